@@ -1,0 +1,62 @@
+# hmi_add_library(<target> [DEPS <targets...>])
+# Builds the .cpp files of the calling folder (not its sub-folders; list those with SUBDIRS)
+# into a static library. A folder without sources yet becomes an interface library, so that
+# folders above it can already link it.
+function(hmi_add_library target)
+  cmake_parse_arguments(ARG "" "" "DEPS;SUBDIRS" ${ARGN})
+  set(patterns ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+  foreach(sub IN LISTS ARG_SUBDIRS)
+    list(APPEND patterns ${CMAKE_CURRENT_SOURCE_DIR}/${sub}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/${sub}/*.c)
+  endforeach()
+  file(GLOB sources CONFIGURE_DEPENDS ${patterns})
+  if(NOT sources)
+    # Static even while empty: the folders of one layer link each other in a cycle,
+    # which CMake resolves only between static libraries.
+    set(stub ${CMAKE_CURRENT_BINARY_DIR}/${target}_empty.cpp)
+    file(WRITE ${stub} "")
+    set(sources ${stub})
+  endif()
+  add_library(${target} STATIC ${sources})
+  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/generated)
+  target_link_libraries(${target} PUBLIC ${ARG_DEPS} Threads::Threads)
+endfunction()
+
+# hmi_link_layer(<targets...>)
+# The folders of one layer may call each other (a lower folder reaches a higher one through
+# an interface, but the object files still meet at link time).
+function(hmi_link_layer)
+  foreach(a IN LISTS ARGN)
+    foreach(b IN LISTS ARGN)
+      if(NOT a STREQUAL b)
+        target_link_libraries(${a} PUBLIC ${b})
+      endif()
+    endforeach()
+    set_target_properties(${a} PROPERTIES LINK_INTERFACE_MULTIPLICITY 4)
+  endforeach()
+endfunction()
+
+# hmi_add_test(<name> <folder under tests/> [NEEDS_VRN] [DEPS <targets...>])
+# One GoogleTest binary per folder; each test case is registered with CTest.
+function(hmi_add_test name folder)
+  cmake_parse_arguments(ARG "NEEDS_VRN" "" "DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/${folder}/*.cpp)
+  if(NOT sources)
+    return()
+  endif()
+  set(target test_${name})
+  add_executable(${target} ${sources})
+  target_link_libraries(${target} PRIVATE ${ARG_DEPS} hmi_testsupport GTest::gtest GTest::gmock GTest::gtest_main)
+  target_compile_definitions(${target} PRIVATE
+    HMI_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+    HMI_BINARY_DIR="${PROJECT_BINARY_DIR}"
+    HMI_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/tests/fixtures")
+  if(ARG_NEEDS_VRN)
+    # Suites that run the runtime as a process find it here, with the demo project beside it.
+    add_dependencies(${target} vrn)
+    target_compile_definitions(${target} PRIVATE HMI_VRN_PATH="$<TARGET_FILE:vrn>")
+  endif()
+  gtest_discover_tests(${target}
+    DISCOVERY_MODE PRE_TEST
+    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+    PROPERTIES TIMEOUT 120)
+endfunction()
