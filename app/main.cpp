@@ -1,11 +1,6 @@
-#include <cstdio>
-#include <cstring>
+#include "shell/ProcessEntry.h"
 
 int main(int argc, char** argv)
 {
-    if (argc > 1 && std::strcmp(argv[1], "-help") == 0) {
-        std::puts("vrn -project <folder>");
-        return 0;
-    }
-    return 0;
+    return KTN::Core::ProcessMain(argc, argv);
 }

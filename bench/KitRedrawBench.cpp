@@ -1,0 +1,223 @@
+// Redraw cost of the GUI kit on a busy 800 x 480 screen (texts, pictures with alpha, shapes),
+// headless: a full-screen redraw, the redraw of one changed value (its dirty rectangle only), and
+// a plain memcpy of one frame for scale. Prints the times and the ratios; never fails.
+
+#include "platform/display/HeadlessDisplay.h"
+#include "platform/kit/CGUI.h"
+#include "platform/kit/CGUIResourceFileHandler.h"
+#include "platform/kit/CGUIResourceManager.h"
+#include "platform/kit/CGUIText.h"
+#include "platform/kit/FixedPoint.h"
+#include "platform/kit/gfx/CFntWrapFreeTypeeGML.h"
+#include "platform/kit/gfx/CGfxWrapeGMLwin.h"
+
+#include <benchmark/benchmark.h>
+#include <cairo.h>
+
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kWidth = 800;
+constexpr int kHeight = 480;
+
+class Root : public CGUI {
+public:
+    Root() : CGUI(0, 0, Fixed16::FromPixels(kWidth), Fixed16::FromPixels(kHeight)) {}
+    int32_t HandleUnknownMessage(const KitMsg&) override { return 0; }
+    int32_t HandleUnusedEvent(const CGUIEvent&) override { return 0; }
+    bool DoDraw() override {
+        CGfxWrap* gfx = CGfxWrap::GetInstance();
+        gfx->SetForegroundColor(0xFF1E2A38u);
+        gfx->FilledRect(0, 0, Fixed16::FromPixels(kWidth), Fixed16::FromPixels(kHeight));
+        return true;
+    }
+};
+
+// A value cell: frame, background, centred text.
+class Cell : public CGUIObject {
+public:
+    Cell(CGUICompositeObject* parent, const CGUIRect& rect, FontResource_t font, const std::string& text)
+        : CGUIObject(parent, rect), m_text(this, ToEcString(text), 0, 0) {
+        m_text.SetFont(font);
+        m_text.SetTextWidth(Width);
+        m_text.SetTextHeight(Height);
+        m_text.SetAlignment(CGUIText::ALIGN_CENTER, CGUIText::ALIGN_CENTER);
+        m_text.SetTextColors(0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFF808080u);
+    }
+    void SetText(const std::string& text) {
+        m_text.SetTextString(ToEcString(text));
+        Invalidate();
+    }
+    bool DoDraw() override {
+        CGfxWrap* gfx = CGfxWrap::GetInstance();
+        const CGUIRect r = GetAbsRect();
+        gfx->SetForegroundColor(0xFF2F4F6Fu);
+        gfx->FilledRect(r.x1, r.y1, r.x2, r.y2);
+        gfx->SetForegroundColor(0xFF8FB0D0u);
+        gfx->SetLineWidth(Fixed16::FromPixels(2));
+        gfx->Rect(r.x1, r.y1, r.x2, r.y2);
+        m_text.DoDraw();
+        return true;
+    }
+
+private:
+    CGUIText m_text;
+};
+
+class Picture : public CGUIObject {
+public:
+    Picture(CGUICompositeObject* parent, const CGUIRect& rect, ImageResource_t image)
+        : CGUIObject(parent, rect), m_image(image) {}
+    bool DoDraw() override {
+        CGfxWrap::GetInstance()->BlitImgExt(m_image, GetAbsRect(), 230);
+        return true;
+    }
+
+private:
+    ImageResource_t m_image;
+};
+
+class Gauge : public CGUIObject {
+public:
+    Gauge(CGUICompositeObject* parent, const CGUIRect& rect) : CGUIObject(parent, rect) {}
+    bool DoDraw() override {
+        CGfxWrap* gfx = CGfxWrap::GetInstance();
+        const CGUIRect r = GetAbsRect();
+        gfx->SetForegroundColor(0xC0FFA500u);
+        gfx->Ellipse(r.x1, r.y1, r.x2, r.y2, true);
+        gfx->SetForegroundColor(0xFF000000u);
+        gfx->SetLineWidth(Fixed16::FromPixels(3));
+        gfx->Line(r.x1 + Width / 2, r.y1 + Height / 2, r.x2 - Width / 8, r.y1 + Height / 5);
+        return true;
+    }
+};
+
+std::vector<uint8_t> BadgePng() {
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 64, 64);
+    cairo_t* cr = cairo_create(surface);
+    cairo_set_source_rgba(cr, 0.1, 0.6, 0.9, 0.8);
+    cairo_arc(cr, 32, 32, 28, 0, 6.283);
+    cairo_fill(cr);
+    cairo_destroy(cr);
+    std::vector<uint8_t> out;
+    cairo_surface_write_to_png_stream(
+        surface,
+        [](void* closure, const unsigned char* data, unsigned int length) {
+            auto* bytes = static_cast<std::vector<uint8_t>*>(closure);
+            bytes->insert(bytes->end(), data, data + length);
+            return CAIRO_STATUS_SUCCESS;
+        },
+        &out);
+    cairo_surface_destroy(surface);
+    return out;
+}
+
+struct Scene {
+    Scene() : display(kWidth, kHeight), gfx(&display) {
+        gfx.CreateScreen(kWidth, kHeight);
+        CFntWrapFreeTypeeGML::CreateInstance(gfx.GetScreen(), 0x20000, 10, 10)->SetMonochrome(false);
+        CGUIResourceFileHandler::GetInstance().SetResourceData({{"badge.png", BadgePng()}});
+        const FontResource_t font =
+            CGUIResourceManager::GetInstance().RegisterFont("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 16, 0);
+        const ImageResource_t badge = CGUIResourceManager::GetInstance().RegisterImage("badge.png");
+        CGUIResourceManager::GetInstance().RequestImageResource(badge);
+        for (int row = 0; row < 8; ++row) {
+            for (int col = 0; col < 6; ++col) {
+                cells.push_back(new Cell(&root, CGUIRect::FromPixels(10 + col * 100, 10 + row * 58, 100 + col * 100, 60 + row * 58),
+                                         font, "Tag " + std::to_string(row * 6 + col) + ": 12.5"));
+            }
+        }
+        for (int i = 0; i < 12; ++i) {
+            new Picture(&root, CGUIRect::FromPixels(620 + (i % 2) * 85, 10 + (i / 2) * 78, 684 + (i % 2) * 85, 74 + (i / 2) * 78), badge);
+        }
+        for (int i = 0; i < 6; ++i) {
+            new Gauge(&root, CGUIRect::FromPixels(40 + i * 90, 400, 110 + i * 90, 470));
+        }
+        root.Invalidate();
+        root.RunOnce();
+    }
+    ~Scene() {
+        root.DeleteAllObjects();
+        CFntWrapFreeTypeeGML::DeleteInstance();
+    }
+
+    KitDisplay::HeadlessDisplay display;
+    CGfxWrapeGMLwin gfx;
+    Root root;
+    std::vector<Cell*> cells;
+};
+
+Scene& TheScene() {
+    static Scene scene;
+    return scene;
+}
+
+void FullRedraw(benchmark::State& state) {
+    Scene& scene = TheScene();
+    for (auto _ : state) {
+        scene.root.Invalidate();
+        scene.root.RunOnce();
+    }
+    state.counters["pixels/frame"] = static_cast<double>(kWidth * kHeight);
+}
+BENCHMARK(FullRedraw)->Unit(benchmark::kMicrosecond);
+
+void SingleValueRedraw(benchmark::State& state) {
+    Scene& scene = TheScene();
+    int value = 0;
+    for (auto _ : state) {
+        scene.cells[7]->SetText("Tag 7: " + std::to_string(value++ % 1000));
+        scene.root.RunOnce();
+    }
+    state.counters["pixels/frame"] = 90.0 * 50.0;
+}
+BENCHMARK(SingleValueRedraw)->Unit(benchmark::kMicrosecond);
+
+void MemcpyFrame(benchmark::State& state) {
+    std::vector<uint32_t> from(kWidth * kHeight, 0xFF123456u);
+    std::vector<uint32_t> to(kWidth * kHeight);
+    for (auto _ : state) {
+        std::memcpy(to.data(), from.data(), from.size() * 4);
+        benchmark::DoNotOptimize(to.data());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(MemcpyFrame)->Unit(benchmark::kMicrosecond);
+
+// Keeps the per-iteration times to print the ratios at the end.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs) {
+            if (run.iterations > 0 && run.run_type == Run::RT_Iteration) {
+                times[run.benchmark_name()] = run.GetAdjustedRealTime();
+            }
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> times;
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const double full = reporter.times["FullRedraw"];
+    const double single = reporter.times["SingleValueRedraw"];
+    const double copy = reporter.times["MemcpyFrame"];
+    if (full > 0 && single > 0 && copy > 0) {
+        std::printf("\nfull redraw / memcpy of a frame:      %8.1f\n", full / copy);
+        std::printf("single value / memcpy of a frame:     %8.2f\n", single / copy);
+        std::printf("full redraw / single value redraw:    %8.1f\n", full / single);
+    }
+    benchmark::Shutdown();
+    return 0;
+}

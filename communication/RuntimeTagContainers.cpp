@@ -1,0 +1,309 @@
+#include "communication/RuntimeTagContainers.h"
+
+#include "communication/CommunicationErrors.h"
+#include "communication/GatewayRelationTable.h"
+#include "communication/ProjectAbs.h"
+#include "tags/TagValue.h"
+
+#include <algorithm>
+#include <ostream>
+#include <stdexcept>
+
+namespace {
+
+const TagCommRecord& RecordAt(const std::vector<TagCommRecord>& records, std::uint32_t index)
+{
+    if (index >= records.size()) {
+        throw std::out_of_range("invalid vector<T> subscript");
+    }
+    return records[index];
+}
+
+std::uint8_t StartupBit(const TagCommRecord& record)
+{
+    return record.Flags() & ElementFlag::ReadAtStartup;
+}
+
+void SetCommIndex(const TagDefinitionEntry& entry, std::uint8_t commIndex)
+{
+    if (entry.value) {
+        entry.value->SetCommIndex(commIndex);
+    }
+}
+
+template <class Element>
+void ApplySysTags(Element& element)
+{
+    std::uint8_t& byte5 = element.entry.definition[5];
+    if (element.entry.systemFunction[0] || element.entry.systemFunction[1]) {
+        element.flags = static_cast<std::uint8_t>((element.flags | 0x0C) & ~0x02);
+        byte5 = static_cast<std::uint8_t>((byte5 | 0x04) & ~0x02);
+    } else if (element.entry.systemFunction[2]) {
+        element.flags = static_cast<std::uint8_t>((element.flags | 0x08) & ~0x06);
+        byte5 = static_cast<std::uint8_t>(byte5 & ~0x06);
+    }
+}
+
+template <class Element>
+bool ByElementIndex(const Element& a, const Element& b)
+{
+    return a.entry.GetElementIndex() < b.entry.GetElementIndex();
+}
+
+} // namespace
+
+void BuildRuntimeTagContainers(const std::vector<TagDefinitionEntry>& entries, const std::vector<TagCommRecord>& records,
+                               const std::vector<TagCreatorModifierAbs*>& modifiers, RuntimeTagContainers& containers)
+{
+    for (const TagDefinitionEntry& entry : entries) {
+        const std::uint32_t index = entry.GetCommRecordIndex();
+        if (index == 0xFFFFFFFF) {
+            continue;
+        }
+        const TagCommRecord& record = RecordAt(records, index);
+        const std::uint8_t flags = static_cast<std::uint8_t>(ElementFlag::AtCreation | StartupBit(record));
+        if (record.HasMembers()) {
+            const std::uint32_t member = entry.GetElementIndex();
+            if (member >= record.members->size()) {
+                throw std::out_of_range("invalid vector<T> subscript");
+            }
+            StructElementRecord element{entry, flags, 255, &(*record.members)[member], &record};
+            for (TagCreatorModifierAbs* modifier : modifiers) {
+                modifier->ModifyStructElement(element);
+            }
+            StructTagContainer& container = containers.structs[&record];
+            if (!container.record) {
+                container.record = &record;
+                container.elements.reserve(record.Count());
+            }
+            if (container.recordIndex == -1) {
+                container.recordIndex = static_cast<std::int32_t>(index);
+            }
+            element.flags = static_cast<std::uint8_t>(element.flags | StartupBit(record));
+            SetCommIndex(element.entry, record.CommIndex());
+            container.elements.push_back(std::move(element));
+        } else if (record.Count() != 0) {
+            TagElementRecord element{entry, flags, 255, &record};
+            for (TagCreatorModifierAbs* modifier : modifiers) {
+                modifier->ModifyArrayElement(element);
+            }
+            ArrayTagContainer& container = containers.arrays[&record];
+            if (!container.record) {
+                container.record = &record;
+                container.elements.reserve(record.Count());
+            }
+            if (container.recordIndex == -1) {
+                container.recordIndex = static_cast<std::int32_t>(index);
+            }
+            element.flags = static_cast<std::uint8_t>(element.flags | StartupBit(record));
+            SetCommIndex(element.entry, record.CommIndex());
+            container.elements.push_back(std::move(element));
+        } else {
+            TagElementRecord element{entry, flags, 255, &record};
+            SetCommIndex(element.entry, record.CommIndex());
+            for (TagCreatorModifierAbs* modifier : modifiers) {
+                modifier->ModifySimpleTag(element);
+            }
+            containers.simple.emplace(&record, std::move(element));
+        }
+    }
+
+    // Struct members without a tag still take their place.
+    for (auto& [record, container] : containers.structs) {
+        const std::size_t count = record->MemberCount();
+        std::vector<bool> present(count, false);
+        for (const StructElementRecord& element : container.elements) {
+            present[element.entry.GetElementIndex()] = true;
+        }
+        for (std::size_t member = 0; member < count; ++member) {
+            if (present[member]) {
+                continue;
+            }
+            TagDefinitionEntry placeholder;
+            placeholder.definition.fill(0xFF);
+            placeholder.definition[5] = 0;
+            for (int i = 0; i < 4; ++i) {
+                placeholder.definition[12 + i] = static_cast<std::uint8_t>(member >> (8 * i));
+            }
+            container.elements.push_back({placeholder,
+                                          static_cast<std::uint8_t>(ElementFlag::AtCreation | StartupBit(*record)), 255,
+                                          &(*record->members)[member], record});
+        }
+    }
+    for (auto& [record, container] : containers.arrays) {
+        std::stable_sort(container.elements.begin(), container.elements.end(), ByElementIndex<TagElementRecord>);
+    }
+    for (auto& [record, container] : containers.structs) {
+        std::stable_sort(container.elements.begin(), container.elements.end(), ByElementIndex<StructElementRecord>);
+    }
+}
+
+namespace {
+
+class TagDebugPrinter {
+public:
+    TagDebugPrinter(ProjectAbs& project, std::ostream& out) : m_project(project), m_out(out) {}
+
+    void Indent() { m_indent += "   "; }
+    void Outdent() { m_indent.resize(m_indent.size() >= 3 ? m_indent.size() - 3 : 0); }
+
+    void Common(const TagDefinitionEntry& entry, std::uint8_t flags)
+    {
+        Fields(entry);
+        m_out << "isMaster=" << ((flags & ElementFlag::Master) ? "yes" : "no") << "\n";
+    }
+
+    void Fields(const TagDefinitionEntry& entry)
+    {
+        m_out << "tag_id=";
+        if (entry.tagId == 0xFFFFFFFF) {
+            m_out << "<invalid>";
+        } else {
+            m_out << entry.tagId;
+        }
+        m_out << ", comm_index=";
+        const std::uint8_t comm = entry.value ? entry.value->GetCommIndex() : 255;
+        if (comm == 255) {
+            m_out << "<invalid>";
+        } else {
+            m_out << static_cast<unsigned>(comm);
+        }
+        m_out << ", pValue=" << static_cast<const void*>(entry.value) << ", pData=" << static_cast<const void*>(entry.data)
+              << ", ";
+    }
+
+    void Print(const RuntimeTagContainers& containers)
+    {
+        m_out << "=====================================================\n"
+              << "Debug printout showing the tags after deserialization\n"
+              << "=====================================================\n\n";
+        m_out << "Simple tags:\n============\n";
+        Indent();
+        for (const auto& [record, element] : containers.simple) {
+            m_out << m_indent << m_project.GetTagName(record->NameId()) << ": ";
+            Common(element.entry, element.flags);
+        }
+        Outdent();
+        m_out << "\nArray tags:\n============\n";
+        Indent();
+        for (const auto& [record, container] : containers.arrays) {
+            m_out << m_indent << m_project.GetTagName(record->NameId()) << ": TagCount=" << record->Count() << "\n";
+            Indent();
+            for (const TagElementRecord& element : container.elements) {
+                m_out << m_indent << "element_index=" << element.entry.GetElementIndex() << ", ";
+                Common(element.entry, element.flags);
+            }
+            Outdent();
+        }
+        Outdent();
+        m_out << "\nStruct tags:\n============\n";
+        Indent();
+        for (const auto& [record, container] : containers.structs) {
+            m_out << m_indent << m_project.GetTagName(record->NameId()) << ": TagCount=" << record->Count() << "\n";
+            Indent();
+            for (const StructElementRecord& element : container.elements) {
+                const bool named = element.member->NameId() != StructMemberRecord::SubstructureBegins;
+                m_out << m_indent
+                      << (named ? m_project.GetTagName(element.member->NameId()) + ": " : "<begin substructure>: ");
+                m_out << "element_index=" << element.entry.GetElementIndex()
+                      << ", nestedLevel=" << static_cast<unsigned>(element.member->Level());
+                if (named) {
+                    m_out << ", ";
+                    Fields(element.entry);
+                    m_out << "array_index=";
+                    if (element.member->HasArrayIndex()) {
+                        m_out << element.member->ArrayIndex();
+                    } else {
+                        m_out << "<invalid>";
+                    }
+                    m_out << ", isMaster=" << ((element.flags & ElementFlag::Master) ? "yes" : "no");
+                }
+                m_out << "\n";
+            }
+            Outdent();
+        }
+        Outdent();
+        m_out << "=====================================================\n";
+    }
+
+private:
+    ProjectAbs& m_project;
+    std::ostream& m_out;
+    std::string m_indent;
+};
+
+} // namespace
+
+void PrintTagsAfterDeserialization(ProjectAbs& project, const RuntimeTagContainers& containers, std::ostream& out)
+{
+    TagDebugPrinter(project, out).Print(containers);
+}
+
+namespace KTN::DeSer::Tag {
+
+void TagCreatorModifierSysTags::ModifyStructElement(StructElementRecord& element)
+{
+    ApplySysTags(element);
+}
+
+void TagCreatorModifierSysTags::ModifyArrayElement(TagElementRecord& element)
+{
+    ApplySysTags(element);
+}
+
+void TagCreatorModifierSysTags::ModifySimpleTag(TagElementRecord& element)
+{
+    ApplySysTags(element);
+}
+
+TagCreatorModifierGateway::TagCreatorModifierGateway(const GatewayRelationTable& pairs,
+                                                     const std::vector<TagCommRecord>& records,
+                                                     const std::vector<TagDefinitionEntry>& entries)
+    : m_pairs(pairs)
+{
+    for (const TagDefinitionEntry& entry : entries) {
+        const std::uint32_t index = entry.GetCommRecordIndex();
+        if (index != 0xFFFFFFFF) {
+            m_commIndexOfTag[entry.tagId] = RecordAt(records, index).CommIndex();
+        }
+    }
+}
+
+template <class Element>
+void TagCreatorModifierGateway::Modify(Element& element)
+{
+    if (element.entry.tagId == 0xFFFFFFFF) {
+        throw InvalidTagID();
+    }
+    const GatewayRole role = m_pairs.GetRole(element.entry.tagId);
+    if (role.role == GatewayRole::Master) {
+        element.flags |= ElementFlag::GatewayMember | ElementFlag::Master;
+    } else if (role.role == GatewayRole::Slave) {
+        if (role.masterTagId == 0xFFFFFFFF) {
+            throw InvalidTagID();
+        }
+        const auto it = m_commIndexOfTag.find(role.masterTagId);
+        if (it == m_commIndexOfTag.end()) {
+            throw RetrievingCommIndexFromTagIdFailed();
+        }
+        element.flags = static_cast<std::uint8_t>((element.flags | ElementFlag::GatewayMember) & ~ElementFlag::Master);
+        element.masterCommIndex = it->second;
+    }
+}
+
+void TagCreatorModifierGateway::ModifyStructElement(StructElementRecord& element)
+{
+    Modify(element);
+}
+
+void TagCreatorModifierGateway::ModifyArrayElement(TagElementRecord& element)
+{
+    Modify(element);
+}
+
+void TagCreatorModifierGateway::ModifySimpleTag(TagElementRecord& element)
+{
+    Modify(element);
+}
+
+} // namespace KTN::DeSer::Tag

@@ -1,0 +1,269 @@
+#include "communication/TagCommSetup.h"
+
+#include "communication/CommunicationBuilder.h"
+#include "communication/CommunicationDirectory.h"
+#include "communication/CommunicationsStarter.h"
+#include "communication/ConnectionStatus.h"
+#include "communication/ControlStatusService.h"
+#include "communication/ErrorReporter.h"
+#include "communication/ProjectAbs.h"
+#include "communication/TagRegistration.h"
+#include "communication/TagServices.h"
+#include "communication/TagSubscriber.h"
+#include "platform/lq/Diagnostics.h"
+#include "platform/lq/Manager.h"
+#include "services/SystemMessagePosters.h"
+#include "shell/ConfigAbs.h"
+#include "shell/Logging.h"
+#include "shell/ProjectSectionHeader.h"
+#include "tags/BitTagValue.h"
+#include "tags/SystemValueFactory.h"
+#include "tags/TagDefinitionContainerDeserializer.h"
+#include "tags/TagRegistry.h"
+#include "utility/Utf8Text.h"
+
+#include <sstream>
+#include <stdexcept>
+
+namespace {
+
+// The most communications the start-up read, its slave syncers and the system values 113-120
+// can follow.
+constexpr std::uint8_t MaxCommunications = 8;
+
+class StatusBitForwarder final : public DataModel::ObserverAbs {
+public:
+    StatusBitForwarder(TagValue& value, ProjectAbs& project, void (Tag::CS::ServiceVRN::*operation)(bool))
+        : m_value(value), m_project(project), m_operation(operation)
+    {
+    }
+    void PostUpdate(DataModel::DataAbs*) override
+    {
+        if (Tag::CS::ServiceVRN* service = m_project.GetControlStatusService()) {
+            (service->*m_operation)(m_value.AsBool());
+        }
+    }
+    void PostSuspendRefresh() override {}
+    void PostResumeRefresh() override {}
+
+private:
+    TagValue& m_value;
+    ProjectAbs& m_project;
+    void (Tag::CS::ServiceVRN::*m_operation)(bool);
+};
+
+void Forward(TagValue* value, ProjectAbs& project, void (Tag::CS::ServiceVRN::*operation)(bool))
+{
+    if (value) {
+        value->GetData()->AddObserver(
+            DataModel::ObserverWord::Owned(std::make_unique<StatusBitForwarder>(*value, project, operation)));
+    }
+}
+
+void InstallDiagnostics()
+{
+    lq::Diagnostics::SetSink([](const std::string& category, const std::string& text) {
+        if (IsLogLineEnabled(lq::Logger::Log::Info, category)) {
+            LogLine(lq::Logger::Log::Info, category) << text << "\n";
+        }
+    });
+}
+
+} // namespace
+
+TagCommSetup::TagCommSetup(SectionSource& source, ProjectAbs& project, ProjectRootTagsAbs& tagsRoot,
+                           const ProjectSectionHeader& header, ::Tag::FactoryVRN& tagFactory)
+    : m_source(source),
+      m_project(project),
+      m_tagsRoot(tagsRoot),
+      m_header(header),
+      m_tagFactory(tagFactory),
+      m_wrapper(std::make_shared<KTN::DeSer::Tag::ZeduVadidarTBXWrapper>())
+{
+}
+
+TagCommSetup::~TagCommSetup()
+{
+    m_links.clear();
+    m_starter.reset();
+    m_containers.reset();
+    m_entries.clear();
+    m_gateways.reset();
+    m_strings.clear();
+    m_table.reset();
+    m_records.clear();
+    m_wrapper.reset();
+}
+
+bool TagCommSetup::DeserializeTagComm()
+{
+    m_communicationCount = m_header.U8(212);
+    if (m_communicationCount > MaxCommunications) {
+        SystemMessage::PostError("The project has " + std::to_string(m_communicationCount) +
+                                     " communications; the runtime serves at most 8",
+                                 SystemMessage::Action::None);
+        return false;
+    }
+    TagSubscriptionManager::Instance().SetCommunicationCount(m_communicationCount);
+    CommunicationDirectory::Instance().SetCommunicationCount(m_communicationCount);
+    InstallDiagnostics();
+    lq::Manager::Instance().RegisterErrorObserver(std::make_shared<ErrorReporter>());
+
+    try {
+        ConfigAbs* config = m_project.GetConfiguration();
+        m_wrapper->Open(config ? config->GetCommIniPath() : std::string());
+    } catch (const TBX::Exception& error) {
+        SystemMessage::PostError(error.what(), SystemMessage::Action::None);
+        return false;
+    }
+
+    if (::Tag::ConnectionStatus* status = m_project.GetConnectionStatus()) {
+        status->SetProject(&m_project);
+    }
+    m_table = std::make_unique<CommunicationTable>(m_project, *m_wrapper, m_communicationCount);
+    if (!CommunicationBuilder(*m_table).CreateAllCommunications()) {
+        return false;
+    }
+    for (std::uint8_t i = 0; i < m_communicationCount; ++i) {
+        const auto parameters = m_wrapper->GetParameters(i);
+        const std::string kind = parameters.Get("Kind");
+        const std::string options = parameters.Get("Options");
+        const bool publish = kind == "1" && !options.empty() && options.find_first_not_of("0123456789") == std::string::npos &&
+            (std::stoul(options.substr(0, 9)) & 4) != 0;
+        m_project.SetPeriodicAlarmPublish(publish ? 1 : 0);
+    }
+
+    if (!DeserializeTags()) {
+        return false;
+    }
+    FinishTagSetup();
+    m_starter = std::make_shared<KTN::DeSer::Tag::CommunicationsStarter>(*m_table, *m_containers, m_gateways.get());
+    return true;
+}
+
+bool TagCommSetup::DeserializeTags()
+{
+    if (!ReadTagCommRecords(m_source, m_header.U32(272), m_header.U32(276), m_records)) {
+        SystemMessage::PostError("Wrong file structure (tag comm)", SystemMessage::Action::None);
+        return false;
+    }
+    m_strings.clear();
+    ReadAddressStringTable(m_source, m_header.U32(448), m_header.U8(452), m_strings);
+    m_gateways = std::make_unique<GatewayRelationTable>();
+    GatewayPairReader::Read(m_source, m_header.U32(280), *m_gateways);
+    BuildTagContainersAndRegister();
+    return true;
+}
+
+void TagCommSetup::BuildTagContainersAndRegister()
+{
+    m_entries.clear();
+    m_containers = std::make_unique<RuntimeTagContainers>();
+    auto systemValues = m_tagFactory.CreateSystemValueFactory(m_project);
+    TagDefinitionReadContext context(m_header.U32(236), m_source, m_header.U32(240), m_links, m_tagsRoot, *systemValues);
+    TagDefinitionContainerDeserializer::DeserializeAll(context, m_entries);
+    // System value 112 and the start-up flags 113-120 are looked up from here on.
+    Tag::SystemValue::SystemValueSetup(m_project, TagRegistry::Instance(), *systemValues).CreateAll();
+
+    KTN::DeSer::Tag::TagCreatorModifierSysTags sysTags;
+    KTN::DeSer::Tag::TagCreatorModifierGateway gateway(*m_gateways, m_records, m_entries);
+    BuildRuntimeTagContainers(m_entries, m_records, {&sysTags, &gateway}, *m_containers);
+
+    KTN::DeSer::Tag::ControlStatusServiceInitializer(m_project).Run();
+    TagRegistrationContext registration{*m_table, m_strings, m_project.GetControlStatusService(), {}};
+    RegisterSpecialTags(registration, *m_containers);
+
+    for (const auto& list : {::Tag::CollectInternalTagDataMain(), ::Tag::CollectPanelStateTagData()}) {
+        for (DataModel::DataAbs* data : list) {
+            TagDefinitionEntry entry;
+            entry.definition.fill(0xFF);
+            entry.definition[5] = 0x04;
+            entry.data = data;
+            m_entries.push_back(entry);
+        }
+    }
+
+    Forward(m_project.GetSystemValue(112), m_project, &Tag::CS::ServiceVRN::SetSW0Bit1All);
+    Forward(m_project.GetAlarmServiceStateValue(), m_project, &Tag::CS::ServiceVRN::SetSW0Bit4All);
+
+    ::Tag::Gateway::Service links;
+    for (const auto& [master, slave] : m_gateways->ByMaster()) {
+        TagValue* masterValue = TagRegistry::Instance().Find(master);
+        TagValue* slaveValue = TagRegistry::Instance().Find(slave);
+        if (!masterValue || !slaveValue) {
+            throw std::runtime_error("deser: gateway: cannot get master or slave value");
+        }
+        links.LinkMasterToSlave(*masterValue, *slaveValue);
+    }
+
+    if (IsLogOutputOpen()) {
+        std::ostringstream printout;
+        PrintTagsAfterDeserialization(m_project, *m_containers, printout);
+        KTN::Utility::WriteDebugOutput(printout.str());
+    }
+}
+
+void TagCommSetup::FinishTagSetup()
+{
+    TagRegistrationContext registration{*m_table, m_strings, m_project.GetControlStatusService(), {}};
+    RegisterAllTags(registration, *m_containers);
+    SetUpSubscriber();
+    LinkExtensionTags();
+}
+
+void TagCommSetup::SetUpSubscriber()
+{
+    auto& directory = CommunicationDirectory::Instance();
+    auto& subscriber = TagSubscriptionManager::Instance();
+    const auto apply = [&](const TagDefinitionEntry& entry, std::uint8_t flags, const TagCommRecord& record) {
+        if (!(flags & ElementFlag::Subscribed)) {
+            return;
+        }
+        const bool inUse = (flags & ElementFlag::InUse) ||
+            ((flags & ElementFlag::GatewayMember) && (flags & ElementFlag::Master));
+        if (entry.GetCommRecordIndex() != 0xFFFFFFFF) {
+            directory.AddReadListTag(entry.GetType(), entry.value);
+            if (inUse) {
+                subscriber.AddUse(entry.value);
+            }
+        }
+        if (!m_project.IsOneSecondTaskNeeded() && entry.GetType() == 1 && (record.Flags() & 0x04)) {
+            m_project.SetOneSecondTaskNeeded(true);
+        }
+    };
+    for (const auto& [record, element] : m_containers->simple) {
+        apply(element.entry, element.flags, *record);
+    }
+    for (const auto& [record, container] : m_containers->arrays) {
+        for (const auto& element : container.elements) {
+            apply(element.entry, element.flags, *record);
+        }
+    }
+    for (const auto& [record, container] : m_containers->structs) {
+        for (const auto& element : container.elements) {
+            if (element.member->NameId() != StructMemberRecord::SubstructureBegins) {
+                apply(element.entry, element.flags, *record);
+            }
+        }
+    }
+}
+
+void TagCommSetup::LinkExtensionTags()
+{
+    for (auto& [bit, linkedId] : m_links) {
+        TagValue* linked = TagRegistry::Instance().Find(linkedId);
+        if (linked) {
+            bit->SetLinkedValue(linked);
+            CommunicationDirectory::Instance().AddReadListTagFirst(linked, true);
+        } else {
+            bit->GetExtension().flags[3] = 0;
+        }
+    }
+}
+
+void TagCommSetup::StartCommunications()
+{
+    if (m_starter) {
+        m_starter->Start();
+    }
+}

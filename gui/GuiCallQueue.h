@@ -1,0 +1,88 @@
+#pragma once
+// Calls handed to the GUI thread by other threads, run there in posting order. Header-only so
+// that the layers below the GUI runtime can post without linking it. The GUI loop runs RunAll
+// in every pass; a wake-up hook (the GUI runtime's window timer) may be installed so that a
+// waiting loop notices the first call posted into an empty queue.
+
+#include <cstddef>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <utility>
+
+class GuiCallQueue {
+public:
+    static GuiCallQueue& Instance()
+    {
+        static GuiCallQueue queue;
+        return queue;
+    }
+
+    // Appends the call; on the step from empty to non-empty the wake-up hook runs.
+    void Post(std::function<void()> call)
+    {
+        std::function<void()> wake;
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            const bool wasEmpty = m_calls.empty();
+            m_calls.push_back(std::move(call));
+            if (wasEmpty) {
+                wake = m_wakeUp;
+            }
+        }
+        if (wake) {
+            wake();
+        }
+    }
+
+    // Runs the queued calls, also those posted while it runs, on the calling (GUI) thread.
+    // Answers how many ran.
+    std::size_t RunAll()
+    {
+        std::size_t count = 0;
+        for (;;) {
+            std::function<void()> call;
+            {
+                const std::lock_guard<std::mutex> lock(m_mutex);
+                if (m_calls.empty()) {
+                    return count;
+                }
+                call = std::move(m_calls.front());
+                m_calls.pop_front();
+            }
+            if (call) {
+                call();
+            }
+            ++count;
+        }
+    }
+
+    std::size_t Pending() const
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        return m_calls.size();
+    }
+
+    void SetWakeUp(std::function<void()> wakeUp)
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_wakeUp = std::move(wakeUp);
+    }
+
+    // Drops what is queued (at shut-down, and between tests).
+    void Clear()
+    {
+        std::deque<std::function<void()>> calls;
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            calls.swap(m_calls);
+        }
+    }
+
+private:
+    GuiCallQueue() = default;
+
+    mutable std::mutex m_mutex;
+    std::deque<std::function<void()>> m_calls;
+    std::function<void()> m_wakeUp;
+};

@@ -1,0 +1,263 @@
+#include "platform/display/SdlDisplay.h"
+
+#include "platform/kit/CGUIEvent.h"
+#include "platform/kit/CGUIException.h"
+#include "platform/kit/EcString.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <string>
+
+namespace KitDisplay {
+
+namespace {
+
+constexpr size_t kKeptGestures = 64;
+
+uintptr_t VirtualKey(SDL_Keycode key) {
+    switch (key) {
+    case SDLK_LEFT: return KitMsgId::VkLeft;
+    case SDLK_RIGHT: return KitMsgId::VkRight;
+    case SDLK_UP: return KitMsgId::VkUp;
+    case SDLK_DOWN: return KitMsgId::VkDown;
+    case SDLK_BACKSPACE: return KitMsgId::VkBack;
+    case SDLK_TAB: return KitMsgId::VkTab;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER: return KitMsgId::VkReturn;
+    case SDLK_ESCAPE: return KitMsgId::VkEscape;
+    case SDLK_SPACE: return KitMsgId::VkSpace;
+    case SDLK_DELETE: return KitMsgId::VkDelete;
+    case SDLK_INSERT: return KitMsgId::VkInsert;
+    case SDLK_HOME: return KitMsgId::VkHome;
+    case SDLK_END: return KitMsgId::VkEnd;
+    case SDLK_PAGEUP: return KitMsgId::VkPrior;
+    case SDLK_PAGEDOWN: return KitMsgId::VkNext;
+    case SDLK_LSHIFT:
+    case SDLK_RSHIFT: return KitMsgId::VkShift;
+    case SDLK_LCTRL:
+    case SDLK_RCTRL: return KitMsgId::VkControl;
+    default:
+        if (key >= SDLK_F1 && key <= SDLK_F12) {
+            return KitMsgId::VkF1 + static_cast<uintptr_t>(key - SDLK_F1);
+        }
+        if (key >= 'a' && key <= 'z') {
+            return static_cast<uintptr_t>(key - 'a' + 'A');
+        }
+        if (key >= '0' && key <= '9') {
+            return static_cast<uintptr_t>(key);
+        }
+        return 0;
+    }
+}
+
+// Keys that produce a character without SDL text input.
+char32_t ControlCharacter(SDL_Keycode key) {
+    switch (key) {
+    case SDLK_BACKSPACE: return 8;
+    case SDLK_TAB: return 9;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER: return 13;
+    case SDLK_ESCAPE: return 27;
+    default: return 0;
+    }
+}
+
+std::string SdlError(const char* what) { return std::string(what) + ": " + SDL_GetError(); }
+
+} // namespace
+
+SdlDisplay::SdlDisplay(const DisplaySettings& settings) : m_width(settings.width), m_height(settings.height) {
+    if (m_width <= 0 || m_height <= 0) {
+        throw CGUIException("display: the display size " + std::to_string(m_width) + " x " + std::to_string(m_height) +
+                            " is not valid");
+    }
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "1");
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        throw CGUIException(SdlError("display: the video output cannot be opened"));
+    }
+    Uint32 flags = SDL_WINDOW_SHOWN;
+    if (settings.fullscreen) {
+        flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    }
+    m_window = SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, m_width,
+                                m_height, flags);
+    if (m_window == nullptr) {
+        const std::string reason = SdlError("display: the window cannot be created");
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        throw CGUIException(reason);
+    }
+    m_renderer = SDL_CreateRenderer(m_window, -1, 0);
+    if (m_renderer == nullptr) {
+        m_renderer = SDL_CreateRenderer(m_window, -1, SDL_RENDERER_SOFTWARE);
+    }
+    if (m_renderer != nullptr) {
+        // A fullscreen window of another size shows the GUI scaled; pointer positions come back in
+        // GUI pixels.
+        SDL_RenderSetLogicalSize(m_renderer, m_width, m_height);
+        m_texture = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, m_width, m_height);
+    }
+    if (m_renderer == nullptr || m_texture == nullptr) {
+        const std::string reason = SdlError("display: the drawing surface cannot be created");
+        if (m_renderer != nullptr) {
+            SDL_DestroyRenderer(m_renderer);
+        }
+        SDL_DestroyWindow(m_window);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        throw CGUIException(reason);
+    }
+    m_wakeEvent = SDL_RegisterEvents(1);
+    SDL_StartTextInput();
+    SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 255);
+    SDL_RenderClear(m_renderer);
+    SDL_RenderPresent(m_renderer);
+}
+
+SdlDisplay::~SdlDisplay() {
+    SDL_StopTextInput();
+    SDL_DestroyTexture(m_texture);
+    SDL_DestroyRenderer(m_renderer);
+    SDL_DestroyWindow(m_window);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+
+const char* SdlDisplay::GetVideoDriver() const { return SDL_GetCurrentVideoDriver(); }
+
+void SdlDisplay::GetScreenPosition(int32_t& x, int32_t& y) const {
+    int wx = 0;
+    int wy = 0;
+    SDL_GetWindowPosition(m_window, &wx, &wy);
+    x = wx;
+    y = wy;
+}
+
+void SdlDisplay::Present(const KitFrame& frame, const KitPixelRect* rects, size_t count) {
+    for (size_t i = 0; i < count; ++i) {
+        SDL_Rect r{std::max(0, rects[i].x), std::max(0, rects[i].y), 0, 0};
+        r.w = std::min({rects[i].x + rects[i].width, frame.width, m_width}) - r.x;
+        r.h = std::min({rects[i].y + rects[i].height, frame.height, m_height}) - r.y;
+        if (r.w <= 0 || r.h <= 0) {
+            continue;
+        }
+        const uint8_t* start = frame.pixels + static_cast<size_t>(r.y) * frame.stride + static_cast<size_t>(r.x) * 4;
+        SDL_UpdateTexture(m_texture, &r, start, frame.stride);
+    }
+    ShowTexture();
+}
+
+void SdlDisplay::ShowTexture() {
+    SDL_RenderClear(m_renderer);
+    SDL_RenderCopy(m_renderer, m_texture, nullptr, nullptr);
+    SDL_RenderPresent(m_renderer);
+}
+
+void SdlDisplay::Translate(const SDL_Event& event) {
+    switch (event.type) {
+    case SDL_QUIT:
+        if (!m_closeRequested) {
+            m_closeRequested = true;
+            PostMessage(KitMsgId::Close, 0, 0);
+        }
+        break;
+    case SDL_WINDOWEVENT:
+        if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
+            if (!m_closeRequested) {
+                m_closeRequested = true;
+                PostMessage(KitMsgId::Close, 0, 0);
+            }
+        } else if (event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+            ShowTexture();
+        }
+        break;
+    case SDL_MOUSEBUTTONDOWN:
+        if (event.button.button == SDL_BUTTON_LEFT) {
+            m_leftDown = true;
+            QueueInput(KitMsgId::LButtonDown, KitMsgId::LeftButtonFlag,
+                       KitMsgId::MakePointParam(event.button.x, event.button.y));
+        } else if (event.button.button == SDL_BUTTON_RIGHT) {
+            QueueInput(KitMsgId::RButtonDown, 0, KitMsgId::MakePointParam(event.button.x, event.button.y));
+        }
+        break;
+    case SDL_MOUSEBUTTONUP:
+        if (event.button.button == SDL_BUTTON_LEFT) {
+            m_leftDown = false;
+            QueueInput(KitMsgId::LButtonUp, 0, KitMsgId::MakePointParam(event.button.x, event.button.y));
+        } else if (event.button.button == SDL_BUTTON_RIGHT) {
+            QueueInput(KitMsgId::RButtonUp, 0, KitMsgId::MakePointParam(event.button.x, event.button.y));
+        }
+        break;
+    case SDL_MOUSEMOTION:
+        QueueInput(KitMsgId::MouseMove, m_leftDown ? KitMsgId::LeftButtonFlag : 0,
+                   KitMsgId::MakePointParam(event.motion.x, event.motion.y));
+        break;
+    case SDL_MOUSEWHEEL: {
+        int mx = 0;
+        int my = 0;
+        SDL_GetMouseState(&mx, &my);
+        const auto amount = static_cast<uint16_t>(static_cast<int16_t>(event.wheel.y * 120));
+        QueueInput(KitMsgId::MouseWheel, static_cast<uintptr_t>(amount) << 16, KitMsgId::MakePointParam(mx, my));
+        break;
+    }
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: {
+        const bool down = event.type == SDL_KEYDOWN;
+        if (const uintptr_t vk = VirtualKey(event.key.keysym.sym)) {
+            QueueInput(down ? KitMsgId::KeyDown : KitMsgId::KeyUp, vk, 0);
+        }
+        if (down) {
+            if (const char32_t ch = ControlCharacter(event.key.keysym.sym)) {
+                QueueInput(KitMsgId::Char, ch, 0);
+            }
+        }
+        break;
+    }
+    case SDL_TEXTINPUT: {
+        const EcString text = EcString::FromUtf8(event.text.text);
+        for (char32_t ch : text.GetCodePoints()) {
+            QueueInput(KitMsgId::Char, ch, 0);
+        }
+        break;
+    }
+    case SDL_MULTIGESTURE: {
+        // Two fingers: a pinch step at the centre, with the finger distance in pixels.
+        auto record = std::make_unique<CGUIGestureRecord>();
+        record->x = static_cast<int32_t>(event.mgesture.x * static_cast<float>(m_width));
+        record->y = static_cast<int32_t>(event.mgesture.y * static_cast<float>(m_height));
+        record->distance = static_cast<int32_t>(event.mgesture.dDist * static_cast<float>(std::max(m_width, m_height)));
+        record->phase = 1;
+        const auto address = reinterpret_cast<intptr_t>(record.get());
+        m_gestures.push_back(std::move(record));
+        while (m_gestures.size() > kKeptGestures) {
+            m_gestures.pop_front();
+        }
+        QueueInput(KitWindow::RegisterWindowMessage("TouchGestureMessage"), 0, address);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void SdlDisplay::PumpNativeInput() {
+    SDL_Event event;
+    while (SDL_PollEvent(&event) != 0) {
+        Translate(event);
+    }
+}
+
+bool SdlDisplay::WaitNativeInput(uint32_t ms) {
+    SDL_WaitEventTimeout(nullptr, static_cast<int>(std::min<uint32_t>(ms, 0x7FFFFFFF)));
+    return true;
+}
+
+void SdlDisplay::WakeNativeWait() {
+    if (m_wakeEvent == static_cast<uint32_t>(-1) || m_wakeEvent == 0) {
+        return;
+    }
+    SDL_Event event{};
+    event.type = m_wakeEvent;
+    SDL_PushEvent(&event);
+}
+
+} // namespace KitDisplay

@@ -1,0 +1,278 @@
+#include "platform/kit/CGUIEventHandler.h"
+
+#include "platform/kit/CGUICompositeObject.h"
+#include "platform/kit/FixedPoint.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace {
+
+struct BubbleResult {
+    bool handled = false;
+    CGUIObject* by = nullptr; // null when the handler destroyed itself
+};
+
+} // namespace
+
+CGUIEventHandler& CGUIEventHandler::GetInstance() {
+    static CGUIEventHandler instance;
+    return instance;
+}
+
+template <typename Handler>
+CGUIObject* CGUIEventHandler::Bubble(CGUIObject* start, const CGUIEvent& event, Handler&& handler) {
+    // Kept as a member so that ObjectDestroyed can null the entries of objects that a handler
+    // deletes; the previous chain is restored for re-entrant dispatch.
+    std::vector<CGUIObject*> saved = std::move(m_chain);
+    m_chain.clear();
+    for (CGUIObject* obj = start; obj != nullptr; obj = obj->GetParent()) {
+        m_chain.push_back(obj);
+    }
+    CGUIObject* handledBy = nullptr;
+    bool handled = false;
+    for (size_t i = 0; i < m_chain.size() && !handled; ++i) {
+        CGUIObject* obj = m_chain[i];
+        if (obj == nullptr || obj->Disabled) {
+            continue;
+        }
+        handled = obj->DoUserEvent(event);
+        if (!handled && m_chain[i] != nullptr) {
+            handled = handler(obj);
+        }
+        if (handled) {
+            handledBy = m_chain[i];
+        }
+    }
+    m_chain = std::move(saved);
+    // A handled event with a destroyed handler reports the start's survivor: nobody.
+    return handled ? (handledBy ? handledBy : reinterpret_cast<CGUIObject*>(this)) : nullptr;
+}
+
+CGUIObject* CGUIEventHandler::HitAllowed(CGUICompositeObject& root, int32_t x, int32_t y) const {
+    CGUIObject* hit = root.HitTest(x, y);
+    if (hit == nullptr || !IsInsideTopModal(hit)) {
+        return nullptr;
+    }
+    return hit;
+}
+
+bool CGUIEventHandler::HandleEvent(const CGUIEvent& event, CGUICompositeObject& root) {
+    if (m_ignoreEvents) {
+        return false;
+    }
+    if (event.IsPointerEvent()) {
+        return HandlePointer(event, root);
+    }
+    if (event.IsKeyEvent() || event.GetType() == CGUIEventType::UserEvent) {
+        return HandleKey(event, root);
+    }
+    return false;
+}
+
+bool CGUIEventHandler::HandlePointer(const CGUIEvent& event, CGUICompositeObject& root) {
+    const auto* mouse = dynamic_cast<const CGUIMouseEvent*>(&event);
+    if (mouse == nullptr) {
+        return false;
+    }
+    const int32_t x = Fixed16::FromPixels(mouse->GetX());
+    const int32_t y = Fixed16::FromPixels(mouse->GetY());
+    const auto isHandledBy = [](CGUIObject* result) { return result != nullptr; };
+    const auto realObject = [this](CGUIObject* result) {
+        return result == reinterpret_cast<CGUIObject*>(this) ? nullptr : result;
+    };
+
+    switch (event.GetType()) {
+    case CGUIEventType::LeftButtonDown:
+    case CGUIEventType::DoubleClick: {
+        CGUIObject* hit = HitAllowed(root, x, y);
+        if (hit == nullptr) {
+            return false;
+        }
+        m_pressX = m_lastX = x;
+        m_pressY = m_lastY = y;
+        m_dragged = false;
+        const bool isDouble = event.GetType() == CGUIEventType::DoubleClick;
+        CGUIObject* result = Bubble(hit, event, [&](CGUIObject* obj) {
+            return isDouble ? obj->OnDoubleClick(x, y) : obj->OnButtonDown(x, y);
+        });
+        CGUIObject* pressed = realObject(result);
+        if (pressed == nullptr && result == nullptr) {
+            // Nobody answered: the hit object is pressed, if it is still there.
+            pressed = HitAllowed(root, x, y) == hit ? hit : nullptr;
+        }
+        SetPressedObject(pressed);
+        return isHandledBy(result);
+    }
+    case CGUIEventType::MouseMoveWithButton: {
+        const int32_t dx = x - m_lastX;
+        const int32_t dy = y - m_lastY;
+        m_lastX = x;
+        m_lastY = y;
+        if (m_pressed == nullptr) {
+            CGUIObject* hit = HitAllowed(root, x, y);
+            return hit && isHandledBy(Bubble(hit, event, [](CGUIObject*) { return false; }));
+        }
+        const int32_t tolerance = Fixed16::FromPixels(m_clickTolerancePx);
+        if (std::abs(x - m_pressX) > tolerance || std::abs(y - m_pressY) > tolerance) {
+            m_dragged = true;
+        }
+        return isHandledBy(Bubble(m_pressed, event, [&](CGUIObject* obj) { return obj->DoDrag(dx, dy, x, y); }));
+    }
+    case CGUIEventType::LeftButtonUp: {
+        CGUIObject* pressed = m_pressed;
+        if (pressed == nullptr) {
+            CGUIObject* hit = HitAllowed(root, x, y);
+            return hit && isHandledBy(Bubble(hit, event, [](CGUIObject*) { return false; }));
+        }
+        CGUIObject* hit = root.HitTest(x, y);
+        const bool over = hit != nullptr && hit->IsDescendantOf(pressed);
+        const bool dragged = m_dragged;
+        const bool click = over && !dragged;
+        CGUIObject* result = Bubble(pressed, event, [&](CGUIObject* obj) {
+            return click ? obj->DoClick(x, y) : obj->OnButtonUp(x, y);
+        });
+        if (dragged && m_pressed == pressed) {
+            // The drag end is part of the same event: no second raw delivery.
+            for (CGUIObject* obj = pressed; obj != nullptr; obj = obj->GetParent()) {
+                if (!obj->Disabled && obj->DoDragEnd(x, y)) {
+                    break;
+                }
+            }
+        }
+        m_dragged = false;
+        SetPressedObject(nullptr);
+        return isHandledBy(result);
+    }
+    case CGUIEventType::LongPress: {
+        CGUIObject* target = m_pressed ? m_pressed : HitAllowed(root, x, y);
+        return target && isHandledBy(Bubble(target, event, [&](CGUIObject* obj) { return obj->OnLongClick(x, y); }));
+    }
+    case CGUIEventType::MouseWheel: {
+        CGUIObject* hit = HitAllowed(root, x, y);
+        const auto amount = static_cast<int16_t>(mouse->GetWheelAmount());
+        return hit && isHandledBy(Bubble(hit, event, [&](CGUIObject* obj) { return obj->DoMouseWheel(x, y, amount); }));
+    }
+    default: {
+        CGUIObject* hit = HitAllowed(root, x, y);
+        return hit && isHandledBy(Bubble(hit, event, [](CGUIObject*) { return false; }));
+    }
+    }
+}
+
+bool CGUIEventHandler::HandleKey(const CGUIEvent& event, CGUICompositeObject& root) {
+    CGUIObject* target = m_focus;
+    if (!m_modal.empty() && (target == nullptr || !IsInsideTopModal(target))) {
+        target = m_modal.back();
+    }
+    if (target == nullptr) {
+        target = &root;
+    }
+    const auto* key = dynamic_cast<const CGUIKeyboardEvent*>(&event);
+    CGUIObject* result = Bubble(target, event, [&](CGUIObject* obj) {
+        if (key == nullptr) {
+            return false;
+        }
+        switch (event.GetType()) {
+        case CGUIEventType::KeyDown:
+            return obj->DoKeyDown(key->GetKeyIdentifier(), key->GetModifiers());
+        case CGUIEventType::KeyUp:
+            return obj->DoKeyUp(key->GetKeyIdentifier(), key->GetModifiers());
+        case CGUIEventType::Char:
+            return obj->DoChar(key->GetCharacter(), key->GetKeyIdentifier(), key->GetModifiers());
+        default:
+            return false;
+        }
+    });
+    return result != nullptr;
+}
+
+void CGUIEventHandler::SetPressedObject(CGUIObject* object) {
+    if (object == m_pressed) {
+        return;
+    }
+    CGUIObject* previous = m_pressed;
+    m_pressed = object;
+    if (previous != nullptr) {
+        previous->Invalidate();
+    }
+    if (object != nullptr) {
+        object->Invalidate();
+    }
+}
+
+bool CGUIEventHandler::RequestFocus(CGUIObject* object) {
+    if (object == nullptr || !object->Focussable) {
+        return false;
+    }
+    if (object == m_focus) {
+        return true;
+    }
+    if (m_focus != nullptr && m_focus->KeepsFocus()) {
+        return false;
+    }
+    CGUIObject* previous = m_focus;
+    m_focus = object;
+    if (previous != nullptr) {
+        previous->Invalidate();
+    }
+    object->Invalidate();
+    return true;
+}
+
+void CGUIEventHandler::ReleaseFocus() {
+    if (m_focus != nullptr) {
+        m_focus->Invalidate();
+        m_focus = nullptr;
+    }
+}
+
+bool CGUIEventHandler::CanTakeFocus(const CGUIObject* object) const {
+    return object != nullptr && object->Focussable && !object->GrayedOut && !object->Disabled &&
+           object->IsVisibleInTree() && IsInsideTopModal(object);
+}
+
+void CGUIEventHandler::AddModalObject(CGUIObject* object) {
+    if (object == nullptr) {
+        return;
+    }
+    std::erase(m_modal, object);
+    m_modal.push_back(object);
+}
+
+void CGUIEventHandler::RemoveModalObject(CGUIObject* object) { std::erase(m_modal, object); }
+
+bool CGUIEventHandler::IsInsideTopModal(const CGUIObject* object) const {
+    return m_modal.empty() || (object != nullptr && object->IsDescendantOf(m_modal.back()));
+}
+
+void CGUIEventHandler::RetargetInput(CGUIObject* object) {
+    SetPressedObject(nullptr);
+    m_dragged = false;
+    if (m_focus != nullptr) {
+        m_focus->Invalidate();
+    }
+    m_focus = object;
+}
+
+void CGUIEventHandler::ObjectDestroyed(CGUIObject* object) {
+    if (m_pressed == object) {
+        m_pressed = nullptr;
+        m_dragged = false;
+    }
+    if (m_focus == object) {
+        m_focus = nullptr;
+    }
+    std::erase(m_modal, object);
+    std::replace(m_chain.begin(), m_chain.end(), object, static_cast<CGUIObject*>(nullptr));
+}
+
+void CGUIEventHandler::Reset() {
+    m_pressed = nullptr;
+    m_focus = nullptr;
+    m_modal.clear();
+    m_chain.clear();
+    m_dragged = false;
+    m_ignoreEvents = false;
+    m_inputState = 0;
+}

@@ -1,0 +1,58 @@
+#include "platform/kit/CGUIRect.h"
+
+#include "platform/kit/FixedPoint.h"
+
+#include <algorithm>
+
+CGUIRect CGUIRect::FromPixels(int32_t left, int32_t top, int32_t right, int32_t bottom) {
+    return CGUIRect(Fixed16::FromPixels(left), Fixed16::FromPixels(top), Fixed16::FromPixels(right),
+                    Fixed16::FromPixels(bottom));
+}
+
+bool CGUIRect::Overlaps(const CGUIRect& other) const {
+    return IsComprehensive() && other.IsComprehensive() && x1 < other.x2 && other.x1 < x2 && y1 < other.y2 &&
+           other.y1 < y2;
+}
+
+bool CGUIRect::Encloses(const CGUIRect& other) const {
+    return IsValid() && other.IsValid() && x1 <= other.x1 && y1 <= other.y1 && other.x2 <= x2 && other.y2 <= y2;
+}
+
+CGUIRect CGUIRect::Intersect(const CGUIRect& other) const {
+    if (!IsValid() || !other.IsValid()) {
+        return CGUIRect();
+    }
+    CGUIRect result(std::max(x1, other.x1), std::max(y1, other.y1), std::min(x2, other.x2), std::min(y2, other.y2));
+    if (result.x2 <= result.x1 || result.y2 <= result.y1) {
+        result.valid = false;
+    }
+    return result;
+}
+
+CGUIRect CGUIRect::Union(const CGUIRect& other) const {
+    if (!other.IsValid()) {
+        return *this;
+    }
+    if (!IsValid()) {
+        return other;
+    }
+    return CGUIRect(std::min(x1, other.x1), std::min(y1, other.y1), std::max(x2, other.x2), std::max(y2, other.y2));
+}
+
+CGUIRect CGUIRect::Moved(int32_t dx, int32_t dy) const {
+    CGUIRect result(x1 + dx, y1 + dy, x2 + dx, y2 + dy);
+    result.valid = valid;
+    return result;
+}
+
+CGUIRect CGUIRect::Expanded(int32_t delta) const {
+    CGUIRect result(x1 - delta, y1 - delta, x2 + delta, y2 + delta);
+    result.valid = valid && result.x2 >= result.x1 && result.y2 >= result.y1;
+    return result;
+}
+
+CGUIRect CGUIRect::RoundedOutward() const {
+    CGUIRect result(Fixed16::FloorPixel(x1), Fixed16::FloorPixel(y1), Fixed16::CeilPixel(x2), Fixed16::CeilPixel(y2));
+    result.valid = valid;
+    return result;
+}

@@ -1,0 +1,107 @@
+#include "platform/kit/KitWindow.h"
+
+#include "platform/kit/KitClock.h"
+
+#include <map>
+#include <mutex>
+#include <string>
+
+namespace {
+
+bool IsInputMessage(uint32_t message) {
+    return (message >= KitMsgId::MouseFirst && message <= KitMsgId::MouseLast) ||
+           (message >= KitMsgId::KeyDown && message <= KitMsgId::Char);
+}
+
+} // namespace
+
+bool KitWindow::PeekMessage(KitMsg& msg, uint32_t first, uint32_t last, bool remove) {
+    PumpNativeInput();
+    return m_queue.Peek(msg, first, last, remove);
+}
+
+bool KitWindow::GetMessage(KitMsg& msg, uint32_t timeoutMs) {
+    const uint32_t start = KitClock::NowMs();
+    for (;;) {
+        if (PeekMessage(msg, 0, 0, true)) {
+            return true;
+        }
+        const uint32_t elapsed = KitClock::NowMs() - start;
+        if (elapsed >= timeoutMs) {
+            return false;
+        }
+        uint32_t wait = timeoutMs - elapsed;
+        const int64_t timer = m_queue.MsUntilNextTimer();
+        if (timer >= 0 && timer < wait) {
+            wait = static_cast<uint32_t>(timer);
+        }
+        if (wait == 0) {
+            continue;
+        }
+        if (!WaitNativeInput(wait)) {
+            return PeekMessage(msg, 0, 0, true);
+        }
+    }
+}
+
+void KitWindow::DispatchMessage(const KitMsg& msg) {
+    if (msg.message == KitMsgId::Timer && m_queue.RunTimerProc(msg)) {
+        return;
+    }
+    if (m_windowProc) {
+        m_windowProc(msg);
+    }
+}
+
+void KitWindow::PostMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) {
+    KitMsg msg;
+    msg.hwnd = this;
+    msg.message = message;
+    msg.wParam = wParam;
+    msg.lParam = lParam;
+    msg.time = KitClock::NowMs();
+    msg.ptX = m_lastX.load();
+    msg.ptY = m_lastY.load();
+    m_queue.Post(msg);
+    WakeNativeWait();
+}
+
+void KitWindow::QueueInput(uint32_t message, uintptr_t wParam, intptr_t lParam) {
+    if (IsInputMessage(message) && !m_enabled.load()) {
+        return;
+    }
+    if (message >= KitMsgId::MouseFirst && message <= KitMsgId::MouseLast && message != KitMsgId::MouseWheel) {
+        m_lastX.store(KitMsgId::PointX(lParam));
+        m_lastY.store(KitMsgId::PointY(lParam));
+    }
+    KitMsg msg;
+    msg.hwnd = this;
+    msg.message = message;
+    msg.wParam = wParam;
+    msg.lParam = lParam;
+    msg.time = KitClock::NowMs();
+    msg.ptX = m_lastX.load();
+    msg.ptY = m_lastY.load();
+    m_queue.Post(msg);
+}
+
+bool KitWindow::SetTimer(uint32_t id, uint32_t periodMs, KitMessageQueue::TimerProc proc) {
+    m_queue.SetTimer(this, id, periodMs, std::move(proc));
+    WakeNativeWait();
+    return true;
+}
+
+bool KitWindow::KillTimer(uint32_t id) { return m_queue.KillTimer(id); }
+
+uint32_t KitWindow::RegisterWindowMessage(std::string_view name) {
+    static std::mutex mutex;
+    static std::map<std::string, uint32_t, std::less<>> ids;
+    std::lock_guard lock(mutex);
+    auto it = ids.find(name);
+    if (it != ids.end()) {
+        return it->second;
+    }
+    const uint32_t id = KitMsgId::RegisteredFirst + static_cast<uint32_t>(ids.size());
+    ids.emplace(std::string(name), id);
+    return id;
+}

@@ -1,0 +1,479 @@
+#include "platform/kit/gfx/CGfxWrap.h"
+
+#include "platform/kit/CGUI.h"
+#include "platform/kit/CGUICompositeObject.h"
+#include "platform/kit/FixedPoint.h"
+#include "platform/kit/CGUIResourceManager.h"
+#include "platform/kit/eGML/eGML_Screen.h"
+#include "platform/kit/gfx/CFntWrap.h"
+#include "platform/kit/image/CGUIImageData.h"
+
+#include <cairo.h>
+
+#include <algorithm>
+#include <cmath>
+
+CGfxWrap* CGfxWrap::s_instance = nullptr;
+
+namespace {
+
+double D(int32_t value) { return Fixed16::ToDouble(value); }
+
+void SetSource(cairo_t* cr, uint32_t argb) {
+    cairo_set_source_rgba(cr, ((argb >> 16) & 0xFF) / 255.0, ((argb >> 8) & 0xFF) / 255.0, (argb & 0xFF) / 255.0,
+                          (argb >> 24) / 255.0);
+}
+
+} // namespace
+
+CGfxWrap::CGfxWrap() : m_previousInstance(s_instance) { s_instance = this; }
+
+CGfxWrap::~CGfxWrap() {
+    if (s_instance == this) {
+        s_instance = m_previousInstance;
+    }
+}
+
+eGML_Bitmap* CGfxWrap::GetTarget() const {
+    if (m_currentBitmap != 0) {
+        if (eGML_Bitmap* bitmap = GetGUIBitmap(m_currentBitmap)) {
+            return bitmap;
+        }
+    }
+    return GetScreen();
+}
+
+int32_t CGfxWrap::SetLineWidth(int32_t width) {
+    const int32_t previous = m_lineWidth;
+    m_lineWidth = width;
+    return previous;
+}
+
+void CGfxWrap::SetForegroundColor(uint8_t red, uint8_t green, uint8_t blue, uint8_t alpha) {
+    SetForegroundColor((uint32_t{alpha} << 24) | (uint32_t{red} << 16) | (uint32_t{green} << 8) | blue);
+}
+
+void CGfxWrap::SetCliprect(const CGUIRect& clip) {
+    m_clip = clip;
+    m_clipSet = true;
+    ApplyClipToTarget();
+}
+
+void CGfxWrap::GetCliprect(CGUIRect& clip) const {
+    if (m_clipSet) {
+        clip = m_clip;
+        return;
+    }
+    const eGML_Bitmap* target = GetTarget();
+    if (target == nullptr) {
+        clip = CGUIRect();
+        return;
+    }
+    clip = CGUIRect::FromSize(-target->GetOriginX(), -target->GetOriginY(), Fixed16::FromPixels(target->GetWidth()),
+                              Fixed16::FromPixels(target->GetHeight()));
+}
+
+void CGfxWrap::ResetCliprect() {
+    m_clipSet = false;
+    m_clip = CGUIRect();
+    ApplyClipToTarget();
+}
+
+void CGfxWrap::ApplyClipToTarget() {
+    if (eGML_Bitmap* target = GetTarget()) {
+        if (m_clipSet) {
+            target->SetClip(m_clip);
+        } else {
+            target->ResetClip();
+        }
+    }
+}
+
+void CGfxWrap::Line(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+    eGML_Bitmap* target = GetTarget();
+    cairo_t* cr = target ? target->GetContext() : nullptr;
+    if (cr == nullptr || m_lineWidth <= 0 || (m_color >> 24) == 0 || (x1 == x2 && y1 == y2)) {
+        return;
+    }
+    cairo_save(cr);
+    SetSource(cr, m_color);
+    cairo_set_line_width(cr, D(m_lineWidth));
+    cairo_move_to(cr, D(x1), D(y1));
+    cairo_line_to(cr, D(x2), D(y2));
+    cairo_stroke(cr);
+    cairo_restore(cr);
+}
+
+void CGfxWrap::Rect(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+    eGML_Bitmap* target = GetTarget();
+    cairo_t* cr = target ? target->GetContext() : nullptr;
+    if (cr == nullptr || m_lineWidth <= 0 || (m_color >> 24) == 0) {
+        return;
+    }
+    const double w = D(m_lineWidth);
+    cairo_save(cr);
+    SetSource(cr, m_color);
+    cairo_set_line_width(cr, w);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_MITER);
+    cairo_rectangle(cr, D(x1) + w / 2, D(y1) + w / 2, D(x2 - x1) - w, D(y2 - y1) - w);
+    cairo_stroke(cr);
+    cairo_restore(cr);
+}
+
+void CGfxWrap::FilledRect(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+    eGML_Bitmap* target = GetTarget();
+    cairo_t* cr = target ? target->GetContext() : nullptr;
+    if (cr == nullptr || (m_color >> 24) == 0 || x2 <= x1 || y2 <= y1) {
+        return;
+    }
+    cairo_save(cr);
+    cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+    SetSource(cr, m_color);
+    cairo_rectangle(cr, D(x1), D(y1), D(x2 - x1), D(y2 - y1));
+    cairo_fill(cr);
+    cairo_restore(cr);
+}
+
+void CGfxWrap::Ellipse(int32_t x1, int32_t y1, int32_t x2, int32_t y2, bool filled) {
+    eGML_Bitmap* target = GetTarget();
+    cairo_t* cr = target ? target->GetContext() : nullptr;
+    if (cr == nullptr || (m_color >> 24) == 0 || x2 <= x1 || y2 <= y1 || (!filled && m_lineWidth <= 0)) {
+        return;
+    }
+    const double w = filled ? 0.0 : D(m_lineWidth);
+    const double rx = (D(x2 - x1) - w) / 2.0;
+    const double ry = (D(y2 - y1) - w) / 2.0;
+    if (rx <= 0 || ry <= 0) {
+        return;
+    }
+    cairo_save(cr);
+    cairo_translate(cr, D(x1) + D(x2 - x1) / 2.0, D(y1) + D(y2 - y1) / 2.0);
+    cairo_scale(cr, rx, ry);
+    cairo_new_path(cr);
+    cairo_arc(cr, 0, 0, 1.0, 0, 2 * M_PI);
+    cairo_restore(cr); // the path stays, in device space
+    cairo_save(cr);
+    SetSource(cr, m_color);
+    if (filled) {
+        cairo_fill(cr);
+    } else {
+        cairo_set_line_width(cr, w);
+        cairo_stroke(cr);
+    }
+    cairo_restore(cr);
+}
+
+void CGfxWrap::PlainLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+    eGML_Bitmap* target = GetTarget();
+    cairo_t* cr = target ? target->GetContext() : nullptr;
+    if (cr == nullptr || (m_color >> 24) == 0) {
+        return;
+    }
+    const double w = std::max(1, Fixed16::RoundToInt(m_lineWidth));
+    const double px1 = Fixed16::ToPixels(x1) + 0.5;
+    const double py1 = Fixed16::ToPixels(y1) + 0.5;
+    const double px2 = Fixed16::ToPixels(x2) + 0.5;
+    const double py2 = Fixed16::ToPixels(y2) + 0.5;
+    cairo_save(cr);
+    cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+    SetSource(cr, m_color);
+    cairo_set_line_width(cr, w);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_SQUARE);
+    cairo_move_to(cr, px1, py1);
+    cairo_line_to(cr, px2, py2);
+    cairo_stroke(cr);
+    cairo_restore(cr);
+}
+
+void CGfxWrap::PlainRect(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+    const int32_t one = Fixed16::kOne;
+    PlainFilledRect(x1, y1, x2, y1 + one);
+    PlainFilledRect(x1, y2 - one, x2, y2);
+    PlainFilledRect(x1, y1 + one, x1 + one, y2 - one);
+    PlainFilledRect(x2 - one, y1 + one, x2, y2 - one);
+}
+
+void CGfxWrap::PlainFilledRect(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+    eGML_Bitmap* target = GetTarget();
+    cairo_t* cr = target ? target->GetContext() : nullptr;
+    if (cr == nullptr || (m_color >> 24) == 0) {
+        return;
+    }
+    const int32_t l = Fixed16::RoundToInt(x1);
+    const int32_t t = Fixed16::RoundToInt(y1);
+    const int32_t r = Fixed16::RoundToInt(x2);
+    const int32_t b = Fixed16::RoundToInt(y2);
+    if (r <= l || b <= t) {
+        return;
+    }
+    cairo_save(cr);
+    cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+    SetSource(cr, m_color);
+    cairo_rectangle(cr, l, t, r - l, b - t);
+    cairo_fill(cr);
+    cairo_restore(cr);
+}
+
+void CGfxWrap::Text(const EcString& text, int32_t x, int32_t y) {
+    if (CFntWrap* fonts = GetFontWrapper()) {
+        fonts->DrawText(text, x, y);
+    }
+}
+
+CFntWrap* CGfxWrap::GetFontWrapper() const { return CFntWrap::GetInstance(); }
+
+void CGfxWrap::BlitImgExt(ImageResource_t image, int32_t srcX, int32_t srcY, int32_t srcWidth, int32_t srcHeight,
+                          int32_t dstX, int32_t dstY, int32_t dstWidth, int32_t dstHeight, uint8_t alpha, int32_t angle,
+                          int32_t pivotX, int32_t pivotY) {
+    const CGUIImageData* data = CGUIResourceManager::GetInstance().GetImage(image);
+    eGML_Bitmap* target = GetTarget();
+    cairo_t* cr = target ? target->GetContext() : nullptr;
+    if (data == nullptr || cr == nullptr || alpha == 0 || srcWidth <= 0 || srcHeight <= 0 || dstWidth <= 0 ||
+        dstHeight <= 0) {
+        return;
+    }
+    const double sx = D(srcX);
+    const double sy = D(srcY);
+    const double sw = D(srcWidth);
+    const double sh = D(srcHeight);
+    const double dx = D(dstX);
+    const double dy = D(dstY);
+    const double dw = D(dstWidth);
+    const double dh = D(dstHeight);
+    cairo_save(cr);
+    if (angle != 0) {
+        const double px = dx + dw * D(pivotX);
+        const double py = dy + dh * D(pivotY);
+        cairo_translate(cr, px, py);
+        cairo_rotate(cr, D(angle) * M_PI / 180.0);
+        cairo_translate(cr, -px, -py);
+    }
+    cairo_rectangle(cr, dx, dy, dw, dh);
+    cairo_clip(cr);
+    cairo_translate(cr, dx, dy);
+    cairo_scale(cr, dw / sw, dh / sh);
+    cairo_set_source_surface(cr, data->GetSurface(), -sx, -sy);
+    cairo_pattern_t* pattern = cairo_get_source(cr);
+    const bool exact = angle == 0 && dw == sw && dh == sh && dx == std::floor(dx) && dy == std::floor(dy) &&
+                       sx == std::floor(sx) && sy == std::floor(sy);
+    cairo_pattern_set_filter(pattern, exact ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_GOOD);
+    cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
+    cairo_paint_with_alpha(cr, alpha / 255.0);
+    cairo_restore(cr);
+}
+
+void CGfxWrap::BlitImgExt(ImageResource_t image, const CGUIRect& source, const CGUIRect& destination, uint8_t alpha) {
+    BlitImgExt(image, source.x1, source.y1, source.GetWidth(), source.GetHeight(), destination.x1, destination.y1,
+               destination.GetWidth(), destination.GetHeight(), alpha);
+}
+
+void CGfxWrap::BlitImgExt(ImageResource_t image, const CGUIRect& destination, uint8_t alpha) {
+    BlitImgExt(image, 0, 0, Fixed16::FromPixels(GetImgWidth(image)), Fixed16::FromPixels(GetImgHeight(image)),
+               destination.x1, destination.y1, destination.GetWidth(), destination.GetHeight(), alpha);
+}
+
+void CGfxWrap::BlitImgExt(ImageResource_t image, int32_t x, int32_t y, int32_t width, int32_t height, bool stretch,
+                          uint8_t alpha) {
+    const int32_t imgW = Fixed16::FromPixels(GetImgWidth(image));
+    const int32_t imgH = Fixed16::FromPixels(GetImgHeight(image));
+    if (stretch) {
+        BlitImgExt(image, 0, 0, imgW, imgH, x, y, width, height, alpha);
+        return;
+    }
+    const int32_t w = std::min(imgW, width);
+    const int32_t h = std::min(imgH, height);
+    BlitImgExt(image, 0, 0, w, h, x, y, w, h, alpha);
+}
+
+int32_t CGfxWrap::GetImgWidth(ImageResource_t image) const {
+    const CGUIImageData* data = CGUIResourceManager::GetInstance().GetImage(image);
+    return data ? data->GetWidth() : 0;
+}
+
+int32_t CGfxWrap::GetImgHeight(ImageResource_t image) const {
+    const CGUIImageData* data = CGUIResourceManager::GetInstance().GetImage(image);
+    return data ? data->GetHeight() : 0;
+}
+
+CGUIRect CGfxWrap::GetFullScreenRect() const {
+    return CGUIRect(0, 0, Fixed16::FromPixels(GetScreenWidth()), Fixed16::FromPixels(GetScreenHeight()));
+}
+
+void CGfxWrap::InvalidateRect(const CGUIRect& rect) {
+    const CGUIRect cut = rect.RoundedOutward().Intersect(GetFullScreenRect());
+    if (!cut.IsComprehensive()) {
+        return;
+    }
+    for (const CGUIRect& listed : m_invalidated) {
+        if (listed.Encloses(cut)) {
+            return;
+        }
+    }
+    std::erase_if(m_invalidated, [&cut](const CGUIRect& listed) { return cut.Encloses(listed); });
+    m_invalidated.push_back(cut);
+}
+
+void CGfxWrap::Refresh() {
+    if (m_invalidated.empty()) {
+        return;
+    }
+    if (GetScreen() == nullptr) {
+        m_invalidated.clear();
+        return;
+    }
+    // Copy first: a drawing callback may invalidate more, which waits for the next refresh.
+    const std::vector<CGUIRect> areas = m_invalidated;
+    for (const CGUIRect& area : areas) {
+        RedrawOne(area);
+    }
+    CopyToWindow(0);
+    std::erase_if(m_invalidated, [&areas](const CGUIRect& r) { return std::find(areas.begin(), areas.end(), r) != areas.end(); });
+}
+
+bool CGfxWrap::CopyToWindow(int32_t /*phase*/) {
+    if (m_invalidated.empty()) {
+        return false;
+    }
+    PresentRects(m_invalidated);
+    return true;
+}
+
+void CGfxWrap::RedrawArea(const CGUIRect& area) {
+    if (GetScreen() == nullptr) {
+        return;
+    }
+    const CGUIRect cut = area.RoundedOutward().Intersect(GetFullScreenRect());
+    if (!cut.IsComprehensive()) {
+        return;
+    }
+    RedrawOne(cut);
+    PresentRects({cut});
+}
+
+void CGfxWrap::CopyWholeScreenToWindow() {
+    CGUIRect whole = GetFullScreenRect();
+    if (const CGUI* root = CGUI::GetInstance()) {
+        whole = root->GetAbsRect().Intersect(whole);
+    }
+    if (whole.IsComprehensive()) {
+        PresentRects({whole});
+    }
+}
+
+void CGfxWrap::RedrawOne(const CGUIRect& area) {
+    const uint32_t previousBitmap = SelectGUIBitmap(0);
+    const CGUIRect savedClip = m_clip;
+    const bool savedClipSet = m_clipSet;
+    m_currentRedraw = area;
+    m_redrawing = true;
+    if (eGML_Screen* screen = GetScreen()) {
+        screen->SetOrigin(0, 0);
+        SetCliprect(area);
+        if (cairo_t* cr = screen->GetContext()) {
+            cairo_save(cr);
+            cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+            cairo_set_source_rgba(cr, 0, 0, 0, 1);
+            cairo_rectangle(cr, D(area.x1), D(area.y1), D(area.GetWidth()), D(area.GetHeight()));
+            cairo_fill(cr);
+            cairo_restore(cr);
+        }
+        if (CGUI* root = CGUI::GetInstance()) {
+            DrawObjectTree(*root, area);
+        }
+    }
+    m_redrawing = false;
+    m_currentRedraw = CGUIRect();
+    m_clip = savedClip;
+    m_clipSet = savedClipSet;
+    ApplyClipToTarget();
+    SelectGUIBitmap(previousBitmap);
+}
+
+void CGfxWrap::DrawObjectTree(CGUIObject& obj, const CGUIRect& area) {
+    if (obj.Invisible) {
+        return;
+    }
+    const CGUIRect rect = obj.GetAbsRect();
+    if (!area.IsComprehensive() || !rect.Overlaps(area)) {
+        return;
+    }
+    SetCliprect(area);
+    obj.DoDraw();
+    if (!obj.IsCompositeObject()) {
+        return;
+    }
+    auto& composite = static_cast<CGUICompositeObject&>(obj);
+    const CGUIRect inner = area.Intersect(rect);
+    if (inner.IsComprehensive()) {
+        // Children may be added or removed while drawing: walk a copy.
+        const std::vector<CGUIObject*> children = composite.GetChildren();
+        for (CGUIObject* child : children) {
+            if (composite.HasChild(child)) {
+                DrawObjectTree(*child, inner);
+            }
+        }
+    }
+    SetCliprect(area);
+    composite.DoPostDraw();
+}
+
+uint32_t CGfxWrap::CreateGUIBitmap(int32_t width, int32_t height) {
+    auto bitmap = std::make_unique<eGML_Bitmap>(width, height, eGML_FORMAT_ARGB32);
+    if (!bitmap->IsValid()) {
+        return 0;
+    }
+    for (size_t i = 0; i < m_bitmaps.size(); ++i) {
+        if (!m_bitmaps[i]) {
+            m_bitmaps[i] = std::move(bitmap);
+            return static_cast<uint32_t>(i + 1);
+        }
+    }
+    m_bitmaps.push_back(std::move(bitmap));
+    return static_cast<uint32_t>(m_bitmaps.size());
+}
+
+void CGfxWrap::DeleteGUIBitmap(uint32_t id) {
+    if (id == 0 || id > m_bitmaps.size()) {
+        return;
+    }
+    if (m_currentBitmap == id) {
+        SelectGUIBitmap(0);
+    }
+    m_bitmaps[id - 1].reset();
+}
+
+eGML_Bitmap* CGfxWrap::GetGUIBitmap(uint32_t id) const {
+    if (id == 0 || id > m_bitmaps.size()) {
+        return nullptr;
+    }
+    return m_bitmaps[id - 1].get();
+}
+
+uint32_t CGfxWrap::SelectGUIBitmap(uint32_t id) {
+    const uint32_t previous = m_currentBitmap;
+    m_currentBitmap = GetGUIBitmap(id) != nullptr ? id : 0;
+    ApplyClipToTarget();
+    return previous;
+}
+
+bool CGfxWrap::DrawObjectToGUIBitmap(uint32_t id, CGUIObject& object, int32_t dx, int32_t dy) {
+    eGML_Bitmap* bitmap = GetGUIBitmap(id);
+    if (bitmap == nullptr) {
+        return false;
+    }
+    const uint32_t previous = SelectGUIBitmap(id);
+    const CGUIRect savedClip = m_clip;
+    const bool savedClipSet = m_clipSet;
+    const CGUIRect savedRedraw = m_currentRedraw;
+    bitmap->SetOrigin(dx, dy);
+    const CGUIRect area = CGUIRect::FromSize(-dx, -dy, Fixed16::FromPixels(bitmap->GetWidth()),
+                                             Fixed16::FromPixels(bitmap->GetHeight()));
+    m_currentRedraw = area;
+    DrawObjectTree(object, area);
+    m_currentRedraw = savedRedraw;
+    bitmap->SetOrigin(0, 0);
+    m_clip = savedClip;
+    m_clipSet = savedClipSet;
+    SelectGUIBitmap(previous);
+    return true;
+}

@@ -1,0 +1,31 @@
+#include "platform/kit/gfx/CGfxWrapeGML.h"
+
+#include "platform/kit/CGUIException.h"
+#include "platform/kit/CGUIResourceManager.h"
+
+#include <string>
+
+CGfxWrapeGML::~CGfxWrapeGML() {
+    // GUI bitmaps and clip state refer to the screen; drop the screen last.
+    SelectGUIBitmap(0);
+}
+
+void CGfxWrapeGML::CreateScreen(int32_t width, int32_t height) {
+    auto screen = std::make_unique<eGML_Screen>(width, height);
+    if (!screen->IsValid() || screen->GetSurface() == nullptr) {
+        throw CGUIException("CGfxWrapeGML::CreateScreen: cannot create a screen of " + std::to_string(width) + " x " +
+                            std::to_string(height) + " pixels");
+    }
+    screen->Clear(0xFF000000u);
+    m_screen = std::move(screen);
+    ApplyClipToTarget();
+}
+
+ImageResource_t CGfxWrapeGML::LoadImg(const std::string& path) {
+    CGUIResourceManager& resources = CGUIResourceManager::GetInstance();
+    const ImageResource_t id = resources.RegisterImage(path);
+    if (id == 0 || !resources.RequestImageResource(id)) {
+        return 0;
+    }
+    return id;
+}

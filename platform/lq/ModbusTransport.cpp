@@ -1,0 +1,449 @@
+#include "platform/lq/ModbusTransport.h"
+
+#include <modbus.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <set>
+
+namespace lq::Modbus {
+
+namespace TA = Core::TagAddress;
+using detail::TransferResult;
+
+namespace {
+
+bool ParseUnsigned(const std::string& text, std::uint32_t& out)
+{
+    if (text.empty() || text.size() > 9) {
+        return false;
+    }
+    std::uint32_t value = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9') {
+            return false;
+        }
+        value = value * 10 + static_cast<std::uint32_t>(c - '0');
+    }
+    out = value;
+    return true;
+}
+
+bool IsException(int error)
+{
+    return error > MODBUS_ENOBASE && error <= MODBUS_ENOBASE + MODBUS_EXCEPTION_MAX;
+}
+
+// errno for the kind-2 tag: exceptions as 1000 + code.
+std::uint32_t CodeOf(int error)
+{
+    return IsException(error) ? 1000u + static_cast<std::uint32_t>(error - MODBUS_ENOBASE) : static_cast<std::uint32_t>(error);
+}
+
+class ModbusTransport final : public detail::TransportAbs {
+public:
+    explicit ModbusTransport(Settings settings) : m_settings(std::move(settings)) {}
+    ~ModbusTransport() override { Disconnect(); }
+
+    bool Resolve(const Core::Tag::Base& tag, std::vector<detail::ResolvedLeaf>& out, std::string& reason) override
+    {
+        const TA::Bag* bag = tag.GetAddress();
+        const std::int32_t* table = bag ? TA::GetInt(*bag, TA::Key::Table) : nullptr;
+        if (!table) {
+            reason = "no Modbus address";
+            return false;
+        }
+        Address base;
+        base.table = *table;
+        base.unit = Int(*bag, TA::Key::Unit, static_cast<std::int32_t>(m_settings.unitId));
+        base.offset = static_cast<std::uint32_t>(Int(*bag, TA::Key::Offset, 0));
+        base.bit = Int(*bag, TA::Key::Bit, -1);
+        const std::int32_t format = Int(*bag, TA::Key::Format, 0);
+        base.wordSwap = format & 1;
+        base.byteSwap = format & 2;
+        base.stringLowFirst = format & 4;
+        if (const std::string* name = TA::GetText(*bag, TA::Key::Name)) {
+            base.name = *name;
+        }
+        if (base.table != Coils && base.table != DiscreteInputs && base.table != InputRegisters &&
+            base.table != HoldingRegisters) {
+            reason = "no Modbus table " + std::to_string(base.table);
+            return false;
+        }
+        if (base.unit < 0 || base.unit > 255 || base.offset > 65535 || base.bit > 15 || base.bit < -1) {
+            reason = base.Describe() + ": unit, offset or bit out of range";
+            return false;
+        }
+        return Place(tag, base, out, reason);
+    }
+
+    bool ResolveDateTime(const TA::Bag& bag, std::shared_ptr<const detail::ItemAddress>& out,
+                         std::string& reason) override
+    {
+        auto address = std::make_shared<Address>();
+        const std::int32_t* table = TA::GetInt(bag, TA::Key::Table);
+        address->table = table ? *table : -1;
+        address->unit = Int(bag, TA::Key::Unit, static_cast<std::int32_t>(m_settings.unitId));
+        address->offset = static_cast<std::uint32_t>(Int(bag, TA::Key::Offset, 0));
+        address->count = 2;
+        const std::int32_t format = Int(bag, TA::Key::Format, 0);
+        address->wordSwap = format & 1;
+        address->byteSwap = format & 2;
+        if (address->table != HoldingRegisters && address->table != InputRegisters) {
+            reason = "the clock needs two registers";
+            return false;
+        }
+        out = std::move(address);
+        return true;
+    }
+
+    TransferResult Connect() override
+    {
+        Disconnect();
+        const std::string port = std::to_string(m_settings.port);
+        m_context = modbus_new_tcp_pi(m_settings.host.c_str(), port.c_str());
+        if (!m_context) {
+            return Failure(Error::Kind::Configuration, errno, Endpoint() + ": cannot make a connection: " +
+                                                                  modbus_strerror(errno), false);
+        }
+        SetTimeout(m_settings.connectTimeoutMs);
+        modbus_set_byte_timeout(m_context, m_settings.byteTimeoutMs / 1000, (m_settings.byteTimeoutMs % 1000) * 1000);
+        if (modbus_connect(m_context) != 0) {
+            const int error = errno;
+            Disconnect();
+            return Failure(Error::Kind::ConnectFailed, error,
+                           "Modbus '" + m_settings.name + "' " + Endpoint() + ": connect failed: " +
+                               modbus_strerror(error),
+                           false);
+        }
+        SetTimeout(m_settings.responseTimeoutMs);
+        return TransferResult::Ok();
+    }
+
+    void Disconnect() override
+    {
+        if (m_context) {
+            modbus_close(m_context);
+            modbus_free(m_context);
+            m_context = nullptr;
+        }
+    }
+
+    TransferResult Read(const std::vector<const detail::Item*>& items, const detail::ValueSink& sink) override
+    {
+        if (!m_context) {
+            return NotConnected();
+        }
+        TransferResult overall;
+        for (const Range& range :
+             PlanReads(items, std::min<std::uint32_t>(m_settings.maxReadRegisters, MODBUS_MAX_READ_REGISTERS),
+                       std::min<std::uint32_t>(m_settings.maxReadBits, MODBUS_MAX_READ_BITS), m_settings.maxGap)) {
+            TransferResult result = ReadRange(range, sink);
+            if (!result.ok) {
+                if (result.linkLost) {
+                    return result;
+                }
+                overall = result;
+            }
+        }
+        return overall;
+    }
+
+    TransferResult Write(const std::vector<std::pair<const detail::Item*, detail::Value>>& items) override
+    {
+        if (!m_context) {
+            return NotConnected();
+        }
+        // Runs per unit and table in offset order, merged when adjacent.
+        std::map<std::pair<int, int>, std::vector<std::pair<const Address*, std::vector<std::uint16_t>>>> groups;
+        TransferResult overall;
+        for (const auto& [item, value] : items) {
+            const auto& address = static_cast<const Address&>(*item->address);
+            if (!IsWritableTable(address.table)) {
+                overall = TransferResult::Fail(Error::Kind::Configuration, 0,
+                                               Prefix(address.unit) + "read-only table writing " + address.Describe());
+                continue;
+            }
+            if (address.bit >= 0 && address.table == HoldingRegisters) {
+                const bool on = std::get_if<bool>(&value) && std::get<bool>(value);
+                TransferResult result = Call(address.unit, "writing " + address.Describe(), [&] {
+                    return modbus_mask_write_register(m_context, static_cast<int>(address.offset),
+                                                      static_cast<std::uint16_t>(~(1u << address.bit)),
+                                                      static_cast<std::uint16_t>(on ? (1u << address.bit) : 0));
+                });
+                if (!result.ok) {
+                    if (result.linkLost) {
+                        return result;
+                    }
+                    overall = result;
+                }
+                continue;
+            }
+            groups[{address.unit, address.table}].emplace_back(&address, Encode(*item, value));
+        }
+        for (auto& [key, group] : groups) {
+            std::sort(group.begin(), group.end(),
+                      [](const auto& a, const auto& b) { return a.first->offset < b.first->offset; });
+            const bool bits = key.second == Coils;
+            const std::uint32_t maxRun = bits ? std::min<std::uint32_t>(m_settings.maxWriteBits, MODBUS_MAX_WRITE_BITS)
+                                              : std::min<std::uint32_t>(m_settings.maxWriteRegisters,
+                                                                        MODBUS_MAX_WRITE_REGISTERS);
+            std::size_t i = 0;
+            while (i < group.size()) {
+                const std::uint32_t first = group[i].first->offset;
+                std::vector<std::uint16_t> run = group[i].second;
+                std::size_t j = i + 1;
+                while (j < group.size() && group[j].first->offset == first + run.size() &&
+                       run.size() + group[j].second.size() <= maxRun) {
+                    run.insert(run.end(), group[j].second.begin(), group[j].second.end());
+                    ++j;
+                }
+                TransferResult result = WriteRun(key.first, key.second, first, run);
+                if (!result.ok) {
+                    if (result.linkLost) {
+                        return result;
+                    }
+                    overall = result;
+                }
+                i = j;
+            }
+        }
+        return overall;
+    }
+
+    void SetStationEnabled(std::uint8_t station, bool enabled) override
+    {
+        const std::lock_guard<std::mutex> lock(m_stationMutex);
+        if (enabled) {
+            m_disabledStations.erase(station);
+        } else {
+            m_disabledStations.insert(station);
+        }
+    }
+
+    bool IsStationEnabledFor(const detail::Item& item) const override
+    {
+        const std::lock_guard<std::mutex> lock(m_stationMutex);
+        return m_disabledStations.count(static_cast<const Address&>(*item.address).unit) == 0;
+    }
+
+    std::uint32_t BudgetMs(std::size_t itemCount) const override
+    {
+        const std::uint64_t requests = 1 + itemCount / 100;
+        const std::uint64_t budget =
+            requests * (m_settings.retries + 1) * std::uint64_t(m_settings.responseTimeoutMs) + 1000;
+        return static_cast<std::uint32_t>(std::min<std::uint64_t>(budget, 120000));
+    }
+
+    std::string Endpoint() const override { return m_settings.host + ":" + std::to_string(m_settings.port); }
+
+private:
+    static std::int32_t Int(const TA::Bag& bag, const char* key, std::int32_t fallback)
+    {
+        const std::int32_t* value = TA::GetInt(bag, key);
+        return value ? *value : fallback;
+    }
+
+    void SetTimeout(std::uint32_t ms)
+    {
+        modbus_set_response_timeout(m_context, ms / 1000, (ms % 1000) * 1000);
+    }
+
+    std::string Prefix(int unit) const
+    {
+        return "Modbus '" + m_settings.name + "' unit " + std::to_string(unit) + ": ";
+    }
+
+    TransferResult NotConnected() const
+    {
+        return TransferResult::Fail(Error::Kind::InputOutput, ENOTCONN,
+                                    "Modbus '" + m_settings.name + "' " + Endpoint() + ": not connected", true);
+    }
+
+    static TransferResult Failure(std::uint32_t kind, int error, std::string text, bool linkLost)
+    {
+        return TransferResult::Fail(kind, CodeOf(error), std::move(text), linkLost);
+    }
+
+    // One request with the configured retries. Exception answers end it at once and keep the
+    // connection; other failures close it.
+    template <class Request>
+    TransferResult Call(int unit, const std::string& what, Request request)
+    {
+        modbus_set_slave(m_context, unit);
+        int error = 0;
+        for (std::uint32_t attempt = 0; attempt <= m_settings.retries; ++attempt) {
+            if (request() >= 0) {
+                return TransferResult::Ok();
+            }
+            error = errno;
+            if (IsException(error) || (error != ETIMEDOUT && error != EMBBADDATA && error != EMBBADCRC)) {
+                break;
+            }
+        }
+        if (IsException(error)) {
+            const int code = error - MODBUS_ENOBASE;
+            return Failure(Error::Kind::Protocol, error,
+                           Prefix(unit) + "exception " + std::to_string(code) + " (" + modbus_strerror(error) + ") " +
+                               what,
+                           false);
+        }
+        if (error == ETIMEDOUT) {
+            return Failure(Error::Kind::Timeout, error, Prefix(unit) + "timeout " + what, true);
+        }
+        return Failure(Error::Kind::InputOutput, error, Prefix(unit) + modbus_strerror(error) + " " + what, true);
+    }
+
+    TransferResult Fetch(int unit, int table, std::uint32_t first, std::uint32_t count, std::vector<std::uint16_t>& units)
+    {
+        units.assign(count, 0);
+        const std::string what = "reading " + std::string(TableName(table)) + " " + std::to_string(first) +
+            (count > 1 ? ".." + std::to_string(first + count - 1) : std::string());
+        if (IsBitTable(table)) {
+            std::vector<std::uint8_t> bits(count, 0);
+            TransferResult result = Call(unit, what, [&] {
+                return table == Coils ? modbus_read_bits(m_context, static_cast<int>(first), static_cast<int>(count), bits.data())
+                                      : modbus_read_input_bits(m_context, static_cast<int>(first), static_cast<int>(count),
+                                                               bits.data());
+            });
+            std::copy(bits.begin(), bits.end(), units.begin());
+            return result;
+        }
+        return Call(unit, what, [&] {
+            return table == HoldingRegisters
+                ? modbus_read_registers(m_context, static_cast<int>(first), static_cast<int>(count), units.data())
+                : modbus_read_input_registers(m_context, static_cast<int>(first), static_cast<int>(count), units.data());
+        });
+    }
+
+    TransferResult ReadRange(const Range& range, const detail::ValueSink& sink)
+    {
+        std::vector<std::uint16_t> units;
+        TransferResult result = Fetch(range.unit, range.table, range.first, range.count, units);
+        if (result.ok) {
+            for (const detail::Item* item : range.items) {
+                const auto& address = static_cast<const Address&>(*item->address);
+                sink(*item, Decode(*item, units.data() + (address.offset - range.first)));
+            }
+            return result;
+        }
+        const bool illegalAddress = result.code == 1000u + MODBUS_EXCEPTION_ILLEGAL_DATA_ADDRESS;
+        if (!illegalAddress) {
+            for (const detail::Item* item : range.items) {
+                sink(*item, std::nullopt);
+            }
+            return result;
+        }
+        // Narrow the refused address down to its data objects; the others are read alone.
+        TransferResult first;
+        for (const detail::Item* item : range.items) {
+            const auto& address = static_cast<const Address&>(*item->address);
+            TransferResult single = Fetch(range.unit, range.table, address.offset, address.count, units);
+            if (single.linkLost) {
+                return single;
+            }
+            if (single.ok) {
+                sink(*item, Decode(*item, units.data()));
+                continue;
+            }
+            if (single.code == 1000u + MODBUS_EXCEPTION_ILLEGAL_DATA_ADDRESS) {
+                item->faulty = true;
+                single.text = "Modbus '" + m_settings.name + "': illegal data address " + address.Describe() +
+                    (address.name.empty() ? std::string() : " (" + address.name + ")");
+            }
+            sink(*item, std::nullopt);
+            if (first.ok) {
+                first = single;
+            }
+        }
+        return first;
+    }
+
+    TransferResult WriteRun(int unit, int table, std::uint32_t first, const std::vector<std::uint16_t>& run)
+    {
+        const std::string what = "writing " + std::string(TableName(table)) + " " + std::to_string(first) +
+            (run.size() > 1 ? ".." + std::to_string(first + run.size() - 1) : std::string());
+        const int count = static_cast<int>(run.size());
+        if (table == Coils) {
+            std::vector<std::uint8_t> bits(run.begin(), run.end());
+            return Call(unit, what, [&] {
+                return count == 1 ? modbus_write_bit(m_context, static_cast<int>(first), bits[0])
+                                  : modbus_write_bits(m_context, static_cast<int>(first), count, bits.data());
+            });
+        }
+        return Call(unit, what, [&] {
+            return count == 1 ? modbus_write_register(m_context, static_cast<int>(first), run[0])
+                              : modbus_write_registers(m_context, static_cast<int>(first), count, run.data());
+        });
+    }
+
+    Settings m_settings;
+    modbus_t* m_context = nullptr;
+    mutable std::mutex m_stationMutex;
+    std::set<int> m_disabledStations;
+};
+
+} // namespace
+
+bool ReadSettings(const Utility::CommunicationProperties& properties, const std::string& name, Settings& settings,
+                  std::string& error)
+{
+    settings.name = name;
+    settings.host = Utility::GetText(properties, "Host");
+    if (settings.host.empty()) {
+        error = "Modbus '" + name + "': no Host";
+        return false;
+    }
+    if (Utility::GetText(properties, "Addressing", "numeric") != "numeric") {
+        error = "Modbus needs numeric addresses";
+        return false;
+    }
+    struct Number {
+        const char* key;
+        std::uint32_t* target;
+        std::uint32_t min;
+        std::uint32_t max;
+    };
+    const Number numbers[] = {
+        {"Port", &settings.port, 1, 65535},
+        {"UnitId", &settings.unitId, 0, 255},
+        {"ConnectTimeoutMs", &settings.connectTimeoutMs, 1, 600000},
+        {"ResponseTimeoutMs", &settings.responseTimeoutMs, 1, 600000},
+        {"ByteTimeoutMs", &settings.byteTimeoutMs, 1, 600000},
+        {"Retries", &settings.retries, 0, 10},
+        {"MaxReadRegisters", &settings.maxReadRegisters, 1, 125},
+        {"MaxReadBits", &settings.maxReadBits, 1, 2000},
+        {"MaxWriteRegisters", &settings.maxWriteRegisters, 1, 123},
+        {"MaxWriteBits", &settings.maxWriteBits, 1, 1968},
+        {"MaxGap", &settings.maxGap, 0, 125},
+    };
+    for (const Number& number : numbers) {
+        const std::string* text = properties.Get<std::string>(number.key);
+        if (!text) {
+            continue;
+        }
+        std::uint32_t value = 0;
+        if (!ParseUnsigned(*text, value) || value < number.min || value > number.max) {
+            error = std::string(number.key) + " must be a number from " + std::to_string(number.min) + " to " +
+                std::to_string(number.max) + ", not '" + *text + "'";
+            return false;
+        }
+        *number.target = value;
+    }
+    return true;
+}
+
+std::unique_ptr<detail::TransportAbs> CreateTransport(const Utility::CommunicationProperties& properties,
+                                                      const detail::CommonSettings& common, std::string& error)
+{
+    Settings settings;
+    if (!ReadSettings(properties, common.name, settings, error)) {
+        return nullptr;
+    }
+    return std::make_unique<ModbusTransport>(std::move(settings));
+}
+
+} // namespace lq::Modbus

@@ -1,0 +1,191 @@
+#include "platform/os/NamedMutex.h"
+
+#include "platform/os/LastError.h"
+#include "platform/os/Thread.h"
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <fcntl.h>
+#include <mutex>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+namespace Os {
+
+namespace {
+
+// Named mutexes may be static objects, built before this file's own statics would be.
+struct FolderSetting {
+    std::mutex lock;
+    std::filesystem::path override;
+};
+
+FolderSetting& TheFolderSetting() {
+    static FolderSetting setting;
+    return setting;
+}
+
+std::filesystem::path DefaultFolder() {
+    const char* runtimeDir = std::getenv("XDG_RUNTIME_DIR");
+    if (runtimeDir != nullptr && runtimeDir[0] == '/') {
+        return std::filesystem::path(runtimeDir) / "vrn-locks";
+    }
+    return std::filesystem::path("/tmp") / ("vrn-" + std::to_string(::getuid()) + "-locks");
+}
+
+bool IsPlainNameChar(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
+           c == '.' || c == '{' || c == '}';
+}
+
+// A real folder of this user that nobody else may write to (made so when it is ours).
+bool IsPrivateFolder(const std::filesystem::path& folder) {
+    struct stat info {};
+    if (::lstat(folder.c_str(), &info) != 0) {
+        return false;
+    }
+    if (!S_ISDIR(info.st_mode) || info.st_uid != ::getuid()) {
+        errno = S_ISDIR(info.st_mode) ? EACCES : ENOTDIR;
+        return false;
+    }
+    if ((info.st_mode & 022) != 0 && ::chmod(folder.c_str(), info.st_mode & 0700) != 0) {
+        return false;
+    }
+    errno = 0;
+    return true;
+}
+
+// How often a bounded wait looks at a lock held by another process (flock has no time-out).
+constexpr auto PollInterval = std::chrono::milliseconds(2);
+
+} // namespace
+
+std::filesystem::path NamedObjectFolder() {
+    FolderSetting& setting = TheFolderSetting();
+    std::lock_guard<std::mutex> lock(setting.lock);
+    return setting.override.empty() ? DefaultFolder() : setting.override;
+}
+
+void SetNamedObjectFolder(const std::filesystem::path& folder) {
+    FolderSetting& setting = TheFolderSetting();
+    std::lock_guard<std::mutex> lock(setting.lock);
+    setting.override = folder;
+}
+
+std::filesystem::path NamedMutexLockFile(const std::string& name) {
+    std::string fileName = "mutex-";
+    for (char c : name) {
+        fileName += IsPlainNameChar(c) ? c : '_';
+    }
+    if (name.empty() || name == "." || name == "..") {
+        fileName += "_";
+    }
+    return NamedObjectFolder() / (fileName + ".lock");
+}
+
+NamedMutex::NamedMutex(const std::string& name) {
+    const std::filesystem::path file = NamedMutexLockFile(name);
+    std::error_code error;
+    std::filesystem::create_directories(file.parent_path(), error);
+    if (!IsPrivateFolder(file.parent_path())) {
+        // The default folder may lie in /tmp: one that another user made or can write to is
+        // not used.
+        m_openErrno = errno != 0 ? errno : EACCES;
+        return;
+    }
+    m_fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (m_fd < 0) {
+        m_openErrno = errno;
+    }
+}
+
+NamedMutex::~NamedMutex() {
+    // Closing the file ends the lock, as the end of the process does.
+    if (m_fd >= 0) {
+        ::close(m_fd);
+    }
+}
+
+bool NamedMutex::TryFileLock() {
+    while (::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
+        if (errno != EINTR) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool NamedMutex::TryAcquire() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const uint32_t self = GetCurrentThreadId();
+    if (m_owner == self && m_depth > 0) {
+        ++m_depth;
+        return true;
+    }
+    if (m_owner != 0 || !TryFileLock()) {
+        return false;
+    }
+    m_owner = self;
+    m_depth = 1;
+    return true;
+}
+
+uint32_t NamedMutex::Wait(uint32_t timeoutMs) {
+    const uint32_t self = GetCurrentThreadId();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    std::unique_lock<std::mutex> lock(m_mutex);
+    if (m_owner == self && m_depth > 0) {
+        ++m_depth;
+        return WaitObject0;
+    }
+    // First among this process's threads (m_owner with depth 0 is a thread trying the file).
+    const auto isFree = [this] { return m_owner == 0; };
+    if (timeoutMs == Infinite) {
+        m_cv.wait(lock, isFree);
+    } else if (!m_cv.wait_until(lock, deadline, isFree)) {
+        return WaitTimeout;
+    }
+    m_owner = self;
+    m_depth = 0;
+    lock.unlock();
+
+    bool acquired = TryFileLock();
+    if (!acquired && timeoutMs == Infinite) {
+        int rc = 0;
+        while ((rc = ::flock(m_fd, LOCK_EX)) != 0 && errno == EINTR) {
+        }
+        acquired = rc == 0;
+    }
+    while (!acquired && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(PollInterval);
+        acquired = TryFileLock();
+    }
+
+    lock.lock();
+    if (!acquired) {
+        m_owner = 0;
+        m_cv.notify_one();
+        return timeoutMs == Infinite ? WaitFailed : WaitTimeout;
+    }
+    m_depth = 1;
+    return WaitObject0;
+}
+
+bool NamedMutex::ReleaseOwnership() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_owner != GetCurrentThreadId() || m_depth == 0) {
+        SetLastError(Error::NotOwner);
+        return false;
+    }
+    if (--m_depth == 0) {
+        ::flock(m_fd, LOCK_UN);
+        m_owner = 0;
+        m_cv.notify_one();
+    }
+    return true;
+}
+
+} // namespace Os

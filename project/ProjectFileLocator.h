@@ -1,0 +1,101 @@
+#pragma once
+// Finds the one project file in "appl/" of the project folder (its name ends in "@", the
+// visualisation name and ".vpj" or ".VPJ"), opens it, checks its file header and reads the
+// 656-byte project header. The open stream stays with the locator until start-up is done with it.
+
+#include "services/SystemMessagePosters.h"
+#include "shell/ProjectSectionHeader.h"
+#include "shell/ProjectStream.h"
+#include "utility/BinaryFileHeader.h"
+#include "utility/StreamFile.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+class ProjectFileLocator {
+public:
+    ProjectFileLocator(std::string projectFolder, std::string visuName)
+        : m_projectFolder(std::move(projectFolder)), m_visuName(std::move(visuName))
+    {
+    }
+
+    // The names of the project files in "appl/", in name order.
+    static std::vector<std::string> ListProjectFiles(const std::string& projectFolder, const std::string& visuName)
+    {
+        std::vector<std::string> names;
+        const std::string suffixLower = "@" + visuName + ".vpj";
+        const std::string suffixUpper = "@" + visuName + ".VPJ";
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator(projectFolder + "appl/", error)) {
+            const std::string name = entry.path().filename().string();
+            auto endsWith = [&](const std::string& suffix) {
+                return name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0;
+            };
+            if (entry.is_regular_file(error) && (endsWith(suffixLower) || endsWith(suffixUpper))) {
+                names.push_back(name);
+            }
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    // The one project file's name; empty (after a system message) when there is none or more
+    // than one, so that the runtime never reads a project it was not meant to.
+    static std::string FindProjectFile(const std::string& projectFolder, const std::string& visuName)
+    {
+        const std::vector<std::string> names = ListProjectFiles(projectFolder, visuName);
+        if (names.empty()) {
+            SystemMessage::PostNoMatchingFile(projectFolder + "appl/*@" + visuName + ".vpj", SystemMessage::Action::None);
+            return "";
+        }
+        if (names.size() > 1) {
+            SystemMessage::PostError(" More than 1 project in directory (" + names[0] + ", " + names[1] + ",.. )",
+                                     SystemMessage::Action::None);
+            return "";
+        }
+        return names.front();
+    }
+
+    static std::string FindProjectFilePath(const std::string& projectFolder, const std::string& visuName)
+    {
+        const std::string name = FindProjectFile(projectFolder, visuName);
+        return name.empty() ? std::string() : projectFolder + "appl/" + name;
+    }
+
+    bool Open()
+    {
+        m_path = FindProjectFilePath(m_projectFolder, m_visuName);
+        if (m_path.empty() || !m_stream.Open(m_path)) {
+            return false;
+        }
+        if (!IsHeaderValid(m_path)) {
+            return false;
+        }
+        return m_stream.ReadAt(m_header.Data(), ProjectSectionHeader::kSize, 0);
+    }
+
+    const std::string& Path() const { return m_path; }
+    const ProjectSectionHeader& Header() const { return m_header; }
+    ProjectStream& Stream() { return m_stream; }
+
+private:
+    // The common file header of kind 0; a damaged one is reported (and stops the runtime) there.
+    static bool IsHeaderValid(const std::string& path)
+    {
+        KTN::Utility::StreamFile file;
+        if (!file.Open(path, KTN::Utility::StreamFile::ModeRead)) {
+            return false;
+        }
+        uint8_t header[32] = {};
+        return KTN::Utility::IsBinaryFileHeaderValid(header, file, 0);
+    }
+
+    std::string m_projectFolder;
+    std::string m_visuName;
+    std::string m_path;
+    ProjectSectionHeader m_header;
+    ProjectStream m_stream;
+};

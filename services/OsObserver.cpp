@@ -1,0 +1,77 @@
+#include "services/OsObserver.h"
+
+#include "platform/hwservices/HwApi.h"
+#include "services/BootErrorLog.h"
+#include "services/SystemMessageHistoryAbs.h"
+#include "shell/SplashScreen.h"
+#include "utility/MessageBox.h"
+
+#include <mutex>
+
+namespace SystemMessage {
+
+namespace {
+
+std::mutex g_idLock;
+std::vector<uint32_t>& Ids()
+{
+    static std::vector<uint32_t> ids;
+    return ids;
+}
+
+} // namespace
+
+std::vector<uint32_t> ObserverOS::KeptIds()
+{
+    std::lock_guard<std::mutex> lock(g_idLock);
+    return Ids();
+}
+
+void ObserverOS::OnMessage(uint32_t id, const std::string& text, Level, Action action)
+{
+    if (action != Action::None) {
+        ShowFatal(text);
+    } else {
+        ShowError(text);
+    }
+    std::lock_guard<std::mutex> lock(g_idLock);
+    Ids().push_back(id);
+}
+
+void ObserverOS::ShowFatal(const std::string& text)
+{
+    if (SplashScreen::Instance()) {
+        SplashScreen::Close();
+    }
+    NotifyDeviceService();
+    ShowMessageBox("Fatal Error", text, MessageBoxStyle::Fatal);
+}
+
+void ObserverOS::ShowError(const std::string& text)
+{
+    NotifyDeviceService();
+    if (SystemMessagesErrorWindow::IsPresent()) {
+        SplashScreen::Close();
+        if (auto window = SystemMessagesErrorWindow::Current()) {
+            window->ShowOnce();
+            window->AddLine(text);
+        }
+    } else {
+        ShowMessageBox("Error", text, 17);
+        SplashScreen::Redraw();
+    }
+}
+
+ObserverOS::~ObserverOS()
+{
+    SystemMessagesErrorWindow::ReleaseCurrent();
+    SystemMessageHistoryAbs* history = SystemMessageHistoryAbs::Instance();
+    if (history == nullptr) {
+        return;
+    }
+    for (uint32_t id : KeptIds()) {
+        history->EnterInHistory(static_cast<uint16_t>(id));
+    }
+}
+
+} // namespace SystemMessage

@@ -1,0 +1,273 @@
+#include "shell/AppStateStore.h"
+
+#include "shell/SettingsValue.h"
+#include "utility/AtomicFile.h"
+#include "utility/StringUtilities.h"
+
+#include <boost/property_tree/ini_parser.hpp>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace pt = boost::property_tree;
+
+namespace {
+
+const char* const kConversionsKey = "General.CurrentConversions";
+const char* const kSdoKey = "Communication.SdoNodeOff";
+
+std::string Zeros(std::size_t count)
+{
+    return Settings::FormatList(std::vector<uint16_t>(count, 0));
+}
+
+} // namespace
+
+AppStateStore::AppStateStore() : m_sdoNodes(kSdoNodeCount, 1) {}
+
+std::string AppStateStore::GetText(const std::string& key, const std::string& defaultText) const
+{
+    return m_tree.get<std::string>(key, defaultText);
+}
+
+bool AppStateStore::Has(const std::string& key) const
+{
+    return static_cast<bool>(m_tree.get_child_optional(key));
+}
+
+void AppStateStore::Put(const std::string& key, const std::string& text)
+{
+    m_tree.put(key, text);
+    m_treeChanged = true;
+}
+
+void AppStateStore::PutAndSave(const std::string& key, const std::string& text)
+{
+    Put(key, text);
+    SaveIfChanged(false);
+}
+
+void AppStateStore::PutIntIfDifferent(const std::string& key, int value)
+{
+    if (Get<int32_t>(key, 0) == value) {
+        return;
+    }
+    PutAndSave(key, Settings::FormatValue(value));
+}
+
+void AppStateStore::SetListEntry(const std::string& key, uint16_t index, uint16_t value, bool bitList)
+{
+    const std::string text = GetText(key);
+    std::vector<uint16_t> entries = bitList ? Settings::ReadBitList(text) : Settings::ReadU16List(text);
+    if (index < entries.size()) {
+        entries[index] = value;
+    }
+    PutAndSave(key, Settings::FormatList(entries));
+}
+
+uint16_t AppStateStore::GetListEntry(const std::string& key, uint16_t index, uint16_t defaultValue, bool bitList) const
+{
+    const std::string text = GetText(key);
+    const std::vector<uint16_t> entries = bitList ? Settings::ReadBitList(text) : Settings::ReadU16List(text);
+    return index < entries.size() ? entries[index] : defaultValue;
+}
+
+void AppStateStore::ResizeConversions(uint16_t count)
+{
+    if (count <= 1) {
+        return;
+    }
+    std::vector<std::string> words = Settings::ListWords(GetText(kConversionsKey));
+    words.resize(count, "0");
+    std::string text;
+    for (const std::string& word : words) {
+        text += word + " ";
+    }
+    PutAndSave(kConversionsKey, text);
+    m_conversions = Settings::ReadU16List(GetText(kConversionsKey));
+}
+
+void AppStateStore::SetConversionEntry(uint16_t index, uint16_t value)
+{
+    if (index == 0xFFFF || index >= m_conversions.size()) {
+        return;
+    }
+    m_conversions[index] = value;
+    m_conversionsChanged = true;
+}
+
+void AppStateStore::SetSdoNodeEntry(unsigned index, uint16_t value)
+{
+    if (index >= 128 || index >= m_sdoNodes.size()) {
+        return;
+    }
+    m_sdoNodes[index] = value;
+    m_sdoChanged = true;
+}
+
+void AppStateStore::FlushKeptLists()
+{
+    if (m_conversionsChanged) {
+        m_tree.put(kConversionsKey, Settings::FormatList(m_conversions));
+        m_conversionsChanged = false;
+        m_treeChanged = true;
+    }
+    if (m_sdoChanged) {
+        m_tree.put(kSdoKey, Settings::FormatList(m_sdoNodes));
+        m_sdoChanged = false;
+        m_treeChanged = true;
+    }
+}
+
+void AppStateStore::WriteAndClearFlag()
+{
+    if (Write()) {
+        m_treeChanged = false;
+    }
+}
+
+bool AppStateStore::SaveIfChanged(bool force)
+{
+    if (m_hold && !force) {
+        m_treeChanged = true;
+        return false;
+    }
+    FlushKeptLists();
+    if (Write()) {
+        m_treeChanged = false;
+        return true;
+    }
+    return false;
+}
+
+void AppStateStore::Flush(bool force)
+{
+    m_hold = false;
+    if (force) {
+        SaveIfChanged(true);
+    }
+}
+
+bool AppStateStore::Load(const std::string& projectName, const ProjectSectionHeader& header, bool& resetFlag)
+{
+    std::stringstream stream;
+    bool reset = false;
+    try {
+        if (!OpenForReading(stream)) {
+            reset = true;
+        } else {
+            pt::read_ini(stream, m_tree);
+        }
+    } catch (const pt::ptree_error&) {
+        reset = true;
+    }
+
+    if (Get<uint32_t>("Project.Signature", 0) != kSignature) {
+        reset = true;
+    } else {
+        if (KTN::Utility::StringToLower(GetText("Project.Name")) != projectName) {
+            reset = true;
+        }
+        if (Get<uint32_t>("Project.BuildCount", 0) != header.BuildCount()) {
+            reset = true;
+        }
+    }
+
+    if (reset) {
+        resetFlag = true;
+        Rebuild(projectName, header);
+    } else {
+        Repair(header);
+    }
+    RefillKeptLists();
+    return true;
+}
+
+void AppStateStore::Rebuild(const std::string& projectName, const ProjectSectionHeader& header)
+{
+    m_hold = true;
+    m_tree.clear();
+    Put("Project.Name", projectName);
+    Put("Project.Signature", Settings::FormatValue<uint32_t>(kSignature));
+    Put("General.Language", Settings::FormatValue<uint32_t>(header.StartLanguage()));
+    Put("Project.BuildCount", Settings::FormatValue<uint32_t>(header.BuildCount()));
+    Put("General.AlarmPriority", Settings::FormatValue<uint32_t>(header.AlarmPriorityAtStart()));
+    Put("General.Recipes", Zeros(header.RecipeCount()));
+    Put(kConversionsKey, Zeros(header.ConversionEntryCount()));
+    Put("General.GraphsRunning", Zeros(header.GraphBlockCount()));
+    Put("General.GraphsArchiveNo", Zeros(header.GraphBlockCount()));
+    Put(kSdoKey, Zeros(m_sdoNodeCount));
+    Put("Communication.PdoOff", Settings::FormatValue<uint8_t>(0));
+    FlushKeptLists();
+    WriteAndClearFlag();
+    m_hold = false;
+}
+
+void AppStateStore::Repair(const ProjectSectionHeader& header)
+{
+    m_hold = true;
+    if (Settings::ListWords(GetText(kConversionsKey)).empty()) {
+        Put(kConversionsKey, Zeros(header.ConversionEntryCount()));
+    }
+    if (Settings::ListWords(GetText("General.Recipes")).size() != header.RecipeCount()) {
+        Put("General.Recipes", Zeros(header.RecipeCount()));
+    }
+    for (const char* key : {"General.GraphsRunning", "General.GraphsArchiveNo"}) {
+        if (Settings::ListWords(GetText(key)).size() != header.GraphBlockCount()) {
+            Put(key, Zeros(header.GraphBlockCount()));
+        }
+    }
+    FlushKeptLists();
+    WriteAndClearFlag();
+    m_hold = false;
+}
+
+void AppStateStore::RefillKeptLists()
+{
+    m_conversions = Settings::ReadU16List(GetText(kConversionsKey));
+    m_sdoNodes = Settings::ReadU16List(GetText(kSdoKey));
+}
+
+std::string AppStateStore::TreeAsIniText() const
+{
+    std::ostringstream out;
+    pt::write_ini(out, m_tree);
+    return out.str();
+}
+
+bool AppStateStore::Write()
+{
+    std::error_code error;
+    if (std::filesystem::is_directory(m_path, error)) {
+        return false;
+    }
+    try {
+        KTN::Utility::WriteFileAtomically(m_path, TreeAsIniText());
+        return true;
+    } catch (const std::exception&) {
+        // A missing or protected folder or a full medium: the change stays marked and the next
+        // save tries again; the old file is intact.
+        return false;
+    }
+}
+
+bool AppStateStore::OpenForReading(std::stringstream& stream)
+{
+    std::error_code error;
+    if (std::filesystem::is_directory(m_path, error)) {
+        return false;
+    }
+    std::ifstream file(m_path, std::ios::binary);
+    if (file) {
+        stream << file.rdbuf();
+    }
+    return true;
+}
+
+AppStateFile::~AppStateFile()
+{
+    if (SaveOnDestruction()) {
+        SaveIfChanged(true);
+    }
+}

@@ -1,0 +1,203 @@
+#include "shell/FactoryVRN.h"
+
+#include "alarms/AlarmServiceAbs.h"
+#include "communication/DeserializationFactoryAbs.h"
+#include "communication/TagModuleAbs.h"
+#include "gui/RunnerGUI.h"
+#include "gui/RunnerGUIMinimal.h"
+#include "printing/PrinterAbs.h"
+#include "project/ProjectRoot.h"
+#include "project/ScreenManagerAbs.h"
+#include "recipes/RecipeManagerAbs.h"
+#include "scripts/EventManagerAbs.h"
+#include "services/PanelServiceAbs.h"
+#include "shell/Configuration.h"
+#include "shell/SingleInstanceGuard.h"
+#include "shell/WindowModule.h"
+#include "specialfunctions/SpecialFunctionsAbs.h"
+#include "trends/GraphBlockManagerAbs.h"
+#include "utility/TemporaryFolder.h"
+
+#include <stdexcept>
+
+namespace Factory {
+
+std::shared_ptr<VRN> VRN::Create(uint32_t rtMode)
+{
+    if (rtMode != 0) {
+        throw std::runtime_error("Invalid RTMode");
+    }
+    return std::make_shared<VRN>();
+}
+
+VRN::~VRN()
+{
+    m_q2qEmulationModule.reset();
+    m_specialFunctionFactory.reset();
+    m_tagModule.reset();
+    m_q2qModule.reset();
+    m_coreModule.reset();
+}
+
+std::shared_ptr<Deserialization::FactoryAbs> VRN::CreateDeserializationFactory()
+{
+    return std::make_shared<Deserialization::FactoryNull>();
+}
+
+std::shared_ptr<JX::ModelGUIAbs> VRN::CreateModelGUI(std::shared_ptr<Wnd::WindowWin>*, ProjectRoot&)
+{
+    return std::make_shared<JX::ModelGUINull>();
+}
+
+std::shared_ptr<ConfigAbs> VRN::CreateConfiguration(ProjectRoot& root)
+{
+    ConfigurationSource source;
+    source.projectDirectory = root.GetProjectDirectory();
+    source.simulation = root.IsSimulation();
+    source.projectNameWithoutExtension = root.GetProjectNameWithoutExtension();
+    source.dataFolder = root.GetDataFolder();
+    source.simulatorDataFolder = KTN::Utility::TemporaryFolderName(false).path;
+    return std::make_shared<Configuration>(source);
+}
+
+std::shared_ptr<Rnd::ModuleAbs> VRN::CreateRenderModule(std::shared_ptr<Wnd::WindowWin>*, ControlDefaults&,
+                                                        ProjectRoot&, bool)
+{
+    return std::make_shared<Rnd::ModuleNull>();
+}
+
+std::shared_ptr<GraphFactoryAbs> VRN::CreateGraphFactory()
+{
+    return std::make_shared<GraphFactoryNull>();
+}
+
+std::shared_ptr<SF::ModuleAbs> VRN::CreateSpecialFunctions()
+{
+    if (!m_specialFunctionFactory) {
+        m_specialFunctionFactory = std::make_shared<SF::FactoryNull>();
+    }
+    return std::make_shared<SF::ModuleNull>(m_specialFunctionFactory);
+}
+
+bool VRN::CreateUserLogger(ProjectRoot&)
+{
+    return false;
+}
+
+std::unique_ptr<ScreenManagerAbs> VRN::CreateScreenManager(void*, ProjectRoot&)
+{
+    return std::make_unique<ScreenManagerNull>();
+}
+
+std::shared_ptr<detail::Q2QModuleVRN> VRN::CreateQ2QModule()
+{
+    if (!m_q2qModule) {
+        m_q2qModule = std::make_shared<detail::Q2QModuleVRN>();
+    }
+    return m_q2qModule;
+}
+
+std::shared_ptr<Tag::ModuleAbs> VRN::CreateTagModule()
+{
+    if (!m_tagModule) {
+        m_tagModule = CreateTagFactory()->CreateModule();
+    }
+    return m_tagModule;
+}
+
+std::shared_ptr<Tag::FactoryAbs> VRN::CreateTagFactory()
+{
+    return std::make_shared<Tag::FactoryNull>();
+}
+
+std::shared_ptr<CommEmulQ2Q::ModuleAbs> VRN::CreateQ2QEmulationModule()
+{
+    if (!m_q2qEmulationModule) {
+        m_q2qEmulationModule = std::make_shared<CommEmulQ2Q::ModuleNull>();
+    }
+    return m_q2qEmulationModule;
+}
+
+std::shared_ptr<Wnd::Module> VRN::CreateWindowModule()
+{
+    return std::make_shared<Wnd::Module>();
+}
+
+std::shared_ptr<Wnd::WindowWin> VRN::CreateRuntimeWindow(int width, int height, const std::string& className,
+                                                         const std::string& title, ProjectRoot& root)
+{
+    return Wnd::Module::CreateRuntimeWindow(width, height, className, title, root);
+}
+
+std::shared_ptr<Wnd::WindowWin> VRN::CreateHiddenWindow(int width, int height, const std::string& className,
+                                                        const std::string& title, uint32_t extendedStyle)
+{
+    return Wnd::Module::CreateHiddenWindow(width, height, className, title, extendedStyle);
+}
+
+std::shared_ptr<KTN::Print::PrinterAbs> VRN::CreatePrinter(uint32_t, uint32_t)
+{
+    return std::make_shared<KTN::Print::PrinterNull>();
+}
+
+std::shared_ptr<Alarm::FactoryAbs> VRN::CreateAlarmFactory()
+{
+    return std::make_shared<Alarm::FactoryNull>();
+}
+
+std::shared_ptr<RunnerGUI> VRN::CreateRunner(ProjectRoot& root, std::shared_ptr<Wnd::WindowWin> window)
+{
+    return std::make_shared<RunnerGUIMinimal>(root, std::move(window));
+}
+
+std::shared_ptr<EventManagerAbs> VRN::CreateEventManager(uint32_t)
+{
+    return std::make_shared<EventManagerNull>();
+}
+
+std::shared_ptr<KTN::Touch::FactoryAbs> VRN::CreateTouchFactory()
+{
+    return std::make_shared<KTN::Touch::FactoryNull>();
+}
+
+std::shared_ptr<GraphBlockManagerAbs> VRN::CreateGraphBlockManager(uint32_t)
+{
+    return std::make_shared<GraphBlockManagerNull>();
+}
+
+std::shared_ptr<KTN::Core::ModuleAbs> VRN::CreateCoreModule()
+{
+    if (!m_coreModule) {
+        m_coreModule = std::make_shared<KTN::Core::ModuleNull>();
+    }
+    return m_coreModule;
+}
+
+std::shared_ptr<Wnd::WindowWin> VRN::CreateChildWindow(int width, int height, const std::string& className,
+                                                       const std::string& title, Wnd::WindowHandle parent,
+                                                       uint32_t extendedStyle)
+{
+    return Wnd::Module::CreateChildWindow(width, height, className, title, parent, extendedStyle);
+}
+
+std::shared_ptr<Tag::Gateway::ServiceAbs> VRN::CreateGatewayService()
+{
+    return std::make_shared<Tag::Gateway::ServiceNull>();
+}
+
+std::unique_ptr<duvizud::ThreadScheduler::Handler> VRN::CreateThreadSchedulerHandler()
+{
+    return std::make_unique<duvizud::ThreadScheduler::Handler>(0);
+}
+
+std::unique_ptr<KTN::Core::SingleInstanceGuard> VRN::CreateSingleInstanceGuard()
+{
+    return std::make_unique<KTN::Core::SingleInstanceGuard>();
+}
+
+std::shared_ptr<RecipeManagerAbs> VRN::CreateRecipeManager(uint32_t)
+{
+    return std::make_shared<RecipeManagerNull>();
+}
+
+} // namespace Factory

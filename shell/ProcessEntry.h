@@ -1,0 +1,28 @@
+#pragma once
+// The process entry: turns the command line into the argument list, builds the application
+// object, runs it and returns the exit code. An exception that Run throws on has already been
+// shown in the fatal-error box; it is caught here, after the application object is destroyed,
+// and becomes ExitCodeUnexpectedError.
+
+#include "shell/RuntimeApplication.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace KTN::Core {
+
+using ApplicationFactory =
+    std::function<std::unique_ptr<RuntimeApplication>(std::vector<std::string> arguments)>;
+
+// The argument list: every argument after the program name, in order.
+std::vector<std::string> SplitCommandLine(int argc, const char* const* argv);
+
+// Builds the application with the factory (the runtime's own when empty) and runs it.
+int RunProcess(std::vector<std::string> arguments, const ApplicationFactory& factory = {});
+
+// What app/main.cpp calls.
+int ProcessMain(int argc, char** argv);
+
+} // namespace KTN::Core

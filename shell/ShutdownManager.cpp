@@ -1,0 +1,180 @@
+#include "shell/ShutdownManager.h"
+
+#include "gui/ShutdownCommand.h"
+#include "platform/os/KernelObject.h"
+#include "platform/os/LastError.h"
+#include "platform/os/Process.h"
+#include "services/SystemMessagePosters.h"
+#include "shell/Logging.h"
+#include "utility/ProcessStart.h"
+#include "utility/SystemErrorText.h"
+
+#include <filesystem>
+#include <mutex>
+
+namespace KTN::Core {
+
+namespace {
+
+constexpr const char* kCategory = "VrnShutdownManager";
+
+std::unique_ptr<ShutdownManager>& Slot()
+{
+    static std::unique_ptr<ShutdownManager> manager;
+    return manager;
+}
+
+std::mutex g_restartLock;
+ShutdownManager::DeviceRestart g_deviceRestart;
+
+void LogError(const std::string& text)
+{
+    if (IsLogLineEnabled(lq::Logger::Log::Error, kCategory)) {
+        LogLine(lq::Logger::Log::Error, kCategory) << text;
+    }
+}
+
+// A program name that stays inside the folder it is joined to.
+bool IsSafeRelativeName(const std::string& name)
+{
+    if (name.empty() || name.front() == '/' || name.front() == '\\') {
+        return false;
+    }
+    for (const auto& part : std::filesystem::path(name)) {
+        if (part == "..") {
+            return false;
+        }
+    }
+    return name.find('\\') == std::string::npos;
+}
+
+} // namespace
+
+ShutdownManager& ShutdownManager::Instance()
+{
+    auto& slot = Slot();
+    if (!slot) {
+        slot.reset(new ShutdownManager());
+    }
+    return *slot;
+}
+
+bool ShutdownManager::Exists()
+{
+    return Slot() != nullptr;
+}
+
+ShutdownManager::DeviceRestart ShutdownManager::SetDeviceRestart(DeviceRestart handler)
+{
+    std::lock_guard<std::mutex> lock(g_restartLock);
+    return std::exchange(g_deviceRestart, std::move(handler));
+}
+
+void ShutdownManager::Destroy()
+{
+    auto& slot = Slot();
+    if (!slot) {
+        return;
+    }
+    slot->ReleaseRestartLock();
+    if (slot->m_rebootRequested) {
+        DeviceRestart handler;
+        {
+            std::lock_guard<std::mutex> lock(g_restartLock);
+            handler = g_deviceRestart;
+        }
+        if (handler) {
+            handler();
+        } else if (IsLogLineEnabled(lq::Logger::Log::Info, kCategory)) {
+            LogLine(lq::Logger::Log::Info, kCategory) << "Device restart requested\n";
+        }
+    }
+    slot.reset();
+}
+
+bool ShutdownManager::AcquireRestartLock()
+{
+    auto mutex = std::make_unique<Os::NamedMutex>(kRestartMutexName);
+    if (!mutex->IsValid()) {
+        return true;
+    }
+    // Blocks while a restarting runtime or its coordinator holds the lock.
+    mutex->Wait(Os::Infinite);
+    m_restartLock = std::move(mutex);
+    return true;
+}
+
+bool ShutdownManager::RequestShutdown()
+{
+    m_rebootRequested = true;
+    ShutdownCommand::Do();
+    return true;
+}
+
+std::string ShutdownManager::CoordinatorPath()
+{
+    const std::filesystem::path program = Os::GetExecutablePath();
+    return (program.parent_path() / kCoordinatorFileName).string();
+}
+
+bool ShutdownManager::StartRestartCoordinator(const std::string& customCommand)
+{
+    const std::string coordinator = CoordinatorPath();
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(coordinator, error)) {
+        LogError("Error: restartcoordinator.exe not deployed!");
+        SystemMessage::PostFileNotReadable(coordinator, SystemMessage::Action::None);
+        return false;
+    }
+    std::vector<std::string> arguments{std::to_string(Os::GetCurrentProcessId()), Os::GetExecutablePath()};
+    arguments.insert(arguments.end(), m_arguments.begin(), m_arguments.end());
+    ProcessInformation information;
+    if (!StartProcess(coordinator, arguments, "", &information)) {
+        const std::string reason = GetLastErrorText();
+        LogError("Error: " + std::to_string(Os::GetLastError()) + "\n");
+        SystemMessage::PostFunctionFailed("Restart", reason, SystemMessage::Action::None);
+        return false;
+    }
+    m_customCommand = customCommand;
+    // Only a coordinator that runs ends this runtime: it starts the runtime again.
+    ShutdownCommand::Do();
+    return true;
+}
+
+void ShutdownManager::ReleaseRestartLock()
+{
+    if (!m_restartLock) {
+        return;
+    }
+    if (!m_customCommand.empty()) {
+        RunCustomCommand(m_customCommand, m_projectFolder);
+    }
+    m_restartLock->ReleaseOwnership();
+    m_restartLock.reset();
+}
+
+bool RunCustomCommand(const std::string& command, const std::string& projectFolder)
+{
+    std::vector<std::string> words = SplitCommandLine(command);
+    if (words.empty()) {
+        return false;
+    }
+    const std::string program = words.front();
+    if (!IsSafeRelativeName(program)) {
+        LogError("Error: custom command outside the project's custom folder: " + program + "\n");
+        return false;
+    }
+    words.erase(words.begin());
+    const std::string path = projectFolder + "custom/" + program;
+    ProcessInformation information;
+    if (!StartProcess(path, words, projectFolder, &information)) {
+        LogError("Error: " + std::to_string(Os::GetLastError()) + "\n");
+        return false;
+    }
+    if (information.process) {
+        Os::WaitForSingleObject(information.process.Get(), Os::Infinite);
+    }
+    return true;
+}
+
+} // namespace KTN::Core

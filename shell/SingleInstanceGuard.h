@@ -1,0 +1,26 @@
+#pragma once
+// Only one runtime may run at a time. The guard holds a named mutex from start-up to shut-down;
+// a second runtime finds it taken and stops with "VRN already running".
+
+#include "platform/os/NamedMutex.h"
+
+#include <memory>
+
+namespace KTN::Core {
+
+class SingleInstanceGuard {
+public:
+    static constexpr const char* kMutexName = "F65E7D1A-5008-4546-8BB0-548D61519457";
+
+    // Throws ShutDownError("VRN already running") when another runtime holds the mutex. When
+    // the mutex cannot be made at all, the runtime goes on without the guard.
+    SingleInstanceGuard();
+    virtual ~SingleInstanceGuard();
+
+    bool IsHeld() const { return m_mutex != nullptr; }
+
+private:
+    std::unique_ptr<Os::NamedMutex> m_mutex;
+};
+
+} // namespace KTN::Core

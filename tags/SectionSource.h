@@ -1,0 +1,84 @@
+#pragma once
+// Random access to the bytes of the project file for the section readers, and a cursor that
+// reads little-endian fields and refuses to read past the end. Every read is checked: a section
+// that ends early fails with a message that names the section, the position and the file size.
+
+#include <cstdint>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+class SectionSource {
+public:
+    virtual ~SectionSource() = default;
+    virtual std::uint64_t GetSize() const = 0;
+    // Copies count bytes from position; false when they are not all there.
+    virtual bool ReadAt(std::uint64_t position, void* destination, std::size_t count) = 0;
+};
+
+class MemorySectionSource : public SectionSource {
+public:
+    explicit MemorySectionSource(std::vector<std::uint8_t> bytes) : m_bytes(std::move(bytes)) {}
+    std::uint64_t GetSize() const override { return m_bytes.size(); }
+    bool ReadAt(std::uint64_t position, void* destination, std::size_t count) override;
+
+private:
+    std::vector<std::uint8_t> m_bytes;
+};
+
+class FileSectionSource : public SectionSource {
+public:
+    // Throws std::runtime_error when the file cannot be opened.
+    explicit FileSectionSource(const std::string& path);
+    std::uint64_t GetSize() const override { return m_size; }
+    bool ReadAt(std::uint64_t position, void* destination, std::size_t count) override;
+
+private:
+    std::ifstream m_file;
+    std::uint64_t m_size = 0;
+};
+
+// A section that cannot be read as it stands (truncated, inconsistent counts or positions).
+class SectionFormatError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class SectionCursor {
+public:
+    SectionCursor(SectionSource& source, std::uint64_t position, std::string sectionName)
+        : m_source(source), m_position(position), m_name(std::move(sectionName))
+    {
+    }
+
+    // SectionFormatError unless count more bytes lie between the position and the end.
+    void Require(std::uint64_t count, const std::string& what) const;
+    void Read(void* destination, std::size_t count, const std::string& what);
+    std::uint8_t ReadU8(const std::string& what);
+    std::uint16_t ReadU16(const std::string& what);
+    std::uint32_t ReadU32(const std::string& what);
+    std::uint64_t ReadU64(const std::string& what);
+    void Skip(std::size_t count, const std::string& what);
+
+    std::uint64_t GetPosition() const { return m_position; }
+    std::uint64_t Remaining() const;
+    const std::string& GetName() const { return m_name; }
+
+private:
+    SectionSource& m_source;
+    std::uint64_t m_position;
+    std::string m_name;
+};
+
+// Little-endian fields of a byte record.
+inline std::uint16_t LoadU16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
+inline std::uint32_t LoadU32(const std::uint8_t* p)
+{
+    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+}
+inline std::uint64_t LoadU64(const std::uint8_t* p)
+{
+    return static_cast<std::uint64_t>(LoadU32(p)) | (static_cast<std::uint64_t>(LoadU32(p + 4)) << 32);
+}

@@ -1,0 +1,161 @@
+#include "tests/app/VrnProcess.h"
+
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace TestSupport {
+
+VrnProcess::VrnProcess(std::vector<std::string> arguments, std::string program)
+    : m_arguments(std::move(arguments)), m_program(std::move(program))
+{
+    m_runFolder = m_dir / "run";
+    m_tmpFolder = m_dir / "tmp";
+    std::filesystem::create_directories(m_runFolder);
+    std::filesystem::create_directories(m_tmpFolder);
+    std::filesystem::permissions(m_runFolder, std::filesystem::perms::owner_all);
+    m_workingFolder = m_dir.Path();
+}
+
+VrnProcess::~VrnProcess()
+{
+    if (m_pid > 0 && !m_exitCode) {
+        ::kill(m_pid, SIGKILL);
+        int status = 0;
+        ::waitpid(m_pid, &status, 0);
+    }
+}
+
+void VrnProcess::ShareEnvironmentWith(const VrnProcess& other)
+{
+    m_runFolder = other.m_runFolder;
+    m_tmpFolder = other.m_tmpFolder;
+}
+
+void VrnProcess::Start()
+{
+    const std::string out = (m_dir / "stdout").string();
+    const std::string err = (m_dir / "stderr").string();
+    std::vector<std::string> environment;
+    for (char** e = environ; *e != nullptr; ++e) {
+        const std::string entry = *e;
+        if (entry.rfind("XDG_RUNTIME_DIR=", 0) != 0 && entry.rfind("TMPDIR=", 0) != 0) {
+            environment.push_back(entry);
+        }
+    }
+    environment.push_back("XDG_RUNTIME_DIR=" + m_runFolder.string());
+    environment.push_back("TMPDIR=" + m_tmpFolder.string());
+
+    m_pid = ::fork();
+    if (m_pid < 0) {
+        throw std::runtime_error("fork failed");
+    }
+    if (m_pid == 0) {
+        const int outFd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int errFd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ::dup2(outFd, STDOUT_FILENO);
+        ::dup2(errFd, STDERR_FILENO);
+        if (::chdir(m_workingFolder.c_str()) != 0) {
+            ::_exit(126);
+        }
+        // The test binary may block signals; the runtime starts with the default mask.
+        sigset_t none;
+        sigemptyset(&none);
+        ::sigprocmask(SIG_SETMASK, &none, nullptr);
+        std::vector<char*> argv;
+        argv.push_back(const_cast<char*>(m_program.c_str()));
+        for (auto& a : m_arguments) {
+            argv.push_back(const_cast<char*>(a.c_str()));
+        }
+        argv.push_back(nullptr);
+        std::vector<char*> envp;
+        for (auto& e : environment) {
+            envp.push_back(const_cast<char*>(e.c_str()));
+        }
+        envp.push_back(nullptr);
+        ::execve(m_program.c_str(), argv.data(), envp.data());
+        ::_exit(127);
+    }
+}
+
+std::optional<int> VrnProcess::Wait(std::chrono::milliseconds timeout)
+{
+    if (m_exitCode) {
+        return m_exitCode;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        int status = 0;
+        const pid_t done = ::waitpid(m_pid, &status, WNOHANG);
+        if (done == m_pid) {
+            if (WIFEXITED(status)) {
+                m_exitCode = WEXITSTATUS(status);
+            } else {
+                m_exitCode = 128 + WTERMSIG(status);
+            }
+            return m_exitCode;
+        }
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return std::nullopt;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+std::optional<int> VrnProcess::Run(std::chrono::milliseconds timeout)
+{
+    Start();
+    return Wait(timeout);
+}
+
+bool VrnProcess::IsRunning()
+{
+    return m_pid > 0 && !Wait(std::chrono::milliseconds(0));
+}
+
+void VrnProcess::Signal(int signalNumber)
+{
+    if (m_pid > 0 && !m_exitCode) {
+        ::kill(m_pid, signalNumber);
+    }
+}
+
+std::string VrnProcess::Stdout() const
+{
+    return ReadFile(m_dir / "stdout");
+}
+
+std::string VrnProcess::Stderr() const
+{
+    return ReadFile(m_dir / "stderr");
+}
+
+bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds timeout)
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+std::string ReadFile(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+} // namespace TestSupport

@@ -1,0 +1,195 @@
+// End to end against a Modbus TCP server that is not ours: Debian's pymodbus, started by the
+// test on a free loopback port. The runtime reads holding registers and coils into tags, an
+// operator write reaches the server, and after the server was stopped and started again the
+// runtime reconnects and has reported the interruption.
+
+#include "CommTestSupport.h"
+
+#include "tags/DisplayableValue.h"
+
+#include <modbus.h>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+using namespace CommTest;
+
+namespace {
+
+constexpr const char* Python = "/usr/bin/python3";
+
+int FreeLoopbackPort()
+{
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+    socklen_t length = sizeof(address);
+    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    close(fd);
+    return ntohs(address.sin_port);
+}
+
+// The pymodbus server as a child process (an argument vector, no shell).
+class PyModbusServer {
+public:
+    bool Start(int port, const std::vector<std::string>& values)
+    {
+        std::vector<std::string> args = {Python, std::string(HMI_FIXTURES_DIR) + "/modbus/modbus_server.py", "--port",
+                                         std::to_string(port)};
+        args.insert(args.end(), values.begin(), values.end());
+        std::vector<char*> argv;
+        for (auto& arg : args) {
+            argv.push_back(arg.data());
+        }
+        argv.push_back(nullptr);
+        int out[2];
+        if (pipe(out) != 0) {
+            return false;
+        }
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+        posix_spawn_file_actions_addclose(&actions, out[0]);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/tmp/fscratch/pyserver.err", O_WRONLY | O_CREAT | O_APPEND, 0644);
+        const int rc = posix_spawn(&m_pid, Python, &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        close(out[1]);
+        if (rc != 0) {
+            close(out[0]);
+            m_pid = -1;
+            return false;
+        }
+        // Wait (bounded) for "listening".
+        std::string text;
+        pollfd watch{out[0], POLLIN, 0};
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (text.find("listening") == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+            if (poll(&watch, 1, 200) > 0) {
+                char buffer[128];
+                const ssize_t n = read(out[0], buffer, sizeof(buffer));
+                if (n <= 0) {
+                    break;
+                }
+                text.append(buffer, static_cast<std::size_t>(n));
+            }
+        }
+        close(out[0]);
+        return text.find("listening") != std::string::npos;
+    }
+    void Stop()
+    {
+        if (m_pid > 0) {
+            kill(m_pid, SIGTERM);
+            int status = 0;
+            waitpid(m_pid, &status, 0);
+            m_pid = -1;
+        }
+    }
+    ~PyModbusServer() { Stop(); }
+
+private:
+    pid_t m_pid = -1;
+};
+
+// Our own look at the server's holding registers, through libmodbus.
+int ReadHolding(int port, int address)
+{
+    modbus_t* context = modbus_new_tcp("127.0.0.1", port);
+    std::uint16_t value = 0;
+    int result = -1;
+    if (context && modbus_connect(context) == 0) {
+        modbus_set_slave(context, 1);
+        if (modbus_read_registers(context, address, 1, &value) == 1) {
+            result = value;
+        }
+        modbus_close(context);
+    }
+    modbus_free(context);
+    return result;
+}
+
+ProjectWriter::NumericAddress Modbus(std::int16_t table, std::uint16_t offset)
+{
+    ProjectWriter::NumericAddress address;
+    address.first = table;
+    address.second = -1;
+    address.fourth = offset;
+    return address;
+}
+
+class ModbusEndToEndTest : public CommEnvironment {};
+
+TEST_F(ModbusEndToEndTest, ReadsWritesAndSurvivesALostServer)
+{
+    if (access(Python, X_OK) != 0) {
+        GTEST_SKIP() << "no " << Python;
+    }
+    const int port = FreeLoopbackPort();
+    PyModbusServer server;
+    ASSERT_TRUE(server.Start(port, {"--hr", "0=1234", "--hr", "10=16320", "--co", "3=1"}));
+
+    ProjectBuilder builder;
+    builder.commIni.ModbusTcp(0, "Line PLC", "127.0.0.1", static_cast<unsigned>(port))
+        .Set(0, "DefaultPollMs", "50")
+        .Set(0, "ResponseTimeoutMs", "500")
+        .Set(0, "ReconnectMinMs", "50")
+        .Set(0, "ReconnectMaxMs", "200");
+    const auto counter = builder.Numeric<std::int16_t>(builder.records->AddSimple(0, Modbus(4, 0)));
+    const auto setpoint = builder.Numeric<std::uint16_t>(builder.records->AddSimple(0, Modbus(4, 1)));
+    const auto real = builder.Numeric<float>(builder.records->AddSimple(0, Modbus(4, 10)));
+    ProjectWriter::TagDefinitionRecord coilFields;
+    coilFields.commRecordIndex = builder.records->AddSimple(0, Modbus(0, 3));
+    builder.definitions.AddBool(false, coilFields);
+    const auto coil = builder.definitions.GetCount() - 1;
+    ASSERT_TRUE(RunSetup(builder));
+    setup->StartCommunications();
+    for (const auto id : {counter, real, coil}) {
+        TagSubscriptionManager::Instance().AddUse(Tag(id));
+    }
+    TagSubscriptionManager::Instance().UpdateSubscriptions();
+
+    ASSERT_TRUE(WaitFor([&] { return Tag(counter)->AsInt32() == 1234 && Tag(coil)->AsBool(); }, 20000))
+        << Tag(counter)->AsInt32() << " " << Tag(coil)->AsBool() << ::testing::PrintToString(messages->Texts());
+    EXPECT_TRUE(WaitFor([&] { return Tag(real)->AsFloat() == 1.5f; })) << "0x3FC0 0x0000, high word first " << Tag(real)->AsFloat() << ::testing::PrintToString(messages->Texts());
+    auto& entry = project.connectionStatus->GetEntry(0);
+    ASSERT_TRUE(WaitFor([&] { return entry.AsBool(); }));
+
+    DisplayableValue operatorEntry(Tag(setpoint), 0, nullptr, 0, 0);
+    EXPECT_TRUE(CommunicationDirectory::Instance().AssignAndSyncWrite(operatorEntry, "4321"));
+    EXPECT_EQ(4321, ReadHolding(port, 1));
+
+    server.Stop();
+    ASSERT_TRUE(WaitFor([&] { return !entry.AsBool(); }, 20000));
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(CommunicationDirectory::Instance().AssignAndSyncWrite(operatorEntry, "4322"));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2)) << "fails at once, nothing stuck";
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            for (const auto& text : messages->Texts()) {
+                if (text.rfind("Communication disturbed: 'Modbus 'Line PLC'", 0) == 0) {
+                    return true;
+                }
+            }
+            return false;
+        },
+        20000))
+        << ::testing::PrintToString(messages->Texts());
+
+    ASSERT_TRUE(server.Start(port, {"--hr", "0=999"}));
+    ASSERT_TRUE(WaitFor([&] { return entry.AsBool() && Tag(counter)->AsInt32() == 999; }, 30000));
+    EXPECT_TRUE(CommunicationDirectory::Instance().AssignAndSyncWrite(operatorEntry, "4323"));
+    EXPECT_EQ(4323, ReadHolding(port, 1));
+}
+
+} // namespace

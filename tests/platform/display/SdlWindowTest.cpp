@@ -1,0 +1,105 @@
+// The kit in a real SDL2 window: under an X server (a private Xvfb when none is set), a kit screen
+// is shown, the screen is photographed through the X server and the photograph is checked.
+// Skipped when no X server can be had (no DISPLAY and no Xvfb) or libX11 cannot be loaded.
+
+#include "DemoScreen.h"
+
+#include "platform/display/SdlDisplay.h"
+#include "platform/kit/CGUIException.h"
+
+#include "tests/fixtures/TempDir.h"
+
+#include "XScreen.h"
+
+#include <cairo.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+
+namespace {
+
+using namespace DisplayTest;
+
+void SavePng(const std::vector<uint32_t>& pixels, int w, int h, const std::string& path) {
+    std::vector<uint32_t> copy = pixels;
+    cairo_surface_t* surface = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(copy.data()),
+                                                                   CAIRO_FORMAT_ARGB32, w, h, w * 4);
+    cairo_surface_write_to_png(surface, path.c_str());
+    cairo_surface_destroy(surface);
+}
+
+TEST(SdlWindowTest, AKitScreenInARealWindowLooksAsDrawn) {
+    if (!XScreen::CanPhotograph()) {
+        GTEST_SKIP() << "libX11 cannot be loaded";
+    }
+    XScreen::XvfbServer server;
+    std::string displayName;
+    const char* existing = std::getenv("DISPLAY");
+    if (existing != nullptr && *existing != '\0' && std::getenv("HMI_TEST_OWN_XVFB") == nullptr) {
+        displayName = existing;
+    } else if (!server.Start(displayName)) {
+        GTEST_SKIP() << "no X server and no Xvfb";
+    }
+    setenv("DISPLAY", displayName.c_str(), 1);
+
+    std::unique_ptr<KitDisplay::SdlDisplay> window;
+    try {
+        KitDisplay::DisplaySettings settings;
+        settings.width = 320;
+        settings.height = 240;
+        settings.title = "kit screen";
+        window = std::make_unique<KitDisplay::SdlDisplay>(settings);
+    } catch (const CGUIException& error) {
+        GTEST_SKIP() << error.what();
+    }
+    std::vector<std::string> log;
+    {
+        KitTest::World world(window.get(), 320, 240);
+        CGUIInputWindows input(window.get());
+        CGUIInputWindows::SetCurrent(&input);
+        KitTest::TestRoot root(320, 240);
+        DemoScreen screen(root, log);
+        screen.slider->SetValue(50);
+        root.Invalidate();
+
+        int32_t wx = 0;
+        int32_t wy = 0;
+        std::vector<uint32_t> shot;
+        // The X server shows the frame a little after the copy: look again a bounded number of times.
+        for (int attempt = 0; attempt < 200; ++attempt) {
+            root.RunOnce();
+            window->GetScreenPosition(wx, wy);
+            shot = XScreen::Photograph(displayName, wx, wy, 320, 240);
+            if (!shot.empty() && shot[230 * 320 + 5] == 0xFF204060u && shot[92 * 320 + 52] == 0xFFFFD000u) {
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        ASSERT_EQ(shot.size(), 320u * 240u);
+        TestSupport::TempDir dir;
+        SavePng(shot, 320, 240, (dir / "sdl-screenshot.png").string());
+        if (const char* keep = std::getenv("HMI_SCREENSHOT_DIR")) {
+            std::filesystem::copy_file(dir / "sdl-screenshot.png", std::filesystem::path(keep) / "sdl-screenshot.png",
+                                       std::filesystem::copy_options::overwrite_existing);
+        }
+        EXPECT_EQ(shot[230 * 320 + 5], 0xFF204060u) << "panel";
+        EXPECT_EQ(shot[92 * 320 + 52], 0xFFFFD000u) << "picture";
+        EXPECT_EQ(shot[195 * 320 + 160], 0xFF404040u) << "slider knob at 50";
+        EXPECT_EQ(shot[5 * 320 + 5], 0xFF102030u) << "title bar";
+        int ink = 0;
+        for (int y = 0; y < 40; ++y) {
+            for (int x = 100; x < 220; ++x) {
+                ink += shot[static_cast<size_t>(y) * 320 + x] == 0xFFFFFFFFu ? 1 : 0;
+            }
+        }
+        EXPECT_GT(ink, 50) << "title text";
+        CGUIInputWindows::SetCurrent(nullptr);
+    }
+    window.reset();
+}
+
+} // namespace

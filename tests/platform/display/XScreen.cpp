@@ -1,0 +1,110 @@
+#include "XScreen.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+namespace XScreen {
+
+namespace {
+
+bool Exists(const std::string& path) {
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0;
+}
+
+// libX11 at run time: the test binary does not link it.
+struct X11 {
+    void* handle = dlopen("libX11.so.6", RTLD_NOW);
+    decltype(&XOpenDisplay) open = handle ? reinterpret_cast<decltype(&XOpenDisplay)>(dlsym(handle, "XOpenDisplay")) : nullptr;
+    decltype(&XCloseDisplay) close = handle ? reinterpret_cast<decltype(&XCloseDisplay)>(dlsym(handle, "XCloseDisplay")) : nullptr;
+    decltype(&XGetImage) getImage = handle ? reinterpret_cast<decltype(&XGetImage)>(dlsym(handle, "XGetImage")) : nullptr;
+    decltype(&XDefaultRootWindow) root =
+        handle ? reinterpret_cast<decltype(&XDefaultRootWindow)>(dlsym(handle, "XDefaultRootWindow")) : nullptr;
+    ~X11() {
+        if (handle) {
+            dlclose(handle);
+        }
+    }
+    bool Ok() const { return open && close && getImage && root; }
+};
+
+} // namespace
+
+XvfbServer::~XvfbServer() {
+    if (m_pid > 0) {
+        kill(m_pid, SIGTERM);
+        waitpid(m_pid, nullptr, 0);
+    }
+}
+
+bool XvfbServer::Start(std::string& displayName) {
+    int number = 80 + static_cast<int>(getpid() % 100);
+    while (Exists("/tmp/.X11-unix/X" + std::to_string(number)) || Exists("/tmp/.X" + std::to_string(number) + "-lock")) {
+        ++number;
+    }
+    displayName = ":" + std::to_string(number);
+    m_pid = fork();
+    if (m_pid == 0) {
+        const int devnull = open("/dev/null", O_RDWR);
+        dup2(devnull, 1);
+        dup2(devnull, 2);
+        execlp("Xvfb", "Xvfb", displayName.c_str(), "-screen", "0", "800x600x24", "-nolisten", "tcp", nullptr);
+        _exit(127);
+    }
+    if (m_pid < 0) {
+        return false;
+    }
+    // Ready once its socket exists; bounded generously.
+    const std::string socket = "/tmp/.X11-unix/X" + std::to_string(number);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (Exists(socket)) {
+            return true;
+        }
+        if (waitpid(m_pid, nullptr, WNOHANG) == m_pid) {
+            m_pid = -1;
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}
+
+bool CanPhotograph() { return X11().Ok(); }
+
+std::vector<uint32_t> Photograph(const std::string& displayName, int x, int y, int width, int height) {
+    std::vector<uint32_t> pixels;
+    X11 x11;
+    if (!x11.Ok()) {
+        return pixels;
+    }
+    Display* display = x11.open(displayName.c_str());
+    if (display == nullptr) {
+        return pixels;
+    }
+    XImage* image = x11.getImage(display, x11.root(display), x, y, static_cast<unsigned>(width),
+                                 static_cast<unsigned>(height), AllPlanes, ZPixmap);
+    if (image != nullptr) {
+        pixels.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
+        for (int row = 0; row < height; ++row) {
+            for (int col = 0; col < width; ++col) {
+                pixels[static_cast<size_t>(row) * width + col] =
+                    0xFF000000u | static_cast<uint32_t>(image->f.get_pixel(image, col, row) & 0xFFFFFF);
+            }
+        }
+        image->f.destroy_image(image);
+    }
+    x11.close(display);
+    return pixels;
+}
+
+} // namespace XScreen

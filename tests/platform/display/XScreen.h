@@ -1,0 +1,30 @@
+#pragma once
+// The X side of the real-window test, kept apart from GoogleTest (Xlib's macros clash with it):
+// a private Xvfb server and photographs of the X screen through libX11, loaded at run time.
+
+#include <cstdint>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace XScreen {
+
+// A private X server; stopped (by its pid) when the object goes.
+class XvfbServer {
+public:
+    XvfbServer() = default;
+    ~XvfbServer();
+    XvfbServer(const XvfbServer&) = delete;
+    XvfbServer& operator=(const XvfbServer&) = delete;
+    // Starts Xvfb on a free display number and waits (bounded) until it accepts connections.
+    bool Start(std::string& displayName);
+
+private:
+    pid_t m_pid = -1;
+};
+
+bool CanPhotograph();
+// Opaque ARGB pixels of the screen part; empty when the server cannot be reached.
+std::vector<uint32_t> Photograph(const std::string& displayName, int x, int y, int width, int height);
+
+} // namespace XScreen

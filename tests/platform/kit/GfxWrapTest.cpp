@@ -1,0 +1,170 @@
+#include "ImageEncoders.h"
+#include "KitTestSupport.h"
+
+#include "platform/kit/FixedPoint.h"
+#include "platform/kit/eGML/eGML_Screen.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using KitTest::MemoryWindow;
+using KitTest::TestRoot;
+
+class FillObject : public CGUIObject {
+public:
+    FillObject(CGUICompositeObject* parent, int x, int y, int w, int h, uint32_t colour)
+        : CGUIObject(parent, CGUIRect::FromPixels(x, y, x + w, y + h)), color(colour) {}
+    bool DoDraw() override {
+        ++draws;
+        const CGUIRect r = GetAbsRect();
+        CGfxWrap::GetInstance()->SetForegroundColor(color);
+        CGfxWrap::GetInstance()->FilledRect(r.x1 - extra, r.y1 - extra, r.x2 + extra, r.y2 + extra);
+        return true;
+    }
+    uint32_t color;
+    int draws = 0;
+    int32_t extra = 0;
+};
+
+class GfxWrapTest : public ::testing::Test {
+protected:
+    GfxWrapTest() : window(160, 100), world(&window, 160, 100), root(160, 100) {}
+    CGfxWrap& Gfx() { return *world.gfx; }
+
+    MemoryWindow window;
+    KitTest::World world;
+    TestRoot root;
+};
+
+TEST_F(GfxWrapTest, InvalidatedRectanglesAreCutMergedAndKept) {
+    Gfx().ClearInvalidatedRects();
+    Gfx().InvalidateRect(CGUIRect::FromPixels(10, 10, 20, 20));
+    Gfx().InvalidateRect(CGUIRect::FromPixels(12, 12, 18, 18));
+    EXPECT_EQ(Gfx().GetInvalidatedRectCount(), 1u) << "inside one listed";
+    Gfx().InvalidateRect(CGUIRect::FromPixels(0, 0, 30, 30));
+    EXPECT_EQ(Gfx().GetInvalidatedRectCount(), 1u) << "replaces those inside it";
+    Gfx().InvalidateRect(CGUIRect::FromPixels(150, 90, 400, 400));
+    EXPECT_EQ(Gfx().GetInvalidatedRects().back(), CGUIRect::FromPixels(150, 90, 160, 100)) << "cut to the screen";
+    Gfx().InvalidateRect(CGUIRect::FromPixels(300, 300, 310, 310));
+    Gfx().InvalidateRect(CGUIRect(Fixed16::FromDouble(40.2), 0, Fixed16::FromDouble(40.3), 5 << 16));
+    EXPECT_EQ(Gfx().GetInvalidatedRects().back(), CGUIRect::FromPixels(40, 0, 41, 5)) << "rounded outward";
+    EXPECT_EQ(Gfx().GetInvalidatedRectCount(), 3u);
+}
+
+TEST_F(GfxWrapTest, RefreshRedrawsAndPresentsOnlyTheInvalidatedArea) {
+    auto* a = new FillObject(&root, 0, 0, 50, 50, 0xFFFF0000u);
+    auto* b = new FillObject(&root, 100, 0, 50, 50, 0xFF0000FFu);
+    root.Invalidate();
+    root.RunOnce();
+    EXPECT_EQ(a->draws, 1);
+    EXPECT_EQ(b->draws, 1);
+    EXPECT_EQ(window.PresentedPixel(10, 10), 0xFFFF0000u);
+    EXPECT_EQ(window.PresentedPixel(110, 10), 0xFF0000FFu);
+    EXPECT_EQ(window.PresentedPixel(75, 75), 0xFF000000u) << "cleared behind the objects";
+
+    window.presented.clear();
+    a->color = 0xFF00FF00u;
+    a->Invalidate();
+    root.RunOnce();
+    EXPECT_EQ(a->draws, 2);
+    EXPECT_EQ(b->draws, 1) << "an object outside the dirty area is not drawn";
+    ASSERT_EQ(window.presented.size(), 1u);
+    ASSERT_EQ(window.presented[0].size(), 1u);
+    EXPECT_EQ(window.presented[0][0].x, 0);
+    EXPECT_EQ(window.presented[0][0].width, 50);
+    EXPECT_EQ(window.presented[0][0].height, 50);
+    EXPECT_EQ(window.PresentedPixel(10, 10), 0xFF00FF00u);
+
+    window.presented.clear();
+    root.RunOnce();
+    EXPECT_TRUE(window.presented.empty()) << "nothing invalidated, nothing copied";
+}
+
+TEST_F(GfxWrapTest, ChildrenAreClippedToTheirCompositeAndInvisibleSubtreesSkipped) {
+    auto* box = new CGUICompositeObject(&root, CGUIRect::FromPixels(20, 20, 60, 60));
+    auto* child = new FillObject(box, 0, 0, 40, 40, 0xFFFFFFFFu);
+    child->extra = Fixed16::FromPixels(10);
+    auto* hidden = new FillObject(&root, 100, 20, 20, 20, 0xFFFF0000u);
+    hidden->Invisible = true;
+    root.RunOnce();
+    EXPECT_EQ(world.BackBufferPixel(25, 25), 0xFFFFFFFFu);
+    EXPECT_EQ(world.BackBufferPixel(15, 25), 0xFF000000u) << "outside the composite";
+    EXPECT_EQ(hidden->draws, 0);
+    EXPECT_EQ(world.BackBufferPixel(105, 25), 0xFF000000u);
+}
+
+TEST_F(GfxWrapTest, ObjectTreeDrawnIntoAGuiBitmapWithAnOffset) {
+    auto* a = new FillObject(&root, 10, 40, 10, 10, 0xFF00FF00u);
+    const uint32_t id = Gfx().CreateGUIBitmap(30, 20);
+    ASSERT_NE(id, 0u);
+    ASSERT_TRUE(Gfx().DrawObjectToGUIBitmap(id, root, 0, -Fixed16::FromPixels(35)));
+    eGML_Bitmap* bitmap = Gfx().GetGUIBitmap(id);
+    EXPECT_EQ(bitmap->GetPixel(12, 7), 0xFF00FF00u);
+    EXPECT_EQ(bitmap->GetPixel(12, 3), 0u);
+    EXPECT_EQ(Gfx().GetCurrentGUIBitmap(), 0u) << "back to the screen";
+    EXPECT_EQ(a->draws, 1);
+    Gfx().DeleteGUIBitmap(id);
+    EXPECT_EQ(Gfx().GetGUIBitmap(id), nullptr);
+}
+
+class BlitTest : public GfxWrapTest {
+protected:
+    ImageResource_t Register(const std::string& name, const KitDecodedImage& image) {
+        files.push_back({name, KitTest::EncodePng(image)});
+        CGUIResourceFileHandler::GetInstance().SetResourceData(files);
+        CGUIResourceManager& resources = CGUIResourceManager::GetInstance();
+        const ImageResource_t id = resources.RegisterImage(name);
+        EXPECT_TRUE(resources.RequestImageResource(id));
+        return id;
+    }
+    void Background(uint32_t colour) {
+        Gfx().SetForegroundColor(colour);
+        Gfx().FilledRect(0, 0, 160 << 16, 100 << 16);
+    }
+    std::vector<CGUIResourceFileHandler::ResourceFile> files;
+};
+
+TEST_F(BlitTest, AlphaOfThePictureAndOfTheBlitBothBlend) {
+    const ImageResource_t id = Register("half.png", KitTest::MakeImage(4, 4, [](int, int) { return 0x800000FFu; }));
+    EXPECT_EQ(Gfx().GetImgWidth(id), 4);
+    Background(0xFFFF0000u);
+    Gfx().BlitImgExt(id, CGUIRect::FromPixels(10, 10, 14, 14));
+    EXPECT_TRUE(KitTest::Near(world.BackBufferPixel(11, 11), 0xFF7F0080u, 3)) << std::hex << world.BackBufferPixel(11, 11);
+    Background(0xFFFF0000u);
+    Gfx().BlitImgExt(id, 10 << 16, 10 << 16, 4 << 16, 4 << 16, true, 128);
+    EXPECT_TRUE(KitTest::Near(world.BackBufferPixel(11, 11), 0xFFBF0040u, 3)) << std::hex << world.BackBufferPixel(11, 11);
+}
+
+TEST_F(BlitTest, StretchCutAndRotation) {
+    // Left column red, the rest green: shows the direction of a turn.
+    const ImageResource_t id = Register("arrow.png", KitTest::MakeImage(4, 4, [](int x, int) {
+        return x == 0 ? 0xFFFF0000u : 0xFF00FF00u;
+    }));
+    Background(0xFF000000u);
+    Gfx().BlitImgExt(id, 0, 0, 8 << 16, 8 << 16, true);
+    EXPECT_EQ(world.BackBufferPixel(0, 4), 0xFFFF0000u) << "stretched (smoothly) to twice the size";
+    EXPECT_EQ(world.BackBufferPixel(7, 7), 0xFF00FF00u);
+    EXPECT_EQ(world.BackBufferPixel(8, 4), 0xFF000000u);
+
+    Background(0xFF000000u);
+    Gfx().BlitImgExt(id, 20 << 16, 0, 2 << 16, 8 << 16, false);
+    EXPECT_EQ(world.BackBufferPixel(21, 1), 0xFF00FF00u);
+    EXPECT_EQ(world.BackBufferPixel(22, 1), 0xFF000000u) << "natural size, cut to the box";
+    EXPECT_EQ(world.BackBufferPixel(20, 5), 0xFF000000u) << "not stretched";
+
+    Background(0xFF000000u);
+    Gfx().BlitImgExt(id, 0, 0, 4 << 16, 4 << 16, 40 << 16, 40 << 16, 4 << 16, 4 << 16, 255, 90 << 16);
+    EXPECT_EQ(world.BackBufferPixel(41, 40), 0xFFFF0000u) << "90 degrees clockwise: the left column is on top";
+    EXPECT_EQ(world.BackBufferPixel(41, 43), 0xFF00FF00u);
+}
+
+TEST_F(BlitTest, SizesAreZeroForNoUnknownOrUnloadedImages) {
+    EXPECT_EQ(Gfx().GetImgWidth(0), 0);
+    EXPECT_EQ(Gfx().GetImgWidth(12345), 0);
+    const ImageResource_t id = CGUIResourceManager::GetInstance().RegisterImage("not-loaded.png");
+    EXPECT_EQ(Gfx().GetImgHeight(id), 0);
+    Gfx().BlitImgExt(id, CGUIRect::FromPixels(0, 0, 10, 10)); // draws nothing, fails nothing
+}
+
+} // namespace

@@ -1,0 +1,139 @@
+// The Modbus TCP driver against a libmodbus server on the loopback interface.
+
+#include "LqTestSupport.h"
+#include "ModbusTestServer.h"
+
+#include "platform/lq/Command.h"
+#include "platform/lq/SpecialTag.h"
+
+#include <gtest/gtest.h>
+
+using namespace LqTest;
+
+namespace {
+
+class Errors final : public lq::Error::ObserverAbs {
+public:
+    void OnError(std::shared_ptr<lq::Error::MessageAbs> message) override
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_texts.push_back(message->GetMessageW());
+    }
+    std::vector<std::string> Texts() const
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        return m_texts;
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    std::vector<std::string> m_texts;
+};
+
+class ModbusDriverTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        lq::Utility::CommunicationProperties bag;
+        bag.SetValue<std::string>("Driver", "modbus-tcp");
+        bag.SetValue<std::string>("CommIndex", "0");
+        bag.SetValue<std::string>("Name", "Line PLC");
+        bag.SetValue<std::string>("Host", "127.0.0.1");
+        bag.SetValue<std::string>("Port", std::to_string(m_server.Port()));
+        bag.SetValue<std::string>("DefaultPollMs", "20");
+        bag.SetValue<std::string>("ResponseTimeoutMs", "500");
+        bag.SetValue<std::string>("ReconnectMinMs", "20");
+        bag.SetValue<std::string>("ReconnectMaxMs", "80");
+        auto& manager = lq::Manager::Instance();
+        manager.RegisterErrorObserver(m_errors);
+        ASSERT_EQ(0u, manager.CreateCommunication(bag));
+        m_proxy = manager.GetCommunication(0);
+    }
+    void TearDown() override { lq::Manager::Destroy(); }
+
+    bool SwitchOnAndConnect()
+    {
+        lq::Core::Command::SwitchState on(true, 0);
+        if (!m_proxy.Execute(on)) {
+            return false;
+        }
+        return WaitUntil([&] {
+            lq::Core::Command::OkCheck check;
+            m_proxy.Execute(check);
+            return check.result != 0;
+        });
+    }
+
+    ModbusTestServer m_server;
+    std::shared_ptr<Errors> m_errors = std::make_shared<Errors>();
+    lq::CommunicationProxy m_proxy;
+};
+
+TEST_F(ModbusDriverTest, PollsWritesAndIsolatesAnIllegalAddress)
+{
+    DataModel::Data<std::int16_t> word;
+    DataModel::Data<float> real;
+    DataModel::Data<bool> coil;
+    DataModel::Data<std::uint16_t> missing;
+    Leaf wordTag(&word, ModbusBag(4, 0));
+    Leaf realTag(&real, ModbusBag(4, 2));
+    Leaf coilTag(&coil, ModbusBag(0, 5));
+    Leaf missingTag(&missing, ModbusBag(4, 205));
+    for (Leaf* tag : {&wordTag, &realTag, &coilTag, &missingTag}) {
+        ASSERT_TRUE(m_proxy.RegisterTag(*tag));
+    }
+    m_server.SetRegister(0, 0xFFFE);
+    m_server.SetRegister(2, 0x3FC0); // 1.5f, high word first
+    m_server.SetCoil(5, true);
+    ASSERT_TRUE(SwitchOnAndConnect());
+    ChangeProbe probe;
+    real.AddObserver(DataModel::ObserverWord::Borrowed(&probe));
+    ASSERT_TRUE(m_proxy.Subscribe({&word, &real, &coil, &missing}, {}, {}));
+    ASSERT_TRUE(probe.WaitFor(1));
+    EXPECT_FLOAT_EQ(1.5f, real.Get());
+    EXPECT_EQ(-2, word.Get());
+    EXPECT_TRUE(coil.Get());
+    ASSERT_TRUE(WaitUntil([&] { return !m_errors->Texts().empty(); }));
+    EXPECT_EQ("Modbus 'Line PLC': illegal data address HR 205", m_errors->Texts()[0]);
+
+    word.Store(1234);
+    coil.Store(false);
+    EXPECT_TRUE(m_proxy.PriorityWriteSync({&word, &coil}));
+    EXPECT_EQ(1234, m_server.Register(0));
+    EXPECT_FALSE(m_server.Coil(5));
+    EXPECT_FALSE(m_proxy.PriorityReadSync({&missing}));
+    real.RemoveObserver(&probe);
+}
+
+TEST_F(ModbusDriverTest, ALostServerIsReconnectedAndReported)
+{
+    DataModel::Data<bool> state;
+    lq::Core::Tag::Special::ConnectionStateTag stateTag(&state);
+    ASSERT_TRUE(m_proxy.RegisterTag(stateTag));
+    DataModel::Data<std::int16_t> word;
+    Leaf wordTag(&word, ModbusBag(4, 1));
+    ASSERT_TRUE(m_proxy.RegisterTag(wordTag));
+    ASSERT_TRUE(SwitchOnAndConnect());
+    ASSERT_TRUE(m_proxy.Subscribe({&word}, {}, {}));
+    EXPECT_TRUE(state.Get());
+
+    m_server.Stop();
+    ASSERT_TRUE(WaitUntil([&] { return !state.Get(); }));
+    EXPECT_FALSE(m_proxy.PriorityWriteSync({&word})) << "fails at once while disconnected";
+    ASSERT_TRUE(WaitUntil([&] {
+        for (const auto& text : m_errors->Texts()) {
+            if (text.find("connect failed") != std::string::npos) {
+                return true;
+            }
+        }
+        return false;
+    }));
+    ASSERT_TRUE(m_server.Start());
+    m_server.SetRegister(1, 77);
+    ASSERT_TRUE(WaitUntil([&] { return state.Get() && word.Get() == 77; }));
+    word.Store(78);
+    EXPECT_TRUE(m_proxy.PriorityWriteSync({&word}));
+    EXPECT_EQ(78, m_server.Register(1));
+}
+
+} // namespace

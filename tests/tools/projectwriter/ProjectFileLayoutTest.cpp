@@ -1,0 +1,216 @@
+// Pins the binary layout the project writer produces, field by field, so that the runtime's
+// readers and every generated test project agree on it.
+
+#include "tests/fixtures/TempDir.h"
+#include "tools/projectwriter/ByteBuffer.h"
+#include "tools/projectwriter/IniFile.h"
+#include "tools/projectwriter/ProjectFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+
+using namespace ProjectWriter;
+
+namespace {
+
+uint32_t U32(const std::vector<uint8_t>& b, std::size_t at)
+{
+    return b.at(at) | (b.at(at + 1) << 8) | (b.at(at + 2) << 16) | (uint32_t(b.at(at + 3)) << 24);
+}
+
+uint16_t U16(const std::vector<uint8_t>& b, std::size_t at)
+{
+    return static_cast<uint16_t>(b.at(at) | (b.at(at + 1) << 8));
+}
+
+std::string Text(const std::vector<uint8_t>& b, std::size_t at, std::size_t size)
+{
+    return std::string(b.begin() + at, b.begin() + at + size);
+}
+
+std::vector<uint8_t> ReadAll(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+} // namespace
+
+TEST(ByteBufferTest, WritesLittleEndianAndGrowsWithZeros)
+{
+    ByteBuffer b;
+    b.PutU32(2, 0x11223344);
+    b.PutU16(8, 0xA1B2);
+    b.SetBit(10, 3, true);
+    EXPECT_EQ(b.Bytes(), (std::vector<uint8_t>{0, 0, 0x44, 0x33, 0x22, 0x11, 0, 0, 0xB2, 0xA1, 0x08}));
+    b.SetBit(10, 3, false);
+    EXPECT_EQ(b.U8(10), 0);
+    EXPECT_EQ(b.U32(2), 0x11223344u);
+    EXPECT_THROW(b.PutText(0, "TOO-LONG-", 8), std::length_error);
+}
+
+TEST(ProjectFileLayoutTest, EmptyProjectIsHeaderOnlyWithCommonFileHeader)
+{
+    ProjectFile file;
+    file.Header().PutU32(ProjectFile::kBuildCountOffset, 42);
+    const auto bytes = file.Build();
+
+    ASSERT_EQ(bytes.size(), 656u);
+    EXPECT_EQ(Text(bytes, 0, 8), std::string("PRJVP1\0\0", 8));
+    EXPECT_EQ(U32(bytes, 8), 656u);          // size of the whole file
+    EXPECT_EQ(U32(bytes, 12), 10006027u);    // compiler version
+    EXPECT_EQ(U32(bytes, 16), 42u);          // build count
+    EXPECT_EQ(U32(bytes, 20), 0u);
+    EXPECT_EQ(U16(bytes, 72), 800u);
+    EXPECT_EQ(U16(bytes, 74), 480u);
+    // Control defaults as the runtime's project root starts with them.
+    EXPECT_EQ(bytes[77], 3);
+    EXPECT_EQ(bytes[81], 2);
+    EXPECT_EQ(U32(bytes, 84), 0xFF000000u);
+    EXPECT_EQ(U32(bytes, 100), 0xFFFFFFFFu);
+    EXPECT_EQ(U32(bytes, 116), 0xFF00FF00u);
+}
+
+TEST(ProjectFileLayoutTest, SectionsFollowTheHeaderWithPositionsAndCountsOfEachWidth)
+{
+    ProjectFile file;
+    file.SetSection(Slot::TagReaderSection, std::make_shared<RawSection>(std::vector<uint8_t>{1, 2, 3}, 3));
+    file.SetSection(Slot::ScreenNameTable, std::make_shared<RawSection>(std::vector<uint8_t>(32, 7), 2));
+    file.SetSection(Slot::TagReferences, std::make_shared<RawSection>(std::vector<uint8_t>(16, 9), 2));
+    file.SetSection(Slot::UserSettings, std::make_shared<RawSection>(std::vector<uint8_t>{5}, 99));
+    const auto bytes = file.Build();
+
+    EXPECT_EQ(U32(bytes, 448), 656u);
+    EXPECT_EQ(bytes[452], 3);
+    EXPECT_EQ(U32(bytes, 472), 659u);
+    EXPECT_EQ(U16(bytes, 470), 2u);
+    EXPECT_EQ(U32(bytes, 512), 691u);
+    EXPECT_EQ(U32(bytes, 508), 2u);
+    EXPECT_EQ(U32(bytes, 168), 707u);   // a section without a count field
+    EXPECT_EQ(bytes.size(), 708u);
+    EXPECT_EQ(U32(bytes, 8), 708u);
+    EXPECT_EQ(bytes[656], 1);
+    EXPECT_EQ(bytes[707], 5);
+}
+
+TEST(ProjectFileLayoutTest, ReplacingASectionKeepsOneCopy)
+{
+    ProjectFile file;
+    file.SetSection(Slot::WordList, std::make_shared<RawSection>(std::vector<uint8_t>(10, 1), 1));
+    file.SetSection(Slot::WordList, std::make_shared<RawSection>(std::vector<uint8_t>(4, 2), 4));
+    const auto bytes = file.Build();
+    EXPECT_EQ(bytes.size(), 660u);
+    EXPECT_EQ(U16(bytes, 434), 4u);
+}
+
+TEST(ProjectFileLayoutTest, CountsThatDoNotFitTheirFieldAreRefused)
+{
+    ProjectFile file;
+    file.SetSection(Slot::TagReaderSection, std::make_shared<RawSection>(std::vector<uint8_t>{}, 256));
+    EXPECT_THROW(file.Build(), std::length_error);
+}
+
+TEST(ProjectFileLayoutTest, NameTableEntriesPointAtZeroTerminatedTexts)
+{
+    NameTableSection table;
+    table.Set(7, "Motor");
+    table.Set(9, "");
+    table.Set(7, "Pump");   // replaces, keeps the place
+    const auto bytes = table.Bytes(1000);
+
+    ASSERT_EQ(table.Count(), 2u);
+    ASSERT_EQ(bytes.size(), 24u + 5u + 1u);
+    EXPECT_EQ(U32(bytes, 0), 7u);
+    EXPECT_EQ(U32(bytes, 4), 1024u);
+    EXPECT_EQ(U16(bytes, 8), 5u);       // length includes the terminator
+    EXPECT_EQ(U16(bytes, 10), 0u);
+    EXPECT_EQ(U32(bytes, 12), 9u);
+    EXPECT_EQ(U32(bytes, 16), 1029u);
+    EXPECT_EQ(U16(bytes, 20), 1u);      // an empty text is its terminator alone
+    EXPECT_EQ(Text(bytes, 24, 5), std::string("Pump\0", 5));
+    EXPECT_EQ(bytes[29], 0);
+}
+
+TEST(ProjectFileLayoutTest, SystemMessageSettingsSectionLayout)
+{
+    SystemMessageSettingsSection section(7, 3);
+    section.At(1) = {0x1234, 0x05, 2};
+    const auto bytes = section.Bytes(0);
+    ASSERT_EQ(bytes.size(), 4u + 3u * 8u);
+    EXPECT_EQ(U16(bytes, 0), 7u);
+    EXPECT_EQ(U16(bytes, 2), 0u);
+    EXPECT_EQ(U32(bytes, 4), 0xFFFFFFFFu);
+    EXPECT_EQ(U32(bytes, 12), 0x1234u);
+    EXPECT_EQ(bytes[16], 0x05);
+    EXPECT_EQ(bytes[17], 2);
+    EXPECT_EQ(U16(bytes, 18), 0u);
+}
+
+TEST(ProjectFolderTest, WritesTheFolderLayoutWithNameTablesAndSettings)
+{
+    TestSupport::TempDir dir;
+    ProjectFolder project("Line1");
+    project.SetBuildCount(17);
+    project.SetDisplaySize(1024, 600);
+    project.TagNames().Set(100, "Speed");
+    project.VrnIni().Set("Scheduler", "Strategy", "1");
+    project.SetCommIniText("[PLC1]\n");
+    project.Write(dir.Path());
+
+    const auto appl = dir.Path() / "appl";
+    ASSERT_TRUE(std::filesystem::exists(appl / "Line1@Local.vpj"));
+    EXPECT_EQ(ReadAll(appl / "vrn.ini"), std::vector<uint8_t>({'[', 'S', 'c', 'h', 'e', 'd', 'u', 'l', 'e', 'r', ']', '\n',
+                                                               'S', 't', 'r', 'a', 't', 'e', 'g', 'y', '=', '1', '\n'}));
+    EXPECT_EQ(ReadAll(appl / "comm.ini").size(), 7u);
+
+    const auto spf = ReadAll(appl / "Line1.spf");
+    ASSERT_EQ(spf.size(), 32u);
+    EXPECT_EQ(Text(spf, 0, 8), std::string("SPFETCH\0", 8));
+    EXPECT_EQ(U32(spf, 8), 32u);
+
+    const auto bytes = ReadAll(appl / "Line1@Local.vpj");
+    EXPECT_EQ(U32(bytes, 8), bytes.size());
+    EXPECT_EQ(U32(bytes, 16), 17u);
+    EXPECT_EQ(U16(bytes, 72), 1024u);
+    EXPECT_EQ(U16(bytes, 74), 600u);
+
+    // Project name text: length at 228, position at 232, no terminator.
+    EXPECT_EQ(Text(bytes, U32(bytes, 232), U16(bytes, 228)), "Line1.vpj");
+
+    // Tag name table: the data directory under its id, then the tag.
+    const uint32_t names = U32(bytes, 292);
+    ASSERT_EQ(U32(bytes, 296), 2u);
+    EXPECT_EQ(U32(bytes, 180), ProjectFolder::kDataDirectoryTextId);
+    EXPECT_EQ(U32(bytes, names), ProjectFolder::kDataDirectoryTextId);
+    EXPECT_EQ(Text(bytes, U32(bytes, names + 4), U16(bytes, names + 8) - 1), "data");
+    EXPECT_EQ(U32(bytes, names + 12), 100u);
+    EXPECT_EQ(Text(bytes, U32(bytes, names + 16), U16(bytes, names + 20)), std::string("Speed\0", 6));
+
+    // System-message settings: 68 records by default.
+    EXPECT_EQ(U16(bytes, 356), 68u);
+    EXPECT_EQ(U32(bytes, U32(bytes, 352) + 4), 0xFFFFFFFFu);
+}
+
+TEST(ProjectFolderTest, DamagedHeadersCanBeWrittenOnPurpose)
+{
+    ProjectFolder project;
+    project.File().FileHeader().signature = "PRJVP2";
+    project.File().FileHeader().compilerVersion = 10005001;
+    project.File().OverrideFileSize(1);
+    const auto bytes = project.BuildProjectFile();
+    EXPECT_EQ(Text(bytes, 0, 6), "PRJVP2");
+    EXPECT_EQ(U32(bytes, 8), 1u);
+    EXPECT_EQ(U32(bytes, 12), 10005001u);
+}
+
+TEST(IniFileTest, KeepsOrderOfFirstSetAndReplacesValues)
+{
+    IniFile ini;
+    ini.Set("B", "x", "1");
+    ini.Set("A", "y", "2");
+    ini.Set("B", "z", "3");
+    ini.Set("B", "x", "4");
+    EXPECT_EQ(ini.Text(), "[B]\nx=4\nz=3\n[A]\ny=2\n");
+}

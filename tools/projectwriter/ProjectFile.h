@@ -1,0 +1,54 @@
+#pragma once
+// The project file: the common file header, the 656-byte project header with its settings, and
+// the sections, laid out one after another behind the header. Building the file computes every
+// section's position and count into the header and the total size into the file header.
+
+#include "tools/projectwriter/BinaryFileHeader.h"
+#include "tools/projectwriter/ByteBuffer.h"
+#include "tools/projectwriter/Section.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace ProjectWriter {
+
+class ProjectFile {
+public:
+    static constexpr uint32_t kHeaderSize = 656;
+
+    // Offsets of the header settings the writer fills by default.
+    static constexpr uint32_t kBuildCountOffset = 16;
+    static constexpr uint32_t kDataDirectoryTextIdOffset = 180;
+    static constexpr uint32_t kDisplayWidthOffset = 72;
+    static constexpr uint32_t kDisplayHeightOffset = 74;
+
+    ProjectFile();
+
+    // The settings part of the header (offsets 32..655); the file-header part is FileHeader().
+    ByteBuffer& Header() { return m_header; }
+    const ByteBuffer& Header() const { return m_header; }
+    BinaryFileHeader& FileHeader() { return m_fileHeader; }
+
+    // Places a section; a later section for the same slot replaces the earlier one.
+    void SetSection(const SectionSlot& slot, std::shared_ptr<const Section> section);
+
+    // A size written into the file header instead of the true one (for damaged-file cases).
+    void OverrideFileSize(uint32_t size) { m_sizeOverride = size; }
+
+    std::vector<uint8_t> Build() const;
+
+private:
+    struct Placed {
+        SectionSlot slot;
+        std::shared_ptr<const Section> section;
+    };
+
+    ByteBuffer m_header;
+    BinaryFileHeader m_fileHeader;
+    std::vector<Placed> m_sections;
+    std::optional<uint32_t> m_sizeOverride;
+};
+
+} // namespace ProjectWriter

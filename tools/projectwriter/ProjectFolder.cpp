@@ -1,0 +1,98 @@
+#include "tools/projectwriter/ProjectFolder.h"
+
+#include <fstream>
+#include <stdexcept>
+
+namespace ProjectWriter {
+
+ProjectFolder::ProjectFolder(std::string name, std::string visualisation)
+    : m_name(std::move(name)),
+      m_visualisation(std::move(visualisation)),
+      m_tagNames(std::make_shared<NameTableSection>()),
+      m_imageNames(std::make_shared<NameTableSection>()),
+      m_videoNames(std::make_shared<NameTableSection>()),
+      m_systemMessages(std::make_shared<SystemMessageSettingsSection>())
+{
+    SetDataDirectory("data");
+}
+
+void ProjectFolder::SetBuildCount(uint32_t count)
+{
+    m_file.Header().PutU32(ProjectFile::kBuildCountOffset, count);
+}
+
+void ProjectFolder::SetDisplaySize(uint16_t width, uint16_t height)
+{
+    m_file.Header().PutU16(ProjectFile::kDisplayWidthOffset, width);
+    m_file.Header().PutU16(ProjectFile::kDisplayHeightOffset, height);
+}
+
+void ProjectFolder::SetDataDirectory(const std::string& folder)
+{
+    m_tagNames->Set(kDataDirectoryTextId, folder);
+    m_file.Header().PutU32(ProjectFile::kDataDirectoryTextIdOffset, kDataDirectoryTextId);
+}
+
+std::string ProjectFolder::ProjectFileName() const
+{
+    return m_name + "@" + m_visualisation + ".vpj";
+}
+
+std::filesystem::path ProjectFolder::ProjectFilePath(const std::filesystem::path& root) const
+{
+    return root / "appl" / ProjectFileName();
+}
+
+std::vector<uint8_t> ProjectFolder::BuildProjectFile()
+{
+    m_file.SetSection(Slot::ProjectName, std::make_shared<TextSection>(m_storedName.value_or(m_name + ".vpj")));
+    m_file.SetSection(Slot::TagNameTable, m_tagNames);
+    m_file.SetSection(Slot::SystemMessageSettings, m_systemMessages);
+    if (!m_imageNames->Empty()) {
+        m_file.SetSection(Slot::NameTableA, m_imageNames);
+    }
+    if (!m_videoNames->Empty()) {
+        m_file.SetSection(Slot::NameTableB, m_videoNames);
+    }
+    return m_file.Build();
+}
+
+void ProjectFolder::Write(const std::filesystem::path& root)
+{
+    const std::filesystem::path appl = root / "appl";
+    std::filesystem::create_directories(appl);
+    WriteFileBytes(ProjectFilePath(root), BuildProjectFile());
+
+    ByteBuffer prefetch;
+    PutBinaryFileHeader(prefetch, BinaryFileHeader::For(FileKind::ScreenPrefetch), kBinaryFileHeaderSize);
+    WriteFileBytes(appl / (m_name + ".spf"), prefetch.Bytes());
+
+    if (m_vrnIniText) {
+        WriteFileText(appl / "vrn.ini", *m_vrnIniText);
+    } else if (!m_vrnIni.Empty()) {
+        WriteFileText(appl / "vrn.ini", m_vrnIni.Text());
+    }
+    if (m_commIniText) {
+        WriteFileText(appl / "comm.ini", *m_commIniText);
+    }
+}
+
+void WriteFileBytes(const std::filesystem::path& path, const std::vector<uint8_t>& bytes)
+{
+    if (path.has_parent_path()) {
+        std::filesystem::create_directories(path.parent_path());
+    }
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    if (!out) {
+        throw std::runtime_error("cannot write " + path.string());
+    }
+}
+
+void WriteFileText(const std::filesystem::path& path, const std::string& text)
+{
+    WriteFileBytes(path, std::vector<uint8_t>(text.begin(), text.end()));
+}
+
+} // namespace ProjectWriter

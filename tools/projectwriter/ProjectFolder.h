@@ -1,0 +1,71 @@
+#pragma once
+// A whole project folder as the runtime finds it: "appl/" with the project file
+// ("<name>@<visualisation>.vpj"), its prefetch companion ("<name>.spf"), "vrn.ini" and
+// "comm.ini". The tag name table, the image and video name tables, the project name text and the
+// system-message settings are kept here and placed into the project file when it is written;
+// other sections go straight to File().
+
+#include "tools/projectwriter/IniFile.h"
+#include "tools/projectwriter/NameTableSection.h"
+#include "tools/projectwriter/ProjectFile.h"
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace ProjectWriter {
+
+class ProjectFolder {
+public:
+    // The tag-name-table id under which the data directory's name is kept.
+    static constexpr uint32_t kDataDirectoryTextId = 0xFFFF0001;
+
+    explicit ProjectFolder(std::string name = "Demo", std::string visualisation = "Local");
+
+    ProjectFile& File() { return m_file; }
+    NameTableSection& TagNames() { return *m_tagNames; }
+    NameTableSection& ImageNames() { return *m_imageNames; }
+    NameTableSection& VideoNames() { return *m_videoNames; }
+    SystemMessageSettingsSection& SystemMessages() { return *m_systemMessages; }
+
+    const std::string& Name() const { return m_name; }
+    // The project name text stored in the file; "<name>.vpj" unless set.
+    void SetStoredName(std::string text) { m_storedName = std::move(text); }
+    void SetBuildCount(uint32_t count);
+    void SetDisplaySize(uint16_t width, uint16_t height);
+    // Folder below the project folder where the runtime keeps its data; "data" by default.
+    void SetDataDirectory(const std::string& folder);
+
+    // "vrn.ini": built from settings, or a literal text (which wins), or left out.
+    IniFile& VrnIni() { return m_vrnIni; }
+    void SetVrnIniText(std::string text) { m_vrnIniText = std::move(text); }
+    void SetCommIniText(std::string text) { m_commIniText = std::move(text); }
+
+    std::string ProjectFileName() const;
+    std::filesystem::path ProjectFilePath(const std::filesystem::path& root) const;
+
+    // The project file's bytes as Write would store them.
+    std::vector<uint8_t> BuildProjectFile();
+    // Creates root/appl/ and writes every file of the project there.
+    void Write(const std::filesystem::path& root);
+
+private:
+    std::string m_name;
+    std::string m_visualisation;
+    std::optional<std::string> m_storedName;
+    ProjectFile m_file;
+    std::shared_ptr<NameTableSection> m_tagNames;
+    std::shared_ptr<NameTableSection> m_imageNames;
+    std::shared_ptr<NameTableSection> m_videoNames;
+    std::shared_ptr<SystemMessageSettingsSection> m_systemMessages;
+    IniFile m_vrnIni;
+    std::optional<std::string> m_vrnIniText;
+    std::optional<std::string> m_commIniText;
+};
+
+// Writes a file whole (parent folders created); throws std::runtime_error on failure.
+void WriteFileBytes(const std::filesystem::path& path, const std::vector<uint8_t>& bytes);
+void WriteFileText(const std::filesystem::path& path, const std::string& text);
+
+} // namespace ProjectWriter

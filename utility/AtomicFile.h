@@ -1,0 +1,53 @@
+#pragma once
+// Whole-file writes that survive a crash or a power cut: the bytes go to a temporary file in the
+// same folder, are flushed to the medium, and only then replace the old file by a rename. A reader
+// (or the next start after a kill) sees either the complete old file or the complete new one.
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace KTN::Utility {
+
+// Replaces `path` with `bytes`. Throws KTN::Utility::SystemError with the errno of the failing call;
+// on any failure the old file is left as it was and the temporary file is removed. A new file gets
+// mode 0644 (less the umask); a replaced file keeps its mode.
+void WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes);
+
+// The same for a path of the runtime ("\Flash\proj\data\x.dat", "data\x.dat"): it is placed on
+// the device's file system as every file call places it (device root, case-insensitive names).
+// A path that is not valid UTF-8, a network path or a drive path throws SystemError(EINVAL).
+void WriteDeviceFileAtomically(const std::string& runtimePath, std::string_view bytes);
+// The Linux path a runtime path stands for (the same placement); throws like the above.
+std::filesystem::path DeviceFileLocation(const std::string& runtimePath);
+
+// The same, for writers that produce their output in pieces (CSV exports, trend files). Nothing is
+// visible at `path` until Commit(); an object destroyed without Commit() removes its temporary file.
+class AtomicFileWriter {
+public:
+    explicit AtomicFileWriter(std::filesystem::path path);
+    ~AtomicFileWriter();
+    AtomicFileWriter(const AtomicFileWriter&) = delete;
+    AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
+
+    // Appends bytes to the temporary file. Throws SystemError.
+    void Write(std::string_view bytes);
+    // Flushes, renames over the target and flushes the folder. Throws SystemError; after a failure
+    // the old file is intact and the writer is finished.
+    void Commit();
+    // Drops the temporary file; the old file stays. Called by the destructor.
+    void Discard() noexcept;
+
+    const std::filesystem::path& Path() const { return m_path; }
+    const std::filesystem::path& TemporaryPath() const { return m_tempPath; }
+
+private:
+    std::filesystem::path m_path;
+    std::filesystem::path m_tempPath;
+    int m_fd = -1;
+};
+
+// Flushes a folder's entry table so that a rename or a new file in it is durable. Throws SystemError.
+void SyncDirectory(const std::filesystem::path& folder);
+
+} // namespace KTN::Utility

@@ -1,0 +1,242 @@
+#include "utility/Path.h"
+
+#include <mutex>
+#include <vector>
+
+#include "platform/os/FileCalls.h"
+#include "utility/CharsetConversion.h"
+#include "utility/StringUtilities.h"
+
+namespace KTN::Utility {
+
+namespace {
+
+bool IsSeparator(char c)
+{
+    return c == '\\' || c == '/';
+}
+
+bool IsAsciiLetter(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+bool IsAsciiDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+size_t LastSeparator(std::string_view path)
+{
+    return path.find_last_of("\\/");
+}
+
+// Splits at every separator, drops empty parts, resolves "." and "..".
+std::vector<std::string_view> ResolvedParts(std::string_view path)
+{
+    std::vector<std::string_view> stack;
+    size_t start = 0;
+    for (size_t i = 0; i <= path.size(); ++i) {
+        if (i < path.size() && !IsSeparator(path[i])) {
+            continue;
+        }
+        std::string_view part = path.substr(start, i - start);
+        start = i + 1;
+        if (part.empty() || part == ".") {
+            continue;
+        }
+        if (part == "..") {
+            if (!stack.empty()) {
+                stack.pop_back();
+            }
+            continue;
+        }
+        stack.push_back(part);
+    }
+    return stack;
+}
+
+std::string_view PrefixOf(std::string_view path)
+{
+    if (IsUncPath(path)) {
+        return "\\\\";
+    }
+    return StartsWithSlash(path) ? "\\" : "";
+}
+
+std::mutex g_sourceMutex;
+ProjectDirectorySource& TheProjectDirectorySource()
+{
+    static ProjectDirectorySource* source = new ProjectDirectorySource();
+    return *source;
+}
+
+} // namespace
+
+bool IsUncPath(std::string_view path)
+{
+    return path.size() >= 3 && path[0] == '\\' && path[1] == '\\' && (IsAsciiLetter(path[2]) || IsAsciiDigit(path[2]));
+}
+
+bool StartsWithSlash(std::string_view path)
+{
+    return !path.empty() && IsSeparator(path[0]);
+}
+
+bool IsDrivePath(std::string_view path)
+{
+    return path.size() >= 2 && IsAsciiLetter(path[0]) && path[1] == ':';
+}
+
+bool IsAbsolutePath(std::string_view path)
+{
+    return IsDrivePath(path) || StartsWithSlash(path);
+}
+
+std::string GetParentFolder(std::string_view path)
+{
+    size_t lastName = path.find_last_not_of("\\/");
+    if (lastName == std::string_view::npos) {
+        return {};
+    }
+    std::string_view trimmed = path.substr(0, lastName + 1);
+    size_t separator = LastSeparator(trimmed);
+    if (separator == std::string_view::npos) {
+        return std::string(path);
+    }
+    return std::string(trimmed.substr(0, separator));
+}
+
+std::string GetFileName(std::string_view path)
+{
+    size_t separator = LastSeparator(path);
+    return std::string(separator == std::string_view::npos ? path : path.substr(separator + 1));
+}
+
+std::string PathFolderPart(std::string_view path)
+{
+    size_t separator = LastSeparator(path);
+    return separator == std::string_view::npos ? std::string() : std::string(path.substr(0, separator));
+}
+
+std::string GetFileStem(std::string_view path)
+{
+    std::string name = GetFileName(path);
+    size_t dot = name.rfind('.');
+    return dot == std::string::npos ? name : name.substr(0, dot);
+}
+
+std::string JoinPath(std::string_view folder, std::string_view name)
+{
+    if (folder.empty()) {
+        return std::string(name);
+    }
+    if (name.empty()) {
+        return std::string(folder);
+    }
+    if (IsSeparator(folder.back())) {
+        folder.remove_suffix(1);
+    }
+    if (IsSeparator(name.front())) {
+        name.remove_prefix(1);
+    }
+    std::string result(folder);
+    result += PathSeparator;
+    result += name;
+    return result;
+}
+
+std::string MakeRootedFolderPath(std::string_view path)
+{
+    std::string result;
+    if (path.empty() || path.front() != '\\') {
+        result = PathSeparator;
+    }
+    result += path;
+    if (!IsSeparator(result.back())) {
+        result = WithTrailingSlash(result);
+    }
+    return result;
+}
+
+std::string NormalizePath(std::string_view path)
+{
+    std::string result(PrefixOf(path));
+    for (std::string_view part : ResolvedParts(path)) {
+        result += part;
+        result += PathSeparator;
+    }
+    return result;
+}
+
+void SetProjectDirectorySource(ProjectDirectorySource source)
+{
+    std::lock_guard lock(g_sourceMutex);
+    TheProjectDirectorySource() = std::move(source);
+}
+
+std::string MakeAbsolutePath(std::string_view path)
+{
+    if (IsAbsolutePath(path)) {
+        return NormalizePath(path);
+    }
+    ProjectDirectorySource source;
+    {
+        std::lock_guard lock(g_sourceMutex);
+        source = TheProjectDirectorySource();
+    }
+    std::optional<std::string> projectDirectory = source ? source() : std::nullopt;
+    if (!projectDirectory) {
+        return NormalizePath(path);
+    }
+    return NormalizePath(*projectDirectory + std::string(PathSeparator) + std::string(path));
+}
+
+std::string GetExecutablePath()
+{
+    char16_t buffer[260] = {};
+    uint32_t length = Os::GetModuleFileName(buffer, 260);
+    if (length == 0) {
+        return {};
+    }
+    return WideToUtf8(std::u16string_view(buffer, length));
+}
+
+std::string GetExecutableFileName()
+{
+    return GetFileName(GetExecutablePath());
+}
+
+std::string GetDefaultProjectFolder()
+{
+    return WithTrailingSlash(GetParentFolder(GetParentFolder(GetExecutablePath())));
+}
+
+std::string NormalizePathViaKit(std::string_view path)
+{
+    std::string result(PrefixOf(path));
+    bool first = true;
+    for (std::string_view part : ResolvedParts(path)) {
+        if (!first) {
+            result += PathSeparator;
+        }
+        result += part;
+        first = false;
+    }
+    return result;
+}
+
+std::string GetPathFolderViaKit(std::string_view path)
+{
+    std::string normal = NormalizePathViaKit(path);
+    size_t separator = normal.rfind('\\');
+    if (separator == std::string::npos) {
+        return {};
+    }
+    if (separator == 0 || (separator == 1 && normal.rfind("\\\\", 0) == 0)) {
+        return normal.substr(0, separator + 1); // the root itself
+    }
+    return normal.substr(0, separator);
+}
+
+} // namespace KTN::Utility

@@ -1,0 +1,63 @@
+#pragma once
+// The runtime's path rules. Paths are UTF-8; "\" and "/" both separate on input, and the
+// runtime itself writes "\". Device-rooted paths ("\Storage Card\x") stay in that form here;
+// they are placed on the Linux file system only at the system call (platform/os/PathMapping.h).
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace KTN::Utility {
+
+// The separator the runtime writes.
+inline constexpr std::string_view PathSeparator = "\\";
+
+// "\\" followed by an ASCII letter or digit.
+bool IsUncPath(std::string_view path);
+// Leading "\" or "/"; false for an empty path.
+bool StartsWithSlash(std::string_view path);
+// An ASCII letter followed by ":".
+bool IsDrivePath(std::string_view path);
+bool IsAbsolutePath(std::string_view path);
+
+// Trailing separators are ignored; the text before the separator that precedes the last name.
+// 'a/b/c' gives 'a/b', 'a/b/' gives 'a', 'name' stays 'name', '\a' gives ''.
+std::string GetParentFolder(std::string_view path);
+// The text after the last separator ('' when the path ends in one).
+std::string GetFileName(std::string_view path);
+// The text before the last separator ('' without one).
+std::string PathFolderPart(std::string_view path);
+// GetFileName without its last extension: 'a/b.tar.gz' gives 'b.tar'.
+std::string GetFileStem(std::string_view path);
+// folder + "\" + name, removing one separator on each side of the joint.
+std::string JoinPath(std::string_view folder, std::string_view name);
+// A leading "\" unless there is one, a trailing "/" unless there is a separator.
+std::string MakeRootedFolderPath(std::string_view path);
+
+// Resolves "." and ".." (never above the top) and ends every part with "\"; keeps "\\" of a UNC
+// path and "\" of a rooted one. '\a\.\b\..\c' gives '\a\c\'.
+std::string NormalizePath(std::string_view path);
+// A relative path is taken against the project directory (while the GUI runner has a project),
+// then normalised.
+std::string MakeAbsolutePath(std::string_view path);
+
+// The GUI runner installs where the project directory comes from when it is set up and removes
+// it (an empty function) when it ends. Until then relative paths stay relative.
+using ProjectDirectorySource = std::function<std::optional<std::string>()>;
+void SetProjectDirectorySource(ProjectDirectorySource source);
+
+// The running program's full path (at most 260 UTF-16 units); '' when unknown.
+std::string GetExecutablePath();
+std::string GetExecutableFileName();
+// The folder above the program's folder, with a trailing "/". A program at '\Flash\rt\bin\x.exe'
+// gives '\Flash\rt/'.
+std::string GetDefaultProjectFolder();
+
+// The normalised form and the folder part as the GUI kit's file-system wrapper gives them:
+// separators become "\", runs of them collapse (but for the leading "\\" of a UNC path), "."
+// and ".." are resolved, and no separator trails.
+std::string NormalizePathViaKit(std::string_view path);
+std::string GetPathFolderViaKit(std::string_view path);
+
+} // namespace KTN::Utility

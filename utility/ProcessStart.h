@@ -1,0 +1,72 @@
+#pragma once
+// Starting other programs. Programs get an argument vector and are started directly, never
+// through a shell, so no text from a project or an operator can change what runs. Every start
+// goes through one process-wide launcher, which tests replace with a recorder.
+
+#include "utility/Handle.h"
+
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+// A program or document to open, with its arguments as one text (split like a command line:
+// blanks separate, double quotes group, a backslash before a quote makes it literal).
+struct ProcessStartInfo {
+    ProcessStartInfo() = default;
+    ProcessStartInfo(std::string programPath, std::string argumentText, bool errorDialogs = false)
+        : program(std::move(programPath)), arguments(std::move(argumentText)), showErrorDialogs(errorDialogs) {}
+
+    std::string program;
+    std::string arguments;
+    bool showErrorDialogs = false;
+};
+
+struct ProcessInformation {
+    KTN::Utility::KernelHandle process; // waitable; closed with the record
+    uint32_t processId = 0;
+};
+
+// Starts `program` with `arguments` (not including the program itself) in `workingFolder`
+// (empty: the caller's). True when the process was created; `information` (optional) receives
+// its handle and id. On failure the last error is set.
+bool StartProcess(const std::string& program, const std::vector<std::string>& arguments,
+                  const std::string& workingFolder, ProcessInformation* information);
+
+// Starts a program, or opens a document with the desktop's opener; does not wait for it.
+bool ShellExecuteOpen(const ProcessStartInfo& info);
+
+// A command-line text as its argument vector.
+std::vector<std::string> SplitCommandLine(const std::string& text);
+
+// The launcher behind both starts.
+struct LaunchRequest {
+    enum class Kind { Process, Shell };
+    Kind kind = Kind::Process;
+    std::string program;
+    std::vector<std::string> arguments;
+    std::string workingFolder;
+};
+using ProcessLauncher = std::function<bool(const LaunchRequest& request, ProcessInformation* information)>;
+// Replaces the launcher and returns the previous one; an empty function restores the default.
+ProcessLauncher SetProcessLauncher(ProcessLauncher launcher);
+bool DefaultProcessLauncher(const LaunchRequest& request, ProcessInformation* information);
+
+// Test sink: records every start instead of running it and answers with `result`.
+class ProcessStartRecorder {
+public:
+    explicit ProcessStartRecorder(bool result = true);
+    ~ProcessStartRecorder();
+    ProcessStartRecorder(const ProcessStartRecorder&) = delete;
+    ProcessStartRecorder& operator=(const ProcessStartRecorder&) = delete;
+
+    std::vector<LaunchRequest> Requests() const;
+    void SetResult(bool result);
+
+private:
+    mutable std::mutex m_lock;
+    std::vector<LaunchRequest> m_requests;
+    bool m_result;
+    ProcessLauncher m_previous;
+};

@@ -1,0 +1,96 @@
+#pragma once
+// Forward-only XML pull parser for the runtime's small setting files, on irrXML.
+//
+// irrXML scans for the end of a tag without looking for the end of its buffer, so a file cut
+// in the middle of a tag (or holding a stray "<") would make it read past its memory. The
+// whole file is therefore read and checked first: every tag, comment, declaration and
+// character data section must be closed, attribute values quoted, and no zero byte present.
+// Only text that passes is handed to irrXML, and a file that does not pass fails to load with
+// a text that names the line and the fault.
+//
+// Files with a UTF-8 byte order mark, or none, are taken as UTF-8; files with a UTF-16 byte
+// order mark are converted to UTF-8 first.
+//
+// Entity and character references ("&amp;", "&#228;", "&#xE4;") in attribute values and text
+// are resolved here rather than by irrXML, whose own replacement drops the character after a
+// reference when it is the last one of a value ("A&amp;B" came out as "A&").
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace irr::io {
+class IXMLBase;
+template <class char_type, class super_class> class IIrrXMLReader;
+} // namespace irr::io
+
+namespace KTN::Utility {
+
+class XmlPullParser {
+public:
+    // Node kinds as irrXML numbers them.
+    enum NodeKind : int {
+        None = 0,
+        Element = 1,
+        ElementEnd = 2,
+        Text = 3,
+        Comment = 4,
+        CharacterData = 5,
+        Unknown = 6,
+    };
+
+    // Files above this size are refused rather than handed to the parser.
+    static constexpr std::size_t MaxFileBytes = 64u * 1024u * 1024u;
+
+    XmlPullParser();
+    ~XmlPullParser();
+    XmlPullParser(const XmlPullParser&) = delete;
+    XmlPullParser& operator=(const XmlPullParser&) = delete;
+
+    // Reads and checks the file and reads its first node. False when the file cannot be read,
+    // is malformed, or holds no node; ErrorText() then says why.
+    bool Load(const std::string& path);
+    // The same for text already in memory (the name appears in error texts).
+    bool LoadText(std::string_view text, const std::string& name);
+
+    // Advances to the next node; false at the end.
+    bool Read();
+    // Reads node after node until one has this kind and name (exact, case-sensitive).
+    // The first search after loading looks at the first node as well.
+    bool SkipTo(NodeKind kind, std::string_view name);
+
+    NodeKind Kind() const;
+    // The element name, or the text of a text, comment or character data node.
+    std::string NodeName() const;
+    bool IsEmptyElement() const;
+    unsigned AttributeCount() const;
+    // Empty for a position beyond the attributes.
+    std::string AttributeName(unsigned index) const;
+    std::string AttributeValue(unsigned index) const;
+    // The value read as an integer: leading blanks, an optional sign, digits (0 when none).
+    // Beyond 64 bits the value is clamped; callers narrow it to their field.
+    int64_t AttributeInt(unsigned index) const;
+
+    // Why the last Load failed (empty after a successful one).
+    const std::string& ErrorText() const { return m_error; }
+
+    // Checks text as described above; an empty result means it can be parsed.
+    static std::string CheckMarkup(std::string_view text);
+
+private:
+    using Reader = irr::io::IIrrXMLReader<char, irr::io::IXMLBase>;
+    struct ReaderDeleter {
+        void operator()(Reader* reader) const;
+    };
+
+    std::unique_ptr<Reader, ReaderDeleter> m_reader;
+    bool m_firstNodePending = false;
+    std::string m_error;
+};
+
+// An integer as the C library's parser reads it, clamped to 64 bits.
+int64_t ParseXmlInteger(std::string_view text);
+
+} // namespace KTN::Utility
