@@ -65,7 +65,13 @@ bool BacklightVRN::RestoreLevel(uint8_t level) {
         m_saverActive = false;
         m_restorePending = true;
     }
+    // The value's relay applies the level; when the value holds it already (the dimmed light
+    // could not be published) nothing would, so it is applied here.
+    const std::optional<uint32_t> published = m_tags->GetSystemValue(LevelValue);
     PublishLevel(level);
+    if (published && *published == level) {
+        ApplyLevel(level);
+    }
     return true;
 }
 

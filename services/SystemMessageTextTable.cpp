@@ -152,6 +152,33 @@ std::string LoadedText(uint32_t number, const std::string& text)
     return "<" + std::to_string(number) + "> " + text;
 }
 
+// Reads the entries of the system section into the scratch up to the section's end (true), or
+// posts the first entry that cannot be read (false). `count`, when given, counts every entry
+// read, stored or not.
+bool ReadSystemEntries(KTN::Utility::XmlConfigReader& reader, const std::string& path,
+                       std::vector<std::string>& scratch, uint32_t* count)
+{
+    uint32_t number = 0;
+    std::string text;
+    for (;;) {
+        bool sectionEnded = false;
+        const bool read = reader.ReadTypedValue(kSystemSection, number, text, sectionEnded);
+        if (sectionEnded) {
+            return true;
+        }
+        if (!read) {
+            PostTextNumberNotReadable(number, path, Action::None);
+            return false;
+        }
+        if (number < scratch.size()) {
+            scratch[number] = LoadedText(number, text);
+        }
+        if (count != nullptr) {
+            ++*count;
+        }
+    }
+}
+
 } // namespace
 
 // Entry numbers of 68 and more have no message: they are counted (so a file listing them is
@@ -168,24 +195,7 @@ bool TextTable::ReadPrimaryFile(const std::string& path, Scratch& scratch, uint3
     if (!document.ReadFileVersion(major, minor)) {
         return false;
     }
-    auto& reader = document.Reader();
-    uint32_t number = 0;
-    std::string text;
-    for (;;) {
-        bool sectionEnded = false;
-        const bool read = reader.ReadTypedValue(kSystemSection, number, text, sectionEnded);
-        if (sectionEnded) {
-            return true;
-        }
-        if (!read) {
-            PostTextNumberNotReadable(number, path, Action::None);
-            return false;
-        }
-        if (number < scratch.size()) {
-            scratch[number] = LoadedText(number, text);
-        }
-        ++count;
-    }
+    return ReadSystemEntries(document.Reader(), path, scratch, &count);
 }
 
 void TextTable::ReadSecondaryFile(const std::string& path, Scratch& scratch)
@@ -195,23 +205,7 @@ void TextTable::ReadSecondaryFile(const std::string& path, Scratch& scratch)
         PostFileNotReadable(path, Action::None);
         return;
     }
-    auto& reader = document.Reader();
-    uint32_t number = 0;
-    std::string text;
-    for (;;) {
-        bool sectionEnded = false;
-        const bool read = reader.ReadTypedValue(kSystemSection, number, text, sectionEnded);
-        if (sectionEnded) {
-            return;
-        }
-        if (!read) {
-            PostTextNumberNotReadable(number, path, Action::None);
-            return;
-        }
-        if (number < scratch.size()) {
-            scratch[number] = LoadedText(number, text);
-        }
-    }
+    ReadSystemEntries(document.Reader(), path, scratch, nullptr);
 }
 
 void TextTable::LoadTexts(const std::string& primaryPath, const std::string& secondaryPath)

@@ -1,24 +1,27 @@
 #include "shell/ProcessEntry.h"
 
 #include "platform/os/Process.h"
+#include "services/ProcessList.h"
+#include "shell/WindowModule.h"
 
+#include <cstdio>
+#include <unistd.h>
 #include <utility>
 
 namespace KTN::Core {
 
 std::vector<std::string> SplitCommandLine(int argc, const char* const* argv)
 {
-    std::vector<std::string> arguments;
     if (argc <= 0 || argv == nullptr) {
-        return arguments;
+        return {};
     }
-    // Element 0 is the full path of the running program, as the rest of start-up expects.
-    std::string program = Os::GetExecutablePath();
-    arguments.push_back(program.empty() && argv[0] != nullptr ? std::string(argv[0]) : program);
-    for (int i = 1; i < argc; ++i) {
-        arguments.emplace_back(argv[i] != nullptr ? argv[i] : "");
+    std::vector<const char*> safe(argv, argv + argc);
+    for (auto& arg : safe) {
+        if (arg == nullptr) {
+            arg = "";
+        }
     }
-    return arguments;
+    return ArgumentListFromMain(argc, safe.data(), Os::GetExecutablePath());
 }
 
 int RunProcess(std::vector<std::string> arguments, const ApplicationFactory& factory)
@@ -35,7 +38,15 @@ int RunProcess(std::vector<std::string> arguments, const ApplicationFactory& fac
 
 int ProcessMain(int argc, char** argv)
 {
-    return RunProcess(SplitCommandLine(argc, argv));
+    // The close request of the process ("-quit" sends SIGTERM) is taken by the GUI loop as the
+    // runtime window's close message; no thread started from here on takes it instead.
+    Wnd::BlockCloseSignals();
+    const int exitCode = RunProcess(SplitCommandLine(argc, argv));
+    if (ProcessList::LeftOverThreadsFound()) {
+        std::fflush(nullptr);
+        ::_exit(exitCode);
+    }
+    return exitCode;
 }
 
 } // namespace KTN::Core

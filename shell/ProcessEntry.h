@@ -16,13 +16,16 @@ namespace KTN::Core {
 using ApplicationFactory =
     std::function<std::unique_ptr<RuntimeApplication>(std::vector<std::string> arguments)>;
 
-// The argument list: every argument after the program name, in order.
+// The argument list: the program's full path, then every argument after it, in order; empty
+// when the program got no arguments.
 std::vector<std::string> SplitCommandLine(int argc, const char* const* argv);
 
 // Builds the application with the factory (the runtime's own when empty) and runs it.
 int RunProcess(std::vector<std::string> arguments, const ApplicationFactory& factory = {});
 
-// What app/main.cpp calls.
+// What app/main.cpp calls. When threads of the runtime are still running after the application
+// object is gone, the process ends at once with the exit code (after flushing its output), so
+// that no static object is destroyed under a running thread.
 int ProcessMain(int argc, char** argv);
 
 } // namespace KTN::Core

@@ -1,50 +1,142 @@
 #include "shell/RuntimeApplication.h"
 
+#include "alarms/AlarmServiceAbs.h"
+#include "communication/DeserializationFactoryAbs.h"
+#include "communication/TagModuleAbs.h"
+#include "gui/RunnerGUI.h"
+#include "platform/hwservices/HwApi.h"
+#include "project/ProjectFileLocator.h"
+#include "project/ProjectRoot.h"
+#include "project/ProjectSectionReadersAbs.h"
+#include "scripts/EventManagerAbs.h"
+#include "services/BootErrorLog.h"
+#include "services/OsObserver.h"
+#include "services/PanelServiceAbs.h"
+#include "services/ProcessList.h"
+#include "services/SystemMessageDispatcher.h"
+#include "services/Trace.h"
+#include "shell/DisplayHost.h"
+#include "shell/DisplaySplashCanvas.h"
+#include "shell/FactoryVRN.h"
 #include "shell/FatalErrorBox.h"
+#include "shell/Logging.h"
+#include "shell/OsChecks.h"
+#include "shell/ProjectDeserializer.h"
+#include "shell/RuntimeParameters.h"
+#include "shell/ShutdownManager.h"
+#include "shell/SingleInstanceGuard.h"
+#include "shell/SplashScreen.h"
+#include "shell/SplashScreenModelWin.h"
+#include "shell/WindowModule.h"
 #include "utility/Exceptions.h"
+#include "utility/ProcessByName.h"
+#include "platform/os/PathMapping.h"
+#include "utility/StringUtilities.h"
+#include "utility/TemporaryFolder.h"
 
-#include <cstdio>
-#include <exception>
+#include <filesystem>
+#include <optional>
 #include <utility>
 
 namespace KTN::Core {
 
 namespace {
 
-bool HasOption(const std::vector<std::string>& arguments, const char* option)
+// The project folder as the file layer can open it. A device path that is absolute lies below the
+// device root; a host folder given on the command line that lies elsewhere is taken relative to
+// the working folder, which names the same folder without being moved below that root.
+std::string AccessibleProjectFolder(const std::string& folder)
 {
-    for (size_t i = 1; i < arguments.size(); ++i) {
-        if (arguments[i] == option) {
-            return true;
-        }
+    if (Os::ClassifyDevicePath(folder) != Os::DevicePathKind::Rooted || folder.find('\\') != std::string::npos) {
+        return folder;
     }
-    return false;
+    const std::optional<std::string> mapped = Os::MapDevicePath(folder);
+    if (mapped && std::filesystem::path(*mapped).lexically_normal() == std::filesystem::path(folder).lexically_normal()) {
+        return folder;
+    }
+    std::error_code error;
+    const std::filesystem::path relative = std::filesystem::path(folder).lexically_relative(std::filesystem::current_path(error));
+    if (error || relative.empty()) {
+        return folder;
+    }
+    return KTN::Utility::WithTrailingSlash(relative.string());
+}
+
+void LogProbe(const char* probe)
+{
+    if (IsLogLineEnabled(lq::Logger::Log::Test, "Application")) {
+        LogLine(lq::Logger::Log::Test, "Application") << probe << "ReadProject" << "\n";
+    }
 }
 
 } // namespace
 
-RuntimeApplication::RuntimeApplication(std::vector<std::string> arguments) : m_arguments(std::move(arguments)) {}
+RuntimeApplication::ComGuard::ComGuard()
+{
+    HwApi::InitializeThread();
+}
 
-RuntimeApplication::~RuntimeApplication() = default;
+RuntimeApplication::ComGuard::~ComGuard()
+{
+    HwApi::UninitializeThread();
+}
+
+RuntimeApplication::RestartLockRelease::~RestartLockRelease()
+{
+    ShutdownManager::Destroy();
+}
+
+RuntimeApplication::ThreadReaper::~ThreadReaper()
+{
+    ProcessList::ListThreads();
+}
+
+RuntimeApplication::SplashRelease::~SplashRelease()
+{
+    SplashScreen::Destroy();
+}
+
+RuntimeApplication::RuntimeApplication(std::vector<std::string> arguments, int showCommand)
+    : m_arguments(std::move(arguments)), m_showCommand(showCommand)
+{
+    // Kept for the life of the application and never shown.
+    m_keepAliveWindow = std::make_shared<Wnd::WindowWin>(1, 1, "STATIC", "FtpKeepAlive", 0, nullptr, false, false);
+    m_keepAliveWindow->MoveTo(-1, -1);
+}
+
+RuntimeApplication::~RuntimeApplication()
+{
+    // Reverse order of declaration, spelt out: each stage relies on what is released after it.
+    m_tagFactory.reset();
+    m_deserializationFactory.reset();
+    m_q2qServiceStarter.reset();
+    m_temporaryFolder.reset();
+    m_osObserver.reset();
+    m_projectFileLocator.reset();
+    m_runner.reset();
+    m_inputModel.reset();
+    m_runtimeWindow.reset();
+    SplashScreen::Destroy();
+    SetSplashEnvironment({});
+    Wnd::SetNativeWindowFactory({});
+    Wnd::DisplayHost::Instance().Close();
+    m_projectRoot.reset();
+    m_renderModule.reset();
+    m_windowModule.reset();
+    m_tagModule.reset();
+    m_q2qEmulationModule.reset();
+    m_q2qModule.reset();
+    m_coreModule.reset();
+    m_factory.reset();
+    m_logSetup.reset();
+    m_threadSchedulerHandler.reset();
+    // The thread reaper, the restart-lock release and the COM guard run as members go, then the
+    // single-instance guard, the keep-alive window, the parameters and the arguments.
+}
 
 std::string RuntimeApplication::GetApplicationTitle() const
 {
-    return "Quendal Runtime";
-}
-
-int RuntimeApplication::Execute()
-{
-    // Start-up proper (command line, project, modules, GUI loop) is not wired yet; the runtime
-    // answers "-help" and otherwise ends normally.
-    if (HasOption(m_arguments, "-help")) {
-        std::fputs("Quendal runtime system parameter\n"
-                   "Syntax: [-project <dir>] [-simulation] [-quit] [-commOff] [-noimageprefetch] "
-                   "[-debug [logLevel]] [-dbglogpath <filename>] [-logfilter <filterlist>] "
-                   "[-useUngracefulCommShutdown] [-help] [-version]\n\n",
-                   stdout);
-        std::fflush(stdout);
-    }
-    return ExitCodeNormal;
+    return kApplicationTitle;
 }
 
 int RuntimeApplication::Run()
@@ -63,6 +155,339 @@ int RuntimeApplication::Run()
         GenericFatalErrorBox();
         throw;
     }
+}
+
+int RuntimeApplication::Execute()
+{
+    RegisterOsObserver();
+    VerifyOsVersion();
+    int exitCode = ExitCodeNormal;
+    if (!ParseCommandLine(exitCode)) {
+        return exitCode;
+    }
+    m_debugMode = m_parameters->IsDebug();
+    if (!FindProjectFile()) {
+        return ExitCodeNoProjectFile;
+    }
+    ApplyProjectWebMode();
+    const int initialized = Initialize();
+    if (initialized != 0) {
+        return initialized;
+    }
+    if (m_runner) {
+        m_runner->GuiLoop();
+    }
+    StopAfterLoop();
+    return ExitCodeNormal;
+}
+
+void RuntimeApplication::RegisterOsObserver()
+{
+    m_osObserver = std::make_shared<SystemMessage::ObserverOS>();
+    SystemMessage::Dispatcher::AddObserver(m_osObserver);
+}
+
+bool RuntimeApplication::ParseCommandLine(int& exitCode)
+{
+    exitCode = ExitCodeNormal;
+    m_parameters = std::make_unique<RuntimeParameters>();
+    if (m_parameters->ParseAndCheck(m_arguments) != 0) {
+        exitCode = ExitCodeOptionsRejected;
+        return false;
+    }
+    if (m_parameters->IsHelp()) {
+        return false;
+    }
+    if (m_parameters->IsQuit()) {
+        KillProcessesByName(m_parameters->GetProgramName(), CloseWindowMessage, false);
+        return false;
+    }
+    ShutdownManager& manager = ShutdownManager::Instance();
+    manager.SetCommandLineText(m_parameters->GetCommandLineText());
+    if (!m_arguments.empty()) {
+        manager.SetArguments(std::vector<std::string>(m_arguments.begin() + 1, m_arguments.end()));
+    }
+    return true;
+}
+
+bool RuntimeApplication::FindProjectFile()
+{
+    m_projectFileLocator = std::make_unique<ProjectFileLocator>(ProjectFolder(), m_parameters->GetVisuName());
+    if (!m_projectFileLocator->Open()) {
+        return false;
+    }
+    // On a desktop the runtime's screen is a window of the project's display size.
+    const ProjectSectionHeader& header = m_projectFileLocator->Header();
+    if (header.DisplayWidth() != 0 && header.DisplayHeight() != 0) {
+        Wnd::SetScreenSize({header.DisplayWidth(), header.DisplayHeight()});
+    }
+    return true;
+}
+
+void RuntimeApplication::ApplyProjectWebMode()
+{
+    if (m_parameters->IsQWS() || m_parameters->IsWebDaemon()) {
+        return;
+    }
+    switch (m_projectFileLocator->Header().WebServerMode()) {
+    case 1:
+        m_parameters->SetGuiEnabled(false);
+        m_parameters->SetWebDaemon(true);
+        break;
+    case 2:
+        m_parameters->SetGuiEnabled(true);
+        m_parameters->SetWebDaemon(true);
+        break;
+    default:
+        break;
+    }
+}
+
+std::string RuntimeApplication::ProjectFolder() const
+{
+    return AccessibleProjectFolder(m_parameters->GetProjectFolder());
+}
+
+std::shared_ptr<Factory::ModuleFactoryAbs> RuntimeApplication::CreateFactory()
+{
+    return Factory::VRN::Create(m_rtMode);
+}
+
+void RuntimeApplication::ShowBootMessage()
+{
+    // The splash screen and then the runtime window go to the one window of the display.
+    const Wnd::ScreenSize screen = Wnd::GetScreenSize();
+    SplashEnvironment environment;
+    environment.screenWidth = screen.width;
+    environment.screenHeight = screen.height;
+    if (auto display = Wnd::DisplayHost::Instance().Open(screen.width, screen.height, GetApplicationTitle())) {
+        environment.makeCanvas = [display] { return std::make_unique<DisplaySplashCanvas>(display); };
+        Wnd::SetNativeWindowFactory([display](int, int, const std::string&) { return display; });
+    }
+    SetSplashEnvironment(environment);
+    SplashScreen::Create(std::make_shared<SplashScreenModelWin>(nullptr));
+    SplashScreen::ShowMessage("Booting runtime...");
+}
+
+void RuntimeApplication::SetUpLogging()
+{
+    m_logSetup.reset();
+    m_logSetup = std::make_unique<LogSetup>(m_parameters->GetDebugLogPath(), m_parameters->GetLogLevelText(),
+                                            m_parameters->GetLogFilter());
+    if (IsLogLineEnabled(lq::Logger::Log::Info, "Setup")) {
+        LogLine(lq::Logger::Log::Info, "Setup") << "CommandLine: " << m_parameters->GetCommandLineText() << "\n";
+    }
+    Trace::Start();
+}
+
+void RuntimeApplication::CreateBootErrorWindow()
+{
+    SystemMessagesErrorWindow::SetCurrent(std::make_shared<SystemMessagesErrorWindow>(*m_factory));
+    m_osObserver.reset();
+}
+
+void RuntimeApplication::CreateProjectRoot()
+{
+    m_projectRoot.reset();
+    m_projectRoot = std::make_unique<ProjectRoot>(
+        m_parameters->IsCommOff(), m_parameters->IsSimulation(), m_parameters->IsAtfTest(),
+        m_parameters->IsUngracefulCommShutdown(), m_factory, m_tagModule->GetControlStatusService(),
+        m_factory->CreateGatewayService(), m_tagModule->GetConnectionStatus(), &m_rtMode);
+    m_projectRoot->SetTouchService(m_factory->CreateTouchFactory()->Create(*m_projectRoot));
+    m_projectRoot->SetVisuName(m_parameters->GetVisuName());
+    m_projectRoot->SetVisuGroup(m_parameters->GetVisuGroup());
+    m_projectRoot->SetTagModule(m_tagModule);
+}
+
+int RuntimeApplication::Initialize()
+{
+    m_rtMode = 0;
+    m_factory = CreateFactory();
+    m_singleInstanceGuard = m_factory->CreateSingleInstanceGuard();
+    m_threadSchedulerHandler = m_factory->CreateThreadSchedulerHandler();
+    if (m_debugMode) {
+        SetUpLogging();
+    }
+    if (!m_parameters->IsQWS()) {
+        ShutdownManager::Instance().AcquireRestartLock();
+    }
+    ShutdownManager::Instance().SetProjectFolder(ProjectFolder());
+    // The original reopened stdout and stderr here on device names; on this platform they stay
+    // open, since the boot error log and the message boxes write to stderr.
+    VerifyColorDepth();
+    ShowBootMessage();
+    CreateBootErrorWindow();
+    m_coreModule = m_factory->CreateCoreModule();
+    m_q2qModule = m_factory->CreateQ2QModule();
+    m_tagModule = m_factory->CreateTagModule();
+    m_q2qEmulationModule = m_factory->CreateQ2QEmulationModule();
+    m_windowModule = m_factory->CreateWindowModule();
+    CreateProjectRoot();
+    Trace::LogTotalMemory();
+    Trace::MemoryMessage("Before reading project");
+    m_factory->ReservedNoOperation();
+
+    int exitCode = ExitCodeProjectReadFailed;
+    if (!LoadProject(exitCode)) {
+        return exitCode;
+    }
+    m_temporaryFolder = std::make_unique<KTN::Utility::TemporaryFolder>(m_projectRoot->IsSimulation(),
+                                                                        m_projectRoot->GetDataFolder());
+    CreateAlarmService();
+    CreateRuntimeWindow();
+    m_renderModule = m_factory->CreateRenderModule(&m_runtimeWindow, m_projectRoot->GetControlDefaults(),
+                                                   *m_projectRoot, m_parameters->IsSimulation());
+    m_runner = m_factory->CreateRunner(*m_projectRoot, m_runtimeWindow);
+    AfterProjectRead();
+    if (Alarm::ServiceAbs* alarms = m_projectRoot->GetAlarmService()) {
+        alarms->AttachObserver();
+    }
+    ProjectSectionReadersAbs& readers = ProjectSectionReadersAbs::Current();
+    readers.LoadUsersIfGroups();
+    readers.ReadDynamicPasswordTags(m_projectFileLocator->Stream(), m_projectFileLocator->Header().U32(172));
+    m_projectFileLocator.reset();
+    ConstructEventClasses();
+    AttachTouchscreen();
+    m_projectRoot->GetEventManager().NotifyItemsA();
+    RunStartupEvents();
+    ShowStartScreen();
+    m_runtimeWindow->ShowAndActivate(m_showCommand);
+    SplashScreen::Close();
+    NotifyDeviceService();
+    return 0;
+}
+
+bool RuntimeApplication::LoadProject(int& exitCode)
+{
+    LogProbe("[MTSTART]: ");
+    exitCode = ExitCodeProjectReadFailed;
+    SplashScreen::ShowMessage("Reading project file...");
+    if (!ReadProject()) {
+        return false;
+    }
+    LogProbe("[MTSTOP]: ");
+    m_projectRoot->SetImagePrefetch(!m_parameters->IsNoImagePrefetch());
+    if (m_parameters->IsReadOnly()) {
+        exitCode = ExitCodeNormal;
+        return false;
+    }
+    if (m_parameters->IsQWS()) {
+        m_displayWidth = m_projectRoot->GetDisplayWidth();
+        m_displayHeight = m_projectRoot->GetDisplayHeight();
+    } else {
+        const Wnd::ScreenSize screen = Wnd::GetScreenSize();
+        m_displayWidth = screen.width;
+        m_displayHeight = screen.height;
+    }
+    m_tagModule->SetTagNameTable(m_projectRoot->GetTagNameTableShared());
+    return true;
+}
+
+bool RuntimeApplication::ReadProject()
+{
+    m_deserializationFactory = m_factory->CreateDeserializationFactory();
+    m_tagFactory = m_factory->CreateTagFactory();
+    ProjectRoot& root = *m_projectRoot;
+    root.SetProjectDirectory(ProjectFolder());
+    if (Trace::IsStarted()) {
+        Trace::PushMemorySize();
+        Trace::ElapsedSinceLast();
+    }
+
+    ProjectDeserializer reader(root, m_projectFileLocator->Stream(), m_projectFileLocator->Header(), *m_factory,
+                               m_deserializationFactory, m_tagFactory);
+    if (!reader.Deserialize(m_projectFileLocator->Path())) {
+        return false;
+    }
+    if (KTN::Touch::PanelServiceAbs* touch = root.GetTouchService()) {
+        touch->SetDisplaySize(root.GetDisplayWidth(), root.GetDisplayHeight());
+    }
+    root.GetGraphBlockManager().StartContinuousSaving();
+    if (Trace::IsStarted()) {
+        Trace::MemoryMessage("Finished reading project " + root.GetProjectName());
+    }
+    m_q2qServiceStarter = reader.TakeQ2QServiceStarter();
+    return true;
+}
+
+void RuntimeApplication::CreateAlarmService()
+{
+    std::shared_ptr<Alarm::ServiceAbs> service = m_factory->CreateAlarmFactory()->Create(*m_projectRoot);
+    if (!service) {
+        throw ShutDownError();
+    }
+    m_projectRoot->SetAlarmService(std::move(service));
+}
+
+void RuntimeApplication::CreateRuntimeWindow()
+{
+    SplashScreen::ShowMessage("Create runtime window...");
+    m_runtimeWindow = m_factory->CreateRuntimeWindow(m_displayWidth, m_displayHeight, GetApplicationTitle(),
+                                                     GetApplicationTitle(), *m_projectRoot);
+}
+
+void RuntimeApplication::AfterProjectRead()
+{
+    m_deserializationFactory->Start(m_q2qServiceStarter, m_tagFactory, *m_projectRoot);
+    m_tagFactory->CreateBacklightLevelValue(*m_projectRoot);
+}
+
+void RuntimeApplication::ConstructEventClasses()
+{
+    try {
+        m_inputModel = m_factory->CreateModelGUI(&m_runtimeWindow, *m_projectRoot);
+        m_runner->StartIdleTimers();
+    } catch (...) {
+        if (IsLogLineEnabled(lq::Logger::Log::Error, "Application")) {
+            LogLine(lq::Logger::Log::Error, "Application") << "ConstructEventClasses: Could not create input media."
+                                                           << "\n";
+        }
+        throw Exception("ConstructEventClasses: Could not create input media.");
+    }
+}
+
+void RuntimeApplication::AttachTouchscreen()
+{
+    KTN::Touch::PanelServiceAbs* touch = m_projectRoot->GetTouchService();
+    if (touch == nullptr) {
+        return;
+    }
+    touch->Attach(m_runner->GetScreenManager());
+    if (m_projectRoot->GetDeviceFamily() != 1) {
+        touch->BacklightOn();
+    }
+}
+
+void RuntimeApplication::RunStartupEvents()
+{
+    EventManagerAbs& events = m_projectRoot->GetEventManager();
+    ScriptRuntimeAbs* scripts = events.GetScriptRuntime();
+    if (scripts == nullptr) {
+        return;
+    }
+    scripts->SetOptionA(true);
+    if (events.AnyItemTrue(EventManagerAbs::kStartupItemKind)) {
+        events.UpdateItems(1, EventManagerAbs::kStartupItemKind, -1);
+    }
+    scripts->SetOptionA(false);
+    ScreenManagerAbs& screens = m_runner->GetScreenManager();
+    if (scripts->GetOptionB() && screens.HasPendingStartScreen()) {
+        screens.DropPendingStartScreen();
+    }
+}
+
+void RuntimeApplication::ShowStartScreen()
+{
+    m_runner->GetScreenManager().ShowStartScreen();
+}
+
+void RuntimeApplication::StopAfterLoop()
+{
+    if (m_projectRoot) {
+        m_projectRoot->GetEventManager().NotifyItemsB();
+    }
+    m_runner.reset();
+    m_projectRoot.reset();
 }
 
 } // namespace KTN::Core

@@ -1,10 +1,63 @@
 #pragma once
 // The application object: built once by the process entry on the main thread, run once inside
-// the top-level exception policy, destroyed before the process ends.
+// the top-level exception policy, destroyed before the process ends. Its members are released
+// in the reverse order of their declaration; the order matters (each stage relies on the
+// objects released after it still being alive).
 
+#include "platform/scheduler/ThreadScheduler.h"
+#include "shell/CommandLine.h"
+
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
+class ConfigAbs;
+class ProjectFileLocator;
+class ProjectRoot;
+class RunnerGUI;
+class RuntimeParametersAbs;
+class LogSetup;
+
+namespace Factory {
+class ModuleFactoryAbs;
+namespace detail {
+class Q2QModuleVRN;
+}
+} // namespace Factory
+namespace KTN::Core {
+class ModuleAbs;
+class SingleInstanceGuard;
+} // namespace KTN::Core
+namespace KTN::DeSer::Tag {
+class Q2QServiceStarter;
+}
+namespace KTN::Utility {
+struct TemporaryFolder;
+}
+namespace Tag {
+class ModuleAbs;
+class FactoryAbs;
+} // namespace Tag
+namespace CommEmulQ2Q {
+class ModuleAbs;
+}
+namespace Deserialization {
+class FactoryAbs;
+}
+namespace Wnd {
+class Module;
+class WindowWin;
+} // namespace Wnd
+namespace JX {
+class ModelGUIAbs;
+}
+namespace Rnd {
+class ModuleAbs;
+}
+namespace SystemMessage {
+class ObserverOS;
+}
 namespace KTN::Core {
 
 // Exit codes of the process.
@@ -21,7 +74,9 @@ inline constexpr int ExitCodeNoProjectFile = 6;
 
 class RuntimeApplication {
 public:
-    explicit RuntimeApplication(std::vector<std::string> arguments);
+    static constexpr const char* kApplicationTitle = "Quendal Runtime";
+
+    explicit RuntimeApplication(std::vector<std::string> arguments, int showCommand = 1);
     virtual ~RuntimeApplication();
     RuntimeApplication(const RuntimeApplication&) = delete;
     RuntimeApplication& operator=(const RuntimeApplication&) = delete;
@@ -35,12 +90,87 @@ public:
     // The run itself; the result is the exit code.
     virtual int Execute();
 
+    virtual bool ParseCommandLine(int& exitCode);
+    virtual void ApplyProjectWebMode();
+    virtual void ShowBootMessage();
+    virtual std::shared_ptr<Factory::ModuleFactoryAbs> CreateFactory();
+    virtual void AfterProjectRead();
+    virtual void ShowStartScreen();
+    virtual bool ReadProject();
     virtual std::string GetApplicationTitle() const;
 
     const std::vector<std::string>& Arguments() const { return m_arguments; }
 
+protected:
+    void RegisterOsObserver();
+    bool FindProjectFile();
+    // 0, or the exit code of a failed or read-only project read.
+    int Initialize();
+    void StopAfterLoop();
+
+    RuntimeParametersAbs* Parameters() const { return m_parameters.get(); }
+    // The project folder of the command line, in the form the file layer opens.
+    std::string ProjectFolder() const;
+    ProjectRoot* Root() const { return m_projectRoot.get(); }
+
 private:
+    // Guards that run a release step when the application object goes.
+    struct ComGuard {
+        ComGuard();
+        ~ComGuard();
+    };
+    struct RestartLockRelease {
+        ~RestartLockRelease();
+    };
+    struct ThreadReaper {
+        ~ThreadReaper();
+    };
+    struct SplashRelease {
+        ~SplashRelease();
+    };
+
+    void SetUpLogging();
+    void CreateBootErrorWindow();
+    void CreateProjectRoot();
+    bool LoadProject(int& exitCode);
+    void CreateAlarmService();
+    void CreateRuntimeWindow();
+    void ConstructEventClasses();
+    void AttachTouchscreen();
+    void RunStartupEvents();
+
     std::vector<std::string> m_arguments;
+    std::unique_ptr<RuntimeParametersAbs> m_parameters;
+    uint32_t m_rtMode = 0;
+    int m_showCommand = 0;
+    std::shared_ptr<Wnd::WindowWin> m_keepAliveWindow;
+    std::unique_ptr<SingleInstanceGuard> m_singleInstanceGuard;
+    ComGuard m_comGuard;
+    RestartLockRelease m_restartLockRelease;
+    ThreadReaper m_threadReaper;
+    std::unique_ptr<duvizud::ThreadScheduler::Handler> m_threadSchedulerHandler;
+    std::unique_ptr<LogSetup> m_logSetup;
+    std::shared_ptr<Factory::ModuleFactoryAbs> m_factory;
+    std::shared_ptr<ModuleAbs> m_coreModule;
+    std::shared_ptr<Factory::detail::Q2QModuleVRN> m_q2qModule;
+    std::shared_ptr<CommEmulQ2Q::ModuleAbs> m_q2qEmulationModule;
+    std::shared_ptr<Tag::ModuleAbs> m_tagModule;
+    std::shared_ptr<Wnd::Module> m_windowModule;
+    std::shared_ptr<Rnd::ModuleAbs> m_renderModule;
+    std::unique_ptr<ProjectRoot> m_projectRoot;
+    SplashRelease m_splashRelease;
+    int m_displayWidth = 0;
+    int m_displayHeight = 0;
+    std::shared_ptr<Wnd::WindowWin> m_runtimeWindow;
+    std::shared_ptr<JX::ModelGUIAbs> m_inputModel;
+    std::shared_ptr<RunnerGUI> m_runner;
+    std::unique_ptr<ProjectFileLocator> m_projectFileLocator;
+    std::shared_ptr<SystemMessage::ObserverOS> m_osObserver;
+    std::unique_ptr<KTN::Utility::TemporaryFolder> m_temporaryFolder;
+    bool m_debugMode = false;
+    std::shared_ptr<KTN::DeSer::Tag::Q2QServiceStarter> m_q2qServiceStarter;
+    std::shared_ptr<Deserialization::FactoryAbs> m_deserializationFactory;
+    std::shared_ptr<Tag::FactoryAbs> m_tagFactory;
 };
 
 } // namespace KTN::Core

@@ -79,8 +79,9 @@ WindowWin::WindowWin(int width, int height, const std::string& className, const 
     // Only the visible top-level window is a real window of the display; the others are records.
     if (factory && visible && parent == nullptr) {
         m_window = factory(width, height, title);
-    } else if (width > 0 && height > 0) {
-        m_window = std::make_unique<RecordWindow>(width, height);
+    }
+    if (!m_window && width > 0 && height > 0) {
+        m_window = std::make_shared<RecordWindow>(width, height);
     }
     if (!m_window) {
         if (IsLogLineEnabled(lq::Logger::Log::Error, "Window")) {

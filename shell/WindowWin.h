@@ -109,7 +109,7 @@ private:
     std::string m_className;
     std::string m_title;
     uint32_t m_extendedStyle;
-    std::unique_ptr<KitWindow> m_window;
+    std::shared_ptr<KitWindow> m_window;
     bool m_reservedFlag = false;
     std::atomic<bool> m_visible{false};
     int m_showCommand = 0;
@@ -127,7 +127,7 @@ void ClearQuitMessage();
 
 // The display back-end makes the real window: a factory installed by it (or by tests) that
 // gives the native window for the runtime window; without one the runtime window is a record.
-using NativeWindowFactory = std::function<std::unique_ptr<KitWindow>(int width, int height, const std::string& title)>;
+using NativeWindowFactory = std::function<std::shared_ptr<KitWindow>(int width, int height, const std::string& title)>;
 NativeWindowFactory SetNativeWindowFactory(NativeWindowFactory factory);
 
 // The screen size the back-end reports (the runtime window's size without a web mode).

@@ -7,6 +7,7 @@
 #include "platform/lq/DataModelData.h"
 #include "tags/OwnedOrBorrowed.h"
 #include "tags/TagValue.h"
+#include "tags/TwoStateTagValue.h"
 
 #include <array>
 #include <cstdint>
@@ -135,7 +136,7 @@ private:
 // A plain two-state tag. Setters store 1 for any non-zero argument, never look at a limit
 // check and always answer true; a change goes to the user action log.
 template <>
-class NumericValue<bool> : public TagValue {
+class NumericValue<bool> : public TwoStateTagValue {
 public:
     using DataWord = OwnedOrBorrowed<DataModel::Data<bool>>;
 
@@ -143,37 +144,9 @@ public:
     NumericValue(DataWord data, bool initial);
 
     std::unique_ptr<TagValue> Clone() const override;
-    std::uint32_t GetSize() const override { return 1; }
-    bool IsBool() const override { return true; }
     bool IsNumeric() const override { return true; }
-    bool AssignTo(TagValue& target) const override { return target.SetFromBool(GetValue()); }
     int GetTypeCode() const override { return TagTypeBool; }
 
-    bool SetFromDouble(double value) override { return StoreAndLog(value != 0.0); }
-    bool SetFromFloat(float value) override { return StoreAndLog(value != 0.0f); }
-    bool SetFromUInt64(std::uint64_t value) override { return StoreAndLog(value != 0); }
-    bool SetFromUInt32(std::uint32_t value) override { return StoreAndLog(value != 0); }
-    bool SetFromUInt16(std::uint16_t value) override { return StoreAndLog(value != 0); }
-    bool SetFromUInt8(std::uint8_t value) override { return StoreAndLog(value != 0); }
-    bool SetFromInt64(std::int64_t value) override { return StoreAndLog(value != 0); }
-    bool SetFromInt32(std::int32_t value) override { return StoreAndLog(value != 0); }
-    bool SetFromInt16(std::int16_t value) override { return StoreAndLog(value != 0); }
-    bool SetFromInt8(std::int8_t value) override { return StoreAndLog(value != 0); }
-    bool SetFromBool(bool value) override { return StoreAndLog(value); }
-
-    bool AsBool() const override { return GetValue(); }
-    std::int8_t AsInt8() const override { return GetValue() ? 1 : 0; }
-    std::int16_t AsInt16() const override { return GetValue() ? 1 : 0; }
-    std::int32_t AsInt32() const override { return GetValue() ? 1 : 0; }
-    std::int64_t AsInt64() const override { return GetValue() ? 1 : 0; }
-    std::uint8_t AsUInt8() const override { return GetValue() ? 1 : 0; }
-    std::uint16_t AsUInt16() const override { return GetValue() ? 1 : 0; }
-    std::uint32_t AsUInt32() const override { return GetValue() ? 1 : 0; }
-    std::uint64_t AsUInt64() const override { return GetValue() ? 1 : 0; }
-    float AsFloat() const override { return GetValue() ? 1.0f : 0.0f; }
-    double AsDouble() const override { return GetValue() ? 1.0 : 0.0; }
-
-    std::string ToString() const override { return GetValue() ? "1" : "0"; }
     void ResetToInitialValue() override { m_data->Store(m_initial); }
     DataModel::DataAbs* GetData() override { return m_data.Get(); }
     const DataModel::DataAbs* GetData() const override { return m_data.Get(); }
@@ -188,6 +161,8 @@ public:
     bool GetInitialValue() const { return m_initial; }
 
 private:
+    bool GetState() const override { return GetValue(); }
+    bool StoreState(bool value) override { return StoreAndLog(value); }
     bool StoreAndLog(bool value);
 
     DataWord m_data;

@@ -547,10 +547,15 @@ std::optional<std::int64_t> ParseDurationText(std::uint8_t kind, const std::stri
     return static_cast<std::int64_t>(ms);
 }
 
-std::int64_t BcdToBinary(std::int64_t value)
+namespace {
+
+// Reads the (at most sixteen) nibbles as decimal digits; a negative value keeps its sign in
+// every digit, as the signed division hands them out.
+template <class T>
+T BcdDigitsToBinary(T value)
 {
-    std::int64_t result = 0;
-    std::int64_t factor = 1;
+    T result = 0;
+    T factor = 1;
     for (int i = 0; i < 16 && value != 0; ++i) {
         result += (value % 16) * factor;
         value /= 16;
@@ -561,18 +566,16 @@ std::int64_t BcdToBinary(std::int64_t value)
     return result;
 }
 
+} // namespace
+
+std::int64_t BcdToBinary(std::int64_t value)
+{
+    return BcdDigitsToBinary(value);
+}
+
 std::uint64_t BcdToBinaryUnsigned(std::uint64_t value)
 {
-    std::uint64_t result = 0;
-    std::uint64_t factor = 1;
-    for (int i = 0; i < 16 && value != 0; ++i) {
-        result += (value % 16) * factor;
-        value /= 16;
-        if (i < 15) {
-            factor *= 10;
-        }
-    }
-    return result;
+    return BcdDigitsToBinary(value);
 }
 
 std::uint64_t BinaryToBcdUnsigned(std::uint64_t value)

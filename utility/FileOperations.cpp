@@ -134,13 +134,7 @@ SystemTimeRecord GetFileModificationTime(const std::string& path)
     // File time (UTC, 100 ns since 1601) to the device's local broken-down time.
     const int64_t unixMs = static_cast<int64_t>(lastWrite.Value() / 10000) - Os::FileTimeEpochOffsetSeconds * 1000;
     Os::SystemTime local = Os::DeviceClock::Instance().ToLocal(unixMs);
-    record.milliseconds = 0;
-    record.second = local.second;
-    record.minute = local.minute;
-    record.hour = local.hour;
-    record.day = local.day;
-    record.month = local.month;
-    record.year = local.year;
+    record.FromParts(local.second, local.minute, local.hour, local.day, local.month, local.year);
     return record;
 }
 

@@ -1,14 +1,12 @@
 #include "utility/Handle.h"
 
+#include "platform/os/FileCalls.h"
 #include "platform/os/LastError.h"
 #include "platform/os/Mutex.h"
 #include "platform/os/Thread.h"
-#include "utility/Utf8Text.h"
+#include "utility/CharsetConversion.h"
 
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <optional>
 
 namespace KTN::Utility {
 
@@ -31,65 +29,26 @@ ThreadIdHandle MakeHandleFromValue(uint32_t /*access*/, bool /*inherit*/, uint32
 namespace {
 
 void CloseFile(int fd) {
-    ::close(fd);
-}
-
-bool Exists(const std::string& path) {
-    struct stat info {};
-    return ::stat(path.c_str(), &info) == 0;
+    Os::CloseFile(fd);
 }
 
 } // namespace
 
-FileHandle OpenFileHandle(const std::string& path, uint32_t access, uint32_t /*shareMode*/, void* /*security*/,
-                          uint32_t disposition, uint32_t /*flagsAndAttributes*/, void* /*templateFile*/) {
+FileHandle OpenFileHandle(const std::string& path, uint32_t access, uint32_t shareMode, void* /*security*/,
+                          uint32_t disposition, uint32_t flagsAndAttributes, void* /*templateFile*/) {
     // A path that does not convert must fail here: acting on a cut-off path could touch
     // another file.
-    if (path.empty() || path.find('\0') != std::string::npos || !ValidateUtf8(path)) {
+    std::optional<std::u16string> wide =
+        path.empty() || path.find('\0') != std::string::npos ? std::nullopt : TryUtf8ToWide(path);
+    if (!wide) {
         Os::SetLastError(Os::Error::InvalidParameter);
         return FileHandle();
     }
-    std::string native = path;
-    for (char& c : native) {
-        if (c == '\\') {
-            c = '/';
-        }
-    }
-    int flags = O_CLOEXEC;
-    const bool read = (access & FileOpen::GenericRead) != 0;
-    const bool write = (access & FileOpen::GenericWrite) != 0;
-    flags |= read && write ? O_RDWR : (write ? O_WRONLY : O_RDONLY);
-    bool existed = false;
-    switch (disposition) {
-    case FileOpen::CreateNew: flags |= O_CREAT | O_EXCL; break;
-    case FileOpen::CreateAlways: existed = Exists(native); flags |= O_CREAT | O_TRUNC; break;
-    case FileOpen::OpenExisting: break;
-    case FileOpen::OpenAlways: existed = Exists(native); flags |= O_CREAT; break;
-    case FileOpen::TruncateExisting: flags |= O_TRUNC; break;
-    default: Os::SetLastError(Os::Error::InvalidParameter); return FileHandle();
-    }
-    const int fd = ::open(native.c_str(), flags, 0644);
-    if (fd < 0) {
-        // A missing folder on the way reports "path not found", a missing file "file not found".
-        const int error = errno;
-        if (error == ENOENT) {
-            const auto slash = native.find_last_of('/');
-            const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : native.substr(0, slash));
-            Os::SetLastError(Exists(folder) ? Os::Error::FileNotFound : Os::Error::PathNotFound);
-        } else {
-            Os::SetLastErrorFromErrno(error);
-        }
+    const Os::FileHandle file = Os::CreateFile(*wide, access, shareMode, disposition, flagsAndAttributes);
+    if (file == Os::InvalidFileHandle) {
         return FileHandle();
     }
-    struct stat info {};
-    if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
-        // A folder is not a file to open.
-        ::close(fd);
-        Os::SetLastError(Os::Error::AccessDenied);
-        return FileHandle();
-    }
-    Os::SetLastError(existed ? Os::Error::AlreadyExists : Os::Error::Success);
-    return FileHandle(fd, &CloseFile);
+    return FileHandle(static_cast<int>(file), &CloseFile);
 }
 
 } // namespace KTN::Utility

@@ -99,11 +99,13 @@ inline constexpr uint32_t TruncateExisting = 5;
 inline constexpr uint32_t AttributeNormal = 0x80;
 } // namespace FileOpen
 
-// Opens or creates a file (UTF-8 path; "\" and "/" both separate). The share mode, security
-// and template are accepted and have no effect here. A failure gives -1 and sets the last
-// error (2 missing file, 3 missing folder, 5 refused, 80 exists for CreateNew, 87 for a
-// disposition outside 1..5 or a path that is not valid UTF-8). CreateAlways and OpenAlways
-// on an existing file set 183.
+// Opens or creates a file through Os::CreateFile (platform/os/FileCalls.h): the UTF-8 path is
+// a runtime path ("\" and "/" both separate, device-rooted paths lie below the device root,
+// "<medium>\VOL:" is the medium's volume device) and the share mode takes effect. Security and
+// template are accepted and have no effect here. A failure gives -1 and sets the last error
+// (2 missing file, 3 missing folder, 5 refused, 32 sharing violation, 80 exists for CreateNew,
+// 87 for a disposition outside 1..5, an empty path or one that is not valid UTF-8 or holds a
+// zero). CreateAlways and OpenAlways on an existing file set 183.
 FileHandle OpenFileHandle(const std::string& path, uint32_t access, uint32_t shareMode, void* security,
                           uint32_t disposition, uint32_t flagsAndAttributes, void* templateFile);
 

@@ -100,7 +100,7 @@ void HeadlessDisplay::RequestClose() {
 }
 
 bool HeadlessDisplay::WaitNativeInput(uint32_t ms) {
-    if (KitClock::IsFake()) {
+    if (KitClock::IsFake() || !m_blockingWaits.load()) {
         return false;
     }
     std::unique_lock lock(m_waitMutex);

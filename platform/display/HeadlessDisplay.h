@@ -2,10 +2,12 @@
 // The display for tests: presented frames land in a memory surface that tests read back; touches,
 // keys and gestures are injected as the window messages a real back-end would queue. On a fake
 // kit clock waits return at once (time moves only when the test moves it); on the real clock a
-// wait blocks until a message is posted or the time is up.
+// wait blocks until a message is posted or the time is up. Tests that fake the system tick
+// instead switch blocking off themselves (SetBlockingWaits).
 
 #include "platform/display/DisplayWindow.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -39,6 +41,8 @@ public:
     // A touch gesture as the registered "TouchGestureMessage"; the record is kept by the display.
     void Gesture(const CGUIGestureRecord& record);
     void RequestClose();
+    // Waits block (real time) unless switched off; off as well while a FakeKitClock is installed.
+    void SetBlockingWaits(bool blocking) { m_blockingWaits = blocking; }
 
     // --- read-back of what was presented ---
     // Unpremultiplied ARGB (0 outside).
@@ -65,6 +69,7 @@ private:
     size_t m_presentCount = 0;
     uint64_t m_presentedPixels = 0;
     bool m_closeRequested = false;
+    std::atomic<bool> m_blockingWaits{true};
     std::mutex m_waitMutex;
     std::condition_variable m_wake;
     bool m_woken = false;

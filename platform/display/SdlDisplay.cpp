@@ -120,6 +120,10 @@ SdlDisplay::~SdlDisplay() {
     SDL_DestroyRenderer(m_renderer);
     SDL_DestroyWindow(m_window);
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    if (SDL_WasInit(0) == 0) {
+        // The last user: let SDL release what it keeps process-wide (its D-Bus connection).
+        SDL_Quit();
+    }
 }
 
 const char* SdlDisplay::GetVideoDriver() const { return SDL_GetCurrentVideoDriver(); }

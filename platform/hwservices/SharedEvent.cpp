@@ -155,13 +155,23 @@ bool SharedEvent::IsManualReset() const {
     return m_shared->manualReset != 0;
 }
 
+uint32_t SharedEvent::SetCount() {
+    Lock();
+    const uint32_t count = m_shared->pulses;
+    Unlock();
+    return count;
+}
+
 bool SharedEvent::Wait(uint32_t timeoutMs) {
+    return WaitAfter(SetCount(), timeoutMs);
+}
+
+bool SharedEvent::WaitAfter(uint32_t seenSetCount, uint32_t timeoutMs) {
     const timespec deadline = Deadline(timeoutMs == Os::Infinite ? 0 : timeoutMs);
     Lock();
     const bool manual = m_shared->manualReset != 0;
-    const uint32_t pulses = m_shared->pulses;
     // A manual-reset event also wakes on a pulse; an auto-reset one only on the state it takes.
-    const auto done = [&] { return m_shared->signalled != 0 || (manual && m_shared->pulses != pulses); };
+    const auto done = [&] { return m_shared->signalled != 0 || (manual && m_shared->pulses != seenSetCount); };
     bool woken = done();
     while (!woken) {
         const int result = timeoutMs == Os::Infinite ? pthread_cond_wait(&m_shared->condition, &m_shared->mutex)

@@ -30,6 +30,10 @@ public:
     void Pulse();
     // True when the event was set (or pulsed) within the time; Os::Infinite waits for ever.
     bool Wait(uint32_t timeoutMs);
+    // How often the event was set so far. A waiter that reads it before it looks at what the
+    // event guards and then waits with WaitAfter misses no set or pulse in between.
+    uint32_t SetCount();
+    bool WaitAfter(uint32_t seenSetCount, uint32_t timeoutMs);
     bool IsManualReset() const;
 
 private:

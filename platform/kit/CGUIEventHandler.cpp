@@ -6,22 +6,13 @@
 #include <algorithm>
 #include <cstdlib>
 
-namespace {
-
-struct BubbleResult {
-    bool handled = false;
-    CGUIObject* by = nullptr; // null when the handler destroyed itself
-};
-
-} // namespace
-
 CGUIEventHandler& CGUIEventHandler::GetInstance() {
     static CGUIEventHandler instance;
     return instance;
 }
 
 template <typename Handler>
-CGUIObject* CGUIEventHandler::Bubble(CGUIObject* start, const CGUIEvent& event, Handler&& handler) {
+CGUIEventHandler::BubbleResult CGUIEventHandler::Bubble(CGUIObject* start, const CGUIEvent& event, Handler&& handler) {
     // Kept as a member so that ObjectDestroyed can null the entries of objects that a handler
     // deletes; the previous chain is restored for re-entrant dispatch.
     std::vector<CGUIObject*> saved = std::move(m_chain);
@@ -29,24 +20,23 @@ CGUIObject* CGUIEventHandler::Bubble(CGUIObject* start, const CGUIEvent& event, 
     for (CGUIObject* obj = start; obj != nullptr; obj = obj->GetParent()) {
         m_chain.push_back(obj);
     }
-    CGUIObject* handledBy = nullptr;
-    bool handled = false;
-    for (size_t i = 0; i < m_chain.size() && !handled; ++i) {
+    BubbleResult result;
+    for (size_t i = 0; i < m_chain.size() && !result.handled; ++i) {
         CGUIObject* obj = m_chain[i];
         if (obj == nullptr || obj->Disabled) {
             continue;
         }
-        handled = obj->DoUserEvent(event);
-        if (!handled && m_chain[i] != nullptr) {
-            handled = handler(obj);
+        result.handled = obj->DoUserEvent(event);
+        if (!result.handled && m_chain[i] != nullptr) {
+            result.handled = handler(obj);
         }
-        if (handled) {
-            handledBy = m_chain[i];
+        if (result.handled) {
+            result.handledBy = m_chain[i];
         }
     }
+    result.startAlive = !m_chain.empty() && m_chain.front() != nullptr;
     m_chain = std::move(saved);
-    // A handled event with a destroyed handler reports the start's survivor: nobody.
-    return handled ? (handledBy ? handledBy : reinterpret_cast<CGUIObject*>(this)) : nullptr;
+    return result;
 }
 
 CGUIObject* CGUIEventHandler::HitAllowed(CGUICompositeObject& root, int32_t x, int32_t y) const {
@@ -77,10 +67,7 @@ bool CGUIEventHandler::HandlePointer(const CGUIEvent& event, CGUICompositeObject
     }
     const int32_t x = Fixed16::FromPixels(mouse->GetX());
     const int32_t y = Fixed16::FromPixels(mouse->GetY());
-    const auto isHandledBy = [](CGUIObject* result) { return result != nullptr; };
-    const auto realObject = [this](CGUIObject* result) {
-        return result == reinterpret_cast<CGUIObject*>(this) ? nullptr : result;
-    };
+    const auto rawOnly = [](CGUIObject*) { return false; };
 
     switch (event.GetType()) {
     case CGUIEventType::LeftButtonDown:
@@ -93,16 +80,13 @@ bool CGUIEventHandler::HandlePointer(const CGUIEvent& event, CGUICompositeObject
         m_pressY = m_lastY = y;
         m_dragged = false;
         const bool isDouble = event.GetType() == CGUIEventType::DoubleClick;
-        CGUIObject* result = Bubble(hit, event, [&](CGUIObject* obj) {
+        const BubbleResult result = Bubble(hit, event, [&](CGUIObject* obj) {
             return isDouble ? obj->OnDoubleClick(x, y) : obj->OnButtonDown(x, y);
         });
-        CGUIObject* pressed = realObject(result);
-        if (pressed == nullptr && result == nullptr) {
-            // Nobody answered: the hit object is pressed, if it is still there.
-            pressed = HitAllowed(root, x, y) == hit ? hit : nullptr;
-        }
+        // The object that answered is pressed; when nobody answered, the hit object is.
+        CGUIObject* pressed = result.handled ? result.handledBy : (result.startAlive ? hit : nullptr);
         SetPressedObject(pressed);
-        return isHandledBy(result);
+        return result.handled;
     }
     case CGUIEventType::MouseMoveWithButton: {
         const int32_t dx = x - m_lastX;
@@ -111,25 +95,25 @@ bool CGUIEventHandler::HandlePointer(const CGUIEvent& event, CGUICompositeObject
         m_lastY = y;
         if (m_pressed == nullptr) {
             CGUIObject* hit = HitAllowed(root, x, y);
-            return hit && isHandledBy(Bubble(hit, event, [](CGUIObject*) { return false; }));
+            return hit && Bubble(hit, event, rawOnly).handled;
         }
         const int32_t tolerance = Fixed16::FromPixels(m_clickTolerancePx);
         if (std::abs(x - m_pressX) > tolerance || std::abs(y - m_pressY) > tolerance) {
             m_dragged = true;
         }
-        return isHandledBy(Bubble(m_pressed, event, [&](CGUIObject* obj) { return obj->DoDrag(dx, dy, x, y); }));
+        return Bubble(m_pressed, event, [&](CGUIObject* obj) { return obj->DoDrag(dx, dy, x, y); }).handled;
     }
     case CGUIEventType::LeftButtonUp: {
         CGUIObject* pressed = m_pressed;
         if (pressed == nullptr) {
             CGUIObject* hit = HitAllowed(root, x, y);
-            return hit && isHandledBy(Bubble(hit, event, [](CGUIObject*) { return false; }));
+            return hit && Bubble(hit, event, rawOnly).handled;
         }
         CGUIObject* hit = root.HitTest(x, y);
         const bool over = hit != nullptr && hit->IsDescendantOf(pressed);
         const bool dragged = m_dragged;
         const bool click = over && !dragged;
-        CGUIObject* result = Bubble(pressed, event, [&](CGUIObject* obj) {
+        const BubbleResult result = Bubble(pressed, event, [&](CGUIObject* obj) {
             return click ? obj->DoClick(x, y) : obj->OnButtonUp(x, y);
         });
         if (dragged && m_pressed == pressed) {
@@ -142,20 +126,20 @@ bool CGUIEventHandler::HandlePointer(const CGUIEvent& event, CGUICompositeObject
         }
         m_dragged = false;
         SetPressedObject(nullptr);
-        return isHandledBy(result);
+        return result.handled;
     }
     case CGUIEventType::LongPress: {
         CGUIObject* target = m_pressed ? m_pressed : HitAllowed(root, x, y);
-        return target && isHandledBy(Bubble(target, event, [&](CGUIObject* obj) { return obj->OnLongClick(x, y); }));
+        return target && Bubble(target, event, [&](CGUIObject* obj) { return obj->OnLongClick(x, y); }).handled;
     }
     case CGUIEventType::MouseWheel: {
         CGUIObject* hit = HitAllowed(root, x, y);
         const auto amount = static_cast<int16_t>(mouse->GetWheelAmount());
-        return hit && isHandledBy(Bubble(hit, event, [&](CGUIObject* obj) { return obj->DoMouseWheel(x, y, amount); }));
+        return hit && Bubble(hit, event, [&](CGUIObject* obj) { return obj->DoMouseWheel(x, y, amount); }).handled;
     }
     default: {
         CGUIObject* hit = HitAllowed(root, x, y);
-        return hit && isHandledBy(Bubble(hit, event, [](CGUIObject*) { return false; }));
+        return hit && Bubble(hit, event, rawOnly).handled;
     }
     }
 }
@@ -169,7 +153,7 @@ bool CGUIEventHandler::HandleKey(const CGUIEvent& event, CGUICompositeObject& ro
         target = &root;
     }
     const auto* key = dynamic_cast<const CGUIKeyboardEvent*>(&event);
-    CGUIObject* result = Bubble(target, event, [&](CGUIObject* obj) {
+    const BubbleResult result = Bubble(target, event, [&](CGUIObject* obj) {
         if (key == nullptr) {
             return false;
         }
@@ -184,7 +168,7 @@ bool CGUIEventHandler::HandleKey(const CGUIEvent& event, CGUICompositeObject& ro
             return false;
         }
     });
-    return result != nullptr;
+    return result.handled;
 }
 
 void CGUIEventHandler::SetPressedObject(CGUIObject* object) {

@@ -71,8 +71,15 @@ public:
 
 private:
     CGUIEventHandler() = default;
+    struct BubbleResult {
+        bool handled = false;
+        CGUIObject* handledBy = nullptr; // null when the handler destroyed itself
+        bool startAlive = true;          // the start object still exists
+    };
+    // Offers the event to start and its parents (raw hook first, then the handler), skipping
+    // Disabled objects, until one answers handled. Objects destroyed on the way are skipped.
     template <typename Handler>
-    CGUIObject* Bubble(CGUIObject* start, const CGUIEvent& event, Handler&& handler);
+    BubbleResult Bubble(CGUIObject* start, const CGUIEvent& event, Handler&& handler);
     bool HandlePointer(const CGUIEvent& event, CGUICompositeObject& root);
     bool HandleKey(const CGUIEvent& event, CGUICompositeObject& root);
     CGUIObject* HitAllowed(CGUICompositeObject& root, int32_t x, int32_t y) const;

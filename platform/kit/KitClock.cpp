@@ -1,17 +1,10 @@
 #include "platform/kit/KitClock.h"
 
-#include <ctime>
+#include "platform/os/Tick.h"
 
 namespace {
 
 std::atomic<const KitClockSource*> g_source{nullptr};
-
-uint32_t MonotonicMs() {
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    const uint64_t ms = static_cast<uint64_t>(ts.tv_sec) * 1000u + static_cast<uint64_t>(ts.tv_nsec) / 1000000u;
-    return static_cast<uint32_t>(ms);
-}
 
 } // namespace
 
@@ -19,7 +12,7 @@ namespace KitClock {
 
 uint32_t NowMs() {
     const KitClockSource* source = g_source.load();
-    return source ? source->NowMs() : MonotonicMs();
+    return source ? source->NowMs() : GetTickCountMs();
 }
 
 void Install(const KitClockSource* source) { g_source.store(source); }

@@ -3,8 +3,9 @@
 // the "elapsed since last press" all read it. It wraps after about 49.7 days like the runtime's
 // tick count; compare only unsigned differences.
 //
-// Tests install a FakeKitClock so that periodic behaviour is driven by hand. The runtime installs
-// a source that reads its own tick count, so the program and the kit share one clock.
+// Without an installed source it is the system's millisecond tick (GetTickCountMs of platform/os),
+// so the program and the kit share one clock, fake tick included. Tests of the kit alone install a
+// FakeKitClock so that periodic behaviour is driven by hand.
 
 #include <atomic>
 #include <cstdint>
@@ -17,13 +18,13 @@ public:
 
 namespace KitClock {
 
-// The current time of the installed source, or of the monotonic clock when none is installed.
+// The current time of the installed source, or the system tick when none is installed.
 uint32_t NowMs();
-// Installs a source (null = the monotonic clock). The caller keeps it alive while installed.
+// Installs a source (null = the system tick). The caller keeps it alive while installed.
 void Install(const KitClockSource* source);
 const KitClockSource* Installed();
-// True while a source other than the monotonic clock is installed: waits must not block then,
-// because time only moves when the owner of the source moves it.
+// True while a source is installed: waits must not block then, because time only moves when the
+// owner of the source moves it.
 bool IsFake();
 
 } // namespace KitClock

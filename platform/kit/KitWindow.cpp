@@ -2,6 +2,8 @@
 
 #include "platform/kit/KitClock.h"
 
+#include <algorithm>
+#include <chrono>
 #include <map>
 #include <mutex>
 #include <string>
@@ -21,22 +23,25 @@ bool KitWindow::PeekMessage(KitMsg& msg, uint32_t first, uint32_t last, bool rem
 }
 
 bool KitWindow::GetMessage(KitMsg& msg, uint32_t timeoutMs) {
+    // Timers run on the kit clock; the wait itself is also bounded in real time, so that a clock
+    // that does not move (a fake tick) cannot keep the caller here.
+    const auto realDeadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     const uint32_t start = KitClock::NowMs();
     for (;;) {
         if (PeekMessage(msg, 0, 0, true)) {
             return true;
         }
         const uint32_t elapsed = KitClock::NowMs() - start;
-        if (elapsed >= timeoutMs) {
+        const auto realLeft = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                  realDeadline - std::chrono::steady_clock::now())
+                                  .count();
+        if (elapsed >= timeoutMs || realLeft <= 0) {
             return false;
         }
-        uint32_t wait = timeoutMs - elapsed;
+        uint32_t wait = std::min<uint32_t>(timeoutMs - elapsed, static_cast<uint32_t>(realLeft));
         const int64_t timer = m_queue.MsUntilNextTimer();
         if (timer >= 0 && timer < wait) {
-            wait = static_cast<uint32_t>(timer);
-        }
-        if (wait == 0) {
-            continue;
+            wait = static_cast<uint32_t>(std::max<int64_t>(timer, 1));
         }
         if (!WaitNativeInput(wait)) {
             return PeekMessage(msg, 0, 0, true);
@@ -53,7 +58,7 @@ void KitWindow::DispatchMessage(const KitMsg& msg) {
     }
 }
 
-void KitWindow::PostMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) {
+void KitWindow::Enqueue(uint32_t message, uintptr_t wParam, intptr_t lParam) {
     KitMsg msg;
     msg.hwnd = this;
     msg.message = message;
@@ -63,6 +68,10 @@ void KitWindow::PostMessage(uint32_t message, uintptr_t wParam, intptr_t lParam)
     msg.ptX = m_lastX.load();
     msg.ptY = m_lastY.load();
     m_queue.Post(msg);
+}
+
+void KitWindow::PostMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) {
+    Enqueue(message, wParam, lParam);
     WakeNativeWait();
 }
 
@@ -74,15 +83,7 @@ void KitWindow::QueueInput(uint32_t message, uintptr_t wParam, intptr_t lParam) 
         m_lastX.store(KitMsgId::PointX(lParam));
         m_lastY.store(KitMsgId::PointY(lParam));
     }
-    KitMsg msg;
-    msg.hwnd = this;
-    msg.message = message;
-    msg.wParam = wParam;
-    msg.lParam = lParam;
-    msg.time = KitClock::NowMs();
-    msg.ptX = m_lastX.load();
-    msg.ptY = m_lastY.load();
-    m_queue.Post(msg);
+    Enqueue(message, wParam, lParam);
 }
 
 bool KitWindow::SetTimer(uint32_t id, uint32_t periodMs, KitMessageQueue::TimerProc proc) {

@@ -79,6 +79,9 @@ protected:
     virtual void WakeNativeWait() = 0;
 
 private:
+    // Posts the message stamped with this window, the time and the last pointer position.
+    void Enqueue(uint32_t message, uintptr_t wParam, intptr_t lParam);
+
     KitMessageQueue m_queue;
     std::atomic<bool> m_enabled{true};
     WindowProc m_windowProc;

@@ -495,10 +495,14 @@ bool Communication::Visit(Core::Command::TagHold& command)
     const std::lock_guard<std::mutex> lock(m_holdMutex);
     if (command.hold) {
         ++m_held[command.data];
+        ++m_holdCount;
     } else {
         const auto it = m_held.find(command.data);
-        if (it != m_held.end() && --it->second == 0) {
-            m_held.erase(it);
+        if (it != m_held.end()) {
+            --m_holdCount;
+            if (--it->second == 0) {
+                m_held.erase(it);
+            }
         }
     }
     return true;
@@ -1055,6 +1059,9 @@ void Communication::StoreRead(const Item& item, const Value& value, bool cyclic)
 
 bool Communication::IsHeld(const DataModel::DataAbs* data) const
 {
+    if (m_holdCount.load() == 0) {
+        return false;
+    }
     const std::lock_guard<std::mutex> lock(m_holdMutex);
     return m_held.count(data) != 0;
 }

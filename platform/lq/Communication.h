@@ -13,6 +13,7 @@
 #include "platform/lq/ErrorHub.h"
 #include "platform/lq/Transport.h"
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -202,6 +203,7 @@ private:
 
     mutable std::mutex m_holdMutex; // taken inside a data object's lock only
     std::map<const DataModel::DataAbs*, unsigned> m_held;
+    std::atomic<unsigned> m_holdCount{0}; // read without the mutex: no hold, no look-up
 
     std::mutex m_ioMutex; // one transport call at a time
     std::thread m_thread;

@@ -281,12 +281,18 @@ std::optional<detail::Value> Decode(const detail::Item& item, const std::uint16_
         text = detail::DecodeText(bytes.data(), bytes.size(), text.GetFormat(), wire);
         return detail::Value(std::move(text));
     }
-    std::vector<std::uint16_t> ordered(units, units + address.count);
-    if (address.wordSwap) {
-        std::reverse(ordered.begin(), ordered.end());
+    // Numbers: the registers in order (word swap reverses them), high byte first (byte swap turns
+    // each register around), then big-endian.
+    std::uint8_t bytes[8] = {};
+    const std::uint32_t count = std::min<std::uint32_t>(address.count, 4);
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const std::uint16_t unit = units[address.wordSwap ? count - 1 - i : i];
+        const auto hi = static_cast<std::uint8_t>(unit >> 8);
+        const auto lo = static_cast<std::uint8_t>(unit & 0xFF);
+        bytes[2 * i] = address.byteSwap ? lo : hi;
+        bytes[2 * i + 1] = address.byteSwap ? hi : lo;
     }
-    const auto bytes = ToBytes(ordered.data(), address.count, address.byteSwap);
-    return detail::DecodeNumber(type, bytes.data(), bytes.size(), true);
+    return detail::DecodeNumber(type, bytes, 2 * count, true);
 }
 
 std::vector<std::uint16_t> Encode(const detail::Item& item, const detail::Value& value)

@@ -3,6 +3,7 @@
 #include <modbus.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <map>
@@ -222,10 +223,14 @@ public:
         } else {
             m_disabledStations.insert(station);
         }
+        m_anyDisabled = !m_disabledStations.empty();
     }
 
     bool IsStationEnabledFor(const detail::Item& item) const override
     {
+        if (!m_anyDisabled.load()) {
+            return true;
+        }
         const std::lock_guard<std::mutex> lock(m_stationMutex);
         return m_disabledStations.count(static_cast<const Address&>(*item.address).unit) == 0;
     }
@@ -384,6 +389,7 @@ private:
     modbus_t* m_context = nullptr;
     mutable std::mutex m_stationMutex;
     std::set<int> m_disabledStations;
+    std::atomic<bool> m_anyDisabled{false};
 };
 
 } // namespace

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -23,7 +24,7 @@ TEST(RestartCoordinatorTest, StartsTheProgramAgainOnceTheOldProcessHasEnded)
     TestSupport::TempDir dir;
     // The "old runtime": a child that ends when its input closes.
     int input[2];
-    ASSERT_EQ(::pipe(input), 0);
+    ASSERT_EQ(::pipe2(input, O_CLOEXEC), 0);
     const pid_t old = ::fork();
     ASSERT_GE(old, 0);
     if (old == 0) {

@@ -47,12 +47,14 @@ void VrnProcess::Start()
     std::vector<std::string> environment;
     for (char** e = environ; *e != nullptr; ++e) {
         const std::string entry = *e;
-        if (entry.rfind("XDG_RUNTIME_DIR=", 0) != 0 && entry.rfind("TMPDIR=", 0) != 0) {
+        if (entry.rfind("XDG_RUNTIME_DIR=", 0) != 0 && entry.rfind("TMPDIR=", 0) != 0 &&
+            entry.rfind("HMI_DISPLAY=", 0) != 0) {
             environment.push_back(entry);
         }
     }
     environment.push_back("XDG_RUNTIME_DIR=" + m_runFolder.string());
     environment.push_back("TMPDIR=" + m_tmpFolder.string());
+    environment.push_back("HMI_DISPLAY=" + m_display);
 
     m_pid = ::fork();
     if (m_pid < 0) {

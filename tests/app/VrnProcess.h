@@ -26,6 +26,8 @@ public:
     // Shares the lock and temporary folders of another run (to meet that runtime).
     void ShareEnvironmentWith(const VrnProcess& other);
     void SetWorkingFolder(std::filesystem::path folder) { m_workingFolder = std::move(folder); }
+    // The display back-end ("headless" unless a test shows a window).
+    void SetDisplay(std::string backend) { m_display = std::move(backend); }
 
     void Start();
     // Waits for the end; the exit code, or nothing when it did not end in time (or by a signal).
@@ -47,6 +49,7 @@ private:
     std::filesystem::path m_runFolder;
     std::filesystem::path m_tmpFolder;
     std::filesystem::path m_workingFolder;
+    std::string m_display = "headless";
     pid_t m_pid = -1;
     std::optional<int> m_exitCode;
 };

@@ -243,10 +243,16 @@ public:
     bool RunSetup(ProjectBuilder& builder)
     {
         std::ofstream(dir / "comm.ini") << builder.commIni.Text();
-        bytes = builder.Build();
+        return RunSetupOn(builder.Build());
+    }
+
+    // Runs the set-up on a whole project file (comm.ini as configured).
+    bool RunSetupOn(std::vector<std::uint8_t> file)
+    {
+        bytes = std::move(file);
         source = std::make_unique<MemorySectionSource>(bytes);
         std::copy(bytes.begin(), bytes.begin() + ProjectSectionHeader::kSize, header.Data());
-        project.communicationCount = builder.communications;
+        project.communicationCount = header.U8(212);
         setup = std::make_unique<TagCommSetup>(*source, project, project, header, *tagFactory);
         return setup->DeserializeTagComm();
     }

@@ -12,7 +12,6 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
-#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/socket.h>
@@ -45,47 +44,36 @@ class PyModbusServer {
 public:
     bool Start(int port, const std::vector<std::string>& values)
     {
+        const std::string ready = (m_dir / "ready").string();
+        std::remove(ready.c_str());
         std::vector<std::string> args = {Python, std::string(HMI_FIXTURES_DIR) + "/modbus/modbus_server.py", "--port",
-                                         std::to_string(port)};
+                                         std::to_string(port), "--ready", ready};
         args.insert(args.end(), values.begin(), values.end());
         std::vector<char*> argv;
         for (auto& arg : args) {
             argv.push_back(arg.data());
         }
         argv.push_back(nullptr);
-        int out[2];
-        if (pipe(out) != 0) {
-            return false;
-        }
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-        posix_spawn_file_actions_addclose(&actions, out[0]);
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/tmp/fscratch/pyserver.err", O_WRONLY | O_CREAT | O_APPEND, 0644);
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
         const int rc = posix_spawn(&m_pid, Python, &actions, nullptr, argv.data(), environ);
         posix_spawn_file_actions_destroy(&actions);
-        close(out[1]);
         if (rc != 0) {
-            close(out[0]);
             m_pid = -1;
             return false;
         }
-        // Wait (bounded) for "listening".
-        std::string text;
-        pollfd watch{out[0], POLLIN, 0};
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (text.find("listening") == std::string::npos && std::chrono::steady_clock::now() < deadline) {
-            if (poll(&watch, 1, 200) > 0) {
-                char buffer[128];
-                const ssize_t n = read(out[0], buffer, sizeof(buffer));
-                if (n <= 0) {
-                    break;
-                }
-                text.append(buffer, static_cast<std::size_t>(n));
+        // The server creates the file once it listens (bounded wait).
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (access(ready.c_str(), F_OK) != 0) {
+            int status = 0;
+            if (std::chrono::steady_clock::now() > deadline || waitpid(m_pid, &status, WNOHANG) == m_pid) {
+                return false;
             }
+            std::this_thread::yield();
         }
-        close(out[0]);
-        return text.find("listening") != std::string::npos;
+        return true;
     }
     void Stop()
     {
@@ -99,6 +87,7 @@ public:
     ~PyModbusServer() { Stop(); }
 
 private:
+    TestSupport::TempDir m_dir;
     pid_t m_pid = -1;
 };
 

@@ -81,6 +81,18 @@ TEST(Backlight, SaverDimsAndRestoresTheLevelItWasGiven) {
     EXPECT_FALSE(panel.service->RestoreLevel(before)); // the saver is no longer active
 }
 
+TEST(Backlight, SaverWithoutAReadablePercentageLeavesTheLevelAlone) {
+    TestSupport::PanelFixture panel;
+    ASSERT_TRUE(panel.service->SetLevel(80));
+    FakeDevice::SetFault(HwApi::Operation::GetBacklightPercent, HwApi::Fault::Failed);
+    EXPECT_FALSE(panel.service->EnterSaverLevel());
+    EXPECT_EQ(panel.Level(), 80u); // no 0 published: that would set the light to its lowest level
+    EXPECT_EQ(DeviceLevel(), 80);
+    FakeDevice::SetFault(HwApi::Operation::GetBacklightPercent, HwApi::Fault::None);
+    EXPECT_TRUE(panel.service->RestoreLevel(80));
+    EXPECT_FALSE(FakeDevice::GetBacklight().dimmed);
+}
+
 TEST(Backlight, RestoreWithoutSaverChangesNothing) {
     TestSupport::PanelFixture panel;
     ASSERT_TRUE(panel.service->SetLevel(70));

@@ -22,8 +22,8 @@ protected:
     bool Blocked() { return m_panel.tags->GetSystemValue(PanelService::BlockedValue).value_or(0) != 0; }
     bool LockedTag() { return m_panel.tags->GetTagBool(PanelService::LockedTag); }
 
+    TestSupport::RecordingIndicatorView m_view; // outlives the service and its mover
     TestSupport::PanelFixture m_panel;
-    TestSupport::RecordingIndicatorView m_view;
 };
 
 TEST_F(TouchscreenTest, DisablesAreCountedAndEnableAllEndsThem) {
@@ -260,8 +260,8 @@ TEST_F(TouchscreenTest, RefreshAfterAScreenChangeOnlyWhileNotEnabled) {
 }
 
 TEST(TouchscreenWithoutEvents, StatusReadsStayQuietAndNoHandlerIsRegistered) {
-    TestSupport::PanelFixture panel(false);
     TestSupport::RecordingIndicatorView view;
+    TestSupport::PanelFixture panel(false);
     panel.service->AttachView(&view);
     EXPECT_FALSE(panel.service->IsDisabled());
     ASSERT_TRUE(panel.service->Disable());

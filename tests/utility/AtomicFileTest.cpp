@@ -2,6 +2,7 @@
 
 #include <csignal>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -29,6 +30,34 @@ size_t CountEntries(const std::filesystem::path& folder)
         ++count;
     }
     return count;
+}
+
+// Runs `work` in a child process; the child writes one byte to the descriptor it is given at the
+// moment it may be killed. The parent waits for that byte, kills the child with SIGKILL and
+// hands back its wait status.
+void KillChildOnceReady(const std::function<void(int readyFd)>& work, int& status)
+{
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(ready[0]);
+        work(ready[1]);
+        ::_exit(0);
+    }
+    ::close(ready[1]);
+    char byte = 0;
+    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+    ::close(ready[0]);
+    ::kill(child, SIGKILL);
+    ::waitpid(child, &status, 0);
+}
+
+void SignalReady(int readyFd)
+{
+    char byte = 1;
+    (void)!::write(readyFd, &byte, 1);
 }
 
 } // namespace
@@ -103,26 +132,15 @@ TEST(AtomicFile, KillDuringWriteLeavesOldFile)
     const std::string oldBytes(100000, 'o');
     KTN::Utility::WriteFileAtomically(path, oldBytes);
 
-    int ready[2];
-    ASSERT_EQ(::pipe(ready), 0);
-    pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        ::close(ready[0]);
-        KTN::Utility::AtomicFileWriter writer(path);
-        writer.Write(std::string(50000, 'n'));
-        char byte = 1;
-        (void)!::write(ready[1], &byte, 1);
-        ::pause(); // half written: the parent kills us here
-        ::_exit(0);
-    }
-    ::close(ready[1]);
-    char byte = 0;
-    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
-    ::close(ready[0]);
-    ::kill(child, SIGKILL);
     int status = 0;
-    ::waitpid(child, &status, 0);
+    ASSERT_NO_FATAL_FAILURE(KillChildOnceReady(
+        [&](int readyFd) {
+            KTN::Utility::AtomicFileWriter writer(path);
+            writer.Write(std::string(50000, 'n'));
+            SignalReady(readyFd);
+            ::pause(); // half written: the parent kills us here
+        },
+        status));
     ASSERT_TRUE(WIFSIGNALED(status));
     EXPECT_EQ(ReadAll(path), oldBytes);
 }
@@ -138,26 +156,17 @@ TEST(AtomicFile, KillAtAnyMomentLeavesOneCompleteVersion)
     KTN::Utility::WriteFileAtomically(path, versionA);
 
     for (int round = 0; round < 20; ++round) {
-        int ready[2];
-        ASSERT_EQ(::pipe(ready), 0);
-        pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            ::close(ready[0]);
-            for (int i = 0;; ++i) {
-                KTN::Utility::WriteFileAtomically(path, (i % 2 == 0) ? versionB : versionA);
-                if (i == round % 3) {
-                    char byte = 1;
-                    (void)!::write(ready[1], &byte, 1);
+        int status = 0;
+        ASSERT_NO_FATAL_FAILURE(KillChildOnceReady(
+            [&](int readyFd) {
+                for (int i = 0;; ++i) {
+                    KTN::Utility::WriteFileAtomically(path, (i % 2 == 0) ? versionB : versionA);
+                    if (i == round % 3) {
+                        SignalReady(readyFd);
+                    }
                 }
-            }
-        }
-        ::close(ready[1]);
-        char byte = 0;
-        ASSERT_EQ(::read(ready[0], &byte, 1), 1);
-        ::close(ready[0]);
-        ::kill(child, SIGKILL);
-        ::waitpid(child, nullptr, 0);
+            },
+            status));
         const std::string now = ReadAll(path);
         ASSERT_TRUE(now == versionA || now == versionB) << "round " << round << ": size " << now.size();
     }

@@ -3,6 +3,7 @@
 #include "platform/os/NamedMutex.h"
 #include "platform/os/Thread.h"
 #include "tests/fixtures/TempDir.h"
+#include "tests/fixtures/files/DeviceSandbox.h"
 #include "utility/Handle.h"
 
 #include <gtest/gtest.h>
@@ -114,7 +115,9 @@ protected:
         return KTN::Utility::OpenFileHandle(path, access, FileOpen::ShareRead, nullptr, disposition,
                                             FileOpen::AttributeNormal, nullptr);
     }
-    TestSupport::TempDir dir;
+    // Absolute paths are device paths now: the sandbox's root keeps them where they are.
+    TestSupport::DeviceSandbox device;
+    const std::filesystem::path dir = device.Root();
 };
 
 TEST_F(OpenFileHandleTest, MissingFileOrFolderGivesMinusOneAndTheMatchingError) {
@@ -154,7 +157,7 @@ TEST_F(OpenFileHandleTest, DispositionsFollowTheSystemRules) {
 TEST_F(OpenFileHandleTest, BackslashesSeparateFoldersToo) {
     std::filesystem::create_directory(dir / "sub");
     std::ofstream(dir / "sub" / "f.txt") << "x";
-    FileHandle file = Open(dir.Path().string() + "\\sub\\f.txt", FileOpen::OpenExisting);
+    FileHandle file = Open(dir.string() + "\\sub\\f.txt", FileOpen::OpenExisting);
     EXPECT_NE(file.Get(), -1);
 }
 
@@ -169,8 +172,30 @@ TEST_F(OpenFileHandleTest, PathThatIsNotUtf8FailsInsteadOfOpeningAnotherFile) {
 }
 
 TEST_F(OpenFileHandleTest, FolderIsNotOpenedAsAFile) {
-    EXPECT_EQ(Open(dir.Path().string(), FileOpen::OpenExisting).Get(), -1);
+    EXPECT_EQ(Open(dir.string(), FileOpen::OpenExisting).Get(), -1);
     EXPECT_EQ(Os::GetLastError(), Os::Error::AccessDenied);
+}
+
+} // namespace
+
+namespace {
+
+// The runtime opens its files by device path; the open must land below the device root and
+// respect the sharing the first opener asked for, as every other file call of the runtime does.
+TEST_F(OpenFileHandleTest, DevicePathsLandBelowTheDeviceRootAndSharingIsRespected) {
+    std::filesystem::create_directories(device.Linux("\\Flash"));
+    FileHandle created = Open("\\Flash\\data.bin", FileOpen::CreateNew, FileOpen::GenericWrite);
+    ASSERT_NE(created.Get(), -1);
+    EXPECT_TRUE(std::filesystem::exists(device.Linux("\\Flash\\data.bin")));
+
+    // An opener that shares nothing is refused while another opener holds the file.
+    FileHandle second = KTN::Utility::OpenFileHandle("\\Flash\\data.bin", FileOpen::GenericWrite, 0,
+                                                     nullptr, FileOpen::OpenExisting, FileOpen::AttributeNormal,
+                                                     nullptr);
+    EXPECT_EQ(second.Get(), -1);
+    EXPECT_EQ(Os::GetLastError(), 32u);
+    created.Reset();
+    EXPECT_NE(Open("\\Flash\\data.bin", FileOpen::OpenExisting).Get(), -1) << "closing ends the lock";
 }
 
 } // namespace

@@ -5,7 +5,6 @@
 
 #include <cairo.h>
 
-#include <map>
 
 namespace {
 

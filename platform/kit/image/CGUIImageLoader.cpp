@@ -1,5 +1,6 @@
 #include "platform/kit/image/CGUIImageLoader.h"
 
+#include "platform/kit/CGUIInputWindows.h"
 #include "platform/kit/CGUIResourceFileHandler.h"
 #include "platform/kit/CGUIResourceManager.h"
 #include "platform/kit/KitLog.h"
@@ -72,6 +73,12 @@ void CGUIImageLoader::Run() {
         if (m_queue.empty()) {
             m_idle.notify_all();
         }
+        lock.unlock();
+        // A GUI thread waiting for input shall install the picture now.
+        if (CGUIInputWindows* input = CGUIInputWindows::GetCurrent()) {
+            input->Wakeup();
+        }
+        lock.lock();
     }
 }
 

@@ -3,6 +3,7 @@
 #include "platform/display/DisplayWindow.h"
 #include "platform/display/HeadlessDisplay.h"
 #include "platform/kit/CGUICommand.h"
+#include "platform/os/Tick.h"
 
 #include "tests/fixtures/TempDir.h"
 
@@ -186,6 +187,19 @@ TEST(HeadlessDisplayTest, ACommandFromAnotherThreadWakesABlockedGuiLoop) {
     EXPECT_EQ(stop->ranOn, std::this_thread::get_id());
     CGUIInputWindows::SetCurrent(nullptr);
     KitTest::World::ResetSingletons();
+}
+
+TEST(HeadlessDisplayTest, AWaitEndsInRealTimeWhenTheSystemTickStandsStill) {
+    Os::TickOverrideScope scope;
+    Os::SetFakeTick(500);
+    KitDisplay::HeadlessDisplay display(8, 8);
+    KitMsg msg;
+    EXPECT_FALSE(display.GetMessage(msg, 20)) << "returns although the tick never moves";
+    display.SetBlockingWaits(false);
+    display.SetTimer(7, 0);
+    ASSERT_TRUE(display.GetMessage(msg, 1000));
+    EXPECT_EQ(msg.message, KitMsgId::Timer);
+    EXPECT_EQ(msg.wParam, 7u);
 }
 
 TEST(DisplayChoiceTest, SettingThenEnvironmentThenSdl) {

@@ -1,6 +1,6 @@
-// The kit in a real SDL2 window: under an X server (a private Xvfb when none is set), a kit screen
-// is shown, the screen is photographed through the X server and the photograph is checked.
-// Skipped when no X server can be had (no DISPLAY and no Xvfb) or libX11 cannot be loaded.
+// The kit in a real SDL2 window: under a private Xvfb (or, without one, the X server of DISPLAY) a kit
+// screen is shown, the screen is photographed through the X server and the photograph is checked.
+// Skipped when no X server can be had (no Xvfb and no DISPLAY) or libX11 cannot be loaded.
 
 #include "DemoScreen.h"
 
@@ -10,6 +10,10 @@
 #include "tests/fixtures/TempDir.h"
 
 #include "XScreen.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 #include <cairo.h>
 
@@ -38,13 +42,20 @@ TEST(SdlWindowTest, AKitScreenInARealWindowLooksAsDrawn) {
     }
     XScreen::XvfbServer server;
     std::string displayName;
-    const char* existing = std::getenv("DISPLAY");
-    if (existing != nullptr && *existing != '\0' && std::getenv("HMI_TEST_OWN_XVFB") == nullptr) {
+    // A private Xvfb first (nothing else on its screen); an existing X server only without one.
+    if (!server.Start(displayName)) {
+        const char* existing = std::getenv("DISPLAY");
+        if (existing == nullptr || *existing == '\0') {
+            GTEST_SKIP() << "no Xvfb and no X server";
+        }
         displayName = existing;
-    } else if (!server.Start(displayName)) {
-        GTEST_SKIP() << "no X server and no Xvfb";
     }
     setenv("DISPLAY", displayName.c_str(), 1);
+#if defined(__SANITIZE_ADDRESS__)
+    // SDL's X11 video talks to D-Bus through a library it loads itself, which keeps blocks for the
+    // whole process; leak checking is off while SDL runs (the headless tests check the kit's own).
+    __lsan::ScopedDisabler outsideOurCode;
+#endif
 
     std::unique_ptr<KitDisplay::SdlDisplay> window;
     try {

@@ -5,6 +5,7 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -54,6 +55,7 @@ bool XvfbServer::Start(std::string& displayName) {
     displayName = ":" + std::to_string(number);
     m_pid = fork();
     if (m_pid == 0) {
+        prctl(PR_SET_PDEATHSIG, SIGTERM); // the server ends with the test, even when the test crashes
         const int devnull = open("/dev/null", O_RDWR);
         dup2(devnull, 1);
         dup2(devnull, 2);
@@ -108,3 +110,4 @@ std::vector<uint32_t> Photograph(const std::string& displayName, int x, int y, i
 }
 
 } // namespace XScreen
+

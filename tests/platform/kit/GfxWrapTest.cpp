@@ -159,6 +159,30 @@ TEST_F(BlitTest, StretchCutAndRotation) {
     EXPECT_EQ(world.BackBufferPixel(41, 43), 0xFF00FF00u);
 }
 
+TEST_F(BlitTest, EveryFormatBlitsStretchedWithAlpha) {
+    const KitDecodedImage blue = KitTest::MakeImage(4, 4, [](int, int) { return 0xFF0000FFu; });
+    std::vector<uint8_t> indices(16, 1);
+    const std::pair<const char*, KitTest::Bytes> pictures[] = {
+        {"p.png", KitTest::EncodePng(blue)},
+        {"p.jpg", KitTest::EncodeJpeg(blue, 100)},
+        {"p.gif", KitTest::EncodeGif(4, 4, {0xFF000000u, 0xFF0000FFu}, indices, -1)},
+        {"p.bmp", BmpCodec::Encode(blue, 24)},
+    };
+    for (const auto& [name, bytes] : pictures) {
+        files.push_back({name, bytes});
+    }
+    CGUIResourceFileHandler::GetInstance().SetResourceData(files);
+    for (const auto& [name, bytes] : pictures) {
+        const ImageResource_t id = CGUIResourceManager::GetInstance().RegisterImage(name);
+        ASSERT_TRUE(CGUIResourceManager::GetInstance().RequestImageResource(id)) << name;
+        Background(0xFFFF0000u);
+        Gfx().BlitImgExt(id, 10 << 16, 10 << 16, 12 << 16, 12 << 16, true, 128);
+        EXPECT_TRUE(KitTest::Near(world.BackBufferPixel(16, 16), 0xFF7F0080u, 6))
+            << name << " " << std::hex << world.BackBufferPixel(16, 16);
+        EXPECT_EQ(world.BackBufferPixel(22, 16), 0xFFFF0000u) << name << ": 12 px wide";
+    }
+}
+
 TEST_F(BlitTest, SizesAreZeroForNoUnknownOrUnloadedImages) {
     EXPECT_EQ(Gfx().GetImgWidth(0), 0);
     EXPECT_EQ(Gfx().GetImgWidth(12345), 0);

@@ -1,5 +1,6 @@
 #include "platform/kit/CGUITimer.h"
 #include "platform/kit/KitClock.h"
+#include "platform/os/Tick.h"
 
 #include <gtest/gtest.h>
 
@@ -114,6 +115,24 @@ TEST(CGUITimerTest, DestroyedClientsLeaveTheListAndShortestPeriodIsCapped) {
     timer.AddCallback(5000, &slow);
     EXPECT_EQ(timer.GetShortestPeriod(), 1000u);
     EXPECT_EQ(timer.GetTimeToNextDue(), 1000u);
+}
+
+} // namespace
+
+namespace {
+
+TEST(KitClockTest, FollowsTheSystemTickUnlessAKitClockIsInstalled) {
+    Os::TickOverrideScope scope;
+    Os::SetFakeTick(12345);
+    EXPECT_EQ(KitClock::NowMs(), 12345u);
+    EXPECT_FALSE(KitClock::IsFake());
+    {
+        FakeKitClock fake(7);
+        EXPECT_EQ(KitClock::NowMs(), 7u);
+        EXPECT_TRUE(KitClock::IsFake());
+    }
+    Os::AdvanceFakeTick(5);
+    EXPECT_EQ(KitClock::NowMs(), 12350u);
 }
 
 } // namespace

@@ -1,0 +1,159 @@
+#include "services/SystemMessageListWindow.h"
+
+#include "platform/kit/CGUICommand.h"
+#include "platform/kit/CGUIEventHandler.h"
+
+namespace {
+
+constexpr int32_t Px = 1 << 16;
+constexpr uint32_t ConfirmRowImage = 9;
+constexpr uint32_t ConfirmAllImage = 10;
+constexpr uint32_t CloseImage = 11;
+
+// The close button's command: the window closes in the next frame step, not under its button.
+class CloseListWindowCommand final : public CGUICommand {
+public:
+    explicit CloseListWindowCommand(SystemMessageList& list) : m_list(list) {}
+    void Do() override {
+        if (SystemMessageListWindow* window = m_list.GetListWindow()) {
+            window->Close();
+        }
+    }
+
+private:
+    SystemMessageList& m_list;
+};
+
+} // namespace
+
+SystemMessageListWindow::SystemMessageListWindow(CGUICompositeObject* parent, SystemMessageList& list)
+    : CGUICompositeObject(parent, 0, 0, 0, 0), m_list(list) {
+    const int32_t W = parent != nullptr ? parent->GetWidth() : 0;
+    const int32_t H = parent != nullptr ? parent->GetHeight() : 0;
+    SetXPos(5 * Px);
+    SetYPos(H / 6);
+    SetWidth(W - 10 * Px);
+    SetHeight(2 * (H / 3));
+    const int32_t c = m_frame;
+    const int32_t width = GetWidth();
+    const int32_t height = GetHeight();
+    const CGUIRect tableBox =
+        CGUIRect::FromSize(c + 5 * Px, c + 5 * Px, width - 2 * (c + 5 * Px), height - 2 * (c + 5 * Px) - 2 * (c + 25 * Px));
+    m_table = new CGUITableView(this, tableBox);
+    m_table->SetFont(list.LookUpFont(list.FontKey()));
+    m_table->AddColumn(EcString::FromUtf8("Message"), tableBox.GetWidth() - 56 * Px);
+    m_table->AddColumn(EcString::FromUtf8("Confirm"), 50 * Px);
+    m_table->RowHeight = 30 * Px;
+
+    const FontResource_t font = list.LookUpFont(list.FontKey());
+    const int32_t buttonTop = height - (c + 5 * Px) - 30 * Px;
+    m_close = new SystemMessageButton(this, CGUIRect::FromSize(c + 7 * Px, buttonTop, 50 * Px, 30 * Px),
+                                      list.LookUpImage(CloseImage), "", font, [&list] {
+                                          CGUICommandHandler::GetInstance().AddCommand(
+                                              CGUICommandPtr(new CloseListWindowCommand(list)));
+                                      });
+    m_confirmAll = new SystemMessageButton(
+        this, CGUIRect::FromSize(tableBox.GetX2() - 2 * Px - 50 * Px, buttonTop, 50 * Px, 30 * Px),
+        list.LookUpImage(ConfirmAllImage), "", font, [this] { HideAllRows(); });
+
+    std::string text;
+    int32_t level = 0;
+    for (size_t i = 0; list.GetConfirmEntry(i, text, level); ++i) {
+        m_rows.push_back({text, level, false, nullptr});
+    }
+    RebuildTable();
+}
+
+SystemMessageListWindow::~SystemMessageListWindow() {
+    CGUIEventHandler::GetInstance().RemoveModalObject(this);
+    m_list.ListWindowClosed(this);
+}
+
+void SystemMessageListWindow::RebuildTable() {
+    m_table->RemoveAllRows();
+    for (size_t i = 0; i < m_rows.size(); ++i) {
+        Row& row = m_rows[i];
+        const size_t index = m_table->AddRow();
+        m_table->SetCellText(index, 0, EcString::FromUtf8(row.text));
+        m_table->SetRowColor(index, SystemMessageLevelColour(row.level));
+        m_table->SetRowHidden(index, row.hidden);
+        row.button = new SystemMessageButton(nullptr, CGUIRect::FromSize(0, 0, 50 * Px, m_table->RowHeight),
+                                             m_list.LookUpImage(ConfirmRowImage), "", m_list.LookUpFont(m_list.FontKey()),
+                                             [this, i] { HideRow(i); });
+        m_table->SetCellObject(index, 1, row.button);
+    }
+    m_table->UpdateTable();
+    Invalidate();
+}
+
+void SystemMessageListWindow::AddRow(const std::string& text, int32_t level, bool atTop) {
+    SystemMessageLevelColour(level); // a level the window cannot show is refused before anything changes
+    const Row row{text, level, false, nullptr};
+    if (atTop) {
+        m_rows.insert(m_rows.begin(), row);
+    } else {
+        m_rows.push_back(row);
+    }
+    RebuildTable();
+}
+
+void SystemMessageListWindow::RemoveLastRow() {
+    if (!m_rows.empty()) {
+        m_rows.pop_back();
+        RebuildTable();
+    }
+}
+
+SystemMessageButton* SystemMessageListWindow::GetRowButton(size_t row) const {
+    return row < m_rows.size() ? m_rows[row].button : nullptr;
+}
+
+void SystemMessageListWindow::HideRow(size_t row) {
+    if (row < m_rows.size()) {
+        m_rows[row].hidden = true;
+        m_table->SetRowHidden(row, true);
+        m_table->UpdateTable();
+        Invalidate();
+    }
+}
+
+void SystemMessageListWindow::HideAllRows() {
+    for (size_t row = 0; row < m_rows.size(); ++row) {
+        m_rows[row].hidden = true;
+        m_table->SetRowHidden(row, true);
+    }
+    m_table->UpdateTable();
+    Invalidate();
+}
+
+void SystemMessageListWindow::Close() {
+    for (size_t row = m_rows.size(); row-- > 0;) {
+        if (m_rows[row].hidden) {
+            m_list.RemoveConfirmEntry(row);
+        }
+    }
+    delete this; // leaves the parent and the list
+}
+
+bool SystemMessageListWindow::DoDraw() {
+    FillSystemMessageRect(GetAbsRect(), 0xFFA0A0A0);
+    FillSystemMessageRect(m_table->GetAbsRect(), 0xFFC0C0C0);
+    return true;
+}
+
+bool SystemMessageListWindow::DoPostDraw() {
+    DrawSystemMessageFrame(GetAbsRect(), m_frame >> 16, 0xFF000000);
+    return true;
+}
+
+bool SystemMessageListWindow::DoMouseWheel(int32_t x, int32_t y, int16_t amount) {
+    if (!GetAbsRect().Contains(x, y)) {
+        return false;
+    }
+    if (CGUIScrollBar* bar = m_table->GetVerticalScrollBar()) {
+        bar->SetValue(bar->GetMaximum() - amount);
+        bar->Invalidate();
+        m_table->Invalidate();
+    }
+    return true;
+}

@@ -1,0 +1,57 @@
+#pragma once
+// The modal list of messages the operator confirms: one row per confirmation entry (newest on
+// top) in the colour of its level, a button per row that hides it, a button that hides every
+// row, and a close button that removes the entries of the hidden rows from the list and closes
+// the window. GUI thread only.
+
+#include "platform/kit/CGUICompositeObject.h"
+#include "platform/kit/CGUITableView.h"
+#include "services/SystemMessageList.h"
+#include "services/SystemMessageWindowParts.h"
+
+#include <string>
+#include <vector>
+
+class SystemMessageListWindow final : public CGUICompositeObject {
+public:
+    // Fills itself from the list's entries; SystemMessageList::OpenWindow makes it modal.
+    SystemMessageListWindow(CGUICompositeObject* parent, SystemMessageList& list);
+    ~SystemMessageListWindow() override;
+
+    // A row for a new entry, at the top (index 0) or at the end.
+    void AddRow(const std::string& text, int32_t level, bool atTop);
+    void RemoveLastRow();
+    // The close button's step: entries of hidden rows leave the list, the window goes.
+    void Close();
+
+    size_t GetRowCount() const { return m_rows.size(); }
+    bool IsRowHidden(size_t row) const { return row < m_rows.size() && m_rows[row].hidden; }
+    void HideRow(size_t row);
+    void HideAllRows();
+    CGUITableView* GetTable() const { return m_table; }
+    SystemMessageButton* GetCloseButton() const { return m_close; }
+    SystemMessageButton* GetConfirmAllButton() const { return m_confirmAll; }
+    // The confirm button of a row (null for a row that is not there).
+    SystemMessageButton* GetRowButton(size_t row) const;
+
+    bool DoDraw() override;
+    bool DoPostDraw() override;
+    bool DoMouseWheel(int32_t x, int32_t y, int16_t amount) override;
+
+private:
+    struct Row {
+        std::string text;
+        int32_t level = 0;
+        bool hidden = false;
+        SystemMessageButton* button = nullptr;
+    };
+    void RebuildTable();
+
+    FocusKeeper m_focus;
+    SystemMessageList& m_list;
+    std::vector<Row> m_rows;
+    CGUITableView* m_table = nullptr;
+    SystemMessageButton* m_close = nullptr;
+    SystemMessageButton* m_confirmAll = nullptr;
+    int32_t m_frame = 2 << 16; // the frame's width
+};

@@ -1,0 +1,132 @@
+#include "services/SystemMessagePopup.h"
+
+#include "platform/kit/CGUICommand.h"
+#include "platform/kit/CGUITimer.h"
+
+namespace {
+
+// Removes the band from its parent and deletes it, unless the band went before.
+class ClosePopupCommand final : public CGUICommand {
+public:
+    ClosePopupCommand(SystemMessagePopup* popup, std::shared_ptr<std::atomic<bool>> pending)
+        : m_popup(popup), m_pending(std::move(pending)) {}
+
+    void Do() override {
+        if (m_pending->exchange(false)) { // else cancelled: the band is gone already
+            delete m_popup;
+        }
+    }
+
+private:
+    SystemMessagePopup* m_popup;
+    std::shared_ptr<std::atomic<bool>> m_pending;
+};
+
+} // namespace
+
+SystemMessagePopup::SystemMessagePopup(CGUICompositeObject* parent, SystemMessageList& list,
+                                       const SystemMessageFontKey& fontKey, const SystemMessageRecord& record)
+    : CGUICompositeObject(parent, 0, 0, 0, 0), m_list(list), m_fontKey(fontKey), m_record(record) {
+    Build();
+    Show(record);
+}
+
+SystemMessagePopup::SystemMessagePopup(CGUICompositeObject* parent, const SystemMessagePopup& open)
+    : CGUICompositeObject(parent, 0, 0, 0, 0), m_list(open.m_list), m_fontKey(open.m_fontKey),
+      m_record(open.m_record) {
+    Build();
+    Show(m_record);
+    if (open.IsClosing()) {
+        RequestClose();
+    }
+}
+
+SystemMessagePopup::~SystemMessagePopup() {
+    CGUITimer::GetInstance().RemoveCallback(this);
+    if (m_closing) {
+        m_closing->store(false); // cancels the pending closing request
+    }
+    m_list.PopupClosed(this);
+}
+
+void SystemMessagePopup::Build() {
+    CGUICompositeObject* parent = GetParent();
+    const int32_t width = parent != nullptr ? parent->GetWidth() : 0;
+    const int32_t parentHeight = parent != nullptr ? parent->GetHeight() : 0;
+    const int32_t height = (4 * m_fontKey.size) << 16;
+    SetXPos(0);
+    SetYPos(parentHeight / 2 - height / 2);
+    SetWidth(width);
+    SetHeight(height);
+    const CGUIRect textRect = CGUIRect::FromSize(4 << 16, 4 << 16, width - (8 << 16), height - (8 << 16));
+    m_text = new SystemMessageTextObject(this, textRect, "", m_list.LookUpFont(m_fontKey), true);
+}
+
+void SystemMessagePopup::Show(const SystemMessageRecord& record) {
+    m_record = record;
+    m_text->SetText(record.text);
+    CGUITimer::GetInstance().AddCallback(static_cast<uint32_t>(m_list.PopupSeconds()) * 1000u, this);
+    Invalidate();
+    m_list.AddToConfirmList(record.id, record.text, record.level, record.serial);
+}
+
+void SystemMessagePopup::Advance() {
+    if (m_list.QueueCount() != 0) {
+        m_list.PopQueueFront();
+    }
+    if (const std::optional<SystemMessageRecord> next = m_list.QueueFront()) {
+        Show(*next);
+        return;
+    }
+    RequestClose();
+}
+
+void SystemMessagePopup::RequestClose() {
+    CGUITimer::GetInstance().RemoveCallback(this);
+    if (m_closing) {
+        return;
+    }
+    m_closing = std::make_shared<std::atomic<bool>>(true);
+    CGUICommandHandler::GetInstance().AddCommand(CGUICommandPtr(new ClosePopupCommand(this, m_closing)));
+}
+
+void SystemMessagePopup::DoCallback() {
+    if (!m_held) {
+        Advance();
+    }
+}
+
+bool SystemMessagePopup::DoDraw() {
+    const CGUIRect box = GetAbsRect();
+    FillSystemMessageRect(box, SystemMessageLevelColour(m_record.level));
+    DrawSystemMessageFrame(box, 2, 0xFFC0C0C0);
+    const int32_t px = 1 << 16;
+    DrawSystemMessageFrame(CGUIRect(box.GetX1() + 2 * px, box.GetY1() + 2 * px, box.GetX2() - 2 * px,
+                                    box.GetY2() - 2 * px),
+                           1, 0xFF000000);
+    DrawSystemMessageFrame(CGUIRect(box.GetX1() + 3 * px, box.GetY1() + 3 * px, box.GetX2() - 3 * px,
+                                    box.GetY2() - 3 * px),
+                           1, 0xFF000000);
+    return true;
+}
+
+bool SystemMessagePopup::DoPostDraw() {
+    return false;
+}
+
+bool SystemMessagePopup::OnButtonDown(int32_t, int32_t) {
+    m_held = true;
+    return true;
+}
+
+bool SystemMessagePopup::OnButtonUp(int32_t, int32_t) {
+    m_held = false;
+    Advance();
+    return true;
+}
+
+bool SystemMessagePopup::DoClick(int32_t, int32_t) {
+    m_held = false;
+    Advance();
+    return true;
+}

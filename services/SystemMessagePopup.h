@@ -1,0 +1,59 @@
+#pragma once
+// The band that shows informative system messages one after the other across the parent (the
+// screen manager's composite), centred vertically, 4 font sizes high, in the colour of the
+// message's level. Each record stays for the project's display time, or until it is touched; a
+// finger resting on the band holds it. When the queue is empty the band asks to be closed.
+// GUI thread only.
+
+#include "platform/kit/CGUIAnimatable.h"
+#include "platform/kit/CGUICompositeObject.h"
+#include "services/SystemMessageList.h"
+#include "services/SystemMessageWindowParts.h"
+
+#include <atomic>
+#include <memory>
+
+class SystemMessagePopup final : public CGUICompositeObject, private CTimerCallback {
+public:
+    static constexpr uint32_t TypeId = 9002;
+
+    // Shows the record at once (the show step).
+    SystemMessagePopup(CGUICompositeObject* parent, SystemMessageList& list, const SystemMessageFontKey& fontKey,
+                       const SystemMessageRecord& record);
+    // A new band in front of the parent's children, from an open one (after a screen change):
+    // same record and closing state; the record's display time starts again.
+    SystemMessagePopup(CGUICompositeObject* parent, const SystemMessagePopup& open);
+    ~SystemMessagePopup() override;
+
+    uint32_t GetTypeId() const { return TypeId; }
+    const SystemMessageRecord& GetRecord() const { return m_record; }
+    std::string GetShownText() const { return m_text ? m_text->GetText() : std::string(); }
+    bool IsClosing() const { return m_closing != nullptr; }
+    bool IsHeld() const { return m_held; }
+
+    // Takes the shown record off the queue and shows the next one, or asks to be closed.
+    void Advance();
+    // Closing will not give the focus back.
+    void ForgetFocus() { m_focus.Forget(); }
+
+    bool DoDraw() override;
+    bool DoPostDraw() override;
+    bool OnButtonDown(int32_t x, int32_t y) override;
+    bool OnButtonUp(int32_t x, int32_t y) override;
+    bool DoClick(int32_t x, int32_t y) override;
+
+private:
+    void Build();
+    void Show(const SystemMessageRecord& record);
+    void RequestClose();
+    void DoCallback() override;
+
+    FocusKeeper m_focus;
+    SystemMessageList& m_list;
+    SystemMessageFontKey m_fontKey;
+    SystemMessageRecord m_record;
+    bool m_held = false;
+    // Set while a closing request is pending; the request does nothing once this is cleared.
+    std::shared_ptr<std::atomic<bool>> m_closing;
+    SystemMessageTextObject* m_text = nullptr; // a child
+};

@@ -1,0 +1,103 @@
+#include "shell/DisplaySplashCanvas.h"
+
+#include "platform/kit/eGML/eGML_Bitmap.h"
+#include "platform/kit/gfx/KitFontEngine.h"
+
+#include <fstream>
+#include <iterator>
+
+namespace {
+
+constexpr const char* kFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+std::shared_ptr<const std::vector<uint8_t>> FontData()
+{
+    static const auto data = [] {
+        std::ifstream in(kFontPath, std::ios::binary);
+        return std::make_shared<const std::vector<uint8_t>>(std::istreambuf_iterator<char>(in),
+                                                            std::istreambuf_iterator<char>());
+    }();
+    return data;
+}
+
+void SetColour(cairo_t* cr, uint32_t argb)
+{
+    cairo_set_source_rgba(cr, ((argb >> 16) & 0xFF) / 255.0, ((argb >> 8) & 0xFF) / 255.0, (argb & 0xFF) / 255.0,
+                          ((argb >> 24) & 0xFF) / 255.0);
+}
+
+} // namespace
+
+DisplaySplashCanvas::DisplaySplashCanvas(std::shared_ptr<KitDisplay::DisplayWindow> display)
+    : m_display(std::move(display)),
+      m_frame(std::make_unique<eGML_Bitmap>(m_display->GetWidth(), m_display->GetHeight())),
+      m_guiThread(std::this_thread::get_id())
+{
+}
+
+DisplaySplashCanvas::~DisplaySplashCanvas() = default;
+
+void DisplaySplashCanvas::PresentIfGuiThread()
+{
+    if (std::this_thread::get_id() != m_guiThread) {
+        return;
+    }
+    KitFrame frame;
+    frame.pixels = m_frame->GetBuffer();
+    frame.stride = m_frame->GetPitch();
+    frame.width = m_frame->GetWidth();
+    frame.height = m_frame->GetHeight();
+    const KitPixelRect whole{0, 0, frame.width, frame.height};
+    cairo_surface_flush(m_frame->GetSurface());
+    m_display->Present(frame, &whole, 1);
+}
+
+void DisplaySplashCanvas::Show(const SplashRect& window, uint32_t bitmapId)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_window = window;
+    m_frame->Clear(0xFF000000);
+    cairo_t* cr = m_frame->GetContext();
+    // In place of the pictures: the colour of the style's message line.
+    const bool shutdownStyle = bitmapId == 112 || bitmapId == 113;
+    SetColour(cr, shutdownStyle ? 0xFF353535 : 0xFF003F69);
+    cairo_rectangle(cr, window.left, window.top, window.right - window.left, window.bottom - window.top);
+    cairo_fill(cr);
+    PresentIfGuiThread();
+}
+
+void DisplaySplashCanvas::FillRect(const SplashRect& rect, uint32_t argb)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    cairo_t* cr = m_frame->GetContext();
+    SetColour(cr, argb);
+    cairo_rectangle(cr, m_window.left + rect.left, m_window.top + rect.top, rect.right - rect.left,
+                    rect.bottom - rect.top);
+    cairo_fill(cr);
+    PresentIfGuiThread();
+}
+
+void DisplaySplashCanvas::DrawText(int32_t x, int32_t y, const std::string& text, uint32_t argb, bool splashFont)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    const auto data = FontData();
+    if (data->empty()) {
+        return;
+    }
+    KitFontEngine& fonts = KitFontEngine::GetInstance();
+    KitFontEngine::Face* face = fonts.GetFace(kFontPath, data, splashFont ? 11 : 13, false, false);
+    if (face == nullptr) {
+        return;
+    }
+    // The texts are ASCII; each byte is one character.
+    const std::u32string line(text.begin(), text.end());
+    fonts.Draw(face, line, m_frame->GetContext(), m_window.left + x, m_window.top + y, argb);
+    PresentIfGuiThread();
+}
+
+void DisplaySplashCanvas::Hide()
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_frame->Clear(0xFF000000);
+    PresentIfGuiThread();
+}

@@ -1,0 +1,33 @@
+#pragma once
+// The splash screen on the display: the splash window is drawn into the display's frame and
+// shown on the GUI thread. The display back-end may only be used from the GUI thread, so what the
+// animation thread draws reaches the screen with the next drawing of the GUI thread.
+
+#include "platform/display/DisplayWindow.h"
+#include "shell/SplashCanvas.h"
+
+#include <memory>
+#include <mutex>
+#include <thread>
+
+class eGML_Bitmap;
+
+class DisplaySplashCanvas : public SplashCanvas {
+public:
+    explicit DisplaySplashCanvas(std::shared_ptr<KitDisplay::DisplayWindow> display);
+    ~DisplaySplashCanvas() override;
+
+    void Show(const SplashRect& window, uint32_t bitmapId) override;
+    void FillRect(const SplashRect& rect, uint32_t argb) override;
+    void DrawText(int32_t x, int32_t y, const std::string& text, uint32_t argb, bool splashFont) override;
+    void Hide() override;
+
+private:
+    void PresentIfGuiThread();
+
+    std::shared_ptr<KitDisplay::DisplayWindow> m_display;
+    std::unique_ptr<eGML_Bitmap> m_frame;
+    SplashRect m_window;
+    std::thread::id m_guiThread;
+    std::mutex m_lock;
+};

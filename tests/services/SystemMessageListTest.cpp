@@ -1,0 +1,373 @@
+#include "FakeTagAccess.h"
+
+#include "platform/kit/CGUIEventHandler.h"
+#include "platform/kit/CGUITimer.h"
+#include "services/SystemMessageDispatcher.h"
+#include "services/SystemMessageFatalWindow.h"
+#include "services/SystemMessageList.h"
+#include "services/SystemMessageListWindow.h"
+#include "services/SystemMessagePopup.h"
+#include "services/SystemMessagePosters.h"
+#include "services/SystemMessageToViewRouter.h"
+#include "tests/platform/kit/KitTestSupport.h"
+#include "utility/MessageBox.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <thread>
+
+namespace {
+
+constexpr uint32_t InfoTag = 500;
+constexpr uint16_t ConfirmedError = 1; // system message 1: tag, history, confirmation list
+
+// The alarm history and the user action log as the list fills them.
+class RecordingRecords : public Alarm::SystemMessageRecordsAbs {
+public:
+    struct Entry {
+        uint16_t id;
+        uint32_t kind;
+        uint32_t seconds;
+    };
+    void AppendSystemMessageEntry(uint16_t id, uint32_t kind, uint32_t seconds) override {
+        std::lock_guard<std::mutex> guard(m_lock);
+        entries.push_back({id, kind, seconds});
+    }
+    void LogSystemMessage(uint16_t, const std::string& text, int32_t, uint32_t) override {
+        std::lock_guard<std::mutex> guard(m_lock);
+        logLines.push_back(text);
+    }
+    std::vector<Entry> entries;
+    std::vector<std::string> logLines;
+
+private:
+    std::mutex m_lock;
+};
+
+// Counts every setting of a tag, also of an unchanged value.
+class CountingTags : public TestSupport::FakeTagAccess {
+public:
+    bool SetTagBool(uint32_t tagId, bool value) override {
+        ++sets;
+        return FakeTagAccess::SetTagBool(tagId, value);
+    }
+    std::atomic<int> sets{0};
+};
+
+class SystemMessageListTest : public ::testing::Test {
+protected:
+    SystemMessageListTest() : m_window(800, 480), m_world(&m_window, 800, 480), m_root(800, 480) {}
+
+    void SetUp() override {
+        SystemMessageList::DestroyInstance();
+        m_tags->AddTag(InfoTag);
+        SystemMessageList::Context context;
+        context.tags = m_tags;
+        context.records = m_records;
+        context.settings.popupSeconds = 3;
+        context.settings.entries.resize(30);
+        for (auto& entry : context.settings.entries) {
+            entry = {0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0};
+        }
+        // Info (0): tag set to 1, history as a message. Error (1): tag cleared, history as an
+        // error, confirmation list.
+        context.settings.entries[0] = {0xF4, 0x01, 0, 0, 0x03, 0, 0, 0};
+        context.settings.entries[ConfirmedError] = {0xF4, 0x01, 0, 0, 0x05, 2, 0, 0};
+        context.sortableNow = [] { return 123456u; };
+        context.shutdown = [this] { ++m_shutdowns; };
+        List().SetContext(context);
+        List().Configure(&m_root, -1, 20, 0);
+        SystemMessage::Dispatcher::RemoveAllObservers();
+        SystemMessage::Dispatcher::AddObserver(std::make_shared<SystemMessageToViewRouter>());
+    }
+    void TearDown() override {
+        SystemMessage::Dispatcher::RemoveAllObservers();
+        SystemMessageList::DestroyInstance();
+    }
+
+    static SystemMessageList& List() { return SystemMessageList::Instance(); }
+    // One frame step's commands and timers.
+    static void Step() {
+        CGUICommandHandler::GetInstance().Process();
+        CGUITimer::GetInstance().Process();
+        CGUICommandHandler::GetInstance().Process();
+    }
+    std::string Shown() const {
+        SystemMessagePopup* popup = List().GetPopup();
+        return popup != nullptr ? popup->GetShownText() : std::string("<none>");
+    }
+    std::vector<std::string> ConfirmTexts() const {
+        std::vector<std::string> texts;
+        std::string text;
+        int32_t level = 0;
+        for (size_t i = 0; List().GetConfirmEntry(i, text, level); ++i) {
+            texts.push_back(text);
+        }
+        return texts;
+    }
+
+    KitTest::MemoryWindow m_window;
+    KitTest::World m_world;
+    KitTest::TestRoot m_root;
+    std::shared_ptr<CountingTags> m_tags = std::make_shared<CountingTags>();
+    std::shared_ptr<RecordingRecords> m_records = std::make_shared<RecordingRecords>();
+    int m_shutdowns = 0;
+};
+
+TEST_F(SystemMessageListTest, BurstOf25InformationMessages) {
+    for (int i = 1; i <= 25; ++i) {
+        SystemMessage::PostInfo("message " + std::to_string(i));
+    }
+    EXPECT_EQ(List().QueueCount(), 20u);
+    Step();
+    for (int i = 1; i <= 20; ++i) {
+        ASSERT_EQ(Shown(), "message " + std::to_string(i));
+        m_world.clock.Advance(2999);
+        Step();
+        ASSERT_EQ(Shown(), "message " + std::to_string(i)); // the full display time
+        m_world.clock.Advance(1);
+        Step();
+    }
+    EXPECT_EQ(List().GetPopup(), nullptr); // closed after the 20th; the last 5 were never shown
+    EXPECT_EQ(m_tags->sets.load(), 25);
+    EXPECT_TRUE(m_tags->GetTagBool(InfoTag));
+    ASSERT_EQ(m_records->entries.size(), 25u);
+    EXPECT_EQ(m_records->entries[24].id, 0);
+    EXPECT_EQ(m_records->entries[24].kind, 2u); // message
+    EXPECT_EQ(m_records->entries[24].seconds, 123456u);
+    EXPECT_EQ(m_records->logLines.size(), 25u);
+    EXPECT_EQ(m_records->logLines[24], "message 25");
+}
+
+TEST_F(SystemMessageListTest, ReportingThreadsOnlyHandOverTheWindows) {
+    std::thread reporter([] {
+        for (int i = 0; i < 5; ++i) {
+            SystemMessage::PostInfo("from a worker");
+        }
+    });
+    reporter.join();
+    EXPECT_EQ(List().GetPopup(), nullptr); // made by the GUI thread in its next frame step
+    Step();
+    EXPECT_EQ(Shown(), "from a worker");
+}
+
+TEST_F(SystemMessageListTest, TerminateShowsOnlyTheNativeBox) {
+    MessageBoxRecorder boxes;
+    List().Add(0, "the end", 0, 2);
+    Step();
+    ASSERT_EQ(boxes.Count(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].caption, "Fatal Error");
+    EXPECT_EQ(boxes.Boxes()[0].text, "the end");
+    EXPECT_EQ(boxes.Boxes()[0].style, 33u);
+    EXPECT_EQ(m_tags->sets.load(), 0);
+    EXPECT_TRUE(m_records->entries.empty());
+    EXPECT_TRUE(m_records->logLines.empty());
+    EXPECT_EQ(List().GetPopup(), nullptr);
+    EXPECT_EQ(List().GetFatalWindow(), nullptr);
+}
+
+TEST_F(SystemMessageListTest, ShutDownEmptiesTheQueueAndOpensOneFatalWindow) {
+    for (int i = 0; i < 4; ++i) {
+        SystemMessage::PostInfo("info");
+    }
+    Step();
+    ASSERT_NE(List().GetPopup(), nullptr);
+    List().Add(1, "broken", 2, 1);
+    List().Add(1, "broken again", 2, 1);
+    EXPECT_EQ(List().QueueCount(), 0u);
+    Step();
+    EXPECT_EQ(List().GetPopup(), nullptr);
+    SystemMessageFatalWindow* window = List().GetFatalWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->GetMessageText(), "broken");
+    EXPECT_EQ(m_root.GetNumberOfChildren(), 1u);
+    EXPECT_EQ(CGUIEventHandler::GetInstance().GetTopModalObject(), window);
+    EXPECT_EQ(m_records->logLines.size(), 6u); // the traces still follow every message
+}
+
+TEST_F(SystemMessageListTest, FatalWindowGeometryAndOk) {
+    List().Add(1, "disk gone", 2, 1);
+    Step();
+    SystemMessageFatalWindow* window = List().GetFatalWindow();
+    ASSERT_NE(window, nullptr);
+    const int32_t L = window->GetLineHeight();
+    EXPECT_EQ(window->GetRelXPos(), (800 << 16) / 8);
+    EXPECT_EQ(window->GetWidth(), 6 * ((800 << 16) / 8));
+    EXPECT_EQ(window->GetHeight(), 6 * L + (40 << 16));
+    EXPECT_EQ(window->GetRelYPos(), (480 << 16) / 2 - (6 * L + (40 << 16)) / 2);
+    SystemMessageButton* ok = window->GetOkButton();
+    EXPECT_EQ(ok->GetWidth(), 50 << 16);
+    EXPECT_EQ(ok->GetRelYPos() + ok->GetHeight(), window->GetHeight() - (5 << 16));
+    ok->OnButtonDown(0, 0);
+    ok->DoClick(0, 0);
+    EXPECT_EQ(m_shutdowns, 1);
+}
+
+TEST_F(SystemMessageListTest, PopupBandGeometryAndColour) {
+    SystemMessage::PostInfo("hello");
+    Step();
+    SystemMessagePopup* popup = List().GetPopup();
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(popup->GetWidth(), 800 << 16);
+    EXPECT_EQ(popup->GetHeight(), 80 << 16); // 4 x the font size
+    EXPECT_EQ(popup->GetRelYPos(), (240 - 40) << 16);
+    m_root.Invalidate();
+    m_root.RunOnce();
+    EXPECT_TRUE(KitTest::Near(m_world.BackBufferPixel(400, 205), 0xFF00FF00)); // information green
+    EXPECT_TRUE(KitTest::Near(m_world.BackBufferPixel(400, 200), 0xFFC0C0C0)); // the outer frame
+    EXPECT_TRUE(KitTest::Near(m_world.BackBufferPixel(400, 202), 0xFF000000)); // the inner frames
+    EXPECT_EQ(SystemMessageLevelColour(1), 0xFFFF9933u);
+    EXPECT_THROW(SystemMessageLevelColour(3), std::logic_error);
+}
+
+TEST_F(SystemMessageListTest, AFingerOnTheBandHoldsItsRecord) {
+    SystemMessage::PostInfo("first");
+    SystemMessage::PostInfo("second");
+    Step();
+    SystemMessagePopup* popup = List().GetPopup();
+    popup->OnButtonDown(0, 0);
+    m_world.clock.Advance(10000);
+    Step();
+    EXPECT_EQ(Shown(), "first");
+    popup->OnButtonUp(0, 0);
+    EXPECT_EQ(Shown(), "second");
+}
+
+TEST_F(SystemMessageListTest, DisplayTimeIsTheProjectsInMilliseconds) {
+    SystemMessageList::Context context;
+    context.settings.popupSeconds = 70;
+    context.tags = m_tags;
+    List().SetContext(context);
+    SystemMessage::PostInfo("slow");
+    SystemMessage::PostInfo("next");
+    Step();
+    m_world.clock.Advance(69999);
+    Step();
+    EXPECT_EQ(Shown(), "slow");
+    m_world.clock.Advance(1);
+    Step();
+    EXPECT_EQ(Shown(), "next");
+}
+
+TEST_F(SystemMessageListTest, ConfirmationEntriesComeFromShownRecordsOnceEach) {
+    SystemMessage::PostError("error 1", SystemMessage::Action::None);
+    Step();
+    EXPECT_EQ(ConfirmTexts(), std::vector<std::string>{"error 1"});
+    // Screen changes bring the band to the front again; the record enters the list once.
+    List().OpenPopup();
+    List().OpenPopup();
+    Step();
+    EXPECT_EQ(Shown(), "error 1");
+    EXPECT_EQ(ConfirmTexts(), std::vector<std::string>{"error 1"});
+    EXPECT_EQ(m_root.GetNumberOfChildren(), 1u);
+    // The rebuilt band shows its record for the full time again.
+    m_world.clock.Advance(2999);
+    Step();
+    EXPECT_NE(List().GetPopup(), nullptr);
+    m_world.clock.Advance(1);
+    Step();
+    EXPECT_EQ(List().GetPopup(), nullptr);
+    // The same text posted again is a new message.
+    SystemMessage::PostError("error 1", SystemMessage::Action::None);
+    Step();
+    EXPECT_EQ(ConfirmTexts(), (std::vector<std::string>{"error 1", "error 1"}));
+    EXPECT_EQ(m_records->entries.back().kind, 0u); // history class 2: an error
+}
+
+TEST_F(SystemMessageListTest, The21stConfirmationEntryPushesOutTheOldest) {
+    for (int i = 1; i <= 20; ++i) {
+        List().AddToConfirmList(ConfirmedError, "e" + std::to_string(i), 2, static_cast<uint64_t>(i));
+    }
+    ASSERT_TRUE(List().OpenWindow());
+    SystemMessageListWindow* window = List().GetListWindow();
+    ASSERT_EQ(window->GetRowCount(), 20u);
+    List().AddToConfirmList(ConfirmedError, "e21", 2, 21);
+    const std::vector<std::string> texts = ConfirmTexts();
+    ASSERT_EQ(texts.size(), 20u);
+    EXPECT_EQ(texts.front(), "e21");
+    EXPECT_EQ(texts.back(), "e2");
+    EXPECT_EQ(window->GetRowCount(), 20u);
+    EXPECT_EQ(window->GetTable()->GetCellText(0, 0)->ToUtf8(), "e21");
+    EXPECT_EQ(window->GetTable()->GetCellText(19, 0)->ToUtf8(), "e2");
+}
+
+TEST_F(SystemMessageListTest, ClosingTheListRemovesOnlyConfirmedRows) {
+    for (int i = 1; i <= 3; ++i) {
+        List().AddToConfirmList(ConfirmedError, "e" + std::to_string(i), 1, static_cast<uint64_t>(i));
+    }
+    ASSERT_TRUE(List().OpenWindow());
+    SystemMessageListWindow* window = List().GetListWindow();
+    EXPECT_EQ(CGUIEventHandler::GetInstance().GetTopModalObject(), window);
+    SystemMessageButton* confirmSecond = window->GetRowButton(1);
+    confirmSecond->OnButtonDown(0, 0);
+    confirmSecond->DoClick(0, 0);
+    EXPECT_TRUE(window->IsRowHidden(1));
+    window->GetCloseButton()->OnButtonDown(0, 0);
+    window->GetCloseButton()->DoClick(0, 0);
+    EXPECT_EQ(List().GetListWindow(), window); // closes in the next frame step
+    Step();
+    EXPECT_EQ(List().GetListWindow(), nullptr);
+    EXPECT_EQ(ConfirmTexts(), (std::vector<std::string>{"e3", "e1"}));
+
+    ASSERT_TRUE(List().OpenWindow());
+    List().GetListWindow()->Close(); // nothing hidden: nothing removed
+    EXPECT_EQ(ConfirmTexts().size(), 2u);
+    ASSERT_TRUE(List().OpenWindow());
+    SystemMessageButton* confirmAll = List().GetListWindow()->GetConfirmAllButton();
+    confirmAll->OnButtonDown(0, 0);
+    confirmAll->DoClick(0, 0);
+    List().GetListWindow()->Close();
+    EXPECT_TRUE(ConfirmTexts().empty());
+}
+
+TEST_F(SystemMessageListTest, ListWindowGeometry) {
+    ASSERT_TRUE(List().OpenWindow());
+    SystemMessageListWindow* window = List().GetListWindow();
+    EXPECT_EQ(window->GetRelXPos(), 5 << 16);
+    EXPECT_EQ(window->GetRelYPos(), (480 << 16) / 6);
+    EXPECT_EQ(window->GetWidth(), (800 - 10) << 16);
+    EXPECT_EQ(window->GetHeight(), 2 * ((480 << 16) / 3));
+    EXPECT_EQ(window->GetTable()->GetColumnCount(), 2u);
+    EXPECT_EQ(window->GetCloseButton()->GetWidth(), 50 << 16);
+    EXPECT_EQ(window->GetCloseButton()->GetRelXPos(), 9 << 16); // frame + 7
+}
+
+TEST_F(SystemMessageListTest, IdsWithoutSettingsLeaveNoTraceButTheLog) {
+    List().Add(40, "outside the settings", 0, 0);
+    Step();
+    EXPECT_EQ(m_tags->sets.load(), 0);
+    EXPECT_TRUE(m_records->entries.empty());
+    EXPECT_TRUE(ConfirmTexts().empty());
+    EXPECT_EQ(m_records->logLines.size(), 1u);
+}
+
+TEST_F(SystemMessageListTest, BeforeConfigurationNoWindowOpens) {
+    SystemMessageList::DestroyInstance();
+    EXPECT_FALSE(List().OpenWindow());
+    List().Add(0, "early", 0, 0);
+    EXPECT_EQ(List().QueueFront()->parent, nullptr);
+}
+
+TEST_F(SystemMessageListTest, ClearEmptiesTheQueueAndClosesTheBand) {
+    for (int i = 0; i < 3; ++i) {
+        SystemMessage::PostInfo("info");
+    }
+    Step();
+    List().Clear();
+    EXPECT_EQ(List().QueueCount(), 0u);
+    Step();
+    EXPECT_EQ(List().GetPopup(), nullptr);
+}
+
+TEST_F(SystemMessageListTest, StartUpMessagesEnterTheHistory) {
+    ASSERT_EQ(SystemMessageHistoryAbs::Instance(), &List());
+    SystemMessageHistoryAbs::Instance()->EnterInHistory(ConfirmedError);
+    SystemMessageHistoryAbs::Instance()->EnterInHistory(40);
+    ASSERT_EQ(m_records->entries.size(), 1u);
+    EXPECT_EQ(m_records->entries[0].id, ConfirmedError);
+    SystemMessageList::DestroyInstance();
+    EXPECT_EQ(SystemMessageHistoryAbs::Instance(), nullptr);
+}
+
+} // namespace
