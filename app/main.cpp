@@ -1,6 +1,7 @@
+#include "factory/FactoryVRN.h"
 #include "shell/ProcessEntry.h"
 
 int main(int argc, char** argv)
 {
-    return KTN::Core::ProcessMain(argc, argv);
+    return KTN::Core::ProcessMain(argc, argv, [](uint32_t rtMode) { return Factory::VRN::Create(rtMode); });
 }

@@ -4,6 +4,7 @@
 // the shut-down command and runs the runtime window's message loop until the runtime is closed
 // (its window's close button, SIGTERM or SIGINT, or a shutdown request).
 
+#include "gui/GuiCallQueue.h"
 #include "gui/RunnerGUI.h"
 #include "gui/ShutdownCommand.h"
 #include "project/ProjectRoot.h"
@@ -41,9 +42,17 @@ public:
         SystemMessage::Dispatcher::AddObserver(std::make_shared<SystemMessageToStderr>());
         SystemMessage::Dispatcher::AddObserver(std::make_shared<SystemMessage::SystemMessageToLogger>());
         m_previousBody = ShutdownCommand::SetBody([this] { RunShutdownCommand(); });
+        // Values stored by the communication threads reach their observers through this queue;
+        // a call posted into an empty queue ends the loop's wait at once.
+        GuiCallQueue::Instance().SetWakeUp([window = m_window] { window->Native().PostMessage(kWakeUpMessage, kWakeUpTimerId, 0); });
     }
 
-    ~RunnerGUIMinimal() override { ShutdownCommand::SetBody(m_previousBody); }
+    ~RunnerGUIMinimal() override
+    {
+        GuiCallQueue::Instance().SetWakeUp({});
+        GuiCallQueue::Instance().Clear();
+        ShutdownCommand::SetBody(m_previousBody);
+    }
 
     void GuiLoop() override
     {
@@ -52,6 +61,7 @@ public:
         while (!m_quit.load() && !Wnd::IsQuitPosted()) {
             Wnd::PollCloseRequest();
             timers.RunDue();
+            GuiCallQueue::Instance().RunAll();
             uint32_t wait = kPollMs;
             if (const auto due = timers.NextDueIn(); due && *due < wait) {
                 wait = *due;
@@ -71,6 +81,9 @@ public:
 private:
     // How often the loop looks for a close request of the process.
     static constexpr uint32_t kPollMs = 50;
+    // The one-shot timer message that wakes the GUI thread for queued calls.
+    static constexpr uint32_t kWakeUpMessage = 0x113;
+    static constexpr uintptr_t kWakeUpTimerId = 10000;
 
     void RunShutdownCommand()
     {

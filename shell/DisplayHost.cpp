@@ -1,6 +1,7 @@
 #include "shell/DisplayHost.h"
 
 #include "platform/display/SdlDisplay.h"
+#include "platform/hwservices/FakeDevice.h"
 
 #include <cstdio>
 #include <exception>
@@ -29,6 +30,8 @@ std::shared_ptr<KitDisplay::DisplayWindow> DisplayHost::Open(int width, int heig
     }
     try {
         m_display = std::make_shared<KitDisplay::SdlDisplay>(settings);
+        // The device reports the depth of the surface that is really shown.
+        HwApi::FakeDevice::SetColorDepth(kSurfaceBitsPerPixel);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "No display available (%s); the runtime runs without a screen.\n", error.what());
         std::fflush(stderr);

@@ -6,6 +6,7 @@
 
 #include "platform/display/DisplayWindow.h"
 
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -14,6 +15,10 @@ namespace Wnd {
 
 class DisplayHost {
 public:
+    // The display back-ends draw on 32-bit ARGB surfaces; the hardware services report this
+    // depth once a surface is open.
+    static constexpr uint16_t kSurfaceBitsPerPixel = 32;
+
     static DisplayHost& Instance();
 
     // The display, opened at the given size on the first call; null when the runtime has no

@@ -4,6 +4,7 @@
 // application, the project root, the boot error log window).
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -15,6 +16,7 @@ class EventManagerAbs;
 class RecipeManagerAbs;
 class GraphFactoryAbs;
 class GraphBlockManagerAbs;
+class TagAccessAbs;
 struct ControlDefaults;
 
 namespace Deserialization { class FactoryAbs; }
@@ -74,6 +76,14 @@ public:
     virtual std::unique_ptr<duvizud::ThreadScheduler::Handler> CreateThreadSchedulerHandler() = 0;
     virtual std::unique_ptr<KTN::Core::SingleInstanceGuard> CreateSingleInstanceGuard() = 0;
     virtual std::shared_ptr<RecipeManagerAbs> CreateRecipeManager(uint32_t value) = 0;
+
+    // How the system services (panel service, remote-control link) reach the project's tags and
+    // system values: the project root itself cannot be handed to them below the tag layer.
+    virtual std::shared_ptr<TagAccessAbs> CreateTagAccess(ProjectRoot& root) = 0;
 };
+
+// Makes the concrete module factory for an RT mode. The shell cannot name the concrete factory
+// (it lies above the shell's layer), so the process entry receives this from main.
+using ModuleFactoryCreator = std::function<std::shared_ptr<ModuleFactoryAbs>(uint32_t rtMode)>;
 
 } // namespace Factory

@@ -24,11 +24,13 @@ std::vector<std::string> SplitCommandLine(int argc, const char* const* argv)
     return ArgumentListFromMain(argc, safe.data(), Os::GetExecutablePath());
 }
 
-int RunProcess(std::vector<std::string> arguments, const ApplicationFactory& factory)
+int RunProcess(std::vector<std::string> arguments, const ApplicationFactory& factory,
+               const Factory::ModuleFactoryCreator& createModuleFactory)
 {
     try {
         std::unique_ptr<RuntimeApplication> application =
-            factory ? factory(std::move(arguments)) : std::make_unique<RuntimeApplication>(std::move(arguments));
+            factory ? factory(std::move(arguments))
+                    : std::make_unique<RuntimeApplication>(std::move(arguments), 1, createModuleFactory);
         return application->Run();
     } catch (...) {
         // Run has shown the fatal-error box; the application object is destroyed by now.
@@ -36,12 +38,12 @@ int RunProcess(std::vector<std::string> arguments, const ApplicationFactory& fac
     }
 }
 
-int ProcessMain(int argc, char** argv)
+int ProcessMain(int argc, char** argv, const Factory::ModuleFactoryCreator& createModuleFactory)
 {
     // The close request of the process ("-quit" sends SIGTERM) is taken by the GUI loop as the
     // runtime window's close message; no thread started from here on takes it instead.
     Wnd::BlockCloseSignals();
-    const int exitCode = RunProcess(SplitCommandLine(argc, argv));
+    const int exitCode = RunProcess(SplitCommandLine(argc, argv), {}, createModuleFactory);
     if (ProcessList::LeftOverThreadsFound()) {
         std::fflush(nullptr);
         ::_exit(exitCode);

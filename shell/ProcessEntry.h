@@ -20,12 +20,14 @@ using ApplicationFactory =
 // when the program got no arguments.
 std::vector<std::string> SplitCommandLine(int argc, const char* const* argv);
 
-// Builds the application with the factory (the runtime's own when empty) and runs it.
-int RunProcess(std::vector<std::string> arguments, const ApplicationFactory& factory = {});
+// Builds the application with the factory (the runtime's own when empty, which makes its modules
+// with `createModuleFactory`) and runs it.
+int RunProcess(std::vector<std::string> arguments, const ApplicationFactory& factory = {},
+               const Factory::ModuleFactoryCreator& createModuleFactory = {});
 
-// What app/main.cpp calls. When threads of the runtime are still running after the application
+// What app/main.cpp calls, with the concrete module factory (which the shell cannot name). When threads of the runtime are still running after the application
 // object is gone, the process ends at once with the exit code (after flushing its output), so
 // that no static object is destroyed under a running thread.
-int ProcessMain(int argc, char** argv);
+int ProcessMain(int argc, char** argv, const Factory::ModuleFactoryCreator& createModuleFactory);
 
 } // namespace KTN::Core

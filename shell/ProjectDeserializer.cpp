@@ -4,6 +4,7 @@
 #include "project/ProjectRoot.h"
 #include "project/ProjectSectionReadersAbs.h"
 #include "services/DeferredCallList.h"
+#include "services/SystemMessagePosters.h"
 #include "services/Trace.h"
 #include "shell/Logging.h"
 #include "shell/ProjectStream.h"
@@ -72,8 +73,11 @@ bool ProjectDeserializer::ReadFirstSectionGroup()
             return false;
         }
     }
-    if (!m_root.IsSimulation()) {
-        m_root.CreatePathForTagName(m_header.U32(180));
+    if (!m_root.IsSimulation() && !m_root.CreatePathForTagName(m_header.U32(180))) {
+        // Without a data folder the runtime's state would land wherever the process was
+        // started; the project's own "data" folder is the safe place for it.
+        SystemMessage::PostInvalidPath(m_root.GetTagName(m_header.U32(180)), SystemMessage::Action::None);
+        m_root.CreateDirectoryPath("data");
     }
     if (!SetUpConfiguration()) {
         return false;

@@ -4,20 +4,23 @@
 #include "communication/DeserializationFactoryAbs.h"
 #include "communication/TagModuleAbs.h"
 #include "gui/RunnerGUI.h"
+#include "gui/ShutdownCommand.h"
 #include "platform/hwservices/HwApi.h"
 #include "project/ProjectFileLocator.h"
 #include "project/ProjectRoot.h"
 #include "project/ProjectSectionReadersAbs.h"
 #include "scripts/EventManagerAbs.h"
 #include "services/BootErrorLog.h"
+#include "services/DeviceInfo.h"
 #include "services/OsObserver.h"
 #include "services/PanelServiceAbs.h"
 #include "services/ProcessList.h"
+#include "services/RemoteControl.h"
+#include "services/RemoteControlAdapter.h"
 #include "services/SystemMessageDispatcher.h"
 #include "services/Trace.h"
 #include "shell/DisplayHost.h"
 #include "shell/DisplaySplashCanvas.h"
-#include "shell/FactoryVRN.h"
 #include "shell/FatalErrorBox.h"
 #include "shell/Logging.h"
 #include "shell/OsChecks.h"
@@ -36,6 +39,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <stdexcept>
 #include <utility>
 
 namespace KTN::Core {
@@ -96,8 +100,29 @@ RuntimeApplication::SplashRelease::~SplashRelease()
     SplashScreen::Destroy();
 }
 
-RuntimeApplication::RuntimeApplication(std::vector<std::string> arguments, int showCommand)
-    : m_arguments(std::move(arguments)), m_showCommand(showCommand)
+class RuntimeApplication::ShutdownBacklightHook {
+public:
+    explicit ShutdownBacklightHook(KTN::Touch::PanelServiceAbs& touch)
+    {
+        // The runner's body stops the touchscreen first; the light goes on after that.
+        m_runnerBody = ShutdownCommand::SetBody([this, &touch] {
+            if (m_runnerBody) {
+                m_runnerBody();
+            }
+            touch.BacklightOn();
+        });
+    }
+    ~ShutdownBacklightHook() { ShutdownCommand::SetBody(std::move(m_runnerBody)); }
+    ShutdownBacklightHook(const ShutdownBacklightHook&) = delete;
+    ShutdownBacklightHook& operator=(const ShutdownBacklightHook&) = delete;
+
+private:
+    ShutdownCommand::Body m_runnerBody;
+};
+
+RuntimeApplication::RuntimeApplication(std::vector<std::string> arguments, int showCommand,
+                                       Factory::ModuleFactoryCreator createFactory)
+    : m_arguments(std::move(arguments)), m_createFactory(std::move(createFactory)), m_showCommand(showCommand)
 {
     // Kept for the life of the application and never shown.
     m_keepAliveWindow = std::make_shared<Wnd::WindowWin>(1, 1, "STATIC", "FtpKeepAlive", 0, nullptr, false, false);
@@ -113,6 +138,7 @@ RuntimeApplication::~RuntimeApplication()
     m_temporaryFolder.reset();
     m_osObserver.reset();
     m_projectFileLocator.reset();
+    m_shutdownBacklight.reset();
     m_runner.reset();
     m_inputModel.reset();
     m_runtimeWindow.reset();
@@ -120,7 +146,9 @@ RuntimeApplication::~RuntimeApplication()
     SetSplashEnvironment({});
     Wnd::SetNativeWindowFactory({});
     Wnd::DisplayHost::Instance().Close();
+    ReleaseRemoteControl();
     m_projectRoot.reset();
+    m_deviceInfo.reset();
     m_renderModule.reset();
     m_windowModule.reset();
     m_tagModule.reset();
@@ -250,7 +278,10 @@ std::string RuntimeApplication::ProjectFolder() const
 
 std::shared_ptr<Factory::ModuleFactoryAbs> RuntimeApplication::CreateFactory()
 {
-    return Factory::VRN::Create(m_rtMode);
+    if (!m_createFactory) {
+        throw std::logic_error("No module factory was given to the application");
+    }
+    return m_createFactory(m_rtMode);
 }
 
 void RuntimeApplication::ShowBootMessage()
@@ -294,6 +325,7 @@ void RuntimeApplication::CreateProjectRoot()
         m_parameters->IsUngracefulCommShutdown(), m_factory, m_tagModule->GetControlStatusService(),
         m_factory->CreateGatewayService(), m_tagModule->GetConnectionStatus(), &m_rtMode);
     m_projectRoot->SetTouchService(m_factory->CreateTouchFactory()->Create(*m_projectRoot));
+    m_deviceInfo = std::make_unique<DeviceInfo>();
     m_projectRoot->SetVisuName(m_parameters->GetVisuName());
     m_projectRoot->SetVisuGroup(m_parameters->GetVisuGroup());
     m_projectRoot->SetTagModule(m_tagModule);
@@ -347,6 +379,7 @@ int RuntimeApplication::Initialize()
     readers.ReadDynamicPasswordTags(m_projectFileLocator->Stream(), m_projectFileLocator->Header().U32(172));
     m_projectFileLocator.reset();
     ConstructEventClasses();
+    RemoteControlSetCallback(m_factory->CreateTagAccess(*m_projectRoot));
     AttachTouchscreen();
     m_projectRoot->GetEventManager().NotifyItemsA();
     RunStartupEvents();
@@ -393,6 +426,9 @@ bool RuntimeApplication::ReadProject()
         Trace::PushMemorySize();
         Trace::ElapsedSinceLast();
     }
+    // Without a remote-access process the start goes on; the failure is reported.
+    m_remoteControlInitialized = true;
+    RemoteControlInitialize();
 
     ProjectDeserializer reader(root, m_projectFileLocator->Stream(), m_projectFileLocator->Header(), *m_factory,
                                m_deserializationFactory, m_tagFactory);
@@ -453,9 +489,20 @@ void RuntimeApplication::AttachTouchscreen()
         return;
     }
     touch->Attach(m_runner->GetScreenManager());
-    if (m_projectRoot->GetDeviceFamily() != 1) {
+    if (m_deviceInfo && m_deviceInfo->SwitchesBacklightOn()) {
         touch->BacklightOn();
+        m_shutdownBacklight = std::make_unique<ShutdownBacklightHook>(*touch);
     }
+}
+
+void RuntimeApplication::ReleaseRemoteControl()
+{
+    if (!m_remoteControlInitialized) {
+        return;
+    }
+    m_remoteControlInitialized = false;
+    RemoteControlRemoveCallback();
+    RemoteControlClose();
 }
 
 void RuntimeApplication::RunStartupEvents()
@@ -486,7 +533,9 @@ void RuntimeApplication::StopAfterLoop()
     if (m_projectRoot) {
         m_projectRoot->GetEventManager().NotifyItemsB();
     }
+    m_shutdownBacklight.reset();
     m_runner.reset();
+    ReleaseRemoteControl();
     m_projectRoot.reset();
 }
 

@@ -6,6 +6,7 @@
 
 #include "platform/scheduler/ThreadScheduler.h"
 #include "shell/CommandLine.h"
+#include "shell/ModuleFactory.h"
 
 #include <cstdint>
 #include <memory>
@@ -18,6 +19,7 @@ class ProjectRoot;
 class RunnerGUI;
 class RuntimeParametersAbs;
 class LogSetup;
+class DeviceInfo;
 
 namespace Factory {
 class ModuleFactoryAbs;
@@ -76,7 +78,10 @@ class RuntimeApplication {
 public:
     static constexpr const char* kApplicationTitle = "Quendal Runtime";
 
-    explicit RuntimeApplication(std::vector<std::string> arguments, int showCommand = 1);
+    // `createFactory` makes the module factory (CreateFactory); the shell cannot name the concrete
+    // one. Without it, CreateFactory throws unless a derived application overrides it.
+    explicit RuntimeApplication(std::vector<std::string> arguments, int showCommand = 1,
+                                Factory::ModuleFactoryCreator createFactory = {});
     virtual ~RuntimeApplication();
     RuntimeApplication(const RuntimeApplication&) = delete;
     RuntimeApplication& operator=(const RuntimeApplication&) = delete;
@@ -128,6 +133,9 @@ private:
     struct SplashRelease {
         ~SplashRelease();
     };
+    // Wraps the shut-down command body that the runner installed: after it, the backlight is
+    // switched on. Restores the runner's body when it goes, which must be before the runner.
+    class ShutdownBacklightHook;
 
     void SetUpLogging();
     void CreateBootErrorWindow();
@@ -138,8 +146,12 @@ private:
     void ConstructEventClasses();
     void AttachTouchscreen();
     void RunStartupEvents();
+    // Unregisters the remote-control callback (whose target uses the project root) and closes
+    // the link; called right before the project root goes.
+    void ReleaseRemoteControl();
 
     std::vector<std::string> m_arguments;
+    Factory::ModuleFactoryCreator m_createFactory;
     std::unique_ptr<RuntimeParametersAbs> m_parameters;
     uint32_t m_rtMode = 0;
     int m_showCommand = 0;
@@ -158,12 +170,15 @@ private:
     std::shared_ptr<Wnd::Module> m_windowModule;
     std::shared_ptr<Rnd::ModuleAbs> m_renderModule;
     std::unique_ptr<ProjectRoot> m_projectRoot;
+    std::unique_ptr<DeviceInfo> m_deviceInfo;
+    bool m_remoteControlInitialized = false;
     SplashRelease m_splashRelease;
     int m_displayWidth = 0;
     int m_displayHeight = 0;
     std::shared_ptr<Wnd::WindowWin> m_runtimeWindow;
     std::shared_ptr<JX::ModelGUIAbs> m_inputModel;
     std::shared_ptr<RunnerGUI> m_runner;
+    std::unique_ptr<ShutdownBacklightHook> m_shutdownBacklight;
     std::unique_ptr<ProjectFileLocator> m_projectFileLocator;
     std::shared_ptr<SystemMessage::ObserverOS> m_osObserver;
     std::unique_ptr<KTN::Utility::TemporaryFolder> m_temporaryFolder;

@@ -1,6 +1,7 @@
 // Writes the demo project into the folder given on the command line: the project the README's
 // run command starts the runtime on.
 
+#include "tools/projectwriter/CommunicationDemo.h"
 #include "tools/projectwriter/ProjectFolder.h"
 
 #include <cstdio>
@@ -19,6 +20,8 @@ int main(int argc, char** argv)
         demo.SetDataDirectory("data");
         demo.VrnIni().Set("Scheduler", "Strategy", "2");
         demo.VrnIni().Set("General", "WebcamTimeout", "10");
+        // One simulated PLC with a few tags of each type.
+        ProjectWriter::AddDemoCommunication(demo);
         demo.Write(argv[1]);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "make_demo: %s\n", error.what());

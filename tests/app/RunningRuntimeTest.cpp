@@ -18,6 +18,8 @@ std::filesystem::path CopyOfDemo(const TestSupport::TempDir& dir)
     const std::filesystem::path demo = std::filesystem::path(HMI_BINARY_DIR) / "examples" / "demo" / "project";
     const std::filesystem::path copy = dir / "demo";
     std::filesystem::copy(demo, copy, std::filesystem::copy_options::recursive);
+    // What an earlier run of the demo stored would make the start look done before it is.
+    std::filesystem::remove_all(copy / "data");
     return copy;
 }
 

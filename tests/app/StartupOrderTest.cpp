@@ -5,7 +5,7 @@
 #include "platform/os/NamedMutex.h"
 #include "project/ProjectRoot.h"
 #include "services/SystemMessageDispatcher.h"
-#include "shell/FactoryVRN.h"
+#include "factory/FactoryVRN.h"
 #include "shell/RuntimeApplication.h"
 #include "shell/SingleInstanceGuard.h"
 #include "tests/fixtures/TempDir.h"

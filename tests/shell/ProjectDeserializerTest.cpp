@@ -5,7 +5,7 @@
 
 #include "platform/os/DeviceConfig.h"
 #include "project/ProjectRoot.h"
-#include "shell/FactoryVRN.h"
+#include "factory/FactoryVRN.h"
 #include "shell/ProjectNameTable.h"
 #include "shell/ProjectStream.h"
 #include "tests/fixtures/TempDir.h"
@@ -85,6 +85,9 @@ TEST_F(ProjectDeserializerTest, DataFolderThatLeavesTheProjectIsRefused)
     Open();
     ASSERT_TRUE(reader->ReadFirstSectionGroup());
     EXPECT_FALSE(std::filesystem::exists(dir.Path().parent_path() / "outside"));
+    // The runtime's own files go to the project's "data" folder instead, never the working folder.
+    EXPECT_EQ(std::filesystem::path(root->GetDataFolder()).parent_path().filename(), "data");
+    EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(root->GetDataFolder()) / "AppState"));
 }
 
 TEST_F(ProjectDeserializerTest, RefusedSettingsFileFailsTheFirstGroup)

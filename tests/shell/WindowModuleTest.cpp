@@ -3,6 +3,8 @@
 #include "shell/WindowModule.h"
 
 #include "gui/ShutdownCommand.h"
+#include "project/ProjectRoot.h"
+#include "factory/FactoryVRN.h"
 #include "utility/Exceptions.h"
 
 #include <gtest/gtest.h>
@@ -33,17 +35,20 @@ void Pump(Wnd::WindowWin& window)
     }
 }
 
-class ProjectRoot* NoRoot()
-{
-    return nullptr;
-}
+// A project root as start-up has it when the runtime window is made.
+struct Root {
+    uint32_t rtMode = 0;
+    std::shared_ptr<Factory::VRN> factory = Factory::VRN::Create(0);
+    ProjectRoot root{false, false, false, false, factory, nullptr, nullptr, nullptr, &rtMode};
+};
 
 } // namespace
 
 TEST_F(WindowModuleTest, CloseRunsTheShutdownCommandAndDestroyPostsQuit)
 {
+    Root project;
     auto module = std::make_shared<Wnd::Module>();
-    auto window = Wnd::Module::CreateRuntimeWindow(640, 480, "Quendal Runtime", "Quendal Runtime", *NoRoot());
+    auto window = Wnd::Module::CreateRuntimeWindow(640, 480, "Quendal Runtime", "Quendal Runtime", project.root);
     EXPECT_EQ(Wnd::Module::RuntimeWindow(), window);
     EXPECT_EQ(window->GetWidth(), 640);
     EXPECT_EQ(window->Title(), "Quendal Runtime");
@@ -76,8 +81,9 @@ TEST_F(WindowModuleTest, AdditionalWindowsAreHiddenOrChildRecords)
 
 TEST_F(WindowModuleTest, TerminationSignalBecomesTheCloseMessage)
 {
+    Root project;
     auto module = std::make_shared<Wnd::Module>();
-    auto window = Wnd::Module::CreateRuntimeWindow(320, 240, "Quendal Runtime", "Quendal Runtime", *NoRoot());
+    auto window = Wnd::Module::CreateRuntimeWindow(320, 240, "Quendal Runtime", "Quendal Runtime", project.root);
     Wnd::BlockCloseSignals();
     EXPECT_FALSE(Wnd::PollCloseRequest());
     ::raise(SIGTERM);

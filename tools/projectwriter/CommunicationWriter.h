@@ -17,9 +17,9 @@ namespace CommunicationSlot {
 // Number of communications: one byte at 212 (ProjectFile::Header().PutU8).
 inline constexpr uint32_t CommunicationCountOffset = 212;
 inline constexpr uint32_t CanCommunicationOffset = 246;
-inline constexpr SectionSlot TagDefinitions{240, 236, 4};
+inline constexpr SectionSlot TagDefinitions = Slot::TagDefinitions;
 inline constexpr SectionSlot TagCommRecords{276, 272, 4};
-inline constexpr SectionSlot GatewayPairs{280, 0, 0};
+inline constexpr SectionSlot GatewayPairs = Slot::GatewayPairs;
 inline constexpr SectionSlot AddressStrings{448, 452, 1};
 } // namespace CommunicationSlot
 

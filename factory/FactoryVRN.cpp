@@ -1,4 +1,4 @@
-#include "shell/FactoryVRN.h"
+#include "factory/FactoryVRN.h"
 
 #include "alarms/AlarmServiceAbs.h"
 #include "communication/DeserializationFactoryAbs.h"
@@ -10,7 +10,8 @@
 #include "project/ScreenManagerAbs.h"
 #include "recipes/RecipeManagerAbs.h"
 #include "scripts/EventManagerAbs.h"
-#include "services/PanelServiceAbs.h"
+#include "project/ProjectTagAccess.h"
+#include "services/TouchFactoryVRN.h"
 #include "shell/Configuration.h"
 #include "shell/SingleInstanceGuard.h"
 #include "shell/WindowModule.h"
@@ -21,6 +22,15 @@
 #include <stdexcept>
 
 namespace Factory {
+
+namespace {
+
+std::shared_ptr<TagAccessAbs> CreateProjectTagAccess(ProjectRoot& root)
+{
+    return std::make_shared<ProjectTagAccess>(root, TagRegistry::Instance());
+}
+
+} // namespace
 
 std::shared_ptr<VRN> VRN::Create(uint32_t rtMode)
 {
@@ -41,6 +51,8 @@ VRN::~VRN()
 
 std::shared_ptr<Deserialization::FactoryAbs> VRN::CreateDeserializationFactory()
 {
+    // The communications' own factory (Deserialization::FactoryVRN) cannot read the projects that
+    // the project writer makes yet; until it can, the project read skips tags and communications.
     return std::make_shared<Deserialization::FactoryNull>();
 }
 
@@ -157,7 +169,8 @@ std::shared_ptr<EventManagerAbs> VRN::CreateEventManager(uint32_t)
 
 std::shared_ptr<KTN::Touch::FactoryAbs> VRN::CreateTouchFactory()
 {
-    return std::make_shared<KTN::Touch::FactoryNull>();
+    // The panel services reach the project's tags and system values through the project root.
+    return std::make_shared<KTN::Touch::FactoryVRN>([](ProjectRoot& root) { return CreateProjectTagAccess(root); });
 }
 
 std::shared_ptr<GraphBlockManagerAbs> VRN::CreateGraphBlockManager(uint32_t)
@@ -198,6 +211,11 @@ std::unique_ptr<KTN::Core::SingleInstanceGuard> VRN::CreateSingleInstanceGuard()
 std::shared_ptr<RecipeManagerAbs> VRN::CreateRecipeManager(uint32_t)
 {
     return std::make_shared<RecipeManagerNull>();
+}
+
+std::shared_ptr<TagAccessAbs> VRN::CreateTagAccess(ProjectRoot& root)
+{
+    return CreateProjectTagAccess(root);
 }
 
 } // namespace Factory

@@ -1,0 +1,78 @@
+#pragma once
+// The runtime's module factory. Four modules (core, runtime-to-runtime, tag and emulation) and
+// the special-function factory are made once per factory and handed out again; every other
+// operation makes a new object. Modules of subsystems that are not part of this build yet are
+// their do-nothing variants. It lives above every layer whose modules it makes; the process
+// entry hands its creation to the application (RuntimeApplication's factory creator).
+
+#include "shell/ModuleFactory.h"
+
+#include <memory>
+
+namespace SF { class FactoryAbs; }
+
+namespace Factory {
+
+namespace detail {
+// The runtime-to-runtime module of this runtime: inert.
+class Q2QModuleVRN {
+public:
+    void Accept(uint32_t) {}
+    uint32_t Second() const { return 0; }
+    uint32_t Third() const { return 0; }
+};
+} // namespace detail
+
+class VRN : public ModuleFactoryAbs {
+public:
+    // Only RT mode 0 exists; anything else throws std::runtime_error("Invalid RTMode").
+    static std::shared_ptr<VRN> Create(uint32_t rtMode);
+
+    VRN() = default;
+    ~VRN() override;
+
+    std::shared_ptr<Deserialization::FactoryAbs> CreateDeserializationFactory() override;
+    std::shared_ptr<JX::ModelGUIAbs> CreateModelGUI(std::shared_ptr<Wnd::WindowWin>* window, ProjectRoot& root) override;
+    std::shared_ptr<ConfigAbs> CreateConfiguration(ProjectRoot& root) override;
+    std::shared_ptr<Rnd::ModuleAbs> CreateRenderModule(std::shared_ptr<Wnd::WindowWin>* window, ControlDefaults& defaults,
+                                                       ProjectRoot& root, bool simulation) override;
+    std::shared_ptr<GraphFactoryAbs> CreateGraphFactory() override;
+    std::shared_ptr<SF::ModuleAbs> CreateSpecialFunctions() override;
+    bool CreateUserLogger(ProjectRoot& root) override;
+    std::unique_ptr<ScreenManagerAbs> CreateScreenManager(void* parent, ProjectRoot& root) override;
+    std::shared_ptr<detail::Q2QModuleVRN> CreateQ2QModule() override;
+    std::shared_ptr<Tag::ModuleAbs> CreateTagModule() override;
+    std::shared_ptr<Tag::FactoryAbs> CreateTagFactory() override;
+    std::shared_ptr<CommEmulQ2Q::ModuleAbs> CreateQ2QEmulationModule() override;
+    std::shared_ptr<Wnd::Module> CreateWindowModule() override;
+    std::shared_ptr<Wnd::WindowWin> CreateRuntimeWindow(int width, int height, const std::string& className,
+                                                        const std::string& title, ProjectRoot& root) override;
+    std::shared_ptr<Wnd::WindowWin> CreateHiddenWindow(int width, int height, const std::string& className,
+                                                       const std::string& title, uint32_t extendedStyle) override;
+    std::shared_ptr<KTN::Print::PrinterAbs> CreatePrinter(uint32_t first, uint32_t second) override;
+    std::shared_ptr<Alarm::FactoryAbs> CreateAlarmFactory() override;
+    void ReservedNoOperation() override {}
+    std::shared_ptr<RunnerGUI> CreateRunner(ProjectRoot& root, std::shared_ptr<Wnd::WindowWin> window) override;
+    std::shared_ptr<EventManagerAbs> CreateEventManager(uint32_t value) override;
+    std::shared_ptr<KTN::Touch::FactoryAbs> CreateTouchFactory() override;
+    std::shared_ptr<GraphBlockManagerAbs> CreateGraphBlockManager(uint32_t value) override;
+    std::shared_ptr<KTN::Core::ModuleAbs> CreateCoreModule() override;
+    std::shared_ptr<Wnd::WindowWin> CreateChildWindow(int width, int height, const std::string& className,
+                                                      const std::string& title, Wnd::WindowHandle parent,
+                                                      uint32_t extendedStyle) override;
+    std::shared_ptr<Tag::Gateway::ServiceAbs> CreateGatewayService() override;
+    std::unique_ptr<duvizud::ThreadScheduler::Handler> CreateThreadSchedulerHandler() override;
+    std::unique_ptr<KTN::Core::SingleInstanceGuard> CreateSingleInstanceGuard() override;
+    std::shared_ptr<RecipeManagerAbs> CreateRecipeManager(uint32_t value) override;
+    // A new ProjectTagAccess over the root and the tag registry.
+    std::shared_ptr<TagAccessAbs> CreateTagAccess(ProjectRoot& root) override;
+
+private:
+    std::shared_ptr<KTN::Core::ModuleAbs> m_coreModule;
+    std::shared_ptr<detail::Q2QModuleVRN> m_q2qModule;
+    std::shared_ptr<Tag::ModuleAbs> m_tagModule;
+    std::shared_ptr<SF::FactoryAbs> m_specialFunctionFactory;
+    std::shared_ptr<CommEmulQ2Q::ModuleAbs> m_q2qEmulationModule;
+};
+
+} // namespace Factory
