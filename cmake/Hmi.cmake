@@ -35,10 +35,10 @@ function(hmi_link_layer)
   endforeach()
 endfunction()
 
-# hmi_add_test(<name> <folder under tests/> [NEEDS_VRN] [DEPS <targets...>])
+# hmi_add_test(<name> <folder under tests/> [NEEDS_VRN] [SERIAL] [DEPS <targets...>])
 # One GoogleTest binary per folder; each test case is registered with CTest.
 function(hmi_add_test name folder)
-  cmake_parse_arguments(ARG "NEEDS_VRN" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "NEEDS_VRN;SERIAL" "" "DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/${folder}/*.cpp)
   if(NOT sources)
     return()
@@ -55,8 +55,13 @@ function(hmi_add_test name folder)
     add_dependencies(${target} vrn)
     target_compile_definitions(${target} PRIVATE HMI_VRN_PATH="$<TARGET_FILE:vrn>")
   endif()
+  set(properties TIMEOUT 120)
+  if(ARG_SERIAL)
+    # Suites whose processes reach every runtime of this user ("-quit") run alone.
+    list(APPEND properties RUN_SERIAL TRUE)
+  endif()
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    PROPERTIES TIMEOUT 120)
+    PROPERTIES ${properties})
 endfunction()

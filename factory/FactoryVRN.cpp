@@ -2,6 +2,8 @@
 
 #include "alarms/AlarmServiceAbs.h"
 #include "communication/DeserializationFactoryAbs.h"
+#include "communication/DeserializationFactoryVRN.h"
+#include "communication/TagServices.h"
 #include "communication/TagModuleAbs.h"
 #include "gui/RunnerGUI.h"
 #include "gui/RunnerGUIMinimal.h"
@@ -51,9 +53,7 @@ VRN::~VRN()
 
 std::shared_ptr<Deserialization::FactoryAbs> VRN::CreateDeserializationFactory()
 {
-    // The communications' own factory (Deserialization::FactoryVRN) cannot read the projects that
-    // the project writer makes yet; until it can, the project read skips tags and communications.
-    return std::make_shared<Deserialization::FactoryNull>();
+    return std::make_shared<Deserialization::FactoryVRN>();
 }
 
 std::shared_ptr<JX::ModelGUIAbs> VRN::CreateModelGUI(std::shared_ptr<Wnd::WindowWin>*, ProjectRoot&)
@@ -119,7 +119,7 @@ std::shared_ptr<Tag::ModuleAbs> VRN::CreateTagModule()
 
 std::shared_ptr<Tag::FactoryAbs> VRN::CreateTagFactory()
 {
-    return std::make_shared<Tag::FactoryNull>();
+    return std::make_shared<Tag::FactoryVRN>();
 }
 
 std::shared_ptr<CommEmulQ2Q::ModuleAbs> VRN::CreateQ2QEmulationModule()

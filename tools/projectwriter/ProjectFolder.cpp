@@ -1,5 +1,7 @@
 #include "tools/projectwriter/ProjectFolder.h"
 
+#include "tools/projectwriter/CommunicationWriter.h"
+
 #include <fstream>
 #include <stdexcept>
 
@@ -14,6 +16,9 @@ ProjectFolder::ProjectFolder(std::string name, std::string visualisation)
       m_systemMessages(std::make_shared<SystemMessageSettingsSection>())
 {
     SetDataDirectory("data");
+    // The gateway pair list carries its count inside the section, so even a project without
+    // gateways has one, as the engineering tool writes it.
+    m_file.SetSection(Slot::GatewayPairs, std::make_shared<GatewayPairSection>());
 }
 
 void ProjectFolder::SetBuildCount(uint32_t count)
