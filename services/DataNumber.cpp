@@ -24,25 +24,12 @@ private:
     void Signed(int64_t value) { number = static_cast<uint64_t>(value); }
 };
 
-class NumberWriter final : public DataModel::VisitorAbs {
+class NumberWriter final : public DataModel::StoringVisitor {
 public:
     explicit NumberWriter(uint64_t value) : m_value(value) {}
     bool stored = false;
 
-    // Reading is not what this visitor is for.
-    void Visit(const DataModel::Data<bool>&) override {}
-    void Visit(const DataModel::Data<std::int8_t>&) override {}
-    void Visit(const DataModel::Data<std::uint8_t>&) override {}
-    void Visit(const DataModel::Data<std::int16_t>&) override {}
-    void Visit(const DataModel::Data<std::uint16_t>&) override {}
-    void Visit(const DataModel::Data<std::int32_t>&) override {}
-    void Visit(const DataModel::Data<std::uint32_t>&) override {}
-    void Visit(const DataModel::Data<std::int64_t>&) override {}
-    void Visit(const DataModel::Data<std::uint64_t>&) override {}
-    void Visit(const DataModel::Data<float>&) override {}
-    void Visit(const DataModel::Data<double>&) override {}
-    void Visit(const DataModel::Data<DataModel::String>&) override {}
-    void Visit(const DataModel::Data<DataModel::Duration>&) override {}
+    using DataModel::StoringVisitor::Visit;
 
     void Visit(DataModel::Data<bool>& data) override { Store(data, m_value != 0); }
     void Visit(DataModel::Data<std::int8_t>& data) override { Store(data, static_cast<std::int8_t>(m_value)); }

@@ -50,23 +50,11 @@ private:
 };
 
 // Stores a buffer back into its data object (a plain assignment: observers are told).
-class BufferTaker final : public DataModel::VisitorAbs {
+class BufferTaker final : public DataModel::StoringVisitor {
 public:
     explicit BufferTaker(const std::vector<uint8_t>& buffer) : m_buffer(buffer) {}
 
-    void Visit(const DataModel::Data<bool>&) override {}
-    void Visit(const DataModel::Data<std::int8_t>&) override {}
-    void Visit(const DataModel::Data<std::uint8_t>&) override {}
-    void Visit(const DataModel::Data<std::int16_t>&) override {}
-    void Visit(const DataModel::Data<std::uint16_t>&) override {}
-    void Visit(const DataModel::Data<std::int32_t>&) override {}
-    void Visit(const DataModel::Data<std::uint32_t>&) override {}
-    void Visit(const DataModel::Data<std::int64_t>&) override {}
-    void Visit(const DataModel::Data<std::uint64_t>&) override {}
-    void Visit(const DataModel::Data<float>&) override {}
-    void Visit(const DataModel::Data<double>&) override {}
-    void Visit(const DataModel::Data<DataModel::String>&) override {}
-    void Visit(const DataModel::Data<DataModel::Duration>&) override {}
+    using DataModel::StoringVisitor::Visit;
 
     void Visit(DataModel::Data<bool>& data) override { data.Store(Take<uint8_t>() != 0); }
     void Visit(DataModel::Data<std::int8_t>& data) override { data.Store(Take<std::int8_t>()); }

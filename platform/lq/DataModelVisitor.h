@@ -50,4 +50,25 @@ public:
     virtual void Visit(Data<Duration>& data);
 };
 
+// Base of the visitors that only store: every read operation does nothing, so that such a
+// visitor states only how it stores.
+class StoringVisitor : public VisitorAbs {
+public:
+    using VisitorAbs::Visit;
+
+    void Visit(const Data<bool>&) override {}
+    void Visit(const Data<std::int8_t>&) override {}
+    void Visit(const Data<std::uint8_t>&) override {}
+    void Visit(const Data<std::int16_t>&) override {}
+    void Visit(const Data<std::uint16_t>&) override {}
+    void Visit(const Data<std::int32_t>&) override {}
+    void Visit(const Data<std::uint32_t>&) override {}
+    void Visit(const Data<std::int64_t>&) override {}
+    void Visit(const Data<std::uint64_t>&) override {}
+    void Visit(const Data<float>&) override {}
+    void Visit(const Data<double>&) override {}
+    void Visit(const Data<String>&) override {}
+    void Visit(const Data<Duration>&) override {}
+};
+
 } // namespace DataModel

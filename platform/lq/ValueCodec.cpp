@@ -31,25 +31,12 @@ public:
     void Visit(const DataModel::Data<DataModel::Duration>& d) override { result = d.Get(); }
 };
 
-class Storer final : public DataModel::VisitorAbs {
+class Storer final : public DataModel::StoringVisitor {
 public:
     explicit Storer(const Value& value) : m_value(value) {}
     bool changed = false;
 
-    // Reading is not what this visitor is for.
-    void Visit(const DataModel::Data<bool>&) override {}
-    void Visit(const DataModel::Data<std::int8_t>&) override {}
-    void Visit(const DataModel::Data<std::uint8_t>&) override {}
-    void Visit(const DataModel::Data<std::int16_t>&) override {}
-    void Visit(const DataModel::Data<std::uint16_t>&) override {}
-    void Visit(const DataModel::Data<std::int32_t>&) override {}
-    void Visit(const DataModel::Data<std::uint32_t>&) override {}
-    void Visit(const DataModel::Data<std::int64_t>&) override {}
-    void Visit(const DataModel::Data<std::uint64_t>&) override {}
-    void Visit(const DataModel::Data<float>&) override {}
-    void Visit(const DataModel::Data<double>&) override {}
-    void Visit(const DataModel::Data<DataModel::String>&) override {}
-    void Visit(const DataModel::Data<DataModel::Duration>&) override {}
+    using DataModel::StoringVisitor::Visit;
 
     void Visit(DataModel::Data<bool>& d) override { StoreAs(d); }
     void Visit(DataModel::Data<std::int8_t>& d) override { StoreAs(d); }
