@@ -35,9 +35,11 @@ struct PriorityTable {
     std::map<uint32_t, int> priorities;
 };
 
+// Never destroyed: a thread that is still ending while the process exits removes its entry
+// after the static objects are gone.
 PriorityTable& ThePriorityTable() {
-    static PriorityTable table;
-    return table;
+    static PriorityTable* const table = new PriorityTable;
+    return *table;
 }
 
 uint32_t ThreadIdOf(ObjectHandle thread) {
