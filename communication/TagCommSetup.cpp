@@ -7,6 +7,7 @@
 #include "communication/ControlStatusService.h"
 #include "communication/ErrorReporter.h"
 #include "communication/ProjectAbs.h"
+#include "communication/StatusBitForwarder.h"
 #include "communication/TagRegistration.h"
 #include "communication/TagServices.h"
 #include "communication/TagSubscriber.h"
@@ -31,26 +32,7 @@ namespace {
 // can follow.
 constexpr std::uint8_t MaxCommunications = 8;
 
-class StatusBitForwarder final : public DataModel::ObserverAbs {
-public:
-    StatusBitForwarder(TagValue& value, ProjectAbs& project, void (Tag::CS::ServiceVRN::*operation)(bool))
-        : m_value(value), m_project(project), m_operation(operation)
-    {
-    }
-    void PostUpdate(DataModel::DataAbs*) override
-    {
-        if (Tag::CS::ServiceVRN* service = m_project.GetControlStatusService()) {
-            (service->*m_operation)(m_value.AsBool());
-        }
-    }
-    void PostSuspendRefresh() override {}
-    void PostResumeRefresh() override {}
-
-private:
-    TagValue& m_value;
-    ProjectAbs& m_project;
-    void (Tag::CS::ServiceVRN::*m_operation)(bool);
-};
+using Tag::CS::StatusBitForwarder;
 
 void Forward(TagValue* value, ProjectAbs& project, void (Tag::CS::ServiceVRN::*operation)(bool))
 {

@@ -3,6 +3,7 @@
 #include "communication/ConnectionStatus.h"
 #include "communication/ControlStatusService.h"
 #include "communication/ProjectAbs.h"
+#include "communication/StatusBitForwarder.h"
 #include "gui/UpdateObserver.h"
 #include "platform/lq/Manager.h"
 #include "platform/lq/SpecialTag.h"
@@ -62,27 +63,7 @@ std::string DeviceString(ProjectAbs& project, int index)
     return project.GetSystemValueSources().GetInfoString(index, text) == 0 ? text : "???";
 }
 
-// On every change, the value's truth goes to one all-slots operation of the control status.
-class StatusBitForwarder final : public DataModel::ObserverAbs {
-public:
-    StatusBitForwarder(TagValue& value, ProjectAbs& project, void (Tag::CS::ServiceVRN::*operation)(bool))
-        : m_value(value), m_project(project), m_operation(operation)
-    {
-    }
-    void PostUpdate(DataModel::DataAbs*) override
-    {
-        if (Tag::CS::ServiceVRN* service = m_project.GetControlStatusService()) {
-            (service->*m_operation)(m_value.AsBool());
-        }
-    }
-    void PostSuspendRefresh() override {}
-    void PostResumeRefresh() override {}
-
-private:
-    TagValue& m_value;
-    ProjectAbs& m_project;
-    void (Tag::CS::ServiceVRN::*m_operation)(bool);
-};
+using Tag::CS::StatusBitForwarder;
 
 class CommunicationSyncObserver final : public DataModel::ObserverAbs {
 public:

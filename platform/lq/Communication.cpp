@@ -84,44 +84,43 @@ bool AddOnce(std::vector<DataModel::DataAbs*>& list, DataModel::DataAbs* data)
 }
 } // namespace
 
-bool Communication::VisitKind2(Core::Tag::Special::Base& tag)
+bool Communication::RegisterSpecial(Core::Tag::Special::Base& tag, const char* kind, DataModel::ValueTypeCode type,
+                                    std::vector<DataModel::DataAbs*>& holders)
 {
-    if (m_transport->Decide(Operation::Special, "LastError", nullptr).refuse || tag.GetData()->GetValueType() != DataModel::TypeUInt32) {
+    if (m_transport->Decide(Operation::Special, kind, nullptr).refuse || tag.GetData()->GetValueType() != type) {
         return false;
     }
     {
         const std::lock_guard<std::mutex> lock(m_mutex);
-        AddOnce(m_lastErrorTags, tag.GetData());
+        AddOnce(holders, tag.GetData());
     }
-    m_transport->Record("RegisterSpecial(c=" + std::to_string(m_settings.commIndex) + ", LastError)");
+    m_transport->Record("RegisterSpecial(c=" + std::to_string(m_settings.commIndex) + ", " + kind + ")");
+    return true;
+}
+
+bool Communication::VisitKind2(Core::Tag::Special::Base& tag)
+{
+    if (!RegisterSpecial(tag, "LastError", DataModel::TypeUInt32, m_lastErrorTags)) {
+        return false;
+    }
     PublishCounters();
     return true;
 }
 
 bool Communication::VisitKind3(Core::Tag::Special::Base& tag)
 {
-    if (m_transport->Decide(Operation::Special, "Failures", nullptr).refuse || tag.GetData()->GetValueType() != DataModel::TypeUInt32) {
+    if (!RegisterSpecial(tag, "Failures", DataModel::TypeUInt32, m_failureTags)) {
         return false;
     }
-    {
-        const std::lock_guard<std::mutex> lock(m_mutex);
-        AddOnce(m_failureTags, tag.GetData());
-    }
-    m_transport->Record("RegisterSpecial(c=" + std::to_string(m_settings.commIndex) + ", Failures)");
     PublishCounters();
     return true;
 }
 
 bool Communication::VisitKind4(Core::Tag::Special::Base& tag)
 {
-    if (m_transport->Decide(Operation::Special, "Name", nullptr).refuse || tag.GetData()->GetValueType() != DataModel::TypeString) {
+    if (!RegisterSpecial(tag, "Name", DataModel::TypeString, m_nameTags)) {
         return false;
     }
-    {
-        const std::lock_guard<std::mutex> lock(m_mutex);
-        AddOnce(m_nameTags, tag.GetData());
-    }
-    m_transport->Record("RegisterSpecial(c=" + std::to_string(m_settings.commIndex) + ", Name)");
     DataModel::String name;
     name = m_settings.name;
     StoreValue(*tag.GetData(), Value(name));

@@ -76,6 +76,11 @@ public:
     std::uint32_t FailureCount() const;
 
 private:
+    // Takes a special tag of the given kind and value type into `holders` (once), as the driver
+    // allows; false when refused.
+    bool RegisterSpecial(Core::Tag::Special::Base& tag, const char* kind, DataModel::ValueTypeCode type,
+                         std::vector<DataModel::DataAbs*>& holders);
+
     struct SyncWait {
         std::mutex mutex;
         std::condition_variable cv;
