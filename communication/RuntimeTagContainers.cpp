@@ -50,6 +50,23 @@ bool ByElementIndex(const Element& a, const Element& b)
     return a.entry.GetElementIndex() < b.entry.GetElementIndex();
 }
 
+// Adds an element to the container of its record, which the first element of the record sets
+// up; the element takes the record's start-up bit and communication.
+template <class Container, class Element>
+void AddToContainer(Container& container, Element element, const TagCommRecord& record, std::uint32_t index)
+{
+    if (!container.record) {
+        container.record = &record;
+        container.elements.reserve(record.Count());
+    }
+    if (container.recordIndex == -1) {
+        container.recordIndex = static_cast<std::int32_t>(index);
+    }
+    element.flags = static_cast<std::uint8_t>(element.flags | StartupBit(record));
+    SetCommIndex(element.entry, record.CommIndex());
+    container.elements.push_back(std::move(element));
+}
+
 } // namespace
 
 void BuildRuntimeTagContainers(const std::vector<TagDefinitionEntry>& entries, const std::vector<TagCommRecord>& records,
@@ -71,33 +88,13 @@ void BuildRuntimeTagContainers(const std::vector<TagDefinitionEntry>& entries, c
             for (TagCreatorModifierAbs* modifier : modifiers) {
                 modifier->ModifyStructElement(element);
             }
-            StructTagContainer& container = containers.structs[&record];
-            if (!container.record) {
-                container.record = &record;
-                container.elements.reserve(record.Count());
-            }
-            if (container.recordIndex == -1) {
-                container.recordIndex = static_cast<std::int32_t>(index);
-            }
-            element.flags = static_cast<std::uint8_t>(element.flags | StartupBit(record));
-            SetCommIndex(element.entry, record.CommIndex());
-            container.elements.push_back(std::move(element));
+            AddToContainer(containers.structs[&record], std::move(element), record, index);
         } else if (record.Count() != 0) {
             TagElementRecord element{entry, flags, 255, &record};
             for (TagCreatorModifierAbs* modifier : modifiers) {
                 modifier->ModifyArrayElement(element);
             }
-            ArrayTagContainer& container = containers.arrays[&record];
-            if (!container.record) {
-                container.record = &record;
-                container.elements.reserve(record.Count());
-            }
-            if (container.recordIndex == -1) {
-                container.recordIndex = static_cast<std::int32_t>(index);
-            }
-            element.flags = static_cast<std::uint8_t>(element.flags | StartupBit(record));
-            SetCommIndex(element.entry, record.CommIndex());
-            container.elements.push_back(std::move(element));
+            AddToContainer(containers.arrays[&record], std::move(element), record, index);
         } else {
             TagElementRecord element{entry, flags, 255, &record};
             SetCommIndex(element.entry, record.CommIndex());

@@ -381,24 +381,27 @@ Result GetBacklightPercent(uint8_t* percent) {
 
 // --- touch ---
 
-Result EnableTouch() {
+namespace {
+
+// A touch switch that the device carries out unless a fault is set for it.
+Result SwitchTouch(Operation operation, void (DeviceModel::*change)()) {
     DeviceModel& device = DeviceModel::Instance();
-    const Fault fault = device.Answer(Operation::EnableTouch);
+    const Fault fault = device.Answer(operation);
     if (!Proceeds(fault)) {
         return CallAnswer(fault, HWAPI_Success);
     }
-    device.EnableTouch();
+    (device.*change)();
     return HWAPI_Success;
 }
 
+} // namespace
+
+Result EnableTouch() {
+    return SwitchTouch(Operation::EnableTouch, &DeviceModel::EnableTouch);
+}
+
 Result DisableTouch() {
-    DeviceModel& device = DeviceModel::Instance();
-    const Fault fault = device.Answer(Operation::DisableTouch);
-    if (!Proceeds(fault)) {
-        return CallAnswer(fault, HWAPI_Success);
-    }
-    device.DisableTouch();
-    return HWAPI_Success;
+    return SwitchTouch(Operation::DisableTouch, &DeviceModel::DisableTouch);
 }
 
 Result LockTouch() {

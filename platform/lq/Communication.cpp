@@ -285,39 +285,24 @@ bool Communication::RunSync(Request request, std::size_t itemCount)
 
 bool Communication::PriorityReadSync(const Core::DataList& list)
 {
-    if (IsGone()) {
-        return false;
-    }
-    m_transport->Record("PriorityReadSync(c=" + std::to_string(m_settings.commIndex) + ", " + Count("n", list.size()) + ")");
-    if (list.empty()) {
-        return true;
-    }
-    const HookDecision hook = m_transport->Decide(Operation::ReadSync, {}, &list);
-    if (hook.refuse || hook.fail) {
-        return false;
-    }
-    Request request;
-    {
-        const std::lock_guard<std::mutex> lock(m_mutex);
-        if (!CanTransferNow()) {
-            return false;
-        }
-        request = MakeRequest(RequestKind::Read, list);
-    }
-    request.hook = hook;
-    return RunSync(std::move(request), list.size());
+    return PrioritySync(list, "PriorityReadSync", Operation::ReadSync, RequestKind::Read);
 }
 
 bool Communication::PriorityWriteSync(const Core::DataList& list)
 {
+    return PrioritySync(list, "PriorityWriteSync", Operation::WriteSync, RequestKind::Write);
+}
+
+bool Communication::PrioritySync(const Core::DataList& list, const char* name, Operation operation, RequestKind kind)
+{
     if (IsGone()) {
         return false;
     }
-    m_transport->Record("PriorityWriteSync(c=" + std::to_string(m_settings.commIndex) + ", " + Count("n", list.size()) + ")");
+    m_transport->Record(std::string(name) + "(c=" + std::to_string(m_settings.commIndex) + ", " + Count("n", list.size()) + ")");
     if (list.empty()) {
         return true;
     }
-    const HookDecision hook = m_transport->Decide(Operation::WriteSync, {}, &list);
+    const HookDecision hook = m_transport->Decide(operation, {}, &list);
     if (hook.refuse || hook.fail) {
         return false;
     }
@@ -327,7 +312,7 @@ bool Communication::PriorityWriteSync(const Core::DataList& list)
         if (!CanTransferNow()) {
             return false;
         }
-        request = MakeRequest(RequestKind::Write, list);
+        request = MakeRequest(kind, list);
     }
     request.hook = hook;
     return RunSync(std::move(request), list.size());

@@ -138,6 +138,8 @@ private:
     // Caller side helpers (take m_mutex themselves).
     bool Enqueue(Request request, bool front = false);
     bool RunSync(Request request, std::size_t itemCount);
+    // The synchronous priority read or write: recorded, asked of the test hooks, then run.
+    bool PrioritySync(const Core::DataList& list, const char* name, Operation operation, RequestKind kind);
     Request MakeRequest(RequestKind kind, const Core::DataList& list) const; // m_mutex held
     bool CanTransferNow() const;                                             // m_mutex held
     void Finish(std::function<void(bool)> completion, bool result);          // any thread, no lock

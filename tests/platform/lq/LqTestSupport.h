@@ -5,6 +5,7 @@
 #include "platform/lq/CommTag.h"
 #include "platform/lq/CommunicationProxy.h"
 #include "platform/lq/DataModel.h"
+#include "platform/lq/Error.h"
 #include "platform/lq/Manager.h"
 #include "platform/lq/SimPlc.h"
 
@@ -213,5 +214,24 @@ inline bool SwitchOn(lq::CommunicationProxy& proxy, const std::shared_ptr<lq::Si
     }
     return WaitUntil([&] { return plc->IsConnected(); });
 }
+
+// Collects the texts of the error messages a communication reports.
+class ErrorRecorder final : public lq::Error::ObserverAbs {
+public:
+    void OnError(std::shared_ptr<lq::Error::MessageAbs> message) override
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_texts.push_back(message->GetMessageW());
+    }
+    std::vector<std::string> Texts() const
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        return m_texts;
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    std::vector<std::string> m_texts;
+};
 
 } // namespace LqTest

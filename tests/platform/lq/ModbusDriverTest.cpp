@@ -12,23 +12,6 @@ using namespace LqTest;
 
 namespace {
 
-class Errors final : public lq::Error::ObserverAbs {
-public:
-    void OnError(std::shared_ptr<lq::Error::MessageAbs> message) override
-    {
-        const std::lock_guard<std::mutex> lock(m_mutex);
-        m_texts.push_back(message->GetMessageW());
-    }
-    std::vector<std::string> Texts() const
-    {
-        const std::lock_guard<std::mutex> lock(m_mutex);
-        return m_texts;
-    }
-
-private:
-    mutable std::mutex m_mutex;
-    std::vector<std::string> m_texts;
-};
 
 class ModbusDriverTest : public ::testing::Test {
 protected:
@@ -65,7 +48,7 @@ protected:
     }
 
     ModbusTestServer m_server;
-    std::shared_ptr<Errors> m_errors = std::make_shared<Errors>();
+    std::shared_ptr<ErrorRecorder> m_errors = std::make_shared<ErrorRecorder>();
     lq::CommunicationProxy m_proxy;
 };
 

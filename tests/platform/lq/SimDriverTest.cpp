@@ -12,23 +12,6 @@ using namespace LqTest;
 
 namespace {
 
-class ErrorRecorder final : public lq::Error::ObserverAbs {
-public:
-    void OnError(std::shared_ptr<lq::Error::MessageAbs> message) override
-    {
-        const std::lock_guard<std::mutex> lock(m_mutex);
-        m_texts.push_back(message->GetMessageW());
-    }
-    std::vector<std::string> Texts() const
-    {
-        const std::lock_guard<std::mutex> lock(m_mutex);
-        return m_texts;
-    }
-
-private:
-    mutable std::mutex m_mutex;
-    std::vector<std::string> m_texts;
-};
 
 class SimDriverTest : public ::testing::Test {
 protected:
