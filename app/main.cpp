@@ -1,5 +1,5 @@
 #include "factory/FactoryVRN.h"
-#include "shell/ProcessEntry.h"
+#include "application/ProcessEntry.h"
 
 int main(int argc, char** argv)
 {

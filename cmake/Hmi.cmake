@@ -10,8 +10,8 @@ function(hmi_add_library target)
   endforeach()
   file(GLOB sources CONFIGURE_DEPENDS ${patterns})
   if(NOT sources)
-    # Static even while empty: the folders of one layer link each other in a cycle,
-    # which CMake resolves only between static libraries.
+    # A folder without sources yet still builds an empty static library, so that the folders
+    # above it can link it already.
     set(stub ${CMAKE_CURRENT_BINARY_DIR}/${target}_empty.cpp)
     file(WRITE ${stub} "")
     set(sources ${stub})
@@ -19,20 +19,6 @@ function(hmi_add_library target)
   add_library(${target} STATIC ${sources})
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/generated)
   target_link_libraries(${target} PUBLIC ${ARG_DEPS} Threads::Threads)
-endfunction()
-
-# hmi_link_layer(<targets...>)
-# The folders of one layer may call each other (a lower folder reaches a higher one through
-# an interface, but the object files still meet at link time).
-function(hmi_link_layer)
-  foreach(a IN LISTS ARGN)
-    foreach(b IN LISTS ARGN)
-      if(NOT a STREQUAL b)
-        target_link_libraries(${a} PUBLIC ${b})
-      endif()
-    endforeach()
-    set_target_properties(${a} PROPERTIES LINK_INTERFACE_MULTIPLICITY 4)
-  endforeach()
 endfunction()
 
 # hmi_add_test(<name> <folder under tests/> [NEEDS_VRN] [SERIAL] [DEPS <targets...>])

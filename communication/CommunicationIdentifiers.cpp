@@ -3,7 +3,7 @@
 #include "communication/CommunicationErrors.h"
 #include "communication/CommunicationTable.h"
 #include "platform/lq/TbxTypes.h"
-#include "services/SystemMessagePosters.h"
+#include "utility/SystemMessagePosters.h"
 
 namespace {
 

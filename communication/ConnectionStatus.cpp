@@ -4,7 +4,7 @@
 #include "communication/ControlStatusService.h"
 #include "communication/ProjectAbs.h"
 #include "platform/lq/Manager.h"
-#include "services/SystemMessagePosters.h"
+#include "utility/SystemMessagePosters.h"
 #include "utility/TimerRegistry.h"
 
 #include <boost/ptr_container/exception.hpp>

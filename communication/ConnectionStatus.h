@@ -5,7 +5,7 @@
 // "<name>: Communication OK" when a communication has come back and is still in order 15
 // seconds later. Every observer here runs on the GUI thread.
 
-#include "gui/UpdateObserver.h"
+#include "utility/UpdateObserver.h"
 #include "tags/NumericValue.h"
 
 #include <cstdint>

@@ -2,7 +2,7 @@
 
 #include "communication/CommunicationDirectory.h"
 #include "communication/PanelActions.h"
-#include "services/SystemMessagePosters.h"
+#include "utility/SystemMessagePosters.h"
 #include "tags/TagValue.h"
 #include "utility/Exceptions.h"
 

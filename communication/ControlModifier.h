@@ -6,7 +6,7 @@
 // whichever comes last.
 
 #include "communication/ControlStatusService.h"
-#include "gui/UpdateObserver.h"
+#include "utility/UpdateObserver.h"
 #include "platform/lq/CommunicationProxy.h"
 
 #include <atomic>

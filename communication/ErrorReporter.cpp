@@ -1,7 +1,7 @@
 #include "communication/ErrorReporter.h"
 
-#include "gui/GuiCallQueue.h"
-#include "services/SystemMessagePosters.h"
+#include "utility/GuiCallQueue.h"
+#include "utility/SystemMessagePosters.h"
 
 void ErrorReporter::OnError(std::shared_ptr<lq::Error::MessageAbs> message)
 {

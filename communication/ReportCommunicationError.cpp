@@ -1,6 +1,6 @@
 #include "communication/CommunicationErrors.h"
 
-#include "services/SystemMessagePosters.h"
+#include "utility/SystemMessagePosters.h"
 
 void ReportCommunicationError(std::uint8_t index, const std::string& text, const std::optional<std::string>& detail)
 {

@@ -2,9 +2,9 @@
 
 #include "communication/ProjectAbs.h"
 #include "communication/RuntimeTagContainers.h"
-#include "gui/GuiCallQueue.h"
+#include "utility/GuiCallQueue.h"
 #include "platform/lq/Manager.h"
-#include "services/SystemMessagePosters.h"
+#include "utility/SystemMessagePosters.h"
 #include "tags/TagValue.h"
 #include "utility/Exceptions.h"
 

@@ -6,7 +6,7 @@
 #include "communication/CommunicationTable.h"
 #include "communication/ControlStatusService.h"
 #include "communication/DateTimeSource.h"
-#include "services/SystemMessagePosters.h"
+#include "utility/SystemMessagePosters.h"
 #include "tags/TagValue.h"
 
 #include <stdexcept>

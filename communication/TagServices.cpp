@@ -5,9 +5,9 @@
 #include "communication/ControlStatusService.h"
 #include "communication/TagSubscriber.h"
 #include "platform/lq/Manager.h"
-#include "services/DeferredCallList.h"
+#include "utility/DeferredCallList.h"
 #include "tags/StandAloneValues.h"
-#include "tags/SystemValueFactory.h"
+#include "communication/SystemValueFactory.h"
 #include "tags/TagRegistry.h"
 
 namespace Tag {

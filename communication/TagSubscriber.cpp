@@ -1,7 +1,7 @@
 #include "communication/TagSubscriber.h"
 
 #include "platform/lq/Manager.h"
-#include "services/SystemMessagePosters.h"
+#include "utility/SystemMessagePosters.h"
 #include "tags/TagValue.h"
 
 #include <stdexcept>

@@ -2,7 +2,7 @@
 // The GUI runner as the application sees it: it owns the GUI loop on the main thread. The
 // input model and the rendering module are made beside it.
 
-#include "project/ScreenManagerAbs.h"
+#include "services/ScreenManagerAbs.h"
 
 class ProjectRoot;
 

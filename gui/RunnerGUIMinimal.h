@@ -4,16 +4,16 @@
 // the shut-down command and runs the runtime window's message loop until the runtime is closed
 // (its window's close button, SIGTERM or SIGINT, or a shutdown request).
 
-#include "gui/GuiCallQueue.h"
+#include "utility/GuiCallQueue.h"
 #include "gui/RunnerGUI.h"
-#include "gui/ShutdownCommand.h"
+#include "shell/ShutdownCommand.h"
 #include "project/ProjectRoot.h"
 #include "services/PanelServiceAbs.h"
-#include "services/SystemMessageDispatcher.h"
-#include "services/SystemMessageToLogger.h"
+#include "utility/SystemMessageDispatcher.h"
+#include "utility/SystemMessageToLogger.h"
 #include "shell/SplashScreen.h"
 #include "shell/WindowModule.h"
-#include "specialfunctions/SpecialFunctionsAbs.h"
+#include "gui/SpecialFunctionsAbs.h"
 #include "utility/TimerRegistry.h"
 
 #include <atomic>

@@ -3,7 +3,7 @@
 // visualisation name and ".vpj" or ".VPJ"), opens it, checks its file header and reads the
 // 656-byte project header. The open stream stays with the locator until start-up is done with it.
 
-#include "services/SystemMessagePosters.h"
+#include "utility/SystemMessagePosters.h"
 #include "shell/ProjectSectionHeader.h"
 #include "shell/ProjectStream.h"
 #include "utility/BinaryFileHeader.h"

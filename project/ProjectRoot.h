@@ -4,18 +4,18 @@
 // command line, the header settings, the name tables, the folders, the configuration and the
 // services the module factory makes. The project model adds the rest.
 
-#include "alarms/AlarmServiceAbs.h"
+#include "project/AlarmServiceAbs.h"
 #include "communication/TagModuleAbs.h"
-#include "printing/PrinterAbs.h"
+#include "project/PrinterAbs.h"
 #include "project/ControlDefaults.h"
-#include "project/ProjectRootTagsAbs.h"
-#include "recipes/RecipeManagerAbs.h"
-#include "scripts/EventManagerAbs.h"
+#include "tags/ProjectRootTagsAbs.h"
+#include "project/RecipeManagerAbs.h"
+#include "project/EventManagerAbs.h"
 #include "services/PanelServiceAbs.h"
 #include "shell/ConfigAbs.h"
 #include "shell/ModuleFactory.h"
 #include "shell/ProjectNameTable.h"
-#include "trends/GraphBlockManagerAbs.h"
+#include "project/GraphBlockManagerAbs.h"
 
 #include "platform/os/PathMapping.h"
 #include "utility/StringUtilities.h"

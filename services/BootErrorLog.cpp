@@ -1,6 +1,6 @@
 #include "services/BootErrorLog.h"
 
-#include "shell/RuntimeVersion.h"
+#include "utility/RuntimeVersion.h"
 #include "shell/WindowWin.h"
 
 #include <chrono>

@@ -1,6 +1,6 @@
 #include "services/DllCall.h"
 
-#include "services/SystemMessagePosters.h"
+#include "utility/SystemMessagePosters.h"
 #include "utility/Exceptions.h"
 #include "utility/SharedLibrary.h"
 

@@ -3,7 +3,7 @@
 // 3000 ms, so that it does not burn into the screen. Stopped by command 1; it can be started
 // again later.
 
-#include "shell/BlockingQueue.h"
+#include "utility/BlockingQueue.h"
 #include "utility/WorkerThread.h"
 
 #include <functional>

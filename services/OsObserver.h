@@ -4,7 +4,7 @@
 // runtime, otherwise as a line of the boot error log window (or, before that window exists, an
 // "Error" box). It remembers every id; when it goes, the ids are entered in the history.
 
-#include "services/SystemMessageObserver.h"
+#include "utility/SystemMessageObserver.h"
 
 #include <cstdint>
 #include <vector>

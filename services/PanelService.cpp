@@ -1,7 +1,7 @@
 #include "services/PanelService.h"
 
-#include "project/ScreenManagerAbs.h"
-#include "services/SystemMessagePosters.h"
+#include "services/ScreenManagerAbs.h"
+#include "utility/SystemMessagePosters.h"
 #include "services/TouchFailure.h"
 
 #include <cstdlib>

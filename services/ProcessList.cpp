@@ -1,6 +1,6 @@
 #include "services/ProcessList.h"
 
-#include "shell/Logging.h"
+#include "utility/Logging.h"
 
 #include <atomic>
 #include <filesystem>

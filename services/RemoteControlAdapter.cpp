@@ -3,7 +3,7 @@
 #include "platform/kit/CGUICommand.h"
 #include "services/DataNumber.h"
 #include "services/RemoteControl.h"
-#include "services/SystemMessagePosters.h"
+#include "utility/SystemMessagePosters.h"
 
 #include <mutex>
 #include <string>

@@ -4,7 +4,7 @@
 // allowed) on the GUI thread; the observers of system values 20 and 22 write the two permissions
 // back into the link. Failures become system message 8.
 
-#include "gui/UpdateObserver.h"
+#include "utility/UpdateObserver.h"
 #include "services/TagAccessAbs.h"
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "services/SystemMessageList.h"
 
-#include "gui/ShutdownCommand.h"
+#include "shell/ShutdownCommand.h"
 #include "platform/kit/CGUICommand.h"
 #include "platform/kit/CGUIEventHandler.h"
 #include "platform/kit/CGUIResourceManager.h"

@@ -11,7 +11,7 @@
 // Threads: the pop-up queue, the confirmation list and the window pointers are guarded by the
 // list's lock, which is never held while a system message is posted or a window is drawn.
 
-#include "alarms/SystemMessageRecordsAbs.h"
+#include "services/SystemMessageRecordsAbs.h"
 #include "platform/kit/gfx/CGfxWrap.h"
 #include "services/SystemMessageHistoryAbs.h"
 #include "services/TagAccessAbs.h"

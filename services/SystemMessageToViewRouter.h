@@ -2,7 +2,7 @@
 // The observer the GUI runner registers once the GUI runs: every system message goes to the
 // message list, which decides how the operator sees it.
 
-#include "services/SystemMessageObserver.h"
+#include "utility/SystemMessageObserver.h"
 
 class SystemMessageToViewRouter final : public SystemMessage::Observer {
 public:

@@ -1,7 +1,7 @@
 #include "services/Trace.h"
 
 #include "platform/os/Tick.h"
-#include "shell/Logging.h"
+#include "utility/Logging.h"
 
 #include <fstream>
 #include <mutex>

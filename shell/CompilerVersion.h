@@ -2,7 +2,7 @@
 // Version numbers of the engineering tool and of the runtime, eight or nine decimal digits
 // (10006027), shown as major.minor [build] (number): "10.6 [27] (10006027)".
 
-#include "shell/RuntimeVersion.h"
+#include "utility/RuntimeVersion.h"
 
 #include <cstdint>
 #include <string>

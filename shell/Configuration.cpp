@@ -1,6 +1,6 @@
 #include "shell/Configuration.h"
 
-#include "shell/Logging.h"
+#include "utility/Logging.h"
 #include "shell/SettingsValue.h"
 #include "utility/MessageBox.h"
 #include "utility/StringUtilities.h"

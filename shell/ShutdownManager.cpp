@@ -1,11 +1,11 @@
 #include "shell/ShutdownManager.h"
 
-#include "gui/ShutdownCommand.h"
+#include "shell/ShutdownCommand.h"
 #include "platform/os/KernelObject.h"
 #include "platform/os/LastError.h"
 #include "platform/os/Process.h"
-#include "services/SystemMessagePosters.h"
-#include "shell/Logging.h"
+#include "utility/SystemMessagePosters.h"
+#include "utility/Logging.h"
 #include "utility/ProcessStart.h"
 #include "utility/SystemErrorText.h"
 

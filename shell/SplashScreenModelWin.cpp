@@ -1,6 +1,6 @@
 #include "shell/SplashScreenModelWin.h"
 
-#include "shell/RuntimeVersion.h"
+#include "utility/RuntimeVersion.h"
 
 namespace {
 

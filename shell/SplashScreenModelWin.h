@@ -2,7 +2,7 @@
 // The splash window: its picture, the version caption, the progress line, and a worker thread
 // that runs a gap along a row of five squares every 500 ms.
 
-#include "shell/BlockingQueue.h"
+#include "utility/BlockingQueue.h"
 #include "shell/SplashCanvas.h"
 #include "shell/SplashScreen.h"
 #include "utility/WorkerThread.h"

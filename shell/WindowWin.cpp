@@ -1,7 +1,7 @@
 #include "shell/WindowWin.h"
 
-#include "gui/ShutdownCommand.h"
-#include "shell/Logging.h"
+#include "shell/ShutdownCommand.h"
+#include "utility/Logging.h"
 #include "utility/Exceptions.h"
 
 #include <chrono>

@@ -1,6 +1,6 @@
 #include "tags/ConstDynamic.h"
 
-#include "shell/Logging.h"
+#include "utility/Logging.h"
 #include "tags/StandAloneValues.h"
 #include "tags/TagRegistry.h"
 #include "utility/Exceptions.h"

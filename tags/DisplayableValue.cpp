@@ -1,6 +1,6 @@
 #include "tags/DisplayableValue.h"
 
-#include "gui/RunnerTextsAbs.h"
+#include "tags/RunnerTextsAbs.h"
 #include "tags/TagRegistry.h"
 #include "tags/ValueFormatting.h"
 #include "utility/StringUtilities.h"

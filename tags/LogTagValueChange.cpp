@@ -1,6 +1,6 @@
 #include "tags/LogTagValueChange.h"
 
-#include "alarms/UserLoggerAbs.h"
+#include "tags/UserLoggerAbs.h"
 #include "tags/ConstDynamic.h"
 #include "tags/DisplayableValue.h"
 #include "tags/TypedAccess.h"

@@ -1,6 +1,6 @@
 #include "tags/NumericValue.h"
 
-#include "alarms/UserLoggerAbs.h"
+#include "tags/UserLoggerAbs.h"
 #include "tags/IntegerText.h"
 #include "tags/LogTagValueChange.h"
 #include "tags/NumericConversion.h"

@@ -1,6 +1,6 @@
 #include "tags/SelectionTable.h"
 
-#include "gui/RunnerTextsAbs.h"
+#include "tags/RunnerTextsAbs.h"
 #include "tags/TagRegistry.h"
 
 bool SelectionEntry::Matches(std::int64_t value) const

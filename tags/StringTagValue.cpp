@@ -1,6 +1,6 @@
 #include "tags/StringTagValue.h"
 
-#include "alarms/UserLoggerAbs.h"
+#include "tags/UserLoggerAbs.h"
 #include "tags/StringEncoding.h"
 #include "tags/TagValueVisitor.h"
 

@@ -2,7 +2,7 @@
 // Everything the tag definition reader works with: the container's place in the project file,
 // the project root, the maker of system values and what the reader leaves for the set-up.
 
-#include "project/ProjectRootTagsAbs.h"
+#include "tags/ProjectRootTagsAbs.h"
 #include "tags/SectionSource.h"
 #include "tags/TagLimits.h"
 #include "tags/TagValue.h"

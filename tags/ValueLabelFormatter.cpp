@@ -1,7 +1,7 @@
 #include "tags/ValueLabelFormatter.h"
 
-#include "gui/RunnerTextsAbs.h"
-#include "services/SystemMessagePosters.h"
+#include "tags/RunnerTextsAbs.h"
+#include "utility/SystemMessagePosters.h"
 #include "tags/NumericConversion.h"
 
 #include <cmath>

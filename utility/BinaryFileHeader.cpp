@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "services/SystemMessagePosters.h"
+#include "utility/SystemMessagePosters.h"
 #include "utility/StreamFile.h"
 
 namespace KTN::Utility {

@@ -1,8 +1,8 @@
 #include "utility/BitmapJobs.h"
 
 #include "platform/os/Tick.h"
-#include "services/SystemMessagePosters.h"
-#include "shell/Logging.h"
+#include "utility/SystemMessagePosters.h"
+#include "utility/Logging.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -1,6 +1,6 @@
 #include "utility/DateTimeClockModel.h"
 
-#include "services/SystemMessagePosters.h"
+#include "utility/SystemMessagePosters.h"
 #include "utility/SystemErrorText.h"
 
 namespace KTN::Utility {

@@ -2,7 +2,7 @@
 
 #include "platform/os/Clock.h"
 #include "platform/os/FileCalls.h"
-#include "services/SystemMessagePosters.h"
+#include "utility/SystemMessagePosters.h"
 #include "utility/DirectoryListing.h"
 #include "utility/FileUtf8.h"
 #include "utility/Path.h"

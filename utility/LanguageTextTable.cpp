@@ -1,6 +1,6 @@
 #include "utility/LanguageTextTable.h"
 
-#include "services/SystemMessagePosters.h"
+#include "utility/SystemMessagePosters.h"
 #include "utility/XmlConfigReader.h"
 
 namespace KTN::Utility {

@@ -3,7 +3,7 @@
 // opaque white and the image drawn on it as large as fits, its aspect ratio kept, centred. It
 // takes no input and binds nothing. GUI thread only; the page composite owns it.
 
-#include "gui/DrawRendererAbs.h"
+#include "utility/DrawRendererAbs.h"
 #include "platform/kit/CGUICompositeObject.h"
 
 #include <cstdint>

@@ -3,7 +3,7 @@
 #include <mutex>
 
 #include "platform/os/FileCalls.h"
-#include "services/SystemMessagePosters.h"
+#include "utility/SystemMessagePosters.h"
 #include "utility/DirectoryListing.h"
 #include "utility/FileUtf8.h"
 #include "utility/RegistryKey.h"

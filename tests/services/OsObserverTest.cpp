@@ -3,10 +3,10 @@
 #include "services/OsObserver.h"
 
 #include "services/BootErrorLog.h"
-#include "services/SystemMessageDispatcher.h"
+#include "utility/SystemMessageDispatcher.h"
 #include "services/SystemMessageHistoryAbs.h"
-#include "services/SystemMessagePosters.h"
-#include "shell/FactoryVRN.h"
+#include "utility/SystemMessagePosters.h"
+#include "factory/FactoryVRN.h"
 #include "utility/Exceptions.h"
 #include "utility/MessageBox.h"
 

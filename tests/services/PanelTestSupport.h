@@ -9,7 +9,7 @@
 #include "services/IndicatorViewAbs.h"
 #include "services/PanelService.h"
 #include "services/RemoteControlEvent.h"
-#include "services/SystemMessageDispatcher.h"
+#include "utility/SystemMessageDispatcher.h"
 
 #include <chrono>
 #include <condition_variable>

@@ -1,7 +1,7 @@
 #pragma once
 // A system-message observer that records every message it is given, for the services tests.
 
-#include "services/SystemMessageDispatcher.h"
+#include "utility/SystemMessageDispatcher.h"
 
 #include <functional>
 #include <mutex>

@@ -1,7 +1,7 @@
 #include "FakeTagAccess.h"
 #include "RecordingObserver.h"
 
-#include "gui/GuiCallQueue.h"
+#include "utility/GuiCallQueue.h"
 #include "platform/hwservices/SharedEvent.h"
 #include "platform/hwservices/SharedMemoryBlock.h"
 #include "platform/kit/CGUICommand.h"

@@ -1,5 +1,5 @@
-#include "services/SystemMessageDispatcher.h"
-#include "services/SystemMessagePosters.h"
+#include "utility/SystemMessageDispatcher.h"
+#include "utility/SystemMessagePosters.h"
 #include "utility/Exceptions.h"
 
 #include "RecordingObserver.h"

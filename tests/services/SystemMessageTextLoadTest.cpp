@@ -1,5 +1,5 @@
-#include "services/SystemMessageDispatcher.h"
-#include "services/SystemMessagePosters.h"
+#include "utility/SystemMessageDispatcher.h"
+#include "utility/SystemMessagePosters.h"
 
 #include "RecordingObserver.h"
 #include "tests/fixtures/LanguageFile.h"

@@ -1,7 +1,7 @@
-#include "services/SystemMessageDispatcher.h"
-#include "services/SystemMessagePosters.h"
-#include "services/SystemMessageToLogger.h"
-#include "shell/Logging.h"
+#include "utility/SystemMessageDispatcher.h"
+#include "utility/SystemMessagePosters.h"
+#include "utility/SystemMessageToLogger.h"
+#include "utility/Logging.h"
 
 #include "platform/logger/LogCapture.h"
 

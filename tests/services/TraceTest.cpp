@@ -1,5 +1,5 @@
 #include "services/Trace.h"
-#include "shell/Logging.h"
+#include "utility/Logging.h"
 
 #include "platform/logger/LogCapture.h"
 #include "platform/os/Tick.h"

@@ -1,5 +1,5 @@
 #include "platform/os/Semaphore.h"
-#include "shell/BlockingQueue.h"
+#include "utility/BlockingQueue.h"
 #include "utility/Exceptions.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "shell/Logging.h"
+#include "utility/Logging.h"
 
 #include "platform/logger/LogCapture.h"
 #include "utility/Exceptions.h"

@@ -3,7 +3,7 @@
 #include "shell/ShutdownManager.h"
 #include "shell/SingleInstanceGuard.h"
 
-#include "gui/ShutdownCommand.h"
+#include "shell/ShutdownCommand.h"
 #include "tests/fixtures/TempDir.h"
 #include "tests/services/RecordingObserver.h"
 #include "utility/Exceptions.h"

@@ -2,7 +2,7 @@
 
 #include "shell/WindowModule.h"
 
-#include "gui/ShutdownCommand.h"
+#include "shell/ShutdownCommand.h"
 #include "project/ProjectRoot.h"
 #include "factory/FactoryVRN.h"
 #include "utility/Exceptions.h"

@@ -3,7 +3,7 @@
 
 #include "TagTestSupport.h"
 
-#include "gui/RunnerTextsAbs.h"
+#include "tags/RunnerTextsAbs.h"
 #include "tags/DisplayableValue.h"
 #include "tags/DurationTagValue.h"
 #include "tags/StringTagValue.h"

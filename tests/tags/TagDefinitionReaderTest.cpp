@@ -2,7 +2,7 @@
 
 #include "TagTestSupport.h"
 
-#include "project/ProjectRootTagsRecording.h"
+#include "tags/ProjectRootTagsRecording.h"
 #include "tags/BitTagValue.h"
 #include "tags/DurationTagValue.h"
 #include "tags/StringTagValue.h"

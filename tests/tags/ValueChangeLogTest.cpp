@@ -2,7 +2,7 @@
 
 #include "TagTestSupport.h"
 
-#include "alarms/UserLoggerRecording.h"
+#include "tags/UserLoggerRecording.h"
 #include "tags/DurationTagValue.h"
 #include "tags/StandAloneValues.h"
 #include "tags/StringTagValue.h"

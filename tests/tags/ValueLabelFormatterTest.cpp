@@ -1,5 +1,5 @@
-#include "gui/RunnerTextsAbs.h"
-#include "services/SystemMessageDispatcher.h"
+#include "tags/RunnerTextsAbs.h"
+#include "utility/SystemMessageDispatcher.h"
 #include "tags/ValueLabelFormatter.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 #include "platform/kit/eGML/eGML_Bitmap.h"
-#include "services/SystemMessageDispatcher.h"
+#include "utility/SystemMessageDispatcher.h"
 #include "tests/fixtures/files/DeviceSandbox.h"
 #include "tests/services/RecordingObserver.h"
 #include "utility/BitmapJobs.h"

@@ -1,6 +1,6 @@
 #include "utility/LanguageTextTable.h"
 
-#include "services/SystemMessageDispatcher.h"
+#include "utility/SystemMessageDispatcher.h"
 #include "tests/fixtures/LanguageFile.h"
 #include "tests/fixtures/TempDir.h"
 

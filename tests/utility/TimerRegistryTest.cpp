@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "platform/os/Tick.h"
-#include "services/DeferredCallList.h"
+#include "utility/DeferredCallList.h"
 #include "utility/TimerRegistry.h"
 
 using namespace KTN::Utility;

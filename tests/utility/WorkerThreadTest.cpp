@@ -1,7 +1,7 @@
 #include "platform/os/Event.h"
 #include "platform/os/Thread.h"
 #include "platform/scheduler/ThreadScheduler.h"
-#include "shell/BlockingQueue.h"
+#include "utility/BlockingQueue.h"
 #include "utility/WorkerThread.h"
 
 #include <gtest/gtest.h>

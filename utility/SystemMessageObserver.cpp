@@ -1,6 +1,6 @@
-#include "services/SystemMessageObserver.h"
+#include "utility/SystemMessageObserver.h"
 
-#include "services/SystemMessageDispatcher.h"
+#include "utility/SystemMessageDispatcher.h"
 #include "utility/StringUtilities.h"
 
 namespace SystemMessage {

@@ -6,7 +6,7 @@
 // Information messages and UpdateRequired always post with Action::None. Messages 4
 // (EntryScreenNotFound), 18 (FileStructureMismatch) and 19 (NoAuthorization) have no poster.
 
-#include "services/SystemMessageTypes.h"
+#include "utility/SystemMessageTypes.h"
 
 #include <cstdint>
 #include <string>

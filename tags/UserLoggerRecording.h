@@ -2,7 +2,7 @@
 // A user action log that keeps the tag-change lines it is given, for tests and for running
 // without the real log. Installs itself for its lifetime.
 
-#include "alarms/UserLoggerAbs.h"
+#include "tags/UserLoggerAbs.h"
 #include "tags/DisplayableValue.h"
 #include "tags/StringTagValue.h"
 

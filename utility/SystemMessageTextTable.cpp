@@ -1,7 +1,7 @@
-#include "services/SystemMessageTextTable.h"
+#include "utility/SystemMessageTextTable.h"
 
-#include "services/SystemMessagePosters.h"
-#include "services/SystemMessageTypes.h"
+#include "utility/SystemMessagePosters.h"
+#include "utility/SystemMessageTypes.h"
 #include "utility/XmlConfigReader.h"
 
 #include <array>

@@ -1,4 +1,4 @@
-#include "services/TouchFactoryVRN.h"
+#include "factory/TouchFactoryVRN.h"
 
 #include "project/ProjectRoot.h"
 #include "services/BacklightVRN.h"

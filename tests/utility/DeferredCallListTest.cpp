@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "services/DeferredCallList.h"
+#include "utility/DeferredCallList.h"
 
 TEST(DeferredCallList, RunsInOrderOnceIncludingCallsAddedMeanwhile)
 {

@@ -1,4 +1,4 @@
-#include "shell/BlockingQueue.h"
+#include "utility/BlockingQueue.h"
 
 #include "platform/os/Semaphore.h"
 #include "utility/Exceptions.h"

@@ -4,7 +4,7 @@
 // shown in the fatal-error box; it is caught here, after the application object is destroyed,
 // and becomes ExitCodeUnexpectedError.
 
-#include "shell/RuntimeApplication.h"
+#include "application/RuntimeApplication.h"
 
 #include <functional>
 #include <memory>

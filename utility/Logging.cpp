@@ -1,6 +1,6 @@
-#include "shell/Logging.h"
+#include "utility/Logging.h"
 
-#include "shell/RuntimeVersion.h"
+#include "utility/RuntimeVersion.h"
 #include "utility/Exceptions.h"
 #include "utility/Utf8Text.h"
 

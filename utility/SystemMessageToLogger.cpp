@@ -1,6 +1,6 @@
-#include "services/SystemMessageToLogger.h"
+#include "utility/SystemMessageToLogger.h"
 
-#include "shell/Logging.h"
+#include "utility/Logging.h"
 
 #include <stdexcept>
 

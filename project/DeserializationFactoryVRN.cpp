@@ -1,6 +1,6 @@
-#include "communication/DeserializationFactoryVRN.h"
+#include "project/DeserializationFactoryVRN.h"
 
-#include "communication/ProjectRootProject.h"
+#include "project/ProjectRootProject.h"
 #include "communication/TagCommSetup.h"
 #include "communication/TagServices.h"
 #include "project/ProjectRoot.h"

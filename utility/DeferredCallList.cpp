@@ -1,4 +1,4 @@
-#include "services/DeferredCallList.h"
+#include "utility/DeferredCallList.h"
 
 DeferredCallList& DeferredCallList::Instance()
 {

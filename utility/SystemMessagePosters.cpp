@@ -1,6 +1,6 @@
-#include "services/SystemMessagePosters.h"
+#include "utility/SystemMessagePosters.h"
 
-#include "services/SystemMessageDispatcher.h"
+#include "utility/SystemMessageDispatcher.h"
 
 // Every poster copies its arguments into a call of the observer method of its message and hands
 // that call to the dispatcher, which runs it on each observer and then applies the action. The

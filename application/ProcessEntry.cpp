@@ -1,4 +1,4 @@
-#include "shell/ProcessEntry.h"
+#include "application/ProcessEntry.h"
 
 #include "platform/os/Process.h"
 #include "services/ProcessList.h"

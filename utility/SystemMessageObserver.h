@@ -3,7 +3,7 @@
 // Observer implements every one of them once (fetch the current text, fill "%1"/"%2", fix the
 // level) and leaves only OnMessage to the concrete observers (OS boxes, message list, log).
 
-#include "services/SystemMessageTypes.h"
+#include "utility/SystemMessageTypes.h"
 
 #include <cstdint>
 #include <string>

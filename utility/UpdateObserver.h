@@ -4,7 +4,7 @@
 // OnUpdate then runs on the GUI thread. An observer destroyed before its posted call runs is
 // not called. Observers are created and destroyed on the GUI thread.
 
-#include "gui/GuiCallQueue.h"
+#include "utility/GuiCallQueue.h"
 #include "platform/lq/DataModelObserver.h"
 
 #include <atomic>

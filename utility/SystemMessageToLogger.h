@@ -2,7 +2,7 @@
 // Writes every system message to the diagnostic log while the GUI runs, in category "SysMsg":
 // errors at level "Error", warnings at "Warning", information at "Info".
 
-#include "services/SystemMessageObserver.h"
+#include "utility/SystemMessageObserver.h"
 
 namespace SystemMessage {
 

@@ -1,4 +1,4 @@
-#include "services/SystemMessageDispatcher.h"
+#include "utility/SystemMessageDispatcher.h"
 
 #include "platform/logger/Logger.h"
 #include "utility/Exceptions.h"

@@ -1,11 +1,11 @@
-#include "shell/ProcessEntry.h"
-#include "shell/RuntimeApplication.h"
+#include "application/ProcessEntry.h"
+#include "application/RuntimeApplication.h"
 
 #include "platform/logger/LogCapture.h"
-#include "services/SystemMessageDispatcher.h"
-#include "services/SystemMessagePosters.h"
-#include "services/SystemMessageToLogger.h"
-#include "shell/Logging.h"
+#include "utility/SystemMessageDispatcher.h"
+#include "utility/SystemMessagePosters.h"
+#include "utility/SystemMessageToLogger.h"
+#include "utility/Logging.h"
 #include "utility/Exceptions.h"
 #include "utility/MessageBox.h"
 

@@ -1,4 +1,4 @@
-#include "communication/ProjectRootProject.h"
+#include "project/ProjectRootProject.h"
 
 #include "project/ProjectRoot.h"
 #include "shell/ProjectSectionHeader.h"

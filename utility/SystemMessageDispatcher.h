@@ -8,9 +8,9 @@
 // instance (its observers are released when that post ends) instead of touching freed memory;
 // a post after DestroyInstance builds a fresh dispatcher with no observers and English texts.
 
-#include "services/SystemMessageObserver.h"
-#include "services/SystemMessageTextTable.h"
-#include "services/SystemMessageTypes.h"
+#include "utility/SystemMessageObserver.h"
+#include "utility/SystemMessageTextTable.h"
+#include "utility/SystemMessageTypes.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,7 +1,7 @@
 // The project header settings and name tables as the project read hands them to the project
 // root, on files written by the project writer.
 
-#include "shell/ProjectDeserializer.h"
+#include "application/ProjectDeserializer.h"
 
 #include "platform/os/DeviceConfig.h"
 #include "project/ProjectRoot.h"

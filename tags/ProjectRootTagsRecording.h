@@ -2,7 +2,7 @@
 // An in-memory ProjectRootTagsAbs: keeps the type statistics and the system values it is given
 // and answers names from a map that the caller fills.
 
-#include "project/ProjectRootTagsAbs.h"
+#include "tags/ProjectRootTagsAbs.h"
 
 #include <map>
 #include <vector>

@@ -4,7 +4,7 @@
 
 #include "tests/communication/CommTestSupport.h"
 
-#include "tags/SystemValueFactory.h"
+#include "communication/SystemValueFactory.h"
 #include "tags/SystemValueHelpers.h"
 
 using namespace CommTest;
