@@ -1,3 +1,21 @@
+# Headers that nearly every file of a folder parses: precompiled once per library and test
+# binary, since parsing them is most of a compile (HMI_PCH, on by default).
+set(HMI_PCH_HEADERS
+  <algorithm> <array> <atomic> <chrono> <cstdint> <cstring> <functional> <map> <memory>
+  <mutex> <optional> <set> <string> <thread> <unordered_map> <utility> <vector>)
+
+function(hmi_precompile target)
+  if(NOT HMI_PCH)
+    return()
+  endif()
+  set(headers ${HMI_PCH_HEADERS} ${ARGN})
+  set(cxx_headers)
+  foreach(header IN LISTS headers)
+    list(APPEND cxx_headers "$<$<COMPILE_LANGUAGE:CXX>:${header}>")
+  endforeach()
+  target_precompile_headers(${target} PRIVATE ${cxx_headers})
+endfunction()
+
 # hmi_add_library(<target> [DEPS <targets...>])
 # Builds the .cpp files of the calling folder (not its sub-folders; list those with SUBDIRS)
 # into a static library. A folder without sources yet becomes an interface library, so that
@@ -17,20 +35,27 @@ function(hmi_add_library target)
     set(sources ${stub})
   endif()
   add_library(${target} STATIC ${sources})
+  hmi_precompile(${target})
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/generated)
   target_link_libraries(${target} PUBLIC ${ARG_DEPS} Threads::Threads)
 endfunction()
 
-# hmi_add_test(<name> <folder under tests/> [NEEDS_VRN] [SERIAL] [DEPS <targets...>])
-# One GoogleTest binary per folder; each test case is registered with CTest.
+# hmi_add_test(<name> <folder under tests/> [NEEDS_VRN] [SERIAL] [THREADS] [DEPS <targets...>])
+# One GoogleTest binary per folder, registered with CTest as one test. THREADS labels it
+# "threads": the code under test starts threads, so the suite also runs under
+# ThreadSanitizer.
 function(hmi_add_test name folder)
-  cmake_parse_arguments(ARG "NEEDS_VRN;SERIAL" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "NEEDS_VRN;SERIAL;THREADS" "" "DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/${folder}/*.cpp)
   if(NOT sources)
     return()
   endif()
   set(target test_${name})
   add_executable(${target} ${sources})
+  hmi_precompile(${target} <gtest/gtest.h> <gmock/gmock.h>)
+  # Suites keep their helpers and fixtures file-local under the same short names, so each test
+  # file stays its own translation unit; the precompiled GoogleTest header does the saving here.
+  set_target_properties(${target} PROPERTIES UNITY_BUILD OFF)
   target_link_libraries(${target} PRIVATE ${ARG_DEPS} hmi_testsupport GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${target} PRIVATE
     HMI_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
@@ -41,13 +66,17 @@ function(hmi_add_test name folder)
     add_dependencies(${target} vrn)
     target_compile_definitions(${target} PRIVATE HMI_VRN_PATH="$<TARGET_FILE:vrn>")
   endif()
-  set(properties TIMEOUT 120)
+  # One CTest test per binary: starting a sanitized binary costs most of a second, which per case
+  # was most of the test time; the suites do not depend on running one case per process.
+  add_test(NAME ${target} COMMAND ${target} --gtest_brief=1 WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+  set(properties TIMEOUT 900)
+  if(ARG_THREADS)
+    list(APPEND properties LABELS threads)
+    set_property(GLOBAL APPEND PROPERTY HMI_THREADED_TESTS ${target})
+  endif()
   if(ARG_SERIAL)
     # Suites whose processes reach every runtime of this user ("-quit") run alone.
     list(APPEND properties RUN_SERIAL TRUE)
   endif()
-  gtest_discover_tests(${target}
-    DISCOVERY_MODE PRE_TEST
-    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    PROPERTIES ${properties})
+  set_tests_properties(${target} PROPERTIES ${properties})
 endfunction()

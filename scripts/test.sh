@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Sets up the machine, builds with warnings as errors and runs every suite, then runs the
-# suites once more under AddressSanitizer and UndefinedBehaviorSanitizer, and the suites of the
-# code shared between the device, reporting and GUI threads under ThreadSanitizer.
+# The README's test command. Sets up the machine, checks that every folder looks only down the
+# layers, builds once with AddressSanitizer, UndefinedBehaviorSanitizer and warnings as errors and
+# runs every suite there, then builds the suites of threaded code with ThreadSanitizer and runs
+# them again.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 cd "$here"
@@ -9,20 +10,23 @@ bash scripts/setup.sh
 export CCACHE_DIR=${CCACHE_DIR:-$here/build/.ccache}
 jobs=$(nproc)
 
-bash scripts/build.sh build/check -DHMI_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
-ctest --test-dir build/check --output-on-failure --parallel "$jobs"
+python3 scripts/check-layers.py
 
-bash scripts/build.sh build/sanitize -DHMI_WERROR=ON -DHMI_SANITIZE=ON -DHMI_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug
+# -g1 keeps the line tables the sanitizers' reports need and leaves out the rest of the debug
+# information, which costs compile and link time; unity batches and precompiled headers parse
+# each heavy header once per batch instead of once per file.
+fast=(-G Ninja -DHMI_WERROR=ON -DCMAKE_UNITY_BUILD=ON
+      -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1 -DCMAKE_BUILD_TYPE=Debug)
+
+bash scripts/build.sh build/sanitize "${fast[@]}" -DHMI_SANITIZE=ON
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build/sanitize --output-on-failure --parallel "$jobs"
 
-tsan_targets=(test_platform_hwservices test_services test_utility rcsim hmi_dllfixture)
-tsan_tests='^(HwApi|Guid|PersistentBlock|Touchscreen|Backlight|RemoteControl|SystemMessageList|DllCall|DeviceInfo|TouchGesture|CallbackCommand|BitmapJobs|MemoryDC|WorkerThread|EventSignal|Future)'
 if [ ! -f build/threads/build.ninja ]; then
-  cmake -S . -B build/threads -G Ninja -DHMI_WERROR=ON -DHMI_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DCMAKE_CXX_FLAGS=-fsanitize=thread -DCMAKE_C_FLAGS=-fsanitize=thread \
+  cmake -S . -B build/threads "${fast[@]}" -DHMI_BUILD_BENCH=OFF \
+    -DCMAKE_CXX_FLAGS="-fsanitize=thread -O1" -DCMAKE_C_FLAGS="-fsanitize=thread -O1" \
     -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread -DCMAKE_SHARED_LINKER_FLAGS=-fsanitize=thread
 fi
-cmake --build build/threads --parallel "$jobs" --target "${tsan_targets[@]}"
+cmake --build build/threads --parallel "$jobs" --target threaded_tests
 TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
-  ctest --test-dir build/threads --output-on-failure --parallel "$jobs" -R "$tsan_tests"
+  ctest --test-dir build/threads --output-on-failure --parallel "$jobs" -L threads

@@ -4,7 +4,6 @@
 
 namespace {
 
-constexpr int32_t Px = 1 << 16;
 
 // One text line's height in a font (16.16).
 int32_t LineHeightOf(FontResource_t font) {

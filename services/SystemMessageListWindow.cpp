@@ -5,7 +5,6 @@
 
 namespace {
 
-constexpr int32_t Px = 1 << 16;
 constexpr uint32_t ConfirmRowImage = 9;
 constexpr uint32_t ConfirmAllImage = 10;
 constexpr uint32_t CloseImage = 11;

@@ -11,6 +11,9 @@
 #include <memory>
 #include <string>
 
+// One pixel in the kit's 16.16 fixed-point coordinates.
+inline constexpr int32_t Px = 1 << 16;
+
 // Info 0xFF00FF00, warning 0xFFFF9933, error 0xFFFF0000; any other level throws
 // std::logic_error("System message level not supported").
 uint32_t SystemMessageLevelColour(int32_t level);

@@ -12,10 +12,6 @@
 
 namespace KitDisplay {
 
-namespace {
-constexpr size_t kKeptGestures = 64;
-}
-
 HeadlessDisplay::HeadlessDisplay(int32_t width, int32_t height)
     : m_width(std::max(1, width)), m_height(std::max(1, height)),
       m_pixels(static_cast<size_t>(m_width) * static_cast<size_t>(m_height), 0xFF000000u) {}

@@ -13,7 +13,6 @@ namespace KitDisplay {
 
 namespace {
 
-constexpr size_t kKeptGestures = 64;
 
 uintptr_t VirtualKey(SDL_Keycode key) {
     switch (key) {
