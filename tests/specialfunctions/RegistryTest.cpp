@@ -190,6 +190,10 @@ TEST_F(RegistryTest, PlcIsAcknowledgedOnceAlsoForUnknownAndRefusedIds)
     EXPECT_EQ(registry->ExecuteFromPlc(0x0006, {}, {}, 0, Acknowledge()), 0);
     EXPECT_EQ(acknowledged, 2);
     EXPECT_EQ(messages.Messages().size(), 1u);
+    // The graph confirmation is never the PLC's, whatever the table says.
+    EXPECT_EQ(registry->ExecuteFromPlc(0xFF00, {}, {}, 0, Acknowledge()), 0);
+    EXPECT_EQ(acknowledged, 3);
+    EXPECT_EQ(messages.Messages().size(), 1u);
 }
 
 TEST_F(RegistryTest, PlcIsAcknowledgedWhenAPostedFunctionHasReallyFinished)
