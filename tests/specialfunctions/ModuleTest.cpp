@@ -8,7 +8,7 @@
 
 #include "communication/ControlStatusService.h"
 #include "project/ProjectRoot.h"
-#include "project/ScreenManagerAbs.h"
+#include "services/ScreenManagerAbs.h"
 #include "services/PanelServiceAbs.h"
 #include "shell/SingleInstanceGuard.h"
 #include "tags/NumericValue.h"
