@@ -17,8 +17,8 @@
 #include "shell/Configuration.h"
 #include "shell/SingleInstanceGuard.h"
 #include "shell/WindowModule.h"
-#include "gui/SpecialFunctionsAbs.h"
 #include "project/GraphBlockManagerAbs.h"
+#include "specialfunctions/ModuleVRN.h"
 #include "utility/TemporaryFolder.h"
 
 #include <stdexcept>
@@ -86,9 +86,9 @@ std::shared_ptr<GraphFactoryAbs> VRN::CreateGraphFactory()
 std::shared_ptr<SF::ModuleAbs> VRN::CreateSpecialFunctions()
 {
     if (!m_specialFunctionFactory) {
-        m_specialFunctionFactory = std::make_shared<SF::FactoryNull>();
+        m_specialFunctionFactory = std::make_shared<SF::FactoryVRN>();
     }
-    return std::make_shared<SF::ModuleNull>(m_specialFunctionFactory);
+    return std::make_shared<SF::ModuleVRN>(m_specialFunctionFactory);
 }
 
 bool VRN::CreateUserLogger(ProjectRoot&)

@@ -1,0 +1,31 @@
+#pragma once
+// The special-function module of the runtime: the module factory keeps one FactoryVRN and makes
+// a ModuleVRN per request of the GUI runner, which builds the registry and registers every id.
+
+#include "specialfunctions/ServiceContext.h"
+#include "gui/SpecialFunctionsAbs.h"
+
+#include <memory>
+
+namespace SF {
+
+class FactoryVRN : public FactoryAbs {
+public:
+    void OnSpecialFunctionsCreated(const std::shared_ptr<SpecialFunctionsAbs>&, bool) override {}
+};
+
+class ModuleVRN : public ModuleAbs {
+public:
+    explicit ModuleVRN(std::shared_ptr<FactoryAbs> factory, Subsystems subsystems = {})
+        : ModuleAbs(std::move(factory)), m_subsystems(subsystems)
+    {
+    }
+
+    std::shared_ptr<SpecialFunctionsAbs> CreateSpecialFunctions(const PermissionMap& permissions, ProjectRoot& root,
+                                                                ScreenManagerAbs& screenManager) override;
+
+private:
+    Subsystems m_subsystems;
+};
+
+} // namespace SF

@@ -1,0 +1,203 @@
+// Every id of the runtime and the functor that answers it, registered feature by feature. The
+// functions of subsystems that are not part of this build yet are registered already, with a
+// body that does nothing and answers 0 (could not run), so that their ids are known.
+
+#include "specialfunctions/BacklightFunctions.h"
+#include "specialfunctions/ClockFunctions.h"
+#include "specialfunctions/CloseKeyboardCommand.h"
+#include "specialfunctions/ConfirmationAnswers.h"
+#include "specialfunctions/KeyboardKeys.h"
+#include "specialfunctions/KeyboardNavigation.h"
+#include "specialfunctions/KeyboardSwitching.h"
+#include "specialfunctions/ServiceContext.h"
+#include "specialfunctions/SpecialFunctions.h"
+#include "specialfunctions/SystemFunctions.h"
+
+#include "tags/TagRegistry.h"
+
+#include <initializer_list>
+
+namespace SF {
+
+namespace {
+
+// One id, or a run of ids registered in the order given (first may lie above last).
+struct IdRun {
+    IdRun(std::uint16_t id) : first(id), last(id) {} // NOLINT: single ids read as runs
+    IdRun(std::uint16_t from, std::uint16_t to) : first(from), last(to) {}
+    std::uint16_t first;
+    std::uint16_t last;
+};
+
+class Registrar {
+public:
+    explicit Registrar(SpecialFunctions& registry) : m_registry(registry) {}
+
+    void Each(std::initializer_list<IdRun> runs, const Functor& functor)
+    {
+        for (const IdRun& run : runs) {
+            const int step = run.first <= run.last ? 1 : -1;
+            for (int id = run.first;; id += step) {
+                m_registry.Register(static_cast<std::uint16_t>(id), functor);
+                if (id == run.last) {
+                    break;
+                }
+            }
+        }
+    }
+    void One(std::uint16_t id, const Functor& functor) { m_registry.Register(id, functor); }
+    void Unbuilt(std::initializer_list<IdRun> runs) { Each(runs, Unavailable()); }
+    void UnbuiltByPlc(std::initializer_list<std::uint16_t> ids)
+    {
+        for (const std::uint16_t id : ids) {
+            m_registry.RegisterByPlc(id, Unavailable());
+        }
+    }
+
+private:
+    SpecialFunctions& m_registry;
+};
+
+void RegisterAlarms(Registrar& r)
+{
+    r.Unbuilt({{0x0000, 0x0005}, 0x000E, 0x0014, 0x0089, 0x000D, 0x0015, 0x0016, 0x0018, 0x00CE, 0x00CF, 0x00D2,
+               0x00D3, {0x00D6, 0x00D9}, 0x00DD, 0x00DE, 0x000C, 0x0010, 0x000A, 0x000B, 0x000F, 0x00DC});
+}
+
+void RegisterSystem(Registrar& r, const ServiceContext& c)
+{
+    r.One(0x0020, PreviousScreen(c.screens));
+    r.Unbuilt({0x00FF, 0x00D4});                                                     // snapshots
+    r.Unbuilt({0x00B5, 0x00E7, 0x00C6, 0x00D5, 0x00C5, 0x00D1, 0x00CA, 0x00CB});     // scripts, programs
+    r.One(0x0063, Reboot(c.userLog));
+    r.One(0x0064, ShutDown(c.userLog));
+    r.One(0x0062, RestartVRN(c.userLog));
+    r.Each({{0x0095, 0x0090}, {0x009D, 0x0098}}, FixedAnswer(1));                   // date and time fields
+}
+
+void RegisterClockTouchAndDialogs(Registrar& r, const ServiceContext& c)
+{
+    TagRegistry& tags = TagRegistry::Instance();
+    r.One(0x0096, PlcClock(PlcClock::Direction::Read, c.controlStatus));
+    r.One(0x0097, PlcClock(PlcClock::Direction::Write, c.controlStatus));
+    r.One(0x0066, ClockSetting(ClockSetting::Setting::SummerTime, tags.Find(ClockSetting::SummerTimeTag),
+                               c.configuration, c.userLog));
+    r.One(0x0065, ClockSetting(ClockSetting::Setting::TwelveHourClock, tags.Find(ClockSetting::TwelveHourClockTag),
+                               c.configuration, c.userLog));
+
+    r.One(0x0067, TouchLock(c.touchscreen));
+    r.One(0x0085, BacklightSwitch(c.backlight, BacklightSwitch::Action::Off));
+    r.One(0x0086, BacklightSwitch(c.backlight, BacklightSwitch::Action::LearnDimValue));
+    r.One(0x0080, SetBacklight(c.backlightLevel, 100));
+    r.One(0x0081, SetBacklight(c.backlightLevel, 80));
+    r.One(0x0082, SetBacklight(c.backlightLevel, 60));
+    r.One(0x0083, SetBacklight(c.backlightLevel, 40));
+    r.One(0x007E, SetBacklightStatic(c.backlight));
+    r.One(0x007F, SetBacklightDynamic(c.backlight));
+
+    r.One(0x00B4, FixedAnswer(1));                                                  // beep on a fault
+    r.One(0xFFFE, CloseHelpScreen(c.screens));
+    r.Each({0x00DA, 0x00DB}, CloseDialog(c.screens));
+    r.One(0xFF01, RevealPassword(c.screens));
+    r.Unbuilt({0x00A4});                                                            // window frame
+    r.One(0x00A5, FixedAnswer(0));                                                  // about box
+}
+
+void RegisterKeyboards(Registrar& r, const ServiceContext& c)
+{
+    ScreenOperations* s = c.screens;
+    const KeyboardClosing closing = c.Closing();
+    r.One(0x048A, StepKey(s, true, true, false));
+    r.One(0x048B, StepKey(s, true, false, false));
+    r.One(0x0488, StepKey(s, false, true, false));
+    r.One(0x0489, StepKey(s, false, false, false));
+    r.One(0x0480, Clear(s));
+    r.One(0x0485, Backspace(s));
+    r.Each({0x0484, 0x041B, 0x0483, 0x048F, 0x04AB}, CloseKeyboard(closing));
+    r.One(0x041C, Sign(s));
+    r.One(0x0420, Space(s));
+    r.One(0x04A8, SetKeyboardString(closing, false));
+    r.One(0x04AA, SetKeyboardString(closing, true));
+    r.One(0x04A7, SetKeyboardValue(closing, false));
+    r.One(0x04A9, SetKeyboardValue(closing, true));
+    r.One(0x04AC, EnterKey(s));
+    r.Each({{0x0630, 0x0639}}, SyncronKey(s));
+    r.One(0x0688, StepKey(s, false, true, true));
+    r.One(0x0689, StepKey(s, false, false, true));
+    r.One(0x068A, StepKey(s, true, true, true));
+    r.One(0x068B, StepKey(s, true, false, true));
+    r.Unbuilt({{0x0691, 0x0694}});                                                  // tag steps
+    r.Each({0x0680, 0x062D, 0x0608}, SyncronKey(s));
+
+    r.Each({0x04A2, 0x04A1}, MoveKeyboard(s));
+    r.Each({0x0491, 0x0490, 0x0493, 0x0492}, ScrollNavigation(s));
+    r.Each({0x048D, 0x04C2}, AnswerKey(c.registry, c.scripts, AnswerKey::Answer::Cancel));
+    r.Each({0x048E, 0x04C1}, AnswerKey(c.registry, c.scripts, AnswerKey::Answer::Ok));
+    r.Each({0x04AF, 0x04C0}, AnswerKey(c.registry, c.scripts, AnswerKey::Answer::Yes));
+    r.Each({0x0101, 0x0102, {0x0105, 0x0107}, 0x0109}, NumericKeyboard(s));
+    r.One(0x01C8, AlphaNumericKeyboard(s));
+    r.One(0x017A, UserDefinedKeyboard(s));
+    r.Each({{0x04C9, 0x04CC}}, DisplayCursorNavigation(s));
+
+    r.Each({0x0482, 0x04A3}, ChangeLayout(s, ChangeLayout::Key::Caps));
+    r.Each({0x0481, 0x04AE, 0x04C4, 0x04C6}, ChangeLayout(s, ChangeLayout::Key::Alt));
+}
+
+void RegisterTrendsConversionsLanguageRecipes(Registrar& r)
+{
+    r.Unbuilt({0x0C0C, 0x0C15, 0x0C16, 0x0C0D, 0x0C17, 0x0C1E, 0x0C1D, 0x0C13, 0x0C18, 0x0C19, 0x0C1F, 0x0C1A,
+               0x0C14, 0x0C06, 0x0C07, 0x0C03, 0x0C04, 0x0C08, 0x0C09, 0x0C0B, 0x0C0A, 0x0C10, 0x0C11, 0x0C12,
+               0x0C0E, 0x0C0F, 0x0C1C, 0x0C1B, 0xFF00});
+    r.Unbuilt({0x1100, 0x1101});
+    r.Unbuilt({0x0264});
+    r.Unbuilt({0x0800, 0x0801, 0x0802, 0x0807, 0x0816, 0x080F, 0x0817, 0x0813, 0x0818, 0x0823, 0x081D, 0x081E,
+               0x0824, 0x081F, 0x0820, 0x0821, 0x080E, 0x0815, 0x081B, 0x0814, 0x0819, 0x081A, 0x081C,
+               {0x0808, 0x080D}, {0x0803, 0x0806}, 0x0825});
+    r.UnbuiltByPlc({0x0800, 0x0801, 0x0802, 0x0807});
+}
+
+void RegisterListsPrintingAndUsers(Registrar& r)
+{
+    r.Unbuilt({{0x0E00, 0x0E05}, 0x0E07, 0x0E08, 0x0E09, 0x0E06, 0x0E0A, 0x0E0B, 0x0E0C});
+    r.Unbuilt({{0x1602, 0x1605}, 0x1600, 0x1601, 0x1606, 0x1607});
+    r.Unbuilt({0x0314, 0x0315, 0x030D, 0x0321, 0x0322, 0x0300, 0x0320});
+    r.Unbuilt({{0x1000, 0x1004}});
+    r.Unbuilt({0x1005});
+    r.Unbuilt({0x0507, 0x0527, 0x0501, 0x050B, 0x052B, 0x0538, 0x0539, 0x0530, 0x0531, 0x050C, 0x052C,
+               {0x0534, 0x0537}, 0x053A, 0x053B, 0x050A, 0x052A, 0x04B5, 0x04B3, 0x04B4, 0x050D, 0x0509,
+               0x0500, 0x0520, 0x0502, 0x0522, 0x0503, 0x0523, 0x0504, 0x0524, 0x0505, 0x0525, 0x0506, 0x0526,
+               0x0508, 0x0528, 0x053E, 0x053F, 0x0540});
+}
+
+void RegisterScreensCommunicationAndMedia(Registrar& r)
+{
+    r.Unbuilt({{0x1200, 0x1204}});
+    r.Unbuilt({{0x0B00, 0x0B03}, {0x0B22, 0x0B25}, {0x0B1A, 0x0B21}, {0x0B40, 0x0B47}, {0x0B0E, 0x0B11},
+               {0x0B2E, 0x0B31}, {0x0B48, 0x0B4D}, 0x0B3A, 0x0B04});
+    r.Unbuilt({{0x1300, 0x1305}});
+    r.Unbuilt({{0x1400, 0x1406}});
+    r.Unbuilt({{0x1500, 0x1503}});
+    r.Unbuilt({{0x1700, 0x1703}});
+}
+
+} // namespace
+
+void SpecialFunctions::RegisterAll(ProjectRoot& root, ScreenManagerAbs& screenManager, const Subsystems& subsystems)
+{
+    RegisterAll(ServiceContext::FromProject(*this, root, screenManager, subsystems));
+}
+
+void SpecialFunctions::RegisterAll(const ServiceContext& context)
+{
+    m_screens = context.screens;
+    Registrar registrar(*this);
+    RegisterAlarms(registrar);
+    RegisterSystem(registrar, context);
+    RegisterClockTouchAndDialogs(registrar, context);
+    RegisterKeyboards(registrar, context);
+    RegisterTrendsConversionsLanguageRecipes(registrar);
+    RegisterListsPrintingAndUsers(registrar);
+    RegisterScreensCommunicationAndMedia(registrar);
+}
+
+} // namespace SF

@@ -1,0 +1,73 @@
+#pragma once
+// What the special functions ask of the screen manager: the keyboard on top of the pop-up
+// stack, opening and closing keyboards, dialogs and the help screen, the previous screen and the
+// project's keyboard table. The screen manager implements it; the do-nothing variant has no
+// screens, opens nothing and completes every posted request at once.
+//
+// The Post operations queue their work for the GUI thread's next frame step and run `done` once
+// that work has run.
+
+#include "specialfunctions/KeyboardTarget.h"
+#include "gui/SpecialFunctionsAbs.h"
+
+#include <cstdint>
+
+class DisplayableValue;
+
+namespace SF {
+
+class ScreenOperations {
+public:
+    static constexpr std::uint16_t NoScreen = 0xFFFF;
+    static constexpr std::uint16_t NoScript = 0xFFFF;
+
+    virtual ~ScreenOperations() = default;
+
+    // The keyboard or system dialog on top of the pop-up stack; null when none is open.
+    virtual KeyboardTarget* GetKeyboardTarget() = 0;
+    // Commits (accept) or discards the entry of the keyboard on top and, when it agrees, runs
+    // the script (unless NoScript) and removes the keyboard. Nothing without a keyboard.
+    virtual void CloseKeyboard(bool accept, std::uint16_t closingId, std::uint16_t script) = 0;
+    // Opens keyboard screen `keyboard` (or, fromTable, keyboard-table entry `keyboard`) for the
+    // object and its value binding.
+    virtual void OpenKeyboardForObject(bool fromTable, std::uint16_t keyboard, ScreenObject& object,
+                                       DisplayableValue& binding) = 0;
+    // Opens keyboard-table entry `keyboard` with the calling object (the confirmation dialogs).
+    virtual void PostOpenKeyboard(std::uint16_t keyboard, ScreenObject* caller) = 0;
+    // Shows the screen id in the top pop-up (the key layouts); NoScreen shows nothing.
+    virtual void PostShowScreenId(std::uint16_t screenId, Completion done) = 0;
+    // Back to the previous screen of the screen ring, with these screen-change flags.
+    virtual void PostPreviousScreen(std::uint8_t flags, Completion done) = 0;
+    // Closes the topmost dialog (its close script runs).
+    virtual void CloseTopDialog() = 0;
+    // Closes every pop-up; keyboards are cancelled.
+    virtual void CloseAllPopups() = 0;
+    // Closes the help screen (its close script runs).
+    virtual void CloseHelp() = 0;
+    // The screen id of entry n of the project's keyboard table; NoScreen when out of range.
+    virtual std::uint16_t GetKeyboardTableScreenId(std::uint16_t index) const = 0;
+};
+
+class ScreenOperationsNull : public ScreenOperations {
+public:
+    KeyboardTarget* GetKeyboardTarget() override { return nullptr; }
+    void CloseKeyboard(bool, std::uint16_t, std::uint16_t) override {}
+    void OpenKeyboardForObject(bool, std::uint16_t, ScreenObject&, DisplayableValue&) override {}
+    void PostOpenKeyboard(std::uint16_t, ScreenObject*) override {}
+    void PostShowScreenId(std::uint16_t, Completion done) override { Finish(done); }
+    void PostPreviousScreen(std::uint8_t, Completion done) override { Finish(done); }
+    void CloseTopDialog() override {}
+    void CloseAllPopups() override {}
+    void CloseHelp() override {}
+    std::uint16_t GetKeyboardTableScreenId(std::uint16_t) const override { return NoScreen; }
+
+private:
+    static void Finish(const Completion& done)
+    {
+        if (done) {
+            done();
+        }
+    }
+};
+
+} // namespace SF

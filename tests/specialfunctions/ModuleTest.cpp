@@ -1,0 +1,165 @@
+// The module builds the registry from the project root: the root's configuration, touch and
+// backlight service, control-status service and backlight level, and the screen manager's
+// screen operations.
+
+#include "RegistryFixture.h"
+
+#include "specialfunctions/ModuleVRN.h"
+
+#include "communication/ControlStatusService.h"
+#include "project/ProjectRoot.h"
+#include "services/ScreenManagerAbs.h"
+#include "services/PanelServiceAbs.h"
+#include "shell/SingleInstanceGuard.h"
+#include "tags/NumericValue.h"
+
+namespace {
+
+using SfTest::Journal;
+
+// Makes only what the project root makes itself.
+class RootFactory : public Factory::ModuleFactoryAbs {
+public:
+    std::shared_ptr<Deserialization::FactoryAbs> CreateDeserializationFactory() override { return {}; }
+    std::shared_ptr<JX::ModelGUIAbs> CreateModelGUI(std::shared_ptr<Wnd::WindowWin>*, ProjectRoot&) override { return {}; }
+    std::shared_ptr<ConfigAbs> CreateConfiguration(ProjectRoot&) override { return {}; }
+    std::shared_ptr<Rnd::ModuleAbs> CreateRenderModule(std::shared_ptr<Wnd::WindowWin>*, ControlDefaults&, ProjectRoot&,
+                                                       bool) override
+    {
+        return {};
+    }
+    std::shared_ptr<GraphFactoryAbs> CreateGraphFactory() override { return {}; }
+    std::shared_ptr<SF::ModuleAbs> CreateSpecialFunctions() override { return {}; }
+    bool CreateUserLogger(ProjectRoot&) override { return false; }
+    std::unique_ptr<ScreenManagerAbs> CreateScreenManager(void*, ProjectRoot&) override { return {}; }
+    std::shared_ptr<Factory::detail::Q2QModuleVRN> CreateQ2QModule() override { return {}; }
+    std::shared_ptr<Tag::ModuleAbs> CreateTagModule() override { return {}; }
+    std::shared_ptr<Tag::FactoryAbs> CreateTagFactory() override { return {}; }
+    std::shared_ptr<CommEmulQ2Q::ModuleAbs> CreateQ2QEmulationModule() override { return {}; }
+    std::shared_ptr<Wnd::Module> CreateWindowModule() override { return {}; }
+    std::shared_ptr<Wnd::WindowWin> CreateRuntimeWindow(int, int, const std::string&, const std::string&,
+                                                        ProjectRoot&) override
+    {
+        return {};
+    }
+    std::shared_ptr<Wnd::WindowWin> CreateHiddenWindow(int, int, const std::string&, const std::string&,
+                                                       uint32_t) override
+    {
+        return {};
+    }
+    std::shared_ptr<KTN::Print::PrinterAbs> CreatePrinter(uint32_t, uint32_t) override
+    {
+        return std::make_shared<KTN::Print::PrinterNull>();
+    }
+    std::shared_ptr<Alarm::FactoryAbs> CreateAlarmFactory() override { return {}; }
+    void ReservedNoOperation() override {}
+    std::shared_ptr<RunnerGUI> CreateRunner(ProjectRoot&, std::shared_ptr<Wnd::WindowWin>) override { return {}; }
+    std::shared_ptr<EventManagerAbs> CreateEventManager(uint32_t) override { return std::make_shared<EventManagerNull>(); }
+    std::shared_ptr<KTN::Touch::FactoryAbs> CreateTouchFactory() override { return {}; }
+    std::shared_ptr<GraphBlockManagerAbs> CreateGraphBlockManager(uint32_t) override
+    {
+        return std::make_shared<GraphBlockManagerNull>();
+    }
+    std::shared_ptr<KTN::Core::ModuleAbs> CreateCoreModule() override { return {}; }
+    std::shared_ptr<Wnd::WindowWin> CreateChildWindow(int, int, const std::string&, const std::string&,
+                                                      Wnd::WindowHandle, uint32_t) override
+    {
+        return {};
+    }
+    std::shared_ptr<Tag::Gateway::ServiceAbs> CreateGatewayService() override { return {}; }
+    std::unique_ptr<duvizud::ThreadScheduler::Handler> CreateThreadSchedulerHandler() override { return {}; }
+    std::unique_ptr<KTN::Core::SingleInstanceGuard> CreateSingleInstanceGuard() override { return {}; }
+    std::shared_ptr<RecipeManagerAbs> CreateRecipeManager(uint32_t) override
+    {
+        return std::make_shared<RecipeManagerNull>();
+    }
+    std::shared_ptr<TagAccessAbs> CreateTagAccess(ProjectRoot&) override { return {}; }
+};
+
+// The panel's touch and backlight service.
+class Panel : public KTN::Touch::PanelServiceNull, public SfTest::FakeTouchscreen, public SfTest::FakeBacklight {
+public:
+    explicit Panel(Journal& journal) : FakeBacklight(journal) {}
+    void Stop() override { PanelServiceNull::Stop(); }
+};
+
+// A screen manager that offers the screen operations.
+class ScreenManager : public ScreenManagerNull, public SfTest::FakeScreens {
+public:
+    using FakeScreens::FakeScreens;
+};
+
+class RecordingFactory : public SF::FactoryAbs {
+public:
+    void OnSpecialFunctionsCreated(const std::shared_ptr<SF::SpecialFunctionsAbs>& registry, bool flag) override
+    {
+        told.emplace_back(registry.get(), flag);
+    }
+    std::vector<std::pair<SF::SpecialFunctionsAbs*, bool>> told;
+};
+
+class ModuleTest : public testing::Test {
+protected:
+    ModuleTest()
+    {
+        root.SetTouchService(panel);
+        root.RegisterSystemValue(25, level.get());
+    }
+    ~ModuleTest() override { CGUICommandHandler::GetInstance().Clear(); }
+
+    uint32_t rtMode = 0;
+    ProjectRoot root{false, false, false, false, std::make_shared<RootFactory>(),
+                     std::make_shared<Tag::CS::ServiceVRN>(), nullptr, nullptr, &rtMode};
+    Journal journal;
+    std::shared_ptr<Panel> panel = std::make_shared<Panel>(journal);
+    std::unique_ptr<NumericValue<std::uint8_t>> level = MakeNumericValueU8(50);
+    ScreenManager screens{journal};
+    TestSupport::MessageRecorder messages;
+};
+
+TEST_F(ModuleTest, BuildsTheRegistryOnTheProjectsServices)
+{
+    auto factory = std::make_shared<RecordingFactory>();
+    SF::ModuleVRN module(factory);
+    SF::PermissionMap permissions;
+    for (const std::uint16_t id : {0x0081, 0x0067, 0x0097, 0x041C}) {
+        SF::SpecialFunctions::AddPermission(permissions, id, SF::ModeOperator);
+    }
+    const std::shared_ptr<SF::SpecialFunctionsAbs> created = module.Create(permissions, root, screens);
+    const auto registry = std::dynamic_pointer_cast<SF::SpecialFunctions>(created);
+    ASSERT_NE(registry, nullptr);
+    EXPECT_EQ(registry->RegisteredCount(), 351u);
+    ASSERT_EQ(factory->told.size(), 1u);
+    EXPECT_EQ(factory->told[0].first, created.get());
+    EXPECT_TRUE(factory->told[0].second);
+
+    const auto run = [&](std::uint16_t id, std::uint32_t first) {
+        return created->Execute(id, SF::Argument::FromValue(9, first), {}, nullptr, SF::ModeOperator, -1);
+    };
+    EXPECT_EQ(run(0x0081, 0), 1);
+    EXPECT_EQ(level->AsUInt32(), 80u);
+    run(0x0067, 0);
+    EXPECT_EQ(panel->locks, 1);
+    run(0x0097, 3);
+    EXPECT_EQ(messages.Texts(),
+              std::vector<std::string>{"Unable to write local DateTime to PLC with communication number 3"});
+    screens.open = true;
+    run(0x041C, 0);
+    EXPECT_EQ(journal, Journal{"Sign"});
+    EXPECT_EQ(run(0x0020, 0), 0); // not in the permission table
+}
+
+TEST_F(ModuleTest, DoNothingModuleRunsNothingAndStillAcknowledgesThePlc)
+{
+    SF::ModuleNull module(std::make_shared<SF::FactoryNull>());
+    const std::shared_ptr<SF::SpecialFunctionsAbs> registry = module.Create({}, root, screens);
+    ASSERT_NE(registry, nullptr);
+    int acknowledged = 0;
+    EXPECT_EQ(registry->ExecuteFromPlc(0x0081, {}, {}, 0, [&] { ++acknowledged; }), 0);
+    EXPECT_EQ(acknowledged, 1);
+    EXPECT_EQ(registry->Execute(0x0081, {}, {}, nullptr, SF::ModeOperator, -1), 0);
+    EXPECT_EQ(level->AsUInt32(), 50u);
+    EXPECT_TRUE(messages.Messages().empty());
+}
+
+} // namespace
