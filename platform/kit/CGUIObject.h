@@ -63,12 +63,10 @@ public:
     void SetAlpha(uint8_t alpha) { ChangeLook(Alpha, alpha); }
 
     // --- drawing ---
-    // Adds the part of the object the screen shows (GetShownRect) to the graphics wrapper's
-    // invalidated list; nothing when none is shown.
+    // Adds the part of the object the screen shows to the graphics wrapper's invalidated list: its
+    // absolute rectangle cut to every parent's; nothing while the object or a parent is invisible
+    // or the object is not in the current root's tree.
     void Invalidate();
-    // The absolute rectangle cut to every parent's; invalid while the object or a parent is
-    // invisible or the object is not in the current root's tree.
-    CGUIRect GetShownRect() const;
     // Draws the object itself; true when something was drawn. Composites draw their children after
     // it and then call DoPostDraw.
     virtual bool DoDraw() { return false; }
@@ -140,6 +138,8 @@ protected:
 private:
     friend class CGUICompositeObject;
     void AttachTo(CGUICompositeObject* parent);
+    // What Invalidate adds; invalid when nothing of the object is shown.
+    CGUIRect GetShownRect() const;
 
     CGUICompositeObject* m_parent = nullptr;
     uint32_t m_objectId = 0;

@@ -123,8 +123,8 @@ void CGfxWrap::ResetCliprect() {
 }
 
 CGfxWrap::DrawingState CGfxWrap::SaveState() const {
-    return DrawingState{m_lineWidth, m_color,     m_globalAlpha,    m_clip,       m_clipSet,
-                        m_currentBitmap, m_redrawing, m_currentRedraw, m_redrawAreas};
+    return DrawingState{m_lineWidth, m_color, m_globalAlpha, m_clip, m_clipSet, m_currentBitmap, m_redrawing,
+                        m_currentRedraw, m_redrawAreas};
 }
 
 void CGfxWrap::RestoreState(const DrawingState& state) {
@@ -137,7 +137,7 @@ void CGfxWrap::RestoreState(const DrawingState& state) {
         UseRedrawRegion(state.redrawAreas);
     }
     const uint32_t bitmap = GetGUIBitmap(state.bitmap) != nullptr ? state.bitmap : 0;
-    if (bitmap != m_currentBitmap || state.clipSet != m_clipSet || !(state.clip == m_clip)) {
+    if (bitmap != m_currentBitmap || state.clipSet != m_clipSet || state.clip != m_clip) {
         m_currentBitmap = bitmap;
         m_clip = state.clip;
         m_clipSet = state.clipSet;
