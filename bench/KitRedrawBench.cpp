@@ -1,6 +1,8 @@
 // Redraw cost of the GUI kit on a busy 800 x 480 screen (texts, pictures with alpha, shapes),
-// headless: a full-screen redraw, the redraw of one changed value (its dirty rectangle only), and
-// a plain memcpy of one frame for scale. Prints the times and the ratios; never fails.
+// headless: a full-screen redraw, the redraw of one changed value (its dirty rectangle only), many
+// values changed at once in cells scattered over the screen (one dirty rectangle each, as a PLC
+// poll delivers them), and a plain memcpy of one frame for scale. Prints the times and the ratios;
+// never fails.
 
 #include "platform/display/HeadlessDisplay.h"
 #include "platform/kit/CGUI.h"
@@ -179,6 +181,24 @@ void SingleValueRedraw(benchmark::State& state) {
 }
 BENCHMARK(SingleValueRedraw)->Unit(benchmark::kMicrosecond);
 
+// state.range(0) of the 48 cells change in one frame step; stepping by 7 (prime to 48) spreads
+// them over every row and column, so no two dirty rectangles touch.
+void ScatteredValueRedraw(benchmark::State& state) {
+    Scene& scene = TheScene();
+    const auto changed = static_cast<size_t>(state.range(0));
+    int value = 0;
+    for (auto _ : state) {
+        ++value;
+        for (size_t i = 0; i < changed; ++i) {
+            const size_t cell = i * 7 % scene.cells.size();
+            scene.cells[cell]->SetText("Tag " + std::to_string(cell) + ": " + std::to_string(value % 1000));
+        }
+        scene.root.RunOnce();
+    }
+    state.counters["pixels/frame"] = 90.0 * 50.0 * static_cast<double>(changed);
+}
+BENCHMARK(ScatteredValueRedraw)->Arg(12)->Arg(40)->Unit(benchmark::kMicrosecond);
+
 void MemcpyFrame(benchmark::State& state) {
     std::vector<uint32_t> from(kWidth * kHeight, 0xFF123456u);
     std::vector<uint32_t> to(kWidth * kHeight);
@@ -212,11 +232,15 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const double full = reporter.times["FullRedraw"];
     const double single = reporter.times["SingleValueRedraw"];
+    const double scattered = reporter.times["ScatteredValueRedraw/40"];
     const double copy = reporter.times["MemcpyFrame"];
     if (full > 0 && single > 0 && copy > 0) {
         std::printf("\nfull redraw / memcpy of a frame:      %8.1f\n", full / copy);
         std::printf("single value / memcpy of a frame:     %8.2f\n", single / copy);
         std::printf("full redraw / single value redraw:    %8.1f\n", full / single);
+    }
+    if (full > 0 && scattered > 0) {
+        std::printf("40 scattered values / full redraw:    %8.2f\n", scattered / full);
     }
     benchmark::Shutdown();
     return 0;

@@ -151,7 +151,6 @@ bool SystemMessageListWindow::DoMouseWheel(int32_t x, int32_t y, int16_t amount)
     }
     if (CGUIScrollBar* bar = m_table->GetVerticalScrollBar()) {
         bar->SetValue(bar->GetMaximum() - amount);
-        bar->Invalidate();
         m_table->Invalidate();
     }
     return true;

@@ -110,13 +110,7 @@ void CGUIAnimationMove::ApplyStep(double fraction) {
     const double fy = Ease(m_yEasing, fraction);
     const auto x = static_cast<int32_t>(std::lround(m_startX + (static_cast<double>(m_endX) - m_startX) * fx));
     const auto y = static_cast<int32_t>(std::lround(m_startY + (static_cast<double>(m_endY) - m_startY) * fy));
-    if (x == m_target->GetRelXPos() && y == m_target->GetRelYPos()) {
-        return;
-    }
-    m_target->Invalidate();
-    m_target->SetXPos(x);
-    m_target->SetYPos(y);
-    m_target->Invalidate();
+    m_target->SetRelRect(CGUIRect::FromSize(x, y, m_target->GetWidth(), m_target->GetHeight()));
 }
 
 void CGUIAnimationMove::OnTargetDestroyed(CGUIObject* object) {

@@ -1,5 +1,6 @@
 #include "platform/kit/CGUIObject.h"
 
+#include "platform/kit/CGUI.h"
 #include "platform/kit/CGUIAnimation.h"
 #include "platform/kit/CGUICompositeObject.h"
 #include "platform/kit/CGUIEventHandler.h"
@@ -33,10 +34,24 @@ void CGUIObject::AttachTo(CGUICompositeObject* parent) {
 }
 
 void CGUIObject::SetRelRect(const CGUIRect& rect) {
-    SetXPos(rect.x1);
-    SetYPos(rect.y1);
-    SetWidth(rect.GetWidth());
-    SetHeight(rect.GetHeight());
+    if (rect.x1 == XPos && rect.y1 == YPos && rect.GetWidth() == Width && rect.GetHeight() == Height) {
+        return;
+    }
+    Invalidate();
+    {
+        struct Hold {
+            bool& held;
+            explicit Hold(bool& flag) : held(flag) { held = true; }
+            ~Hold() { held = false; }
+            Hold(const Hold&) = delete;
+            Hold& operator=(const Hold&) = delete;
+        } hold(m_holdInvalidation);
+        SetXPos(rect.x1);
+        SetYPos(rect.y1);
+        SetWidth(rect.GetWidth());
+        SetHeight(rect.GetHeight());
+    }
+    Invalidate();
 }
 
 int32_t CGUIObject::GetAbsXPos() const { return m_parent ? m_parent->GetAbsXPos() + XPos : XPos; }
@@ -64,9 +79,36 @@ bool CGUIObject::IsVisibleInTree() const {
 }
 
 void CGUIObject::Invalidate() {
-    if (CGfxWrap* gfx = CGfxWrap::GetInstance()) {
-        gfx->InvalidateRect(GetAbsRect());
+    CGfxWrap* gfx = CGfxWrap::GetInstance();
+    if (gfx == nullptr || m_holdInvalidation) {
+        return;
     }
+    const CGUIRect shown = GetShownRect();
+    if (shown.IsComprehensive()) {
+        gfx->InvalidateRect(shown);
+    }
+}
+
+CGUIRect CGUIObject::GetShownRect() const {
+    // Upwards in one pass: area is in the coordinates of node's parent.
+    CGUIRect area = GetRelRect();
+    const CGUIObject* node = this;
+    for (;;) {
+        if (node->Invisible) {
+            return CGUIRect();
+        }
+        const CGUICompositeObject* parent = node->m_parent;
+        if (parent == nullptr) {
+            break;
+        }
+        area = area.Intersect(CGUIRect::FromSize(0, 0, parent->Width, parent->Height));
+        if (!area.IsComprehensive()) {
+            return CGUIRect();
+        }
+        area = area.Moved(parent->XPos, parent->YPos);
+        node = parent;
+    }
+    return node == CGUI::GetInstance() ? area : CGUIRect();
 }
 
 bool CGUIObject::RequestFocus() { return CGUIEventHandler::GetInstance().RequestFocus(this); }

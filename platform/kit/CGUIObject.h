@@ -3,6 +3,10 @@
 // runtime reads and writes directly, drawing and event handler virtuals, and a CGUIAnimatable
 // part for the timer list. An object built with a parent is added to it at once; the parent owns
 // it from then on. Deleting an object through a kit pointer runs the whole derived destructor.
+//
+// The setters invalidate by themselves, and only when the value changes: where the object was
+// drawn and where it will be. Writing the public fields directly leaves invalidating to the
+// writer.
 
 #include "platform/kit/CGUIAnimatable.h"
 #include "platform/kit/CGUIEvent.h"
@@ -24,12 +28,13 @@ public:
     int32_t GetRelYPos() const { return YPos; }
     int32_t GetWidth() const { return Width; }
     int32_t GetHeight() const { return Height; }
-    virtual void SetXPos(int32_t x) { XPos = x; }
-    virtual void SetYPos(int32_t y) { YPos = y; }
+    virtual void SetXPos(int32_t x) { ChangeArea(XPos, x); }
+    virtual void SetYPos(int32_t y) { ChangeArea(YPos, y); }
     // Derived controls adjust their parts when resized.
-    virtual void SetWidth(int32_t width) { Width = width; }
-    virtual void SetHeight(int32_t height) { Height = height; }
-    // Sets X, Y, width and height through the four setters, in that order.
+    virtual void SetWidth(int32_t width) { ChangeArea(Width, width); }
+    virtual void SetHeight(int32_t height) { ChangeArea(Height, height); }
+    // Sets X, Y, width and height through the four setters, in that order; only the old and the
+    // new rectangle are invalidated, none of the steps between.
     void SetRelRect(const CGUIRect& rect);
     CGUIRect GetRelRect() const { return CGUIRect::FromSize(XPos, YPos, Width, Height); }
     // Absolute = own position plus the absolute origin of the parents.
@@ -48,17 +53,19 @@ public:
     bool IsVisibleInTree() const;
 
     // --- flags ---
-    virtual void SetInvisible(bool invisible) { Invisible = invisible; }
-    virtual void SetDisabled(bool disabled) { Disabled = disabled; }
-    virtual void SetGrayedOut(bool grayedOut) { GrayedOut = grayedOut; }
+    virtual void SetInvisible(bool invisible) { ChangeArea(Invisible, invisible); }
+    virtual void SetDisabled(bool disabled) { ChangeLook(Disabled, disabled); }
+    virtual void SetGrayedOut(bool grayedOut) { ChangeLook(GrayedOut, grayedOut); }
     // An empty hook: composites pass a value to all their children through it (for instance when
     // a visibility condition hides the composite).
     virtual void DoNotification(bool value) { (void)value; }
     void SetFocussable(bool focussable) { Focussable = focussable; }
-    void SetAlpha(uint8_t alpha) { Alpha = alpha; }
+    void SetAlpha(uint8_t alpha) { ChangeLook(Alpha, alpha); }
 
     // --- drawing ---
-    // Adds the absolute rectangle to the graphics wrapper's invalidated list.
+    // Adds the part of the object the screen shows to the graphics wrapper's invalidated list: its
+    // absolute rectangle cut to every parent's; nothing while the object or a parent is invisible
+    // or the object is not in the current root's tree.
     void Invalidate();
     // Draws the object itself; true when something was drawn. Composites draw their children after
     // it and then call DoPostDraw.
@@ -106,12 +113,37 @@ public:
 protected:
     // For composites: marks the object so that the tree can tell composites apart cheaply.
     void MarkComposite() { m_isComposite = true; }
+    // Setter bodies: nothing when the value is unchanged. A change of place, size or visibility
+    // invalidates the area before and after; a change of look only the area.
+    template <typename T>
+    bool ChangeArea(T& field, const T& value) {
+        if (field == value) {
+            return false;
+        }
+        Invalidate();
+        field = value;
+        Invalidate();
+        return true;
+    }
+    template <typename T>
+    bool ChangeLook(T& field, const T& value) {
+        if (field == value) {
+            return false;
+        }
+        field = value;
+        Invalidate();
+        return true;
+    }
 
 private:
     friend class CGUICompositeObject;
     void AttachTo(CGUICompositeObject* parent);
+    // What Invalidate adds; invalid when nothing of the object is shown.
+    CGUIRect GetShownRect() const;
 
     CGUICompositeObject* m_parent = nullptr;
     uint32_t m_objectId = 0;
     bool m_isComposite = false;
+    // Set while SetRelRect runs its four setters.
+    bool m_holdInvalidation = false;
 };

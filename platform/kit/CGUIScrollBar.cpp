@@ -10,8 +10,8 @@ CGUIScrollBar::CGUIScrollBar(CGUICompositeObject* parent, const CGUIRect& rect, 
     : CGUIObject(parent, rect, objectId), m_orientation(orientation) {}
 
 void CGUIScrollBar::SetRange(int32_t minimum, int32_t maximum) {
-    m_minimum = minimum;
-    m_maximum = std::max(minimum, maximum);
+    ChangeLook(m_minimum, minimum);
+    ChangeLook(m_maximum, std::max(minimum, maximum));
     SetValue(m_value);
 }
 
@@ -23,9 +23,11 @@ void CGUIScrollBar::SetStep(int32_t step) {
 int32_t CGUIScrollBar::SetValue(int32_t value) {
     value = std::clamp(value, m_minimum, m_maximum);
     const int64_t steps = (static_cast<int64_t>(value) - m_minimum + m_step / 2) / m_step;
-    m_value = static_cast<int32_t>(std::min<int64_t>(m_minimum + steps * m_step, m_maximum));
+    ChangeLook(m_value, static_cast<int32_t>(std::min<int64_t>(m_minimum + steps * m_step, m_maximum)));
     return m_value;
 }
+
+void CGUIScrollBar::SetPageSize(int32_t pageSize) { ChangeLook(m_pageSize, std::max(0, pageSize)); }
 
 void CGUIScrollBar::UpdateSlider() {
     Invalidate();

@@ -28,7 +28,8 @@ public:
     int32_t GetMaximum() const { return m_maximum; }
     void SetStep(int32_t step);
     int32_t GetStep() const { return m_step; }
-    void SetPageSize(int32_t pageSize) { m_pageSize = pageSize > 0 ? pageSize : 0; }
+    // Range, value, step and page size redraw the bar when they change.
+    void SetPageSize(int32_t pageSize);
     int32_t GetPageSize() const { return m_pageSize; }
     // Re-lays the thumb out after a change, redraws, and tells the owner.
     void UpdateSlider();

@@ -3,7 +3,6 @@
 #include "platform/kit/FixedPoint.h"
 
 #include <algorithm>
-#include <iterator>
 
 CGUIScrollView::CGUIScrollView(CGUICompositeObject* parent, const CGUIRect& rect, uint32_t objectId)
     : CGUICompositeObject(parent, rect, objectId) {
@@ -158,11 +157,7 @@ void CGUIScrollView::PlaceContent(int32_t x, int32_t y) {
     if (m_content == nullptr) {
         return;
     }
-    if (-x != m_content->GetRelXPos() || -y != m_content->GetRelYPos()) {
-        m_content->SetXPos(-x);
-        m_content->SetYPos(-y);
-        Invalidate();
-    }
+    m_content->SetRelRect(CGUIRect::FromSize(-x, -y, m_content->GetWidth(), m_content->GetHeight()));
     SyncBarsFromContent();
 }
 
@@ -172,14 +167,9 @@ void CGUIScrollView::SyncBarsFromContent() {
         if (bar == nullptr) {
             return;
         }
-        const int32_t before[] = {bar->GetMinimum(), bar->GetMaximum(), bar->GetValue(), bar->GetPageSize()};
         bar->SetRange(0, Fixed16::ToPixels(maximum));
         bar->SetPageSize(Fixed16::ToPixels(page));
         bar->SetValue(Fixed16::ToPixels(value));
-        const int32_t after[] = {bar->GetMinimum(), bar->GetMaximum(), bar->GetValue(), bar->GetPageSize()};
-        if (!std::equal(std::begin(before), std::end(before), std::begin(after))) {
-            bar->Invalidate();
-        }
     };
     sync(m_hBar, GetMaxScrollX(), Width, GetScrollPosX());
     sync(m_vBar, GetMaxScrollY(), Height, GetScrollPosY());

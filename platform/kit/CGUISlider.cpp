@@ -27,11 +27,7 @@ CGUISlider::CGUISlider(CGUICompositeObject* parent, const CGUIRect& rect, int32_
 
 void CGUISlider::SetImages(ImageResource_t background, ImageResource_t knobNormal, ImageResource_t knobHighlighted,
                            ImageResource_t knobPressed) {
-    m_images[0] = background;
-    m_images[1] = knobNormal;
-    m_images[2] = knobHighlighted;
-    m_images[3] = knobPressed;
-    Invalidate();
+    ChangeLook(m_images, std::array<ImageResource_t, 4>{background, knobNormal, knobHighlighted, knobPressed});
 }
 
 int32_t CGUISlider::Snap(int32_t value) const {
@@ -42,29 +38,27 @@ int32_t CGUISlider::Snap(int32_t value) const {
 
 void CGUISlider::SetStepSize(int32_t step) {
     m_step = std::max(1, step);
-    m_value = Snap(m_value);
+    SetValue(m_value);
 }
 
 void CGUISlider::SetRange(int32_t minimum, int32_t maximum) {
-    m_minimum = std::min(minimum, maximum);
-    m_maximum = std::max(minimum, maximum);
-    m_value = Snap(m_value);
+    ChangeLook(m_minimum, std::min(minimum, maximum));
+    ChangeLook(m_maximum, std::max(minimum, maximum));
+    SetValue(m_value);
 }
 
-void CGUISlider::SetValue(int32_t value) { m_value = Snap(value); }
+void CGUISlider::SetValue(int32_t value) { ChangeLook(m_value, Snap(value)); }
 
 void CGUISlider::SetBase(int32_t base) {
-    base = base != 0 ? 1 : 0;
-    if (base != m_base) {
-        m_base = base;
+    if (ChangeLook(m_base, base != 0 ? 1 : 0)) {
         m_value = Snap(m_minimum + m_maximum - m_value);
     }
 }
 
-void CGUISlider::SetKnobWidth(int32_t width) { m_knobWidth = std::max(0, width); }
-void CGUISlider::SetKnobHeight(int32_t height) { m_knobHeight = std::max(0, height); }
-void CGUISlider::SetMinKnobLength(int32_t length) { m_minKnobLength = std::max(0, length); }
-void CGUISlider::SetTrackDistance(int32_t distance) { m_trackDistance = distance; }
+void CGUISlider::SetKnobWidth(int32_t width) { ChangeLook(m_knobWidth, std::max(0, width)); }
+void CGUISlider::SetKnobHeight(int32_t height) { ChangeLook(m_knobHeight, std::max(0, height)); }
+void CGUISlider::SetMinKnobLength(int32_t length) { ChangeLook(m_minKnobLength, std::max(0, length)); }
+void CGUISlider::SetTrackDistance(int32_t distance) { ChangeLook(m_trackDistance, distance); }
 
 int32_t CGUISlider::GetKnobLength() const {
     return std::max(m_orientation == VERTICAL ? m_knobHeight : m_knobWidth, m_minKnobLength);

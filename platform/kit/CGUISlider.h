@@ -14,6 +14,7 @@
 #include "platform/kit/CGUIObject.h"
 #include "platform/kit/gfx/CGfxWrap.h"
 
+#include <array>
 #include <cstdint>
 #include <functional>
 
@@ -91,6 +92,6 @@ private:
     int32_t m_minKnobLength = 0x80000;
     int32_t m_trackDistance = 0;
     // The kit's default slider pictures until SetImages replaces them.
-    ImageResource_t m_images[4] = {-24, -23, -22, -21};
+    std::array<ImageResource_t, 4> m_images{-24, -23, -22, -21};
     Changed m_changed;
 };

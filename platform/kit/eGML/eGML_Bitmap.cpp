@@ -204,16 +204,35 @@ void eGML_Bitmap::ApplyContextState() {
     cairo_identity_matrix(m_context);
     cairo_reset_clip(m_context);
     cairo_translate(m_context, Fixed16::ToDouble(m_originX), Fixed16::ToDouble(m_originY));
-    if (m_hasClip) {
-        const CGUIRect r = m_clip.RoundedOutward();
-        if (r.IsComprehensive()) {
-            cairo_rectangle(m_context, Fixed16::ToDouble(r.x1), Fixed16::ToDouble(r.y1), Fixed16::ToDouble(r.GetWidth()),
-                            Fixed16::ToDouble(r.GetHeight()));
-        } else {
+    if (m_hasClip || m_hasRegion) {
+        cairo_new_path(m_context);
+        if (!AddClipPath()) {
             cairo_rectangle(m_context, 0, 0, 0, 0);
         }
         cairo_clip(m_context);
     }
+}
+
+bool eGML_Bitmap::AddClipPath() const {
+    const CGUIRect clip = m_hasClip ? m_clip.RoundedOutward() : CGUIRect();
+    const auto add = [this](const CGUIRect& r) {
+        if (!r.IsComprehensive()) {
+            return false;
+        }
+        cairo_rectangle(m_context, Fixed16::ToDouble(r.x1), Fixed16::ToDouble(r.y1), Fixed16::ToDouble(r.GetWidth()),
+                        Fixed16::ToDouble(r.GetHeight()));
+        return true;
+    };
+    if (!m_hasRegion) {
+        return add(clip);
+    }
+    // Only the parts inside the clip rectangle: one small clip for an object over one area.
+    bool any = false;
+    for (const CGUIRect& area : m_region) {
+        const CGUIRect part = area.RoundedOutward();
+        any = add(m_hasClip ? part.Intersect(clip) : part) || any;
+    }
+    return any;
 }
 
 void eGML_Bitmap::SetClip(const CGUIRect& clip) {
@@ -228,7 +247,22 @@ void eGML_Bitmap::ResetClip() {
     ApplyContextState();
 }
 
+void eGML_Bitmap::SetClipRegion(const std::vector<CGUIRect>& region) {
+    m_region = region;
+    m_hasRegion = true;
+    ApplyContextState();
+}
+
+void eGML_Bitmap::ResetClipRegion() {
+    m_region.clear();
+    m_hasRegion = false;
+    ApplyContextState();
+}
+
 void eGML_Bitmap::SetOrigin(int32_t dx, int32_t dy) {
+    if (dx == m_originX && dy == m_originY) {
+        return;
+    }
     m_originX = dx;
     m_originY = dy;
     ApplyContextState();

@@ -51,6 +51,12 @@ public:
     void ResetClip();
     const CGUIRect& GetClip() const { return m_clip; }
     bool HasClip() const { return m_hasClip; }
+    // Rectangles (same coordinates as the clip) that everything drawn stays inside, on top of the
+    // clip rectangle and whatever it is set to meanwhile: a redraw of scattered areas in one pass
+    // touches each of their pixels once and nothing between them.
+    void SetClipRegion(const std::vector<CGUIRect>& region);
+    void ResetClipRegion();
+    bool HasClipRegion() const { return m_hasRegion; }
     // Offset (16.16) added to everything drawn on this bitmap.
     void SetOrigin(int32_t dx, int32_t dy);
     int32_t GetOriginX() const { return m_originX; }
@@ -74,6 +80,8 @@ public:
 
 private:
     void ApplyContextState();
+    // Adds the clip's rectangles to the context's path; false when nothing is left to draw on.
+    bool AddClipPath() const;
 
     int32_t m_width;
     int32_t m_height;
@@ -85,6 +93,8 @@ private:
     cairo_t* m_context = nullptr;
     CGUIRect m_clip;
     bool m_hasClip = false;
+    std::vector<CGUIRect> m_region;
+    bool m_hasRegion = false;
     int32_t m_originX = 0;
     int32_t m_originY = 0;
 };

@@ -6,6 +6,7 @@
 #include "platform/kit/CGUIResourceManager.h"
 #include "platform/kit/eGML/eGML_Screen.h"
 #include "platform/kit/gfx/CFntWrap.h"
+#include "platform/kit/gfx/CGfxStateSaver.h"
 #include "platform/kit/image/CGUIImageData.h"
 
 #include <cairo.h>
@@ -24,7 +25,45 @@ void SetSource(cairo_t* cr, uint32_t argb) {
                           (argb >> 24) / 255.0);
 }
 
+// The rectangle around the areas that rect meets (invalid when it meets none): an object is
+// drawn only there, so its clip holds only the few areas it lies in.
+CGUIRect Reach(const CGUIRect& rect, std::span<const CGUIRect> areas) {
+    CGUIRect reach;
+    for (const CGUIRect& area : areas) {
+        if (area.Overlaps(rect)) {
+            reach = reach.Union(area);
+        }
+    }
+    return reach;
+}
+
 } // namespace
+
+// Lists what drawing invalidates apart while a refresh runs, and hands it over when the refresh
+// ends: the drawn areas are dropped only when the refresh got through.
+class CGfxWrap::RefreshPass {
+public:
+    explicit RefreshPass(CGfxWrap& gfx) : m_gfx(gfx) { m_gfx.m_refreshing = true; }
+    ~RefreshPass() {
+        m_gfx.m_refreshing = false;
+        if (m_done) {
+            std::swap(m_gfx.m_invalidated, m_gfx.m_deferred);
+        } else {
+            const CGUIRect screen = m_gfx.GetFullScreenRect();
+            for (const CGUIRect& rect : m_gfx.m_deferred.Rects()) {
+                m_gfx.m_invalidated.Add(rect, screen);
+            }
+        }
+        m_gfx.m_deferred.Clear();
+    }
+    RefreshPass(const RefreshPass&) = delete;
+    RefreshPass& operator=(const RefreshPass&) = delete;
+    void Done() { m_done = true; }
+
+private:
+    CGfxWrap& m_gfx;
+    bool m_done = false;
+};
 
 CGfxWrap::CGfxWrap() : m_previousInstance(s_instance) { s_instance = this; }
 
@@ -54,6 +93,10 @@ void CGfxWrap::SetForegroundColor(uint8_t red, uint8_t green, uint8_t blue, uint
 }
 
 void CGfxWrap::SetCliprect(const CGUIRect& clip) {
+    const eGML_Bitmap* target = GetTarget();
+    if (m_clipSet && m_clip == clip && target != nullptr && target->HasClip() && target->GetClip() == clip) {
+        return;
+    }
     m_clip = clip;
     m_clipSet = true;
     ApplyClipToTarget();
@@ -77,6 +120,40 @@ void CGfxWrap::ResetCliprect() {
     m_clipSet = false;
     m_clip = CGUIRect();
     ApplyClipToTarget();
+}
+
+CGfxWrap::DrawingState CGfxWrap::SaveState() const {
+    return DrawingState{m_lineWidth, m_color, m_globalAlpha, m_clip, m_clipSet, m_currentBitmap, m_redrawing,
+                        m_currentRedraw, m_redrawAreas};
+}
+
+void CGfxWrap::RestoreState(const DrawingState& state) {
+    m_lineWidth = state.lineWidth;
+    m_color = state.color;
+    m_globalAlpha = state.globalAlpha;
+    m_redrawing = state.redrawing;
+    m_currentRedraw = state.redrawBounds;
+    if (m_redrawAreas != state.redrawAreas) {
+        UseRedrawRegion(state.redrawAreas);
+    }
+    const uint32_t bitmap = GetGUIBitmap(state.bitmap) != nullptr ? state.bitmap : 0;
+    if (bitmap != m_currentBitmap || state.clipSet != m_clipSet || state.clip != m_clip) {
+        m_currentBitmap = bitmap;
+        m_clip = state.clip;
+        m_clipSet = state.clipSet;
+        ApplyClipToTarget();
+    }
+}
+
+void CGfxWrap::UseRedrawRegion(const std::vector<CGUIRect>* areas) {
+    m_redrawAreas = areas;
+    if (eGML_Screen* screen = GetScreen()) {
+        if (areas != nullptr) {
+            screen->SetClipRegion(*areas);
+        } else {
+            screen->ResetClipRegion();
+        }
+    }
 }
 
 void CGfxWrap::ApplyClipToTarget() {
@@ -300,41 +377,28 @@ CGUIRect CGfxWrap::GetFullScreenRect() const {
 }
 
 void CGfxWrap::InvalidateRect(const CGUIRect& rect) {
-    const CGUIRect cut = rect.RoundedOutward().Intersect(GetFullScreenRect());
-    if (!cut.IsComprehensive()) {
-        return;
-    }
-    for (const CGUIRect& listed : m_invalidated) {
-        if (listed.Encloses(cut)) {
-            return;
-        }
-    }
-    std::erase_if(m_invalidated, [&cut](const CGUIRect& listed) { return cut.Encloses(listed); });
-    m_invalidated.push_back(cut);
+    (m_refreshing ? m_deferred : m_invalidated).Add(rect, GetFullScreenRect());
 }
 
 void CGfxWrap::Refresh() {
-    if (m_invalidated.empty()) {
+    if (m_invalidated.IsEmpty() || m_refreshing) {
         return;
     }
     if (GetScreen() == nullptr) {
-        m_invalidated.clear();
+        m_invalidated.Clear();
         return;
     }
-    // Copy first: a drawing callback may invalidate more, which waits for the next refresh.
-    const std::vector<CGUIRect> areas = m_invalidated;
-    for (const CGUIRect& area : areas) {
-        RedrawOne(area);
-    }
+    RefreshPass pass(*this);
+    RedrawAreas(m_invalidated.Rects());
     CopyToWindow(0);
-    std::erase_if(m_invalidated, [&areas](const CGUIRect& r) { return std::find(areas.begin(), areas.end(), r) != areas.end(); });
+    pass.Done();
 }
 
 bool CGfxWrap::CopyToWindow(int32_t /*phase*/) {
-    if (m_invalidated.empty()) {
+    if (m_invalidated.IsEmpty()) {
         return false;
     }
-    PresentRects(m_invalidated);
+    PresentRects(m_invalidated.Rects());
     return true;
 }
 
@@ -346,8 +410,9 @@ void CGfxWrap::RedrawArea(const CGUIRect& area) {
     if (!cut.IsComprehensive()) {
         return;
     }
-    RedrawOne(cut);
-    PresentRects({cut});
+    const std::vector<CGUIRect> areas{cut};
+    RedrawAreas(areas);
+    PresentRects(areas);
 }
 
 void CGfxWrap::CopyWholeScreenToWindow() {
@@ -360,60 +425,60 @@ void CGfxWrap::CopyWholeScreenToWindow() {
     }
 }
 
-void CGfxWrap::RedrawOne(const CGUIRect& area) {
-    const uint32_t previousBitmap = SelectGUIBitmap(0);
-    const CGUIRect savedClip = m_clip;
-    const bool savedClipSet = m_clipSet;
-    m_currentRedraw = area;
-    m_redrawing = true;
-    if (eGML_Screen* screen = GetScreen()) {
-        screen->SetOrigin(0, 0);
-        SetCliprect(area);
-        if (cairo_t* cr = screen->GetContext()) {
-            cairo_save(cr);
-            cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-            cairo_set_source_rgba(cr, 0, 0, 0, 1);
-            cairo_rectangle(cr, D(area.x1), D(area.y1), D(area.GetWidth()), D(area.GetHeight()));
-            cairo_fill(cr);
-            cairo_restore(cr);
-        }
-        if (CGUI* root = CGUI::GetInstance()) {
-            DrawObjectTree(*root, area);
-        }
+void CGfxWrap::RedrawAreas(const std::vector<CGUIRect>& areas) {
+    eGML_Screen* screen = GetScreen();
+    if (screen == nullptr || areas.empty()) {
+        return;
     }
-    m_redrawing = false;
-    m_currentRedraw = CGUIRect();
-    m_clip = savedClip;
-    m_clipSet = savedClipSet;
-    ApplyClipToTarget();
-    SelectGUIBitmap(previousBitmap);
+    CGfxStateSaver saver(*this);
+    CGUIRect bounds;
+    for (const CGUIRect& area : areas) {
+        bounds = bounds.Union(area);
+    }
+    SelectGUIBitmap(0);
+    screen->SetOrigin(0, 0);
+    m_redrawing = true;
+    m_currentRedraw = bounds;
+    UseRedrawRegion(&areas);
+    SetCliprect(bounds);
+    if (cairo_t* cr = screen->GetContext()) {
+        cairo_save(cr);
+        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+        cairo_set_source_rgba(cr, 0, 0, 0, 1);
+        cairo_rectangle(cr, D(bounds.x1), D(bounds.y1), D(bounds.GetWidth()), D(bounds.GetHeight()));
+        cairo_fill(cr);
+        cairo_restore(cr);
+    }
+    if (CGUI* root = CGUI::GetInstance()) {
+        DrawTree(*root, bounds, areas);
+    }
 }
 
-void CGfxWrap::DrawObjectTree(CGUIObject& obj, const CGUIRect& area) {
+void CGfxWrap::DrawObjectTree(CGUIObject& obj, const CGUIRect& area) { DrawTree(obj, area, std::span(&area, 1)); }
+
+void CGfxWrap::DrawTree(CGUIObject& obj, const CGUIRect& bounds, std::span<const CGUIRect> areas) {
     if (obj.Invisible) {
         return;
     }
-    const CGUIRect rect = obj.GetAbsRect();
-    if (!area.IsComprehensive() || !rect.Overlaps(area)) {
+    const CGUIRect shown = obj.GetAbsRect().Intersect(bounds);
+    const CGUIRect clip = shown.IsComprehensive() ? Reach(shown, areas).Intersect(bounds) : CGUIRect();
+    if (!clip.IsComprehensive()) {
         return;
     }
-    SetCliprect(area);
+    SetCliprect(clip);
     obj.DoDraw();
     if (!obj.IsCompositeObject()) {
         return;
     }
     auto& composite = static_cast<CGUICompositeObject&>(obj);
-    const CGUIRect inner = area.Intersect(rect);
-    if (inner.IsComprehensive()) {
-        // Children may be added or removed while drawing: walk a copy.
-        const std::vector<CGUIObject*> children = composite.GetChildren();
-        for (CGUIObject* child : children) {
-            if (composite.HasChild(child)) {
-                DrawObjectTree(*child, inner);
-            }
+    // Children may be added or removed while drawing: walk a copy.
+    const std::vector<CGUIObject*> children = composite.GetChildren();
+    for (CGUIObject* child : children) {
+        if (composite.HasChild(child)) {
+            DrawTree(*child, shown, areas);
         }
     }
-    SetCliprect(area);
+    SetCliprect(clip);
     composite.DoPostDraw();
 }
 
@@ -452,7 +517,9 @@ eGML_Bitmap* CGfxWrap::GetGUIBitmap(uint32_t id) const {
 uint32_t CGfxWrap::SelectGUIBitmap(uint32_t id) {
     const uint32_t previous = m_currentBitmap;
     m_currentBitmap = GetGUIBitmap(id) != nullptr ? id : 0;
-    ApplyClipToTarget();
+    if (m_currentBitmap != previous) {
+        ApplyClipToTarget();
+    }
     return previous;
 }
 
@@ -461,19 +528,23 @@ bool CGfxWrap::DrawObjectToGUIBitmap(uint32_t id, CGUIObject& object, int32_t dx
     if (bitmap == nullptr) {
         return false;
     }
-    const uint32_t previous = SelectGUIBitmap(id);
-    const CGUIRect savedClip = m_clip;
-    const bool savedClipSet = m_clipSet;
-    const CGUIRect savedRedraw = m_currentRedraw;
+    CGfxStateSaver saver(*this);
+    // The offset is the bitmap's until the drawing ends, however it ends (a drawing object may
+    // even delete the bitmap).
+    struct OriginShift {
+        CGfxWrap& gfx;
+        uint32_t id;
+        ~OriginShift() {
+            if (eGML_Bitmap* shifted = gfx.GetGUIBitmap(id)) {
+                shifted->SetOrigin(0, 0);
+            }
+        }
+    } shift{*this, id};
+    SelectGUIBitmap(id);
     bitmap->SetOrigin(dx, dy);
     const CGUIRect area = CGUIRect::FromSize(-dx, -dy, Fixed16::FromPixels(bitmap->GetWidth()),
                                              Fixed16::FromPixels(bitmap->GetHeight()));
     m_currentRedraw = area;
     DrawObjectTree(object, area);
-    m_currentRedraw = savedRedraw;
-    bitmap->SetOrigin(0, 0);
-    m_clip = savedClip;
-    m_clipSet = savedClipSet;
-    SelectGUIBitmap(previous);
     return true;
 }

@@ -5,16 +5,20 @@
 // The process has one instance at a time (GetInstance). All coordinates are absolute 16.16
 // values; colours are ARGB.
 //
-// Refresh: each invalidated rectangle is redrawn on its own (cleared to black, then the object
-// tree from the root: each object with DoDraw, composites' children clipped to the composite, then
-// DoPostDraw; invisible subtrees are skipped), then CopyToWindow(0) runs once and the list is
-// emptied. The kit uses no other copy phase.
+// Refresh: the invalidated rectangles (KitDirtyAreas: bounded, joined where that is cheaper) are
+// redrawn in one pass: cleared to black, then the object tree walked once from the root, each
+// object that meets one of them drawn with DoDraw (composites' children clipped to the composite,
+// then DoPostDraw; invisible subtrees are skipped), everything clipped to the rectangles so that
+// each pixel is painted once. Then CopyToWindow(0) runs once and the list is emptied; what drawing
+// invalidated meanwhile waits for the next refresh. The kit uses no other copy phase.
 
 #include "platform/kit/CGUIRect.h"
 #include "platform/kit/EcString.h"
+#include "platform/kit/gfx/KitDirtyAreas.h"
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 class CGUIObject;
@@ -60,6 +64,22 @@ public:
     virtual void ResetCliprect();
     bool IsCliprectSet() const { return m_clipSet; }
 
+    // --- the whole drawing state at once; CGfxStateSaver keeps it for a scope ---
+    struct DrawingState {
+        int32_t lineWidth;
+        uint32_t color;
+        int32_t globalAlpha;
+        CGUIRect clip;
+        bool clipSet;
+        uint32_t bitmap;
+        bool redrawing;
+        CGUIRect redrawBounds;
+        const std::vector<CGUIRect>* redrawAreas;
+    };
+    DrawingState SaveState() const;
+    // Puts everything back; a GUI bitmap deleted meanwhile leaves the screen as the target.
+    void RestoreState(const DrawingState& state);
+
     // --- drawing (current width and colour); the runtime replaces the first four ---
     virtual void Line(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
     virtual void Rect(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
@@ -91,21 +111,21 @@ public:
     int32_t GetImgHeight(ImageResource_t image) const;
 
     // --- invalidation and refresh ---
-    // Adds the rectangle (cut to the screen; nothing for an empty one). A rectangle inside one
-    // already listed adds nothing; listed ones inside the new one are dropped.
+    // Adds the rectangle to the list (see KitDirtyAreas: cut to the screen, joined, bounded).
+    // While a refresh draws, it goes to the next refresh's list instead.
     void InvalidateRect(const CGUIRect& rect);
-    size_t GetInvalidatedRectCount() const { return m_invalidated.size(); }
-    const std::vector<CGUIRect>& GetInvalidatedRects() const { return m_invalidated; }
-    void ClearInvalidatedRects() { m_invalidated.clear(); }
+    size_t GetInvalidatedRectCount() const { return m_invalidated.Count(); }
+    const std::vector<CGUIRect>& GetInvalidatedRects() const { return m_invalidated.Rects(); }
+    void ClearInvalidatedRects() { m_invalidated.Clear(); }
     CGUIRect GetFullScreenRect() const;
     // Redraws every invalidated area into the back buffer, copies them to the window, empties the
-    // list.
+    // list. When a draw throws, the areas stay listed and the drawing state is put back.
     virtual void Refresh();
     // Copies the invalidated areas from the back buffer to the window; true when it copied.
     virtual bool CopyToWindow(int32_t phase);
     // Redraws one area and copies it to the window at once (window paint requests).
     virtual void RedrawArea(const CGUIRect& area);
-    // The area being redrawn while a refresh runs (invalid otherwise).
+    // The rectangle around the areas being redrawn while a refresh runs (invalid otherwise).
     const CGUIRect& GetCurrentRedrawRect() const { return m_currentRedraw; }
     bool IsRedrawing() const { return m_redrawing; }
     // Copies the whole root area from the back buffer to the window.
@@ -132,7 +152,13 @@ protected:
     void ApplyClipToTarget();
 
 private:
-    void RedrawOne(const CGUIRect& area);
+    class RefreshPass;
+    // One walk of the root's tree over all the areas, on the screen.
+    void RedrawAreas(const std::vector<CGUIRect>& areas);
+    // Draws obj's tree inside bounds, skipping every object that meets none of the areas.
+    void DrawTree(CGUIObject& obj, const CGUIRect& bounds, std::span<const CGUIRect> areas);
+    // Keeps everything drawn on the screen inside the areas (none: no such limit).
+    void UseRedrawRegion(const std::vector<CGUIRect>* areas);
 
     static CGfxWrap* s_instance;
     CGfxWrap* m_previousInstance;
@@ -141,9 +167,13 @@ private:
     int32_t m_globalAlpha = 0x10000;
     CGUIRect m_clip;
     bool m_clipSet = false;
-    std::vector<CGUIRect> m_invalidated;
+    KitDirtyAreas m_invalidated;
+    // Invalidated while a refresh draws: the next refresh's list.
+    KitDirtyAreas m_deferred;
+    bool m_refreshing = false;
     CGUIRect m_currentRedraw;
     bool m_redrawing = false;
+    const std::vector<CGUIRect>* m_redrawAreas = nullptr;
     std::vector<std::unique_ptr<eGML_Bitmap>> m_bitmaps; // index = id - 1
     uint32_t m_currentBitmap = 0;
 };
