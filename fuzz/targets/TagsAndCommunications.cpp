@@ -1,0 +1,127 @@
+// The project file's tag and communication sections through the whole set-up of a project
+// read: the header's communication count, the tag communication records, the address strings,
+// the gateway pair list and the tag definitions, the communications created from a fixed
+// "comm.ini" (simulated PLCs), every tag built and registered, the subscriber prepared. The
+// input is the whole project file; the world is put back after each input.
+
+#include "communication/CommunicationDirectory.h"
+#include "communication/CommunicationErrors.h"
+#include "communication/ProjectAbs.h"
+#include "communication/TagCommSetup.h"
+#include "communication/TagServices.h"
+#include "communication/TagSubscriber.h"
+#include "fuzz/FuzzSupport.h"
+#include "fuzz/FuzzTarget.h"
+#include "gui/GuiCallQueue.h"
+#include "platform/lq/Manager.h"
+#include "platform/lq/SimPlc.h"
+#include "platform/lq/TbxTypes.h"
+#include "project/ProjectRootTagsAbs.h"
+#include "services/DeferredCallList.h"
+#include "services/SystemMessageDispatcher.h"
+#include "shell/ProjectSectionHeader.h"
+#include "tags/SectionSource.h"
+#include "tags/TagRegistry.h"
+#include "tests/communication/FakeConfig.h"
+#include "utility/Exceptions.h"
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <vector>
+
+namespace {
+
+class FuzzProject final : public ProjectAbs, public ProjectRootTagsAbs {
+public:
+    void RegisterSystemValue(std::uint8_t id, TagValue* value) override { m_systemValues[id].push_back(value); }
+    const std::vector<TagValue*>& GetSystemValueList(std::uint8_t id) override { return m_systemValues[id]; }
+    Tag::CS::ServiceVRN* GetControlStatusService() override { return controlStatus; }
+    Tag::ConnectionStatus* GetConnectionStatus() override { return connectionStatus; }
+    ConfigAbs* GetConfiguration() override { return &config; }
+    std::uint8_t GetCommunicationCount() const override { return communicationCount; }
+    std::string GetTagName(std::uint32_t) const override { return "tag"; }
+
+    void NoteFirstTagOfType(std::uint8_t, std::uint32_t) override {}
+    void CountTagType(std::uint8_t) override {}
+    std::uint32_t GetFirstTagOfType(std::uint8_t) const override { return 0; }
+    std::string NameTableLookupForward(std::uint32_t id) const override { return GetTagName(id); }
+
+    CommTest::FakeConfig config;
+    Tag::CS::ServiceVRN* controlStatus = nullptr;
+    Tag::ConnectionStatus* connectionStatus = nullptr;
+    std::uint8_t communicationCount = 0;
+
+private:
+    std::map<std::uint8_t, std::vector<TagValue*>> m_systemValues;
+};
+
+// What a project read leaves behind, as the runtime's end removes it.
+void ResetWorld()
+{
+    DeferredCallList::Instance().RunAll();
+    lq::Manager::Destroy();
+    CommunicationDirectory::Instance().Reset();
+    TagSubscriptionManager::Instance().Reset();
+    GuiCallQueue::Instance().Clear();
+    TagRegistry::DestroyInstance();
+    lq::Sim::Plc::ResetCreationHooks();
+}
+
+const std::string& CommIniPath()
+{
+    static const std::string path = [] {
+        std::string text;
+        for (int i = 0; i < 8; ++i) {
+            text += "[Comm" + std::to_string(i) + "]\nDriver=sim\nName=PLC " + std::to_string(i) +
+                "\nAreas=M:4096,DB1:256\nDateTimeEnabled=1\nDateTimeWords=2\n";
+        }
+        return Fuzz::WriteScratchFile("tagcomm/appl/comm.ini", reinterpret_cast<const uint8_t*>(text.data()),
+                                      text.size());
+    }();
+    return path;
+}
+
+// The refusals a damaged project file ends in: a false result or one of these.
+bool IsDocumentedRefusal(const std::exception& error)
+{
+    if (dynamic_cast<const SectionFormatError*>(&error) || dynamic_cast<const KTN::Utility::Exception*>(&error) ||
+        dynamic_cast<const ::Exception*>(&error) ||
+        dynamic_cast<const KTN::DeSer::Tag::InvalidGateway*>(&error) || dynamic_cast<const ShutDownError*>(&error) ||
+        dynamic_cast<const TBX::Exception*>(&error)) {
+        return true;
+    }
+    // The system-value factory refuses an unknown function id so (see SystemValueCreatorAbs).
+    return std::strncmp(error.what(), "unknown system value function ID", 33) == 0;
+}
+
+} // namespace
+
+HMI_FUZZ_TARGET(tags_and_communications)
+{
+    if (size < ProjectSectionHeader::kSize) {
+        return; // the project file locator refuses a file shorter than its header
+    }
+    ResetWorld();
+    {
+        FuzzProject project;
+        project.config.commIniPath = CommIniPath();
+        Tag::FactoryVRN tagFactory;
+        auto module = std::dynamic_pointer_cast<Tag::ModuleVRN>(tagFactory.CreateModule());
+        project.controlStatus = module->GetControlStatusService().get();
+        project.connectionStatus = module->GetConnectionStatus().get();
+        ProjectSectionHeader header;
+        std::memcpy(header.Data(), data, ProjectSectionHeader::kSize);
+        project.communicationCount = header.U8(212);
+        MemorySectionSource source(std::vector<uint8_t>(data, data + size));
+        try {
+            TagCommSetup setup(source, project, project, header, tagFactory);
+            setup.DeserializeTagComm();
+        } catch (const std::exception& error) {
+            if (!IsDocumentedRefusal(error)) {
+                Fuzz::Fail(std::string("the tag and communication set-up threw: ") + error.what());
+            }
+        }
+    }
+    ResetWorld();
+}
