@@ -4,9 +4,9 @@
 // input is a sequence of events. The malformed fixtures are copied beside them by the build.
 
 #include "fuzz/FuzzSupport.h"
+#include "fuzz/PictureSeeds.h"
 #include "fuzz/targets/ConfigurationFiles.h"
 #include "tests/fixtures/LanguageFile.h"
-#include "tests/platform/kit/ImageEncoders.h"
 #include "tools/projectwriter/CommunicationDemo.h"
 #include "tools/projectwriter/CommunicationWriter.h"
 #include "tools/projectwriter/ProjectFolder.h"
@@ -152,53 +152,6 @@ void WriteAppState()
     Put("appstate", "runtime-written", input);
 }
 
-void WritePictures()
-{
-    const KitDecodedImage small = KitTest::MakeImage(5, 3, [](int x, int y) {
-        return 0xFF000000u | static_cast<uint32_t>(x * 40) << 16 | static_cast<uint32_t>(y * 80) << 8 | 0x20u;
-    });
-    const KitDecodedImage translucent = KitTest::MakeImage(4, 4, [](int x, int y) {
-        return static_cast<uint32_t>((x + y) * 30) << 24 | 0x00FF8040u;
-    });
-    const Bytes png = KitTest::EncodePng(small);
-    const Bytes pngAlpha = KitTest::EncodePng(translucent);
-    const Bytes jpeg = KitTest::EncodeJpeg(small);
-    const Bytes jpegLow = KitTest::EncodeJpeg(translucent, 30);
-    const Bytes gif = KitTest::EncodeGif(3, 2, {0xFF0000, 0x00FF00, 0x0000FF}, {0, 1, 2, 2, 1, 0}, 1);
-    const Bytes gifOpaque = KitTest::EncodeGif(2, 2, {0xFFFFFF, 0x000000}, {0, 1, 1, 0}, -1);
-    const Bytes bmp24 = BmpCodec::Encode(small, 24);
-    const Bytes bmp32 = BmpCodec::Encode(translucent, 32);
-    Put("image_png", "small.png", png);
-    Put("image_png", "alpha.png", pngAlpha);
-    Put("image_jpeg", "small.jpg", jpeg);
-    Put("image_jpeg", "low.jpg", jpegLow);
-    Put("image_gif", "transparent.gif", gif);
-    Put("image_gif", "opaque.gif", gifOpaque);
-    Put("image_bmp", "rgb24.bmp", bmp24);
-    Put("image_bmp", "argb32.bmp", bmp32);
-    // An 8-bit palette picture, bottom-up, 3 x 2 (rows padded to 4 bytes).
-    Bytes bmp8 = {'B', 'M', 0, 0, 0, 0, 0, 0, 0, 0, 54 + 8, 0, 0, 0,                   // file header
-                  40, 0, 0, 0, 3, 0, 0, 0, 2, 0, 0, 0, 1, 0, 8, 0, 0, 0, 0, 0,          // info header
-                  8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0,
-                  0, 0, 255, 0, 0, 255, 0, 0,                                          // palette
-                  0, 1, 0, 0, 1, 0, 1, 0};                                             // pixels
-    bmp8[2] = static_cast<uint8_t>(bmp8.size());
-    Put("image_bmp", "palette8.bmp", bmp8);
-    // A top-down 16-bit picture with 5-6-5 bit fields, 2 x 1.
-    Bytes bmp16 = {'B', 'M', 0, 0, 0, 0, 0, 0, 0, 0, 66, 0, 0, 0,
-                   40, 0, 0, 0, 2, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 1, 0, 16, 0, 3, 0, 0, 0,
-                   4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                   0x00, 0xF8, 0, 0, 0xE0, 0x07, 0, 0, 0x1F, 0, 0, 0,
-                   0x1F, 0xF8, 0xE0, 0x07};
-    bmp16[2] = static_cast<uint8_t>(bmp16.size());
-    Put("image_bmp", "bitfields16.bmp", bmp16);
-    for (const auto& [name, bytes] : {std::pair<const char*, const Bytes&>{"small.png", png}, {"small.jpg", jpeg},
-                                      {"transparent.gif", gif}, {"rgb24.bmp", bmp24}, {"palette8.bmp", bmp8},
-                                      {"bitfields16.bmp", bmp16}}) {
-        Put("image_probe", name, bytes);
-    }
-}
-
 void WriteLanguageFiles(const fs::path& scratch)
 {
     TestSupport::LanguageFile file;
@@ -246,6 +199,66 @@ void WriteModbusScripts()
               125, 0xD0, 0x07, 8, 1, 0, 1, 1, 0, 0, 1, 1, 0, 4, 0, 0x41, 0, 0x42});
 }
 
+void PutU16(Bytes& bytes, uint16_t value)
+{
+    bytes.push_back(static_cast<uint8_t>(value));
+    bytes.push_back(static_cast<uint8_t>(value >> 8));
+}
+
+void PutU32(Bytes& bytes, uint32_t value)
+{
+    PutU16(bytes, static_cast<uint16_t>(value));
+    PutU16(bytes, static_cast<uint16_t>(value >> 16));
+}
+
+// A file with a tag name tree, selection tables and system-message settings, in the layouts
+// their readers read (the project writer has no writer for them yet), after the places and
+// counts the fuzzer takes first.
+void WriteProjectSections()
+{
+    Bytes file(16, 0);
+    const auto tree = static_cast<uint32_t>(file.size());
+    // Nodes: number, name reference, parent (0xFFFFFFFF: none).
+    const uint32_t nodes[][3] = {{0, 1, 0xFFFFFFFF}, {0, 2, 0}, {3, 0xFFFFFFFF, 1}, {1, 4, 1}};
+    for (const auto& node : nodes) {
+        PutU32(file, node[0]);
+        PutU32(file, node[1]);
+        PutU32(file, node[2]);
+    }
+    const auto tables = static_cast<uint32_t>(file.size());
+    // Tables: default result, entry count, two unused bytes; entries: bound kind, comparison,
+    // two unused bytes, bound (a constant or a tag id), result.
+    PutU32(file, 3);
+    PutU16(file, 2);
+    PutU16(file, 0);
+    file.insert(file.end(), {0, 1, 0, 0});
+    PutU32(file, 10);
+    PutU32(file, 1);
+    file.insert(file.end(), {1, 3, 0, 0});
+    PutU32(file, 2);
+    PutU32(file, 2);
+    PutU32(file, 9);
+    PutU16(file, 0);
+    PutU16(file, 0);
+    const auto settings = static_cast<uint32_t>(file.size());
+    // Display time, an unused word, then records: tag id, flags, history class, two unused bytes.
+    PutU16(file, 5);
+    PutU16(file, 0);
+    for (uint32_t tag : {7u, 0xFFFFFFFFu}) {
+        PutU32(file, tag);
+        file.insert(file.end(), {1, 2, 0, 0});
+    }
+    Bytes input;
+    PutU32(input, tree);
+    PutU16(input, 4);
+    PutU32(input, tables);
+    PutU16(input, 2);
+    PutU32(input, settings);
+    PutU16(input, 2);
+    input.insert(input.end(), file.begin(), file.end());
+    Put("project_sections", "three-sections", input);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -260,8 +273,11 @@ int main(int argc, char** argv)
         fs::create_directories(scratch);
         WriteProjects(scratch);
         WriteGatewayProject();
+        WriteProjectSections();
         WriteAppState();
-        WritePictures();
+        Fuzz::WritePictureSeeds([](const std::string& fuzzer, const std::string& name, const Bytes& bytes) {
+            Put(fuzzer, name, bytes);
+        });
         WriteLanguageFiles(scratch);
         WriteRemoteControlScripts();
         WriteModbusScripts();
