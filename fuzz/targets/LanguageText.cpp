@@ -4,8 +4,8 @@
 
 #include "fuzz/FuzzSupport.h"
 #include "fuzz/FuzzTarget.h"
-#include "services/SystemMessageTextTable.h"
 #include "utility/LanguageTextTable.h"
+#include "utility/SystemMessageTextTable.h"
 #include "utility/XmlConfigReader.h"
 
 namespace {

@@ -3,11 +3,11 @@
 // the two other name tables and the system-message settings, and the names the header points
 // at. The input is the whole project file.
 
+#include "application/ProjectDeserializer.h"
 #include "fuzz/FuzzSupport.h"
 #include "fuzz/FuzzTarget.h"
 #include "project/ProjectFileLocator.h"
 #include "project/ProjectRoot.h"
-#include "shell/ProjectDeserializer.h"
 #include "shell/ProjectNameTable.h"
 #include "utility/Exceptions.h"
 

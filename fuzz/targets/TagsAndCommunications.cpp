@@ -12,18 +12,18 @@
 #include "communication/TagSubscriber.h"
 #include "fuzz/FuzzSupport.h"
 #include "fuzz/FuzzTarget.h"
-#include "gui/GuiCallQueue.h"
 #include "platform/lq/Manager.h"
 #include "platform/lq/SimPlc.h"
 #include "platform/lq/TbxTypes.h"
-#include "project/ProjectRootTagsAbs.h"
-#include "services/DeferredCallList.h"
-#include "services/SystemMessageDispatcher.h"
 #include "shell/ProjectSectionHeader.h"
+#include "tags/ProjectRootTagsAbs.h"
 #include "tags/SectionSource.h"
 #include "tags/TagRegistry.h"
 #include "tests/communication/FakeConfig.h"
+#include "utility/DeferredCallList.h"
 #include "utility/Exceptions.h"
+#include "utility/GuiCallQueue.h"
+#include "utility/SystemMessageDispatcher.h"
 
 #include <algorithm>
 #include <cstring>
