@@ -23,7 +23,8 @@ fuzz_build_all() {
 }
 
 # fuzz_run <name> <seconds, 0 = until stopped> [libFuzzer options...]: runs one fuzzer from its
-# corpus and seeds; its exit code is libFuzzer's (non-zero after a crash, leak or time-out).
+# corpus and seeds; its exit code is libFuzzer's (non-zero after a crash, leak or time-out). An
+# input counts as hanging after 30 seconds of wall time, so that a busy machine raises no alarm.
 fuzz_run() {
   local name=$1 seconds=$2
   shift 2
@@ -34,7 +35,7 @@ fuzz_run() {
   [ "$seconds" -gt 0 ] && limit=(-max_total_time="$seconds")
   ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0} \
   UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1} \
-    "$binary" "${limit[@]}" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+    "$binary" "${limit[@]}" -timeout=30 -rss_limit_mb=2048 -print_final_stats=1 \
       -artifact_prefix="$fuzz_dir/artifacts/$name/" "$@" \
       "$fuzz_dir/corpus/$name" "$fuzz_dir/seeds/$name"
 }

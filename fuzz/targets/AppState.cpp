@@ -12,9 +12,11 @@ HMI_FUZZ_TARGET(appstate)
     Fuzz::Input input(data, size);
     ProjectSectionHeader header;
     header.SetU32(16, 7); // build count
-    header.SetU16(188, input.U16());
-    header.SetU16(190, input.U16());
-    header.SetU16(494, input.U16());
+    // Counts up to 255: every list lookup parses its whole list, so counts near 65535 only
+    // slow the search down without reaching other code.
+    header.SetU16(188, input.U16() % 256);
+    header.SetU16(190, input.U16() % 256);
+    header.SetU16(494, input.U16() % 256);
     header.SetU8(341, input.U8());
     header.SetU8(132, input.U8());
 

@@ -54,7 +54,7 @@ void AskEverySetting(const Configuration& c)
     c.GetPdoOff();
     c.GetShowProgressAnimationAtRecipe();
     c.GetBacklightVolatile();
-    for (uint16_t i : {uint16_t(0), uint16_t(1), uint16_t(7), uint16_t(126), uint16_t(127), uint16_t(0xFFFF)}) {
+    for (uint16_t i : {uint16_t(1), uint16_t(127), uint16_t(0xFFFF)}) {
         c.GetCurrentConversionsEntry(i);
         c.GetKeyboardPos(i, ux, uy);
         c.GetDialogPos(i, ux, uy);

@@ -62,7 +62,9 @@ HMI_FUZZ_TARGET(remote_control)
         Fuzz::Fail("the peer's block and events can be made");
     }
     const std::vector<uint8_t> contents = input.Bytes(blockSize);
-    std::memcpy(block->Data(), contents.data(), contents.size());
+    if (!contents.empty()) {
+        std::memcpy(block->Data(), contents.data(), contents.size());
+    }
 
     RemoteControlOpen();
     for (int step = 0; step < 64 && !input.Empty(); ++step) {

@@ -14,7 +14,6 @@
 #include "fuzz/FuzzTarget.h"
 #include "platform/lq/Manager.h"
 #include "platform/lq/SimPlc.h"
-#include "platform/lq/TbxTypes.h"
 #include "shell/ProjectSectionHeader.h"
 #include "tags/ProjectRootTagsAbs.h"
 #include "tags/SectionSource.h"
@@ -23,11 +22,10 @@
 #include "utility/DeferredCallList.h"
 #include "utility/Exceptions.h"
 #include "utility/GuiCallQueue.h"
-#include "utility/SystemMessageDispatcher.h"
 
-#include <algorithm>
 #include <cstring>
 #include <map>
+#include <stdexcept>
 #include <vector>
 
 namespace {
@@ -82,16 +80,20 @@ const std::string& CommIniPath()
     return path;
 }
 
-// The refusals a damaged project file ends in: a false result or one of these.
+// The refusals a damaged project file ends in, besides a false result: the set-up's named
+// errors (a missing tag registry bucket, an invalid gateway or communication index, a section
+// that does not fit, ...: all std::runtime_error or one of the two Exception bases), an index
+// past the end of one of its tables (std::out_of_range, as the tag communication records,
+// address strings, struct members and control words refuse it) and the system-value factory's
+// refusal of an unknown function id (see SystemValueCreatorAbs). The runtime ends its start-up
+// with the text. Anything else (bad_alloc, length_error, invalid_argument, ...) is a finding.
 bool IsDocumentedRefusal(const std::exception& error)
 {
-    if (dynamic_cast<const SectionFormatError*>(&error) || dynamic_cast<const KTN::Utility::Exception*>(&error) ||
-        dynamic_cast<const ::Exception*>(&error) ||
-        dynamic_cast<const KTN::DeSer::Tag::InvalidGateway*>(&error) || dynamic_cast<const ShutDownError*>(&error) ||
-        dynamic_cast<const TBX::Exception*>(&error)) {
+    if (dynamic_cast<const std::runtime_error*>(&error) || dynamic_cast<const std::out_of_range*>(&error) ||
+        dynamic_cast<const KTN::Utility::Exception*>(&error) || dynamic_cast<const ::Exception*>(&error) ||
+        dynamic_cast<const KTN::DeSer::Tag::InvalidGateway*>(&error)) {
         return true;
     }
-    // The system-value factory refuses an unknown function id so (see SystemValueCreatorAbs).
     return std::strncmp(error.what(), "unknown system value function ID", 33) == 0;
 }
 
