@@ -22,10 +22,10 @@ failed=0
 for name in "${names[@]}"; do
   runs=$(grep -o 'Done [0-9]* runs' "$logs/$name.log" | grep -o '[0-9]*' || echo "?")
   if [ -f "$logs/$name.passed" ]; then
-    printf 'fuzz %-18s ok     %s runs in %ss\n' "$name" "$runs" "$seconds"
+    printf 'fuzz %-24s ok     %s runs in %ss\n' "$name" "$runs" "$seconds"
   else
     failed=$((failed + 1))
-    printf 'fuzz %-18s FAILED (log %s)\n' "$name" "$logs/$name.log"
+    printf 'fuzz %-24s FAILED (log %s)\n' "$name" "$logs/$name.log"
     grep -E 'ERROR: |SUMMARY: |Test unit written to|broken invariant' "$logs/$name.log" | head -5 | sed 's/^/    /'
   fi
 done

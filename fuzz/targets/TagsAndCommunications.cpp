@@ -94,7 +94,8 @@ bool IsDocumentedRefusal(const std::exception& error)
         dynamic_cast<const KTN::DeSer::Tag::InvalidGateway*>(&error)) {
         return true;
     }
-    return std::strncmp(error.what(), "unknown system value function ID", 33) == 0;
+    static const char kUnknownFunction[] = "unknown system value function ID";
+    return std::strncmp(error.what(), kUnknownFunction, sizeof(kUnknownFunction) - 1) == 0;
 }
 
 } // namespace
