@@ -84,8 +84,9 @@ const std::string& CommIniPath()
 // errors (a missing tag registry bucket, an invalid gateway or communication index, a section
 // that does not fit, ...: all std::runtime_error or one of the two Exception bases), an index
 // past the end of one of its tables (std::out_of_range, as the tag communication records,
-// address strings, struct members and control words refuse it) and the system-value factory's
-// refusal of an unknown function id (see SystemValueCreatorAbs). The runtime ends its start-up
+// address strings, struct members and control words refuse it), and two deliberate logic
+// errors: the system-value factory's refusal of an unknown function id (see
+// SystemValueCreatorAbs) and a struct whose member levels jump. The runtime ends its start-up
 // with the text. Anything else (bad_alloc, length_error, invalid_argument, ...) is a finding.
 bool IsDocumentedRefusal(const std::exception& error)
 {
@@ -94,8 +95,14 @@ bool IsDocumentedRefusal(const std::exception& error)
         dynamic_cast<const KTN::DeSer::Tag::InvalidGateway*>(&error)) {
         return true;
     }
-    static const char kUnknownFunction[] = "unknown system value function ID";
-    return std::strncmp(error.what(), kUnknownFunction, sizeof(kUnknownFunction) - 1) == 0;
+    // Texts of the set-up's deliberate logic errors: an unknown system-value function id, a
+    // struct whose member levels jump.
+    for (const char* text : {"unknown system value function ID", "VPJ file inconsistent"}) {
+        if (std::strncmp(error.what(), text, std::strlen(text)) == 0) {
+            return true;
+        }
+    }
+    return false;
 }
 
 } // namespace
