@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
+#include <vector>
 
 namespace {
 
@@ -40,41 +42,72 @@ std::string GifError(int code) {
     return text ? text : "unknown error";
 }
 
-} // namespace
+[[noreturn]] void FailCorrupt(const GifFileType* gif) {
+    throw KitImageError("GIF data is truncated or corrupt: " + GifError(gif->Error));
+}
 
-namespace KitImageDecoder {
+// An extension block; a graphic control block sets the transparency of the frame after it.
+void ReadExtension(GifFileType* gif, GraphicsControlBlock& gcb) {
+    int code = 0;
+    GifByteType* block = nullptr;
+    if (DGifGetExtension(gif, &code, &block) != GIF_OK) {
+        FailCorrupt(gif);
+    }
+    if (code == GRAPHICS_EXT_FUNC_CODE && block != nullptr) {
+        gcb.TransparentColor = NO_TRANSPARENT_COLOR;
+        DGifExtensionToGCB(block[0], block + 1, &gcb);
+    }
+    while (block != nullptr) {
+        if (DGifGetExtensionNext(gif, &block) != GIF_OK) {
+            FailCorrupt(gif);
+        }
+    }
+}
 
-// The first frame, placed on the logical screen; pixels outside it are transparent.
-KitDecodedImage DecodeGif(const uint8_t* data, size_t size) {
-    MemoryReader reader{data, size, 0};
-    int error = 0;
-    GifCloser closer{DGifOpen(&reader, ReadFromMemory, &error)};
-    if (closer.gif == nullptr) {
-        throw KitImageError("GIF data cannot be read: " + GifError(error));
+// The pixel indices of the frame whose descriptor was just read, rows top to bottom.
+std::vector<GifPixelType> ReadRaster(GifFileType* gif) {
+    const GifImageDesc& desc = gif->Image;
+    std::vector<GifPixelType> raster(static_cast<size_t>(desc.Width) * static_cast<size_t>(desc.Height));
+    const auto readRow = [&](int y) {
+        if (DGifGetLine(gif, raster.data() + static_cast<size_t>(y) * desc.Width, desc.Width) != GIF_OK) {
+            FailCorrupt(gif);
+        }
+    };
+    if (desc.Interlace) {
+        static constexpr int kStart[4] = {0, 4, 2, 1};
+        static constexpr int kStep[4] = {8, 8, 4, 2};
+        for (int pass = 0; pass < 4; ++pass) {
+            for (int y = kStart[pass]; y < desc.Height; y += kStep[pass]) {
+                readRow(y);
+            }
+        }
+    } else {
+        for (int y = 0; y < desc.Height; ++y) {
+            readRow(y);
+        }
     }
-    GifFileType* gif = closer.gif;
-    if (DGifSlurp(gif) != GIF_OK) {
-        throw KitImageError("GIF data is truncated or corrupt: " + GifError(gif->Error));
-    }
-    if (gif->ImageCount < 1 || gif->SavedImages == nullptr) {
-        throw KitImageError("GIF data holds no picture");
-    }
-    const SavedImage& frame = gif->SavedImages[0];
-    const GifImageDesc& desc = frame.ImageDesc;
-    int64_t width = gif->SWidth > 0 ? gif->SWidth : desc.Left + desc.Width;
-    int64_t height = gif->SHeight > 0 ? gif->SHeight : desc.Top + desc.Height;
-    CheckDimensions("GIF", width, height);
-    const ColorMapObject* map = desc.ColorMap ? desc.ColorMap : gif->SColorMap;
-    if (map == nullptr || map->Colors == nullptr || map->ColorCount <= 0) {
-        throw KitImageError("GIF picture has no colour table");
-    }
-    if (frame.RasterBits == nullptr) {
-        throw KitImageError("GIF picture has no pixel data");
-    }
-    GraphicsControlBlock gcb;
-    gcb.TransparentColor = NO_TRANSPARENT_COLOR;
-    DGifSavedExtensionToGCB(gif, 0, &gcb);
+    return raster;
+}
 
+// Passes over the image data of a later frame without decoding it.
+void SkipImageData(GifFileType* gif) {
+    int codeSize = 0;
+    GifByteType* block = nullptr;
+    if (DGifGetCode(gif, &codeSize, &block) != GIF_OK) {
+        FailCorrupt(gif);
+    }
+    while (block != nullptr) {
+        if (DGifGetCodeNext(gif, &block) != GIF_OK) {
+            FailCorrupt(gif);
+        }
+    }
+}
+
+KitDecodedImage Compose(const GifFileType* gif, const GifImageDesc& desc, const ColorMapObject& map,
+                        const std::vector<GifPixelType>& raster, int transparent) {
+    const int64_t width = gif->SWidth > 0 ? gif->SWidth : int64_t{desc.Left} + desc.Width;
+    const int64_t height = gif->SHeight > 0 ? gif->SHeight : int64_t{desc.Top} + desc.Height;
+    KitImageDecoder::CheckDimensions("GIF", width, height);
     KitDecodedImage out;
     out.width = static_cast<int32_t>(width);
     out.height = static_cast<int32_t>(height);
@@ -89,16 +122,72 @@ KitDecodedImage DecodeGif(const uint8_t* data, size_t size) {
             if (tx < 0 || tx >= width) {
                 continue;
             }
-            const int index = frame.RasterBits[static_cast<size_t>(y) * desc.Width + x];
-            if (index == gcb.TransparentColor || index >= map->ColorCount) {
+            const int index = raster[static_cast<size_t>(y) * desc.Width + x];
+            if (index == transparent || index >= map.ColorCount) {
                 continue;
             }
-            const GifColorType& c = map->Colors[index];
+            const GifColorType& c = map.Colors[index];
             out.pixels[static_cast<size_t>(ty) * static_cast<size_t>(width) + static_cast<size_t>(tx)] =
                 0xFF000000u | (uint32_t{c.Red} << 16) | (uint32_t{c.Green} << 8) | c.Blue;
         }
     }
     return out;
+}
+
+} // namespace
+
+namespace KitImageDecoder {
+
+// The first frame, placed on the logical screen; pixels outside it are transparent. Frames are
+// read record by record: a frame's size is checked before its pixels are read, and later
+// frames are passed over without decoding, so a small file cannot make the decoder hold more
+// than one picture within the size limits. The file must still be whole up to its trailer.
+KitDecodedImage DecodeGif(const uint8_t* data, size_t size) {
+    MemoryReader reader{data, size, 0};
+    int error = 0;
+    GifCloser closer{DGifOpen(&reader, ReadFromMemory, &error)};
+    if (closer.gif == nullptr) {
+        throw KitImageError("GIF data cannot be read: " + GifError(error));
+    }
+    GifFileType* gif = closer.gif;
+    GraphicsControlBlock gcb{};
+    gcb.TransparentColor = NO_TRANSPARENT_COLOR;
+    std::optional<KitDecodedImage> first;
+    for (;;) {
+        GifRecordType type = UNDEFINED_RECORD_TYPE;
+        if (DGifGetRecordType(gif, &type) != GIF_OK) {
+            FailCorrupt(gif);
+        }
+        if (type == TERMINATE_RECORD_TYPE) {
+            break;
+        }
+        if (type == EXTENSION_RECORD_TYPE) {
+            ReadExtension(gif, gcb);
+            continue;
+        }
+        if (type != IMAGE_DESC_RECORD_TYPE) {
+            FailCorrupt(gif);
+        }
+        if (DGifGetImageDesc(gif) != GIF_OK) {
+            FailCorrupt(gif);
+        }
+        if (first) {
+            SkipImageData(gif);
+            continue;
+        }
+        const GifImageDesc desc = gif->Image;
+        CheckDimensions("GIF", desc.Width, desc.Height);
+        const ColorMapObject* map = desc.ColorMap ? desc.ColorMap : gif->SColorMap;
+        if (map == nullptr || map->Colors == nullptr || map->ColorCount <= 0) {
+            throw KitImageError("GIF picture has no colour table");
+        }
+        const std::vector<GifPixelType> raster = ReadRaster(gif);
+        first = Compose(gif, desc, *map, raster, gcb.TransparentColor);
+    }
+    if (!first) {
+        throw KitImageError("GIF data holds no picture");
+    }
+    return std::move(*first);
 }
 
 } // namespace KitImageDecoder

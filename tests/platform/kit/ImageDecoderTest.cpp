@@ -103,6 +103,34 @@ TEST(ImageDecoderTest, GifTakesTheFirstFrameWithItsTransparentColour) {
     EXPECT_EQ(At(image, 5, 0), 0u) << "transparent";
 }
 
+// A frame's size is checked before its pixels are read, and frames after the first are passed
+// over undecoded: a small file that claims huge frames costs neither time nor memory.
+TEST(ImageDecoderTest, GifFramesBeyondTheLimitsCostNothing) {
+    const Bytes header = {'G', 'I', 'F', '8', '9', 'a', 2, 0, 2, 0, 0x80, 0, 0, 0, 0, 0, 255, 255, 255};
+    // Image descriptor 20000 x 20000 at 0,0, then LZW code size 2 and one data block.
+    const Bytes hugeFrame = {0x2C, 0, 0, 0, 0, 0x20, 0x4E, 0x20, 0x4E, 0, 2, 1, 0x44, 0};
+    Bytes first = header;
+    first.insert(first.end(), hugeFrame.begin(), hugeFrame.end());
+    first.push_back(0x3B);
+    try {
+        KitImageDecoder::Decode(first.data(), first.size());
+        ADD_FAILURE() << "a 20000 x 20000 frame decoded";
+    } catch (const KitImageError& error) {
+        EXPECT_NE(std::string(error.what()).find("too large"), std::string::npos) << error.what();
+    }
+
+    std::vector<uint8_t> indices(2 * 2, 1);
+    Bytes second = KitTest::EncodeGif(2, 2, {0xFF000000u, 0xFF00FF00u}, indices, -1);
+    ASSERT_EQ(second.back(), 0x3B);
+    second.insert(second.end() - 1, hugeFrame.begin(), hugeFrame.end());
+    const KitDecodedImage image = KitImageDecoder::Decode(second.data(), second.size());
+    ASSERT_EQ(image.width, 2);
+    EXPECT_EQ(At(image, 1, 1), 0xFF00FF00u);
+
+    second.pop_back();
+    EXPECT_THROW(KitImageDecoder::Decode(second.data(), second.size()), KitImageError) << "no trailer";
+}
+
 TEST(ImageDecoderTest, BmpDepthsAndRowOrders) {
     // 24 bit through our encoder, bottom-up.
     const KitDecodedImage source = KitTest::MakeImage(5, 3, [](int x, int y) {

@@ -1,0 +1,289 @@
+// Writes the valid seed files of every fuzzer into <seeds folder>/<fuzzer>/: projects written
+// by the project writer (their project file, "vrn.ini" and "comm.ini"), an "AppState" as the
+// runtime writes it, pictures of each format, and small scripted inputs for the targets whose
+// input is a sequence of events. The malformed fixtures are copied beside them by the build.
+
+#include "fuzz/FuzzSupport.h"
+#include "fuzz/PictureSeeds.h"
+#include "fuzz/targets/ConfigurationFiles.h"
+#include "tests/fixtures/LanguageFile.h"
+#include "tools/projectwriter/CommunicationDemo.h"
+#include "tools/projectwriter/CommunicationWriter.h"
+#include "tools/projectwriter/ProjectFolder.h"
+
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<uint8_t>;
+
+namespace {
+
+fs::path g_seeds;
+
+void Put(const std::string& fuzzer, const std::string& name, const Bytes& bytes)
+{
+    const fs::path folder = g_seeds / fuzzer;
+    fs::create_directories(folder);
+    std::ofstream out(folder / name, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (!out) {
+        throw std::runtime_error("cannot write " + (folder / name).string());
+    }
+}
+
+Bytes ReadFile(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The project writer's projects, written whole; their files seed the file readers.
+void WriteProjects(const fs::path& scratch)
+{
+    ProjectWriter::ProjectFolder demo("Demo");
+    demo.SetBuildCount(1);
+    demo.SetDisplaySize(800, 480);
+    demo.SetDataDirectory("data");
+    demo.VrnIni().Set("Scheduler", "Strategy", "2");
+    demo.VrnIni().Set("Scheduler", "QuantumVisualization", "100");
+    demo.VrnIni().Set("Performance", "ScreenCacheMaxCount", "-1");
+    demo.VrnIni().Set("Performance", "MinimumFreeMemory", "3");
+    demo.VrnIni().Set("General", "WebcamTimeout", "10");
+    demo.VrnIni().Set("Communication", "TurnCommOffOnConnectFail", "1");
+    ProjectWriter::AddDemoCommunication(demo);
+    demo.Write(scratch / "demo");
+
+    ProjectWriter::ProjectFolder modbus("ModbusTest");
+    modbus.SetBuildCount(2);
+    modbus.SetDataDirectory("data");
+    ProjectWriter::AddModbusCommunication(modbus, "127.0.0.1", 1502);
+    modbus.SetCommIniText("[Comm0]\nDriver=modbus-tcp\nName=Modbus PLC\nHost=127.0.0.1\nPort=1502\nUnitId=3\n"
+                          "WordOrder=low-first\nByteSwap=1\nStringByteOrder=low-first\nMaxGap=4\n"
+                          "DateTimeEnabled=1\nDateTimeWords=2\n\n[Comm1]\nDriver=sim\nName=Line\n"
+                          "Areas=M:4096,DB1:1024\nAddressing=numeric\nDefaultPollMs=100\n");
+    modbus.Write(scratch / "modbus");
+
+    for (const char* project : {"demo", "modbus"}) {
+        const fs::path appl = scratch / project / "appl";
+        Put("vrn_ini", std::string(project) + ".ini", ReadFile(appl / "vrn.ini"));
+        Put("comm_ini", std::string(project) + ".ini", ReadFile(appl / "comm.ini"));
+    }
+    for (auto* project : {&demo, &modbus}) {
+        const Bytes file = ReadFile(project->ProjectFilePath(scratch / (project == &demo ? "demo" : "modbus")));
+        Put("project_file", project->Name() + ".vpj", file);
+        Put("tags_and_communications", project->Name() + ".vpj", file);
+    }
+}
+
+// Two communications, a struct tag, an address text and gateway pairs between them.
+void WriteGatewayProject()
+{
+    using namespace ProjectWriter;
+    TagDefinitionWriter definitions;
+    auto records = std::make_shared<TagCommRecordSection>();
+    auto strings = std::make_shared<AddressStringSection>();
+    auto pairs = std::make_shared<GatewayPairSection>();
+    strings->Add("");
+    const uint8_t text = strings->Add("DB1");
+    const auto numeric = [&](uint32_t record) {
+        TagDefinitionRecord fields;
+        fields.commRecordIndex = record;
+        definitions.AddNumeric(NumericDefinition<int16_t>{}, fields);
+        return definitions.GetCount() - 1;
+    };
+    NumericAddress at;
+    const uint32_t master = numeric(records->AddSimple(0, at));
+    at.fourth = 2;
+    at.stringIndex = text;
+    const uint32_t slave = numeric(records->AddSimple(1, at));
+    at.fourth = 8;
+    const uint32_t other = numeric(records->AddSimple(1, at));
+    at.fourth = 16;
+    numeric(records->AddStruct(0, at, {{1, 1}, {2, 1}}));
+    definitions.AddSystemValue(0x23, 240);
+    pairs->Add(master, slave);
+    pairs->Add(master, other);
+    ProjectFile file;
+    file.Header().PutU8(CommunicationSlot::CommunicationCountOffset, 2);
+    file.SetSection(CommunicationSlot::TagDefinitions,
+                    std::make_shared<RawSection>(definitions.GetBytes(), definitions.GetCount()));
+    file.SetSection(CommunicationSlot::TagCommRecords, records);
+    file.SetSection(CommunicationSlot::GatewayPairs, pairs);
+    file.SetSection(CommunicationSlot::AddressStrings, strings);
+    Put("tags_and_communications", "gateways.vpj", file.Build());
+}
+
+// "AppState" as the runtime writes it for a project header; the input starts with the header
+// fields the fuzzer takes first.
+void WriteAppState()
+{
+    const uint16_t recipes = 2;
+    const uint16_t graphs = 3;
+    const uint16_t conversions = 4;
+    ProjectSectionHeader header;
+    header.SetU32(16, 7);
+    header.SetU16(188, recipes);
+    header.SetU16(190, graphs);
+    header.SetU16(494, conversions);
+    header.SetU8(341, 1);
+    header.SetU8(132, 1);
+    auto store = std::make_unique<Fuzz::AppStateInMemory>();
+    Fuzz::AppStateInMemory& memory = *store;
+    Configuration configuration(Fuzz::ScratchProject("seed-appstate"), std::move(store));
+    bool reset = false;
+    configuration.LoadAppState("fuzz", header, reset);
+    configuration.SetWindowPos(10, 20);
+    configuration.SetKeyboardPos(2, 30, 40);
+    configuration.SetDialogPos(1, 50, 60);
+    configuration.SetCurrentConversionsEntry(1, 3);
+    configuration.SetGraphsRunning(2, true);
+    configuration.SetRecipes(1, 5);
+    configuration.SetOpenDefaultPrinter("Office");
+    configuration.SetSdoNodeOff(5, 1);
+    configuration.SaveAppStateIfChanged();
+    Bytes input = {uint8_t(recipes), 0, uint8_t(graphs), 0, uint8_t(conversions), 0, 1, 1};
+    input.insert(input.end(), memory.Written().begin(), memory.Written().end());
+    Put("appstate", "runtime-written", input);
+}
+
+void WriteLanguageFiles(const fs::path& scratch)
+{
+    TestSupport::LanguageFile file;
+    file.standard = {{1, "Start"}, {2, "Stop <now> & \"then\""}};
+    file.error = {{10, "Fehler"}};
+    file.help = {{20, "Hilfe"}};
+    file.system = TestSupport::LanguageFile::SystemEntries();
+    file.Write(scratch / "language.xml");
+    Put("language_text", "complete.xml", ReadFile(scratch / "language.xml"));
+}
+
+// Event sequences of the remote-control target: block size, contents, then steps.
+void WriteRemoteControlScripts()
+{
+    Bytes open = {20};                                  // 24 bytes
+    open.insert(open.end(), 24, 0);
+    Bytes steps = open;
+    steps.insert(steps.end(), {3, 1,                    // register the counting callback
+                               2, 0, 1, 0, 0, 0, 0,     // the peer connects (word 0 = 1), pulse
+                               1, 1, 0,                 // forbid remote control
+                               0, 1,                    // read the control state
+                               1, 1, 1,                 // allow it again
+                               2, 4, 0xFF, 0xFF, 0xFF, 0xFF, 1, // the input-disable word at its end, relay
+                               5, 6, 0, 2, 4, 0});      // close, open, read input, unregister
+    Put("remote_control", "open-only", open);
+    Put("remote_control", "session", steps);
+    Bytes tooSmall = {10};                              // 14 bytes: refused
+    tooSmall.insert(tooSmall.end(), 14, 1);
+    Put("remote_control", "too-small", tooSmall);
+}
+
+// Tag layouts and answers of the Modbus target.
+void WriteModbusScripts()
+{
+    // Two tags: a float leaf in the holding registers at 100, word-swapped; a struct of a bool
+    // and a text in the input registers at 10. Then the planning limits and the answers.
+    Put("modbus_answer", "float-and-struct",
+        Bytes{1, 3, 1, 0, 100, 0, 1, 0, 9, 2, 2, 1, 0, 10, 0, 0, 4, 0, 12, 0, 8, 1, 125, 0xD0, 0x07, 8,
+              0x3F, 0x80, 0, 0, 0x01, 0, 0x41, 0x42, 0x43, 0, 0, 0, 0, 0, 0, 0});
+    // Bools at a bit address: an array of three in holding register 7 from bit 14.
+    Put("modbus_answer", "bit-array", Bytes{0, 3, 1, 15, 7, 0, 0, 4, 0, 0, 0, 125, 0xD0, 0x07, 8, 0xFF, 0xFF, 1, 0});
+    // Coils: eight bools, and a UTF-16 text with a length word.
+    Put("modbus_answer", "coils-and-text",
+        Bytes{1, 0, 1, 0, 0, 0, 0, 22, 0, 0, 0, 0, 0, 0, 0, 0, 3, 2, 0, 0, 20, 0, 0, 12, 1, 16, 5,
+              125, 0xD0, 0x07, 8, 1, 0, 1, 1, 0, 0, 1, 1, 0, 4, 0, 0x41, 0, 0x42});
+}
+
+void PutU16(Bytes& bytes, uint16_t value)
+{
+    bytes.push_back(static_cast<uint8_t>(value));
+    bytes.push_back(static_cast<uint8_t>(value >> 8));
+}
+
+void PutU32(Bytes& bytes, uint32_t value)
+{
+    PutU16(bytes, static_cast<uint16_t>(value));
+    PutU16(bytes, static_cast<uint16_t>(value >> 16));
+}
+
+// A file with a tag name tree, selection tables and system-message settings, in the layouts
+// their readers read (the project writer has no writer for them yet), after the places and
+// counts the fuzzer takes first.
+void WriteProjectSections()
+{
+    Bytes file(16, 0);
+    const auto tree = static_cast<uint32_t>(file.size());
+    // Nodes: number, name reference, parent (0xFFFFFFFF: none).
+    const uint32_t nodes[][3] = {{0, 1, 0xFFFFFFFF}, {0, 2, 0}, {3, 0xFFFFFFFF, 1}, {1, 4, 1}};
+    for (const auto& node : nodes) {
+        PutU32(file, node[0]);
+        PutU32(file, node[1]);
+        PutU32(file, node[2]);
+    }
+    const auto tables = static_cast<uint32_t>(file.size());
+    // Tables: default result, entry count, two unused bytes; entries: bound kind, comparison,
+    // two unused bytes, bound (a constant or a tag id), result.
+    PutU32(file, 3);
+    PutU16(file, 2);
+    PutU16(file, 0);
+    file.insert(file.end(), {0, 1, 0, 0});
+    PutU32(file, 10);
+    PutU32(file, 1);
+    file.insert(file.end(), {1, 3, 0, 0});
+    PutU32(file, 2);
+    PutU32(file, 2);
+    PutU32(file, 9);
+    PutU16(file, 0);
+    PutU16(file, 0);
+    const auto settings = static_cast<uint32_t>(file.size());
+    // Display time, an unused word, then records: tag id, flags, history class, two unused bytes.
+    PutU16(file, 5);
+    PutU16(file, 0);
+    for (uint32_t tag : {7u, 0xFFFFFFFFu}) {
+        PutU32(file, tag);
+        file.insert(file.end(), {1, 2, 0, 0});
+    }
+    Bytes input;
+    PutU32(input, tree);
+    PutU16(input, 4);
+    PutU32(input, tables);
+    PutU16(input, 2);
+    PutU32(input, settings);
+    PutU16(input, 2);
+    input.insert(input.end(), file.begin(), file.end());
+    Put("project_sections", "three-sections", input);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: make_fuzz_seeds <seeds folder>\n");
+        return 1;
+    }
+    try {
+        g_seeds = argv[1];
+        const fs::path scratch = Fuzz::ScratchFolder() / "seeds";
+        fs::create_directories(scratch);
+        WriteProjects(scratch);
+        WriteGatewayProject();
+        WriteProjectSections();
+        WriteAppState();
+        Fuzz::WritePictureSeeds([](const std::string& fuzzer, const std::string& name, const Bytes& bytes) {
+            Put(fuzzer, name, bytes);
+        });
+        WriteLanguageFiles(scratch);
+        WriteRemoteControlScripts();
+        WriteModbusScripts();
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "make_fuzz_seeds: %s\n", error.what());
+        return 1;
+    }
+    return 0;
+}
