@@ -14,7 +14,7 @@ fuzz_build_all() {
   if [ ! -f "$fuzz_build/build.ninja" ]; then
     # Optimised lightly, with line tables for the reports and with assertions on.
     CC=clang CXX=clang++ cmake -S "$fuzz_root" -B "$fuzz_build" -G Ninja -DHMI_FUZZ=ON \
-      -DHMI_BUILD_TESTS=OFF -DHMI_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=Release \
+      -DHMI_BUILD_TESTS=OFF -DHMI_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=Release -DCMAKE_UNITY_BUILD=ON \
       -DCMAKE_C_FLAGS_RELEASE="-O1 -gline-tables-only" -DCMAKE_CXX_FLAGS_RELEASE="-O1 -gline-tables-only"
   fi
   local targets=("$@")
