@@ -2,12 +2,11 @@
 
 #include "communication/ControlModifier.h"
 #include "communication/PanelActions.h"
-#include "utility/Logging.h"
 #include "tags/TagValue.h"
 #include "utility/Exceptions.h"
+#include "utility/Logging.h"
 
 #include <algorithm>
-#include <exception>
 
 namespace Tag::CS {
 
