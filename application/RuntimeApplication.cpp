@@ -37,6 +37,7 @@
 #include "utility/StringUtilities.h"
 #include "utility/TemporaryFolder.h"
 
+#include <exception>
 #include <filesystem>
 #include <optional>
 #include <stdexcept>
@@ -64,6 +65,23 @@ std::string AccessibleProjectFolder(const std::string& folder)
         return folder;
     }
     return KTN::Utility::WithTrailingSlash(relative.string());
+}
+
+// The box shows the outermost text; the log keeps every cause below it.
+void LogCauses(const std::exception& error, int depth = 0)
+{
+    if (depth > 0 && IsLogLineEnabled(lq::Logger::Log::Error, "Application")) {
+        LogLine(lq::Logger::Log::Error, "Application") << "Caused by: " << error.what() << "\n";
+    }
+    try {
+        std::rethrow_if_nested(error);
+    } catch (const std::exception& cause) {
+        LogCauses(cause, depth + 1);
+    } catch (...) {
+        if (IsLogLineEnabled(lq::Logger::Log::Error, "Application")) {
+            LogLine(lq::Logger::Log::Error, "Application") << "Caused by: an exception of unknown type\n";
+        }
+    }
 }
 
 void LogProbe(const char* probe)
@@ -178,6 +196,7 @@ int RuntimeApplication::Run()
         return ExitCodeShutDown;
     } catch (const std::exception& error) {
         FatalErrorBox(error.what());
+        LogCauses(error);
         throw;
     } catch (...) {
         GenericFatalErrorBox();
@@ -478,7 +497,8 @@ void RuntimeApplication::ConstructEventClasses()
             LogLine(lq::Logger::Log::Error, "Application") << "ConstructEventClasses: Could not create input media."
                                                            << "\n";
         }
-        throw Exception("ConstructEventClasses: Could not create input media.");
+        // The failure that stopped the input media travels along inside.
+        std::throw_with_nested(Exception("ConstructEventClasses: Could not create input media."));
     }
 }
 

@@ -5,9 +5,9 @@
 #include "tags/DisplayableValue.h"
 #include "tags/SystemValueHelpers.h"
 #include "tags/TagValue.h"
+#include "utility/Exceptions.h"
 
 #include <atomic>
-#include <stdexcept>
 
 namespace {
 
@@ -286,7 +286,7 @@ void CommunicationDirectory::PriorityReadAsyncA(const lq::CommunicationProxy& ha
 {
     const std::uint8_t index = Tag::SystemValue::CommunicationIndexFinder(handle);
     if (index >= m_readListsA.size()) {
-        throw std::out_of_range("invalid vector<T> subscript");
+        throw TableIndexOutOfRange();
     }
     ReadAsync(m_readListsA[index], handle, std::move(completion));
 }
@@ -296,7 +296,7 @@ void CommunicationDirectory::PriorityReadAsyncB(const lq::CommunicationProxy& ha
 {
     const std::uint8_t index = Tag::SystemValue::CommunicationIndexFinder(handle);
     if (index >= m_readListsB.size()) {
-        throw std::out_of_range("invalid vector<T> subscript");
+        throw TableIndexOutOfRange();
     }
     ReadAsync(m_readListsB[index], handle, std::move(completion));
 }

@@ -4,6 +4,7 @@
 #include "communication/PanelActions.h"
 #include "tags/TagValue.h"
 #include "utility/Exceptions.h"
+#include "utility/Logging.h"
 
 #include <algorithm>
 
@@ -67,7 +68,7 @@ bool ClockWriter::Start(std::shared_ptr<ControlModifierVRN> modifier, Control co
         });
     } catch (const std::system_error&) {
         m_running = false;
-        throw KTN::Utility::SystemError(0);
+        std::throw_with_nested(KTN::Utility::SystemError(0)); // the code stays 0; the cause rides along
     }
     return true;
 }
@@ -94,8 +95,13 @@ void ClockWriter::Run(std::shared_ptr<ControlModifierVRN> modifier, Control cont
                 break;
             }
         }
-    } catch (const std::exception&) {
+    } catch (const InvalidWordIndex&) {
         // A missing CW0 ends the writer like a cleared request.
+    } catch (const std::exception& error) {
+        // Nothing above this thread could take it: the writer ends, and the log says why.
+        if (IsLogLineEnabled(lq::Logger::Log::Error, "ControlStatus")) {
+            LogLine(lq::Logger::Log::Error, "ControlStatus") << "Clock writer ended: " << error.what() << "\n";
+        }
     }
     m_running = false;
 }

@@ -81,7 +81,7 @@ void SlaveSyncer<N>::AddSlave(std::uint8_t masterIndex, ::TagValue* slave, ::Tag
 {
     const std::lock_guard<std::mutex> lock(m_mutex);
     if (masterIndex >= N) {
-        throw std::out_of_range("array<>: index out of range");
+        throw SlotIndexOutOfRange();
     }
     m_cells[masterIndex].pairs.push_back({slave, master});
 }
@@ -250,7 +250,7 @@ StartupReadSlots::StartupReadSlots()
 lq::Feature::detail::SlaveSyncer<8>& StartupReadSlots::At(std::size_t index)
 {
     if (index >= Count) {
-        throw std::out_of_range("array<>: index out of range");
+        throw SlotIndexOutOfRange();
     }
     return m_slots[index];
 }
@@ -289,14 +289,14 @@ void Select(const Element& element, ReadOnceContainer& reads, StartupReadSlots& 
     if ((f & ElementFlag::Registered) && (f & ElementFlag::ReadAtStartup) &&
         (!(f & ElementFlag::GatewayMember) || (f & ElementFlag::Master))) {
         if (comm >= reads.size()) {
-            throw std::out_of_range("invalid vector<T> subscript");
+            throw TableIndexOutOfRange();
         }
         reads[comm].list.push_back(element.entry.data);
     }
     if (withSlaves && (f & ElementFlag::Registered) && (f & ElementFlag::Created) && (f & ElementFlag::GatewayMember) &&
         !(f & ElementFlag::Master)) {
         if (comm >= StartupReadSlots::Count || element.masterCommIndex >= StartupReadSlots::Count) {
-            throw std::out_of_range("array<>: index out of range");
+            throw SlotIndexOutOfRange();
         }
         ::TagValue* master = element.entry.value && masterOf ? masterOf(*element.entry.value) : nullptr;
         slots.At(comm).AddSlave(element.masterCommIndex, element.entry.value, master);

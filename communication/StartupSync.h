@@ -118,7 +118,7 @@ public:
     static constexpr std::size_t Count = 8;
     StartupReadSlots();
 
-    // std::out_of_range "array<>: index out of range" for an index of 8 or more.
+    // SlotIndexOutOfRange for an index of 8 or more.
     lq::Feature::detail::SlaveSyncer<8>& At(std::size_t index);
     int StartSync(std::uint8_t index, std::function<void(bool)> callback);
     void ClearAll();

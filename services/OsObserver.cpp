@@ -65,12 +65,9 @@ void ObserverOS::ShowError(const std::string& text)
 ObserverOS::~ObserverOS()
 {
     SystemMessagesErrorWindow::ReleaseCurrent();
-    SystemMessageHistoryAbs* history = SystemMessageHistoryAbs::Instance();
-    if (history == nullptr) {
-        return;
-    }
+    SystemMessageHistoryAbs& history = SystemMessageHistorySlot::Get();
     for (uint32_t id : KeptIds()) {
-        history->EnterInHistory(static_cast<uint16_t>(id));
+        history.EnterInHistory(static_cast<uint16_t>(id));
     }
 }
 

@@ -14,13 +14,13 @@ int32_t LineHeightOf(FontResource_t font) {
 
 } // namespace
 
-SystemMessageFatalWindow::SystemMessageFatalWindow(CGUICompositeObject* parent, SystemMessageList& list, uint16_t id,
+SystemMessageFatalWindow::SystemMessageFatalWindow(CGUICompositeObject* parent, SystemMessageListGui& owner, uint16_t id,
                                                    const std::string& text)
-    : CGUICompositeObject(parent, 0, 0, 0, 0), m_list(list), m_id(id) {
+    : CGUICompositeObject(parent, 0, 0, 0, 0), m_owner(owner), m_id(id) {
     SystemMessageFontKey key;
-    key.fontId = list.FontKey().fontId;
+    key.fontId = owner.FontKey().fontId;
     key.size = 12;
-    const FontResource_t font = list.LookUpFont(key);
+    const FontResource_t font = owner.LookUpFont(key);
     m_lineHeight = LineHeightOf(font);
     const int32_t w = parent != nullptr ? parent->GetWidth() : 0;
     const int32_t h = parent != nullptr ? parent->GetHeight() : 0;
@@ -36,13 +36,13 @@ SystemMessageFatalWindow::SystemMessageFatalWindow(CGUICompositeObject* parent, 
     m_title = new SystemMessageTextObject(this, CGUIRect::FromSize(0, 0, width, 2 * m_lineHeight), "Fatal Error",
                                           font, false);
     const CGUIRect okBox = CGUIRect::FromSize(width / 2 - 25 * Px, height - 5 * Px - 30 * Px, 50 * Px, 30 * Px);
-    m_ok = new SystemMessageButton(this, okBox, 0, "OK", font, [&list] { list.RunShutdown(); });
+    m_ok = new SystemMessageButton(this, okBox, 0, "OK", font, [&owner] { owner.RunShutdown(); });
     CGUIEventHandler::GetInstance().AddModalObject(this);
 }
 
 SystemMessageFatalWindow::~SystemMessageFatalWindow() {
     CGUIEventHandler::GetInstance().RemoveModalObject(this);
-    m_list.FatalWindowClosed(this);
+    m_owner.FatalWindowClosed(this);
 }
 
 bool SystemMessageFatalWindow::DoDraw() {

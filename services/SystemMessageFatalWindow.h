@@ -3,7 +3,7 @@
 // message's text wrapped below it, and "OK", which shuts the runtime down. GUI thread only.
 
 #include "platform/kit/CGUICompositeObject.h"
-#include "services/SystemMessageList.h"
+#include "services/SystemMessageListGui.h"
 #include "services/SystemMessageWindowParts.h"
 
 #include <string>
@@ -12,7 +12,7 @@ class SystemMessageFatalWindow final : public CGUICompositeObject {
 public:
     // Places itself in the parent, 6/8 of its width, 6 text lines + 40 pixels high, centred, and
     // makes itself the top modal object.
-    SystemMessageFatalWindow(CGUICompositeObject* parent, SystemMessageList& list, uint16_t id,
+    SystemMessageFatalWindow(CGUICompositeObject* parent, SystemMessageListGui& owner, uint16_t id,
                              const std::string& text);
     ~SystemMessageFatalWindow() override;
 
@@ -26,7 +26,7 @@ public:
 
 private:
     FocusKeeper m_focus;
-    SystemMessageList& m_list;
+    SystemMessageListGui& m_owner;
     uint16_t m_id;
     int32_t m_lineHeight = 0; // 16.16
     SystemMessageTextObject* m_title = nullptr;

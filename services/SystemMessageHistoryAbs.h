@@ -3,21 +3,20 @@
 // message list enters each one in the alarm history when the project asks for it. Until a
 // message list is installed, the ids go nowhere.
 
+#include "platform/os/Replaceable.h"
+
 #include <cstdint>
 
 class SystemMessageHistoryAbs {
 public:
     virtual ~SystemMessageHistoryAbs() = default;
     virtual void EnterInHistory(uint16_t id) = 0;
-
-    // The installed list, or null.
-    static SystemMessageHistoryAbs* Instance() { return Slot(); }
-    static void Install(SystemMessageHistoryAbs* history) { Slot() = history; }
-
-private:
-    static SystemMessageHistoryAbs*& Slot()
-    {
-        static SystemMessageHistoryAbs* instance = nullptr;
-        return instance;
-    }
 };
+
+class SystemMessageHistoryNull final : public SystemMessageHistoryAbs {
+public:
+    void EnterInHistory(uint16_t) override {}
+};
+
+// The message list installs itself while it lives.
+using SystemMessageHistorySlot = Os::Replaceable<SystemMessageHistoryAbs, SystemMessageHistoryNull>;

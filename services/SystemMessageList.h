@@ -4,16 +4,20 @@
 // the project's settings for its id: the native "Fatal Error" box (action 2), the fatal-error
 // window (other non-zero actions), the pop-up band that shows informative messages one after
 // the other, the list of messages the operator confirms, a bit tag, an alarm history entry and a
-// line in the user action log. The windows (SystemMessagePopup, SystemMessageListWindow,
-// SystemMessageFatalWindow) are made and used on the GUI thread only; the reporting threads
-// reach them through kit commands.
+// line in the user action log.
 //
-// Threads: the pop-up queue, the confirmation list and the window pointers are guarded by the
-// list's lock, which is never held while a system message is posted or a window is drawn.
+// Threads: the list is two halves. Reporting threads only append to the queue
+// (SystemMessageListQueue, its own short lock) and post a kit command that makes the GUI thread
+// look at it; the windows and the confirmation entries belong to the GUI thread's half
+// (SystemMessageListGui), which no other thread touches. The project's context is replaced as a
+// whole under the list's lock and read as a snapshot; no lock is held while the list calls out
+// (tags, history, log, lookups, windows).
 
-#include "services/SystemMessageRecordsAbs.h"
-#include "platform/kit/gfx/CGfxWrap.h"
+#include "platform/os/Replaceable.h"
 #include "services/SystemMessageHistoryAbs.h"
+#include "services/SystemMessageListGui.h"
+#include "services/SystemMessageListQueue.h"
+#include "services/SystemMessageRecordsAbs.h"
 #include "services/TagAccessAbs.h"
 
 #include <array>
@@ -25,28 +29,6 @@
 #include <string>
 #include <vector>
 
-class CGUICompositeObject;
-class SystemMessagePopup;
-class SystemMessageFatalWindow;
-class SystemMessageListWindow;
-
-struct SystemMessageFontKey {
-    int32_t fontId = -1; // the font registry's default
-    uint8_t italic = 0;
-    uint8_t bold = 0;
-    uint8_t third = 0;
-    int32_t size = 12;
-};
-
-struct SystemMessageRecord {
-    CGUICompositeObject* parent = nullptr;
-    uint16_t id = 0;
-    std::string text;
-    int32_t level = 0;   // 0 info, 1 warning, 2 error
-    uint32_t action = 0; // SystemMessage::Action
-    uint64_t serial = 0; // which message this is: the confirmation list takes each one once
-};
-
 // The project's settings for system messages: the pop-up display time and 8 bytes per id (tag
 // id, flags: bit 0 history, bit 1 the tag's value, bit 2 confirmation list; history class).
 struct SystemMessageListSettings {
@@ -56,8 +38,8 @@ struct SystemMessageListSettings {
 
 class SystemMessageList final : public SystemMessageHistoryAbs {
 public:
-    static constexpr size_t QueueCapacity = 20;
-    static constexpr size_t ConfirmCapacity = 20;
+    static constexpr size_t QueueCapacity = SystemMessageListQueue::Capacity;
+    static constexpr size_t ConfirmCapacity = SystemMessageListGui::ConfirmCapacity;
 
     // What the list needs of the project and the GUI runtime.
     struct Context {
@@ -74,85 +56,80 @@ public:
         std::function<void()> shutdown;
     };
 
-    // The singleton, made on first use (start-up, main thread). It is the message history of
-    // SystemMessageHistoryAbs while it lives.
-    static SystemMessageList& Instance();
-    // GUI runner's end: drops the communication manager's error observers, deletes the windows.
-    static void DestroyInstance();
-
-    void SetContext(Context context);
-    // Once the screen manager exists: the parent of the windows and the font (style bit 0 bold,
-    // bit 1 italic), loaded at once.
-    void Configure(CGUICompositeObject* parent, int32_t fontId, int32_t size, uint32_t style);
-    // Routes one message (reporting thread, under the dispatcher's lock).
-    void Add(uint16_t id, const std::string& text, int32_t level, uint32_t action);
-
-    // The special function that opens the confirmation list; false before Configure.
-    bool OpenWindow();
-    // After every screen change: the open pop-up comes to the front again.
-    void OpenPopup();
-    // Before the help pop-up closes: the queue is emptied and an open pop-up closes without
-    // restoring the focus.
-    void Clear();
-    // The pop-up shows a record: once per record, an id marked for it enters the list.
-    void AddToConfirmList(uint16_t id, const std::string& text, int32_t level, uint64_t serial);
-    // The history step alone (messages kept by the start-up observer).
-    void EnterInHistory(uint16_t id) override;
-
-    bool GetConfirmEntry(size_t index, std::string& text, int32_t& level) const;
-    void RemoveConfirmEntry(size_t index);
-    size_t GetConfirmCount() const;
-
-    // --- for the windows, GUI thread ---
-    std::optional<SystemMessageRecord> QueueFront() const;
-    void PopQueueFront();
-    size_t QueueCount() const;
-    uint16_t PopupSeconds() const;
-    const SystemMessageFontKey& FontKey() const { return m_fontKey; }
-    FontResource_t LookUpFont(const SystemMessageFontKey& key) const;
-    ImageResource_t LookUpImage(uint32_t resourceId) const;
-    void RunShutdown() const;
-    SystemMessagePopup* GetPopup() const;
-    SystemMessageListWindow* GetListWindow() const;
-    SystemMessageFatalWindow* GetFatalWindow() const;
-    // The windows tell the list when they come and go.
-    void PopupClosed(SystemMessagePopup* popup);
-    void ListWindowClosed(SystemMessageListWindow* window);
-    void FatalWindowClosed(SystemMessageFatalWindow* window);
-
-    ~SystemMessageList() override;
-
-private:
-    struct ConfirmEntry {
-        std::string text;
-        int32_t level = 0;
-    };
-    struct Settings {
+    // The project's settings of one id.
+    struct IdSettings {
         uint32_t tagId = 0xFFFFFFFF;
         uint8_t flags = 0;
         uint8_t historyClass = 0;
     };
 
-    SystemMessageList();
-    std::optional<Settings> SettingsOf(uint16_t id) const;
-    void RecordTraces(const SystemMessageRecord& record);
-    void EnterInHistoryUnlocked(uint16_t id, const Settings& settings);
-    void ShowPopupFor(const SystemMessageRecord& record);
-    void ShowFatalWindowFor(const SystemMessageRecord& record);
-    void AdvancePopup();
+    // The list, made on first use (start-up, main thread) and installed in SystemMessageListSlot
+    // and as the message history (SystemMessageHistorySlot) while it lives.
+    static SystemMessageList& Instance();
+    // GUI runner's end, on the main thread, after the router has left the dispatcher: drops the
+    // communication manager's error observers, leaves the slots, deletes the windows.
+    static void DestroyInstance();
 
-    mutable std::recursive_mutex m_lock;
-    std::vector<ConfirmEntry> m_confirm; // newest first
-    std::array<SystemMessageRecord, QueueCapacity> m_queue;
-    size_t m_first = 0;
-    size_t m_count = 0;
-    uint64_t m_nextSerial = 1;
-    uint64_t m_lastConfirmed = 0; // serial of the last record offered to the confirmation list
+    ~SystemMessageList() override;
+    SystemMessageList(const SystemMessageList&) = delete;
+    SystemMessageList& operator=(const SystemMessageList&) = delete;
+
+    // --- any thread ---
+    void SetContext(Context context);
+    std::shared_ptr<const Context> ContextNow() const;
+    // None for an id beyond the project's settings.
+    std::optional<IdSettings> SettingsOf(uint16_t id) const;
+    // Routes one message (reporting thread, under the dispatcher's lock). An informative message
+    // that finds the pop-up queue full is not shown; it is counted and logged, and its tag,
+    // history and log traces are still made.
+    void Add(uint16_t id, const std::string& text, int32_t level, uint32_t action);
+    // The history step alone (messages kept by the start-up observer).
+    void EnterInHistory(uint16_t id) override;
+    uint64_t DroppedCount() const { return m_queue.DroppedCount(); }
+
+    // --- GUI thread ---
+    // Once the screen manager exists: the parent of the windows and the font (style bit 0 bold,
+    // bit 1 italic), loaded at once.
+    void Configure(CGUICompositeObject* parent, int32_t fontId, int32_t size, uint32_t style);
+    // The special function that opens the confirmation list; false before Configure.
+    bool OpenWindow();
+    // After every screen change: the open pop-up comes to the front again.
+    void OpenPopup() { m_gui->OpenPopup(); }
+    // Before the help pop-up closes: the queue is emptied and an open pop-up closes without
+    // restoring the focus.
+    void Clear() { m_gui->Clear(); }
+    // The pop-up shows a record: once per record, an id marked for it enters the list.
+    void AddToConfirmList(uint16_t id, const std::string& text, int32_t level, uint64_t serial)
+    {
+        m_gui->AddToConfirmList(id, text, level, serial);
+    }
+    bool GetConfirmEntry(size_t index, std::string& text, int32_t& level) const
+    {
+        return m_gui->GetConfirmEntry(index, text, level);
+    }
+    void RemoveConfirmEntry(size_t index) { m_gui->RemoveConfirmEntry(index); }
+    size_t GetConfirmCount() const { return m_gui->GetConfirmCount(); }
+    SystemMessageListGui& Gui() { return *m_gui; }
+    std::optional<SystemMessageRecord> QueueFront() const { return m_queue.Front(); }
+    size_t QueueCount() const { return m_queue.Count(); }
+    SystemMessagePopup* GetPopup() const { return m_gui->GetPopup(); }
+    SystemMessageListWindow* GetListWindow() const { return m_gui->GetListWindow(); }
+    SystemMessageFatalWindow* GetFatalWindow() const { return m_gui->GetFatalWindow(); }
+
+private:
+    SystemMessageList();
+    CGUICompositeObject* Parent() const;
+    static std::optional<IdSettings> SettingsIn(const Context& context, uint16_t id);
+    void RecordTraces(const SystemMessageRecord& record);
+    static void AppendHistoryEntry(uint16_t id, const IdSettings& settings, const Context& context);
+    static void ReportDropped(const SystemMessageRecord& record, uint64_t dropped);
+
+    mutable std::mutex m_lock; // the context and the parent
+    std::shared_ptr<const Context> m_context;
     CGUICompositeObject* m_parent = nullptr;
-    SystemMessageFontKey m_fontKey;
-    Context m_context;
-    SystemMessagePopup* m_popup = nullptr;
-    SystemMessageFatalWindow* m_fatalWindow = nullptr;
-    bool m_fatalWindowWanted = false; // asked for and not closed yet
-    SystemMessageListWindow* m_listWindow = nullptr;
+    SystemMessageListQueue m_queue;
+    std::shared_ptr<SystemMessageListGui> m_gui; // made once, used on the GUI thread
 };
+
+// The list in use while it lives; the router hands messages to it and to nobody else.
+using SystemMessageListSlot = Os::Replaceable<SystemMessageList>;

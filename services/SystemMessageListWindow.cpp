@@ -9,24 +9,26 @@ constexpr uint32_t ConfirmRowImage = 9;
 constexpr uint32_t ConfirmAllImage = 10;
 constexpr uint32_t CloseImage = 11;
 
-// The close button's command: the window closes in the next frame step, not under its button.
+// The close button's command: the window closes in the next frame step, not under its button;
+// it does nothing once the list is gone.
 class CloseListWindowCommand final : public CGUICommand {
 public:
-    explicit CloseListWindowCommand(SystemMessageList& list) : m_list(list) {}
+    explicit CloseListWindowCommand(std::weak_ptr<SystemMessageListGui> owner) : m_owner(std::move(owner)) {}
     void Do() override {
-        if (SystemMessageListWindow* window = m_list.GetListWindow()) {
+        const std::shared_ptr<SystemMessageListGui> owner = m_owner.lock();
+        if (SystemMessageListWindow* window = owner ? owner->GetListWindow() : nullptr) {
             window->Close();
         }
     }
 
 private:
-    SystemMessageList& m_list;
+    std::weak_ptr<SystemMessageListGui> m_owner;
 };
 
 } // namespace
 
-SystemMessageListWindow::SystemMessageListWindow(CGUICompositeObject* parent, SystemMessageList& list)
-    : CGUICompositeObject(parent, 0, 0, 0, 0), m_list(list) {
+SystemMessageListWindow::SystemMessageListWindow(CGUICompositeObject* parent, SystemMessageListGui& owner)
+    : CGUICompositeObject(parent, 0, 0, 0, 0), m_owner(owner) {
     const int32_t W = parent != nullptr ? parent->GetWidth() : 0;
     const int32_t H = parent != nullptr ? parent->GetHeight() : 0;
     SetXPos(5 * Px);
@@ -39,25 +41,25 @@ SystemMessageListWindow::SystemMessageListWindow(CGUICompositeObject* parent, Sy
     const CGUIRect tableBox =
         CGUIRect::FromSize(c + 5 * Px, c + 5 * Px, width - 2 * (c + 5 * Px), height - 2 * (c + 5 * Px) - 2 * (c + 25 * Px));
     m_table = new CGUITableView(this, tableBox);
-    m_table->SetFont(list.LookUpFont(list.FontKey()));
+    m_table->SetFont(owner.LookUpFont(owner.FontKey()));
     m_table->AddColumn(EcString::FromUtf8("Message"), tableBox.GetWidth() - 56 * Px);
     m_table->AddColumn(EcString::FromUtf8("Confirm"), 50 * Px);
     m_table->RowHeight = 30 * Px;
 
-    const FontResource_t font = list.LookUpFont(list.FontKey());
+    const FontResource_t font = owner.LookUpFont(owner.FontKey());
     const int32_t buttonTop = height - (c + 5 * Px) - 30 * Px;
     m_close = new SystemMessageButton(this, CGUIRect::FromSize(c + 7 * Px, buttonTop, 50 * Px, 30 * Px),
-                                      list.LookUpImage(CloseImage), "", font, [&list] {
+                                      owner.LookUpImage(CloseImage), "", font, [weak = owner.weak_from_this()] {
                                           CGUICommandHandler::GetInstance().AddCommand(
-                                              CGUICommandPtr(new CloseListWindowCommand(list)));
+                                              CGUICommandPtr(new CloseListWindowCommand(weak)));
                                       });
     m_confirmAll = new SystemMessageButton(
         this, CGUIRect::FromSize(tableBox.GetX2() - 2 * Px - 50 * Px, buttonTop, 50 * Px, 30 * Px),
-        list.LookUpImage(ConfirmAllImage), "", font, [this] { HideAllRows(); });
+        owner.LookUpImage(ConfirmAllImage), "", font, [this] { HideAllRows(); });
 
     std::string text;
     int32_t level = 0;
-    for (size_t i = 0; list.GetConfirmEntry(i, text, level); ++i) {
+    for (size_t i = 0; owner.GetConfirmEntry(i, text, level); ++i) {
         m_rows.push_back({text, level, false, nullptr});
     }
     RebuildTable();
@@ -65,7 +67,7 @@ SystemMessageListWindow::SystemMessageListWindow(CGUICompositeObject* parent, Sy
 
 SystemMessageListWindow::~SystemMessageListWindow() {
     CGUIEventHandler::GetInstance().RemoveModalObject(this);
-    m_list.ListWindowClosed(this);
+    m_owner.ListWindowClosed(this);
 }
 
 void SystemMessageListWindow::RebuildTable() {
@@ -77,7 +79,7 @@ void SystemMessageListWindow::RebuildTable() {
         m_table->SetRowColor(index, SystemMessageLevelColour(row.level));
         m_table->SetRowHidden(index, row.hidden);
         row.button = new SystemMessageButton(nullptr, CGUIRect::FromSize(0, 0, 50 * Px, m_table->RowHeight),
-                                             m_list.LookUpImage(ConfirmRowImage), "", m_list.LookUpFont(m_list.FontKey()),
+                                             m_owner.LookUpImage(ConfirmRowImage), "", m_owner.LookUpFont(m_owner.FontKey()),
                                              [this, i] { HideRow(i); });
         m_table->SetCellObject(index, 1, row.button);
     }
@@ -128,7 +130,7 @@ void SystemMessageListWindow::HideAllRows() {
 void SystemMessageListWindow::Close() {
     for (size_t row = m_rows.size(); row-- > 0;) {
         if (m_rows[row].hidden) {
-            m_list.RemoveConfirmEntry(row);
+            m_owner.RemoveConfirmEntry(row);
         }
     }
     delete this; // leaves the parent and the list

@@ -6,7 +6,7 @@
 
 #include "platform/kit/CGUICompositeObject.h"
 #include "platform/kit/CGUITableView.h"
-#include "services/SystemMessageList.h"
+#include "services/SystemMessageListGui.h"
 #include "services/SystemMessageWindowParts.h"
 
 #include <string>
@@ -14,8 +14,8 @@
 
 class SystemMessageListWindow final : public CGUICompositeObject {
 public:
-    // Fills itself from the list's entries; SystemMessageList::OpenWindow makes it modal.
-    SystemMessageListWindow(CGUICompositeObject* parent, SystemMessageList& list);
+    // Fills itself from the owner's entries; SystemMessageListGui::OpenWindow makes it modal.
+    SystemMessageListWindow(CGUICompositeObject* parent, SystemMessageListGui& owner);
     ~SystemMessageListWindow() override;
 
     // A row for a new entry, at the top (index 0) or at the end.
@@ -48,7 +48,7 @@ private:
     void RebuildTable();
 
     FocusKeeper m_focus;
-    SystemMessageList& m_list;
+    SystemMessageListGui& m_owner;
     std::vector<Row> m_rows;
     CGUITableView* m_table = nullptr;
     SystemMessageButton* m_close = nullptr;

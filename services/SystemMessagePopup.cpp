@@ -24,15 +24,15 @@ private:
 
 } // namespace
 
-SystemMessagePopup::SystemMessagePopup(CGUICompositeObject* parent, SystemMessageList& list,
+SystemMessagePopup::SystemMessagePopup(CGUICompositeObject* parent, SystemMessageListGui& owner,
                                        const SystemMessageFontKey& fontKey, const SystemMessageRecord& record)
-    : CGUICompositeObject(parent, 0, 0, 0, 0), m_list(list), m_fontKey(fontKey), m_record(record) {
+    : CGUICompositeObject(parent, 0, 0, 0, 0), m_owner(owner), m_fontKey(fontKey), m_record(record) {
     Build();
     Show(record);
 }
 
 SystemMessagePopup::SystemMessagePopup(CGUICompositeObject* parent, const SystemMessagePopup& open)
-    : CGUICompositeObject(parent, 0, 0, 0, 0), m_list(open.m_list), m_fontKey(open.m_fontKey),
+    : CGUICompositeObject(parent, 0, 0, 0, 0), m_owner(open.m_owner), m_fontKey(open.m_fontKey),
       m_record(open.m_record) {
     Build();
     Show(m_record);
@@ -46,7 +46,7 @@ SystemMessagePopup::~SystemMessagePopup() {
     if (m_closing) {
         m_closing->store(false); // cancels the pending closing request
     }
-    m_list.PopupClosed(this);
+    m_owner.PopupClosed(this);
 }
 
 void SystemMessagePopup::Build() {
@@ -59,23 +59,28 @@ void SystemMessagePopup::Build() {
     SetWidth(width);
     SetHeight(height);
     const CGUIRect textRect = CGUIRect::FromSize(4 << 16, 4 << 16, width - (8 << 16), height - (8 << 16));
-    m_text = new SystemMessageTextObject(this, textRect, "", m_list.LookUpFont(m_fontKey), true);
+    m_text = new SystemMessageTextObject(this, textRect, "", m_owner.LookUpFont(m_fontKey), true);
 }
 
 void SystemMessagePopup::Show(const SystemMessageRecord& record) {
     m_record = record;
     m_text->SetText(record.text);
-    CGUITimer::GetInstance().AddCallback(static_cast<uint32_t>(m_list.PopupSeconds()) * 1000u, this);
+    CGUITimer::GetInstance().AddCallback(static_cast<uint32_t>(m_owner.PopupSeconds()) * 1000u, this);
     Invalidate();
-    m_list.AddToConfirmList(record.id, record.text, record.level, record.serial);
+    m_owner.AddToConfirmList(record.id, record.text, record.level, record.serial);
 }
 
 void SystemMessagePopup::Advance() {
-    if (m_list.QueueCount() != 0) {
-        m_list.PopQueueFront();
-    }
-    if (const std::optional<SystemMessageRecord> next = m_list.QueueFront()) {
+    if (const std::optional<SystemMessageRecord> next = m_owner.Queue().PopFrontIf(m_record.serial)) {
         Show(*next);
+        return;
+    }
+    RequestClose();
+}
+
+void SystemMessagePopup::ShowQueueFront() {
+    if (const std::optional<SystemMessageRecord> front = m_owner.Queue().Front()) {
+        Show(*front);
         return;
     }
     RequestClose();

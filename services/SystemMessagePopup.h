@@ -3,11 +3,11 @@
 // screen manager's composite), centred vertically, 4 font sizes high, in the colour of the
 // message's level. Each record stays for the project's display time, or until it is touched; a
 // finger resting on the band holds it. When the queue is empty the band asks to be closed.
-// GUI thread only.
+// GUI thread only; the band always shows the queue's front.
 
 #include "platform/kit/CGUIAnimatable.h"
 #include "platform/kit/CGUICompositeObject.h"
-#include "services/SystemMessageList.h"
+#include "services/SystemMessageListGui.h"
 #include "services/SystemMessageWindowParts.h"
 
 #include <atomic>
@@ -18,7 +18,7 @@ public:
     static constexpr uint32_t TypeId = 9002;
 
     // Shows the record at once (the show step).
-    SystemMessagePopup(CGUICompositeObject* parent, SystemMessageList& list, const SystemMessageFontKey& fontKey,
+    SystemMessagePopup(CGUICompositeObject* parent, SystemMessageListGui& owner, const SystemMessageFontKey& fontKey,
                        const SystemMessageRecord& record);
     // A new band in front of the parent's children, from an open one (after a screen change):
     // same record and closing state; the record's display time starts again.
@@ -31,8 +31,11 @@ public:
     bool IsClosing() const { return m_closing != nullptr; }
     bool IsHeld() const { return m_held; }
 
-    // Takes the shown record off the queue and shows the next one, or asks to be closed.
+    // Takes the shown record off the queue (unless the queue was emptied meanwhile) and shows
+    // the queue's front, or asks to be closed.
     void Advance();
+    // Shows the queue's front, or asks to be closed (the queue was emptied under the band).
+    void ShowQueueFront();
     // Closing will not give the focus back.
     void ForgetFocus() { m_focus.Forget(); }
 
@@ -49,7 +52,7 @@ private:
     void DoCallback() override;
 
     FocusKeeper m_focus;
-    SystemMessageList& m_list;
+    SystemMessageListGui& m_owner;
     SystemMessageFontKey m_fontKey;
     SystemMessageRecord m_record;
     bool m_held = false;

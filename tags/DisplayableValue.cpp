@@ -9,7 +9,7 @@ namespace {
 
 std::string UnitText(const DisplayFormat& format)
 {
-    return RunnerTextsAbs::Current().GetText(static_cast<std::int32_t>(format.unitTextId));
+    return RunnerTextsSlot::Get().GetText(static_cast<std::int32_t>(format.unitTextId));
 }
 
 template <class V>

@@ -109,4 +109,4 @@ void SelectionTableSet::Unbind(std::uint16_t position, const std::function<void(
     }
 }
 
-std::uint32_t GetProjectImage(std::uint16_t imageNumber) { return RunnerTextsAbs::Current().GetImage(imageNumber, false); }
+std::uint32_t GetProjectImage(std::uint16_t imageNumber) { return RunnerTextsSlot::Get().GetImage(imageNumber, false); }

@@ -80,7 +80,7 @@ const std::string& NumericLabelFormatter::Format(const void* number)
 
 const std::string& TextIdLabelFormatter::Format(const void* number)
 {
-    m_text = RunnerTextsAbs::Current().GetText(TagConversion::Saturate<std::int32_t>(ReadDouble(number)));
+    m_text = RunnerTextsSlot::Get().GetText(TagConversion::Saturate<std::int32_t>(ReadDouble(number)));
     return m_text;
 }
 

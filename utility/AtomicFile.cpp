@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "platform/os/PathMapping.h"
+#include "platform/os/SystemCall.h"
 #include "utility/CharsetConversion.h"
 #include "utility/Exceptions.h"
 
@@ -25,21 +26,18 @@ std::filesystem::path FolderOf(const std::filesystem::path& path)
     return folder.empty() ? std::filesystem::path(".") : folder;
 }
 
-// Retries interrupted and short writes until every byte is written.
+// Goes on after short writes until every byte is written.
 void WriteAll(int fd, std::string_view bytes)
 {
     const char* data = bytes.data();
     size_t left = bytes.size();
     while (left > 0) {
-        ssize_t written = ::write(fd, data, left);
-        if (written < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            ThrowErrno(errno);
+        const auto written = Os::SystemCall([&] { return ::write(fd, data, left); });
+        if (!written) {
+            ThrowErrno(written.error);
         }
-        data += written;
-        left -= static_cast<size_t>(written);
+        data += written.value;
+        left -= static_cast<size_t>(written.value);
     }
 }
 

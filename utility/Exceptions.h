@@ -31,6 +31,20 @@ public:
     explicit NotSupported(const std::string& text) : std::logic_error(text) {}
 };
 
+// An index past the end of one of the runtime's tables (message texts, communication lists).
+// Still a std::out_of_range, so whoever takes any bad index keeps working, with the text the
+// runtime has always reported for it.
+class TableIndexOutOfRange : public std::out_of_range {
+public:
+    TableIndexOutOfRange() : std::out_of_range("invalid vector<T> subscript") {}
+};
+
+// An index past a fixed number of slots (the eight communications of the start-up read).
+class SlotIndexOutOfRange : public std::out_of_range {
+public:
+    SlotIndexOutOfRange() : std::out_of_range("array<>: index out of range") {}
+};
+
 namespace KTN::Utility {
 
 // A failed operating-system call. The text is always empty; the code says what failed.

@@ -3,9 +3,9 @@
 #include "utility/SystemMessagePosters.h"
 #include "utility/SystemMessageTypes.h"
 #include "utility/XmlConfigReader.h"
+#include "utility/Exceptions.h"
 
 #include <array>
-#include <stdexcept>
 #include <utility>
 
 namespace SystemMessage {
@@ -122,7 +122,7 @@ std::string TextTable::GetText(uint32_t id) const
 {
     std::lock_guard<std::recursive_mutex> guard(m_lock);
     if (id >= m_texts.size()) {
-        throw std::out_of_range("invalid vector<T> subscript");
+        throw TableIndexOutOfRange();
     }
     return m_texts[id];
 }

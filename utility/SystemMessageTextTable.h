@@ -16,7 +16,7 @@ public:
     // Restores the built-in English texts.
     void FillDefaults();
 
-    // Copy of the current text; std::out_of_range ("invalid vector<T> subscript") beyond the table.
+    // Copy of the current text; TableIndexOutOfRange beyond the table.
     std::string GetText(uint32_t id) const;
     uint32_t GetTextCount() const;
 

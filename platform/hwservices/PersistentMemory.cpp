@@ -7,6 +7,7 @@
 #include "platform/hwservices/HwApi.h"
 
 #include "platform/hwservices/DeviceModel.h"
+#include "platform/os/SystemCall.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -50,34 +51,33 @@ bool HasMemoryType(uint32_t type, Fault fault) {
     return type < MemoryTypeCount && fault != Fault::NoService && DeviceModel::Instance().IsMemoryTypeAvailable(type);
 }
 
-bool WriteAll(int fd, uint64_t offset, const uint8_t* data, size_t size) {
+// 0, or the errno that stopped the write (EIO when the medium took nothing).
+int WriteAll(int fd, uint64_t offset, const uint8_t* data, size_t size) {
     while (size > 0) {
-        const ssize_t written = ::pwrite(fd, data, size, static_cast<off_t>(offset));
-        if (written < 0 && errno == EINTR) {
-            continue;
+        const auto written = Os::SystemCall([&] { return ::pwrite(fd, data, size, static_cast<off_t>(offset)); });
+        if (!written) {
+            return written.error;
         }
-        if (written <= 0) {
-            return false;
+        if (written.value == 0) {
+            return EIO;
         }
-        data += written;
-        offset += static_cast<uint64_t>(written);
-        size -= static_cast<size_t>(written);
+        data += written.value;
+        offset += static_cast<uint64_t>(written.value);
+        size -= static_cast<size_t>(written.value);
     }
-    return true;
+    return 0;
 }
 
+// False also when the block file ends before `size` bytes.
 bool ReadAll(int fd, uint64_t offset, uint8_t* data, size_t size) {
     while (size > 0) {
-        const ssize_t read = ::pread(fd, data, size, static_cast<off_t>(offset));
-        if (read < 0 && errno == EINTR) {
-            continue;
-        }
-        if (read <= 0) {
+        const auto read = Os::SystemCall([&] { return ::pread(fd, data, size, static_cast<off_t>(offset)); });
+        if (!read || read.value == 0) {
             return false;
         }
-        data += read;
-        offset += static_cast<uint64_t>(read);
-        size -= static_cast<size_t>(read);
+        data += read.value;
+        offset += static_cast<uint64_t>(read.value);
+        size -= static_cast<size_t>(read.value);
     }
     return true;
 }
@@ -107,8 +107,9 @@ Result CreateBlockFile(const std::filesystem::path& file, uint32_t size) {
         return HWAPI_AllocationFailure;
     }
     const std::vector<uint8_t> erased(size, 0xFF);
-    bool complete = WriteAll(fd, 0, erased.data(), erased.size());
-    const bool noRoom = !complete && (errno == ENOSPC || errno == EDQUOT);
+    const int writeError = WriteAll(fd, 0, erased.data(), erased.size());
+    bool complete = writeError == 0;
+    const bool noRoom = writeError == ENOSPC || writeError == EDQUOT;
     complete = complete && ::fsync(fd) == 0;
     ::close(fd);
     Result result = HWAPI_Success;
@@ -152,7 +153,7 @@ Result OpenHandle(const std::filesystem::path& file, Fault fault, PersistentBloc
 
 Result FillErased(PersistentBlock& block, Result failure) {
     const std::vector<uint8_t> erased(block.size, 0xFF);
-    if (!WriteAll(block.fd, 0, erased.data(), erased.size()) || ::fdatasync(block.fd) != 0) {
+    if (WriteAll(block.fd, 0, erased.data(), erased.size()) != 0 || ::fdatasync(block.fd) != 0) {
         return failure;
     }
     return HWAPI_Success;
@@ -293,7 +294,7 @@ Result WritePersistentBlock(PersistentBlock* handle, uint32_t offset, const void
         ::fdatasync(handle->fd);
         return HWAPI_Failure;
     }
-    if (!WriteAll(handle->fd, offset, data, size) || ::fdatasync(handle->fd) != 0) {
+    if (WriteAll(handle->fd, offset, data, size) != 0 || ::fdatasync(handle->fd) != 0) {
         return HWAPI_Failure;
     }
     return HWAPI_Success;

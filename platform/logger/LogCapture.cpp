@@ -16,12 +16,14 @@ LogCapture::~LogCapture()
 
 std::vector<std::string> LogCapture::Lines() const
 {
+    detail::WaitForCapturedLines();
     std::lock_guard<std::mutex> guard(m_lock);
     return m_lines;
 }
 
 std::string LogCapture::Text() const
 {
+    detail::WaitForCapturedLines();
     std::lock_guard<std::mutex> guard(m_lock);
     std::string text;
     for (const auto& line : m_lines) {
@@ -38,6 +40,7 @@ std::string LogCapture::OpenedName() const
 
 void LogCapture::Clear()
 {
+    detail::WaitForCapturedLines();
     std::lock_guard<std::mutex> guard(m_lock);
     m_lines.clear();
 }

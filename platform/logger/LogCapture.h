@@ -1,6 +1,7 @@
 #pragma once
 // Test sink for the logger: while a capture exists, the output policy writes to it instead of a
 // file. Set(name) records the name and counts as opened; every output line is kept in order.
+// Reading or clearing it first waits until the writer has handed over every line output before.
 
 #include <mutex>
 #include <string>

@@ -8,6 +8,8 @@ class LogCapture;
 namespace detail {
 void InstallCapture(LogCapture* capture);
 void RemoveCapture(LogCapture* capture);
+// Until the writer has handed over every line output before the call.
+void WaitForCapturedLines();
 } // namespace detail
 
 } // namespace lq::Logger

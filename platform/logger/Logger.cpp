@@ -1,10 +1,11 @@
 #include "platform/logger/Logger.h"
 
-#include "platform/logger/LogCapture.h"
 #include "platform/logger/LogCaptureRegistry.h"
+#include "platform/logger/LogFileWriter.h"
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <mutex>
@@ -14,27 +15,15 @@ namespace lq::Logger {
 
 namespace {
 
-struct OutputState {
-    std::mutex lock;
-    std::FILE* file = nullptr;
-    bool open = false;
-    std::string fileName;
-    LogCapture* capture = nullptr;
-};
+// How long the fatal path waits for the writer before the process ends without it.
+constexpr std::chrono::milliseconds FlushBudget{2000};
+// A test reading its capture waits for every line given before.
+constexpr std::chrono::milliseconds CaptureBudget{30000};
 
-OutputState& State()
+detail::LogFileWriter& Writer()
 {
-    static OutputState state;
-    return state;
-}
-
-void CloseFileLocked(OutputState& state)
-{
-    if (state.file != nullptr) {
-        std::fclose(state.file);
-        state.file = nullptr;
-    }
-    state.open = false;
+    static detail::LogFileWriter writer;
+    return writer;
 }
 
 struct FilterState {
@@ -61,71 +50,32 @@ namespace OutputPolicy {
 
 bool Dynamic::Set(const std::string& fileName)
 {
-    auto& state = State();
-    std::lock_guard<std::mutex> guard(state.lock);
-    CloseFileLocked(state);
-    if (state.capture != nullptr) {
-        state.capture->SetOpenedName(fileName);
-        state.fileName = fileName;
-        state.open = true;
-        return true;
-    }
-    state.file = std::fopen(fileName.c_str(), "wb");
-    if (state.file == nullptr) {
-        return false;
-    }
-    state.fileName = fileName;
-    state.open = true;
-    return true;
+    return Writer().Open(fileName);
 }
 
 bool Dynamic::IsOpen()
 {
-    auto& state = State();
-    std::lock_guard<std::mutex> guard(state.lock);
-    return state.open;
+    return Writer().IsOpen();
 }
 
 void Dynamic::Output(const std::string& text)
 {
-    auto& state = State();
-    std::lock_guard<std::mutex> guard(state.lock);
-    if (!state.open) {
-        return;
-    }
-    if (state.capture != nullptr) {
-        state.capture->Append(text);
-        return;
-    }
-    if (state.file != nullptr) {
-        std::fwrite(text.data(), 1, text.size(), state.file);
-        std::fflush(state.file);
-    }
+    Writer().Append(text);
 }
 
 void Dynamic::Close()
 {
-    auto& state = State();
-    std::lock_guard<std::mutex> guard(state.lock);
-    CloseFileLocked(state);
+    Writer().Close();
 }
 
 void Dynamic::Flush()
 {
-    auto& state = State();
-    // Called on the fatal path, possibly while another thread is inside Output: never wait for
-    // the lock there, a line half written by that thread is the lesser evil than a hang.
-    std::unique_lock<std::mutex> guard(state.lock, std::try_to_lock);
-    if (guard.owns_lock() && state.file != nullptr) {
-        std::fflush(state.file);
-    }
+    Writer().Flush(FlushBudget);
 }
 
 std::string Dynamic::FileName()
 {
-    auto& state = State();
-    std::lock_guard<std::mutex> guard(state.lock);
-    return state.fileName;
+    return Writer().FileName();
 }
 
 } // namespace OutputPolicy
@@ -172,22 +122,17 @@ namespace detail {
 
 void InstallCapture(LogCapture* capture)
 {
-    auto& state = State();
-    std::lock_guard<std::mutex> guard(state.lock);
-    CloseFileLocked(state);
-    state.capture = capture;
-    state.fileName.clear();
+    Writer().AttachCapture(capture);
 }
 
 void RemoveCapture(LogCapture* capture)
 {
-    auto& state = State();
-    std::lock_guard<std::mutex> guard(state.lock);
-    if (state.capture == capture) {
-        state.capture = nullptr;
-        state.open = false;
-        state.fileName.clear();
-    }
+    Writer().DetachCapture(capture);
+}
+
+void WaitForCapturedLines()
+{
+    Writer().Flush(CaptureBudget);
 }
 
 } // namespace detail

@@ -2,7 +2,7 @@
 // The diagnostic logger library: level names, the output file, the white list of categories
 // and the time prefix. It only stores what the program configures and writes lines exactly as
 // the program built them; when a line is written at all is decided by the program
-// (shell/Logging.h).
+// (utility/Logging.h).
 
 #include "platform/os/StopWatch.h"
 
@@ -32,8 +32,11 @@ std::string LevelToString(Log::Level_t level);
 namespace OutputPolicy {
 
 // One process-wide output. Set truncates the file it opens (each run starts a fresh log).
-// Output takes concurrent callers; each line reaches the file in one write and is flushed, so
-// nothing written before a crash or a fatal exit is lost.
+// Output takes concurrent callers and only hands the line to the output's writer thread, which
+// writes and flushes outside the callers' lock, so that a slow medium never holds up the thread
+// that logs; each line reaches the file whole and in the order the calls took. Flush waits until
+// every line given before it is in the file (the fatal path calls it before the process ends);
+// Set, Close and a capture's arrival or departure write out what is pending first.
 class Dynamic {
 public:
     // Opens (or switches to) the file; false when it cannot be created.
@@ -41,6 +44,7 @@ public:
     static bool IsOpen();
     static void Output(const std::string& text);
     static void Close();
+    // Bounded: a writer stuck on a dead medium does not stop the process from ending.
     static void Flush();
     // The name given to the last successful Set ("" when none).
     static std::string FileName();
@@ -72,7 +76,7 @@ public:
 template <class Output, class TimeFormat>
 class Logger {
 public:
-    // Guarded by the program's logger lock (shell/Logging.h), never read or written without it.
+    // Guarded by the program's logger lock (utility/Logging.h), never read or written without it.
     static inline Log::Level_t m_ReportingLevel = Log::Info;
 };
 

@@ -20,6 +20,7 @@
 #include "platform/os/LastError.h"
 #include "platform/os/PathMapping.h"
 #include "platform/os/StorageMedia.h"
+#include "platform/os/SystemCall.h"
 
 namespace Os {
 
@@ -86,6 +87,21 @@ uint32_t ErrorOf(int code, const std::string& path)
     default:
         return Error::InvalidParameter;
     }
+}
+
+// Writes every byte (short writes go on where they stopped); 0, or the errno that stopped it
+// after `done` bytes.
+int WriteAll(int fd, const char* bytes, size_t count, size_t& done)
+{
+    done = 0;
+    while (done < count) {
+        const auto put = SystemCall([&] { return ::write(fd, bytes + done, count - done); });
+        if (!put) {
+            return put.error;
+        }
+        done += static_cast<size_t>(put.value);
+    }
+    return 0;
 }
 
 bool Fail(uint32_t code)
@@ -314,15 +330,12 @@ bool ReadFile(FileHandle file, void* buffer, uint32_t count, uint32_t* read)
     if (fd < 0) {
         return Fail(Error::InvalidHandle);
     }
-    ssize_t got = 0;
-    do {
-        got = ::read(fd, buffer, count);
-    } while (got < 0 && errno == EINTR);
-    if (got < 0) {
-        return FailErrno(errno, "");
+    const auto got = SystemCall([&] { return ::read(fd, buffer, count); });
+    if (!got) {
+        return FailErrno(got.error, "");
     }
     if (read != nullptr) {
-        *read = static_cast<uint32_t>(got);
+        *read = static_cast<uint32_t>(got.value);
     }
     return true;
 }
@@ -336,26 +349,12 @@ bool WriteFile(FileHandle file, const void* buffer, uint32_t count, uint32_t* wr
     if (fd < 0) {
         return Fail(Error::InvalidHandle);
     }
-    const auto* bytes = static_cast<const char*>(buffer);
-    uint32_t done = 0;
-    while (done < count) {
-        ssize_t put = ::write(fd, bytes + done, count - done);
-        if (put < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            int code = errno;
-            if (written != nullptr) {
-                *written = done;
-            }
-            return FailErrno(code, "");
-        }
-        done += static_cast<uint32_t>(put);
-    }
+    size_t done = 0;
+    const int error = WriteAll(fd, static_cast<const char*>(buffer), count, done);
     if (written != nullptr) {
-        *written = done;
+        *written = static_cast<uint32_t>(done);
     }
-    return true;
+    return error == 0 || FailErrno(error, "");
 }
 
 uint32_t SetFilePointer(FileHandle file, int32_t distanceLow, int32_t* distanceHigh, uint32_t moveMethod)
@@ -498,29 +497,15 @@ bool CopyFile(std::u16string_view source, std::u16string_view target, bool failI
     int code = 0;
     char buffer[65536];
     while (ok) {
-        ssize_t got = ::read(in, buffer, sizeof(buffer));
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
-        if (got <= 0) {
-            if (got < 0) {
-                ok = false;
-                code = errno;
-            }
+        const auto got = SystemCall([&] { return ::read(in, buffer, sizeof(buffer)); });
+        if (!got || got.value == 0) {
+            ok = static_cast<bool>(got);
+            code = got.error;
             break;
         }
-        for (ssize_t done = 0; ok && done < got;) {
-            ssize_t put = ::write(out, buffer + done, static_cast<size_t>(got - done));
-            if (put < 0 && errno == EINTR) {
-                continue;
-            }
-            if (put < 0) {
-                ok = false;
-                code = errno;
-            } else {
-                done += put;
-            }
-        }
+        size_t done = 0;
+        code = WriteAll(out, buffer, static_cast<size_t>(got.value), done);
+        ok = code == 0;
     }
     ::close(in);
     if (ok && (::fchmod(out, info.st_mode & 0777) != 0 || ::fsync(out) != 0)) {

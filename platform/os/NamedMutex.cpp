@@ -1,6 +1,7 @@
 #include "platform/os/NamedMutex.h"
 
 #include "platform/os/LastError.h"
+#include "platform/os/SystemCall.h"
 #include "platform/os/Thread.h"
 
 #include <cerrno>
@@ -110,12 +111,8 @@ NamedMutex::~NamedMutex() {
 }
 
 bool NamedMutex::TryFileLock() {
-    while (::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
-        if (errno != EINTR) {
-            return false;
-        }
-    }
-    return true;
+    // Held by another process is an answer, not a failure.
+    return static_cast<bool>(SystemCall([this] { return ::flock(m_fd, LOCK_EX | LOCK_NB); }, {EWOULDBLOCK}));
 }
 
 bool NamedMutex::TryAcquire() {
@@ -154,10 +151,7 @@ uint32_t NamedMutex::Wait(uint32_t timeoutMs) {
 
     bool acquired = TryFileLock();
     if (!acquired && timeoutMs == Infinite) {
-        int rc = 0;
-        while ((rc = ::flock(m_fd, LOCK_EX)) != 0 && errno == EINTR) {
-        }
-        acquired = rc == 0;
+        acquired = static_cast<bool>(SystemCall([this] { return ::flock(m_fd, LOCK_EX); }));
     }
     while (!acquired && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(PollInterval);

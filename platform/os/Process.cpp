@@ -1,6 +1,7 @@
 #include "platform/os/Process.h"
 
 #include "platform/os/LastError.h"
+#include "platform/os/SystemCall.h"
 #include "platform/os/Thread.h"
 
 #include <cerrno>
@@ -58,8 +59,7 @@ ProcessObject::~ProcessObject() {
         const pid_t pid = m_pid;
         std::thread([pid] {
             int status = 0;
-            while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-            }
+            SystemCall([&] { return ::waitpid(pid, &status, 0); }, {ECHILD});
         }).detach();
     }
 }
@@ -69,15 +69,13 @@ bool ProcessObject::ReapLocked(bool block) {
         return true;
     }
     int status = 0;
-    pid_t rc = 0;
-    while ((rc = ::waitpid(m_pid, &status, block ? 0 : WNOHANG)) < 0 && errno == EINTR) {
-    }
-    if (rc == m_pid) {
+    const auto reaped = SystemCall([&] { return ::waitpid(m_pid, &status, block ? 0 : WNOHANG); }, {ECHILD});
+    if (reaped && reaped.value == m_pid) {
         m_reaped = true;
         m_exitCode = ExitCodeOf(status);
         return true;
     }
-    if (rc < 0) {
+    if (!reaped) {
         // Not our child any more (reaped elsewhere): it has ended.
         m_reaped = true;
         m_exitCode = 1;

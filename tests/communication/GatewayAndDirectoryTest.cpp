@@ -5,6 +5,7 @@
 
 #include "communication/ErrorReporter.h"
 #include "tags/DisplayableValue.h"
+#include "utility/Exceptions.h"
 
 using namespace CommTest;
 using ProjectWriter::NumericAddress;
@@ -61,7 +62,7 @@ TEST_F(GatewayAndDirectoryTest, SlavesAreWrittenWithTheValuesTheirMastersGaveInT
     EXPECT_EQ(77, Tag(slave)->AsInt32());
     auto& slots = CommunicationDirectory::Instance().GetStartupReadSlots();
     EXPECT_EQ(1u, slots.At(1).CountFilledCells());
-    EXPECT_THROW(slots.At(8), std::out_of_range);
+    EXPECT_THROW(slots.At(8), SlotIndexOutOfRange);
 
     // A master read that fails: nothing is written to the slave.
     masterPlc->WriteU16("M", 0, 88);

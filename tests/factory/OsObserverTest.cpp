@@ -24,7 +24,7 @@ class OsObserverTest : public testing::Test {
 protected:
     OsObserverTest()
     {
-        SystemMessageHistoryAbs::Install(&history);
+        SystemMessageHistorySlot::Install(&history);
         SystemMessage::Dispatcher::AddObserver(std::make_shared<SystemMessage::ObserverOS>());
         idsBefore = SystemMessage::ObserverOS::KeptIds().size();
     }
@@ -32,7 +32,7 @@ protected:
     {
         SystemMessage::Dispatcher::RemoveAllObservers();
         SystemMessagesErrorWindow::ReleaseCurrent();
-        SystemMessageHistoryAbs::Install(nullptr);
+        SystemMessageHistorySlot::Remove(&history);
     }
 
     RecordingHistory history;

@@ -49,7 +49,7 @@ TEST_F(SystemMessageDispatcherTest, BuiltInTableHas68TextsAndRejectsIdsBeyondIt)
     } catch (const std::out_of_range& error) {
         EXPECT_STREQ(error.what(), "invalid vector<T> subscript");
     }
-    EXPECT_THROW(SystemMessage::GetText(0xFFFFFFFFu), std::out_of_range);
+    EXPECT_THROW(SystemMessage::GetText(0xFFFFFFFFu), TableIndexOutOfRange);
 }
 
 struct PosterCase {

@@ -1,6 +1,7 @@
 #include "FakeTagAccess.h"
 
 #include "platform/kit/CGUIEventHandler.h"
+#include "platform/logger/LogCapture.h"
 #include "platform/kit/CGUITimer.h"
 #include "utility/SystemMessageDispatcher.h"
 #include "services/SystemMessageFatalWindow.h"
@@ -9,11 +10,14 @@
 #include "services/SystemMessagePopup.h"
 #include "utility/SystemMessagePosters.h"
 #include "services/SystemMessageToViewRouter.h"
+#include "utility/Logging.h"
 #include "tests/platform/kit/KitTestSupport.h"
 #include "utility/MessageBox.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <set>
 #include <stdexcept>
 #include <thread>
 
@@ -116,6 +120,11 @@ protected:
 };
 
 TEST_F(SystemMessageListTest, BurstOf25InformationMessages) {
+    lq::Logger::LogCapture capture;
+    lq::Logger::Filter::ClearForTest();
+    SetLogOutput("VrnDebug.log");
+    SetLogReportingLevel(lq::Logger::Log::Warning);
+    capture.Clear(); // the version banner
     for (int i = 1; i <= 25; ++i) {
         SystemMessage::PostInfo("message " + std::to_string(i));
     }
@@ -130,6 +139,10 @@ TEST_F(SystemMessageListTest, BurstOf25InformationMessages) {
         Step();
     }
     EXPECT_EQ(List().GetPopup(), nullptr); // closed after the 20th; the last 5 were never shown
+    EXPECT_EQ(List().DroppedCount(), 5u);
+    EXPECT_EQ(capture.Lines().size(), 5u);
+    EXPECT_NE(capture.Text().find("message 25\" is not shown (5 not shown so far)"), std::string::npos)
+        << capture.Text();
     EXPECT_EQ(m_tags->sets.load(), 25);
     EXPECT_TRUE(m_tags->GetTagBool(InfoTag));
     ASSERT_EQ(m_records->entries.size(), 25u);
@@ -138,6 +151,7 @@ TEST_F(SystemMessageListTest, BurstOf25InformationMessages) {
     EXPECT_EQ(m_records->entries[24].seconds, 123456u);
     EXPECT_EQ(m_records->logLines.size(), 25u);
     EXPECT_EQ(m_records->logLines[24], "message 25");
+    CloseLogOutput();
 }
 
 TEST_F(SystemMessageListTest, ReportingThreadsOnlyHandOverTheWindows) {
@@ -361,13 +375,85 @@ TEST_F(SystemMessageListTest, ClearEmptiesTheQueueAndClosesTheBand) {
 }
 
 TEST_F(SystemMessageListTest, StartUpMessagesEnterTheHistory) {
-    ASSERT_EQ(SystemMessageHistoryAbs::Instance(), &List());
-    SystemMessageHistoryAbs::Instance()->EnterInHistory(ConfirmedError);
-    SystemMessageHistoryAbs::Instance()->EnterInHistory(40);
+    ASSERT_EQ(SystemMessageHistorySlot::Installed(), &List());
+    SystemMessageHistorySlot::Get().EnterInHistory(ConfirmedError);
+    SystemMessageHistorySlot::Get().EnterInHistory(40);
     ASSERT_EQ(m_records->entries.size(), 1u);
     EXPECT_EQ(m_records->entries[0].id, ConfirmedError);
     SystemMessageList::DestroyInstance();
-    EXPECT_EQ(SystemMessageHistoryAbs::Instance(), nullptr);
+    EXPECT_EQ(SystemMessageHistorySlot::Installed(), nullptr);
+}
+
+TEST_F(SystemMessageListTest, CommandsStillPendingWhenTheListGoesDoNothing) {
+    ASSERT_TRUE(List().OpenWindow());
+    SystemMessageButton* close = List().GetListWindow()->GetCloseButton();
+    close->OnButtonDown(0, 0);
+    close->DoClick(0, 0);                 // the window closes in the next frame step
+    SystemMessage::PostInfo("pending");   // the pop-up opens in the next frame step
+    List().Add(1, "broken", 2, 1);        // and the fatal-error window
+    SystemMessageList::DestroyInstance();
+    Step();
+    EXPECT_EQ(m_root.GetNumberOfChildren(), 0u);
+    SystemMessage::PostInfo("without a list"); // the router finds none and makes none
+    EXPECT_EQ(SystemMessageListSlot::Installed(), nullptr);
+}
+
+// Reporting threads flood the list (through the dispatcher and straight in) while the GUI thread
+// steps its frames and moves the band on: every message is either shown once or counted as not
+// shown, and every one leaves its traces.
+TEST_F(SystemMessageListTest, FloodFromSeveralThreadsWhileTheGuiThreadDrains) {
+    constexpr int Reporters = 4;
+    constexpr int PerReporter = 250;
+    constexpr int Burst = 8; // then a reporter lets the GUI thread take a frame step
+    std::atomic<int> running{Reporters};
+    std::atomic<int> guiSteps{0};
+    std::vector<std::thread> reporters;
+    for (int t = 0; t < Reporters; ++t) {
+        reporters.emplace_back([t, &running, &guiSteps] {
+            for (int i = 0; i < PerReporter; ++i) {
+                const int step = guiSteps.load();
+                const std::string text = std::to_string(t) + ":" + std::to_string(i);
+                if (i % 2 == 0) {
+                    SystemMessage::PostInfo(text);
+                } else {
+                    List().Add(0, text, 0, 0);
+                }
+                while (i % Burst == Burst - 1 && guiSteps.load() == step) {
+                    std::this_thread::yield();
+                }
+            }
+            --running;
+        });
+    }
+    std::set<uint64_t> shown;
+    size_t showings = 0;
+    const auto guiStep = [&] {
+        Step();
+        ++guiSteps;
+        SystemMessagePopup* popup = List().GetPopup();
+        if (popup != nullptr && !popup->IsClosing()) {
+            shown.insert(popup->GetRecord().serial);
+            ++showings;
+            popup->OnButtonUp(0, 0); // the operator touches the band: the next record
+        }
+    };
+    while (running.load() > 0) {
+        guiStep();
+    }
+    for (auto& reporter : reporters) {
+        reporter.join();
+    }
+    for (int step = 0; step < 10000 && (List().QueueCount() != 0 || List().GetPopup() != nullptr); ++step) {
+        guiStep();
+    }
+    ASSERT_EQ(List().QueueCount(), 0u);
+    EXPECT_EQ(List().GetPopup(), nullptr);
+    const uint64_t total = Reporters * PerReporter;
+    EXPECT_EQ(showings, shown.size()) << "a record was shown twice";
+    EXPECT_GT(shown.size(), SystemMessageList::QueueCapacity) << "the GUI thread drained while the reporters ran";
+    EXPECT_EQ(shown.size() + List().DroppedCount(), total);
+    EXPECT_EQ(static_cast<uint64_t>(m_tags->sets.load()), total);
+    EXPECT_EQ(m_records->logLines.size(), total);
 }
 
 } // namespace

@@ -240,8 +240,8 @@ TEST(DisplayableValueKinds, BoolAndStringIgnoreTheKind)
 
 class UnitTexts : public RunnerTextsAbs {
 public:
-    UnitTexts() { Install(this); }
-    ~UnitTexts() override { Install(nullptr); }
+    UnitTexts() { RunnerTextsSlot::Install(this); }
+    ~UnitTexts() override { RunnerTextsSlot::Remove(this); }
     std::string GetText(std::int32_t number) const override
     {
         const auto found = texts.find(number);

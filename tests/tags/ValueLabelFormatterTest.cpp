@@ -26,8 +26,8 @@ TEST(NumericLabels, RoundedValuesWithTheirUnit)
 
 class Texts : public RunnerTextsAbs {
 public:
-    Texts() { Install(this); }
-    ~Texts() override { Install(nullptr); }
+    Texts() { RunnerTextsSlot::Install(this); }
+    ~Texts() override { RunnerTextsSlot::Remove(this); }
     std::string GetText(std::int32_t number) const override { return number == -2 ? "minus two" : "text " + std::to_string(number); }
     std::uint32_t GetImage(std::uint16_t, bool) override { return 0; }
 };

@@ -14,8 +14,6 @@
 #include <algorithm>
 #include <cmath>
 
-CGfxWrap* CGfxWrap::s_instance = nullptr;
-
 namespace {
 
 double D(int32_t value) { return Fixed16::ToDouble(value); }
@@ -65,13 +63,9 @@ private:
     bool m_done = false;
 };
 
-CGfxWrap::CGfxWrap() : m_previousInstance(s_instance) { s_instance = this; }
+CGfxWrap::CGfxWrap() : m_previousInstance(Slot::Install(this)) {}
 
-CGfxWrap::~CGfxWrap() {
-    if (s_instance == this) {
-        s_instance = m_previousInstance;
-    }
-}
+CGfxWrap::~CGfxWrap() { Slot::Remove(this, m_previousInstance); }
 
 eGML_Bitmap* CGfxWrap::GetTarget() const {
     if (m_currentBitmap != 0) {

@@ -15,6 +15,7 @@
 #include "platform/kit/CGUIRect.h"
 #include "platform/kit/EcString.h"
 #include "platform/kit/gfx/KitDirtyAreas.h"
+#include "platform/os/Replaceable.h"
 
 #include <cstdint>
 #include <memory>
@@ -31,7 +32,8 @@ using FontResource_t = int32_t;
 
 class CGfxWrap {
 public:
-    static CGfxWrap* GetInstance() { return s_instance; }
+    // The newest wrapper alive (a wrapper's end brings back the one before it); null while none.
+    static CGfxWrap* GetInstance() { return Slot::Installed(); }
 
     CGfxWrap();
     virtual ~CGfxWrap();
@@ -160,7 +162,8 @@ private:
     // Keeps everything drawn on the screen inside the areas (none: no such limit).
     void UseRedrawRegion(const std::vector<CGUIRect>* areas);
 
-    static CGfxWrap* s_instance;
+    using Slot = Os::Replaceable<CGfxWrap>;
+
     CGfxWrap* m_previousInstance;
     int32_t m_lineWidth = 0x10000;
     uint32_t m_color = 0xFF000000u;

@@ -44,12 +44,51 @@ TEST(LoggerTest, OutputFileIsTruncatedAtSetAndGetsLinesExactlyAsGiven)
     EXPECT_TRUE(OutputPolicy::Dynamic::IsOpen());
     OutputPolicy::Dynamic::Output("first line\n");
     OutputPolicy::Dynamic::Output("no newline");
-    // Each line is flushed as written: the file holds it before Close.
+    // Flush (the fatal path's step) puts every line given before it into the file.
+    OutputPolicy::Dynamic::Flush();
     EXPECT_EQ(ReadFile(path), "first line\nno newline");
     OutputPolicy::Dynamic::Close();
     EXPECT_FALSE(OutputPolicy::Dynamic::IsOpen());
     OutputPolicy::Dynamic::Output("after close\n");
     EXPECT_EQ(ReadFile(path), "first line\nno newline");
+}
+
+TEST(LoggerTest, SwitchingAndClosingWriteOutWhatIsPendingFirst)
+{
+    TestSupport::TempDir dir;
+    const auto first = dir / "first.log";
+    const auto second = dir / "second.log";
+    ASSERT_TRUE(OutputPolicy::Dynamic::Set(first.string()));
+    std::vector<std::thread> writers;
+    for (int t = 0; t < 3; ++t) {
+        writers.emplace_back([t] {
+            for (int i = 0; i < 300; ++i) {
+                OutputPolicy::Dynamic::Output(std::to_string(t) + ":" + std::to_string(i) + "\n");
+            }
+        });
+    }
+    for (auto& writer : writers) {
+        writer.join();
+    }
+    ASSERT_TRUE(OutputPolicy::Dynamic::Set(second.string()));
+    OutputPolicy::Dynamic::Output("after the switch\n");
+    OutputPolicy::Dynamic::Close();
+
+    // Every line whole, each thread's lines in the order given, none in the wrong file.
+    std::istringstream lines(ReadFile(first));
+    std::vector<int> next(3, 0);
+    std::string line;
+    int count = 0;
+    while (std::getline(lines, line)) {
+        const auto colon = line.find(':');
+        ASSERT_NE(colon, std::string::npos) << line;
+        const int thread = std::stoi(line.substr(0, colon));
+        ASSERT_EQ(std::stoi(line.substr(colon + 1)), next.at(static_cast<size_t>(thread))) << line;
+        ++next[static_cast<size_t>(thread)];
+        ++count;
+    }
+    EXPECT_EQ(count, 900);
+    EXPECT_EQ(ReadFile(second), "after the switch\n");
 }
 
 TEST(LoggerTest, SetFailsForFolderThatDoesNotExist)

@@ -1,0 +1,91 @@
+#include "services/SystemMessageListQueue.h"
+
+#include <utility>
+
+SystemMessageListQueue::Appended SystemMessageListQueue::AppendForPopup(SystemMessageRecord& record)
+{
+    const std::lock_guard<std::mutex> guard(m_lock);
+    record.serial = m_nextSerial++;
+    const bool opened = m_count == 0;
+    if (m_count == Capacity) {
+        ++m_dropped;
+        return Appended::Dropped;
+    }
+    m_ring[(m_first + m_count) % Capacity] = record;
+    ++m_count;
+    return opened ? Appended::Opened : Appended::Queued;
+}
+
+bool SystemMessageListQueue::EmptyForFatal(SystemMessageRecord& record)
+{
+    const std::lock_guard<std::mutex> guard(m_lock);
+    record.serial = m_nextSerial++;
+    ClearLocked();
+    m_requests.queueEmptied = true;
+    if (m_fatalWindowWanted) {
+        return false;
+    }
+    m_fatalWindowWanted = true;
+    m_requests.fatalWindow = record;
+    return true;
+}
+
+uint64_t SystemMessageListQueue::DroppedCount() const
+{
+    const std::lock_guard<std::mutex> guard(m_lock);
+    return m_dropped;
+}
+
+SystemMessageListQueue::Requests SystemMessageListQueue::TakeRequests()
+{
+    const std::lock_guard<std::mutex> guard(m_lock);
+    return std::exchange(m_requests, {});
+}
+
+std::optional<SystemMessageRecord> SystemMessageListQueue::Front() const
+{
+    const std::lock_guard<std::mutex> guard(m_lock);
+    if (m_count == 0) {
+        return std::nullopt;
+    }
+    return m_ring[m_first];
+}
+
+std::optional<SystemMessageRecord> SystemMessageListQueue::PopFrontIf(uint64_t serial)
+{
+    const std::lock_guard<std::mutex> guard(m_lock);
+    if (m_count != 0 && m_ring[m_first].serial == serial) {
+        m_ring[m_first] = {};
+        m_first = (m_first + 1) % Capacity;
+        --m_count;
+    }
+    if (m_count == 0) {
+        return std::nullopt;
+    }
+    return m_ring[m_first];
+}
+
+size_t SystemMessageListQueue::Count() const
+{
+    const std::lock_guard<std::mutex> guard(m_lock);
+    return m_count;
+}
+
+void SystemMessageListQueue::Clear()
+{
+    const std::lock_guard<std::mutex> guard(m_lock);
+    ClearLocked();
+}
+
+void SystemMessageListQueue::FatalWindowClosed()
+{
+    const std::lock_guard<std::mutex> guard(m_lock);
+    m_fatalWindowWanted = false;
+}
+
+void SystemMessageListQueue::ClearLocked()
+{
+    m_ring.fill({});
+    m_first = 0;
+    m_count = 0;
+}

@@ -1,0 +1,62 @@
+// A start-up step that fails inside a module: the fatal-error box shows the step's text, and
+// the failure that stopped the step travels up inside it.
+
+#include "factory/FactoryVRN.h"
+#include "platform/os/NamedMutex.h"
+#include "application/RuntimeApplication.h"
+#include "tests/fixtures/TempDir.h"
+#include "tools/projectwriter/ProjectFolder.h"
+#include "utility/Exceptions.h"
+#include "utility/MessageBox.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <stdexcept>
+
+namespace {
+
+class NoInputFactory : public Factory::VRN {
+public:
+    std::shared_ptr<JX::ModelGUIAbs> CreateModelGUI(std::shared_ptr<Wnd::WindowWin>*, ProjectRoot&) override
+    {
+        throw std::runtime_error("no input device");
+    }
+};
+
+class NoInputApplication : public KTN::Core::RuntimeApplication {
+public:
+    using RuntimeApplication::RuntimeApplication;
+    std::shared_ptr<Factory::ModuleFactoryAbs> CreateFactory() override { return std::make_shared<NoInputFactory>(); }
+};
+
+TEST(StartupFailureTest, TheFailedStepKeepsItsCause)
+{
+    TestSupport::TempDir dir;
+    Os::SetNamedObjectFolder(dir / "locks");
+    ::setenv("HMI_DISPLAY", "headless", 1);
+    ProjectWriter::ProjectFolder("Line1").Write(dir / "p");
+    MessageBoxRecorder boxes;
+
+    std::string cause;
+    {
+        NoInputApplication application({"/opt/vrn", "-project", (dir / "p").string()});
+        try {
+            application.Run();
+            ADD_FAILURE() << "the start-up went through";
+        } catch (const Exception& error) {
+            EXPECT_STREQ(error.what(), "ConstructEventClasses: Could not create input media.");
+            try {
+                std::rethrow_if_nested(error);
+            } catch (const std::runtime_error& inner) {
+                cause = inner.what();
+            }
+        }
+    }
+    Os::SetNamedObjectFolder({});
+    EXPECT_EQ(cause, "no input device");
+    ASSERT_GE(boxes.Count(), 1u);
+    EXPECT_NE(boxes.Boxes().back().text.find("Could not create input media."), std::string::npos);
+}
+
+} // namespace
