@@ -67,8 +67,29 @@ struct TransferResult {
     }
 };
 
-// Receives the value read for an item (empty when that item alone could not be read).
-using ValueSink = std::function<void(const Item& item, std::optional<Value> value)>;
+// The requests of one read of a fixed set of items. The transport plans them once (PlanRead)
+// and runs the plan on every poll of the items' group. It holds the items by pointer: whoever
+// keeps the plan keeps its items.
+class ReadPlan {
+public:
+    explicit ReadPlan(std::vector<const Item*> items) : m_items(std::move(items)) {}
+    virtual ~ReadPlan() = default;
+    const std::vector<const Item*>& Items() const { return m_items; }
+
+private:
+    std::vector<const Item*> m_items;
+};
+
+// Takes what a read brought, on the reading thread, item by item.
+class ReadSinkAbs {
+public:
+    virtual void Store(const Item& item, const Value& value) = 0;
+    // That item alone could not be read.
+    virtual void Failed(const Item& item) = 0;
+
+protected:
+    ~ReadSinkAbs() = default;
+};
 
 // Operations a test driver can make fail or refuse.
 enum class Operation { Create, Register, Special, Subscribe, ReadSync, WriteSync, ReadAsync, Execute };
@@ -96,7 +117,13 @@ public:
     // Transfers (one thread at a time).
     virtual TransferResult Connect() = 0;
     virtual void Disconnect() = 0;
-    virtual TransferResult Read(const std::vector<const Item*>& items, const ValueSink& sink) = 0;
+    // Any thread, without touching the connection: the requests that read these items.
+    virtual std::shared_ptr<const ReadPlan> PlanRead(std::vector<const Item*> items) const
+    {
+        return std::make_shared<ReadPlan>(std::move(items));
+    }
+    // Runs a plan of this transport.
+    virtual TransferResult Read(const ReadPlan& plan, ReadSinkAbs& sink) = 0;
     virtual TransferResult Write(const std::vector<std::pair<const Item*, Value>>& items) = 0;
 
     // Modbus stations; other drivers only record.

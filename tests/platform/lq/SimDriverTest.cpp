@@ -1,6 +1,7 @@
 // The simulated PLC behind the communication core: layouts, cyclic reads of subscribed data
 // objects, holds, script frames, life-sign writes, connection handling and error reports.
 
+#include "FakeSchedule.h"
 #include "LqTestSupport.h"
 
 #include "platform/lq/Command.h"
@@ -18,6 +19,7 @@ protected:
     void SetUp() override
     {
         auto& manager = lq::Manager::Instance();
+        manager.SetScheduleWait(m_schedule.Wait());
         manager.RegisterErrorObserver(m_errors);
         ASSERT_EQ(0u, manager.CreateCommunication(SimProperties(0)));
         m_proxy = manager.GetCommunication(0);
@@ -26,6 +28,7 @@ protected:
     }
     void TearDown() override { lq::Manager::Destroy(); }
 
+    FakeSchedule m_schedule;
     std::shared_ptr<ErrorRecorder> m_errors = std::make_shared<ErrorRecorder>();
     lq::CommunicationProxy m_proxy;
     std::shared_ptr<lq::Sim::Plc> m_plc;
@@ -253,7 +256,7 @@ TEST_F(SimDriverTest, ConnectionStateCallbacksAndReports)
 
     m_plc->SetConnected(false);
     ASSERT_TRUE(WaitUntil([&] { return !state.Get(); }));
-    ASSERT_TRUE(connections.WaitFor(4)) << "every failed attempt is told";
+    ASSERT_TRUE(m_schedule.StepUntil([&] { return connections.Count() >= 4; })) << "every failed attempt is told";
     lq::Core::Command::ConnectionFailureQuery query;
     m_proxy.Execute(query);
     EXPECT_TRUE(query.answer) << "three failures in a row confirm it";
@@ -302,7 +305,7 @@ TEST_F(SimDriverTest, ErrorReportsAreSuppressedWhileDisabledAndToldAfterwards)
     EXPECT_TRUE(m_errors->Texts().empty());
     lq::Core::Command::EnableErrorReporting enable;
     ASSERT_TRUE(m_proxy.Execute(enable));
-    ASSERT_TRUE(WaitUntil([&] { return !m_errors->Texts().empty(); }));
+    ASSERT_TRUE(m_schedule.StepUntil([&] { return !m_errors->Texts().empty(); })) << "told at the next attempt";
     EXPECT_EQ("Simulated PLC 'Sim0': connection refused", m_errors->Texts()[0]);
 
     m_plc->InjectError("Firmware 2.1 needed", lq::Error::Kind::UpdateRequired);
