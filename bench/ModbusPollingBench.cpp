@@ -8,11 +8,12 @@
 //    four;
 //  - sync: 1,000 registers read by synchronous priority reads, counted per answered read.
 //
-// Cases alternate with their bare loop for a few rounds and the medians are printed, because
-// the loopback's speed drifts with the machine's load. Context switches are counted on the
-// thread that reads (the library's I/O thread, the bare loop's own thread) per pass over all
-// registers: switches beyond the bare loop's are hand-offs between threads. Prints figures,
-// never fails.
+// The loopback's speed drifts with the machine's load, so each round runs the library case
+// between two runs of its bare loop and takes the ratio to their mean; the medians of the
+// rounds are printed. Per pass over all registers of a communication, on the thread that reads
+// (the library's I/O thread, the bare loop's own thread): context switches (those beyond the
+// bare loop's are hand-offs between threads), time on a CPU and time waiting for one (the
+// machine's load). Prints figures, never fails.
 
 #include "platform/lq/Command.h"
 #include "platform/lq/CommTag.h"
@@ -42,22 +43,42 @@ namespace {
 using SteadyClock = std::chrono::steady_clock;
 
 constexpr int RegistersPerRequest = 125;
-constexpr auto Window = std::chrono::milliseconds(1500);
-constexpr int Rounds = 3;
+constexpr auto Window = std::chrono::milliseconds(1000);
+constexpr int Rounds = 5;
 
-// Voluntary plus involuntary context switches of one thread of this process so far.
-long long ContextSwitches(pid_t tid)
-{
-    std::ifstream status("/proc/self/task/" + std::to_string(tid) + "/status");
-    long long total = 0;
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("voluntary_ctxt_switches:", 0) == 0 || line.rfind("nonvoluntary_ctxt_switches:", 0) == 0) {
-            total += std::stoll(line.substr(line.find(':') + 1));
+// What one thread of this process has had so far.
+struct ThreadStats {
+    long long switches = 0; // voluntary and involuntary context switches
+    long long cpuNs = 0;    // on a CPU
+    long long waitNs = 0;   // runnable, waiting for a CPU
+
+    static ThreadStats Of(pid_t tid)
+    {
+        ThreadStats stats;
+        const std::string task = "/proc/self/task/" + std::to_string(tid);
+        std::ifstream status(task + "/status");
+        std::string line;
+        while (std::getline(status, line)) {
+            if (line.rfind("voluntary_ctxt_switches:", 0) == 0 || line.rfind("nonvoluntary_ctxt_switches:", 0) == 0) {
+                stats.switches += std::stoll(line.substr(line.find(':') + 1));
+            }
         }
+        std::ifstream schedstat(task + "/schedstat");
+        schedstat >> stats.cpuNs >> stats.waitNs;
+        return stats;
     }
-    return total;
-}
+    ThreadStats operator-(const ThreadStats& earlier) const
+    {
+        return {switches - earlier.switches, cpuNs - earlier.cpuNs, waitNs - earlier.waitNs};
+    }
+    ThreadStats& operator+=(const ThreadStats& more)
+    {
+        switches += more.switches;
+        cpuNs += more.cpuNs;
+        waitNs += more.waitNs;
+        return *this;
+    }
+};
 
 class Server {
 public:
@@ -141,6 +162,18 @@ private:
 struct Figures {
     double valuesPerSecond = 0;
     double switchesPerPass = 0;
+    double cpuUsPerPass = 0;
+    double waitUsPerPass = 0;
+
+    static Figures From(long long values, double seconds, int registers, const ThreadStats& stats)
+    {
+        const double passes = static_cast<double>(values) / registers;
+        if (passes <= 0) {
+            return {};
+        }
+        return {static_cast<double>(values) / seconds, static_cast<double>(stats.switches) / passes,
+                static_cast<double>(stats.cpuNs) / passes / 1000, static_cast<double>(stats.waitNs) / passes / 1000};
+    }
 };
 
 double Median(std::vector<double> values)
@@ -155,7 +188,7 @@ Figures BareLoop(int port, int communications, int registers)
     std::atomic<bool> measuring{false};
     std::atomic<bool> stop{false};
     std::vector<long long> counts(static_cast<std::size_t>(communications), 0);
-    std::vector<long long> switches(static_cast<std::size_t>(communications), 0);
+    std::vector<ThreadStats> stats(static_cast<std::size_t>(communications));
     std::vector<std::thread> threads;
     std::atomic<int> ready{0};
     for (int c = 0; c < communications; ++c) {
@@ -168,13 +201,13 @@ Figures BareLoop(int port, int communications, int registers)
             ++ready;
             long long count = 0;
             bool counting = false;
-            long long switchesAtStart = 0;
+            ThreadStats atStart;
             const pid_t tid = gettid();
             while (!stop.load()) {
                 if (!counting && measuring.load()) {
                     counting = true;
                     count = 0;
-                    switchesAtStart = ContextSwitches(tid);
+                    atStart = ThreadStats::Of(tid);
                 }
                 for (int first = 0; first < registers; first += RegistersPerRequest) {
                     const int n = std::min(RegistersPerRequest, registers - first);
@@ -184,7 +217,7 @@ Figures BareLoop(int port, int communications, int registers)
                 }
             }
             counts[static_cast<std::size_t>(c)] = count;
-            switches[static_cast<std::size_t>(c)] = ContextSwitches(tid) - switchesAtStart;
+            stats[static_cast<std::size_t>(c)] = ThreadStats::Of(tid) - atStart;
             modbus_close(context);
             modbus_free(context);
         });
@@ -202,13 +235,12 @@ Figures BareLoop(int port, int communications, int registers)
     }
     const double seconds = std::chrono::duration<double>(SteadyClock::now() - start).count();
     long long values = 0;
-    long long switchCount = 0;
+    ThreadStats total;
     for (int c = 0; c < communications; ++c) {
         values += counts[static_cast<std::size_t>(c)];
-        switchCount += switches[static_cast<std::size_t>(c)];
+        total += stats[static_cast<std::size_t>(c)];
     }
-    const double passes = static_cast<double>(values) / registers;
-    return {static_cast<double>(values) / seconds, passes > 0 ? static_cast<double>(switchCount) / passes : 0.0};
+    return Figures::From(values, seconds, registers, total);
 }
 
 class Leaf final : public lq::Core::Tag::Base {
@@ -301,23 +333,22 @@ Figures Cyclic(int port, int communications, int registers)
         }
     }
     std::vector<long long> counts;
-    std::vector<long long> switches;
+    std::vector<ThreadStats> stats;
     for (const auto& one : all) {
         counts.push_back(one->counter.Count());
-        switches.push_back(ContextSwitches(one->counter.Thread()));
+        stats.push_back(ThreadStats::Of(one->counter.Thread()));
     }
     const auto start = SteadyClock::now();
     std::this_thread::sleep_for(Window);
     long long values = 0;
-    long long switchCount = 0;
+    ThreadStats total;
     for (std::size_t c = 0; c < all.size(); ++c) {
         values += all[c]->counter.Count() - counts[c];
-        switchCount += ContextSwitches(all[c]->counter.Thread()) - switches[c];
+        total += ThreadStats::Of(all[c]->counter.Thread()) - stats[c];
     }
     const double seconds = std::chrono::duration<double>(SteadyClock::now() - start).count();
     lq::Manager::Destroy();
-    const double passes = static_cast<double>(values) / registers;
-    return {static_cast<double>(values) / seconds, passes > 0 ? static_cast<double>(switchCount) / passes : 0.0};
+    return Figures::From(values, seconds, registers, total);
 }
 
 Figures Synchronous(int port, int registers)
@@ -335,7 +366,9 @@ Figures Synchronous(int port, int registers)
     }
     const double seconds = std::chrono::duration<double>(SteadyClock::now() - start).count();
     lq::Manager::Destroy();
-    return {static_cast<double>(count) / seconds, 0.0};
+    Figures figures;
+    figures.valuesPerSecond = static_cast<double>(count) / seconds;
+    return figures;
 }
 
 struct Case {
@@ -347,21 +380,29 @@ struct Case {
 
 void Run(const Case& c, int port)
 {
-    std::vector<double> bare, library, ratio, bareSwitches, librarySwitches;
+    std::vector<double> bare, library, ratio;
+    std::vector<double> perPass[6]; // switches, CPU, wait: bare, library
     for (int round = 0; round < Rounds; ++round) {
-        const Figures b = BareLoop(port, c.communications, c.registers);
+        const Figures before = BareLoop(port, c.communications, c.registers);
         const Figures l = c.cyclic ? Cyclic(port, c.communications, c.registers) : Synchronous(port, c.registers);
-        bare.push_back(b.valuesPerSecond);
+        const Figures after = BareLoop(port, c.communications, c.registers);
+        const double b = (before.valuesPerSecond + after.valuesPerSecond) / 2;
+        bare.push_back(b);
         library.push_back(l.valuesPerSecond);
-        ratio.push_back(b.valuesPerSecond > 0 ? l.valuesPerSecond / b.valuesPerSecond : 0.0);
-        bareSwitches.push_back(b.switchesPerPass);
-        librarySwitches.push_back(l.switchesPerPass);
+        ratio.push_back(b > 0 ? l.valuesPerSecond / b : 0.0);
+        perPass[0].push_back((before.switchesPerPass + after.switchesPerPass) / 2);
+        perPass[1].push_back(l.switchesPerPass);
+        perPass[2].push_back((before.cpuUsPerPass + after.cpuUsPerPass) / 2);
+        perPass[3].push_back(l.cpuUsPerPass);
+        perPass[4].push_back((before.waitUsPerPass + after.waitUsPerPass) / 2);
+        perPass[5].push_back(l.waitUsPerPass);
     }
-    std::printf("%-34s %12.0f %12.0f %7.3f", c.name, Median(bare), Median(library), Median(ratio));
+    std::printf("%-36s %11.0f %11.0f %6.3f", c.name, Median(bare), Median(library), Median(ratio));
     if (c.cyclic) {
-        std::printf(" %9.2f %9.2f\n", Median(bareSwitches), Median(librarySwitches));
+        std::printf("  %5.2f %5.2f  %6.0f %6.0f  %6.0f %6.0f\n", Median(perPass[0]), Median(perPass[1]),
+                    Median(perPass[2]), Median(perPass[3]), Median(perPass[4]), Median(perPass[5]));
     } else {
-        std::printf(" %9s %9s\n", "-", "-");
+        std::printf("\n");
     }
 }
 
@@ -375,10 +416,13 @@ int main()
         {"1,000 registers, sync priority read", 1, 1000, false},
     };
     Server server(10000);
-    std::printf("Modbus TCP on loopback, median of %d rounds of %.1f s each\n", Rounds,
-                std::chrono::duration<double>(Window).count());
-    std::printf("%-34s %12s %12s %7s %9s %9s\n", "", "bare/s", "library/s", "ratio", "sw/pass", "sw/pass");
-    std::printf("%-34s %12s %12s %7s %9s %9s\n", "", "", "", "", "bare", "library");
+    std::printf("Modbus TCP on loopback; medians of %d rounds (bare, library, bare; %.1f s each); per pass on the "
+                "reading thread\n",
+                Rounds, std::chrono::duration<double>(Window).count());
+    std::printf("%-36s %11s %11s %6s  %11s  %13s  %13s\n", "", "values/s", "values/s", "", "switches",
+                "CPU us", "CPU wait us");
+    std::printf("%-36s %11s %11s %6s  %5s %5s  %6s %6s  %6s %6s\n", "", "bare", "library", "ratio", "bare", "lib",
+                "bare", "lib", "bare", "lib");
     for (const Case& c : cases) {
         Run(c, server.Port());
     }

@@ -16,14 +16,14 @@ std::string Count(const char* what, std::size_t n)
 // Stores what a read brought into the data objects, on the reading thread.
 class Communication::Delivery final : public ReadSinkAbs {
 public:
-    Delivery(Communication& communication, bool cyclic) : m_communication(communication), m_cyclic(cyclic) {}
-    void Store(const Item& item, const Value& value) override { m_communication.StoreRead(item, value, m_cyclic); }
+    Delivery(ReadResults& results, bool cyclic) : m_results(results), m_cyclic(cyclic) {}
+    void Store(const Item& item, const Value& value) override { m_results.Store(item, value, m_cyclic); }
     void Failed(const Item&) override { itemFailed = true; }
 
     bool itemFailed = false;
 
 private:
-    Communication& m_communication;
+    ReadResults& m_results;
     const bool m_cyclic;
 };
 
@@ -58,22 +58,20 @@ bool Communication::RegisterTag(const Core::Tag::Base& tag)
         m_transport->Record("RegisterTag(c=" + std::to_string(m_settings.commIndex) + ", rejected: " + reason + ")");
         return false;
     }
-    {
-        const std::lock_guard<std::mutex> lock(m_mutex);
-        for (const ResolvedLeaf& leaf : leaves) {
-            if (!leaf.data) {
-                continue;
-            }
-            auto item = std::make_shared<Item>();
-            item->data = leaf.data;
-            item->valueType = leaf.data->GetValueType();
-            item->accessMode = leaf.accessMode;
-            item->cycle = leaf.cycle;
-            item->address = leaf.address;
-            m_items[leaf.data] = std::move(item);
+    for (const ResolvedLeaf& leaf : leaves) {
+        if (!leaf.data) {
+            continue;
         }
-        m_scheduleDirty = true;
+        auto item = std::make_shared<Item>();
+        item->data = leaf.data;
+        item->valueType = leaf.data->GetValueType();
+        item->accessMode = leaf.accessMode;
+        item->cycle = leaf.cycle;
+        item->address = leaf.address;
+        item->store = LockedStoreFor(*leaf.data);
+        m_items.Add(std::move(item));
     }
+    m_scheduleStale = true;
     m_transport->Record("RegisterTag(c=" + std::to_string(m_settings.commIndex) + ", " + where + ", " +
                         Count("n", leaves.size()) + ")");
     m_wake.Notify();
@@ -159,13 +157,11 @@ bool Communication::VisitDateTime(Core::Tag::Special::DateTimeBase& tag)
     item->valueType = DataModel::TypeUInt32;
     item->accessMode = Core::Tag::Access::DateTime;
     item->address = std::move(address);
-    {
-        const std::lock_guard<std::mutex> lock(m_mutex);
-        m_items[item->data] = item;
-        m_scheduleDirty = true;
-    }
-    m_transport->Record("RegisterSpecial(c=" + std::to_string(m_settings.commIndex) + ", DateTime " +
-                        item->address->Describe() + ")");
+    item->store = LockedStoreFor(*item->data);
+    const std::string where = item->address->Describe();
+    m_items.Add(std::move(item));
+    m_scheduleStale = true;
+    m_transport->Record("RegisterSpecial(c=" + std::to_string(m_settings.commIndex) + ", DateTime " + where + ")");
     m_wake.Notify();
     return true;
 }
@@ -178,8 +174,8 @@ void Communication::RegistrationFinished()
             return;
         }
         m_registrationFinished = true;
-        m_scheduleDirty = true;
     }
+    m_scheduleStale = true;
     m_transport->Record("RegistrationFinished(c=" + std::to_string(m_settings.commIndex) + ")");
 }
 
@@ -196,21 +192,8 @@ bool Communication::Subscribe(const Core::DataList& add, const Core::DataList& d
     if (m_transport->Decide(Operation::Subscribe, {}, &add).refuse) {
         return false;
     }
-    {
-        const std::lock_guard<std::mutex> lock(m_mutex);
-        for (DataModel::DataAbs* data : add) {
-            if (data && m_items.count(data)) {
-                ++m_uses[data];
-            }
-        }
-        for (DataModel::DataAbs* data : drop) {
-            const auto it = m_uses.find(data);
-            if (it != m_uses.end() && --it->second == 0) {
-                m_uses.erase(it);
-            }
-        }
-        m_scheduleDirty = true;
-    }
+    m_items.Subscribe(add, drop);
+    m_scheduleStale = true;
     if (completion) {
         Request request;
         request.kind = RequestKind::Flush;
@@ -226,18 +209,7 @@ Request Communication::MakeRequest(RequestKind kind, const Core::DataList& list)
 {
     Request request;
     request.kind = kind;
-    request.items.reserve(list.size());
-    for (DataModel::DataAbs* data : list) {
-        if (!data) {
-            continue;
-        }
-        const auto it = m_items.find(data);
-        if (it == m_items.end()) {
-            request.complete = false;
-        } else {
-            request.items.push_back(it->second);
-        }
-    }
+    request.items = m_items.Find(list, request.complete);
     return request;
 }
 
@@ -291,14 +263,13 @@ bool Communication::PrioritySync(const Core::DataList& list, const char* name, O
     if (hook.refuse || hook.fail) {
         return false;
     }
-    Request request;
     {
         const std::lock_guard<std::mutex> lock(m_mutex);
         if (!CanTransferNow()) {
             return false;
         }
-        request = MakeRequest(kind, list);
     }
+    Request request = MakeRequest(kind, list);
     request.hook = hook;
     return RunSync(std::move(request), list.size());
 }
@@ -313,11 +284,7 @@ bool Communication::PriorityReadAsync(const Core::DataList& list, std::function<
     if (hook.refuse) {
         return false;
     }
-    Request request;
-    {
-        const std::lock_guard<std::mutex> lock(m_mutex);
-        request = MakeRequest(RequestKind::Read, list);
-    }
+    Request request = MakeRequest(RequestKind::Read, list);
     request.hook = hook;
     request.completion = std::move(completion);
     if (!request.completion) {
@@ -413,36 +380,19 @@ bool Communication::Visit(Core::Command::DataSync& command)
 
 bool Communication::Visit(Core::Command::ScriptEnter&)
 {
-    const std::lock_guard<std::mutex> lock(m_mutex);
-    ++m_scriptDepth;
+    m_results.EnterScript();
     return true;
 }
 
 bool Communication::Visit(Core::Command::ScriptLeave&)
 {
-    std::vector<std::pair<std::shared_ptr<Item>, Value>> pending;
-    {
-        const std::lock_guard<std::mutex> lock(m_mutex);
-        if (m_scriptDepth == 0) {
-            return true;
-        }
-        if (--m_scriptDepth == 0) {
-            pending.swap(m_scriptPending);
-        }
-    }
-    for (const auto& [item, value] : pending) {
-        StoreRead(*item, value, false);
-    }
+    m_results.LeaveScript();
     return true;
 }
 
 bool Communication::Visit(Core::Command::WrittenData& command)
 {
-    Request request;
-    {
-        const std::lock_guard<std::mutex> lock(m_mutex);
-        request = MakeRequest(RequestKind::ReadBack, command.list);
-    }
+    Request request = MakeRequest(RequestKind::ReadBack, command.list);
     if (request.items.empty()) {
         return true;
     }
@@ -454,21 +404,7 @@ bool Communication::Visit(Core::Command::TagHold& command)
     if (!command.data) {
         return false;
     }
-    // Inside the data lock, so that a read being stored right now finishes first.
-    const DataModel::DataLock dataLock = command.data->Lock();
-    const std::lock_guard<std::mutex> lock(m_holdMutex);
-    if (command.hold) {
-        ++m_held[command.data];
-        ++m_holdCount;
-    } else {
-        const auto it = m_held.find(command.data);
-        if (it != m_held.end()) {
-            --m_holdCount;
-            if (--it->second == 0) {
-                m_held.erase(it);
-            }
-        }
-    }
+    m_results.Hold(*command.data, command.hold);
     return true;
 }
 
@@ -487,8 +423,8 @@ bool Communication::Visit(Core::Command::Quiet& command)
     {
         const std::lock_guard<std::mutex> lock(m_mutex);
         m_quiet = command.quiet;
-        m_scheduleDirty = true;
     }
+    m_scheduleStale = true;
     m_wake.Notify();
     return true;
 }
@@ -657,18 +593,14 @@ void Communication::Serve(Request& request)
 bool Communication::Transfer(Request& request)
 {
     bool can = false;
-    std::vector<std::shared_ptr<Item>> items = std::move(request.items);
     {
         const std::lock_guard<std::mutex> lock(m_mutex);
         can = CanTransferNow();
-        if (request.kind == RequestKind::DataSync) {
-            for (const auto& [data, uses] : m_uses) {
-                const auto it = m_items.find(data);
-                if (it != m_items.end() && Readable(*it->second)) {
-                    items.push_back(it->second);
-                }
-            }
-        }
+    }
+    std::vector<std::shared_ptr<Item>> items = std::move(request.items);
+    if (request.kind == RequestKind::DataSync) {
+        const std::vector<std::shared_ptr<Item>> subscribed = m_items.SubscribedReads(true);
+        items.insert(items.end(), subscribed.begin(), subscribed.end());
     }
     if (request.hook.delayMs > 0) {
         PassTime(request.hook.delayMs);
@@ -700,8 +632,7 @@ void Communication::ApplySwitch(bool on)
 {
     if (on) {
         m_connection.Restart(Now());
-        const std::lock_guard<std::mutex> lock(m_mutex);
-        m_scheduleDirty = true;
+        m_scheduleStale = true;
         return;
     }
     // Switching off drops what waits, except further switching requests.
@@ -710,29 +641,17 @@ void Communication::ApplySwitch(bool on)
     RequestQueue::Fail(failed);
 }
 
-bool Communication::Readable(const Item& item)
-{
-    if (item.accessMode & Core::Tag::Access::LifeSign) {
-        return false;
-    }
-    return item.accessMode != Core::Tag::Access::Write; // a gateway slave is only written
-}
-
-bool Communication::Writable(const Item&)
-{
-    return true;
-}
-
 bool Communication::DoRead(const std::vector<std::shared_ptr<Item>>& items, const ReadPlan* plan, bool cyclic)
 {
     std::vector<const Item*> readable;
     readable.reserve(items.size());
     bool failed = false;
+    const bool askStations = m_transport->AnyStationDisabled();
     for (const auto& item : items) {
-        if (!Readable(*item)) {
+        if (!ItemTable::Readable(*item)) {
             continue;
         }
-        if (!m_transport->IsStationEnabledFor(*item)) {
+        if (askStations && !m_transport->IsStationEnabledFor(*item)) {
             failed = true;
             continue;
         }
@@ -746,15 +665,14 @@ bool Communication::DoRead(const std::vector<std::shared_ptr<Item>>& items, cons
         planned = m_transport->PlanRead(std::move(readable));
         plan = planned.get();
     }
-    Delivery delivery(*this, cyclic);
+    Delivery delivery(m_results, cyclic);
     TransferResult result;
     {
         const std::lock_guard<std::mutex> io(m_ioMutex);
         result = m_transport->Read(*plan, delivery);
     }
     if (delivery.itemFailed) {
-        const std::lock_guard<std::mutex> lock(m_mutex);
-        m_scheduleDirty = true;
+        m_scheduleStale = true; // without the items the device refused
     }
     AfterTransfer(result);
     return result.ok && !delivery.itemFailed && !failed;
@@ -766,7 +684,7 @@ bool Communication::DoWrite(const std::vector<std::shared_ptr<Item>>& items)
     values.reserve(items.size());
     bool failed = false;
     for (const auto& item : items) {
-        if (!Writable(*item) || !m_transport->IsStationEnabledFor(*item)) {
+        if (!m_transport->IsStationEnabledFor(*item)) {
             failed = true;
             continue;
         }
@@ -786,20 +704,13 @@ bool Communication::DoWrite(const std::vector<std::shared_ptr<Item>>& items)
 
 void Communication::PollNow()
 {
-    std::vector<std::shared_ptr<Item>> items;
     {
         const std::lock_guard<std::mutex> lock(m_mutex);
         if (!CanTransferNow()) {
             return;
         }
-        for (const auto& [data, uses] : m_uses) {
-            const auto it = m_items.find(data);
-            if (it != m_items.end() && Readable(*it->second) && !it->second->faulty) {
-                items.push_back(it->second);
-            }
-        }
     }
-    DoRead(items, nullptr, true);
+    DoRead(m_items.SubscribedReads(false), nullptr, true);
 }
 
 void Communication::DoConnect()
@@ -809,10 +720,7 @@ void Communication::DoConnect()
         m_lastTransferOk = true;
         // A new connection starts every read at once and the life signs a period later.
         m_schedule.Clear();
-        {
-            const std::lock_guard<std::mutex> lock(m_mutex);
-            m_scheduleDirty = true;
-        }
+        m_scheduleStale = true;
         m_reporter.Succeeded();
     } else {
         Report(result.kind ? result.kind : Error::Kind::ConnectFailed, result.text);
@@ -848,25 +756,18 @@ void Communication::AfterTransfer(const TransferResult& result)
 
 void Communication::RebuildSchedule(Tick now)
 {
+    if (!m_scheduleStale.exchange(false)) {
+        return;
+    }
     std::vector<PollSchedule::Entry> reads;
+    for (std::shared_ptr<Item>& item : m_items.SubscribedReads(false)) {
+        const std::uint32_t period = PollPeriodMs(*item);
+        reads.push_back({std::move(item), period});
+    }
     std::vector<PollSchedule::Entry> lifeSigns;
-    {
-        const std::lock_guard<std::mutex> lock(m_mutex);
-        if (!m_scheduleDirty) {
-            return;
-        }
-        m_scheduleDirty = false;
-        for (const auto& [data, uses] : m_uses) {
-            const auto it = m_items.find(data);
-            if (it != m_items.end() && Readable(*it->second) && !it->second->faulty) {
-                reads.push_back({it->second, PollPeriodMs(*it->second)});
-            }
-        }
-        for (const auto& [data, item] : m_items) {
-            if ((item->accessMode & Core::Tag::Access::LifeSign) && item->cycle > 0) {
-                lifeSigns.push_back({item, std::uint32_t(item->cycle) * 1000u});
-            }
-        }
+    for (std::shared_ptr<Item>& item : m_items.LifeSigns()) {
+        const std::uint32_t period = std::uint32_t(item->cycle) * 1000u;
+        lifeSigns.push_back({std::move(item), period});
     }
     m_schedule.Rebuild(reads, lifeSigns, now,
                        [this](const std::vector<const Item*>& items) { return m_transport->PlanRead(items); });
@@ -877,43 +778,6 @@ std::uint32_t Communication::PollPeriodMs(const Item& item) const
     const std::uint64_t period =
         item.cycle ? std::uint64_t(item.cycle) * m_settings.cycleUnitMs : std::uint64_t(m_settings.defaultPollMs);
     return static_cast<std::uint32_t>(std::min<std::uint64_t>(period, MaxIntervalMs));
-}
-
-void Communication::StoreRead(const Item& item, const Value& value, bool cyclic)
-{
-    if (item.accessMode & Core::Tag::Access::LifeSign) {
-        return;
-    }
-    if (cyclic && m_scriptDepth.load() > 0 && KeepForScript(item, value)) {
-        return;
-    }
-    const DataModel::DataLock lock = item.data->Lock();
-    if (IsHeld(item.data)) {
-        return;
-    }
-    StoreValue(*item.data, value);
-}
-
-bool Communication::KeepForScript(const Item& item, const Value& value)
-{
-    const std::lock_guard<std::mutex> lock(m_mutex);
-    if (m_scriptDepth == 0) {
-        return false; // the script ended meanwhile
-    }
-    const auto it = m_items.find(item.data);
-    if (it != m_items.end()) {
-        m_scriptPending.emplace_back(it->second, value);
-    }
-    return true;
-}
-
-bool Communication::IsHeld(const DataModel::DataAbs* data) const
-{
-    if (m_holdCount.load() == 0) {
-        return false;
-    }
-    const std::lock_guard<std::mutex> lock(m_holdMutex);
-    return m_held.count(data) != 0;
 }
 
 void Communication::Report(std::uint32_t kind, const std::string& text)
@@ -938,14 +802,12 @@ void Communication::ReleaseCompletions(std::size_t count)
 
 bool Communication::IsSubscribed(const DataModel::DataAbs* data) const
 {
-    const std::lock_guard<std::mutex> lock(m_mutex);
-    return m_uses.count(data) != 0;
+    return m_items.IsSubscribed(data);
 }
 
 std::size_t Communication::SubscribedCount() const
 {
-    const std::lock_guard<std::mutex> lock(m_mutex);
-    return m_uses.size();
+    return m_items.SubscribedCount();
 }
 
 bool Communication::IsConnected() const

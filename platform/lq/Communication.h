@@ -6,19 +6,19 @@
 // was given. Synchronous requests wait at most the transport's budget and fail at once while
 // the communication is off, quiet or not connected.
 //
-// The roles live in their own classes: RequestQueue (priority requests and held completions),
-// Connection with ReconnectBackoff (connecting, losing the link, the connection state),
-// PollSchedule (which group is due) and ErrorReporter (reports and error counters).
-//
-// Data objects are stored through their typed store on the thread that read them, with no
-// other lock held than the data object's own (and the hold check, taken inside it). A held
-// data object, a life-sign object and (while a script runs) cyclic results are not stored.
+// The roles live in their own classes: ItemTable (registered data objects and subscriptions),
+// RequestQueue (priority requests and held completions), Connection with ReconnectBackoff
+// (connecting, losing the link, the connection state), PollSchedule (which group is due),
+// ReadResults (storing what was read: holds and script frames) and ErrorReporter (reports and
+// error counters). This class takes the calls and runs the I/O thread.
 
 #include "platform/lq/CommunicationAbs.h"
 #include "platform/lq/Connection.h"
 #include "platform/lq/ErrorHub.h"
 #include "platform/lq/ErrorReporter.h"
+#include "platform/lq/ItemTable.h"
 #include "platform/lq/PollSchedule.h"
+#include "platform/lq/ReadResults.h"
 #include "platform/lq/RequestQueue.h"
 #include "platform/lq/ScheduleClock.h"
 #include "platform/lq/Transport.h"
@@ -26,13 +26,11 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
-#include <unordered_map>
 #include <vector>
 
 namespace lq::detail {
@@ -121,8 +119,8 @@ private:
     bool RunSync(Request request, std::size_t itemCount);
     // The synchronous priority read or write: recorded, asked of the test hooks, then run.
     bool PrioritySync(const Core::DataList& list, const char* name, Operation operation, RequestKind kind);
-    Request MakeRequest(RequestKind kind, const Core::DataList& list) const; // m_mutex held
-    bool CanTransferNow() const;                                             // m_mutex held
+    Request MakeRequest(RequestKind kind, const Core::DataList& list) const;
+    bool CanTransferNow() const; // m_mutex held
     bool MayReport() const;
     bool IsSwitchedOn() const;
     void Finish(std::function<void(bool)> completion, bool result); // any thread, no lock
@@ -144,46 +142,31 @@ private:
     void AfterTransfer(const TransferResult& result);
     void DropLink();
     void RebuildSchedule(Tick now);
-    void StoreRead(const Item& item, const Value& value, bool cyclic);
-    // While a script runs: keeps a cyclic result for its end; false when none runs.
-    bool KeepForScript(const Item& item, const Value& value);
     void Report(std::uint32_t kind, const std::string& text);
-    bool IsHeld(const DataModel::DataAbs* data) const;
     std::uint32_t PollPeriodMs(const Item& item) const;
-    static bool Readable(const Item& item);
-    static bool Writable(const Item& item);
 
     const CommonSettings m_settings;
     const std::unique_ptr<TransportAbs> m_transport;
     const ScheduleWait m_wait;
     WakeUp m_wake; // the I/O thread's
+    ItemTable m_items;
+    ReadResults m_results{m_items};
     RequestQueue m_requests{m_wake};
     ErrorReporter m_reporter;
     std::mutex m_ioMutex; // one transport call at a time
     Connection m_connection;
-    PollSchedule m_schedule; // I/O thread only
+    PollSchedule m_schedule;                 // I/O thread only
+    std::atomic<bool> m_scheduleStale{true}; // the poll schedule is to be built again
+    std::atomic<bool> m_lastTransferOk{true};
 
-    mutable std::mutex m_mutex; // everything below unless noted
-    std::unordered_map<const DataModel::DataAbs*, std::shared_ptr<Item>> m_items;
-    std::map<const DataModel::DataAbs*, unsigned> m_uses;
-    bool m_scheduleDirty = true;
+    mutable std::mutex m_mutex; // everything below
     bool m_started = false;   // switched on at least once
     bool m_switchedOn = true; // false between an Off and the next On
     bool m_quiet = false;
     bool m_registrationFinished = false;
     bool m_stopping = false;
     bool m_gone = false;
-    std::atomic<bool> m_lastTransferOk{true}; // I/O thread writes, no lock
     std::vector<DataModel::DataAbs*> m_nameTags;
-
-    // Script frames: cyclic results kept until the outermost leave. Changed under m_mutex; read
-    // without it on every cyclic store (no frame, no lock).
-    std::atomic<unsigned> m_scriptDepth{0};
-    std::vector<std::pair<std::shared_ptr<Item>, Value>> m_scriptPending;
-
-    mutable std::mutex m_holdMutex; // taken inside a data object's lock only
-    std::map<const DataModel::DataAbs*, unsigned> m_held;
-    std::atomic<unsigned> m_holdCount{0}; // read without the mutex: no hold, no look-up
 
     std::thread m_thread;
 };

@@ -248,6 +248,8 @@ public:
         m_anyDisabled = !m_disabledStations.empty();
     }
 
+    bool AnyStationDisabled() const override { return m_anyDisabled.load(); }
+
     bool IsStationEnabledFor(const detail::Item& item) const override
     {
         if (!m_anyDisabled.load()) {
@@ -362,8 +364,22 @@ private:
         }
     }
 
+    // Brings what the delivery of a range touches into the cache while its request is on the
+    // wire: each data object (its lock and value lie past its first 64 bytes) and each address
+    // lives in a block of its own.
+    static void Prefetch(const Range& range)
+    {
+        for (const detail::Item* item : range.items) {
+            const auto* data = reinterpret_cast<const char*>(item->data);
+            __builtin_prefetch(data);
+            __builtin_prefetch(data + 64);
+            __builtin_prefetch(item->address.get());
+        }
+    }
+
     TransferResult ReadRange(const Range& range, detail::ReadSinkAbs& sink)
     {
+        Prefetch(range);
         TransferResult result = Fetch(range.unit, range.table, range.first, range.count);
         if (result.ok) {
             for (const detail::Item* item : range.items) {

@@ -35,6 +35,7 @@ struct Item {
     std::uint32_t accessMode = 0;
     std::uint16_t cycle = 0; // seconds (the tag's life-time cycle)
     std::shared_ptr<const ItemAddress> address;
+    LockedStore store = &StoreValue; // under the data object's lock
     // The device refuses its address; no longer read cyclically. Set by the transport.
     mutable std::atomic<bool> faulty{false};
 };
@@ -128,6 +129,8 @@ public:
 
     // Modbus stations; other drivers only record.
     virtual void SetStationEnabled(std::uint8_t /*station*/, bool /*enabled*/) {}
+    // False while every station is enabled: then no item needs asking.
+    virtual bool AnyStationDisabled() const { return false; }
     virtual bool IsStationEnabledFor(const Item& /*item*/) const { return true; }
 
     // The longest a synchronous request may wait for the transfers of `itemCount` items.

@@ -88,6 +88,12 @@ bool FakeSchedule::StepToNextDue()
     if (!AwaitWaiting()) {
         return false;
     }
+    MoveToNextDue();
+    return true;
+}
+
+void FakeSchedule::MoveToNextDue()
+{
     const std::lock_guard<std::mutex> lock(m_state->mutex);
     const Tick now = lq::detail::Now();
     std::uint32_t ahead = 0;
@@ -100,18 +106,17 @@ bool FakeSchedule::StepToNextDue()
     Os::AdvanceFakeTick(ahead);
     m_state->lastStep = m_state->sequence;
     m_state->WakeAll();
-    return true;
 }
 
 bool FakeSchedule::StepUntil(const std::function<bool()>& condition, int maxSteps)
 {
     for (int step = 0; step < maxSteps; ++step) {
-        if (condition()) {
-            return true;
-        }
-        if (!StepToNextDue()) {
+        // Asked again once the threads wait: a step taken while they still work could run past
+        // the moment the condition came true.
+        if (condition() || !AwaitWaiting() || condition()) {
             return condition();
         }
+        MoveToNextDue();
     }
     return condition();
 }

@@ -36,6 +36,8 @@ public:
 
 private:
     struct State;
+    void MoveToNextDue();
+
     Os::TickOverrideScope m_restoreTick;
     std::shared_ptr<State> m_state;
 };

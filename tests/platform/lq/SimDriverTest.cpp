@@ -177,10 +177,15 @@ TEST_F(SimDriverTest, TheIoThreadPollsOnItsOwn)
     Leaf tag(&value, SimBag(0, 4));
     ASSERT_TRUE(m_proxy.RegisterTag(tag));
     ASSERT_TRUE(SwitchOn(m_proxy, m_plc));
-    ASSERT_TRUE(m_proxy.Subscribe({&value}, {}, {}));
     m_plc->WriteU16("M", 4, 99);
-    ASSERT_TRUE(probe.WaitFor(1));
+    ASSERT_TRUE(m_proxy.Subscribe({&value}, {}, {}));
+    ASSERT_TRUE(probe.WaitFor(1)) << "read as soon as subscribed";
     EXPECT_EQ(99, value.Get());
+    m_plc->WriteU16("M", 4, 100);
+    ASSERT_TRUE(m_schedule.StepToNextDue());
+    ASSERT_TRUE(probe.WaitFor(2)) << "and again when its period has passed";
+    EXPECT_EQ(100, value.Get());
+    EXPECT_EQ(1000u + 200u, GetTickCountMs()) << "DefaultPollMs";
     value.RemoveObserver(&probe);
 }
 
