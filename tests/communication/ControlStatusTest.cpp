@@ -188,7 +188,9 @@ TEST_F(ControlStatusTest, ClockWordsAreWrittenAndReadInTheirLayout)
 {
     PlcSets(0, 0x0800);
     EXPECT_EQ(0x0800, StatusWord(0) & 0x0800);
-    ASSERT_TRUE(WaitFor([&] { return plc->ReadU16("M", Dt) != 0; })) << "the clock writer writes at once";
+    // Both words: the simulator writes one after the other.
+    ASSERT_TRUE(WaitFor([&] { return plc->ReadU16("M", Dt) != 0 && plc->ReadU16("M", Dt + 2) != 0; }))
+        << "the clock writer writes at once";
     EXPECT_EQ(0x74A4, plc->ReadU16("M", Dt)) << "14:37, 9 s / 2";
     EXPECT_EQ(0x3065, plc->ReadU16("M", Dt + 2)) << "(2024 - 2000) << 9 | 3 << 5 | 5";
     PlcSets(0, 0);
