@@ -643,10 +643,13 @@ void Communication::ApplySwitch(bool on)
 
 bool Communication::DoRead(const std::vector<std::shared_ptr<Item>>& items, const ReadPlan* plan, bool cyclic)
 {
+    const bool askStations = m_transport->AnyStationDisabled();
+    if (plan && !askStations) {
+        return RunRead(*plan, cyclic); // a poll group's items are all read
+    }
     std::vector<const Item*> readable;
     readable.reserve(items.size());
     bool failed = false;
-    const bool askStations = m_transport->AnyStationDisabled();
     for (const auto& item : items) {
         if (!ItemTable::Readable(*item)) {
             continue;
@@ -665,17 +668,22 @@ bool Communication::DoRead(const std::vector<std::shared_ptr<Item>>& items, cons
         planned = m_transport->PlanRead(std::move(readable));
         plan = planned.get();
     }
+    return RunRead(*plan, cyclic) && !failed;
+}
+
+bool Communication::RunRead(const ReadPlan& plan, bool cyclic)
+{
     Delivery delivery(m_results, cyclic);
     TransferResult result;
     {
         const std::lock_guard<std::mutex> io(m_ioMutex);
-        result = m_transport->Read(*plan, delivery);
+        result = m_transport->Read(plan, delivery);
     }
     if (delivery.itemFailed) {
         m_scheduleStale = true; // without the items the device refused
     }
     AfterTransfer(result);
-    return result.ok && !delivery.itemFailed && !failed;
+    return result.ok && !delivery.itemFailed;
 }
 
 bool Communication::DoWrite(const std::vector<std::shared_ptr<Item>>& items)

@@ -136,6 +136,7 @@ private:
     // Reads items with the transport's plan of them (planned now when null or when some of them
     // cannot be read).
     bool DoRead(const std::vector<std::shared_ptr<Item>>& items, const ReadPlan* plan, bool cyclic);
+    bool RunRead(const ReadPlan& plan, bool cyclic);
     bool DoWrite(const std::vector<std::shared_ptr<Item>>& items);
     void DoConnect();
     void ApplySwitch(bool on);

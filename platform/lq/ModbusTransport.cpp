@@ -364,22 +364,8 @@ private:
         }
     }
 
-    // Brings what the delivery of a range touches into the cache while its request is on the
-    // wire: each data object (its lock and value lie past its first 64 bytes) and each address
-    // lives in a block of its own.
-    static void Prefetch(const Range& range)
-    {
-        for (const detail::Item* item : range.items) {
-            const auto* data = reinterpret_cast<const char*>(item->data);
-            __builtin_prefetch(data);
-            __builtin_prefetch(data + 64);
-            __builtin_prefetch(item->address.get());
-        }
-    }
-
     TransferResult ReadRange(const Range& range, detail::ReadSinkAbs& sink)
     {
-        Prefetch(range);
         TransferResult result = Fetch(range.unit, range.table, range.first, range.count);
         if (result.ok) {
             for (const detail::Item* item : range.items) {

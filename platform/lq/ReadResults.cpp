@@ -1,23 +1,6 @@
 #include "platform/lq/ReadResults.h"
 
-#include "platform/lq/CommTag.h"
-
 namespace lq::detail {
-
-void ReadResults::Store(const Item& item, const Value& value, bool cyclic)
-{
-    if (item.accessMode & Core::Tag::Access::LifeSign) {
-        return;
-    }
-    if (cyclic && m_scriptDepth.load() > 0 && KeepForScript(item, value)) {
-        return;
-    }
-    const DataModel::DataLock lock = item.data->Lock();
-    if (m_holdCount.load() != 0 && IsHeld(item.data)) {
-        return;
-    }
-    item.store(*item.data, value);
-}
 
 bool ReadResults::KeepForScript(const Item& item, const Value& value)
 {

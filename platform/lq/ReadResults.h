@@ -4,6 +4,7 @@
 // object is held (TagHold) or it is a life-sign word; while a script runs (ScriptEnter to the
 // outermost ScriptLeave) cyclic results are kept and stored at its end.
 
+#include "platform/lq/CommTag.h"
 #include "platform/lq/ItemTable.h"
 #include "platform/lq/ValueCodec.h"
 
@@ -20,7 +21,21 @@ class ReadResults {
 public:
     explicit ReadResults(const ItemTable& items) : m_items(items) {}
 
-    void Store(const Item& item, const Value& value, bool cyclic);
+    // Inline: it runs once for every value read.
+    void Store(const Item& item, const Value& value, bool cyclic)
+    {
+        if (item.accessMode & Core::Tag::Access::LifeSign) {
+            return;
+        }
+        if (cyclic && m_scriptDepth.load() > 0 && KeepForScript(item, value)) {
+            return;
+        }
+        const DataModel::DataLock lock = item.data->Lock();
+        if (m_holdCount.load() != 0 && IsHeld(item.data)) {
+            return;
+        }
+        item.store(*item.data, value);
+    }
 
     void EnterScript();
     // Stores what was kept once the outermost frame ends.
