@@ -507,14 +507,12 @@ void Communication::Run()
 
 std::optional<std::uint32_t> Communication::Work()
 {
-    bool running = false;
     bool quiet = false;
     {
         const std::lock_guard<std::mutex> lock(m_mutex);
         if (m_stopping) {
             return std::nullopt;
         }
-        running = m_started && m_switchedOn;
         quiet = m_quiet;
     }
     if (std::optional<HeldCompletion> held = m_requests.TakeReleased()) {
@@ -529,7 +527,7 @@ std::optional<std::uint32_t> Communication::Work()
         DropLink();
         return 0;
     }
-    if (!running) {
+    if (!m_running) {
         return Forever;
     }
     const Tick now = Now();
@@ -630,6 +628,7 @@ void Communication::PassTime(std::uint32_t ms)
 
 void Communication::ApplySwitch(bool on)
 {
+    m_running = on;
     if (on) {
         m_connection.Restart(Now());
         m_scheduleStale = true;

@@ -157,6 +157,9 @@ private:
     std::mutex m_ioMutex; // one transport call at a time
     Connection m_connection;
     PollSchedule m_schedule;                 // I/O thread only
+    // I/O thread only: switched on as far as the switching requests served so far tell; the
+    // flags below answer callers at once, before the I/O thread has come to the request.
+    bool m_running = false;
     std::atomic<bool> m_scheduleStale{true}; // the poll schedule is to be built again
     std::atomic<bool> m_lastTransferOk{true};
 

@@ -12,6 +12,12 @@ Connection::Connection(TransportAbs& transport, std::mutex& ioMutex, std::uint32
 
 TransferResult Connection::Connect(bool tellState)
 {
+    {
+        // The attempt meets the link as it is now: a change told before it is no reason to drop
+        // the connection it makes.
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_linkChanged = false;
+    }
     TransferResult result;
     {
         const std::lock_guard<std::mutex> io(m_ioMutex);

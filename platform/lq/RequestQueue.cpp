@@ -40,7 +40,10 @@ bool RequestQueue::Add(Request request, bool front)
             return false;
         }
         if (front) {
-            m_requests.push_front(std::move(request));
+            // Behind the switching requests already waiting: they keep their order.
+            const auto firstOther = std::find_if(m_requests.begin(), m_requests.end(),
+                                                 [](const Request& r) { return r.kind != RequestKind::Switch; });
+            m_requests.insert(firstOther, std::move(request));
         } else {
             m_requests.push_back(std::move(request));
         }

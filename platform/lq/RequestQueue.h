@@ -60,7 +60,7 @@ public:
 
     // False once closed (the request is dropped without its completion).
     bool Push(Request request);
-    // Switching requests overtake what waits.
+    // Switching requests overtake what waits, but not each other.
     bool PushFront(Request request);
     std::optional<Request> Pop();
     // Switching off: takes every request but the switching ones.

@@ -78,6 +78,9 @@ TEST_F(ModbusDriverTest, PollsWritesAndIsolatesAnIllegalAddress)
     EXPECT_TRUE(coil.Get());
     ASSERT_TRUE(WaitUntil([&] { return !m_errors->Texts().empty(); }));
     EXPECT_EQ("Modbus 'Line PLC': illegal data address HR 205", m_errors->Texts()[0]);
+    // Once the I/O thread waits for the next period, no poll can come between the store and
+    // the write below (the tick stands still) and put the device's old value back.
+    ASSERT_TRUE(m_schedule.AwaitWaiting());
 
     word.Store(1234);
     coil.Store(false);
@@ -98,7 +101,8 @@ TEST_F(ModbusDriverTest, ALostServerIsReconnectedAndReported)
     ASSERT_TRUE(m_proxy.RegisterTag(wordTag));
     ASSERT_TRUE(SwitchOnAndConnect());
     ASSERT_TRUE(m_proxy.Subscribe({&word}, {}, {}));
-    EXPECT_TRUE(state.Get());
+    // The state tag follows just after the connection counts as made.
+    EXPECT_TRUE(WaitUntil([&] { return state.Get(); }));
 
     m_server.Stop();
     ASSERT_TRUE(m_schedule.StepUntil([&] { return !state.Get(); })) << "the next poll finds the link gone";

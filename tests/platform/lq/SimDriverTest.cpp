@@ -293,6 +293,32 @@ TEST_F(SimDriverTest, ConnectionStateCallbacksAndReports)
     EXPECT_FALSE(reads.Results()[0]);
 }
 
+// Switching requests overtake waiting reads and writes, but keep their own order, and the I/O
+// thread works on the switch it has served, not on one still waiting for it.
+TEST_F(SimDriverTest, SwitchingOffAndOnWhileTheIoThreadIsBusyEndsSwitchedOn)
+{
+    DataModel::Data<std::int16_t> value;
+    Leaf tag(&value, SimBag(0, 0));
+    ASSERT_TRUE(m_proxy.RegisterTag(tag));
+    ASSERT_TRUE(SwitchOn(m_proxy, m_plc));
+    m_plc->Delay(lq::detail::Operation::ReadAsync, 300);
+    CompletionProbe completions;
+    ASSERT_TRUE(m_proxy.PriorityReadAsync({&value}, completions.Make()));
+    ASSERT_TRUE(m_schedule.AwaitWaiting()) << "the I/O thread passes the read's delay";
+
+    lq::Core::Command::SwitchState off(false, 0, completions.Make());
+    lq::Core::Command::SwitchState on(true, 0, completions.Make());
+    ASSERT_TRUE(m_proxy.Execute(off));
+    ASSERT_TRUE(m_proxy.Execute(on));
+    ASSERT_TRUE(m_schedule.StepToNextDue());
+    ASSERT_TRUE(completions.WaitFor(3));
+    EXPECT_TRUE(m_proxy.isCommunicationEnabled());
+    ASSERT_TRUE(WaitUntil([&] { return m_plc->IsConnected(); }));
+    m_plc->WriteU16("M", 0, 9);
+    EXPECT_TRUE(m_proxy.PriorityReadSync({&value}));
+    EXPECT_EQ(9, value.Get());
+}
+
 TEST_F(SimDriverTest, ErrorReportsAreSuppressedWhileDisabledAndToldAfterwards)
 {
     DataModel::Data<bool> state;
