@@ -80,21 +80,28 @@ void FakeSchedule::Advance(std::uint32_t ms)
 bool FakeSchedule::AwaitWaiting()
 {
     std::unique_lock<std::mutex> lock(m_state->mutex);
+    return AwaitWaitingLocked(lock);
+}
+
+bool FakeSchedule::AwaitWaitingLocked(std::unique_lock<std::mutex>& lock)
+{
     return m_state->changed.wait_for(lock, std::chrono::seconds(5), [this] { return m_state->HasFreshWaiter(); });
 }
 
 bool FakeSchedule::StepToNextDue()
 {
-    if (!AwaitWaiting()) {
+    // Under one hold of the lock: a thread seen waiting is still registered, with its due tick,
+    // when the tick moves (it may have been woken meanwhile and then waits for that tick again).
+    std::unique_lock<std::mutex> lock(m_state->mutex);
+    if (!AwaitWaitingLocked(lock)) {
         return false;
     }
-    MoveToNextDue();
+    MoveToNextDueLocked();
     return true;
 }
 
-void FakeSchedule::MoveToNextDue()
+void FakeSchedule::MoveToNextDueLocked()
 {
-    const std::lock_guard<std::mutex> lock(m_state->mutex);
     const Tick now = lq::detail::Now();
     std::uint32_t ahead = 0;
     for (const State::Waiter* waiter : m_state->waiters) {
@@ -111,12 +118,16 @@ void FakeSchedule::MoveToNextDue()
 bool FakeSchedule::StepUntil(const std::function<bool()>& condition, int maxSteps)
 {
     for (int step = 0; step < maxSteps; ++step) {
+        if (condition()) {
+            return true;
+        }
+        std::unique_lock<std::mutex> lock(m_state->mutex);
         // Asked again once the threads wait: a step taken while they still work could run past
         // the moment the condition came true.
-        if (condition() || !AwaitWaiting() || condition()) {
+        if (!AwaitWaitingLocked(lock) || condition()) {
             return condition();
         }
-        MoveToNextDue();
+        MoveToNextDueLocked();
     }
     return condition();
 }

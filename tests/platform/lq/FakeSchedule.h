@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 
 namespace LqTest {
 
@@ -36,7 +37,8 @@ public:
 
 private:
     struct State;
-    void MoveToNextDue();
+    bool AwaitWaitingLocked(std::unique_lock<std::mutex>& lock);
+    void MoveToNextDueLocked();
 
     Os::TickOverrideScope m_restoreTick;
     std::shared_ptr<State> m_state;

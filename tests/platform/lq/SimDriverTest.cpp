@@ -327,11 +327,11 @@ TEST_F(SimDriverTest, ErrorReportsAreSuppressedWhileDisabledAndToldAfterwards)
     lq::Core::Command::DisableErrorReporting disable;
     ASSERT_TRUE(m_proxy.Execute(disable));
     m_plc->SetConnected(false);
-    lq::Core::Command::SwitchState on(true, 0);
-    ASSERT_TRUE(m_proxy.Execute(on));
     CompletionProbe attempts;
     lq::Core::Command::SetConnectionCallback install(attempts.Make());
-    ASSERT_TRUE(m_proxy.Execute(install));
+    ASSERT_TRUE(m_proxy.Execute(install)); // before the first attempt: the next waits for the tick
+    lq::Core::Command::SwitchState on(true, 0);
+    ASSERT_TRUE(m_proxy.Execute(on));
     ASSERT_TRUE(attempts.WaitFor(1));
     EXPECT_TRUE(m_errors->Texts().empty());
     lq::Core::Command::EnableErrorReporting enable;
