@@ -127,7 +127,7 @@ private:
 
     // I/O thread.
     void Run();
-    // One piece of work; the milliseconds to wait when there was none, nothing when stopping.
+    // One step of work; the milliseconds to wait when there was none, nothing when stopping.
     std::optional<std::uint32_t> Work();
     void Serve(Request& request);
     bool Transfer(Request& request);
