@@ -2,11 +2,13 @@
 
 #include "communication/ControlModifier.h"
 #include "communication/PanelActions.h"
+#include "platform/os/Tick.h"
 #include "tags/TagValue.h"
 #include "utility/Exceptions.h"
 #include "utility/Logging.h"
 
 #include <algorithm>
+#include <chrono>
 
 namespace Tag::CS {
 
@@ -51,6 +53,12 @@ ClockWriter::~ClockWriter()
     Stop();
 }
 
+void ClockWriter::SetWait(Wait wait)
+{
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    m_wait = std::move(wait);
+}
+
 bool ClockWriter::Start(std::shared_ptr<ControlModifierVRN> modifier, Control control)
 {
     const std::lock_guard<std::mutex> lock(m_mutex);
@@ -62,10 +70,12 @@ bool ClockWriter::Start(std::shared_ptr<ControlModifierVRN> modifier, Control co
     }
     m_stop = false;
     m_running = true;
+    Wait wait = m_wait ? m_wait : [this](std::uint32_t ms) { return WaitForStop(ms); };
     try {
-        m_thread = std::thread([this, modifier = std::move(modifier), control = std::move(control)] {
-            Run(modifier, control);
-        });
+        m_thread = std::thread(
+            [this, modifier = std::move(modifier), control = std::move(control), wait = std::move(wait)] {
+                Run(modifier, control, wait);
+            });
     } catch (const std::system_error&) {
         m_running = false;
         std::throw_with_nested(KTN::Utility::SystemError(0)); // the code stays 0; the cause rides along
@@ -85,13 +95,12 @@ void ClockWriter::Stop()
     }
 }
 
-void ClockWriter::Run(std::shared_ptr<ControlModifierVRN> modifier, Control control)
+void ClockWriter::Run(std::shared_ptr<ControlModifierVRN> modifier, Control control, Wait wait)
 {
     try {
-        while (control.Bit(0, 11)) {
+        while (control.Bit(0, 11) && !IsStopping()) {
             modifier->WritePlcDateTime();
-            std::unique_lock<std::mutex> lock(m_mutex);
-            if (m_wake.wait_for(lock, std::chrono::seconds(control.clockWritePeriod), [this] { return m_stop; })) {
+            if (WaitUntil(GetTickCountMs() + std::uint32_t(control.clockWritePeriod) * 1000u, wait)) {
                 break;
             }
         }
@@ -104,6 +113,29 @@ void ClockWriter::Run(std::shared_ptr<ControlModifierVRN> modifier, Control cont
         }
     }
     m_running = false;
+}
+
+bool ClockWriter::WaitUntil(std::uint32_t due, const Wait& wait)
+{
+    // Ticks compare by their signed difference: the tick wraps.
+    for (std::uint32_t now = GetTickCountMs(); static_cast<std::int32_t>(now - due) < 0; now = GetTickCountMs()) {
+        if (wait(due - now) || IsStopping()) {
+            return true;
+        }
+    }
+    return IsStopping();
+}
+
+bool ClockWriter::WaitForStop(std::uint32_t ms)
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    return m_wake.wait_for(lock, std::chrono::milliseconds(ms), [this] { return m_stop; });
+}
+
+bool ClockWriter::IsStopping()
+{
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    return m_stop;
 }
 
 } // namespace detail

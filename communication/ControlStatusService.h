@@ -16,6 +16,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
@@ -90,10 +91,18 @@ struct Slot {
 };
 
 // The one clock writer of the process: writes the PLC clock of the slot that asked for it at
-// once and then every period while CW0 bit 11 stays set. Stop ends and joins it.
+// once and then every period while CW0 bit 11 stays set. The period runs on the platform tick,
+// from the end of one write to the next. Stop ends and joins it.
 class ClockWriter {
 public:
+    // Passes `ms` of the tick before the next write (it may return early: the writer then looks
+    // at the tick again); true when the writer was stopped meanwhile. Tests move their fake tick
+    // in it; the default waits for Stop.
+    using Wait = std::function<bool(std::uint32_t ms)>;
+
     ~ClockWriter();
+    // The wait of the writers started from now on; an empty one restores the default.
+    void SetWait(Wait wait);
     // False when one runs already (nothing started); throws KTN::Utility::SystemError when the
     // thread cannot be made.
     bool Start(std::shared_ptr<ControlModifierVRN> modifier, Control control);
@@ -101,11 +110,16 @@ public:
     bool IsRunning() const { return m_running.load(); }
 
 private:
-    void Run(std::shared_ptr<ControlModifierVRN> modifier, Control control);
+    void Run(std::shared_ptr<ControlModifierVRN> modifier, Control control, Wait wait);
+    // Waits until the tick reaches `due`; true when stopped first.
+    bool WaitUntil(std::uint32_t due, const Wait& wait);
+    bool WaitForStop(std::uint32_t ms);
+    bool IsStopping();
 
     std::mutex m_mutex;
     std::condition_variable m_wake;
     bool m_stop = false;
+    Wait m_wait;
     std::atomic<bool> m_running{false};
     std::thread m_thread;
 };

@@ -1,7 +1,6 @@
 #include "platform/lq/Communication.h"
 
 #include <algorithm>
-#include <sstream>
 
 namespace lq::detail {
 
@@ -14,11 +13,26 @@ std::string Count(const char* what, std::size_t n)
 
 } // namespace
 
+// Stores what a read brought into the data objects, on the reading thread.
+class Communication::Delivery final : public ReadSinkAbs {
+public:
+    Delivery(ReadResults& results, bool cyclic) : m_results(results), m_cyclic(cyclic) {}
+    void Store(const Item& item, const Value& value) override { m_results.Store(item, value, m_cyclic); }
+    void Failed(const Item&) override { itemFailed = true; }
+
+    bool itemFailed = false;
+
+private:
+    ReadResults& m_results;
+    const bool m_cyclic;
+};
+
 Communication::Communication(CommonSettings settings, std::unique_ptr<TransportAbs> transport,
-                             std::shared_ptr<ErrorHub> errors)
-    : m_settings(std::move(settings)), m_transport(std::move(transport)), m_errors(std::move(errors))
+                             std::shared_ptr<ErrorHub> errors, ScheduleWait wait)
+    : m_settings(std::move(settings)), m_transport(std::move(transport)),
+      m_wait(wait ? std::move(wait) : ScheduleWait(RealTimeWait)), m_reporter(std::move(errors)),
+      m_connection(*m_transport, m_ioMutex, m_settings.reconnectMinMs, m_settings.reconnectMaxMs)
 {
-    m_backoffMs = m_settings.reconnectMinMs;
     m_thread = std::thread([this] { Run(); });
 }
 
@@ -44,25 +58,23 @@ bool Communication::RegisterTag(const Core::Tag::Base& tag)
         m_transport->Record("RegisterTag(c=" + std::to_string(m_settings.commIndex) + ", rejected: " + reason + ")");
         return false;
     }
-    {
-        const std::lock_guard<std::mutex> lock(m_mutex);
-        for (const ResolvedLeaf& leaf : leaves) {
-            if (!leaf.data) {
-                continue;
-            }
-            auto item = std::make_shared<Item>();
-            item->data = leaf.data;
-            item->valueType = leaf.data->GetValueType();
-            item->accessMode = leaf.accessMode;
-            item->cycle = leaf.cycle;
-            item->address = leaf.address;
-            m_items[leaf.data] = std::move(item);
+    for (const ResolvedLeaf& leaf : leaves) {
+        if (!leaf.data) {
+            continue;
         }
-        m_scheduleDirty = true;
+        auto item = std::make_shared<Item>();
+        item->data = leaf.data;
+        item->valueType = leaf.data->GetValueType();
+        item->accessMode = leaf.accessMode;
+        item->cycle = leaf.cycle;
+        item->address = leaf.address;
+        item->store = LockedStoreFor(*leaf.data);
+        m_items.Add(std::move(item));
     }
+    m_scheduleStale = true;
     m_transport->Record("RegisterTag(c=" + std::to_string(m_settings.commIndex) + ", " + where + ", " +
                         Count("n", leaves.size()) + ")");
-    m_wake.notify_all();
+    m_wake.Notify();
     return true;
 }
 
@@ -74,75 +86,57 @@ bool Communication::RegisterTag(Core::Tag::Special::Base& tag)
     return tag.Accept(*this);
 }
 
-namespace {
-bool AddOnce(std::vector<DataModel::DataAbs*>& list, DataModel::DataAbs* data)
-{
-    if (std::find(list.begin(), list.end(), data) == list.end()) {
-        list.push_back(data);
-    }
-    return true;
-}
-} // namespace
-
 bool Communication::RegisterSpecial(Core::Tag::Special::Base& tag, const char* kind, DataModel::ValueTypeCode type,
-                                    std::vector<DataModel::DataAbs*>& holders)
+                                    const std::function<void(DataModel::DataAbs*)>& add)
 {
     if (m_transport->Decide(Operation::Special, kind, nullptr).refuse || tag.GetData()->GetValueType() != type) {
         return false;
     }
-    {
-        const std::lock_guard<std::mutex> lock(m_mutex);
-        AddOnce(holders, tag.GetData());
-    }
+    add(tag.GetData());
     m_transport->Record("RegisterSpecial(c=" + std::to_string(m_settings.commIndex) + ", " + kind + ")");
     return true;
 }
 
 bool Communication::VisitKind2(Core::Tag::Special::Base& tag)
 {
-    if (!RegisterSpecial(tag, "LastError", DataModel::TypeUInt32, m_lastErrorTags)) {
-        return false;
-    }
-    PublishCounters();
-    return true;
+    return RegisterSpecial(tag, "LastError", DataModel::TypeUInt32,
+                           [this](DataModel::DataAbs* data) { m_reporter.AddLastErrorTag(data); });
 }
 
 bool Communication::VisitKind3(Core::Tag::Special::Base& tag)
 {
-    if (!RegisterSpecial(tag, "Failures", DataModel::TypeUInt32, m_failureTags)) {
-        return false;
-    }
-    PublishCounters();
-    return true;
+    return RegisterSpecial(tag, "Failures", DataModel::TypeUInt32,
+                           [this](DataModel::DataAbs* data) { m_reporter.AddFailureTag(data); });
 }
 
 bool Communication::VisitKind4(Core::Tag::Special::Base& tag)
 {
-    if (!RegisterSpecial(tag, "Name", DataModel::TypeString, m_nameTags)) {
-        return false;
+    const bool taken = RegisterSpecial(tag, "Name", DataModel::TypeString, [this](DataModel::DataAbs* data) {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        if (std::find(m_nameTags.begin(), m_nameTags.end(), data) == m_nameTags.end()) {
+            m_nameTags.push_back(data);
+        }
+    });
+    if (taken) {
+        DataModel::String name;
+        name = m_settings.name;
+        StoreValue(*tag.GetData(), Value(name));
     }
-    DataModel::String name;
-    name = m_settings.name;
-    StoreValue(*tag.GetData(), Value(name));
-    return true;
+    return taken;
 }
 
 bool Communication::VisitConnectionState(Core::Tag::Special::Base& tag)
 {
-    if (m_transport->Decide(Operation::Special, "ConnectionState", nullptr).refuse || tag.GetData()->GetValueType() != DataModel::TypeBool) {
-        return false;
-    }
     bool inOrder = false;
-    {
-        const std::lock_guard<std::mutex> lock(m_mutex);
-        AddOnce(m_connectionStates, tag.GetData());
-        inOrder = m_started && m_switchedOn && m_connected;
-    }
-    m_transport->Record("RegisterSpecial(c=" + std::to_string(m_settings.commIndex) + ", ConnectionState)");
+    const bool taken =
+        RegisterSpecial(tag, "ConnectionState", DataModel::TypeBool, [this, &inOrder](DataModel::DataAbs* data) {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            inOrder = m_connection.AddStateTag(data) && m_started && m_switchedOn;
+        });
     if (inOrder) {
         StoreValue(*tag.GetData(), Value(true));
     }
-    return true;
+    return taken;
 }
 
 bool Communication::VisitDateTime(Core::Tag::Special::DateTimeBase& tag)
@@ -163,13 +157,12 @@ bool Communication::VisitDateTime(Core::Tag::Special::DateTimeBase& tag)
     item->valueType = DataModel::TypeUInt32;
     item->accessMode = Core::Tag::Access::DateTime;
     item->address = std::move(address);
-    {
-        const std::lock_guard<std::mutex> lock(m_mutex);
-        m_items[item->data] = item;
-        m_scheduleDirty = true;
-    }
-    m_transport->Record("RegisterSpecial(c=" + std::to_string(m_settings.commIndex) + ", DateTime " +
-                        item->address->Describe() + ")");
+    item->store = LockedStoreFor(*item->data);
+    const std::string where = item->address->Describe();
+    m_items.Add(std::move(item));
+    m_scheduleStale = true;
+    m_transport->Record("RegisterSpecial(c=" + std::to_string(m_settings.commIndex) + ", DateTime " + where + ")");
+    m_wake.Notify();
     return true;
 }
 
@@ -181,8 +174,8 @@ void Communication::RegistrationFinished()
             return;
         }
         m_registrationFinished = true;
-        m_scheduleDirty = true;
     }
+    m_scheduleStale = true;
     m_transport->Record("RegistrationFinished(c=" + std::to_string(m_settings.commIndex) + ")");
 }
 
@@ -199,88 +192,52 @@ bool Communication::Subscribe(const Core::DataList& add, const Core::DataList& d
     if (m_transport->Decide(Operation::Subscribe, {}, &add).refuse) {
         return false;
     }
-    {
-        const std::lock_guard<std::mutex> lock(m_mutex);
-        for (DataModel::DataAbs* data : add) {
-            if (data && m_items.count(data)) {
-                ++m_uses[data];
-            }
-        }
-        for (DataModel::DataAbs* data : drop) {
-            const auto it = m_uses.find(data);
-            if (it != m_uses.end() && --it->second == 0) {
-                m_uses.erase(it);
-            }
-        }
-        m_scheduleDirty = true;
-    }
+    m_items.Subscribe(add, drop);
+    m_scheduleStale = true;
     if (completion) {
         Request request;
         request.kind = RequestKind::Flush;
         request.completion = std::move(completion);
-        Enqueue(std::move(request));
+        m_requests.Push(std::move(request));
     } else {
-        m_wake.notify_all();
+        m_wake.Notify();
     }
     return true;
 }
 
-Communication::Request Communication::MakeRequest(RequestKind kind, const Core::DataList& list) const
+Request Communication::MakeRequest(RequestKind kind, const Core::DataList& list) const
 {
     Request request;
     request.kind = kind;
-    request.items.reserve(list.size());
-    for (DataModel::DataAbs* data : list) {
-        if (!data) {
-            continue;
-        }
-        const auto it = m_items.find(data);
-        if (it == m_items.end()) {
-            request.complete = false;
-        } else {
-            request.items.push_back(it->second);
-        }
-    }
+    request.items = m_items.Find(list, request.complete);
     return request;
 }
 
 bool Communication::CanTransferNow() const
 {
-    return !m_gone && m_started && m_switchedOn && !m_quiet && m_connected;
+    return !m_gone && m_started && m_switchedOn && !m_quiet && m_connection.IsConnected();
 }
 
-bool Communication::Enqueue(Request request, bool front)
+bool Communication::MayReport() const
 {
-    {
-        const std::lock_guard<std::mutex> lock(m_mutex);
-        if (m_stopping) {
-            return false;
-        }
-        if (front) {
-            m_requests.push_front(std::move(request));
-        } else {
-            m_requests.push_back(std::move(request));
-        }
-    }
-    m_wake.notify_all();
-    return true;
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    return !m_quiet && m_switchedOn && !m_stopping;
+}
+
+bool Communication::IsSwitchedOn() const
+{
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    return m_switchedOn;
 }
 
 bool Communication::RunSync(Request request, std::size_t itemCount)
 {
-    auto wait = std::make_shared<SyncWait>();
-    request.sync = wait;
-    if (!Enqueue(std::move(request))) {
+    auto answer = std::make_shared<SyncAnswer>();
+    request.answer = answer;
+    if (!m_requests.Push(std::move(request))) {
         return false;
     }
-    const auto budget = std::chrono::milliseconds(m_transport->BudgetMs(itemCount));
-    std::unique_lock<std::mutex> lock(wait->mutex);
-    if (!wait->cv.wait_for(lock, budget, [&] { return wait->done; })) {
-        // Too late: the request is dropped unserved or its answer ignored.
-        wait->abandoned = true;
-        return false;
-    }
-    return wait->result;
+    return answer->Await(m_transport->BudgetMs(itemCount));
 }
 
 bool Communication::PriorityReadSync(const Core::DataList& list)
@@ -306,14 +263,13 @@ bool Communication::PrioritySync(const Core::DataList& list, const char* name, O
     if (hook.refuse || hook.fail) {
         return false;
     }
-    Request request;
     {
         const std::lock_guard<std::mutex> lock(m_mutex);
         if (!CanTransferNow()) {
             return false;
         }
-        request = MakeRequest(kind, list);
     }
+    Request request = MakeRequest(kind, list);
     request.hook = hook;
     return RunSync(std::move(request), list.size());
 }
@@ -328,18 +284,13 @@ bool Communication::PriorityReadAsync(const Core::DataList& list, std::function<
     if (hook.refuse) {
         return false;
     }
-    Request request;
-    {
-        const std::lock_guard<std::mutex> lock(m_mutex);
-        request = MakeRequest(RequestKind::Read, list);
-    }
-    request.hookFail = hook.fail;
+    Request request = MakeRequest(RequestKind::Read, list);
     request.hook = hook;
     request.completion = std::move(completion);
     if (!request.completion) {
         request.completion = [](bool) {};
     }
-    return Enqueue(std::move(request));
+    return m_requests.Push(std::move(request));
 }
 
 // ----------------------------------------------------------------------------------------------
@@ -371,20 +322,18 @@ bool Communication::Visit(Core::Command::SwitchState& command)
     request.kind = RequestKind::Switch;
     request.on = command.on;
     request.completion = command.completion;
-    return Enqueue(std::move(request), true);
+    return m_requests.PushFront(std::move(request));
 }
 
 bool Communication::Visit(Core::Command::DisableErrorReporting&)
 {
-    const std::lock_guard<std::mutex> lock(m_mutex);
-    m_reportingDisabled = true;
+    m_reporter.SetEnabled(false);
     return true;
 }
 
 bool Communication::Visit(Core::Command::EnableErrorReporting&)
 {
-    const std::lock_guard<std::mutex> lock(m_mutex);
-    m_reportingDisabled = false;
+    m_reporter.SetEnabled(true);
     return true;
 }
 
@@ -396,8 +345,7 @@ bool Communication::Visit(Core::Command::GetName& command)
 
 bool Communication::Visit(Core::Command::SetConnectionCallback& command)
 {
-    const std::lock_guard<std::mutex> lock(m_mutex);
-    m_connectionCallback = command.callback;
+    m_connection.SetCallback(command.callback);
     return true;
 }
 
@@ -407,8 +355,7 @@ bool Communication::Visit(Core::Command::ConnectionFailureQuery& command)
         command.answer = *answer;
         return true;
     }
-    const std::lock_guard<std::mutex> lock(m_mutex);
-    command.answer = m_connectFailures >= std::max<std::uint32_t>(1, m_settings.connectFailConfirm);
+    command.answer = m_connection.Failures() >= std::max<std::uint32_t>(1, m_settings.connectFailConfirm);
     return true;
 }
 
@@ -419,7 +366,7 @@ bool Communication::Visit(Core::Command::OkCheck& command)
         return true;
     }
     const std::lock_guard<std::mutex> lock(m_mutex);
-    command.result = (m_started && m_switchedOn && m_connected && m_lastTransferOk) ? 1 : 0;
+    command.result = (m_started && m_switchedOn && m_connection.IsConnected() && m_lastTransferOk.load()) ? 1 : 0;
     return true;
 }
 
@@ -428,45 +375,28 @@ bool Communication::Visit(Core::Command::DataSync& command)
     Request request;
     request.kind = RequestKind::DataSync;
     request.completion = command.completion ? command.completion : [](bool) {};
-    return Enqueue(std::move(request));
+    return m_requests.Push(std::move(request));
 }
 
 bool Communication::Visit(Core::Command::ScriptEnter&)
 {
-    const std::lock_guard<std::mutex> lock(m_mutex);
-    ++m_scriptDepth;
+    m_results.EnterScript();
     return true;
 }
 
 bool Communication::Visit(Core::Command::ScriptLeave&)
 {
-    std::vector<std::pair<std::shared_ptr<Item>, Value>> pending;
-    {
-        const std::lock_guard<std::mutex> lock(m_mutex);
-        if (m_scriptDepth == 0) {
-            return true;
-        }
-        if (--m_scriptDepth == 0) {
-            pending.swap(m_scriptPending);
-        }
-    }
-    for (const auto& [item, value] : pending) {
-        StoreRead(*item, value, false);
-    }
+    m_results.LeaveScript();
     return true;
 }
 
 bool Communication::Visit(Core::Command::WrittenData& command)
 {
-    Request request;
-    {
-        const std::lock_guard<std::mutex> lock(m_mutex);
-        request = MakeRequest(RequestKind::ReadBack, command.list);
-    }
+    Request request = MakeRequest(RequestKind::ReadBack, command.list);
     if (request.items.empty()) {
         return true;
     }
-    return Enqueue(std::move(request));
+    return m_requests.Push(std::move(request));
 }
 
 bool Communication::Visit(Core::Command::TagHold& command)
@@ -474,21 +404,7 @@ bool Communication::Visit(Core::Command::TagHold& command)
     if (!command.data) {
         return false;
     }
-    // Inside the data lock, so that a read being stored right now finishes first.
-    const DataModel::DataLock dataLock = command.data->Lock();
-    const std::lock_guard<std::mutex> lock(m_holdMutex);
-    if (command.hold) {
-        ++m_held[command.data];
-        ++m_holdCount;
-    } else {
-        const auto it = m_held.find(command.data);
-        if (it != m_held.end()) {
-            --m_holdCount;
-            if (--it->second == 0) {
-                m_held.erase(it);
-            }
-        }
-    }
+    m_results.Hold(*command.data, command.hold);
     return true;
 }
 
@@ -507,20 +423,15 @@ bool Communication::Visit(Core::Command::Quiet& command)
     {
         const std::lock_guard<std::mutex> lock(m_mutex);
         m_quiet = command.quiet;
-        m_scheduleDirty = true;
     }
-    m_wake.notify_all();
+    m_scheduleStale = true;
+    m_wake.Notify();
     return true;
 }
 
 bool Communication::Visit(Core::Command::ResetCounters&)
 {
-    {
-        const std::lock_guard<std::mutex> lock(m_mutex);
-        m_failures = 0;
-        m_lastErrorCode = 0;
-    }
-    PublishCounters();
+    m_reporter.ResetCounters();
     return true;
 }
 
@@ -563,7 +474,8 @@ void Communication::Shutdown()
         m_gone = true;
     }
     m_transport->Record("Destroy(c=" + std::to_string(m_settings.commIndex) + ")");
-    m_wake.notify_all();
+    m_requests.Close();
+    m_wake.Notify();
     if (m_thread.joinable()) {
         if (m_thread.get_id() == std::this_thread::get_id()) {
             m_thread.detach();
@@ -575,118 +487,71 @@ void Communication::Shutdown()
     m_transport->Disconnect();
 }
 
-void Communication::FailQueued(std::deque<Request>& requests)
-{
-    for (Request& request : requests) {
-        if (request.sync) {
-            const std::lock_guard<std::mutex> lock(request.sync->mutex);
-            request.sync->done = true;
-            request.sync->result = false;
-            request.sync->cv.notify_all();
-        }
-        if (request.completion) {
-            request.completion(false);
-        }
-    }
-    requests.clear();
-}
-
 // ----------------------------------------------------------------------------------------------
 // The I/O thread
 
 void Communication::Run()
 {
-    std::unique_lock<std::mutex> lock(m_mutex);
-    while (!m_stopping) {
-        const auto now = Clock::now();
-        if (m_completionsToRelease > 0 && !m_heldCompletions.empty()) {
-            HeldCompletion held = std::move(m_heldCompletions.front());
-            m_heldCompletions.pop_front();
-            --m_completionsToRelease;
-            lock.unlock();
-            held.completion(held.result);
-            lock.lock();
-            continue;
-        }
-        if (!m_requests.empty()) {
-            Request request = std::move(m_requests.front());
-            m_requests.pop_front();
-            lock.unlock();
-            Serve(request);
-            lock.lock();
-            continue;
-        }
-        if (m_linkChanged) {
-            m_linkChanged = false;
-            lock.unlock();
-            DropLink();
-            lock.lock();
-            continue;
-        }
-        const bool running = m_started && m_switchedOn;
-        if (running && !m_connected && now >= m_nextConnect) {
-            lock.unlock();
-            DoConnect();
-            lock.lock();
-            continue;
-        }
-        auto next = Clock::time_point::max();
-        if (running && !m_connected) {
-            next = m_nextConnect;
-        }
-        if (running && m_connected && !m_quiet) {
-            if (m_scheduleDirty) {
-                RebuildSchedule(now);
-            }
-            std::vector<std::shared_ptr<Item>> due;
-            bool write = false;
-            if (!m_transport->ManualPolling()) {
-                for (auto& [period, group] : m_polls) {
-                    if (group.due <= now) {
-                        due = group.items;
-                        group.due = now + std::chrono::milliseconds(period); // a late group runs once
-                        break;
-                    }
-                    next = std::min(next, group.due);
-                }
-            }
-            if (due.empty()) {
-                for (auto& [period, group] : m_lifeSigns) {
-                    if (group.due <= now) {
-                        due = group.items;
-                        write = true;
-                        group.due = now + std::chrono::milliseconds(period);
-                        break;
-                    }
-                    next = std::min(next, group.due);
-                }
-            }
-            if (!due.empty()) {
-                lock.unlock();
-                if (write) {
-                    DoWrite(due);
-                } else {
-                    DoPoll(std::move(due));
-                }
-                lock.lock();
-                continue;
-            }
-        }
-        if (next == Clock::time_point::max()) {
-            m_wake.wait(lock);
-        } else {
-            m_wake.wait_until(lock, next);
+    while (const std::optional<std::uint32_t> waitMs = Work()) {
+        if (*waitMs > 0) {
+            m_wait(m_wake, *waitMs);
         }
     }
-    std::deque<Request> left;
-    left.swap(m_requests);
-    std::deque<HeldCompletion> held;
-    held.swap(m_heldCompletions);
-    lock.unlock();
-    FailQueued(left);
+    std::deque<Request> left = m_requests.TakeAll();
+    std::deque<HeldCompletion> held = m_requests.TakeAllHeld();
+    RequestQueue::Fail(left);
     for (HeldCompletion& completion : held) {
         completion.completion(false);
     }
+}
+
+std::optional<std::uint32_t> Communication::Work()
+{
+    bool quiet = false;
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_stopping) {
+            return std::nullopt;
+        }
+        quiet = m_quiet;
+    }
+    if (std::optional<HeldCompletion> held = m_requests.TakeReleased()) {
+        held->completion(held->result);
+        return 0;
+    }
+    if (std::optional<Request> request = m_requests.Pop()) {
+        Serve(*request);
+        return 0;
+    }
+    if (m_connection.TakeLinkChanged()) {
+        DropLink();
+        return 0;
+    }
+    if (!m_running) {
+        return Forever;
+    }
+    const Tick now = Now();
+    if (!m_connection.IsConnected()) {
+        const std::uint32_t untilAttempt = m_connection.MsUntilAttempt(now);
+        if (untilAttempt == 0) {
+            DoConnect();
+        }
+        return untilAttempt;
+    }
+    if (quiet) {
+        return Forever;
+    }
+    RebuildSchedule(now);
+    const bool polling = !m_transport->ManualPolling();
+    if (const std::optional<PollSchedule::Due> due = m_schedule.TakeDue(now, polling)) {
+        if (due->write) {
+            DoWrite(due->batch->items);
+        } else {
+            DoRead(due->batch->items, due->batch->plan.get(), true);
+        }
+        return 0;
+    }
+    return m_schedule.MsUntilNext(now, polling);
 }
 
 void Communication::Finish(std::function<void(bool)> completion, bool result)
@@ -695,8 +560,7 @@ void Communication::Finish(std::function<void(bool)> completion, bool result)
         return;
     }
     if (m_transport->HoldCompletions()) {
-        const std::lock_guard<std::mutex> lock(m_mutex);
-        m_heldCompletions.push_back({std::move(completion), result});
+        m_requests.Hold(std::move(completion), result);
         return;
     }
     completion(result);
@@ -704,11 +568,8 @@ void Communication::Finish(std::function<void(bool)> completion, bool result)
 
 void Communication::Serve(Request& request)
 {
-    if (request.sync) {
-        const std::lock_guard<std::mutex> lock(request.sync->mutex);
-        if (request.sync->abandoned) {
-            return;
-        }
+    if (request.answer && !request.answer->IsAwaited()) {
+        return;
     }
     bool result = true;
     switch (request.kind) {
@@ -717,95 +578,82 @@ void Communication::Serve(Request& request)
         break;
     case RequestKind::Flush:
         break;
-    default: {
-        bool can = false;
-        std::vector<std::shared_ptr<Item>> items = std::move(request.items);
-        {
-            const std::lock_guard<std::mutex> lock(m_mutex);
-            can = CanTransferNow();
-            if (request.kind == RequestKind::DataSync) {
-                for (const auto& [data, uses] : m_uses) {
-                    const auto it = m_items.find(data);
-                    if (it != m_items.end() && Readable(*it->second)) {
-                        items.push_back(it->second);
-                    }
-                }
-            }
-        }
-        if (request.hook.delayMs > 0) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(request.hook.delayMs));
-        }
-        if (!can || request.hookFail) {
-            result = false;
-        } else if (request.kind == RequestKind::Write) {
-            result = DoWrite(items) && request.complete;
-        } else {
-            result = DoRead(items, false) && request.complete;
-        }
+    default:
+        result = Transfer(request);
         break;
     }
-    }
-    if (request.sync) {
-        const std::lock_guard<std::mutex> lock(request.sync->mutex);
-        request.sync->done = true;
-        request.sync->result = result;
-        request.sync->cv.notify_all();
+    if (request.answer) {
+        request.answer->Give(result);
     }
     Finish(std::move(request.completion), result);
 }
 
-void Communication::ApplySwitch(bool on)
+bool Communication::Transfer(Request& request)
 {
-    if (on) {
-        {
-            const std::lock_guard<std::mutex> lock(m_mutex);
-            m_nextConnect = Clock::now();
-            m_backoffMs = m_settings.reconnectMinMs;
-            m_scheduleDirty = true;
-        }
-        return;
-    }
-    std::deque<Request> failed;
+    bool can = false;
     {
         const std::lock_guard<std::mutex> lock(m_mutex);
-        m_connected = false;
-        // Switching off drops what waits, except further switching requests.
-        std::deque<Request> keep;
-        for (Request& request : m_requests) {
-            (request.kind == RequestKind::Switch ? keep : failed).push_back(std::move(request));
-        }
-        m_requests.swap(keep);
+        can = CanTransferNow();
     }
-    {
-        const std::lock_guard<std::mutex> io(m_ioMutex);
-        m_transport->Disconnect();
+    std::vector<std::shared_ptr<Item>> items = std::move(request.items);
+    if (request.kind == RequestKind::DataSync) {
+        const std::vector<std::shared_ptr<Item>> subscribed = m_items.SubscribedReads(true);
+        items.insert(items.end(), subscribed.begin(), subscribed.end());
     }
-    FailQueued(failed);
-}
-
-bool Communication::Readable(const Item& item)
-{
-    if (item.accessMode & Core::Tag::Access::LifeSign) {
+    if (request.hook.delayMs > 0) {
+        PassTime(request.hook.delayMs);
+    }
+    if (!can || request.hook.fail) {
         return false;
     }
-    return item.accessMode != Core::Tag::Access::Write; // a gateway slave is only written
+    if (request.kind == RequestKind::Write) {
+        return DoWrite(items) && request.complete;
+    }
+    return DoRead(items, nullptr, false) && request.complete;
 }
 
-bool Communication::Writable(const Item&)
+void Communication::PassTime(std::uint32_t ms)
 {
-    return true;
+    const Tick end = After(Now(), ms);
+    for (Tick now = Now(); !IsDue(end, now); now = Now()) {
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            if (m_stopping) {
+                return;
+            }
+        }
+        m_wait(m_wake, MsUntil(end, now));
+    }
 }
 
-bool Communication::DoRead(const std::vector<std::shared_ptr<Item>>& items, bool cyclic)
+void Communication::ApplySwitch(bool on)
 {
+    m_running = on;
+    if (on) {
+        m_connection.Restart(Now());
+        m_scheduleStale = true;
+        return;
+    }
+    // Switching off drops what waits, except further switching requests.
+    std::deque<Request> failed = m_requests.TakeAllButSwitches();
+    m_connection.Close();
+    RequestQueue::Fail(failed);
+}
+
+bool Communication::DoRead(const std::vector<std::shared_ptr<Item>>& items, const ReadPlan* plan, bool cyclic)
+{
+    const bool askStations = m_transport->AnyStationDisabled();
+    if (plan && !askStations) {
+        return RunRead(*plan, cyclic); // a poll group's items are all read
+    }
     std::vector<const Item*> readable;
     readable.reserve(items.size());
     bool failed = false;
     for (const auto& item : items) {
-        if (!Readable(*item)) {
+        if (!ItemTable::Readable(*item)) {
             continue;
         }
-        if (!m_transport->IsStationEnabledFor(*item)) {
+        if (askStations && !m_transport->IsStationEnabledFor(*item)) {
             failed = true;
             continue;
         }
@@ -814,24 +662,27 @@ bool Communication::DoRead(const std::vector<std::shared_ptr<Item>>& items, bool
     if (readable.empty()) {
         return !failed;
     }
-    bool itemFailed = false;
+    std::shared_ptr<const ReadPlan> planned;
+    if (!plan || readable.size() != plan->Items().size()) {
+        planned = m_transport->PlanRead(std::move(readable));
+        plan = planned.get();
+    }
+    return RunRead(*plan, cyclic) && !failed;
+}
+
+bool Communication::RunRead(const ReadPlan& plan, bool cyclic)
+{
+    Delivery delivery(m_results, cyclic);
     TransferResult result;
     {
         const std::lock_guard<std::mutex> io(m_ioMutex);
-        result = m_transport->Read(readable, [&](const Item& item, std::optional<Value> value) {
-            if (value) {
-                StoreRead(item, *value, cyclic);
-            } else {
-                itemFailed = true;
-            }
-        });
+        result = m_transport->Read(plan, delivery);
     }
-    if (itemFailed) {
-        const std::lock_guard<std::mutex> lock(m_mutex);
-        m_scheduleDirty = true;
+    if (delivery.itemFailed) {
+        m_scheduleStale = true; // without the items the device refused
     }
     AfterTransfer(result);
-    return result.ok && !itemFailed && !failed;
+    return result.ok && !delivery.itemFailed;
 }
 
 bool Communication::DoWrite(const std::vector<std::shared_ptr<Item>>& items)
@@ -840,7 +691,7 @@ bool Communication::DoWrite(const std::vector<std::shared_ptr<Item>>& items)
     values.reserve(items.size());
     bool failed = false;
     for (const auto& item : items) {
-        if (!Writable(*item) || !m_transport->IsStationEnabledFor(*item)) {
+        if (!m_transport->IsStationEnabledFor(*item)) {
             failed = true;
             continue;
         }
@@ -858,282 +709,117 @@ bool Communication::DoWrite(const std::vector<std::shared_ptr<Item>>& items)
     return result.ok && !failed;
 }
 
-void Communication::DoPoll(std::vector<std::shared_ptr<Item>> items)
-{
-    DoRead(items, true);
-}
-
 void Communication::PollNow()
 {
-    std::vector<std::shared_ptr<Item>> items;
     {
         const std::lock_guard<std::mutex> lock(m_mutex);
         if (!CanTransferNow()) {
             return;
         }
-        for (const auto& [data, uses] : m_uses) {
-            const auto it = m_items.find(data);
-            if (it != m_items.end() && Readable(*it->second) && !it->second->faulty) {
-                items.push_back(it->second);
-            }
-        }
     }
-    DoRead(items, true);
+    DoRead(m_items.SubscribedReads(false), nullptr, true);
 }
 
 void Communication::DoConnect()
 {
-    TransferResult result;
-    {
-        const std::lock_guard<std::mutex> io(m_ioMutex);
-        result = m_transport->Connect();
-    }
-    std::function<void(bool)> callback;
-    {
-        const std::lock_guard<std::mutex> lock(m_mutex);
-        callback = m_connectionCallback;
-        if (result.ok) {
-            m_connected = true;
-            m_connectFailures = 0;
-            m_backoffMs = m_settings.reconnectMinMs;
-            m_lastTransferOk = true;
-            m_scheduleDirty = true;
-            m_polls.clear();
-            m_lifeSigns.clear();
-        } else {
-            ++m_connectFailures;
-            m_nextConnect = Clock::now() + std::chrono::milliseconds(m_backoffMs);
-            m_backoffMs = std::min(m_backoffMs * 2, std::max(m_settings.reconnectMaxMs, m_settings.reconnectMinMs));
-        }
-    }
+    const TransferResult result = m_connection.Connect(IsSwitchedOn());
     if (result.ok) {
-        ClearReportedError();
-        SetConnectionState(true);
+        m_lastTransferOk = true;
+        // A new connection starts every read at once and the life signs a period later.
+        m_schedule.Clear();
+        m_scheduleStale = true;
+        m_reporter.Succeeded();
     } else {
-        SetConnectionState(false);
         Report(result.kind ? result.kind : Error::Kind::ConnectFailed, result.text);
     }
-    if (callback) {
-        callback(result.ok);
-    }
+    m_connection.TellCallback(result.ok);
 }
 
 void Communication::DropLink()
 {
-    {
-        const std::lock_guard<std::mutex> lock(m_mutex);
-        if (!m_connected) {
-            return;
-        }
-        m_connected = false;
-        m_nextConnect = Clock::now() + std::chrono::milliseconds(m_settings.reconnectMinMs);
-    }
-    {
-        const std::lock_guard<std::mutex> io(m_ioMutex);
-        m_transport->Disconnect();
-    }
-    SetConnectionState(false);
+    m_connection.Drop(IsSwitchedOn());
 }
 
 void Communication::LinkChanged()
 {
-    {
-        const std::lock_guard<std::mutex> lock(m_mutex);
-        m_linkChanged = true;
-        m_nextConnect = Clock::now();
-    }
-    m_wake.notify_all();
+    m_connection.LinkChanged(Now());
+    m_wake.Notify();
 }
 
 void Communication::AfterTransfer(const TransferResult& result)
 {
     if (result.ok) {
-        {
-            const std::lock_guard<std::mutex> lock(m_mutex);
-            m_lastTransferOk = true;
-        }
-        ClearReportedError();
+        m_lastTransferOk = true;
+        m_reporter.Succeeded();
         return;
     }
-    {
-        const std::lock_guard<std::mutex> lock(m_mutex);
-        m_lastTransferOk = false;
-        ++m_failures;
-        m_lastErrorCode = result.code;
-    }
-    PublishCounters();
+    m_lastTransferOk = false;
+    m_reporter.CountFailure(result.code);
     Report(result.kind ? result.kind : Error::Kind::InputOutput, result.text);
     if (result.linkLost) {
         DropLink();
     }
 }
 
-void Communication::RebuildSchedule(Clock::time_point now)
+void Communication::RebuildSchedule(Tick now)
 {
-    std::map<std::uint32_t, PollGroup> polls;
-    for (const auto& [data, uses] : m_uses) {
-        const auto it = m_items.find(data);
-        if (it == m_items.end() || !Readable(*it->second) || it->second->faulty) {
-            continue;
-        }
-        polls[PollPeriodMs(*it->second)].items.push_back(it->second);
+    if (!m_scheduleStale.exchange(false)) {
+        return;
     }
-    for (auto& [period, group] : polls) {
-        const auto old = m_polls.find(period);
-        group.due = old != m_polls.end() ? old->second.due : now;
+    std::vector<PollSchedule::Entry> reads;
+    for (std::shared_ptr<Item>& item : m_items.SubscribedReads(false)) {
+        const std::uint32_t period = PollPeriodMs(*item);
+        reads.push_back({std::move(item), period});
     }
-    m_polls.swap(polls);
-
-    std::map<std::uint32_t, PollGroup> lifeSigns;
-    for (const auto& [data, item] : m_items) {
-        if ((item->accessMode & Core::Tag::Access::LifeSign) && item->cycle > 0) {
-            lifeSigns[std::uint32_t(item->cycle) * 1000u].items.push_back(item);
-        }
+    std::vector<PollSchedule::Entry> lifeSigns;
+    for (std::shared_ptr<Item>& item : m_items.LifeSigns()) {
+        const std::uint32_t period = std::uint32_t(item->cycle) * 1000u;
+        lifeSigns.push_back({std::move(item), period});
     }
-    for (auto& [period, group] : lifeSigns) {
-        const auto old = m_lifeSigns.find(period);
-        group.due = old != m_lifeSigns.end() ? old->second.due : now + std::chrono::milliseconds(period);
-    }
-    m_lifeSigns.swap(lifeSigns);
-    m_scheduleDirty = false;
+    m_schedule.Rebuild(reads, lifeSigns, now,
+                       [this](const std::vector<const Item*>& items) { return m_transport->PlanRead(items); });
 }
 
 std::uint32_t Communication::PollPeriodMs(const Item& item) const
 {
-    const std::uint32_t period = item.cycle ? std::uint32_t(item.cycle) * m_settings.cycleUnitMs : m_settings.defaultPollMs;
-    return std::max<std::uint32_t>(period, 10);
-}
-
-void Communication::SetConnectionState(bool inOrder)
-{
-    std::vector<DataModel::DataAbs*> targets;
-    {
-        const std::lock_guard<std::mutex> lock(m_mutex);
-        if (!m_switchedOn) {
-            return; // while switched off the runtime owns the state
-        }
-        targets = m_connectionStates;
-    }
-    for (DataModel::DataAbs* data : targets) {
-        StoreValue(*data, Value(inOrder));
-    }
-}
-
-void Communication::StoreRead(const Item& item, const Value& value, bool cyclic)
-{
-    if (item.accessMode & Core::Tag::Access::LifeSign) {
-        return;
-    }
-    if (cyclic) {
-        const std::lock_guard<std::mutex> lock(m_mutex);
-        if (m_scriptDepth > 0) {
-            const auto it = m_items.find(item.data);
-            if (it != m_items.end()) {
-                m_scriptPending.emplace_back(it->second, value);
-            }
-            return;
-        }
-    }
-    const DataModel::DataLock lock = item.data->Lock();
-    if (IsHeld(item.data)) {
-        return;
-    }
-    StoreValue(*item.data, value);
-}
-
-bool Communication::IsHeld(const DataModel::DataAbs* data) const
-{
-    if (m_holdCount.load() == 0) {
-        return false;
-    }
-    const std::lock_guard<std::mutex> lock(m_holdMutex);
-    return m_held.count(data) != 0;
-}
-
-void Communication::PublishCounters()
-{
-    std::vector<DataModel::DataAbs*> failureTags;
-    std::vector<DataModel::DataAbs*> errorTags;
-    std::uint32_t failures = 0;
-    std::uint32_t code = 0;
-    {
-        const std::lock_guard<std::mutex> lock(m_mutex);
-        failureTags = m_failureTags;
-        errorTags = m_lastErrorTags;
-        failures = m_failures;
-        code = m_lastErrorCode;
-    }
-    for (DataModel::DataAbs* data : failureTags) {
-        StoreValue(*data, Value(failures));
-    }
-    for (DataModel::DataAbs* data : errorTags) {
-        StoreValue(*data, Value(code));
-    }
+    const std::uint64_t period =
+        item.cycle ? std::uint64_t(item.cycle) * m_settings.cycleUnitMs : std::uint64_t(m_settings.defaultPollMs);
+    return static_cast<std::uint32_t>(std::min<std::uint64_t>(period, MaxIntervalMs));
 }
 
 void Communication::Report(std::uint32_t kind, const std::string& text)
 {
-    {
-        const std::lock_guard<std::mutex> lock(m_mutex);
-        if (m_reportingDisabled || m_quiet || !m_switchedOn || m_stopping) {
-            return; // not remembered: once reporting is back, the error is told
-        }
-        if (text == m_reportedError) {
-            return; // told already; a success clears it
-        }
-        m_reportedError = text;
-    }
-    m_errors->Report(std::make_shared<Error::Message>(kind, text));
-}
-
-void Communication::ClearReportedError()
-{
-    const std::lock_guard<std::mutex> lock(m_mutex);
-    m_reportedError.clear();
+    m_reporter.Report(kind, text, MayReport());
 }
 
 void Communication::InjectError(std::uint32_t kind, const std::string& text)
 {
-    {
-        const std::lock_guard<std::mutex> lock(m_mutex);
-        if (m_reportingDisabled || m_quiet || !m_switchedOn) {
-            return;
-        }
-    }
-    m_errors->Report(std::make_shared<Error::Message>(kind, text));
+    m_reporter.Inject(kind, text, MayReport());
 }
 
 std::size_t Communication::PendingCompletions() const
 {
-    const std::lock_guard<std::mutex> lock(m_mutex);
-    return m_heldCompletions.size() - std::min(m_heldCompletions.size(), m_completionsToRelease);
+    return m_requests.PendingHeld();
 }
 
 void Communication::ReleaseCompletions(std::size_t count)
 {
-    {
-        const std::lock_guard<std::mutex> lock(m_mutex);
-        m_completionsToRelease += count;
-    }
-    m_wake.notify_all();
+    m_requests.Release(count);
 }
 
 bool Communication::IsSubscribed(const DataModel::DataAbs* data) const
 {
-    const std::lock_guard<std::mutex> lock(m_mutex);
-    return m_uses.count(data) != 0;
+    return m_items.IsSubscribed(data);
 }
 
 std::size_t Communication::SubscribedCount() const
 {
-    const std::lock_guard<std::mutex> lock(m_mutex);
-    return m_uses.size();
+    return m_items.SubscribedCount();
 }
 
 bool Communication::IsConnected() const
 {
-    const std::lock_guard<std::mutex> lock(m_mutex);
-    return m_connected;
+    return m_connection.IsConnected();
 }
 
 bool Communication::IsQuiet() const
@@ -1144,8 +830,7 @@ bool Communication::IsQuiet() const
 
 std::uint32_t Communication::FailureCount() const
 {
-    const std::lock_guard<std::mutex> lock(m_mutex);
-    return m_failures;
+    return m_reporter.Failures();
 }
 
 } // namespace lq::detail

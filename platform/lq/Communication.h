@@ -1,30 +1,36 @@
 #pragma once
 // The communication core both drivers share. One I/O thread per communication serves, in this
 // order: queued priority requests (reads, writes, switching, synchronisation), connecting with
-// back-off, cyclic reads of the subscribed data objects grouped by period, and life-sign writes.
-// Synchronous requests wait at most the transport's budget and fail at once while the
-// communication is off, quiet or not connected.
+// back-off, and the cyclic work of the poll schedule (reads of the subscribed data objects and
+// life-sign writes). Its time is the platform tick, and it waits through the schedule wait it
+// was given. Synchronous requests wait at most the transport's budget and fail at once while
+// the communication is off, quiet or not connected.
 //
-// Data objects are stored through their typed store on the thread that read them, with no
-// other lock held than the data object's own (and the hold check, taken inside it). A held
-// data object, a life-sign object and (while a script runs) cyclic results are not stored.
+// The roles live in their own classes: ItemTable (registered data objects and subscriptions),
+// RequestQueue (priority requests and held completions), Connection with ReconnectBackoff
+// (connecting, losing the link, the connection state), PollSchedule (which group is due),
+// ReadResults (storing what was read: holds and script frames) and ErrorReporter (reports and
+// error counters). This class takes the calls and runs the I/O thread.
 
 #include "platform/lq/CommunicationAbs.h"
+#include "platform/lq/Connection.h"
 #include "platform/lq/ErrorHub.h"
+#include "platform/lq/ErrorReporter.h"
+#include "platform/lq/ItemTable.h"
+#include "platform/lq/PollSchedule.h"
+#include "platform/lq/ReadResults.h"
+#include "platform/lq/RequestQueue.h"
+#include "platform/lq/ScheduleClock.h"
 #include "platform/lq/Transport.h"
 
 #include <atomic>
-#include <chrono>
-#include <condition_variable>
 #include <cstdint>
-#include <deque>
-#include <map>
+#include <functional>
 #include <memory>
 #include <mutex>
-#include <set>
+#include <optional>
 #include <string>
 #include <thread>
-#include <unordered_map>
 #include <vector>
 
 namespace lq::detail {
@@ -34,9 +40,8 @@ class Communication final : public CommunicationAbs,
                             private Core::Command::VisitorAbs,
                             private Core::Tag::Special::VisitorAbs {
 public:
-    using Clock = std::chrono::steady_clock;
-
-    Communication(CommonSettings settings, std::unique_ptr<TransportAbs> transport, std::shared_ptr<ErrorHub> errors);
+    Communication(CommonSettings settings, std::unique_ptr<TransportAbs> transport, std::shared_ptr<ErrorHub> errors,
+                  ScheduleWait wait = RealTimeWait);
     ~Communication() override;
     Communication(const Communication&) = delete;
     Communication& operator=(const Communication&) = delete;
@@ -76,37 +81,12 @@ public:
     std::uint32_t FailureCount() const;
 
 private:
-    // Takes a special tag of the given kind and value type into `holders` (once), as the driver
-    // allows; false when refused.
-    bool RegisterSpecial(Core::Tag::Special::Base& tag, const char* kind, DataModel::ValueTypeCode type,
-                         std::vector<DataModel::DataAbs*>& holders);
+    class Delivery;
 
-    struct SyncWait {
-        std::mutex mutex;
-        std::condition_variable cv;
-        bool done = false;
-        bool result = false;
-        bool abandoned = false;
-    };
-    enum class RequestKind { Read, Write, Switch, DataSync, ReadBack, Flush, LifeSign };
-    struct Request {
-        RequestKind kind = RequestKind::Read;
-        std::vector<std::shared_ptr<Item>> items;
-        bool complete = true; // false when the list named data objects this communication does not know
-        bool on = false;
-        std::function<void(bool)> completion;
-        std::shared_ptr<SyncWait> sync;
-        bool hookFail = false;
-        HookDecision hook;
-    };
-    struct PollGroup {
-        std::vector<std::shared_ptr<Item>> items;
-        Clock::time_point due;
-    };
-    struct HeldCompletion {
-        std::function<void(bool)> completion;
-        bool result = false;
-    };
+    // Takes a special tag of the given kind and value type, as the driver allows, handing its
+    // data object to `add`; false when refused.
+    bool RegisterSpecial(Core::Tag::Special::Base& tag, const char* kind, DataModel::ValueTypeCode type,
+                         const std::function<void(DataModel::DataAbs*)>& add);
 
     // Command visitor (caller's thread, Execute).
     bool Visit(Core::Command::SwitchState& command) override;
@@ -135,84 +115,63 @@ private:
     bool VisitConnectionState(Core::Tag::Special::Base& tag) override;
     bool VisitDateTime(Core::Tag::Special::DateTimeBase& tag) override;
 
-    // Caller side helpers (take m_mutex themselves).
-    bool Enqueue(Request request, bool front = false);
+    // Caller side.
     bool RunSync(Request request, std::size_t itemCount);
     // The synchronous priority read or write: recorded, asked of the test hooks, then run.
     bool PrioritySync(const Core::DataList& list, const char* name, Operation operation, RequestKind kind);
-    Request MakeRequest(RequestKind kind, const Core::DataList& list) const; // m_mutex held
-    bool CanTransferNow() const;                                             // m_mutex held
-    void Finish(std::function<void(bool)> completion, bool result);          // any thread, no lock
+    Request MakeRequest(RequestKind kind, const Core::DataList& list) const;
+    bool CanTransferNow() const; // m_mutex held
+    bool MayReport() const;
+    bool IsSwitchedOn() const;
+    void Finish(std::function<void(bool)> completion, bool result); // any thread, no lock
 
     // I/O thread.
     void Run();
+    // One step of work; the milliseconds to wait when there was none, nothing when stopping.
+    std::optional<std::uint32_t> Work();
     void Serve(Request& request);
-    bool DoRead(const std::vector<std::shared_ptr<Item>>& items, bool cyclic);
+    bool Transfer(Request& request);
+    // The simulator's delay of a request, on the tick.
+    void PassTime(std::uint32_t ms);
+    // Reads items with the transport's plan of them (planned now when null or when some of them
+    // cannot be read).
+    bool DoRead(const std::vector<std::shared_ptr<Item>>& items, const ReadPlan* plan, bool cyclic);
+    bool RunRead(const ReadPlan& plan, bool cyclic);
     bool DoWrite(const std::vector<std::shared_ptr<Item>>& items);
     void DoConnect();
-    void DoPoll(std::vector<std::shared_ptr<Item>> items);
     void ApplySwitch(bool on);
-    void FailQueued(std::deque<Request>& requests);
     void AfterTransfer(const TransferResult& result);
     void DropLink();
-    void RebuildSchedule(Clock::time_point now); // m_mutex held
-    void SetConnectionState(bool inOrder);
-    void StoreRead(const Item& item, const Value& value, bool cyclic);
-    void PublishCounters();
+    void RebuildSchedule(Tick now);
     void Report(std::uint32_t kind, const std::string& text);
-    void ClearReportedError();
-    bool IsHeld(const DataModel::DataAbs* data) const;
     std::uint32_t PollPeriodMs(const Item& item) const;
-    static bool Readable(const Item& item);
-    static bool Writable(const Item& item);
 
     const CommonSettings m_settings;
     const std::unique_ptr<TransportAbs> m_transport;
-    const std::shared_ptr<ErrorHub> m_errors;
+    const ScheduleWait m_wait;
+    WakeUp m_wake; // the I/O thread's
+    ItemTable m_items;
+    ReadResults m_results{m_items};
+    RequestQueue m_requests{m_wake};
+    ErrorReporter m_reporter;
+    std::mutex m_ioMutex; // one transport call at a time
+    Connection m_connection;
+    PollSchedule m_schedule;                 // I/O thread only
+    // I/O thread only: switched on as far as the switching requests served so far tell; the
+    // flags below answer callers at once, before the I/O thread has come to the request.
+    bool m_running = false;
+    std::atomic<bool> m_scheduleStale{true}; // the poll schedule is to be built again
+    std::atomic<bool> m_lastTransferOk{true};
 
-    mutable std::mutex m_mutex; // everything below unless noted
-    std::condition_variable m_wake;
-    std::unordered_map<const DataModel::DataAbs*, std::shared_ptr<Item>> m_items;
-    std::map<const DataModel::DataAbs*, unsigned> m_uses;
-    std::map<std::uint32_t, PollGroup> m_polls;     // by period in ms
-    std::map<std::uint32_t, PollGroup> m_lifeSigns; // by period in ms
-    bool m_scheduleDirty = true;
-    std::deque<Request> m_requests;
-    std::deque<HeldCompletion> m_heldCompletions;
-    std::size_t m_completionsToRelease = 0;
-
+    mutable std::mutex m_mutex; // everything below
     bool m_started = false;   // switched on at least once
     bool m_switchedOn = true; // false between an Off and the next On
     bool m_quiet = false;
-    bool m_reportingDisabled = false;
     bool m_registrationFinished = false;
     bool m_stopping = false;
     bool m_gone = false;
-    bool m_connected = false;
-    bool m_lastTransferOk = true;
-    bool m_linkChanged = false;
-    std::uint32_t m_connectFailures = 0;
-    std::uint32_t m_backoffMs = 0;
-    Clock::time_point m_nextConnect{};
-    std::function<void(bool)> m_connectionCallback;
-    std::string m_reportedError; // the error last reported; empty after a success
-
-    std::vector<DataModel::DataAbs*> m_connectionStates;
     std::vector<DataModel::DataAbs*> m_nameTags;
-    std::vector<DataModel::DataAbs*> m_lastErrorTags;
-    std::vector<DataModel::DataAbs*> m_failureTags;
-    std::uint32_t m_failures = 0;
-    std::uint32_t m_lastErrorCode = 0;
 
-    // Script frames: cyclic results kept until the outermost leave.
-    unsigned m_scriptDepth = 0;
-    std::vector<std::pair<std::shared_ptr<Item>, Value>> m_scriptPending;
-
-    mutable std::mutex m_holdMutex; // taken inside a data object's lock only
-    std::map<const DataModel::DataAbs*, unsigned> m_held;
-    std::atomic<unsigned> m_holdCount{0}; // read without the mutex: no hold, no look-up
-
-    std::mutex m_ioMutex; // one transport call at a time
     std::thread m_thread;
 };
 

@@ -46,6 +46,7 @@ void DataAbs::RemoveObserver(const ObserverAbs* observer)
             }
         }
         word = 0;
+        m_hasClearedWords = true;
     }
     if (m_notifyDepth == 0) {
         CompactAfterNotification();
@@ -118,6 +119,10 @@ void DataAbs::NotifyUnlocked(Notification which)
 
 void DataAbs::CompactAfterNotification()
 {
+    if (!m_hasClearedWords) {
+        return; // nothing was removed, as after almost every store
+    }
+    m_hasClearedWords = false;
     m_observers.erase(std::remove(m_observers.begin(), m_observers.end(), std::uintptr_t{0}), m_observers.end());
     std::vector<ObserverAbs*> deletes;
     deletes.swap(m_deferredDeletes);

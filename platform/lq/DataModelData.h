@@ -94,6 +94,7 @@ private:
     std::vector<std::uintptr_t> m_observers; // observer words in list order; 0 = removed during a notification
     std::vector<ObserverAbs*> m_deferredDeletes;
     unsigned m_notifyDepth = 0;
+    bool m_hasClearedWords = false; // removed observers still in the list as 0 words
     std::atomic<std::uint32_t> m_flag{0};
     mutable Os::CriticalSection m_lock; // re-entrant
 };
@@ -172,6 +173,11 @@ public:
     bool Store(const T& value)
     {
         const DataLock lock = Lock();
+        return StoreLocked(value);
+    }
+    // The same for a caller that holds Lock() already.
+    bool StoreLocked(const T& value)
+    {
         if (detail::SameValue(m_value, value)) {
             return false;
         }

@@ -154,7 +154,12 @@ std::uint32_t Manager::CreateCommunication(const Utility::CommunicationPropertie
     if (!transport) {
         return fail(error);
     }
-    auto communication = std::make_shared<Communication>(settings, std::move(transport), m_errors);
+    ScheduleWait wait;
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        wait = m_scheduleWait;
+    }
+    auto communication = std::make_shared<Communication>(settings, std::move(transport), m_errors, std::move(wait));
     communication->AttachTransport();
     const std::lock_guard<std::mutex> lock(m_mutex);
     m_slots[index] = std::move(communication);
@@ -220,6 +225,12 @@ void Manager::DestroyAll()
             communication->Shutdown();
         }
     }
+}
+
+void Manager::SetScheduleWait(ScheduleWait wait)
+{
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    m_scheduleWait = wait ? std::move(wait) : ScheduleWait(RealTimeWait);
 }
 
 void Manager::RegisterDriver(const std::string& name, DriverFactory factory)

@@ -9,6 +9,7 @@
 #include "platform/lq/CommunicationProxy.h"
 #include "platform/lq/Error.h"
 #include "platform/lq/PropertyBag.h"
+#include "platform/lq/ScheduleClock.h"
 
 #include <cstdint>
 #include <functional>
@@ -52,6 +53,10 @@ public:
     // threads; afterwards no callback runs and every slot is empty.
     void DestroyAll();
 
+    // How the communications made from now on pass the time until their next due tick; tests
+    // hand in a wait that follows their fake tick. Default: a real wait.
+    void SetScheduleWait(ScheduleWait wait);
+
     // A driver by name; tests may add their own.
     using DriverFactory = std::function<std::unique_ptr<TransportAbs>(const Utility::CommunicationProperties&,
                                                                       const CommonSettings&, std::string& error)>;
@@ -63,6 +68,7 @@ private:
     std::shared_ptr<Error::MessageAbs> m_lastError;
     std::shared_ptr<ErrorHub> m_errors;
     bool m_freeLibraries = true;
+    ScheduleWait m_scheduleWait = RealTimeWait;
 };
 
 } // namespace detail

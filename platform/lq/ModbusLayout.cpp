@@ -273,6 +273,14 @@ std::optional<detail::Value> Decode(const detail::Item& item, const std::uint16_
     if (type == DataModel::TypeUInt8) {
         return detail::Value(static_cast<std::uint8_t>(units[0] & 0xFF));
     }
+    if (type == DataModel::TypeInt16 || type == DataModel::TypeUInt16) {
+        // One register: the commonest value, decoded without the byte shuffle below.
+        const auto word = static_cast<std::uint16_t>(address.byteSwap ? (units[0] >> 8) | (units[0] << 8) : units[0]);
+        if (type == DataModel::TypeInt16) {
+            return std::optional<detail::Value>(std::in_place, static_cast<std::int16_t>(word));
+        }
+        return std::optional<detail::Value>(std::in_place, word);
+    }
     if (type == DataModel::TypeString) {
         DataModel::String text = std::get<DataModel::String>(detail::ReadValue(*item.data));
         const bool utf16 = DataModel::StrEncoding::IsUtf16(text.GetEncoding());

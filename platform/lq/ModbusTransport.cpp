@@ -44,6 +44,16 @@ std::uint32_t CodeOf(int error)
     return IsException(error) ? 1000u + static_cast<std::uint32_t>(error - MODBUS_ENOBASE) : static_cast<std::uint32_t>(error);
 }
 
+// The requests of a read, planned once per poll group.
+class ReadPlan final : public detail::ReadPlan {
+public:
+    ReadPlan(std::vector<const detail::Item*> items, std::vector<Range> ranges)
+        : detail::ReadPlan(std::move(items)), ranges(std::move(ranges))
+    {
+    }
+    const std::vector<Range> ranges;
+};
+
 class ModbusTransport final : public detail::TransportAbs {
 public:
     explicit ModbusTransport(Settings settings) : m_settings(std::move(settings)) {}
@@ -133,15 +143,27 @@ public:
         }
     }
 
-    TransferResult Read(const std::vector<const detail::Item*>& items, const detail::ValueSink& sink) override
+    std::shared_ptr<const detail::ReadPlan> PlanRead(std::vector<const detail::Item*> items) const override
+    {
+        std::vector<Range> ranges =
+            PlanReads(items, std::min<std::uint32_t>(m_settings.maxReadRegisters, MODBUS_MAX_READ_REGISTERS),
+                      std::min<std::uint32_t>(m_settings.maxReadBits, MODBUS_MAX_READ_BITS), m_settings.maxGap);
+        return std::make_shared<ReadPlan>(std::move(items), std::move(ranges));
+    }
+
+    TransferResult Read(const detail::ReadPlan& plan, detail::ReadSinkAbs& sink) override
     {
         if (!m_context) {
             return NotConnected();
         }
+        const auto* planned = dynamic_cast<const ReadPlan*>(&plan);
+        std::shared_ptr<const detail::ReadPlan> replanned;
+        if (!planned) {
+            replanned = PlanRead(plan.Items());
+            planned = static_cast<const ReadPlan*>(replanned.get());
+        }
         TransferResult overall;
-        for (const Range& range :
-             PlanReads(items, std::min<std::uint32_t>(m_settings.maxReadRegisters, MODBUS_MAX_READ_REGISTERS),
-                       std::min<std::uint32_t>(m_settings.maxReadBits, MODBUS_MAX_READ_BITS), m_settings.maxGap)) {
+        for (const Range& range : planned->ranges) {
             TransferResult result = ReadRange(range, sink);
             if (!result.ok) {
                 if (result.linkLost) {
@@ -170,7 +192,7 @@ public:
             }
             if (address.bit >= 0 && address.table == HoldingRegisters) {
                 const bool on = std::get_if<bool>(&value) && std::get<bool>(value);
-                TransferResult result = Call(address.unit, "writing " + address.Describe(), [&] {
+                TransferResult result = Call(address.unit, [&] { return "writing " + address.Describe(); }, [&] {
                     return modbus_mask_write_register(m_context, static_cast<int>(address.offset),
                                                       static_cast<std::uint16_t>(~(1u << address.bit)),
                                                       static_cast<std::uint16_t>(on ? (1u << address.bit) : 0));
@@ -226,6 +248,8 @@ public:
         m_anyDisabled = !m_disabledStations.empty();
     }
 
+    bool AnyStationDisabled() const override { return m_anyDisabled.load(); }
+
     bool IsStationEnabledFor(const detail::Item& item) const override
     {
         if (!m_anyDisabled.load()) {
@@ -273,10 +297,17 @@ private:
         return TransferResult::Fail(kind, CodeOf(error), std::move(text), linkLost);
     }
 
+    // What a request did, for its error text: "reading HR 0..124".
+    static std::string Describe(const char* verb, int table, std::uint32_t first, std::size_t count)
+    {
+        return std::string(verb) + " " + TableName(table) + " " + std::to_string(first) +
+            (count > 1 ? ".." + std::to_string(first + count - 1) : std::string());
+    }
+
     // One request with the configured retries. Exception answers end it at once and keep the
-    // connection; other failures close it.
-    template <class Request>
-    TransferResult Call(int unit, const std::string& what, Request request)
+    // connection; other failures close it. `what` is asked only for the text of a failure.
+    template <class Request, class What>
+    TransferResult Call(int unit, const What& what, Request request)
     {
         modbus_set_slave(m_context, unit);
         int error = 0;
@@ -293,52 +324,60 @@ private:
             const int code = error - MODBUS_ENOBASE;
             return Failure(Error::Kind::Protocol, error,
                            Prefix(unit) + "exception " + std::to_string(code) + " (" + modbus_strerror(error) + ") " +
-                               what,
+                               what(),
                            false);
         }
         if (error == ETIMEDOUT) {
-            return Failure(Error::Kind::Timeout, error, Prefix(unit) + "timeout " + what, true);
+            return Failure(Error::Kind::Timeout, error, Prefix(unit) + "timeout " + what(), true);
         }
-        return Failure(Error::Kind::InputOutput, error, Prefix(unit) + modbus_strerror(error) + " " + what, true);
+        return Failure(Error::Kind::InputOutput, error, Prefix(unit) + modbus_strerror(error) + " " + what(), true);
     }
 
-    TransferResult Fetch(int unit, int table, std::uint32_t first, std::uint32_t count, std::vector<std::uint16_t>& units)
+    // Reads `count` registers (coils as 0/1) into m_units.
+    TransferResult Fetch(int unit, int table, std::uint32_t first, std::uint32_t count)
     {
-        units.assign(count, 0);
-        const std::string what = "reading " + std::string(TableName(table)) + " " + std::to_string(first) +
-            (count > 1 ? ".." + std::to_string(first + count - 1) : std::string());
+        m_units.assign(count, 0);
+        const auto what = [&] { return Describe("reading", table, first, count); };
         if (IsBitTable(table)) {
-            std::vector<std::uint8_t> bits(count, 0);
+            m_bits.assign(count, 0);
             TransferResult result = Call(unit, what, [&] {
-                return table == Coils ? modbus_read_bits(m_context, static_cast<int>(first), static_cast<int>(count), bits.data())
-                                      : modbus_read_input_bits(m_context, static_cast<int>(first), static_cast<int>(count),
-                                                               bits.data());
+                return table == Coils
+                    ? modbus_read_bits(m_context, static_cast<int>(first), static_cast<int>(count), m_bits.data())
+                    : modbus_read_input_bits(m_context, static_cast<int>(first), static_cast<int>(count), m_bits.data());
             });
-            std::copy(bits.begin(), bits.end(), units.begin());
+            std::copy(m_bits.begin(), m_bits.end(), m_units.begin());
             return result;
         }
         return Call(unit, what, [&] {
             return table == HoldingRegisters
-                ? modbus_read_registers(m_context, static_cast<int>(first), static_cast<int>(count), units.data())
-                : modbus_read_input_registers(m_context, static_cast<int>(first), static_cast<int>(count), units.data());
+                ? modbus_read_registers(m_context, static_cast<int>(first), static_cast<int>(count), m_units.data())
+                : modbus_read_input_registers(m_context, static_cast<int>(first), static_cast<int>(count), m_units.data());
         });
     }
 
-    TransferResult ReadRange(const Range& range, const detail::ValueSink& sink)
+    static void Deliver(const detail::Item& item, const std::uint16_t* units, detail::ReadSinkAbs& sink)
     {
-        std::vector<std::uint16_t> units;
-        TransferResult result = Fetch(range.unit, range.table, range.first, range.count, units);
+        if (const std::optional<detail::Value> value = Decode(item, units)) {
+            sink.Store(item, *value);
+        } else {
+            sink.Failed(item);
+        }
+    }
+
+    TransferResult ReadRange(const Range& range, detail::ReadSinkAbs& sink)
+    {
+        TransferResult result = Fetch(range.unit, range.table, range.first, range.count);
         if (result.ok) {
             for (const detail::Item* item : range.items) {
                 const auto& address = static_cast<const Address&>(*item->address);
-                sink(*item, Decode(*item, units.data() + (address.offset - range.first)));
+                Deliver(*item, m_units.data() + (address.offset - range.first), sink);
             }
             return result;
         }
         const bool illegalAddress = result.code == 1000u + MODBUS_EXCEPTION_ILLEGAL_DATA_ADDRESS;
         if (!illegalAddress) {
             for (const detail::Item* item : range.items) {
-                sink(*item, std::nullopt);
+                sink.Failed(*item);
             }
             return result;
         }
@@ -346,12 +385,12 @@ private:
         TransferResult first;
         for (const detail::Item* item : range.items) {
             const auto& address = static_cast<const Address&>(*item->address);
-            TransferResult single = Fetch(range.unit, range.table, address.offset, address.count, units);
+            TransferResult single = Fetch(range.unit, range.table, address.offset, address.count);
             if (single.linkLost) {
                 return single;
             }
             if (single.ok) {
-                sink(*item, Decode(*item, units.data()));
+                Deliver(*item, m_units.data(), sink);
                 continue;
             }
             if (single.code == 1000u + MODBUS_EXCEPTION_ILLEGAL_DATA_ADDRESS) {
@@ -359,7 +398,7 @@ private:
                 single.text = "Modbus '" + m_settings.name + "': illegal data address " + address.Describe() +
                     (address.name.empty() ? std::string() : " (" + address.name + ")");
             }
-            sink(*item, std::nullopt);
+            sink.Failed(*item);
             if (first.ok) {
                 first = single;
             }
@@ -369,8 +408,7 @@ private:
 
     TransferResult WriteRun(int unit, int table, std::uint32_t first, const std::vector<std::uint16_t>& run)
     {
-        const std::string what = "writing " + std::string(TableName(table)) + " " + std::to_string(first) +
-            (run.size() > 1 ? ".." + std::to_string(first + run.size() - 1) : std::string());
+        const auto what = [&] { return Describe("writing", table, first, run.size()); };
         const int count = static_cast<int>(run.size());
         if (table == Coils) {
             std::vector<std::uint8_t> bits(run.begin(), run.end());
@@ -387,6 +425,9 @@ private:
 
     Settings m_settings;
     modbus_t* m_context = nullptr;
+    // The words and bits of the request being read; kept to spare an allocation per request.
+    std::vector<std::uint16_t> m_units;
+    std::vector<std::uint8_t> m_bits;
     mutable std::mutex m_stationMutex;
     std::set<int> m_disabledStations;
     std::atomic<bool> m_anyDisabled{false};

@@ -162,13 +162,17 @@ public:
 
     void Disconnect() override {}
 
-    detail::TransferResult Read(const std::vector<const detail::Item*>& items, const detail::ValueSink& sink) override
+    detail::TransferResult Read(const detail::ReadPlan& plan, detail::ReadSinkAbs& sink) override
     {
         if (!m_plc->IsLinkUp()) {
             return LinkLost();
         }
-        for (const detail::Item* item : items) {
-            sink(*item, ReadItem(*item));
+        for (const detail::Item* item : plan.Items()) {
+            if (const std::optional<Value> value = ReadItem(*item)) {
+                sink.Store(*item, *value);
+            } else {
+                sink.Failed(*item);
+            }
         }
         return detail::TransferResult::Ok();
     }

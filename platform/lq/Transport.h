@@ -35,6 +35,7 @@ struct Item {
     std::uint32_t accessMode = 0;
     std::uint16_t cycle = 0; // seconds (the tag's life-time cycle)
     std::shared_ptr<const ItemAddress> address;
+    LockedStore store = &StoreValue; // under the data object's lock
     // The device refuses its address; no longer read cyclically. Set by the transport.
     mutable std::atomic<bool> faulty{false};
 };
@@ -67,8 +68,29 @@ struct TransferResult {
     }
 };
 
-// Receives the value read for an item (empty when that item alone could not be read).
-using ValueSink = std::function<void(const Item& item, std::optional<Value> value)>;
+// The requests of one read of a fixed set of items. The transport plans them once (PlanRead)
+// and runs the plan on every poll of the items' group. It holds the items by pointer: whoever
+// keeps the plan keeps its items.
+class ReadPlan {
+public:
+    explicit ReadPlan(std::vector<const Item*> items) : m_items(std::move(items)) {}
+    virtual ~ReadPlan() = default;
+    const std::vector<const Item*>& Items() const { return m_items; }
+
+private:
+    std::vector<const Item*> m_items;
+};
+
+// Takes what a read brought, on the reading thread, item by item.
+class ReadSinkAbs {
+public:
+    virtual void Store(const Item& item, const Value& value) = 0;
+    // That item alone could not be read.
+    virtual void Failed(const Item& item) = 0;
+
+protected:
+    ~ReadSinkAbs() = default;
+};
 
 // Operations a test driver can make fail or refuse.
 enum class Operation { Create, Register, Special, Subscribe, ReadSync, WriteSync, ReadAsync, Execute };
@@ -96,11 +118,19 @@ public:
     // Transfers (one thread at a time).
     virtual TransferResult Connect() = 0;
     virtual void Disconnect() = 0;
-    virtual TransferResult Read(const std::vector<const Item*>& items, const ValueSink& sink) = 0;
+    // Any thread, without touching the connection: the requests that read these items.
+    virtual std::shared_ptr<const ReadPlan> PlanRead(std::vector<const Item*> items) const
+    {
+        return std::make_shared<ReadPlan>(std::move(items));
+    }
+    // Runs a plan of this transport.
+    virtual TransferResult Read(const ReadPlan& plan, ReadSinkAbs& sink) = 0;
     virtual TransferResult Write(const std::vector<std::pair<const Item*, Value>>& items) = 0;
 
     // Modbus stations; other drivers only record.
     virtual void SetStationEnabled(std::uint8_t /*station*/, bool /*enabled*/) {}
+    // False while every station is enabled: then no item needs asking.
+    virtual bool AnyStationDisabled() const { return false; }
     virtual bool IsStationEnabledFor(const Item& /*item*/) const { return true; }
 
     // The longest a synchronous request may wait for the transfers of `itemCount` items.

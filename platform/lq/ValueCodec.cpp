@@ -181,6 +181,57 @@ bool StoreValue(DataModel::DataAbs& data, const Value& value)
     return storer.changed;
 }
 
+namespace {
+
+template <class T>
+bool StoreLockedAs(DataModel::DataAbs& data, const Value& value)
+{
+    const T* typed = std::get_if<T>(&value);
+    return typed && static_cast<DataModel::Data<T>&>(data).StoreLocked(*typed);
+}
+
+// Learns the data object's own type from its Accept; anything else keeps the generic store.
+class StorePicker final : public DataModel::StoringVisitor {
+public:
+    explicit StorePicker(const DataModel::DataAbs& data) : m_data(data) {}
+    LockedStore store = &StoreValue;
+
+    using DataModel::StoringVisitor::Visit;
+    void Visit(DataModel::Data<bool>& d) override { Pick(d); }
+    void Visit(DataModel::Data<std::int8_t>& d) override { Pick(d); }
+    void Visit(DataModel::Data<std::uint8_t>& d) override { Pick(d); }
+    void Visit(DataModel::Data<std::int16_t>& d) override { Pick(d); }
+    void Visit(DataModel::Data<std::uint16_t>& d) override { Pick(d); }
+    void Visit(DataModel::Data<std::int32_t>& d) override { Pick(d); }
+    void Visit(DataModel::Data<std::uint32_t>& d) override { Pick(d); }
+    void Visit(DataModel::Data<std::int64_t>& d) override { Pick(d); }
+    void Visit(DataModel::Data<std::uint64_t>& d) override { Pick(d); }
+    void Visit(DataModel::Data<float>& d) override { Pick(d); }
+    void Visit(DataModel::Data<double>& d) override { Pick(d); }
+    void Visit(DataModel::Data<DataModel::Duration>& d) override { Pick(d); }
+    void Visit(DataModel::Data<DataModel::String>&) override {} // texts keep their own encoding: generic
+
+private:
+    template <class T>
+    void Pick(DataModel::Data<T>& d)
+    {
+        if (static_cast<const DataModel::DataAbs*>(&d) == &m_data) {
+            store = &StoreLockedAs<T>;
+        }
+    }
+
+    const DataModel::DataAbs& m_data;
+};
+
+} // namespace
+
+LockedStore LockedStoreFor(DataModel::DataAbs& data)
+{
+    StorePicker picker(data);
+    data.Accept(picker);
+    return picker.store;
+}
+
 std::uint32_t WireBytes(const DataModel::DataAbs& data)
 {
     WireSize size;

@@ -21,6 +21,11 @@ Value ReadValue(const DataModel::DataAbs& data);
 // another type is not stored. Texts keep the data object's encoding and limit.
 bool StoreValue(DataModel::DataAbs& data, const Value& value);
 
+// The store of StoreValue picked once for a data object's type, for a caller that holds the
+// data object's lock: the drivers' reads store through it without a type dispatch per value.
+using LockedStore = bool (*)(DataModel::DataAbs& data, const Value& value);
+LockedStore LockedStoreFor(DataModel::DataAbs& data);
+
 // Bytes a value of this data object takes on the wire: numbers their width (bool one byte),
 // a duration its 64-bit count, a text its buffer length (DataModel::StringFormat).
 std::uint32_t WireBytes(const DataModel::DataAbs& data);

@@ -105,6 +105,7 @@ TEST_F(CommunicationsStarterTest, CanSettingsGoToTheCanCommunicationOnly)
 
 TEST_F(CommunicationsStarterTest, ConnectionsThatCannotBeEstablishedTurnTheCommunicationOff)
 {
+    Os::SetFakeTick(std::nullopt); // the attempts follow each other on the tick's reconnect back-off
     ProjectBuilder builder;
     builder.commIni.Sim(0, "Line PLC").Set(0, "ReconnectMinMs", "5").Set(0, "ReconnectMaxMs", "10");
     project.config.turnCommOffOnConnectFail = 1;

@@ -6,6 +6,9 @@
 
 #include "communication/ControlModifier.h"
 #include "platform/os/Clock.h"
+#include "platform/os/Tick.h"
+
+#include <algorithm>
 
 using namespace CommTest;
 using ProjectWriter::NumericAddress;
@@ -185,7 +188,9 @@ TEST_F(ControlStatusTest, ClockWordsAreWrittenAndReadInTheirLayout)
 {
     PlcSets(0, 0x0800);
     EXPECT_EQ(0x0800, StatusWord(0) & 0x0800);
-    ASSERT_TRUE(WaitFor([&] { return plc->ReadU16("M", Dt) != 0; })) << "the clock writer writes at once";
+    // Both words: the simulator writes one after the other.
+    ASSERT_TRUE(WaitFor([&] { return plc->ReadU16("M", Dt) != 0 && plc->ReadU16("M", Dt + 2) != 0; }))
+        << "the clock writer writes at once";
     EXPECT_EQ(0x74A4, plc->ReadU16("M", Dt)) << "14:37, 9 s / 2";
     EXPECT_EQ(0x3065, plc->ReadU16("M", Dt + 2)) << "(2024 - 2000) << 9 | 3 << 5 | 5";
     PlcSets(0, 0);
@@ -236,6 +241,52 @@ TEST_F(ControlStatusTest, StatusBitsSetFromManyThreadsAreAllKept)
         thread.join();
     }
     EXPECT_EQ(0x00FF, status.Get(6) & 0x00FF);
+}
+
+TEST_F(ControlStatusTest, TheClockWriterWritesOncePerPeriodOfTheTickWhileRequested)
+{
+    struct Case {
+        std::uint16_t periodS;
+        std::uint32_t requestFallsAfterMs;
+        std::vector<std::uint32_t> writes; // ms after the start
+    };
+    const std::vector<Case> cases = {
+        {10, 25000, {0, 10000, 20000}},
+        {10, 10000, {0}}, // the request falls as the period ends: no second write
+        {10, 5000, {0}},
+        {1, 3500, {0, 1000, 2000, 3000}},
+    };
+    Os::TickOverrideScope restoreTick;
+    auto& writer = project.controlStatus->GetClockWriter();
+    const Tag::CS::detail::Slot& slot = project.controlStatus->GetSlot(0);
+    const auto clockWrites = [&] {
+        const auto calls = plc->Calls();
+        return static_cast<std::size_t>(std::count(calls.begin(), calls.end(), "PriorityWriteSync(c=0, n=2)"));
+    };
+    for (const Case& c : cases) {
+        const std::uint32_t start = 0xFFFFD8F0u; // 10 s before the tick wraps
+        Os::SetFakeTick(start);
+        plc->WriteU16("M", Cw, 0x0800);
+        plc->Step();
+        std::vector<std::uint32_t> writes; // a wait starts right after each write
+        writer.SetWait([&](std::uint32_t ms) {
+            writes.push_back(GetTickCountMs() - start);
+            Os::AdvanceFakeTick(ms);
+            if (GetTickCountMs() - start >= c.requestFallsAfterMs) {
+                plc->WriteU16("M", Cw, 0);
+                plc->Step();
+            }
+            return false;
+        });
+        Tag::CS::Control control = slot.control;
+        control.clockWritePeriod = c.periodS;
+        const std::size_t before = clockWrites();
+        ASSERT_TRUE(writer.Start(slot.modifier, control));
+        ASSERT_TRUE(WaitFor([&] { return !writer.IsRunning(); }));
+        EXPECT_EQ(c.writes, writes) << c.periodS << " s, request for " << c.requestFallsAfterMs << " ms";
+        EXPECT_EQ(c.writes.size(), clockWrites() - before);
+    }
+    writer.SetWait({});
 }
 
 } // namespace

@@ -26,17 +26,30 @@ namespace {
 
 constexpr const char* Python = "/usr/bin/python3";
 
+// A free loopback port below the range the kernel hands out to outgoing connections: while the
+// server is down, no client socket (the runtime's reconnect attempts, which could even connect
+// to themselves, or any other process's) can take it, so the server gets it back on restart.
 int FreeLoopbackPort()
 {
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address));
-    socklen_t length = sizeof(address);
-    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    close(fd);
-    return ntohs(address.sin_port);
+    constexpr int First = 20000;
+    constexpr int Count = 12000;
+    const int start = static_cast<int>(getpid() % Count);
+    for (int i = 0; i < Count; ++i) {
+        const int port = First + (start + i) % Count;
+        const int fd = socket(AF_INET, SOCK_STREAM, 0);
+        const int yes = 1;
+        setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = htons(static_cast<std::uint16_t>(port));
+        const bool free = bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
+        close(fd);
+        if (free) {
+            return port;
+        }
+    }
+    return 0;
 }
 
 // The pymodbus server as a child process (an argument vector, no shell).
@@ -75,14 +88,25 @@ public:
         }
         return true;
     }
+    // Asks the server to end; one that does not within 10 s (it hangs when it could not listen)
+    // is killed, so that a failed start cannot hold the suite up.
     void Stop()
     {
-        if (m_pid > 0) {
-            kill(m_pid, SIGTERM);
-            int status = 0;
-            waitpid(m_pid, &status, 0);
-            m_pid = -1;
+        if (m_pid <= 0) {
+            return;
         }
+        kill(m_pid, SIGTERM);
+        int status = 0;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (waitpid(m_pid, &status, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                kill(m_pid, SIGKILL);
+                waitpid(m_pid, &status, 0);
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        m_pid = -1;
     }
     ~PyModbusServer() { Stop(); }
 

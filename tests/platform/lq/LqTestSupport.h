@@ -199,9 +199,6 @@ inline lq::Utility::CommunicationProperties SimProperties(int index, const std::
     bag.SetValue<std::string>("CommIndex", std::to_string(index));
     bag.SetValue<std::string>("Name", "Sim" + std::to_string(index));
     bag.SetValue<std::string>("Areas", areas);
-    bag.SetValue<std::string>("DefaultPollMs", "20");
-    bag.SetValue<std::string>("ReconnectMinMs", "10");
-    bag.SetValue<std::string>("ReconnectMaxMs", "40");
     return bag;
 }
 

@@ -1,5 +1,6 @@
 // The Modbus TCP driver against a libmodbus server on the loopback interface.
 
+#include "FakeSchedule.h"
 #include "LqTestSupport.h"
 #include "ModbusTestServer.h"
 
@@ -23,11 +24,9 @@ protected:
         bag.SetValue<std::string>("Name", "Line PLC");
         bag.SetValue<std::string>("Host", "127.0.0.1");
         bag.SetValue<std::string>("Port", std::to_string(m_server.Port()));
-        bag.SetValue<std::string>("DefaultPollMs", "20");
         bag.SetValue<std::string>("ResponseTimeoutMs", "500");
-        bag.SetValue<std::string>("ReconnectMinMs", "20");
-        bag.SetValue<std::string>("ReconnectMaxMs", "80");
         auto& manager = lq::Manager::Instance();
+        manager.SetScheduleWait(m_schedule.Wait());
         manager.RegisterErrorObserver(m_errors);
         ASSERT_EQ(0u, manager.CreateCommunication(bag));
         m_proxy = manager.GetCommunication(0);
@@ -48,6 +47,7 @@ protected:
     }
 
     ModbusTestServer m_server;
+    FakeSchedule m_schedule;
     std::shared_ptr<ErrorRecorder> m_errors = std::make_shared<ErrorRecorder>();
     lq::CommunicationProxy m_proxy;
 };
@@ -78,6 +78,9 @@ TEST_F(ModbusDriverTest, PollsWritesAndIsolatesAnIllegalAddress)
     EXPECT_TRUE(coil.Get());
     ASSERT_TRUE(WaitUntil([&] { return !m_errors->Texts().empty(); }));
     EXPECT_EQ("Modbus 'Line PLC': illegal data address HR 205", m_errors->Texts()[0]);
+    // Once the I/O thread waits for the next period, no poll can come between the store and
+    // the write below (the tick stands still) and put the device's old value back.
+    ASSERT_TRUE(m_schedule.AwaitWaiting());
 
     word.Store(1234);
     coil.Store(false);
@@ -98,12 +101,13 @@ TEST_F(ModbusDriverTest, ALostServerIsReconnectedAndReported)
     ASSERT_TRUE(m_proxy.RegisterTag(wordTag));
     ASSERT_TRUE(SwitchOnAndConnect());
     ASSERT_TRUE(m_proxy.Subscribe({&word}, {}, {}));
-    EXPECT_TRUE(state.Get());
+    // The state tag follows just after the connection counts as made.
+    EXPECT_TRUE(WaitUntil([&] { return state.Get(); }));
 
     m_server.Stop();
-    ASSERT_TRUE(WaitUntil([&] { return !state.Get(); }));
+    ASSERT_TRUE(m_schedule.StepUntil([&] { return !state.Get(); })) << "the next poll finds the link gone";
     EXPECT_FALSE(m_proxy.PriorityWriteSync({&word})) << "fails at once while disconnected";
-    ASSERT_TRUE(WaitUntil([&] {
+    ASSERT_TRUE(m_schedule.StepUntil([&] {
         for (const auto& text : m_errors->Texts()) {
             if (text.find("connect failed") != std::string::npos) {
                 return true;
@@ -113,7 +117,7 @@ TEST_F(ModbusDriverTest, ALostServerIsReconnectedAndReported)
     }));
     ASSERT_TRUE(m_server.Start());
     m_server.SetRegister(1, 77);
-    ASSERT_TRUE(WaitUntil([&] { return state.Get() && word.Get() == 77; }));
+    ASSERT_TRUE(m_schedule.StepUntil([&] { return state.Get() && word.Get() == 77; }));
     word.Store(78);
     EXPECT_TRUE(m_proxy.PriorityWriteSync({&word}));
     EXPECT_EQ(78, m_server.Register(1));

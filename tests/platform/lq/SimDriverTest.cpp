@@ -1,6 +1,7 @@
 // The simulated PLC behind the communication core: layouts, cyclic reads of subscribed data
 // objects, holds, script frames, life-sign writes, connection handling and error reports.
 
+#include "FakeSchedule.h"
 #include "LqTestSupport.h"
 
 #include "platform/lq/Command.h"
@@ -18,6 +19,7 @@ protected:
     void SetUp() override
     {
         auto& manager = lq::Manager::Instance();
+        manager.SetScheduleWait(m_schedule.Wait());
         manager.RegisterErrorObserver(m_errors);
         ASSERT_EQ(0u, manager.CreateCommunication(SimProperties(0)));
         m_proxy = manager.GetCommunication(0);
@@ -26,6 +28,7 @@ protected:
     }
     void TearDown() override { lq::Manager::Destroy(); }
 
+    FakeSchedule m_schedule;
     std::shared_ptr<ErrorRecorder> m_errors = std::make_shared<ErrorRecorder>();
     lq::CommunicationProxy m_proxy;
     std::shared_ptr<lq::Sim::Plc> m_plc;
@@ -174,10 +177,15 @@ TEST_F(SimDriverTest, TheIoThreadPollsOnItsOwn)
     Leaf tag(&value, SimBag(0, 4));
     ASSERT_TRUE(m_proxy.RegisterTag(tag));
     ASSERT_TRUE(SwitchOn(m_proxy, m_plc));
-    ASSERT_TRUE(m_proxy.Subscribe({&value}, {}, {}));
     m_plc->WriteU16("M", 4, 99);
-    ASSERT_TRUE(probe.WaitFor(1));
+    ASSERT_TRUE(m_proxy.Subscribe({&value}, {}, {}));
+    ASSERT_TRUE(probe.WaitFor(1)) << "read as soon as subscribed";
     EXPECT_EQ(99, value.Get());
+    m_plc->WriteU16("M", 4, 100);
+    ASSERT_TRUE(m_schedule.StepToNextDue());
+    ASSERT_TRUE(probe.WaitFor(2)) << "and again when its period has passed";
+    EXPECT_EQ(100, value.Get());
+    EXPECT_EQ(1000u + 200u, GetTickCountMs()) << "DefaultPollMs";
     value.RemoveObserver(&probe);
 }
 
@@ -253,7 +261,7 @@ TEST_F(SimDriverTest, ConnectionStateCallbacksAndReports)
 
     m_plc->SetConnected(false);
     ASSERT_TRUE(WaitUntil([&] { return !state.Get(); }));
-    ASSERT_TRUE(connections.WaitFor(4)) << "every failed attempt is told";
+    ASSERT_TRUE(m_schedule.StepUntil([&] { return connections.Count() >= 4; })) << "every failed attempt is told";
     lq::Core::Command::ConnectionFailureQuery query;
     m_proxy.Execute(query);
     EXPECT_TRUE(query.answer) << "three failures in a row confirm it";
@@ -285,6 +293,32 @@ TEST_F(SimDriverTest, ConnectionStateCallbacksAndReports)
     EXPECT_FALSE(reads.Results()[0]);
 }
 
+// Switching requests overtake waiting reads and writes, but keep their own order, and the I/O
+// thread works on the switch it has served, not on one still waiting for it.
+TEST_F(SimDriverTest, SwitchingOffAndOnWhileTheIoThreadIsBusyEndsSwitchedOn)
+{
+    DataModel::Data<std::int16_t> value;
+    Leaf tag(&value, SimBag(0, 0));
+    ASSERT_TRUE(m_proxy.RegisterTag(tag));
+    ASSERT_TRUE(SwitchOn(m_proxy, m_plc));
+    m_plc->Delay(lq::detail::Operation::ReadAsync, 300);
+    CompletionProbe completions;
+    ASSERT_TRUE(m_proxy.PriorityReadAsync({&value}, completions.Make()));
+    ASSERT_TRUE(m_schedule.AwaitWaiting()) << "the I/O thread passes the read's delay";
+
+    lq::Core::Command::SwitchState off(false, 0, completions.Make());
+    lq::Core::Command::SwitchState on(true, 0, completions.Make());
+    ASSERT_TRUE(m_proxy.Execute(off));
+    ASSERT_TRUE(m_proxy.Execute(on));
+    ASSERT_TRUE(m_schedule.StepToNextDue());
+    ASSERT_TRUE(completions.WaitFor(3));
+    EXPECT_TRUE(m_proxy.isCommunicationEnabled());
+    ASSERT_TRUE(WaitUntil([&] { return m_plc->IsConnected(); }));
+    m_plc->WriteU16("M", 0, 9);
+    EXPECT_TRUE(m_proxy.PriorityReadSync({&value}));
+    EXPECT_EQ(9, value.Get());
+}
+
 TEST_F(SimDriverTest, ErrorReportsAreSuppressedWhileDisabledAndToldAfterwards)
 {
     DataModel::Data<bool> state;
@@ -293,16 +327,16 @@ TEST_F(SimDriverTest, ErrorReportsAreSuppressedWhileDisabledAndToldAfterwards)
     lq::Core::Command::DisableErrorReporting disable;
     ASSERT_TRUE(m_proxy.Execute(disable));
     m_plc->SetConnected(false);
-    lq::Core::Command::SwitchState on(true, 0);
-    ASSERT_TRUE(m_proxy.Execute(on));
     CompletionProbe attempts;
     lq::Core::Command::SetConnectionCallback install(attempts.Make());
-    ASSERT_TRUE(m_proxy.Execute(install));
+    ASSERT_TRUE(m_proxy.Execute(install)); // before the first attempt: the next waits for the tick
+    lq::Core::Command::SwitchState on(true, 0);
+    ASSERT_TRUE(m_proxy.Execute(on));
     ASSERT_TRUE(attempts.WaitFor(1));
     EXPECT_TRUE(m_errors->Texts().empty());
     lq::Core::Command::EnableErrorReporting enable;
     ASSERT_TRUE(m_proxy.Execute(enable));
-    ASSERT_TRUE(WaitUntil([&] { return !m_errors->Texts().empty(); }));
+    ASSERT_TRUE(m_schedule.StepUntil([&] { return !m_errors->Texts().empty(); })) << "told at the next attempt";
     EXPECT_EQ("Simulated PLC 'Sim0': connection refused", m_errors->Texts()[0]);
 
     m_plc->InjectError("Firmware 2.1 needed", lq::Error::Kind::UpdateRequired);
