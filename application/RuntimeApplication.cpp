@@ -11,6 +11,7 @@
 #include "project/ProjectSectionReadersAbs.h"
 #include "project/EventManagerAbs.h"
 #include "services/BootErrorLog.h"
+#include "utility/DeferredCallList.h"
 #include "services/DeviceInfo.h"
 #include "services/OsObserver.h"
 #include "services/PanelServiceAbs.h"
@@ -165,6 +166,7 @@ RuntimeApplication::~RuntimeApplication()
     Wnd::SetNativeWindowFactory({});
     Wnd::DisplayHost::Instance().Close();
     ReleaseRemoteControl();
+    EndStartupRead();
     m_projectRoot.reset();
     m_deviceInfo.reset();
     m_renderModule.reset();
@@ -556,7 +558,18 @@ void RuntimeApplication::StopAfterLoop()
     m_shutdownBacklight.reset();
     m_runner.reset();
     ReleaseRemoteControl();
+    EndStartupRead();
     m_projectRoot.reset();
+}
+
+void RuntimeApplication::EndStartupRead()
+{
+    // The start-up read of the communications sets the project root's system values from its
+    // own thread; the deferred calls end it (and the system timers), which must happen before
+    // the root goes, not only when the tag module is torn down after it.
+    if (m_projectRoot) {
+        DeferredCallList::Instance().RunAll();
+    }
 }
 
 } // namespace KTN::Core
