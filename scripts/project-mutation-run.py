@@ -112,7 +112,9 @@ def damage(original, rng):
             changes.append({"offset": offset, "value": "0x%08X" % value, "hit": describe_offset(original, offset)})
         record["changes"] = changes
     else:
-        length = rng.randrange(PROJECT_HEADER_SIZE, size)
+        # A cut that keeps the size field may end anywhere; one that fixes it also inside the
+        # project header, which the file header's check then lets through.
+        length = rng.randrange(PROJECT_HEADER_SIZE if kind == "cut" else FILE_HEADER_SIZE, size)
         del data[length:]
         record["length"] = length
         record["hit"] = describe_offset(original, length)

@@ -208,6 +208,28 @@ TEST_F(TagCommSetupTest, DamagedSectionsEndTheSetUpWithAMessageThatNamesThem)
     }
 }
 
+TEST_F(TagCommSetupTest, EverySystemValueADefinitionCanNameIsMadeOrRefusedInWords)
+{
+    // A damaged type or id byte can turn any definition into any system value.
+    for (const std::uint8_t type : {0x20, 0x21, 0x22, 0x23}) {
+        for (unsigned id = 0; id < 256; ++id) {
+            SCOPED_TRACE("type " + std::to_string(type) + ", id " + std::to_string(id));
+            TearDown();
+            SetUp();
+            ProjectBuilder builder;
+            builder.communications = 0;
+            builder.definitions.AddSystemValue(type, static_cast<std::uint8_t>(id));
+            if (RunSetup(builder)) {
+                EXPECT_NE(nullptr, Tag(0));
+                continue;
+            }
+            const std::vector<std::string> texts = messages->Texts();
+            ASSERT_EQ(1u, texts.size()) << ::testing::PrintToString(texts);
+            EXPECT_EQ(0u, texts.front().rfind("Tag definitions: definition 0: ", 0)) << texts.front();
+        }
+    }
+}
+
 TEST_F(TagCommSetupTest, RegistrationSubscriptionBatchesAndTeardownOrder)
 {
     ProjectBuilder builder;
