@@ -58,7 +58,7 @@ bool ProjectDeserializer::Deserialize(const std::string& projectFilePath)
         if (IsLogLineEnabled(lq::Logger::Log::Error, "Application")) {
             LogLine(lq::Logger::Log::Error, "Application") << m_section << ": " << error.what() << "\n";
         }
-        SystemMessage::PostError(std::string(m_section) + ": the section is damaged and cannot be read",
+        SystemMessage::PostError(std::string(m_section) + ": the project file is damaged here and cannot be read",
                                  SystemMessage::Action::None);
     }
     if (!read) {
@@ -362,8 +362,8 @@ bool ReadEightByteSection(SystemMessageSettings& settings, ProjectStream& stream
     constexpr uint64_t kLeadBytes = 4;
     if (!stream.Contains(position, 1, kLeadBytes + uint64_t(count) * 8)) {
         if (problem) {
-            *problem = "the file ends before the " + std::to_string(count) + (count == 1 ? " message record" : " message records") +
-                " the header counts (" +
+            const char* records = count == 1 ? " message record" : " message records";
+            *problem = "the file ends before the " + std::to_string(count) + records + " the header counts (" +
                 std::to_string(kLeadBytes + uint64_t(count) * 8) + " bytes needed at position " +
                 std::to_string(position) + "; the file has " + std::to_string(stream.Size()) + " bytes)";
         }

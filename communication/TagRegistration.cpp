@@ -352,24 +352,28 @@ void RegisterAllTags(TagRegistrationContext& context, RuntimeTagContainers& cont
                                      " are registered, because the communications were not created",
                                  SystemMessage::Action::None);
     }
-    for (auto& [record, element] : containers.simple) {
-        if (ForRecord(context, *record, element.entry.GetCommRecordIndex(),
+    // Named references rather than structured bindings: the lambdas below capture them.
+    for (auto& simple : containers.simple) {
+        TagElementRecord& element = simple.second;
+        if (ForRecord(context, *simple.first, element.entry.GetCommRecordIndex(),
                       [&] { return RegisterSimpleTag(context, element); })) {
             element.flags |= ElementFlag::Registered;
         }
     }
-    for (auto& [record, container] : containers.arrays) {
+    for (auto& array : containers.arrays) {
+        ArrayTagContainer& container = array.second;
         const auto index = static_cast<std::uint32_t>(container.recordIndex);
-        if (ForRecord(context, *record, index, [&] { return RegisterArrayTag(context, container); })) {
+        if (ForRecord(context, *array.first, index, [&] { return RegisterArrayTag(context, container); })) {
             container.flags |= 1;
             for (auto& element : container.elements) {
                 element.flags |= ElementFlag::Registered;
             }
         }
     }
-    for (auto& [record, container] : containers.structs) {
+    for (auto& structure : containers.structs) {
+        StructTagContainer& container = structure.second;
         const auto index = static_cast<std::uint32_t>(container.recordIndex);
-        if (ForRecord(context, *record, index, [&] { return RegisterStructTag(context, container); })) {
+        if (ForRecord(context, *structure.first, index, [&] { return RegisterStructTag(context, container); })) {
             container.flags |= 1;
             for (auto& element : container.elements) {
                 element.flags |= ElementFlag::Registered;
