@@ -11,11 +11,16 @@ UndefinedBehaviorSanitizer a memory fault shows in its output.
 An outcome is acceptable when the runtime ends with 0 (the damage hit nothing that is read), 2
 with a message that names what is damaged, 5 with the header message, or 6. Everything else is
 a failure: a sanitizer report, a signal, a hang, exit code 3 (an internal error), a
-standard-library text in the output, or exit code 2 without a message.
+standard-library text in the output, exit code 2 without a message, or the text for a failure no
+reader expected ("...: the project file is damaged here and cannot be read").
 
     scripts/project-mutation-run.py --vrn build/asan/app/vrn \
         --project build/asan/examples/demo/project [--copies 1150] [--seed 1] [--jobs 3]
         [--keep DIR]
+
+With --inputs DIR the project files in DIR run in place of damaged copies (a fuzzer's findings or
+corpus), their file header's size field set to their size (a fuzz target never checks it); with
+--comm-ini FILE the project gets that "comm.ini" (as many communications as the fuzz target has).
 
 The damage of each failure is printed as one line of JSON (copy number, kind, offsets, values,
 the header field or section it hit); with --keep the damaged project files are kept as well.
@@ -59,6 +64,8 @@ SECTIONS = (
 # Texts of the standard library that must never reach the operator.
 LIBRARY_TEXTS = ("vector::", "_M_range_check", "vector<T>", "basic_string", "bad_alloc", "bad_array_new_length",
                  "std::", "out_of_range", "length_error", "map::at", "unordered_map::at")
+# The text for a failure no reader expected: it names the section but not what is wrong.
+GENERIC_TEXT = "the project file is damaged here and cannot be read"
 SANITIZER_TEXTS = ("ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:", "AddressSanitizer:DEADLYSIGNAL")
 
 
@@ -143,20 +150,33 @@ def classify(code, output):
         return "internal error"
     if code == 2 and not message_lines(output):
         return "exit 2 without message"
+    if GENERIC_TEXT in output:
+        return "generic message"
     if code in (0, 2, 5, 6):
         return None
     return "exit %d" % code
 
 
 def run_copy(args, original, project_name, number):
-    rng = random.Random(args.seed * 1000003 + number)
-    data, record = damage(original, rng)
+    if args.inputs:
+        path = args.inputs[number]
+        with open(path, "rb") as f:
+            data = bytearray(f.read())
+        if len(data) >= FILE_HEADER_SIZE:
+            data[8:12] = len(data).to_bytes(4, "little")
+        data = bytes(data)
+        record = {"kind": "input", "file": path}
+    else:
+        rng = random.Random(args.seed * 1000003 + number)
+        data, record = damage(original, rng)
     record["copy"] = number
     with tempfile.TemporaryDirectory(prefix="vrn-mutation-") as work:
         project = os.path.join(work, "project")
         shutil.copytree(args.project, project, ignore=shutil.ignore_patterns("data"))
         with open(os.path.join(project, "appl", project_name), "wb") as out:
             out.write(data)
+        if args.comm_ini:
+            shutil.copyfile(args.comm_ini, os.path.join(project, "appl", "comm.ini"))
         run = os.path.join(work, "run")
         os.mkdir(run, 0o700)
         environment = dict(os.environ)
@@ -200,16 +220,27 @@ def main():
     parser.add_argument("--output-tail", type=int, default=3000, help="characters of a failure's output kept")
     parser.add_argument("--keep", help="folder for the damaged files of the failures")
     parser.add_argument("--only", type=int, action="append", help="run only this copy (repeatable)")
+    parser.add_argument("--inputs", help="run the project files in this folder as they are (a fuzzer's "
+                        "findings or corpus) instead of damaged copies")
+    parser.add_argument("--comm-ini", help="the project's comm.ini in place of its own")
     parser.add_argument("--messages", action="store_true", help="print the message of every acceptable exit 2")
     args = parser.parse_args()
     args.vrn = os.path.abspath(args.vrn)
     args.project = os.path.abspath(args.project)
+    if args.comm_ini:
+        args.comm_ini = os.path.abspath(args.comm_ini)
 
     names = [n for n in os.listdir(os.path.join(args.project, "appl")) if n.lower().endswith(".vpj")]
     if len(names) != 1:
         sys.exit("the project folder must hold exactly one project file")
     with open(os.path.join(args.project, "appl", names[0]), "rb") as f:
         original = f.read()
+
+    if args.inputs:
+        folder = args.inputs
+        args.inputs = sorted(os.path.join(folder, n) for n in os.listdir(folder)
+                             if os.path.isfile(os.path.join(folder, n)))
+        args.copies = len(args.inputs)
 
     outcomes = {}
     failures = []
@@ -228,7 +259,8 @@ def main():
     if args.messages:
         for text, count in sorted(messages.items(), key=lambda item: -item[1]):
             print("%5d  %s" % (count, text))
-    print("%d copies, seed %d: %s" % (len(args.only) if args.only else args.copies, args.seed,
+    print("%d %s, seed %d: %s" % (len(args.only) if args.only else args.copies,
+                                  "inputs" if args.inputs else "copies", args.seed,
                                       ", ".join("%s %d" % item for item in sorted(outcomes.items()))))
     return 1 if failures else 0
 

@@ -7,11 +7,15 @@
 #include "tests/app/ProjectFileDamage.h"
 #include "tests/app/VrnProcess.h"
 #include "tools/projectwriter/CommunicationDemo.h"
+#include "tools/projectwriter/CommunicationWriter.h"
 #include "tools/projectwriter/ProjectFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 
 using TestSupport::ProjectFileDamage;
@@ -37,10 +41,14 @@ struct Case {
     int exitCode = 2;
 };
 
-// The demo project, with its file damaged.
-std::vector<std::uint8_t> DamagedDemo(ProjectWriter::ProjectFolder& project, const Case& c)
+// The demo project, with its file damaged (and another "comm.ini" than the demo's, when one is
+// given).
+std::vector<std::uint8_t> DamagedDemo(ProjectWriter::ProjectFolder& project, const Case& c, const std::string& commIni)
 {
     ProjectWriter::AddDemoCommunication(project);
+    if (!commIni.empty()) {
+        project.SetCommIniText(commIni);
+    }
     std::vector<std::uint8_t> bytes = project.BuildProjectFile();
     c.damage(bytes);
     return bytes;
@@ -55,7 +63,7 @@ bool StartsWithMessage(const std::string& output, const std::string& message)
 
 // Runs every case as its own runtime, a few at a time, and checks the exit code and that the
 // message is there; the standard library's texts and internal errors never are.
-void RunCases(const std::vector<Case>& cases)
+void RunCases(const std::vector<Case>& cases, const std::string& commIni = {})
 {
     struct Run {
         const Case* c;
@@ -69,14 +77,15 @@ void RunCases(const std::vector<Case>& cases)
         const std::string output = run.vrn->Stderr();
         EXPECT_EQ(code, run.c->exitCode) << output;
         EXPECT_TRUE(StartsWithMessage(output, run.c->message)) << "expected: " << run.c->message << "\n" << output;
-        for (const char* text : {"unrecoverable", "vector", "std::", "_M_", "basic_string", "Sanitizer"}) {
+        for (const char* text : {"unrecoverable", "vector", "std::", "_M_", "basic_string", "Sanitizer",
+                                 "the project file is damaged here"}) {
             EXPECT_EQ(output.find(text), std::string::npos) << text << " in\n" << output;
         }
     };
     for (const Case& c : cases) {
         Run run{&c, std::make_unique<TestSupport::TempDir>(), nullptr};
         ProjectWriter::ProjectFolder project("Demo");
-        const std::vector<std::uint8_t> bytes = DamagedDemo(project, c);
+        const std::vector<std::uint8_t> bytes = DamagedDemo(project, c, commIni);
         project.Write(run.dir->Path());
         ProjectWriter::WriteFileBytes(project.ProjectFilePath(run.dir->Path()), bytes);
         run.vrn = std::make_unique<VrnProcess>(
@@ -190,4 +199,52 @@ TEST(DamagedProjectProcessTest, RecordedDamagesOfTheMutationRunEndWithTheirMessa
         {"the project name's position hit by a word", D::HeaderU32(kProjectNamePosition, 0x80000000),
          "Project name: its 8 bytes at position 2147483648 lie outside the file (..."},
     });
+}
+
+namespace {
+
+// The world the fuzz target of the tag and communication set-up reads its inputs in: eight
+// simulated PLCs, a file header it never checks, and no tag name table (its names are fixed).
+std::string FuzzTargetCommIni()
+{
+    ProjectWriter::CommIniWriter ini;
+    for (unsigned i = 0; i < 8; ++i) {
+        ini.Sim(i, "PLC " + std::to_string(i), "M:4096,DB1:256")
+            .Set(i, "DateTimeEnabled", "1")
+            .Set(i, "DateTimeWords", "2");
+    }
+    return ini.Text();
+}
+
+ProjectFileDamage::Step KeptFuzzInput(const std::string& name)
+{
+    const std::filesystem::path path =
+        std::filesystem::path(HMI_FIXTURES_DIR) / "fuzz" / "tags_and_communications" / name;
+    return [path](ProjectFileDamage::Bytes& bytes) {
+        std::ifstream in(path, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        ASSERT_GE(bytes.size(), 656u) << path;
+        ProjectFileDamage::PutU32(bytes, 8, static_cast<std::uint32_t>(bytes.size()));
+        ProjectFileDamage::PutU32(bytes, kTagNameCount, 0);
+    };
+}
+
+} // namespace
+
+// The inputs the fuzzer of the tag and communication set-up kept, each once a crash or a
+// standard-library text, run as the runtime reads them: each ends with the message of the
+// section it damages, never with the text for a failure nobody expected.
+TEST(DamagedProjectProcessTest, InputsTheSetUpFuzzerKeptEndWithTheirSectionMessage)
+{
+    RunCases({
+        {"address-string-index-past-table", KeptFuzzInput("address-string-index-past-table.vpj"),
+         "Tag communication records: record 2: it names the address string 1, which does not exist (the address "
+         "string table has 1)"},
+        {"struct-level-jump", KeptFuzzInput("struct-level-jump.vpj"),
+         "Tag communication records: record 3: VPJ file inconsistent: struct level"},
+        {"struct-member-past-record-members", KeptFuzzInput("struct-member-past-record-members.vpj"),
+         "Address strings: the first string position 267264 lies past the end of the file (1719 bytes)"},
+        {"tag-id-outside-registry-buckets", KeptFuzzInput("tag-id-outside-registry-buckets.vpj"),
+         "Tag definitions: a limit names a tag that does not exist (Cannot find bucket for tagID=69)"},
+    }, FuzzTargetCommIni());
 }
