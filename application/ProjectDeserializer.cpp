@@ -7,8 +7,11 @@
 #include "utility/SystemMessagePosters.h"
 #include "services/Trace.h"
 #include "utility/Logging.h"
+#include "shell/ProjectNameTable.h"
 #include "shell/ProjectStream.h"
 #include "shell/SplashScreen.h"
+#include "tags/SectionSource.h"
+#include "utility/Exceptions.h"
 #include "utility/StringUtilities.h"
 #include "utility/TimerRegistry.h"
 
@@ -27,6 +30,8 @@ ProjectDeserializer::ProjectDeserializer(ProjectRoot& root, ProjectStream& strea
 {
 }
 
+ProjectDeserializer::~ProjectDeserializer() = default;
+
 bool ProjectDeserializer::Deserialize(const std::string& projectFilePath)
 {
     SplashScreen::ShowMessage("Deserializing project...");
@@ -37,18 +42,61 @@ bool ProjectDeserializer::Deserialize(const std::string& projectFilePath)
     if (Trace::IsStarted()) {
         Trace::ElapsedSinceLast();
     }
+    bool read = false;
+    try {
+        read = RunSteps();
+    } catch (const ShutDownError&) {
+        throw;
+    } catch (const SectionFormatError& error) {
+        SystemMessage::PostError(error.what(), SystemMessage::Action::None);
+    } catch (const KTN::Utility::Exception& error) {
+        SystemMessage::PostError(std::string(m_section) + ": " + error.what(), SystemMessage::Action::None);
+    } catch (const Exception& error) {
+        SystemMessage::PostError(std::string(m_section) + ": " + error.what(), SystemMessage::Action::None);
+    } catch (const std::exception& error) {
+        // A text of the standard library tells the operator nothing; it goes to the log.
+        if (IsLogLineEnabled(lq::Logger::Log::Error, "Application")) {
+            LogLine(lq::Logger::Log::Error, "Application") << m_section << ": " << error.what() << "\n";
+        }
+        SystemMessage::PostError(std::string(m_section) + ": the project file is damaged here and cannot be read",
+                                 SystemMessage::Action::None);
+    }
+    if (!read) {
+        // Communications created for a project that failed are never started.
+        m_tagCommSetup.reset();
+    }
+    return read;
+}
+
+bool ProjectDeserializer::RunSteps()
+{
     if (!ReadFirstSectionGroup()) {
         return false;
     }
+    Reading("Project header");
     ApplySettingsGroup1();
-    ApplySettingsGroup2();
+    if (!ApplySettingsGroup2()) {
+        return false;
+    }
     if (!ReadTagsAndCommunications() || !ReadSecondSectionGroup()) {
         return false;
     }
+    StartCommunications();
     StartThreadScheduler();
     if (Trace::IsStarted()) {
         Trace::Message("Started communications");
         Trace::MemoryMessage("Deserialized project");
+    }
+    return true;
+}
+
+bool ProjectDeserializer::ReadNameTable(const char* section, ProjectNameTable& table, uint32_t position, uint32_t count)
+{
+    Reading(section);
+    std::string problem;
+    if (!ReadRecordArray(table, m_stream, position, count, &problem)) {
+        SystemMessage::PostError(std::string(section) + ": " + problem, SystemMessage::Action::None);
+        return false;
     }
     return true;
 }
@@ -66,13 +114,17 @@ std::string ProjectDeserializer::ReadProjectNameText()
 
 bool ProjectDeserializer::ReadFirstSectionGroup()
 {
-    ReadRecordArray(m_root.GetTagNameTable(), m_stream, m_header.U32(292), m_header.U32(296));
+    if (!ReadNameTable("Tag name table", m_root.GetTagNameTable(), m_header.U32(292), m_header.U32(296))) {
+        return false;
+    }
     m_root.SetHeaderSetting(216, m_header.U32(216));
     if (m_header.U8(36) < 5 && m_header.Bit(453, 0)) {
+        Reading("Tag name tree");
         if (!ProjectSectionReadersAbs::Current().ReadTagNameTree(m_root, m_stream, m_header.U32(464), m_header.U16(468))) {
             return false;
         }
     }
+    Reading("Data folder");
     if (!m_root.IsSimulation() && !m_root.CreatePathForTagName(m_header.U32(180))) {
         // Without a data folder the runtime's state would land wherever the process was
         // started; the project's own "data" folder is the safe place for it.
@@ -90,6 +142,17 @@ bool ProjectDeserializer::ReadFirstSectionGroup()
 
 bool ProjectDeserializer::SetUpConfiguration()
 {
+    Reading("Project name");
+    const uint16_t length = m_header.U16(228);
+    const uint32_t position = m_header.U32(232);
+    if (length != 0 && !m_stream.Contains(position, length, 1)) {
+        SystemMessage::PostError("Project name: its " + std::to_string(length) + " bytes at position " +
+                                     std::to_string(position) + " lie outside the file (" +
+                                     std::to_string(m_stream.Size()) + " bytes)",
+                                 SystemMessage::Action::None);
+        return false;
+    }
+    Reading("Configuration");
     const std::string name = ReadProjectNameText();
     m_root.SetProjectName(name);
     const auto dot = name.rfind('.');
@@ -147,11 +210,17 @@ void ProjectDeserializer::ApplySettingsGroup1()
     r.SetHeaderSettingBit(150, 4, !h.Bit(150, 4));
 }
 
-void ProjectDeserializer::ApplySettingsGroup2()
+bool ProjectDeserializer::ApplySettingsGroup2()
 {
     ProjectRoot& r = m_root;
     const ProjectSectionHeader& h = m_header;
-    ReadEightByteSection(r.GetSystemMessageSettings(), m_stream, h.U32(352), h.U16(356));
+    Reading("System-message settings");
+    std::string problem;
+    if (!ReadEightByteSection(r.GetSystemMessageSettings(), m_stream, h.U32(352), h.U16(356), &problem)) {
+        SystemMessage::PostError("System-message settings: " + problem, SystemMessage::Action::None);
+        return false;
+    }
+    Reading("Project header");
     r.SetHeaderSetting(318, h.U16(318));
     r.SetHeaderSettingBit(321, 0, h.Bit(321, 0));
     r.SetHeaderSettingBit(321, 1, h.Bit(321, 1));
@@ -160,7 +229,9 @@ void ProjectDeserializer::ApplySettingsGroup2()
     r.SetHeaderSetting(342, h.U16(342));
     r.SetHeaderText(324, r.GetTagName(h.U32(324)));
     r.SetHeaderText(328, r.GetTagName(h.U32(328)));
+    Reading("Pair records");
     ProjectSectionReadersAbs::Current().ReadPairSection(r, m_stream, h.U32(488), h.U16(486));
+    Reading("Project header");
     r.SetHeaderSetting(37, h.U8(37));
     r.SetHeaderSetting(36, h.U8(36));
     r.SetHeaderSetting(38, h.U8(38));
@@ -192,19 +263,28 @@ void ProjectDeserializer::ApplySettingsGroup2()
     r.SetHeaderSetting(424, h.U32(424));
     r.SetSettingsBlock(h.Data() + 516);
     r.SetHeaderSettingBit(60, 0, h.Bit(60, 0));
+    return true;
 }
 
 bool ProjectDeserializer::ReadTagsAndCommunications()
 {
-    std::unique_ptr<TagCommSetupAbs> setup =
-        m_deserializationFactory->CreateTagCommSetup(m_stream, m_root, m_header, m_tagFactory);
+    Reading("Tags and communications");
+    m_tagCommSetup = m_deserializationFactory->CreateTagCommSetup(m_stream, m_root, m_header, m_tagFactory);
     m_factory.CreateUserLogger(m_root);
     DeferredCallList::Instance().Add([] { KTN::Utility::TimerRegistry::Instance().StopAll(); });
-    if (!setup->DeserializeTagComm()) {
+    if (!m_tagCommSetup->DeserializeTagComm()) {
         return false;
     }
-    m_q2qStarter = setup->TakeQ2QServiceStarter();
+    m_q2qStarter = m_tagCommSetup->TakeQ2QServiceStarter();
     return true;
+}
+
+void ProjectDeserializer::StartCommunications()
+{
+    if (m_tagCommSetup) {
+        m_tagCommSetup->StartCommunications();
+        m_tagCommSetup.reset();
+    }
 }
 
 bool ProjectDeserializer::ReadSecondSectionGroup()
@@ -212,28 +292,43 @@ bool ProjectDeserializer::ReadSecondSectionGroup()
     ProjectSectionReadersAbs& readers = ProjectSectionReadersAbs::Current();
     ProjectRoot& r = m_root;
     const ProjectSectionHeader& h = m_header;
+    Reading("Screen name table");
     if (!readers.ReadScreenNameTable(r, m_stream, h.U32(472), h.U16(470))) return false;
-    ReadRecordArray(r.GetNameTableA(), m_stream, h.U32(480), h.U16(478));
-    ReadRecordArray(r.GetNameTableB(), m_stream, h.U32(428), h.U16(432));
+    if (!ReadNameTable("Image name table", r.GetNameTableA(), h.U32(480), h.U16(478))) return false;
+    if (!ReadNameTable("Video name table", r.GetNameTableB(), h.U32(428), h.U16(432))) return false;
+    Reading("Word list");
     if (!readers.ReadWordListSection(r, m_stream, h.U32(436), h.U16(434))) return false;
+    Reading("Graph-block records");
     if (!r.GetGraphBlockManager().ReadRecords(m_stream, h.U32(312), h.U16(310))) return false;
+    Reading("System values");
     if (!readers.CreateSystemValues(r)) return false;
     r.SetHeaderSetting(68, h.U8(68) != 0);
     r.SetHeaderSetting(152, h.U32(152));
+    Reading("Keyboard table");
     if (!readers.ReadKeyboardTable(r, m_stream, h)) return false;
+    Reading("Conversion groups");
     if (!readers.Read28ByteGroupSection(r, m_stream, h)) return false;
+    Reading("Parameter list tags");
     if (!readers.ReadParameterListTags(r, m_stream, h)) return false;
+    Reading("Recipe definitions");
     if (!r.GetRecipeManager().ReadDefinitions(m_stream, h)) return false;
+    Reading("Scripts and event triggers");
     if (!r.GetEventManager().Deserialize(m_stream, h)) return false;
+    Reading("Selection tables");
     if (!readers.ReadSelectionTables(r, m_stream, h)) return false;
+    Reading("Graph blocks");
     if (!r.GetGraphBlockManager().CreateGraphBlocks(m_stream, h.U32(192), h.U16(190), h.U32(204))) return false;
+    Reading("44-byte records");
     if (!readers.Read44ByteSection(r, m_stream, h.U32(444), h.U16(442))) return false;
+    Reading("Tag references");
     if (!readers.ReadTagReferenceSection(r, m_stream, h.U32(512), h.U32(508))) return false;
     if (Trace::IsStarted()) {
         Trace::PushMemorySize();
         Trace::ElapsedSinceLast();
     }
+    Reading("User settings");
     if (!readers.ReadCurrentUserSettings(r, m_stream, h.U32(168))) return false;
+    Reading("Group rights");
     if (!readers.ReadGroupRights(m_stream, h.U32(176))) return false;
     if (Trace::IsStarted()) {
         Trace::PopMemorySize("UserManagement");
@@ -257,24 +352,34 @@ void ProjectDeserializer::StartThreadScheduler()
     duvizud::ThreadScheduler::Start(strategy, visualisation, communication, suspension);
 }
 
-void ReadEightByteSection(SystemMessageSettings& settings, ProjectStream& stream, uint32_t position, uint16_t count)
+bool ReadEightByteSection(SystemMessageSettings& settings, ProjectStream& stream, uint32_t position, uint16_t count,
+                          std::string* problem)
 {
     if (count == 0) {
-        return;
+        return true;
     }
     settings.entries.assign(count, {});
-    if (!stream.Seek(position) || !stream.ReadU16(settings.popupSeconds)) {
-        return;
+    constexpr uint64_t kLeadBytes = 4;
+    if (!stream.Contains(position, 1, kLeadBytes + uint64_t(count) * 8)) {
+        if (problem) {
+            const char* records = count == 1 ? " message record" : " message records";
+            *problem = "the file ends before the " + std::to_string(count) + records + " the header counts (" +
+                std::to_string(kLeadBytes + uint64_t(count) * 8) + " bytes needed at position " +
+                std::to_string(position) + "; the file has " + std::to_string(stream.Size()) + " bytes)";
+        }
+        return false;
     }
     uint16_t skipped = 0;
-    if (!stream.ReadU16(skipped)) {
-        return;
-    }
     std::vector<uint8_t> bytes(static_cast<std::size_t>(count) * 8);
-    if (!stream.Read(bytes.data(), static_cast<uint32_t>(bytes.size()))) {
-        return;
+    if (!stream.Seek(position) || !stream.ReadU16(settings.popupSeconds) || !stream.ReadU16(skipped) ||
+        !stream.Read(bytes.data(), static_cast<uint32_t>(bytes.size()))) {
+        if (problem) {
+            *problem = "it cannot be read at position " + std::to_string(position);
+        }
+        return false;
     }
     for (uint16_t i = 0; i < count; ++i) {
         std::copy(bytes.begin() + i * 8, bytes.begin() + i * 8 + 8, settings.entries[i].begin());
     }
+    return true;
 }

@@ -31,6 +31,7 @@
 #include "shell/SplashScreen.h"
 #include "shell/SplashScreenModelWin.h"
 #include "shell/WindowModule.h"
+#include "utility/DeferredCallList.h"
 #include "utility/Exceptions.h"
 #include "utility/ProcessByName.h"
 #include "platform/os/PathMapping.h"
@@ -165,6 +166,7 @@ RuntimeApplication::~RuntimeApplication()
     Wnd::SetNativeWindowFactory({});
     Wnd::DisplayHost::Instance().Close();
     ReleaseRemoteControl();
+    EndStartupRead();
     m_projectRoot.reset();
     m_deviceInfo.reset();
     m_renderModule.reset();
@@ -556,7 +558,18 @@ void RuntimeApplication::StopAfterLoop()
     m_shutdownBacklight.reset();
     m_runner.reset();
     ReleaseRemoteControl();
+    EndStartupRead();
     m_projectRoot.reset();
+}
+
+void RuntimeApplication::EndStartupRead()
+{
+    // The start-up read of the communications sets the project root's system values from its
+    // own thread; the deferred calls end it (and the system timers), which must happen before
+    // the root goes, not only when the tag module is torn down after it.
+    if (m_projectRoot) {
+        DeferredCallList::Instance().RunAll();
+    }
 }
 
 } // namespace KTN::Core

@@ -149,6 +149,9 @@ private:
     // Unregisters the remote-control callback (whose target uses the project root) and closes
     // the link; called right before the project root goes.
     void ReleaseRemoteControl();
+    // Ends the threads of the communications' start-up read, which use the project root;
+    // called right before the project root goes.
+    void EndStartupRead();
 
     std::vector<std::string> m_arguments;
     Factory::ModuleFactoryCreator m_createFactory;

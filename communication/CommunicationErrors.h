@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <stdexcept>
 #include <string>
 
 namespace KTN::DeSer::Tag {
@@ -23,6 +24,12 @@ public:
 class RetrievingCommIndexFromTagIdFailed : public KTN::Utility::Exception {
 public:
     RetrievingCommIndexFromTagIdFailed() : KTN::Utility::Exception("Failed to retrive CommIndex from TagId") {}
+};
+
+// A struct whose member levels jump by more than one.
+class StructLevelInconsistent : public std::logic_error {
+public:
+    StructLevelInconsistent() : std::logic_error("VPJ file inconsistent: struct level") {}
 };
 
 class InvalidGateway : public std::exception {

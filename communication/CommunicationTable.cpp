@@ -3,7 +3,6 @@
 #include "communication/CommunicationErrors.h"
 #include "communication/ProjectAbs.h"
 
-#include <stdexcept>
 
 CommunicationTable::CommunicationTable(ProjectAbs& project, KTN::DeSer::Tag::ZeduVadidarTBXWrapper& wrapper,
                                        std::uint8_t count)
@@ -13,11 +12,10 @@ CommunicationTable::CommunicationTable(ProjectAbs& project, KTN::DeSer::Tag::Zed
 
 std::size_t CommunicationTable::Check(std::uint8_t index) const
 {
-    if (index == TagCommRecordNoCommunication) {
+    // 255 (no communication) and an index past the project's communications alike: the record
+    // that names it is damaged.
+    if (index == TagCommRecordNoCommunication || index >= m_handles.size()) {
         throw KTN::DeSer::Tag::InvalidCommIndex();
-    }
-    if (index >= m_handles.size()) {
-        throw std::out_of_range("invalid vector<T> subscript");
     }
     return index;
 }

@@ -18,7 +18,7 @@ class CommunicationTable {
 public:
     CommunicationTable(ProjectAbs& project, KTN::DeSer::Tag::ZeduVadidarTBXWrapper& wrapper, std::uint8_t count);
 
-    // InvalidCommIndex for 255, std::out_of_range "invalid vector<T> subscript" past the end.
+    // InvalidCommIndex for 255 and for an index past the project's communications.
     lq::CommunicationProxy& GetHandle(std::uint8_t index);
     std::shared_ptr<TBX::CreatorAbs> GetCreator(std::uint8_t index);
     void SetHandle(std::uint8_t index, lq::CommunicationProxy handle);

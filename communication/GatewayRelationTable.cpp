@@ -38,12 +38,16 @@ GatewayRole GatewayRelationTable::GetRole(std::uint32_t tagId) const
 
 void GatewayPairReader::Read(SectionSource& source, std::uint64_t position, GatewayRelationTable& table)
 {
-    SectionCursor cursor(source, position, "gateway pair list");
-    const std::uint32_t count = cursor.ReadU32("pair count");
-    cursor.Require(std::uint64_t(count) * 8, "gateway pairs");
+    SectionCursor cursor(source, position, SectionName);
+    const std::uint32_t count = cursor.ReadU32("the pair count");
+    cursor.Require(std::uint64_t(count) * 8, "the " + CountOf(count, "pair", "pairs") + " its count announces");
     for (std::uint32_t i = 0; i < count; ++i) {
-        const std::uint32_t master = cursor.ReadU32("master tag id");
-        const std::uint32_t slave = cursor.ReadU32("slave tag id");
-        table.Add(master, slave);
+        const std::uint32_t master = cursor.ReadU32("a master tag id");
+        const std::uint32_t slave = cursor.ReadU32("a slave tag id");
+        try {
+            table.Add(master, slave);
+        } catch (const KTN::DeSer::Tag::InvalidTagID& error) {
+            throw SectionFormatError(SectionName, "pair " + std::to_string(i) + ": " + error.what());
+        }
     }
 }

@@ -33,7 +33,10 @@ private:
 
 class GatewayPairReader {
 public:
+    static constexpr const char* SectionName = "Gateway pair list";
+
     // Reads the pair list at `position`: a 32-bit count, then count pairs of 32-bit ids. A count
-    // that does not fit the file fails with SectionFormatError before anything is added.
+    // that does not fit the file fails with SectionFormatError before anything is added; a pair
+    // with the id 0xFFFFFFFF fails with one that names the pair ("TagID is invalid").
     static void Read(SectionSource& source, std::uint64_t position, GatewayRelationTable& table);
 };

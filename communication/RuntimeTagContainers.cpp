@@ -11,10 +11,18 @@
 
 namespace {
 
-const TagCommRecord& RecordAt(const std::vector<TagCommRecord>& records, std::uint32_t index)
+const char* const DefinitionsSection = "Tag definitions";
+
+std::string DefinitionLabel(const TagDefinitionEntry& entry) { return "definition " + std::to_string(entry.tagId); }
+
+// The record a definition names; one past the table is a damaged definition.
+const TagCommRecord& RecordOf(const TagDefinitionEntry& entry, const std::vector<TagCommRecord>& records)
 {
+    const std::uint32_t index = entry.GetCommRecordIndex();
     if (index >= records.size()) {
-        throw std::out_of_range("invalid vector<T> subscript");
+        throw SectionFormatError(DefinitionsSection, DefinitionLabel(entry) + " names the tag communication record " +
+                                                         std::to_string(index) + ", but there are " +
+                                                         std::to_string(records.size()));
     }
     return records[index];
 }
@@ -77,12 +85,15 @@ void BuildRuntimeTagContainers(const std::vector<TagDefinitionEntry>& entries, c
         if (index == 0xFFFFFFFF) {
             continue;
         }
-        const TagCommRecord& record = RecordAt(records, index);
+        const TagCommRecord& record = RecordOf(entry, records);
         const std::uint8_t flags = static_cast<std::uint8_t>(ElementFlag::AtCreation | StartupBit(record));
         if (record.HasMembers()) {
             const std::uint32_t member = entry.GetElementIndex();
             if (member >= record.members->size()) {
-                throw std::out_of_range("invalid vector<T> subscript");
+                throw SectionFormatError(DefinitionsSection, DefinitionLabel(entry) + " names the member " +
+                                                                 std::to_string(member) + " of the tag communication record " +
+                                                                 std::to_string(index) + ", which has " +
+                                                                 std::to_string(record.members->size()) + " members");
             }
             StructElementRecord element{entry, flags, 255, &(*record.members)[member], &record};
             for (TagCreatorModifierAbs* modifier : modifiers) {
@@ -261,7 +272,7 @@ TagCreatorModifierGateway::TagCreatorModifierGateway(const GatewayRelationTable&
     for (const TagDefinitionEntry& entry : entries) {
         const std::uint32_t index = entry.GetCommRecordIndex();
         if (index != 0xFFFFFFFF) {
-            m_commIndexOfTag[entry.tagId] = RecordAt(records, index).CommIndex();
+            m_commIndexOfTag[entry.tagId] = RecordOf(entry, records).CommIndex();
         }
     }
 }
@@ -272,6 +283,20 @@ void TagCreatorModifierGateway::Modify(Element& element)
     if (element.entry.tagId == 0xFFFFFFFF) {
         throw InvalidTagID();
     }
+    try {
+        ModifyTag(element);
+    } catch (const InvalidGateway& error) {
+        throw SectionFormatError(GatewayPairReader::SectionName,
+                                 "tag " + std::to_string(element.entry.tagId) + ": " + error.what());
+    } catch (const KTN::Utility::Exception& error) {
+        throw SectionFormatError(GatewayPairReader::SectionName,
+                                 "tag " + std::to_string(element.entry.tagId) + ": " + error.what());
+    }
+}
+
+template <class Element>
+void TagCreatorModifierGateway::ModifyTag(Element& element)
+{
     const GatewayRole role = m_pairs.GetRole(element.entry.tagId);
     if (role.role == GatewayRole::Master) {
         element.flags |= ElementFlag::GatewayMember | ElementFlag::Master;

@@ -88,9 +88,9 @@ public:
     virtual void ModifySimpleTag(TagElementRecord& element) = 0;
 };
 
-// Builds the containers from the definition entries (std::out_of_range for a record or member
-// index beyond its table), adds placeholders for struct members without a tag and sorts the
-// elements by their element index.
+// Builds the containers from the definition entries (SectionFormatError, "Tag definitions: ...",
+// for a record or member index beyond its table), adds placeholders for struct members without
+// a tag and sorts the elements by their element index.
 void BuildRuntimeTagContainers(const std::vector<TagDefinitionEntry>& entries,
                                const std::vector<TagCommRecord>& records,
                                const std::vector<TagCreatorModifierAbs*>& modifiers, RuntimeTagContainers& containers);
@@ -110,7 +110,9 @@ public:
 };
 
 // Gateway members: masters get the member and master flags, slaves the member flag and the
-// communication index of their master.
+// communication index of their master. An invalid gateway, or a slave whose master belongs to
+// no communication, fails with SectionFormatError ("Gateway pair list: tag 5: ...") that keeps
+// the text of InvalidGateway or RetrievingCommIndexFromTagIdFailed.
 class TagCreatorModifierGateway final : public TagCreatorModifierAbs {
 public:
     TagCreatorModifierGateway(const GatewayRelationTable& pairs, const std::vector<TagCommRecord>& records,
@@ -122,6 +124,8 @@ public:
 private:
     template <class Element>
     void Modify(Element& element);
+    template <class Element>
+    void ModifyTag(Element& element);
 
     const GatewayRelationTable& m_pairs;
     std::unordered_map<std::uint32_t, std::uint8_t> m_commIndexOfTag;

@@ -1,90 +1,103 @@
 #include "communication/TagCommRecord.h"
 
+namespace {
+
+bool RefusedWith(std::string* problem, const SectionFormatError& error)
+{
+    if (problem) {
+        *problem = error.Problem();
+    }
+    return false;
+}
+
+std::string RecordLabel(std::uint32_t index) { return "record " + std::to_string(index); }
+
+} // namespace
+
 bool ReadTagCommRecords(SectionSource& source, std::uint32_t count, std::uint32_t position,
-                        std::vector<TagCommRecord>& records)
+                        std::vector<TagCommRecord>& records, std::string* problem)
 {
     if (count == 0) {
         return true;
     }
-    // The records alone need count * 36 bytes: check that before reserving anything.
-    const std::uint64_t size = source.GetSize();
-    if (position > size || std::uint64_t(count) * TagCommRecord::Size > size - position) {
-        return false;
-    }
-    records.reserve(records.size() + count);
-    std::uint64_t at = position;
-    for (std::uint32_t i = 0; i < count; ++i) {
-        TagCommRecord record;
-        if (!source.ReadAt(at, record.bytes.data(), TagCommRecord::Size)) {
-            return false;
-        }
-        at += TagCommRecord::Size;
-        if (record.RecordSize() != TagCommRecord::Size) {
-            const std::uint64_t memberBytes = std::uint64_t(record.Count()) * StructMemberRecord::Size;
-            if (memberBytes > size - at) {
-                return false;
-            }
-            std::vector<StructMemberRecord> members(record.Count());
-            for (auto& member : members) {
-                if (!source.ReadAt(at, member.bytes.data(), StructMemberRecord::Size)) {
-                    return false;
+    try {
+        SectionCursor cursor(source, position, TagCommRecordsSection);
+        // The records alone need count * 36 bytes: checked before anything is reserved.
+        cursor.Require(std::uint64_t(count) * TagCommRecord::Size,
+                       "the " + CountOf(count, "record", "records") + " the header counts");
+        records.reserve(records.size() + count);
+        for (std::uint32_t i = 0; i < count; ++i) {
+            TagCommRecord record;
+            cursor.Read(record.bytes.data(), TagCommRecord::Size, RecordLabel(i));
+            if (record.RecordSize() != TagCommRecord::Size) {
+                cursor.Require(std::uint64_t(record.Count()) * StructMemberRecord::Size,
+                               "the " + CountOf(record.Count(), "member record", "member records") + " of " + RecordLabel(i));
+                std::vector<StructMemberRecord> members(record.Count());
+                for (auto& member : members) {
+                    cursor.Read(member.bytes.data(), StructMemberRecord::Size, "a member record of " + RecordLabel(i));
                 }
-                at += StructMemberRecord::Size;
+                record.members = std::move(members);
             }
-            record.members = std::move(members);
+            records.push_back(std::move(record));
         }
-        records.push_back(std::move(record));
+    } catch (const SectionFormatError& error) {
+        return RefusedWith(problem, error);
     }
     return true;
 }
 
 bool ReadAddressStringTable(SectionSource& source, std::uint32_t position, std::uint8_t count,
-                            AddressStringTable& table)
+                            AddressStringTable& table, std::string* problem)
 {
     if (count == 0) {
         return true;
     }
     table.reserve(count);
-    std::uint8_t word[4];
-    if (!source.ReadAt(position, word, 4)) {
-        return false;
-    }
-    const std::uint32_t first = LoadU32(word);
-    if (!source.ReadAt(std::uint64_t(position) + 4u * count - 4u, word, 4)) {
-        return false;
-    }
-    const std::uint32_t last = LoadU32(word);
-    const std::uint64_t size = source.GetSize();
-    if (first > last || last >= size) {
-        return false;
-    }
-    if (first != last) {
-        std::vector<std::uint8_t> bytes(last - first);
-        if (!source.ReadAt(first, bytes.data(), bytes.size())) {
-            return false;
+    try {
+        SectionCursor positions(source, position, AddressStringsSection);
+        positions.Require(4u * count, "the " + CountOf(count, "string position", "string positions") + " the header counts");
+        const std::uint32_t first = positions.ReadU32("the first string position");
+        std::uint32_t last = first;
+        if (count > 1) {
+            positions.Skip(4u * (count - 2u), "the string positions");
+            last = positions.ReadU32("the last string position");
         }
-        std::string current;
-        for (const std::uint8_t byte : bytes) {
-            if (byte == 0) {
-                table.push_back(current);
-                current.clear();
-            } else {
-                current.push_back(static_cast<char>(byte));
+        if (first >= source.GetSize()) {
+            throw SectionFormatError(AddressStringsSection, "the first string position " + std::to_string(first) +
+                                                                 " lies past the end of the file (" +
+                                                                 std::to_string(source.GetSize()) + " bytes)");
+        }
+        if (first > last) {
+            throw SectionFormatError(AddressStringsSection, "the last string position " + std::to_string(last) +
+                                                                 " lies before the first " + std::to_string(first));
+        }
+        SectionCursor strings(source, first, AddressStringsSection);
+        if (first != last) {
+            strings.Require(last - first, "the strings");
+            std::vector<std::uint8_t> bytes(last - first);
+            strings.Read(bytes.data(), bytes.size(), "the strings");
+            std::string current;
+            for (const std::uint8_t byte : bytes) {
+                if (byte == 0) {
+                    table.push_back(current);
+                    current.clear();
+                } else {
+                    current.push_back(static_cast<char>(byte));
+                }
             }
         }
-    }
-    // The last string ends at its terminator; a file that ends first is refused.
-    std::string lastString;
-    for (std::uint64_t at = last;; ++at) {
-        std::uint8_t byte = 0;
-        if (at >= size || !source.ReadAt(at, &byte, 1)) {
-            return false;
+        // The last string ends at its terminator; a file that ends first is refused.
+        std::string lastString;
+        for (;;) {
+            const std::uint8_t byte = strings.ReadU8("the end of the last string");
+            if (byte == 0) {
+                break;
+            }
+            lastString.push_back(static_cast<char>(byte));
         }
-        if (byte == 0) {
-            break;
-        }
-        lastString.push_back(static_cast<char>(byte));
+        table.push_back(lastString);
+    } catch (const SectionFormatError& error) {
+        return RefusedWith(problem, error);
     }
-    table.push_back(lastString);
     return true;
 }

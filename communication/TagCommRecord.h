@@ -57,14 +57,19 @@ struct TagCommRecord {
     std::int32_t SymbolicIndex() const { return static_cast<std::int32_t>(LoadU32(&bytes[32])); }
 };
 
+inline constexpr const char* TagCommRecordsSection = "Tag communication records";
+inline constexpr const char* AddressStringsSection = "Address strings";
+
 // Reads `count` records at `position`. False when the section does not fit the file or a
-// member list runs past its end (the records read before stay in `records`).
+// member list runs past its end (the records read before stay in `records`); `problem` then
+// says in words what does not fit.
 bool ReadTagCommRecords(SectionSource& source, std::uint32_t count, std::uint32_t position,
-                        std::vector<TagCommRecord>& records);
+                        std::vector<TagCommRecord>& records, std::string* problem = nullptr);
 
 using AddressStringTable = std::vector<std::string>;
 
 // The address strings: `count` 32-bit positions at `position`, the zero-terminated strings
-// from the first position up to the end of the last. False on a read past the file.
+// from the first position up to the end of the last. False when a position or a string lies
+// outside the file, or the last position lies before the first; `problem` then says which.
 bool ReadAddressStringTable(SectionSource& source, std::uint32_t position, std::uint8_t count,
-                            AddressStringTable& table);
+                            AddressStringTable& table, std::string* problem = nullptr);

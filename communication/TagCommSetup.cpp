@@ -115,22 +115,33 @@ bool TagCommSetup::DeserializeTagComm()
         m_project.SetPeriodicAlarmPublish(publish ? 1 : 0);
     }
 
-    if (!DeserializeTags()) {
+    try {
+        if (!DeserializeTags()) {
+            return false;
+        }
+        FinishTagSetup();
+    } catch (const SectionFormatError& error) {
+        // A damaged section: the project read ends here with the section's own text.
+        SystemMessage::PostError(error.what(), SystemMessage::Action::None);
         return false;
     }
-    FinishTagSetup();
     m_starter = std::make_shared<KTN::DeSer::Tag::CommunicationsStarter>(*m_table, *m_containers, m_gateways.get());
     return true;
 }
 
 bool TagCommSetup::DeserializeTags()
 {
-    if (!ReadTagCommRecords(m_source, m_header.U32(272), m_header.U32(276), m_records)) {
-        SystemMessage::PostError("Wrong file structure (tag comm)", SystemMessage::Action::None);
+    std::string problem;
+    if (!ReadTagCommRecords(m_source, m_header.U32(272), m_header.U32(276), m_records, &problem)) {
+        SystemMessage::PostError("Wrong file structure (tag comm): " + problem, SystemMessage::Action::None);
         return false;
     }
     m_strings.clear();
-    ReadAddressStringTable(m_source, m_header.U32(448), m_header.U8(452), m_strings);
+    if (!ReadAddressStringTable(m_source, m_header.U32(448), m_header.U8(452), m_strings, &problem)) {
+        // Addresses would be made from whatever strings were read: refused instead.
+        SystemMessage::PostError(std::string(AddressStringsSection) + ": " + problem, SystemMessage::Action::None);
+        return false;
+    }
     m_gateways = std::make_unique<GatewayRelationTable>();
     GatewayPairReader::Read(m_source, m_header.U32(280), *m_gateways);
     BuildTagContainersAndRegister();
@@ -173,7 +184,9 @@ void TagCommSetup::BuildTagContainersAndRegister()
         TagValue* masterValue = TagRegistry::Instance().Find(master);
         TagValue* slaveValue = TagRegistry::Instance().Find(slave);
         if (!masterValue || !slaveValue) {
-            throw std::runtime_error("deser: gateway: cannot get master or slave value");
+            throw SectionFormatError(GatewayPairReader::SectionName,
+                                     "the pair of master " + std::to_string(master) + " and slave " +
+                                         std::to_string(slave) + ": deser: gateway: cannot get master or slave value");
         }
         links.LinkMasterToSlave(*masterValue, *slaveValue);
     }

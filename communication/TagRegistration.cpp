@@ -9,7 +9,6 @@
 #include "utility/SystemMessagePosters.h"
 #include "tags/TagValue.h"
 
-#include <stdexcept>
 
 namespace TA = lq::Core::TagAddress;
 
@@ -81,7 +80,7 @@ public:
     {
         for (int i = 0; i < count; ++i) {
             if (m_frames.size() <= 1) {
-                throw std::logic_error("VPJ file inconsistent: struct level");
+                throw KTN::DeSer::Tag::StructLevelInconsistent();
             }
             m_frames.pop_back();
         }
@@ -159,7 +158,7 @@ bool RegisterStructTag(TagRegistrationContext& context, const StructTagContainer
                 continue;
             }
             if (level > top + 1) {
-                throw std::logic_error("VPJ file inconsistent: struct level");
+                throw KTN::DeSer::Tag::StructLevelInconsistent();
             }
             if (level <= top) {
                 build.Pop(top - level + 1);
@@ -218,15 +217,33 @@ bool QualifiesAsClock(TagRegistrationContext& context, const Element& element, s
     return row.enabled && (row.wordCount == 0 || row.wordCount == expected);
 }
 
+// Runs the registration of one record; a damaged record ends the set-up with a text that names
+// it and keeps the text of the error ("CommIndex is invalid", "VPJ file inconsistent: ...").
+template <class Call>
+auto ForRecord(TagRegistrationContext& context, const TagCommRecord& record, std::uint32_t recordIndex, Call&& call)
+    -> decltype(call())
+{
+    const auto fail = [recordIndex](const std::string& text) {
+        return SectionFormatError(TagCommRecordsSection, "record " + std::to_string(recordIndex) + ": " + text);
+    };
+    try {
+        return call();
+    } catch (const KTN::DeSer::Tag::InvalidCommIndex& error) {
+        throw fail(std::string(error.what()) + " (it names the communication " + std::to_string(record.CommIndex()) +
+                   "; the project has " + std::to_string(context.table.GetHandleCount()) + ")");
+    } catch (const KTN::Utility::Exception& error) {
+        throw fail(error.what());
+    } catch (const KTN::DeSer::Tag::StructLevelInconsistent& error) {
+        throw fail(error.what());
+    }
+}
+
 } // namespace
 
 bool RegisterWithCommunication(TagRegistrationContext& context, lq::Core::Tag::Base& tag, std::uint8_t commIndex)
 {
-    if (commIndex == TagCommRecordNoCommunication) {
+    if (commIndex == TagCommRecordNoCommunication || commIndex >= context.created.size()) {
         throw KTN::DeSer::Tag::InvalidCommIndex();
-    }
-    if (commIndex >= context.created.size()) {
-        throw std::out_of_range("invalid vector<T> subscript");
     }
     if (!context.created[commIndex]) {
         return false;
@@ -255,7 +272,12 @@ std::shared_ptr<TA::Bag> BuildTagAddress(TagRegistrationContext& context, const 
         address.third = record.Third();
         address.fourth = record.Fourth();
         address.addressByte = record.AddressByte();
-        address.addressText = context.strings.at(record.AddressStringIndex());
+        if (record.AddressStringIndex() >= context.strings.size()) {
+            throw KTN::Utility::Exception("it names the address string " + std::to_string(record.AddressStringIndex()) +
+                                          ", which does not exist (the address string table has " +
+                                          std::to_string(context.strings.size()) + ")");
+        }
+        address.addressText = context.strings[record.AddressStringIndex()];
         address.addressName = context.table.GetName(record.AddressNameId());
         return creator->ConvertAddress(address);
     }
@@ -296,7 +318,8 @@ void RegisterSpecialTags(TagRegistrationContext& context, RuntimeTagContainers& 
 {
     for (auto it = containers.simple.begin(); it != containers.simple.end();) {
         if (QualifiesAsClock(context, it->second, it->first->Count())) {
-            RegisterDateTimeSpecialTag(context, *it->first);
+            ForRecord(context, *it->first, it->second.entry.GetCommRecordIndex(),
+                      [&] { RegisterDateTimeSpecialTag(context, *it->first); });
             it = containers.simple.erase(it);
         } else {
             ++it;
@@ -305,7 +328,8 @@ void RegisterSpecialTags(TagRegistrationContext& context, RuntimeTagContainers& 
     for (auto it = containers.arrays.begin(); it != containers.arrays.end();) {
         if (!it->second.elements.empty() &&
             QualifiesAsClock(context, it->second.elements.front(), it->first->Count())) {
-            RegisterDateTimeSpecialTag(context, *it->first);
+            ForRecord(context, *it->first, static_cast<std::uint32_t>(it->second.recordIndex),
+                      [&] { RegisterDateTimeSpecialTag(context, *it->first); });
             it = containers.arrays.erase(it);
         } else {
             ++it;
@@ -328,21 +352,28 @@ void RegisterAllTags(TagRegistrationContext& context, RuntimeTagContainers& cont
                                      " are registered, because the communications were not created",
                                  SystemMessage::Action::None);
     }
-    for (auto& [record, element] : containers.simple) {
-        if (RegisterSimpleTag(context, element)) {
+    // Named references rather than structured bindings: the lambdas below capture them.
+    for (auto& simple : containers.simple) {
+        TagElementRecord& element = simple.second;
+        if (ForRecord(context, *simple.first, element.entry.GetCommRecordIndex(),
+                      [&] { return RegisterSimpleTag(context, element); })) {
             element.flags |= ElementFlag::Registered;
         }
     }
-    for (auto& [record, container] : containers.arrays) {
-        if (RegisterArrayTag(context, container)) {
+    for (auto& array : containers.arrays) {
+        ArrayTagContainer& container = array.second;
+        const auto index = static_cast<std::uint32_t>(container.recordIndex);
+        if (ForRecord(context, *array.first, index, [&] { return RegisterArrayTag(context, container); })) {
             container.flags |= 1;
             for (auto& element : container.elements) {
                 element.flags |= ElementFlag::Registered;
             }
         }
     }
-    for (auto& [record, container] : containers.structs) {
-        if (RegisterStructTag(context, container)) {
+    for (auto& structure : containers.structs) {
+        StructTagContainer& container = structure.second;
+        const auto index = static_cast<std::uint32_t>(container.recordIndex);
+        if (ForRecord(context, *structure.first, index, [&] { return RegisterStructTag(context, container); })) {
             container.flags |= 1;
             for (auto& element : container.elements) {
                 element.flags |= ElementFlag::Registered;

@@ -31,25 +31,11 @@ public:
         m_setup = std::make_unique<TagCommSetup>(m_source, *m_project, root, header, *vrn);
     }
 
-    ~TagCommSetupVRN() override
-    {
-        // A reader that does not call StartCommunications still gets running communications.
-        if (m_read && !m_started) {
-            StartCommunications();
-        }
-    }
+    bool DeserializeTagComm() override { return m_setup->DeserializeTagComm(); }
 
-    bool DeserializeTagComm() override
-    {
-        m_read = m_setup->DeserializeTagComm();
-        return m_read;
-    }
-
-    void StartCommunications() override
-    {
-        m_started = true;
-        m_setup->StartCommunications();
-    }
+    // Only the project read that succeeded as a whole starts the communications: a set-up that
+    // goes without it leaves them created and idle until the tear-down.
+    void StartCommunications() override { m_setup->StartCommunications(); }
 
     std::shared_ptr<KTN::DeSer::Tag::Q2QServiceStarter> TakeQ2QServiceStarter() override
     {
@@ -62,8 +48,6 @@ private:
     std::shared_ptr<Tag::FactoryAbs> m_tagFactory;
     std::unique_ptr<Tag::FactoryVRN> m_ownFactory;
     std::unique_ptr<TagCommSetup> m_setup;
-    bool m_read = false;
-    bool m_started = false;
 };
 
 } // namespace

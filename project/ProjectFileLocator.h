@@ -1,7 +1,8 @@
 #pragma once
 // Finds the one project file in "appl/" of the project folder (its name ends in "@", the
 // visualisation name and ".vpj" or ".VPJ"), opens it, checks its file header and reads the
-// 656-byte project header. The open stream stays with the locator until start-up is done with it.
+// 656-byte project header (a file too short for it is reported as a system message). The open
+// stream stays with the locator until start-up is done with it.
 
 #include "utility/SystemMessagePosters.h"
 #include "shell/ProjectSectionHeader.h"
@@ -74,7 +75,16 @@ public:
         if (!IsHeaderValid(m_path)) {
             return false;
         }
-        return m_stream.ReadAt(m_header.Data(), ProjectSectionHeader::kSize, 0);
+        if (!m_stream.ReadAt(m_header.Data(), ProjectSectionHeader::kSize, 0)) {
+            // The file header matched a file shorter than the project header: nothing to read.
+            SystemMessage::PostError("Project header: the file ends before the project header (" +
+                                         std::to_string(ProjectSectionHeader::kSize) +
+                                         " bytes needed at position 0; the file has " +
+                                         std::to_string(m_stream.Size()) + " bytes)",
+                                     SystemMessage::Action::None);
+            return false;
+        }
+        return true;
     }
 
     const std::string& Path() const { return m_path; }

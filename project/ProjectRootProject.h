@@ -3,10 +3,10 @@
 // project file as its section readers see it (SectionSource).
 
 #include "communication/ProjectAbs.h"
+#include "shell/ProjectSectionHeader.h"
 #include "tags/SectionSource.h"
 
 class ProjectRoot;
-class ProjectSectionHeader;
 class ProjectStream;
 
 class ProjectRootProject final : public ProjectAbs {
@@ -39,7 +39,9 @@ public:
 
 private:
     ProjectRoot& m_root;
-    const ProjectSectionHeader& m_header;
+    // A copy: the project file's locator, which holds the header as read, goes at the end of
+    // start-up, while this view lives on with the tag module.
+    ProjectSectionHeader m_header;
 };
 
 class ProjectStreamSource final : public SectionSource {

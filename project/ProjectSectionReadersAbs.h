@@ -2,8 +2,10 @@
 // The section readers of the project file that belong to the project model and its neighbours
 // (screen names, keyboards, formats, help, selection tables, users, ...), as the project read of
 // the application shell calls them in its fixed order. Each returns false on a failed read,
-// which ends the project read. Until the subsystems install their readers, the do-nothing
-// variant reads nothing and succeeds.
+// which ends the project read with exit code 2; before it does, it posts a system message that
+// names its section and what is wrong ("Screen name table: ..."), since the shell cannot tell
+// the operator more than that the read failed. Until the subsystems install their readers, the
+// do-nothing variant reads nothing and succeeds.
 
 #include <cstdint>
 

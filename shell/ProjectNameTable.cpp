@@ -45,15 +45,28 @@ void ProjectNameTable::Insert(uint32_t id, const std::string& text)
     m_texts.emplace(id, text);
 }
 
-bool ReadRecordArray(ProjectNameTable& table, ProjectStream& stream, uint32_t position, uint32_t count)
+bool ReadRecordArray(ProjectNameTable& table, ProjectStream& stream, uint32_t position, uint32_t count,
+                     std::string* problem)
 {
     constexpr uint32_t kEntrySize = 12;
-    if (count == 0 || !stream.Contains(position, count, kEntrySize)) {
+    const auto refuse = [&](const std::string& text) {
+        if (problem) {
+            *problem = text;
+        }
+        return false;
+    };
+    if (count == 0) {
         return true;
+    }
+    if (!stream.Contains(position, count, kEntrySize)) {
+        return refuse("the file ends before the " + std::to_string(count) + (count == 1 ? " entry" : " entries") +
+                      " the header counts (" +
+                      std::to_string(uint64_t(count) * kEntrySize) + " bytes needed at position " +
+                      std::to_string(position) + "; the file has " + std::to_string(stream.Size()) + " bytes)");
     }
     std::vector<uint8_t> entries(static_cast<std::size_t>(count) * kEntrySize);
     if (!stream.ReadAt(entries.data(), static_cast<uint32_t>(entries.size()), position)) {
-        return true;
+        return refuse("its entries cannot be read at position " + std::to_string(position));
     }
     for (uint32_t i = 0; i < count; ++i) {
         const uint8_t* entry = entries.data() + static_cast<std::size_t>(i) * kEntrySize;
@@ -65,7 +78,9 @@ bool ReadRecordArray(ProjectNameTable& table, ProjectStream& stream, uint32_t po
         std::string text(textLength, '\0');
         if (textLength != 0 && (!stream.Contains(textPosition, textLength, 1) ||
                                 !stream.ReadAt(text.data(), textLength, textPosition))) {
-            continue;
+            return refuse("the text of entry " + std::to_string(i) + " (" + std::to_string(textLength) +
+                          " bytes at position " + std::to_string(textPosition) + ") lies outside the file (" +
+                          std::to_string(stream.Size()) + " bytes)");
         }
         table.Insert(id, text);
     }

@@ -27,6 +27,8 @@ private:
     std::unordered_map<uint32_t, std::string> m_texts;
 };
 
-// Reads `count` entries at `position` into the table. Always true: entries that cannot be read
-// leave the table as it was, and an entry whose text lies outside the file is skipped.
-bool ReadRecordArray(ProjectNameTable& table, ProjectStream& stream, uint32_t position, uint32_t count);
+// Reads `count` entries at `position` into the table. False when the entries, or the text of
+// one of them, lie outside the file: a damaged table is refused rather than read as missing
+// names. `problem` then says what does not fit; the entries before it stay in the table.
+bool ReadRecordArray(ProjectNameTable& table, ProjectStream& stream, uint32_t position, uint32_t count,
+                     std::string* problem = nullptr);

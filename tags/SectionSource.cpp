@@ -2,6 +2,15 @@
 
 #include <cstring>
 
+namespace {
+
+std::string Bytes(std::uint64_t count)
+{
+    return std::to_string(count) + (count == 1 ? " byte" : " bytes");
+}
+
+} // namespace
+
 bool MemorySectionSource::ReadAt(std::uint64_t position, void* destination, std::size_t count)
 {
     if (position > m_bytes.size() || count > m_bytes.size() - position) {
@@ -41,10 +50,15 @@ std::uint64_t SectionCursor::Remaining() const
 
 void SectionCursor::Require(std::uint64_t count, const std::string& what) const
 {
+    const std::uint64_t size = m_source.GetSize();
+    if (m_position > size) {
+        throw SectionFormatError(m_name, "its position " + std::to_string(m_position) +
+                                             " lies past the end of the file (" + Bytes(size) + ")");
+    }
     if (count > Remaining()) {
-        throw SectionFormatError(m_name + " is truncated: " + what + " needs " + std::to_string(count) +
-                                 " bytes at position " + std::to_string(m_position) + " but the file has " +
-                                 std::to_string(m_source.GetSize()) + " bytes");
+        throw SectionFormatError(m_name, "the file ends before " + what + " (" + Bytes(count) +
+                                             " needed at position " + std::to_string(m_position) + "; the file has " +
+                                             Bytes(size) + ")");
     }
 }
 
@@ -52,7 +66,7 @@ void SectionCursor::Read(void* destination, std::size_t count, const std::string
 {
     Require(count, what);
     if (!m_source.ReadAt(m_position, destination, count)) {
-        throw SectionFormatError(m_name + ": reading " + what + " at position " + std::to_string(m_position) + " failed");
+        throw SectionFormatError(m_name, what + " cannot be read at position " + std::to_string(m_position));
     }
     m_position += count;
 }

@@ -1,7 +1,8 @@
 #pragma once
 // Random access to the bytes of the project file for the section readers, and a cursor that
 // reads little-endian fields and refuses to read past the end. Every read is checked: a section
-// that ends early fails with a message that names the section, the position and the file size.
+// that ends early fails with a SectionFormatError that names the section and the part of it
+// that does not fit.
 
 #include <cstdint>
 #include <fstream>
@@ -39,10 +40,21 @@ private:
     std::uint64_t m_size = 0;
 };
 
-// A section that cannot be read as it stands (truncated, inconsistent counts or positions).
+// A section of the project file that cannot be read as it stands (cut short, a count or a
+// position that does not fit the file, a value outside its range). Its text names the section
+// and says what is wrong: "<section>: <problem>"; it is what the operator is shown.
 class SectionFormatError : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    SectionFormatError(const std::string& section, const std::string& problem)
+        : std::runtime_error(section + ": " + problem), m_section(section), m_problem(problem)
+    {
+    }
+    const std::string& Section() const { return m_section; }
+    const std::string& Problem() const { return m_problem; }
+
+private:
+    std::string m_section;
+    std::string m_problem;
 };
 
 class SectionCursor {
@@ -52,7 +64,8 @@ public:
     {
     }
 
-    // SectionFormatError unless count more bytes lie between the position and the end.
+    // SectionFormatError unless count more bytes lie between the position and the end; `what`
+    // names those bytes ("3 definitions", "the limits of definition 2").
     void Require(std::uint64_t count, const std::string& what) const;
     void Read(void* destination, std::size_t count, const std::string& what);
     std::uint8_t ReadU8(const std::string& what);
@@ -70,6 +83,12 @@ private:
     std::uint64_t m_position;
     std::string m_name;
 };
+
+// "1 record", "3 records": a count with its noun, for the texts of the section readers.
+inline std::string CountOf(std::uint64_t count, const char* singular, const char* plural)
+{
+    return std::to_string(count) + " " + (count == 1 ? singular : plural);
+}
 
 // Little-endian fields of a byte record.
 inline std::uint16_t LoadU16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }

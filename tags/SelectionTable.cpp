@@ -41,8 +41,9 @@ bool SelectionTable::DependsOn(const DataModel::DataAbs* changed) const
 
 void SelectionTableSet::Read(SectionSource& source, std::uint32_t position, std::uint32_t count)
 {
-    SectionCursor cursor(source, position, "Selection table section");
-    cursor.Require(static_cast<std::uint64_t>(count) * TableHeaderSize, std::to_string(count) + " tables");
+    SectionCursor cursor(source, position, "Selection tables");
+    cursor.Require(static_cast<std::uint64_t>(count) * TableHeaderSize,
+                   "the " + CountOf(count, "table", "tables") + " the header counts");
     std::vector<SelectionTable> tables;
     tables.reserve(count);
     TagRegistry& registry = TagRegistry::Instance();

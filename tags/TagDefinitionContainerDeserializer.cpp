@@ -5,6 +5,7 @@
 #include "tags/NumericValue.h"
 #include "tags/StringTagValue.h"
 #include "tags/TagRegistry.h"
+#include "utility/Exceptions.h"
 
 #include <bit>
 #include <cstdio>
@@ -13,7 +14,7 @@
 
 namespace {
 
-const char* const SectionName = "Tag definition container";
+const char* const SectionName = "Tag definitions";
 
 std::string Hex(std::uint8_t byte)
 {
@@ -24,20 +25,24 @@ std::string Hex(std::uint8_t byte)
 
 std::string DefinitionLabel(std::uint32_t index) { return "definition " + std::to_string(index); }
 
+[[noreturn]] void ThrowUnknownType(std::uint32_t i, std::uint8_t type)
+{
+    throw SectionFormatError(SectionName, DefinitionLabel(i) + " has the unknown type " + Hex(type));
+}
+
 // Checks the container's structure against the file before anything is made: every record and
 // its extra data lie within the file and every type byte is valid.
 void ValidateContainer(const TagDefinitionReadContext& context)
 {
     SectionCursor cursor(context.source, context.position, SectionName);
     cursor.Require(static_cast<std::uint64_t>(context.count) * TagDefinitionContainerDeserializer::RecordSize,
-                   std::to_string(context.count) + " definitions");
+                   "the " + CountOf(context.count, "definition", "definitions") + " the header counts");
     std::uint8_t record[TagDefinitionContainerDeserializer::RecordSize];
     for (std::uint32_t i = 0; i < context.count; ++i) {
         cursor.Read(record, sizeof record, DefinitionLabel(i));
         const int extra = TagDefinitionType::ExtraDataSize(record[4]);
         if (extra < 0) {
-            throw SectionFormatError(std::string(SectionName) + ": " + DefinitionLabel(i) + " has the invalid type " +
-                                     Hex(record[4]));
+            ThrowUnknownType(i, record[4]);
         }
         cursor.Skip(static_cast<std::size_t>(extra), "the data of " + DefinitionLabel(i));
     }
@@ -109,7 +114,7 @@ public:
         case LocalDouble: return Local(std::make_unique<NumericValue<double>>(0.0));
         default:
             // The structure was validated before; a type byte outside the table cannot get here.
-            throw SectionFormatError(std::string(SectionName) + ": " + DefinitionLabel(i) + " has the invalid type " + Hex(type));
+            ThrowUnknownType(i, type);
         }
     }
 
@@ -194,8 +199,8 @@ private:
         default: value = m_context.systemValues.CreateFunctionValue(id); break;
         }
         if (!value) {
-            throw std::runtime_error(std::string(SectionName) + ": no system value for id " + std::to_string(id) + " in " +
-                                     DefinitionLabel(i));
+            throw SectionFormatError(SectionName, DefinitionLabel(i) + " names the system value " + std::to_string(id) +
+                                                      ", which the runtime does not have");
         }
         m_context.root.RegisterSystemValue(id, value.get());
         if (type != TagDefinitionType::SystemText && id >= 240 && id <= 242) {
@@ -253,7 +258,20 @@ void TagDefinitionContainerDeserializer::DeserializeAll(TagDefinitionReadContext
         context.root.NoteFirstTagOfType(type, i);
         context.root.CountTagType(type);
 
-        std::unique_ptr<TagValue> value = reader.Create(i, type, entry.systemFunction);
+        std::unique_ptr<TagValue> value;
+        try {
+            value = reader.Create(i, type, entry.systemFunction);
+        } catch (const SectionFormatError&) {
+            throw;
+        } catch (const ShutDownError&) {
+            throw;
+        } catch (const std::runtime_error& error) {
+            // A bad string or duration record: the runtime's own texts, shown with the definition.
+            throw SectionFormatError(SectionName, DefinitionLabel(i) + ": " + error.what());
+        } catch (const std::logic_error& error) {
+            // An unknown system value function, refused by the system value factory.
+            throw SectionFormatError(SectionName, DefinitionLabel(i) + ": " + error.what());
+        }
         TagValue* raw = value.get();
         registry.SetValue(i, TagRegistry::ValueWord::Owned(std::move(value)));
         raw->SetAttributes(LoadU16(entry.definition.data() + 6), LoadU32(entry.definition.data() + 16),
@@ -264,5 +282,10 @@ void TagDefinitionContainerDeserializer::DeserializeAll(TagDefinitionReadContext
         entry.data = raw->GetData();
         entries.push_back(entry);
     }
-    ApplyLimits(context.pendingLimits);
+    try {
+        ApplyLimits(context.pendingLimits);
+    } catch (const CannotFindBucket& error) {
+        context.pendingLimits.clear();
+        throw SectionFormatError(SectionName, std::string("a limit names a tag that does not exist (") + error.what() + ")");
+    }
 }

@@ -4,9 +4,10 @@
 // definitions have been read.
 //
 // Every read is checked and the container's size is checked against the file before anything
-// is created. A truncated or inconsistent container, an unknown type byte, encoding 15 or a
-// non-zero duration word fails with a std::runtime_error that ends the project reading; values
-// created before stay in the registry.
+// is created. A truncated or inconsistent container, an unknown type byte, encoding 15, a
+// non-zero duration word, an unknown system value or a limit naming a tag that does not exist
+// fails with a SectionFormatError ("Tag definitions: definition 3 ...") that ends the project
+// reading; values created before stay in the registry, where the tear-down finds them.
 
 #include "tags/TagDefinitionEntry.h"
 #include "tags/TagDefinitionReadContext.h"

@@ -10,9 +10,11 @@
 #include "shell/ProjectStream.h"
 #include "tests/fixtures/TempDir.h"
 #include "tools/projectwriter/ProjectFolder.h"
+#include "utility/SystemMessageDispatcher.h"
 #include "utility/MessageBox.h"
 
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include <gtest/gtest.h>
@@ -33,10 +35,15 @@ protected:
     ProjectDeserializerTest() { Os::DeviceConfig::Instance().SetDeviceRoot(std::filesystem::path()); }
     ~ProjectDeserializerTest() override { Os::DeviceConfig::Instance().SetDeviceRoot(std::nullopt); }
 
-    // Writes the project, opens it and makes a root for it.
-    void Open()
+    // Writes the project (its file replaced by `damaged` when given), opens it and makes a root
+    // for it.
+    void Open(const std::vector<uint8_t>* damaged = nullptr)
     {
         project.Write(dir.Path());
+        if (damaged) {
+            ProjectWriter::WriteFileBytes(project.ProjectFilePath(dir.Path()), *damaged);
+        }
+        stream.Close();
         ASSERT_TRUE(stream.Open(project.ProjectFilePath(dir.Path()).string()));
         ASSERT_TRUE(stream.ReadAt(header.Data(), ProjectSectionHeader::kSize, 0));
         factory = Factory::VRN::Create(0);
@@ -164,13 +171,79 @@ TEST_F(ProjectDeserializerTest, SystemMessageSettingsAndNameTables)
     EXPECT_EQ(root->GetNameTableB().Find(1), "intro.avi");
 }
 
-TEST_F(ProjectDeserializerTest, NameTableEntriesOutsideTheFileAreSkipped)
+TEST_F(ProjectDeserializerTest, NameTablesOutsideTheFileAreRefused)
 {
     Open();
     ProjectNameTable table;
+    std::string problem;
     // Twelve-byte entries of the tag name table, read from a position past the end.
-    EXPECT_TRUE(ReadRecordArray(table, stream, static_cast<uint32_t>(stream.Size()), 3));
+    EXPECT_FALSE(ReadRecordArray(table, stream, static_cast<uint32_t>(stream.Size()), 3, &problem));
+    EXPECT_EQ(problem, "the file ends before the 3 entries the header counts (36 bytes needed at position " +
+                           std::to_string(stream.Size()) + "; the file has " + std::to_string(stream.Size()) + " bytes)");
     EXPECT_EQ(table.Size(), 0u);
     EXPECT_TRUE(ReadRecordArray(table, stream, header.U32(292), header.U32(296)));
     EXPECT_EQ(table.Find(ProjectWriter::ProjectFolder::kDataDirectoryTextId), "data");
+}
+
+TEST_F(ProjectDeserializerTest, ADamagedSectionFailsTheReadWithAMessageThatNamesIt)
+{
+    struct Case {
+        const char* name;
+        std::function<void(std::vector<uint8_t>&)> damage;
+        std::string text;
+    };
+    const auto put32 = [](std::vector<uint8_t>& bytes, std::size_t offset, uint32_t value) {
+        for (std::size_t i = 0; i < 4; ++i) {
+            bytes[offset + i] = static_cast<uint8_t>(value >> (8 * i));
+        }
+    };
+    const auto at32 = [](const std::vector<uint8_t>& bytes, std::size_t offset) {
+        return uint32_t(bytes[offset]) | uint32_t(bytes[offset + 1]) << 8 | uint32_t(bytes[offset + 2]) << 16 |
+            uint32_t(bytes[offset + 3]) << 24;
+    };
+    const Case cases[] = {
+        {"tag name table past the end",
+         [&](auto& b) {
+             put32(b, 292, 0x00FFFFFF);
+             put32(b, 296, 2);
+         },
+         "Tag name table: the file ends before the 2 entries the header counts (24 bytes needed at position 16777215; "
+         "the file has ..."},
+        {"a tag name's text past the end", [&](auto& b) { put32(b, at32(b, 292) + 4, 0x7FFFFFF0); },
+         "Tag name table: the text of entry 0 (4 bytes at position 2147483632) lies outside the file (..."},
+        {"project name past the end", [&](auto& b) { put32(b, 232, 0x7FFFFFF0); },
+         "Project name: its 9 bytes at position 2147483632 lie outside the file (..."},
+        {"system-message settings cut short",
+         [&](auto& b) {
+             b.resize(at32(b, 352) + 100);
+             put32(b, 8, static_cast<uint32_t>(b.size()));
+         },
+         "System-message settings: the file ends before the 68 message records the header counts (548 bytes needed "
+         "at position ..."},
+        {"an image name table with a huge count", [&](auto& b) { b[478] = 0xFF; b[479] = 0xFF; },
+         "Image name table: the file ends before the 65535 entries the header counts (786420 bytes needed at "
+         "position ..."},
+    };
+    class Recorder : public SystemMessage::Observer {
+    public:
+        void OnMessage(uint32_t, const std::string& text, SystemMessage::Level, SystemMessage::Action) override
+        {
+            texts.push_back(text);
+        }
+        std::vector<std::string> texts;
+    };
+    project.ImageNames().Set(2, "pump.png");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> bytes = project.BuildProjectFile();
+        c.damage(bytes);
+        Open(&bytes);
+        auto recorder = std::make_shared<Recorder>();
+        SystemMessage::Dispatcher::AddObserver(recorder);
+        EXPECT_FALSE(reader->Deserialize(project.ProjectFilePath(dir.Path()).string()));
+        SystemMessage::Dispatcher::RemoveAllObservers();
+        ASSERT_EQ(recorder->texts.size(), 1u) << ::testing::PrintToString(recorder->texts);
+        const std::string expected = c.text.substr(0, c.text.size() - (c.text.ends_with("...") ? 3 : 0));
+        EXPECT_EQ(recorder->texts.front().rfind(expected, 0), 0u) << recorder->texts.front();
+    }
 }

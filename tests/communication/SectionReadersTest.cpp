@@ -50,14 +50,21 @@ TEST(SectionReaders, TagCommRecordsAreCheckedAgainstTheFile)
     EXPECT_EQ(0u, read[2].MemberCount());
 
     read.clear();
-    EXPECT_FALSE(ReadTagCommRecords(source, 4, 8, read)) << "one record more than the file holds";
+    std::string problem;
+    EXPECT_FALSE(ReadTagCommRecords(source, 4, 8, read, &problem)) << "one record more than the file holds";
+    EXPECT_EQ("the file ends before the 4 records the header counts (144 bytes needed at position 8; the file has "
+              "140 bytes)",
+              problem);
     EXPECT_TRUE(read.empty()) << "refused before anything was read";
     read.clear();
     EXPECT_FALSE(ReadTagCommRecords(source, 0x40000000, 8, read)) << "a huge count is refused, not reserved";
     bytes.resize(bytes.size() - 1 - 36 - 12);
     MemorySectionSource cut(bytes);
     read.clear();
-    EXPECT_FALSE(ReadTagCommRecords(cut, 2, 8, read)) << "the member list runs past the end";
+    EXPECT_FALSE(ReadTagCommRecords(cut, 2, 8, read, &problem)) << "the member list runs past the end";
+    EXPECT_EQ("the file ends before the 2 member records of record 1 (24 bytes needed at position 80; the file has "
+              "91 bytes)",
+              problem);
 }
 
 TEST(SectionReaders, AddressStrings)
@@ -72,11 +79,24 @@ TEST(SectionReaders, AddressStrings)
     ASSERT_TRUE(ReadAddressStringTable(source, 16, 3, table));
     EXPECT_EQ((AddressStringTable{"A", "BC", "D"}), table);
 
+    const auto problemOf = [](std::vector<std::uint8_t> file, std::uint8_t count) {
+        MemorySectionSource damaged(std::move(file));
+        AddressStringTable partial;
+        std::string problem;
+        EXPECT_FALSE(ReadAddressStringTable(damaged, 16, count, partial, &problem));
+        return problem;
+    };
     auto cut = bytes;
     cut.pop_back(); // the last terminator is missing
-    MemorySectionSource truncated(cut);
-    AddressStringTable partial;
-    EXPECT_FALSE(ReadAddressStringTable(truncated, 16, 3, partial));
+    EXPECT_EQ("the file ends before the end of the last string (1 byte needed at position " +
+                  std::to_string(cut.size()) + "; the file has " + std::to_string(cut.size()) + " bytes)",
+              problemOf(cut, 3));
+    auto reversed = bytes;
+    std::swap_ranges(reversed.begin() + 16, reversed.begin() + 20, reversed.begin() + 24); // first and last swapped
+    EXPECT_EQ(0u, problemOf(reversed, 3).rfind("the last string position", 0)) << problemOf(reversed, 3);
+    auto far = bytes;
+    far[27] = 0x7F; // the last position far past the end
+    EXPECT_EQ(0u, problemOf(far, 3).rfind("the file ends before the strings", 0)) << problemOf(far, 3);
 }
 
 TEST(SectionReaders, GatewayRoles)
@@ -108,11 +128,25 @@ TEST(SectionReaders, GatewayRoles)
     EXPECT_EQ("Gateway is invalid: tag id is listed as master and slave", error(10));
     EXPECT_THROW(table.Add(0xFFFFFFFF, 1), KTN::DeSer::Tag::InvalidTagID);
 
-    std::vector<std::uint8_t> huge = {0xFF, 0xFF, 0xFF, 0x1F};
-    MemorySectionSource source(huge);
+    const auto readError = [](std::vector<std::uint8_t> bytes, std::uint64_t position, GatewayRelationTable& into) {
+        MemorySectionSource source(std::move(bytes));
+        try {
+            GatewayPairReader::Read(source, position, into);
+        } catch (const SectionFormatError& e) {
+            return std::string(e.what());
+        }
+        return std::string("no error");
+    };
     GatewayRelationTable fresh;
-    EXPECT_THROW(GatewayPairReader::Read(source, 0, fresh), SectionFormatError);
-    EXPECT_EQ(0u, fresh.Size());
+    EXPECT_EQ("Gateway pair list: the file ends before the 536870911 pairs its count announces (4294967288 bytes "
+              "needed at position 4; the file has 4 bytes)",
+              readError({0xFF, 0xFF, 0xFF, 0x1F}, 0, fresh));
+    EXPECT_EQ(0u, fresh.Size()) << "refused before anything was added";
+    EXPECT_EQ("Gateway pair list: its position 9 lies past the end of the file (4 bytes)",
+              readError({0, 0, 0, 0}, 9, fresh));
+    EXPECT_EQ("Gateway pair list: pair 1: TagID is invalid",
+              readError({2, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF}, 0, fresh));
+    EXPECT_EQ(1u, fresh.Size()) << "the pair before it stays";
 }
 
 TEST(SectionReaders, ConfigurationNumbers)
@@ -282,10 +316,20 @@ TEST(SectionReaders, ContainersSortAndFillStructs)
     EXPECT_EQ(0xFFFFFFFFu, record.elements[2].entry.tagId);
     EXPECT_EQ(ElementFlag::AtCreation, record.elements[1].flags);
 
-    entries.clear();
-    entry(7, 0);
-    RuntimeTagContainers out;
-    EXPECT_THROW(BuildRuntimeTagContainers(entries, records, {}, out), std::out_of_range);
+    const auto errorOf = [&](std::uint32_t record, std::uint32_t element) {
+        entries.clear();
+        entry(record, element);
+        RuntimeTagContainers out;
+        try {
+            BuildRuntimeTagContainers(entries, records, {}, out);
+        } catch (const SectionFormatError& error) {
+            return std::string(error.what());
+        }
+        return std::string("no error");
+    };
+    EXPECT_EQ("Tag definitions: definition 0 names the tag communication record 7, but there are 3", errorOf(7, 0));
+    EXPECT_EQ("Tag definitions: definition 0 names the member 4 of the tag communication record 2, which has 4 members",
+              errorOf(2, 4));
 }
 
 } // namespace

@@ -1,10 +1,12 @@
 // The set-up on generated projects with simulated PLCs: the exact system messages for refused
-// communications and tags, invalid gateways and bad struct nesting; registration, subscription
-// batches and the teardown order as the simulator records them.
+// communications and tags and for damaged sections (invalid gateways, bad struct nesting, indices
+// and counts that do not fit); registration, subscription batches and the teardown order as the
+// simulator records them.
 
 #include "CommTestSupport.h"
 
 #include <algorithm>
+#include <fstream>
 
 using namespace CommTest;
 using ProjectWriter::CommFlag::ReadWrite;
@@ -105,39 +107,125 @@ TEST_F(TagCommSetupTest, ARefusedCommunicationKeepsItsIndexAndItsConnectionEntry
     EXPECT_EQ(321, Tag(tag)->AsInt32());
 }
 
-TEST_F(TagCommSetupTest, InvalidGatewaysAndStructNestingEndTheSetUp)
+void PutU32(std::vector<std::uint8_t>& bytes, std::size_t offset, std::uint32_t value)
 {
-    {
-        ProjectBuilder builder;
-        builder.communications = 2;
-        builder.commIni.Sim(0, "A").Sim(1, "B");
-        const auto a = builder.Numeric<std::int16_t>(builder.records->AddSimple(0, At(0)));
-        const auto b = builder.Numeric<std::int16_t>(builder.records->AddSimple(0, At(2)));
-        const auto slave = builder.Numeric<std::int16_t>(builder.records->AddSimple(1, At(0)));
-        builder.pairs->Add(a, slave);
-        builder.pairs->Add(b, slave);
-        try {
-            RunSetup(builder);
-            FAIL() << "a slave with two masters";
-        } catch (const std::exception& error) {
-            EXPECT_STREQ("Gateway is invalid: slave tag has multiple masters", error.what());
-        }
+    for (int i = 0; i < 4; ++i) {
+        bytes[offset + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(value >> (8 * i));
     }
-    TearDown();
-    SetUp();
-    {
+}
+
+TEST_F(TagCommSetupTest, DamagedSectionsEndTheSetUpWithAMessageThatNamesThem)
+{
+    struct Case {
+        std::string name;
+        std::function<void(ProjectBuilder&)> prepare;
+        std::function<void(std::vector<std::uint8_t>&)> damage;
+        std::string text; // the one message, or its beginning when it ends in "..."
+    };
+    const auto none = [](std::vector<std::uint8_t>&) {};
+    const auto oneTag = [](ProjectBuilder& b) { b.Numeric<std::int16_t>(b.records->AddSimple(0, At(0))); };
+    const std::vector<Case> cases = {
+        {"a slave with two masters",
+         [](ProjectBuilder& b) {
+             b.communications = 2;
+             b.commIni.Sim(1, "B");
+             const auto a = b.Numeric<std::int16_t>(b.records->AddSimple(0, At(0)));
+             const auto c = b.Numeric<std::int16_t>(b.records->AddSimple(0, At(2)));
+             const auto slave = b.Numeric<std::int16_t>(b.records->AddSimple(1, At(0)));
+             b.pairs->Add(a, slave);
+             b.pairs->Add(c, slave);
+         },
+         none, "Gateway pair list: tag 2: Gateway is invalid: slave tag has multiple masters"},
+        {"a slave whose master belongs to no communication",
+         [](ProjectBuilder& b) {
+             b.definitions.AddNumeric(ProjectWriter::NumericDefinition<std::int16_t>{});
+             const auto slave = b.Numeric<std::int16_t>(b.records->AddSimple(0, At(0)));
+             b.pairs->Add(0, slave);
+         },
+         none, "Gateway pair list: tag 1: Failed to retrive CommIndex from TagId"},
+        {"a pair that names no tag",
+         [](ProjectBuilder& b) {
+             const auto master = b.Numeric<std::int16_t>(b.records->AddSimple(0, At(0)));
+             b.pairs->Add(master, 99);
+         },
+         none, "Gateway pair list: the pair of master 0 and slave 99: deser: gateway: cannot get master or slave value"},
+        {"struct levels 1, 1, 3",
+         [](ProjectBuilder& b) {
+             const auto record = b.records->AddStruct(0, At(0), {{1, 1}, {2, 1}, {3, 3}});
+             for (std::uint32_t member = 0; member < 3; ++member) {
+                 b.Numeric<std::int16_t>(record, member);
+             }
+         },
+         none, "Tag communication records: record 0: VPJ file inconsistent: struct level"},
+        {"a record on a communication the project does not have",
+         [](ProjectBuilder& b) { b.Numeric<std::int16_t>(b.records->AddSimple(3, At(0))); }, none,
+         "Tag communication records: record 0: CommIndex is invalid (it names the communication 3; the project has 1)"},
+        {"a record without a communication",
+         [](ProjectBuilder& b) { b.Numeric<std::int16_t>(b.records->AddSimple(255, At(0))); }, none,
+         "Tag communication records: record 0: CommIndex is invalid (it names the communication 255; the project has 1)"},
+        {"an address string past the table",
+         [](ProjectBuilder& b) {
+             NumericAddress address = At(0);
+             address.stringIndex = 5;
+             b.Numeric<std::int16_t>(b.records->AddSimple(0, address));
+         },
+         none,
+         "Tag communication records: record 0: it names the address string 5, which does not exist (the address "
+         "string table has 1)"},
+        {"a definition on a record that does not exist", [](ProjectBuilder& b) { b.Numeric<std::int16_t>(7); }, none,
+         "Tag definitions: definition 0 names the tag communication record 7, but there are 0"},
+        {"more tag communication records than the file holds", oneTag,
+         [](std::vector<std::uint8_t>& bytes) { PutU32(bytes, 272, 1000); },
+         "Wrong file structure (tag comm): the file ends before the 1000 records the header counts (36000 bytes "
+         "needed at position ..."},
+        {"an address string table past the end", oneTag,
+         [](std::vector<std::uint8_t>& bytes) { PutU32(bytes, 448, 0x7FFFFFFF); },
+         "Address strings: its position 2147483647 lies past the end of the file (..."},
+        {"a gateway pair count larger than the file", oneTag,
+         [](std::vector<std::uint8_t>& bytes) { PutU32(bytes, LoadU32(&bytes[280]), 0x33000000); },
+         "Gateway pair list: the file ends before the 855638016 pairs its count announces (6845104128 bytes needed at "
+         "position ..."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
         ProjectBuilder builder;
         builder.commIni.Sim(0, "A");
-        project.names = {{1, "a"}, {2, "b"}, {3, "c"}};
-        const auto record = builder.records->AddStruct(0, At(0), {{1, 1}, {2, 1}, {3, 3}});
-        for (std::uint32_t member = 0; member < 3; ++member) {
-            builder.Numeric<std::int16_t>(record, member);
+        c.prepare(builder);
+        std::ofstream(dir / "comm.ini") << builder.commIni.Text();
+        std::vector<std::uint8_t> file = builder.Build();
+        c.damage(file);
+        EXPECT_FALSE(RunSetupOn(file));
+        const std::vector<std::string> texts = messages->Texts();
+        ASSERT_EQ(1u, texts.size()) << ::testing::PrintToString(texts);
+        if (c.text.size() > 3 && c.text.compare(c.text.size() - 3, 3, "...") == 0) {
+            EXPECT_EQ(0u, texts.front().rfind(c.text.substr(0, c.text.size() - 3), 0)) << texts.front();
+        } else {
+            EXPECT_EQ(c.text, texts.front());
         }
-        try {
-            RunSetup(builder);
-            FAIL() << "levels 1, 1, 3";
-        } catch (const std::logic_error& error) {
-            EXPECT_STREQ("VPJ file inconsistent: struct level", error.what());
+        EXPECT_EQ(nullptr, setup->GetStarter()) << "nothing is left to start";
+    }
+}
+
+TEST_F(TagCommSetupTest, EverySystemValueADefinitionCanNameIsMadeOrRefusedInWords)
+{
+    // A damaged type or id byte can turn any definition into any system value.
+    for (const std::uint8_t type : {0x20, 0x21, 0x22, 0x23}) {
+        for (unsigned id = 0; id < 256; ++id) {
+            SCOPED_TRACE("type " + std::to_string(type) + ", id " + std::to_string(id));
+            TearDown();
+            SetUp();
+            ProjectBuilder builder;
+            builder.communications = 0;
+            builder.definitions.AddSystemValue(type, static_cast<std::uint8_t>(id));
+            if (RunSetup(builder)) {
+                EXPECT_NE(nullptr, Tag(0));
+                continue;
+            }
+            const std::vector<std::string> texts = messages->Texts();
+            ASSERT_EQ(1u, texts.size()) << ::testing::PrintToString(texts);
+            EXPECT_EQ(0u, texts.front().rfind("Tag definitions: definition 0: ", 0)) << texts.front();
         }
     }
 }

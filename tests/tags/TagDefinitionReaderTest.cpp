@@ -254,7 +254,7 @@ TEST_F(TagDefinitionReader, ALimitNamingAnIdOutsideEveryBucketFails)
     linked.useDefaults = false;
     linked.minimum = LimitSpec<std::uint16_t>::Tag(5000);
     writer.AddNumeric(linked);
-    EXPECT_EQ(ErrorOf(writer), "Cannot find bucket for tagID=5000");
+    EXPECT_EQ(ErrorOf(writer), "Tag definitions: a limit names a tag that does not exist (Cannot find bucket for tagID=5000)");
 }
 
 TEST_F(TagDefinitionReader, SystemValuesAreRegisteredAndMarked)
@@ -280,18 +280,18 @@ TEST_F(TagDefinitionReader, BadDefinitionsEndTheReadingWithTheirTexts)
     StringDefinition text;
     text.encoding = 15;
     encoding15.AddString(text);
-    EXPECT_EQ(ErrorOf(encoding15), "TagDefContainerDeserializer::DeserializeString() internal error!");
+    EXPECT_EQ(ErrorOf(encoding15), "Tag definitions: definition 1: TagDefContainerDeserializer::DeserializeString() internal error!");
     EXPECT_NE(TagRegistry::Instance().Find(0), nullptr); // values made before stay
 
     TagRegistry::DestroyInstance();
     TagDefinitionWriter duration;
     duration.AddRaw(0x0D, {0, 1, 0, 0});
-    EXPECT_EQ(ErrorOf(duration), "TagDefinitionContainerDeserializer::DeserializeDuration() invalid format");
+    EXPECT_EQ(ErrorOf(duration), "Tag definitions: definition 0: TagDefinitionContainerDeserializer::DeserializeDuration() invalid format");
 
     TagRegistry::DestroyInstance();
     TagDefinitionWriter function;
     function.AddSystemValue(0x23, 239);
-    EXPECT_EQ(ErrorOf(function), "unknown system value function ID 239");
+    EXPECT_EQ(ErrorOf(function), "Tag definitions: definition 0: unknown system value function ID 239");
 }
 
 TEST_F(TagDefinitionReader, TruncatedOrInconsistentContainersFailBeforeAnythingIsMade)
@@ -300,22 +300,22 @@ TEST_F(TagDefinitionReader, TruncatedOrInconsistentContainersFailBeforeAnythingI
     writer.AddBool(true).AddNumeric(NumericDefinition<std::int64_t>{});
 
     EXPECT_EQ(ErrorOf(writer, 1),
-              "Tag definition container is truncated: definition 2 needs 20 bytes at position 104 but the file has 104 "
-              "bytes");
+              "Tag definitions: the file ends before definition 2 (20 bytes needed at position 104; the file has 104 "
+              "bytes)");
     EXPECT_EQ(TagRegistry::Instance().GetBucketCount(), 0u);
 
     EXPECT_EQ(ErrorOf(writer, 0, 1),
-              "Tag definition container is truncated: the data of definition 1 needs 44 bytes at position 60 but the file "
-              "has 103 bytes");
+              "Tag definitions: the file ends before the data of definition 1 (44 bytes needed at position 60; the file "
+              "has 103 bytes)");
     EXPECT_EQ(ErrorOf(writer, 1000000000),
-              "Tag definition container is truncated: 1000000002 definitions needs 20000000040 bytes at position 16 but "
-              "the file has 104 bytes");
+              "Tag definitions: the file ends before the 1000000002 definitions the header counts (20000000040 bytes "
+              "needed at position 16; the file has 104 bytes)");
     EXPECT_EQ(TagRegistry::Instance().GetBucketCount(), 0u);
     EXPECT_TRUE(entries.empty());
 
     TagDefinitionWriter unknown;
     unknown.AddBool(true).AddRaw(0x0E, {0, 0, 0, 0});
-    EXPECT_EQ(ErrorOf(unknown), "Tag definition container: definition 1 has the invalid type 0x0E");
+    EXPECT_EQ(ErrorOf(unknown), "Tag definitions: definition 1 has the unknown type 0x0E");
     EXPECT_EQ(TagRegistry::Instance().GetBucketCount(), 0u);
 }
 
@@ -325,7 +325,12 @@ TEST_F(TagDefinitionReader, APositionBeyondTheFileFails)
     writer.AddBool(false);
     MemorySectionSource small(std::vector<std::uint8_t>(10, 0));
     TagDefinitionReadContext context(1, small, 0xFFFFFFF0u, links, root, systemValues);
-    EXPECT_THROW(TagDefinitionContainerDeserializer::DeserializeAll(context, entries), SectionFormatError);
+    try {
+        TagDefinitionContainerDeserializer::DeserializeAll(context, entries);
+        FAIL() << "a position past the end";
+    } catch (const SectionFormatError& error) {
+        EXPECT_STREQ("Tag definitions: its position 4294967280 lies past the end of the file (10 bytes)", error.what());
+    }
 }
 
 } // namespace

@@ -1,0 +1,269 @@
+#!/usr/bin/python3
+"""Runs the runtime on many damaged copies of one project file, the way a damaged download
+would reach a panel, and sorts the outcomes.
+
+Each copy gets one damage: a few random bytes changed, one or two 32-bit words set to 0,
+0xFFFFFFFF or 0x80000000, or the file cut short (with the file header's size field left as it
+was, or set to the new size so that the cut reaches the section readers). Every copy runs as
+`vrn -project <copy> -readonly 1`; with a runtime built with AddressSanitizer and
+UndefinedBehaviorSanitizer a memory fault shows in its output.
+
+An outcome is acceptable when the runtime ends with 0 (the damage hit nothing that is read), 2
+with a message that names what is damaged, 5 with the header message, or 6. Everything else is
+a failure: a sanitizer report, a signal, a hang, exit code 3 (an internal error), a
+standard-library text in the output, exit code 2 without a message, or the text for a failure no
+reader expected ("...: the project file is damaged here and cannot be read").
+
+    scripts/project-mutation-run.py --vrn build/asan/app/vrn \
+        --project build/asan/examples/demo/project [--copies 1150] [--seed 1] [--jobs 3]
+        [--keep DIR]
+
+With --inputs DIR the project files in DIR run in place of damaged copies (a fuzzer's findings or
+corpus), their file header's size field set to their size (a fuzz target never checks it); with
+--comm-ini FILE the project gets that "comm.ini" (as many communications as the fuzz target has).
+
+The damage of each failure is printed as one line of JSON (copy number, kind, offsets, values,
+the header field or section it hit); with --keep the damaged project files are kept as well.
+The exit status is 0 when every copy ended acceptably.
+"""
+
+import argparse
+import concurrent.futures
+import json
+import os
+import random
+import shutil
+import subprocess
+import sys
+import tempfile
+
+FILE_HEADER_SIZE = 32
+PROJECT_HEADER_SIZE = 656
+SPECIAL_WORDS = (0x00000000, 0xFFFFFFFF, 0x80000000)
+
+# Header slots of the sections: name, offset of the position, offset of the count, count width.
+SECTIONS = (
+    ("tag definitions", 240, 236, 4),
+    ("tag communication records", 276, 272, 4),
+    ("gateway pair list", 280, None, 0),
+    ("tag reader name table", 284, 288, 4),
+    ("tag name table", 292, 296, 4),
+    ("address string table", 448, 452, 1),
+    ("tag name tree", 464, 468, 2),
+    ("project name", 232, 228, 2),
+    ("system-message settings", 352, 356, 2),
+    ("pair records", 488, 486, 2),
+    ("screen name table", 472, 470, 2),
+    ("name table A", 480, 478, 2),
+    ("name table B", 428, 432, 2),
+    ("word list", 436, 434, 2),
+    ("graph-block records", 312, 310, 2),
+    ("selection tables", 648, 652, 4),
+)
+
+# Texts of the standard library that must never reach the operator.
+LIBRARY_TEXTS = ("vector::", "_M_range_check", "vector<T>", "basic_string", "bad_alloc", "bad_array_new_length",
+                 "std::", "out_of_range", "length_error", "map::at", "unordered_map::at")
+# The text for a failure no reader expected: it names the section but not what is wrong.
+GENERIC_TEXT = "the project file is damaged here and cannot be read"
+SANITIZER_TEXTS = ("ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:", "AddressSanitizer:DEADLYSIGNAL")
+
+
+def u32(data, offset):
+    return int.from_bytes(data[offset:offset + 4], "little")
+
+
+def describe_offset(data, offset):
+    """The header field or the section an offset of the original file lies in."""
+    if offset < FILE_HEADER_SIZE:
+        return "file header +%d" % offset
+    if offset < PROJECT_HEADER_SIZE:
+        for name, position, count, width in SECTIONS:
+            if position <= offset < position + 4:
+                return "header: position of the %s" % name
+            if count is not None and count <= offset < count + width:
+                return "header: count of the %s" % name
+        return "header +%d" % offset
+    starts = sorted((u32(data, position), name) for name, position, _, _ in SECTIONS
+                    if PROJECT_HEADER_SIZE <= u32(data, position) < len(data))
+    hit = None
+    for start, name in starts:
+        if start <= offset:
+            hit = "%s +%d" % (name, offset - start)
+    return hit or "+%d" % offset
+
+
+def damage(original, rng):
+    data = bytearray(original)
+    size = len(data)
+    kind = rng.choice(("bytes", "words", "words", "cut", "cut-fixed"))
+    record = {"kind": kind}
+    if kind == "bytes":
+        changes = []
+        for _ in range(rng.randint(1, 4)):
+            offset = rng.randrange(FILE_HEADER_SIZE, size)
+            value = rng.randrange(256)
+            data[offset] = value
+            changes.append({"offset": offset, "value": value, "hit": describe_offset(original, offset)})
+        record["changes"] = changes
+    elif kind == "words":
+        changes = []
+        for _ in range(rng.randint(1, 2)):
+            # Half of the words go to the project header, where positions and counts lie.
+            if rng.random() < 0.5:
+                offset = rng.randrange(FILE_HEADER_SIZE, PROJECT_HEADER_SIZE - 4)
+            else:
+                offset = rng.randrange(PROJECT_HEADER_SIZE, size - 4)
+            value = rng.choice(SPECIAL_WORDS)
+            data[offset:offset + 4] = value.to_bytes(4, "little")
+            changes.append({"offset": offset, "value": "0x%08X" % value, "hit": describe_offset(original, offset)})
+        record["changes"] = changes
+    else:
+        # A cut that keeps the size field may end anywhere; one that fixes it also inside the
+        # project header, which the file header's check then lets through.
+        length = rng.randrange(PROJECT_HEADER_SIZE if kind == "cut" else FILE_HEADER_SIZE, size)
+        del data[length:]
+        record["length"] = length
+        record["hit"] = describe_offset(original, length)
+        if kind == "cut-fixed":
+            data[8:12] = length.to_bytes(4, "little")
+    return bytes(data), record
+
+
+def message_lines(output):
+    """The lines of the output that are messages about the project (not the boot log's title or
+    the note on the missing remote-access process)."""
+    return [line for line in output.splitlines()
+            if line.strip() and "Bootup Error Log" not in line and "RemoteControl" not in line]
+
+
+def classify(code, output):
+    if code is None:
+        return "hang"
+    if any(text in output for text in SANITIZER_TEXTS):
+        return "sanitizer"
+    if code < 0:
+        return "signal"
+    if any(text in output for text in LIBRARY_TEXTS):
+        return "library text"
+    if code == 3:
+        return "internal error"
+    if code == 2 and not message_lines(output):
+        return "exit 2 without message"
+    if GENERIC_TEXT in output:
+        return "generic message"
+    if code in (0, 2, 5, 6):
+        return None
+    return "exit %d" % code
+
+
+def run_copy(args, original, project_name, number):
+    if args.inputs:
+        path = args.inputs[number]
+        with open(path, "rb") as f:
+            data = bytearray(f.read())
+        if len(data) >= FILE_HEADER_SIZE:
+            data[8:12] = len(data).to_bytes(4, "little")
+        data = bytes(data)
+        record = {"kind": "input", "file": path}
+    else:
+        rng = random.Random(args.seed * 1000003 + number)
+        data, record = damage(original, rng)
+    record["copy"] = number
+    with tempfile.TemporaryDirectory(prefix="vrn-mutation-") as work:
+        project = os.path.join(work, "project")
+        shutil.copytree(args.project, project, ignore=shutil.ignore_patterns("data"))
+        with open(os.path.join(project, "appl", project_name), "wb") as out:
+            out.write(data)
+        if args.comm_ini:
+            shutil.copyfile(args.comm_ini, os.path.join(project, "appl", "comm.ini"))
+        run = os.path.join(work, "run")
+        os.mkdir(run, 0o700)
+        environment = dict(os.environ)
+        environment.update({
+            "XDG_RUNTIME_DIR": run,
+            "TMPDIR": work,
+            "HMI_DISPLAY": "headless",
+            "ASAN_OPTIONS": "detect_leaks=1:abort_on_error=1",
+            "UBSAN_OPTIONS": "print_stacktrace=1:halt_on_error=1",
+        })
+        try:
+            done = subprocess.run([args.vrn, "-project", project, "-readonly", "1"], cwd=work, env=environment,
+                                  stdin=subprocess.DEVNULL, capture_output=True, timeout=args.timeout)
+            code = done.returncode
+            output = done.stdout.decode("utf-8", "replace") + done.stderr.decode("utf-8", "replace")
+        except subprocess.TimeoutExpired:
+            code, output = None, ""
+        failure = classify(code, output)
+        record["exit"] = code
+        if failure:
+            record["failure"] = failure
+            record["output"] = output[-args.output_tail:]
+            if args.keep:
+                os.makedirs(args.keep, exist_ok=True)
+                with open(os.path.join(args.keep, "copy-%04d.vpj" % number), "wb") as out:
+                    out.write(data)
+        else:
+            lines = message_lines(output)
+            record["message"] = lines[-1] if lines else ""
+        return record
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--vrn", required=True)
+    parser.add_argument("--project", required=True, help="project folder whose appl/ holds one project file")
+    parser.add_argument("--copies", type=int, default=1150)
+    parser.add_argument("--seed", type=int, default=1)
+    parser.add_argument("--jobs", type=int, default=3)
+    parser.add_argument("--timeout", type=float, default=60)
+    parser.add_argument("--output-tail", type=int, default=3000, help="characters of a failure's output kept")
+    parser.add_argument("--keep", help="folder for the damaged files of the failures")
+    parser.add_argument("--only", type=int, action="append", help="run only this copy (repeatable)")
+    parser.add_argument("--inputs", help="run the project files in this folder as they are (a fuzzer's "
+                        "findings or corpus) instead of damaged copies")
+    parser.add_argument("--comm-ini", help="the project's comm.ini in place of its own")
+    parser.add_argument("--messages", action="store_true", help="print the message of every acceptable exit 2")
+    args = parser.parse_args()
+    args.vrn = os.path.abspath(args.vrn)
+    args.project = os.path.abspath(args.project)
+    if args.comm_ini:
+        args.comm_ini = os.path.abspath(args.comm_ini)
+
+    names = [n for n in os.listdir(os.path.join(args.project, "appl")) if n.lower().endswith(".vpj")]
+    if len(names) != 1:
+        sys.exit("the project folder must hold exactly one project file")
+    with open(os.path.join(args.project, "appl", names[0]), "rb") as f:
+        original = f.read()
+
+    if args.inputs:
+        folder = args.inputs
+        args.inputs = sorted(os.path.join(folder, n) for n in os.listdir(folder)
+                             if os.path.isfile(os.path.join(folder, n)))
+        args.copies = len(args.inputs)
+
+    outcomes = {}
+    failures = []
+    messages = {}
+    with concurrent.futures.ThreadPoolExecutor(max_workers=args.jobs) as pool:
+        for record in pool.map(lambda n: run_copy(args, original, names[0], n), args.only or range(args.copies)):
+            key = record.get("failure") or "exit %s" % record["exit"]
+            outcomes[key] = outcomes.get(key, 0) + 1
+            if "failure" in record:
+                failures.append(record)
+            elif record["exit"] == 2:
+                messages[record["message"]] = messages.get(record["message"], 0) + 1
+
+    for record in failures:
+        print(json.dumps(record))
+    if args.messages:
+        for text, count in sorted(messages.items(), key=lambda item: -item[1]):
+            print("%5d  %s" % (count, text))
+    print("%d %s, seed %d: %s" % (len(args.only) if args.only else args.copies,
+                                  "inputs" if args.inputs else "copies", args.seed,
+                                      ", ".join("%s %d" % item for item in sorted(outcomes.items()))))
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
