@@ -64,7 +64,11 @@ TEST_F(TraceLineTest, KeyEntryIntoAPasswordIsMasked)
     screens.target.password = true;
     TypeAndEnter();
     EXPECT_EQ(Texts(), (std::vector<std::string>{"1196(*)\n", "1155()\n"}));
-    EXPECT_EQ(capture.Text().find("65"), std::string::npos);
+    // The line prefix carries a time stamp whose digits may read "65"; only the messages count.
+    for (const std::string& line : capture.Lines()) {
+        const auto text = line.find("]: ");
+        EXPECT_EQ(line.find("65", text == std::string::npos ? 0 : text), std::string::npos) << line;
+    }
 }
 
 TEST_F(TraceLineTest, NothingIsWrittenBelowLevelTestOffTheWhiteListOrForARefusedCall)
