@@ -18,9 +18,13 @@ public:
         return queue;
     }
 
-    // Appends the call; on the step from empty to non-empty the wake-up hook runs.
+    // Appends the call; on the step from empty to non-empty the wake-up hook runs. An empty call
+    // is ignored.
     void Post(std::function<void()> call)
     {
+        if (!call) {
+            return;
+        }
         std::function<void()> wake;
         {
             const std::lock_guard<std::mutex> lock(m_mutex);
@@ -36,7 +40,8 @@ public:
     }
 
     // Runs the queued calls, also those posted while it runs, on the calling (GUI) thread.
-    // Answers how many ran.
+    // Answers how many ran. A call that throws leaves the calls behind it queued for the next
+    // pass; the GUI loop reports the exception.
     std::size_t RunAll()
     {
         std::size_t count = 0;
