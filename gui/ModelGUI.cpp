@@ -1,5 +1,6 @@
 #include "gui/ModelGUI.h"
 
+#include "platform/kit/CGUICommand.h"
 #include "platform/kit/KitWindow.h"
 #include "platform/os/Tick.h"
 
@@ -135,7 +136,9 @@ bool ModelGUI::WaitForMessage(KitMsg& msg, uint32_t idleMs)
     }
     RunHousekeeping();
     m_host.RunHandedOverWork();
-    const bool fetched = FetchMessage(msg, m_nextWait);
+    // Work just handed over may have queued kit commands: their frame step must not wait.
+    const uint32_t wait = CGUICommandHandler::GetInstance().HasPendingCommands() ? 0 : m_nextWait;
+    const bool fetched = FetchMessage(msg, wait);
     AfterWait(fetched, msg, idleMs);
     return ThrottlePointerMove(fetched, msg);
 }
