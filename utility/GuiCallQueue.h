@@ -2,7 +2,9 @@
 // Calls handed to the GUI thread by other threads, run there in posting order. Header-only so
 // that the layers below the GUI runtime can post without linking it. The GUI loop runs RunAll
 // in every pass; a wake-up hook (the GUI runtime's window timer) may be installed so that a
-// waiting loop notices the first call posted into an empty queue.
+// waiting loop notices the first call posted into an empty queue. The instance is a function-local
+// static: created once, safely, whichever thread posts first (the communication threads post before
+// the input model exists), and never deleted while threads may still post.
 
 #include <cstddef>
 #include <deque>
