@@ -37,10 +37,11 @@ private:
     uint16_t m_kind;
 };
 
-// A bound call; an empty one does nothing.
-class CallbackCommand : public CGUICommand {
+// A bound call run under the loading animation by the special functions; an empty one does
+// nothing. (utility/CallbackCommand.h is the worker threads' waited-for call.)
+class GuiCallbackCommand : public CGUICommand {
 public:
-    explicit CallbackCommand(std::function<void()> call, int32_t value = 0) : m_call(std::move(call)), m_value(value) {}
+    explicit GuiCallbackCommand(std::function<void()> call, int32_t value = 0) : m_call(std::move(call)), m_value(value) {}
     void Do() override
     {
         if (m_call) {

@@ -187,7 +187,7 @@ TEST_F(RunnerGUIImplTest, TheLoopReportsAFaultOfHandedOverWorkAndGoesOn)
     GuiTest::MessageCapture messages; // after the runner, which routes the messages itself
     int taskRuns = 0;
     runner->GetPeriodicTasks().Add([&] { ++taskRuns; }, 0);
-    PostGuiCommand(new CallbackCommand([] { throw std::runtime_error("command failed"); }));
+    PostGuiCommand(new GuiCallbackCommand([] { throw std::runtime_error("command failed"); }));
     PostGuiCommand(new CGUIQuitCmd());
     runner->GuiLoop();
     ASSERT_EQ(messages.Entries().size(), 1u);
@@ -198,7 +198,7 @@ TEST_F(RunnerGUIImplTest, TheLoopReportsAFaultOfHandedOverWorkAndGoesOn)
 TEST_F(RunnerGUIImplTest, TheRuntimesFatalErrorEndsTheLoop)
 {
     auto runner = MakeRunner();
-    PostGuiCommand(new CallbackCommand([] { throw ShutDownError("stop"); }));
+    PostGuiCommand(new GuiCallbackCommand([] { throw ShutDownError("stop"); }));
     EXPECT_THROW(runner->GuiLoop(), ShutDownError);
 }
 
