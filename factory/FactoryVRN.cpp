@@ -6,7 +6,8 @@
 #include "communication/TagServices.h"
 #include "communication/TagModuleAbs.h"
 #include "gui/RunnerGUI.h"
-#include "gui/RunnerGUIMinimal.h"
+#include "gui/InputModel.h"
+#include "gui/RunnerGUIImpl.h"
 #include "project/PrinterAbs.h"
 #include "project/ProjectRoot.h"
 #include "services/ScreenManagerAbs.h"
@@ -56,9 +57,13 @@ std::shared_ptr<Deserialization::FactoryAbs> VRN::CreateDeserializationFactory()
     return std::make_shared<Deserialization::FactoryVRN>();
 }
 
-std::shared_ptr<JX::ModelGUIAbs> VRN::CreateModelGUI(std::shared_ptr<Wnd::WindowWin>*, ProjectRoot&)
+std::shared_ptr<JX::ModelGUIAbs> VRN::CreateModelGUI(std::shared_ptr<Wnd::WindowWin>* window, ProjectRoot&)
 {
-    return std::make_shared<JX::ModelGUINull>();
+    const std::shared_ptr<RunnerGUIImpl> runner = m_runner.lock();
+    if (!runner || window == nullptr || !*window) {
+        return std::make_shared<JX::ModelGUINull>();
+    }
+    return std::make_shared<JX::InputModel>(*runner, (*window)->Native());
 }
 
 std::shared_ptr<ConfigAbs> VRN::CreateConfiguration(ProjectRoot& root)
@@ -159,7 +164,9 @@ std::shared_ptr<Alarm::FactoryAbs> VRN::CreateAlarmFactory()
 
 std::shared_ptr<RunnerGUI> VRN::CreateRunner(ProjectRoot& root, std::shared_ptr<Wnd::WindowWin> window)
 {
-    return std::make_shared<RunnerGUIMinimal>(root, std::move(window));
+    auto runner = std::make_shared<RunnerGUIImpl>(root, std::move(window));
+    m_runner = runner;
+    return runner;
 }
 
 std::shared_ptr<EventManagerAbs> VRN::CreateEventManager(uint32_t)

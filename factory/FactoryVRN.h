@@ -10,6 +10,7 @@
 #include <memory>
 
 namespace SF { class FactoryAbs; }
+class RunnerGUIImpl;
 
 namespace Factory {
 
@@ -68,6 +69,8 @@ public:
     std::shared_ptr<TagAccessAbs> CreateTagAccess(ProjectRoot& root) override;
 
 private:
+    // The runner the input model is made for.
+    std::weak_ptr<RunnerGUIImpl> m_runner;
     std::shared_ptr<KTN::Core::ModuleAbs> m_coreModule;
     std::shared_ptr<detail::Q2QModuleVRN> m_q2qModule;
     std::shared_ptr<Tag::ModuleAbs> m_tagModule;

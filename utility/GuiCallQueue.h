@@ -2,7 +2,9 @@
 // Calls handed to the GUI thread by other threads, run there in posting order. Header-only so
 // that the layers below the GUI runtime can post without linking it. The GUI loop runs RunAll
 // in every pass; a wake-up hook (the GUI runtime's window timer) may be installed so that a
-// waiting loop notices the first call posted into an empty queue.
+// waiting loop notices the first call posted into an empty queue. The instance is a function-local
+// static: created once, safely, whichever thread posts first (the communication threads post before
+// the input model exists), and never deleted while threads may still post.
 
 #include <cstddef>
 #include <deque>
@@ -18,9 +20,13 @@ public:
         return queue;
     }
 
-    // Appends the call; on the step from empty to non-empty the wake-up hook runs.
+    // Appends the call; on the step from empty to non-empty the wake-up hook runs. An empty call
+    // is ignored.
     void Post(std::function<void()> call)
     {
+        if (!call) {
+            return;
+        }
         std::function<void()> wake;
         {
             const std::lock_guard<std::mutex> lock(m_mutex);
@@ -36,7 +42,8 @@ public:
     }
 
     // Runs the queued calls, also those posted while it runs, on the calling (GUI) thread.
-    // Answers how many ran.
+    // Answers how many ran. A call that throws leaves the calls behind it queued for the next
+    // pass; the GUI loop reports the exception.
     std::size_t RunAll()
     {
         std::size_t count = 0;

@@ -1,14 +1,23 @@
 #pragma once
 // The base of every observer that reacts to tag changes on the GUI thread: a data object's
 // notification (on whatever thread stored the value) only posts the work to the GuiCallQueue;
-// OnUpdate then runs on the GUI thread. An observer destroyed before its posted call runs is
-// not called. Observers are created and destroyed on the GUI thread.
+// OnUpdate then runs on the GUI thread. Observers are created and destroyed on the GUI thread.
+//
+// A posted update carries a lifetime token of its observer, checked on the GUI thread: an
+// observer destroyed before its posted call runs (a screen dropped from a cache, a pop-up closed,
+// a language switched while updates wait) is not called.
+//
+// While deferred (BeginDeferral/EndDeferral, nested) updates are collected; the outermost end
+// delivers each changed data object once, in ascending address order.
 
 #include "utility/GuiCallQueue.h"
 #include "platform/lq/DataModelObserver.h"
 
+#include <algorithm>
 #include <atomic>
+#include <functional>
 #include <memory>
+#include <vector>
 
 class UpdateObserver : public DataModel::ObserverAbs {
 public:
@@ -19,19 +28,43 @@ public:
 
     void PostUpdate(DataModel::DataAbs* data) override
     {
-        Post([this, data] { OnUpdate(data); });
+        Post([this, data] { Update(data); });
     }
-    void PostSuspendRefresh() override
+    void PostSuspendRefresh() override { Post([this] { OnSuspendRefresh(); }); }
+    void PostResumeRefresh() override { Post([this] { OnResumeRefresh(); }); }
+
+    // GUI thread: the half of PostUpdate that runs there.
+    void Update(DataModel::DataAbs* data)
     {
-        Post([this] { OnSuspendRefresh(); });
+        if (m_deferral == 0) {
+            OnUpdate(data);
+            return;
+        }
+        const auto at = std::lower_bound(m_pending.begin(), m_pending.end(), data, std::less<>());
+        if (at == m_pending.end() || *at != data) {
+            m_pending.insert(at, data);
+        }
     }
-    void PostResumeRefresh() override
+
+    void BeginDeferral() { ++m_deferral; }
+    // An unmatched end is ignored. The pending list is taken before delivery, so an update that
+    // arrives during a delivery (or a deferral begun by one) is handled on its own.
+    void EndDeferral()
     {
-        Post([this] { OnResumeRefresh(); });
+        if (m_deferral == 0 || --m_deferral != 0) {
+            return;
+        }
+        std::vector<DataModel::DataAbs*> pending;
+        pending.swap(m_pending);
+        for (DataModel::DataAbs* data : pending) {
+            OnUpdate(data);
+        }
     }
+    unsigned DeferralCount() const { return m_deferral; }
 
 protected:
     virtual void OnUpdate(DataModel::DataAbs* data) = 0;
+    // The drawing front's refresh suspension; the screen objects' renderer overrides them.
     virtual void OnSuspendRefresh() {}
     virtual void OnResumeRefresh() {}
 
@@ -47,4 +80,6 @@ private:
     }
 
     std::shared_ptr<std::atomic<bool>> m_alive;
+    std::vector<DataModel::DataAbs*> m_pending;
+    unsigned m_deferral = 0;
 };

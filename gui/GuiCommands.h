@@ -1,0 +1,113 @@
+#pragma once
+// Commands of the GUI runtime: work carried to the GUI thread as kit commands. Any thread posts;
+// the kit's command handler runs Do in the next frame step on the GUI thread, in posting order,
+// and a command posted from inside a Do runs after the one that posted it.
+
+#include "gui/GuiScreenManagerAbs.h"
+#include "platform/kit/CGUICommand.h"
+
+#include <cstdint>
+#include <functional>
+
+// Hands a new command (one reference, the handler's) to the kit's command handler.
+void PostGuiCommand(CGUICommand* command);
+
+// Runs the command under the loading animation of the kind: shown before, hidden after it.
+void PostWithLoadingAnimation(GuiScreenManagerAbs& screens, CGUICommand* command, uint16_t kind);
+
+// Shows the animation, passes the inner command on, then posts the hide (LoadingAnimationFollowUp).
+class LoadingAnimationCommand : public CGUICommand {
+public:
+    LoadingAnimationCommand(GuiScreenManagerAbs& screens, uint16_t kind, CGUICommandPtr inner);
+    void Do() override;
+
+private:
+    GuiScreenManagerAbs& m_screens;
+    uint16_t m_kind;
+    CGUICommandPtr m_inner;
+};
+
+class LoadingAnimationFollowUp : public CGUICommand {
+public:
+    LoadingAnimationFollowUp(GuiScreenManagerAbs& screens, uint16_t kind) : m_screens(screens), m_kind(kind) {}
+    void Do() override { m_screens.HideLoadingAnimation(m_kind); }
+
+private:
+    GuiScreenManagerAbs& m_screens;
+    uint16_t m_kind;
+};
+
+// A bound call run under the loading animation by the special functions; an empty one does
+// nothing. (utility/CallbackCommand.h is the worker threads' waited-for call.)
+class GuiCallbackCommand : public CGUICommand {
+public:
+    explicit GuiCallbackCommand(std::function<void()> call, int32_t value = 0) : m_call(std::move(call)), m_value(value) {}
+    void Do() override
+    {
+        if (m_call) {
+            m_call();
+        }
+    }
+    int32_t Value() const { return m_value; }
+
+private:
+    std::function<void()> m_call;
+    int32_t m_value;
+};
+
+// The idle timers' screen-saver start and end, and the touch lock.
+class ScreenSaverStartCommand : public CGUICommand {
+public:
+    explicit ScreenSaverStartCommand(GuiScreenManagerAbs& screens) : m_screens(screens) {}
+    static void Post(GuiScreenManagerAbs& screens) { PostGuiCommand(new ScreenSaverStartCommand(screens)); }
+    void Do() override { m_screens.StartScreenSaver(); }
+
+private:
+    GuiScreenManagerAbs& m_screens;
+};
+
+class ScreenSaverEndCommand : public CGUICommand {
+public:
+    explicit ScreenSaverEndCommand(GuiScreenManagerAbs& screens) : m_screens(screens) {}
+    static void Post(GuiScreenManagerAbs& screens) { PostGuiCommand(new ScreenSaverEndCommand(screens)); }
+    void Do() override { m_screens.EndScreenSaver(); }
+
+private:
+    GuiScreenManagerAbs& m_screens;
+};
+
+class TouchLockCommand : public CGUICommand {
+public:
+    explicit TouchLockCommand(std::function<void()> lock) : m_lock(std::move(lock)) {}
+    static void Post(std::function<void()> lock) { PostGuiCommand(new TouchLockCommand(std::move(lock))); }
+    void Do() override
+    {
+        if (m_lock) {
+            m_lock();
+        }
+    }
+
+private:
+    std::function<void()> m_lock;
+};
+
+// Switches the language on the GUI thread and, when asked and the switch succeeded, reloads the
+// current screen so that its texts change. Writes "<LanguageChanged> n" in category "Event".
+class LanguageChangeCommand : public CGUICommand {
+public:
+    // The runner's language switch: (language, user-language flag) -> switched.
+    using Switch = std::function<bool(uint8_t language, bool userLanguage)>;
+    // Whether the logged-in user keeps a language of his own (user management hands it on).
+    using UserLanguage = std::function<bool(uint8_t language)>;
+
+    LanguageChangeCommand(GuiScreenManagerAbs& screens, Switch switchLanguage, uint8_t language, bool reload,
+                          UserLanguage userLanguage = {});
+    void Do() override;
+
+private:
+    GuiScreenManagerAbs& m_screens;
+    Switch m_switch;
+    UserLanguage m_userLanguage;
+    uint8_t m_language;
+    bool m_reload;
+};

@@ -1,0 +1,188 @@
+#include "gui/RunnerGUIImpl.h"
+
+#include "gui/GuiCommands.h"
+#include "gui/GuiFault.h"
+#include "gui/SpecialFunctionsAbs.h"
+#include "gui/SystemMessageToStderr.h"
+#include "platform/kit/CGUICommand.h"
+#include "platform/kit/CGUIFactoryManager.h"
+#include "platform/kit/gfx/CGfxWrap.h"
+#include "project/ProjectRoot.h"
+#include "services/PanelServiceAbs.h"
+#include "services/Trace.h"
+#include "shell/SplashScreen.h"
+#include "shell/WindowWin.h"
+#include "utility/Exceptions.h"
+#include "utility/GuiCallQueue.h"
+#include "utility/Logging.h"
+#include "utility/SystemMessageDispatcher.h"
+#include "utility/SystemMessagePosters.h"
+#include "utility/SystemMessageToLogger.h"
+
+#include <utility>
+
+namespace {
+
+RunnerGUIImpl*& RunnerSlot()
+{
+    static RunnerGUIImpl* runner = nullptr;
+    return runner;
+}
+
+constexpr int32_t ToFixed(int32_t pixels)
+{
+    return pixels * 0x10000;
+}
+
+// Kind of the loading animation under which languages change.
+constexpr uint16_t kLanguageAnimation = 5;
+
+} // namespace
+
+RunnerGUIImpl* GetRunnerGUI()
+{
+    return RunnerSlot();
+}
+
+RunnerGUIImpl::RunnerGUIImpl(ProjectRoot& root, std::shared_ptr<Wnd::WindowWin> window,
+                             std::unique_ptr<RunnerProjectAbs> project)
+    : CGUI(0, 0, ToFixed(window->GetWidth()), ToFixed(window->GetHeight())),
+      m_root(root),
+      m_window(std::move(window)),
+      m_project(project ? std::move(project) : std::make_unique<RunnerProjectFromRoot>(root))
+{
+    m_clock.SetToNow();
+    try {
+        SetUpKitRoot();
+        if (!SwitchLanguage(m_project->GetStartLanguage(), false)) {
+            throw Exception("initializing runner's GUI failed");
+        }
+        m_screenManager = root.GetFactory()->CreateScreenManager(this, root);
+        if (auto* screens = dynamic_cast<GuiScreenManagerAbs*>(m_screenManager.get())) {
+            m_guiScreens = screens;
+        }
+        m_specialFunctions = root.GetFactory()->CreateSpecialFunctions();
+        if (!m_specialFunctions) {
+            SystemMessage::PostOutOfMemory(" Load Special Functions", SystemMessage::Action::None);
+        }
+        m_idleTimers = std::make_unique<IdleTimerWorker>(IdleTimerSetup());
+        if (Trace::IsStarted()) {
+            Trace::MemoryMessage("After 1st screen load");
+        }
+    } catch (...) {
+        DeleteAllObjects();
+        CGUIFactoryManager::DeleteInstance();
+        RunnerSlot() = nullptr;
+        throw;
+    }
+    m_requestContext.screens = m_guiScreens;
+    m_requestContext.updateClock = [this] { UpdateClock(); };
+    m_requestContext.changeLanguage = [this](uint8_t language) {
+        PostWithLoadingAnimation(*m_guiScreens,
+                                 new LanguageChangeCommand(
+                                     *m_guiScreens, [this](uint8_t l, bool user) { return SwitchLanguage(l, user); },
+                                     language, true),
+                                 kLanguageAnimation);
+    };
+    m_requests.SetHandlers(GuiRequest::MakeHandlers(m_requestContext));
+    m_previousShutdownBody = ShutdownCommand::SetBody([this] { RunShutdown(); });
+    RouteSystemMessages();
+}
+
+RunnerGUIImpl::~RunnerGUIImpl()
+{
+    ShutdownCommand::SetBody(std::move(m_previousShutdownBody));
+    m_idleTimers.reset();
+    // Work still queued for the GUI thread refers to what goes now.
+    GuiCallQueue::Instance().SetWakeUp({});
+    GuiCallQueue::Instance().Clear();
+    CGUICommandHandler::GetInstance().Clear();
+    DeleteAllObjects();
+    m_screenManager.reset();
+    CGUIFactoryManager::DeleteInstance();
+    if (RunnerSlot() == this) {
+        RunnerSlot() = nullptr;
+    }
+}
+
+void RunnerGUIImpl::SetUpKitRoot()
+{
+    try {
+        CGUIFactoryManager::CreateInstance();
+    } catch (...) {
+        const char* text = "RunnerGUIImpl::Init: GUIFactory could not be created.";
+        if (IsLogLineEnabled(lq::Logger::Log::Error, "RunnerGUIImpl")) {
+            LogLine(lq::Logger::Log::Error, "RunnerGUIImpl") << text << "\n";
+        }
+        throw Exception(text);
+    }
+    InvalidateAll();
+    RunnerSlot() = this;
+}
+
+void RunnerGUIImpl::InvalidateAll()
+{
+    if (CGfxWrap* gfx = CGfxWrap::GetInstance()) {
+        gfx->InvalidateRect(CGUIRect::FromSize(0, 0, ToFixed(m_window->GetWidth()), ToFixed(m_window->GetHeight())));
+    }
+}
+
+bool RunnerGUIImpl::SwitchLanguage(uint8_t language, bool userLanguage)
+{
+    if (!m_project->SwitchLanguage(language, userLanguage)) {
+        return false;
+    }
+    m_languageIndex = language;
+    return true;
+}
+
+IdleTimerWorker::Setup RunnerGUIImpl::IdleTimerSetup()
+{
+    IdleTimerWorker::Setup setup;
+    GuiScreenManagerAbs* screens = m_guiScreens;
+    if (screens->HasScreenSaverRequest()) {
+        setup.slots[IdleTimerWorker::ScreenSaver] = {[screens] { ScreenSaverStartCommand::Post(*screens); },
+                                                     [screens] { ScreenSaverEndCommand::Post(*screens); }};
+    }
+    // The automatic logout and the touch lock act once user management and the touch lock
+    // service take part; until then their timers only count.
+    return setup;
+}
+
+void RunnerGUIImpl::RouteSystemMessages()
+{
+    SystemMessage::Dispatcher::RemoveAllObservers();
+    SystemMessage::Dispatcher::AddObserver(std::make_shared<SystemMessageToStderr>());
+    SystemMessage::Dispatcher::AddObserver(std::make_shared<SystemMessage::SystemMessageToLogger>());
+}
+
+void RunnerGUIImpl::StartIdleTimers()
+{
+    m_idleTimers->Start();
+}
+
+void RunnerGUIImpl::GuiLoop()
+{
+    m_loop.Run();
+}
+
+void RunnerGUIImpl::RunShutdown()
+{
+    if (m_shuttingDown) {
+        return;
+    }
+    m_shuttingDown = true;
+    if (KTN::Touch::PanelServiceAbs* touch = m_root.GetTouchService()) {
+        touch->Stop();
+    }
+    if (const auto input = m_input.lock()) {
+        input->BeginInputSuspend();
+    }
+    m_window->BringToTop();
+    SplashScreen::Recreate(true, true);
+    SplashScreen::ShowMessage("Shutting down...");
+    if (m_guiScreens->HasCurrentMainScreen()) {
+        m_guiScreens->RunCloseScriptOfCurrentScreen();
+    }
+    PostGuiCommand(new CGUIQuitCmd());
+}

@@ -1,0 +1,93 @@
+#pragma once
+// The GUI runner: owns the kit's root object and the GUI loop on the main thread, holds the screen
+// manager, the special functions, the idle-timer worker, the GUI request queue and the clock, and
+// installs the shut-down body. Reached by the rest of the GUI runtime through GetRunnerGUI.
+//
+// Creation fails with Exception("initializing runner's GUI failed") when the start language
+// cannot be switched to; whatever was made until then is released, GetRunnerGUI included.
+
+#include "gui/GuiLoop.h"
+#include "gui/GuiRequestHandlers.h"
+#include "gui/GuiRequestQueue.h"
+#include "gui/GuiScreenManagerAbs.h"
+#include "gui/IdleTimerWorker.h"
+#include "gui/InputSuspension.h"
+#include "gui/RunnerGUI.h"
+#include "gui/RunnerProjectAbs.h"
+#include "platform/kit/CGUI.h"
+#include "shell/ShutdownCommand.h"
+#include "utility/DateTime.h"
+
+#include <cstdint>
+#include <memory>
+
+namespace SF {
+class ModuleAbs;
+}
+namespace Wnd {
+class WindowWin;
+}
+
+class RunnerGUIImpl : public RunnerGUI, public CGUI {
+public:
+    // `project` answers what the project root cannot answer yet (RunnerProjectFromRoot without).
+    RunnerGUIImpl(ProjectRoot& root, std::shared_ptr<Wnd::WindowWin> window,
+                  std::unique_ptr<RunnerProjectAbs> project = {});
+    ~RunnerGUIImpl() override;
+    RunnerGUIImpl(const RunnerGUIImpl&) = delete;
+    RunnerGUIImpl& operator=(const RunnerGUIImpl&) = delete;
+
+    // RunnerGUI
+    void GuiLoop() override;
+    void StartIdleTimers() override;
+    ScreenManagerAbs& GetScreenManager() override { return *m_screenManager; }
+    ProjectRoot& GetProject() override { return m_root; }
+
+    void UpdateClock() { m_clock.SetToNow(); }
+    KTN::Utility::DateTime& GetClock() { return m_clock; }
+    void InvalidateAll();
+    bool SwitchLanguage(uint8_t language, bool userLanguage);
+    uint8_t GetLanguageIndex() const { return m_languageIndex; }
+
+    Wnd::WindowWin& GetWindow() { return *m_window; }
+    GuiScreenManagerAbs& GetGuiScreens() { return *m_guiScreens; }
+    IdleTimerWorker& GetIdleTimers() { return *m_idleTimers; }
+    GuiRequestQueue& GetGuiRequestQueue() { return m_requests; }
+    RunnerProjectAbs& GetRunnerProject() { return *m_project; }
+    PeriodicTaskList& GetPeriodicTasks() { return m_loop.Tasks(); }
+
+    // The input model, for the input suspension of the shut-down body.
+    void SetInputSuspension(std::weak_ptr<JX::InputSuspension> input) { m_input = std::move(input); }
+    // The shut-down body: runs once, however many requests reach it.
+    void RunShutdown();
+    bool IsShuttingDown() const { return m_shuttingDown; }
+
+    // CGUI
+    int32_t HandleUnknownMessage(const KitMsg&) override { return 0; }
+    int32_t HandleUnusedEvent(const CGUIEvent&) override { return 0; }
+
+private:
+    void SetUpKitRoot();
+    IdleTimerWorker::Setup IdleTimerSetup();
+    void RouteSystemMessages();
+
+    ProjectRoot& m_root;
+    std::shared_ptr<Wnd::WindowWin> m_window;
+    std::unique_ptr<RunnerProjectAbs> m_project;
+    ::GuiLoop m_loop{*this};
+    KTN::Utility::DateTime m_clock;
+    uint8_t m_languageIndex = 0xFF;
+    std::unique_ptr<ScreenManagerAbs> m_screenManager;
+    GuiScreenManagerNull m_noGuiScreens;
+    GuiScreenManagerAbs* m_guiScreens = &m_noGuiScreens;
+    std::shared_ptr<SF::ModuleAbs> m_specialFunctions;
+    GuiRequestContext m_requestContext;
+    GuiRequestQueue m_requests;
+    std::unique_ptr<IdleTimerWorker> m_idleTimers;
+    std::weak_ptr<JX::InputSuspension> m_input;
+    ShutdownCommand::Body m_previousShutdownBody;
+    bool m_shuttingDown = false;
+};
+
+// The runner of the process; null before one was created and after it went.
+RunnerGUIImpl* GetRunnerGUI();

@@ -1,0 +1,61 @@
+#pragma once
+// What the GUI runner and its input model read from and tell the project, until the project root
+// offers these itself: the start language and the language switch of the texts, the touch times,
+// the alarm refresh and screen-saver flags, the pointer-position values, the housekeeping of the
+// message pump and the start-up synchronisation value. RunnerProjectFromRoot answers from the
+// project root as it stands, with the project's defaults where it has no value yet.
+
+#include <cstdint>
+
+class ProjectRoot;
+
+class RunnerProjectAbs {
+public:
+    virtual ~RunnerProjectAbs() = default;
+
+    // The language held by the project's language state value.
+    virtual uint8_t GetStartLanguage() const = 0;
+    // Loads the texts of the language; false when they cannot be loaded.
+    virtual bool SwitchLanguage(uint8_t language, bool userLanguage) = 0;
+    // Double-click and long-press times in ms.
+    virtual uint32_t GetTouchTimeAMs() const = 0;
+    virtual uint32_t GetTouchTimeBMs() const = 0;
+    // The alarm service is refreshed once a second.
+    virtual bool GetAlarmRefresh() const = 0;
+    virtual bool GetScreenSaverDims() const = 0;
+    virtual bool GetPrefetchAfterSync() const = 0;
+
+    virtual void SetTouchPosition(int32_t x, int32_t y) = 0;
+    virtual void RefreshUptimeValue() = 0;
+    virtual void RefreshResourceValues() = 0;
+    virtual void SaveAppStateIfChanged() = 0;
+    // System value 112: the start-up synchronisation state.
+    virtual uint32_t GetSyncState() const = 0;
+};
+
+class RunnerProjectFromRoot : public RunnerProjectAbs {
+public:
+    explicit RunnerProjectFromRoot(ProjectRoot& root) : m_root(root) {}
+
+    uint8_t GetStartLanguage() const override;
+    bool SwitchLanguage(uint8_t, bool) override { return true; }
+    uint32_t GetTouchTimeAMs() const override { return 500; }
+    uint32_t GetTouchTimeBMs() const override { return 500; }
+    bool GetAlarmRefresh() const override { return false; }
+    bool GetScreenSaverDims() const override { return true; }
+    bool GetPrefetchAfterSync() const override { return false; }
+    void SetTouchPosition(int32_t x, int32_t y) override
+    {
+        m_touchX = x;
+        m_touchY = y;
+    }
+    void RefreshUptimeValue() override {}
+    void RefreshResourceValues() override {}
+    void SaveAppStateIfChanged() override;
+    uint32_t GetSyncState() const override { return 1; }
+
+private:
+    ProjectRoot& m_root;
+    int32_t m_touchX = -1;
+    int32_t m_touchY = -1;
+};

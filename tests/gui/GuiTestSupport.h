@@ -1,0 +1,97 @@
+#pragma once
+// What the GUI runtime's suites share: the system messages a case caused, and a screen manager
+// that records what the GUI runtime asked of it.
+
+#include "gui/GuiScreenManagerAbs.h"
+#include "utility/SystemMessageDispatcher.h"
+#include "utility/SystemMessageObserver.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace GuiTest {
+
+class MessageRecorder final : public SystemMessage::Observer {
+public:
+    struct Entry {
+        uint32_t id;
+        std::string text;
+    };
+    void OnMessage(uint32_t id, const std::string& text, SystemMessage::Level, SystemMessage::Action) override
+    {
+        entries.push_back({id, text});
+    }
+    std::vector<Entry> entries;
+};
+
+// Installs a recorder as the only observer for the scope.
+class MessageCapture {
+public:
+    MessageCapture() : m_recorder(std::make_shared<MessageRecorder>())
+    {
+        SystemMessage::Dispatcher::RemoveAllObservers();
+        SystemMessage::Dispatcher::AddObserver(m_recorder);
+    }
+    ~MessageCapture() { SystemMessage::Dispatcher::RemoveAllObservers(); }
+    MessageCapture(const MessageCapture&) = delete;
+    MessageCapture& operator=(const MessageCapture&) = delete;
+
+    const std::vector<MessageRecorder::Entry>& Entries() const { return m_recorder->entries; }
+    std::vector<std::string> Texts() const
+    {
+        std::vector<std::string> texts;
+        for (const auto& entry : m_recorder->entries) {
+            texts.push_back(entry.text);
+        }
+        return texts;
+    }
+
+private:
+    std::shared_ptr<MessageRecorder> m_recorder;
+};
+
+class RecordingScreens : public GuiScreenManagerAbs {
+public:
+    bool HasCurrentMainScreen() const override { return mainScreen; }
+    void NotifyConversionChanged() override { calls.push_back("conversion"); }
+    void UpdateHelpScreen(int32_t value) override { calls.push_back("help " + std::to_string(value)); }
+    void ShowLoadingAnimation(uint16_t kind, const GuiLoadingRect&, bool modal) override
+    {
+        calls.push_back("show " + std::to_string(kind) + (modal ? " modal" : ""));
+    }
+    void MoveLoadingAnimation(uint16_t kind, int32_t x, int32_t y) override
+    {
+        calls.push_back("move " + std::to_string(kind) + " " + std::to_string(x) + "," + std::to_string(y));
+    }
+    void HideLoadingAnimation(uint16_t kind) override { calls.push_back("hide " + std::to_string(kind)); }
+    bool HasScreenSaverRequest() const override { return saverRequest; }
+    bool StartScreenSaver() override
+    {
+        calls.push_back("saver start");
+        return true;
+    }
+    bool EndScreenSaver() override
+    {
+        calls.push_back("saver end");
+        return true;
+    }
+    void ReloadCurrentScreen() override { calls.push_back("reload"); }
+    void RunCloseScriptOfCurrentScreen() override { calls.push_back("close script"); }
+    bool ProcessLoadQueue() override
+    {
+        calls.push_back("load step");
+        if (loadSteps > 0) {
+            --loadSteps;
+            return true;
+        }
+        return false;
+    }
+
+    bool mainScreen = true;
+    bool saverRequest = true;
+    int loadSteps = 0;
+    std::vector<std::string> calls;
+};
+
+} // namespace GuiTest

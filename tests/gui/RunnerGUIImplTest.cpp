@@ -1,0 +1,243 @@
+// The GUI runner: its creation and a creation that fails, the loop that reports the faults of
+// handed-over work and goes on, and the shut-down body.
+
+#include "GuiTestSupport.h"
+
+#include "gui/GuiCommands.h"
+#include "gui/RunnerGUIImpl.h"
+#include "platform/kit/CGUICommand.h"
+#include "platform/kit/CGUIFactoryManager.h"
+#include "project/ProjectRoot.h"
+#include "services/ScreenManagerAbs.h"
+#include "shell/SingleInstanceGuard.h"
+#include "shell/SplashScreen.h"
+#include "shell/WindowWin.h"
+#include "utility/Exceptions.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<std::string>& SplashLines()
+{
+    static std::vector<std::string> lines;
+    return lines;
+}
+
+class RecordingSplash : public SplashScreenModel {
+public:
+    RecordingSplash(bool, bool shutdownStyle)
+    {
+        SplashLines().push_back(shutdownStyle ? "<recreated for shut-down>" : "<created>");
+    }
+    void ShowMessage(const std::string& text) override { SplashLines().push_back(text); }
+    void Redraw() override {}
+    std::shared_ptr<SplashScreenPhoenixAbs> MakePhoenix() override
+    {
+        return std::make_shared<SplashScreenPhoenix<RecordingSplash>>();
+    }
+};
+
+// The screen manager as the runner gets it from the module factory.
+class Screens : public ScreenManagerAbs, public GuiTest::RecordingScreens {
+public:
+    explicit Screens(std::vector<std::string>& shared) : m_shared(shared) {}
+    ~Screens() override { m_shared = calls; }
+    bool HasPendingStartScreen() const override { return false; }
+    void DropPendingStartScreen() override {}
+    void ShowStartScreen() override {}
+
+private:
+    std::vector<std::string>& m_shared;
+};
+
+// Makes what the project root and the runner make themselves.
+class RootFactory : public Factory::ModuleFactoryAbs {
+public:
+    std::shared_ptr<Deserialization::FactoryAbs> CreateDeserializationFactory() override { return {}; }
+    std::shared_ptr<JX::ModelGUIAbs> CreateModelGUI(std::shared_ptr<Wnd::WindowWin>*, ProjectRoot&) override { return {}; }
+    std::shared_ptr<ConfigAbs> CreateConfiguration(ProjectRoot&) override { return {}; }
+    std::shared_ptr<Rnd::ModuleAbs> CreateRenderModule(std::shared_ptr<Wnd::WindowWin>*, ControlDefaults&, ProjectRoot&,
+                                                       bool) override
+    {
+        return {};
+    }
+    std::shared_ptr<GraphFactoryAbs> CreateGraphFactory() override { return {}; }
+    std::shared_ptr<SF::ModuleAbs> CreateSpecialFunctions() override { return {}; }
+    bool CreateUserLogger(ProjectRoot&) override { return false; }
+    std::unique_ptr<ScreenManagerAbs> CreateScreenManager(void*, ProjectRoot&) override
+    {
+        auto screens = std::make_unique<Screens>(screenCalls);
+        screens->mainScreen = true;
+        return screens;
+    }
+    std::shared_ptr<Factory::detail::Q2QModuleVRN> CreateQ2QModule() override { return {}; }
+    std::shared_ptr<Tag::ModuleAbs> CreateTagModule() override { return {}; }
+    std::shared_ptr<Tag::FactoryAbs> CreateTagFactory() override { return {}; }
+    std::shared_ptr<CommEmulQ2Q::ModuleAbs> CreateQ2QEmulationModule() override { return {}; }
+    std::shared_ptr<Wnd::Module> CreateWindowModule() override { return {}; }
+    std::shared_ptr<Wnd::WindowWin> CreateRuntimeWindow(int, int, const std::string&, const std::string&,
+                                                        ProjectRoot&) override
+    {
+        return {};
+    }
+    std::shared_ptr<Wnd::WindowWin> CreateHiddenWindow(int, int, const std::string&, const std::string&,
+                                                       uint32_t) override
+    {
+        return {};
+    }
+    std::shared_ptr<KTN::Print::PrinterAbs> CreatePrinter(uint32_t, uint32_t) override
+    {
+        return std::make_shared<KTN::Print::PrinterNull>();
+    }
+    std::shared_ptr<Alarm::FactoryAbs> CreateAlarmFactory() override { return {}; }
+    void ReservedNoOperation() override {}
+    std::shared_ptr<RunnerGUI> CreateRunner(ProjectRoot&, std::shared_ptr<Wnd::WindowWin>) override { return {}; }
+    std::shared_ptr<EventManagerAbs> CreateEventManager(uint32_t) override { return std::make_shared<EventManagerNull>(); }
+    std::shared_ptr<KTN::Touch::FactoryAbs> CreateTouchFactory() override { return {}; }
+    std::shared_ptr<GraphBlockManagerAbs> CreateGraphBlockManager(uint32_t) override
+    {
+        return std::make_shared<GraphBlockManagerNull>();
+    }
+    std::shared_ptr<KTN::Core::ModuleAbs> CreateCoreModule() override { return {}; }
+    std::shared_ptr<Wnd::WindowWin> CreateChildWindow(int, int, const std::string&, const std::string&,
+                                                      Wnd::WindowHandle, uint32_t) override
+    {
+        return {};
+    }
+    std::shared_ptr<Tag::Gateway::ServiceAbs> CreateGatewayService() override { return {}; }
+    std::unique_ptr<duvizud::ThreadScheduler::Handler> CreateThreadSchedulerHandler() override { return {}; }
+    std::unique_ptr<KTN::Core::SingleInstanceGuard> CreateSingleInstanceGuard() override { return {}; }
+    std::shared_ptr<RecipeManagerAbs> CreateRecipeManager(uint32_t) override
+    {
+        return std::make_shared<RecipeManagerNull>();
+    }
+    std::shared_ptr<TagAccessAbs> CreateTagAccess(ProjectRoot&) override { return {}; }
+
+    std::vector<std::string> screenCalls;
+};
+
+class Project : public RunnerProjectFromRoot {
+public:
+    Project(ProjectRoot& root, bool languageLoads) : RunnerProjectFromRoot(root), m_languageLoads(languageLoads) {}
+    bool SwitchLanguage(uint8_t, bool) override { return m_languageLoads; }
+
+private:
+    bool m_languageLoads;
+};
+
+class RunnerGUIImplTest : public ::testing::Test {
+protected:
+    RunnerGUIImplTest()
+        : factory(std::make_shared<RootFactory>()),
+          root(false, true, false, false, factory, nullptr, nullptr, nullptr, nullptr),
+          window(std::make_shared<Wnd::WindowWin>(320, 240, "class", "title", 0, nullptr, false, true))
+    {
+        SplashLines().clear();
+        SplashScreen::Create(std::make_shared<RecordingSplash>(false, false));
+        CGUICommandHandler::GetInstance().Clear();
+    }
+    ~RunnerGUIImplTest() override { SplashScreen::Destroy(); }
+
+    std::unique_ptr<RunnerGUIImpl> MakeRunner(bool languageLoads = true)
+    {
+        return std::make_unique<RunnerGUIImpl>(root, window, std::make_unique<Project>(root, languageLoads));
+    }
+
+    std::shared_ptr<RootFactory> factory;
+    ProjectRoot root;
+    std::shared_ptr<Wnd::WindowWin> window;
+};
+
+TEST_F(RunnerGUIImplTest, CreationBuildsTheKitRootOverTheWindowAndRegistersTheRunner)
+{
+    auto runner = MakeRunner();
+    EXPECT_EQ(GetRunnerGUI(), runner.get());
+    EXPECT_EQ(CGUI::GetInstance(), runner.get());
+    EXPECT_TRUE(CGUIFactoryManager::HasInstance());
+    EXPECT_EQ(runner->GetRelRect().x2, 320 * 0x10000);
+    EXPECT_EQ(runner->GetLanguageIndex(), 0);
+    runner.reset();
+    EXPECT_EQ(GetRunnerGUI(), nullptr);
+    EXPECT_FALSE(CGUIFactoryManager::HasInstance());
+}
+
+TEST_F(RunnerGUIImplTest, AStartLanguageThatCannotBeLoadedFailsTheCreationCleanly)
+{
+    try {
+        MakeRunner(false);
+        FAIL() << "created without its start language";
+    } catch (const Exception& error) {
+        EXPECT_STREQ(error.what(), "initializing runner's GUI failed");
+    }
+    EXPECT_EQ(GetRunnerGUI(), nullptr);
+    EXPECT_EQ(CGUI::GetInstance(), nullptr);
+    EXPECT_FALSE(CGUIFactoryManager::HasInstance());
+    // A later creation works.
+    EXPECT_NE(MakeRunner(), nullptr);
+}
+
+TEST_F(RunnerGUIImplTest, TheLoopReportsAFaultOfHandedOverWorkAndGoesOn)
+{
+    auto runner = MakeRunner();
+    GuiTest::MessageCapture messages; // after the runner, which routes the messages itself
+    int taskRuns = 0;
+    runner->GetPeriodicTasks().Add([&] { ++taskRuns; }, 0);
+    PostGuiCommand(new GuiCallbackCommand([] { throw std::runtime_error("command failed"); }));
+    PostGuiCommand(new CGUIQuitCmd());
+    runner->GuiLoop();
+    ASSERT_EQ(messages.Entries().size(), 1u);
+    EXPECT_EQ(messages.Entries()[0].text, "command failed");
+    EXPECT_EQ(taskRuns, 1) << "the pass that failed ran its tasks; the last pass does not";
+}
+
+TEST_F(RunnerGUIImplTest, TheRuntimesFatalErrorEndsTheLoop)
+{
+    auto runner = MakeRunner();
+    PostGuiCommand(new GuiCallbackCommand([] { throw ShutDownError("stop"); }));
+    EXPECT_THROW(runner->GuiLoop(), ShutDownError);
+}
+
+class Suspension : public JX::InputSuspension {
+public:
+    void BeginInputSuspend() override { ++begun; }
+    void EndInputSuspend() override { --begun; }
+    int begun = 0;
+};
+
+TEST_F(RunnerGUIImplTest, TheShutdownBodyRunsOnceAndEndsTheLoop)
+{
+    auto runner = MakeRunner();
+    auto input = std::make_shared<Suspension>();
+    runner->SetInputSuspension(input);
+    ShutdownCommand::Do();
+    ShutdownCommand::Do(); // a second request (the window's close after the device's)
+    EXPECT_EQ(SplashLines(), (std::vector<std::string>{"<created>", "<recreated for shut-down>", "Shutting down..."}));
+    EXPECT_EQ(input->begun, 1);
+    EXPECT_EQ(CGUICommandHandler::GetInstance().GetPendingCount(), 1u);
+    runner->GuiLoop();
+    EXPECT_FALSE(runner->IsRunning());
+    runner.reset();
+    EXPECT_EQ(factory->screenCalls, (std::vector<std::string>{"close script"}));
+    ShutdownCommand::Do(); // the runner's body went with it
+}
+
+TEST_F(RunnerGUIImplTest, ALanguageRequestChangesTheLanguageUnderTheLoadingAnimation)
+{
+    auto runner = MakeRunner();
+    runner->GetGuiRequestQueue().Post(GuiRequest::ChangeLanguage, 0, GuiRequest::LanguageObject(3), 0);
+    runner->GetGuiRequestQueue().RunPending(true);
+    CGUICommandHandler& commands = CGUICommandHandler::GetInstance();
+    for (int step = 0; step < 3; ++step) {
+        commands.Process();
+    }
+    EXPECT_EQ(runner->GetLanguageIndex(), 3);
+    runner.reset();
+    EXPECT_EQ(factory->screenCalls, (std::vector<std::string>{"show 5 modal", "reload", "hide 5"}));
+}
+
+} // namespace
