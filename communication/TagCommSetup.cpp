@@ -79,7 +79,7 @@ TagCommSetup::~TagCommSetup()
 
 bool TagCommSetup::DeserializeTagComm()
 {
-    m_communicationCount = m_header.U8(212);
+    m_communicationCount = static_cast<std::uint8_t>(m_header.Get(ProjectHeaderLayout::ProjectCommunicationCount));
     if (m_communicationCount > MaxCommunications) {
         SystemMessage::PostError("The project has " + std::to_string(m_communicationCount) +
                                      " communications; the runtime serves at most 8",
@@ -132,18 +132,21 @@ bool TagCommSetup::DeserializeTagComm()
 bool TagCommSetup::DeserializeTags()
 {
     std::string problem;
-    if (!ReadTagCommRecords(m_source, m_header.U32(272), m_header.U32(276), m_records, &problem)) {
+    if (!ReadTagCommRecords(m_source, m_header.Count(ProjectHeaderLayout::Slot::TagCommRecords),
+                            m_header.Position(ProjectHeaderLayout::Slot::TagCommRecords), m_records, &problem)) {
         SystemMessage::PostError("Wrong file structure (tag comm): " + problem, SystemMessage::Action::None);
         return false;
     }
     m_strings.clear();
-    if (!ReadAddressStringTable(m_source, m_header.U32(448), m_header.U8(452), m_strings, &problem)) {
+    if (!ReadAddressStringTable(m_source, m_header.Position(ProjectHeaderLayout::Slot::TagReaderSection),
+                                static_cast<std::uint8_t>(m_header.Count(ProjectHeaderLayout::Slot::TagReaderSection)),
+                                m_strings, &problem)) {
         // Addresses would be made from whatever strings were read: refused instead.
         SystemMessage::PostError(std::string(AddressStringsSection) + ": " + problem, SystemMessage::Action::None);
         return false;
     }
     m_gateways = std::make_unique<GatewayRelationTable>();
-    GatewayPairReader::Read(m_source, m_header.U32(280), *m_gateways);
+    GatewayPairReader::Read(m_source, m_header.Position(ProjectHeaderLayout::Slot::GatewayPairs), *m_gateways);
     BuildTagContainersAndRegister();
     return true;
 }
@@ -153,7 +156,7 @@ void TagCommSetup::BuildTagContainersAndRegister()
     m_entries.clear();
     m_containers = std::make_unique<RuntimeTagContainers>();
     auto systemValues = m_tagFactory.CreateSystemValueFactory(m_project);
-    TagDefinitionReadContext context(m_header.U32(236), m_source, m_header.U32(240), m_links, m_tagsRoot, *systemValues);
+    TagDefinitionReadContext context(m_header.Count(ProjectHeaderLayout::Slot::TagDefinitions), m_source, m_header.Position(ProjectHeaderLayout::Slot::TagDefinitions), m_links, m_tagsRoot, *systemValues);
     TagDefinitionContainerDeserializer::DeserializeAll(context, m_entries);
     // System value 112 and the start-up flags 113-120 are looked up from here on.
     Tag::SystemValue::SystemValueSetup(m_project, TagRegistry::Instance(), *systemValues).CreateAll();

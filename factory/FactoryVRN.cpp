@@ -66,8 +66,8 @@ std::shared_ptr<ConfigAbs> VRN::CreateConfiguration(ProjectRoot& root)
     ConfigurationSource source;
     source.projectDirectory = root.GetProjectDirectory();
     source.simulation = root.IsSimulation();
-    source.projectNameWithoutExtension = root.GetProjectNameWithoutExtension();
-    source.dataFolder = root.GetDataFolder();
+    source.projectNameWithoutExtension = root.GetProjectBaseName();
+    source.dataFolder = root.GetDataDirectory();
     source.simulatorDataFolder = KTN::Utility::TemporaryFolderName(false).path;
     return std::make_shared<Configuration>(source);
 }

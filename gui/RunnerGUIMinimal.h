@@ -36,8 +36,13 @@ public:
     RunnerGUIMinimal(ProjectRoot& root, std::shared_ptr<Wnd::WindowWin> window)
         : m_root(root), m_window(std::move(window))
     {
-        m_screenManager = root.GetFactory()->CreateScreenManager(this, root);
-        m_specialFunctions = root.GetFactory()->CreateSpecialFunctions();
+        // A project needs the texts of its start language: without a file for it the runtime
+        // stops (system message 5) before anything else is set up.
+        if (root.LoadLanguageTexts(root.GetStartLanguage(), false).empty()) {
+            root.LoadLanguageTexts(root.GetStartLanguage(), true);
+        }
+        m_screenManager = root.GetModuleFactory()->CreateScreenManager(this, root);
+        m_specialFunctions = root.GetModuleFactory()->CreateSpecialFunctions();
         SystemMessage::Dispatcher::RemoveAllObservers();
         SystemMessage::Dispatcher::AddObserver(std::make_shared<SystemMessageToStderr>());
         SystemMessage::Dispatcher::AddObserver(std::make_shared<SystemMessage::SystemMessageToLogger>());
@@ -87,7 +92,7 @@ private:
 
     void RunShutdownCommand()
     {
-        if (auto* touch = m_root.GetTouchService()) {
+        if (auto* touch = m_root.GetPanelService()) {
             touch->Stop();
         }
         SplashScreen::Recreate(true, true);

@@ -102,7 +102,7 @@ class ModuleTest : public testing::Test {
 protected:
     ModuleTest()
     {
-        root.SetTouchService(panel);
+        root.SetPanelService(panel);
         root.RegisterSystemValue(25, level.get());
     }
     ~ModuleTest() override { CGUICommandHandler::GetInstance().Clear(); }
