@@ -24,8 +24,8 @@ TEST(ProjectFileProcessTest, ProjectFileSearch)
     for (const char* folder : {"empty", "absent"}) {
         VrnProcess none(ProjectArguments(dir / folder));
         EXPECT_EQ(none.Run(), 5) << folder;
-        EXPECT_NE(none.Stderr().find("No matching file found (" + (dir / folder).string() + "/appl/*@Local.vpj)"),
-                  std::string::npos)
+        EXPECT_NE(none.Stderr().find("Fatal Error: No matching file found ("), std::string::npos) << none.Stderr();
+        EXPECT_NE(none.Stderr().find("/" + std::string(folder) + "/appl/*@Local.vpj) !"), std::string::npos)
             << none.Stderr();
     }
 
@@ -64,11 +64,15 @@ TEST(ProjectFileProcessTest, WithoutTextsForItsStartLanguageTheRuntimeStops)
     project.Write(dir.Path());
     VrnProcess vrn({"-project", dir.Path().string()});
     EXPECT_EQ(vrn.Run(), 5) << vrn.Stderr();
-    const std::string pattern = "No matching file found (" + dir.Path().string() + "/appl/lang/*_00.xml)";
-    const auto firstAt = vrn.Stderr().find(pattern);
-    ASSERT_NE(firstAt, std::string::npos) << vrn.Stderr();
+    const std::string pattern = "/appl/lang/*_00.xml) !";
     // Once as a notice, then once more as the message that stops the runtime.
-    EXPECT_NE(vrn.Stderr().find(pattern, firstAt + 1), std::string::npos) << vrn.Stderr();
+    const auto noticeAt = vrn.Stderr().find("\nNo matching file found (");
+    const auto fatalAt = vrn.Stderr().find("Fatal Error: No matching file found (");
+    ASSERT_NE(noticeAt, std::string::npos) << vrn.Stderr();
+    ASSERT_NE(fatalAt, std::string::npos) << vrn.Stderr();
+    EXPECT_LT(noticeAt, fatalAt);
+    EXPECT_EQ(vrn.Stderr().find(pattern, noticeAt), vrn.Stderr().find(pattern));
+    EXPECT_NE(vrn.Stderr().find(pattern, fatalAt), std::string::npos) << vrn.Stderr();
 }
 
 TEST(ProjectFileProcessTest, AProjectFileIsReadAndAReadOnlyRunEndsWithZero)

@@ -103,7 +103,7 @@ protected:
     ModuleTest()
     {
         root.SetPanelService(panel);
-        root.RegisterSystemValue(25, level.get());
+        root.RegisterSystemValue(uint32_t{25}, level.get());
     }
     ~ModuleTest() override { CGUICommandHandler::GetInstance().Clear(); }
 
