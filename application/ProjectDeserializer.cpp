@@ -42,9 +42,8 @@ bool ProjectDeserializer::Deserialize(const std::string& projectFilePath)
 {
     SplashScreen::ShowMessage("Deserializing project...");
     m_root.SetProjectFilePath(projectFilePath);
-    const std::string fileName = projectFilePath.substr(projectFilePath.find_last_of('/') + 1);
-    const std::string prefetchName = fileName.substr(0, fileName.find('@'));
-    m_root.SetCompanionFilePath(m_root.GetProjectDirectory() + "appl/" + prefetchName + ".spf");
+    // The companion file is named after the visualisation, like the screen folder.
+    m_root.SetCompanionFilePath(m_root.GetProjectDirectory() + "appl/" + m_root.GetVisualizationName() + ".spf");
     if (Trace::IsStarted()) {
         Trace::ElapsedSinceLast();
     }

@@ -86,7 +86,7 @@ void ProjectFolder::Write(const std::filesystem::path& root)
 
     ByteBuffer prefetch;
     PutBinaryFileHeader(prefetch, BinaryFileHeader::For(FileKind::ScreenPrefetch), kBinaryFileHeaderSize);
-    WriteFileBytes(appl / (m_name + ".spf"), prefetch.Bytes());
+    WriteFileBytes(appl / (m_visualisation + ".spf"), prefetch.Bytes());
 
     if (m_vrnIniText) {
         WriteFileText(appl / "vrn.ini", *m_vrnIniText);

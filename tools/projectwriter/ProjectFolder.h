@@ -1,6 +1,6 @@
 #pragma once
 // A whole project folder as the runtime finds it: "appl/" with the project file
-// ("<name>@<visualisation>.vpj"), its prefetch companion ("<name>.spf"), "vrn.ini" and
+// ("<name>@<visualisation>.vpj"), its prefetch companion ("<visualisation>.spf"), "vrn.ini" and
 // "comm.ini". The tag name table, the image and video name tables, the project name text and the
 // system-message settings are kept here and placed into the project file when it is written;
 // other sections go straight to File().

@@ -165,7 +165,7 @@ TEST(ProjectFolderTest, WritesTheFolderLayoutWithNameTablesAndSettings)
                                                                'S', 't', 'r', 'a', 't', 'e', 'g', 'y', '=', '1', '\n'}));
     EXPECT_EQ(ReadAll(appl / "comm.ini").size(), 7u);
 
-    const auto spf = ReadAll(appl / "Line1.spf");
+    const auto spf = ReadAll(appl / "Local.spf");
     ASSERT_EQ(spf.size(), 32u);
     EXPECT_EQ(Text(spf, 0, 8), std::string("SPFETCH\0", 8));
     EXPECT_EQ(U32(spf, 8), 32u);
