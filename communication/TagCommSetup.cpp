@@ -1,5 +1,6 @@
 #include "communication/TagCommSetup.h"
 
+#include "communication/CommIniSettings.h"
 #include "communication/CommunicationBuilder.h"
 #include "communication/CommunicationDirectory.h"
 #include "communication/CommunicationsStarter.h"
@@ -73,6 +74,7 @@ TagCommSetup::~TagCommSetup()
     m_gateways.reset();
     m_strings.clear();
     m_table.reset();
+    m_overrides.reset();
     m_records.clear();
     m_wrapper.reset();
 }
@@ -103,7 +105,9 @@ bool TagCommSetup::DeserializeTagComm()
         status->SetProject(&m_project);
     }
     m_table = std::make_unique<CommunicationTable>(m_project, *m_wrapper, m_communicationCount);
-    if (!CommunicationBuilder(*m_table).CreateAllCommunications()) {
+    // Each pass that creates the communications asks a fresh set of overrides.
+    m_overrides = std::make_unique<CommIniSettings>();
+    if (!CommunicationBuilder(*m_table, *m_overrides).CreateAllCommunications()) {
         return false;
     }
     for (std::uint8_t i = 0; i < m_communicationCount; ++i) {

@@ -1,6 +1,7 @@
 #include "factory/FactoryVRN.h"
 
 #include "project/AlarmServiceAbs.h"
+#include "project/CoreModule.h"
 #include "communication/DeserializationFactoryAbs.h"
 #include "project/DeserializationFactoryVRN.h"
 #include "communication/TagServices.h"
@@ -181,7 +182,7 @@ std::shared_ptr<GraphBlockManagerAbs> VRN::CreateGraphBlockManager(uint32_t)
 std::shared_ptr<KTN::Core::ModuleAbs> VRN::CreateCoreModule()
 {
     if (!m_coreModule) {
-        m_coreModule = std::make_shared<KTN::Core::ModuleNull>();
+        m_coreModule = std::make_shared<KTN::Core::Module>();
     }
     return m_coreModule;
 }
