@@ -58,7 +58,6 @@ public:
 private:
     bool RunSteps();
     bool SetUpConfiguration();
-    void ApplyControlDefaults();
     // Reads a name table; false after a system message naming the table when it is damaged.
     bool ReadNameTable(const char* section, ProjectNameTable& table, uint32_t position, uint32_t count);
     // Names the section being read, for the message of a failure nobody expected.

@@ -7,6 +7,7 @@
 #include "shell/ShutdownCommand.h"
 #include "platform/hwservices/HwApi.h"
 #include "project/ProjectFileLocator.h"
+#include "project/ProjectReaderSteps.h"
 #include "project/ProjectRoot.h"
 #include "project/ProjectSectionReadersAbs.h"
 #include "project/EventManagerAbs.h"
@@ -345,10 +346,10 @@ void RuntimeApplication::CreateProjectRoot()
         m_parameters->IsCommOff(), m_parameters->IsSimulation(), m_parameters->IsAtfTest(),
         m_parameters->IsUngracefulCommShutdown(), m_factory, m_tagModule->GetControlStatusService(),
         m_factory->CreateGatewayService(), m_tagModule->GetConnectionStatus(), &m_rtMode);
-    m_projectRoot->SetTouchService(m_factory->CreateTouchFactory()->Create(*m_projectRoot));
+    m_projectRoot->SetPanelService(m_factory->CreateTouchFactory()->Create(*m_projectRoot));
     m_deviceInfo = std::make_unique<DeviceInfo>();
-    m_projectRoot->SetVisuName(m_parameters->GetVisuName());
-    m_projectRoot->SetVisuGroup(m_parameters->GetVisuGroup());
+    m_projectRoot->SetVisualizationGroup(m_parameters->GetVisuGroup());
+    m_projectRoot->SetVisualizationName(m_parameters->GetVisuName());
     m_projectRoot->SetTagModule(m_tagModule);
 }
 
@@ -385,7 +386,7 @@ int RuntimeApplication::Initialize()
         return exitCode;
     }
     m_temporaryFolder = std::make_unique<KTN::Utility::TemporaryFolder>(m_projectRoot->IsSimulation(),
-                                                                        m_projectRoot->GetDataFolder());
+                                                                        m_projectRoot->GetDataDirectory());
     CreateAlarmService();
     CreateRuntimeWindow();
     m_renderModule = m_factory->CreateRenderModule(&m_runtimeWindow, m_projectRoot->GetControlDefaults(),
@@ -397,12 +398,13 @@ int RuntimeApplication::Initialize()
     }
     ProjectSectionReadersAbs& readers = ProjectSectionReadersAbs::Current();
     readers.LoadUsersIfGroups();
-    readers.ReadDynamicPasswordTags(m_projectFileLocator->Stream(), m_projectFileLocator->Header().U32(172));
+    readers.ReadDynamicPasswordTags(m_projectFileLocator->Stream(),
+                                    m_projectFileLocator->Header().Position(ProjectHeaderLayout::Slot::DynamicPassword));
     m_projectFileLocator.reset();
     ConstructEventClasses();
     RemoteControlSetCallback(m_factory->CreateTagAccess(*m_projectRoot));
     AttachTouchscreen();
-    m_projectRoot->GetEventManager().NotifyItemsA();
+    m_projectRoot->GetEventManager()->NotifyItemsA();
     RunStartupEvents();
     ShowStartScreen();
     m_runtimeWindow->ShowAndActivate(m_showCommand);
@@ -420,7 +422,7 @@ bool RuntimeApplication::LoadProject(int& exitCode)
         return false;
     }
     LogProbe("[MTSTOP]: ");
-    m_projectRoot->SetImagePrefetch(!m_parameters->IsNoImagePrefetch());
+    m_projectRoot->SetNoImagePrefetch(m_parameters->IsNoImagePrefetch());
     if (m_parameters->IsReadOnly()) {
         exitCode = ExitCodeNormal;
         return false;
@@ -456,12 +458,13 @@ bool RuntimeApplication::ReadProject()
     if (!reader.Deserialize(m_projectFileLocator->Path())) {
         return false;
     }
-    if (KTN::Touch::PanelServiceAbs* touch = root.GetTouchService()) {
-        touch->SetDisplaySize(root.GetDisplayWidth(), root.GetDisplayHeight());
-    }
-    root.GetGraphBlockManager().StartContinuousSaving();
+    ProjectReaderSteps::ApplyTouchSettings(root);
+    ProjectReaderSteps::StartGraphBlocks(root);
+    ProjectReaderSteps::ApplyProjectServiceSettings(root);
+    ProjectReaderSteps::SetProjectFileDate(root);
+    ProjectReaderSteps::ScanApplicationFiles(root);
     if (Trace::IsStarted()) {
-        Trace::MemoryMessage("Finished reading project " + root.GetProjectName());
+        Trace::MemoryMessage("Finished reading project " + root.GetProjectBaseName());
     }
     m_q2qServiceStarter = reader.TakeQ2QServiceStarter();
     return true;
@@ -506,7 +509,7 @@ void RuntimeApplication::ConstructEventClasses()
 
 void RuntimeApplication::AttachTouchscreen()
 {
-    KTN::Touch::PanelServiceAbs* touch = m_projectRoot->GetTouchService();
+    KTN::Touch::PanelServiceAbs* touch = m_projectRoot->GetPanelService();
     if (touch == nullptr) {
         return;
     }
@@ -529,7 +532,7 @@ void RuntimeApplication::ReleaseRemoteControl()
 
 void RuntimeApplication::RunStartupEvents()
 {
-    EventManagerAbs& events = m_projectRoot->GetEventManager();
+    EventManagerAbs& events = *m_projectRoot->GetEventManager();
     ScriptRuntimeAbs* scripts = events.GetScriptRuntime();
     if (scripts == nullptr) {
         return;
@@ -553,7 +556,7 @@ void RuntimeApplication::ShowStartScreen()
 void RuntimeApplication::StopAfterLoop()
 {
     if (m_projectRoot) {
-        m_projectRoot->GetEventManager().NotifyItemsB();
+        m_projectRoot->GetEventManager()->NotifyItemsB();
     }
     m_shutdownBacklight.reset();
     m_runner.reset();

@@ -1,5 +1,6 @@
 #include "communication/CommunicationBuilder.h"
 
+#include "communication/CommIniSettings.h"
 #include "communication/CommunicationErrors.h"
 #include "communication/CommunicationTable.h"
 #include "communication/ConnectionStatus.h"
@@ -32,7 +33,9 @@ bool CommunicationBuilder::CreateOneCommunication(std::uint8_t index)
         return false;
     }
     m_table.SetCreator(index, creator);
-    // No serial interface override exists for our drivers, so none is handed over.
+    if (const auto serial = m_overrides.FindSerialInterfaceOverride(index)) {
+        creator->SetSerialInterfaceOverride(*serial);
+    }
     creator->SetProjectWord16(project.GetHeaderValue16());
     creator->SetDataDirectory(project.GetDataDirectory());
     creator->SetProjectDirectory(project.GetProjectDirectory());

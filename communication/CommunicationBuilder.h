@@ -5,11 +5,15 @@
 
 #include <cstdint>
 
+class CommIniSettings;
 class CommunicationTable;
 
 class CommunicationBuilder {
 public:
-    explicit CommunicationBuilder(CommunicationTable& table) : m_table(table) {}
+    CommunicationBuilder(CommunicationTable& table, const CommIniSettings& overrides)
+        : m_table(table), m_overrides(overrides)
+    {
+    }
 
     // False when any communication failed (all are tried).
     bool CreateAllCommunications();
@@ -17,4 +21,5 @@ public:
 
 private:
     CommunicationTable& m_table;
+    const CommIniSettings& m_overrides;
 };

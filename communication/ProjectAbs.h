@@ -25,9 +25,9 @@ class PanelActionsAbs;
 } // namespace Tag
 
 // The error of GetSystemValue for an id nobody registered.
-class UnkownSystemValueID : public std::runtime_error {
+class UnkownSystemValueID : public std::logic_error {
 public:
-    explicit UnkownSystemValueID(std::uint8_t id) : std::runtime_error("Unknown system value id " + std::to_string(id)) {}
+    explicit UnkownSystemValueID(std::uint32_t id) : std::logic_error("Unknown system value id " + std::to_string(id)) {}
 };
 
 class ProjectAbs {

@@ -1,5 +1,6 @@
 #include "communication/TagCommSetup.h"
 
+#include "communication/CommIniSettings.h"
 #include "communication/CommunicationBuilder.h"
 #include "communication/CommunicationDirectory.h"
 #include "communication/CommunicationsStarter.h"
@@ -73,13 +74,14 @@ TagCommSetup::~TagCommSetup()
     m_gateways.reset();
     m_strings.clear();
     m_table.reset();
+    m_overrides.reset();
     m_records.clear();
     m_wrapper.reset();
 }
 
 bool TagCommSetup::DeserializeTagComm()
 {
-    m_communicationCount = m_header.U8(212);
+    m_communicationCount = static_cast<std::uint8_t>(m_header.Get(ProjectHeaderLayout::ProjectCommunicationCount));
     if (m_communicationCount > MaxCommunications) {
         SystemMessage::PostError("The project has " + std::to_string(m_communicationCount) +
                                      " communications; the runtime serves at most 8",
@@ -103,7 +105,9 @@ bool TagCommSetup::DeserializeTagComm()
         status->SetProject(&m_project);
     }
     m_table = std::make_unique<CommunicationTable>(m_project, *m_wrapper, m_communicationCount);
-    if (!CommunicationBuilder(*m_table).CreateAllCommunications()) {
+    // Each pass that creates the communications asks a fresh set of overrides.
+    m_overrides = std::make_unique<CommIniSettings>();
+    if (!CommunicationBuilder(*m_table, *m_overrides).CreateAllCommunications()) {
         return false;
     }
     for (std::uint8_t i = 0; i < m_communicationCount; ++i) {
@@ -132,18 +136,21 @@ bool TagCommSetup::DeserializeTagComm()
 bool TagCommSetup::DeserializeTags()
 {
     std::string problem;
-    if (!ReadTagCommRecords(m_source, m_header.U32(272), m_header.U32(276), m_records, &problem)) {
+    if (!ReadTagCommRecords(m_source, m_header.Count(ProjectHeaderLayout::Slot::TagCommRecords),
+                            m_header.Position(ProjectHeaderLayout::Slot::TagCommRecords), m_records, &problem)) {
         SystemMessage::PostError("Wrong file structure (tag comm): " + problem, SystemMessage::Action::None);
         return false;
     }
     m_strings.clear();
-    if (!ReadAddressStringTable(m_source, m_header.U32(448), m_header.U8(452), m_strings, &problem)) {
+    if (!ReadAddressStringTable(m_source, m_header.Position(ProjectHeaderLayout::Slot::TagReaderSection),
+                                static_cast<std::uint8_t>(m_header.Count(ProjectHeaderLayout::Slot::TagReaderSection)),
+                                m_strings, &problem)) {
         // Addresses would be made from whatever strings were read: refused instead.
         SystemMessage::PostError(std::string(AddressStringsSection) + ": " + problem, SystemMessage::Action::None);
         return false;
     }
     m_gateways = std::make_unique<GatewayRelationTable>();
-    GatewayPairReader::Read(m_source, m_header.U32(280), *m_gateways);
+    GatewayPairReader::Read(m_source, m_header.Position(ProjectHeaderLayout::Slot::GatewayPairs), *m_gateways);
     BuildTagContainersAndRegister();
     return true;
 }
@@ -153,7 +160,7 @@ void TagCommSetup::BuildTagContainersAndRegister()
     m_entries.clear();
     m_containers = std::make_unique<RuntimeTagContainers>();
     auto systemValues = m_tagFactory.CreateSystemValueFactory(m_project);
-    TagDefinitionReadContext context(m_header.U32(236), m_source, m_header.U32(240), m_links, m_tagsRoot, *systemValues);
+    TagDefinitionReadContext context(m_header.Count(ProjectHeaderLayout::Slot::TagDefinitions), m_source, m_header.Position(ProjectHeaderLayout::Slot::TagDefinitions), m_links, m_tagsRoot, *systemValues);
     TagDefinitionContainerDeserializer::DeserializeAll(context, m_entries);
     // System value 112 and the start-up flags 113-120 are looked up from here on.
     Tag::SystemValue::SystemValueSetup(m_project, TagRegistry::Instance(), *systemValues).CreateAll();

@@ -16,6 +16,7 @@
 #include <memory>
 #include <vector>
 
+class CommIniSettings;
 class ProjectAbs;
 class ProjectRootTagsAbs;
 class ProjectSectionHeader;
@@ -61,6 +62,7 @@ private:
     ::Tag::FactoryVRN& m_tagFactory;
     std::shared_ptr<KTN::DeSer::Tag::ZeduVadidarTBXWrapper> m_wrapper;
     std::vector<TagCommRecord> m_records;
+    std::unique_ptr<CommIniSettings> m_overrides;
     std::unique_ptr<CommunicationTable> m_table;
     AddressStringTable m_strings;
     std::unique_ptr<GatewayRelationTable> m_gateways;

@@ -1,6 +1,7 @@
 #include "factory/FactoryVRN.h"
 
 #include "project/AlarmServiceAbs.h"
+#include "project/CoreModule.h"
 #include "communication/DeserializationFactoryAbs.h"
 #include "project/DeserializationFactoryVRN.h"
 #include "communication/TagServices.h"
@@ -71,8 +72,8 @@ std::shared_ptr<ConfigAbs> VRN::CreateConfiguration(ProjectRoot& root)
     ConfigurationSource source;
     source.projectDirectory = root.GetProjectDirectory();
     source.simulation = root.IsSimulation();
-    source.projectNameWithoutExtension = root.GetProjectNameWithoutExtension();
-    source.dataFolder = root.GetDataFolder();
+    source.projectNameWithoutExtension = root.GetProjectBaseName();
+    source.dataFolder = root.GetDataDirectory();
     source.simulatorDataFolder = KTN::Utility::TemporaryFolderName(false).path;
     return std::make_shared<Configuration>(source);
 }
@@ -188,7 +189,7 @@ std::shared_ptr<GraphBlockManagerAbs> VRN::CreateGraphBlockManager(uint32_t)
 std::shared_ptr<KTN::Core::ModuleAbs> VRN::CreateCoreModule()
 {
     if (!m_coreModule) {
-        m_coreModule = std::make_shared<KTN::Core::ModuleNull>();
+        m_coreModule = std::make_shared<KTN::Core::Module>();
     }
     return m_coreModule;
 }

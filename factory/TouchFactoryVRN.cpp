@@ -18,7 +18,7 @@ std::shared_ptr<PanelServiceAbs> FactoryVRN::Create(ProjectRoot& root) {
     auto backlight = std::make_shared<detail::BacklightVRN>(tags, hardware);
     // The configuration is asked at attach: it may not exist yet while the root is being built.
     auto backlightVolatile = [&root] {
-        const std::shared_ptr<ConfigAbs> configuration = root.GetConfiguration();
+        const ConfigAbs* configuration = root.GetConfiguration();
         return configuration && configuration->GetBacklightVolatile() != 0;
     };
     return std::make_shared<PanelService>(tags, backlight, backlightVolatile);

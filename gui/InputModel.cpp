@@ -57,7 +57,7 @@ bool RunnerInputHost::ProcessLoadQueue()
 
 bool RunnerInputHost::BacklightSwallowsInput()
 {
-    auto* backlight = dynamic_cast<KTN::Touch::Backlight*>(m_runner.GetProject().GetTouchService());
+    auto* backlight = dynamic_cast<KTN::Touch::Backlight*>(m_runner.GetProject().GetPanelService());
     if (backlight == nullptr || !backlight->Notify()) {
         return false;
     }

@@ -57,11 +57,11 @@ RunnerGUIImpl::RunnerGUIImpl(ProjectRoot& root, std::shared_ptr<Wnd::WindowWin> 
         if (!SwitchLanguage(m_project->GetStartLanguage(), false)) {
             throw Exception("initializing runner's GUI failed");
         }
-        m_screenManager = root.GetFactory()->CreateScreenManager(this, root);
+        m_screenManager = root.GetModuleFactory()->CreateScreenManager(this, root);
         if (auto* screens = dynamic_cast<GuiScreenManagerAbs*>(m_screenManager.get())) {
             m_guiScreens = screens;
         }
-        m_specialFunctions = root.GetFactory()->CreateSpecialFunctions();
+        m_specialFunctions = root.GetModuleFactory()->CreateSpecialFunctions();
         if (!m_specialFunctions) {
             SystemMessage::PostOutOfMemory(" Load Special Functions", SystemMessage::Action::None);
         }
@@ -172,7 +172,7 @@ void RunnerGUIImpl::RunShutdown()
         return;
     }
     m_shuttingDown = true;
-    if (KTN::Touch::PanelServiceAbs* touch = m_root.GetTouchService()) {
+    if (KTN::Touch::PanelServiceAbs* touch = m_root.GetPanelService()) {
         touch->Stop();
     }
     if (const auto input = m_input.lock()) {

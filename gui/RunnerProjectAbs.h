@@ -38,7 +38,7 @@ public:
     explicit RunnerProjectFromRoot(ProjectRoot& root) : m_root(root) {}
 
     uint8_t GetStartLanguage() const override;
-    bool SwitchLanguage(uint8_t, bool) override { return true; }
+    bool SwitchLanguage(uint8_t language, bool userLanguage) override;
     uint32_t GetTouchTimeAMs() const override { return 500; }
     uint32_t GetTouchTimeBMs() const override { return 500; }
     bool GetAlarmRefresh() const override { return false; }
@@ -56,6 +56,7 @@ public:
 
 private:
     ProjectRoot& m_root;
+    bool m_startLanguageLoaded = false;
     int32_t m_touchX = -1;
     int32_t m_touchY = -1;
 };

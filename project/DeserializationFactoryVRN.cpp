@@ -13,7 +13,7 @@ class TagCommSetupVRN final : public TagCommSetupAbs {
 public:
     TagCommSetupVRN(ProjectStream& stream, ProjectRoot& root, const ProjectSectionHeader& header,
                     std::shared_ptr<Tag::FactoryAbs> tagFactory)
-        : m_source(stream), m_project(std::make_shared<ProjectRootProject>(root, header)), m_tagFactory(std::move(tagFactory))
+        : m_source(stream), m_project(std::make_shared<ProjectRootProject>(root)), m_tagFactory(std::move(tagFactory))
     {
         // The start-up thread, the connection status and the system values use the project's view
         // after this set-up is gone: the tag module keeps it until the teardown.

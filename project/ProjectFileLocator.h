@@ -8,11 +8,9 @@
 #include "shell/ProjectSectionHeader.h"
 #include "shell/ProjectStream.h"
 #include "utility/BinaryFileHeader.h"
+#include "utility/DirectoryListing.h"
 #include "utility/StreamFile.h"
 
-#include <algorithm>
-#include <filesystem>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -23,39 +21,31 @@ public:
     {
     }
 
-    // The names of the project files in "appl/", in name order.
+    // The names of the project files in "appl/", each once, in the listing's order.
     static std::vector<std::string> ListProjectFiles(const std::string& projectFolder, const std::string& visuName)
     {
+        KTN::Utility::DirectoryListing listing;
+        listing.Read(projectFolder + "appl/", {"*@" + visuName + ".vpj", "*@" + visuName + ".VPJ"}, false);
         std::vector<std::string> names;
-        const std::string suffixLower = "@" + visuName + ".vpj";
-        const std::string suffixUpper = "@" + visuName + ".VPJ";
-        std::error_code error;
-        for (const auto& entry : std::filesystem::directory_iterator(projectFolder + "appl/", error)) {
-            const std::string name = entry.path().filename().string();
-            auto endsWith = [&](const std::string& suffix) {
-                return name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0;
-            };
-            if (entry.is_regular_file(error) && (endsWith(suffixLower) || endsWith(suffixUpper))) {
-                names.push_back(name);
-            }
+        for (const auto& entry : listing.Entries()) {
+            names.push_back(entry.name);
         }
-        std::sort(names.begin(), names.end());
         return names;
     }
 
-    // The one project file's name; empty (after a system message) when there is none or more
-    // than one, so that the runtime never reads a project it was not meant to.
+    // The project file's name. None: system message 5, which stops the runtime. More than one:
+    // system message 1 names the first two, and the first is used.
     static std::string FindProjectFile(const std::string& projectFolder, const std::string& visuName)
     {
         const std::vector<std::string> names = ListProjectFiles(projectFolder, visuName);
         if (names.empty()) {
-            SystemMessage::PostNoMatchingFile(projectFolder + "appl/*@" + visuName + ".vpj", SystemMessage::Action::None);
+            SystemMessage::PostNoMatchingFile(projectFolder + "appl/*@" + visuName + ".vpj",
+                                              SystemMessage::Action::ShutDown);
             return "";
         }
         if (names.size() > 1) {
             SystemMessage::PostError(" More than 1 project in directory (" + names[0] + ", " + names[1] + ",.. )",
                                      SystemMessage::Action::None);
-            return "";
         }
         return names.front();
     }

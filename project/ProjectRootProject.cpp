@@ -1,13 +1,9 @@
 #include "project/ProjectRootProject.h"
 
 #include "project/ProjectRoot.h"
-#include "shell/ProjectSectionHeader.h"
 #include "shell/ProjectStream.h"
 
-ProjectRootProject::ProjectRootProject(ProjectRoot& root, const ProjectSectionHeader& header)
-    : m_root(root), m_header(header)
-{
-}
+ProjectRootProject::ProjectRootProject(ProjectRoot& root) : m_root(root) {}
 
 void ProjectRootProject::RegisterSystemValue(std::uint8_t id, TagValue* value)
 {
@@ -16,27 +12,29 @@ void ProjectRootProject::RegisterSystemValue(std::uint8_t id, TagValue* value)
 
 const std::vector<TagValue*>& ProjectRootProject::GetSystemValueList(std::uint8_t id)
 {
-    return m_root.GetSystemValueList(id);
+    // The tag set-up asks for ids that may have no value yet.
+    static const std::vector<TagValue*> none;
+    return m_root.HasSystemValue(id) ? m_root.GetSystemValueList(id) : none;
 }
 
 Tag::CS::ServiceVRN* ProjectRootProject::GetControlStatusService()
 {
-    return m_root.GetControlStatusService().get();
+    return m_root.GetControlStatusService();
 }
 
 Tag::ConnectionStatus* ProjectRootProject::GetConnectionStatus()
 {
-    return m_root.GetConnectionStatus().get();
+    return m_root.GetConnectionStatus();
 }
 
 ConfigAbs* ProjectRootProject::GetConfiguration()
 {
-    return m_root.GetConfiguration().get();
+    return m_root.GetConfiguration();
 }
 
 std::uint8_t ProjectRootProject::GetCommunicationCount() const
 {
-    return m_header.U8(212);
+    return m_root.GetProjectCommunicationCount();
 }
 
 std::string ProjectRootProject::GetTagName(std::uint32_t nameId) const
@@ -46,7 +44,7 @@ std::string ProjectRootProject::GetTagName(std::uint32_t nameId) const
 
 bool ProjectRootProject::IsCommOff() const
 {
-    return m_root.IsCommOff();
+    return m_root.IsCommunicationOff();
 }
 
 bool ProjectRootProject::IsUngracefulCommShutdown() const
@@ -56,7 +54,7 @@ bool ProjectRootProject::IsUngracefulCommShutdown() const
 
 std::uint8_t ProjectRootProject::GetCanCommunicationIndex() const
 {
-    return m_header.U8(246);
+    return m_root.GetProjectByteJ();
 }
 
 std::string ProjectRootProject::GetDataDirectory() const
@@ -71,47 +69,47 @@ std::string ProjectRootProject::GetProjectDirectory() const
 
 std::uint32_t ProjectRootProject::GetProjectVersion() const
 {
-    return m_header.U32(12);
+    return m_root.GetProjectVersion();
 }
 
 std::uint32_t ProjectRootProject::GetHeaderValue16() const
 {
-    return m_header.U32(16);
+    return m_root.GetBuildNumber();
 }
 
 std::uint16_t ProjectRootProject::GetHeaderWord72() const
 {
-    return m_header.U16(72);
+    return static_cast<std::uint16_t>(m_root.GetDisplayWidth());
 }
 
 std::uint16_t ProjectRootProject::GetHeaderWord74() const
 {
-    return m_header.U16(74);
+    return static_cast<std::uint16_t>(m_root.GetDisplayHeight());
 }
 
 std::uint32_t ProjectRootProject::GetHeaderByte69Times100() const
 {
-    return m_header.U8(69) * 100u;
+    return m_root.GetTouchTimeBMs();
 }
 
 std::uint32_t ProjectRootProject::GetHeaderByte71Times100() const
 {
-    return m_header.U8(71) * 100u;
+    return m_root.GetTouchTimeAMs();
 }
 
 std::uint8_t ProjectRootProject::GetPlatformType() const
 {
-    return m_header.U8(36);
+    return static_cast<std::uint8_t>(m_root.GetTargetPlatform());
 }
 
 std::string ProjectRootProject::GetProjectFileBaseName() const
 {
-    return m_root.GetProjectNameWithoutExtension();
+    return m_root.GetProjectBaseName();
 }
 
 std::string ProjectRootProject::GetProjectName() const
 {
-    return m_root.GetProjectName();
+    return m_root.GetProjectFileName();
 }
 
 std::uint64_t ProjectStreamSource::GetSize() const

@@ -11,7 +11,7 @@ class ProjectStream;
 
 class ProjectRootProject final : public ProjectAbs {
 public:
-    ProjectRootProject(ProjectRoot& root, const ProjectSectionHeader& header);
+    explicit ProjectRootProject(ProjectRoot& root);
 
     void RegisterSystemValue(std::uint8_t id, TagValue* value) override;
     const std::vector<TagValue*>& GetSystemValueList(std::uint8_t id) override;
@@ -39,9 +39,6 @@ public:
 
 private:
     ProjectRoot& m_root;
-    // A copy: the project file's locator, which holds the header as read, goes at the end of
-    // start-up, while this view lives on with the tag module.
-    ProjectSectionHeader m_header;
 };
 
 class ProjectStreamSource final : public SectionSource {

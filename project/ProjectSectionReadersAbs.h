@@ -65,9 +65,4 @@ public:
     void ReadDynamicPasswordTags(ProjectStream&, uint32_t) override {}
 };
 
-inline ProjectSectionReadersAbs& ProjectSectionReadersAbs::Current()
-{
-    static ProjectSectionReadersNull none;
-    ProjectSectionReadersAbs* installed = Slot();
-    return installed ? *installed : none;
-}
+

@@ -64,8 +64,7 @@ private:
         if (known != m_systemValues.end()) {
             return known->second;
         }
-        const std::vector<TagValue*>& values = m_root.GetSystemValueList(static_cast<uint8_t>(id));
-        TagValue* value = values.empty() ? nullptr : values.front();
+        TagValue* value = m_root.HasSystemValue(id) ? m_root.GetSystemValue(id) : nullptr;
         if (value != nullptr) {
             m_systemValues.emplace(id, value);
         }

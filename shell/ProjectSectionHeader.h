@@ -1,7 +1,9 @@
 #pragma once
 // The 656-byte header at the start of the project file, kept as read: the common file header,
 // the project's settings and the position and count of every section. Multi-byte fields are
-// little-endian and unaligned; readers fetch each by its byte offset.
+// little-endian and unaligned; readers fetch each by its name in the layout table.
+
+#include "shell/ProjectHeaderLayout.h"
 
 #include <array>
 #include <cstddef>
@@ -10,7 +12,7 @@
 
 class ProjectSectionHeader {
 public:
-    static constexpr std::size_t kSize = 656;
+    static constexpr std::size_t kSize = ProjectHeaderLayout::kSize;
 
     ProjectSectionHeader() { m_bytes.fill(0); }
 
@@ -43,16 +45,32 @@ public:
         }
     }
 
+    // A field of the layout table, by its width.
+    uint32_t Get(ProjectHeaderLayout::Field field) const
+    {
+        switch (field.width) {
+        case 1: return U8(field.offset);
+        case 2: return U16(field.offset);
+        default: return U32(field.offset);
+        }
+    }
+    bool Get(ProjectHeaderLayout::Bit field) const { return Bit(field.offset, field.bit); }
+    uint32_t Position(const ProjectHeaderLayout::SectionSlot& slot) const { return U32(slot.positionOffset); }
+    uint32_t Count(const ProjectHeaderLayout::SectionSlot& slot) const
+    {
+        return slot.countWidth == 0 ? 0 : Get(ProjectHeaderLayout::Field{slot.countOffset, slot.countWidth});
+    }
+
     // The fields the shell itself reads.
-    uint32_t BuildCount() const { return U32(16); }
-    uint8_t AlarmPriorityAtStart() const { return U8(132); }
-    uint16_t RecipeCount() const { return U16(188); }
-    uint16_t GraphBlockCount() const { return U16(190); }
-    uint8_t StartLanguage() const { return U8(341); }
-    uint16_t ConversionEntryCount() const { return U16(494); }
-    uint8_t WebServerMode() const { return U8(320); }
-    uint16_t DisplayWidth() const { return U16(72); }
-    uint16_t DisplayHeight() const { return U16(74); }
+    uint32_t BuildCount() const { return Get(ProjectHeaderLayout::BuildNumber); }
+    uint8_t AlarmPriorityAtStart() const { return static_cast<uint8_t>(Get(ProjectHeaderLayout::DefaultAlarmPriority)); }
+    uint16_t RecipeCount() const { return static_cast<uint16_t>(Count(ProjectHeaderLayout::Slot::RecipeDefinitions)); }
+    uint16_t GraphBlockCount() const { return static_cast<uint16_t>(Count(ProjectHeaderLayout::Slot::GraphBlockDefinitions)); }
+    uint8_t StartLanguage() const { return static_cast<uint8_t>(Get(ProjectHeaderLayout::StartLanguage)); }
+    uint16_t ConversionEntryCount() const { return static_cast<uint16_t>(Count(ProjectHeaderLayout::Slot::GroupRecords28)); }
+    uint8_t WebServerMode() const { return static_cast<uint8_t>(Get(ProjectHeaderLayout::WebServerMode)); }
+    uint16_t DisplayWidth() const { return static_cast<uint16_t>(Get(ProjectHeaderLayout::DisplayWidth)); }
+    uint16_t DisplayHeight() const { return static_cast<uint16_t>(Get(ProjectHeaderLayout::DisplayHeight)); }
 
 private:
     std::array<uint8_t, kSize> m_bytes;

@@ -70,13 +70,12 @@ ServiceContext ServiceContext::FromProject(SpecialFunctions& registry, ProjectRo
     context.scripts = Either(subsystems.scripts, NoScripts());
     context.users = Either(subsystems.users, NoUsers());
     context.userLog = Either(subsystems.userLog, NoUserLog());
-    context.configuration = root.GetConfiguration().get();
-    KTN::Touch::PanelServiceAbs* panel = root.GetTouchService();
+    context.configuration = root.GetConfiguration();
+    KTN::Touch::PanelServiceAbs* panel = root.GetPanelService();
     context.touchscreen = dynamic_cast<KTN::Touch::Touchscreen*>(panel);
     context.backlight = dynamic_cast<KTN::Touch::Backlight*>(panel);
-    context.controlStatus = root.GetControlStatusService().get();
-    const std::vector<TagValue*>& levels = root.GetSystemValueList(BacklightLevelValue);
-    context.backlightLevel = levels.empty() ? nullptr : levels.front();
+    context.controlStatus = root.GetControlStatusService();
+    context.backlightLevel = root.HasSystemValue(BacklightLevelValue) ? root.GetSystemValue(BacklightLevelValue) : nullptr;
     return context;
 }
 

@@ -76,6 +76,14 @@ public:
         m_wakeUp = std::move(wakeUp);
     }
 
+    // Ends the queue when the modules are released at shut-down: the queued calls (and what
+    // they hold) and the wake-up hook are dropped. Runs after the last thread that posts.
+    void Destroy()
+    {
+        SetWakeUp({});
+        Clear();
+    }
+
     // Drops what is queued (at shut-down, and between tests).
     void Clear()
     {

@@ -48,8 +48,8 @@ class RecordingRunner : public RunnerGUI {
 public:
     explicit RecordingRunner(ProjectRoot& root) : m_root(root)
     {
-        m_screens = root.GetFactory()->CreateScreenManager(this, root);
-        m_functions = root.GetFactory()->CreateSpecialFunctions();
+        m_screens = root.GetModuleFactory()->CreateScreenManager(this, root);
+        m_functions = root.GetModuleFactory()->CreateSpecialFunctions();
         SystemMessage::Dispatcher::RemoveAllObservers();
     }
     void GuiLoop() override {}

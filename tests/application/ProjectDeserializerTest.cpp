@@ -75,10 +75,10 @@ TEST_F(ProjectDeserializerTest, FirstGroupReadsNamesDataFolderAndConfiguration)
     Open();
     ASSERT_TRUE(reader->ReadFirstSectionGroup());
     EXPECT_EQ(root->GetTagName(7), "Speed");
-    EXPECT_EQ(root->GetTagNameTable().Find(8), "");
-    EXPECT_EQ(root->GetTagNameTable().GetText(8).second, 0u);
-    EXPECT_EQ(root->GetTagNameTable().GetText(99).first, nullptr);
-    EXPECT_EQ(root->GetProjectName(), "My.Line.One.vpj");
+    EXPECT_EQ(root->GetTagNameTable()->Find(8), "");
+    EXPECT_EQ(root->GetTagNameTable()->GetText(8).second, 0u);
+    EXPECT_EQ(root->GetTagNameTable()->GetText(99).first, nullptr);
+    EXPECT_EQ(root->GetProjectFileName(), "My.Line.One.vpj");
     EXPECT_TRUE(std::filesystem::is_directory(dir / "store" / "data"));
     ASSERT_NE(root->GetConfiguration(), nullptr);
     EXPECT_TRUE(root->IsStateReset());
@@ -93,8 +93,8 @@ TEST_F(ProjectDeserializerTest, DataFolderThatLeavesTheProjectIsRefused)
     ASSERT_TRUE(reader->ReadFirstSectionGroup());
     EXPECT_FALSE(std::filesystem::exists(dir.Path().parent_path() / "outside"));
     // The runtime's own files go to the project's "data" folder instead, never the working folder.
-    EXPECT_EQ(std::filesystem::path(root->GetDataFolder()).parent_path().filename(), "data");
-    EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(root->GetDataFolder()) / "AppState"));
+    EXPECT_EQ(std::filesystem::path(root->GetDataDirectory()).parent_path().filename(), "data");
+    EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(root->GetDataDirectory()) / "AppState"));
 }
 
 TEST_F(ProjectDeserializerTest, RefusedSettingsFileFailsTheFirstGroup)
@@ -127,28 +127,22 @@ TEST_F(ProjectDeserializerTest, HeaderSettingsReachTheRootWithTheirWidths)
     Open();
     reader->ApplySettingsGroup1();
     reader->ApplySettingsGroup2();
-    EXPECT_EQ(root->GetHeaderSetting(12), 10006027u);
-    EXPECT_EQ(root->GetHeaderSetting(132), 4u);
-    EXPECT_EQ(root->GetHeaderSetting(124), 0xBEEFu);
-    EXPECT_EQ(root->GetHeaderSetting(214), 650u);   // 0 stands for the default
-    EXPECT_EQ(root->GetHeaderSetting(213), 1u);     // taken as "not 0"
-    EXPECT_TRUE(root->GetHeaderSettingBit(148, 4));
-    EXPECT_FALSE(root->GetHeaderSettingBit(150, 0)); // passed inverted
-    EXPECT_TRUE(root->GetHeaderSettingBit(150, 1));
-    EXPECT_TRUE(root->GetDisplayFlag());
-    EXPECT_EQ(root->GetHeaderSetting(40), 12u);
-    EXPECT_EQ(root->GetHeaderSetting(460), 0x12345678u);
-    EXPECT_TRUE(root->GetHeaderSettingBit(453, 2));
+    EXPECT_EQ(root->GetProjectVersion(), 10006027u);
+    EXPECT_EQ(root->GetDefaultAlarmPriority(), 4u);
+    EXPECT_EQ(root->GetAlarmListBase(), 0xBEEFu);
+    EXPECT_EQ(root->GetTransitionTime(), 650u);   // 0 stands for the default
+    EXPECT_EQ(root->IsOpenScriptDeferred(), 1u);  // taken as "not 0"
+    EXPECT_EQ(root->GetKeyboardDefaultOption2(), 1u);
+    EXPECT_EQ(root->GetArchiveListFlagA(), 0u); // passed inverted
+    EXPECT_EQ(root->GetArchiveListFlagB(), 1u);
+    EXPECT_EQ(root->GetFontSmoothing(), 1u);
+    EXPECT_EQ(root->GetProjectWordE(), 12u);
+    EXPECT_EQ(root->GetUserLogFolderTextId(), 0x12345678u);
+    EXPECT_EQ(root->IsUserLogFunctions(), 1u);
     EXPECT_EQ(root->GetDisplayWidth(), 800);
     EXPECT_EQ(root->GetControlDefaults().fields[1], 0xFF112233u);
     EXPECT_EQ(root->GetControlDefaults().fields[9], 9u);
     EXPECT_EQ(root->GetControlDefaults().fields[0], 0xFFFFFFFFu);
-    // The order of group 1 starts with the build count, then the compiler version.
-    const auto& order = root->HeaderSettingOrder();
-    ASSERT_GE(order.size(), 3u);
-    EXPECT_EQ(order[0], 16u);
-    EXPECT_EQ(order[1], 12u);
-    EXPECT_EQ(order[2], 132u);
 }
 
 TEST_F(ProjectDeserializerTest, SystemMessageSettingsAndNameTables)
@@ -158,7 +152,7 @@ TEST_F(ProjectDeserializerTest, SystemMessageSettingsAndNameTables)
     project.VideoNames().Set(1, "intro.avi");
     Open();
     reader->ApplySettingsGroup2();
-    const SystemMessageSettings& settings = root->GetSystemMessageSettings();
+    const SystemMessageSettings& settings = root->GetSystemMessageTagTable();
     EXPECT_EQ(settings.popupSeconds, 5);
     ASSERT_EQ(settings.entries.size(), 68u);
     EXPECT_EQ(settings.entries[3][0], 0x55);
@@ -167,8 +161,8 @@ TEST_F(ProjectDeserializerTest, SystemMessageSettingsAndNameTables)
     ASSERT_TRUE(reader->ReadFirstSectionGroup());
     ASSERT_TRUE(reader->ReadTagsAndCommunications());
     ASSERT_TRUE(reader->ReadSecondSectionGroup());
-    EXPECT_EQ(root->GetImageFileName(2), "pump.png");
-    EXPECT_EQ(root->GetNameTableB().Find(1), "intro.avi");
+    EXPECT_EQ(root->GetImageName(2), "pump.png");
+    EXPECT_EQ(root->GetVideoName(1), "intro.avi");
 }
 
 TEST_F(ProjectDeserializerTest, NameTablesOutsideTheFileAreRefused)

@@ -102,8 +102,8 @@ class ModuleTest : public testing::Test {
 protected:
     ModuleTest()
     {
-        root.SetTouchService(panel);
-        root.RegisterSystemValue(25, level.get());
+        root.SetPanelService(panel);
+        root.RegisterSystemValue(uint32_t{25}, level.get());
     }
     ~ModuleTest() override { CGUICommandHandler::GetInstance().Clear(); }
 

@@ -14,13 +14,13 @@
 namespace ProjectWriter {
 
 namespace CommunicationSlot {
-// Number of communications: one byte at 212 (ProjectFile::Header().PutU8).
-inline constexpr uint32_t CommunicationCountOffset = 212;
-inline constexpr uint32_t CanCommunicationOffset = 246;
+// Number of communications: one byte (ProjectFile::Header().PutU8).
+inline constexpr uint32_t CommunicationCountOffset = Layout::ProjectCommunicationCount.offset;
+inline constexpr uint32_t CanCommunicationOffset = Layout::ProjectByteJ.offset;
 inline constexpr SectionSlot TagDefinitions = Slot::TagDefinitions;
-inline constexpr SectionSlot TagCommRecords{276, 272, 4};
+inline constexpr SectionSlot TagCommRecords = Slot::TagCommRecords;
 inline constexpr SectionSlot GatewayPairs = Slot::GatewayPairs;
-inline constexpr SectionSlot AddressStrings{448, 452, 1};
+inline constexpr SectionSlot AddressStrings = Slot::TagReaderSection;
 } // namespace CommunicationSlot
 
 // A PLC address in its numeric form (first .. fourth value, address byte, string index, name id).

@@ -10,23 +10,17 @@ namespace {
 
 // The default look of the controls, as the runtime's project root starts with it, so that a
 // generated project describes the same defaults unless a test changes them.
-void PutControlDefaults(ByteBuffer& header)
+void PutControlDefaults(ProjectFile& file)
 {
-    header.PutU8(77, 3);
-    header.PutU8(78, 3);
-    header.PutU8(79, 1);
-    header.PutU8(80, 1);
-    header.PutU8(81, 2);
-    header.PutU8(82, 1);
-    header.PutU32(84, 0xFF000000);
-    header.PutU32(88, 0xFFFFFFFF);
-    header.PutU32(92, 0xFF808080);
-    header.PutU32(96, 0xFF000000);
-    header.PutU32(100, 0xFFFFFFFF);
-    header.PutU32(104, 0xFF000000);
-    header.PutU32(108, 0xFFC0C0C0);
-    header.PutU32(112, 0xFFFFFFFF);
-    header.PutU32(116, 0xFF00FF00);
+    static constexpr uint32_t kColours[9] = {0xFFFFFFFF, 0xFF000000, 0xFFFFFFFF, 0xFF000000, 0xFF000000,
+                                             0xFFFFFFFF, 0xFFC0C0C0, 0xFF808080, 0xFF00FF00};
+    static constexpr uint8_t kBytes[6] = {2, 1, 1, 1, 3, 3};
+    for (int i = 0; i < 9; ++i) {
+        file.Set(Layout::ControlDefaultColours[i], kColours[i]);
+    }
+    for (int i = 0; i < 6; ++i) {
+        file.Set(Layout::ControlDefaultBytes[i], kBytes[i]);
+    }
 }
 
 void PutCount(ByteBuffer& header, const SectionSlot& slot, uint32_t count)
@@ -54,10 +48,35 @@ void PutCount(ByteBuffer& header, const SectionSlot& slot, uint32_t count)
 
 ProjectFile::ProjectFile() : m_header(kHeaderSize), m_fileHeader(BinaryFileHeader::For(FileKind::Project))
 {
-    m_header.PutU32(kBuildCountOffset, 1);
-    m_header.PutU16(kDisplayWidthOffset, 800);
-    m_header.PutU16(kDisplayHeightOffset, 480);
-    PutControlDefaults(m_header);
+    Set(Layout::BuildNumber, 1);
+    Set(Layout::DisplayWidth, 800);
+    Set(Layout::DisplayHeight, 480);
+    PutControlDefaults(*this);
+}
+
+void ProjectFile::Set(Layout::Field field, uint32_t value)
+{
+    switch (field.width) {
+    case 1:
+        if (value > 0xFF) throw std::length_error("header value does not fit its 8-bit field");
+        m_header.PutU8(field.offset, static_cast<uint8_t>(value));
+        return;
+    case 2:
+        if (value > 0xFFFF) throw std::length_error("header value does not fit its 16-bit field");
+        m_header.PutU16(field.offset, static_cast<uint16_t>(value));
+        return;
+    default:
+        m_header.PutU32(field.offset, value);
+    }
+}
+
+uint32_t ProjectFile::Get(Layout::Field field) const
+{
+    switch (field.width) {
+    case 1: return m_header.U8(field.offset);
+    case 2: return m_header.U16(field.offset);
+    default: return m_header.U32(field.offset);
+    }
 }
 
 void ProjectFile::SetSection(const SectionSlot& slot, std::shared_ptr<const Section> section)

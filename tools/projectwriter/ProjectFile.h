@@ -16,13 +16,13 @@ namespace ProjectWriter {
 
 class ProjectFile {
 public:
-    static constexpr uint32_t kHeaderSize = 656;
+    static constexpr uint32_t kHeaderSize = Layout::kSize;
 
     // Offsets of the header settings the writer fills by default.
-    static constexpr uint32_t kBuildCountOffset = 16;
-    static constexpr uint32_t kDataDirectoryTextIdOffset = 180;
-    static constexpr uint32_t kDisplayWidthOffset = 72;
-    static constexpr uint32_t kDisplayHeightOffset = 74;
+    static constexpr uint32_t kBuildCountOffset = Layout::BuildNumber.offset;
+    static constexpr uint32_t kDataDirectoryTextIdOffset = Layout::DataDirectoryTextId.offset;
+    static constexpr uint32_t kDisplayWidthOffset = Layout::DisplayWidth.offset;
+    static constexpr uint32_t kDisplayHeightOffset = Layout::DisplayHeight.offset;
 
     ProjectFile();
 
@@ -30,6 +30,11 @@ public:
     ByteBuffer& Header() { return m_header; }
     const ByteBuffer& Header() const { return m_header; }
     BinaryFileHeader& FileHeader() { return m_fileHeader; }
+
+    // A header setting by its name in the layout table; a value wider than its field throws.
+    void Set(Layout::Field field, uint32_t value);
+    void Set(Layout::Bit field, bool on) { m_header.SetBit(field.offset, field.bit, on); }
+    uint32_t Get(Layout::Field field) const;
 
     // Places a section; a later section for the same slot replaces the earlier one.
     void SetSection(const SectionSlot& slot, std::shared_ptr<const Section> section);

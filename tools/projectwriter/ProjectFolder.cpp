@@ -38,6 +38,22 @@ void ProjectFolder::SetDataDirectory(const std::string& folder)
     m_file.Header().PutU32(ProjectFile::kDataDirectoryTextIdOffset, kDataDirectoryTextId);
 }
 
+void ProjectFolder::SetLanguageTexts(uint32_t language, std::map<uint32_t, std::string> texts)
+{
+    m_languages[language] = std::move(texts);
+}
+
+std::string ProjectFolder::LanguageFileText(const std::string& name, const std::map<uint32_t, std::string>& texts)
+{
+    std::string text = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<language name=\"" + name +
+                       "\">\n  <fileversion major=\"2\" minor=\"5\"/>\n  <systemkeyboard path=\"en_US\"/>\n"
+                       "  <standard>\n";
+    for (const auto& [id, entry] : texts) {
+        text += "    <s id=\"" + std::to_string(id) + "\"><![CDATA[" + entry + "]]></s>\n";
+    }
+    return text + "  </standard>\n  <error>\n  </error>\n  <help>\n  </help>\n  <system>\n  </system>\n</language>\n";
+}
+
 std::string ProjectFolder::ProjectFileName() const
 {
     return m_name + "@" + m_visualisation + ".vpj";
@@ -70,7 +86,7 @@ void ProjectFolder::Write(const std::filesystem::path& root)
 
     ByteBuffer prefetch;
     PutBinaryFileHeader(prefetch, BinaryFileHeader::For(FileKind::ScreenPrefetch), kBinaryFileHeaderSize);
-    WriteFileBytes(appl / (m_name + ".spf"), prefetch.Bytes());
+    WriteFileBytes(appl / (m_visualisation + ".spf"), prefetch.Bytes());
 
     if (m_vrnIniText) {
         WriteFileText(appl / "vrn.ini", *m_vrnIniText);
@@ -79,6 +95,10 @@ void ProjectFolder::Write(const std::filesystem::path& root)
     }
     if (m_commIniText) {
         WriteFileText(appl / "comm.ini", *m_commIniText);
+    }
+    for (const auto& [language, texts] : m_languages) {
+        const std::string number = (language < 10 ? "0" : "") + std::to_string(language);
+        WriteFileText(appl / "lang" / (m_name + "_" + number + ".xml"), LanguageFileText(m_name, texts));
     }
 }
 

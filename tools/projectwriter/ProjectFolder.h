@@ -1,6 +1,6 @@
 #pragma once
 // A whole project folder as the runtime finds it: "appl/" with the project file
-// ("<name>@<visualisation>.vpj"), its prefetch companion ("<name>.spf"), "vrn.ini" and
+// ("<name>@<visualisation>.vpj"), its prefetch companion ("<visualisation>.spf"), "vrn.ini" and
 // "comm.ini". The tag name table, the image and video name tables, the project name text and the
 // system-message settings are kept here and placed into the project file when it is written;
 // other sections go straight to File().
@@ -9,7 +9,9 @@
 #include "tools/projectwriter/NameTableSection.h"
 #include "tools/projectwriter/ProjectFile.h"
 
+#include <cstdint>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -42,6 +44,12 @@ public:
     void SetVrnIniText(std::string text) { m_vrnIniText = std::move(text); }
     void SetCommIniText(std::string text) { m_commIniText = std::move(text); }
 
+    // The standard texts of a language, written as "appl/lang/<name>_<nn>.xml". A project has
+    // one for its start language 0 (no texts) unless it is removed.
+    void SetLanguageTexts(uint32_t language, std::map<uint32_t, std::string> texts);
+    void RemoveLanguage(uint32_t language) { m_languages.erase(language); }
+    static std::string LanguageFileText(const std::string& name, const std::map<uint32_t, std::string>& texts);
+
     std::string ProjectFileName() const;
     std::filesystem::path ProjectFilePath(const std::filesystem::path& root) const;
 
@@ -62,6 +70,7 @@ private:
     IniFile m_vrnIni;
     std::optional<std::string> m_vrnIniText;
     std::optional<std::string> m_commIniText;
+    std::map<uint32_t, std::map<uint32_t, std::string>> m_languages{{0, {}}};
 };
 
 // Writes a file whole (parent folders created); throws std::runtime_error on failure.

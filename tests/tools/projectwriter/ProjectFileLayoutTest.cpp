@@ -165,7 +165,7 @@ TEST(ProjectFolderTest, WritesTheFolderLayoutWithNameTablesAndSettings)
                                                                'S', 't', 'r', 'a', 't', 'e', 'g', 'y', '=', '1', '\n'}));
     EXPECT_EQ(ReadAll(appl / "comm.ini").size(), 7u);
 
-    const auto spf = ReadAll(appl / "Line1.spf");
+    const auto spf = ReadAll(appl / "Local.spf");
     ASSERT_EQ(spf.size(), 32u);
     EXPECT_EQ(Text(spf, 0, 8), std::string("SPFETCH\0", 8));
     EXPECT_EQ(U32(spf, 8), 32u);
@@ -213,4 +213,80 @@ TEST(IniFileTest, KeepsOrderOfFirstSetAndReplacesValues)
     ini.Set("B", "z", "3");
     ini.Set("B", "x", "4");
     EXPECT_EQ(ini.Text(), "[B]\nx=4\nz=3\n[A]\ny=2\n");
+}
+
+// The header layout table is shared by the writer and the runtime's readers; its places are the
+// file format and may never move.
+TEST(ProjectFileLayoutTest, HeaderFieldsAndSectionSlotsKeepTheirPlaces)
+{
+    struct FieldCase {
+        Layout::Field field;
+        uint32_t offset;
+        uint8_t width;
+    };
+    const FieldCase fields[] = {
+        {Layout::ProjectVersion, 12, 4},  {Layout::BuildNumber, 16, 4},        {Layout::TargetPlatform, 36, 1},
+        {Layout::FontSmoothing, 37, 1},   {Layout::ProjectWordE, 40, 2},       {Layout::DynamicPositionRelative, 42, 1},
+        {Layout::DynamicSizeRelative, 43, 1}, {Layout::TouchBindingFlag, 68, 1}, {Layout::TouchTimeB, 69, 1},
+        {Layout::TouchTimeA, 71, 1},      {Layout::DisplayWidth, 72, 2},       {Layout::DisplayHeight, 74, 2},
+        {Layout::StartScreenId, 122, 2},  {Layout::AlarmListBase, 124, 2},     {Layout::DefaultAlarmPriority, 132, 1},
+        {Layout::ColourA, 136, 4},        {Layout::ColourC, 144, 4},           {Layout::KeyboardDefaultPlacement, 149, 1},
+        {Layout::TouchBindingTagId, 152, 4}, {Layout::DataDirectoryTextId, 180, 4}, {Layout::ProjectCommunicationCount, 212, 1},
+        {Layout::OpenScriptDeferred, 213, 1}, {Layout::TransitionTime, 214, 2}, {Layout::ProjectTextId, 216, 4},
+        {Layout::DateFormatTextId, 224, 4}, {Layout::ProjectByteJ, 246, 1},    {Layout::DisplayWordA, 318, 2},
+        {Layout::DisplayTextAId, 324, 4}, {Layout::DisplayTextBId, 328, 4},    {Layout::DisplayWordC, 332, 4},
+        {Layout::StartLanguage, 341, 1},  {Layout::DisplayWordD, 342, 2},      {Layout::ExtraPathTextId, 416, 4},
+        {Layout::MarkerValue, 424, 4},    {Layout::UserLogFlushCount, 454, 2}, {Layout::UserLogSizeMb, 458, 2},
+        {Layout::UserLogFolderTextId, 460, 4}, {Layout::ImageCount, 478, 2},
+    };
+    for (const FieldCase& c : fields) {
+        EXPECT_EQ(c.field.offset, c.offset);
+        EXPECT_EQ(c.field.width, c.width) << c.offset;
+        EXPECT_LE(c.field.offset + c.field.width, Layout::kSize);
+    }
+    const std::pair<Layout::Bit, uint32_t> bits[] = {
+        {Layout::TransitionsEnabled, 60 * 8},          {Layout::ScreenSaverDims, 70 * 8},
+        {Layout::ProjectOptionC, 120 * 8 + 2},         {Layout::KeyboardDefaultOption0, 148 * 8 + 1},
+        {Layout::ProjectFlagBit3, 148 * 8 + 3},        {Layout::KeyboardDefaultOption2, 148 * 8 + 4},
+        {Layout::ArchiveListFlagAOff, 150 * 8},        {Layout::UserListFlagOff, 150 * 8 + 4},
+        {Layout::DisplayFlagB, 321 * 8 + 1},           {Layout::UserLogFunctions, 453 * 8 + 2},
+    };
+    for (const auto& [bit, place] : bits) {
+        EXPECT_EQ(bit.offset * 8 + bit.bit, place);
+    }
+    EXPECT_EQ(Layout::ImageIdTable.offset, 516u);
+    EXPECT_EQ(Layout::ImageIdTable.size, 92u);
+    struct SlotCase {
+        SectionSlot slot;
+        uint32_t position, count;
+        uint8_t width;
+    };
+    const SlotCase slots[] = {
+        {Slot::ProjectName, 232, 228, 2},    {Slot::TagNameTable, 292, 296, 4},   {Slot::ScreenNameTable, 472, 470, 2},
+        {Slot::NameTableA, 480, 478, 2},     {Slot::NameTableB, 428, 432, 2},     {Slot::WordList, 436, 434, 2},
+        {Slot::KeyboardIndexRecords, 372, 368, 2}, {Slot::KeyboardOptionRecords, 376, 370, 2},
+        {Slot::GroupRecords28, 496, 494, 2}, {Slot::GroupEntries, 504, 502, 2},   {Slot::Records44, 444, 442, 2},
+        {Slot::TagReferences, 512, 508, 4},  {Slot::PairRecords, 488, 486, 2},    {Slot::SystemMessageSettings, 352, 356, 2},
+        {Slot::TagNameTree, 464, 468, 2},    {Slot::GraphBlockRecords, 312, 310, 2}, {Slot::TagCommRecords, 276, 272, 4},
+        {Slot::TagDefinitions, 240, 236, 4}, {Slot::DynamicPassword, 172, 0, 0},
+    };
+    for (const SlotCase& c : slots) {
+        EXPECT_EQ(c.slot.positionOffset, c.position);
+        EXPECT_EQ(c.slot.countOffset, c.count) << c.position;
+        EXPECT_EQ(c.slot.countWidth, c.width) << c.position;
+    }
+}
+
+TEST(ProjectFileLayoutTest, NamedSettingsLandAtTheirOffsetsAndRefuseWideValues)
+{
+    ProjectFile file;
+    file.Set(Layout::TransitionTime, 0x1234);
+    file.Set(Layout::KeyboardDefaultOption2, true);
+    file.Set(Layout::UserLogFolderTextId, 0xA0B0C0D0);
+    const auto bytes = file.Build();
+    EXPECT_EQ(U16(bytes, 214), 0x1234);
+    EXPECT_EQ(bytes.at(148), 0x10);
+    EXPECT_EQ(U32(bytes, 460), 0xA0B0C0D0u);
+    EXPECT_THROW(file.Set(Layout::StartLanguage, 256), std::length_error);
+    EXPECT_THROW(file.Set(Layout::TransitionTime, 0x10000), std::length_error);
 }

@@ -1,0 +1,66 @@
+#include "project/TempImageFolder.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <unistd.h>
+
+TempImageFolder::~TempImageFolder()
+{
+    for (const std::string& path : m_created) {
+        ::unlink(path.c_str()); // a file removed by someone else is no error
+    }
+    if (!m_folder.empty()) {
+        ::rmdir(m_folder.c_str());
+    }
+}
+
+std::string TempImageFolder::FileName(uint32_t number, uint32_t buildNumber)
+{
+    return "~$VrnImage" + std::to_string(number) + "_Build(" + std::to_string(buildNumber) + ").TMP";
+}
+
+const std::string& TempImageFolder::Folder() const
+{
+    if (m_folder.empty()) {
+        const char* base = std::getenv("TMPDIR");
+        std::string pattern = std::string(base && *base ? base : "/tmp") + "/vrn-images-XXXXXX";
+        // mkdtemp makes a new folder of mode 0700 with a name nobody could have taken before.
+        if (::mkdtemp(pattern.data()) != nullptr) {
+            m_folder = pattern;
+        }
+    }
+    return m_folder;
+}
+
+std::string TempImageFolder::Path(uint32_t number, uint32_t buildNumber) const
+{
+    const std::string& folder = Folder();
+    return folder.empty() ? std::string() : folder + "/" + FileName(number, buildNumber);
+}
+
+bool TempImageFolder::Create(uint32_t number, uint32_t buildNumber, const std::vector<uint8_t>& bytes)
+{
+    const std::string path = Path(number, buildNumber);
+    if (path.empty()) {
+        return false;
+    }
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        return false;
+    }
+    m_created.insert(path);
+    std::size_t written = 0;
+    while (written < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            break;
+        }
+        written += static_cast<std::size_t>(n);
+    }
+    const bool closed = ::close(fd) == 0;
+    return closed && written == bytes.size();
+}

@@ -1,0 +1,151 @@
+#include "tools/projectwriter/ProjectTableSections.h"
+
+#include "tools/projectwriter/ByteBuffer.h"
+
+#include <stdexcept>
+
+namespace ProjectWriter {
+
+namespace {
+
+// Appends the buffer's bytes at the end of the section.
+void Put(std::vector<uint8_t>& bytes, std::size_t at, const ByteBuffer& record)
+{
+    std::copy(record.Bytes().begin(), record.Bytes().end(), bytes.begin() + static_cast<std::ptrdiff_t>(at));
+}
+
+} // namespace
+
+std::vector<uint8_t> ScreenNameSection::Bytes(uint32_t position) const
+{
+    constexpr uint32_t kRecordSize = 16;
+    ByteBuffer out;
+    uint32_t textPosition = position + kRecordSize * Count();
+    std::size_t textOffset = std::size_t(kRecordSize) * m_entries.size();
+    for (std::size_t i = 0; i < m_entries.size(); ++i) {
+        const Entry& e = m_entries[i];
+        if (e.name.size() + 1 > 0xFFFF) {
+            throw std::length_error("screen name longer than its 16-bit length field");
+        }
+        const std::size_t at = i * kRecordSize;
+        out.PutU32(at, e.id);
+        out.PutU32(at + 4, textPosition);
+        out.PutU16(at + 8, static_cast<uint16_t>(e.name.size() + 1));
+        out.PutU16(at + 10, static_cast<uint16_t>(e.prefetchCount));
+        out.PutU32(at + 12, static_cast<uint32_t>(e.prefetchOffset));
+        out.PutBytes(textOffset, e.name.data(), e.name.size());
+        out.PutU8(textOffset + e.name.size(), 0);
+        textPosition += static_cast<uint32_t>(e.name.size() + 1);
+        textOffset += e.name.size() + 1;
+    }
+    return out.Take();
+}
+
+std::size_t RecordSection::NewRecord()
+{
+    const std::size_t at = m_bytes.size();
+    m_bytes.resize(at + m_recordSize, 0);
+    ++m_count;
+    return at;
+}
+
+void KeyboardSection::AddKeyboard(uint16_t screenId, uint16_t optionIndex)
+{
+    ByteBuffer r(4);
+    r.PutU16(0, screenId);
+    r.PutU16(2, optionIndex);
+    Put(m_bytes, NewRecord(), r);
+}
+
+void KeyboardOptionSection::AddOptions(uint8_t optionBits, uint8_t placement)
+{
+    ByteBuffer r(4);
+    r.PutU8(0, optionBits);
+    r.PutU8(1, placement);
+    Put(m_bytes, NewRecord(), r);
+}
+
+void HelpSection::Add(const Entry& e)
+{
+    ByteBuffer r(44);
+    r.PutU32(0, e.firstTextId);
+    r.PutU32(4, e.secondTextId);
+    r.PutU16(10, e.videoId);
+    r.PutU16(12, e.helpScreenId);
+    r.PutU16(14, e.pictureId);
+    r.PutU16(16, e.referenceWidth);
+    r.PutU16(18, e.referenceHeight);
+    r.PutU32(24, e.pictureColour);
+    r.PutU8(28, e.pictureMode);
+    r.PutU8(29, e.markerFlag);
+    r.PutU8(30, e.markerShape);
+    r.PutU8(31, e.markerLineWidth);
+    r.PutU32(32, e.markerColour);
+    for (int i = 0; i < 4; ++i) {
+        r.PutU16(36 + 2 * i, e.marker[i]);
+    }
+    Put(m_bytes, NewRecord(), r);
+}
+
+std::vector<uint8_t> ImageSequenceSection::Bytes(uint32_t) const
+{
+    ByteBuffer out;
+    for (const auto& [base, frames] : m_records) {
+        out.AppendU32(base);
+        out.AppendU32(static_cast<uint32_t>(frames.size()));
+        for (const uint32_t frame : frames) {
+            out.AppendU32(frame);
+        }
+    }
+    return out.Take();
+}
+
+void TagDisplayFormatSection::Add(uint32_t tagId, uint16_t formatIndex, uint8_t numberFormatKind)
+{
+    ByteBuffer r(8);
+    r.PutU32(0, tagId);
+    r.PutU16(4, formatIndex);
+    r.PutU8(6, numberFormatKind);
+    Put(m_bytes, NewRecord(), r);
+}
+
+void DisplayFormatSection::Add(const Format& f)
+{
+    ByteBuffer r(28);
+    r.PutU8(6, f.scalingKind);
+    r.PutU8(7, f.width);
+    r.PutU8(8, f.decimals);
+    r.PutU8(9, f.flags);
+    r.PutU32(12, f.multiplier);
+    r.PutU32(16, f.divisor);
+    r.PutU32(20, static_cast<uint32_t>(f.offset));
+    r.PutU32(24, f.unitTextId);
+    Put(m_bytes, NewRecord(), r);
+}
+
+std::vector<uint8_t> FormatGroupSection::Bytes(uint32_t) const
+{
+    ByteBuffer out;
+    for (const auto& formats : m_groups) {
+        if (formats.size() > 0xFF) {
+            throw std::length_error("format group with more than 255 formats");
+        }
+        const std::size_t at = out.Size();
+        out.PutU8(at + 7, 0);
+        out.PutU8(at + 6, static_cast<uint8_t>(formats.size()));
+        for (const uint16_t index : formats) {
+            out.AppendU16(index);
+        }
+    }
+    return out.Take();
+}
+
+void PermissionSection::Add(uint16_t functionId, uint16_t modeMask)
+{
+    ByteBuffer r(4);
+    r.PutU16(0, functionId);
+    r.PutU16(2, modeMask);
+    Put(m_bytes, NewRecord(), r);
+}
+
+} // namespace ProjectWriter
