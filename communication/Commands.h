@@ -12,8 +12,8 @@
 
 class CommunicationOnCommand final : public lq::Core::Command::SwitchState {
 public:
-    explicit CommunicationOnCommand(std::uint32_t value = 0, KTN::Utility::FutureBool future = KTN::Utility::MakeFutureBool())
-        : SwitchState(true, value, [future](bool ok) { future->Set(ok); }), m_future(future)
+    explicit CommunicationOnCommand(std::uint32_t switchValue = 0, KTN::Utility::FutureBool future = KTN::Utility::MakeFutureBool())
+        : SwitchState(true, switchValue, [future](bool ok) { future->Set(ok); }), m_future(future)
     {
     }
     const KTN::Utility::FutureBool& Future() const { return m_future; }
@@ -24,8 +24,8 @@ private:
 
 class CommunicationOffCommand final : public lq::Core::Command::SwitchState {
 public:
-    explicit CommunicationOffCommand(std::uint32_t value = 0, KTN::Utility::FutureBool future = KTN::Utility::MakeFutureBool())
-        : SwitchState(false, value, [future](bool ok) { future->Set(ok); }), m_future(future)
+    explicit CommunicationOffCommand(std::uint32_t switchValue = 0, KTN::Utility::FutureBool future = KTN::Utility::MakeFutureBool())
+        : SwitchState(false, switchValue, [future](bool ok) { future->Set(ok); }), m_future(future)
     {
     }
     const KTN::Utility::FutureBool& Future() const { return m_future; }

@@ -6,6 +6,8 @@ class NumberReader final : public DataModel::VisitorAbs {
 public:
     std::optional<uint64_t> number;
 
+    using DataModel::VisitorAbs::Visit;
+
     void Visit(const DataModel::Data<bool>& data) override { number = data.Get() ? 1 : 0; }
     void Visit(const DataModel::Data<std::int8_t>& data) override { Signed(data.Get()); }
     void Visit(const DataModel::Data<std::uint8_t>& data) override { number = data.Get(); }

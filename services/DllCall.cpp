@@ -20,6 +20,8 @@ class BufferFiller final : public DataModel::VisitorAbs {
 public:
     explicit BufferFiller(std::vector<uint8_t>& buffer) : m_buffer(buffer) {}
 
+    using DataModel::VisitorAbs::Visit;
+
     void Visit(const DataModel::Data<bool>& data) override { Fill<uint8_t>(data.Get() ? 1 : 0); }
     void Visit(const DataModel::Data<std::int8_t>& data) override { Fill(data.Get()); }
     void Visit(const DataModel::Data<std::uint8_t>& data) override { Fill(data.Get()); }

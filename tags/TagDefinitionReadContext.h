@@ -29,9 +29,9 @@ public:
 using ExtensionLinkMap = std::map<BitTagValue*, std::uint32_t>;
 
 struct TagDefinitionReadContext {
-    TagDefinitionReadContext(std::uint32_t count, SectionSource& source, std::uint64_t position, ExtensionLinkMap& links,
-                             ProjectRootTagsAbs& root, SystemValueCreatorAbs& systemValues)
-        : count(count), source(source), position(position), links(links), root(root), systemValues(systemValues)
+    TagDefinitionReadContext(std::uint32_t tagCount, SectionSource& section, std::uint64_t start, ExtensionLinkMap& linkMap,
+                             ProjectRootTagsAbs& tagsRoot, SystemValueCreatorAbs& systemValueCreator)
+        : count(tagCount), source(section), position(start), links(linkMap), root(tagsRoot), systemValues(systemValueCreator)
     {
     }
 

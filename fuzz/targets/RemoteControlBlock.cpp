@@ -36,10 +36,10 @@ const RemoteControl::ObjectNames& Names()
         n.relayEvent += suffix;
         RemoteControl::SetObjectNames(n);
         std::atexit([] {
-            const RemoteControl::ObjectNames names = RemoteControl::GetObjectNames();
-            HwApi::SharedMemoryBlock::Unlink(names.block);
-            HwApi::SharedEvent::Unlink(names.stateEvent);
-            HwApi::SharedEvent::Unlink(names.relayEvent);
+            const RemoteControl::ObjectNames current = RemoteControl::GetObjectNames();
+            HwApi::SharedMemoryBlock::Unlink(current.block);
+            HwApi::SharedEvent::Unlink(current.stateEvent);
+            HwApi::SharedEvent::Unlink(current.relayEvent);
         });
         return n;
     }();

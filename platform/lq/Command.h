@@ -33,8 +33,8 @@ public:
 // the communication keeps its own copy, so the command may be dropped right after Execute.
 class SwitchState : public Abs {
 public:
-    SwitchState(bool on, std::uint32_t value, std::function<void(bool)> completion = {})
-        : on(on), value(value), completion(std::move(completion))
+    SwitchState(bool turnOn, std::uint32_t switchValue, std::function<void(bool)> onApplied = {})
+        : on(turnOn), value(switchValue), completion(std::move(onApplied))
     {
     }
     bool Accept(VisitorAbs& visitor) override;
@@ -71,7 +71,7 @@ public:
 // established and with false when an attempt failed, on its own thread.
 class SetConnectionCallback : public Abs {
 public:
-    explicit SetConnectionCallback(std::function<void(bool)> callback) : callback(std::move(callback)) {}
+    explicit SetConnectionCallback(std::function<void(bool)> onConnection) : callback(std::move(onConnection)) {}
     bool Accept(VisitorAbs& visitor) override;
     const char* Name() const override { return "SetConnectionCallback"; }
 
@@ -99,7 +99,7 @@ public:
 // Reads every subscribed data object again, then completes once with the overall success.
 class DataSync : public Abs {
 public:
-    explicit DataSync(std::function<void(bool)> completion) : completion(std::move(completion)) {}
+    explicit DataSync(std::function<void(bool)> onSynced) : completion(std::move(onSynced)) {}
     bool Accept(VisitorAbs& visitor) override;
     const char* Name() const override { return "DataSync"; }
 
@@ -122,7 +122,7 @@ public:
 // The data objects were just written: read them back soon.
 class WrittenData : public Abs {
 public:
-    explicit WrittenData(DataList list) : list(std::move(list)) {}
+    explicit WrittenData(DataList written) : list(std::move(written)) {}
     bool Accept(VisitorAbs& visitor) override;
     const char* Name() const override { return "WrittenData"; }
 
@@ -132,7 +132,7 @@ public:
 // While held (1), reads do not overwrite the data object; released with 0.
 class TagHold : public Abs {
 public:
-    TagHold(DataModel::DataAbs* data, std::uint8_t hold) : data(data), hold(hold) {}
+    TagHold(DataModel::DataAbs* held, std::uint8_t holdState) : data(held), hold(holdState) {}
     bool Accept(VisitorAbs& visitor) override;
     const char* Name() const override { return "TagHold"; }
 
@@ -142,7 +142,7 @@ public:
 
 class CanSdoNode : public Abs {
 public:
-    CanSdoNode(std::uint8_t node, std::uint8_t on) : node(node), on(on) {}
+    CanSdoNode(std::uint8_t nodeId, std::uint8_t nodeOn) : node(nodeId), on(nodeOn) {}
     bool Accept(VisitorAbs& visitor) override;
     const char* Name() const override { return "CanSdoNode"; }
 
@@ -152,7 +152,7 @@ public:
 
 class CanPdo : public Abs {
 public:
-    explicit CanPdo(std::uint8_t on) : on(on) {}
+    explicit CanPdo(std::uint8_t pdoOn) : on(pdoOn) {}
     bool Accept(VisitorAbs& visitor) override;
     const char* Name() const override { return "CanPdo"; }
 
@@ -162,7 +162,7 @@ public:
 // Quiet: no cyclic reads, no life-sign writes, no error reports, no requests.
 class Quiet : public Abs {
 public:
-    explicit Quiet(bool quiet) : quiet(quiet) {}
+    explicit Quiet(bool enter) : quiet(enter) {}
     bool Accept(VisitorAbs& visitor) override;
     const char* Name() const override { return quiet ? "QuietStart" : "QuietEnd"; }
 
@@ -185,7 +185,7 @@ public:
 // Enables (state 1) or disables (0) a Modbus station (unit id).
 class ModbusStation : public Abs {
 public:
-    ModbusStation(std::uint8_t station, std::uint8_t state) : station(station), state(state) {}
+    ModbusStation(std::uint8_t unitId, std::uint8_t enabled) : station(unitId), state(enabled) {}
     bool Accept(VisitorAbs& visitor) override;
     const char* Name() const override { return "ModbusStation"; }
 

@@ -47,8 +47,8 @@ std::uint32_t CodeOf(int error)
 // The requests of a read, planned once per poll group.
 class ReadPlan final : public detail::ReadPlan {
 public:
-    ReadPlan(std::vector<const detail::Item*> items, std::vector<Range> ranges)
-        : detail::ReadPlan(std::move(items)), ranges(std::move(ranges))
+    ReadPlan(std::vector<const detail::Item*> items, std::vector<Range> requests)
+        : detail::ReadPlan(std::move(items)), ranges(std::move(requests))
     {
     }
     const std::vector<Range> ranges;

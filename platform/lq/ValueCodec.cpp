@@ -16,6 +16,9 @@ class Reader final : public DataModel::VisitorAbs {
 public:
     Value result = false;
 
+    // Storing forwards to reading (the base's default), so a read serves both.
+    using DataModel::VisitorAbs::Visit;
+
     void Visit(const DataModel::Data<bool>& d) override { result = d.Get(); }
     void Visit(const DataModel::Data<std::int8_t>& d) override { result = d.Get(); }
     void Visit(const DataModel::Data<std::uint8_t>& d) override { result = d.Get(); }
@@ -78,6 +81,7 @@ private:
 class WireSize final : public DataModel::VisitorAbs {
 public:
     std::uint32_t bytes = 0;
+    using DataModel::VisitorAbs::Visit;
     void Visit(const DataModel::Data<bool>&) override { bytes = 1; }
     void Visit(const DataModel::Data<std::int8_t>&) override { bytes = 1; }
     void Visit(const DataModel::Data<std::uint8_t>&) override { bytes = 1; }

@@ -58,9 +58,9 @@ TEST_F(GeneratedProjectsTest, TheDemoTalksToItsSimulatedPlc)
 
     tag("Temperature")->SetFromFloat(21.5f);
     EXPECT_TRUE(directory.WriteTagSync(tag("Temperature")));
-    const auto bytes = plc->Read("M", 12, 4);
+    const auto written = plc->Read("M", 12, 4);
     float stored = 0;
-    std::memcpy(&stored, bytes.data(), 4);
+    std::memcpy(&stored, written.data(), 4);
     EXPECT_FLOAT_EQ(21.5f, stored);
 }
 

@@ -316,9 +316,9 @@ TEST(SectionReaders, ContainersSortAndFillStructs)
     EXPECT_EQ(0xFFFFFFFFu, record.elements[2].entry.tagId);
     EXPECT_EQ(ElementFlag::AtCreation, record.elements[1].flags);
 
-    const auto errorOf = [&](std::uint32_t record, std::uint32_t element) {
+    const auto errorOf = [&](std::uint32_t recordIndex, std::uint32_t element) {
         entries.clear();
-        entry(record, element);
+        entry(recordIndex, element);
         RuntimeTagContainers out;
         try {
             BuildRuntimeTagContainers(entries, records, {}, out);

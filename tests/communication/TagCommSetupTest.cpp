@@ -175,14 +175,14 @@ TEST_F(TagCommSetupTest, DamagedSectionsEndTheSetUpWithAMessageThatNamesThem)
         {"a definition on a record that does not exist", [](ProjectBuilder& b) { b.Numeric<std::int16_t>(7); }, none,
          "Tag definitions: definition 0 names the tag communication record 7, but there are 0"},
         {"more tag communication records than the file holds", oneTag,
-         [](std::vector<std::uint8_t>& bytes) { PutU32(bytes, 272, 1000); },
+         [](std::vector<std::uint8_t>& file) { PutU32(file, 272, 1000); },
          "Wrong file structure (tag comm): the file ends before the 1000 records the header counts (36000 bytes "
          "needed at position ..."},
         {"an address string table past the end", oneTag,
-         [](std::vector<std::uint8_t>& bytes) { PutU32(bytes, 448, 0x7FFFFFFF); },
+         [](std::vector<std::uint8_t>& file) { PutU32(file, 448, 0x7FFFFFFF); },
          "Address strings: its position 2147483647 lies past the end of the file (..."},
         {"a gateway pair count larger than the file", oneTag,
-         [](std::vector<std::uint8_t>& bytes) { PutU32(bytes, LoadU32(&bytes[280]), 0x33000000); },
+         [](std::vector<std::uint8_t>& file) { PutU32(file, LoadU32(&file[280]), 0x33000000); },
          "Gateway pair list: the file ends before the 855638016 pairs its count announces (6845104128 bytes needed at "
          "position ..."},
     };
@@ -211,7 +211,7 @@ TEST_F(TagCommSetupTest, DamagedSectionsEndTheSetUpWithAMessageThatNamesThem)
 TEST_F(TagCommSetupTest, EverySystemValueADefinitionCanNameIsMadeOrRefusedInWords)
 {
     // A damaged type or id byte can turn any definition into any system value.
-    for (const std::uint8_t type : {0x20, 0x21, 0x22, 0x23}) {
+    for (const std::uint8_t type : std::initializer_list<std::uint8_t>{0x20, 0x21, 0x22, 0x23}) {
         for (unsigned id = 0; id < 256; ++id) {
             SCOPED_TRACE("type " + std::to_string(type) + ", id " + std::to_string(id));
             TearDown();

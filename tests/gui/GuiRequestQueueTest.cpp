@@ -181,7 +181,7 @@ TEST_F(GuiRequestHandlersTest, ScreenKindsReachTheScreenManagerAndTheTextKindPos
 TEST_F(GuiRequestHandlersTest, AnObjectRequestRunsOnceWithItsRequesterAndIsDeleted)
 {
     struct Request : GuiObjectRequest {
-        Request(std::vector<int>& runs, bool& deleted) : runs(runs), deleted(deleted) {}
+        Request(std::vector<int>& runLog, bool& deletedFlag) : runs(runLog), deleted(deletedFlag) {}
         ~Request() override { deleted = true; }
         void Run(int32_t requester) override { runs.push_back(requester); }
         std::vector<int>& runs;

@@ -73,7 +73,7 @@ TEST(PlcToGuiTest, AWrittenValueReachesTheObserverOnTheGuiThreadWithOneWakeUp)
 
     // The PLC changes three times; the communication's thread reads each change.
     std::thread io([&] {
-        for (std::uint16_t v : {11, 12, 13}) {
+        for (std::uint16_t v : std::initializer_list<std::uint16_t>{11, 12, 13}) {
             plc->WriteU16("M", 4, v);
             plc->Step();
         }

@@ -60,8 +60,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(KeyboardFunctionsTest, WithoutAKeyboardKeysDoNothing)
 {
-    for (const std::uint16_t id : {0x041C, 0x0420, 0x0480, 0x0485, 0x0488, 0x068B, 0x04AC, 0x0630, 0x04A1, 0x04A7,
-                                   0x04A8, 0x04C9, 0x0490, 0xFF01, 0x0482}) {
+    for (const std::uint16_t id : std::initializer_list<std::uint16_t>{0x041C, 0x0420, 0x0480, 0x0485, 0x0488, 0x068B,
+                                                                       0x04AC, 0x0630, 0x04A1, 0x04A7, 0x04A8, 0x04C9,
+                                                                       0x0490, 0xFF01, 0x0482}) {
         EXPECT_TRUE(Press(id).empty()) << std::hex << id;
     }
 }

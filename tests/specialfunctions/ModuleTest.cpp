@@ -122,7 +122,7 @@ TEST_F(ModuleTest, BuildsTheRegistryOnTheProjectsServices)
     auto factory = std::make_shared<RecordingFactory>();
     SF::ModuleVRN module(factory);
     SF::PermissionMap permissions;
-    for (const std::uint16_t id : {0x0081, 0x0067, 0x0097, 0x041C}) {
+    for (const std::uint16_t id : std::initializer_list<std::uint16_t>{0x0081, 0x0067, 0x0097, 0x041C}) {
         SF::SpecialFunctions::AddPermission(permissions, id, SF::ModeOperator);
     }
     const std::shared_ptr<SF::SpecialFunctionsAbs> created = module.Create(permissions, root, screens);

@@ -109,12 +109,14 @@ TEST_F(RegistryTest, RegistersEveryIdOfTheRuntimeOnce)
                                       {0x17, 4},  {0xFF, 3}};
     EXPECT_EQ(perBlock, expected);
 
-    for (const std::uint16_t id : {0x0000, 0x0020, 0x0089, 0x00FF, 0x017A, 0x0264, 0x0320, 0x04CC, 0x0540, 0x0694,
-                                   0x0825, 0x0B4D, 0x0C1F, 0x0E0C, 0x1005, 0x1101, 0x1204, 0x1406, 0x1607, 0x1703,
-                                   0xFF00, 0xFF01, 0xFFFE}) {
+    for (const std::uint16_t id : std::initializer_list<std::uint16_t>{0x0000, 0x0020, 0x0089, 0x00FF, 0x017A, 0x0264,
+                                                                       0x0320, 0x04CC, 0x0540, 0x0694, 0x0825, 0x0B4D,
+                                                                       0x0C1F, 0x0E0C, 0x1005, 0x1101, 0x1204, 0x1406,
+                                                                       0x1607, 0x1703, 0xFF00, 0xFF01, 0xFFFE}) {
         EXPECT_TRUE(registry->IsRegistered(id)) << std::hex << id;
     }
-    for (const std::uint16_t id : {0x0006, 0x0021, 0x0103, 0x0C05, 0x04B6, 0x00B6, 0x00E8, 0xFFFF}) {
+    for (const std::uint16_t id :
+         std::initializer_list<std::uint16_t>{0x0006, 0x0021, 0x0103, 0x0C05, 0x04B6, 0x00B6, 0x00E8, 0xFFFF}) {
         EXPECT_FALSE(registry->IsRegistered(id)) << std::hex << id;
     }
 }
@@ -145,7 +147,7 @@ TEST_F(RegistryTest, RefusedCallIsSilentAndRunsNothing)
 TEST_F(RegistryTest, KnownIdsWithoutTheirSubsystemAnswerWithoutMessage)
 {
     Build();
-    for (const std::uint16_t id : {0x00A5, 0x0B04, 0x0800, 0x0092}) {
+    for (const std::uint16_t id : std::initializer_list<std::uint16_t>{0x00A5, 0x0B04, 0x0800, 0x0092}) {
         EXPECT_EQ(Run(id), 1) << std::hex << id;
     }
     EXPECT_TRUE(messages.Messages().empty());

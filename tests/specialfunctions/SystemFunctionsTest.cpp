@@ -158,7 +158,8 @@ TEST_F(SystemFunctionsTest, PreviousScreenPassesTheLowByteAsScreenChangeFlags)
 TEST_F(SystemFunctionsTest, DateTimeFieldsAndTheBeepDoNothing)
 {
     const std::uint32_t before = level->AsUInt32();
-    for (const std::uint16_t id : {0x0090, 0x0092, 0x0095, 0x0098, 0x009D, 0x00B4, 0x00A5}) {
+    for (const std::uint16_t id :
+         std::initializer_list<std::uint16_t>{0x0090, 0x0092, 0x0095, 0x0098, 0x009D, 0x00B4, 0x00A5}) {
         EXPECT_EQ(Run(id, SF::Argument::FromValue(9, 5)), 1);
     }
     EXPECT_TRUE(journal.empty());

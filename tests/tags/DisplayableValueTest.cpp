@@ -172,8 +172,8 @@ TEST_P(DisplayTextTable, FormatsAndParses)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DisplayTextTable, ::testing::ValuesIn(textCases),
-                         [](const ::testing::TestParamInfo<TextCase>& info) {
-                             std::string name = info.param.name;
+                         [](const ::testing::TestParamInfo<TextCase>& testCase) {
+                             std::string name = testCase.param.name;
                              for (char& ch : name) {
                                  if (!std::isalnum(static_cast<unsigned char>(ch))) {
                                      ch = '_';

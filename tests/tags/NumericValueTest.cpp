@@ -157,8 +157,8 @@ TEST_P(NumericSetterTable, StoresAndAnswers)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, NumericSetterTable, ::testing::ValuesIn(setterCases),
-                         [](const ::testing::TestParamInfo<SetterCase>& info) {
-                             std::string name = info.param.name;
+                         [](const ::testing::TestParamInfo<SetterCase>& testCase) {
+                             std::string name = testCase.param.name;
                              for (char& ch : name) {
                                  if (!std::isalnum(static_cast<unsigned char>(ch))) {
                                      ch = '_';

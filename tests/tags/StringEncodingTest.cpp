@@ -49,8 +49,8 @@ TEST_P(FitTable, AssignsWhatFits)
     EXPECT_EQ(target.GetMaxBytes(), c.maxBytes);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, FitTable, ::testing::ValuesIn(fitCases), [](const auto& info) {
-    std::string name = info.param.name;
+INSTANTIATE_TEST_SUITE_P(Cases, FitTable, ::testing::ValuesIn(fitCases), [](const auto& testCase) {
+    std::string name = testCase.param.name;
     for (char& ch : name) {
         if (!std::isalnum(static_cast<unsigned char>(ch))) {
             ch = '_';

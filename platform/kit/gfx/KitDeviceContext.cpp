@@ -164,7 +164,8 @@ int32_t KitDeviceContext::DrawText(const std::u16string& text, const KitPixelRec
     cairo_rectangle(cr, rect.x, rect.y, rect.width, rect.height);
     cairo_clip(cr);
     for (const std::u32string& line : lines) {
-        const double width = measure(line) / 64.0;
+        // 26.6 fixed point; a line's width is far below 2^53, so the double is exact.
+        const double width = static_cast<double>(measure(line)) / 64.0;
         double x = rect.x;
         if (format & KitTextFormat::Center) {
             x = rect.x + (rect.width - width) / 2.0;
