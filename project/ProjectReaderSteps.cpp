@@ -26,7 +26,9 @@ void SetInternalTag(uint32_t tagId, bool value)
 void ApplyTouchSettings(ProjectRoot& root)
 {
     if (KTN::Touch::PanelServiceAbs* touch = root.GetPanelService()) {
-        touch->SetDisplaySize(root.GetDisplayWidth(), root.GetDisplayHeight());
+        // The header carries the display size in 16-bit words.
+        touch->SetDisplaySize(static_cast<uint16_t>(root.GetDisplayWidth()),
+                              static_cast<uint16_t>(root.GetDisplayHeight()));
     }
 }
 

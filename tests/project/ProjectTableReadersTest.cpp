@@ -144,8 +144,8 @@ TEST_F(ProjectTableReadersTest, CutOrOversizedSectionsAreRefusedWithTheirName)
              s->Add({1, "Main.scr"});
              f.SetSection(Slot::ScreenNameTable, s);
          },
-         [](auto& r, auto& root, auto& s, auto& h) {
-             return r.ReadScreenNameTable(root, s, h.Position(Slot::ScreenNameTable), static_cast<uint16_t>(h.Count(Slot::ScreenNameTable)));
+         [](auto& r, auto& into, auto& s, auto& h) {
+             return r.ReadScreenNameTable(into, s, h.Position(Slot::ScreenNameTable), static_cast<uint16_t>(h.Count(Slot::ScreenNameTable)));
          }},
         {"Keyboard table",
          [](ProjectFile& f) {
@@ -154,15 +154,15 @@ TEST_F(ProjectTableReadersTest, CutOrOversizedSectionsAreRefusedWithTheirName)
              s->AddKeyboard(65002, 0);
              f.SetSection(Slot::KeyboardIndexRecords, s);
          },
-         [](auto& r, auto& root, auto& s, auto& h) { return r.ReadKeyboardTable(root, s, h); }},
+         [](auto& r, auto& into, auto& s, auto& h) { return r.ReadKeyboardTable(into, s, h); }},
         {"Help entries",
          [](ProjectFile& f) {
              auto s = std::make_shared<HelpSection>();
              s->Add({});
              f.SetSection(Slot::Records44, s);
          },
-         [](auto& r, auto& root, auto& s, auto& h) {
-             return r.Read44ByteSection(root, s, h.Position(Slot::Records44), static_cast<uint16_t>(h.Count(Slot::Records44)));
+         [](auto& r, auto& into, auto& s, auto& h) {
+             return r.Read44ByteSection(into, s, h.Position(Slot::Records44), static_cast<uint16_t>(h.Count(Slot::Records44)));
          }},
         {"Image sequences",
          [](ProjectFile& f) {
@@ -170,8 +170,8 @@ TEST_F(ProjectTableReadersTest, CutOrOversizedSectionsAreRefusedWithTheirName)
              s->Add(1, {1, 2, 3, 4});
              f.SetSection(Slot::WordList, s);
          },
-         [](auto& r, auto& root, auto& s, auto& h) {
-             return r.ReadWordListSection(root, s, h.Position(Slot::WordList), static_cast<uint16_t>(h.Count(Slot::WordList)));
+         [](auto& r, auto& into, auto& s, auto& h) {
+             return r.ReadWordListSection(into, s, h.Position(Slot::WordList), static_cast<uint16_t>(h.Count(Slot::WordList)));
          }},
         {"Special-function permissions",
          [](ProjectFile& f) {
@@ -180,8 +180,8 @@ TEST_F(ProjectTableReadersTest, CutOrOversizedSectionsAreRefusedWithTheirName)
              s->Add(2, 1);
              f.SetSection(Slot::PairRecords, s);
          },
-         [](auto& r, auto& root, auto& s, auto& h) {
-             return r.ReadPairSection(root, s, h.Position(Slot::PairRecords), static_cast<uint16_t>(h.Count(Slot::PairRecords)));
+         [](auto& r, auto& into, auto& s, auto& h) {
+             return r.ReadPairSection(into, s, h.Position(Slot::PairRecords), static_cast<uint16_t>(h.Count(Slot::PairRecords)));
          }},
         {"Display formats",
          [](ProjectFile& f) {
@@ -189,15 +189,15 @@ TEST_F(ProjectTableReadersTest, CutOrOversizedSectionsAreRefusedWithTheirName)
              s->Add({0, 1, 2});
              f.SetSection(Slot::GroupEntries, s);
          },
-         [](auto& r, auto& root, auto& s, auto& h) { return r.Read28ByteGroupSection(root, s, h); }},
+         [](auto& r, auto& into, auto& s, auto& h) { return r.Read28ByteGroupSection(into, s, h); }},
         {"Tag display formats",
          [](ProjectFile& f) {
              auto s = std::make_shared<TagDisplayFormatSection>();
              s->Add(1, 0, 0);
              f.SetSection(Slot::TagReferences, s);
          },
-         [](auto& r, auto& root, auto& s, auto& h) {
-             return r.ReadTagReferenceSection(root, s, h.Position(Slot::TagReferences), h.Count(Slot::TagReferences));
+         [](auto& r, auto& into, auto& s, auto& h) {
+             return r.ReadTagReferenceSection(into, s, h.Position(Slot::TagReferences), h.Count(Slot::TagReferences));
          }},
     };
     for (const Case& c : cases) {
