@@ -13,23 +13,6 @@ const CGUIMouseEvent* AsPointer(const CGUIEvent& event)
     return dynamic_cast<const CGUIMouseEvent*>(&event);
 }
 
-bool SetsTouchPosition(CGUIEventType type)
-{
-    switch (type) {
-    case CGUIEventType::MouseMoveWithButton:
-    case CGUIEventType::MouseWheel:
-    case CGUIEventType::LeftButtonUp:
-    case CGUIEventType::LeftButtonDown:
-    case CGUIEventType::DoubleClick:
-    case CGUIEventType::RightButtonUp:
-    case CGUIEventType::RightButtonDown:
-    case CGUIEventType::LongPress:
-        return true;
-    default:
-        return false;
-    }
-}
-
 } // namespace
 
 GestureDetector::GestureDetector(CGUIInputWindows& kit, HostAbs& host, Times times)
@@ -52,7 +35,8 @@ std::unique_ptr<CGUIEvent> GestureDetector::Filter(std::unique_ptr<CGUIEvent> ev
 void GestureDetector::UpdateTouchPosition(const CGUIEvent& event)
 {
     const CGUIEventType type = event.GetType();
-    if (!SetsTouchPosition(type)) {
+    // A plain move (no button held) is no touch: the last touched point stays.
+    if (!event.IsPointerEvent() || type == CGUIEventType::MouseMove) {
         return;
     }
     if (type == CGUIEventType::LeftButtonUp || type == CGUIEventType::RightButtonUp) {
