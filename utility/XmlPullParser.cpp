@@ -56,9 +56,19 @@ bool ReadWholeFile(const std::string& path, std::string& content, std::string& e
 }
 
 // Takes off a byte order mark; UTF-16 text becomes UTF-8.
+bool StartsWithUtf16Mark(const std::string& content) {
+    return content.size() >= 2 && (content.compare(0, 2, "\xFF\xFE") == 0 || content.compare(0, 2, "\xFE\xFF") == 0);
+}
+
 bool ToUtf8(std::string& content, std::string& error) {
     if (content.size() >= 3 && content.compare(0, 3, "\xEF\xBB\xBF") == 0) {
         content.erase(0, 3);
+        // irrXML would take a second, UTF-16 mark as the text's encoding and convert it
+        // again, reading past its buffer on an odd length: two marks mean a damaged file.
+        if (StartsWithUtf16Mark(content)) {
+            error = "not valid UTF-8 text (a UTF-16 byte-order mark follows the UTF-8 one)";
+            return false;
+        }
         return true;
     }
     const char* utf16 = nullptr;

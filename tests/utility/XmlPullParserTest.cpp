@@ -54,6 +54,7 @@ TEST(XmlPullParser, MalformedFilesFailToLoadWithTheLineOfTheFault) {
         {"unclosed_declaration.xml", "line 2: declaration is not closed with '>'"},
         {"short_declaration.xml", "line 2: comment is too short"},
         {"odd_length_utf16.xml", "not valid UTF-16LE text"},
+        {"utf8_mark_then_utf16_mark.xml", "not valid UTF-8 text (a UTF-16 byte-order mark follows the UTF-8 one)"},
         {"empty.xml", "no XML content"},
         {"no_markup.xml", "no XML content"},
     };
