@@ -83,7 +83,12 @@ bool ProjectDeserializer::RunSteps()
     if (!ApplySettingsGroup2()) {
         return false;
     }
-    if (!ReadTagsAndCommunications() || !ReadSecondSectionGroup()) {
+    if (!ReadTagsAndCommunications()) {
+        return false;
+    }
+    // The project's own values (version, names, display size, device texts) are known now.
+    m_root.RefreshProjectValues();
+    if (!ReadSecondSectionGroup()) {
         return false;
     }
     StartCommunications();

@@ -1,9 +1,9 @@
 #pragma once
-// What the GUI runner and its input model read from and tell the project, until the project root
-// offers these itself: the start language and the language switch of the texts, the touch times,
-// the alarm refresh and screen-saver flags, the pointer-position values, the housekeeping of the
-// message pump and the start-up synchronisation value. RunnerProjectFromRoot answers from the
-// project root as it stands, with the project's defaults where it has no value yet.
+// What the GUI runner and its input model read from and tell the project: the start language and
+// the language switch of the texts, the touch times, the alarm refresh and screen-saver flags, the
+// pointer-position values, the housekeeping of the message pump and the start-up synchronisation
+// value. RunnerProjectFromRoot answers each from the project root's settings, system values and
+// configuration; tests put their own answers in its place.
 
 #include <cstdint>
 
@@ -39,24 +39,18 @@ public:
 
     uint8_t GetStartLanguage() const override;
     bool SwitchLanguage(uint8_t language, bool userLanguage) override;
-    uint32_t GetTouchTimeAMs() const override { return 500; }
-    uint32_t GetTouchTimeBMs() const override { return 500; }
-    bool GetAlarmRefresh() const override { return false; }
-    bool GetScreenSaverDims() const override { return true; }
-    bool GetPrefetchAfterSync() const override { return false; }
-    void SetTouchPosition(int32_t x, int32_t y) override
-    {
-        m_touchX = x;
-        m_touchY = y;
-    }
-    void RefreshUptimeValue() override {}
-    void RefreshResourceValues() override {}
+    uint32_t GetTouchTimeAMs() const override;
+    uint32_t GetTouchTimeBMs() const override;
+    bool GetAlarmRefresh() const override;
+    bool GetScreenSaverDims() const override;
+    bool GetPrefetchAfterSync() const override;
+    void SetTouchPosition(int32_t x, int32_t y) override;
+    void RefreshUptimeValue() override;
+    void RefreshResourceValues() override;
     void SaveAppStateIfChanged() override;
-    uint32_t GetSyncState() const override { return 1; }
+    uint32_t GetSyncState() const override;
 
 private:
     ProjectRoot& m_root;
     bool m_startLanguageLoaded = false;
-    int32_t m_touchX = -1;
-    int32_t m_touchY = -1;
 };

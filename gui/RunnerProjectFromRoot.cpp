@@ -4,8 +4,56 @@
 
 uint8_t RunnerProjectFromRoot::GetStartLanguage() const
 {
-    const auto configuration = m_root.GetConfiguration();
-    return configuration ? static_cast<uint8_t>(configuration->GetLanguage()) : 0;
+    // The project read put the stored language (or the project's, after a state reset) there.
+    return m_root.GetLanguageState()->AsUInt8();
+}
+
+uint32_t RunnerProjectFromRoot::GetTouchTimeAMs() const
+{
+    return m_root.GetTouchTimeAMs();
+}
+
+uint32_t RunnerProjectFromRoot::GetTouchTimeBMs() const
+{
+    return m_root.GetTouchTimeBMs();
+}
+
+bool RunnerProjectFromRoot::GetAlarmRefresh() const
+{
+    return m_root.GetProjectByteL() != 0;
+}
+
+bool RunnerProjectFromRoot::GetScreenSaverDims() const
+{
+    return m_root.GetScreenSaverDims() != 0;
+}
+
+bool RunnerProjectFromRoot::GetPrefetchAfterSync() const
+{
+    const ConfigAbs* configuration = m_root.GetConfiguration();
+    return configuration && configuration->GetPrefetchingAfterDataSync() != 0;
+}
+
+void RunnerProjectFromRoot::SetTouchPosition(int32_t x, int32_t y)
+{
+    // A release is (-1, -1): the values show it as their largest number.
+    m_root.SetTouchPosition(static_cast<uint32_t>(x), static_cast<uint32_t>(y));
+}
+
+void RunnerProjectFromRoot::RefreshUptimeValue()
+{
+    m_root.RefreshUptimeValue();
+}
+
+void RunnerProjectFromRoot::RefreshResourceValues()
+{
+    m_root.RefreshResourceValues();
+}
+
+uint32_t RunnerProjectFromRoot::GetSyncState() const
+{
+    // Every project read makes system value 112; without it nothing waits for a synchronisation.
+    return m_root.HasSystemValue(112) ? m_root.GetSystemValue112()->AsUInt32() : 1;
 }
 
 void RunnerProjectFromRoot::SaveAppStateIfChanged()

@@ -75,6 +75,31 @@ bool ProjectModelSectionReaders::Read28ByteGroupSection(ProjectRoot& root, Proje
     return Report(read, "Display formats", problem);
 }
 
+bool ProjectModelSectionReaders::ReadParameterListTags(ProjectRoot& root, ProjectStream& stream,
+                                                       const ProjectSectionHeader& header)
+{
+    std::string problem;
+    const auto find = [](uint32_t tagId) -> TagValue* {
+        try {
+            return TagRegistry::Instance().Find(tagId);
+        } catch (const CannotFindBucket&) {
+            return nullptr;
+        }
+    };
+    const bool read = ProjectTables::ReadParameterDefinitions(
+        *root.GetParameterListModel(), root.GetKeyboardTable(), root.GetFormatTable(), find, stream,
+        header.Position(Slot::ParameterListTags), static_cast<uint16_t>(header.Count(Slot::ParameterListTags)),
+        &problem);
+    return Report(read, "Parameter definitions", problem);
+}
+
+bool ProjectModelSectionReaders::ReadCurrentUserSettings(ProjectRoot& root, ProjectStream& stream, uint32_t position)
+{
+    std::string problem;
+    const bool read = ProjectTables::ReadUserSettings(root.GetUserSettings(), stream, position, &problem);
+    return Report(read, "User settings", problem);
+}
+
 bool ProjectModelSectionReaders::Read44ByteSection(ProjectRoot& root, ProjectStream& stream, uint32_t position,
                                                    uint16_t count)
 {

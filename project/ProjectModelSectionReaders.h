@@ -1,8 +1,10 @@
 #pragma once
 // The section readers of the project model as the project read calls them: each reads its
 // section into the project root, and a damaged section ends with a system message that names
-// the section and what is wrong (the read then fails). The readers of later subsystems
-// (parameter lists, users) stay the do-nothing ones until those subsystems install theirs.
+// the section and what is wrong (the read then fails). The parameter definitions and the
+// user-management settings are read into the root as plain records; what only the user
+// management can read (the group rights, the users, the dynamic passwords) stays with the
+// do-nothing readers until that subsystem installs its own.
 
 #include "project/ProjectSectionReadersAbs.h"
 
@@ -16,8 +18,10 @@ public:
     bool ReadWordListSection(ProjectRoot& root, ProjectStream& stream, uint32_t position, uint16_t count) override;
     bool ReadKeyboardTable(ProjectRoot& root, ProjectStream& stream, const ProjectSectionHeader& header) override;
     bool Read28ByteGroupSection(ProjectRoot& root, ProjectStream& stream, const ProjectSectionHeader& header) override;
+    bool ReadParameterListTags(ProjectRoot& root, ProjectStream& stream, const ProjectSectionHeader& header) override;
     bool Read44ByteSection(ProjectRoot& root, ProjectStream& stream, uint32_t position, uint16_t count) override;
     bool ReadTagReferenceSection(ProjectRoot& root, ProjectStream& stream, uint32_t position, uint32_t count) override;
+    bool ReadCurrentUserSettings(ProjectRoot& root, ProjectStream& stream, uint32_t position) override;
 
     // Posts "<section>: <problem>" and answers false; answers true when `read` holds.
     static bool Report(bool read, const char* section, const std::string& problem);

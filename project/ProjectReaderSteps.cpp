@@ -10,6 +10,10 @@ namespace ProjectReaderSteps {
 
 namespace {
 
+// The system values that show what these steps find.
+constexpr uint32_t kApplicationSizeValue = 10;
+constexpr uint32_t kProjectFileDateValue = 11;
+
 void SetInternalTag(uint32_t tagId, bool value)
 {
     try {
@@ -57,11 +61,14 @@ void SetProjectFileDate(ProjectRoot& root)
 {
     const KTN::Utility::SystemTimeRecord time = KTN::Utility::GetFileModificationTime(root.GetProjectFilePath());
     root.SetProjectFileTime(KTN::Utility::DateTime::ConstructFromSystemTime(time));
+    // The project's values were refreshed before the date was known.
+    root.RefreshSystemValue(kProjectFileDateValue);
 }
 
 void ScanApplicationFiles(ProjectRoot& root)
 {
     root.SetApplicationSize(KTN::Utility::GetFolderContentSize(root.GetProjectDirectory() + "appl/", {"*.*"}));
+    root.RefreshSystemValue(kApplicationSizeValue);
 }
 
 } // namespace ProjectReaderSteps

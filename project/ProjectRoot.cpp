@@ -428,9 +428,10 @@ void ProjectRoot::SetLoadingState(bool loading) const
 
 void ProjectRoot::SetTouchPosition(uint32_t x, uint32_t y)
 {
+    // A project that shows no pointer position has neither value; its touches still count.
     if (!m_touchValuesLooked) {
-        m_touchX = GetSystemValue(133);
-        m_touchY = GetSystemValue(134);
+        m_touchX = FindSystemValue(m_systemValues, 133);
+        m_touchY = FindSystemValue(m_systemValues, 134);
         m_touchValuesLooked = true;
     }
     if (m_touchX) {
@@ -441,9 +442,20 @@ void ProjectRoot::SetTouchPosition(uint32_t x, uint32_t y)
     }
 }
 
+void ProjectRoot::RefreshSystemValue(uint32_t id) const
+{
+    if (!m_systemValues.Has(id)) {
+        return;
+    }
+    for (TagValue* value : m_systemValues.List(id)) {
+        value->Refresh();
+    }
+}
+
 void ProjectRoot::RefreshProjectValues() const
 {
+    // A project has only the system values its tags show; the others are not there to refresh.
     for (const uint32_t id : kProjectValueIds) {
-        GetSystemValue(id)->Refresh();
+        RefreshSystemValue(id);
     }
 }

@@ -15,11 +15,13 @@
 #include "project/GraphBlockManagerAbs.h"
 #include "project/HelpEntryTable.h"
 #include "project/KeyboardTable.h"
+#include "project/ParameterListModel.h"
 #include "project/PrinterAbs.h"
 #include "project/RecipeManagerAbs.h"
 #include "project/ScreenNameTable.h"
 #include "project/SystemValueRegistry.h"
 #include "project/TempImageFolder.h"
+#include "project/UserSettingsRecord.h"
 #include "services/DeviceInfo.h"
 #include "services/PanelServiceAbs.h"
 #include "shell/ConfigAbs.h"
@@ -305,6 +307,8 @@ public:
     const ControlDefaults& GetControlDefaults() const { return m_controlDefaults; }
     SystemMessageSettings& GetSystemMessageTagTable() { return m_systemMessageTagTable; }
     std::map<uint16_t, uint16_t>* GetFunctionPermissions() { return &m_functionPermissions; }
+    ParameterListModel* GetParameterListModel() { return &m_parameterListModel; }
+    const ParameterListModel* GetParameterListModel() const { return &m_parameterListModel; }
     SelectionTableSet* GetSelectionTables() { return &m_selectionTables; }
     RecipeManagerAbs* GetRecipeManager() const { return m_recipeManager.get(); }
     EventManagerAbs* GetEventManager() const { return m_eventManager.get(); }
@@ -318,6 +322,10 @@ public:
     TagDisplayFormatMap& GetTagDisplayFormats() { return m_tagDisplayFormats; }
     std::vector<ImageSequenceRecord>& GetImageSequences() { return m_imageSequences; }
     KeyboardTable& GetKeyboardTable() { return m_keyboardTable; }
+    const KeyboardTable& GetKeyboardTable() const { return m_keyboardTable; }
+    // The user-management settings of the project file, for the user management to take.
+    UserSettingsRecord& GetUserSettings() { return m_userSettings; }
+    const UserSettingsRecord& GetUserSettings() const { return m_userSettings; }
     bool FindTagDisplayFormat(const TagValue* value, uint16_t& formatIndex, uint8_t& numberFormatKind) const;
     Tag::CS::ServiceVRN* GetControlStatusService() const { return m_controlStatusService.get(); }
     std::shared_ptr<Tag::CS::ServiceVRN> GetControlStatusServiceShared() const { return m_controlStatusService; }
@@ -365,7 +373,12 @@ public:
     // System value 148: whole seconds since the root was built, counted on the monotonic tick.
     void RefreshUptimeValue();
     void SetLoadingState(bool loading) const;
+    // System values 133 and 134, each when the project has it.
     void SetTouchPosition(uint32_t x, uint32_t y);
+    // Refreshes every value of the id; nothing when the project has none.
+    void RefreshSystemValue(uint32_t id) const;
+    // The values that show the project itself (version, names, sizes, device texts), each that
+    // the project has.
     void RefreshProjectValues() const;
 
     // --- what the tag definition reader records (ProjectRootTagsAbs) ---
@@ -469,6 +482,7 @@ private:
     std::unordered_map<uint32_t, uint32_t> m_tempImages;
     std::unordered_map<uint32_t, VideoState> m_videoStates;
     KeyboardTable m_keyboardTable;
+    ParameterListModel m_parameterListModel;
     SelectionTableSet m_selectionTables;
     FormatTable m_formatTable;
     std::shared_ptr<StringMap> m_tagNames = std::make_shared<StringMap>();
@@ -515,4 +529,5 @@ private:
     uint32_t m_uptimeLastTick = 0;
     uint64_t m_uptimeMs = 0;
     TempImageFolder m_tempImageFolder;
+    UserSettingsRecord m_userSettings;
 };

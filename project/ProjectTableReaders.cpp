@@ -1,6 +1,7 @@
 #include "project/ProjectTableReaders.h"
 
 #include "project/ProjectRoot.h"
+#include "project/UserSettingsRecord.h"
 #include "shell/ConfigAbs.h"
 #include "shell/ProjectSectionHeader.h"
 #include "shell/ProjectStream.h"
@@ -167,6 +168,8 @@ bool ReadTagReferenceSection(std::map<const TagValue*, TagDisplayFormat>& format
 DisplayFormat DecodeDisplayFormat(const uint8_t* r)
 {
     DisplayFormat format;
+    format.firstWord = U32(r);
+    format.secondWord = static_cast<int16_t>(U16(r + 4));
     format.scalingKind = r[6];
     format.minimumWidth = r[7];
     format.decimals = r[8];
@@ -263,6 +266,93 @@ bool ReadPairSection(std::map<uint16_t, uint16_t>& permissions, ProjectStream& s
         const uint8_t* r = bytes.data() + i * kRecordSize;
         permissions.emplace(U16(r), U16(r + 2));
     }
+    return true;
+}
+
+namespace {
+
+ParameterDefinition DecodeParameterDefinition(const uint8_t* r, const KeyboardTable& keyboards,
+                                              const FormatTable* formats, const MutableTagLookup& findTag)
+{
+    ParameterDefinition d;
+    d.keyboardNumber = U16(r);
+    d.numberFormatKind = r[2];
+    d.valueTagId = U32(r + 4);
+    d.formatIndex = U16(r + 46);
+    d.parameterId = U32(r + 48);
+    d.descriptionTextId = U32(r + 52);
+    d.parameterKey = U16(r + 56);
+    d.pictureNumber = U16(r + 58);
+    d.keyboardOption3 = keyboards.GetOption3(d.keyboardNumber);
+    d.keyboardOption4 = keyboards.GetOption4(d.keyboardNumber);
+    const auto conditions = [&](std::vector<ParameterCondition>& into, uint8_t used, std::size_t first, uint8_t bit) {
+        for (uint8_t i = 0; i < used; ++i) {
+            if (TagValue* tag = findTag(U32(r + first + 4u * i))) {
+                into.push_back({tag, static_cast<uint8_t>((r[40 + i] & bit) != 0)});
+            }
+        }
+    };
+    conditions(d.hideConditions, r[45], 24, 0x80);
+    conditions(d.lockConditions, r[44], 8, 0x40);
+    d.value = std::make_unique<DisplayableValue>(findTag(d.valueTagId), d.numberFormatKind, formats, d.formatIndex,
+                                                 uint8_t{0});
+    return d;
+}
+
+} // namespace
+
+bool ReadParameterDefinitions(ParameterListModel& model, const KeyboardTable& keyboards, const FormatTable* formats,
+                              const MutableTagLookup& findTag, ProjectStream& stream, uint32_t position,
+                              uint16_t count, std::string* problem)
+{
+    constexpr uint32_t kRecordSize = 60;
+    if (count == 0) {
+        return true;
+    }
+    std::vector<uint8_t> bytes;
+    if (!ReadRecords(stream, position, count, kRecordSize, "parameter definition", "parameter definitions", bytes,
+                     problem)) {
+        return false;
+    }
+    std::vector<ParameterDefinition>& definitions = model.GetDefinitions();
+    definitions.reserve(definitions.size() + count);
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint8_t* r = bytes.data() + i * kRecordSize;
+        for (const auto& [at, kind] : {std::pair{44, "lock"}, std::pair{45, "hide"}}) {
+            if (r[at] > ParameterDefinition::MaxConditions) {
+                return Refuse(problem, "parameter definition " + std::to_string(i) + " names " +
+                                           std::to_string(r[at]) + " " + kind +
+                                           " conditions; its record has room for 4");
+            }
+        }
+        definitions.push_back(DecodeParameterDefinition(r, keyboards, formats, findTag));
+    }
+    return true;
+}
+
+bool ReadUserSettings(UserSettingsRecord& settings, ProjectStream& stream, uint32_t position, std::string* problem)
+{
+    constexpr uint32_t kRecordSize = 28;
+    if (position == 0) {
+        return true;
+    }
+    std::vector<uint8_t> bytes;
+    if (!ReadRecords(stream, position, 1, kRecordSize, "settings record", "settings records", bytes, problem)) {
+        return false;
+    }
+    const uint8_t* r = bytes.data();
+    settings.settingsWord = U16(r);
+    settings.logoutScreenId = U16(r + 2);
+    settings.currentUserTagId = static_cast<int32_t>(U32(r + 4));
+    settings.currentGroupTagId = static_cast<int32_t>(U32(r + 8));
+    settings.optionBits = r[12];
+    settings.passwordKeyboard = U16(r + 14);
+    settings.userNameKeyboard = U16(r + 16);
+    settings.changePasswordKeyboard = U16(r + 18);
+    settings.minimumPasswordLength = U16(r + 20);
+    settings.settingsByte = r[22];
+    settings.noGroupValue = U32(r + 24);
+    settings.read = true;
     return true;
 }
 

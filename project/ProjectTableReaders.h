@@ -1,12 +1,15 @@
 #pragma once
 // The section readers of the project model: screen names, help entries, image sequences, tag
-// display formats, the display format table and the special-function permissions. Every count
+// display formats, the display format table, the special-function permissions, the parameter
+// definitions and the user-management settings. Every count
 // of the file is checked against the file before anything is allocated: a section that does not
 // lie inside the file is refused (false, with `problem` saying what does not fit) and the
 // project read fails.
 
 #include "project/FormatTable.h"
 #include "project/HelpEntryTable.h"
+#include "project/KeyboardTable.h"
+#include "project/ParameterListModel.h"
 #include "project/ScreenNameTable.h"
 
 #include <cstdint>
@@ -20,6 +23,7 @@ class ProjectSectionHeader;
 class ProjectStream;
 class TagValue;
 struct ImageSequenceRecord;
+struct UserSettingsRecord;
 struct TagDisplayFormat;
 
 namespace ProjectTables {
@@ -39,6 +43,18 @@ bool Read28ByteGroupSection(FormatTable& table, ConfigAbs* configuration, Projec
                             const ProjectSectionHeader& header, std::string* problem = nullptr);
 bool ReadPairSection(std::map<uint16_t, uint16_t>& permissions, ProjectStream& stream, uint32_t position,
                      uint16_t count, std::string* problem = nullptr);
+
+// 60-byte parameter definitions, appended to the model. The value's display format comes from
+// `formats`, its keyboard options from `keyboards`; a definition that claims more than four
+// conditions of a kind is refused, since its record has room for four.
+using MutableTagLookup = std::function<TagValue*(uint32_t tagId)>;
+bool ReadParameterDefinitions(ParameterListModel& model, const KeyboardTable& keyboards, const FormatTable* formats,
+                              const MutableTagLookup& findTag, ProjectStream& stream, uint32_t position,
+                              uint16_t count, std::string* problem = nullptr);
+// The 28-byte user-management settings record. Position 0 (where the header lies) means the
+// project has none: the settings stay unread.
+bool ReadUserSettings(UserSettingsRecord& settings, ProjectStream& stream, uint32_t position,
+                      std::string* problem = nullptr);
 
 // One 28-byte display format record.
 DisplayFormat DecodeDisplayFormat(const uint8_t* record);

@@ -19,6 +19,10 @@ struct DisplayFormat {
     std::int64_t offset = 0; // display units
     std::uint32_t unitTextId = 0;
     std::uint8_t leadingZeros = 0;
+    // The record's first two words (bytes 0-3 and 4-5) travel with the format unread: the
+    // runtime gives them no meaning, but a format written back or shown for diagnosis keeps them.
+    std::uint32_t firstWord = 0;
+    std::int16_t secondWord = 0;
 
     // Value to display units. Rounds halves away from zero (floating point: no rounding).
     // A denominator of 0 gives 0 plus the offset term. Integer scaling works in 128 bits, so

@@ -112,6 +112,8 @@ void TagDisplayFormatSection::Add(uint32_t tagId, uint16_t formatIndex, uint8_t 
 void DisplayFormatSection::Add(const Format& f)
 {
     ByteBuffer r(28);
+    r.PutU32(0, f.firstWord);
+    r.PutU16(4, static_cast<uint16_t>(f.secondWord));
     r.PutU8(6, f.scalingKind);
     r.PutU8(7, f.width);
     r.PutU8(8, f.decimals);
@@ -145,6 +147,55 @@ void PermissionSection::Add(uint16_t functionId, uint16_t modeMask)
     ByteBuffer r(4);
     r.PutU16(0, functionId);
     r.PutU16(2, modeMask);
+    Put(m_bytes, NewRecord(), r);
+}
+
+void ParameterDefinitionSection::Add(const Definition& d, std::optional<uint8_t> lockCount,
+                                     std::optional<uint8_t> hideCount)
+{
+    if (d.lockConditions.size() > 4 || d.hideConditions.size() > 4) {
+        throw std::length_error("parameter definition with more than four conditions of a kind");
+    }
+    ByteBuffer r(60);
+    r.PutU16(0, d.keyboardNumber);
+    r.PutU8(2, d.numberFormatKind);
+    r.PutU32(4, d.valueTagId);
+    uint8_t flags[4] = {0, 0, 0, 0};
+    for (std::size_t i = 0; i < d.lockConditions.size(); ++i) {
+        r.PutU32(8 + 4 * i, d.lockConditions[i].tagId);
+        flags[i] = static_cast<uint8_t>(flags[i] | (d.lockConditions[i].triggerState ? 0x40 : 0));
+    }
+    for (std::size_t i = 0; i < d.hideConditions.size(); ++i) {
+        r.PutU32(24 + 4 * i, d.hideConditions[i].tagId);
+        flags[i] = static_cast<uint8_t>(flags[i] | (d.hideConditions[i].triggerState ? 0x80 : 0));
+    }
+    for (std::size_t i = 0; i < 4; ++i) {
+        r.PutU8(40 + i, flags[i]);
+    }
+    r.PutU8(44, lockCount.value_or(static_cast<uint8_t>(d.lockConditions.size())));
+    r.PutU8(45, hideCount.value_or(static_cast<uint8_t>(d.hideConditions.size())));
+    r.PutU16(46, d.formatIndex);
+    r.PutU32(48, d.parameterId);
+    r.PutU32(52, d.descriptionTextId);
+    r.PutU16(56, d.parameterKey);
+    r.PutU16(58, d.pictureNumber);
+    Put(m_bytes, NewRecord(), r);
+}
+
+UserSettingsSection::UserSettingsSection(const Settings& s) : RecordSection(28)
+{
+    ByteBuffer r(28);
+    r.PutU16(0, s.settingsWord);
+    r.PutU16(2, s.logoutScreenId);
+    r.PutU32(4, static_cast<uint32_t>(s.currentUserTagId));
+    r.PutU32(8, static_cast<uint32_t>(s.currentGroupTagId));
+    r.PutU8(12, s.optionBits);
+    r.PutU16(14, s.passwordKeyboard);
+    r.PutU16(16, s.userNameKeyboard);
+    r.PutU16(18, s.changePasswordKeyboard);
+    r.PutU16(20, s.minimumPasswordLength);
+    r.PutU8(22, s.settingsByte);
+    r.PutU32(24, s.noGroupValue);
     Put(m_bytes, NewRecord(), r);
 }
 

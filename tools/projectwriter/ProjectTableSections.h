@@ -1,11 +1,13 @@
 #pragma once
 // The project-model sections of the project file: screen names, keyboards, help entries, image
-// sequences, tag display formats, display formats and their groups, and the special-function
-// permissions, each in the runtime's record layout.
+// sequences, tag display formats, display formats and their groups, the special-function
+// permissions, the parameter definitions and the user-management settings, each in the
+// runtime's record layout.
 
 #include "tools/projectwriter/Section.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -112,6 +114,8 @@ public:
         uint32_t divisor = 1;
         int32_t offset = 0;
         uint32_t unitTextId = 0;
+        uint32_t firstWord = 0;
+        int16_t secondWord = 0;
     };
     DisplayFormatSection() : RecordSection(28) {}
     void Add(const Format& format);
@@ -133,6 +137,53 @@ class PermissionSection : public RecordSection {
 public:
     PermissionSection() : RecordSection(4) {}
     void Add(uint16_t functionId, uint16_t modeMask);
+};
+
+// 60-byte parameter definitions: the value's tag, keyboard, number and display format, the
+// parameter's id, key, description and picture, and up to four lock and four hide conditions.
+class ParameterDefinitionSection : public RecordSection {
+public:
+    struct Condition {
+        uint32_t tagId = 0;
+        bool triggerState = true;
+    };
+    struct Definition {
+        uint16_t keyboardNumber = 0;
+        uint8_t numberFormatKind = 0;
+        uint32_t valueTagId = 0;
+        std::vector<Condition> lockConditions;
+        std::vector<Condition> hideConditions;
+        uint16_t formatIndex = 0xFFFF;
+        uint32_t parameterId = 0;
+        uint32_t descriptionTextId = 0xFFFF;
+        uint16_t parameterKey = 0;
+        uint16_t pictureNumber = 0;
+    };
+    ParameterDefinitionSection() : RecordSection(60) {}
+    // More than four conditions of a kind throws; `lockCount`/`hideCount` write other counts
+    // than the lists' sizes (for damaged records).
+    void Add(const Definition& definition, std::optional<uint8_t> lockCount = std::nullopt,
+             std::optional<uint8_t> hideCount = std::nullopt);
+};
+
+// The 28-byte user-management settings record (a single record; the header keeps only its
+// position).
+class UserSettingsSection : public RecordSection {
+public:
+    struct Settings {
+        uint16_t settingsWord = 0;
+        uint16_t logoutScreenId = 0xFFFF;
+        int32_t currentUserTagId = -1;
+        int32_t currentGroupTagId = -1;
+        uint8_t optionBits = 0;
+        uint16_t passwordKeyboard = 0;
+        uint16_t userNameKeyboard = 0;
+        uint16_t changePasswordKeyboard = 0;
+        uint16_t minimumPasswordLength = 0;
+        uint8_t settingsByte = 0;
+        uint32_t noGroupValue = 0;
+    };
+    explicit UserSettingsSection(const Settings& settings);
 };
 
 } // namespace ProjectWriter
