@@ -67,6 +67,11 @@ std::string ProjectRootProject::GetProjectDirectory() const
     return m_root.GetProjectDirectory();
 }
 
+std::uint64_t ProjectRootProject::GetApplicationFilesSize() const
+{
+    return m_root.GetApplicationSize();
+}
+
 std::uint32_t ProjectRootProject::GetProjectVersion() const
 {
     return m_root.GetProjectVersion();

@@ -34,6 +34,7 @@ public:
     std::uint8_t GetPlatformType() const override;
     std::string GetProjectFileBaseName() const override;
     std::string GetProjectName() const override;
+    std::uint64_t GetApplicationFilesSize() const override;
 
     ProjectRoot& Root() { return m_root; }
 

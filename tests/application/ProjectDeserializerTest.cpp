@@ -10,6 +10,9 @@
 #include "shell/ProjectStream.h"
 #include "tests/fixtures/TempDir.h"
 #include "tools/projectwriter/ProjectFolder.h"
+#include "tools/projectwriter/TagDefinitionWriter.h"
+#include "tags/TagRegistry.h"
+#include "tags/TagValue.h"
 #include "utility/SystemMessageDispatcher.h"
 #include "utility/MessageBox.h"
 
@@ -240,4 +243,23 @@ TEST_F(ProjectDeserializerTest, ADamagedSectionFailsTheReadWithAMessageThatNames
         const std::string expected = c.text.substr(0, c.text.size() - (c.text.ends_with("...") ? 3 : 0));
         EXPECT_EQ(recorder->texts.front().rfind(expected, 0), 0u) << recorder->texts.front();
     }
+}
+
+// The values that show the project itself are refreshed once the tags exist; a project lacks
+// most of them (here all but three), which must not fail the read.
+TEST_F(ProjectDeserializerTest, TheProjectsOwnValuesAreRefreshedOnceItsTagsExist)
+{
+    ProjectWriter::TagDefinitionWriter definitions;
+    definitions.AddSystemValue(0x22, 9).AddSystemValue(0x21, 29).AddSystemValue(0x21, 30);
+    project.File().SetSection(ProjectHeaderLayout::Slot::TagDefinitions,
+                              std::make_shared<ProjectWriter::RawSection>(definitions.GetBytes(), definitions.GetCount()));
+    project.SetDisplaySize(640, 480);
+    project.SetStoredName("Line1.vpj");
+    Open();
+    ASSERT_TRUE(reader->Deserialize(project.ProjectFilePath(dir.Path()).string()));
+    EXPECT_EQ(root->GetSystemValue(29)->AsUInt32(), 640u);
+    EXPECT_EQ(root->GetSystemValue(30)->AsUInt32(), 480u);
+    EXPECT_EQ(root->GetSystemValue(9)->ToString(), "Line1");
+    reader.reset();
+    TagRegistry::DestroyInstance();
 }

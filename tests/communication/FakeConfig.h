@@ -66,7 +66,7 @@ public:
     int GetQ2QRpcResponseTimeout() const override { return {}; }
     int GetQWSMemoryThreshold() const override { return {}; }
     int GetWebcamTimeout() const override { return {}; }
-    uint8_t GetPrefetchingAfterDataSync() const override { return {}; }
+    uint8_t GetPrefetchingAfterDataSync() const override { return prefetchingAfterDataSync; }
     uint8_t GetUseQ8StringHandling() const override { return {}; }
     uint8_t GetStreamButtonSecureWin32Touch() const override { return {}; }
     uint8_t GetAllowDataStoringOnBootDevice() const override { return {}; }
@@ -82,6 +82,7 @@ public:
     int communicationOff = 0;
     std::set<std::uint16_t> sdoNodeOff;
     std::uint8_t pdoOff = 0;
+    std::uint8_t prefetchingAfterDataSync = 0;
 };
 
 } // namespace CommTest

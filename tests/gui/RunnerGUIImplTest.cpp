@@ -1,5 +1,5 @@
 // The GUI runner: its creation and a creation that fails, the loop that reports the faults of
-// handed-over work and goes on, and the shut-down body.
+// handed-over work and goes on, the shut-down body, and what it asks of the project.
 
 #include "GuiTestSupport.h"
 
@@ -7,11 +7,16 @@
 #include "gui/RunnerGUIImpl.h"
 #include "platform/kit/CGUICommand.h"
 #include "platform/kit/CGUIFactoryManager.h"
+#include "project/ProjectHeaderSettings.h"
 #include "project/ProjectRoot.h"
 #include "services/ScreenManagerAbs.h"
+#include "shell/ProjectSectionHeader.h"
 #include "shell/SingleInstanceGuard.h"
 #include "shell/SplashScreen.h"
 #include "shell/WindowWin.h"
+#include "tags/StandAloneValues.h"
+#include "tests/communication/FakeConfig.h"
+#include "tools/projectwriter/ProjectFile.h"
 #include "utility/Exceptions.h"
 
 #include <gtest/gtest.h>
@@ -241,3 +246,45 @@ TEST_F(RunnerGUIImplTest, ALanguageRequestChangesTheLanguageUnderTheLoadingAnima
 }
 
 } // namespace
+
+TEST_F(RunnerGUIImplTest, TheRunnersProjectAnswersWhatTheProjectFileAndItsValuesSay)
+{
+    namespace Layout = ProjectHeaderLayout;
+    ProjectWriter::ProjectFile file;
+    file.Set(Layout::TouchTimeA, 3);
+    file.Set(Layout::TouchTimeB, 12);
+    file.Set(Layout::ScreenSaverDims, false);
+    const std::vector<uint8_t> bytes = file.Build();
+    ProjectSectionHeader header;
+    std::copy(bytes.begin(), bytes.begin() + ProjectSectionHeader::kSize, header.Data());
+    ProjectHeaderSettings::Apply(header, root, ProjectHeaderSettings::Group::First);
+    ProjectHeaderSettings::Apply(header, root, ProjectHeaderSettings::Group::Second);
+    root.SetProjectByteL(1); // the tag set-up found a communication that publishes alarms
+    root.GetLanguageState()->SetFromUInt8(3);
+    auto configuration = std::make_shared<CommTest::FakeConfig>();
+    configuration->prefetchingAfterDataSync = 1;
+    root.SetConfiguration(configuration);
+    auto sync = MakeNumericValueU32(0);
+    auto x = MakeNumericValueU32(0);
+    auto y = MakeNumericValueU32(0);
+    root.RegisterSystemValue(uint32_t{112}, sync.get());
+    root.RegisterSystemValue(uint32_t{133}, x.get());
+    root.RegisterSystemValue(uint32_t{134}, y.get());
+
+    RunnerProjectFromRoot project(root);
+    EXPECT_EQ(project.GetTouchTimeAMs(), 300u);
+    EXPECT_EQ(project.GetTouchTimeBMs(), 1200u);
+    EXPECT_FALSE(project.GetScreenSaverDims());
+    EXPECT_TRUE(project.GetAlarmRefresh());
+    EXPECT_TRUE(project.GetPrefetchAfterSync());
+    EXPECT_EQ(project.GetStartLanguage(), 3);
+    EXPECT_EQ(project.GetSyncState(), 0u);
+    sync->SetFromUInt32(1);
+    EXPECT_EQ(project.GetSyncState(), 1u);
+    project.SetTouchPosition(17, 23);
+    EXPECT_EQ(x->AsUInt32(), 17u);
+    EXPECT_EQ(y->AsUInt32(), 23u);
+    project.SetTouchPosition(-1, -1); // a release
+    EXPECT_EQ(x->AsUInt32(), 0xFFFFFFFFu);
+    EXPECT_EQ(y->AsUInt32(), 0xFFFFFFFFu);
+}

@@ -2,6 +2,7 @@
 // and the registry of system values.
 
 #include "project/ProjectHeaderSettings.h"
+#include "project/ProjectReaderSteps.h"
 #include "project/ProjectRoot.h"
 #include "project/ProjectRootProject.h"
 #include "communication/SystemValueFactory.h"
@@ -346,8 +347,9 @@ TEST_F(ProjectRootTest, SystemValueRegistryAndTheValuesTheRootSets)
     root->RegisterSystemValue(uint32_t{133}, second.get());
     EXPECT_EQ(root->GetSystemValue(133), first.get());
     EXPECT_EQ(root->GetSystemValueList(133).size(), 2u);
-    EXPECT_THROW(root->SetTouchPosition(1, 2), UnkownSystemValueID); // 134 is missing
-    EXPECT_THROW(root->RefreshProjectValues(), UnkownSystemValueID);
+    // A project without 134 still takes its touches: 133 is set, nothing is thrown.
+    EXPECT_NO_THROW(root->SetTouchPosition(1, 2));
+    EXPECT_EQ(first->AsUInt32(), 1u);
 
     root->SetFirstTagDefinition(3, 10);
     root->SetFirstTagDefinition(3, 20);
@@ -393,4 +395,33 @@ TEST_F(ProjectRootTest, SystemValueSetupMakesTheMissingValuesOnly)
     }
     EXPECT_EQ(root->GetSystemValueList(132).size(), 1u);
     TagRegistry::DestroyInstance();
+}
+
+// Every project lacks some of the values that show the project itself; refreshing them must not
+// fail the load, and a value shown twice is refreshed twice.
+TEST_F(ProjectRootTest, ProjectValuesAreRefreshedWhereTheProjectHasThem)
+{
+    auto root = MakeRoot();
+    root->SetProjectVersion(1207);
+    root->SetDisplayWidth(640);
+    ProjectRootProject project(*root);
+    SystemTextValue version(1, &project);
+    SystemUInt32Value width(29, &project);
+    SystemUInt32Value widthAgain(29, &project);
+    SystemUInt32Value size(10, &project);
+    root->RegisterSystemValue(uint32_t{1}, &version);
+    root->RegisterSystemValue(uint32_t{29}, &width);
+    root->RegisterSystemValue(uint32_t{29}, &widthAgain);
+    root->RegisterSystemValue(uint32_t{10}, &size);
+    ASSERT_NO_THROW(root->RefreshProjectValues());
+    EXPECT_EQ(version.GetText(), "12.07");
+    EXPECT_EQ(width.AsUInt32(), 640u);
+    EXPECT_EQ(widthAgain.AsUInt32(), 640u);
+
+    // The application folder is measured after that refresh; its value follows the measurement.
+    std::filesystem::create_directories(dir / "appl" / "bmp");
+    std::ofstream(dir / "appl" / "bmp" / "big.png") << std::string(4096, 'x');
+    ProjectReaderSteps::ScanApplicationFiles(*root);
+    EXPECT_EQ(size.AsUInt32(), root->GetApplicationSize() / 1024);
+    EXPECT_GE(size.AsUInt32(), 4u);
 }

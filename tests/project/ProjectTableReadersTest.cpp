@@ -1,11 +1,15 @@
 // The project model's section readers on sections the project writer wrote: read whole, and
 // refused with a message naming the section when the file is cut or a count is too large.
+// Records whose fields lie side by side are written with a different value in every field, so
+// that a field read from its neighbour's offset shows.
 
 #include "factory/FactoryVRN.h"
 #include "platform/os/DeviceConfig.h"
 #include "project/ProjectModelSectionReaders.h"
 #include "project/ProjectRoot.h"
 #include "project/ProjectTableReaders.h"
+#include "project/UserSettingsRecord.h"
+#include "tags/StandAloneValues.h"
 #include "shell/ProjectSectionHeader.h"
 #include "shell/ProjectStream.h"
 #include "tests/fixtures/TempDir.h"
@@ -190,6 +194,16 @@ TEST_F(ProjectTableReadersTest, CutOrOversizedSectionsAreRefusedWithTheirName)
              f.SetSection(Slot::GroupEntries, s);
          },
          [](auto& r, auto& into, auto& s, auto& h) { return r.Read28ByteGroupSection(into, s, h); }},
+        {"Parameter definitions",
+         [](ProjectFile& f) {
+             auto s = std::make_shared<ParameterDefinitionSection>();
+             s->Add({});
+             f.SetSection(Slot::ParameterListTags, s);
+         },
+         [](auto& r, auto& into, auto& s, auto& h) { return r.ReadParameterListTags(into, s, h); }},
+        {"User settings",
+         [](ProjectFile& f) { f.SetSection(Slot::UserSettings, std::make_shared<UserSettingsSection>(UserSettingsSection::Settings{})); },
+         [](auto& r, auto& into, auto& s, auto& h) { return r.ReadCurrentUserSettings(into, s, h.Position(Slot::UserSettings)); }},
         {"Tag display formats",
          [](ProjectFile& f) {
              auto s = std::make_shared<TagDisplayFormatSection>();
@@ -221,4 +235,168 @@ TEST_F(ProjectTableReadersTest, CutOrOversizedSectionsAreRefusedWithTheirName)
     TestSupport::MessageRecorder messages;
     EXPECT_FALSE(readers.ReadTagReferenceSection(*root, stream, header.Position(Slot::TagReferences), 0xFFFFFFFF));
     EXPECT_EQ(messages.Texts().size(), 1u);
+}
+
+TEST_F(ProjectTableReadersTest, DisplayFormatRecordFieldByField)
+{
+    DisplayFormatSection::Format written{2, 7, 3, 0x03, 40, 9, -123456, 0x01020304, 0xA1B2C3D4, -2};
+    auto formats = std::make_shared<DisplayFormatSection>();
+    formats->Add(written);
+    file.SetSection(Slot::GroupRecords28, formats);
+    Open();
+    ASSERT_TRUE(readers.Read28ByteGroupSection(*root, stream, header));
+    ASSERT_EQ(root->GetFormatTable()->formats.size(), 1u);
+    const DisplayFormat& f = *root->GetFormatTable()->formats[0];
+    EXPECT_EQ(f.firstWord, 0xA1B2C3D4u);
+    EXPECT_EQ(f.secondWord, -2); // signed
+    EXPECT_EQ(f.scalingKind, 2);
+    EXPECT_EQ(f.minimumWidth, 7);
+    EXPECT_EQ(f.decimals, 3);
+    EXPECT_EQ(f.leadingZeros, 1); // bit 0 of the flags only
+    EXPECT_EQ(f.numerator, 40u);
+    EXPECT_EQ(f.denominator, 9u);
+    EXPECT_EQ(f.offset, -123456); // widened with its sign
+    EXPECT_EQ(f.unitTextId, 0x01020304u);
+}
+
+TEST_F(ProjectTableReadersTest, ParameterDefinitionsWithTheirConditionsValueAndKeyboard)
+{
+    auto keyboards = std::make_shared<KeyboardSection>();
+    keyboards->AddKeyboard(65001, 0);
+    keyboards->AddKeyboard(65002, 1);
+    file.SetSection(Slot::KeyboardIndexRecords, keyboards);
+    auto options = std::make_shared<KeyboardOptionSection>();
+    options->AddOptions(0x00, 0);
+    options->AddOptions(0x10, 0); // keyboard 1: option 4 only
+    file.SetSection(Slot::KeyboardOptionRecords, options);
+    auto parameters = std::make_shared<ParameterDefinitionSection>();
+    ParameterDefinitionSection::Definition first;
+    first.keyboardNumber = 1;
+    first.numberFormatKind = 6;
+    first.valueTagId = 100;
+    first.lockConditions = {{101, true}, {999, true}, {102, false}}; // 999: no such tag
+    first.hideConditions = {{103, false}};
+    first.formatIndex = 0x0203;
+    first.parameterId = 0x04050607;
+    first.descriptionTextId = 0x08090A0B;
+    first.parameterKey = 0x0C0D;
+    first.pictureNumber = 0x0E0F;
+    parameters->Add(first);
+    parameters->Add({}); // no value tag, no conditions, no description
+    file.SetSection(Slot::ParameterListTags, parameters);
+    Open();
+
+    std::map<uint32_t, std::unique_ptr<NumericValue<bool>>> tags;
+    for (uint32_t id : {100u, 101u, 102u, 103u}) {
+        tags[id] = MakeNumericValueBool(false);
+    }
+    const auto find = [&tags](uint32_t id) -> TagValue* {
+        const auto it = tags.find(id);
+        return it == tags.end() ? nullptr : it->second.get();
+    };
+    ASSERT_TRUE(readers.ReadKeyboardTable(*root, stream, header));
+    ParameterListModel& model = *root->GetParameterListModel();
+    ASSERT_TRUE(ProjectTables::ReadParameterDefinitions(model, root->GetKeyboardTable(), root->GetFormatTable(), find,
+                                                        stream, header.Position(Slot::ParameterListTags), 2));
+    ASSERT_EQ(model.GetDefinitions().size(), 2u);
+    const ParameterDefinition& d = model.GetDefinitions()[0];
+    EXPECT_EQ(d.keyboardNumber, 1);
+    EXPECT_EQ(d.numberFormatKind, 6);
+    EXPECT_EQ(d.valueTagId, 100u);
+    EXPECT_EQ(d.formatIndex, 0x0203);
+    EXPECT_EQ(d.parameterId, 0x04050607u);
+    EXPECT_EQ(d.descriptionTextId, 0x08090A0Bu);
+    EXPECT_EQ(d.parameterKey, 0x0C0D);
+    EXPECT_EQ(d.pictureNumber, 0x0E0F);
+    EXPECT_EQ(d.keyboardOption3, 0);
+    EXPECT_EQ(d.keyboardOption4, 1);
+    ASSERT_NE(d.value, nullptr);
+    EXPECT_EQ(d.value->GetValue(), tags[100].get());
+    EXPECT_EQ(d.value->GetKind(), 6);
+    EXPECT_EQ(d.value->GetFormatTable(), root->GetFormatTable());
+    EXPECT_EQ(d.value->GetFormatIndex(), 0x0203);
+    ASSERT_EQ(d.lockConditions.size(), 2u);
+    EXPECT_EQ(d.lockConditions[1].tag, tags[102].get());
+    EXPECT_EQ(d.lockConditions[1].triggerState, 0);
+    ASSERT_EQ(d.hideConditions.size(), 1u);
+    EXPECT_EQ(d.hideConditions[0].triggerState, 0);
+
+    // Lock 102 holds while false; hide 103 hides while false.
+    EXPECT_TRUE(d.IsLocked());
+    EXPECT_FALSE(d.IsVisible());
+    tags[102]->SetFromBool(true);
+    tags[103]->SetFromBool(true);
+    EXPECT_FALSE(d.IsLocked());
+    EXPECT_TRUE(d.IsVisible());
+    tags[101]->SetFromBool(true);
+    EXPECT_TRUE(d.IsLocked());
+
+    const ParameterDefinition& plain = model.GetDefinitions()[1];
+    EXPECT_FALSE(plain.value->HasValue());
+    EXPECT_EQ(plain.descriptionTextId, ParameterDefinition::NoDescription);
+    EXPECT_TRUE(plain.IsVisible());
+    EXPECT_FALSE(plain.IsLocked());
+    EXPECT_EQ(model.GetDefinition(2), nullptr);
+}
+
+TEST_F(ProjectTableReadersTest, AParameterWithMoreConditionsThanItsRecordHoldsIsRefused)
+{
+    for (const bool lock : {true, false}) {
+        SCOPED_TRACE(lock ? "lock" : "hide");
+        file = ProjectFile();
+        auto parameters = std::make_shared<ParameterDefinitionSection>();
+        parameters->Add({});
+        if (lock) {
+            parameters->Add({}, uint8_t{5});
+        } else {
+            parameters->Add({}, std::nullopt, uint8_t{255});
+        }
+        file.SetSection(Slot::ParameterListTags, parameters);
+        Open();
+        TestSupport::MessageRecorder messages;
+        EXPECT_FALSE(readers.ReadParameterListTags(*root, stream, header));
+        ASSERT_EQ(messages.Texts().size(), 1u);
+        EXPECT_EQ(messages.Texts()[0], std::string("Parameter definitions: parameter definition 1 names ") +
+                                           (lock ? "5 lock" : "255 hide") + " conditions; its record has room for 4");
+    }
+}
+
+TEST_F(ProjectTableReadersTest, UserSettingsRecordFieldByField)
+{
+    UserSettingsSection::Settings written;
+    written.settingsWord = 0x0102;
+    written.logoutScreenId = 0x0304;
+    written.currentUserTagId = 0x05060708;
+    written.currentGroupTagId = -1;
+    written.optionBits = 0x03;
+    written.passwordKeyboard = 0x0A0B;
+    written.userNameKeyboard = 0x0C0D;
+    written.changePasswordKeyboard = 0x0E0F;
+    written.minimumPasswordLength = 0x1011;
+    written.settingsByte = 0x12;
+    written.noGroupValue = 0x13141516;
+    file.SetSection(Slot::UserSettings, std::make_shared<UserSettingsSection>(written));
+    Open();
+    ASSERT_TRUE(readers.ReadCurrentUserSettings(*root, stream, header.Position(Slot::UserSettings)));
+    const UserSettingsRecord& u = root->GetUserSettings();
+    EXPECT_TRUE(u.read);
+    EXPECT_EQ(u.settingsWord, 0x0102);
+    EXPECT_EQ(u.logoutScreenId, 0x0304);
+    EXPECT_EQ(u.currentUserTagId, 0x05060708);
+    EXPECT_EQ(u.currentGroupTagId, UserSettingsRecord::NoTag);
+    EXPECT_EQ(u.optionBits, 0x03);
+    EXPECT_TRUE(u.SwitchesLanguageAtLogin());
+    EXPECT_EQ(u.passwordKeyboard, 0x0A0B);
+    EXPECT_EQ(u.userNameKeyboard, 0x0C0D);
+    EXPECT_EQ(u.changePasswordKeyboard, 0x0E0F);
+    EXPECT_EQ(u.minimumPasswordLength, 0x1011);
+    EXPECT_EQ(u.settingsByte, 0x12);
+    EXPECT_EQ(u.noGroupValue, 0x13141516u);
+
+    // Without a record the header's position stays 0: nothing is read, nothing refused.
+    file = ProjectFile();
+    Open();
+    ASSERT_TRUE(readers.ReadCurrentUserSettings(*root, stream, header.Position(Slot::UserSettings)));
+    EXPECT_FALSE(root->GetUserSettings().read);
+    EXPECT_EQ(root->GetUserSettings().logoutScreenId, UserSettingsRecord::NoScreen);
 }
