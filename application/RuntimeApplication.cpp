@@ -398,7 +398,7 @@ int RuntimeApplication::Initialize()
     }
     ProjectSectionReadersAbs& readers = ProjectSectionReadersAbs::Current();
     readers.LoadUsersIfGroups();
-    readers.ReadDynamicPasswordTags(m_projectFileLocator->Stream(),
+    readers.ReadDynamicPasswordTags(*m_projectRoot, m_projectFileLocator->Stream(),
                                     m_projectFileLocator->Header().Position(ProjectHeaderLayout::Slot::DynamicPassword));
     m_projectFileLocator.reset();
     ConstructEventClasses();

@@ -10,7 +10,16 @@
 
 namespace {
 namespace Slot = ProjectHeaderLayout::Slot;
+
+TagValue* FindRegisteredTag(uint32_t tagId)
+{
+    try {
+        return TagRegistry::Instance().Find(tagId);
+    } catch (const CannotFindBucket&) {
+        return nullptr;
+    }
 }
+} // namespace
 
 bool ProjectModelSectionReaders::Report(bool read, const char* section, const std::string& problem)
 {
@@ -79,15 +88,8 @@ bool ProjectModelSectionReaders::ReadParameterListTags(ProjectRoot& root, Projec
                                                        const ProjectSectionHeader& header)
 {
     std::string problem;
-    const auto find = [](uint32_t tagId) -> TagValue* {
-        try {
-            return TagRegistry::Instance().Find(tagId);
-        } catch (const CannotFindBucket&) {
-            return nullptr;
-        }
-    };
     const bool read = ProjectTables::ReadParameterDefinitions(
-        *root.GetParameterListModel(), root.GetKeyboardTable(), root.GetFormatTable(), find, stream,
+        *root.GetParameterListModel(), root.GetKeyboardTable(), root.GetFormatTable(), FindRegisteredTag, stream,
         header.Position(Slot::ParameterListTags), static_cast<uint16_t>(header.Count(Slot::ParameterListTags)),
         &problem);
     return Report(read, "Parameter definitions", problem);
@@ -98,6 +100,14 @@ bool ProjectModelSectionReaders::ReadCurrentUserSettings(ProjectRoot& root, Proj
     std::string problem;
     const bool read = ProjectTables::ReadUserSettings(root.GetUserSettings(), stream, position, &problem);
     return Report(read, "User settings", problem);
+}
+
+void ProjectModelSectionReaders::ReadDynamicPasswordTags(ProjectRoot& root, ProjectStream& stream, uint32_t position)
+{
+    std::string problem;
+    const bool read = ProjectTables::ReadDynamicPasswords(root.GetDynamicPasswords(), FindRegisteredTag, stream,
+                                                          position, &problem);
+    Report(read, "Dynamic passwords", problem);
 }
 
 bool ProjectModelSectionReaders::Read44ByteSection(ProjectRoot& root, ProjectStream& stream, uint32_t position,

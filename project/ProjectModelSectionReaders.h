@@ -1,9 +1,9 @@
 #pragma once
 // The section readers of the project model as the project read calls them: each reads its
 // section into the project root, and a damaged section ends with a system message that names
-// the section and what is wrong (the read then fails). The parameter definitions and the
-// user-management settings are read into the root as plain records; what only the user
-// management can read (the group rights, the users, the dynamic passwords) stays with the
+// the section and what is wrong (the read then fails). The parameter definitions, the
+// user-management settings and the dynamic-password tags are read into the root as plain
+// records; what only the user management can read (the group rights, the users) stays with the
 // do-nothing readers until that subsystem installs its own.
 
 #include "project/ProjectSectionReadersAbs.h"
@@ -22,6 +22,9 @@ public:
     bool Read44ByteSection(ProjectRoot& root, ProjectStream& stream, uint32_t position, uint16_t count) override;
     bool ReadTagReferenceSection(ProjectRoot& root, ProjectStream& stream, uint32_t position, uint32_t count) override;
     bool ReadCurrentUserSettings(ProjectRoot& root, ProjectStream& stream, uint32_t position) override;
+    // At the end of start-up, from the still open project file; a damaged list is reported and
+    // start-up goes on without dynamic passwords.
+    void ReadDynamicPasswordTags(ProjectRoot& root, ProjectStream& stream, uint32_t position) override;
 
     // Posts "<section>: <problem>" and answers false; answers true when `read` holds.
     static bool Report(bool read, const char* section, const std::string& problem);

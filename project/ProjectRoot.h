@@ -21,7 +21,7 @@
 #include "project/ScreenNameTable.h"
 #include "project/SystemValueRegistry.h"
 #include "project/TempImageFolder.h"
-#include "project/UserSettingsRecord.h"
+#include "project/UserManagementRecords.h"
 #include "services/DeviceInfo.h"
 #include "services/PanelServiceAbs.h"
 #include "shell/ConfigAbs.h"
@@ -323,9 +323,11 @@ public:
     std::vector<ImageSequenceRecord>& GetImageSequences() { return m_imageSequences; }
     KeyboardTable& GetKeyboardTable() { return m_keyboardTable; }
     const KeyboardTable& GetKeyboardTable() const { return m_keyboardTable; }
-    // The user-management settings of the project file, for the user management to take.
+    // What the project file holds for the user management, for the user management to take.
     UserSettingsRecord& GetUserSettings() { return m_userSettings; }
     const UserSettingsRecord& GetUserSettings() const { return m_userSettings; }
+    DynamicPasswordList& GetDynamicPasswords() { return m_dynamicPasswords; }
+    const DynamicPasswordList& GetDynamicPasswords() const { return m_dynamicPasswords; }
     bool FindTagDisplayFormat(const TagValue* value, uint16_t& formatIndex, uint8_t& numberFormatKind) const;
     Tag::CS::ServiceVRN* GetControlStatusService() const { return m_controlStatusService.get(); }
     std::shared_ptr<Tag::CS::ServiceVRN> GetControlStatusServiceShared() const { return m_controlStatusService; }
@@ -530,4 +532,5 @@ private:
     uint64_t m_uptimeMs = 0;
     TempImageFolder m_tempImageFolder;
     UserSettingsRecord m_userSettings;
+    DynamicPasswordList m_dynamicPasswords;
 };

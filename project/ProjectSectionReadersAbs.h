@@ -32,7 +32,7 @@ public:
     virtual bool ReadGroupRights(ProjectStream& stream, uint32_t position) = 0;
     // User management at the end of start-up.
     virtual void LoadUsersIfGroups() = 0;
-    virtual void ReadDynamicPasswordTags(ProjectStream& stream, uint32_t position) = 0;
+    virtual void ReadDynamicPasswordTags(ProjectRoot& root, ProjectStream& stream, uint32_t position) = 0;
 
     // The installed readers, or the do-nothing ones.
     static ProjectSectionReadersAbs& Current();
@@ -62,7 +62,7 @@ public:
     bool ReadCurrentUserSettings(ProjectRoot&, ProjectStream&, uint32_t) override { return true; }
     bool ReadGroupRights(ProjectStream&, uint32_t) override { return true; }
     void LoadUsersIfGroups() override {}
-    void ReadDynamicPasswordTags(ProjectStream&, uint32_t) override {}
+    void ReadDynamicPasswordTags(ProjectRoot&, ProjectStream&, uint32_t) override {}
 };
 
 

@@ -1,7 +1,8 @@
 #include "project/ProjectTableReaders.h"
 
 #include "project/ProjectRoot.h"
-#include "project/UserSettingsRecord.h"
+#include "project/UserManagementRecords.h"
+#include "tags/TagValue.h"
 #include "shell/ConfigAbs.h"
 #include "shell/ProjectSectionHeader.h"
 #include "shell/ProjectStream.h"
@@ -353,6 +354,40 @@ bool ReadUserSettings(UserSettingsRecord& settings, ProjectStream& stream, uint3
     settings.settingsByte = r[22];
     settings.noGroupValue = U32(r + 24);
     settings.read = true;
+    return true;
+}
+
+bool ReadDynamicPasswords(DynamicPasswordList& list, const MutableTagLookup& findTag, ProjectStream& stream,
+                          uint32_t position, std::string* problem)
+{
+    constexpr uint32_t kLeadBytes = 4;
+    constexpr uint32_t kPairSize = 8;
+    if (position == 0) {
+        return true;
+    }
+    std::vector<uint8_t> lead;
+    if (!ReadRecords(stream, position, 1, kLeadBytes, "count", "counts", lead, problem)) {
+        return false;
+    }
+    const uint16_t count = U16(lead.data());
+    std::vector<uint8_t> bytes;
+    if (count != 0 && !ReadRecords(stream, uint64_t(position) + kLeadBytes, count, kPairSize, "password tag",
+                                   "password tags", bytes, problem)) {
+        return false;
+    }
+    list.position = position;
+    list.entries.clear();
+    list.entries.reserve(count);
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint8_t* r = bytes.data() + i * kPairSize;
+        DynamicPasswordList::Entry entry{static_cast<int32_t>(U32(r)), static_cast<int32_t>(U32(r + 4)), nullptr};
+        entry.tag = findTag(static_cast<uint32_t>(entry.tagId));
+        if (entry.tag) {
+            entry.tag->SetFlag(TagValue::FlagLogChanges, false);
+        }
+        list.entries.push_back(entry);
+    }
+    list.read = true;
     return true;
 }
 

@@ -24,6 +24,7 @@ class ProjectStream;
 class TagValue;
 struct ImageSequenceRecord;
 struct UserSettingsRecord;
+struct DynamicPasswordList;
 struct TagDisplayFormat;
 
 namespace ProjectTables {
@@ -55,6 +56,12 @@ bool ReadParameterDefinitions(ParameterListModel& model, const KeyboardTable& ke
 // project has none: the settings stay unread.
 bool ReadUserSettings(UserSettingsRecord& settings, ProjectStream& stream, uint32_t position,
                       std::string* problem = nullptr);
+
+// The users' dynamic-password tags: a count, two unused bytes, then pairs of user id and tag
+// id. Changes of a password tag are never written to the user action log, so each tag found
+// loses its logging flag here. Position 0 means the project has none.
+bool ReadDynamicPasswords(DynamicPasswordList& list, const MutableTagLookup& findTag, ProjectStream& stream,
+                          uint32_t position, std::string* problem = nullptr);
 
 // One 28-byte display format record.
 DisplayFormat DecodeDisplayFormat(const uint8_t* record);

@@ -8,7 +8,7 @@
 #include "project/ProjectModelSectionReaders.h"
 #include "project/ProjectRoot.h"
 #include "project/ProjectTableReaders.h"
-#include "project/UserSettingsRecord.h"
+#include "project/UserManagementRecords.h"
 #include "tags/StandAloneValues.h"
 #include "shell/ProjectSectionHeader.h"
 #include "shell/ProjectStream.h"
@@ -204,6 +204,16 @@ TEST_F(ProjectTableReadersTest, CutOrOversizedSectionsAreRefusedWithTheirName)
         {"User settings",
          [](ProjectFile& f) { f.SetSection(Slot::UserSettings, std::make_shared<UserSettingsSection>(UserSettingsSection::Settings{})); },
          [](auto& r, auto& into, auto& s, auto& h) { return r.ReadCurrentUserSettings(into, s, h.Position(Slot::UserSettings)); }},
+        {"Dynamic passwords",
+         [](ProjectFile& f) {
+             auto s = std::make_shared<DynamicPasswordSection>();
+             s->Add(1, 2);
+             f.SetSection(Slot::DynamicPassword, s);
+         },
+         [](auto& r, auto& into, auto& s, auto& h) {
+             r.ReadDynamicPasswordTags(into, s, h.Position(Slot::DynamicPassword));
+             return into.GetDynamicPasswords().read;
+         }},
         {"Tag display formats",
          [](ProjectFile& f) {
              auto s = std::make_shared<TagDisplayFormatSection>();
@@ -399,4 +409,37 @@ TEST_F(ProjectTableReadersTest, UserSettingsRecordFieldByField)
     ASSERT_TRUE(readers.ReadCurrentUserSettings(*root, stream, header.Position(Slot::UserSettings)));
     EXPECT_FALSE(root->GetUserSettings().read);
     EXPECT_EQ(root->GetUserSettings().logoutScreenId, UserSettingsRecord::NoScreen);
+}
+
+TEST_F(ProjectTableReadersTest, DynamicPasswordTagsAreKeptAndNeverLogged)
+{
+    auto passwords = std::make_shared<DynamicPasswordSection>();
+    passwords->Add(3, 100);
+    passwords->Add(-1, 999); // the project has no tag 999
+    file.SetSection(Slot::DynamicPassword, passwords);
+    Open();
+    auto tag = MakeNumericValueU32(0);
+    ASSERT_TRUE(tag->HasFlag(TagValue::FlagLogChanges));
+    const auto find = [&tag](uint32_t id) -> TagValue* { return id == 100 ? tag.get() : nullptr; };
+    DynamicPasswordList& list = root->GetDynamicPasswords();
+    ASSERT_TRUE(ProjectTables::ReadDynamicPasswords(list, find, stream, header.Position(Slot::DynamicPassword)));
+    EXPECT_TRUE(list.read);
+    EXPECT_EQ(list.position, header.Position(Slot::DynamicPassword));
+    ASSERT_EQ(list.entries.size(), 2u);
+    EXPECT_EQ(list.entries[0].userId, 3);
+    EXPECT_EQ(list.entries[0].tagId, 100);
+    EXPECT_EQ(list.entries[0].tag, tag.get());
+    EXPECT_FALSE(tag->HasFlag(TagValue::FlagLogChanges)) << "a password tag's changes reach the user action log";
+    EXPECT_EQ(list.entries[1].userId, -1);
+    EXPECT_EQ(list.entries[1].tag, nullptr);
+
+    // A count beyond the file is refused before anything is kept.
+    passwords->SetCount(0xFFFF);
+    Open();
+    TestSupport::MessageRecorder messages;
+    readers.ReadDynamicPasswordTags(*root, stream, header.Position(Slot::DynamicPassword));
+    EXPECT_FALSE(root->GetDynamicPasswords().read);
+    ASSERT_EQ(messages.Texts().size(), 1u);
+    EXPECT_EQ(messages.Texts()[0].rfind("Dynamic passwords: the file ends before the 65535 password tags", 0), 0u)
+        << messages.Texts()[0];
 }

@@ -199,4 +199,19 @@ UserSettingsSection::UserSettingsSection(const Settings& s) : RecordSection(28)
     Put(m_bytes, NewRecord(), r);
 }
 
+std::vector<uint8_t> DynamicPasswordSection::Bytes(uint32_t) const
+{
+    if (m_pairs.size() > 0xFFFF) {
+        throw std::length_error("more dynamic passwords than the 16-bit count holds");
+    }
+    ByteBuffer out;
+    out.AppendU16(m_count.value_or(static_cast<uint16_t>(m_pairs.size())));
+    out.AppendU16(0);
+    for (const auto& [userId, tagId] : m_pairs) {
+        out.AppendU32(static_cast<uint32_t>(userId));
+        out.AppendU32(static_cast<uint32_t>(tagId));
+    }
+    return out.Bytes();
+}
+
 } // namespace ProjectWriter

@@ -186,4 +186,19 @@ public:
     explicit UserSettingsSection(const Settings& settings);
 };
 
+// The users' dynamic-password tags: a 16-bit count, two zero bytes, then pairs of user id and
+// tag id (the header keeps only the list's position).
+class DynamicPasswordSection : public Section {
+public:
+    void Add(int32_t userId, int32_t tagId) { m_pairs.emplace_back(userId, tagId); }
+    // A count other than the pairs' (for damaged lists).
+    void SetCount(uint16_t count) { m_count = count; }
+    uint32_t Count() const override { return static_cast<uint32_t>(m_pairs.size()); }
+    std::vector<uint8_t> Bytes(uint32_t position) const override;
+
+private:
+    std::vector<std::pair<int32_t, int32_t>> m_pairs;
+    std::optional<uint16_t> m_count;
+};
+
 } // namespace ProjectWriter
