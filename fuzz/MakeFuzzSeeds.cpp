@@ -10,6 +10,7 @@
 #include "tools/projectwriter/CommunicationDemo.h"
 #include "tools/projectwriter/CommunicationWriter.h"
 #include "tools/projectwriter/ProjectFolder.h"
+#include "tools/projectwriter/ProjectTableSections.h"
 
 #include <cstdio>
 #include <exception>
@@ -259,6 +260,54 @@ void WriteProjectSections()
     Put("project_sections", "three-sections", input);
 }
 
+// A project file with every section of the project model, each with a record or two.
+void WriteModelSections()
+{
+    using namespace ProjectWriter;
+    ProjectFile file;
+    auto screens = std::make_shared<ScreenNameSection>();
+    screens->Add({1, "Main.scr", 2, 0});
+    file.SetSection(Slot::ScreenNameTable, screens);
+    auto sequences = std::make_shared<ImageSequenceSection>();
+    sequences->Add(3, {1, 2});
+    file.SetSection(Slot::WordList, sequences);
+    auto keyboards = std::make_shared<KeyboardSection>();
+    keyboards->AddKeyboard(65001, 0);
+    file.SetSection(Slot::KeyboardIndexRecords, keyboards);
+    auto options = std::make_shared<KeyboardOptionSection>();
+    options->AddOptions(0x18, 1);
+    file.SetSection(Slot::KeyboardOptionRecords, options);
+    auto formats = std::make_shared<DisplayFormatSection>();
+    formats->Add({1, 6, 2, 1, 10, 3, -5, 7, 0x11223344, -3});
+    file.SetSection(Slot::GroupRecords28, formats);
+    auto groups = std::make_shared<FormatGroupSection>();
+    groups->Add({0});
+    groups->Add({0, 0});
+    file.SetSection(Slot::GroupEntries, groups);
+    auto parameters = std::make_shared<ParameterDefinitionSection>();
+    ParameterDefinitionSection::Definition definition;
+    definition.valueTagId = 1;
+    definition.lockConditions = {{2, true}};
+    definition.hideConditions = {{3, false}, {4, true}};
+    definition.formatIndex = 1;
+    parameters->Add(definition);
+    file.SetSection(Slot::ParameterListTags, parameters);
+    auto help = std::make_shared<HelpSection>();
+    help->Add({});
+    file.SetSection(Slot::Records44, help);
+    auto tagFormats = std::make_shared<TagDisplayFormatSection>();
+    tagFormats->Add(1, 0, 2);
+    file.SetSection(Slot::TagReferences, tagFormats);
+    auto permissions = std::make_shared<PermissionSection>();
+    permissions->Add(0x410, 6);
+    file.SetSection(Slot::PairRecords, permissions);
+    file.SetSection(Slot::UserSettings, std::make_shared<UserSettingsSection>(UserSettingsSection::Settings{}));
+    auto passwords = std::make_shared<DynamicPasswordSection>();
+    passwords->Add(1, 5);
+    file.SetSection(Slot::DynamicPassword, passwords);
+    Put("project_model_sections", "all-sections.vpj", file.Build());
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -274,6 +323,7 @@ int main(int argc, char** argv)
         WriteProjects(scratch);
         WriteGatewayProject();
         WriteProjectSections();
+        WriteModelSections();
         WriteAppState();
         Fuzz::WritePictureSeeds([](const std::string& fuzzer, const std::string& name, const Bytes& bytes) {
             Put(fuzzer, name, bytes);
