@@ -268,7 +268,7 @@ bool ProjectDeserializer::ReadSecondSectionGroup()
     Reading("User settings");
     if (!readers.ReadCurrentUserSettings(r, m_stream, h.Position(Slot::UserSettings))) return false;
     Reading("Group rights");
-    if (!readers.ReadGroupRights(m_stream, h.Position(Slot::GroupRights))) return false;
+    if (!readers.ReadGroupRights(r, m_stream, h.Position(Slot::GroupRights))) return false;
     if (Trace::IsStarted()) {
         Trace::PopMemorySize("UserManagement");
     }

@@ -102,6 +102,15 @@ bool ProjectModelSectionReaders::ReadCurrentUserSettings(ProjectRoot& root, Proj
     return Report(read, "User settings", problem);
 }
 
+bool ProjectModelSectionReaders::ReadGroupRights(ProjectRoot& root, ProjectStream& stream, uint32_t position)
+{
+    std::string problem;
+    const auto nameOf = [&root](uint32_t nameId) { return root.GetTagName(nameId); };
+    const bool read =
+        ProjectTables::ReadUserGroups(root.GetUserGroups(), FindRegisteredTag, nameOf, stream, position, &problem);
+    return Report(read, "User groups", problem);
+}
+
 void ProjectModelSectionReaders::ReadDynamicPasswordTags(ProjectRoot& root, ProjectStream& stream, uint32_t position)
 {
     std::string problem;

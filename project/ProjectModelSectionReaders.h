@@ -2,9 +2,9 @@
 // The section readers of the project model as the project read calls them: each reads its
 // section into the project root, and a damaged section ends with a system message that names
 // the section and what is wrong (the read then fails). The parameter definitions, the
-// user-management settings and the dynamic-password tags are read into the root as plain
-// records; what only the user management can read (the group rights, the users) stays with the
-// do-nothing readers until that subsystem installs its own.
+// user-management settings, the user groups and the dynamic-password tags are read into the root
+// as plain records; the users themselves (their own file) stay with the do-nothing reader until
+// the user management installs its own.
 
 #include "project/ProjectSectionReadersAbs.h"
 
@@ -22,6 +22,7 @@ public:
     bool Read44ByteSection(ProjectRoot& root, ProjectStream& stream, uint32_t position, uint16_t count) override;
     bool ReadTagReferenceSection(ProjectRoot& root, ProjectStream& stream, uint32_t position, uint32_t count) override;
     bool ReadCurrentUserSettings(ProjectRoot& root, ProjectStream& stream, uint32_t position) override;
+    bool ReadGroupRights(ProjectRoot& root, ProjectStream& stream, uint32_t position) override;
     // At the end of start-up, from the still open project file; a damaged list is reported and
     // start-up goes on without dynamic passwords.
     void ReadDynamicPasswordTags(ProjectRoot& root, ProjectStream& stream, uint32_t position) override;

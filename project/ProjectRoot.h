@@ -326,6 +326,8 @@ public:
     // What the project file holds for the user management, for the user management to take.
     UserSettingsRecord& GetUserSettings() { return m_userSettings; }
     const UserSettingsRecord& GetUserSettings() const { return m_userSettings; }
+    UserGroupRecords& GetUserGroups() { return m_userGroups; }
+    const UserGroupRecords& GetUserGroups() const { return m_userGroups; }
     DynamicPasswordList& GetDynamicPasswords() { return m_dynamicPasswords; }
     const DynamicPasswordList& GetDynamicPasswords() const { return m_dynamicPasswords; }
     bool FindTagDisplayFormat(const TagValue* value, uint16_t& formatIndex, uint8_t& numberFormatKind) const;
@@ -532,5 +534,6 @@ private:
     uint64_t m_uptimeMs = 0;
     TempImageFolder m_tempImageFolder;
     UserSettingsRecord m_userSettings;
+    UserGroupRecords m_userGroups;
     DynamicPasswordList m_dynamicPasswords;
 };

@@ -29,7 +29,7 @@ public:
     virtual bool Read44ByteSection(ProjectRoot& root, ProjectStream& stream, uint32_t position, uint16_t count) = 0;
     virtual bool ReadTagReferenceSection(ProjectRoot& root, ProjectStream& stream, uint32_t position, uint32_t count) = 0;
     virtual bool ReadCurrentUserSettings(ProjectRoot& root, ProjectStream& stream, uint32_t position) = 0;
-    virtual bool ReadGroupRights(ProjectStream& stream, uint32_t position) = 0;
+    virtual bool ReadGroupRights(ProjectRoot& root, ProjectStream& stream, uint32_t position) = 0;
     // User management at the end of start-up.
     virtual void LoadUsersIfGroups() = 0;
     virtual void ReadDynamicPasswordTags(ProjectRoot& root, ProjectStream& stream, uint32_t position) = 0;
@@ -60,7 +60,7 @@ public:
     bool Read44ByteSection(ProjectRoot&, ProjectStream&, uint32_t, uint16_t) override { return true; }
     bool ReadTagReferenceSection(ProjectRoot&, ProjectStream&, uint32_t, uint32_t) override { return true; }
     bool ReadCurrentUserSettings(ProjectRoot&, ProjectStream&, uint32_t) override { return true; }
-    bool ReadGroupRights(ProjectStream&, uint32_t) override { return true; }
+    bool ReadGroupRights(ProjectRoot&, ProjectStream&, uint32_t) override { return true; }
     void LoadUsersIfGroups() override {}
     void ReadDynamicPasswordTags(ProjectRoot&, ProjectStream&, uint32_t) override {}
 };

@@ -391,6 +391,81 @@ bool ReadDynamicPasswords(DynamicPasswordList& list, const MutableTagLookup& fin
     return true;
 }
 
+namespace {
+
+std::vector<uint32_t> Words(const uint8_t* r, uint32_t count, bool invert)
+{
+    std::vector<uint32_t> words(count);
+    for (uint32_t i = 0; i < count; ++i) {
+        words[i] = invert ? ~U32(r + 4 * i) : U32(r + 4 * i);
+    }
+    return words;
+}
+
+} // namespace
+
+bool ReadUserGroups(UserGroupRecords& records, const MutableTagLookup& findTag, const NameLookup& nameOf,
+                    ProjectStream& stream, uint32_t position, std::string* problem)
+{
+    constexpr uint32_t kLeadBytes = 8;
+    constexpr uint32_t kGroupRecordSize = 32;
+    if (position == 0) {
+        return true;
+    }
+    std::vector<uint8_t> lead;
+    if (!ReadRecords(stream, position, 1, kLeadBytes, "group header", "group headers", lead, problem)) {
+        return false;
+    }
+    const uint16_t stateTagCount = U16(lead.data());
+    const uint8_t groupCount = lead[4];
+    const bool invert = (lead[5] & 1u) == 0;
+    const uint32_t adminWords = (groupCount + 31u) / 32u;
+    const uint32_t stateWords = (stateTagCount + 31u) / 32u;
+    const uint64_t groupSize = kGroupRecordSize + 4ull * (adminWords + stateWords);
+    const uint64_t size = 4ull * stateTagCount + groupSize * groupCount;
+    const uint64_t start = uint64_t(position) + kLeadBytes;
+    if (!stream.Contains(start, 1, size)) {
+        return Refuse(problem, "the file ends before the " + Counted(groupCount, "group", "groups") + " and " +
+                                   Counted(stateTagCount, "state tag", "state tags") + " its header counts (" +
+                                   std::to_string(size) + " bytes needed at position " + std::to_string(start) +
+                                   "; the file has " + std::to_string(stream.Size()) + " bytes)");
+    }
+    std::vector<uint8_t> bytes(static_cast<std::size_t>(size), 0);
+    if (size != 0 && !stream.ReadAt(bytes.data(), static_cast<uint32_t>(size), start)) {
+        return Refuse(problem, "it cannot be read at position " + std::to_string(start));
+    }
+    records.stateTagIds.clear();
+    records.stateTags.clear();
+    records.groups.clear();
+    for (uint32_t k = 0; k < stateTagCount; ++k) {
+        const auto id = static_cast<int32_t>(U32(bytes.data() + 4 * k));
+        records.stateTagIds.push_back(id);
+        records.stateTags.push_back(findTag(static_cast<uint32_t>(id)));
+    }
+    const uint8_t* r = bytes.data() + 4u * stateTagCount;
+    for (uint32_t g = 0; g < groupCount; ++g, r += groupSize) {
+        UserGroupRecords::Group group;
+        group.number = U16(r);
+        group.id = U16(r + 2);
+        group.nameId = U32(r + 4);
+        group.name = nameOf(group.nameId);
+        for (std::size_t i = 0; i < group.settings.size(); ++i) {
+            UserGroupRecords::Setting& setting = group.settings[i];
+            setting.flags = r[8 + i];
+            setting.value = U32(r + 12 + 4 * i);
+            if (setting.IsPresent() && setting.IsTag()) {
+                setting.tag = findTag(setting.value);
+            }
+        }
+        group.rightMask = r[28];
+        group.administration = Words(r + kGroupRecordSize, adminWords, false);
+        group.stateBits = Words(r + kGroupRecordSize + 4 * adminWords, stateWords, invert);
+        records.groups.push_back(std::move(group));
+    }
+    records.read = true;
+    return true;
+}
+
 } // namespace ProjectTables
 
 HelpEntry HelpEntryTable::Decode(const uint8_t* r)

@@ -25,6 +25,7 @@ class TagValue;
 struct ImageSequenceRecord;
 struct UserSettingsRecord;
 struct DynamicPasswordList;
+struct UserGroupRecords;
 struct TagDisplayFormat;
 
 namespace ProjectTables {
@@ -57,6 +58,13 @@ bool ReadParameterDefinitions(ParameterListModel& model, const KeyboardTable& ke
 bool ReadUserSettings(UserSettingsRecord& settings, ProjectStream& stream, uint32_t position,
                       std::string* problem = nullptr);
 
+// The user groups: an 8-byte lead (state tag count, group count, a flag whether the state bits
+// are stored as they apply or inverted), the state tag ids, then per group a 32-byte record, its
+// administration row and its state bits. Names come from `nameOf`. Position 0 means the project
+// has no groups.
+using NameLookup = std::function<std::string(uint32_t nameId)>;
+bool ReadUserGroups(UserGroupRecords& records, const MutableTagLookup& findTag, const NameLookup& nameOf,
+                    ProjectStream& stream, uint32_t position, std::string* problem = nullptr);
 // The users' dynamic-password tags: a count, two unused bytes, then pairs of user id and tag
 // id. Changes of a password tag are never written to the user action log, so each tag found
 // loses its logging flag here. Position 0 means the project has none.

@@ -1,8 +1,8 @@
 // The project model's section readers on a whole project file, each at the place and with the
 // count its header gives, in the order of a project read: screen names, image sequences,
 // keyboards, display formats and their groups, parameter definitions, help entries, tag display
-// formats, special-function permissions, the user-management settings and the dynamic-password
-// tags; then a few look-ups over what was read. The input is the whole project file.
+// formats, special-function permissions, the user-management settings, the user groups and the
+// dynamic-password tags; then a few look-ups over what was read. The input is the whole project file.
 
 #include "factory/FactoryVRN.h"
 #include "fuzz/FuzzSupport.h"
@@ -33,6 +33,7 @@ void ReadSections(ProjectRoot& root, ProjectStream& stream, const ProjectSection
     readers.ReadTagReferenceSection(root, stream, header.Position(Slot::TagReferences), header.Count(Slot::TagReferences));
     readers.ReadPairSection(root, stream, header.Position(Slot::PairRecords), count16(Slot::PairRecords));
     readers.ReadCurrentUserSettings(root, stream, header.Position(Slot::UserSettings));
+    readers.ReadGroupRights(root, stream, header.Position(Slot::GroupRights));
     readers.ReadDynamicPasswordTags(root, stream, header.Position(Slot::DynamicPassword));
 }
 
@@ -48,6 +49,10 @@ void LookUp(ProjectRoot& root)
     const FormatTable& formats = *root.GetFormatTable();
     for (std::size_t i = 0; i < formats.selectors.size() && i < 64; ++i) {
         formats.Find(static_cast<uint16_t>(i));
+    }
+    for (const UserGroupRecords::Group& group : root.GetUserGroups().groups) {
+        group.Administers(group.number);
+        group.StateBit(0);
     }
     root.GetScreenName(0);
     root.GetHelpEntryTable().GetEntry(0);

@@ -204,6 +204,14 @@ TEST_F(ProjectTableReadersTest, CutOrOversizedSectionsAreRefusedWithTheirName)
         {"User settings",
          [](ProjectFile& f) { f.SetSection(Slot::UserSettings, std::make_shared<UserSettingsSection>(UserSettingsSection::Settings{})); },
          [](auto& r, auto& into, auto& s, auto& h) { return r.ReadCurrentUserSettings(into, s, h.Position(Slot::UserSettings)); }},
+        {"User groups",
+         [](ProjectFile& f) {
+             auto s = std::make_shared<UserGroupSection>();
+             s->SetStateTags({1, 2});
+             s->Add({});
+             f.SetSection(Slot::GroupRights, s);
+         },
+         [](auto& r, auto& into, auto& s, auto& h) { return r.ReadGroupRights(into, s, h.Position(Slot::GroupRights)); }},
         {"Dynamic passwords",
          [](ProjectFile& f) {
              auto s = std::make_shared<DynamicPasswordSection>();
@@ -442,4 +450,74 @@ TEST_F(ProjectTableReadersTest, DynamicPasswordTagsAreKeptAndNeverLogged)
     ASSERT_EQ(messages.Texts().size(), 1u);
     EXPECT_EQ(messages.Texts()[0].rfind("Dynamic passwords: the file ends before the 65535 password tags", 0), 0u)
         << messages.Texts()[0];
+}
+
+TEST_F(ProjectTableReadersTest, UserGroupsWithTheirSettingsRightsAndStateBits)
+{
+    auto validity = MakeNumericValueU32(30);
+    auto state0 = MakeNumericValueBool(false);
+    const auto find = [&](uint32_t id) -> TagValue* {
+        return id == 100 ? state0.get() : id == 101 ? validity.get() : nullptr;
+    };
+    const auto nameOf = [](uint32_t id) { return id == 0x0A0B0C0D ? std::string("Admins") : std::string(); };
+    for (const bool asTheyApply : {true, false}) {
+        SCOPED_TRACE(asTheyApply ? "state bits stored as they apply" : "state bits stored inverted");
+        file = ProjectFile();
+        auto section = std::make_shared<UserGroupSection>();
+        section->SetStateTags({100, 999, 101});
+        section->SetStoredAsTheyApply(asTheyApply);
+        UserGroupSection::Group admins;
+        admins.id = 7;
+        admins.nameId = 0x0A0B0C0D;
+        admins.settings[0] = {0x01, 300}; // logout time, a constant
+        admins.settings[1] = {0x03, 101}; // password validity, held by tag 101
+        admins.settings[2] = {0x00, 5};   // no failed-login limit
+        admins.settings[3] = {0x01, 1};
+        admins.rightMask = 0x1F;
+        admins.administers = {true, true};
+        admins.stateBits = {true, false, true};
+        UserGroupSection::Group operators;
+        operators.number = 1;
+        operators.id = 8;
+        operators.rightMask = 0x04;
+        operators.administers = {false, true};
+        operators.stateBits = {false, true, false};
+        section->Add(admins);
+        section->Add(operators);
+        file.SetSection(Slot::GroupRights, section);
+        Open();
+        UserGroupRecords& records = root->GetUserGroups();
+        ASSERT_TRUE(ProjectTables::ReadUserGroups(records, find, nameOf, stream, header.Position(Slot::GroupRights)));
+        EXPECT_TRUE(records.read);
+        EXPECT_EQ(records.stateTagIds, (std::vector<int32_t>{100, 999, 101}));
+        EXPECT_EQ(records.stateTags, (std::vector<TagValue*>{state0.get(), nullptr, validity.get()}));
+        ASSERT_EQ(records.groups.size(), 2u);
+        const UserGroupRecords::Group& a = records.groups[0];
+        EXPECT_EQ(a.number, 0);
+        EXPECT_EQ(a.id, 7);
+        EXPECT_EQ(a.nameId, 0x0A0B0C0Du);
+        EXPECT_EQ(a.name, "Admins");
+        EXPECT_TRUE(a.settings[UserGroupRecords::LogoutTime].IsPresent());
+        EXPECT_FALSE(a.settings[UserGroupRecords::LogoutTime].IsTag());
+        EXPECT_EQ(a.settings[UserGroupRecords::LogoutTime].value, 300u);
+        EXPECT_EQ(a.settings[UserGroupRecords::PasswordValidity].tag, validity.get());
+        EXPECT_FALSE(a.settings[UserGroupRecords::FailedLoginLimit].IsPresent());
+        EXPECT_EQ(a.settings[UserGroupRecords::FailedLoginLimit].value, 5u);
+        EXPECT_EQ(a.settings[UserGroupRecords::ForcedChange].value, 1u);
+        EXPECT_EQ(a.rightMask, 0x1F);
+        EXPECT_TRUE(a.Administers(0));
+        EXPECT_TRUE(a.Administers(1));
+        EXPECT_FALSE(a.Administers(40)); // beyond the row
+        const UserGroupRecords::Group& o = records.groups[1];
+        EXPECT_EQ(o.number, 1);
+        EXPECT_EQ(o.id, 8);
+        EXPECT_EQ(o.name, "");
+        EXPECT_EQ(o.rightMask, 0x04);
+        EXPECT_FALSE(o.Administers(0));
+        EXPECT_TRUE(o.Administers(1));
+        for (std::size_t k = 0; k < 3; ++k) {
+            EXPECT_EQ(a.StateBit(k), k != 1) << k;
+            EXPECT_EQ(o.StateBit(k), k == 1) << k;
+        }
+    }
 }

@@ -214,4 +214,54 @@ std::vector<uint8_t> DynamicPasswordSection::Bytes(uint32_t) const
     return out.Bytes();
 }
 
+namespace {
+
+// Bit n of the flags at bit n % 32 of word n / 32, `words` words.
+void AppendBits(ByteBuffer& out, const std::vector<bool>& bits, std::size_t words, bool invert)
+{
+    for (std::size_t w = 0; w < words; ++w) {
+        uint32_t word = 0;
+        for (std::size_t b = 0; b < 32 && w * 32 + b < bits.size(); ++b) {
+            word |= bits[w * 32 + b] ? (1u << b) : 0u;
+        }
+        out.AppendU32(invert ? ~word : word);
+    }
+}
+
+} // namespace
+
+std::vector<uint8_t> UserGroupSection::Bytes(uint32_t) const
+{
+    if (m_groups.size() > 0xFF || m_stateTags.size() > 0xFFFF) {
+        throw std::length_error("more groups or state tags than their counts hold");
+    }
+    const std::size_t adminWords = (m_groups.size() + 31) / 32;
+    const std::size_t stateWords = (m_stateTags.size() + 31) / 32;
+    ByteBuffer out;
+    out.AppendU16(static_cast<uint16_t>(m_stateTags.size()));
+    out.AppendU16(0);
+    out.PutU8(4, static_cast<uint8_t>(m_groups.size()));
+    out.PutU8(5, static_cast<uint8_t>(m_asTheyApply ? 1 : 0));
+    out.PutU16(6, 0);
+    for (const int32_t id : m_stateTags) {
+        out.AppendU32(static_cast<uint32_t>(id));
+    }
+    for (const Group& g : m_groups) {
+        const std::size_t at = out.Size();
+        out.PutU16(at, g.number);
+        out.PutU16(at + 2, g.id);
+        out.PutU32(at + 4, g.nameId);
+        for (std::size_t i = 0; i < 4; ++i) {
+            out.PutU8(at + 8 + i, g.settings[i].flags);
+            out.PutU32(at + 12 + 4 * i, g.settings[i].value);
+        }
+        out.PutU8(at + 28, g.rightMask);
+        out.PutU8(at + 29, 0);
+        out.PutU16(at + 30, 0);
+        AppendBits(out, g.administers, adminWords, false);
+        AppendBits(out, g.stateBits, stateWords, !m_asTheyApply);
+    }
+    return out.Bytes();
+}
+
 } // namespace ProjectWriter

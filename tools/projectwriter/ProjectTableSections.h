@@ -186,6 +186,36 @@ public:
     explicit UserSettingsSection(const Settings& settings);
 };
 
+// The user groups: an 8-byte lead, the group-state tag ids, then per group its 32-byte record,
+// its administration row and its group-state bits (the header keeps only the position).
+class UserGroupSection : public Section {
+public:
+    struct Setting {
+        uint8_t flags = 0; // bit 0 present, bit 1 a tag id
+        uint32_t value = 0;
+    };
+    struct Group {
+        uint16_t number = 0;
+        uint16_t id = 0;
+        uint32_t nameId = 0;
+        Setting settings[4];
+        uint8_t rightMask = 0;
+        std::vector<bool> administers; // one per group
+        std::vector<bool> stateBits;   // one per state tag, as they apply
+    };
+    void SetStateTags(std::vector<int32_t> tagIds) { m_stateTags = std::move(tagIds); }
+    // Stored inverted (flag bit 0 clear) unless set; the reader must give the same bits.
+    void SetStoredAsTheyApply(bool asTheyApply) { m_asTheyApply = asTheyApply; }
+    void Add(Group group) { m_groups.push_back(std::move(group)); }
+    uint32_t Count() const override { return static_cast<uint32_t>(m_groups.size()); }
+    std::vector<uint8_t> Bytes(uint32_t position) const override;
+
+private:
+    std::vector<int32_t> m_stateTags;
+    bool m_asTheyApply = true;
+    std::vector<Group> m_groups;
+};
+
 // The users' dynamic-password tags: a 16-bit count, two zero bytes, then pairs of user id and
 // tag id (the header keeps only the list's position).
 class DynamicPasswordSection : public Section {
