@@ -457,7 +457,10 @@ TEST_F(ProjectTableReadersTest, UserGroupsWithTheirSettingsRightsAndStateBits)
     auto validity = MakeNumericValueU32(30);
     auto state0 = MakeNumericValueBool(false);
     const auto find = [&](uint32_t id) -> TagValue* {
-        return id == 100 ? state0.get() : id == 101 ? validity.get() : nullptr;
+        if (id == 100) {
+            return state0.get();
+        }
+        return id == 101 ? validity.get() : nullptr;
     };
     const auto nameOf = [](uint32_t id) { return id == 0x0A0B0C0D ? std::string("Admins") : std::string(); };
     for (const bool asTheyApply : {true, false}) {
