@@ -4,16 +4,33 @@ set(HMI_PCH_HEADERS
   <algorithm> <array> <atomic> <chrono> <cstdint> <cstring> <functional> <map> <memory>
   <mutex> <optional> <set> <string> <thread> <unordered_map> <utility> <vector>)
 
-function(hmi_precompile target)
+# hmi_precompile(<target> LIBRARY|TEST): every library shares one precompiled header, and every
+# test binary another that adds GoogleTest and GoogleMock. All of them compile with the same
+# flags, so one header is enough; a header per target cost each build about a minute of CPU per
+# target. Macros a test binary defines on the command line do not appear in these headers.
+function(hmi_precompile target kind)
   if(NOT HMI_PCH)
     return()
   endif()
-  set(headers ${HMI_PCH_HEADERS} ${ARGN})
-  set(cxx_headers)
-  foreach(header IN LISTS headers)
-    list(APPEND cxx_headers "$<$<COMPILE_LANGUAGE:CXX>:${header}>")
-  endforeach()
-  target_precompile_headers(${target} PRIVATE ${cxx_headers})
+  set(host hmi_pch_${kind})
+  if(NOT TARGET ${host})
+    set(headers ${HMI_PCH_HEADERS})
+    if(kind STREQUAL "TEST")
+      list(APPEND headers <gtest/gtest.h> <gmock/gmock.h>)
+    endif()
+    set(cxx_headers)
+    foreach(header IN LISTS headers)
+      list(APPEND cxx_headers "$<$<COMPILE_LANGUAGE:CXX>:${header}>")
+    endforeach()
+    set(stub ${PROJECT_BINARY_DIR}/${host}.cpp)
+    file(WRITE ${stub} "")
+    add_library(${host} OBJECT ${stub})
+    target_precompile_headers(${host} PRIVATE ${cxx_headers})
+    if(kind STREQUAL "TEST")
+      target_link_libraries(${host} PRIVATE GTest::gtest GTest::gmock)
+    endif()
+  endif()
+  target_precompile_headers(${target} REUSE_FROM ${host})
 endfunction()
 
 # hmi_add_library(<target> [DEPS <targets...>])
@@ -35,7 +52,7 @@ function(hmi_add_library target)
     set(sources ${stub})
   endif()
   add_library(${target} STATIC ${sources})
-  hmi_precompile(${target})
+  hmi_precompile(${target} LIBRARY)
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/generated)
   target_link_libraries(${target} PUBLIC ${ARG_DEPS} Threads::Threads)
 endfunction()
@@ -52,10 +69,7 @@ function(hmi_add_test name folder)
   endif()
   set(target test_${name})
   add_executable(${target} ${sources})
-  hmi_precompile(${target} <gtest/gtest.h> <gmock/gmock.h>)
-  # Suites keep their helpers and fixtures file-local under the same short names, so each test
-  # file stays its own translation unit; the precompiled GoogleTest header does the saving here.
-  set_target_properties(${target} PROPERTIES UNITY_BUILD OFF)
+  hmi_precompile(${target} TEST)
   target_link_libraries(${target} PRIVATE ${ARG_DEPS} hmi_testsupport GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${target} PRIVATE
     HMI_SOURCE_DIR="${PROJECT_SOURCE_DIR}"

@@ -24,10 +24,10 @@ public:
 
 class SystemBoolValue final : public NumericValue<bool>, public SystemValue {
 public:
-    SystemBoolValue(std::uint8_t id, ProjectAbs* project) : m_id(id), m_project(project) {}
+    SystemBoolValue(std::uint8_t id, ProjectAbs* /*project*/) : m_id(id) {}
     // Shares another value's data object (the connection states of ids 96-103).
-    SystemBoolValue(std::uint8_t id, ProjectAbs* project, DataModel::Data<bool>* borrowed)
-        : NumericValue<bool>(DataWord::Borrowed(borrowed), false), m_id(id), m_project(project)
+    SystemBoolValue(std::uint8_t id, ProjectAbs* /*project*/, DataModel::Data<bool>* borrowed)
+        : NumericValue<bool>(DataWord::Borrowed(borrowed), false), m_id(id)
     {
     }
     bool IsSystemValue() const override { return true; }
@@ -35,7 +35,6 @@ public:
 
 private:
     std::uint8_t m_id;
-    ProjectAbs* m_project;
 };
 
 class SystemUInt32Value final : public NumericValue<std::uint32_t>, public SystemValue {
@@ -54,7 +53,7 @@ private:
 
 class SystemUInt16Value final : public NumericValue<std::uint16_t>, public SystemValue {
 public:
-    SystemUInt16Value(std::uint8_t id, ProjectAbs* project) : NumericValue<std::uint16_t>(0), m_id(id), m_project(project)
+    SystemUInt16Value(std::uint8_t id, ProjectAbs* /*project*/) : NumericValue<std::uint16_t>(0), m_id(id)
     {
     }
     bool IsSystemValue() const override { return true; }
@@ -62,7 +61,6 @@ public:
 
 private:
     std::uint8_t m_id;
-    ProjectAbs* m_project;
 };
 
 class SystemTextValue final : public StringTagValue, public SystemValue {

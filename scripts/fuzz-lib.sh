@@ -5,7 +5,9 @@
 # build/fuzz/fuzz/artifacts/<name>/; keep it in tests/fixtures/fuzz/<name>/ with its fix.
 
 fuzz_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-fuzz_build=$fuzz_root/build/fuzz
+# FUZZ_BUILD names another clang build with -DHMI_FUZZ=ON to take the fuzzers from (the test
+# command uses its sanitized test build, so the code is compiled once for both).
+fuzz_build=$(realpath -m "${FUZZ_BUILD:-$fuzz_root/build/fuzz}")
 fuzz_dir=$fuzz_build/fuzz
 
 # fuzz_build_all [targets...]: configures once, then builds the given targets (default: all

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The README's test command. Sets up the machine, checks that every folder looks only down the
-# layers, builds once with AddressSanitizer, UndefinedBehaviorSanitizer and warnings as errors and
-# runs every suite there, runs every fuzzer for a bounded time (FUZZ_SECONDS each, default 20),
-# then builds the suites of threaded code with ThreadSanitizer and runs them again.
+# layers, builds once with clang, AddressSanitizer, UndefinedBehaviorSanitizer, libFuzzer's
+# coverage and warnings as errors, runs every suite there and every fuzzer of the same build for
+# a bounded time (FUZZ_SECONDS each, default 20), then builds the suites of threaded code with
+# GCC and ThreadSanitizer and runs them again: both compilers' warnings are errors.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 cd "$here"
@@ -18,12 +19,12 @@ python3 scripts/check-layers.py
 fast=(-G Ninja -DHMI_WERROR=ON -DCMAKE_UNITY_BUILD=ON
       -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1 -DCMAKE_BUILD_TYPE=Debug)
 
-bash scripts/build.sh build/sanitize "${fast[@]}" -DHMI_SANITIZE=ON
+CC=clang CXX=clang++ bash scripts/build.sh build/sanitize "${fast[@]}" -DHMI_SANITIZE=ON -DHMI_FUZZ=ON
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build/sanitize --output-on-failure --parallel "$jobs"
 
-# Each reader of outside data meets its fuzzer (clang, libFuzzer, ASan and UBSan) from its seeds.
-bash scripts/fuzz-all.sh "${FUZZ_SECONDS:-20}"
+# Each reader of outside data meets its fuzzer (libFuzzer, ASan and UBSan) from its seeds.
+FUZZ_BUILD=build/sanitize bash scripts/fuzz-all.sh "${FUZZ_SECONDS:-20}"
 
 if [ ! -f build/threads/build.ninja ]; then
   cmake -S . -B build/threads "${fast[@]}" -DHMI_BUILD_BENCH=OFF \

@@ -32,7 +32,6 @@ private:
     void SetKey(const uint8_t* key, size_t keyLength);
     uint32_t F(uint32_t x) const;
 
-    uint8_t m_flag = 0;
     std::array<uint32_t, 18> m_p{};
     std::array<std::array<uint32_t, 256>, 4> m_s{};
     uint32_t m_left = 0;

@@ -92,7 +92,7 @@ std::string WithIndex(std::string name, std::int32_t index)
 
 class SimTransport final : public detail::TransportAbs {
 public:
-    SimTransport(std::shared_ptr<Plc> plc, bool symbolic) : m_plc(std::move(plc)), m_symbolic(symbolic) {}
+    SimTransport(std::shared_ptr<Plc> plc, bool /*symbolic*/) : m_plc(std::move(plc)) {}
 
     bool Resolve(const Core::Tag::Base& tag, std::vector<detail::ResolvedLeaf>& out, std::string& reason) override
     {
@@ -377,7 +377,6 @@ private:
     }
 
     std::shared_ptr<Plc> m_plc;
-    bool m_symbolic;
 };
 
 } // namespace

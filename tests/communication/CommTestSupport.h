@@ -184,6 +184,15 @@ struct ProjectBuilder {
 };
 
 // Pumps the GUI call queue as the GUI loop would.
+// A simulated PLC address: byte offset in the area of that number.
+inline ProjectWriter::NumericAddress At(std::uint16_t offset, std::int16_t area = 0)
+{
+    ProjectWriter::NumericAddress address;
+    address.first = area;
+    address.fourth = offset;
+    return address;
+}
+
 inline std::size_t PumpGui()
 {
     return GuiCallQueue::Instance().RunAll();

@@ -12,13 +12,6 @@ using ProjectWriter::NumericAddress;
 
 namespace {
 
-NumericAddress At(std::uint16_t offset)
-{
-    NumericAddress address;
-    address.fourth = offset;
-    return address;
-}
-
 class GatewayAndDirectoryTest : public CommEnvironment {
 public:
     void SwitchOnAll(std::uint8_t count)

@@ -14,14 +14,6 @@ using ProjectWriter::NumericAddress;
 
 namespace {
 
-NumericAddress At(std::uint16_t offset, std::int16_t area = 0)
-{
-    NumericAddress address;
-    address.first = area;
-    address.fourth = offset;
-    return address;
-}
-
 std::size_t CountCalls(const std::vector<std::string>& calls, const std::string& prefix)
 {
     return static_cast<std::size_t>(std::count_if(calls.begin(), calls.end(),

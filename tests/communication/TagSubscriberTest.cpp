@@ -11,13 +11,6 @@ using namespace CommTest;
 
 namespace {
 
-ProjectWriter::NumericAddress At(std::uint16_t offset)
-{
-    ProjectWriter::NumericAddress address;
-    address.fourth = offset;
-    return address;
-}
-
 // Runs a call on another thread and waits for it whenever a system message is posted, as a GUI
 // thread waiting for a worker would.
 class WaitingObserver final : public SystemMessage::Observer {

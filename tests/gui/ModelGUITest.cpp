@@ -16,13 +16,13 @@ using GuiTest::FakeHost;
 using GuiTest::FakeSource;
 using GuiTest::Log;
 
-constexpr uint32_t kStart = 100000;
+constexpr uint32_t kModelStart = 100000;
 
 class ModelGUITest : public ::testing::Test {
 protected:
     ModelGUITest() : host(log)
     {
-        Os::SetFakeTick(kStart);
+        Os::SetFakeTick(kModelStart);
         auto fakeSource = std::make_unique<FakeSource>(log);
         source = fakeSource.get();
         model = std::make_unique<JX::ModelGUI>(nullptr, host, host, settings, std::move(fakeSource),
@@ -66,19 +66,19 @@ TEST_F(ModelGUITest, TimingOfThePumpOnTheFakeTick)
          {"1s", "5s", "10s", "work", "block 100", "load"}, 1000},
         {"an idle time under 50 ms sleeps 1 ms; a stored 1000 ms blocks on the input timer", 0, 45, 0,
          {"sleep 1", "work", "block 1000", "load"}, 45},
-        {"the one-second step; a stored 45 ms sleeps 10 ms and peeks", kStart + 1500, 19, 0,
+        {"the one-second step; a stored 45 ms sleeps 10 ms and peeks", kModelStart + 1500, 19, 0,
          {"sleep 1", "1s", "work", "sleep 10", "peek", "load"}, 19},
         {"a stored wait under 20 ms only peeks", 0, 51, 0, {"work", "peek", "load"}, 51},
         {"51 ms blocks; background loading that works shortens the next wait to 10 ms", 0, 200, 1,
          {"work", "block 51", "load"}, 10},
         {"... which peeks without a sleep", 0, 200, 0, {"work", "peek", "load"}, 200},
-        {"the five-second step", kStart + 5000, 200, 0, {"1s", "5s", "work", "block 200", "load"}, 200},
-        {"the ten-second step", kStart + 10000, 200, 0, {"1s", "5s", "10s", "work", "block 200", "load"}, 200},
-        {"half a second later: no step", kStart + 10500, 200, 0, {"work", "block 200", "load"}, 200},
-        {"a late one-second step", kStart + 11999, 200, 0, {"1s", "work", "block 200", "load"}, 200},
-        {"... keeps its phase: the next is due at the next whole second", kStart + 12000, 200, 0,
+        {"the five-second step", kModelStart + 5000, 200, 0, {"1s", "5s", "work", "block 200", "load"}, 200},
+        {"the ten-second step", kModelStart + 10000, 200, 0, {"1s", "5s", "10s", "work", "block 200", "load"}, 200},
+        {"half a second later: no step", kModelStart + 10500, 200, 0, {"work", "block 200", "load"}, 200},
+        {"a late one-second step", kModelStart + 11999, 200, 0, {"1s", "work", "block 200", "load"}, 200},
+        {"... keeps its phase: the next is due at the next whole second", kModelStart + 12000, 200, 0,
          {"1s", "work", "block 200", "load"}, 200},
-        {"... and not before the one after", kStart + 12999, 200, 0, {"work", "block 200", "load"}, 200},
+        {"... and not before the one after", kModelStart + 12999, 200, 0, {"work", "block 200", "load"}, 200},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);

@@ -5,6 +5,8 @@
 #include "utility/BitmapJobs.h"
 #include "utility/MemoryDC.h"
 
+#include "tests/fixtures/LittleEndian.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -13,18 +15,9 @@
 
 namespace {
 
-std::vector<uint8_t> ReadAll(const std::filesystem::path& path) {
+std::vector<uint8_t> ReadBytes(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-uint32_t U32(const std::vector<uint8_t>& bytes, size_t offset) {
-    return bytes[offset] | (bytes[offset + 1] << 8) | (bytes[offset + 2] << 16) |
-           (static_cast<uint32_t>(bytes[offset + 3]) << 24);
-}
-
-uint16_t U16(const std::vector<uint8_t>& bytes, size_t offset) {
-    return static_cast<uint16_t>(bytes[offset] | (bytes[offset + 1] << 8));
 }
 
 class BitmapJobsTest : public ::testing::Test {
@@ -107,7 +100,7 @@ TEST_F(BitmapJobsTest, ScreenShotIsABottomUpBmpForEachDepth) {
             ASSERT_TRUE(job.WriteRows(bits, bits, 3, 1, pixels + pitch, static_cast<uint32_t>(pitch)));
             ASSERT_TRUE(job.WriteRows(bits, bits, 3, 1, pixels, static_cast<uint32_t>(pitch)));
         }
-        const std::vector<uint8_t> file = ReadAll(path);
+        const std::vector<uint8_t> file = ReadBytes(path);
         const uint32_t rowBytes = (3 * bits + 31) / 32 * 4;
         ASSERT_EQ(file.size(), 66 + 2 * rowBytes) << bits;
         EXPECT_EQ(U16(file, 28), bits);
@@ -142,7 +135,7 @@ TEST_F(BitmapJobsTest, ThirtyTwoToTwentyFourDropsTheFourthByte) {
         ASSERT_TRUE(job.WriteFile());
         ASSERT_TRUE(job.WriteRows(32, 24, 3, 2, &rows[0][0], sizeof rows));
     }
-    const std::vector<uint8_t> file = ReadAll(path);
+    const std::vector<uint8_t> file = ReadBytes(path);
     ASSERT_EQ(file.size(), 66u + 24u);
     const std::vector<uint8_t> pixels(file.begin() + 66, file.end());
     EXPECT_EQ(pixels, (std::vector<uint8_t>{11, 12, 13, 14, 15, 16, 17, 18, 19, 0, 0, 0,

@@ -1,5 +1,7 @@
 #include "utility/KeyTextXmlReader.h"
 
+#include "tests/fixtures/XmlFixture.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,10 +10,6 @@
 using namespace KTN::Utility;
 
 namespace {
-
-std::string XmlFixture(const std::string& name) {
-    return std::string(HMI_FIXTURES_DIR) + "/xml/" + name;
-}
 
 struct KeyEntry {
     int32_t id;

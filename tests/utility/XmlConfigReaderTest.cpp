@@ -1,5 +1,7 @@
 #include "utility/XmlConfigReader.h"
 
+#include "tests/fixtures/XmlFixture.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -10,10 +12,6 @@
 using namespace KTN::Utility;
 
 namespace {
-
-std::string XmlFixture(const std::string& name) {
-    return std::string(HMI_FIXTURES_DIR) + "/xml/" + name;
-}
 
 struct SectionRead {
     std::vector<std::pair<uint32_t, std::string>> entries;

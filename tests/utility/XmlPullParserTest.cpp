@@ -2,6 +2,8 @@
 
 #include "tests/fixtures/TempDir.h"
 
+#include "tests/fixtures/XmlFixture.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -12,10 +14,6 @@
 using namespace KTN::Utility;
 
 namespace {
-
-std::string XmlFixture(const std::string& name) {
-    return std::string(HMI_FIXTURES_DIR) + "/xml/" + name;
-}
 
 std::string ReadFixture(const std::string& name) {
     std::ifstream in(XmlFixture(name), std::ios::binary);

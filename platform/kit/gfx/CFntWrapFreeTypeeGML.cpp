@@ -26,7 +26,7 @@ void CFntWrapFreeTypeeGML::DeleteInstance() {
     KitFontEngine::GetInstance().Clear();
 }
 
-CFntWrapFreeTypeeGML::CFntWrapFreeTypeeGML(eGML_Screen* screen) : m_screen(screen) {}
+CFntWrapFreeTypeeGML::CFntWrapFreeTypeeGML(eGML_Screen* /*screen*/) {}
 
 void CFntWrapFreeTypeeGML::SetSyntheticSlant(bool enabled) { KitFontEngine::GetInstance().SetSyntheticSlant(enabled); }
 

@@ -33,7 +33,6 @@ private:
     explicit CFntWrapFreeTypeeGML(eGML_Screen* screen);
     KitFontEngine::Face* CurrentFace();
 
-    eGML_Screen* m_screen;
     FontResource_t m_font = 0;
     uint32_t m_style = 0;
 };

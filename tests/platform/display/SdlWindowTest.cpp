@@ -11,7 +11,16 @@
 
 #include "XScreen.h"
 
+// GCC names an address-sanitized build with a macro, clang through __has_feature.
 #if defined(__SANITIZE_ADDRESS__)
+#define HMI_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define HMI_ADDRESS_SANITIZER 1
+#endif
+#endif
+
+#if defined(HMI_ADDRESS_SANITIZER)
 #include <sanitizer/lsan_interface.h>
 #endif
 
@@ -51,7 +60,7 @@ TEST(SdlWindowTest, AKitScreenInARealWindowLooksAsDrawn) {
         displayName = existing;
     }
     setenv("DISPLAY", displayName.c_str(), 1);
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(HMI_ADDRESS_SANITIZER)
     // SDL's X11 video talks to D-Bus through a library it loads itself, which keeps blocks for the
     // whole process; leak checking is off while SDL runs (the headless tests check the kit's own).
     __lsan::ScopedDisabler outsideOurCode;

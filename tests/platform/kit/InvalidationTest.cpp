@@ -73,9 +73,9 @@ TEST(KitDirtyAreasTest, FiftyAreasAreKeptAndTheFiftyFirstMakesOneFullScreenArea)
 
 // --- setters ---
 
-class FillObject : public CGUIObject {
+class SolidRectObject : public CGUIObject {
 public:
-    FillObject(CGUICompositeObject* parent, const CGUIRect& rect, uint32_t colour)
+    SolidRectObject(CGUICompositeObject* parent, const CGUIRect& rect, uint32_t colour)
         : CGUIObject(parent, rect), color(colour) {}
     bool DoDraw() override {
         ++draws;
@@ -203,12 +203,12 @@ TEST_F(InvalidationTest, ScrollingInvalidatesOnlyInsideTheView) {
 // --- refresh ---
 
 TEST_F(InvalidationTest, OneWalkDrawsEachDirtyObjectOnceAndPaintsOnlyTheDirtyAreas) {
-    auto* background = new FillObject(&root, R(0, 0, 160, 100), 0xFF202020u);
-    auto* left = new FillObject(&root, R(0, 0, 20, 20), 0xFFFF0000u);
-    auto* middle = new FillObject(&root, R(60, 0, 80, 20), 0xFF00FF00u);
-    auto* right = new FillObject(&root, R(140, 0, 160, 20), 0xFF0000FFu);
+    auto* background = new SolidRectObject(&root, R(0, 0, 160, 100), 0xFF202020u);
+    auto* left = new SolidRectObject(&root, R(0, 0, 20, 20), 0xFFFF0000u);
+    auto* middle = new SolidRectObject(&root, R(60, 0, 80, 20), 0xFF00FF00u);
+    auto* right = new SolidRectObject(&root, R(140, 0, 160, 20), 0xFF0000FFu);
     root.RunOnce();
-    for (FillObject* object : {background, left, middle, right}) {
+    for (SolidRectObject* object : {background, left, middle, right}) {
         object->color = 0xFFFFFFFFu;
         object->draws = 0;
     }
@@ -228,7 +228,7 @@ TEST_F(InvalidationTest, OneWalkDrawsEachDirtyObjectOnceAndPaintsOnlyTheDirtyAre
 }
 
 TEST_F(InvalidationTest, OverlappingAreasArePaintedOnce) {
-    new FillObject(&root, R(0, 0, 160, 100), 0x80FF0000u);
+    new SolidRectObject(&root, R(0, 0, 160, 100), 0x80FF0000u);
     root.RunOnce();
     Gfx().InvalidateRect(R(0, 40, 160, 50));
     Gfx().InvalidateRect(R(70, 0, 80, 100));
@@ -239,7 +239,7 @@ TEST_F(InvalidationTest, OverlappingAreasArePaintedOnce) {
 }
 
 TEST_F(InvalidationTest, WhatDrawingInvalidatesIsDrawnByTheNextRefresh) {
-    auto* object = new FillObject(&root, R(10, 10, 30, 30), 0xFFFF0000u);
+    auto* object = new SolidRectObject(&root, R(10, 10, 30, 30), 0xFFFF0000u);
     object->invalidateOnDraw = 1;
     root.RunOnce();
     EXPECT_EQ(object->draws, 1);
@@ -250,7 +250,7 @@ TEST_F(InvalidationTest, WhatDrawingInvalidatesIsDrawnByTheNextRefresh) {
 }
 
 TEST_F(InvalidationTest, AThrowingDrawLeavesTheDrawingStateAsItWasAndTheAreasListed) {
-    auto* object = new FillObject(&root, R(10, 10, 30, 30), 0xFFFF0000u);
+    auto* object = new SolidRectObject(&root, R(10, 10, 30, 30), 0xFFFF0000u);
     root.RunOnce();
     const uint32_t bitmap = Gfx().CreateGUIBitmap(20, 20);
     Gfx().SelectGUIBitmap(bitmap);

@@ -6,6 +6,8 @@
 #include "tools/projectwriter/IniFile.h"
 #include "tools/projectwriter/ProjectFolder.h"
 
+#include "tests/fixtures/LittleEndian.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -14,16 +16,6 @@
 using namespace ProjectWriter;
 
 namespace {
-
-uint32_t U32(const std::vector<uint8_t>& b, std::size_t at)
-{
-    return b.at(at) | (b.at(at + 1) << 8) | (b.at(at + 2) << 16) | (uint32_t(b.at(at + 3)) << 24);
-}
-
-uint16_t U16(const std::vector<uint8_t>& b, std::size_t at)
-{
-    return static_cast<uint16_t>(b.at(at) | (b.at(at + 1) << 8));
-}
 
 std::string Text(const std::vector<uint8_t>& b, std::size_t at, std::size_t size)
 {

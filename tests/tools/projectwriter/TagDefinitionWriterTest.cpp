@@ -2,6 +2,8 @@
 
 #include "tools/projectwriter/TagDefinitionWriter.h"
 
+#include "tests/fixtures/LittleEndian.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -9,16 +11,6 @@
 namespace {
 
 using namespace ProjectWriter;
-
-std::uint32_t U32(const std::vector<std::uint8_t>& b, std::size_t at)
-{
-    return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (static_cast<std::uint32_t>(b[at + 3]) << 24);
-}
-
-std::uint64_t U64(const std::vector<std::uint8_t>& b, std::size_t at)
-{
-    return U32(b, at) | (static_cast<std::uint64_t>(U32(b, at + 4)) << 32);
-}
 
 TEST(TagDefinitionWriter, RecordFields)
 {
