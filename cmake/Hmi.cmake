@@ -70,6 +70,9 @@ function(hmi_add_test name folder)
   set(target test_${name})
   add_executable(${target} ${sources})
   hmi_precompile(${target} TEST)
+  # Test files are compiled in unity batches, so GCC sees a fixture of a file's anonymous
+  # namespace as if it came from a header and warns on every TEST_F derived from it.
+  target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
   target_link_libraries(${target} PRIVATE ${ARG_DEPS} hmi_testsupport GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${target} PRIVATE
     HMI_SOURCE_DIR="${PROJECT_SOURCE_DIR}"

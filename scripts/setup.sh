@@ -10,7 +10,7 @@ packages=(
   libfreetype-dev zlib1g-dev libpng-dev libjpeg62-turbo-dev libgif-dev
   libirrlicht-dev libcairo2-dev libsdl2-dev libmodbus-dev
   python3-pymodbus fonts-dejavu-core xvfb xauth
-  clang libfuzzer-14-dev libclang-rt-14-dev
+  clang lld libfuzzer-14-dev libclang-rt-14-dev
 )
 
 missing=()

@@ -3,7 +3,7 @@
 # layers, builds once with clang, AddressSanitizer, UndefinedBehaviorSanitizer, libFuzzer's
 # coverage and warnings as errors, runs every suite there and every fuzzer of the same build for
 # a bounded time (FUZZ_SECONDS each, default 20), then builds the suites of threaded code with
-# GCC and ThreadSanitizer and runs them again: both compilers' warnings are errors.
+# ThreadSanitizer and runs them again.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 cd "$here"
@@ -16,10 +16,14 @@ python3 scripts/check-layers.py
 # -g1 keeps the line tables the sanitizers' reports need and leaves out the rest of the debug
 # information, which costs compile and link time; unity batches and precompiled headers parse
 # each heavy header once per batch instead of once per file.
+# lld links the sanitized binaries several times faster than the default linker; linking was a
+# third of the build.
 fast=(-G Ninja -DHMI_WERROR=ON -DCMAKE_UNITY_BUILD=ON
       -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1 -DCMAKE_BUILD_TYPE=Debug)
+lld=-fuse-ld=lld
 
-CC=clang CXX=clang++ bash scripts/build.sh build/sanitize "${fast[@]}" -DHMI_SANITIZE=ON -DHMI_FUZZ=ON
+CC=clang CXX=clang++ bash scripts/build.sh build/sanitize "${fast[@]}" -DHMI_SANITIZE=ON -DHMI_FUZZ=ON \
+  -DCMAKE_EXE_LINKER_FLAGS=$lld -DCMAKE_SHARED_LINKER_FLAGS=$lld -DCMAKE_MODULE_LINKER_FLAGS=$lld
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build/sanitize --output-on-failure --parallel "$jobs"
 
@@ -27,9 +31,10 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:ha
 FUZZ_BUILD=build/sanitize bash scripts/fuzz-all.sh "${FUZZ_SECONDS:-20}"
 
 if [ ! -f build/threads/build.ninja ]; then
-  cmake -S . -B build/threads "${fast[@]}" -DHMI_BUILD_BENCH=OFF \
+  CC=clang CXX=clang++ cmake -S . -B build/threads "${fast[@]}" -DHMI_BUILD_BENCH=OFF \
     -DCMAKE_CXX_FLAGS=-fsanitize=thread -DCMAKE_C_FLAGS=-fsanitize=thread \
-    -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread -DCMAKE_SHARED_LINKER_FLAGS=-fsanitize=thread
+    -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread $lld" -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=thread $lld" \
+    -DCMAKE_MODULE_LINKER_FLAGS=$lld
 fi
 cmake --build build/threads --parallel "$jobs" --target threaded_tests
 TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
