@@ -30,7 +30,9 @@ FrameStyle MakeStyle(const eGML_Screen& screen, int32_t outerWidth, int32_t beve
 GraphicsWrapper::GraphicsWrapper(std::shared_ptr<Wnd::PureInterfaceWindow> display)
     : CGfxWrapeGMLwin(display ? display->GetHandle() : nullptr), m_display(std::move(display))
 {
-    if (m_display) {
+    // A display without a size (no screen found yet) gets no back buffer: drawing then does
+    // nothing, as it does without a screen.
+    if (m_display && m_display->GetWidth() > 0 && m_display->GetHeight() > 0) {
         CreateScreen(m_display->GetWidth(), m_display->GetHeight());
     }
     m_previous = Slot::Install(this);

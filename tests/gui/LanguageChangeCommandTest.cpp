@@ -45,6 +45,7 @@ protected:
                 return switches;
             },
             language, true, std::move(user));
+        command->AddRef();
         command->Do();
         command->Release();
     }

@@ -201,6 +201,13 @@ TEST(RendererStateTest, TextOperationsDoNothingWithoutTheFontWrapper)
     fonts.MeasureText(ToEcString("0g"), width, height, static_cast<uint32_t>(-1));
     EXPECT_GT(height, 0) << "the built-in font measures while the wrapper exists";
 
+    // The average character width: the width over the characters, rounded to a pixel; an empty
+    // text has none (and divides by nothing).
+    const int32_t ten = fonts.GetTextWidth(static_cast<uint32_t>(-1), ToEcString("0000000000"));
+    EXPECT_EQ(fonts.GetAverageCharWidth(static_cast<uint32_t>(-1), ToEcString("0000000000")),
+              Rnd::RoundToPixel(ten / 10));
+    EXPECT_EQ(fonts.GetAverageCharWidth(static_cast<uint32_t>(-1), EcString()), 0);
+
     CFntWrapFreeTypeeGML::DeleteInstance();
     width = 7;
     height = 9;
