@@ -1,8 +1,10 @@
 // Redraw cost of the GUI kit on a busy 800 x 480 screen (texts, pictures with alpha, shapes),
 // headless: a full-screen redraw, the redraw of one changed value (its dirty rectangle only), many
 // values changed at once in cells scattered over the screen (one dirty rectangle each, as a PLC
-// poll delivers them), and a plain memcpy of one frame for scale. Prints the times and the ratios;
-// never fails.
+// poll delivers them), and a plain memcpy of one frame for scale. The peer draws the same screen
+// in one hand-written routine of plain Cairo calls (texts through cairo_show_glyphs with a cached
+// scaled font): what drawing costs without the kit's objects and wrappers. Prints the times and
+// the ratios; never fails.
 
 #include "platform/display/HeadlessDisplay.h"
 #include "platform/kit/CGUI.h"
@@ -14,8 +16,12 @@
 #include "platform/kit/gfx/CGfxWrapeGMLwin.h"
 
 #include <benchmark/benchmark.h>
+#include <cairo-ft.h>
 #include <cairo.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -27,6 +33,7 @@ namespace {
 
 constexpr int kWidth = 800;
 constexpr int kHeight = 480;
+constexpr const char* kFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
 class Root : public CGUI {
 public:
@@ -126,7 +133,7 @@ struct Scene {
         CFntWrapFreeTypeeGML::CreateInstance(gfx.GetScreen(), 0x20000, 10, 10)->SetMonochrome(false);
         CGUIResourceFileHandler::GetInstance().SetResourceData({{"badge.png", BadgePng()}});
         const FontResource_t font =
-            CGUIResourceManager::GetInstance().RegisterFont("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 16, 0);
+            CGUIResourceManager::GetInstance().RegisterFont(kFontPath, 16, 0);
         const ImageResource_t badge = CGUIResourceManager::GetInstance().RegisterImage("badge.png");
         CGUIResourceManager::GetInstance().RequestImageResource(badge);
         for (int row = 0; row < 8; ++row) {
@@ -199,6 +206,140 @@ void ScatteredValueRedraw(benchmark::State& state) {
 }
 BENCHMARK(ScatteredValueRedraw)->Arg(12)->Arg(40)->Unit(benchmark::kMicrosecond);
 
+// The peer: the scene's layout drawn straight on a Cairo image surface.
+struct PeerScene {
+    PeerScene() {
+        surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kWidth, kHeight);
+        cr = cairo_create(surface);
+        FT_Init_FreeType(&library);
+        FT_New_Face(library, kFontPath, 0, &face);
+        cairo_font_face_t* fontFace = cairo_ft_font_face_create_for_ft_face(face, 0);
+        cairo_matrix_t size;
+        cairo_matrix_t identity;
+        cairo_matrix_init_scale(&size, 16, 16);
+        cairo_matrix_init_identity(&identity);
+        cairo_font_options_t* options = cairo_font_options_create();
+        cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_ON);
+        font = cairo_scaled_font_create(fontFace, &size, &identity, options);
+        cairo_font_options_destroy(options);
+        cairo_font_face_destroy(fontFace);
+        const std::vector<uint8_t> png = BadgePng();
+        struct Reader {
+            const std::vector<uint8_t>* bytes;
+            size_t at;
+        } reader{&png, 0};
+        badge = cairo_image_surface_create_from_png_stream(
+            [](void* closure, unsigned char* data, unsigned int length) {
+                auto* r = static_cast<Reader*>(closure);
+                if (r->at + length > r->bytes->size()) {
+                    return CAIRO_STATUS_READ_ERROR;
+                }
+                std::memcpy(data, r->bytes->data() + r->at, length);
+                r->at += length;
+                return CAIRO_STATUS_SUCCESS;
+            },
+            &reader);
+        for (int i = 0; i < 48; ++i) {
+            texts.push_back("Tag " + std::to_string(i) + ": 12.5");
+        }
+    }
+    ~PeerScene() {
+        cairo_surface_destroy(badge);
+        cairo_scaled_font_destroy(font);
+        cairo_destroy(cr);
+        cairo_surface_destroy(surface);
+        FT_Done_Face(face);
+        FT_Done_FreeType(library);
+    }
+
+    void Fill(double x, double y, double w, double h, uint32_t argb) {
+        Source(argb);
+        cairo_rectangle(cr, x, y, w, h);
+        cairo_fill(cr);
+    }
+    void Source(uint32_t argb) {
+        cairo_set_source_rgba(cr, ((argb >> 16) & 0xFF) / 255.0, ((argb >> 8) & 0xFF) / 255.0, (argb & 0xFF) / 255.0,
+                              (argb >> 24) / 255.0);
+    }
+    void Text(const std::string& text, double x, double y, double w, double h) {
+        cairo_text_extents_t extents;
+        cairo_scaled_font_text_extents(font, text.c_str(), &extents);
+        cairo_font_extents_t metrics;
+        cairo_scaled_font_extents(font, &metrics);
+        const double left = std::round(x + (w - extents.x_advance) / 2);
+        const double baseline = std::round(y + (h - metrics.ascent - metrics.descent) / 2 + metrics.ascent);
+        cairo_glyph_t* glyphs = nullptr;
+        int count = 0;
+        cairo_scaled_font_text_to_glyphs(font, left, baseline, text.c_str(), static_cast<int>(text.size()), &glyphs,
+                                         &count, nullptr, nullptr, nullptr);
+        Source(0xFFFFFFFFu);
+        cairo_set_scaled_font(cr, font);
+        cairo_show_glyphs(cr, glyphs, count);
+        cairo_glyph_free(glyphs);
+    }
+
+    void Draw() {
+        cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+        Fill(0, 0, kWidth, kHeight, 0xFF1E2A38u);
+        for (int row = 0; row < 8; ++row) {
+            for (int col = 0; col < 6; ++col) {
+                const double x = 10 + col * 100;
+                const double y = 10 + row * 58;
+                cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+                Fill(x, y, 90, 50, 0xFF2F4F6Fu);
+                cairo_set_antialias(cr, CAIRO_ANTIALIAS_DEFAULT);
+                Source(0xFF8FB0D0u);
+                cairo_set_line_width(cr, 2);
+                cairo_rectangle(cr, x + 1, y + 1, 88, 48);
+                cairo_stroke(cr);
+                Text(texts[static_cast<size_t>(row * 6 + col)], x, y, 90, 50);
+            }
+        }
+        for (int i = 0; i < 12; ++i) {
+            const double x = 620 + (i % 2) * 85;
+            const double y = 10 + (i / 2) * 78;
+            cairo_set_source_surface(cr, badge, x, y);
+            cairo_rectangle(cr, x, y, 64, 64);
+            cairo_clip(cr);
+            cairo_paint_with_alpha(cr, 230 / 255.0);
+            cairo_reset_clip(cr);
+        }
+        for (int i = 0; i < 6; ++i) {
+            const double x = 40 + i * 90;
+            Source(0xC0FFA500u);
+            cairo_save(cr);
+            cairo_translate(cr, x + 35, 435);
+            cairo_scale(cr, 35, 35);
+            cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
+            cairo_restore(cr);
+            cairo_fill(cr);
+            Source(0xFF000000u);
+            cairo_set_line_width(cr, 3);
+            cairo_move_to(cr, x + 35, 435);
+            cairo_line_to(cr, x + 70 - 70 / 8.0, 400 + 70 / 5.0);
+            cairo_stroke(cr);
+        }
+        cairo_surface_flush(surface);
+    }
+
+    cairo_surface_t* surface = nullptr;
+    cairo_t* cr = nullptr;
+    FT_Library library = nullptr;
+    FT_Face face = nullptr;
+    cairo_scaled_font_t* font = nullptr;
+    cairo_surface_t* badge = nullptr;
+    std::vector<std::string> texts;
+};
+
+void PeerFullRedraw(benchmark::State& state) {
+    PeerScene peer;
+    for (auto _ : state) {
+        peer.Draw();
+        benchmark::DoNotOptimize(cairo_image_surface_get_data(peer.surface));
+    }
+}
+BENCHMARK(PeerFullRedraw)->Unit(benchmark::kMicrosecond);
+
 void MemcpyFrame(benchmark::State& state) {
     std::vector<uint32_t> from(kWidth * kHeight, 0xFF123456u);
     std::vector<uint32_t> to(kWidth * kHeight);
@@ -234,10 +375,17 @@ int main(int argc, char** argv) {
     const double single = reporter.times["SingleValueRedraw"];
     const double scattered = reporter.times["ScatteredValueRedraw/40"];
     const double copy = reporter.times["MemcpyFrame"];
+    const double peer = reporter.times["PeerFullRedraw"];
     if (full > 0 && single > 0 && copy > 0) {
         std::printf("\nfull redraw / memcpy of a frame:      %8.1f\n", full / copy);
         std::printf("single value / memcpy of a frame:     %8.2f\n", single / copy);
         std::printf("full redraw / single value redraw:    %8.1f\n", full / single);
+    }
+    if (full > 0 && peer > 0) {
+        std::printf("full redraw / plain Cairo peer:       %8.2f   (goal: at most 1.25)\n", full / peer);
+    }
+    if (single > 0 && copy > 0) {
+        std::printf("single value / memcpy (goal <= 0.5):  %8.2f\n", single / copy);
     }
     if (full > 0 && scattered > 0) {
         std::printf("40 scattered values / full redraw:    %8.2f\n", scattered / full);

@@ -9,6 +9,7 @@
 #include "gui/RunnerGUI.h"
 #include "gui/InputModel.h"
 #include "gui/RunnerGUIImpl.h"
+#include "rendering/ModuleVRN.h"
 #include "project/PrinterAbs.h"
 #include "project/ProjectRoot.h"
 #include "services/ScreenManagerAbs.h"
@@ -78,10 +79,13 @@ std::shared_ptr<ConfigAbs> VRN::CreateConfiguration(ProjectRoot& root)
     return std::make_shared<Configuration>(source);
 }
 
-std::shared_ptr<Rnd::ModuleAbs> VRN::CreateRenderModule(std::shared_ptr<Wnd::WindowWin>*, ControlDefaults&,
-                                                        ProjectRoot&, bool)
+std::shared_ptr<Rnd::ModuleAbs> VRN::CreateRenderModule(std::shared_ptr<Wnd::WindowWin>* window,
+                                                        ControlDefaults& defaults, ProjectRoot& root, bool)
 {
-    return std::make_shared<Rnd::ModuleNull>();
+    if (window == nullptr || !*window) {
+        return std::make_shared<Rnd::ModuleNull>();
+    }
+    return std::make_shared<Rnd::ModuleVRN>(*window, defaults, root.GetFontSmoothing() != 0);
 }
 
 std::shared_ptr<GraphFactoryAbs> VRN::CreateGraphFactory()

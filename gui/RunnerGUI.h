@@ -2,6 +2,7 @@
 // The GUI runner as the application sees it: it owns the GUI loop on the main thread. The
 // input model and the rendering module are made beside it.
 
+#include "rendering/ModuleAbs.h"
 #include "services/ScreenManagerAbs.h"
 
 class ProjectRoot;
@@ -25,11 +26,3 @@ public:
 class ModelGUINull : public ModelGUIAbs {};
 } // namespace JX
 
-namespace Rnd {
-// The rendering module: the GUI kit's graphics on the runtime window.
-class ModuleAbs {
-public:
-    virtual ~ModuleAbs() = default;
-};
-class ModuleNull : public ModuleAbs {};
-} // namespace Rnd

@@ -49,7 +49,7 @@ RunnerGUIImpl::RunnerGUIImpl(ProjectRoot& root, std::shared_ptr<Wnd::WindowWin> 
     : CGUI(0, 0, ToFixed(window->GetWidth()), ToFixed(window->GetHeight())),
       m_root(root),
       m_window(std::move(window)),
-      m_project(project ? std::move(project) : std::make_unique<RunnerProjectFromRoot>(root))
+      m_project(project ? std::move(project) : std::make_unique<RunnerProjectFromRoot>(root, &m_texts))
 {
     m_clock.SetToNow();
     try {
@@ -132,7 +132,9 @@ bool RunnerGUIImpl::SwitchLanguage(uint8_t language, bool userLanguage)
     if (!m_project->SwitchLanguage(language, userLanguage)) {
         return false;
     }
-    m_languageIndex = language;
+    // The first switch may have fallen back to the start language.
+    m_languageIndex =
+        m_texts.GetLanguageIndex() != Rnd::LanguageSwitch::kNoLanguage ? m_texts.GetLanguageIndex() : language;
     return true;
 }
 

@@ -15,6 +15,11 @@
 #include "gui/RunnerGUI.h"
 #include "gui/RunnerProjectAbs.h"
 #include "platform/kit/CGUI.h"
+#include "project/SysKeyText.h"
+#include "rendering/DefaultResources.h"
+#include "rendering/FontRegistry.h"
+#include "rendering/LanguageSwitch.h"
+#include "rendering/ProjectImageList.h"
 #include "shell/ShutdownCommand.h"
 #include "utility/DateTime.h"
 
@@ -48,6 +53,21 @@ public:
     void InvalidateAll();
     bool SwitchLanguage(uint8_t language, bool userLanguage);
     uint8_t GetLanguageIndex() const { return m_languageIndex; }
+    // Texts of the current language (standard, error, help), as copies: a language switch may
+    // replace the tables at any time.
+    std::string GetText(uint32_t id) const { return m_texts.GetText(id); }
+    std::string GetText2(uint32_t id) const { return m_texts.GetText2(id); }
+    std::string GetText3(uint32_t id) const { return m_texts.GetText3(id); }
+    uint32_t GetAverageTextLength() const { return m_texts.GetAverageTextLength(); }
+    const SysKeyText& GetSysKeyText() const { return m_keyTexts; }
+
+    Rnd::FontRegistry& GetFontRegistry() { return m_fonts; }
+    uint32_t FontRegistryLookup(const Rnd::FontRequest& request) { return m_fonts.GetFontId(request); }
+    uint32_t FontRegistryDefault() { return m_fonts.GetDefaultFontId(); }
+    // The kit image id of a project image (0 beyond the list); `request` loads the picture now.
+    int32_t GetImage(int32_t index, bool request) { return m_images.GetImage(index, request); }
+    int32_t FindImageIndex(int32_t kitId) const { return m_images.FindImageIndex(kitId); }
+    const ImageSequenceRecord* FindImageEntry(int32_t kitId) const { return m_images.FindImageEntry(kitId); }
 
     Wnd::WindowWin& GetWindow() { return *m_window; }
     GuiScreenManagerAbs& GetGuiScreens() { return *m_guiScreens; }
@@ -73,6 +93,12 @@ private:
 
     ProjectRoot& m_root;
     std::shared_ptr<Wnd::WindowWin> m_window;
+    // The built-in font and control pictures, before anything that draws.
+    Rnd::DefaultResources m_defaultResources;
+    Rnd::FontRegistry m_fonts{&m_root, false};
+    SysKeyText m_keyTexts;
+    Rnd::LanguageSwitch m_texts{m_root, m_fonts, m_keyTexts};
+    Rnd::ProjectImageList m_images{m_root};
     std::unique_ptr<RunnerProjectAbs> m_project;
     ::GuiLoop m_loop{*this};
     KTN::Utility::DateTime m_clock;

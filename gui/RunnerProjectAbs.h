@@ -9,6 +9,10 @@
 
 class ProjectRoot;
 
+namespace Rnd {
+class LanguageSwitch;
+}
+
 class RunnerProjectAbs {
 public:
     virtual ~RunnerProjectAbs() = default;
@@ -35,7 +39,12 @@ public:
 
 class RunnerProjectFromRoot : public RunnerProjectAbs {
 public:
-    explicit RunnerProjectFromRoot(ProjectRoot& root) : m_root(root) {}
+    // With `texts`, a switch reloads the language's texts, fonts and key texts through it;
+    // without, it only checks that the language has its text file.
+    explicit RunnerProjectFromRoot(ProjectRoot& root, Rnd::LanguageSwitch* texts = nullptr)
+        : m_root(root), m_texts(texts)
+    {
+    }
 
     uint8_t GetStartLanguage() const override;
     bool SwitchLanguage(uint8_t language, bool userLanguage) override;
@@ -52,5 +61,6 @@ public:
 
 private:
     ProjectRoot& m_root;
+    Rnd::LanguageSwitch* m_texts;
     bool m_startLanguageLoaded = false;
 };

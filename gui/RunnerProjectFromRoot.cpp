@@ -1,6 +1,7 @@
 #include "gui/RunnerProjectAbs.h"
 
 #include "project/ProjectRoot.h"
+#include "rendering/LanguageSwitch.h"
 
 uint8_t RunnerProjectFromRoot::GetStartLanguage() const
 {
@@ -63,8 +64,11 @@ void RunnerProjectFromRoot::SaveAppStateIfChanged()
     }
 }
 
-bool RunnerProjectFromRoot::SwitchLanguage(uint8_t language, bool)
+bool RunnerProjectFromRoot::SwitchLanguage(uint8_t language, bool userLanguage)
 {
+    if (m_texts != nullptr) {
+        return m_texts->Switch(language, userLanguage);
+    }
     if (!m_root.LoadLanguageTexts(language, false).empty()) {
         m_startLanguageLoaded = true;
         return true;

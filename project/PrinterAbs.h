@@ -6,6 +6,9 @@ namespace KTN::Print {
 class PrinterAbs {
 public:
     virtual ~PrinterAbs() = default;
+    // By how much the size of the language file's print font is scaled: the panel's printer
+    // prints at twice the screen's resolution.
+    virtual float GetFontScaleFactor() const { return 2.0f; }
 };
 
 class PrinterNull : public PrinterAbs {};

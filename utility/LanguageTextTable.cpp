@@ -16,16 +16,14 @@ TextTable::~TextTable()
     Clear();
 }
 
-bool TextTable::Load(const std::string& path, unsigned kind, bool clearFirst, bool skipVersionCheck,
-                     uint32_t& entryCount, uint32_t& lengthSum)
+bool TextTable::Read(const std::string& path, unsigned kind, bool skipVersionCheck, Texts& texts,
+                     std::optional<std::string>& keyboardPath, uint32_t& entryCount, uint32_t& lengthSum)
 {
     XmlDocument document;
     if (!document.Load(path)) {
         SystemMessage::PostFileNotReadable(path, SystemMessage::Action::None);
         return false;
     }
-    std::string keyboardPath;
-    bool haveKeyboardPath = false;
     if (!skipVersionCheck) {
         uint16_t major = 0;
         uint16_t minor = 0;
@@ -34,21 +32,14 @@ bool TextTable::Load(const std::string& path, unsigned kind, bool clearFirst, bo
         }
         if (kind == 0) {
             // A missing element leaves the default the reader sets ("de_CH").
-            document.ReadSystemKeyboard(keyboardPath);
-            haveKeyboardPath = true;
+            std::string folder;
+            document.ReadSystemKeyboard(folder);
+            keyboardPath = std::move(folder);
         }
-    }
-
-    auto& reader = document.Reader();
-    std::lock_guard<std::mutex> guard(m_lock);
-    if (haveKeyboardPath) {
-        m_systemKeyboardPath = keyboardPath;
-    }
-    if (clearFirst) {
-        m_texts.clear();
     }
     // A section that stops at an entry it cannot read keeps what was read before; the stop
     // itself is not counted, so a file without the section does not lower the average.
+    auto& reader = document.Reader();
     uint32_t number = 0;
     std::string text;
     for (;;) {
@@ -56,12 +47,37 @@ bool TextTable::Load(const std::string& path, unsigned kind, bool clearFirst, bo
         if (!reader.ReadTypedValue(kind, number, text, sectionEnded) || sectionEnded) {
             break;
         }
-        const auto [where, inserted] = m_texts.try_emplace(number, text);
+        const auto [where, inserted] = texts.try_emplace(number, text);
         if (inserted) {
             ++entryCount;
             lengthSum += static_cast<uint32_t>(where->second.size());
         }
     }
+    return true;
+}
+
+void TextTable::Publish(Texts texts, const std::optional<std::string>& keyboardPath)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_texts.swap(texts);
+    if (keyboardPath) {
+        m_systemKeyboardPath = *keyboardPath;
+    }
+}
+
+bool TextTable::Load(const std::string& path, unsigned kind, bool clearFirst, bool skipVersionCheck,
+                     uint32_t& entryCount, uint32_t& lengthSum)
+{
+    Texts texts;
+    if (!clearFirst) {
+        std::lock_guard<std::mutex> guard(m_lock);
+        texts = m_texts;
+    }
+    std::optional<std::string> keyboardPath;
+    if (!Read(path, kind, skipVersionCheck, texts, keyboardPath, entryCount, lengthSum)) {
+        return false;
+    }
+    Publish(std::move(texts), keyboardPath);
     return true;
 }
 
@@ -73,11 +89,16 @@ bool TextTable::LoadFiles(const std::string& mainPath, const std::string& overri
     }
     uint32_t entryCount = 0;
     uint32_t lengthSum = 0;
-    bool mainClears = true;
-    if (!overridePath.empty()) {
-        mainClears = !Load(overridePath, kind, true, true, entryCount, lengthSum);
+    // Both files are read aside: the table changes once, from the old language's texts to the
+    // new ones. The override's texts win on equal ids.
+    Texts texts;
+    std::optional<std::string> keyboardPath;
+    const bool overrideRead =
+        !overridePath.empty() && Read(overridePath, kind, true, texts, keyboardPath, entryCount, lengthSum);
+    const bool result = Read(mainPath, kind, false, texts, keyboardPath, entryCount, lengthSum);
+    if (result || overrideRead) {
+        Publish(std::move(texts), keyboardPath);
     }
-    const bool result = Load(mainPath, kind, mainClears, false, entryCount, lengthSum);
     if (average != nullptr && entryCount != 0) {
         *average = lengthSum / entryCount;
     }

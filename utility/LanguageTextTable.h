@@ -1,6 +1,8 @@
 #pragma once
 // The texts of one section of the current language ("standard", "error" or "help"): a map from
-// text id to UTF-8 text, refilled on every language switch while other threads read it.
+// text id to UTF-8 text, refilled on every language switch while other threads read it. A load
+// reads its files aside and puts the new texts in place at once, so a reader sees the old texts
+// or the new ones, never a half-filled table; readers get copies, never references into it.
 
 #include <cstdint>
 #include <mutex>
@@ -40,7 +42,15 @@ public:
     std::string SystemKeyboardPath() const;
 
 private:
-    std::unordered_map<uint32_t, std::string> m_texts;
+    using Texts = std::unordered_map<uint32_t, std::string>;
+
+    // Reads the file's section into `texts` (ids already there keep their text); the system
+    // keyboard path of a main file of kind 0 goes to `keyboardPath`.
+    static bool Read(const std::string& path, unsigned kind, bool skipVersionCheck, Texts& texts,
+                     std::optional<std::string>& keyboardPath, uint32_t& entryCount, uint32_t& lengthSum);
+    void Publish(Texts texts, const std::optional<std::string>& keyboardPath);
+
+    Texts m_texts;
     std::string m_systemKeyboardPath;
     mutable std::mutex m_lock;
 };

@@ -43,11 +43,15 @@ void ProjectFolder::SetLanguageTexts(uint32_t language, std::map<uint32_t, std::
     m_languages[language] = std::move(texts);
 }
 
-std::string ProjectFolder::LanguageFileText(const std::string& name, const std::map<uint32_t, std::string>& texts)
+std::string ProjectFolder::LanguageFileText(const std::string& name, const std::map<uint32_t, std::string>& texts,
+                                            const std::optional<LanguageFonts>& fonts)
 {
     std::string text = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<language name=\"" + name +
-                       "\">\n  <fileversion major=\"2\" minor=\"5\"/>\n  <systemkeyboard path=\"en_US\"/>\n"
-                       "  <standard>\n";
+                       "\">\n  <fileversion major=\"2\" minor=\"5\"/>\n  <systemkeyboard path=\"en_US\"/>\n";
+    if (fonts) {
+        text += fonts->Text();
+    }
+    text += "  <standard>\n";
     for (const auto& [id, entry] : texts) {
         text += "    <s id=\"" + std::to_string(id) + "\"><![CDATA[" + entry + "]]></s>\n";
     }
@@ -98,7 +102,7 @@ void ProjectFolder::Write(const std::filesystem::path& root)
     }
     for (const auto& [language, texts] : m_languages) {
         const std::string number = (language < 10 ? "0" : "") + std::to_string(language);
-        WriteFileText(appl / "lang" / (m_name + "_" + number + ".xml"), LanguageFileText(m_name, texts));
+        WriteFileText(appl / "lang" / (m_name + "_" + number + ".xml"), LanguageFileText(m_name, texts, m_languageFonts));
     }
 }
 

@@ -6,6 +6,7 @@
 // other sections go straight to File().
 
 #include "tools/projectwriter/IniFile.h"
+#include "tools/projectwriter/LanguageFonts.h"
 #include "tools/projectwriter/NameTableSection.h"
 #include "tools/projectwriter/ProjectFile.h"
 
@@ -48,7 +49,10 @@ public:
     // one for its start language 0 (no texts) unless it is removed.
     void SetLanguageTexts(uint32_t language, std::map<uint32_t, std::string> texts);
     void RemoveLanguage(uint32_t language) { m_languages.erase(language); }
-    static std::string LanguageFileText(const std::string& name, const std::map<uint32_t, std::string>& texts);
+    // The print font and font families every language file carries (none unless set).
+    void SetLanguageFonts(LanguageFonts fonts) { m_languageFonts = std::move(fonts); }
+    static std::string LanguageFileText(const std::string& name, const std::map<uint32_t, std::string>& texts,
+                                        const std::optional<LanguageFonts>& fonts = std::nullopt);
 
     std::string ProjectFileName() const;
     std::filesystem::path ProjectFilePath(const std::filesystem::path& root) const;
@@ -71,6 +75,7 @@ private:
     std::optional<std::string> m_vrnIniText;
     std::optional<std::string> m_commIniText;
     std::map<uint32_t, std::map<uint32_t, std::string>> m_languages{{0, {}}};
+    std::optional<LanguageFonts> m_languageFonts;
 };
 
 // Writes a file whole (parent folders created); throws std::runtime_error on failure.

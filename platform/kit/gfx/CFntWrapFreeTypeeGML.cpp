@@ -43,8 +43,15 @@ KitFontEngine::Face* CFntWrapFreeTypeeGML::CurrentFace() {
         return nullptr;
     }
     const uint32_t style = entry->style | m_style;
-    return KitFontEngine::GetInstance().GetFace(entry->path, entry->data, entry->size, (style & 4) != 0,
-                                                (style & 1) != 0);
+    KitFontEngine& engine = KitFontEngine::GetInstance();
+    FaceCache& cache = m_faceCache;
+    if (cache.entry == entry && cache.data == entry->data.get() && cache.size == entry->size && cache.style == style &&
+        cache.generation == engine.Generation()) {
+        return cache.face;
+    }
+    KitFontEngine::Face* face = engine.GetFace(entry->path, entry->data, entry->size, (style & 4) != 0, (style & 1) != 0);
+    cache = FaceCache{entry, entry->data.get(), entry->size, style, engine.Generation(), face};
+    return face;
 }
 
 void CFntWrapFreeTypeeGML::MeasureText(const EcString& text, int32_t& width, int32_t& height) {

@@ -35,4 +35,13 @@ private:
 
     FontResource_t m_font = 0;
     uint32_t m_style = 0;
+    // The face found last, valid while the font entry, its data and the engine's faces stay.
+    struct FaceCache {
+        const void* entry = nullptr;
+        const void* data = nullptr;
+        int32_t size = 0;
+        uint32_t style = 0;
+        uint64_t generation = ~uint64_t{0};
+        KitFontEngine::Face* face = nullptr;
+    } m_faceCache;
 };

@@ -49,7 +49,45 @@ void KitFontEngine::SetMonochrome(bool monochrome) {
     }
 }
 
+namespace {
+
+// Lines and widths kept at most; beyond, the caches start again empty.
+constexpr size_t kMaxLineBytes = 4u << 20;
+constexpr size_t kMaxWidths = 8192;
+
+size_t HashText(const void* face, const std::u32string& text, int32_t phase) {
+    size_t h = std::hash<std::u32string>()(text);
+    h ^= std::hash<const void*>()(face) + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
+    h ^= static_cast<size_t>(phase) * 0x100000001B3ull;
+    return h;
+}
+
+} // namespace
+
+size_t KitFontEngine::LineKeyHash::operator()(const LineKey& key) const {
+    return HashText(key.face, key.text, key.phase);
+}
+
+size_t KitFontEngine::WidthKeyHash::operator()(const WidthKey& key) const {
+    return HashText(key.face, key.text, -1);
+}
+
+void KitFontEngine::DropLines() {
+    for (auto& [key, line] : m_lines) {
+        if (line.pattern != nullptr) {
+            cairo_pattern_destroy(line.pattern);
+        }
+        if (line.mask != nullptr) {
+            cairo_surface_destroy(line.mask);
+        }
+    }
+    m_lines.clear();
+    m_lineBytes = 0;
+    m_widths.clear();
+}
+
 void KitFontEngine::DropGlyphs() {
+    DropLines();
     for (auto& [key, glyph] : m_glyphs) {
         if (glyph.mask != nullptr) {
             cairo_surface_destroy(glyph.mask);
@@ -57,11 +95,13 @@ void KitFontEngine::DropGlyphs() {
     }
     m_glyphs.clear();
     m_cacheBytes = 0;
+    ++m_generation;
 }
 
 void KitFontEngine::Clear() {
     DropGlyphs();
     m_faces.clear();
+    ++m_generation;
 }
 
 KitFontEngine::Face* KitFontEngine::GetFace(const std::string& source,
@@ -176,6 +216,13 @@ int64_t KitFontEngine::MeasureWidth(Face* face, const std::u32string& text) {
     if (face == nullptr || face->face == nullptr) {
         return 0;
     }
+    WidthKey key{face, text};
+    if (const auto found = m_widths.find(key); found != m_widths.end()) {
+        return found->second;
+    }
+    if (m_widths.size() >= kMaxWidths) {
+        m_widths.clear();
+    }
     int64_t width = 0;
     for (char32_t cp : text) {
         if (cp == U'\n' || cp == U'\r') {
@@ -185,19 +232,23 @@ int64_t KitFontEngine::MeasureWidth(Face* face, const std::u32string& text) {
             width += g->advance;
         }
     }
+    m_widths.emplace(std::move(key), width);
     return width;
 }
 
-void KitFontEngine::Draw(Face* face, const std::u32string& text, cairo_t* cr, double x, double topY, uint32_t argb) {
-    if (face == nullptr || face->face == nullptr || cr == nullptr || (argb >> 24) == 0) {
-        return;
-    }
-    const Metrics m = GetMetrics(face);
-    const double baseline = std::round(topY + m.ascent / 64.0);
-    cairo_save(cr);
-    cairo_set_source_rgba(cr, ((argb >> 16) & 0xFF) / 255.0, ((argb >> 8) & 0xFF) / 255.0, (argb & 0xFF) / 255.0,
-                          (argb >> 24) / 255.0);
-    int64_t pen = static_cast<int64_t>(std::llround(x * 64.0));
+KitFontEngine::Line KitFontEngine::BuildLine(Face* face, const std::u32string& text, int32_t phase) {
+    struct Placed {
+        cairo_surface_t* mask;
+        int32_t x;
+        int32_t y;
+    };
+    std::vector<Placed> placed;
+    placed.reserve(text.size());
+    int64_t pen = phase;
+    int32_t minX = INT32_MAX;
+    int32_t minY = INT32_MAX;
+    int32_t maxX = INT32_MIN;
+    int32_t maxY = INT32_MIN;
     for (char32_t cp : text) {
         if (cp == U'\n' || cp == U'\r') {
             continue;
@@ -207,12 +258,97 @@ void KitFontEngine::Draw(Face* face, const std::u32string& text, cairo_t* cr, do
             continue;
         }
         if (g->mask != nullptr) {
-            const double gx = static_cast<double>((pen + 32) >> 6) + g->left;
-            const double gy = baseline - g->top;
-            cairo_mask_surface(cr, g->mask, gx, gy);
+            const auto x = static_cast<int32_t>((pen + 32) >> 6) + g->left;
+            const int32_t y = -g->top;
+            // Keep the glyph's mask alive while the line is built: the glyph cache may be dropped.
+            placed.push_back({cairo_surface_reference(g->mask), x, y});
+            minX = std::min(minX, x);
+            minY = std::min(minY, y);
+            maxX = std::max(maxX, x + cairo_image_surface_get_width(g->mask));
+            maxY = std::max(maxY, y + cairo_image_surface_get_height(g->mask));
         }
         pen += g->advance;
     }
+    Line line;
+    if (!placed.empty()) {
+        cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_A8, maxX - minX, maxY - minY);
+        if (cairo_surface_status(mask) == CAIRO_STATUS_SUCCESS) {
+            cairo_surface_flush(mask);
+            unsigned char* dst = cairo_image_surface_get_data(mask);
+            const int stride = cairo_image_surface_get_stride(mask);
+            for (const Placed& p : placed) {
+                cairo_surface_flush(p.mask);
+                const unsigned char* src = cairo_image_surface_get_data(p.mask);
+                const int srcStride = cairo_image_surface_get_stride(p.mask);
+                const int w = cairo_image_surface_get_width(p.mask);
+                const int h = cairo_image_surface_get_height(p.mask);
+                for (int y = 0; y < h; ++y) {
+                    unsigned char* row = dst + static_cast<ptrdiff_t>(p.y - minY + y) * stride + (p.x - minX);
+                    const unsigned char* from = src + static_cast<ptrdiff_t>(y) * srcStride;
+                    for (int x = 0; x < w; ++x) {
+                        // Neighbours that overlap add up, as two composites would cover the pixel.
+                        row[x] = static_cast<unsigned char>(std::min(255, row[x] + from[x]));
+                    }
+                }
+            }
+            cairo_surface_mark_dirty(mask);
+            line.mask = mask;
+            line.pattern = cairo_pattern_create_for_surface(mask);
+            cairo_pattern_set_filter(line.pattern, CAIRO_FILTER_NEAREST);
+            line.left = minX;
+            line.top = minY;
+            line.bytes = static_cast<size_t>(stride) * static_cast<size_t>(maxY - minY);
+        } else {
+            cairo_surface_destroy(mask);
+        }
+    }
+    for (const Placed& p : placed) {
+        cairo_surface_destroy(p.mask);
+    }
+    return line;
+}
+
+const KitFontEngine::Line* KitFontEngine::GetLine(Face* face, const std::u32string& text, int32_t phase) {
+    LineKey key{face, text, phase};
+    if (const auto found = m_lines.find(key); found != m_lines.end()) {
+        return &found->second;
+    }
+    Line line = BuildLine(face, text, phase);
+    if (m_lineBytes + line.bytes > kMaxLineBytes) {
+        // Keeps the widths and glyphs: only the lines start again.
+        for (auto& [k, l] : m_lines) {
+            cairo_pattern_destroy(l.pattern);
+            cairo_surface_destroy(l.mask);
+        }
+        m_lines.clear();
+        m_lineBytes = 0;
+    }
+    m_lineBytes += line.bytes + 64;
+    return &m_lines.emplace(std::move(key), line).first->second;
+}
+
+void KitFontEngine::Draw(Face* face, const std::u32string& text, cairo_t* cr, double x, double topY, uint32_t argb) {
+    if (face == nullptr || face->face == nullptr || cr == nullptr || (argb >> 24) == 0) {
+        return;
+    }
+    const Metrics m = GetMetrics(face);
+    const double baseline = std::round(topY + m.ascent / 64.0);
+    const auto pen = static_cast<int64_t>(std::llround(x * 64.0));
+    const auto phase = static_cast<int32_t>(pen & 63);
+    const Line* line = GetLine(face, text, phase);
+    if (line == nullptr || line->pattern == nullptr) {
+        return;
+    }
+    cairo_save(cr);
+    cairo_set_source_rgba(cr, ((argb >> 16) & 0xFF) / 255.0, ((argb >> 8) & 0xFF) / 255.0, (argb & 0xFF) / 255.0,
+                          (argb >> 24) / 255.0);
+    // The pen's whole pixels: phase was taken off, so this divides exactly.
+    const double left = static_cast<double>((pen - phase) / 64) + line->left;
+    const double top = baseline + line->top;
+    cairo_matrix_t place;
+    cairo_matrix_init_translate(&place, -left, -top);
+    cairo_pattern_set_matrix(line->pattern, &place);
+    cairo_mask(cr, line->pattern);
     cairo_restore(cr);
 }
 

@@ -2,6 +2,12 @@
 // FreeType under the kit's text drawing: faces by (font data, pixel size, synthetic bold and
 // slant), rendered glyphs cached as Cairo A8 masks, measuring and drawing of one line of text.
 // Glyphs are monochrome (no anti-aliasing) unless smoothing is switched on.
+//
+// Caches, because a redraw draws the same texts again and again: the glyph masks; each drawn
+// line as one mask with its Cairo pattern (by face, text and sub-pixel start), so that a line
+// costs one composite instead of one per glyph; the advance width of measured lines. All of
+// them are dropped together when a cache outgrows its limit, when smoothing is switched, and
+// when the faces go (Clear).
 
 #include <cairo.h>
 #include <cstdint>
@@ -10,6 +16,7 @@
 #include <memory>
 #include <string>
 #include <tuple>
+#include <unordered_map>
 #include <vector>
 
 struct FT_LibraryRec_;
@@ -49,6 +56,8 @@ public:
     std::string GetFamilyName(const std::shared_ptr<const std::vector<uint8_t>>& data);
     // Drops faces and glyphs (fonts were freed).
     void Clear();
+    // Changes whenever faces or cached glyphs are dropped: what callers keep of a face is stale.
+    uint64_t Generation() const { return m_generation; }
 
 private:
     struct Glyph {
@@ -60,9 +69,38 @@ private:
     };
     using GlyphKey = std::tuple<const Face*, char32_t>;
 
+    // A whole line as one A8 mask, placed at (origin of the pen's pixel + left, baseline + top).
+    struct Line {
+        cairo_surface_t* mask = nullptr;
+        cairo_pattern_t* pattern = nullptr;
+        int32_t left = 0;
+        int32_t top = 0;
+        size_t bytes = 0;
+    };
+    struct LineKey {
+        const Face* face;
+        std::u32string text;
+        int32_t phase; // 26.6 fraction of the start
+        bool operator==(const LineKey&) const = default;
+    };
+    struct LineKeyHash {
+        size_t operator()(const LineKey& key) const;
+    };
+    struct WidthKey {
+        const Face* face;
+        std::u32string text;
+        bool operator==(const WidthKey&) const = default;
+    };
+    struct WidthKeyHash {
+        size_t operator()(const WidthKey& key) const;
+    };
+
     KitFontEngine();
     const Glyph* GetGlyph(Face* face, char32_t codePoint);
+    const Line* GetLine(Face* face, const std::u32string& text, int32_t phase);
+    Line BuildLine(Face* face, const std::u32string& text, int32_t phase);
     void DropGlyphs();
+    void DropLines();
 
     FT_LibraryRec_* m_library = nullptr;
     bool m_monochrome = true;
@@ -71,5 +109,9 @@ private:
     size_t m_cacheBytes = 0;
     std::map<std::tuple<std::string, int32_t, bool, bool>, std::unique_ptr<Face>> m_faces;
     std::map<GlyphKey, Glyph> m_glyphs;
+    std::unordered_map<LineKey, Line, LineKeyHash> m_lines;
+    size_t m_lineBytes = 0;
+    std::unordered_map<WidthKey, int64_t, WidthKeyHash> m_widths;
+    uint64_t m_generation = 0;
     std::vector<std::string> m_reportedFailures;
 };

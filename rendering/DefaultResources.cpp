@@ -1,0 +1,156 @@
+#include "rendering/DefaultResources.h"
+
+#include "platform/kit/CGUIResourceManager.h"
+
+#include <cairo.h>
+
+#include <fstream>
+#include <iterator>
+
+namespace Rnd {
+
+const std::array<DefaultResources::Picture, 12> DefaultResources::kPictures{{
+    {"ButtonStandard.png", -61},
+    {"ButtonPressed.png", -64},
+    {"ButtonFocussed.png", -65},
+    {"ButtonHighlighted.png", -63},
+    {"ButtonGrayedout.png", -62},
+    {"SliderHighlightedKnob.png", -22},
+    {"SliderNormalBG.png", -24},
+    {"SliderNormalKnob.png", -23},
+    {"SliderPressedKnob.png", -21},
+    {"ImageLoadErrorMemory.png", 1},
+    {"ImageLoadErrorColorDepth.png", 2},
+    {"ArrowDown.png", 3},
+}};
+
+namespace {
+
+// How one picture looks: a filled box with a border, or a cross, or an arrow.
+enum class Shape { Box, Cross, Arrow };
+
+struct Look {
+    int width;
+    int height;
+    Shape shape;
+    uint32_t fill;
+    uint32_t border;
+};
+
+constexpr std::array<Look, 12> kLooks{{
+    {32, 32, Shape::Box, 0xFFD4D0C8, 0xFF404040},
+    {32, 32, Shape::Box, 0xFFA0A0A0, 0xFF202020},
+    {32, 32, Shape::Box, 0xFFD4D0C8, 0xFF0050C0},
+    {32, 32, Shape::Box, 0xFFE8E8F0, 0xFF404040},
+    {32, 32, Shape::Box, 0xFFE0E0E0, 0xFFA0A0A0},
+    {16, 24, Shape::Box, 0xFFE8E8F0, 0xFF0050C0},
+    {8, 32, Shape::Box, 0xFF808080, 0xFF404040},
+    {16, 24, Shape::Box, 0xFFD4D0C8, 0xFF404040},
+    {16, 24, Shape::Box, 0xFFA0A0A0, 0xFF202020},
+    {16, 16, Shape::Cross, 0xFFFFFFFF, 0xFFE00000},
+    {16, 16, Shape::Cross, 0xFFFFFFFF, 0xFFFF8000},
+    {16, 16, Shape::Arrow, 0x00000000, 0xFF000000},
+}};
+
+void SetColour(cairo_t* cr, uint32_t argb)
+{
+    cairo_set_source_rgba(cr, ((argb >> 16) & 0xFF) / 255.0, ((argb >> 8) & 0xFF) / 255.0, (argb & 0xFF) / 255.0,
+                          (argb >> 24) / 255.0);
+}
+
+void Draw(cairo_t* cr, const Look& look)
+{
+    const double w = look.width;
+    const double h = look.height;
+    SetColour(cr, look.fill);
+    cairo_paint(cr);
+    SetColour(cr, look.border);
+    switch (look.shape) {
+    case Shape::Box:
+        cairo_set_line_width(cr, 1.0);
+        cairo_rectangle(cr, 0.5, 0.5, w - 1.0, h - 1.0);
+        cairo_stroke(cr);
+        break;
+    case Shape::Cross:
+        cairo_set_line_width(cr, 2.0);
+        cairo_move_to(cr, 2, 2);
+        cairo_line_to(cr, w - 2, h - 2);
+        cairo_move_to(cr, w - 2, 2);
+        cairo_line_to(cr, 2, h - 2);
+        cairo_stroke(cr);
+        break;
+    case Shape::Arrow:
+        cairo_move_to(cr, 2, h / 4);
+        cairo_line_to(cr, w - 2, h / 4);
+        cairo_line_to(cr, w / 2, h * 3 / 4);
+        cairo_close_path(cr);
+        cairo_fill(cr);
+        break;
+    }
+}
+
+cairo_status_t AppendBytes(void* closure, const unsigned char* data, unsigned int length)
+{
+    auto* out = static_cast<std::vector<uint8_t>*>(closure);
+    out->insert(out->end(), data, data + length);
+    return CAIRO_STATUS_SUCCESS;
+}
+
+std::vector<uint8_t> EncodePng(const Look& look)
+{
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, look.width, look.height);
+    cairo_t* cr = cairo_create(surface);
+    Draw(cr, look);
+    cairo_destroy(cr);
+    std::vector<uint8_t> png;
+    cairo_surface_write_to_png_stream(surface, AppendBytes, &png);
+    cairo_surface_destroy(surface);
+    return png;
+}
+
+std::vector<uint8_t> ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+} // namespace
+
+std::string DefaultResources::FontSourcePath()
+{
+    return "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+}
+
+std::vector<CGUIResourceFileHandler::ResourceFile> DefaultResources::BuildFiles()
+{
+    std::vector<CGUIResourceFileHandler::ResourceFile> files;
+    files.push_back({kFontName, ReadFile(FontSourcePath())});
+    for (size_t i = 0; i < kPictures.size(); ++i) {
+        files.push_back({kPictures[i].name, EncodePng(kLooks[i])});
+    }
+    return files;
+}
+
+DefaultResources::DefaultResources()
+{
+    CGUIResourceFileHandler::GetInstance().SetResourceData(BuildFiles());
+    auto& resources = CGUIResourceManager::GetInstance();
+    resources.RegisterFontWithId(kFontId, kFontName, kFontSize, 0);
+    for (const Picture& picture : kPictures) {
+        resources.RegisterImageWithId(picture.kitId, picture.name);
+    }
+    for (const Picture& picture : kPictures) {
+        resources.RequestImageResource(picture.kitId);
+    }
+}
+
+DefaultResources::~DefaultResources()
+{
+    auto& resources = CGUIResourceManager::GetInstance();
+    resources.FreeFontResource(kFontId);
+    for (const Picture& picture : kPictures) {
+        resources.FreeImageResource(picture.kitId);
+    }
+}
+
+} // namespace Rnd

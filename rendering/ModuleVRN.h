@@ -1,0 +1,31 @@
+#pragma once
+// The rendering module: made by the module factory after the project root and before the GUI
+// runner. It makes the renderer model on the runtime window, builds the frame styles from the
+// project's default control look, installs the model and sets up the kit's fonts; its end
+// deletes the fonts and removes the model (which lives on while someone still holds a share).
+
+#include "rendering/ModuleAbs.h"
+#include "rendering/ResourceClasses.h"
+
+#include <memory>
+
+struct ControlDefaults;
+
+namespace Wnd {
+class PureInterfaceWindow;
+}
+
+namespace Rnd {
+
+class ModuleVRN : public ModuleAbs {
+public:
+    ModuleVRN(std::shared_ptr<Wnd::PureInterfaceWindow> display, const ControlDefaults& defaults, bool smoothFonts);
+    ~ModuleVRN() override;
+    ModuleVRN(const ModuleVRN&) = delete;
+    ModuleVRN& operator=(const ModuleVRN&) = delete;
+
+private:
+    std::unique_ptr<ResourceClasses> m_resources;
+};
+
+} // namespace Rnd
