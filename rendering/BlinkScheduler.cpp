@@ -5,6 +5,8 @@
 
 #include <vector>
 
+namespace Rnd {
+
 BlinkScheduler::BlinkScheduler(OverlapScreensAbs& owner) : m_owner(owner) {}
 
 BlinkScheduler::~BlinkScheduler() {
@@ -47,3 +49,5 @@ void BlinkScheduler::DoAnimate() {
         }
     }
 }
+
+} // namespace Rnd

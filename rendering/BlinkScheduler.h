@@ -10,6 +10,9 @@
 #include <set>
 
 class CGUIObject;
+
+namespace Rnd {
+
 class OverlapScreensAbs;
 
 class BlinkScheduler : public CGUIAnimatable {
@@ -37,3 +40,5 @@ private:
     uint8_t m_phase = 0;
     OverlapScreensAbs& m_owner;
 };
+
+} // namespace Rnd

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+namespace Rnd {
+
 namespace {
 
 constexpr const char* kScreenShot = "ScreenShot";
@@ -150,3 +152,5 @@ void SaveScreenshot24(const std::string& path) {
 }
 
 } // namespace Renderer
+
+} // namespace Rnd

@@ -10,6 +10,8 @@
 class CGfxWrap;
 class CGUIObject;
 
+namespace Rnd {
+
 class BmpWriter {
 public:
     static constexpr uint32_t kStripPixels = 0x40000;
@@ -39,3 +41,5 @@ void ScreenShot(BmpWriter& record, CGfxWrap& gfx, CGUIObject& document, const st
 // The back buffer at 24 bits per pixel.
 void SaveScreenshot24(const std::string& path);
 } // namespace Renderer
+
+} // namespace Rnd

@@ -6,6 +6,8 @@
 #include "platform/kit/gfx/CGfxWrap.h"
 #include "platform/os/Tick.h"
 
+namespace Rnd {
+
 namespace {
 
 constexpr uint32_t kWhite = 0xFFFFFFFFu;
@@ -157,3 +159,5 @@ void LoadingAnimation::DrawOverlay(CGfxWrap& gfx) {
     window->Draw(gfx, GetTickCountMs());
     m_drawnArea = window->GetArea();
 }
+
+} // namespace Rnd

@@ -24,6 +24,8 @@
 
 class CGfxWrap;
 
+namespace Rnd {
+
 class LoadingAnimWindow {
 public:
     static constexpr int32_t kWidth = 80;
@@ -91,3 +93,5 @@ private:
     // GUI thread: the area drawn last, to be redrawn when the box goes.
     std::optional<CGUIRect> m_drawnArea;
 };
+
+} // namespace Rnd

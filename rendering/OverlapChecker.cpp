@@ -8,6 +8,8 @@
 
 #include <algorithm>
 
+namespace Rnd {
+
 namespace {
 
 OverlapChecker::Mode ModeOf(int setting) {
@@ -122,3 +124,5 @@ bool OverlapChecker::CoveredInside(const CGUICompositeObject& composite, const C
     }
     return false;
 }
+
+} // namespace Rnd

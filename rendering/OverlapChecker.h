@@ -11,6 +11,9 @@
 class CGUIObject;
 class CGUICompositeObject;
 class ConfigAbs;
+
+namespace Rnd {
+
 class OverlapScreensAbs;
 
 class OverlapChecker {
@@ -42,3 +45,5 @@ private:
 
 // The pop-up check (setting 1), also asked by the screen manager directly.
 bool IsCoveredByPopup(const OverlapChecker& checker, const CGUIObject* object);
+
+} // namespace Rnd

@@ -9,6 +9,8 @@
 class CGUICompositeObject;
 class CGUIObject;
 
+namespace Rnd {
+
 class OverlapScreensAbs {
 public:
     // A kit object's answers as a screen object of the program.
@@ -33,3 +35,5 @@ public:
     // Whether an object is under an open pop-up (through the screen manager's overlap checker).
     virtual bool IsCoveredByPopup(const CGUIObject& object) = 0;
 };
+
+} // namespace Rnd

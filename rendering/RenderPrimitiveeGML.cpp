@@ -7,6 +7,8 @@
 #include <cstring>
 #include <stdexcept>
 
+namespace Rnd {
+
 namespace {
 
 constexpr int32_t kFullCircle = 360 << 16;
@@ -237,3 +239,5 @@ bool RenderPrimitiveeGML::SetRoundedRect(const CGUIRect& rect, int32_t lineWidth
     SetKind(6);
     return true;
 }
+
+} // namespace Rnd

@@ -15,6 +15,8 @@
 class eGML_Bitmap;
 class eGML_Screen;
 
+namespace Rnd {
+
 class RenderPrimitiveeGML {
 public:
     static constexpr uint32_t kKitModeFlag = 0x10000;
@@ -73,3 +75,5 @@ private:
     bool m_separateSegments = false;
     bool m_solid = false;
 };
+
+} // namespace Rnd

@@ -4,6 +4,8 @@
 #include "platform/os/Tick.h"
 #include "utility/Logging.h"
 
+namespace Rnd {
+
 namespace {
 
 constexpr const char* kRedraws = "Redraws";
@@ -55,3 +57,5 @@ bool ScreenRefresh::CopyToWindow(CGfxWrap& gfx, int32_t phase, const std::functi
 }
 
 void ScreenRefresh::InvalidateWholeScreen(CGfxWrap& gfx) { gfx.CopyWholeScreenToWindow(); }
+
+} // namespace Rnd

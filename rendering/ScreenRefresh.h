@@ -24,6 +24,8 @@
 
 class CGfxWrap;
 
+namespace Rnd {
+
 class ScreenOverlay {
 public:
     virtual ~ScreenOverlay() = default;
@@ -61,3 +63,5 @@ private:
     uint32_t m_lastReportMs = 0;
     ScreenOverlay* m_overlay = nullptr;
 };
+
+} // namespace Rnd

@@ -9,6 +9,8 @@
 #include <cmath>
 #include <vector>
 
+namespace Rnd {
+
 namespace {
 
 constexpr int32_t kOne = Fixed16::kOne;
@@ -541,3 +543,5 @@ ShapeDrawing::Point ShapeDrawing::DrawCap(int32_t cap, Point end, Point other) {
     }
     }
 }
+
+} // namespace Rnd

@@ -15,6 +15,9 @@
 #include <cstdint>
 
 class CGfxWrap;
+
+namespace Rnd {
+
 class RenderPrimitiveeGML;
 
 // One of the wrapper's three bevel frame styles (border types 0, 1, 2): an outer line and a bevel
@@ -75,3 +78,5 @@ private:
     bool m_kitMode = false;
     std::array<BevelFrameStyle, 3> m_frames{};
 };
+
+} // namespace Rnd

@@ -13,6 +13,8 @@
 
 namespace {
 
+using namespace Rnd;
+
 using RenderTest::World;
 
 std::vector<uint8_t> ReadAll(const std::filesystem::path& path) {

@@ -11,6 +11,8 @@
 
 namespace {
 
+using namespace Rnd;
+
 using RenderTest::World;
 
 constexpr uint32_t kFrame = LoadingAnimWindow::kFrameColour;

@@ -13,6 +13,8 @@
 
 namespace {
 
+using namespace Rnd;
+
 using RenderTest::World;
 
 // The screen manager's answers: its kit part, a pop-up stack, and screen items by object.

@@ -19,7 +19,7 @@ public:
     bool CopyToWindow(int32_t phase) override {
         return refresh.CopyToWindow(*this, phase, [&] { return CGfxWrapeGMLwin::CopyToWindow(phase); });
     }
-    ScreenRefresh refresh;
+    Rnd::ScreenRefresh refresh;
 };
 
 class World {

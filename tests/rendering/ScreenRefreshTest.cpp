@@ -8,6 +8,8 @@
 
 namespace {
 
+using namespace Rnd;
+
 using RenderTest::World;
 
 constexpr uint32_t kRed = 0xFFFF0000u;

@@ -9,6 +9,8 @@
 
 namespace {
 
+using namespace Rnd;
+
 using RenderTest::Red;
 using RenderTest::World;
 
