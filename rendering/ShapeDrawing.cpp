@@ -15,7 +15,7 @@ namespace {
 
 constexpr int32_t kOne = Fixed16::kOne;
 constexpr int32_t kHalf = Fixed16::kHalf;
-constexpr int32_t kFullCircle = 360 << 16;
+constexpr int32_t kWholeTurn = 360 << 16;
 constexpr uint32_t kLineStrip = 10;
 constexpr uint32_t kFilledQuad = 12;
 constexpr uint32_t kFilledPolygon = 24 | 4;
@@ -197,7 +197,7 @@ void ShapeDrawing::FilledRect(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
 }
 
 void ShapeDrawing::Ellipse(int32_t x1, int32_t y1, int32_t x2, int32_t y2, bool filled) {
-    DrawArc(x1, y1, x2, y2, filled, 0, kFullCircle);
+    DrawArc(x1, y1, x2, y2, filled, 0, kWholeTurn);
 }
 
 void ShapeDrawing::DrawArc(int32_t x1, int32_t y1, int32_t x2, int32_t y2, bool filled, int32_t startDegrees,
@@ -225,7 +225,7 @@ void ShapeDrawing::FillEllipseWithBorder(const CGUIRect& rect, int32_t borderWid
     PenSaver pen(m_gfx);
     const CGUIRect moved(rect.x1 + kHalf, rect.y1 + kHalf, rect.x2 + kHalf, rect.y2 + kHalf);
     RenderPrimitiveeGML ellipse(m_gfx.GetScreen());
-    if (!ellipse.SetArc(moved, 0x7FFF, true, borderWidth, 0, kFullCircle)) {
+    if (!ellipse.SetArc(moved, 0x7FFF, true, borderWidth, 0, kWholeTurn)) {
         return;
     }
     ellipse.SetKitMode(m_kitMode);
