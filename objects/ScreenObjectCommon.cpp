@@ -2,6 +2,7 @@
 
 #include "objects/FrameStyles.h"
 #include "objects/ObjectCanvas.h"
+#include "objects/ScreenItemInterface.h"
 #include "objects/ScreenServices.h"
 #include "objects/StatePainter.h"
 #include "objects/TagBinderAbs.h"

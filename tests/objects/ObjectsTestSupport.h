@@ -15,6 +15,7 @@
 #include "utility/UpdateObserver.h"
 
 #include <map>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>

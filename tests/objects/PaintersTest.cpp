@@ -81,6 +81,8 @@ TEST_F(PaintersTest, TheFramePainterFollowsTheStyleAndTheState)
         ScreenObjectBase o(nullptr, &binder);
         SetObjectRect(o, CGUIRect::FromSize(x1, y1, 30 * kPx, 40 * kPx));
         o.Common().SetFramePainter(FrameStyleFactory::Create(&o.Common(), Style(), c.style, false));
+        // A transparent background: the plain style fills only behind transparent items.
+        o.Common().AddBoundItem(std::make_unique<FrameStyleHolder>(&o.Common(), nullptr, 0x00FFFFFF, 0, false));
         if (c.state == PainterCase::Pressed) {
             CGUIEventHandler::GetInstance().SetPressedObject(&o);
         } else if (c.state == PainterCase::DisabledKind2) {

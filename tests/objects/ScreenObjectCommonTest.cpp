@@ -24,10 +24,10 @@ public:
         return true;
     }
     void OnPageShown() override { m_log.push_back(m_name + ":shown"); }
-    void SetActive(bool active) override
+    void SetActive(bool on) override
     {
-        this->active = active;
-        m_log.push_back(m_name + (active ? ":on" : ":off"));
+        active = on;
+        m_log.push_back(m_name + (on ? ":on" : ":off"));
     }
     bool IsText() const override { return m_text; }
     bool RefreshText() override
@@ -309,7 +309,7 @@ TEST_F(ScreenObjectCommonTest, ShowingAPageActivatesItAndRefreshesItsTexts)
 
 TEST_F(ScreenObjectCommonTest, TheObjectTagTellsScreenObjectsApart)
 {
-    CGUIObject plain(&root, CGUIRect(0, 0, kPx, kPx));
+    CGUIObject plain(nullptr, CGUIRect(0, 0, kPx, kPx));
     EXPECT_EQ(AsScreenItem(&plain), nullptr);
     EXPECT_EQ(AsScreenItem(nullptr), nullptr);
     ScreenItemInterface* item = AsScreenItem(object);
@@ -335,7 +335,7 @@ TEST_F(ScreenObjectCommonTest, DeletingThroughTheKitPointerUnbindsTheTags)
 
 TEST_F(ScreenObjectCommonTest, HeaderTouchModeSetsHitTestingAndClickModes)
 {
-    for (uint8_t mode : {0, 1, 2, 3}) {
+    for (uint8_t mode : {uint8_t{0}, uint8_t{1}, uint8_t{2}, uint8_t{3}}) {
         ObjectHeader header;
         header.touchByte = static_cast<uint8_t>(mode | 0x40);
         ScreenObjectBaseWithTagRef o(nullptr, &binder, header, nullptr);
