@@ -52,6 +52,16 @@ size_t CGUIEventHandler::FirstEnabledInChain(const std::vector<CGUIObject*>& cha
     return first;
 }
 
+CGUIObject* CGUIEventHandler::EnabledAncestor(CGUIObject* object) {
+    CGUIObject* enabled = object;
+    for (CGUIObject* obj = object; obj != nullptr; obj = obj->GetParent()) {
+        if (obj->Disabled) {
+            enabled = obj->GetParent();
+        }
+    }
+    return enabled;
+}
+
 bool CGUIEventHandler::IsEnabledInTree(const CGUIObject* object) {
     for (const CGUIObject* obj = object; obj != nullptr; obj = obj->GetParent()) {
         if (obj->Disabled) {
@@ -105,10 +115,9 @@ bool CGUIEventHandler::HandlePointer(const CGUIEvent& event, CGUICompositeObject
         const BubbleResult result = Bubble(hit, event, [&](CGUIObject* obj) {
             return isDouble ? obj->OnDoubleClick(x, y) : obj->OnButtonDown(x, y);
         });
-        // The object that answered is pressed; when nobody answered, the hit object is, unless it
-        // lies inside a Disabled object.
-        CGUIObject* pressed =
-            result.handled ? result.handledBy : (result.startAlive && IsEnabledInTree(hit) ? hit : nullptr);
+        // The object that answered is pressed; when nobody answered, the hit object is, or, when it
+        // lies inside a Disabled object, the parent of the outermost Disabled one.
+        CGUIObject* pressed = result.handled ? result.handledBy : (result.startAlive ? EnabledAncestor(hit) : nullptr);
         SetPressedObject(pressed);
         return result.handled;
     }

@@ -85,6 +85,8 @@ private:
     BubbleResult Bubble(CGUIObject* start, const CGUIEvent& event, Handler&& handler);
     // The index of the first chain entry outside every Disabled object of the chain.
     static size_t FirstEnabledInChain(const std::vector<CGUIObject*>& chain);
+    // The object, or the parent of its outermost Disabled ancestor (itself included).
+    static CGUIObject* EnabledAncestor(CGUIObject* object);
     // Neither the object nor any of its parents is Disabled.
     static bool IsEnabledInTree(const CGUIObject* object);
     bool HandlePointer(const CGUIEvent& event, CGUICompositeObject& root);

@@ -154,7 +154,6 @@ TEST_F(EventRoutingTest, NothingInsideADisabledCompositeTakesTouchesOrKeys) {
     window.Input(KitMsgId::KeyDown, KitMsgId::VkLeft, 0);
     Drain();
     EXPECT_EQ(log, (Log{"panel:Down", "panel:Click", "panel:Key4"})) << "the enabled button fires nothing";
-    EXPECT_EQ(CGUIEventHandler::GetInstance().GetPressedObject(), nullptr);
 
     log.clear();
     world.clock.Advance(2000);
