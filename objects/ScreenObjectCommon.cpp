@@ -37,6 +37,7 @@ ScreenObjectCommon::ScreenObjectCommon(CGUIObject* owner, TagBinderAbs* tagBinde
 
 ScreenObjectCommon::~ScreenObjectCommon()
 {
+    BeginDestruction();
     m_decorations.clear();
     m_statePainters.clear();
     m_items.clear();

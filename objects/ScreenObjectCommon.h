@@ -145,7 +145,14 @@ public:
     void NotifyItemsC() override;
 
 protected:
-    void OnUpdate(DataModel::DataAbs* data) override { Refresh(data); }
+    // Updates that a removed subscription releases while the object is being destroyed are dropped.
+    void OnUpdate(DataModel::DataAbs* data) override
+    {
+        if (!m_destroying) {
+            Refresh(data);
+        }
+    }
+    void BeginDestruction() { m_destroying = true; }
     bool OwnerInvisible() const;
 
 private:
@@ -198,4 +205,5 @@ private:
     bool m_noGeometryTags = true;
     bool m_alwaysDisabled = false;
     bool m_headerFlag = true;
+    bool m_destroying = false;
 };

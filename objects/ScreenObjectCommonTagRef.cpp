@@ -14,6 +14,7 @@ ScreenObjectCommonTagRef::ScreenObjectCommonTagRef(CGUIObject* owner, TagBinderA
 
 ScreenObjectCommonTagRef::~ScreenObjectCommonTagRef()
 {
+    BeginDestruction();
     DisplayableValue* own = m_previousTagRef != nullptr ? m_previousTagRef : m_tagRef;
     if (m_previousTagRef != nullptr) {
         UnbindTagRef(m_tagRef);

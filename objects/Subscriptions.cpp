@@ -70,11 +70,12 @@ void Subscriptions::Add(TagValue* tag, UpdateObserver* observer)
         return;
     }
     tag->GetData()->AddObserver(DataModel::ObserverWord::Borrowed(observer));
+    Observer pair{observer, false};
     if (m_owner != nullptr && m_owner->Invisible) {
-        observer->BeginDeferral();
+        Defer(pair);
     }
     ++m_useCounts[tag];
-    MapOf(tag).emplace(tag, observer);
+    MapOf(tag).emplace(tag, pair);
     if (m_active && !tag->IsSystemValue()) {
         TagSubscriptionManager::Instance().AddUse(tag);
     }
@@ -92,7 +93,8 @@ void Subscriptions::Remove(TagValue* tag, UpdateObserver* observer)
     PairMap& map = MapOf(tag);
     const auto [first, last] = map.equal_range(tag);
     for (auto it = first; it != last; ++it) {
-        if (it->second == observer) {
+        if (it->second.observer == observer) {
+            EndDeferral(it->second);
             map.erase(it);
             if (m_active && !tag->IsSystemValue()) {
                 TagSubscriptionManager::Instance().ReleaseUse(tag);
@@ -104,7 +106,7 @@ void Subscriptions::Remove(TagValue* tag, UpdateObserver* observer)
     // same object and tag still wants its updates.
     const auto [from, to] = map.equal_range(tag);
     for (auto it = from; it != to; ++it) {
-        if (it->second == observer) {
+        if (it->second.observer == observer) {
             tag->GetData()->AddObserver(DataModel::ObserverWord::Borrowed(observer));
             break;
         }
@@ -128,18 +130,36 @@ int Subscriptions::Activate()
     return 1;
 }
 
+void Subscriptions::Defer(Observer& pair)
+{
+    if (!pair.deferred) {
+        pair.deferred = true;
+        pair.observer->BeginDeferral();
+    }
+}
+
+void Subscriptions::EndDeferral(Observer& pair)
+{
+    if (pair.deferred) {
+        pair.deferred = false;
+        pair.observer->EndDeferral();
+    }
+}
+
 void Subscriptions::EndDeferralAll()
 {
-    // An observer's end of deferral may run updates that bind or unbind: walk a copy.
-    std::vector<UpdateObserver*> observers;
-    observers.reserve(PairCount());
-    for (const auto& pair : m_processObservers) {
-        observers.push_back(pair.second);
+    // An observer's end of deferral runs its updates, which may bind or unbind tags: the flags are
+    // cleared first, the deferrals ended afterwards.
+    std::vector<UpdateObserver*> ending;
+    for (PairMap* map : {&m_processObservers, &m_systemObservers}) {
+        for (auto& pair : *map) {
+            if (pair.second.deferred) {
+                pair.second.deferred = false;
+                ending.push_back(pair.second.observer);
+            }
+        }
     }
-    for (const auto& pair : m_systemObservers) {
-        observers.push_back(pair.second);
-    }
-    for (UpdateObserver* observer : observers) {
+    for (UpdateObserver* observer : ending) {
         observer->EndDeferral();
     }
 }
@@ -149,12 +169,12 @@ int Subscriptions::Deactivate()
     if (!m_active) {
         return 1;
     }
-    for (const auto& [tag, observer] : m_processObservers) {
-        observer->BeginDeferral();
+    for (auto& [tag, pair] : m_processObservers) {
+        Defer(pair);
         TagSubscriptionManager::Instance().ReleaseUse(tag);
     }
-    for (const auto& pair : m_systemObservers) {
-        pair.second->BeginDeferral();
+    for (auto& entry : m_systemObservers) {
+        Defer(entry.second);
     }
     m_active = false;
     return 1;
@@ -195,8 +215,8 @@ void Subscriptions::Reattach()
     if (m_standalone) {
         return;
     }
-    for (const auto& [tag, observer] : m_processObservers) {
-        tag->GetData()->AddObserver(DataModel::ObserverWord::Borrowed(observer));
+    for (const auto& [tag, pair] : m_processObservers) {
+        tag->GetData()->AddObserver(DataModel::ObserverWord::Borrowed(pair.observer));
         TagSubscriptionManager::Instance().AddUse(tag);
     }
 }
@@ -206,19 +226,18 @@ void Subscriptions::Detach()
     if (m_standalone) {
         return;
     }
-    for (const auto& [tag, observer] : m_processObservers) {
-        tag->GetData()->RemoveObserver(observer);
+    for (const auto& [tag, pair] : m_processObservers) {
+        tag->GetData()->RemoveObserver(pair.observer);
         TagSubscriptionManager::Instance().ReleaseUse(tag);
     }
 }
 
 void Subscriptions::DetachAll()
 {
-    for (const auto& [tag, observer] : m_processObservers) {
-        tag->GetData()->RemoveObserver(observer);
-    }
-    for (const auto& [tag, observer] : m_systemObservers) {
-        tag->GetData()->RemoveObserver(observer);
+    for (const PairMap* map : {&m_processObservers, &m_systemObservers}) {
+        for (const auto& [tag, pair] : *map) {
+            tag->GetData()->RemoveObserver(pair.observer);
+        }
     }
 }
 

@@ -8,6 +8,7 @@
 // The counts stay balanced: a pair added while the screen is active is counted in at once, a
 // pair removed while active is counted out, and activating or deactivating twice in a row does
 // nothing the second time, so a tag that another screen shows is never counted out by mistake.
+// The deferrals likewise: each pair ends the deferral it began, also when it is removed first.
 
 #include "platform/lq/DataList.h"
 
@@ -78,7 +79,15 @@ public:
     std::size_t PairCount() const { return m_processObservers.size() + m_systemObservers.size(); }
 
 private:
-    using PairMap = std::unordered_multimap<TagValue*, UpdateObserver*>;
+    // The observer of a pair, and whether the pair holds one deferral of it: each deferral the
+    // subscriptions begin is ended exactly once, by EndDeferralAll or when the pair goes.
+    struct Observer {
+        UpdateObserver* observer = nullptr;
+        bool deferred = false;
+    };
+    using PairMap = std::unordered_multimap<TagValue*, Observer>;
+    static void Defer(Observer& pair);
+    static void EndDeferral(Observer& pair);
     PairMap& MapOf(const TagValue* tag);
     std::vector<TagValue*> Tags() const;
 

@@ -154,6 +154,14 @@ TEST_F(DirectoryTest, BroadcastsReachEveryObjectAndNothingAfterDeleteChildren)
     EXPECT_EQ(screen.FindValuePicture(1, false), nullptr);
 }
 
+TEST_F(DirectoryTest, AClosedScreenAnswersNoLookUp)
+{
+    Add(1020, 2, nullptr);
+    ASSERT_NE(screen.FindSubScreen(2), nullptr);
+    screen.Close();
+    EXPECT_EQ(screen.FindSubScreen(2), nullptr) << "its objects are gone with the children";
+}
+
 TEST_F(DirectoryTest, ScreenPropertiesAndBackground)
 {
     EXPECT_TRUE(screen.Invisible) << "every kind but 1 starts invisible";

@@ -225,11 +225,17 @@ TEST_F(SubscriptionsTest, ReadAllNowHandsEachCommunicationItsTagsInIndexOrder)
 TEST_F(SubscriptionsTest, TwoPairsOfOneTagAndRestrictedAccess)
 {
     SubscribedComposite screen(nullptr, nullptr, display.GetRelRect(), 1, 0);
-    Place(screen, {3});
+    ScreenObjectBase* first = Place(screen, {3});
+    first->Common().BindTag(tag[3]); // the same object binds the tag twice
     ScreenObjectBase* second = Place(screen, {3});
-    EXPECT_EQ(screen.GetSubscriptions().UseCount(tag[3]), 2u);
+    EXPECT_EQ(screen.GetSubscriptions().UseCount(tag[3]), 3u);
     second->Common().UnbindTag(tag[3]);
+    first->Common().UnbindTag(tag[3]);
     EXPECT_EQ(screen.GetSubscriptions().UseCount(tag[3]), 1u);
+    ShowScreen(screen);
+    tag[3]->SetFromInt32(0);
+    RunGuiCalls();
+    EXPECT_TRUE(first->Disabled) << "the pair left still brings the object its updates";
     {
         auto access = screen.RestrictDataAccess();
         EXPECT_TRUE(tag[3]->GetData()->GetFlag());
