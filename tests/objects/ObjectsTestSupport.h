@@ -48,6 +48,13 @@ public:
         TagRegistry::Instance().SetValue(id, TagRegistry::ValueWord::Owned(std::move(owned)));
         return tag;
     }
+    TagValue* MakeU32(uint32_t id, uint32_t value)
+    {
+        auto owned = MakeNumericValueU32(value);
+        TagValue* tag = owned.get();
+        TagRegistry::Instance().SetValue(id, TagRegistry::ValueWord::Owned(std::move(owned)));
+        return tag;
+    }
 };
 
 struct DrawCall {

@@ -1,6 +1,8 @@
 #include "ObjectsTestSupport.h"
 
 #include "objects/BlinkConditions.h"
+#include "objects/ColourBinding.h"
+#include "objects/ColourSource.h"
 #include "objects/FrameStyleHolder.h"
 #include "objects/FrameStyles.h"
 #include "objects/ScreenObjectBases.h"
@@ -176,6 +178,29 @@ TEST_F(PaintersTest, NothingIsDrawnWhenTheDrawCheckDeclines)
     RecordingCanvas canvas;
     EXPECT_TRUE(object->Common().Draw(canvas));
     EXPECT_TRUE(canvas.calls.empty());
+}
+
+TEST_F(PaintersTest, ColourBindingsAndColourSources)
+{
+    TagValue* colour = tags.MakeU32(5, 0x80FF0000);
+    ColourBinding fromTag = ColourBinding::FromSpec(&object->Common(), nullptr, ColourSpec{1, 0xFFFF, 5});
+    EXPECT_EQ(fromTag.Get(), 0x80FF0000u) << "the tag's value, alpha byte included";
+    colour->SetFromUInt32(0x00FF00FF);
+    EXPECT_EQ(fromTag.Get(), 0x00FF00FFu);
+    ColourBinding constant = ColourBinding::FromSpec(&object->Common(), nullptr, ColourSpec{0, 0xFFFF, 5});
+    EXPECT_EQ(constant.Get(), 5u) << "kind 0 takes the field as the colour, not as a tag";
+    EXPECT_EQ(constant.GetTag(), nullptr);
+    ColourBinding missing = ColourBinding::FromSpec(&object->Common(), nullptr, ColourSpec{1, 0xFFFF, 99});
+    EXPECT_EQ(missing.Get(), 0u) << "an unknown tag gives transparent";
+
+    const ColourSource none(nullptr, 0xFF123456, 0xFF654321);
+    EXPECT_EQ(none.GetTextColour(), 0xFF000000u);
+    EXPECT_EQ(none.GetBackgroundColour(), 0xFFC0C0C0u);
+    const ColourSource list(&object->Common(), 0xFF123456, 0xFF654321);
+    tags.Make(1, 0);
+    DisableWithKind(*object, 5);
+    EXPECT_EQ(list.GetTextColour(), 0x80123456u) << "the control's state alpha";
+    EXPECT_EQ(list.GetBackgroundColour(), 0x80654321u);
 }
 
 class BlinkConditionsTest : public PaintersTest {
