@@ -151,6 +151,9 @@ int SubscribedControl::Activate()
     if (!m_subscriptions.MayActivate()) {
         return 0;
     }
+    if (m_subscriptions.IsActive()) {
+        return 1; // shown already: its objects were told
+    }
     OnActivating();
     m_directory.ForEach([](ScreenObjectInterface& o) {
         o.OnScreenActivating();
