@@ -2,6 +2,7 @@
 
 #include "platform/os/Tick.h"
 #include "utility/SystemMessagePosters.h"
+#include "utility/Exceptions.h"
 #include "utility/Logging.h"
 
 #include <cstdlib>
@@ -93,22 +94,65 @@ double BitmapWriteJob::FileTimeMs() const {
 }
 
 bool BitmapWriteJob::TimedWrite(const void* data, uint32_t count) {
-    if (Timed(m_stopWatch, [&] { return m_file.WriteAll(data, count); })) {
-        return true;
+    if (m_file && !m_failed) {
+        const bool written = Timed(m_stopWatch, [&] {
+            try {
+                m_file->Write(std::string_view(static_cast<const char*>(data), count));
+                return true;
+            } catch (const KTN::Utility::SystemError&) {
+                return false;
+            }
+        });
+        if (written) {
+            return true;
+        }
     }
-    SystemMessage::PostFileNotWritable(m_path, SystemMessage::Action::None);
+    if (!m_failed) {
+        m_failed = true;
+        SystemMessage::PostFileNotWritable(m_path, SystemMessage::Action::None);
+    }
     return false;
 }
 
 bool BitmapWriteJob::WriteFile() {
-    const bool written = Timed(m_stopWatch, [&] {
-        return m_file.Open(m_path, KTN::Utility::LowLevelMode::Write | KTN::Utility::LowLevelMode::CreateAlways) &&
-               m_file.Seek(0) && m_file.WriteAll(m_header.bytes.data(), BmpHeader::Size);
+    m_failed = false;
+    const bool started = Timed(m_stopWatch, [&] {
+        try {
+            m_file = std::make_unique<KTN::Utility::AtomicFileWriter>(KTN::Utility::DeviceFileLocation(m_path));
+            return true;
+        } catch (const KTN::Utility::SystemError&) {
+            return false;
+        }
     });
-    if (!written) {
+    if (!started) {
+        m_file.reset();
+        m_failed = true;
         SystemMessage::PostFileNotWritable(m_path, SystemMessage::Action::None);
+        return false;
     }
-    return written;
+    return TimedWrite(m_header.bytes.data(), BmpHeader::Size);
+}
+
+bool BitmapWriteJob::Finish() {
+    if (!m_file) {
+        return false;
+    }
+    bool committed = false;
+    if (!m_failed) {
+        committed = Timed(m_stopWatch, [&] {
+            try {
+                m_file->Commit();
+                return true;
+            } catch (const KTN::Utility::SystemError&) {
+                return false;
+            }
+        });
+        if (!committed) {
+            SystemMessage::PostFileNotWritable(m_path, SystemMessage::Action::None);
+        }
+    }
+    m_file.reset();
+    return committed;
 }
 
 bool BitmapWriteJob::WriteRow(const uint8_t* row, uint32_t rowBytes, uint32_t paddedBytes) {
@@ -125,7 +169,8 @@ bool BitmapWriteJob::WriteRows(uint16_t sourceBits, uint16_t targetBits, int32_t
     const uint32_t sourceStride = byteCount / static_cast<uint32_t>(rowCount);
     if (sourceBits == 32 && targetBits == 24) {
         if (sourceStride < static_cast<uint32_t>(width) * 4) {
-            return false; // the band is shorter than its rows
+            m_failed = true; // the band is shorter than its rows
+            return false;
         }
         std::vector<uint8_t> row(static_cast<size_t>(width) * 3);
         for (int32_t r = rowCount - 1; r >= 0; --r) {
@@ -142,6 +187,7 @@ bool BitmapWriteJob::WriteRows(uint16_t sourceBits, uint16_t targetBits, int32_t
     const uint32_t rowBytes = static_cast<uint32_t>(width) * (sourceBits / 8);
     const uint32_t padded = PaddedRowBytes(width, sourceBits);
     if (sourceStride < rowBytes) {
+        m_failed = true;
         return false;
     }
     m_buffer.assign(static_cast<size_t>(padded) * static_cast<size_t>(rowCount), 0);
@@ -188,8 +234,8 @@ bool BitmapReadJob::ReadPixels(void* destination, uint32_t count, uint32_t posit
 namespace Bitmap {
 
 void Writer(BitmapWriteJob& job) {
-    if (!job.m_file.IsClosed()) {
-        job.m_file.Close();
+    if (job.m_file) {
+        job.Finish();
         LogFileTime("Bitmap::Writer", job.FileTimeMs());
     }
 }

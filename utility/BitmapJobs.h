@@ -4,12 +4,16 @@
 // 40-byte info header and three colour masks, all little-endian), keep the pixels at offset 66
 // and sum the time their file operations take; the timing goes to the log when a job ends.
 // Failures are system messages 11 (writing) or 2 (reading) with the path, and a false result.
+// A written file appears (atomically, replacing an older one) only when the job ends after every
+// write succeeded; a failed or abandoned job leaves the old file as it was.
 
 #include "platform/os/StopWatch.h"
+#include "utility/AtomicFile.h"
 #include "utility/LowLevelFile.h"
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -58,7 +62,7 @@ public:
     BitmapWriteJob(const BitmapWriteJob&) = delete;
     BitmapWriteJob& operator=(const BitmapWriteJob&) = delete;
 
-    // Creates or truncates the file and writes the header.
+    // Starts the file (a temporary one beside the path) and writes the header.
     bool WriteFile();
     // Appends a band of `rowCount` rows of `width` pixels (`byteCount` bytes in all), last row
     // first, each padded with zero bytes to a multiple of 4. From 32 to 24 bits per pixel the
@@ -76,8 +80,11 @@ private:
     friend void Bitmap::Writer(BitmapWriteJob& job);
     bool TimedWrite(const void* data, uint32_t count);
     bool WriteRow(const uint8_t* row, uint32_t rowBytes, uint32_t paddedBytes);
+    // Puts the file in place when everything was written, else drops it; true when in place.
+    bool Finish();
 
-    KTN::Utility::LowLevelFile m_file;
+    std::unique_ptr<KTN::Utility::AtomicFileWriter> m_file;
+    bool m_failed = false;
     std::string m_path;
     BmpHeader m_header;
     KTN::Utility::StopWatch m_stopWatch;

@@ -21,9 +21,12 @@ CGUIEventHandler::BubbleResult CGUIEventHandler::Bubble(CGUIObject* start, const
         m_chain.push_back(obj);
     }
     BubbleResult result;
-    for (size_t i = 0; i < m_chain.size() && !result.handled; ++i) {
+    // A Disabled object and everything inside it take no event: the first that may is the parent
+    // of the outermost Disabled object on the chain.
+    const size_t first = FirstEnabledInChain(m_chain);
+    for (size_t i = first; i < m_chain.size() && !result.handled; ++i) {
         CGUIObject* obj = m_chain[i];
-        if (obj == nullptr || obj->Disabled) {
+        if (obj == nullptr) {
             continue;
         }
         result.handled = obj->DoUserEvent(event);
@@ -37,6 +40,35 @@ CGUIEventHandler::BubbleResult CGUIEventHandler::Bubble(CGUIObject* start, const
     result.startAlive = !m_chain.empty() && m_chain.front() != nullptr;
     m_chain = std::move(saved);
     return result;
+}
+
+size_t CGUIEventHandler::FirstEnabledInChain(const std::vector<CGUIObject*>& chain) {
+    size_t first = 0;
+    for (size_t i = 0; i < chain.size(); ++i) {
+        if (chain[i] != nullptr && chain[i]->Disabled) {
+            first = i + 1;
+        }
+    }
+    return first;
+}
+
+CGUIObject* CGUIEventHandler::EnabledAncestor(CGUIObject* object) {
+    CGUIObject* enabled = object;
+    for (CGUIObject* obj = object; obj != nullptr; obj = obj->GetParent()) {
+        if (obj->Disabled) {
+            enabled = obj->GetParent();
+        }
+    }
+    return enabled;
+}
+
+bool CGUIEventHandler::IsEnabledInTree(const CGUIObject* object) {
+    for (const CGUIObject* obj = object; obj != nullptr; obj = obj->GetParent()) {
+        if (obj->Disabled) {
+            return false;
+        }
+    }
+    return true;
 }
 
 CGUIObject* CGUIEventHandler::HitAllowed(CGUICompositeObject& root, int32_t x, int32_t y) const {
@@ -83,8 +115,9 @@ bool CGUIEventHandler::HandlePointer(const CGUIEvent& event, CGUICompositeObject
         const BubbleResult result = Bubble(hit, event, [&](CGUIObject* obj) {
             return isDouble ? obj->OnDoubleClick(x, y) : obj->OnButtonDown(x, y);
         });
-        // The object that answered is pressed; when nobody answered, the hit object is.
-        CGUIObject* pressed = result.handled ? result.handledBy : (result.startAlive ? hit : nullptr);
+        // The object that answered is pressed; when nobody answered, the hit object is, or, when it
+        // lies inside a Disabled object, the parent of the outermost Disabled one.
+        CGUIObject* pressed = result.handled ? result.handledBy : (result.startAlive ? EnabledAncestor(hit) : nullptr);
         SetPressedObject(pressed);
         return result.handled;
     }
@@ -119,7 +152,7 @@ bool CGUIEventHandler::HandlePointer(const CGUIEvent& event, CGUICompositeObject
         if (dragged && m_pressed == pressed) {
             // The drag end is part of the same event: no second raw delivery.
             for (CGUIObject* obj = pressed; obj != nullptr; obj = obj->GetParent()) {
-                if (!obj->Disabled && obj->DoDragEnd(x, y)) {
+                if (IsEnabledInTree(obj) && obj->DoDragEnd(x, y)) {
                     break;
                 }
             }

@@ -8,11 +8,13 @@
 // pressed object without having moved beyond the click tolerance) or OnButtonUp, then DoDragEnd
 // when the touch moved beyond the tolerance. A long press goes to the pressed object; a double
 // click takes the place of the second press. Keys and characters go to the focus object and
-// bubble. A Disabled object's own handlers are skipped, the event goes on to its parent. While a
-// modal object is listed, presses outside the top one are dropped.
+// bubble. No event reaches a Disabled object or anything inside it: the event goes on to the
+// parent of the outermost Disabled object. While a modal object is listed, presses outside the
+// top one are dropped.
 
 #include "platform/kit/CGUIEvent.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -77,9 +79,16 @@ private:
         bool startAlive = true;          // the start object still exists
     };
     // Offers the event to start and its parents (raw hook first, then the handler), skipping
-    // Disabled objects, until one answers handled. Objects destroyed on the way are skipped.
+    // Disabled objects and their descendants, until one answers handled. Objects destroyed on the
+    // way are skipped.
     template <typename Handler>
     BubbleResult Bubble(CGUIObject* start, const CGUIEvent& event, Handler&& handler);
+    // The index of the first chain entry outside every Disabled object of the chain.
+    static size_t FirstEnabledInChain(const std::vector<CGUIObject*>& chain);
+    // The object, or the parent of its outermost Disabled ancestor (itself included).
+    static CGUIObject* EnabledAncestor(CGUIObject* object);
+    // Neither the object nor any of its parents is Disabled.
+    static bool IsEnabledInTree(const CGUIObject* object);
     bool HandlePointer(const CGUIEvent& event, CGUICompositeObject& root);
     bool HandleKey(const CGUIEvent& event, CGUICompositeObject& root);
     CGUIObject* HitAllowed(CGUICompositeObject& root, int32_t x, int32_t y) const;

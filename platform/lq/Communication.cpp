@@ -62,6 +62,7 @@ bool Communication::RegisterTag(const Core::Tag::Base& tag)
         if (!leaf.data) {
             continue;
         }
+        const bool known = m_items.Find(leaf.data) != nullptr;
         auto item = std::make_shared<Item>();
         item->data = leaf.data;
         item->valueType = leaf.data->GetValueType();
@@ -69,6 +70,9 @@ bool Communication::RegisterTag(const Core::Tag::Base& tag)
         item->cycle = leaf.cycle;
         item->address = leaf.address;
         item->store = LockedStoreFor(*leaf.data);
+        if (!known && WrittenOnChange(*item)) {
+            m_localChanges.Watch(*leaf.data);
+        }
         m_items.Add(std::move(item));
     }
     m_scheduleStale = true;
@@ -474,6 +478,7 @@ void Communication::Shutdown()
         m_gone = true;
     }
     m_transport->Record("Destroy(c=" + std::to_string(m_settings.commIndex) + ")");
+    m_localChanges.Close();
     m_requests.Close();
     m_wake.Notify();
     if (m_thread.joinable()) {
@@ -541,8 +546,11 @@ std::optional<std::uint32_t> Communication::Work()
     if (quiet) {
         return Forever;
     }
-    RebuildSchedule(now);
     const bool polling = !m_transport->ManualPolling();
+    if (polling && WriteLocalChanges()) {
+        return 0;
+    }
+    RebuildSchedule(now);
     if (const std::optional<PollSchedule::Due> due = m_schedule.TakeDue(now, polling)) {
         if (due->write) {
             DoWrite(due->batch->items);
@@ -717,7 +725,32 @@ void Communication::PollNow()
             return;
         }
     }
+    WriteLocalChanges();
     DoRead(m_items.SubscribedReads(false), nullptr, true);
+}
+
+bool Communication::WrittenOnChange(const Item& item)
+{
+    return (item.accessMode & Core::Tag::Access::LifeSign) == 0 && item.accessMode != Core::Tag::Access::DateTime;
+}
+
+bool Communication::WriteLocalChanges()
+{
+    const std::vector<DataModel::DataAbs*> changed = m_localChanges.Take();
+    if (changed.empty()) {
+        return false;
+    }
+    std::vector<std::shared_ptr<Item>> items;
+    items.reserve(changed.size());
+    for (DataModel::DataAbs* data : changed) {
+        if (std::shared_ptr<Item> item = m_items.Find(data); item && WrittenOnChange(*item)) {
+            items.push_back(std::move(item));
+        }
+    }
+    if (!items.empty()) {
+        DoWrite(items);
+    }
+    return true;
 }
 
 void Communication::DoConnect()

@@ -17,6 +17,7 @@
 #include "platform/lq/ErrorHub.h"
 #include "platform/lq/ErrorReporter.h"
 #include "platform/lq/ItemTable.h"
+#include "platform/lq/LocalChanges.h"
 #include "platform/lq/PollSchedule.h"
 #include "platform/lq/ReadResults.h"
 #include "platform/lq/RequestQueue.h"
@@ -138,6 +139,10 @@ private:
     bool DoRead(const std::vector<std::shared_ptr<Item>>& items, const ReadPlan* plan, bool cyclic);
     bool RunRead(const ReadPlan& plan, bool cyclic);
     bool DoWrite(const std::vector<std::shared_ptr<Item>>& items);
+    // Writes what changed outside the reads since the last cycle; false when nothing had.
+    bool WriteLocalChanges();
+    // Written when its value changes outside the reads: everything but life signs and clock words.
+    static bool WrittenOnChange(const Item& item);
     void DoConnect();
     void ApplySwitch(bool on);
     void AfterTransfer(const TransferResult& result);
@@ -154,6 +159,9 @@ private:
     ReadResults m_results{m_items};
     RequestQueue m_requests{m_wake};
     ErrorReporter m_reporter;
+    // Changes made outside the reads, written on the next cycle.
+    LocalChanges m_localChanges{[this] { m_wake.Notify(); },
+                                [this](const DataModel::DataAbs* data) { return m_results.IsHeldNow(data); }};
     std::mutex m_ioMutex; // one transport call at a time
     Connection m_connection;
     PollSchedule m_schedule;                 // I/O thread only

@@ -6,6 +6,7 @@
 
 #include "platform/lq/CommTag.h"
 #include "platform/lq/ItemTable.h"
+#include "platform/lq/LocalChanges.h"
 #include "platform/lq/ValueCodec.h"
 
 #include <atomic>
@@ -34,8 +35,12 @@ public:
         if (m_holdCount.load() != 0 && IsHeld(item.data)) {
             return;
         }
+        const LocalChanges::OwnStore own(item.data);
         item.store(*item.data, value);
     }
+
+    // Whether a synchronous writer holds the data object now; under the data object's lock.
+    bool IsHeldNow(const DataModel::DataAbs* data) const { return m_holdCount.load() != 0 && IsHeld(data); }
 
     void EnterScript();
     // Stores what was kept once the outermost frame ends.

@@ -1,7 +1,7 @@
 // End to end against a Modbus TCP server that is not ours: Debian's pymodbus, started by the
 // test on a free loopback port. The runtime reads holding registers and coils into tags, an
-// operator write reaches the server, and after the server was stopped and started again the
-// runtime reconnects and has reported the interruption.
+// operator write and a plain assignment reach the server, and after the server was stopped and
+// started again the runtime reconnects and has reported the interruption.
 
 #include "CommTestSupport.h"
 
@@ -181,6 +181,9 @@ TEST_F(ModbusEndToEndTest, ReadsWritesAndSurvivesALostServer)
     DisplayableValue operatorEntry(Tag(setpoint), 0, nullptr, 0, 0);
     EXPECT_TRUE(CommunicationDirectory::Instance().AssignAndSyncWrite(operatorEntry, "4321"));
     EXPECT_EQ(4321, ReadHolding(port, 1));
+    // A plain assignment (a slider, a tag action) reaches the server on the next cycle.
+    Tag(setpoint)->SetFromInt32(777);
+    EXPECT_TRUE(WaitFor([&] { return ReadHolding(port, 1) == 777; }));
 
     server.Stop();
     ASSERT_TRUE(WaitFor([&] { return !entry.AsBool(); }, 20000));

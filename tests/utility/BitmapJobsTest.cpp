@@ -180,3 +180,23 @@ TEST_F(BitmapJobsTest, FailuresPostTheirMessageOnce) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(BitmapJobsTest, AnUnfinishedJobLeavesTheOldFileAsItWas) {
+    const std::string path = Path("kept.bmp").string();
+    {
+        std::ofstream old(path, std::ios::binary);
+        old << "old";
+    }
+    const uint8_t row[12] = {};
+    {
+        BitmapWriteJob job(4, 2, 24, path);
+        ASSERT_TRUE(job.WriteFile());
+        EXPECT_FALSE(job.WriteRows(24, 24, 4, 2, row, sizeof row)); // half the rows it claims
+    }
+    EXPECT_EQ(ReadAll(path), (std::vector<uint8_t>{'o', 'l', 'd'}));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_sandbox.Root()), {}), 1) << "no temporary file left";
+}
+
+} // namespace

@@ -143,6 +143,27 @@ TEST_F(EventRoutingTest, OneTouchGivesTheAgreedHandlerSequence) {
     }
 }
 
+TEST_F(EventRoutingTest, NothingInsideADisabledCompositeTakesTouchesOrKeys) {
+    auto* group = new Panel(panel, "group", 0, 100, 100, 100, log, false);
+    auto* button = new Leaf(group, "button", 10, 10, 50, 50, log, true);
+    button->Focussable = true;
+    ASSERT_TRUE(button->RequestFocus());
+    group->Disabled = true;
+    window.Down(20, 120);
+    window.Up(20, 120);
+    window.Input(KitMsgId::KeyDown, KitMsgId::VkLeft, 0);
+    Drain();
+    EXPECT_EQ(log, (Log{"panel:Down", "panel:Click", "panel:Key4"})) << "the enabled button fires nothing";
+
+    log.clear();
+    world.clock.Advance(2000);
+    group->Disabled = false;
+    window.Down(20, 120);
+    window.Up(20, 120);
+    Drain();
+    EXPECT_EQ(log, (Log{"button:Down", "button:Click"}));
+}
+
 TEST_F(EventRoutingTest, InvisibleAndExcludedObjectsLetTouchesThrough) {
     auto* cover = new Leaf(panel, "cover", 0, 0, 100, 100, log, true);
     cover->Invisible = true;

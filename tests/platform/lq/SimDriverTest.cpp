@@ -216,6 +216,32 @@ TEST_F(SimDriverTest, HeldObjectsAndLifeSignsAreNotOverwrittenByReads)
     EXPECT_EQ(6, held.Get());
 }
 
+TEST_F(SimDriverTest, ALocalChangeIsWrittenOnTheNextCycleAReadValueIsNot)
+{
+    DataModel::Data<std::int16_t> setpoint, measured;
+    Leaf setpointTag(&setpoint, SimBag(0, 0));
+    Leaf measuredTag(&measured, SimBag(0, 2));
+    ASSERT_TRUE(m_proxy.RegisterTag(setpointTag));
+    ASSERT_TRUE(m_proxy.RegisterTag(measuredTag));
+    ASSERT_TRUE(SwitchOn(m_proxy, m_plc));
+    ASSERT_TRUE(m_proxy.Subscribe({&measured}, {}, {}));
+
+    setpoint.Store(42); // a slider or a tag action: a plain assignment
+    measured.Store(-5);
+    EXPECT_EQ(0, m_plc->ReadU16("M", 0)) << "not before the next cycle";
+    m_plc->Step();
+    EXPECT_EQ(42, m_plc->ReadU16("M", 0));
+    EXPECT_EQ(0xFFFB, m_plc->ReadU16("M", 2)) << "a subscribed value's local change is written before it is read";
+    EXPECT_EQ(-5, measured.Get());
+
+    m_plc->WriteU16("M", 2, 7);
+    m_plc->Step();
+    ASSERT_EQ(7, measured.Get());
+    m_plc->WriteU16("M", 2, 8); // the PLC moves on
+    m_plc->Step();
+    EXPECT_EQ(8, measured.Get()) << "the value read before was not written back over the PLC's";
+}
+
 TEST_F(SimDriverTest, ScriptFramesKeepCyclicResultsUntilTheLeave)
 {
     DataModel::Data<std::int16_t> value;

@@ -1,0 +1,106 @@
+#pragma once
+// The base classes that join a kit object and a screen object: the primary interface with the
+// object tag, the kit object (plain or composite), then the common member. Deleting the object
+// through its kit pointer or its primary interface destroys it whole.
+
+#include "objects/ObjectCanvas.h"
+#include "objects/ObjectHeader.h"
+#include "objects/ScreenItemInterface.h"
+#include "objects/ScreenObjectCommon.h"
+#include "objects/ScreenObjectCommonTagRef.h"
+#include "platform/kit/CGUICompositeObject.h"
+#include "platform/kit/CGUIObject.h"
+
+#include <memory>
+
+struct ControlDefaults;
+
+// A kit object with a common member; no touches until a derived class says otherwise.
+class ScreenObjectBase : public ScreenItemInterface, public CGUIObject {
+public:
+    ScreenObjectBase(CGUICompositeObject* parent, TagBinderAbs* tagBinder);
+
+    bool GetHeaderFlag() const override { return m_common.GetHeaderFlag(); }
+    uint16_t GetTypeId() const override { return m_common.GetTypeId(); }
+    int32_t GetObjectId() const override { return m_common.GetObjectId(); }
+    bool DrawDecorations() override;
+    bool DoDraw() override;
+
+    ScreenObjectCommon& Common() { return m_common; }
+
+private:
+    ScreenObjectCommon m_common;
+};
+
+// A kit object whose common member holds the object's own tag.
+class ScreenObjectBaseWithTagRef : public ScreenItemInterface, public CGUIObject {
+public:
+    // Touch mode from the header: touchable unless 0, long click 2, double click 3.
+    ScreenObjectBaseWithTagRef(CGUICompositeObject* parent, TagBinderAbs* tagBinder, const ObjectHeader& header,
+                               DisplayableValue* tagRefHolder);
+    ScreenObjectBaseWithTagRef(CGUICompositeObject* parent, TagBinderAbs* tagBinder, const CGUIRect& rect,
+                               DisplayableValue* tagRefHolder, bool touchable);
+
+    bool GetHeaderFlag() const override { return m_common.GetHeaderFlag(); }
+    uint16_t GetTypeId() const override { return m_common.GetTypeId(); }
+    int32_t GetObjectId() const override { return m_common.GetObjectId(); }
+    bool DrawDecorations() override;
+    bool DoDraw() override;
+
+    ScreenObjectCommonTagRef& Common() { return m_common; }
+
+private:
+    ScreenObjectCommonTagRef m_common;
+};
+
+// A kit composite with the primary interface, without a common member: screens and the shade.
+class CompositeScreenObjectBase : public ScreenItemInterface, public CGUICompositeObject {
+public:
+    CompositeScreenObjectBase(CGUICompositeObject* parent, const CGUIRect& rect) : CGUICompositeObject(parent, rect) {}
+};
+
+// A composite screen object of a screen (list controls, sub-screen pages): draws its decorations
+// itself.
+class CompositeScreenObject : public CompositeScreenObjectBase {
+public:
+    CompositeScreenObject(CGUICompositeObject* parent, TagBinderAbs* tagBinder, const CGUIRect& rect, bool touchable,
+                          bool longClick, bool doubleClick);
+    CompositeScreenObject(CGUICompositeObject* parent, TagBinderAbs* tagBinder, int32_t x, int32_t y, int32_t width,
+                          int32_t height);
+    CompositeScreenObject(CGUICompositeObject* parent, TagBinderAbs* tagBinder);
+
+    bool GetHeaderFlag() const override { return m_common.GetHeaderFlag(); }
+    uint16_t GetTypeId() const override { return m_common.GetTypeId(); }
+    int32_t GetObjectId() const override { return m_common.GetObjectId(); }
+    bool DoDraw() override;
+    bool DoPostDraw() override;
+
+    ScreenObjectCommon& Common() { return m_common; }
+
+private:
+    ScreenObjectCommon m_common;
+};
+
+class CompositeScreenObjectTagRef : public CompositeScreenObjectBase {
+public:
+    CompositeScreenObjectTagRef(CGUICompositeObject* parent, const CGUIRect& rect, TagBinderAbs* tagBinder,
+                                DisplayableValue* tagRefHolder, bool touchable, bool longClick, bool doubleClick);
+
+    bool GetHeaderFlag() const override { return m_common.GetHeaderFlag(); }
+    uint16_t GetTypeId() const override { return m_common.GetTypeId(); }
+    int32_t GetObjectId() const override { return m_common.GetObjectId(); }
+    bool DoDraw() override;
+    bool DoPostDraw() override;
+
+    ScreenObjectCommonTagRef& Common() { return m_common; }
+
+private:
+    ScreenObjectCommonTagRef m_common;
+};
+
+// Object type 1003: only a frame style, placed by its header.
+class FrameObject final : public ScreenObjectBaseWithTagRef {
+public:
+    FrameObject(CGUICompositeObject* parent, TagBinderAbs* tagBinder, const ObjectHeader& header,
+                DisplayableValue* tagRefHolder, const ControlDefaults& style);
+};
