@@ -1,4 +1,5 @@
 #include "objects/FrameStyles.h"
+#include "platform/kit/FixedPoint.h"
 
 #include "objects/ObjectCanvas.h"
 #include "objects/ScreenObjectCommon.h"
@@ -6,7 +7,6 @@
 
 namespace {
 
-constexpr int32_t kPixel = 0x10000;
 
 // Control style words.
 constexpr std::size_t kPressedBorderColour = 2;
@@ -44,19 +44,19 @@ public:
 
     void DrawVerticalSeparator(ObjectCanvas& canvas, int32_t x, int32_t top, int32_t bottom) override
     {
-        canvas.DrawLine(x, top, x, bottom, Dark(), kPixel);
-        canvas.DrawLine(x - kPixel, top, x - kPixel, bottom, Light(), kPixel);
+        canvas.DrawLine(x, top, x, bottom, Dark(), Fixed16::kOne);
+        canvas.DrawLine(x - Fixed16::kOne, top, x - Fixed16::kOne, bottom, Light(), Fixed16::kOne);
     }
     void DrawDoubleVerticalSeparator(ObjectCanvas& canvas, int32_t x, int32_t top, int32_t bottom) override
     {
-        canvas.DrawLine(x - kPixel, top, x - kPixel, bottom, Dark(), kPixel);
-        canvas.DrawLine(x, top, x, bottom, Light(), kPixel);
-        canvas.DrawLine(x + kPixel, top, x + kPixel, bottom - kPixel, Light(), kPixel);
+        canvas.DrawLine(x - Fixed16::kOne, top, x - Fixed16::kOne, bottom, Dark(), Fixed16::kOne);
+        canvas.DrawLine(x, top, x, bottom, Light(), Fixed16::kOne);
+        canvas.DrawLine(x + Fixed16::kOne, top, x + Fixed16::kOne, bottom - Fixed16::kOne, Light(), Fixed16::kOne);
     }
     void DrawHorizontalSeparator(ObjectCanvas& canvas, int32_t left, int32_t right, int32_t y) override
     {
-        canvas.DrawLine(left, y, right, y, Dark(), kPixel);
-        canvas.DrawLine(left, y + kPixel, right, y + kPixel, Light(), kPixel);
+        canvas.DrawLine(left, y, right, y, Dark(), Fixed16::kOne);
+        canvas.DrawLine(left, y + Fixed16::kOne, right, y + Fixed16::kOne, Light(), Fixed16::kOne);
     }
 
 private:
@@ -93,18 +93,18 @@ public:
         int32_t x1, y1, x2, y2;
         OwnerRect(x1, y1, x2, y2);
         canvas.DrawRectFrame(x1, y1, x2, y2, ApplyAlpha(StyleWord(pressed ? kPressedBorderColour : kBorderColour)),
-                             w * kPixel);
+                             w * Fixed16::kOne);
         return true;
     }
     int32_t GetBorderWidth() const override
     {
-        return static_cast<int32_t>(StyleWord(IsPressedLook() ? kPressedBorderWidth : kBorderWidth)) * kPixel;
+        return static_cast<int32_t>(StyleWord(IsPressedLook() ? kPressedBorderWidth : kBorderWidth)) * Fixed16::kOne;
     }
     int StyleType() const override { return 1; }
 
     void DrawVerticalSeparator(ObjectCanvas& canvas, int32_t x, int32_t top, int32_t bottom) override
     {
-        canvas.DrawLine(x, top, x, bottom, ApplyAlpha(StyleWord(kBorderColour)), kPixel);
+        canvas.DrawLine(x, top, x, bottom, ApplyAlpha(StyleWord(kBorderColour)), Fixed16::kOne);
     }
     void DrawDoubleVerticalSeparator(ObjectCanvas& canvas, int32_t x, int32_t top, int32_t bottom) override
     {
@@ -112,7 +112,7 @@ public:
     }
     void DrawHorizontalSeparator(ObjectCanvas& canvas, int32_t left, int32_t right, int32_t y) override
     {
-        canvas.DrawLine(left, y, right, y, ApplyAlpha(StyleWord(kBorderColour)), kPixel);
+        canvas.DrawLine(left, y, right, y, ApplyAlpha(StyleWord(kBorderColour)), Fixed16::kOne);
     }
 };
 
@@ -136,7 +136,7 @@ public:
     }
     int32_t GetBorderWidth() const override
     {
-        return IsPressedLook() ? static_cast<int32_t>(StyleWord(kPlainPressedBorderWidth)) * kPixel : 0;
+        return IsPressedLook() ? static_cast<int32_t>(StyleWord(kPlainPressedBorderWidth)) * Fixed16::kOne : 0;
     }
     int StyleType() const override { return m_styleType; }
 

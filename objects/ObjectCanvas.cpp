@@ -1,10 +1,10 @@
 #include "objects/ObjectCanvas.h"
+#include "platform/kit/FixedPoint.h"
 
 #include "platform/kit/gfx/CGfxWrap.h"
 
 namespace {
 
-constexpr int32_t kPixel = 0x10000;
 
 // The kit graphics state a drawing step changes, restored afterwards.
 class PenScope {
@@ -51,7 +51,7 @@ BorderLook LookOf(int borderType)
 void KitCanvas::FillRect(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t argb)
 {
     if (CGfxWrap* gfx = CGfxWrap::GetInstance()) {
-        const PenScope pen(*gfx, argb, kPixel);
+        const PenScope pen(*gfx, argb, Fixed16::kOne);
         gfx->FilledRect(x1, y1, x2, y2);
     }
 }
@@ -90,6 +90,6 @@ void KitCanvas::DrawBorder(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int b
     FillRect(x2 - w, y1 + w, x2, y2 - w, look.bottomRight);
 }
 
-int32_t BorderPadding(int borderType) { return borderType == 2 ? kPixel : 2 * kPixel; }
+int32_t BorderPadding(int borderType) { return borderType == 2 ? Fixed16::kOne : 2 * Fixed16::kOne; }
 
 int32_t KitCanvas::GetPaddingValue(int borderType) const { return BorderPadding(borderType); }

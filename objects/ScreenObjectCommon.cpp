@@ -1,4 +1,5 @@
 #include "objects/ScreenObjectCommon.h"
+#include "platform/kit/FixedPoint.h"
 
 #include "objects/FrameStyles.h"
 #include "objects/ObjectCanvas.h"
@@ -15,7 +16,6 @@
 
 namespace {
 
-constexpr int32_t kPixel = 0x10000;
 
 int32_t Clamp16(int32_t v) { return std::clamp<int32_t>(v, -32768, 32767); }
 
@@ -337,8 +337,8 @@ bool ScreenObjectCommon::UpdateGeometry(DataModel::DataAbs* changed, bool forced
     const int32_t b = Clamp16(m_sizeTagsGiveCorner ? height : y + height);
     m_xMirrored = r < x;
     m_yMirrored = b < y;
-    const CGUIRect rect(std::min(x, r) * kPixel - margin, std::min(y, b) * kPixel - margin,
-                        std::max(x, r) * kPixel + margin, std::max(y, b) * kPixel + margin);
+    const CGUIRect rect(std::min(x, r) * Fixed16::kOne - margin, std::min(y, b) * Fixed16::kOne - margin,
+                        std::max(x, r) * Fixed16::kOne + margin, std::max(y, b) * Fixed16::kOne + margin);
     SetObjectRect(*m_owner, rect);
     ForCurrentPage([](BoundItem& item) { item.OnGeometryChanged(); });
     OnGeometryChanged();

@@ -1,4 +1,5 @@
 #include "objects/StatePainter.h"
+#include "platform/kit/FixedPoint.h"
 
 #include "objects/FrameStyles.h"
 #include "objects/ObjectCanvas.h"
@@ -9,8 +10,7 @@
 
 namespace {
 
-constexpr int32_t kPixel = 0x10000;
-constexpr int32_t kHatchStep = 6 * kPixel;
+constexpr int32_t kHatchStep = 6 * Fixed16::kOne;
 
 uint32_t WithAlpha(uint32_t c, uint8_t alpha)
 {
@@ -45,12 +45,12 @@ bool StatePainter::Draw(ObjectCanvas& canvas)
         return true;
     }
     const int32_t h = y2 - y1;
-    const int32_t odd = (h & 1) != 0 ? kPixel : 0;
+    const int32_t odd = (h & 1) != 0 ? Fixed16::kOne : 0;
     std::vector<CanvasSegment> segments;
     for (int32_t x = x1 - h; x < x2; x += kHatchStep) {
         segments.push_back({x, y1, x + h, y2});
         segments.push_back({x, y2 + odd, x + h + odd, y1});
     }
-    canvas.DrawSegments(segments, WithAlpha(m_colour, GetAlpha()), kPixel);
+    canvas.DrawSegments(segments, WithAlpha(m_colour, GetAlpha()), Fixed16::kOne);
     return true;
 }

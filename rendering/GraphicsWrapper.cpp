@@ -116,10 +116,12 @@ void GraphicsWrapper::FilledRect(int32_t x1, int32_t y1, int32_t x2, int32_t y2)
 
 void GraphicsWrapper::Refresh()
 {
-    if (m_refreshSuspended) {
-        return;
-    }
-    CGfxWrapeGMLwin::Refresh();
+    m_refresh.Refresh(*this, [this] { CGfxWrapeGMLwin::Refresh(); });
+}
+
+bool GraphicsWrapper::CopyToWindow(int32_t phase)
+{
+    return m_refresh.CopyToWindow(*this, phase, [this, phase] { return CGfxWrapeGMLwin::CopyToWindow(phase); });
 }
 
 } // namespace Rnd

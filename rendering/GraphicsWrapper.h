@@ -6,6 +6,7 @@
 
 #include "platform/kit/gfx/CGfxWrapeGMLwin.h"
 #include "platform/os/Replaceable.h"
+#include "rendering/ScreenRefresh.h"
 
 #include <array>
 #include <cstdint>
@@ -51,9 +52,11 @@ public:
 
     void SetKitDrawingMode(bool on) { m_kitDrawingMode = on; }
     bool GetKitDrawingMode() const { return m_kitDrawingMode; }
-    void SuspendRefresh() { m_refreshSuspended = true; }
-    void ResumeRefresh() { m_refreshSuspended = false; }
-    bool IsRefreshSuspended() const { return m_refreshSuspended; }
+    void SuspendRefresh() { m_refresh.SuspendRefresh(); }
+    void ResumeRefresh() { m_refresh.ResumeRefresh(); }
+    bool IsRefreshSuspended() const { return m_refresh.IsSuspended(); }
+    // The refresh rules around the kit's redraw and copy, and the overlay drawn before each copy.
+    ScreenRefresh& GetScreenRefresh() { return m_refresh; }
 
     // In kit drawing mode the kit's plain routines, else the anti-aliased ones.
     void Line(int32_t x1, int32_t y1, int32_t x2, int32_t y2) override;
@@ -61,6 +64,8 @@ public:
     void FilledRect(int32_t x1, int32_t y1, int32_t x2, int32_t y2) override;
     // Nothing is drawn while refresh is suspended; the invalidated areas wait.
     void Refresh() override;
+    // Many invalidated rectangles are copied as one whole-area copy; overlays are drawn first.
+    bool CopyToWindow(int32_t phase) override;
 
 private:
     using Slot = Os::Replaceable<GraphicsWrapper>;
@@ -70,7 +75,7 @@ private:
     bool m_kitDrawingMode = false;
     std::array<FrameStyle, 3> m_styles{};
     bool m_stylesBuilt = false;
-    bool m_refreshSuspended = false;
+    ScreenRefresh m_refresh;
 };
 
 } // namespace Rnd
