@@ -13,9 +13,9 @@
 
 namespace {
 
-namespace Log = lq::Logger::Log;
+namespace LogLevel = lq::Logger::Log;
 
-struct Screens : GuiScreenManagerNull {
+struct LanguageScreens : GuiScreenManagerNull {
     void ReloadCurrentScreen() override { ++reloads; }
     int reloads = 0;
 };
@@ -26,7 +26,7 @@ protected:
     {
         lq::Logger::Filter::ClearForTest();
         SetLogOutput("VrnDebug.log");
-        SetLogReportingLevel(Log::Test);
+        SetLogReportingLevel(LogLevel::Test);
         capture.Clear();
     }
     ~LanguageChangeCommandTest() override
@@ -63,7 +63,7 @@ protected:
     }
 
     lq::Logger::LogCapture capture;
-    Screens screens;
+    LanguageScreens screens;
     std::vector<std::pair<uint8_t, bool>> calls;
 };
 

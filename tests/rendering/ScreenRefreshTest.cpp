@@ -12,7 +12,7 @@ using namespace Rnd;
 
 using RenderTest::World;
 
-constexpr uint32_t kRed = 0xFFFF0000u;
+constexpr uint32_t kOpaqueRed = 0xFFFF0000u;
 
 class ScreenRefreshTest : public ::testing::Test {
 protected:
@@ -24,8 +24,8 @@ protected:
         }
     }
     // A pixel that no invalidated rectangle touches: black again only after a full redraw.
-    void MarkUntouched() { world.gfx->GetScreen()->SetPixel(400, 300, kRed); }
-    bool UntouchedRedrawn() const { return world.Pixel(400, 300) != kRed; }
+    void MarkUntouched() { world.gfx->GetScreen()->SetPixel(400, 300, kOpaqueRed); }
+    bool UntouchedRedrawn() const { return world.Pixel(400, 300) != kOpaqueRed; }
 
     World world{800, 480};
 };
@@ -73,12 +73,12 @@ TEST_F(ScreenRefreshTest, SuspendedRefreshDrawsNothingAndKeepsTheAreas) {
     MarkUntouched();
     world.gfx->InvalidateRect(CGUIRect::FromPixels(390, 290, 410, 310));
     world.gfx->Refresh();
-    EXPECT_EQ(world.Pixel(400, 300), kRed);
+    EXPECT_EQ(world.Pixel(400, 300), kOpaqueRed);
     EXPECT_EQ(world.gfx->GetInvalidatedRectCount(), 1u);
     EXPECT_TRUE(world.window.presented.empty());
     world.gfx->refresh.ResumeRefresh();
     world.gfx->Refresh();
-    EXPECT_NE(world.Pixel(400, 300), kRed);
+    EXPECT_NE(world.Pixel(400, 300), kOpaqueRed);
 }
 
 class RedrawsLogTest : public ScreenRefreshTest {

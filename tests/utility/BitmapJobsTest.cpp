@@ -195,7 +195,7 @@ TEST_F(BitmapJobsTest, AnUnfinishedJobLeavesTheOldFileAsItWas) {
         ASSERT_TRUE(job.WriteFile());
         EXPECT_FALSE(job.WriteRows(24, 24, 4, 2, row, sizeof row)); // half the rows it claims
     }
-    EXPECT_EQ(ReadAll(path), (std::vector<uint8_t>{'o', 'l', 'd'}));
+    EXPECT_EQ(ReadBytes(path), (std::vector<uint8_t>{'o', 'l', 'd'}));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_sandbox.Root()), {}), 1) << "no temporary file left";
 }
 
