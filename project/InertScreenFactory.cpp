@@ -14,6 +14,19 @@ constexpr std::uint32_t kCompositeChildCount = 4;
 
 } // namespace
 
+InertScreenObject::~InertScreenObject()
+{
+    auto pending = std::move(m_children);
+    while (!pending.empty()) {
+        std::unique_ptr<InertScreenObject> node = std::move(pending.back());
+        pending.pop_back();
+        for (auto& child : node->m_children) {
+            pending.push_back(std::move(child));
+        }
+        node->m_children.clear();
+    }
+}
+
 InertScreenObject& InertScreenObject::Add(std::unique_ptr<InertScreenObject> child)
 {
     m_children.push_back(std::move(child));

@@ -17,6 +17,10 @@ public:
         : m_typeId(typeId), m_objectNumber(objectNumber), m_rect(rect)
     {
     }
+    InertScreenObject(const InertScreenObject&) = delete;
+    InertScreenObject& operator=(const InertScreenObject&) = delete;
+    // Containers nest as deep as a file's records do: released without recursion.
+    ~InertScreenObject() override;
 
     std::uint16_t TypeId() const { return m_typeId; }
     std::uint32_t ObjectNumber() const { return m_objectNumber; }

@@ -335,7 +335,7 @@ protected:
         ASSERT_TRUE(ProjectTables::ReadScreenNameTable(names, project, header.Position(Slot::ScreenNameTable),
                                         static_cast<uint16_t>(header.Count(Slot::ScreenNameTable)), nullptr));
         stream.Close();
-        ASSERT_TRUE(stream.Open((folder.ScreenFolder(dir.Path()) / "Screen_1.mgf").string()));
+        ASSERT_TRUE(stream.Open((dir / "appl/mgf/Local/Screen_1.mgf").string()));
     }
 };
 
