@@ -12,14 +12,14 @@ std::string ValueTextPart::GetText(const ItemTextList& list) const
     return value ? value->GetLabeledText() : std::string();
 }
 
-ItemTextList::ItemTextList(ItemTextList&& other) noexcept
+ItemTextList::ItemTextList(ItemTextList&& other)
     : m_values(other.m_values), m_literals(std::move(other.m_literals)), m_parts(std::move(other.m_parts))
 {
     other.m_literals.clear();
     other.m_parts.clear();
 }
 
-ItemTextList& ItemTextList::operator=(ItemTextList&& other) noexcept
+ItemTextList& ItemTextList::operator=(ItemTextList&& other)
 {
     if (this != &other) {
         m_parts = std::move(other.m_parts);

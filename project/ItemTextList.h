@@ -50,8 +50,8 @@ public:
     ItemTextList() = default;
     // Handing a list on moves its literals and parts; the receiver gets its own copy of the values
     // list, sharing the value objects.
-    ItemTextList(ItemTextList&& other) noexcept;
-    ItemTextList& operator=(ItemTextList&& other) noexcept;
+    ItemTextList(ItemTextList&& other);
+    ItemTextList& operator=(ItemTextList&& other);
     ItemTextList(const ItemTextList&) = delete;
     ItemTextList& operator=(const ItemTextList&) = delete;
     ~ItemTextList();

@@ -5,6 +5,7 @@
 #include "platform/os/DeviceConfig.h"
 #include "project/InertScreenFactory.h"
 #include "project/ProjectTableReaders.h"
+#include "project/RecordPartReaders.h"
 #include "project/ScreenDeserializer.h"
 #include "project/ScreenNameTable.h"
 #include "shell/ProjectSectionHeader.h"
@@ -376,4 +377,64 @@ TEST_F(LinkedScreensTest, MissingCompanionIsReportedAndTheScreenIsStillRead)
     ASSERT_EQ(messages.Messages().size(), 1u);
     EXPECT_EQ(messages.Messages()[0].id, SystemMessage::Id::FileNotReadable);
     EXPECT_NE(messages.Messages()[0].text.find("Local.spf"), std::string::npos);
+}
+
+TEST_F(ScreenFileReaderTest, SubScreensNestedAsDeepAsTheRecordCountAllowsAreReadAndReleased)
+{
+    // Each sub-screen claims the next record as its child: one chain as deep as the file has records.
+    screen.Settings().kind = 1;
+    std::vector<uint8_t> ownRecord(16);
+    ownRecord[6] = 1;
+    for (int i = 0; i < 0xFFFF; ++i) {
+        screen.Add(Records::Raw(1020, {}, ownRecord));
+    }
+    Open();
+
+    auto read = ReadWhole();
+    ASSERT_TRUE(read);
+    std::size_t depth = 0;
+    for (const InertScreenObject* object = read->Children().at(0).get(); object;
+         object = object->Children().empty() ? nullptr : object->Children()[0].get()) {
+        ++depth;
+    }
+    EXPECT_EQ(depth, 0xFFFFu);
+    read.reset();
+}
+
+TEST_F(ScreenFileReaderTest, ItemPagesWrittenByTheWriterReadBackAsTheirRecordParts)
+{
+    ItemPage page;
+    page.picture.image1 = 0x0102;
+    page.picture.imagePlayer = true;
+    page.picture.spacing = {1, 2, 3, 4};
+    page.text.fontIndex = 3;
+    page.text.fontSize = 18;
+    page.text.flags = 0x0018;
+    page.text.colour1 = {1, 2, 3, 4};
+    page.text.spacing = {5, 6, 7, 8};
+    screen.Settings().kind = 1;
+    screen.Add(Records::ScreenChangePicture(At(0, 0), 2, 0, 5, {page}));
+    screen.Add(Records::HelpPicture(At(0, 0), 1, 1, {page}));
+    const std::vector<uint8_t> bytes = screen.Build();
+    Open();
+
+    const std::size_t firstPage = 88 + 104 + 4;
+    ASSERT_TRUE(stream.Seek(firstPage));
+    ControlStyleRecord picture;
+    TextStyleRecord text;
+    ASSERT_TRUE(ReadControlStyle(stream, picture));
+    ASSERT_TRUE(ReadTextStyle(stream, text));
+    EXPECT_EQ(picture.image1, 0x0102);
+    EXPECT_TRUE(picture.imagePlayer);
+    EXPECT_EQ(picture.spacing, (std::array<uint32_t, 4>{1, 2, 3, 4}));
+    EXPECT_EQ(text.font, (FontRequest{3, 18, true, true, false}));
+    EXPECT_EQ(text.colour1, (Rgba{1, 2, 3, 4}));
+    EXPECT_EQ(text.spacing, (std::array<uint32_t, 4>{5, 6, 7, 8}));
+
+    // Item kind 1: a 12-byte frame per page; the file ends right after the second record.
+    ASSERT_TRUE(stream.Seek(firstPage + 36 + 32 + 104 + 4));
+    FrameRecord frame;
+    ASSERT_TRUE(ReadFrameRecord(stream, frame));
+    EXPECT_FALSE(ReadFrameRecord(stream, frame));
+    EXPECT_EQ(bytes.size(), firstPage + 36 + 32 + 104 + 4 + 12);
 }
