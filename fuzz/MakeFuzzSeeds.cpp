@@ -303,14 +303,14 @@ void WriteModelSections()
     permissions->Add(0x410, 6);
     file.SetSection(Slot::PairRecords, permissions);
     file.SetSection(Slot::UserSettings, std::make_shared<UserSettingsSection>(UserSettingsSection::Settings{}));
-    auto groups = std::make_shared<UserGroupSection>();
-    groups->SetStateTags({1, 2});
+    auto userGroups = std::make_shared<UserGroupSection>();
+    userGroups->SetStateTags({1, 2});
     UserGroupSection::Group group;
     group.settings[0] = {0x03, 1};
     group.administers = {true};
     group.stateBits = {true, false};
-    groups->Add(group);
-    file.SetSection(Slot::GroupRights, groups);
+    userGroups->Add(group);
+    file.SetSection(Slot::GroupRights, userGroups);
     auto passwords = std::make_shared<DynamicPasswordSection>();
     passwords->Add(1, 5);
     file.SetSection(Slot::DynamicPassword, passwords);
