@@ -11,6 +11,7 @@
 #include "tools/projectwriter/CommunicationWriter.h"
 #include "tools/projectwriter/ProjectFolder.h"
 #include "tools/projectwriter/ProjectTableSections.h"
+#include "tools/projectwriter/ScreenRecords.h"
 
 #include <cstdio>
 #include <exception>
@@ -316,6 +317,50 @@ void WriteModelSections()
     Put("project_model_sections", "all-sections.vpj", file.Build());
 }
 
+// Screen files with a record of every kind the writer knows, text lists and nested containers.
+void WriteScreenFiles()
+{
+    using namespace ProjectWriter;
+    namespace R = ProjectWriter::ScreenRecords;
+    const PixelRect box{10, 10, 90, 40};
+    const std::vector<ItemPage> two(2);
+
+    ScreenFile every;
+    every.Settings().kind = 1;
+    every.AddTextList({1, {{5, 0, 1}, {6, 1, 2}}});
+    every.AddTextList({2, {}});
+    every.Add(R::Line(box, {0, 0, 0, {}, 0, 10, 10, 90, 10}));
+    every.Add(R::Rectangle(box, {}));
+    every.Add(R::Rectangle(box, {0, 1, {}, {}, 8, 8}, true));
+    every.Add(R::Ellipse(box, {}));
+    every.Add(R::Polygon(box, {}, {{0, 0}, {10, 0}, {5, 8}}));
+    every.Add(R::TextBox(box, {}));
+    every.Add(R::AnimatedPicture(box, 0, {}));
+    every.Add(R::ScreenChangePicture(box, 2, 0, 5, two));
+    every.Add(R::HelpPicture(box, 0xFFFF, 1, {ItemPage{}}));
+    every.Add(R::MessageScreenPicture(box, 3, 1, 2, 2, two));
+    every.Add(R::PopupPicture(box, {}, 6, two));
+    every.Add(R::ValuePicture(box, {7, 4, 1, 0, 0}, true, 0, std::vector<ItemPage>(3)));
+    every.Add(R::InputPicture(box, 7, 1, 5, {ItemPage{}}));
+    every.Add(R::Slider(box, 7, std::vector<uint8_t>(28, 1), 2, {ItemPage{}}));
+    every.Add(R::Button(box, {12, false, true, 7, 0}, 5, two));
+    every.Add(R::DateTimeText(box, 9, 0, {}));
+    every.SetName("Every kind");
+    Put("screen_file", "every-kind", every.Build());
+
+    ScreenFile nested;
+    nested.Settings().kind = 0;
+    ObjectRecord sub = R::SubScreen(box, {});
+    sub.AddChild(R::Line(box, {}));
+    ObjectRecord composite = R::BackgroundComposite(box, 0x112233);
+    composite.AddChild(std::move(sub));
+    composite.AddChild(R::TextBox(box, {}));
+    nested.Add(std::move(composite));
+    nested.Add(R::Raw(1018, box, {}));
+    nested.SetName("Nested");
+    Put("screen_file", "nested-containers", nested.Build());
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -332,6 +377,7 @@ int main(int argc, char** argv)
         WriteGatewayProject();
         WriteProjectSections();
         WriteModelSections();
+        WriteScreenFiles();
         WriteAppState();
         Fuzz::WritePictureSeeds([](const std::string& fuzzer, const std::string& name, const Bytes& bytes) {
             Put(fuzzer, name, bytes);

@@ -13,7 +13,8 @@ ProjectFolder::ProjectFolder(std::string name, std::string visualisation)
       m_tagNames(std::make_shared<NameTableSection>()),
       m_imageNames(std::make_shared<NameTableSection>()),
       m_videoNames(std::make_shared<NameTableSection>()),
-      m_systemMessages(std::make_shared<SystemMessageSettingsSection>())
+      m_systemMessages(std::make_shared<SystemMessageSettingsSection>()),
+      m_screenNames(std::make_shared<ScreenNameSection>())
 {
     SetDataDirectory("data");
     // The gateway pair list carries its count inside the section, so even a project without
@@ -58,6 +59,34 @@ std::string ProjectFolder::LanguageFileText(const std::string& name, const std::
     return text + "  </standard>\n  <error>\n  </error>\n  <help>\n  </help>\n  <system>\n  </system>\n</language>\n";
 }
 
+void ProjectFolder::AddScreen(uint16_t screenId, std::string fileName, ScreenFile file, std::vector<LinkedScreen> linked)
+{
+    if (linked.size() > 0x7FFF) {
+        throw std::out_of_range("too many linked screens");
+    }
+    const auto offset = static_cast<int32_t>(kBinaryFileHeaderSize + 4 * m_prefetchEntries.size());
+    m_screenNames->Add({screenId, fileName, static_cast<int16_t>(linked.size()), linked.empty() ? 0 : offset});
+    m_prefetchEntries.insert(m_prefetchEntries.end(), linked.begin(), linked.end());
+    m_screens.push_back({std::move(fileName), std::move(file)});
+}
+
+std::filesystem::path ProjectFolder::ScreenFolder(const std::filesystem::path& root) const
+{
+    return root / "appl" / "mgf" / m_visualisation;
+}
+
+std::vector<uint8_t> ProjectFolder::BuildCompanionFile() const
+{
+    ByteBuffer prefetch(kBinaryFileHeaderSize);
+    for (const LinkedScreen& entry : m_prefetchEntries) {
+        prefetch.AppendU16(entry.screenId);
+        prefetch.AppendU8(entry.kind);
+        prefetch.AppendU8(entry.priority);
+    }
+    PutBinaryFileHeader(prefetch, BinaryFileHeader::For(FileKind::ScreenPrefetch), static_cast<uint32_t>(prefetch.Size()));
+    return prefetch.Take();
+}
+
 std::string ProjectFolder::ProjectFileName() const
 {
     return m_name + "@" + m_visualisation + ".vpj";
@@ -73,6 +102,9 @@ std::vector<uint8_t> ProjectFolder::BuildProjectFile()
     m_file.SetSection(Slot::ProjectName, std::make_shared<TextSection>(m_storedName.value_or(m_name + ".vpj")));
     m_file.SetSection(Slot::TagNameTable, m_tagNames);
     m_file.SetSection(Slot::SystemMessageSettings, m_systemMessages);
+    if (!m_screens.empty()) {
+        m_file.SetSection(Slot::ScreenNameTable, m_screenNames);
+    }
     if (!m_imageNames->Empty()) {
         m_file.SetSection(Slot::NameTableA, m_imageNames);
     }
@@ -88,9 +120,10 @@ void ProjectFolder::Write(const std::filesystem::path& root)
     std::filesystem::create_directories(appl);
     WriteFileBytes(ProjectFilePath(root), BuildProjectFile());
 
-    ByteBuffer prefetch;
-    PutBinaryFileHeader(prefetch, BinaryFileHeader::For(FileKind::ScreenPrefetch), kBinaryFileHeaderSize);
-    WriteFileBytes(appl / (m_visualisation + ".spf"), prefetch.Bytes());
+    WriteFileBytes(appl / CompanionFileName(), BuildCompanionFile());
+    for (const Screen& screen : m_screens) {
+        WriteFileBytes(ScreenFolder(root) / screen.fileName, screen.file.Build());
+    }
 
     if (m_vrnIniText) {
         WriteFileText(appl / "vrn.ini", *m_vrnIniText);

@@ -9,6 +9,8 @@
 #include "tools/projectwriter/LanguageFonts.h"
 #include "tools/projectwriter/NameTableSection.h"
 #include "tools/projectwriter/ProjectFile.h"
+#include "tools/projectwriter/ProjectTableSections.h"
+#include "tools/projectwriter/ScreenFile.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -39,6 +41,22 @@ public:
     void SetDisplaySize(uint16_t width, uint16_t height);
     // Folder below the project folder where the runtime keeps its data; "data" by default.
     void SetDataDirectory(const std::string& folder);
+
+    // A screen: its file "appl/mgf/<visualisation>/<fileName>", its entry in the screen name
+    // table and, for a main screen, the screens it links to in the prefetch companion (in file
+    // order; an entry of screen id 0xFFFF first is the marker whose priority is the previous
+    // screen's). The kind byte of an entry is the project data type a keyboard edits, 255 a main
+    // screen.
+    struct LinkedScreen {
+        uint16_t screenId = 0;
+        uint8_t kind = 255;
+        uint8_t priority = 0;
+    };
+    void AddScreen(uint16_t screenId, std::string fileName, ScreenFile file, std::vector<LinkedScreen> linked = {});
+    std::filesystem::path ScreenFolder(const std::filesystem::path& root) const;
+    std::string CompanionFileName() const { return m_visualisation + ".spf"; }
+    // The prefetch companion's bytes as Write would store them.
+    std::vector<uint8_t> BuildCompanionFile() const;
 
     // "vrn.ini": built from settings, or a literal text (which wins), or left out.
     IniFile& VrnIni() { return m_vrnIni; }
@@ -71,6 +89,13 @@ private:
     std::shared_ptr<NameTableSection> m_imageNames;
     std::shared_ptr<NameTableSection> m_videoNames;
     std::shared_ptr<SystemMessageSettingsSection> m_systemMessages;
+    struct Screen {
+        std::string fileName;
+        ScreenFile file;
+    };
+    std::vector<Screen> m_screens;
+    std::shared_ptr<ScreenNameSection> m_screenNames;
+    std::vector<LinkedScreen> m_prefetchEntries;
     IniFile m_vrnIni;
     std::optional<std::string> m_vrnIniText;
     std::optional<std::string> m_commIniText;
