@@ -6,17 +6,12 @@
 // that consume these values; this level only fixes where the fields stand and how they decode.
 
 #include "shell/ProjectHeaderLayout.h"
+#include "tags/SectionSource.h"
 
 #include <array>
 #include <cstdint>
 
-// Little-endian numbers of a record in memory.
-inline std::uint16_t LoadU16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
-inline std::uint32_t LoadU32(const std::uint8_t* p)
-{
-    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
+// Little-endian numbers of a record in memory (LoadU16 and LoadU32 come with the section source).
 inline std::int16_t LoadI16(const std::uint8_t* p) { return static_cast<std::int16_t>(LoadU16(p)); }
 // A field of a layout table (1, 2 or 4 bytes).
 inline std::uint32_t LoadField(const std::uint8_t* base, ProjectHeaderLayout::Field field)
