@@ -1,4 +1,5 @@
 #include "tools/projectwriter/ProjectFolder.h"
+#include "utility/SystemMessageTextTable.h"
 
 #include "tools/projectwriter/CommunicationWriter.h"
 
@@ -56,7 +57,13 @@ std::string ProjectFolder::LanguageFileText(const std::string& name, const std::
     for (const auto& [id, entry] : texts) {
         text += "    <s id=\"" + std::to_string(id) + "\"><![CDATA[" + entry + "]]></s>\n";
     }
-    return text + "  </standard>\n  <error>\n  </error>\n  <help>\n  </help>\n  <system>\n  </system>\n</language>\n";
+    text += "  </standard>\n  <error>\n  </error>\n  <help>\n  </help>\n  <system>\n";
+    // The runtime takes a language's message texts only when the file has all of them.
+    const SystemMessage::TextTable messages;
+    for (uint32_t id = 0; id < messages.GetTextCount(); ++id) {
+        text += "    <sys id=\"" + std::to_string(id) + "\"><![CDATA[" + SystemMessage::TextTable::BuiltInText(id) + "]]></sys>\n";
+    }
+    return text + "  </system>\n</language>\n";
 }
 
 void ProjectFolder::AddScreen(uint16_t screenId, std::string fileName, ScreenFile file, std::vector<LinkedScreen> linked)
