@@ -169,6 +169,9 @@ TEST_F(CommunicationProxyTest, SwitchingOffFailsFastAndCompletesTheSwitch)
     data.Store(7);
     EXPECT_TRUE(proxy.PriorityWriteSync({&data}));
     EXPECT_EQ(7, plc->ReadU16("M", 0));
+    // The stored value is a local change the communication may still be writing: it ends before
+    // the data object of this test does.
+    lq::Manager::Destroy();
 }
 
 TEST_F(CommunicationProxyTest, CommandsAnswerBeforeExecuteReturns)

@@ -89,6 +89,9 @@ TEST_F(ModbusDriverTest, PollsWritesAndIsolatesAnIllegalAddress)
     EXPECT_FALSE(m_server.Coil(5));
     EXPECT_FALSE(m_proxy.PriorityReadSync({&missing}));
     real.RemoveObserver(&probe);
+    // A stored value is a local change the communication may still be writing: it ends before
+    // the data objects of this test do.
+    lq::Manager::Destroy();
 }
 
 TEST_F(ModbusDriverTest, ALostServerIsReconnectedAndReported)
@@ -121,6 +124,9 @@ TEST_F(ModbusDriverTest, ALostServerIsReconnectedAndReported)
     word.Store(78);
     EXPECT_TRUE(m_proxy.PriorityWriteSync({&word}));
     EXPECT_EQ(78, m_server.Register(1));
+    // A stored value is a local change the communication may still be writing: it ends before
+    // the data objects of this test do.
+    lq::Manager::Destroy();
 }
 
 } // namespace
