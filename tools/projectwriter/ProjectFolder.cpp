@@ -1,5 +1,6 @@
 #include "tools/projectwriter/ProjectFolder.h"
 #include "utility/SystemMessageTextTable.h"
+#include "utility/SystemMessageTypes.h"
 
 #include "tools/projectwriter/CommunicationWriter.h"
 
@@ -59,8 +60,7 @@ std::string ProjectFolder::LanguageFileText(const std::string& name, const std::
     }
     text += "  </standard>\n  <error>\n  </error>\n  <help>\n  </help>\n  <system>\n";
     // The runtime takes a language's message texts only when the file has all of them.
-    const SystemMessage::TextTable messages;
-    for (uint32_t id = 0; id < messages.GetTextCount(); ++id) {
+    for (uint32_t id = 0; id < SystemMessage::MessageCount; ++id) {
         text += "    <sys id=\"" + std::to_string(id) + "\"><![CDATA[" + SystemMessage::TextTable::BuiltInText(id) + "]]></sys>\n";
     }
     return text + "  </system>\n</language>\n";
