@@ -39,6 +39,36 @@ void SubscribedControl::SetEventScripts(uint16_t open, uint16_t close)
     SetCloseScript(close);
 }
 
+void SubscribedControl::ApplyHeader(const ScreenFileHeader& header)
+{
+    SetAuxWord(header.settingWordA);
+    const Rgba& c = header.colour;
+    SetBackgroundColour(uint32_t{c.a} << 24 | uint32_t{c.r} << 16 | uint32_t{c.g} << 8 | c.b);
+    SetEventScripts(header.openScript, header.closeScript);
+    SetScreenSaverScreen(header.screenSaverScreenId);
+    SetScreenSaverTimeoutMinutes(header.screenSaverMinutes);
+    SetTouchLockTimeoutMinutes(header.touchLockMinutes);
+    m_settingWordD = header.settingWordD;
+    SetHeaderFlag(header.screenFlag);
+}
+
+void SubscribedControl::SetTextList(std::size_t index, ItemTextList list)
+{
+    if (m_textLists.size() < index + 1) {
+        m_textLists.resize(index + 1);
+    }
+    m_textLists[index] = std::move(list);
+}
+
+void SubscribedControl::SetLinkedScreens(const LinkedScreens& linked)
+{
+    m_previousPriority = linked.previousPriority.value_or(0);
+    m_preloadList.clear();
+    for (const PreloadItem& item : linked.items) {
+        m_preloadList.push_back({item.screenId, item.kind, item.priority});
+    }
+}
+
 void SubscribedControl::DeleteChildren()
 {
     DeleteAllObjects();

@@ -9,6 +9,8 @@
 #include "objects/ScreenObjectDirectory.h"
 #include "objects/Subscriptions.h"
 #include "objects/TagBinderAbs.h"
+#include "project/ItemTextList.h"
+#include "project/ScreenObjectFactoryAbs.h"
 
 #include <array>
 #include <cstdint>
@@ -26,7 +28,7 @@ struct PreloadEntry {
     uint8_t b = 0;
 };
 
-class SubscribedControl : public CompositeScreenObjectBase, public TagBinderAbs {
+class SubscribedControl : public CompositeScreenObjectBase, public TagBinderAbs, public ScreenContainerAbs {
 public:
     static constexpr uint16_t kStandalone = 1;
     static constexpr uint16_t kKeyboard = 6;
@@ -47,7 +49,7 @@ public:
     // --- properties ---
     ProjectRoot* GetProjectRoot() const { return m_projectRoot; }
     const std::string& GetName() const { return m_name; }
-    void SetName(std::string name) { m_name = std::move(name); }
+    void SetName(std::string name) override { m_name = std::move(name); }
     uint32_t GetBackgroundColour() const { return m_backgroundColour; }
     void SetBackgroundColour(uint32_t colour) { m_backgroundColour = colour; }
     bool HasTranslucentBackground() const { return (m_backgroundColour >> 24) != 0xFF; }
@@ -84,6 +86,20 @@ public:
     virtual void SetScreenSaverTimeoutMinutes(uint32_t) {}
     virtual void SetScreenSaverScreen(uint16_t) {}
     virtual void SetTouchLockTimeoutMinutes(uint32_t) {}
+
+    // --- what the screen file reader sets ---
+    void DeleteAllChildren() override { DeleteChildren(); }
+    void ApplyHeader(const ScreenFileHeader& header) override;
+    // The table grows to index + 1 entries; entry index takes the list.
+    void SetTextList(std::size_t index, ItemTextList list) override;
+    // Throws std::out_of_range for an index the screen file did not fill.
+    const ItemTextList& GetTextList(std::size_t index) const { return m_textLists.at(index); }
+    std::size_t TextListCount() const { return m_textLists.size(); }
+    void SetLinkedScreens(const LinkedScreens& linked) override;
+    // The priority with which the screen shown before this one is preloaded; 0: not preloaded.
+    uint8_t GetPreviousPriority() const { return m_previousPriority; }
+    bool PreloadsPrevious() const { return m_previousPriority != 0; }
+    uint16_t GetSettingWordD() const { return m_settingWordD; }
 
     // --- objects and look-ups ---
     void RegisterObject(uint16_t typeId, ScreenObjectInterface* object) { m_directory.Register(typeId, object); }
@@ -168,6 +184,9 @@ private:
     std::vector<PreloadEntry> m_preloadList;
     uint8_t m_prefetchFlag = 0;
     uint8_t m_popupFlag = 0;
+    uint8_t m_previousPriority = 0;
+    uint16_t m_settingWordD = 0;
+    std::vector<ItemTextList> m_textLists;
     ScreenObjectDirectory m_directory{this};
 };
 

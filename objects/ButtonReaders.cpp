@@ -1,0 +1,5 @@
+#include "objects/ButtonReaders.h"
+
+#include "objects/ObjectReaderTable.h"
+
+void RegisterButtonReaders(ObjectReaderTable&) {}

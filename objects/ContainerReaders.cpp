@@ -1,0 +1,5 @@
+#include "objects/ContainerReaders.h"
+
+#include "objects/ObjectReaderTable.h"
+
+void RegisterContainerReaders(ObjectReaderTable&) {}

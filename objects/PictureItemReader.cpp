@@ -1,0 +1,6 @@
+#include "objects/PictureItemReader.h"
+
+BoundItem* ReadPictureItem(ProjectStream&, ScreenObjectCommon&, const SerializedItemContext&)
+{
+    return nullptr;
+}

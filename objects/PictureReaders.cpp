@@ -1,0 +1,5 @@
+#include "objects/PictureReaders.h"
+
+#include "objects/ObjectReaderTable.h"
+
+void RegisterPictureReaders(ObjectReaderTable&) {}

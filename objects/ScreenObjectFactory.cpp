@@ -1,0 +1,108 @@
+#include "objects/ScreenObjectFactory.h"
+
+#include "objects/ScreenObjectBases.h"
+#include "objects/SubscribedControl.h"
+#include "project/ScreenDeserializer.h"
+#include "project/ScreenObjectTypes.h"
+#include "shell/ProjectStream.h"
+
+namespace {
+
+// Where the container records keep the number of records that belong to them.
+constexpr std::uint32_t kSubScreenRecordSize = 16;
+constexpr std::uint32_t kSubScreenChildCount = 6;
+constexpr std::uint32_t kCompositeRecordSize = 8;
+constexpr std::uint32_t kCompositeChildCount = 4;
+
+CGUIRect KitRect(const RecordRect& r) { return CGUIRect(r.FixedX1(), r.FixedY1(), r.FixedX2(), r.FixedY2()); }
+
+// A record whose kind has no object yet: keeps its place and draws nothing.
+class PlaceholderObject final : public ScreenObjectBase {
+public:
+    PlaceholderObject(CGUICompositeObject* parent, TagBinderAbs* binder, const CGUIRect& rect)
+        : ScreenObjectBase(parent, binder)
+    {
+        SetObjectRect(*this, rect);
+        SetFocussable(false);
+    }
+    bool DoDraw() override { return false; }
+};
+
+// A container record whose kind has no object yet: the records that belong to it go into it.
+class PlaceholderContainer final : public CompositeScreenObject, public ScreenObjectAbs {
+public:
+    PlaceholderContainer(CGUICompositeObject* parent, TagBinderAbs* binder, const CGUIRect& rect)
+        : CompositeScreenObject(parent, binder, rect, false, false, false)
+    {
+        SetFocussable(false);
+    }
+};
+
+} // namespace
+
+ScreenObjectFactory::ScreenObjectFactory(const ObjectReaderTable& readers, ObjectReadEnvironment environment)
+    : m_readers(readers), m_environment(environment)
+{
+}
+
+std::unique_ptr<ScreenContainerAbs> ScreenObjectFactory::MakeScreenContainer(ScreenObjectAbs* parent,
+                                                                             const ScreenFileHeader& header,
+                                                                             std::uint16_t screenId)
+{
+    return std::make_unique<SubscribedComposite>(dynamic_cast<CGUICompositeObject*>(parent), m_environment.projectRoot,
+                                                 KitRect(header.rect), screenId, header.kind);
+}
+
+ScreenObjectFactoryAbs::Result ScreenObjectFactory::Create(const ObjectRecordRead& read)
+{
+    const std::uint16_t type = read.header.typeId;
+    if (!ScreenObjectType::IsKnown(type)) {
+        return Result::UnknownType;
+    }
+    auto* screen = dynamic_cast<SubscribedControl*>(read.container);
+    auto* binder = dynamic_cast<TagBinderAbs*>(read.parent);
+    if (binder == nullptr) {
+        binder = screen;
+    }
+    const SerializedItemContext context{read, dynamic_cast<CGUICompositeObject*>(read.parent), screen, binder,
+                                        m_environment};
+    const ObjectReaderTable::Maker* maker = m_readers.Find(type);
+    if (maker == nullptr) {
+        return MakePlaceholder(read, context);
+    }
+    std::unique_ptr<SerializedItem> reader = (*maker)(context);
+    ScreenObjectInterface* object = reader->Deserialize(read.stream);
+    if (reader->Damaged()) {
+        return Result::Damaged;
+    }
+    if (object == nullptr) {
+        return Result::Read;
+    }
+    if (auto* common = dynamic_cast<ScreenObjectCommon*>(object)) {
+        common->SetHeaderValues(read.header.CommonFlag(), type, static_cast<int32_t>(read.header.objectNumber));
+    }
+    if (screen != nullptr) {
+        screen->RegisterObject(type, object);
+    }
+    return Result::Read;
+}
+
+ScreenObjectFactoryAbs::Result ScreenObjectFactory::MakePlaceholder(const ObjectRecordRead& read,
+                                                                    const SerializedItemContext& context)
+{
+    const std::uint16_t type = read.header.typeId;
+    const CGUIRect rect = KitRect(read.header.rect);
+    if (!ScreenObjectType::OpensContainer(type)) {
+        new PlaceholderObject(context.parent, context.tagBinder, rect);
+        return Result::Read;
+    }
+    const bool subScreen = type == ScreenObjectType::SubScreen;
+    std::uint8_t record[kSubScreenRecordSize] = {};
+    if (!read.stream.Read(record, subScreen ? kSubScreenRecordSize : kCompositeRecordSize)) {
+        return Result::Damaged;
+    }
+    auto* container = new PlaceholderContainer(context.parent, context.tagBinder, rect);
+    read.deserializer.PushContainer(LoadU16(record + (subScreen ? kSubScreenChildCount : kCompositeChildCount)),
+                                    container);
+    return Result::Read;
+}

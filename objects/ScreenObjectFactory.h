@@ -1,0 +1,26 @@
+#pragma once
+// The screen object factory: makes the screen container of a screen file (a SubscribedComposite)
+// and each record's object through the reader the table holds for its type id. A known type id
+// without a reader yet becomes a placeholder of the record's rectangle that draws nothing (a
+// container placeholder still takes the records that belong to it), so the rest of the screen
+// shows; an unknown id stops the reading.
+
+#include "objects/ObjectReaderTable.h"
+#include "project/ScreenObjectFactoryAbs.h"
+
+class ScreenObjectFactory : public ScreenObjectFactoryAbs {
+public:
+    ScreenObjectFactory(const ObjectReaderTable& readers, ObjectReadEnvironment environment);
+
+    std::unique_ptr<ScreenContainerAbs> MakeScreenContainer(ScreenObjectAbs* parent, const ScreenFileHeader& header,
+                                                             std::uint16_t screenId) override;
+    Result Create(const ObjectRecordRead& read) override;
+
+    const ObjectReadEnvironment& Environment() const { return m_environment; }
+
+private:
+    Result MakePlaceholder(const ObjectRecordRead& read, const SerializedItemContext& context);
+
+    const ObjectReaderTable& m_readers;
+    ObjectReadEnvironment m_environment;
+};

@@ -1,0 +1,92 @@
+#pragma once
+// The reader of one object record: the kind's reader reads its own record after the 104-byte
+// header, makes the screen object, binds the header's tags and adds the object to its parent.
+// One reader per record, made by the screen object factory by type id and dropped once the
+// record is read. GUI thread only.
+
+#include "objects/BindingRecord.h"
+#include "objects/ObjectHeader.h"
+#include "project/ScreenObjectFactoryAbs.h"
+
+#include <cstdint>
+
+class BoundItem;
+class CGUICompositeObject;
+class CGUIObject;
+class ProjectRoot;
+class ProjectStream;
+class ScreenObjectCommon;
+class ScreenObjectInterface;
+class SubscribedControl;
+class TagBinderAbs;
+struct ControlDefaults;
+struct ScreenReadContext;
+
+// What stays the same for every record of one screen.
+struct ObjectReadEnvironment {
+    // Null in tests that read without a project.
+    ProjectRoot* projectRoot = nullptr;
+    const ControlDefaults* controlDefaults = nullptr;
+    GeometrySettings geometry;
+    // Texts of the current language and the display formats; may be null.
+    const ScreenReadContext* texts = nullptr;
+    std::uint16_t screenId = 0;
+};
+
+// Where one record's object goes.
+struct SerializedItemContext {
+    const ObjectRecordRead& read;
+    // The kit composite the object is added to.
+    CGUICompositeObject* parent;
+    // The screen being read; null when the records go into another kind of container.
+    SubscribedControl* screen;
+    // Binds the object's tags: the screen, or the composite control that holds the object.
+    TagBinderAbs* tagBinder;
+    const ObjectReadEnvironment& environment;
+};
+
+class SerializedItem {
+public:
+    explicit SerializedItem(const SerializedItemContext& context);
+    virtual ~SerializedItem() = default;
+    SerializedItem(const SerializedItem&) = delete;
+    SerializedItem& operator=(const SerializedItem&) = delete;
+
+    // Reads the kind's own record and makes the object; null when the record makes no object
+    // (also when it could not be read: Damaged() then says so).
+    virtual ScreenObjectInterface* Deserialize(ProjectStream& stream) = 0;
+    // Builds the object's item pages by the header's item kind; the last item added, or null.
+    virtual BoundItem* ReadChildren(ProjectStream& stream, ScreenObjectCommon& object);
+
+    // The record ended inside a part the reader needed: the screen file is not readable.
+    bool Damaged() const { return m_damaged; }
+
+protected:
+    const SerializedItemContext& Context() const { return m_context; }
+    const ObjectRecordHeader& RecordHeader() const { return m_context.read.header; }
+    // The record header in the form the object constructors take.
+    const ObjectHeader& Header() const { return m_header; }
+    const ObjectReadEnvironment& Environment() const { return m_context.environment; }
+    int ItemPages() const { return m_itemPages; }
+    void SetItemPages(int pages) { m_itemPages = pages; }
+
+    // The common end of every creator: binds the header's tags (LoadItems with `ignoreKinds`),
+    // adds the kit object to the record's parent and, for objects that take no touches, clears
+    // its Focussable attribute.
+    void Place(ScreenObjectCommon& common, CGUIObject& kitObject, bool takesTouches, bool ignoreKinds = false) const;
+    // Answers null and marks the file not readable.
+    ScreenObjectInterface* Fail()
+    {
+        m_damaged = true;
+        return nullptr;
+    }
+
+private:
+    const SerializedItemContext& m_context;
+    ObjectHeader m_header;
+    int m_itemPages;
+    bool m_damaged = false;
+};
+
+// The header of a record in the objects' form.
+ObjectHeader MakeObjectHeader(const ObjectRecordHeader& record);

@@ -1,0 +1,5 @@
+#include "objects/ShapeReaders.h"
+
+#include "objects/ObjectReaderTable.h"
+
+void RegisterShapeReaders(ObjectReaderTable&) {}

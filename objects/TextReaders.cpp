@@ -1,0 +1,5 @@
+#include "objects/TextReaders.h"
+
+#include "objects/ObjectReaderTable.h"
+
+void RegisterTextReaders(ObjectReaderTable&) {}
