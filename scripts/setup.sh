@@ -9,7 +9,7 @@ packages=(
   libboost-dev libboost-regex-dev libboost-system-dev
   libfreetype-dev zlib1g-dev libpng-dev libjpeg62-turbo-dev libgif-dev
   libirrlicht-dev libcairo2-dev libsdl2-dev libmodbus-dev
-  python3-pymodbus fonts-dejavu-core xvfb xauth
+  python3-pymodbus fonts-dejavu-core xvfb xauth imagemagick xdotool
   clang lld libfuzzer-14-dev libclang-rt-14-dev
 )
 

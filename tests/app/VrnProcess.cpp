@@ -1,5 +1,7 @@
 #include "tests/app/VrnProcess.h"
 
+#include <algorithm>
+
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
@@ -47,14 +49,17 @@ void VrnProcess::Start()
     std::vector<std::string> environment;
     for (char** e = environ; *e != nullptr; ++e) {
         const std::string entry = *e;
-        if (entry.rfind("XDG_RUNTIME_DIR=", 0) != 0 && entry.rfind("TMPDIR=", 0) != 0 &&
-            entry.rfind("HMI_DISPLAY=", 0) != 0) {
+        const std::string name = entry.substr(0, entry.find('=') + 1);
+        const bool replaced = std::any_of(m_extraEnvironment.begin(), m_extraEnvironment.end(),
+                                          [&](const std::string& extra) { return extra.rfind(name, 0) == 0; });
+        if (!replaced && name != "XDG_RUNTIME_DIR=" && name != "TMPDIR=" && name != "HMI_DISPLAY=") {
             environment.push_back(entry);
         }
     }
     environment.push_back("XDG_RUNTIME_DIR=" + m_runFolder.string());
     environment.push_back("TMPDIR=" + m_tmpFolder.string());
     environment.push_back("HMI_DISPLAY=" + m_display);
+    environment.insert(environment.end(), m_extraEnvironment.begin(), m_extraEnvironment.end());
 
     m_pid = ::fork();
     if (m_pid < 0) {

@@ -28,6 +28,8 @@ public:
     void SetWorkingFolder(std::filesystem::path folder) { m_workingFolder = std::move(folder); }
     // The display back-end ("headless" unless a test shows a window).
     void SetDisplay(std::string backend) { m_display = std::move(backend); }
+    // One more environment variable of the runtime (the X display of a window test).
+    void SetEnvironment(std::string name, std::string value) { m_extraEnvironment.push_back(name + "=" + value); }
 
     void Start();
     // Waits for the end; the exit code, or nothing when it did not end in time (or by a signal).
@@ -50,6 +52,7 @@ private:
     std::filesystem::path m_tmpFolder;
     std::filesystem::path m_workingFolder;
     std::string m_display = "headless";
+    std::vector<std::string> m_extraEnvironment;
     pid_t m_pid = -1;
     std::optional<int> m_exitCode;
 };

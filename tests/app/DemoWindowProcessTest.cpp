@@ -1,0 +1,79 @@
+// The demo project in the runtime's window on a virtual X display, looked at as an operator
+// does: screen shots checked at chosen points, and touches as pointer clicks.
+
+#include "tests/app/VrnProcess.h"
+#include "tests/app/XDisplay.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+using TestSupport::Rgb;
+using TestSupport::ScreenShot;
+using TestSupport::VrnProcess;
+using TestSupport::XDisplay;
+
+namespace {
+
+std::filesystem::path CopyOfDemoForWindow(const TestSupport::TempDir& dir)
+{
+    const std::filesystem::path demo = std::filesystem::path(HMI_BINARY_DIR) / "examples" / "demo" / "project";
+    const std::filesystem::path copy = dir / "demo";
+    std::filesystem::copy(demo, copy, std::filesystem::copy_options::recursive);
+    std::filesystem::remove_all(copy / "data");
+    return copy;
+}
+
+// Waits until the pixel shows the colour; the last shot is kept for the failure text.
+bool WaitForPixel(const XDisplay& display, int x, int y, Rgb colour, ScreenShot& last)
+{
+    return TestSupport::WaitFor(
+        [&] {
+            last = display.Shoot();
+            return !last.Empty() && last.At(x, y) == colour;
+        },
+        std::chrono::seconds(60));
+}
+
+std::string Describe(const ScreenShot& shot, int x, int y)
+{
+    const Rgb c = shot.At(x, y);
+    return "pixel (" + std::to_string(x) + ", " + std::to_string(y) + ") is " + std::to_string(c.r) + "," +
+           std::to_string(c.g) + "," + std::to_string(c.b);
+}
+
+class DemoWindowTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!XDisplay::ToolsPresent()) {
+            GTEST_SKIP() << "Xvfb, import or xdotool is not installed";
+        }
+        ASSERT_TRUE(display.Started());
+        project = CopyOfDemoForWindow(dir);
+        vrn = std::make_unique<VrnProcess>(std::vector<std::string>{"-project", project.string()});
+        vrn->SetDisplay("sdl");
+        vrn->SetEnvironment("DISPLAY", display.Name());
+        vrn->Start();
+    }
+    void TearDown() override
+    {
+        if (vrn) {
+            vrn->Signal(SIGTERM);
+            EXPECT_EQ(vrn->Wait(std::chrono::seconds(30)), 0) << vrn->Stderr();
+        }
+    }
+
+    XDisplay display{800, 480};
+    TestSupport::TempDir dir;
+    std::filesystem::path project;
+    std::unique_ptr<VrnProcess> vrn;
+};
+
+} // namespace
+
+TEST_F(DemoWindowTest, WindowCoversTheDisplay)
+{
+    ScreenShot shot;
+    EXPECT_TRUE(WaitForPixel(display, 400, 240, Rgb{0, 0, 0}, shot)) << Describe(shot, 400, 240) << vrn->Stderr();
+}
