@@ -59,6 +59,8 @@ protected:
     void TearDown() override
     {
         if (vrn) {
+            // A close request before start-up has installed its handlers would kill the runtime.
+            EXPECT_TRUE(TestSupport::WaitFor([&] { return std::filesystem::exists(project / "data" / "AppState"); }));
             vrn->Signal(SIGTERM);
             EXPECT_EQ(vrn->Wait(std::chrono::seconds(30)), 0) << vrn->Stderr();
         }
