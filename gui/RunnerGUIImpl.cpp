@@ -9,6 +9,7 @@
 #include "platform/kit/gfx/CGfxWrap.h"
 #include "project/ProjectRoot.h"
 #include "services/PanelServiceAbs.h"
+#include "services/Touchscreen.h"
 #include "services/Trace.h"
 #include "shell/SplashScreen.h"
 #include "shell/WindowWin.h"
@@ -146,8 +147,16 @@ IdleTimerWorker::Setup RunnerGUIImpl::IdleTimerSetup()
         setup.slots[IdleTimerWorker::ScreenSaver] = {[screens] { ScreenSaverStartCommand::Post(*screens); },
                                                      [screens] { ScreenSaverEndCommand::Post(*screens); }};
     }
-    // The automatic logout and the touch lock act once user management and the touch lock
-    // service take part; until then their timers only count.
+    ProjectRoot& root = m_root;
+    setup.slots[IdleTimerWorker::TouchLock].expiry = [&root] {
+        TouchLockCommand::Post([&root] {
+            if (auto* touch = dynamic_cast<KTN::Touch::Touchscreen*>(root.GetPanelService())) {
+                touch->Lock();
+            }
+        });
+    };
+    // The automatic logout acts once user management takes part; until then its timer only
+    // counts.
     return setup;
 }
 

@@ -9,7 +9,9 @@
 #include "platform/kit/CGUIFactoryManager.h"
 #include "project/ProjectHeaderSettings.h"
 #include "project/ProjectRoot.h"
+#include "services/PanelServiceAbs.h"
 #include "services/ScreenManagerAbs.h"
+#include "services/Touchscreen.h"
 #include "shell/ProjectSectionHeader.h"
 #include "shell/SingleInstanceGuard.h"
 #include "shell/SplashScreen.h"
@@ -124,6 +126,33 @@ public:
     std::shared_ptr<TagAccessAbs> CreateTagAccess(ProjectRoot&) override { return {}; }
 
     std::vector<std::string> screenCalls;
+};
+
+// The panel's touchscreen as the touch-lock timer reaches it.
+class LockRecordingPanel : public KTN::Touch::PanelServiceAbs, public KTN::Touch::Touchscreen {
+public:
+    void SetDisplaySize(uint16_t, uint16_t) override {}
+    void Attach(ScreenManagerAbs&) override {}
+    void BacklightOn() override {}
+    bool Disable() override { return true; }
+    bool Enable() override { return true; }
+    void EnableAll() override {}
+    bool Lock() override
+    {
+        ++locks;
+        return true;
+    }
+    bool IsDisabled() override { return false; }
+    bool IsLocked() override { return locks != 0; }
+    void RefreshView() override {}
+    void SetLockIndicator(bool) override {}
+    void SetDisableIndicator(bool) override {}
+    void Stop() override {}
+    void SetScreenSize(int32_t, int32_t) override {}
+    void SetDefectReport(bool, uint32_t) override {}
+    void ReportFailure(uint32_t, HwApi::Result) override {}
+
+    int locks = 0;
 };
 
 class Project : public RunnerProjectFromRoot {
@@ -287,4 +316,20 @@ TEST_F(RunnerGUIImplTest, TheRunnersProjectAnswersWhatTheProjectFileAndItsValues
     project.SetTouchPosition(-1, -1); // a release
     EXPECT_EQ(x->AsUInt32(), 0xFFFFFFFFu);
     EXPECT_EQ(y->AsUInt32(), 0xFFFFFFFFu);
+}
+
+TEST_F(RunnerGUIImplTest, TheExpiredTouchLockTimerLocksTheTouchscreenOnTheGuiThread)
+{
+    auto panel = std::make_shared<LockRecordingPanel>();
+    root.SetPanelService(panel);
+    auto runner = MakeRunner();
+    IdleTimerWorker& timers = runner->GetIdleTimers();
+    timers.Arm(60000, IdleTimerWorker::TouchLock);
+    timers.HandleCommand(static_cast<uint32_t>(QueueCodes::IdleTimer::Arm));
+    timers.HandleCommand(static_cast<uint32_t>(QueueCodes::IdleTimer::Timeout));
+    EXPECT_EQ(panel->locks, 0); // the worker only posts; the GUI thread locks
+    CGUICommandHandler::GetInstance().Process();
+    EXPECT_EQ(panel->locks, 1);
+    runner.reset();
+    root.SetPanelService(nullptr);
 }
