@@ -9,6 +9,7 @@
 #include "project/ScreenObjectFactoryAbs.h"
 
 #include <cstdint>
+#include <functional>
 
 class BoundItem;
 class CGUICompositeObject;
@@ -21,6 +22,12 @@ class SubscribedControl;
 class TagBinderAbs;
 struct ControlDefaults;
 struct ScreenReadContext;
+namespace Rnd {
+struct FontRequest;
+}
+namespace KTN::Utility {
+class DateTimeClockModel;
+}
 
 // What stays the same for every record of one screen.
 struct ObjectReadEnvironment {
@@ -31,6 +38,10 @@ struct ObjectReadEnvironment {
     // Texts of the current language and the display formats; may be null.
     const ScreenReadContext* texts = nullptr;
     std::uint16_t screenId = 0;
+    // Turns a text style's font into a kit font; empty: the GUI runner's font registry.
+    std::function<std::uint32_t(const Rnd::FontRequest&)> fontLookup;
+    // The panel's clock that date-time texts show and follow; null: they show the time of reading.
+    KTN::Utility::DateTimeClockModel* clock = nullptr;
 };
 
 // Where one record's object goes.

@@ -1,0 +1,213 @@
+// Text boxes and date-time texts read from a screen file through the real object factory, drawn
+// on the headless display: the text's colour inside the box, the box's background around it, the
+// screen's outside; a text list whose placeholder shows a tag follows the tag.
+
+#include "ObjectsTestSupport.h"
+#include "TextsTestSupport.h"
+
+#include "objects/DateTimeTextObject.h"
+#include "objects/ScreenObjectFactory.h"
+#include "objects/StaticTextBox.h"
+#include "objects/SubscribedControl.h"
+#include "objects/TextHolder.h"
+#include "platform/kit/CGUICommand.h"
+#include "platform/kit/CGUIResourceFileHandler.h"
+#include "platform/kit/eGML/eGML_Screen.h"
+#include "platform/kit/image/CGUIImageCache.h"
+#include "platform/os/DeviceConfig.h"
+#include "project/ControlDefaults.h"
+#include "project/ScreenDeserializer.h"
+#include "rendering/ModuleVRN.h"
+#include "rendering/RendererInstall.h"
+#include "shell/ProjectStream.h"
+#include "shell/WindowWin.h"
+#include "tests/fixtures/TempDir.h"
+#include "tests/fixtures/files/MessageRecorder.h"
+#include "tools/projectwriter/ProjectFolder.h"
+#include "tools/projectwriter/ScreenRecords.h"
+
+#include <gtest/gtest.h>
+
+namespace Records = ProjectWriter::ScreenRecords;
+
+namespace {
+
+using ObjectsTest::kPx;
+
+constexpr int kTextBoxDisplayWidth = 160;
+constexpr int kTextBoxDisplayHeight = 80;
+
+class TextBoxDisplay final : public Wnd::PureInterfaceWindow {
+public:
+    void BringToTop() override {}
+    void ShowAndActivate(int) override {}
+    void RequestShutdown() override {}
+    void MoveTo(int, int) override {}
+    void ApplySecureTouch() override {}
+    Wnd::WindowHandle GetHandle() const override { return nullptr; }
+    int GetLeft() const override { return 0; }
+    int GetTop() const override { return 0; }
+    int GetWidth() const override { return kTextBoxDisplayWidth; }
+    int GetHeight() const override { return kTextBoxDisplayHeight; }
+    bool GetReservedFlag() const override { return false; }
+    std::string GetName() const override { return "headless"; }
+};
+
+void ResetTextBoxKit()
+{
+    CGUICommandHandler::GetInstance().Clear();
+    CGUIImageCache::Delete();
+    CGUIResourceManager::GetInstance().Reset();
+    CGUIResourceFileHandler::GetInstance().Clear();
+}
+
+ProjectWriter::TextStyle FileStyle(uint32_t textId, uint8_t source)
+{
+    ProjectWriter::TextStyle style;
+    style.colour1 = {static_cast<uint8_t>(textId), static_cast<uint8_t>(textId >> 8), 0, 0};
+    style.textByteA = source;
+    style.fontSize = 24;
+    style.colour2 = {255, 0, 0, 255};   // text: red
+    style.colour3 = {0, 0, 255, 255};   // background: blue
+    style.textByteB = 5;                // centred
+    return style;
+}
+
+class TextBoxReaderTest : public testing::Test {
+protected:
+    TextBoxReaderTest()
+    {
+        Os::DeviceConfig::Instance().SetDeviceRoot(std::filesystem::path());
+        ResetTextBoxKit();
+        module = std::make_unique<Rnd::ModuleVRN>(std::make_shared<TextBoxDisplay>(), ControlDefaults(), false);
+        environment.fontLookup = TextsTest::SansFont;
+        screen.Settings().colour = {0, 0, 0, 255};
+        screen.Settings().rect = {0, 0, kTextBoxDisplayWidth, kTextBoxDisplayHeight};
+    }
+    ~TextBoxReaderTest() override
+    {
+        read.reset();
+        module.reset();
+        ResetTextBoxKit();
+        Os::DeviceConfig::Instance().SetDeviceRoot(std::nullopt);
+    }
+
+    void Read()
+    {
+        const std::string path = (dir / "Screen_1.mgf").string();
+        ProjectWriter::WriteFileBytes(path, screen.Build());
+        ProjectStream stream;
+        ASSERT_TRUE(stream.Open(path));
+        ScreenObjectFactory factory(readers, environment);
+        ScreenReadContext context;
+        context.text = [this](uint32_t id) { return texts.GetText(static_cast<int32_t>(id)); };
+        ScreenDeserializer reader(factory, context, nullptr, 1, ScreenDeserializer::kAnyKind);
+        ASSERT_TRUE(reader.Read(stream));
+        auto container = reader.TakeContainer();
+        read.reset(dynamic_cast<SubscribedControl*>(container.release()));
+        ASSERT_TRUE(read);
+    }
+
+    void Draw()
+    {
+        CGfxWrap* gfx = CGfxWrap::GetInstance();
+        gfx->GetScreen()->Clear(0xFF000000u);
+        gfx->DrawObjectTree(*read, read->GetAbsRect());
+    }
+    uint32_t Pixel(int x, int y) { return CGfxWrap::GetInstance()->GetScreen()->GetPixel(x, y); }
+    // Pixels of the text colour (red) inside the rectangle.
+    int RedInside(int x1, int y1, int x2, int y2)
+    {
+        int count = 0;
+        for (int y = y1; y < y2; ++y) {
+            for (int x = x1; x < x2; ++x) {
+                const uint32_t p = Pixel(x, y);
+                count += ((p >> 16) & 0xFF) > 200 && (p & 0xFF) < 60 ? 1 : 0;
+            }
+        }
+        return count;
+    }
+
+    ObjectsTest::TagTable tags;
+    ObjectsTest::RecordingServices services;
+    TextsTest::ProjectTexts texts;
+    TestSupport::TempDir dir;
+    TestSupport::MessageRecorder messages;
+    std::unique_ptr<Rnd::ModuleVRN> module;
+    ObjectReaderTable readers = [] {
+        ObjectReaderTable table;
+        RegisterObjectReaders(table);
+        return table;
+    }();
+    ObjectReadEnvironment environment;
+    ProjectWriter::ScreenFile screen;
+    std::unique_ptr<SubscribedControl> read;
+};
+
+TEST_F(TextBoxReaderTest, TextBoxDrawsItsTextOnItsBackgroundInsideTheBox)
+{
+    texts.texts[7] = "HH";
+    screen.Add(Records::TextBox({20, 10, 120, 60}, FileStyle(7, 0)));
+    Read();
+    ASSERT_EQ(read->GetNumberOfChildren(), 1u);
+    auto* box = dynamic_cast<StaticTextBox*>(read->GetChild(0));
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->GetAbsRect(), CGUIRect(20 * kPx, 10 * kPx, 120 * kPx, 60 * kPx));
+    EXPECT_EQ(box->Holder().TextPart(), nullptr) << "a whole reading makes the text when first drawn";
+
+    Draw();
+    EXPECT_GT(RedInside(20, 10, 120, 60), 20) << "the text's colour inside the box";
+    EXPECT_EQ(RedInside(0, 0, 160, 10) + RedInside(0, 60, 160, 80), 0) << "no text outside";
+    EXPECT_EQ(Pixel(25, 15), 0xFF0000FFu) << "the box's background in its corner";
+    EXPECT_EQ(Pixel(5, 5), 0xFF000000u) << "the screen outside the box";
+    EXPECT_EQ(Pixel(140, 70), 0xFF000000u);
+}
+
+TEST_F(TextBoxReaderTest, PlaceholderOfATextListFollowsItsTag)
+{
+    TagValue* tag = tags.Make(9, 5);
+    texts.texts[30] = "Level <%0> m";
+    screen.AddTextList({30, {{9, 0, 0}}});
+    screen.Add(Records::TextBox({0, 0, 150, 30}, FileStyle(0, TextStyle::FromTextList)));
+    Read();
+    read->Activate();
+    auto* box = dynamic_cast<StaticTextBox*>(read->GetChild(0));
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->Holder().GetText(), "Level 5 m");
+    CGfxWrap::GetInstance()->ClearInvalidatedRects();
+    tag->SetFromInt32(12);
+    ObjectsTest::RunGuiCalls();
+    EXPECT_EQ(box->Holder().GetText(), "Level 12 m");
+    EXPECT_GT(CGfxWrap::GetInstance()->GetInvalidatedRectCount(), 0u) << "the box is drawn again";
+    read->Deactivate();
+}
+
+TEST_F(TextBoxReaderTest, TruncatedTextStyleMakesTheFileUnreadable)
+{
+    ProjectWriter::ObjectRecord& record = screen.Add(Records::TextBox({0, 0, 10, 10}, FileStyle(1, 0)));
+    record.Body() = ProjectWriter::ByteBuffer(10);
+    const std::string path = (dir / "Screen_1.mgf").string();
+    ProjectWriter::WriteFileBytes(path, screen.Build());
+    ProjectStream stream;
+    ASSERT_TRUE(stream.Open(path));
+    ScreenObjectFactory factory(readers, environment);
+    ScreenDeserializer reader(factory, ScreenReadContext{}, nullptr, 1, ScreenDeserializer::kAnyKind);
+    EXPECT_FALSE(reader.Read(stream));
+}
+
+TEST_F(TextBoxReaderTest, DateTimeTextShowsTheClockInItsTextItem)
+{
+    ProjectWriter::ItemPage page;
+    page.text = FileStyle(0, 0);
+    screen.Add(Records::DateTimeText({0, 0, 150, 30}, 4, 0, page));
+    Read();
+    auto* object = dynamic_cast<DateTimeTextObject*>(read->GetChild(0));
+    ASSERT_NE(object, nullptr);
+    EXPECT_EQ(object->Common().PageCount(), 1u);
+    auto* text = dynamic_cast<TextHolder*>(object->Common().LastItemOfPage(0));
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->GetText(), "") << "a pattern id without a text shows nothing";
+    EXPECT_TRUE(object->Common().HasHelper());
+}
+
+} // namespace
