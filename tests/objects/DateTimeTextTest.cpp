@@ -18,6 +18,9 @@ class DateTimeTextTest : public ::testing::Test {
 protected:
     DateTimeTextTest()
     {
+        clock.SetYear(2026);
+        clock.SetMonth(12);
+        clock.SetDay(14);
         clock.SetHour(9);
         clock.SetMinute(5);
         clock.SetSecond(0);

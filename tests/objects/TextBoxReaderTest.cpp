@@ -10,6 +10,7 @@
 #include "objects/StaticTextBox.h"
 #include "objects/SubscribedControl.h"
 #include "objects/TextHolder.h"
+#include "platform/kit/CGUI.h"
 #include "platform/kit/CGUICommand.h"
 #include "platform/kit/CGUIResourceFileHandler.h"
 #include "platform/kit/eGML/eGML_Screen.h"
@@ -51,6 +52,14 @@ public:
     int GetHeight() const override { return kTextBoxDisplayHeight; }
     bool GetReservedFlag() const override { return false; }
     std::string GetName() const override { return "headless"; }
+};
+
+// The kit's root: invalidated areas are only counted for objects under it.
+class TextBoxKitRoot final : public CGUI {
+public:
+    TextBoxKitRoot() : CGUI(0, 0, kTextBoxDisplayWidth * kPx, kTextBoxDisplayHeight * kPx) {}
+    int32_t HandleUnknownMessage(const KitMsg&) override { return 0; }
+    int32_t HandleUnusedEvent(const CGUIEvent&) override { return 0; }
 };
 
 void ResetTextBoxKit()
@@ -106,6 +115,7 @@ protected:
         auto container = reader.TakeContainer();
         read.reset(dynamic_cast<SubscribedControl*>(container.release()));
         ASSERT_TRUE(read);
+        read->SetInvisible(false); // shown, as the screen manager shows it
     }
 
     void Draw()
@@ -174,12 +184,15 @@ TEST_F(TextBoxReaderTest, PlaceholderOfATextListFollowsItsTag)
     auto* box = dynamic_cast<StaticTextBox*>(read->GetChild(0));
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->Holder().GetText(), "Level 5 m");
+    TextBoxKitRoot root;
+    root.AddObject(read.get());
     CGfxWrap::GetInstance()->ClearInvalidatedRects();
     tag->SetFromInt32(12);
     ObjectsTest::RunGuiCalls();
     EXPECT_EQ(box->Holder().GetText(), "Level 12 m");
     EXPECT_GT(CGfxWrap::GetInstance()->GetInvalidatedRectCount(), 0u) << "the box is drawn again";
     read->Deactivate();
+    root.RemoveObject(read.get());
 }
 
 TEST_F(TextBoxReaderTest, TruncatedTextStyleMakesTheFileUnreadable)
