@@ -44,12 +44,6 @@ public:
     // Margins in whole pixels inside the padding.
     virtual void SetMargins(int32_t top, int32_t bottom, int32_t left, int32_t right) = 0;
     virtual void SetTextColours(uint32_t c1, uint32_t c2, uint32_t c3, uint32_t c4) = 0;
-    virtual int32_t GetTextXPos() const = 0;
-    virtual int32_t GetTextYPos() const = 0;
-    virtual int32_t GetTextWidth() const = 0;
-    virtual int32_t GetTextHeight() const = 0;
-    virtual void SetTextWidth(int32_t width) = 0;
-    virtual void SetTextHeight(int32_t height) = 0;
     // The absolute X of the first character, by the horizontal alignment, rounded up to a pixel.
     virtual int32_t GetTextStartX() = 0;
     virtual void GetTextExtent(int32_t& width, int32_t& height) = 0;

@@ -122,6 +122,8 @@ public:
     int32_t GetTextYPos() const override { return Kit::GetTextYPos(); }
     int32_t GetTextWidth() const override { return Kit::GetTextWidth(); }
     int32_t GetTextHeight() const override { return Kit::GetTextHeight(); }
+    void SetTextXPos(int32_t x) override { Kit::SetTextXPos(x); }
+    void SetTextYPos(int32_t y) override { Kit::SetTextYPos(y); }
     void SetTextWidth(int32_t width) override { Kit::SetTextWidth(width); }
     void SetTextHeight(int32_t height) override { Kit::SetTextHeight(height); }
     void SetTextColours(uint32_t c1, uint32_t c2, uint32_t c3, uint32_t c4) override

@@ -116,6 +116,44 @@ PixelBox TextPlaceInIntermediate(const PixelBox& o, const PixelBox& v, int32_t a
     return place;
 }
 
+// Lays the text box out across its area object for the time of a drawing turned by a quarter:
+// position and size exchange their axes, so that the text runs along the turned area.
+class SidewaysTextBox {
+public:
+    SidewaysTextBox(TextBitmapSource& text, bool sideways)
+        : m_text(text), m_sideways(sideways), m_x(text.GetTextXPos()), m_y(text.GetTextYPos()),
+          m_width(text.GetTextWidth()), m_height(text.GetTextHeight())
+    {
+        if (m_sideways) {
+            Apply(m_y, m_x, m_height, m_width);
+        }
+    }
+    ~SidewaysTextBox()
+    {
+        if (m_sideways) {
+            Apply(m_x, m_y, m_width, m_height);
+        }
+    }
+    SidewaysTextBox(const SidewaysTextBox&) = delete;
+    SidewaysTextBox& operator=(const SidewaysTextBox&) = delete;
+
+private:
+    void Apply(int32_t x, int32_t y, int32_t width, int32_t height)
+    {
+        m_text.SetTextXPos(x);
+        m_text.SetTextYPos(y);
+        m_text.SetTextWidth(width);
+        m_text.SetTextHeight(height);
+    }
+
+    TextBitmapSource& m_text;
+    bool m_sideways;
+    int32_t m_x;
+    int32_t m_y;
+    int32_t m_width;
+    int32_t m_height;
+};
+
 // A GUI bitmap of the kit for the time of one drawing.
 class KitTextCopy {
 public:
@@ -213,6 +251,7 @@ void DrawBitmapRotated(TextBitmapSource& text, int32_t angle)
     CopyTurned(*target, *intermediate, v.left, v.top, v.Width(), v.Height(), 0, 0, ReverseTurnOf(angle));
     const PixelBox place = TextPlaceInIntermediate(o, v, angle);
     if (text.GetFontSize() <= kLargestKitFontSize) {
+        const SidewaysTextBox layout(text, turnedSideways);
         copy.DrawText(text, place);
     } else {
         KitDeviceContext context(intermediate);

@@ -34,6 +34,15 @@ public:
     virtual bool IsSingleLine() const = 0;
     // The font of the native drawing, prepared by the text's font loader.
     virtual const KitLogFont* GetSystemFont() const = 0;
+    // The text box inside the area object (16.16); turned sideways for a quarter turn while drawn.
+    virtual int32_t GetTextXPos() const = 0;
+    virtual int32_t GetTextYPos() const = 0;
+    virtual int32_t GetTextWidth() const = 0;
+    virtual int32_t GetTextHeight() const = 0;
+    virtual void SetTextXPos(int32_t x) = 0;
+    virtual void SetTextYPos(int32_t y) = 0;
+    virtual void SetTextWidth(int32_t width) = 0;
+    virtual void SetTextHeight(int32_t height) = 0;
 };
 
 // Font sizes above this are drawn natively.

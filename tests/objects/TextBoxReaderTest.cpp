@@ -29,14 +29,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace Records = ProjectWriter::ScreenRecords;
 
 namespace {
 
 using ObjectsTest::kPx;
 
-constexpr int kTextBoxDisplayWidth = 160;
-constexpr int kTextBoxDisplayHeight = 80;
+constexpr int kTextBoxDisplayWidth = 320;
+constexpr int kTextBoxDisplayHeight = 200;
 
 class TextBoxDisplay final : public Wnd::PureInterfaceWindow {
 public:
@@ -126,16 +128,27 @@ protected:
     }
     uint32_t Pixel(int x, int y) { return CGfxWrap::GetInstance()->GetScreen()->GetPixel(x, y); }
     // Pixels of the text colour (red) inside the rectangle.
-    int RedInside(int x1, int y1, int x2, int y2)
-    {
+    int RedInside(int x1, int y1, int x2, int y2) { return RedInk(x1, y1, x2, y2).count; }
+    struct Ink {
         int count = 0;
+        int left = 10000, top = 10000, right = -1, bottom = -1; // right and bottom inclusive
+    };
+    Ink RedInk(int x1, int y1, int x2, int y2)
+    {
+        Ink ink;
         for (int y = y1; y < y2; ++y) {
             for (int x = x1; x < x2; ++x) {
                 const uint32_t p = Pixel(x, y);
-                count += ((p >> 16) & 0xFF) > 200 && (p & 0xFF) < 60 ? 1 : 0;
+                if (((p >> 16) & 0xFF) > 200 && (p & 0xFF) < 60) {
+                    ++ink.count;
+                    ink.left = std::min(ink.left, x);
+                    ink.right = std::max(ink.right, x);
+                    ink.top = std::min(ink.top, y);
+                    ink.bottom = std::max(ink.bottom, y);
+                }
             }
         }
-        return count;
+        return ink;
     }
 
     ObjectsTest::TagTable tags;
@@ -167,10 +180,52 @@ TEST_F(TextBoxReaderTest, TextBoxDrawsItsTextOnItsBackgroundInsideTheBox)
 
     Draw();
     EXPECT_GT(RedInside(20, 10, 120, 60), 20) << "the text's colour inside the box";
-    EXPECT_EQ(RedInside(0, 0, 160, 10) + RedInside(0, 60, 160, 80), 0) << "no text outside";
+    EXPECT_EQ(RedInside(0, 0, 320, 10) + RedInside(0, 60, 320, 200), 0) << "no text outside";
     EXPECT_EQ(Pixel(25, 15), 0xFF0000FFu) << "the box's background in its corner";
     EXPECT_EQ(Pixel(5, 5), 0xFF000000u) << "the screen outside the box";
     EXPECT_EQ(Pixel(140, 70), 0xFF000000u);
+}
+
+TEST_F(TextBoxReaderTest, RotatedAndLargeTextsStayInTheirVisiblePart)
+{
+    texts.texts[7] = "HHHHHH";
+    struct {
+        const char* name;
+        ProjectWriter::PixelRect box;
+        uint8_t rotation;
+        uint16_t fontSize;
+        bool upright; // the ink is wider than high
+    } const cases[] = {
+        {"unrotated", {20, 20, 220, 80}, 0, 24, true},
+        {"90 degrees", {20, 10, 80, 190}, 1, 24, false},
+        {"180 degrees", {20, 20, 220, 80}, 2, 24, true},
+        {"270 degrees", {20, 10, 80, 190}, 3, 24, false},
+        {"270 degrees partly outside the screen", {290, 10, 350, 190}, 3, 24, false},
+        {"a font above 120 drawn natively", {0, 0, 320, 200}, 0, 121, false},
+        {"native and turned", {0, 0, 320, 200}, 2, 121, false},
+    };
+    for (const auto& c : cases) {
+        screen = ProjectWriter::ScreenFile();
+        screen.Settings().colour = {0, 0, 0, 255};
+        screen.Settings().rect = {0, 0, kTextBoxDisplayWidth, kTextBoxDisplayHeight};
+        ProjectWriter::TextStyle style = FileStyle(7, 0);
+        style.fontSize = c.fontSize;
+        style.flags = static_cast<uint16_t>(c.rotation << 8);
+        style.colour3 = {0, 0, 0, 0}; // no background: only the text's ink
+        screen.Add(Records::TextBox(c.box, style));
+        Read();
+        Draw();
+        const Ink ink = RedInk(0, 0, kTextBoxDisplayWidth, kTextBoxDisplayHeight);
+        ASSERT_GT(ink.count, 50) << c.name;
+        EXPECT_GE(ink.left, std::max<int>(c.box.x1, 0)) << c.name;
+        EXPECT_GE(ink.top, c.box.y1) << c.name;
+        EXPECT_LT(ink.right, std::min<int>(c.box.x2, kTextBoxDisplayWidth)) << c.name;
+        EXPECT_LT(ink.bottom, c.box.y2) << c.name;
+        if (c.fontSize <= 120) {
+            EXPECT_EQ(ink.right - ink.left > ink.bottom - ink.top, c.upright) << c.name;
+        }
+        read.reset();
+    }
 }
 
 TEST_F(TextBoxReaderTest, PlaceholderOfATextListFollowsItsTag)
