@@ -34,7 +34,7 @@ protected:
         auto object = std::make_unique<DateTimeTextObject>(nullptr, &binder, header, ControlDefaults(), &clock);
         if (withTextItem) {
             object->Common().AddBoundItem(std::make_unique<TextHolder>(
-                &object->Common(), object->Common().GetFrameStyle(), TextsTest::Style(TextStyle::FromTextId, 0),
+                &object->Common(), object->Common().GetFrameStyle(), TextsTest::MakeTextStyle(TextStyle::FromTextId, 0),
                 false));
         }
         object->Common().SetHelper(std::make_unique<DateTimeTextHelper>(*object, "hh:mm:ss", &clock));

@@ -20,7 +20,7 @@
 namespace {
 
 using namespace ObjectsTest;
-using TextsTest::Style;
+using TextsTest::MakeTextStyle;
 
 class TextHolderTest : public ::testing::Test {
 protected:
@@ -48,20 +48,20 @@ protected:
 TEST_F(TextHolderTest, TextIdGivesTheProjectTextOnFirstUse)
 {
     texts.texts[12] = "Pump";
-    TextHolder& holder = Add(Style(TextStyle::FromTextId, 12));
+    TextHolder& holder = Add(MakeTextStyle(TextStyle::FromTextId, 12));
     EXPECT_EQ(holder.TextPart(), nullptr) << "made only when first needed";
     EXPECT_TRUE(holder.HasText());
     RecordingCanvas canvas;
     EXPECT_TRUE(holder.Draw(canvas));
     ASSERT_NE(holder.TextPart(), nullptr);
     EXPECT_EQ(holder.GetText(), "Pump");
-    EXPECT_FALSE(Add(Style(TextStyle::FromTextId, 13)).HasText());
+    EXPECT_FALSE(Add(MakeTextStyle(TextStyle::FromTextId, 13)).HasText());
 }
 
 TEST_F(TextHolderTest, TagTextFollowsTheTag)
 {
     TagValue* tag = tags.Make(5, 41);
-    TextHolder& holder = Add(Style(TextStyle::FromTag, 5));
+    TextHolder& holder = Add(MakeTextStyle(TextStyle::FromTag, 5));
     EXPECT_EQ(holder.GetText(), "41") << "bound from the start";
     EXPECT_EQ(binder.bound, 1);
     tag->SetFromInt32(-3);
@@ -73,7 +73,7 @@ TEST_F(TextHolderTest, TagTextFollowsTheTag)
 
 TEST_F(TextHolderTest, MissingTagShowsNothing)
 {
-    TextHolder& holder = Add(Style(TextStyle::FromTag, 39));
+    TextHolder& holder = Add(MakeTextStyle(TextStyle::FromTag, 39));
     EXPECT_EQ(holder.GetText(), "");
     EXPECT_EQ(binder.bound, 0);
 }
@@ -81,7 +81,7 @@ TEST_F(TextHolderTest, MissingTagShowsNothing)
 TEST_F(TextHolderTest, OwnTextStaysUntilTheSourceIsBuiltAgain)
 {
     texts.texts[1] = "from the table";
-    TextHolder& holder = Add(Style(TextStyle::FromTextId, 1));
+    TextHolder& holder = Add(MakeTextStyle(TextStyle::FromTextId, 1));
     holder.SetText("own");
     EXPECT_EQ(holder.GetText(), "own");
     holder.ApplyStyle(holder.Style(), false);
@@ -103,7 +103,7 @@ TEST_F(TextHolderTest, WordWrapAndLineFeedsDecideSingleLine)
         bool singleLine;
     } const cases[] = {{1, 0, true}, {1, TextStyle::kWordWrap, false}, {2, 0, false}};
     for (const auto& c : cases) {
-        TextHolder& holder = Add(Style(TextStyle::FromTextId, c.textId, c.flags));
+        TextHolder& holder = Add(MakeTextStyle(TextStyle::FromTextId, c.textId, c.flags));
         holder.EnsureTextPart(false);
         EXPECT_EQ(holder.TextPart()->IsSingleLine(), c.singleLine) << c.textId << " flags " << int{c.flags};
     }
@@ -158,7 +158,7 @@ TEST(TextHolderBlinkTest, TextAndBackgroundBlinkOnTheFakeTick)
     ScreenObjectBase object(nullptr, &binder);
     SetObjectRect(object, CGUIRect::FromSize(0, 0, 50 * kPx, 20 * kPx));
     const uint8_t both = TextStyle::kTextBlinks | TextStyle::kBackgroundBlinks;
-    auto owned = std::make_unique<TextHolder>(&object.Common(), nullptr, Style(TextStyle::FromTextId, 1, both), false);
+    auto owned = std::make_unique<TextHolder>(&object.Common(), nullptr, MakeTextStyle(TextStyle::FromTextId, 1, both), false);
     TextHolder& holder = *owned;
     object.Common().AddBoundItem(std::move(owned));
     ASSERT_TRUE(services.blink.scheduler.IsRegistered()) << "the shown page joins the blink set";
@@ -192,7 +192,7 @@ TEST(TextHolderBlinkTest, TextAndBackgroundBlinkOnTheFakeTick)
 
 TEST_F(TextHolderTest, TransparentColourStaysTransparentAtAnyAlpha)
 {
-    TextStyle style = Style(TextStyle::FromTextId, 1);
+    TextStyle style = MakeTextStyle(TextStyle::FromTextId, 1);
     style.backgroundColour = 0x00123456u;
     TextHolder& holder = Add(style);
     holder.SetAlpha(128);

@@ -114,10 +114,10 @@ TEST(StaticTextBoxTest, DrawsOnlyWithASizeAndShowsItsText)
     RecordingServices services;
     DirectBinder binder;
     CGUICompositeObject root(nullptr, CGUIRect::FromSize(0, 0, 100 * kPx, 100 * kPx));
-    auto* empty = new StaticTextBox(&root, &binder, TextsTest::Style(TextStyle::FromTextId, 0), 0, 0, 0, 10 * kPx,
+    auto* empty = new StaticTextBox(&root, &binder, TextsTest::MakeTextStyle(TextStyle::FromTextId, 0), 0, 0, 0, 10 * kPx,
                                     ControlDefaults());
     EXPECT_FALSE(empty->DoDraw());
-    auto* box = new StaticTextBox(&root, &binder, TextsTest::Style(TextStyle::FromTextId, 0), 0, 0, 40 * kPx,
+    auto* box = new StaticTextBox(&root, &binder, TextsTest::MakeTextStyle(TextStyle::FromTextId, 0), 0, 0, 40 * kPx,
                                   10 * kPx, ControlDefaults());
     box->SetText("Hello");
     EXPECT_EQ(box->Holder().GetText(), "Hello");
@@ -133,7 +133,7 @@ TEST(StaticTextBoxTest, TagTextIsRefreshedWhenTheScreenActivates)
     DirectBinder binder;
     TagValue* tag = tags.Make(3, 1);
     CGUICompositeObject root(nullptr, CGUIRect::FromSize(0, 0, 100 * kPx, 100 * kPx));
-    auto* box = new StaticTextBox(&root, &binder, TextsTest::Style(TextStyle::FromTag, 3), 0, 0, 40 * kPx, 10 * kPx,
+    auto* box = new StaticTextBox(&root, &binder, TextsTest::MakeTextStyle(TextStyle::FromTag, 3), 0, 0, 40 * kPx, 10 * kPx,
                                   ControlDefaults());
     EXPECT_EQ(box->Holder().GetText(), "1");
     tag->GetData()->RemoveObserver(&box->Holder()); // as while the screen defers its updates

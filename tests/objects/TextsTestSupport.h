@@ -37,7 +37,7 @@ inline uint32_t SansFont(const Rnd::FontRequest& request)
     return static_cast<uint32_t>(CGUIResourceManager::GetInstance().RegisterFont(kSansFont, request.size, 0));
 }
 
-inline TextStyle Style(uint8_t source, uint32_t textId, uint8_t flags = 0)
+inline TextStyle MakeTextStyle(uint8_t source, uint32_t textId, uint8_t flags = 0)
 {
     TextStyle style;
     style.source = source;
