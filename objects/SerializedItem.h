@@ -12,6 +12,7 @@
 
 class BoundItem;
 class CGUICompositeObject;
+class PictureImagesAbs;
 class CGUIObject;
 class ProjectRoot;
 class ProjectStream;
@@ -31,6 +32,8 @@ struct ObjectReadEnvironment {
     // Texts of the current language and the display formats; may be null.
     const ScreenReadContext* texts = nullptr;
     std::uint16_t screenId = 0;
+    // The project images and animations; null for those of the GUI runner.
+    PictureImagesAbs* images = nullptr;
 };
 
 // Where one record's object goes.

@@ -1,0 +1,121 @@
+#include "objects/AnimatedPictureObject.h"
+
+#include "objects/AnimatedPicture.h"
+#include "objects/FrameStyles.h"
+#include "objects/ImagePlayer.h"
+#include "objects/ObjectCanvas.h"
+#include "objects/ScreenServices.h"
+
+#include <cstdlib>
+
+AnimatedPictureObject::Member::Member(AnimatedPictureObject& picture, TagBinderAbs* tagBinder)
+    : ScreenObjectCommon(&picture, tagBinder, false, false, false), m_picture(picture)
+{
+}
+
+void AnimatedPictureObject::Member::NotifyItemsB()
+{
+    if (m_picture.m_element) {
+        m_picture.m_element->ReleaseImages();
+    }
+    ScreenObjectCommon::NotifyItemsB();
+}
+
+void AnimatedPictureObject::Member::OnGeometryChanged()
+{
+    if (m_picture.m_element) {
+        m_picture.m_element->OnGeometryChanged();
+    }
+}
+
+AnimatedPictureObject::AnimatedPictureObject(CGUICompositeObject* parent, TagBinderAbs* tagBinder,
+                                             const ObjectHeader& header, uint8_t recordFlags)
+    : CGUIObject(parent, CGUIRect(0, 0, 0, 0)), m_common(*this, tagBinder), m_touch((recordFlags & kTouchFlag) != 0)
+{
+    SetObjectRect(*this, header.Rect());
+    // Without touches the picture lets them through to what lies below.
+    NotHitTestable = m_touch ? 0 : 1;
+}
+
+AnimatedPictureObject::~AnimatedPictureObject()
+{
+    // The element unbinds through the member; it goes first.
+    m_element.reset();
+}
+
+void AnimatedPictureObject::Build(const PictureStyle& style, const ControlDefaults& frameStyle,
+                                  PictureImagesAbs& images, ConfigAbs* context)
+{
+    m_frame = FrameStyleFactory::Create(&m_common, frameStyle, 2, false);
+    if (style.HasPictureFlag(PictureStyle::kImagePlayer)) {
+        m_element = std::make_unique<ImagePlayer>(&m_common, m_frame.get(), style, images, context);
+    } else {
+        m_element = std::make_unique<AnimatedPicture>(&m_common, m_frame.get(), style, images, context);
+    }
+    m_element->SetTouchFlag(m_touch);
+}
+
+bool AnimatedPictureObject::DoDraw()
+{
+    if (!m_element || !ScreenServicesSlot::Get().FullScreenCheck(*this)) {
+        return false;
+    }
+    KitCanvas canvas;
+    return m_element->Draw(canvas);
+}
+
+bool AnimatedPictureObject::DoClick(int32_t, int32_t)
+{
+    return m_touch;
+}
+
+bool AnimatedPictureObject::OnButtonUp(int32_t, int32_t)
+{
+    return m_touch;
+}
+
+bool AnimatedPictureObject::OnButtonDown(int32_t, int32_t)
+{
+    if (m_element) {
+        m_element->StopAnimation();
+    }
+    return m_touch;
+}
+
+bool AnimatedPictureObject::OnDoubleClick(int32_t x, int32_t y)
+{
+    if (!m_touch || !m_element) {
+        return false;
+    }
+    if (m_element->IsZoomed()) {
+        m_element->StartZoomOut(x, y);
+    } else {
+        m_element->StartZoomIn(x, y);
+    }
+    Invalidate();
+    return true;
+}
+
+bool AnimatedPictureObject::DoDrag(int32_t dx, int32_t dy, int32_t, int32_t)
+{
+    if (!m_touch || !m_element || (dx == 0 && dy == 0)) {
+        return false;
+    }
+    // The content follows the finger: a finger moving right shows more of the left.
+    uint32_t directions = dx > 0x10000 ? PictureElement::kPanLeft : PictureElement::kPanRight;
+    directions |= dy > 0 ? PictureElement::kPanUp : PictureElement::kPanDown;
+    if (!m_element->PanBy(directions, std::abs(dx) >> 16, std::abs(dy) >> 16)) {
+        return false;
+    }
+    Invalidate();
+    return true;
+}
+
+bool AnimatedPictureObject::DoZoom(int32_t x, int32_t y, int32_t factor)
+{
+    if (!m_element || !m_element->ZoomAt(x, y, factor)) {
+        return false;
+    }
+    Invalidate();
+    return true;
+}
