@@ -20,13 +20,18 @@ ConfigAbs* PictureContextOf(const ObjectReadEnvironment& environment)
 
 BoundItem* ReadPictureItem(ProjectStream& stream, ScreenObjectCommon& object, const SerializedItemContext& context)
 {
+    return ReadPictureItem(stream, object, context.environment);
+}
+
+BoundItem* ReadPictureItem(ProjectStream& stream, ScreenObjectCommon& object, const ObjectReadEnvironment& environment)
+{
     ControlStyleRecord record = ControlStyleRecord::Defaults();
     if (!ReadControlStyle(stream, record)) {
         return nullptr;
     }
-    PictureImagesAbs& images = PictureImagesOf(context.environment);
+    PictureImagesAbs& images = PictureImagesOf(environment);
     const PictureStyle style = PictureStyle::FromRecord(record, images);
-    ConfigAbs* configuration = PictureContextOf(context.environment);
+    ConfigAbs* configuration = PictureContextOf(environment);
     if (record.imagePlayer) {
         return new ImagePlayer(&object, object.GetFrameStyle(), style, images, configuration);
     }

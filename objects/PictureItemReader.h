@@ -13,6 +13,8 @@ class ScreenObjectCommon;
 // Reads the item's control style record and makes the item (not yet added to the object; the
 // caller takes it over); null when the file ends inside the record.
 BoundItem* ReadPictureItem(ProjectStream& stream, ScreenObjectCommon& object, const SerializedItemContext& context);
+// The same with the screen's environment only.
+BoundItem* ReadPictureItem(ProjectStream& stream, ScreenObjectCommon& object, const ObjectReadEnvironment& environment);
 
 // The images and the configuration the picture elements of a screen take.
 PictureImagesAbs& PictureImagesOf(const ObjectReadEnvironment& environment);

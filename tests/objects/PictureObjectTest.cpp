@@ -9,6 +9,7 @@
 #include "objects/ImagePlayer.h"
 #include "objects/ObjectReaderTable.h"
 #include "objects/PageTextTarget.h"
+#include "objects/PictureItemReader.h"
 #include "objects/PictureReaders.h"
 #include "objects/ScreenObjectFactory.h"
 #include "objects/SubscribedControl.h"
@@ -406,6 +407,55 @@ TEST_F(PictureReadTest, PictureIsDrawnOnTheHeadlessDisplay)
         module.reset();
         ResetPictureKit();
     }
+}
+
+} // namespace
+
+namespace {
+
+// Item pages as the item page reader meets them: control styles one after the other (kind 6
+// holds two a page), each made into the element its flags ask for; a record cut short makes none.
+TEST_F(PictureReadTest, PictureItemsBecomeTheElementTheirStyleAsksFor)
+{
+    ProjectWriter::ByteBuffer bytes;
+    ProjectWriter::ControlStyle animated;
+    animated.image1 = 2;
+    animated.colour3 = {7, 0, 0, 0}; // run tag 7
+    ProjectWriter::ControlStyle player = animated;
+    player.imagePlayer = true;
+    player.pictureFlags = 0x06;
+    player.styleWordC = 3;
+    images.animations[102] = {{201}, {100}};
+    ProjectWriter::PutControlStyle(bytes, 0, animated);
+    ProjectWriter::PutControlStyle(bytes, ProjectWriter::ControlStyle::kSize, player);
+    std::vector<uint8_t> file = bytes.Take();
+    file.resize(file.size() + 20); // a third record that ends early
+    const auto path = dir.Path() / "items";
+    ProjectWriter::WriteFileBytes(path, file);
+    ProjectStream stream;
+    ASSERT_TRUE(stream.Open(path.string()));
+
+    CGUICompositeObject root(nullptr, CGUIRect(0, 0, 100 * kPx, 100 * kPx));
+    DirectBinder binder;
+    tags.Make(7, 1);
+    auto* owner = new ScreenObjectBase(&root, &binder);
+    ObjectReadEnvironment environment;
+    environment.images = &images;
+
+    std::unique_ptr<BoundItem> first(ReadPictureItem(stream, owner->Common(), environment));
+    std::unique_ptr<BoundItem> second(ReadPictureItem(stream, owner->Common(), environment));
+    auto* picture = dynamic_cast<AnimatedPicture*>(first.get());
+    auto* animation = dynamic_cast<ImagePlayer*>(second.get());
+    ASSERT_NE(picture, nullptr);
+    ASSERT_NE(animation, nullptr);
+    EXPECT_EQ(picture->Style().image, 102);
+    EXPECT_EQ(animation->Style().loopCount, 3);
+    EXPECT_TRUE(animation->Style().HasPictureFlag(PictureStyle::kStopKeepsFrame));
+    EXPECT_TRUE(animation->Style().HasPictureFlag(PictureStyle::kRunWhileTrue));
+    EXPECT_EQ(animation->Style().runTag, 7);
+    EXPECT_EQ(animation->FrameCount(), 1u);
+    EXPECT_EQ(binder.bound, 1) << "only the player observes its run tag";
+    EXPECT_EQ(ReadPictureItem(stream, owner->Common(), environment), nullptr);
 }
 
 } // namespace
