@@ -37,6 +37,11 @@ void PictureObjectMember::EndShowEditValue()
     m_picture.EndShowEditValue();
 }
 
+bool PictureObjectMember::HasDirectEntry() const
+{
+    return m_picture.HasDirectEntry();
+}
+
 PictureObject::PictureObject(CGUICompositeObject* parent, TagBinderAbs* tagBinder, const ObjectHeader& header,
                              DisplayableValue* tagRefHolder)
     : CGUIObject(parent, CGUIRect(0, 0, 0, 0)),
@@ -45,6 +50,17 @@ PictureObject::PictureObject(CGUICompositeObject* parent, TagBinderAbs* tagBinde
 {
     NotHitTestable = header.TouchMode() == 0 ? 1 : 0;
     SetObjectRect(*this, header.Rect());
+}
+
+bool PictureObject::DoClick(int32_t, int32_t)
+{
+    if (NotHitTestable != 0 || !m_common.IsTouchable()) {
+        return false;
+    }
+    if (m_releaseAction) {
+        m_releaseAction->Execute(0, 0);
+    }
+    return true;
 }
 
 bool PictureObject::DrawDecorations()

@@ -5,12 +5,14 @@
 // Their common member runs the helper also while the picture is hidden and then lets the texts
 // of the shown page read their sources again. GUI thread only.
 
+#include "objects/ObjectAction.h"
 #include "objects/ObjectHeader.h"
 #include "objects/ScreenItemInterface.h"
 #include "objects/ScreenObjectCommonTagRef.h"
 #include "platform/kit/CGUIObject.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 class CGUICompositeObject;
@@ -28,6 +30,7 @@ public:
     void OnScreenActivating() override;
     void ShowEditValue(DisplayableValue* value) override;
     void EndShowEditValue() override;
+    bool HasDirectEntry() const override;
 
     // The tag-reference member's own reaction, for the picture.
     void RefreshAsTagRef(DataModel::DataAbs* changed) { ScreenObjectCommonTagRef::Refresh(changed); }
@@ -55,14 +58,21 @@ public:
     void SetMomentary(bool on) { m_momentary = on; }
     bool IsMomentary() const { return m_momentary; }
 
+    // The action a release of the picture runs; a click on a touchable picture runs it once.
+    void SetReleaseAction(std::unique_ptr<ObjectAction> action) { m_releaseAction = std::move(action); }
+    ObjectAction* GetReleaseAction() const { return m_releaseAction.get(); }
+    bool DoClick(int32_t x, int32_t y) override;
+
     // Hooks of the common member.
     virtual void OnRefresh(DataModel::DataAbs* changed) { m_common.RefreshAsTagRef(changed); }
     virtual void OnScreenActivating() {}
     virtual void ShowEditValue(DisplayableValue*) {}
     virtual void EndShowEditValue() {}
+    virtual bool HasDirectEntry() const { return false; }
 
 private:
     PictureObjectMember m_common;
+    std::unique_ptr<ObjectAction> m_releaseAction;
     bool m_momentary = false;
 };
 
@@ -73,9 +83,10 @@ public:
     // The last item of the page takes the text (when it is a text item); the picture is redrawn.
     virtual void SetPageText(uint32_t page, const std::string& text);
 
-    // The object's keyboard is the system keyboard that enters the value directly.
+    // The object's keyboard is a system keyboard that enters the value directly.
     void SetSystemKeyboard(bool on) { m_systemKeyboard = on; }
     bool IsSystemKeyboard() const { return m_systemKeyboard; }
+    bool HasDirectEntry() const override { return m_systemKeyboard; }
 
 private:
     bool m_systemKeyboard = false;

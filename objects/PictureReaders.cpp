@@ -20,8 +20,10 @@ namespace {
 
 constexpr uint32_t kPictureNoTag = 0xFFFFFFFF;
 constexpr uint16_t kPictureNoScreen = 0xFFFF;
-// The system keyboard that enters the value directly.
+// The system keyboards that enter the value directly: of input pictures, of value pictures.
 constexpr uint16_t kPictureDirectKeyboard = 65011;
+constexpr uint16_t kValueDirectKeyboardA = 65010;
+constexpr uint16_t kValueDirectKeyboardB = 65012;
 
 // The label layout of the record's layout code (bits 0-3).
 uint8_t PictureLabelLayout(uint8_t code)
@@ -45,6 +47,25 @@ void GivePictureFrame(PictureObject& picture, const ObjectReadEnvironment& envir
 {
     picture.Common().SetFramePainter(
         FrameStyleFactory::Create(&picture.Common(), PictureFrameDefaults(environment), styleType, noPressedLook));
+}
+
+// How keyboard n opens; without a keyboard table there is no keyboard.
+PictureKeyboardOptions PictureKeyboard(const ObjectReadEnvironment& environment, uint16_t keyboard)
+{
+    PictureKeyboardOptions options;
+    const ProjectRoot* root = environment.projectRoot;
+    if (root == nullptr) {
+        return options;
+    }
+    const KeyboardTable& table = root->GetKeyboardTable();
+    options.screenId = table.GetScreenId(keyboard);
+    options.placement = table.GetPlacement(keyboard);
+    options.option0 = table.GetOption0(keyboard);
+    options.option1 = table.GetOption1(keyboard);
+    options.option2 = table.GetOption2(keyboard);
+    options.option4 = table.GetOption4(keyboard);
+    options.option5 = table.GetOption5(keyboard);
+    return options;
 }
 
 } // namespace
@@ -87,6 +108,14 @@ ScreenObjectInterface* SerializedValuePicture::Deserialize(ProjectStream& stream
         ReadChildren(stream, picture->Common());
     }
     Place(picture->Common(), *picture, true);
+    if (Header().typeId == ScreenObjectType::ValueEntryPicture) {
+        const PictureKeyboardOptions keyboard = PictureKeyboard(Environment(), LoadU16(record + 6));
+        if (keyboard.screenId != kPictureNoScreen) {
+            picture->SetSystemKeyboard(keyboard.screenId == kValueDirectKeyboardA ||
+                                       keyboard.screenId == kValueDirectKeyboardB);
+            picture->SetReleaseAction(std::make_unique<ValueImageExtra>(picture, keyboard));
+        }
+    }
     picture->Common().SetHelper(std::make_unique<ValuePictureHelper>(*picture));
     return &picture->Common();
 }
@@ -101,15 +130,15 @@ ScreenObjectInterface* SerializedInputPicture::Deserialize(ProjectStream& stream
     if (tagId == kPictureNoTag) {
         return nullptr;
     }
-    const uint16_t keyboard = LoadU16(record + 4);
-    const ProjectRoot* root = Environment().projectRoot;
-    const uint16_t screen = root != nullptr ? root->GetKeyboardTable().GetScreenId(keyboard) : kPictureNoScreen;
+    const PictureKeyboardOptions keyboard = PictureKeyboard(Environment(), LoadU16(record + 4));
+    const uint16_t screen = keyboard.screenId;
     auto* value = new DisplayableValue(tagId, 6, nullptr, 0, 4);
     auto* picture = new InputPicture(Context().parent, Context().tagBinder, Header(), value, screen);
     GivePictureFrame(*picture, Environment(), Header().frameStyle, screen == kPictureNoScreen);
     ReadChildren(stream, picture->Common());
     Place(picture->Common(), *picture, screen != kPictureNoScreen);
     picture->SetSystemKeyboard(screen == kPictureDirectKeyboard);
+    picture->SetReleaseAction(std::make_unique<ValueImageExtra>(picture, keyboard));
     return &picture->Common();
 }
 

@@ -177,3 +177,18 @@ InputPicture::InputPicture(CGUICompositeObject* parent, TagBinderAbs* tagBinder,
         NotHitTestable = 1;
     }
 }
+
+bool ValueImageExtra::Execute(intptr_t, intptr_t)
+{
+    if (m_picture == nullptr || m_options.screenId == InputPicture::kNoKeyboard) {
+        return false;
+    }
+    PictureKeyboardAbs& keyboards = PictureKeyboardSlot::Get();
+    if (m_picture->Common().IsSelected()) {
+        // A second press ends the entry instead of opening a second keyboard.
+        keyboards.CloseKeyboard(false, PictureKeyboardAbs::kClosedByPicture, PictureKeyboardAbs::kNoScript);
+        return true;
+    }
+    keyboards.OpenKeyboard(m_options, m_picture->Common(), m_picture->Common().GetTagRef());
+    return true;
+}

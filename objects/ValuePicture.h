@@ -7,6 +7,7 @@
 // GUI thread only.
 
 #include "objects/ObjectAction.h"
+#include "objects/PictureKeyboardAbs.h"
 #include "objects/PictureObject.h"
 
 #include <cstdint>
@@ -103,4 +104,19 @@ public:
 
 private:
     uint16_t m_keyboardScreen;
+};
+
+// The release action of input pictures and of value pictures that enter their value: opens the
+// picture's keyboard for its value, or, while the picture's entry is in progress, closes it.
+class ValueImageExtra final : public ObjectAction {
+public:
+    ValueImageExtra(ImageObject* picture, const PictureKeyboardOptions& options)
+        : m_picture(picture), m_options(options)
+    {
+    }
+    bool Execute(intptr_t, intptr_t) override;
+
+private:
+    ImageObject* m_picture;
+    PictureKeyboardOptions m_options;
 };

@@ -459,3 +459,81 @@ TEST_F(PictureReadTest, PictureItemsBecomeTheElementTheirStyleAsksFor)
 }
 
 } // namespace
+
+namespace {
+
+// Notes what the pictures ask of the keyboards; installed for its life.
+class RecordingKeyboards final : public PictureKeyboardAbs {
+public:
+    RecordingKeyboards() { PictureKeyboardSlot::Install(this); }
+    ~RecordingKeyboards() override { PictureKeyboardSlot::Remove(this); }
+    RecordingKeyboards(const RecordingKeyboards&) = delete;
+    RecordingKeyboards& operator=(const RecordingKeyboards&) = delete;
+
+    void OpenKeyboard(const PictureKeyboardOptions& options, ScreenObjectInterface& object,
+                      DisplayableValue* value) override
+    {
+        opened.push_back({options.screenId, options.placement, &object, value});
+    }
+    void CloseKeyboard(bool commit, uint16_t closingId, uint16_t script) override
+    {
+        closed.push_back({commit, closingId, script});
+    }
+
+    struct Open {
+        uint16_t screen;
+        uint8_t placement;
+        ScreenObjectInterface* object;
+        DisplayableValue* value;
+    };
+    struct Close {
+        bool commit;
+        uint16_t closingId;
+        uint16_t script;
+    };
+    std::vector<Open> opened;
+    std::vector<Close> closed;
+};
+
+TEST_F(ValuePictureTest, PressingAnInputPictureOpensItsKeyboardOrEndsTheEntryInProgress)
+{
+    RecordingKeyboards keyboards;
+    TagValue* tag = tags.Make(4, 9);
+    ObjectHeader header;
+    header.typeId = 1010;
+    header.touchByte = 1;
+    header.right = 20;
+    header.bottom = 20;
+    auto* value = new DisplayableValue(tag, 6, nullptr, 0, 4);
+    auto* picture = new InputPicture(&root, &binder, header, value, 300);
+    PictureKeyboardOptions options;
+    options.screenId = 300;
+    options.placement = 4;
+    picture->SetReleaseAction(std::make_unique<ValueImageExtra>(picture, options));
+
+    EXPECT_TRUE(picture->DoClick(5 * kPx, 5 * kPx));
+    ASSERT_EQ(keyboards.opened.size(), 1u) << "one click, one keyboard";
+    EXPECT_EQ(keyboards.opened[0].screen, 300);
+    EXPECT_EQ(keyboards.opened[0].placement, 4);
+    EXPECT_EQ(keyboards.opened[0].object, &picture->Common());
+    EXPECT_EQ(keyboards.opened[0].value, value);
+
+    picture->Common().MarkSelected();
+    picture->DoClick(5 * kPx, 5 * kPx);
+    EXPECT_EQ(keyboards.opened.size(), 1u) << "no second keyboard while the entry is in progress";
+    ASSERT_EQ(keyboards.closed.size(), 1u);
+    EXPECT_FALSE(keyboards.closed[0].commit);
+    EXPECT_EQ(keyboards.closed[0].closingId, PictureKeyboardAbs::kClosedByPicture);
+    EXPECT_EQ(keyboards.closed[0].script, PictureKeyboardAbs::kNoScript);
+
+    auto* without = new InputPicture(&root, &binder, header, new DisplayableValue(tag, 6, nullptr, 0, 4),
+                                     InputPicture::kNoKeyboard);
+    without->SetReleaseAction(std::make_unique<ValueImageExtra>(without, PictureKeyboardOptions{}));
+    EXPECT_EQ(without->NotHitTestable, 1);
+    EXPECT_FALSE(without->DoClick(5 * kPx, 5 * kPx));
+    EXPECT_EQ(keyboards.opened.size(), 1u);
+    delete without;
+    delete picture;
+}
+
+} // namespace
