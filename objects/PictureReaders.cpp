@@ -139,6 +139,7 @@ ScreenObjectInterface* SerializedInputPicture::Deserialize(ProjectStream& stream
     Place(picture->Common(), *picture, screen != kPictureNoScreen);
     picture->SetSystemKeyboard(screen == kPictureDirectKeyboard);
     picture->SetReleaseAction(std::make_unique<ValueImageExtra>(picture, keyboard));
+    picture->Common().SetHelper(std::make_unique<InputPictureHelper>(*picture));
     return &picture->Common();
 }
 

@@ -169,6 +169,16 @@ bool ValuePictureHelper::Execute(intptr_t, intptr_t)
     return true;
 }
 
+bool InputPictureHelper::Execute(intptr_t, intptr_t)
+{
+    DisplayableValue* tagRef = m_picture.Common().GetTagRef();
+    if (tagRef == nullptr) {
+        return false;
+    }
+    m_picture.SetPageText(m_picture.Common().CurrentPage(), tagRef->GetLabeledText());
+    return true;
+}
+
 InputPicture::InputPicture(CGUICompositeObject* parent, TagBinderAbs* tagBinder, const ObjectHeader& header,
                            DisplayableValue* tagRef, uint16_t keyboardScreen)
     : ImageObject(parent, tagBinder, header, tagRef), m_keyboardScreen(keyboardScreen)

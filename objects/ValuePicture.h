@@ -89,6 +89,16 @@ private:
     ValuePicture& m_picture;
 };
 
+// The helper of input pictures: the shown page takes the value's text.
+class InputPictureHelper final : public ObjectAction {
+public:
+    explicit InputPictureHelper(ImageObject& picture) : m_picture(picture) {}
+    bool Execute(intptr_t, intptr_t) override;
+
+private:
+    ImageObject& m_picture;
+};
+
 // A picture that enters its tag's value through a keyboard; without a keyboard (0xFFFF) it takes
 // no touches.
 class InputPicture final : public ImageObject {

@@ -504,7 +504,7 @@ TEST_F(ValuePictureTest, PressingAnInputPictureOpensItsKeyboardOrEndsTheEntryInP
     header.touchByte = 1;
     header.right = 20;
     header.bottom = 20;
-    auto* value = new DisplayableValue(tag, 6, nullptr, 0, 4);
+    auto* value = new DisplayableValue(tag, 0, nullptr, 0, 0);
     auto* picture = new InputPicture(&root, &binder, header, value, 300);
     PictureKeyboardOptions options;
     options.screenId = 300;
@@ -525,6 +525,17 @@ TEST_F(ValuePictureTest, PressingAnInputPictureOpensItsKeyboardOrEndsTheEntryInP
     EXPECT_FALSE(keyboards.closed[0].commit);
     EXPECT_EQ(keyboards.closed[0].closingId, PictureKeyboardAbs::kClosedByPicture);
     EXPECT_EQ(keyboards.closed[0].script, PictureKeyboardAbs::kNoScript);
+
+    // The value's text follows the tag on the page shown.
+    picture->Common().SetPageSize(2);
+    picture->Common().AddBoundItem(std::make_unique<PageImage>(&picture->Common()));
+    auto shown = std::make_unique<PageText>(&picture->Common());
+    PageText* text = shown.get();
+    picture->Common().AddBoundItem(std::move(shown));
+    picture->Common().SetHelper(std::make_unique<InputPictureHelper>(*picture));
+    tag->SetFromInt32(42);
+    RunGuiCalls();
+    EXPECT_EQ(text->text, "42");
 
     auto* without = new InputPicture(&root, &binder, header, new DisplayableValue(tag, 6, nullptr, 0, 4),
                                      InputPicture::kNoKeyboard);
