@@ -548,3 +548,61 @@ TEST_F(ValuePictureTest, PressingAnInputPictureOpensItsKeyboardOrEndsTheEntryInP
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(PictureReadTest, TouchablePicturePansUnderTheFingerAndZoomsAtADoubleClick)
+{
+    images.sizes[103] = {200, 100};
+    ProjectWriter::ControlStyle style;
+    style.image1 = 3;
+    style.styleBytes = {0, 0, 0, 5}; // natural size: the 200 x 100 image is larger than its area
+    screen.Add(Records::AnimatedPicture({0, 0, 100, 50}, 1, style));
+    screen.Add(Records::AnimatedPicture({0, 60, 100, 110}, 0, style));
+    const auto read = Read();
+    ASSERT_TRUE(read);
+    auto* touchable = Child<AnimatedPictureObject>(*read, 0);
+    auto* still = Child<AnimatedPictureObject>(*read, 1);
+    ASSERT_NE(touchable, nullptr);
+    ASSERT_NE(still, nullptr);
+    touchable->DoDraw();
+    still->DoDraw();
+    auto* picture = dynamic_cast<AnimatedPicture*>(touchable->Element());
+    ASSERT_NE(picture, nullptr);
+    ASSERT_EQ(picture->View(), CGUIRect::FromPixels(0, 0, 100, 50));
+
+    EXPECT_TRUE(touchable->DoDrag(-(3 * kPx + kPx / 2), -2 * kPx, 0, 0));
+    EXPECT_EQ(picture->View(), CGUIRect::FromPixels(3, 2, 103, 52)) << "3 steps right, 2 down, each one pixel";
+    EXPECT_TRUE(touchable->DoDrag(3 * kPx + kPx / 2, 2 * kPx, 0, 0));
+    EXPECT_EQ(picture->View(), CGUIRect::FromPixels(0, 0, 100, 50));
+    EXPECT_FALSE(still->DoDrag(-10 * kPx, -10 * kPx, 0, 0)) << "without the touch flag nothing pans";
+    EXPECT_FALSE(still->OnDoubleClick(10 * kPx, 70 * kPx));
+    EXPECT_FALSE(still->DoClick(10 * kPx, 70 * kPx)) << "the touch goes to what lies below";
+
+    EXPECT_TRUE(touchable->OnDoubleClick(50 * kPx, 25 * kPx));
+    EXPECT_TRUE(picture->IsAnimationTimerRunning());
+    touchable->OnButtonDown(50 * kPx, 25 * kPx);
+    EXPECT_FALSE(picture->IsAnimationTimerRunning()) << "a touch stops the zoom animation";
+}
+
+TEST_F(PictureReadTest, PictureRecordsCutShortMakeTheScreenUnreadable)
+{
+    for (uint16_t type : {uint16_t{8}, uint16_t{1004}, uint16_t{1010}}) {
+        SCOPED_TRACE(type);
+        ProjectWriter::ScreenFile file;
+        file.Settings().kind = 1;
+        file.Add(Records::Raw(type, PictureBox(0, 0), {1, 2, 3}));
+        screen = file;
+        const std::string path = (dir.Path() / "Short.mgf").string();
+        ProjectWriter::WriteFileBytes(path, screen.Build());
+        ProjectStream stream;
+        ASSERT_TRUE(stream.Open(path));
+        ObjectReadEnvironment environment;
+        environment.images = &images;
+        ScreenObjectFactory factory(readers, environment);
+        ScreenDeserializer reader(factory, ScreenReadContext{}, nullptr, 3, ScreenDeserializer::kAnyKind);
+        EXPECT_FALSE(reader.Read(stream));
+    }
+}
+
+} // namespace
