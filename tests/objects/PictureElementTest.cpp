@@ -340,3 +340,53 @@ TEST_F(PictureElementTest, RefusedFileShowsTheBuiltInPictureOnce)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(PictureElementTest, BlinkingPictureShowsItsOffImageAndBackgroundInTheOffPhase)
+{
+    PictureStyle style;
+    style.image = 103;
+    style.image2 = 104;
+    style.styleFlags = PictureStyle::kImageBlinks | PictureStyle::kBackgroundBlinks;
+    style.background = 0xFF112233;
+    style.backgroundOff = 0xFF445566;
+    AnimatedPicture picture(&owner->Common(), nullptr, style, images, nullptr);
+    picture.OnPageShown();
+    EXPECT_EQ(services.blink.members.count(owner), 1u);
+
+    for (const bool off : {false, true}) {
+        SCOPED_TRACE(off);
+        services.blink.phase = off;
+        canvas.calls.clear();
+        EXPECT_TRUE(picture.Draw(canvas));
+        ASSERT_FALSE(canvas.calls.empty());
+        EXPECT_EQ(canvas.calls[0].colour, off ? 0xFF445566u : 0xFF112233u);
+        EXPECT_EQ(picture.CurrentImage(), off ? 104 : 103);
+    }
+    EXPECT_EQ(images.requests[103], 1) << "each image is loaded once";
+    EXPECT_EQ(images.requests[104], 1);
+    picture.ReleaseImages();
+    EXPECT_EQ(images.frees[103] + images.frees[104], 2);
+}
+
+TEST_F(PictureElementTest, StopThatKeepsTheFrameResumesWithThatFramesWholeTime)
+{
+    images.animations[105] = {{201, 202, 203}, {100, 300, 100}};
+    PictureStyle style;
+    style.image = 105;
+    style.pictureFlags = PictureStyle::kStopKeepsFrame;
+    auto player = Player(style);
+    Tick(100);
+    ASSERT_EQ(player->CurrentFrame(), 1);
+    player->SetActive(false);
+    EXPECT_EQ(player->CurrentFrame(), 1) << "the frame is kept";
+    EXPECT_FALSE(player->IsAnimationTimerRunning());
+    player->SetActive(true);
+    Tick(299);
+    EXPECT_EQ(player->CurrentFrame(), 1);
+    Tick(1);
+    EXPECT_EQ(player->CurrentFrame(), 2);
+}
+
+} // namespace
