@@ -76,6 +76,7 @@ bool AnimatedPictureObject::OnButtonUp(int32_t, int32_t)
 
 bool AnimatedPictureObject::OnButtonDown(int32_t, int32_t)
 {
+    StopAnimationTimer();
     if (m_element) {
         m_element->StopAnimation();
     }
@@ -118,4 +119,36 @@ bool AnimatedPictureObject::DoZoom(int32_t x, int32_t y, int32_t factor)
     }
     Invalidate();
     return true;
+}
+
+bool AnimatedPictureObject::StartFling(int32_t direction, int32_t speed)
+{
+    if (!m_touch) {
+        return false;
+    }
+    m_flingDirection = direction;
+    m_flingSpeed = speed / 7;
+    StartAnimationTimer(0);
+    return true;
+}
+
+void AnimatedPictureObject::DoAnimate()
+{
+    // 0.95 in 16.16: each step a little slower.
+    constexpr int64_t kFlingSlowdown = 0xF333;
+    const int32_t step = m_flingSpeed / 5;
+    int32_t dx = 0;
+    int32_t dy = 0;
+    switch (m_flingDirection) {
+    case 1: dy = -step; break;
+    case 2: dx = step; break;
+    case 3: dy = step; break;
+    case 4: dx = -step; break;
+    default: break;
+    }
+    const bool moved = DoDrag(dx, dy, 0, 0);
+    m_flingSpeed = static_cast<int32_t>((int64_t{m_flingSpeed} * kFlingSlowdown) >> 16);
+    if (!moved || (m_flingSpeed >> 16) == 0) {
+        StopAnimationTimer();
+    }
 }

@@ -45,6 +45,12 @@ public:
     bool DoDrag(int32_t dx, int32_t dy, int32_t absX, int32_t absY) override;
     bool DoZoom(int32_t x, int32_t y, int32_t factor) override;
 
+    // A flick reported by the touch gestures: direction 1 up, 2 right, 3 down, 4 left, speed in
+    // 16.16. The picture glides on, every frame step, slowing down until it stops.
+    bool StartFling(int32_t direction, int32_t speed);
+    void DoAnimate() override;
+    int32_t FlingSpeed() const { return m_flingSpeed; }
+
     ScreenObjectCommon& Common() { return m_common; }
     PictureElement* Element() const { return m_element.get(); }
     bool IsTouchable() const { return m_touch; }
@@ -65,5 +71,7 @@ private:
     Member m_common;
     std::unique_ptr<FrameStylePainter> m_frame;
     std::unique_ptr<PictureElement> m_element;
+    int32_t m_flingDirection = 0;
+    int32_t m_flingSpeed = 0;
     bool m_touch;
 };

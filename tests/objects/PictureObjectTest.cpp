@@ -17,8 +17,10 @@
 #include "platform/kit/CGUICommand.h"
 #include "platform/kit/CGUIResourceFileHandler.h"
 #include "platform/kit/CGUIResourceManager.h"
+#include "platform/kit/CGUITimer.h"
 #include "platform/kit/image/CGUIImageCache.h"
 #include "platform/os/DeviceConfig.h"
+#include "platform/os/Tick.h"
 #include "project/ControlDefaults.h"
 #include "project/ScreenDeserializer.h"
 #include "rendering/ModuleVRN.h"
@@ -603,6 +605,42 @@ TEST_F(PictureReadTest, PictureRecordsCutShortMakeTheScreenUnreadable)
         ScreenDeserializer reader(factory, ScreenReadContext{}, nullptr, 3, ScreenDeserializer::kAnyKind);
         EXPECT_FALSE(reader.Read(stream));
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PictureReadTest, FlingGlidesSlowerEachFrameUntilItStops)
+{
+    Os::TickOverrideScope tick;
+    Os::SetFakeTick(1000);
+    images.sizes[103] = {2000, 100};
+    ProjectWriter::ControlStyle style;
+    style.image1 = 3;
+    style.styleBytes = {0, 0, 0, 5};
+    screen.Add(Records::AnimatedPicture({0, 0, 100, 50}, 1, style));
+    const auto read = Read();
+    ASSERT_TRUE(read);
+    auto* touchable = Child<AnimatedPictureObject>(*read, 0);
+    ASSERT_NE(touchable, nullptr);
+    touchable->DoDraw();
+    auto* picture = dynamic_cast<AnimatedPicture*>(touchable->Element());
+    ASSERT_NE(picture, nullptr);
+
+    ASSERT_TRUE(touchable->StartFling(4, 70 * kPx));
+    EXPECT_EQ(touchable->FlingSpeed(), 10 * kPx);
+    std::vector<int32_t> lefts;
+    for (int frame = 0; frame < 200 && touchable->IsAnimationTimerRunning(); ++frame) {
+        Os::AdvanceFakeTick(16);
+        CGUITimer::GetInstance().Process();
+        lefts.push_back(picture->View().x1 / kPx);
+    }
+    ASSERT_GE(lefts.size(), 2u);
+    EXPECT_EQ(lefts[0], 2) << "speed 10 moves 2 pixels";
+    EXPECT_EQ(lefts[1], 3) << "then 1.9: one whole step";
+    EXPECT_FALSE(touchable->IsAnimationTimerRunning()) << "the fling ends once its speed is below 1";
+    Os::SetFakeTick(std::nullopt);
 }
 
 } // namespace
