@@ -4,19 +4,49 @@
 #include "objects/FrameStyles.h"
 #include "objects/ImagePlayer.h"
 #include "objects/ObjectCanvas.h"
+#include "objects/PictureFileCheck.h"
 #include "objects/ScreenServices.h"
+#include "platform/kit/CGUIResourceManager.h"
+#include "project/ProjectRoot.h"
+#include "utility/SystemMessagePosters.h"
 
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <vector>
 
 AnimatedPictureObject::Member::Member(AnimatedPictureObject& picture, TagBinderAbs* tagBinder)
     : ScreenObjectCommon(&picture, tagBinder, false, false, false), m_picture(picture)
 {
 }
 
+void AnimatedPictureObject::Member::NotifyItemsA()
+{
+    AnimatedPictureObject& p = m_picture;
+    if (p.m_keepFileImage && p.m_root != nullptr && p.m_element) {
+        const auto stored = static_cast<int32_t>(p.m_root->GetTempImage(static_cast<uint32_t>(p.m_objectId)));
+        if (stored != 0) {
+            p.m_fileImage = stored;
+            p.m_element->SetImage(stored, true);
+            p.m_fileImageActive = true;
+        }
+    }
+    ScreenObjectCommon::NotifyItemsA();
+}
+
 void AnimatedPictureObject::Member::NotifyItemsB()
 {
-    if (m_picture.m_element) {
-        m_picture.m_element->ReleaseImages();
+    AnimatedPictureObject& p = m_picture;
+    if (p.m_keepFileImage) {
+        if (p.m_root != nullptr) {
+            p.m_root->SetTempImage(static_cast<uint32_t>(p.m_objectId), static_cast<uint32_t>(p.m_fileImage));
+        }
+    } else if (p.m_fileImageActive && p.m_element) {
+        p.m_element->SetImage(p.m_recordImage, false);
+        p.m_fileImageActive = false;
+    }
+    if (p.m_element) {
+        p.m_element->ReleaseImages();
     }
     ScreenObjectCommon::NotifyItemsB();
 }
@@ -30,7 +60,10 @@ void AnimatedPictureObject::Member::OnGeometryChanged()
 
 AnimatedPictureObject::AnimatedPictureObject(CGUICompositeObject* parent, TagBinderAbs* tagBinder,
                                              const ObjectHeader& header, uint8_t recordFlags)
-    : CGUIObject(parent, CGUIRect(0, 0, 0, 0)), m_common(*this, tagBinder), m_touch((recordFlags & kTouchFlag) != 0)
+    : CGUIObject(parent, CGUIRect(0, 0, 0, 0)),
+      m_common(*this, tagBinder),
+      m_objectId(static_cast<int32_t>(header.objectId)),
+      m_touch((recordFlags & kTouchFlag) != 0)
 {
     SetObjectRect(*this, header.Rect());
     // Without touches the picture lets them through to what lies below.
@@ -51,6 +84,7 @@ void AnimatedPictureObject::Build(const PictureStyle& style, const ControlDefaul
         m_element = std::make_unique<ImagePlayer>(&m_common, m_frame.get(), style, images, context);
     } else {
         m_element = std::make_unique<AnimatedPicture>(&m_common, m_frame.get(), style, images, context);
+        m_recordImage = style.image;
     }
     m_element->SetTouchFlag(m_touch);
 }
@@ -151,4 +185,36 @@ void AnimatedPictureObject::DoAnimate()
     if (!moved || (m_flingSpeed >> 16) == 0) {
         StopAnimationTimer();
     }
+}
+
+bool AnimatedPictureObject::SetImageFile(const std::string& path, PictureMemoryAbs& memory)
+{
+    auto* picture = dynamic_cast<AnimatedPicture*>(m_element.get());
+    if (picture == nullptr || path.empty()) {
+        return false;
+    }
+    picture->SetCheckFile(true);
+    if (!picture->CheckImageFile(memory, path)) {
+        return false;
+    }
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const auto number = static_cast<uint32_t>(m_objectId);
+    if (!in.good() && !in.eof()) {
+        SystemMessage::PostFileNotReadable(path, SystemMessage::Action::None);
+        return false;
+    }
+    if (m_root == nullptr || !m_root->WriteTempImageFile(number, bytes)) {
+        SystemMessage::PostFileNotReadable(path, SystemMessage::Action::None);
+        return false;
+    }
+    CGUIResourceManager& resources = CGUIResourceManager::GetInstance();
+    if (!m_fileImageActive || m_fileImage == 0) {
+        m_fileImage = resources.RegisterImage(m_root->GetTempImageFileName(number));
+    }
+    // The same file name holds a new picture now.
+    resources.DropImageData(m_fileImage);
+    picture->SetImage(m_fileImage, true);
+    m_fileImageActive = true;
+    return true;
 }

@@ -12,12 +12,15 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 class CGUICompositeObject;
 class ConfigAbs;
 class FrameStylePainter;
 class PictureElement;
 class PictureImagesAbs;
+class PictureMemoryAbs;
+class ProjectRoot;
 struct ControlDefaults;
 
 class AnimatedPictureObject final : public ScreenItemInterface, public CGUIObject {
@@ -32,6 +35,15 @@ public:
     // Makes the frame painter (style type 2) and the element from the style.
     void Build(const PictureStyle& style, const ControlDefaults& frameStyle, PictureImagesAbs& images,
                ConfigAbs* context);
+    // The project root keeps the picture's temporary image file and its image across screens.
+    void SetProjectRoot(ProjectRoot* root) { m_root = root; }
+
+    // Shows an image file: it is checked, copied to the picture's temporary image file and shown
+    // from there. False (with a message when the copy fails) when it cannot be shown.
+    bool SetImageFile(const std::string& path, PictureMemoryAbs& memory);
+    // The shown file image stays across screen changes.
+    void SetKeepFileImage(bool on) { m_keepFileImage = on; }
+    bool IsFileImageActive() const { return m_fileImageActive; }
 
     bool GetHeaderFlag() const override { return m_common.GetHeaderFlag(); }
     uint16_t GetTypeId() const override { return m_common.GetTypeId(); }
@@ -61,6 +73,7 @@ private:
     class Member final : public ScreenObjectCommon {
     public:
         Member(AnimatedPictureObject& picture, TagBinderAbs* tagBinder);
+        void NotifyItemsA() override;
         void NotifyItemsB() override;
         void OnGeometryChanged() override;
 
@@ -71,6 +84,12 @@ private:
     Member m_common;
     std::unique_ptr<FrameStylePainter> m_frame;
     std::unique_ptr<PictureElement> m_element;
+    ProjectRoot* m_root = nullptr;
+    int32_t m_objectId;
+    int32_t m_fileImage = 0;
+    int32_t m_recordImage = 0;
+    bool m_fileImageActive = false;
+    bool m_keepFileImage = false;
     int32_t m_flingDirection = 0;
     int32_t m_flingSpeed = 0;
     bool m_touch;

@@ -81,6 +81,7 @@ ScreenObjectInterface* SerializedAnimatedPicture::Deserialize(ProjectStream& str
     auto* picture = new AnimatedPictureObject(Context().parent, Context().tagBinder, Header(), flags[0]);
     picture->Build(PictureStyle::FromRecord(record, images), PictureFrameDefaults(Environment()), images,
                    PictureContextOf(Environment()));
+    picture->SetProjectRoot(Environment().projectRoot);
     Place(picture->Common(), *picture, false);
     return &picture->Common();
 }

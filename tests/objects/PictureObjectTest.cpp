@@ -9,6 +9,7 @@
 #include "objects/ImagePlayer.h"
 #include "objects/ObjectReaderTable.h"
 #include "objects/PageTextTarget.h"
+#include "objects/PictureFileCheck.h"
 #include "objects/PictureItemReader.h"
 #include "objects/PictureReaders.h"
 #include "objects/ScreenObjectFactory.h"
@@ -641,6 +642,47 @@ TEST_F(PictureReadTest, FlingGlidesSlowerEachFrameUntilItStops)
     EXPECT_EQ(lefts[1], 3) << "then 1.9: one whole step";
     EXPECT_FALSE(touchable->IsAnimationTimerRunning()) << "the fling ends once its speed is below 1";
     Os::SetFakeTick(std::nullopt);
+}
+
+} // namespace
+
+namespace {
+
+// Free memory and cache limit beyond any test picture.
+class AmplePictureMemory final : public PictureMemoryAbs {
+public:
+    uint64_t AvailableMemory() const override { return 1ull << 32; }
+    uint64_t ImageCacheLimit() const override { return 1ull << 30; }
+    void FlushCaches() override {}
+    void SetImageCacheLimit(uint64_t) override {}
+};
+
+TEST_F(PictureReadTest, ImageFileThatCannotBeShownLeavesThePictureWithAMessageOrTheBuiltInPicture)
+{
+    ProjectWriter::ControlStyle style;
+    style.image1 = 3;
+    screen.Add(Records::AnimatedPicture(PictureBox(0, 0), 1, style));
+    const auto read = Read();
+    ASSERT_TRUE(read);
+    auto* picture = Child<AnimatedPictureObject>(*read, 0);
+    ASSERT_NE(picture, nullptr);
+    AmplePictureMemory memory;
+
+    EXPECT_FALSE(picture->SetImageFile("", memory));
+    const auto notes = dir.Path() / "notes.txt";
+    ProjectWriter::WriteFileBytes(notes, {'j', 'u', 's', 't', ' ', 't', 'e', 'x', 't', '.', '.'});
+    EXPECT_FALSE(picture->SetImageFile(notes.string(), memory));
+    EXPECT_EQ(picture->Element()->Style().image, AnimatedPicture::kUnsupportedImage);
+    EXPECT_FALSE(picture->IsFileImageActive());
+
+    // A picture that passes the check but has nowhere to be copied to is reported.
+    const auto red = dir.Path() / "red.png";
+    RedPictureFile(dir.Path());
+    const size_t before = messages.Messages().size();
+    EXPECT_FALSE(picture->SetImageFile(red.string(), memory));
+    ASSERT_EQ(messages.Messages().size(), before + 1);
+    EXPECT_EQ(messages.Messages().back().id, 2u);
+    CGUIResourceManager::GetInstance().Reset();
 }
 
 } // namespace
