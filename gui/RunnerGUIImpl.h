@@ -11,6 +11,7 @@
 #include "gui/GuiRequestQueue.h"
 #include "gui/GuiScreenManagerAbs.h"
 #include "gui/IdleTimerWorker.h"
+#include "gui/RunnerTextsOfGui.h"
 #include "gui/InputSuspension.h"
 #include "gui/RunnerGUI.h"
 #include "gui/RunnerProjectAbs.h"
@@ -99,6 +100,7 @@ private:
     SysKeyText m_keyTexts;
     Rnd::LanguageSwitch m_texts{m_root, m_fonts, m_keyTexts};
     Rnd::ProjectImageList m_images{m_root};
+    RunnerTextsOfGui m_textsForObjects{m_texts, m_images};
     std::unique_ptr<RunnerProjectAbs> m_project;
     ::GuiLoop m_loop{*this};
     KTN::Utility::DateTime m_clock;

@@ -1,5 +1,153 @@
 #include "objects/PictureReaders.h"
 
+#include "objects/AnimatedPictureObject.h"
+#include "objects/FrameStyles.h"
 #include "objects/ObjectReaderTable.h"
+#include "objects/PictureImages.h"
+#include "objects/PictureItemReader.h"
+#include "objects/ValuePicture.h"
+#include "project/ControlDefaults.h"
+#include "project/ProjectRoot.h"
+#include "project/RecordPartReaders.h"
+#include "project/ScreenObjectTypes.h"
+#include "project/ScreenReadContext.h"
+#include "shell/ProjectStream.h"
+#include "tags/DisplayableValue.h"
 
-void RegisterPictureReaders(ObjectReaderTable&) {}
+#include <memory>
+
+namespace {
+
+constexpr uint32_t kPictureNoTag = 0xFFFFFFFF;
+constexpr uint16_t kPictureNoScreen = 0xFFFF;
+// The system keyboards that enter the value directly: of input pictures, of value pictures.
+constexpr uint16_t kPictureDirectKeyboard = 65011;
+constexpr uint16_t kValueDirectKeyboardA = 65010;
+constexpr uint16_t kValueDirectKeyboardB = 65012;
+
+// The label layout of the record's layout code (bits 0-3).
+uint8_t PictureLabelLayout(uint8_t code)
+{
+    switch (code & 0x0F) {
+    case 1: return 4;
+    case 2: return 2;
+    case 3: return 3;
+    case 4: return 5;
+    default: return 0;
+    }
+}
+
+ControlDefaults PictureFrameDefaults(const ObjectReadEnvironment& environment)
+{
+    return environment.controlDefaults != nullptr ? *environment.controlDefaults : ControlDefaults();
+}
+
+void GivePictureFrame(PictureObject& picture, const ObjectReadEnvironment& environment, uint8_t styleType,
+                      bool noPressedLook)
+{
+    picture.Common().SetFramePainter(
+        FrameStyleFactory::Create(&picture.Common(), PictureFrameDefaults(environment), styleType, noPressedLook));
+}
+
+// How keyboard n opens; without a keyboard table there is no keyboard.
+PictureKeyboardOptions PictureKeyboard(const ObjectReadEnvironment& environment, uint16_t keyboard)
+{
+    PictureKeyboardOptions options;
+    const ProjectRoot* root = environment.projectRoot;
+    if (root == nullptr) {
+        return options;
+    }
+    const KeyboardTable& table = root->GetKeyboardTable();
+    options.screenId = table.GetScreenId(keyboard);
+    options.placement = table.GetPlacement(keyboard);
+    options.option0 = table.GetOption0(keyboard);
+    options.option1 = table.GetOption1(keyboard);
+    options.option2 = table.GetOption2(keyboard);
+    options.option4 = table.GetOption4(keyboard);
+    options.option5 = table.GetOption5(keyboard);
+    return options;
+}
+
+} // namespace
+
+ScreenObjectInterface* SerializedAnimatedPicture::Deserialize(ProjectStream& stream)
+{
+    uint8_t flags[4] = {};
+    ControlStyleRecord record = ControlStyleRecord::Defaults();
+    if (!stream.Read(flags, sizeof flags) || !ReadControlStyle(stream, record)) {
+        return Fail();
+    }
+    PictureImagesAbs& images = PictureImagesOf(Environment());
+    auto* picture = new AnimatedPictureObject(Context().parent, Context().tagBinder, Header(), flags[0]);
+    picture->Build(PictureStyle::FromRecord(record, images), PictureFrameDefaults(Environment()), images,
+                   PictureContextOf(Environment()));
+    picture->SetProjectRoot(Environment().projectRoot);
+    Place(picture->Common(), *picture, false);
+    return &picture->Common();
+}
+
+ScreenObjectInterface* SerializedValuePicture::Deserialize(ProjectStream& stream)
+{
+    uint8_t record[12] = {};
+    if (!stream.Read(record, sizeof record)) {
+        return Fail();
+    }
+    const uint32_t tagId = LoadU32(record);
+    if (tagId == kPictureNoTag) {
+        return nullptr;
+    }
+    const FormatTable* formats = Environment().texts != nullptr ? Environment().texts->formats : nullptr;
+    auto* value = new DisplayableValue(tagId, record[10], formats, LoadU16(record + 8), PictureLabelLayout(record[4]));
+    ValuePicture* picture = ValueImageFactory::Create(Context().parent, Context().tagBinder, Header(), value);
+    if (picture == nullptr) {
+        return nullptr;
+    }
+    GivePictureFrame(*picture, Environment(), Header().frameStyle, Header().typeId == ScreenObjectType::ValuePicture);
+    // Only the layouts with a text item per page make pages here.
+    const uint8_t itemKind = RecordHeader().itemKind;
+    if (itemKind == 0 || itemKind == 5) {
+        ReadChildren(stream, picture->Common());
+    }
+    Place(picture->Common(), *picture, true);
+    if (Header().typeId == ScreenObjectType::ValueEntryPicture) {
+        const PictureKeyboardOptions keyboard = PictureKeyboard(Environment(), LoadU16(record + 6));
+        if (keyboard.screenId != kPictureNoScreen) {
+            picture->SetSystemKeyboard(keyboard.screenId == kValueDirectKeyboardA ||
+                                       keyboard.screenId == kValueDirectKeyboardB);
+            picture->SetReleaseAction(std::make_unique<ValueImageExtra>(picture, keyboard));
+        }
+    }
+    picture->Common().SetHelper(std::make_unique<ValuePictureHelper>(*picture));
+    return &picture->Common();
+}
+
+ScreenObjectInterface* SerializedInputPicture::Deserialize(ProjectStream& stream)
+{
+    uint8_t record[12] = {};
+    if (!stream.Read(record, sizeof record)) {
+        return Fail();
+    }
+    const uint32_t tagId = LoadU32(record);
+    if (tagId == kPictureNoTag) {
+        return nullptr;
+    }
+    const PictureKeyboardOptions keyboard = PictureKeyboard(Environment(), LoadU16(record + 4));
+    const uint16_t screen = keyboard.screenId;
+    auto* value = new DisplayableValue(tagId, 6, nullptr, 0, 4);
+    auto* picture = new InputPicture(Context().parent, Context().tagBinder, Header(), value, screen);
+    GivePictureFrame(*picture, Environment(), Header().frameStyle, screen == kPictureNoScreen);
+    ReadChildren(stream, picture->Common());
+    Place(picture->Common(), *picture, screen != kPictureNoScreen);
+    picture->SetSystemKeyboard(screen == kPictureDirectKeyboard);
+    picture->SetReleaseAction(std::make_unique<ValueImageExtra>(picture, keyboard));
+    picture->Common().SetHelper(std::make_unique<InputPictureHelper>(*picture));
+    return &picture->Common();
+}
+
+void RegisterPictureReaders(ObjectReaderTable& table)
+{
+    table.Add<SerializedAnimatedPicture>(ScreenObjectType::AnimatedPicture);
+    table.Add<SerializedValuePicture>(ScreenObjectType::ValuePicture);
+    table.Add<SerializedValuePicture>(ScreenObjectType::ValueEntryPicture);
+    table.Add<SerializedInputPicture>(ScreenObjectType::InputPicture);
+}

@@ -13,6 +13,7 @@
 
 class BoundItem;
 class CGUICompositeObject;
+class PictureImagesAbs;
 class CGUIObject;
 class ProjectRoot;
 class ProjectStream;
@@ -42,6 +43,8 @@ struct ObjectReadEnvironment {
     std::function<std::uint32_t(const Rnd::FontRequest&)> fontLookup;
     // The panel's clock that date-time texts show and follow; null: they show the time of reading.
     KTN::Utility::DateTimeClockModel* clock = nullptr;
+    // The project images and animations; null for those of the GUI runner.
+    PictureImagesAbs* images = nullptr;
 };
 
 // Where one record's object goes.

@@ -7,6 +7,7 @@
 // until the style's source is built again. GUI thread only.
 
 #include "objects/ObjectPainter.h"
+#include "objects/PageTextTarget.h"
 #include "objects/TextStyle.h"
 #include "utility/UpdateObserver.h"
 
@@ -19,7 +20,7 @@ class ItemTextList;
 class TagValue;
 class TextInterface;
 
-class TextHolder final : public BoundItem, public UpdateObserver {
+class TextHolder final : public BoundItem, public UpdateObserver, public PageTextTarget {
 public:
     // Texts from a list or a tag make their text object at once, so that the tags are bound.
     TextHolder(ScreenObjectCommon* owner, FrameStylePainter* frame, const TextStyle& style, bool editable);
@@ -39,7 +40,7 @@ public:
     void ApplyStyle(const TextStyle& style, bool fromSetText);
     void BuildText();
     // Does nothing for the text shown already.
-    void SetText(const std::string& text);
+    void SetText(const std::string& text) override;
     std::string GetText() const;
     bool HasText() const;
     // Re-reads a text from a list or a tag and invalidates the owner; true when it did.

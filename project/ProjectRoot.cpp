@@ -279,6 +279,11 @@ bool ProjectRoot::CreateTempImageFile(uint32_t number, const std::vector<uint8_t
     return m_tempImageFolder.Create(number, m_buildNumber, bytes);
 }
 
+bool ProjectRoot::WriteTempImageFile(uint32_t number, const std::vector<uint8_t>& bytes)
+{
+    return m_tempImageFolder.Write(number, m_buildNumber, bytes);
+}
+
 void ProjectRoot::SetVideoState(uint32_t key, const std::string& name, const std::string& path, uint32_t a, uint32_t b)
 {
     std::string normalised = path;

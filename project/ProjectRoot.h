@@ -262,6 +262,8 @@ public:
     // Creates the temporary image file of that number in the runtime's private folder; only
     // files made here are deleted with the root.
     bool CreateTempImageFile(uint32_t number, const std::vector<uint8_t>& bytes);
+    // Creates it, or replaces the one made here before.
+    bool WriteTempImageFile(uint32_t number, const std::vector<uint8_t>& bytes);
     void SetVideoState(uint32_t key, const std::string& name, const std::string& path, uint32_t a, uint32_t b);
     bool GetVideoState(uint32_t key, std::string& name, std::string& path, uint32_t& a, uint32_t& b) const;
 

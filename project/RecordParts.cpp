@@ -67,6 +67,7 @@ ControlStyleRecord ControlStyleRecord::Decode(const std::uint8_t (&bytes)[kSize]
     style.styleWordA = {bytes[16], bytes[17]};
     style.styleWordB = {bytes[18], bytes[19]};
     style.imagePlayer = (bytes[20] & 0x01) != 0;
+    style.pictureFlags = bytes[20];
     style.styleWordC = {bytes[22], bytes[23]};
     style.colour3 = Rgba::From(bytes + 24);
     style.spacing = SpacingAt(bytes + 28);

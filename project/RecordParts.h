@@ -81,6 +81,9 @@ struct ControlStyleRecord {
     std::array<std::uint8_t, 2> styleWordB{};
     std::array<std::uint8_t, 2> styleWordC{};
     bool imagePlayer = false;
+    // The whole flag byte: bit 0 image player, bit 1 a stop keeps the frame, bit 2 the player
+    // runs while its run tag is true.
+    std::uint8_t pictureFlags = 0;
     std::array<std::uint32_t, 4> spacing{};
 
     static ControlStyleRecord Defaults();

@@ -50,6 +50,11 @@ bool TempImageFolder::Create(uint32_t number, uint32_t buildNumber, const std::v
         return false;
     }
     m_created.insert(path);
+    return WriteAndClose(fd, bytes);
+}
+
+bool TempImageFolder::WriteAndClose(int fd, const std::vector<uint8_t>& bytes)
+{
     std::size_t written = 0;
     while (written < bytes.size()) {
         const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
@@ -63,4 +68,27 @@ bool TempImageFolder::Create(uint32_t number, uint32_t buildNumber, const std::v
     }
     const bool closed = ::close(fd) == 0;
     return closed && written == bytes.size();
+}
+
+bool TempImageFolder::Write(uint32_t number, uint32_t buildNumber, const std::vector<uint8_t>& bytes)
+{
+    const std::string path = Path(number, buildNumber);
+    if (path.empty()) {
+        return false;
+    }
+    if (m_created.count(path) == 0) {
+        return Create(number, buildNumber, bytes);
+    }
+    // The new picture goes beside the old one and replaces it whole, in the private folder.
+    const std::string fresh = path + ".new";
+    ::unlink(fresh.c_str());
+    const int fd = ::open(fresh.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        return false;
+    }
+    if (!WriteAndClose(fd, bytes) || ::rename(fresh.c_str(), path.c_str()) != 0) {
+        ::unlink(fresh.c_str());
+        return false;
+    }
+    return true;
 }

@@ -21,9 +21,14 @@ public:
     std::string Path(uint32_t number, uint32_t buildNumber) const;
     // Creates the file with these bytes; false when it exists already or cannot be written.
     bool Create(uint32_t number, uint32_t buildNumber, const std::vector<uint8_t>& bytes);
+    // Creates the file, or replaces one that this folder created: the bytes go to a new file
+    // beside it, which is then renamed over it. False when the file exists but was not made here.
+    bool Write(uint32_t number, uint32_t buildNumber, const std::vector<uint8_t>& bytes);
 
 private:
     const std::string& Folder() const;
+    // Writes all bytes to the open file and closes it; false when not all were written.
+    static bool WriteAndClose(int fd, const std::vector<uint8_t>& bytes);
 
     mutable std::string m_folder;
     std::set<std::string> m_created;

@@ -195,9 +195,12 @@ TEST_F(RunnerGUIImplTest, CreationBuildsTheKitRootOverTheWindowAndRegistersTheRu
     EXPECT_TRUE(CGUIFactoryManager::HasInstance());
     EXPECT_EQ(runner->GetRelRect().x2, 320 * 0x10000);
     EXPECT_EQ(runner->GetLanguageIndex(), 0);
+    // The texts of screen objects and unit texts come from the runner while it lives.
+    EXPECT_NE(RunnerTextsSlot::Installed(), nullptr);
     runner.reset();
     EXPECT_EQ(GetRunnerGUI(), nullptr);
     EXPECT_FALSE(CGUIFactoryManager::HasInstance());
+    EXPECT_EQ(RunnerTextsSlot::Installed(), nullptr);
 }
 
 TEST_F(RunnerGUIImplTest, AStartLanguageThatCannotBeLoadedFailsTheCreationCleanly)

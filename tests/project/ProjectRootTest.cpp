@@ -271,6 +271,12 @@ TEST_F(ProjectRootTest, TemporaryImagesArePrivateAndOnlyOwnFilesAreDeleted)
         Touch(foreign);
         std::filesystem::create_symlink(foreign, root->GetTempImageFileName(14));
         EXPECT_FALSE(root->CreateTempImageFile(14, {9})); // never through a link
+        // A picture shown again replaces only a file made here.
+        ASSERT_TRUE(root->WriteTempImageFile(12, {4, 5}));
+        EXPECT_EQ(std::filesystem::file_size(created), 2u);
+        EXPECT_FALSE(root->WriteTempImageFile(13, {9}));
+        EXPECT_EQ(std::filesystem::file_size(foreign), 1u) << "a file made elsewhere stays as it was";
+        EXPECT_FALSE(root->WriteTempImageFile(14, {9}));
         root->SetTempImage(5, 7);
         root->SetTempImage(5, 8);
         EXPECT_EQ(root->GetTempImage(5), 8u);

@@ -48,7 +48,7 @@ void PutControlStyle(ByteBuffer& buffer, std::size_t offset, const ControlStyle&
     PutColour(buffer, offset + 12, style.colour2);
     buffer.PutU16(offset + 16, style.styleWordA);
     buffer.PutU16(offset + 18, style.styleWordB);
-    buffer.PutU8(offset + 20, style.imagePlayer ? 1 : 0);
+    buffer.PutU8(offset + 20, static_cast<uint8_t>(style.pictureFlags | (style.imagePlayer ? 1 : 0)));
     buffer.PutU8(offset + 21, 0);
     buffer.PutU16(offset + 22, style.styleWordC);
     PutColour(buffer, offset + 24, style.colour3);

@@ -37,6 +37,8 @@ struct ControlStyle {
     uint16_t styleWordB = 0;
     uint16_t styleWordC = 0;
     bool imagePlayer = false;
+    // Further bits of the same flag byte (bit 1 a stop keeps the frame, bit 2 run while true).
+    uint8_t pictureFlags = 0;
     std::array<uint16_t, 4> spacing{};
 };
 
