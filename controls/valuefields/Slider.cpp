@@ -56,7 +56,7 @@ void SliderCommon::Refresh(DataModel::DataAbs* changed) { m_slider.Refresh(chang
 
 Slider::Slider(CGUICompositeObject* parent, TagBinderAbs* tagBinder, const ObjectHeader& header,
                DisplayableValue* value, const SliderRecord& record, const ControlDefaults& style)
-    : CompositeScreenObjectBase(parent, header.Rect()), m_record(record),
+    : CompositeScreenObjectBase(parent, header.Rect()),
       m_common(*this, value, header.TouchMode() == 2, header.TouchMode() == 3, tagBinder),
       m_direction(record.direction), m_writeWhileDragging((header.touchByte & 0x80) != 0),
       m_horizontal(record.IsHorizontal())

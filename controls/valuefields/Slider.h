@@ -13,6 +13,7 @@
 #include "controls/valuefields/SliderRecord.h"
 #include "objects/FrameStyleHolder.h"
 #include "objects/ScreenObjectBases.h"
+#include "tags/ConstDynamic.h"
 
 #include <cstdint>
 #include <deque>
@@ -105,7 +106,6 @@ protected:
     double m_scale = 1.0;
     double m_prescale = 1.0;
     double m_span = 0.0;
-    SliderRecord m_record;
 
 private:
     bool PressOnKnob(int32_t x, int32_t y);

@@ -5,6 +5,8 @@
 
 #include "objects/TouchScrollView.h"
 
+#include "objects/PeriodicCallback.h"
+
 #include "platform/display/HeadlessDisplay.h"
 #include "platform/kit/CGUIScrollBar.h"
 #include "tests/objects/ObjectsTestSupport.h"
@@ -239,6 +241,25 @@ TEST_F(TouchScrollViewTest, OnlyAViewWithBothTagsWritesThemAndHasARefreshTimer)
     single.OnButtonDown(60 * kPx, 60 * kPx);
     single.DoDrag(0, -30 * kPx, 60 * kPx, 30 * kPx);
     EXPECT_EQ(positionTag->AsInt32(), -1) << "no tag is written without both";
+}
+
+TEST_F(TouchScrollViewTest, APeriodicCallbackRunsEveryPeriodWhileStarted)
+{
+    int runs = 0;
+    {
+        PeriodicCallback periodic(100, [&runs] { ++runs; });
+        periodic.Start();
+        periodic.Start();
+        RunFor(300);
+        EXPECT_EQ(runs, 3);
+        periodic.Stop();
+        RunFor(300);
+        EXPECT_EQ(runs, 3);
+        periodic.Start();
+        EXPECT_TRUE(periodic.IsRunning());
+    }
+    RunFor(300);
+    EXPECT_EQ(runs, 3) << "a destroyed callback leaves the timer";
 }
 
 } // namespace

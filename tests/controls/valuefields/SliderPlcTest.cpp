@@ -7,7 +7,7 @@
 
 namespace {
 
-class SliderPlcTest : public SliderTest::SliderScreen {
+class SliderPlcTest : public SliderFixture::SliderScreen {
 protected:
     SliderPlcTest()
     {
@@ -34,7 +34,7 @@ TEST_F(SliderPlcTest, ADragEndsWithThePlcHoldingTheRoundedValue)
     ASSERT_TRUE(LqTest::SwitchOn(proxy, plc));
 
     // 0 to 100 over 200 px of travel: 200 track steps per unit, so positions between units occur.
-    AddSlider({20, 20, 240, 50}, 1, SliderTest::SliderBytes{}.Range(0, 100));
+    AddSlider({20, 20, 240, 50}, 1, SliderFixture::SliderBytes{}.Range(0, 100));
     ASSERT_TRUE(Show());
     display.TouchDown(30, 35);
     Steps();

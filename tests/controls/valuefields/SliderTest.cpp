@@ -11,7 +11,7 @@
 #include <cmath>
 #include <limits>
 
-using namespace SliderTest;
+using namespace SliderFixture;
 
 namespace {
 
@@ -128,6 +128,27 @@ TEST_F(SliderTest, AVerticalSliderHasItsMinimumAtTheBottom)
     EXPECT_EQ(tag->GetValue(), 100);
     Drag(35, 130, {{35, 400}});
     EXPECT_EQ(tag->GetValue(), 0);
+}
+
+TEST_F(SliderTest, InLongClickModeOnlyAHeldKnobCanBeDragged)
+{
+    NumericValue<int32_t>* tag = MakeTag<int32_t>(1, 0);
+    Slider* slider = ShowHorizontal(1, SliderBytes{}.Range(0, 100), 2);
+    ASSERT_NE(slider, nullptr);
+    Drag(30, 35, {{130, 35}});
+    EXPECT_EQ(tag->GetValue(), 0) << "a plain press does not take the knob";
+    EXPECT_EQ(KnobLeft(*slider), 20);
+
+    display.TouchDown(30, 35);
+    Steps();
+    world.clock.Advance(1000);
+    Steps();
+    display.TouchMove(130, 35);
+    Steps();
+    display.TouchUp(130, 35);
+    Steps();
+    EXPECT_EQ(tag->GetValue(), 50);
+    EXPECT_FALSE(slider->Common().IsLongClickActive());
 }
 
 TEST_F(SliderTest, ATapOnTheTrackAwayFromTheKnobChangesNothing)

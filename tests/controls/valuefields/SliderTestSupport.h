@@ -28,7 +28,7 @@
 #include <memory>
 #include <vector>
 
-namespace SliderTest {
+namespace SliderFixture {
 
 constexpr int32_t kPx = 0x10000;
 
@@ -183,4 +183,4 @@ protected:
     SubscribedControl* shown = nullptr;
 };
 
-} // namespace SliderTest
+} // namespace SliderFixture

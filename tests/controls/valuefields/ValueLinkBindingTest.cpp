@@ -21,9 +21,9 @@ namespace {
 
 class RecordingKeyboard final : public KeyboardTextSource {
 public:
-    std::string GetShownText(bool masked, const std::string& text) const override
+    std::string GetShownText(bool hide, const std::string& text) const override
     {
-        return masked ? std::string(text.size(), '*') : text;
+        return hide ? std::string(text.size(), '*') : text;
     }
     bool HasFullRangeLimits() const override { return fullRange; }
     bool IsNumericTarget() const override { return numeric; }
