@@ -42,11 +42,11 @@ TEST_F(SliderPlcTest, ADragEndsWithThePlcHoldingTheRoundedValue)
     Steps();
     display.TouchUp(97, 35);
     Steps();
-    // Pointer 67 px into the track, less half a knob: 57 of 200 px, 28.5 units.
-    EXPECT_EQ(tag->GetValue(), 29);
+    // Pointer 77 px into the track, less half a knob: 67 of 200 px, 33.5 units.
+    EXPECT_EQ(tag->GetValue(), 34);
     EXPECT_EQ(plc->ReadU16("M", 8), 0) << "not before the communication's next cycle";
     plc->Step();
-    EXPECT_EQ(plc->ReadU16("M", 8), 29);
+    EXPECT_EQ(plc->ReadU16("M", 8), 34);
 }
 
 } // namespace

@@ -43,6 +43,7 @@ TEST_F(SliderTest, RangeIsSpreadOverTheTrackByItsLength)
         MakeTag<int32_t>(1);
         screen = ProjectWriter::ScreenFile();
         screen.Settings().rect = {0, 0, 320, 240};
+        screen.Settings().kind = 2;
         Slider* slider = ShowHorizontal(1, SliderBytes{}.Range(0, c.maximum));
         ASSERT_NE(slider, nullptr);
         EXPECT_EQ(slider->GetTypeId(), 1016);
@@ -60,7 +61,6 @@ TEST_F(SliderTest, DraggingTheKnobWritesTheValueUnderThePointerOnRelease)
     Slider* slider = ShowHorizontal(1, SliderBytes{}.Range(0, 100));
     ASSERT_NE(slider, nullptr);
     ASSERT_EQ(KnobLeft(*slider), 20);
-
     display.TouchDown(30, 35);
     Steps();
     display.TouchMove(80, 35);
@@ -302,7 +302,7 @@ TEST_F(SliderTest, ARangeEndNamingATagFollowsIt)
     maximum->SetFromInt32(60);
     Steps();
     EXPECT_EQ(slider->Maximum(), 60.0);
-    EXPECT_TRUE(messages.Texts().empty());
+    EXPECT_TRUE(messages.Texts().empty()) << testing::PrintToString(messages.Texts());
 }
 
 TEST_F(SliderTest, ASliderOnAMissingOrNonNumericTagIsLeftOutAndTheScreenStillReads)

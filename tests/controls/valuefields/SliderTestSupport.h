@@ -79,6 +79,8 @@ protected:
         CGUIInputWindows::SetCurrent(&input);
         RegisterValueFieldReaders(readers);
         screen.Settings().rect = {0, 0, 320, 240};
+        // An ordinary screen that is not a main screen: no linked screens to preload.
+        screen.Settings().kind = 2;
     }
     ~SliderScreen() override
     {
@@ -126,6 +128,9 @@ protected:
         }
         root.AddObject(shown);
         container.release();
+        // What the screen manager does when it shows a screen.
+        shown->SetInvisible(false);
+        shown->Show();
         Steps();
         return read;
     }
