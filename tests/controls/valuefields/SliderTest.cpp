@@ -151,6 +151,41 @@ TEST_F(SliderTest, InLongClickModeOnlyAHeldKnobCanBeDragged)
     EXPECT_FALSE(slider->Common().IsLongClickActive());
 }
 
+TEST_F(SliderTest, InDoubleClickModeADoubleTapTakesTheKnobByItsLeadingEdge)
+{
+    NumericValue<int32_t>* tag = MakeTag<int32_t>(1, 0);
+    Slider* slider = ShowHorizontal(1, SliderBytes{}.Range(0, 100), 3);
+    ASSERT_NE(slider, nullptr);
+    Drag(30, 35, {{130, 35}});
+    EXPECT_EQ(tag->GetValue(), 0) << "a single press does not take the knob";
+
+    display.TouchDown(30, 35);
+    display.TouchUp(30, 35);
+    display.TouchDown(31, 35);
+    Steps();
+    display.TouchMove(130, 35);
+    Steps();
+    EXPECT_EQ(KnobLeft(*slider), 130) << "the knob's left edge jumps to the pointer";
+    display.TouchUp(130, 35);
+    Steps();
+    EXPECT_EQ(tag->GetValue(), 50);
+    EXPECT_EQ(KnobLeft(*slider), 120);
+    EXPECT_FALSE(slider->Common().IsDoubleClickActive());
+}
+
+TEST_F(SliderTest, ResizingLaysTheKnobOutAgainAndKeepsTheValue)
+{
+    NumericValue<int32_t>* tag = MakeTag<int32_t>(1, 50);
+    Slider* slider = ShowHorizontal(1, SliderBytes{}.Range(0, 100));
+    ASSERT_NE(slider, nullptr);
+    ASSERT_EQ(KnobLeft(*slider), 120);
+    slider->SetWidth(120 * kPx);
+    EXPECT_EQ(slider->Track().GetWidth(), 120 * kPx);
+    EXPECT_EQ(slider->Track().GetMaxPos() - slider->Track().GetMinPos(), 100 * kPx);
+    EXPECT_EQ(KnobLeft(*slider), 70);
+    EXPECT_EQ(tag->GetValue(), 50);
+}
+
 TEST_F(SliderTest, ATapOnTheTrackAwayFromTheKnobChangesNothing)
 {
     NumericValue<int32_t>* tag = MakeTag<int32_t>(1, 20);
