@@ -186,6 +186,28 @@ TEST_F(SliderTest, ResizingLaysTheKnobOutAgainAndKeepsTheValue)
     EXPECT_EQ(tag->GetValue(), 50);
 }
 
+TEST_F(SliderTest, AHoldingStateConditionOfTheHeaderDisablesTheSlider)
+{
+    NumericValue<int32_t>* tag = MakeTag<int32_t>(1, 0);
+    NumericValue<int32_t>* released = MakeTag<int32_t>(5, 0);
+    ProjectWriter::ObjectRecord& record = AddSlider({20, 20, 240, 50}, 1, SliderBytes{}.Range(0, 100));
+    record.Header().stateTags[0] = 5;
+    record.Header().stateBytes[0] = 2;
+    record.Header().stateTagCount = 1;
+    ASSERT_TRUE(Show());
+    Slider* slider = SliderAt(0);
+    ASSERT_NE(slider, nullptr);
+    EXPECT_TRUE(slider->Disabled);
+    Drag(30, 35, {{130, 35}});
+    EXPECT_EQ(tag->GetValue(), 0);
+
+    released->SetFromInt32(1);
+    Steps();
+    EXPECT_FALSE(slider->Disabled);
+    Drag(30, 35, {{130, 35}});
+    EXPECT_EQ(tag->GetValue(), 50);
+}
+
 TEST_F(SliderTest, ATapOnTheTrackAwayFromTheKnobChangesNothing)
 {
     NumericValue<int32_t>* tag = MakeTag<int32_t>(1, 20);
