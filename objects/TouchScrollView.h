@@ -32,7 +32,10 @@ public:
 // The common member of the views: a tag change reaches the view after the common refresh.
 class TouchScrollCommon final : public ScreenObjectCommon {
 public:
-    TouchScrollCommon(CGUIObject* owner, TagBinderAbs* tagBinder) : ScreenObjectCommon(owner, tagBinder, false, false, false) {}
+    TouchScrollCommon(CGUIObject* owner, TagBinderAbs* tagBinder)
+        : ScreenObjectCommon(owner, tagBinder, false, false, false)
+    {
+    }
     void SetView(TouchScrollView* view) { m_view = view; }
     void Refresh(DataModel::DataAbs* changed) override;
 

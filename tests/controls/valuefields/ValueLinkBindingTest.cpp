@@ -104,6 +104,8 @@ std::unique_ptr<DisplayableValue> Number(double value, uint8_t kind = 0, uint8_t
     return shown;
 }
 
+std::unique_ptr<StringTagValue> LocalText() { return CreateLocalStringValue(32, DataModel::StrEncoding::Utf8); }
+
 class ValueLinkBindingTest : public testing::Test {
 protected:
     ~ValueLinkBindingTest() override { GuiCallQueue::Instance().Clear(); }
@@ -151,7 +153,7 @@ TEST_F(ValueLinkBindingTest, ShownTextsFollowMaskFormatAndKeyboard)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        auto value = std::make_unique<DisplayableValue>(CreateLocalStringValue(32, DataModel::StrEncoding::Utf8), false, c.kind);
+        auto value = std::make_unique<DisplayableValue>(LocalText(), false, c.kind);
         value->SetFromText(c.text);
         keyboard.fullRange = c.fullRange;
         keyboard.numeric = c.numeric;
@@ -184,7 +186,7 @@ TEST_F(ValueLinkBindingTest, ANumericTextKeyboardShowsItsPendingMinusBeforeZeros
     for (const Case& c : {Case{"0.00", false, "-0.00"}, Case{"", false, "-"}, Case{"0.00", true, "0.00"},
                           Case{"0.50", false, "0.50"}, Case{"-0", false, "-0"}}) {
         SCOPED_TRACE(c.text);
-        auto value = std::make_unique<DisplayableValue>(CreateLocalStringValue(32, DataModel::StrEncoding::Utf8), false, uint8_t{0});
+        auto value = std::make_unique<DisplayableValue>(LocalText(), false, uint8_t{0});
         value->SetFromText(c.text);
         ValueLinkBindingSimple binding(&keyboard, &target, value.get(), false, c.limitDisplay);
         EXPECT_EQ(target.pages[0], c.shown);
@@ -193,7 +195,7 @@ TEST_F(ValueLinkBindingTest, ANumericTextKeyboardShowsItsPendingMinusBeforeZeros
 
 TEST_F(ValueLinkBindingTest, ACursorBeyondTheTextIsPulledBackAndStoredInTheKeyboard)
 {
-    auto value = std::make_unique<DisplayableValue>(CreateLocalStringValue(32, DataModel::StrEncoding::Utf8), false, uint8_t{6});
+    auto value = std::make_unique<DisplayableValue>(LocalText(), false, uint8_t{6});
     value->SetFromText("h\xC3\xA9llo"); // "héllo": six bytes, five characters
     keyboard.numeric = false;
     keyboard.cursor = 3;
@@ -211,7 +213,7 @@ TEST_F(ValueLinkBindingTest, ACursorBeyondTheTextIsPulledBackAndStoredInTheKeybo
 
 TEST_F(ValueLinkBindingTest, TouchingTheEntryTextMovesTheKeyboardsCursorToThatCharacter)
 {
-    auto value = std::make_unique<DisplayableValue>(CreateLocalStringValue(32, DataModel::StrEncoding::Utf8), false, uint8_t{6});
+    auto value = std::make_unique<DisplayableValue>(LocalText(), false, uint8_t{6});
     value->SetFromText("\xC3\xA9t\xC3\xA9"); // "été"
     target.item.text = value->GetText();
     RecordingKeyboard* current = &keyboard;
