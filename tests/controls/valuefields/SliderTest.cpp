@@ -319,10 +319,12 @@ TEST_F(SliderTest, TheFillAndTheKnobAreDrawnWhereTheValuePutsThem)
     EXPECT_EQ(Pixel(120, 35), kKnobFrame) << "knob frame's left edge at value 50";
     EXPECT_EQ(Pixel(139, 35), kKnobFrame) << "knob frame's right edge";
     EXPECT_EQ(Pixel(130, 20), kKnobFrame) << "knob frame's top edge";
+    EXPECT_EQ(Pixel(130, 35), kKnobColour) << "inside the knob its page's background";
     EXPECT_EQ(Pixel(10, 35), 0xFFFFFFFFu) << "the screen beside the slider";
 
     Drag(130, 35, {{30, 35}});
     EXPECT_EQ(Pixel(20, 35), kKnobFrame) << "the knob moved to the minimum";
+    EXPECT_EQ(Pixel(30, 35), kKnobColour);
     EXPECT_EQ(Pixel(120, 35), kFill) << "its old place shows the fill again";
 }
 

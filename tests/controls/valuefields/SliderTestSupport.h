@@ -31,6 +31,9 @@
 namespace SliderFixture {
 
 constexpr int32_t kPx = 0x10000;
+// Item pages of the frame kind: a background of 12 bytes.
+constexpr uint8_t kFramePage = 1;
+constexpr uint32_t kKnobColour = 0xFF404040u;
 
 // The slider's own record after the tag id: bytes 4-31.
 struct SliderBytes {
@@ -104,8 +107,11 @@ protected:
     ProjectWriter::ObjectRecord& AddSlider(ProjectWriter::PixelRect rect, uint32_t tagId, const SliderBytes& bytes,
                                            uint8_t objectFlags = 1)
     {
+        // The knob's look: one page with a dark background.
+        ProjectWriter::ItemPage knob;
+        knob.frame.colour1 = {0x40, 0x40, 0x40, 0xFF};
         ProjectWriter::ObjectRecord& record =
-            screen.Add(ProjectWriter::ScreenRecords::Slider(rect, tagId, bytes.Rest(), 0, {}));
+            screen.Add(ProjectWriter::ScreenRecords::Slider(rect, tagId, bytes.Rest(), kFramePage, {knob}));
         record.Header().objectFlags = objectFlags;
         record.Header().frameStyle = 5;
         return record;
