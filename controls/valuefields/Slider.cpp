@@ -77,7 +77,7 @@ Slider::Slider(CGUICompositeObject* parent, TagBinderAbs* tagBinder, const Objec
     }
     m_track->SetStepSize(1);
     m_track->SetImages(0, 0, 0, 0);
-    m_knob = new SliderKnob(this, tagBinder, InitialKnobRect(record, Width, Height, BorderWidth()), style,
+    m_knob = new SliderKnob(this, tagBinder, header, InitialKnobRect(record, Width, Height, BorderWidth()), style,
                             record.knobFrameStyle);
 }
 

@@ -3,6 +3,7 @@
 // integer and does the geometry of track and knob, recognisable as a screen item) and the knob
 // (the visible knob that moves along the track, with its own frame and item pages).
 
+#include "objects/PictureObject.h"
 #include "objects/ScreenObjectBases.h"
 #include "platform/kit/CGUISlider.h"
 
@@ -21,11 +22,13 @@ public:
     int32_t GetObjectId() const override { return -1; }
 };
 
-class SliderKnob final : public ScreenObjectBase {
+// A picture whose pages are the slider record's item pages.
+class SliderKnob final : public PictureObject {
 public:
-    // rect relative to the slider (16.16); the knob never takes a touch itself.
-    SliderKnob(CGUICompositeObject* slider, TagBinderAbs* tagBinder, const CGUIRect& rect, const ControlDefaults& style,
-               uint8_t frameStyle);
+    // The slider's header with the knob's rectangle (relative to the slider, 16.16) and frame
+    // style; the knob never takes a touch itself.
+    SliderKnob(CGUICompositeObject* slider, TagBinderAbs* tagBinder, const ObjectHeader& sliderHeader,
+               const CGUIRect& rect, const ControlDefaults& style, uint8_t frameStyle);
 
     // A point (absolute 16.16) on the knob: left and top edges included, right and bottom not.
     bool Contains(int32_t x, int32_t y) const;
