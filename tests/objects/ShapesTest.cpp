@@ -262,3 +262,59 @@ TEST_F(ShapesTest, EndOfALineBlinkKeepsALineHiddenByItsVisibility)
     EXPECT_EQ(At(100, 30), kShapesRed) << "shown again although the phase is off";
     EXPECT_EQ(At(100, 60), kShapesBlack);
 }
+
+TEST_F(ShapesTest, WideEllipseOutlinesAreDrawnAsRingsOfTenPixels)
+{
+    struct RingCase {
+        uint32_t width;
+        bool filled;
+        std::size_t rings;
+    };
+    const RingCase cases[] = {{1, false, 1}, {10, false, 1}, {11, false, 2}, {18, false, 2}, {20, false, 3}, {20, true, 0}};
+    for (const RingCase& c : cases) {
+        screen.Add(Records::Ellipse({20, 10, 120, 110}, RedOnBlue(c.width, c.filled)));
+    }
+    Show();
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        EXPECT_EQ(Object<ArcObject>(i).RingCount(), cases[i].rings) << "width " << cases[i].width;
+    }
+}
+
+TEST_F(ShapesTest, TwentyPixelOutlineCoversItsWholeWidthAndNoMore)
+{
+    screen.Add(Records::Ellipse({20, 10, 120, 110}, RedOnBlue(20, false)));
+    Show();
+    for (const PixelCheck& check : std::vector<PixelCheck>{{21, 60, kShapesRed},
+                                                           {30, 60, kShapesRed},
+                                                           {38, 60, kShapesRed},
+                                                           {43, 60, kShapesBlack},
+                                                           {70, 60, kShapesBlack},
+                                                           {70, 12, kShapesRed},
+                                                           {70, 27, kShapesRed},
+                                                           {22, 12, kShapesBlack}}) {
+        EXPECT_EQ(At(check.x, check.y), check.colour) << "at " << check.x << "," << check.y;
+    }
+}
+
+TEST_F(ShapesTest, PolygonMovedByItsPositionTagKeepsItsSizeAndMovesItsPoints)
+{
+    TagValue* x = tags.Make(9, 120);
+    ProjectWriter::ObjectRecord record =
+        Records::Polygon({120, 20, 180, 80}, RedOnBlue(4), {{120, 20}, {180, 20}, {150, 80}});
+    record.Header().positionXTag = 9;
+    screen.Add(std::move(record));
+    Show();
+    auto& polygon = Object<PolygonObject>(0);
+    const CGUIRect before = polygon.GetRelRect();
+    for (const int32_t to : {60, 100, 60}) {
+        Set(x, to);
+    }
+    const CGUIRect after = polygon.GetRelRect();
+    EXPECT_EQ(after.GetWidth(), before.GetWidth()) << "moving does not grow the box";
+    EXPECT_EQ(after.GetHeight(), before.GetHeight());
+    EXPECT_EQ(after.x1, 60 * kShapesPx);
+    EXPECT_EQ(polygon.GetPoints()[0].x, after.x1 + 2 * kShapesPx) << "the first point keeps its place in the box";
+    Draw();
+    EXPECT_EQ(At(92, 30), kShapesBlue) << "filled at its new place";
+    EXPECT_EQ(At(150, 30), kShapesBlack) << "nothing left at the old one";
+}
