@@ -1,6 +1,7 @@
 #pragma once
 // The common member of the sub-screen containers and their pages: after its own reaction to a tag
-// change it hands the change to its object. GUI thread only.
+// change it hands the change to its object, and it hands on the screen's activation and
+// deactivation. GUI thread only.
 
 #include "objects/ScreenObjectCommon.h"
 
@@ -15,11 +16,31 @@ public:
     }
 
     void SetReaction(Reaction reaction) { m_reaction = std::move(reaction); }
-    // The object is being destroyed: tag changes no longer reach it.
+    void SetScreenHooks(std::function<void()> activating, std::function<void()> deactivated)
+    {
+        m_activating = std::move(activating);
+        m_deactivated = std::move(deactivated);
+    }
+    // The object is being destroyed: tag changes and screen events no longer reach it.
     void Detach()
     {
         BeginDestruction();
         m_reaction = nullptr;
+        m_activating = nullptr;
+        m_deactivated = nullptr;
+    }
+
+    void OnScreenActivating() override
+    {
+        if (m_activating) {
+            m_activating();
+        }
+    }
+    void OnScreenDeactivated() override
+    {
+        if (m_deactivated) {
+            m_deactivated();
+        }
     }
 
     void Refresh(DataModel::DataAbs* changed) override
@@ -32,4 +53,6 @@ public:
 
 private:
     Reaction m_reaction;
+    std::function<void()> m_activating;
+    std::function<void()> m_deactivated;
 };

@@ -36,6 +36,7 @@ SubScreenContainer::SubScreenContainer(CGUICompositeObject* parent, TagBinderAbs
     SetHorizontalScrollBarPolicy(2);
     SetVerticalScrollBarPolicy(2);
     m_common.SetReaction([this](DataModel::DataAbs* changed) { OnTagChanged(changed); });
+    m_common.SetScreenHooks([this] { RestorePage(); }, [this] { SaveState(); });
     if (m_registry != nullptr) {
         m_registered = m_registry->Register(m_id, *this);
     }

@@ -4,7 +4,8 @@
 // It shows one page at a time; pages hidden by their visibility conditions drop out of the
 // sequence. Its position tag selects the page shown, and it writes the scroll range and position
 // into its two tags. It enters the screen's sub-screen registry under its object id and leaves it
-// when destroyed. The page shown when the screen is left can be saved and restored later.
+// when destroyed. The page shown when the screen is left (deactivated) is saved, and restored when
+// the screen is shown (activated) again.
 //
 // Not built yet: finger scrolling, flick paging, snapping animations, the container's own scroll
 // bars and the navigation buttons that it hides at the ends.

@@ -163,7 +163,7 @@ TEST_F(ContainersTest, HiddenPagesDropOutAndGotoCountsAllPages)
     EXPECT_EQ(At(100, 40), kPageGreen);
 }
 
-TEST_F(ContainersTest, SavedPageIsRestoredAsThePageItWasSavedAsWhenPagesBeforeItAreHidden)
+TEST_F(ContainersTest, PageSavedWhenTheScreenIsLeftIsRestoredAsThePageItWasSavedAs)
 {
     TagValue* first = tags.Make(13, 1);
     auto build = [this] {
@@ -182,23 +182,22 @@ TEST_F(ContainersTest, SavedPageIsRestoredAsThePageItWasSavedAsWhenPagesBeforeIt
     SubscribedControl& before = Show();
     ASSERT_TRUE(Container().GotoPage(2));
     subScreens.forwardChange = true;
-    Container().SaveState();
+    before.Deactivate();
     subScreens.forwardChange = false;
     delete &before;
 
     first->SetFromInt32(0);
     build();
-    Show();
     subScreens.returning = true;
+    Show();
     SubScreenContainer& again = Container();
-    again.RestorePage();
     EXPECT_EQ(again.VisibleCount(), 2u);
     EXPECT_EQ(again.CurrentPageObject(), Page(again, 2)) << "the third page, not the third visible one";
-    Draw();
     EXPECT_EQ(At(100, 40), kPageBlue);
 
     subScreens.returning = false;
-    again.RestorePage();
+    shown->Deactivate();
+    shown->Activate();
     EXPECT_EQ(again.CurrentPage(), 0u) << "opened anew: the first page";
 }
 
