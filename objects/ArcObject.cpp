@@ -13,13 +13,13 @@ constexpr uint32_t kArcQuality = 0x7FFF;
 // pi / 180 in 16.16, truncated.
 constexpr int64_t kRadiansPerDegree = 1143;
 
-int32_t ToDegrees(int32_t radians)
+int32_t ArcToDegrees(int32_t radians)
 {
     return static_cast<int32_t>((static_cast<int64_t>(radians) << 16) / kRadiansPerDegree);
 }
 
-int32_t FloorToPixel(int32_t v) { return static_cast<int32_t>(static_cast<int64_t>(v) & ~int64_t{0xFFFF}); }
-int32_t CeilToPixel(int32_t v) { return static_cast<int32_t>((static_cast<int64_t>(v) + 0xFFFF) & ~int64_t{0xFFFF}); }
+int32_t ArcFloorToPixel(int32_t v) { return static_cast<int32_t>(static_cast<int64_t>(v) & ~int64_t{0xFFFF}); }
+int32_t ArcCeilToPixel(int32_t v) { return static_cast<int32_t>((static_cast<int64_t>(v) + 0xFFFF) & ~int64_t{0xFFFF}); }
 
 } // namespace
 
@@ -167,8 +167,8 @@ bool ArcObject::BuildRings()
         }
     }
     const CGUIRect area = GetRelRect();
-    const int32_t start = ToDegrees(startAngle);
-    const int32_t end = ToDegrees(endAngle);
+    const int32_t start = ArcToDegrees(startAngle);
+    const int32_t end = ArcToDegrees(endAngle);
     if (m_rings.size() == 1) {
         return m_rings.front()->SetArc(area, kArcQuality, filled, m_lineWidth, start, end);
     }
@@ -177,7 +177,7 @@ bool ArcObject::BuildRings()
         CGUIRect ring = ShrinkShapeRect(area, i * kRingStep);
         if (i == n - 1) {
             ring = ShrinkShapeRect(ring, -(n * kRingStep - m_lineWidth));
-            ring = CGUIRect(FloorToPixel(ring.x1), FloorToPixel(ring.y1), CeilToPixel(ring.x2), CeilToPixel(ring.y2));
+            ring = CGUIRect(ArcFloorToPixel(ring.x1), ArcFloorToPixel(ring.y1), ArcCeilToPixel(ring.x2), ArcCeilToPixel(ring.y2));
         }
         if (!m_rings[static_cast<std::size_t>(i)]->SetArc(ring, kArcQuality, filled, kLargestRingWidth, start, end)) {
             return false;

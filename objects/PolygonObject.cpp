@@ -8,7 +8,7 @@ namespace {
 constexpr int32_t kPolygonOne = 0x10000;
 
 // Half the width as the 16.16 product w x 0.5.
-int32_t HalfWidth(int32_t width) { return static_cast<int32_t>((int64_t{width} * 0x8000) >> 16); }
+int32_t PolygonHalfWidth(int32_t width) { return static_cast<int32_t>((int64_t{width} * 0x8000) >> 16); }
 
 } // namespace
 
@@ -37,7 +37,7 @@ PolygonObject::~PolygonObject()
 
 void PolygonObject::PlaceBox()
 {
-    const int32_t h = HalfWidth(m_lineWidth);
+    const int32_t h = PolygonHalfWidth(m_lineWidth);
     SetObjectRect(*this, CGUIRect(m_baseBox.x1 - h, m_baseBox.y1 - h, m_baseBox.x2 + h + kPolygonOne,
                                   m_baseBox.y2 + h + kPolygonOne));
 }
@@ -70,7 +70,7 @@ void PolygonObject::OnTagChanged(DataModel::DataAbs* changed)
 void PolygonObject::OnMoved()
 {
     // The geometry tags placed the grown box; the base box and the points follow its corner.
-    const int32_t h = HalfWidth(m_lineWidth);
+    const int32_t h = PolygonHalfWidth(m_lineWidth);
     const CGUIRect area = GetRelRect();
     const CGUIRect moved(area.x1 + h, area.y1 + h, area.x2 - h - kPolygonOne, area.y2 - h - kPolygonOne);
     const int32_t dx = moved.x1 - m_baseBox.x1;

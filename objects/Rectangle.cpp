@@ -7,7 +7,7 @@ namespace {
 
 constexpr int32_t kRectOne = 0x10000;
 
-int32_t WholePixels(int32_t fixed) { return fixed >> 16; }
+int32_t RectWholePixels(int32_t fixed) { return fixed >> 16; }
 
 } // namespace
 
@@ -79,7 +79,7 @@ void Rectangle::DrawRounded(const CGUIRect& area, bool off, bool borderBlinks, b
     ShapeCanvas canvas;
     const int32_t w = m_lineWidth;
     const int32_t h = w / 2;
-    const bool hasBorder = WholePixels(w) >= 1;
+    const bool hasBorder = RectWholePixels(w) >= 1;
     const bool borderOff = off && borderBlinks;
     if (m_filled) {
         if (off && fillBlinks) {
@@ -92,7 +92,7 @@ void Rectangle::DrawRounded(const CGUIRect& area, bool off, bool borderBlinks, b
         CGUIRect fillArea = borderOff ? ShrinkShapeRect(area, w) : area;
         int32_t fillRadiusX = m_radiusX;
         int32_t fillRadiusY = m_radiusY;
-        if (WholePixels(w) >= 2) {
+        if (RectWholePixels(w) >= 2) {
             if (borderOff) {
                 fillRadiusX = m_radiusX > h ? m_radiusX - h : kRectOne;
                 fillRadiusY = m_radiusY > h ? m_radiusY - h : kRectOne;
@@ -111,7 +111,7 @@ void Rectangle::DrawPlain(const CGUIRect& area, bool off, bool borderBlinks, boo
 {
     ShapeCanvas canvas;
     const int32_t w = m_lineWidth;
-    const bool hasBorder = WholePixels(w) >= 1;
+    const bool hasBorder = RectWholePixels(w) >= 1;
     const bool borderOff = off && borderBlinks;
     if (m_filled) {
         if (off && fillBlinks) {
@@ -121,7 +121,7 @@ void Rectangle::DrawPlain(const CGUIRect& area, bool off, bool borderBlinks, boo
             return;
         }
         CGUIRect fillArea = area;
-        if (canvas.IsKitMode() && WholePixels(w) >= 2) {
+        if (canvas.IsKitMode() && RectWholePixels(w) >= 2) {
             fillArea = ShrinkShapeRect(fillArea, w / 2);
         }
         if (borderOff) {

@@ -22,13 +22,13 @@ const SelectionTableSet* ShapeSelectionTables(const ObjectReadEnvironment& envir
 }
 
 // Half the corner size, at most half the box, in 16.16.
-int32_t CornerRadius(int16_t corner, int32_t boxPixels)
+int32_t ShapeCornerRadius(int16_t corner, int32_t boxPixels)
 {
     return std::min<int32_t>(corner / 2, boxPixels / 2) * 0x10000;
 }
 
 template <class Shape>
-void FinishShape(Shape& shape)
+void FinishShapeReading(Shape& shape)
 {
     shape.Common().SetHelper(std::make_unique<InvalidateUnlessInvisible>(shape));
 }
@@ -49,7 +49,7 @@ public:
                                     ShapeSelectionTables(Environment()));
         Place(line->Common(), *line, false);
         line->UpdateBlink();
-        FinishShape(*line);
+        FinishShapeReading(*line);
         return &line->Common();
     }
 };
@@ -71,11 +71,11 @@ public:
                                         ShapeSelectionTables(Environment()));
         rectangle->SetFilled(record.Filled());
         const ObjectHeader& header = Header();
-        rectangle->SetCornerRadii(CornerRadius(static_cast<int16_t>(record.word32), header.right - header.left),
-                                  CornerRadius(static_cast<int16_t>(record.word34), header.bottom - header.top));
+        rectangle->SetCornerRadii(ShapeCornerRadius(static_cast<int16_t>(record.word32), header.right - header.left),
+                                  ShapeCornerRadius(static_cast<int16_t>(record.word34), header.bottom - header.top));
         Place(rectangle->Common(), *rectangle, false);
         rectangle->ResolveBlink();
-        FinishShape(*rectangle);
+        FinishShapeReading(*rectangle);
         return &rectangle->Common();
     }
 };
@@ -95,7 +95,7 @@ public:
                                       ShapeSelectionTables(Environment()));
         Place(ellipse->Common(), *ellipse, false);
         ellipse->ResolveBlink();
-        FinishShape(*ellipse);
+        FinishShapeReading(*ellipse);
         return &ellipse->Common();
     }
 };
@@ -125,7 +125,7 @@ public:
         polygon->SetFilled(record.Filled());
         Place(polygon->Common(), *polygon, false);
         polygon->ResolveBlink();
-        FinishShape(*polygon);
+        FinishShapeReading(*polygon);
         return &polygon->Common();
     }
 };

@@ -20,7 +20,7 @@ constexpr uint32_t kPageGreen = 0xFF00FF00u;
 constexpr uint32_t kPageBlue = 0xFF0000FFu;
 constexpr uint32_t kContainerBlack = 0xFF000000u;
 
-ContainerRecords::ShapeRecord WhiteBox()
+ContainerRecords::ShapeRecord ContainerWhiteBox()
 {
     ContainerRecords::ShapeRecord shape;
     shape.lineWidth = 1;
@@ -69,9 +69,9 @@ TEST_F(ContainersTest, CompositeTakesExactlyItsRecordsAndDrawsItsColourBehindThe
 {
     ProjectWriter::ObjectRecord& composite =
         screen.Add(ContainerRecords::BackgroundComposite({10, 10, 110, 60}, kPageGreen));
-    composite.AddChild(ContainerRecords::Rectangle({0, 0, 20, 20}, WhiteBox()));
-    composite.AddChild(ContainerRecords::Rectangle({30, 0, 50, 20}, WhiteBox()));
-    screen.Add(ContainerRecords::Rectangle({150, 10, 170, 30}, WhiteBox()));
+    composite.AddChild(ContainerRecords::Rectangle({0, 0, 20, 20}, ContainerWhiteBox()));
+    composite.AddChild(ContainerRecords::Rectangle({30, 0, 50, 20}, ContainerWhiteBox()));
+    screen.Add(ContainerRecords::Rectangle({150, 10, 170, 30}, ContainerWhiteBox()));
     SubscribedControl& read = Show();
 
     ASSERT_EQ(read.GetNumberOfChildren(), 2u);
@@ -94,7 +94,7 @@ TEST_F(ContainersTest, SubScreenInsideACompositeShowsItsFirstPage)
     ProjectWriter::ObjectRecord& container = composite.AddChild(ContainerRecords::SubScreen({50, 20, 150, 70}, record));
     container.AddChild(ContainerRecords::BackgroundComposite({0, 0, 100, 50}, kPageRed));
     container.AddChild(ContainerRecords::BackgroundComposite({0, 0, 100, 50}, kPageBlue));
-    screen.Add(ContainerRecords::Rectangle({150, 80, 170, 100}, WhiteBox()));
+    screen.Add(ContainerRecords::Rectangle({150, 80, 170, 100}, ContainerWhiteBox()));
     Show();
 
     auto& outer = Object<BackgroundComposite>(0);

@@ -22,7 +22,7 @@ constexpr uint32_t kShapesRed = 0xFFFF0000u;
 constexpr uint32_t kShapesBlue = 0xFF0000FFu;
 constexpr int32_t kShapesPx = ObjectsTest::kPx;
 
-ProjectWriter::ColourPart Constant(uint32_t argb)
+ProjectWriter::ColourPart ShapeConstant(uint32_t argb)
 {
     ProjectWriter::ColourPart part;
     part.colour = {static_cast<uint8_t>(argb >> 16), static_cast<uint8_t>(argb >> 8), static_cast<uint8_t>(argb),
@@ -31,30 +31,30 @@ ProjectWriter::ColourPart Constant(uint32_t argb)
 }
 
 // Red border, blue fill.
-Records::ShapeRecord RedOnBlue(uint32_t width, bool filled = true)
+Records::ShapeRecord ShapeRedOnBlue(uint32_t width, bool filled = true)
 {
     Records::ShapeRecord shape;
     shape.flags = filled ? 0 : 0x80;
     shape.lineWidth = width;
-    shape.colour1 = Constant(kShapesRed);
-    shape.colour2 = Constant(kShapesBlue);
+    shape.colour1 = ShapeConstant(kShapesRed);
+    shape.colour2 = ShapeConstant(kShapesBlue);
     shape.objectBytes.fill(0xFF); // no blink tags
     return shape;
 }
 
 // Blinks for good: bits 1 (border) or 4 (fill) of the style byte.
-Records::ShapeRecord Blinking(uint8_t blinkBits)
+Records::ShapeRecord ShapeBlinking(uint8_t blinkBits)
 {
-    Records::ShapeRecord shape = RedOnBlue(4);
+    Records::ShapeRecord shape = ShapeRedOnBlue(4);
     shape.flags = blinkBits;
     return shape;
 }
 
-Records::LineRecord RedLine(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint32_t width)
+Records::LineRecord ShapeRedLine(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint32_t width)
 {
     Records::LineRecord line;
     line.value = 0xFFFFFFFF;
-    line.colour = Constant(kShapesRed);
+    line.colour = ShapeConstant(kShapesRed);
     line.x1 = x1;
     line.y1 = y1;
     line.x2 = x2;
@@ -70,7 +70,7 @@ protected:
     ShapesTest() { RegisterShapeReaders(readers); }
 };
 
-struct DrawCase {
+struct ShapeDrawCase {
     const char* name;
     ProjectWriter::ObjectRecord record;
     std::vector<PixelCheck> checks;
@@ -83,30 +83,30 @@ TEST_F(ShapesTest, ShapesDrawFillInsideBorderOnTheEdgeAndNothingOutside)
     const auto poly = [](const Records::ShapeRecord& shape) {
         return Records::Polygon({20, 20, 100, 100}, shape, {{20, 20}, {100, 20}, {20, 100}});
     };
-    Records::ShapeRecord ellipseOutline = RedOnBlue(3, false);
-    const Records::LineRecord line = RedLine(20, 60, 180, 60, 3);
-    DrawCase cases[] = {
+    Records::ShapeRecord ellipseOutline = ShapeRedOnBlue(3, false);
+    const Records::LineRecord line = ShapeRedLine(20, 60, 180, 60, 3);
+    ShapeDrawCase cases[] = {
         {"rectangle, 1 pixel",
-         Records::Rectangle({20, 20, 100, 80}, RedOnBlue(1)),
+         Records::Rectangle({20, 20, 100, 80}, ShapeRedOnBlue(1)),
          {{60, 20, kShapesRed}, {20, 50, kShapesRed}, {99, 50, kShapesRed}, {60, 79, kShapesRed}, {21, 21, kShapesBlue}, {60, 50, kShapesBlue},
           {19, 50, kShapesBlack}, {100, 50, kShapesBlack}, {60, 80, kShapesBlack}}},
         {"rectangle, 4 pixels",
-         Records::Rectangle({20, 20, 100, 80}, RedOnBlue(4)),
+         Records::Rectangle({20, 20, 100, 80}, ShapeRedOnBlue(4)),
          {{23, 50, kShapesRed}, {96, 50, kShapesRed}, {60, 20, kShapesRed}, {60, 76, kShapesRed}, {24, 50, kShapesBlue},
           {60, 50, kShapesBlue}, {19, 50, kShapesBlack}, {100, 50, kShapesBlack}}},
         {"rounded rectangle",
-         Records::Rectangle({20, 20, 100, 80}, [] { auto s = RedOnBlue(2); s.cornerWidth = 40; s.cornerHeight = 40; return s; }(), true),
+         Records::Rectangle({20, 20, 100, 80}, [] { auto s = ShapeRedOnBlue(2); s.cornerWidth = 40; s.cornerHeight = 40; return s; }(), true),
          {{60, 20, kShapesRed}, {60, 50, kShapesBlue}, {21, 21, kShapesBlack}, {98, 78, kShapesBlack},
           {101, 50, kShapesBlack}}},
         {"filled ellipse",
-         Records::Ellipse({20, 20, 100, 80}, RedOnBlue(2)),
+         Records::Ellipse({20, 20, 100, 80}, ShapeRedOnBlue(2)),
          {{60, 50, kShapesBlue}, {60, 20, kShapesRed}, {20, 50, kShapesRed}, {22, 22, kShapesBlack},
           {98, 78, kShapesBlack}}},
         {"ellipse outline",
          Records::Ellipse({20, 20, 100, 80}, ellipseOutline),
          {{60, 50, kShapesBlack}, {60, 21, kShapesRed}, {21, 50, kShapesRed}, {22, 22, kShapesBlack}}},
         {"polygon",
-         poly(RedOnBlue(1)),
+         poly(ShapeRedOnBlue(1)),
          {{40, 40, kShapesBlue}, {60, 20, kShapesRed}, {20, 60, kShapesRed}, {80, 80, kShapesBlack},
           {60, 18, kShapesBlack}}},
         {"line",
@@ -114,7 +114,7 @@ TEST_F(ShapesTest, ShapesDrawFillInsideBorderOnTheEdgeAndNothingOutside)
          {{100, 60, kShapesRed}, {30, 61, kShapesRed}, {100, 55, kShapesBlack}, {100, 64, kShapesBlack},
           {10, 60, kShapesBlack}, {190, 60, kShapesBlack}}},
     };
-    for (DrawCase& c : cases) {
+    for (ShapeDrawCase& c : cases) {
         SCOPED_TRACE(c.name);
         screen = ProjectWriter::ScreenFile();
         screen.Settings().kind = 2;
@@ -131,15 +131,15 @@ TEST_F(ShapesTest, ShapesDrawFillInsideBorderOnTheEdgeAndNothingOutside)
 
 TEST_F(ShapesTest, ReadersCorrectWhatTheObjectsCannotTakeAsItIs)
 {
-    Records::ShapeRecord wideCorner = RedOnBlue(1);
+    Records::ShapeRecord wideCorner = ShapeRedOnBlue(1);
     wideCorner.cornerWidth = 30;
     wideCorner.cornerHeight = 100;
     screen.Add(Records::Rectangle({10, 10, 30, 50}, wideCorner, true));
     screen.Add(Records::Rectangle({10, 10, 30, 50}, wideCorner, false));
-    screen.Add(Records::Line({10, 50, 100, 50}, RedLine(100, 50, 10, 50, 1)));
-    screen.Add(Records::Line({7, 6, 7, 7}, RedLine(7, 7, 7, 7, 1)));
-    screen.Add(Records::Line({10, 5, 10, 20}, RedLine(10, 5, 10, 20, 1)));
-    screen.Add(Records::Polygon({0, 0, 40, 40}, RedOnBlue(1), {{0, 0}, {40, 0}, {0, 40}}));
+    screen.Add(Records::Line({10, 50, 100, 50}, ShapeRedLine(100, 50, 10, 50, 1)));
+    screen.Add(Records::Line({7, 6, 7, 7}, ShapeRedLine(7, 7, 7, 7, 1)));
+    screen.Add(Records::Line({10, 5, 10, 20}, ShapeRedLine(10, 5, 10, 20, 1)));
+    screen.Add(Records::Polygon({0, 0, 40, 40}, ShapeRedOnBlue(1), {{0, 0}, {40, 0}, {0, 40}}));
     Show();
 
     const auto& rounded = Object<Rectangle>(0);
@@ -168,9 +168,9 @@ TEST_F(ShapesTest, ReadersCorrectWhatTheObjectsCannotTakeAsItIs)
 
 TEST_F(ShapesTest, LineWithACapGetsItsMarginAroundTheBox)
 {
-    Records::LineRecord thin = RedLine(20, 50, 120, 50, 1);
+    Records::LineRecord thin = ShapeRedLine(20, 50, 120, 50, 1);
     thin.nibbles = 0x10;
-    Records::LineRecord wide = RedLine(20, 50, 120, 50, 3);
+    Records::LineRecord wide = ShapeRedLine(20, 50, 120, 50, 3);
     wide.nibbles = 0x01;
     screen.Add(Records::Line({20, 50, 120, 50}, thin));
     screen.Add(Records::Line({20, 50, 120, 50}, wide));
@@ -182,7 +182,7 @@ TEST_F(ShapesTest, LineWithACapGetsItsMarginAroundTheBox)
 TEST_F(ShapesTest, WidthTagSetsTheBorderAndAPolygonBoxGrowsOnlyFromItsBase)
 {
     TagValue* width = tags.Make(5, 2);
-    Records::ShapeRecord byTag = RedOnBlue(5);
+    Records::ShapeRecord byTag = ShapeRedOnBlue(5);
     byTag.flags = 0x01;
     screen.Add(Records::Rectangle({20, 20, 100, 80}, byTag));
     screen.Add(Records::Polygon({120, 20, 180, 80}, byTag, {{120, 20}, {180, 20}, {150, 80}}));
@@ -211,9 +211,9 @@ TEST_F(ShapesTest, WidthTagSetsTheBorderAndAPolygonBoxGrowsOnlyFromItsBase)
 
 TEST_F(ShapesTest, BlinkingPartsAreLeftOutInTheOffPhaseOnTheFakeTick)
 {
-    screen.Add(Records::Rectangle({20, 20, 100, 80}, Blinking(0x02)));   // border
-    screen.Add(Records::Rectangle({110, 20, 190, 80}, Blinking(0x10)));  // fill
-    screen.Add(Records::Ellipse({20, 85, 100, 118}, Blinking(0x12)));    // both
+    screen.Add(Records::Rectangle({20, 20, 100, 80}, ShapeBlinking(0x02)));   // border
+    screen.Add(Records::Rectangle({110, 20, 190, 80}, ShapeBlinking(0x10)));  // fill
+    screen.Add(Records::Ellipse({20, 85, 100, 118}, ShapeBlinking(0x12)));    // both
     Show();
     ASSERT_EQ(services.scheduler.GetCount(), 3u);
     const std::vector<PixelCheck> on = {{21, 50, kShapesRed},   {50, 50, kShapesBlue}, {111, 50, kShapesRed},
@@ -234,7 +234,7 @@ TEST_F(ShapesTest, EndOfALineBlinkKeepsALineHiddenByItsVisibility)
     TagValue* blink = tags.Make(7, 1);
     TagValue* visible = tags.Make(8, 1);
     for (const int16_t y : {int16_t{30}, int16_t{60}}) {
-        Records::LineRecord line = RedLine(20, y, 180, y, 3);
+        Records::LineRecord line = ShapeRedLine(20, y, 180, y, 3);
         line.flags = 0x0E; // blinks by its tag while it is true
         line.value = 7;
         ProjectWriter::ObjectRecord record = Records::Line({20, y, 180, y}, line);
@@ -272,7 +272,7 @@ TEST_F(ShapesTest, WideEllipseOutlinesAreDrawnAsRingsOfTenPixels)
     };
     const RingCase cases[] = {{1, false, 1}, {10, false, 1}, {11, false, 2}, {18, false, 2}, {20, false, 3}, {20, true, 0}};
     for (const RingCase& c : cases) {
-        screen.Add(Records::Ellipse({20, 10, 120, 110}, RedOnBlue(c.width, c.filled)));
+        screen.Add(Records::Ellipse({20, 10, 120, 110}, ShapeRedOnBlue(c.width, c.filled)));
     }
     Show();
     for (std::size_t i = 0; i < std::size(cases); ++i) {
@@ -282,7 +282,7 @@ TEST_F(ShapesTest, WideEllipseOutlinesAreDrawnAsRingsOfTenPixels)
 
 TEST_F(ShapesTest, TwentyPixelOutlineCoversItsWholeWidthAndNoMore)
 {
-    screen.Add(Records::Ellipse({20, 10, 120, 110}, RedOnBlue(20, false)));
+    screen.Add(Records::Ellipse({20, 10, 120, 110}, ShapeRedOnBlue(20, false)));
     Show();
     for (const PixelCheck& check : std::vector<PixelCheck>{{21, 60, kShapesRed},
                                                            {30, 60, kShapesRed},
@@ -300,7 +300,7 @@ TEST_F(ShapesTest, PolygonMovedByItsPositionTagKeepsItsSizeAndMovesItsPoints)
 {
     TagValue* x = tags.Make(9, 120);
     ProjectWriter::ObjectRecord record =
-        Records::Polygon({120, 20, 180, 80}, RedOnBlue(4), {{120, 20}, {180, 20}, {150, 80}});
+        Records::Polygon({120, 20, 180, 80}, ShapeRedOnBlue(4), {{120, 20}, {180, 20}, {150, 80}});
     record.Header().positionXTag = 9;
     screen.Add(std::move(record));
     Show();
