@@ -1,5 +1,73 @@
 #include "objects/ContainerReaders.h"
 
+#include "objects/BackgroundComposite.h"
 #include "objects/ObjectReaderTable.h"
+#include "objects/SubScreenContainer.h"
+#include "project/RecordParts.h"
+#include "project/ScreenDeserializer.h"
+#include "project/ScreenObjectTypes.h"
+#include "shell/ProjectStream.h"
 
-void RegisterContainerReaders(ObjectReaderTable&) {}
+namespace {
+
+class SerializedSubScreen final : public SerializedItem {
+public:
+    using SerializedItem::SerializedItem;
+
+    ScreenObjectInterface* Deserialize(ProjectStream& stream) override
+    {
+        uint8_t bytes[SubScreenRecordValues::kSize] = {};
+        if (!stream.Read(bytes, sizeof bytes)) {
+            return Fail();
+        }
+        const SubScreenRecordValues record = SubScreenRecordValues::Decode(bytes);
+        auto* container = new SubScreenContainer(Context().parent, Context().tagBinder, Header(), record,
+                                                 Environment().subScreens);
+        container->Common().SetHeaderValues(RecordHeader().CommonFlag(), ScreenObjectType::SubScreen,
+                                            static_cast<int32_t>(RecordHeader().objectNumber));
+        if (record.childCount != 0) {
+            Context().read.deserializer.PushContainer(record.childCount, container);
+        }
+        Place(container->Common(), *container, true);
+        // Its pages are laid out once the whole screen is read.
+        Context().read.deserializer.AddDeferredCall([container] { container->Start(); });
+        return &container->Common();
+    }
+};
+
+class SerializedBackgroundComposite final : public SerializedItem {
+public:
+    using SerializedItem::SerializedItem;
+
+    ScreenObjectInterface* Deserialize(ProjectStream& stream) override
+    {
+        uint8_t bytes[8] = {};
+        if (!stream.Read(bytes, sizeof bytes)) {
+            return Fail();
+        }
+        const RecordRect& r = RecordHeader().rect;
+        auto* page = dynamic_cast<SubScreenContainer*>(Context().parent);
+        auto* composite = new BackgroundComposite(page != nullptr ? nullptr : Context().parent, Context().tagBinder,
+                                                  r.FixedX1(), r.FixedY1(), r.FixedX2() - r.FixedX1(),
+                                                  r.FixedY2() - r.FixedY1(), LoadU32(bytes));
+        composite->Common().SetHeaderValues(RecordHeader().CommonFlag(), ScreenObjectType::BackgroundComposite,
+                                            static_cast<int32_t>(RecordHeader().objectNumber));
+        if (page != nullptr) {
+            page->AddPage(*composite);
+        }
+        const uint16_t children = LoadU16(bytes + 4);
+        if (children != 0) {
+            Context().read.deserializer.PushContainer(children, composite);
+        }
+        Place(composite->Common(), *composite, !composite->IsTransparent());
+        return &composite->Common();
+    }
+};
+
+} // namespace
+
+void RegisterContainerReaders(ObjectReaderTable& table)
+{
+    table.Add<SerializedSubScreen>(ScreenObjectType::SubScreen);
+    table.Add<SerializedBackgroundComposite>(ScreenObjectType::BackgroundComposite);
+}

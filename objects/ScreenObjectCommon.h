@@ -106,6 +106,12 @@ public:
     void SetGeometryEnabled(bool on) { m_geometryEnabled = on; }
     void SetOutlineMargin(int32_t margin) { m_outlineMargin = margin; }
     void SetSizeTagsGiveCorner(bool on) { m_sizeTagsGiveCorner = on; }
+    // Whether the object's first corner lies right of (x) or below (y) its second one.
+    void SetMirrored(bool x, bool y)
+    {
+        m_xMirrored = x;
+        m_yMirrored = y;
+    }
     bool IsXMirrored() const { return m_xMirrored; }
     bool IsYMirrored() const { return m_yMirrored; }
 

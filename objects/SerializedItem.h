@@ -19,6 +19,7 @@ class ProjectRoot;
 class ProjectStream;
 class ScreenObjectCommon;
 class ScreenObjectInterface;
+class SubScreenRegistry;
 class SubscribedControl;
 class TagBinderAbs;
 struct ControlDefaults;
@@ -45,6 +46,8 @@ struct ObjectReadEnvironment {
     KTN::Utility::DateTimeClockModel* clock = nullptr;
     // The project images and animations; null for those of the GUI runner.
     PictureImagesAbs* images = nullptr;
+    // The sub-screen containers of the current screen and their saved pages; may be null.
+    SubScreenRegistry* subScreens = nullptr;
 };
 
 // Where one record's object goes.

@@ -4,23 +4,233 @@
 #include "tools/projectwriter/CommunicationDemo.h"
 #include "tools/projectwriter/ProjectFolder.h"
 #include "tools/projectwriter/ProjectTableSections.h"
+#include "tools/projectwriter/ScreenRecords.h"
 
 #include <cstdio>
 #include <exception>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
 
 namespace {
 
-// The names of the demo's screens, a unit display format with a switchable alternative, and the
-// texts of its start language.
-void AddScreensAndTexts(ProjectWriter::ProjectFolder& demo)
+namespace Records = ProjectWriter::ScreenRecords;
+using ProjectWriter::Colour;
+using ProjectWriter::PixelRect;
+
+constexpr uint16_t kOverviewScreen = 1;
+constexpr uint16_t kTanksScreen = 2;
+constexpr uint16_t kSettingsScreen = 3;
+// Special function: back to the previous screen.
+constexpr uint16_t kPreviousScreenFunction = 32;
+// Item kind 5: each page has a picture and a text style.
+constexpr uint8_t kPictureAndText = 5;
+// The demo's one picture: image index 1, "appl/bmp/" + this name.
+constexpr uint32_t kLogoImage = 1;
+const char* const kLogoName = "demo_logo.bmp";
+
+ProjectWriter::ColourPart ConstantColour(Colour colour)
+{
+    ProjectWriter::ColourPart part;
+    part.colour = colour;
+    return part;
+}
+
+Records::ShapeRecord Shape(uint32_t width, Colour border, Colour fill, bool filled = true)
+{
+    Records::ShapeRecord shape;
+    shape.flags = filled ? 0 : 0x80;
+    shape.lineWidth = width;
+    shape.colour1 = ConstantColour(border);
+    shape.colour2 = ConstantColour(fill);
+    shape.objectBytes.fill(0xFF); // no blink tags
+    return shape;
+}
+
+void PutU32(std::array<uint8_t, 8>& bytes, std::size_t at, uint32_t value)
+{
+    for (std::size_t i = 0; i < 4; ++i) {
+        bytes[at + i] = static_cast<uint8_t>(value >> (8 * i));
+    }
+}
+
+ProjectWriter::ItemPage TextPage(Colour text, Colour background)
+{
+    ProjectWriter::ItemPage page;
+    page.text.colour1 = text;
+    page.text.colour2 = background;
+    page.text.fontSize = 16;
+    page.picture.colour1 = background;
+    page.picture.colour2 = background;
+    return page;
+}
+
+// A screen-change picture with a released and a pressed page.
+ProjectWriter::ObjectRecord ScreenButton(PixelRect rect, uint16_t target)
+{
+    return Records::ScreenChangePicture(rect, target, 0, kPictureAndText,
+                                        {TextPage({0, 0, 0, 255}, {200, 200, 200, 255}),
+                                         TextPage({255, 255, 255, 255}, {60, 90, 160, 255})});
+}
+
+ProjectWriter::ObjectRecord BackButton(PixelRect rect)
+{
+    Records::ButtonRecord back;
+    back.functionId = kPreviousScreenFunction;
+    return Records::Button(rect, back, kPictureAndText,
+                           {TextPage({0, 0, 0, 255}, {220, 220, 220, 255}),
+                            TextPage({255, 255, 255, 255}, {90, 90, 90, 255})});
+}
+
+// A value field of a tag: three text pages (normal, selected, disabled).
+ProjectWriter::ObjectRecord ValueField(PixelRect rect, uint32_t tagId, bool entry)
+{
+    Records::ValueRecord value;
+    value.tagId = tagId;
+    const ProjectWriter::ItemPage normal = TextPage({0, 0, 0, 255}, {255, 255, 255, 255});
+    const ProjectWriter::ItemPage selected = TextPage({255, 255, 255, 255}, {0, 0, 160, 255});
+    const ProjectWriter::ItemPage disabled = TextPage({128, 128, 128, 255}, {230, 230, 230, 255});
+    return Records::ValuePicture(rect, value, entry, 0, {normal, selected, disabled});
+}
+
+ProjectWriter::ObjectRecord Label(PixelRect rect, uint8_t size)
+{
+    ProjectWriter::TextStyle style;
+    style.fontSize = size;
+    return Records::TextBox(rect, style);
+}
+
+ProjectWriter::ScreenFile MainScreen(const std::string& name, Colour background)
+{
+    ProjectWriter::ScreenFile screen;
+    screen.Settings().kind = 0;
+    screen.Settings().rect = {0, 0, 800, 480};
+    screen.Settings().colour = background;
+    screen.SetName(name);
+    return screen;
+}
+
+// Title bar, and the buttons to the other screens.
+void AddFrame(ProjectWriter::ScreenFile& screen, uint16_t self)
+{
+    screen.Add(Records::Rectangle({0, 0, 800, 60}, Shape(0, {0, 0, 0, 0}, {40, 60, 110, 255})));
+    screen.Add(Label({20, 10, 500, 50}, 24));
+    const uint16_t targets[] = {kOverviewScreen, kTanksScreen, kSettingsScreen};
+    int16_t x = 20;
+    for (const uint16_t target : targets) {
+        screen.Add(ScreenButton({x, 420, static_cast<int16_t>(x + 160), 470}, target));
+        x = static_cast<int16_t>(x + 180);
+    }
+    if (self != kOverviewScreen) {
+        screen.Add(BackButton({640, 420, 780, 470}));
+    }
+}
+
+ProjectWriter::ScreenFile Overview(const ProjectWriter::CommunicationProjectTags& tags)
+{
+    ProjectWriter::ScreenFile screen = MainScreen("Overview", {235, 238, 242, 255});
+    AddFrame(screen, kOverviewScreen);
+    ProjectWriter::ControlStyle logo;
+    logo.image1 = static_cast<uint16_t>(kLogoImage);
+    screen.Add(Records::AnimatedPicture({700, 4, 752, 56}, 0, logo));
+    // The motor: a round lamp whose border blinks while the motor runs.
+    Records::ShapeRecord lamp = Shape(4, {30, 30, 30, 255}, {60, 200, 80, 255});
+    lamp.flags = 0x0E; // border blinks, by a tag, while the tag is 1
+    PutU32(lamp.objectBytes, 0, tags.tagIds.at("Motor running"));
+    screen.Add(Records::Ellipse({60, 100, 160, 200}, lamp));
+    screen.Add(Label({40, 210, 200, 240}, 16));
+    // Process values in a framed panel.
+    screen.Add(Records::Rectangle({240, 90, 560, 330}, [] {
+        Records::ShapeRecord panel = Shape(2, {90, 90, 90, 255}, {255, 255, 255, 255});
+        panel.cornerWidth = 20;
+        panel.cornerHeight = 20;
+        return panel;
+    }(), true));
+    const char* const shown[] = {"Tank level", "Temperature", "Piece counter"};
+    int16_t y = 110;
+    for (const char* name : shown) {
+        screen.Add(Label({260, y, 400, static_cast<int16_t>(y + 30)}, 16));
+        screen.Add(ValueField({410, y, 540, static_cast<int16_t>(y + 30)}, tags.tagIds.at(name), false));
+        y = static_cast<int16_t>(y + 50);
+    }
+    screen.Add(Label({260, y, 400, static_cast<int16_t>(y + 30)}, 16));
+    screen.Add(ValueField({410, y, 540, static_cast<int16_t>(y + 30)}, tags.tagIds.at("Conveyor speed"), true));
+    Records::LineRecord rule;
+    rule.width = 2;
+    rule.colour = ConstantColour({90, 90, 90, 255});
+    rule.x1 = 20;
+    rule.y1 = 400;
+    rule.x2 = 780;
+    rule.y2 = 400;
+    screen.Add(Records::Line({20, 400, 780, 400}, rule));
+    return screen;
+}
+
+ProjectWriter::ScreenFile Tanks(const ProjectWriter::CommunicationProjectTags& tags)
+{
+    ProjectWriter::ScreenFile screen = MainScreen("Tanks", {245, 245, 235, 255});
+    AddFrame(screen, kTanksScreen);
+    // A tank with a hopper below it and a pipe with an arrow to the next station.
+    screen.Add(Records::Rectangle({100, 100, 260, 300},
+                                  [] {
+                                      Records::ShapeRecord tank = Shape(3, {40, 40, 40, 255}, {180, 210, 240, 255});
+                                      tank.cornerWidth = 30;
+                                      tank.cornerHeight = 30;
+                                      return tank;
+                                  }(),
+                                  true));
+    screen.Add(Records::Polygon({100, 300, 260, 360}, Shape(3, {40, 40, 40, 255}, {150, 150, 150, 255}),
+                                {{100, 300}, {260, 300}, {190, 360}, {170, 360}}));
+    Records::LineRecord pipe;
+    pipe.width = 6;
+    pipe.nibbles = 0x10; // an arrow at the end point
+    pipe.colour = ConstantColour({60, 60, 200, 255});
+    pipe.x1 = 180;
+    pipe.y1 = 360;
+    pipe.x2 = 480;
+    pipe.y2 = 360;
+    screen.Add(Records::Line({180, 360, 480, 360}, pipe));
+    Records::ShapeRecord gauge = Shape(12, {200, 80, 40, 255}, {0, 0, 0, 0}, false);
+    screen.Add(Records::Ellipse({500, 100, 700, 300}, gauge));
+    screen.Add(Label({300, 120, 460, 150}, 16));
+    screen.Add(ValueField({300, 160, 460, 195}, tags.tagIds.at("Tank level"), true));
+    screen.Add(Label({540, 180, 660, 210}, 16));
+    screen.Add(ValueField({540, 215, 660, 245}, tags.tagIds.at("Pressure"), false));
+    return screen;
+}
+
+ProjectWriter::ScreenFile Settings(const ProjectWriter::CommunicationProjectTags& tags)
+{
+    ProjectWriter::ScreenFile screen = MainScreen("Settings", {238, 238, 238, 255});
+    AddFrame(screen, kSettingsScreen);
+    // Two pages side by side in a sub-screen container, the second one reached by its tag.
+    Records::SubScreenRecord pages;
+    pages.colour = 0xFFFFFFFF;
+    pages.flags = 0x0010; // snap to whole pages
+    ProjectWriter::ObjectRecord& container = screen.Add(Records::SubScreen({100, 90, 700, 390}, pages));
+    const Colour pageColours[] = {{250, 250, 255, 255}, {255, 250, 240, 255}};
+    const char* const fields[][2] = {{"Conveyor speed", "Piece counter"}, {"Temperature", "Pressure"}};
+    for (std::size_t p = 0; p < 2; ++p) {
+        const Colour c = pageColours[p];
+        const uint32_t colour = 0xFF000000u | (uint32_t{c.r} << 16) | (uint32_t{c.g} << 8) | c.b;
+        ProjectWriter::ObjectRecord& page = container.AddChild(Records::BackgroundComposite({0, 0, 600, 300}, colour));
+        page.AddChild(Label({20, 20, 300, 50}, 20));
+        page.AddChild(ValueField({320, 80, 560, 115}, tags.tagIds.at(fields[p][0]), true));
+        page.AddChild(ValueField({320, 140, 560, 175}, tags.tagIds.at(fields[p][1]), true));
+    }
+    return screen;
+}
+
+void AddScreensAndTexts(ProjectWriter::ProjectFolder& demo, const ProjectWriter::CommunicationProjectTags& tags)
 {
     namespace Slot = ProjectWriter::Slot;
-    auto screens = std::make_shared<ProjectWriter::ScreenNameSection>();
-    screens->Add({1, "Overview.scr"});
-    screens->Add({2, "Tanks.scr"});
-    screens->Add({3, "Settings.scr"});
-    demo.File().SetSection(Slot::ScreenNameTable, screens);
-    demo.File().Set(ProjectWriter::Layout::StartScreenId, 1);
+    demo.AddScreen(kOverviewScreen, "Overview.scr", Overview(tags), {{kTanksScreen}, {kSettingsScreen}});
+    demo.AddScreen(kTanksScreen, "Tanks.scr", Tanks(tags), {{kOverviewScreen}, {kSettingsScreen}});
+    demo.AddScreen(kSettingsScreen, "Settings.scr", Settings(tags), {{kOverviewScreen}, {kTanksScreen}});
+    demo.File().Set(ProjectWriter::Layout::StartScreenId, kOverviewScreen);
+    demo.ImageNames().Set(kLogoImage, kLogoName);
 
     constexpr uint32_t kCelsius = 0xFFFF0101;
     constexpr uint32_t kFahrenheit = 0xFFFF0102;
@@ -35,7 +245,52 @@ void AddScreensAndTexts(ProjectWriter::ProjectFolder& demo)
     groups->Add({0, 1});
     demo.File().SetSection(Slot::GroupEntries, groups);
 
-    demo.SetLanguageTexts(0, {{1, "Overview"}, {2, "Tanks"}, {3, "Settings"}});
+    demo.SetLanguageTexts(0, {{1, "Overview"}, {2, "Tanks"}, {3, "Settings"}, {4, "Back"}, {5, "Motor"},
+                              {6, "Tank level"}, {7, "Temperature"}, {8, "Pieces"}, {9, "Conveyor speed"},
+                              {10, "Pressure"}, {11, "Line settings"}, {12, "Process settings"}});
+}
+
+// A small 24-bit picture: a blue-to-green gradient with a white diagonal.
+void WriteLogo(const std::filesystem::path& path)
+{
+    constexpr int32_t kSide = 48;
+    constexpr uint32_t kRow = kSide * 3; // a multiple of 4: no row padding
+    constexpr uint32_t kPixels = kRow * kSide;
+    constexpr uint32_t kHeader = 14 + 40;
+    std::vector<uint8_t> bytes(kHeader + kPixels, 0);
+    const auto put16 = [&](std::size_t at, uint32_t v) {
+        bytes[at] = static_cast<uint8_t>(v);
+        bytes[at + 1] = static_cast<uint8_t>(v >> 8);
+    };
+    const auto put32 = [&](std::size_t at, uint32_t v) {
+        put16(at, v & 0xFFFF);
+        put16(at + 2, v >> 16);
+    };
+    bytes[0] = 'B';
+    bytes[1] = 'M';
+    put32(2, kHeader + kPixels);
+    put32(10, kHeader);
+    put32(14, 40);
+    put32(18, kSide);
+    put32(22, kSide);
+    put16(26, 1);
+    put16(28, 24);
+    put32(34, kPixels);
+    for (int32_t y = 0; y < kSide; ++y) {
+        for (int32_t x = 0; x < kSide; ++x) {
+            const std::size_t at = kHeader + static_cast<std::size_t>(y) * kRow + static_cast<std::size_t>(x) * 3;
+            const bool diagonal = x == y || x + 1 == y;
+            bytes[at] = diagonal ? 255 : static_cast<uint8_t>(255 - x * 5); // blue
+            bytes[at + 1] = diagonal ? 255 : static_cast<uint8_t>(y * 5);   // green
+            bytes[at + 2] = diagonal ? 255 : 40;                             // red
+        }
+    }
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (!out) {
+        throw std::runtime_error("cannot write " + path.string());
+    }
 }
 
 } // namespace
@@ -54,9 +309,10 @@ int main(int argc, char** argv)
         demo.VrnIni().Set("Scheduler", "Strategy", "2");
         demo.VrnIni().Set("General", "WebcamTimeout", "10");
         // One simulated PLC with a few tags of each type.
-        ProjectWriter::AddDemoCommunication(demo);
-        AddScreensAndTexts(demo);
+        const ProjectWriter::CommunicationProjectTags tags = ProjectWriter::AddDemoCommunication(demo);
+        AddScreensAndTexts(demo, tags);
         demo.Write(argv[1]);
+        WriteLogo(std::filesystem::path(argv[1]) / "appl" / "bmp" / kLogoName);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "make_demo: %s\n", error.what());
         return 1;

@@ -41,6 +41,8 @@ TEST_F(GeneratedProjectsTest, TheDemoTalksToItsSimulatedPlc)
     EXPECT_EQ(9, std::count_if(calls.begin(), calls.end(), [](const std::string& c) { return c.rfind("RegisterTag(c=0, M", 0) == 0; }))
         << ::testing::PrintToString(calls);
     EXPECT_TRUE(messages->Texts().empty()) << ::testing::PrintToString(messages->Texts());
+    EXPECT_EQ("Simulated PLC", project.connectionStatus->GetCommunicationName(0))
+        << "the name its messages show comes from the project's system value";
 
     auto& directory = CommunicationDirectory::Instance();
     const auto tag = [&](const std::string& name) { return Tag(tags.tagIds.at(name)); };

@@ -80,6 +80,14 @@ public:
         }
     }
 
+    // The system value that shows the name of communication n (text, ids 48 to 55).
+    void CommunicationName(std::uint8_t communication)
+    {
+        constexpr std::uint8_t kTextSystemValue = 0x22;
+        constexpr std::uint8_t kFirstCommunicationName = 48;
+        m_definitions.AddSystemValue(kTextSystemValue, static_cast<std::uint8_t>(kFirstCommunicationName + communication));
+    }
+
     CommunicationProjectTags Finish(const std::string& commIni)
     {
         m_project.File().Header().PutU8(CommunicationSlot::CommunicationCountOffset, 1);
@@ -120,6 +128,7 @@ CommunicationProjectTags AddDemoCommunication(ProjectFolder& project)
     builder.Text("Batch name", builder.At(0, 24), 20);
     builder.Duration("Run time", builder.At(0, 48));
     builder.Int16Array("Recipe values", builder.At(0, 64), 4);
+    builder.CommunicationName(0);
     CommIniWriter ini;
     ini.Sim(0, "Simulated PLC", "M:4096").Set(0, "DefaultPollMs", "200");
     return builder.Finish(ini.Text());
@@ -134,6 +143,7 @@ CommunicationProjectTags AddModbusCommunication(ProjectFolder& project, const st
     builder.Numeric<float>("Flow", builder.At(4, 10));
     builder.Numeric<std::uint16_t>("Status", builder.At(3, 5));
     builder.Bool("Pump", builder.At(0, 3));
+    builder.CommunicationName(0);
     CommIniWriter ini;
     ini.ModbusTcp(0, "Modbus PLC", host, port)
         .Set(0, "ResponseTimeoutMs", "1000")

@@ -36,6 +36,7 @@ ObjectRecord Line(PixelRect rect, const LineRecord& line)
     own.PutU8(0, line.flags);
     own.PutU8(1, line.lineByte);
     own.PutU8(2, line.nibbles);
+    own.PutU32(4, line.width);
     PutColourPart(own, 8, line.colour);
     own.PutU32(16, line.value);
     own.PutU16(20, static_cast<uint16_t>(line.x1));

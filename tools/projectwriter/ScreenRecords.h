@@ -14,6 +14,7 @@ struct LineRecord {
     uint8_t flags = 0;
     uint8_t lineByte = 0;
     uint8_t nibbles = 0;
+    uint32_t width = 1; // pixels, or the tag id
     ColourPart colour;
     uint32_t value = 0;
     int16_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
