@@ -7,6 +7,7 @@
 #include "objects/TextHolder.h"
 #include "objects/TextStyle.h"
 #include "project/RecordPartReaders.h"
+#include "shell/ProjectStream.h"
 
 #include <memory>
 
@@ -22,9 +23,13 @@ public:
     {
     }
 
-    // False when the page could not be read (the file ended, or a kind without pages).
+    // False when the page could not be read (the file ended, the record ended, or a kind without
+    // pages).
     bool ReadPage(uint8_t kind)
     {
+        if (!PageFitsInRecord(kind)) {
+            return false;
+        }
         switch (kind) {
         case TextPage: return ReadTextPage();
         case FramePage: return ReadFramePage();
@@ -44,6 +49,23 @@ public:
     BoundItem* Last() const { return m_last; }
 
 private:
+    // A record that carries fewer pages than its kind reads must not take the next record's bytes
+    // for its pages.
+    bool PageFitsInRecord(uint8_t kind)
+    {
+        uint64_t bytes = 0;
+        switch (kind) {
+        case TextPage: bytes = TextStyleRecord::kSize; break;
+        case FramePage: bytes = FrameRecord::kSize; break;
+        case PicturePage: bytes = ControlStyleRecord::kSize; break;
+        case PictureTextPage: bytes = ControlStyleRecord::kSize + TextStyleRecord::kSize; break;
+        case TwoPicturePage: bytes = 2 * ControlStyleRecord::kSize; break;
+        default: return false;
+        }
+        uint64_t position = 0;
+        return m_stream.Tell(position) && position + bytes <= m_context.read.recordEnd;
+    }
+
     bool ReadTextPage()
     {
         m_object.SetPageSize(2);

@@ -11,6 +11,7 @@
 #include "tags/TagValue.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <utility>
 
 // Whether texts keep their natural size when it exceeds their area ("General.UseQ8StringHandling").
@@ -110,11 +111,16 @@ public:
     void SetMargins(int32_t top, int32_t bottom, int32_t left, int32_t right) override
     {
         m_area = ParentRect();
-        const int32_t px = 0x10000;
-        Kit::SetTextXPos(m_padX + left * px);
-        Kit::SetTextYPos(m_padY + top * px);
-        Kit::SetTextWidth(m_area.GetWidth() - 2 * m_padX - (left + right) * px);
-        Kit::SetTextHeight(m_area.GetHeight() - 2 * m_padY - (top + bottom) * px);
+        // Margins come from the project file: counted in 64 bits and held to the kit's range, so
+        // that a margin of thousands of pixels leaves no text area instead of wrapping around.
+        const int64_t px = 0x10000;
+        const auto fixed = [](int64_t value) {
+            return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
+        };
+        Kit::SetTextXPos(fixed(m_padX + left * px));
+        Kit::SetTextYPos(fixed(m_padY + top * px));
+        Kit::SetTextWidth(fixed(int64_t{m_area.GetWidth()} - 2 * int64_t{m_padX} - (int64_t{left} + right) * px));
+        Kit::SetTextHeight(fixed(int64_t{m_area.GetHeight()} - 2 * int64_t{m_padY} - (int64_t{top} + bottom) * px));
     }
     const KitLogFont* GetSystemFont() const override { return &m_systemFont; }
     EcString GetKitText() const override { return Kit::GetTextString(); }

@@ -188,7 +188,7 @@ bool ScreenDeserializer::ReadOne(ProjectStream& stream, ScreenObjectAbs* default
         CountRecord();
         m_countThisRecord = false;
     }
-    const ObjectRecordRead read{*this, stream, header, parent, container, ownerId, owner, stepFlag};
+    const ObjectRecordRead read{*this, stream, header, parent, container, ownerId, owner, stepFlag, m_nextRecord};
     switch (m_factory.Create(read)) {
     case ScreenObjectFactoryAbs::Result::UnknownType:
         return Stop();

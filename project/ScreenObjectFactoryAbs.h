@@ -47,6 +47,8 @@ struct ObjectRecordRead {
     std::uint16_t ownerId;
     ScreenObjectAbs* owner;
     bool stepFlag;
+    // Where the next record starts: parts a reader finds only by reading on (item pages) end here.
+    std::uint64_t recordEnd;
 };
 
 class ScreenObjectFactoryAbs {

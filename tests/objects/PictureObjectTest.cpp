@@ -686,3 +686,17 @@ TEST_F(PictureReadTest, ImageFileThatCannotBeShownLeavesThePictureWithAMessageOr
 }
 
 } // namespace
+
+TEST_F(PictureReadTest, PagesEndWithTheirRecordWhenItCarriesFewerThanItsKindReads)
+{
+    tags.Make(1, 5);
+    screen.Add(Records::ValuePicture(PictureBox(0, 0), {1, 1, 0, 0, 0}, false, 0, {{}}));
+    screen.Add(Records::ValuePicture(PictureBox(0, 30), {1, 1, 0, 0, 0}, false, 0, {{}, {}, {}}));
+
+    const auto read = Read();
+    ASSERT_TRUE(read);
+    ASSERT_EQ(read->GetNumberOfChildren(), 2u);
+    EXPECT_EQ(Child<ValuePictureSigned>(*read, 0)->Common().ItemCount(), 2u)
+        << "one page of background and text; the next record is no page of it";
+    EXPECT_EQ(Child<ValuePictureSigned>(*read, 1)->Common().ItemCount(), 6u);
+}
