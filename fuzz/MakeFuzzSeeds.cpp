@@ -11,6 +11,7 @@
 #include "tools/projectwriter/CommunicationWriter.h"
 #include "tools/projectwriter/ProjectFolder.h"
 #include "tools/projectwriter/ProjectTableSections.h"
+#include "tools/projectwriter/ControlRecords.h"
 #include "tools/projectwriter/ScreenRecords.h"
 
 #include <cstdio>
@@ -359,6 +360,44 @@ void WriteScreenFiles()
     nested.Add(R::Raw(1018, box, {}));
     nested.SetName("Nested");
     Put("screen_file", "nested-containers", nested.Build());
+
+    namespace C = ProjectWriter::ControlRecords;
+    ScreenFile controls;
+    controls.Settings().kind = 1;
+    C::AlarmListFields alarms;
+    alarms.groupCount = 40;
+    alarms.groupMask = {0x3, 0x1};
+    controls.Add(C::AlarmList(box, alarms));
+    C::ParameterListFields parameters;
+    parameters.itemIds = {1, 2, 3};
+    controls.Add(C::ParameterList(box, parameters));
+    C::ListBoxFields listBox;
+    listBox.contentType = 5;
+    listBox.flags = 0x03;
+    listBox.styleMode = 2;
+    listBox.pairs.resize(4);
+    listBox.items = {1.0, 2.5};
+    controls.Add(C::ListBox(box, listBox));
+    controls.Add(C::RecipeList(box, {}));
+    C::BargraphFields bargraph;
+    bargraph.tagId = 7;
+    bargraph.limitFlags = 0x11;
+    controls.Add(C::Bargraph(box, bargraph));
+    C::GaugeFields gauge;
+    gauge.gaugeType = 2;
+    gauge.tagId = 7;
+    gauge.labelIds = {1, 2, 1};
+    controls.Add(C::Gauge(box, gauge));
+    C::TrendGraphFields trend;
+    trend.curves = {std::vector<uint8_t>(40, 1), std::vector<uint8_t>(40, 2)};
+    controls.Add(C::TrendGraph(box, trend));
+    controls.Add(C::HelpScreen(box, {}, {}));
+    controls.Add(C::ScrollScreen(box, {}));
+    controls.Add(C::FactoryControl(1015, box, {}));
+    controls.Add(C::FactoryControl(1021, box, {}));
+    controls.Add(C::FactoryControl(1023, box, {}));
+    controls.SetName("Controls");
+    Put("screen_file", "control-kinds", controls.Build());
 }
 
 } // namespace

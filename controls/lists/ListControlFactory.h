@@ -1,0 +1,25 @@
+#pragma once
+// What the list readers hand their records to. The list controls implement it when they come;
+// until then the do-nothing variant makes an inert object of the record's rectangle.
+
+#include "controls/lists/ListRecords.h"
+#include "objects/InertScreenObject.h"
+
+struct SerializedItemContext;
+
+class ListControlFactoryAbs {
+public:
+    virtual ~ListControlFactoryAbs() = default;
+    virtual MadeControl CreateAlarmList(const SerializedItemContext& context, const AlarmListRecord& record) = 0;
+    virtual MadeControl CreateParameterList(const SerializedItemContext& context, const ParameterListRecord& record) = 0;
+    virtual MadeControl CreateListBox(const SerializedItemContext& context, const ListBoxRecord& record) = 0;
+    virtual MadeControl CreateRecipeList(const SerializedItemContext& context, const RecipeListRecord& record) = 0;
+};
+
+class ListControlFactoryNull : public ListControlFactoryAbs {
+public:
+    MadeControl CreateAlarmList(const SerializedItemContext& context, const AlarmListRecord&) override;
+    MadeControl CreateParameterList(const SerializedItemContext& context, const ParameterListRecord&) override;
+    MadeControl CreateListBox(const SerializedItemContext& context, const ListBoxRecord&) override;
+    MadeControl CreateRecipeList(const SerializedItemContext& context, const RecipeListRecord&) override;
+};

@@ -1,0 +1,86 @@
+#include "controls/lists/ListRecords.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+TextStyleRecord ListTextStyleAt(const std::uint8_t* bytes)
+{
+    std::uint8_t style[TextStyleRecord::kSize];
+    std::memcpy(style, bytes, sizeof style);
+    return TextStyleRecord::Decode(style);
+}
+
+// A text of at most `maximum` characters, ended by a zero byte or the end of the field.
+std::string ListFieldText(const std::uint8_t* field, std::size_t maximum)
+{
+    const auto* end = std::find(field, field + maximum, std::uint8_t{0});
+    return std::string(field, end);
+}
+
+} // namespace
+
+AlarmListRecord AlarmListRecord::Decode(const std::array<std::uint8_t, kSize>& bytes)
+{
+    const std::uint8_t* p = bytes.data();
+    AlarmListRecord record;
+    record.raw = bytes;
+    record.textId = LoadU32(p);
+    record.options = p[4];
+    record.moreOptions = p[5];
+    record.rowPainter = p[6];
+    record.listTag1 = LoadU32(p + 8);
+    record.listTag2 = LoadU32(p + 12);
+    record.scrollTag1 = LoadU32(p + 16);
+    record.scrollTag2 = LoadU32(p + 20);
+    record.colour = Rgba::From(p + 24);
+    for (std::size_t i = 0; i < record.styles.size(); ++i) {
+        record.styles[i] = ListTextStyleAt(p + 28 + i * TextStyleRecord::kSize);
+    }
+    record.groupCount = LoadU16(p + 156);
+    record.rowHeight = p[158];
+    record.linesPerEntry = p[159];
+    record.boundTag1 = LoadU32(p + 168);
+    record.boundTag2 = LoadU32(p + 172);
+    record.text = ListFieldText(p + 176, 20);
+    return record;
+}
+
+ParameterListRecord ParameterListRecord::Decode(const std::array<std::uint8_t, kSize>& bytes)
+{
+    const std::uint8_t* p = bytes.data();
+    ParameterListRecord record;
+    record.raw = bytes;
+    record.textId = LoadU32(p);
+    record.rowPainter = p[4];
+    record.widthAdds = {LoadU16(p + 6), LoadU16(p + 8), LoadI16(p + 10), LoadI16(p + 12)};
+    record.optionByte = p[14];
+    record.flags = p[15];
+    record.rowHeight = p[16];
+    record.text = ListFieldText(p + 20, 19);
+    record.tag = LoadU32(p + 40);
+    record.scrollTag1 = LoadU32(p + 44);
+    record.scrollTag2 = LoadU32(p + 48);
+    record.boundTag = LoadU32(p + 52);
+    record.secondTag = LoadU32(p + 56);
+    record.optionWord = LoadU32(p + 60);
+    record.itemCount = LoadU16(p + 64);
+    return record;
+}
+
+ListBoxRecord ListBoxRecord::Decode(const std::array<std::uint8_t, kSize>& bytes, std::uint8_t contentType)
+{
+    const std::uint8_t* p = bytes.data();
+    ListBoxRecord record;
+    record.raw = bytes;
+    record.contentType = contentType;
+    record.tagId = LoadU32(p + 8);
+    record.flags = p[12];
+    record.listOption = p[13];
+    record.styleMode = p[14];
+    record.rowHeight = p[15];
+    record.optionWord = LoadU16(p + 16);
+    record.itemCount = LoadU16(p + 18);
+    return record;
+}

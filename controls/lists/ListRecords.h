@@ -1,0 +1,109 @@
+#pragma once
+// The records of the list controls as their readers hand them on: alarm list (type id 1009),
+// parameter list (1014), list box (1022) and recipe entry list (1008). Each keeps its raw bytes
+// for the control beside the fields decoded here; the controls interpret the option bits.
+
+#include "project/RecordParts.h"
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct AlarmListRecord {
+    static constexpr std::uint32_t kSize = 196;
+    static constexpr std::uint8_t kNoGroupMaskBit = 0x80;
+
+    std::array<std::uint8_t, kSize> raw{};
+    std::uint32_t textId = 0;
+    std::uint8_t options = 0; // bits 0-6; bit 7: no group mask follows
+    std::uint8_t moreOptions = 0;
+    std::uint8_t rowPainter = 0;
+    std::uint32_t listTag1 = 0xFFFFFFFF;
+    std::uint32_t listTag2 = 0xFFFFFFFF;
+    std::uint32_t scrollTag1 = 0xFFFFFFFF;
+    std::uint32_t scrollTag2 = 0xFFFFFFFF;
+    Rgba colour;
+    std::array<TextStyleRecord, 4> styles{};
+    std::uint16_t groupCount = 0;
+    std::uint8_t rowHeight = 0; // 0 and 255: from the font
+    std::uint8_t linesPerEntry = 0;
+    std::uint32_t boundTag1 = 0xFFFFFFFF;
+    std::uint32_t boundTag2 = 0xFFFFFFFF;
+    std::string text; // at most 20 characters
+    // Bit g for alarm group g.
+    std::vector<std::uint32_t> groupMask;
+
+    // The number of group mask words that follow the record.
+    std::uint32_t GroupMaskWords() const
+    {
+        return (options & kNoGroupMaskBit) != 0 || groupCount == 0 ? 0 : groupCount / 32u + 1;
+    }
+    static AlarmListRecord Decode(const std::array<std::uint8_t, kSize>& bytes);
+};
+
+struct ParameterListRecord {
+    static constexpr std::uint32_t kSize = 66;
+
+    std::array<std::uint8_t, kSize> raw{};
+    std::uint32_t textId = 0;
+    std::uint8_t rowPainter = 0;
+    std::array<std::int32_t, 4> widthAdds{}; // columns 1-4, in pixels
+    std::uint8_t optionByte = 0; // kept by the parameter list model for this list
+    std::uint8_t flags = 0;
+    std::uint8_t rowHeight = 0; // 0 and 255: from the texts
+    std::string text; // at most 19 characters
+    std::uint32_t tag = 0xFFFFFFFF;
+    std::uint32_t scrollTag1 = 0xFFFFFFFF;
+    std::uint32_t scrollTag2 = 0xFFFFFFFF;
+    std::uint32_t boundTag = 0xFFFFFFFF;
+    std::uint32_t secondTag = 0xFFFFFFFF;
+    std::uint32_t optionWord = 0;
+    std::uint16_t itemCount = 0;
+    std::vector<std::uint16_t> itemIds;
+    std::array<TextStyleRecord, 2> styles{};
+
+    static ParameterListRecord Decode(const std::array<std::uint8_t, kSize>& bytes);
+};
+
+struct ListBoxStylePair {
+    // Only for content type 5.
+    std::optional<ControlStyleRecord> control;
+    TextStyleRecord text;
+};
+
+struct ListBoxRecord {
+    static constexpr std::uint32_t kSize = 20;
+    static constexpr std::uint8_t kTextStylesOnly = 0;
+    static constexpr std::uint8_t kControlAndTextStyles = 5;
+
+    std::array<std::uint8_t, kSize> raw{};
+    // The item kind of the record header.
+    std::uint8_t contentType = 0;
+    std::uint32_t tagId = 0;
+    std::uint8_t flags = 0;
+    std::uint8_t listOption = 0;
+    std::uint8_t styleMode = 0; // 2: a third style pair follows
+    std::uint8_t rowHeight = 0; // 0: from the font
+    std::uint16_t optionWord = 0;
+    std::uint16_t itemCount = 0;
+    // A and C style the list part, B and D the dropdown part (dropdown lists only).
+    ListBoxStylePair pairA, pairC;
+    std::optional<ListBoxStylePair> pairB, pairD;
+    std::vector<double> items;
+
+    bool Dropdown() const { return (flags & 0x01) != 0; }
+    bool EightByteItems() const { return (flags & 0x02) != 0; }
+    bool DropdownOption() const { return (flags & 0x04) != 0; }
+    bool DropdownWithoutFrame() const { return (flags & 0x08) != 0; }
+    bool HasThirdPair() const { return styleMode == 2; }
+    std::uint32_t ItemSize() const { return EightByteItems() ? 8 : 4; }
+    static bool KnownContentType(std::uint8_t type) { return type == kTextStylesOnly || type == kControlAndTextStyles; }
+    static ListBoxRecord Decode(const std::array<std::uint8_t, kSize>& bytes, std::uint8_t contentType);
+};
+
+struct RecipeListRecord {
+    static constexpr std::uint32_t kSize = 52;
+    std::array<std::uint8_t, kSize> raw{};
+};

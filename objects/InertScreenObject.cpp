@@ -1,0 +1,18 @@
+#include "objects/InertScreenObject.h"
+
+#include "objects/SerializedItem.h"
+
+InertScreenObject::InertScreenObject(CGUICompositeObject* parent, TagBinderAbs* tagBinder, const CGUIRect& rect)
+    : ScreenObjectBase(parent, tagBinder)
+{
+    SetObjectRect(*this, rect);
+    SetFocussable(false);
+}
+
+MadeControl MakeInertControl(const SerializedItemContext& context)
+{
+    const RecordRect& r = context.read.header.rect;
+    auto* object = new InertScreenObject(context.parent, context.tagBinder,
+                                         CGUIRect(r.FixedX1(), r.FixedY1(), r.FixedX2(), r.FixedY2()));
+    return {&object->Common(), object, false};
+}

@@ -1,0 +1,196 @@
+#include "tools/projectwriter/ControlRecords.h"
+
+#include <algorithm>
+#include <bit>
+
+namespace ProjectWriter::ControlRecords {
+
+namespace {
+
+ObjectRecord WithBody(uint16_t typeId, PixelRect rect, ByteBuffer body)
+{
+    ObjectRecord record(typeId, rect);
+    record.Body() = std::move(body);
+    return record;
+}
+
+// The bytes given, cut or padded with zeros to size.
+ByteBuffer Sized(const std::vector<uint8_t>& bytes, std::size_t size)
+{
+    ByteBuffer buffer(size);
+    buffer.PutBytes(0, bytes.data(), std::min(bytes.size(), size));
+    return buffer;
+}
+
+void PutU64(ByteBuffer& buffer, std::size_t offset, uint64_t value)
+{
+    buffer.PutU32(offset, static_cast<uint32_t>(value));
+    buffer.PutU32(offset + 4, static_cast<uint32_t>(value >> 32));
+}
+
+} // namespace
+
+ObjectRecord AlarmList(PixelRect rect, const AlarmListFields& list)
+{
+    ByteBuffer own(196);
+    own.PutU32(0, list.textId);
+    own.PutU8(4, list.options);
+    own.PutU8(5, list.moreOptions);
+    own.PutU8(6, list.rowPainter);
+    own.PutU32(8, list.listTag1);
+    own.PutU32(12, list.listTag2);
+    own.PutU32(16, list.scrollTag1);
+    own.PutU32(20, list.scrollTag2);
+    PutColour(own, 24, list.colour);
+    for (std::size_t i = 0; i < list.styles.size(); ++i) {
+        PutTextStyle(own, 28 + i * TextStyle::kSize, list.styles[i]);
+    }
+    own.PutU16(156, list.groupCount);
+    own.PutU8(158, list.rowHeight);
+    own.PutU8(159, list.linesPerEntry);
+    own.PutU32(168, list.boundTag1);
+    own.PutU32(172, list.boundTag2);
+    own.PutText(176, list.text, 20);
+    for (uint32_t word : list.groupMask) {
+        own.AppendU32(word);
+    }
+    return WithBody(1009, rect, std::move(own));
+}
+
+ObjectRecord ParameterList(PixelRect rect, const ParameterListFields& list)
+{
+    ByteBuffer own(66);
+    own.PutU32(0, list.textId);
+    own.PutU8(4, list.rowPainter);
+    for (std::size_t i = 0; i < list.widthAdds.size(); ++i) {
+        own.PutU16(6 + 2 * i, static_cast<uint16_t>(list.widthAdds[i]));
+    }
+    own.PutU8(14, list.optionByte);
+    own.PutU8(15, list.flags);
+    own.PutU8(16, list.rowHeight);
+    own.PutText(20, list.text.substr(0, 19), 20);
+    own.PutU32(40, list.tag);
+    own.PutU32(44, list.scrollTag1);
+    own.PutU32(48, list.scrollTag2);
+    own.PutU32(52, list.boundTag);
+    own.PutU32(56, list.secondTag);
+    own.PutU32(60, list.optionWord);
+    own.PutU16(64, list.itemCountOverride.value_or(static_cast<uint16_t>(list.itemIds.size())));
+    for (uint16_t id : list.itemIds) {
+        own.AppendU16(id);
+    }
+    for (const TextStyle& style : list.styles) {
+        PutTextStyle(own, own.Size(), style);
+    }
+    return WithBody(1014, rect, std::move(own));
+}
+
+ObjectRecord ListBox(PixelRect rect, const ListBoxFields& list)
+{
+    ByteBuffer own(20);
+    own.PutU32(8, list.tagId);
+    own.PutU8(12, list.flags);
+    own.PutU8(13, list.listOption);
+    own.PutU8(14, list.styleMode);
+    own.PutU8(15, list.rowHeight);
+    own.PutU16(16, list.optionWord);
+    own.PutU16(18, list.itemCountOverride.value_or(static_cast<uint16_t>(list.items.size())));
+    for (const ListBoxStyles& pair : list.pairs) {
+        if (list.contentType == 5) {
+            PutControlStyle(own, own.Size(), pair.control);
+        }
+        PutTextStyle(own, own.Size(), pair.text);
+    }
+    for (double item : list.items) {
+        if ((list.flags & 0x02) != 0) {
+            PutU64(own, own.Size(), std::bit_cast<uint64_t>(item));
+        } else {
+            own.AppendU32(std::bit_cast<uint32_t>(static_cast<float>(item)));
+        }
+    }
+    ObjectRecord record = WithBody(1022, rect, std::move(own));
+    record.Header().itemKind = list.contentType;
+    return record;
+}
+
+ObjectRecord RecipeList(PixelRect rect, const std::vector<uint8_t>& record)
+{
+    return WithBody(1008, rect, Sized(record, 52));
+}
+
+ObjectRecord Bargraph(PixelRect rect, const BargraphFields& bargraph)
+{
+    ByteBuffer own(60);
+    own.PutU32(0, bargraph.tagId);
+    own.PutU8(4, bargraph.direction);
+    own.PutU8(5, bargraph.scalePosition);
+    PutColour(own, 8, bargraph.barColour);
+    own.PutU16(28, bargraph.keyboardIndex);
+    own.PutU8(31, bargraph.limitFlags);
+    PutU64(own, 32, bargraph.minimum);
+    PutU64(own, 40, bargraph.base);
+    PutU64(own, 48, bargraph.maximum);
+    own.PutU32(56, bargraph.formatId);
+    return WithBody(1006, rect, std::move(own));
+}
+
+ObjectRecord Gauge(PixelRect rect, const GaugeFields& gauge)
+{
+    ByteBuffer own(gauge.gaugeType == 2 ? 208 : 184);
+    own.PutU32(0, gauge.tagId);
+    PutTextStyle(own, 48, gauge.style1);
+    PutTextStyle(own, 116, gauge.style2);
+    own.PutU8(159, gauge.percentage);
+    own.PutU32(168, gauge.labelCountOverride.value_or(static_cast<uint32_t>(gauge.labelIds.size())));
+    if (gauge.gaugeType == 2) {
+        PutControlStyle(own, 172, gauge.backgroundStyle);
+    } else {
+        PutColour(own, 172, gauge.background);
+    }
+    for (uint16_t id : gauge.labelIds) {
+        const std::size_t at = own.Size();
+        own.PutU16(at, id);
+        own.PutU8(at + 35, 0);
+    }
+    ObjectRecord record = WithBody(1017, rect, std::move(own));
+    record.Header().itemKind = gauge.gaugeType;
+    return record;
+}
+
+ObjectRecord TrendGraph(PixelRect rect, const TrendGraphFields& trend)
+{
+    ByteBuffer own(256);
+    own.PutU8(4, trend.shortCurves ? 1 : 0);
+    own.PutU8(5, trend.graphKind);
+    own.PutU8(10, trend.curveCountOverride.value_or(static_cast<uint8_t>(trend.curves.size())));
+    const std::size_t curveSize = trend.shortCurves ? 32 : 40;
+    for (const auto& curve : trend.curves) {
+        own.Append(Sized(curve, curveSize).Bytes());
+    }
+    return WithBody(1007, rect, std::move(own));
+}
+
+ObjectRecord HelpScreen(PixelRect rect, const std::vector<uint8_t>& record, const TextStyle& style)
+{
+    ByteBuffer own = Sized(record, 12);
+    PutTextStyle(own, own.Size(), style);
+    return WithBody(1013, rect, std::move(own));
+}
+
+ObjectRecord ScrollScreen(PixelRect rect, const ScrollScreenFields& scroll)
+{
+    ByteBuffer own(8);
+    own.PutU32(0, scroll.value);
+    own.PutU8(4, scroll.byteValue);
+    own.PutU8(5, scroll.flag ? 1 : 0);
+    PutTextStyle(own, own.Size(), scroll.style);
+    return WithBody(1027, rect, std::move(own));
+}
+
+ObjectRecord FactoryControl(uint16_t typeId, PixelRect rect, const std::vector<uint8_t>& record)
+{
+    const std::size_t size = typeId == 1015 ? 24 : typeId == 1021 ? 12 : 8;
+    return WithBody(typeId, rect, Sized(record, size));
+}
+
+} // namespace ProjectWriter::ControlRecords

@@ -1,0 +1,126 @@
+#pragma once
+// Builders of the control records of a screen file: lists (alarm list, parameter list, list box,
+// recipe list), bar graphs and gauges, trend graphs, help screens, screens of touch scroll views
+// and the kinds of the deserialization factory. Counts are written from what is given unless an
+// override says otherwise (damaged-file cases).
+
+#include "tools/projectwriter/ScreenFile.h"
+
+#include <array>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ProjectWriter::ControlRecords {
+
+struct AlarmListFields {
+    uint32_t textId = 0;
+    uint8_t options = 0; // bit 7: no group mask follows
+    uint8_t moreOptions = 0;
+    uint8_t rowPainter = 0;
+    uint32_t listTag1 = kNoTag, listTag2 = kNoTag;
+    uint32_t scrollTag1 = kNoTag, scrollTag2 = kNoTag;
+    Colour colour;
+    std::array<TextStyle, 4> styles{};
+    uint16_t groupCount = 0;
+    uint8_t rowHeight = 0;
+    uint8_t linesPerEntry = 1;
+    uint32_t boundTag1 = kNoTag, boundTag2 = kNoTag;
+    std::string text; // at most 20 bytes are written
+    // Written after the record as given, whatever the group count says.
+    std::vector<uint32_t> groupMask;
+};
+ObjectRecord AlarmList(PixelRect rect, const AlarmListFields& list);
+
+struct ParameterListFields {
+    uint32_t textId = 0;
+    uint8_t rowPainter = 0;
+    std::array<int16_t, 4> widthAdds{};
+    uint8_t optionByte = 0;
+    uint8_t flags = 0;
+    uint8_t rowHeight = 0;
+    std::string text; // at most 19 bytes are written
+    uint32_t tag = kNoTag;
+    uint32_t scrollTag1 = kNoTag, scrollTag2 = kNoTag;
+    uint32_t boundTag = kNoTag;
+    uint32_t secondTag = kNoTag;
+    uint32_t optionWord = 0;
+    std::vector<uint16_t> itemIds;
+    std::optional<uint16_t> itemCountOverride;
+    std::array<TextStyle, 2> styles{};
+};
+ObjectRecord ParameterList(PixelRect rect, const ParameterListFields& list);
+
+struct ListBoxStyles {
+    ControlStyle control; // written for content type 5 only
+    TextStyle text;
+};
+struct ListBoxFields {
+    uint8_t contentType = 0; // the header's item kind: 0 text styles, 5 control and text styles
+    uint32_t tagId = kNoTag;
+    uint8_t flags = 0; // bit 0 dropdown, bit 1 8-byte items
+    uint8_t listOption = 0;
+    uint8_t styleMode = 0; // 2: a third style pair follows
+    uint8_t rowHeight = 0;
+    uint16_t optionWord = 0;
+    // Written in the order given; the reader's order is A, B (dropdown), C (style mode 2), D (dropdown).
+    std::vector<ListBoxStyles> pairs;
+    // 8-byte doubles with flag bit 1, else 4-byte floats.
+    std::vector<double> items;
+    std::optional<uint16_t> itemCountOverride;
+};
+ObjectRecord ListBox(PixelRect rect, const ListBoxFields& list);
+
+// The 52-byte record; the recipe list reads it itself.
+ObjectRecord RecipeList(PixelRect rect, const std::vector<uint8_t>& record);
+
+struct BargraphFields {
+    uint32_t tagId = kNoTag;
+    uint8_t direction = 0;
+    uint8_t scalePosition = 0;
+    Colour barColour;
+    uint16_t keyboardIndex = 0;
+    uint8_t limitFlags = 0; // bits 0/2/4: tag; 1/3/5: unsigned constant; 6: the tag's own limits
+    uint64_t minimum = 0, base = 0, maximum = 0; // a constant, or a tag id in the low word
+    uint32_t formatId = 0;
+};
+ObjectRecord Bargraph(PixelRect rect, const BargraphFields& bargraph);
+
+struct GaugeFields {
+    uint8_t gaugeType = 1; // the header's item kind; 1: 184 bytes, 2: 208 bytes, others: type 1's size
+    uint32_t tagId = kNoTag;
+    TextStyle style1, style2;
+    uint8_t percentage = 0;
+    Colour background;            // type 1
+    ControlStyle backgroundStyle; // type 2
+    // One 36-byte label record per id.
+    std::vector<uint16_t> labelIds;
+    std::optional<uint32_t> labelCountOverride;
+};
+ObjectRecord Gauge(PixelRect rect, const GaugeFields& gauge);
+
+struct TrendGraphFields {
+    bool shortCurves = false; // 32-byte curve records, else 40-byte
+    uint8_t graphKind = 0;
+    // Each curve's bytes, cut or padded to the curve size.
+    std::vector<std::vector<uint8_t>> curves;
+    std::optional<uint8_t> curveCountOverride;
+};
+ObjectRecord TrendGraph(PixelRect rect, const TrendGraphFields& trend);
+
+// The 12-byte record and the text style.
+ObjectRecord HelpScreen(PixelRect rect, const std::vector<uint8_t>& record, const TextStyle& style);
+
+struct ScrollScreenFields {
+    uint32_t value = 0;
+    uint8_t byteValue = 0;
+    bool flag = false;
+    TextStyle style;
+};
+ObjectRecord ScrollScreen(PixelRect rect, const ScrollScreenFields& scroll);
+
+// Webcam (1015, 24 bytes), video player (1021, 12 bytes), inert object (1023, 8 bytes): the record
+// as given, cut or padded to its size.
+ObjectRecord FactoryControl(uint16_t typeId, PixelRect rect, const std::vector<uint8_t>& record);
+
+} // namespace ProjectWriter::ControlRecords
