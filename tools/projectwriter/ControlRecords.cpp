@@ -50,7 +50,7 @@ ObjectRecord AlarmList(PixelRect rect, const AlarmListFields& list)
     own.PutU8(159, list.linesPerEntry);
     own.PutU32(168, list.boundTag1);
     own.PutU32(172, list.boundTag2);
-    own.PutText(176, list.text, 20);
+    own.PutText(176, list.text.substr(0, 20), 20);
     for (uint32_t word : list.groupMask) {
         own.AppendU32(word);
     }
