@@ -398,6 +398,8 @@ void WriteScreenFiles()
     controls.Add(C::FactoryControl(1023, box, {}));
     controls.SetName("Controls");
     Put("screen_file", "control-kinds", controls.Build());
+    Put("control_records", "control-kinds", controls.Build());
+    Put("control_records", "every-kind", every.Build());
 }
 
 } // namespace
