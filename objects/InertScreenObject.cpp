@@ -2,7 +2,7 @@
 
 #include "objects/SerializedItem.h"
 
-InertScreenObject::InertScreenObject(CGUICompositeObject* parent, TagBinderAbs* tagBinder, const CGUIRect& rect)
+Deserialization::InertScreenObject::InertScreenObject(CGUICompositeObject* parent, TagBinderAbs* tagBinder, const CGUIRect& rect)
     : ScreenObjectBase(parent, tagBinder)
 {
     SetObjectRect(*this, rect);
@@ -12,7 +12,7 @@ InertScreenObject::InertScreenObject(CGUICompositeObject* parent, TagBinderAbs* 
 MadeControl MakeInertControl(const SerializedItemContext& context)
 {
     const RecordRect& r = context.read.header.rect;
-    auto* object = new InertScreenObject(context.parent, context.tagBinder,
+    auto* object = new Deserialization::InertScreenObject(context.parent, context.tagBinder,
                                          CGUIRect(r.FixedX1(), r.FixedY1(), r.FixedX2(), r.FixedY2()));
     return {&object->Common(), object, false};
 }

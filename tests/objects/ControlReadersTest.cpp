@@ -195,7 +195,7 @@ TEST_F(ControlReadersTest, FactoryKindsGoToTheirOperationWithTheWholeRecordAndTa
     ASSERT_EQ(container->GetNumberOfChildren(), 4u);
     const uint16_t types[] = {1015, 1021, 1023};
     for (std::size_t i = 0; i < 3; ++i) {
-        auto* object = dynamic_cast<InertScreenObject*>(container->GetChild(i));
+        auto* object = dynamic_cast<Deserialization::InertScreenObject*>(container->GetChild(i));
         ASSERT_NE(object, nullptr) << i;
         EXPECT_EQ(object->GetAbsRect(), KitBox(static_cast<int16_t>(50 * i), 0)) << i;
         EXPECT_FALSE(object->Focussable) << i;
@@ -216,7 +216,6 @@ TEST_F(ControlReadersTest, ControlTheFactoryCannotMakeIsLeftOutAndTheScreenGoesO
 
 TEST_F(ControlReadersTest, RecordCutShortByTheEndOfTheFileMakesItUnreadable)
 {
-    ProjectWriter::TextStyle style;
     std::vector<ProjectWriter::ObjectRecord> records = {
         Records::Raw(1007, Box(0, 0), ControlBytes(200, 0)),
         Records::Raw(1013, Box(0, 0), ControlBytes(20, 0)),

@@ -274,7 +274,7 @@ TEST_F(GaugeReadersTest, DefaultFactoryLeavesAnInertObject)
     const auto container = Read(read);
     ASSERT_TRUE(read);
     ASSERT_EQ(container->GetNumberOfChildren(), 1u);
-    auto* inert = dynamic_cast<InertScreenObject*>(container->GetChild(0));
+    auto* inert = dynamic_cast<Deserialization::InertScreenObject*>(container->GetChild(0));
     ASSERT_NE(inert, nullptr);
     EXPECT_EQ(inert->GetAbsRect(), KitBox(3, 4));
     EXPECT_EQ(inert->GetTypeId(), 1006);
