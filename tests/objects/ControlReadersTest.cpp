@@ -235,3 +235,22 @@ TEST_F(ControlReadersTest, RecordCutShortByTheEndOfTheFileMakesItUnreadable)
 }
 
 } // namespace
+
+namespace {
+
+// A damaged rectangle spanning the whole coordinate range is wider than 32 bits of 16.16.
+TEST_F(ControlReadersTest, RectangleWiderThanTheFixedPointRangeKeepsTheLargestWidth)
+{
+    screen.Add(Controls::FactoryControl(1023, {-32768, -32768, 32767, 32767}, {}));
+
+    bool read = false;
+    const auto container = Read(read);
+    ASSERT_TRUE(read);
+    ASSERT_EQ(container->GetNumberOfChildren(), 1u);
+    const CGUIObject* object = container->GetChild(0);
+    EXPECT_EQ(object->XPos, -32768 * 0x10000);
+    EXPECT_EQ(object->Width, INT32_MAX);
+    EXPECT_EQ(object->Height, INT32_MAX);
+}
+
+} // namespace
