@@ -21,8 +21,7 @@ public:
     static constexpr const char* kLogCategory = "SerializedItems";
 
 protected:
-    // Reads `size` bytes at the stream's position; false when the file ends first. The first call
-    // also notes where the record ends.
+    // Reads `size` bytes at the stream's position; false when the file ends first.
     bool ReadRecordBytes(ProjectStream& stream, std::uint8_t* bytes, std::uint32_t size);
     // Whether count parts of partSize bytes lie within the rest of the record and the file.
     bool FitsInRecord(ProjectStream& stream, std::uint64_t count, std::uint64_t partSize);
@@ -31,10 +30,4 @@ protected:
     // Binds the header's tags, adds the control to the parent and answers its common part; null
     // (the record skipped) when the factory made nothing.
     ScreenObjectInterface* Finish(const MadeControl& control, const char* nothingMade) const;
-
-private:
-    void NoteRecordEnd(ProjectStream& stream);
-
-    bool m_endKnown = false;
-    std::uint64_t m_recordEnd = 0;
 };
