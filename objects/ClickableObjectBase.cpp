@@ -1,6 +1,9 @@
 #include "objects/ClickableObjectBase.h"
 
 #include "objects/FrameStyles.h"
+#include "objects/ScreenActions.h"
+#include "tags/DisplayableValue.h"
+#include "tags/TagValue.h"
 #include "platform/kit/CGUICompositeObject.h"
 #include "platform/kit/CGUITimer.h"
 #include "platform/kit/FixedPoint.h"
@@ -97,6 +100,23 @@ void ClickableObjectBase::EndRepeat()
 }
 
 void ClickableObjectBase::StopRepeat() { EndRepeat(); }
+
+bool ClickableObjectBase::CreateEntryActionOnDemand(ActionScreensAbs* screens)
+{
+    constexpr uint16_t kNumberKeyboard = 65010;
+    constexpr uint16_t kTextKeyboard = 65011;
+    if (!m_touchIgnored) {
+        return false;
+    }
+    const DisplayableValue* holder = Common().GetTagRef();
+    const bool numeric = holder != nullptr && holder->GetValue() != nullptr && holder->GetValue()->IsNumeric();
+    KeyboardOptions options;
+    options.placement = 2;
+    m_releaseAction = std::make_unique<KeyboardAction>(screens, &Common(), numeric ? kNumberKeyboard : kTextKeyboard,
+                                                       options);
+    m_touchIgnored = false;
+    return true;
+}
 
 void ClickableObjectBase::StartTouch()
 {

@@ -9,6 +9,7 @@
 // that a non-repeating object's release action never runs twice for one touch.
 
 #include "gui/SpecialFunctionsAbs.h"
+#include "objects/ActionScreens.h"
 #include "objects/ObjectAction.h"
 #include "objects/ScreenObjectBases.h"
 #include "platform/kit/CGUIAnimatable.h"
@@ -55,6 +56,12 @@ public:
     // Where the last handled touch was (16.16, absolute).
     int32_t GetLastTouchX() const { return m_lastTouchX; }
     int32_t GetLastTouchY() const { return m_lastTouchY; }
+
+    // For an object operated by special function only: a keyboard action on the object's own value
+    // becomes the release action (keyboard 65010 for a number, 65011 for a text, placement 2) and
+    // the object takes touches; false (nothing done) for other objects. The special functions that
+    // operate such an object ignore its touches again afterwards (SetTouchIgnored).
+    bool CreateEntryActionOnDemand(ActionScreensAbs* screens);
 
     void StopRepeat();
     void SetHeld(bool held, bool suppressPressedLook);

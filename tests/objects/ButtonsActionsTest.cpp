@@ -127,6 +127,30 @@ TEST_F(ButtonsScreenActionTest, KeyboardActionOpensThenCancelsItsKeyboard)
     EXPECT_EQ(screens.calls.size(), 2u);
 }
 
+TEST_F(ButtonsScreenActionTest, ObjectForSpecialFunctionsGetsTheKeyboardOfItsValueOnDemand)
+{
+    struct EntryCase {
+        DisplayableValue* value;
+        const char* keyboard;
+    };
+    const EntryCase cases[] = {
+        {new DisplayableValue(MakeNumericValueS32(5), false, 0), "keyboard 65010"},
+        {nullptr, "keyboard 65011"},
+    };
+    for (const EntryCase& entry : cases) {
+        screens.calls.clear();
+        ClickableObjectBase object(nullptr, &binder, CGUIRect(0, 0, 10, 10), entry.value, false, true);
+        EXPECT_FALSE(object.OnButtonDown(0, 0));
+        ASSERT_TRUE(object.CreateEntryActionOnDemand(&screens));
+        EXPECT_FALSE(object.IsTouchIgnored());
+        object.Fire(1);
+        RunKitCommands();
+        EXPECT_EQ(screens.calls, std::vector<std::string>{entry.keyboard});
+        EXPECT_EQ(screens.lastOptions.placement, 2);
+        EXPECT_FALSE(object.CreateEntryActionOnDemand(&screens)) << "only while touches are ignored";
+    }
+}
+
 TEST_F(ButtonsScreenActionTest, PostedCommandLivesUntilTheActionAndEveryPostReleasedIt)
 {
     struct CountedCommand final : CGUICommand {
