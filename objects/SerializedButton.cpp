@@ -2,6 +2,7 @@
 
 #include "objects/ClickableObjectBase.h"
 #include "objects/DateTimeEntryAction.h"
+#include "objects/PageHelpers.h"
 #include "objects/ScreenActions.h"
 #include "project/ControlDefaults.h"
 #include "project/ProjectRoot.h"
@@ -9,7 +10,9 @@
 #include "shell/ProjectStream.h"
 #include "tags/DisplayableValue.h"
 #include "tags/StandAloneValues.h"
+#include "tags/TagRegistry.h"
 
+#include <bit>
 #include <initializer_list>
 #include <utility>
 
@@ -55,6 +58,46 @@ ButtonRecordFields ButtonRecordFields::FromBytes(const std::array<uint8_t, kSize
     return fields;
 }
 
+std::optional<ButtonStatusTag> StatusTagOfButton(uint16_t id, uint32_t first, uint32_t second)
+{
+    constexpr uint32_t kInternal = 0x1000000;
+    auto whole = [](uint32_t tag) { return std::optional<ButtonStatusTag>(ButtonStatusTag{tag, 0}); };
+    switch (id) {
+    case 101: return whole(0x1000011);
+    case 102: return whole(0x1000010);
+    case 103: return whole(0x10000DA);
+    case 126: return whole(0x10000D8);
+    case 127: return whole(0x10000D9);
+    case 128: case 129: case 130: case 131: return whole(0x10000D6 - (id - 128u));
+    case 133: return whole(0x10000D7);
+    case 2888: case 2889: return whole(0x1000012 + first);
+    case 2890: case 2891: return whole(0x1000091);
+    case 2893: {
+        const uint32_t device = first & 0xFF;
+        const uint32_t station = second & 0xFF;
+        const uint32_t tag = 0x1000092 + 8 * device + station / 32;
+        if (device > 7 || tag > 0x10000D1) {
+            return std::nullopt;
+        }
+        return ButtonStatusTag{tag, uint32_t{1} << (station % 32)};
+    }
+    default: break;
+    }
+    if (id >= 2816 && id <= 2819) {
+        return whole(kInternal + (id - 2816u));
+    }
+    if (id >= 2842 && id <= 2849) {
+        return whole(kInternal + (id - 2842u));
+    }
+    if (id >= 2850 && id <= 2853) {
+        return whole(kInternal + (id - 2846u));
+    }
+    if (id >= 2880 && id <= 2887) {
+        return whole(0x1000008 + (id - 2880u));
+    }
+    return std::nullopt;
+}
+
 bool SerializedButton::IsCompact() const { return Context().read.deserializer.CompactButtons().enabled; }
 
 std::string SerializedButton::ArgumentText(uint32_t value, bool unnamed) const
@@ -88,14 +131,31 @@ ScreenObjectInterface* SerializedButton::Deserialize(ProjectStream& stream)
     // The date-time buttons edit a value of their own: it is the object's tag from the start.
     const bool dateTime = ButtonClockField(record.functionId, kButtonDateTimeById) != 0 ||
                           ButtonClockField(record.functionId, kButtonDateTimeByTable) != 0;
-    DisplayableValue* entry = dateTime ? new DisplayableValue(MakeNumericValueU16(0), false, 0) : nullptr;
-    auto* button = new ClickableObjectBase(nullptr, Context().tagBinder, header, entry, style, false);
+    // A switching function's button shows the state of its internal tag, which is its own tag.
+    const std::optional<ButtonStatusTag> status =
+        IsCompact() ? std::nullopt : StatusTagOfButton(record.functionId, record.first, record.second);
+    const bool showsStatus = status && TagRegistry::Instance().Find(status->tagId) != nullptr;
+    DisplayableValue* holder = nullptr;
+    if (dateTime) {
+        holder = new DisplayableValue(MakeNumericValueU16(0), false, 0);
+    } else if (showsStatus) {
+        holder = new DisplayableValue(status->tagId, 0, nullptr, 0, 0);
+    }
+    auto* button = new ClickableObjectBase(nullptr, Context().tagBinder, header, holder, style, false);
     ReadChildren(stream, button->Common());
     if (IsCompact()) {
         button->SetKeepParentInView((record.compactFlags & kKeepInViewBit) != 0);
         AttachCompactActions(*button, record);
     } else {
         AttachActions(*button, record);
+    }
+    if (showsStatus) {
+        if (status->bitMask != 0) {
+            button->Common().SetHelper(std::make_unique<PageFromBitHelper>(
+                button->Common(), static_cast<uint16_t>(std::countr_zero(status->bitMask))));
+        } else {
+            button->Common().SetHelper(std::make_unique<PageFromValueHelper>(button->Common()));
+        }
     }
     Place(button->Common(), *button, true);
     if (button->GetParent() == nullptr) {

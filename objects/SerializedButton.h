@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 class ClickableObjectBase;
@@ -52,3 +53,13 @@ private:
     bool AttachDateTimeEntry(ClickableObjectBase& button, const ButtonRecordFields& record) const;
     std::string ArgumentText(std::uint32_t value, bool unnamed) const;
 };
+
+// The internal tag whose state a button of a switching function shows, and the bit of it for a
+// station's state (0 for the whole value).
+struct ButtonStatusTag {
+    std::uint32_t tagId = 0;
+    std::uint32_t bitMask = 0;
+};
+
+// None for functions without an internal state tag (and for a station beyond the table).
+std::optional<ButtonStatusTag> StatusTagOfButton(std::uint16_t functionId, std::uint32_t first, std::uint32_t second);

@@ -7,10 +7,14 @@
 #include "objects/ClickableObjectBase.h"
 #include "objects/FrameStyles.h"
 #include "objects/ScreenObjectFactory.h"
+#include "objects/SerializedButton.h"
 #include "objects/SubscribedControl.h"
 #include "platform/os/DeviceConfig.h"
 #include "project/ScreenDeserializer.h"
 #include "shell/ProjectStream.h"
+#include "tags/DisplayableValue.h"
+#include "tags/StandAloneValues.h"
+#include "tags/TagRegistry.h"
 #include "tests/fixtures/TempDir.h"
 #include "tests/fixtures/files/MessageRecorder.h"
 #include "tests/objects/ButtonsTestSupport.h"
@@ -263,6 +267,51 @@ TEST_F(ButtonsReadersTest, PopupPictureOpensItsPopupOrIsMarkedOnItsOwnScreen)
     EXPECT_EQ(screens.lastPopup.rangeLow, 100);
     EXPECT_EQ(screens.lastPopup.rangeHigh, 200);
     EXPECT_EQ(screens.lastPopup.dialogParameter, 9);
+}
+
+TEST(ButtonsStatusTagTest, SwitchingFunctionsShowTheirInternalTag)
+{
+    struct StatusCase {
+        uint16_t id;
+        uint32_t first, second;
+        uint32_t tag;
+        uint32_t mask;
+    };
+    const StatusCase cases[] = {
+        {102, 0, 0, 0x1000010, 0},    {129, 0, 0, 0x10000D5, 0},   {2846, 0, 0, 0x1000004, 0},
+        {2850, 0, 0, 0x1000004, 0},   {2853, 0, 0, 0x1000007, 0},  {2881, 0, 0, 0x1000009, 0},
+        {2889, 3, 0, 0x1000015, 0},   {2893, 1, 33, 0x100009B, 2}, {2893, 7, 255, 0x10000D1, 0x80000000},
+    };
+    for (const StatusCase& c : cases) {
+        const auto status = StatusTagOfButton(c.id, c.first, c.second);
+        ASSERT_TRUE(status) << c.id;
+        EXPECT_EQ(status->tagId, c.tag) << c.id;
+        EXPECT_EQ(status->bitMask, c.mask) << c.id;
+    }
+    EXPECT_FALSE(StatusTagOfButton(2893, 8, 0)) << "device index beyond the table";
+    EXPECT_FALSE(StatusTagOfButton(150, 0, 0));
+}
+
+TEST_F(ButtonsReadersTest, SwitchingButtonIsBoundToItsInternalTagWhenItExists)
+{
+    TagRegistry::Instance().AppendBucket(0x1000000, 0x100);
+    auto owned = MakeNumericValueBool(true);
+    TagValue* offline = owned.get();
+    TagRegistry::Instance().SetValue(0x1000004, TagRegistry::ValueWord::Owned(std::move(owned)));
+    screen.Add(Records::Button(kButtonBox, ButtonsFunction(2850), 0, {}));
+    screen.Add(Records::Button(kButtonBox, ButtonsFunction(2816), 0, {}));
+    ClickableObjectBase* bound = Read();
+    ASSERT_NE(bound, nullptr);
+    ASSERT_NE(bound->Common().GetTagRef(), nullptr);
+    EXPECT_EQ(bound->Common().GetTagRef()->GetValue(), offline);
+    EXPECT_TRUE(bound->Common().HasHelper());
+
+    auto* missing = dynamic_cast<ClickableObjectBase*>(read->GetChild(1));
+    ASSERT_NE(missing, nullptr);
+    EXPECT_EQ(missing->Common().GetTagRef(), nullptr);
+    Tap(*bound);
+    ASSERT_EQ(registry.calls.size(), 1u);
+    EXPECT_EQ(registry.calls[0].id, 2850);
 }
 
 } // namespace
