@@ -65,7 +65,7 @@ ClickableObjectBase::~ClickableObjectBase()
 {
     CGUITimer::GetInstance().RemoveAnimationCallback(&m_repeatTimer);
     // A press that never saw its release gets it now, so that a value set on press is reset.
-    if (m_held && m_releaseAction && !m_releaseDisabled) {
+    if (m_held && m_releaseAction && !m_releaseDisabled && m_releaseAction->RunsWhenOwnerGoes()) {
         m_releaseAction->Execute(0, 0);
     }
 }

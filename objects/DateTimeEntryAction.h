@@ -52,6 +52,7 @@ public:
                         bool useKeyboardTable);
     ~DateTimeEntryAction() override;
     bool Execute(intptr_t, intptr_t) override;
+    bool RunsWhenOwnerGoes() const override { return false; }
 
     uint8_t GetField() const { return m_field; }
     // The keyboard screen id and options the action opens.

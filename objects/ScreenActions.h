@@ -58,6 +58,7 @@ public:
                    const KeyboardOptions& options)
         : m_screens(screens), m_target(target), m_keyboard(keyboard), m_options(options) {}
     bool Execute(intptr_t, intptr_t) override;
+    bool RunsWhenOwnerGoes() const override { return false; }
 
     std::uint16_t GetKeyboard() const { return m_keyboard; }
     const KeyboardOptions& GetOptions() const { return m_options; }
@@ -91,6 +92,7 @@ public:
                     CGUIObject* source)
         : m_screens(screens), m_popup(popup), m_kind(kind), m_flags(flags), m_source(source) {}
     bool Execute(intptr_t, intptr_t) override;
+    bool RunsWhenOwnerGoes() const override { return false; }
 
 private:
     ActionScreensAbs* m_screens;
@@ -105,6 +107,7 @@ class PostedCommandAction final : public ObjectAction {
 public:
     explicit PostedCommandAction(CGUICommandPtr command) : m_command(std::move(command)) {}
     bool Execute(intptr_t, intptr_t) override;
+    bool RunsWhenOwnerGoes() const override { return false; }
     const CGUICommandPtr& GetCommand() const { return m_command; }
 
 private:
@@ -175,6 +178,7 @@ public:
                         CGUIObject* notify)
         : m_screens(screens), m_messageScreen(messageScreen), m_edge(edge), m_flags(flags), m_notify(notify) {}
     bool Execute(intptr_t, intptr_t) override;
+    bool RunsWhenOwnerGoes() const override { return false; }
 
 private:
     ActionScreensAbs* m_screens;
@@ -202,6 +206,7 @@ public:
     PopupCommandAction(ActionScreensAbs* screens, CGUIObject* requester, const PopupRequest& request)
         : m_screens(screens), m_requester(requester), m_request(request) {}
     bool Execute(intptr_t, intptr_t) override;
+    bool RunsWhenOwnerGoes() const override { return false; }
     const PopupRequest& GetRequest() const { return m_request; }
 
 private:

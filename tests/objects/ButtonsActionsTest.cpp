@@ -172,6 +172,26 @@ TEST_F(ButtonsScreenActionTest, PostedCommandLivesUntilTheActionAndEveryPostRele
     EXPECT_TRUE(gone);
 }
 
+// A held object that goes runs its release action (a bit set on press is cleared), but never one
+// that would hand the vanished object to a later frame step.
+TEST_F(ButtonsScreenActionTest, GoingHeldObjectPostsNothingThatRefersToIt)
+{
+    auto bit = MakeNumericValueU8(1);
+    auto clearing = std::make_unique<ClickableObjectBase>(nullptr, &binder, CGUIRect(0, 0, 10, 10), nullptr, false,
+                                                          false);
+    clearing->SetReleaseAction(std::make_unique<TagBitWriteAction>(bit.get(), false, false, 0));
+    clearing->OnButtonDown(0, 0);
+    clearing.reset();
+    EXPECT_EQ(bit->AsUInt64(), 0u);
+
+    auto opener = std::make_unique<ClickableObjectBase>(nullptr, &binder, CGUIRect(0, 0, 10, 10), nullptr, false,
+                                                        false);
+    opener->SetReleaseAction(std::make_unique<KeyboardAction>(&screens, &opener->Common(), 65010, KeyboardOptions{}));
+    opener->OnButtonDown(0, 0);
+    opener.reset();
+    EXPECT_FALSE(CGUICommandHandler::GetInstance().HasPendingCommands());
+}
+
 TEST_F(ButtonsScreenActionTest, PopupFlagsSelectAnimationAndFrame)
 {
     CGUIObject popup(nullptr, 0, 0, 10, 10);
