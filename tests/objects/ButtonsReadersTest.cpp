@@ -210,6 +210,30 @@ TEST_F(ButtonsReadersTest, ScreenChangePictureChangesToItsTargetInTheNextFrameSt
     EXPECT_EQ(manager.changes, (std::vector<std::pair<uint16_t, uint8_t>>{{7, 2}}));
 }
 
+// Which page of its item pages an object shows when it is read: the screen-change picture of the
+// current screen, the pop-up picture of its own screen and a switching button that is on are marked.
+TEST_F(ButtonsReadersTest, MarkedObjectsComeUpOnTheirSecondPage)
+{
+    TagRegistry::Instance().AppendBucket(0x1000000, 0x100);
+    TagRegistry::Instance().SetValue(0x10000D7, TagRegistry::ValueWord::Owned(MakeNumericValueBool(true)));
+    manager.current = 7;
+    const std::vector<ProjectWriter::ItemPage> pages(2);
+    Records::PopupRecord own;
+    own.screenId = 3;
+    screen.Add(Records::ScreenChangePicture(kButtonBox, 7, 0, 0, pages));
+    screen.Add(Records::ScreenChangePicture(kButtonBox, 8, 0, 0, pages));
+    screen.Add(Records::PopupPicture(kButtonBox, own, 0, pages));
+    screen.Add(Records::Button(kButtonBox, ButtonsFunction(133), 0, pages));
+    ASSERT_NE(Read(), nullptr);
+    const uint32_t expected[] = {1, 0, 1, 1};
+    for (std::size_t i = 0; i < std::size(expected); ++i) {
+        auto* object = dynamic_cast<ClickableObjectBase*>(read->GetChild(i));
+        ASSERT_NE(object, nullptr) << i;
+        EXPECT_EQ(object->Common().PageCount(), 2u) << i;
+        EXPECT_EQ(object->Common().CurrentPage(), expected[i]) << i;
+    }
+}
+
 TEST_F(ButtonsReadersTest, HelpPictureAsksForItsEntryUnlessItHasNone)
 {
     screen.Add(Records::HelpPicture(kButtonBox, 9, 0, {}));
