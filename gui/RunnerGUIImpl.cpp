@@ -38,6 +38,18 @@ constexpr int32_t ToFixed(int32_t pixels)
 // Kind of the loading animation under which languages change.
 constexpr uint16_t kLanguageAnimation = 5;
 
+// The project's permission table in the registry's form: the low 8 bits of each mode mask.
+SF::PermissionMap ProjectPermissions(ProjectRoot& root)
+{
+    SF::PermissionMap permissions;
+    if (const auto* table = root.GetFunctionPermissions()) {
+        for (const auto& [id, mask] : *table) {
+            permissions.emplace(id, static_cast<std::uint8_t>(mask & 0xFFu));
+        }
+    }
+    return permissions;
+}
+
 } // namespace
 
 RunnerGUIImpl* GetRunnerGUI()
@@ -63,7 +75,10 @@ RunnerGUIImpl::RunnerGUIImpl(ProjectRoot& root, std::shared_ptr<Wnd::WindowWin> 
             m_guiScreens = screens;
         }
         m_specialFunctions = root.GetModuleFactory()->CreateSpecialFunctions();
-        if (!m_specialFunctions) {
+        if (m_specialFunctions) {
+            m_registry = m_specialFunctions->Create(ProjectPermissions(root), root, *m_screenManager);
+        }
+        if (!m_registry) {
             SystemMessage::PostOutOfMemory(" Load Special Functions", SystemMessage::Action::None);
         }
         m_idleTimers = std::make_unique<IdleTimerWorker>(IdleTimerSetup());
@@ -99,6 +114,7 @@ RunnerGUIImpl::~RunnerGUIImpl()
     GuiCallQueue::Instance().Clear();
     CGUICommandHandler::GetInstance().Clear();
     DeleteAllObjects();
+    m_registry.reset();
     m_screenManager.reset();
     CGUIFactoryManager::DeleteInstance();
     if (RunnerSlot() == this) {

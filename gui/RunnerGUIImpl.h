@@ -29,6 +29,7 @@
 
 namespace SF {
 class ModuleAbs;
+class SpecialFunctionsAbs;
 }
 namespace Wnd {
 class WindowWin;
@@ -74,6 +75,8 @@ public:
     GuiScreenManagerAbs& GetGuiScreens() { return *m_guiScreens; }
     IdleTimerWorker& GetIdleTimers() { return *m_idleTimers; }
     GuiRequestQueue& GetGuiRequestQueue() { return m_requests; }
+    // The special functions of the running project; null when they could not be loaded.
+    SF::SpecialFunctionsAbs* GetSpecialFunctions() { return m_registry.get(); }
     RunnerProjectAbs& GetRunnerProject() { return *m_project; }
     PeriodicTaskList& GetPeriodicTasks() { return m_loop.Tasks(); }
 
@@ -109,6 +112,7 @@ private:
     GuiScreenManagerNull m_noGuiScreens;
     GuiScreenManagerAbs* m_guiScreens = &m_noGuiScreens;
     std::shared_ptr<SF::ModuleAbs> m_specialFunctions;
+    std::shared_ptr<SF::SpecialFunctionsAbs> m_registry;
     GuiRequestContext m_requestContext;
     GuiRequestQueue m_requests;
     std::unique_ptr<IdleTimerWorker> m_idleTimers;

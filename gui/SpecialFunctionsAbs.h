@@ -97,6 +97,9 @@ public:
     // also when it was unknown or refused. An exception of the function leaves it uncalled.
     virtual int ExecuteFromPlc(std::uint16_t id, const Argument& first, const Argument& second, std::int16_t parameter,
                                Completion done) = 0;
+    // The permission check of Execute alone: for callers that do a function's work themselves
+    // (the date-time buttons open their keyboard directly) and must be refused as Execute would.
+    virtual bool IsAllowed(std::uint16_t id, int mode) const = 0;
 };
 
 class SpecialFunctionsNull : public SpecialFunctionsAbs {
@@ -109,6 +112,7 @@ public:
         }
         return 0;
     }
+    bool IsAllowed(std::uint16_t, int) const override { return false; }
 };
 
 // Made once per module factory; told about every registry a module creates.

@@ -8,4 +8,8 @@ class ObjectAction {
 public:
     virtual ~ObjectAction() = default;
     virtual bool Execute(intptr_t a, intptr_t b) = 0;
+    // Whether the action may run while its object is being destroyed (a held object's release).
+    // Actions that hand their object to work of a later frame step say no: the object would be
+    // gone when that work runs.
+    virtual bool RunsWhenOwnerGoes() const { return true; }
 };

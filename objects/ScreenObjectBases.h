@@ -48,6 +48,7 @@ public:
     bool DoDraw() override;
 
     ScreenObjectCommonTagRef& Common() { return m_common; }
+    const ScreenObjectCommonTagRef& Common() const { return m_common; }
 
 private:
     ScreenObjectCommonTagRef m_common;

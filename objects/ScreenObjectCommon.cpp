@@ -361,6 +361,13 @@ void ScreenObjectCommon::AddDecoration(std::unique_ptr<ObjectPainter> painter)
     }
 }
 
+void ScreenObjectCommon::SetPressedLookSuppressed(bool suppressed)
+{
+    for (const auto& painter : m_decorations) {
+        painter->SetPressedLookSuppressed(suppressed);
+    }
+}
+
 bool ScreenObjectCommon::DrawDecorations(ObjectCanvas& canvas)
 {
     bool drew = false;

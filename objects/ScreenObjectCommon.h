@@ -120,6 +120,8 @@ public:
     // The painter goes to the decorations and is the frame style from now on.
     void SetFramePainter(std::unique_ptr<FrameStylePainter> painter);
     void AddDecoration(std::unique_ptr<ObjectPainter> painter);
+    // Every decoration painter's pressed-look suppression.
+    void SetPressedLookSuppressed(bool suppressed);
     std::size_t StatePainterCount() const { return m_statePainters.size(); }
     bool DrawDecorations(ObjectCanvas& canvas);
     // The owner's draw body; true when anything drew.
@@ -145,6 +147,10 @@ public:
     bool GetHeaderFlag() const override { return m_headerFlag; }
     uint16_t GetTypeId() const override { return m_typeId; }
     int32_t GetObjectId() const override { return m_objectId; }
+    // The screen a screen-change object changes to; the screen marks the object whose target is
+    // the current screen.
+    void SetReleaseTarget(uint32_t target) { m_releaseTarget = target; }
+    uint32_t GetReleaseTarget() const override { return m_releaseTarget; }
 
     void NotifyItemsA() override;
     void NotifyItemsB() override;
@@ -185,6 +191,7 @@ private:
     int32_t m_firstOfPage = -1;
     uint32_t m_pageSize = 0;
     int32_t m_objectId = -1;
+    uint32_t m_releaseTarget = 0;
     FrameStylePainter* m_framePainter = nullptr;
     std::deque<StateCondition> m_stateConditions;
     std::deque<VisibilityCondition> m_visibilityConditions;

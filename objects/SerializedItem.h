@@ -4,6 +4,7 @@
 // One reader per record, made by the screen object factory by type id and dropped once the
 // record is read. GUI thread only.
 
+#include "objects/ActionScreens.h"
 #include "objects/BindingRecord.h"
 #include "objects/ObjectHeader.h"
 #include "project/ScreenObjectFactoryAbs.h"
@@ -48,6 +49,8 @@ struct ObjectReadEnvironment {
     PictureImagesAbs* images = nullptr;
     // The sub-screen containers of the current screen and their saved pages; may be null.
     SubScreenRegistry* subScreens = nullptr;
+    // What the objects' press and release actions call.
+    ActionServices actions;
 };
 
 // Where one record's object goes.

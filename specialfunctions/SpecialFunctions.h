@@ -47,7 +47,7 @@ public:
     int ExecuteFromPlc(std::uint16_t id, const Argument& first, const Argument& second, std::int16_t parameter,
                        Completion done) override;
 
-    bool IsAllowed(std::uint16_t id, int mode) const;
+    bool IsAllowed(std::uint16_t id, int mode) const override;
     // The low 8 bits of the mask are kept; an id listed twice keeps its first entry.
     static void AddPermission(PermissionMap& permissions, std::uint16_t id, std::uint16_t mask);
 

@@ -57,6 +57,8 @@ public:
     bool HasPendingStartScreen() const override { return false; }
     void DropPendingStartScreen() override {}
     void ShowStartScreen() override {}
+    void ChangeScreen(std::uint16_t, std::uint8_t) override {}
+    std::uint16_t GetCurrentScreenId() const override { return kNoScreen; }
 
 private:
     std::vector<std::string>& m_shared;

@@ -1,0 +1,274 @@
+// Object actions: the tag writes (toggle, alternate, set, shift, bit write), the special-function
+// call as the operator, and the actions that post a command for the screen manager (keyboard,
+// pop-up, posted command).
+
+#include "objects/ClickableObjectBase.h"
+#include "objects/PageHelpers.h"
+#include "objects/ScreenActions.h"
+#include "objects/TagActions.h"
+#include "tags/DisplayableValue.h"
+#include "tags/StandAloneValues.h"
+#include "tags/TagValue.h"
+#include "tests/objects/ButtonsTestSupport.h"
+#include "tests/objects/ObjectsTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+using ButtonsTest::RunKitCommands;
+
+struct ButtonsTagActionCase {
+    const char* what;
+    std::function<std::unique_ptr<TagValue>()> makeTag;
+    std::function<std::unique_ptr<ObjectAction>(TagValue*)> makeAction;
+    uint64_t before;
+    uint64_t after;
+};
+
+std::unique_ptr<TagValue> ButtonsTagU8() { return MakeNumericValueU8(0); }
+std::unique_ptr<TagValue> ButtonsTagS8() { return MakeNumericValueS8(0); }
+
+std::function<std::unique_ptr<ObjectAction>(TagValue*)> ButtonsShift(uint16_t width, bool wrap, bool left)
+{
+    return [=](TagValue* tag) { return std::make_unique<TagBitShiftAction>(tag, width, wrap, left); };
+}
+
+TEST(ButtonsTagActionTest, EachRunWritesTheExpectedValue)
+{
+    const ButtonsTagActionCase cases[] = {
+        {"toggle bit 40 on", [] { return std::unique_ptr<TagValue>(MakeNumericValueU64(0)); },
+         [](TagValue* t) { return std::make_unique<TagBitToggleAction>(t, 40); }, 0x5, 0x10000000005},
+        {"toggle bit 40 off", [] { return std::unique_ptr<TagValue>(MakeNumericValueU64(0)); },
+         [](TagValue* t) { return std::make_unique<TagBitToggleAction>(t, 40); }, 0x10000000005, 0x5},
+        {"left from 0", ButtonsTagU8, ButtonsShift(8, false, true), 0, 1},
+        {"left from 1", ButtonsTagU8, ButtonsShift(8, false, true), 1, 2},
+        {"left from 64", ButtonsTagU8, ButtonsShift(8, false, true), 64, 128},
+        {"left from the top, wrapping", ButtonsTagU8, ButtonsShift(8, true, true), 128, 1},
+        {"left from the top, not wrapping", ButtonsTagU8, ButtonsShift(8, false, true), 128, 128},
+        {"signed: left from its top", ButtonsTagS8, ButtonsShift(8, true, true), 64, 1},
+        {"right from 0", ButtonsTagU8, ButtonsShift(8, false, false), 0, 128},
+        {"signed: right from 0", ButtonsTagS8, ButtonsShift(8, false, false), 0, 64},
+        {"right from 1, wrapping", ButtonsTagU8, ButtonsShift(8, true, false), 1, 128},
+        {"right from 1, not wrapping", ButtonsTagU8, ButtonsShift(8, false, false), 1, 1},
+        {"right: only the lowest bit counts", ButtonsTagU8, ButtonsShift(8, false, false), 6, 1},
+        {"width 0 is refused", ButtonsTagU8, ButtonsShift(0, true, true), 6, 6},
+        {"width 0 is refused to the right", ButtonsTagU8, ButtonsShift(0, true, false), 0, 0},
+        {"alternate from 0", ButtonsTagU8,
+         [](TagValue* t) { return std::make_unique<TagValueAlternateAction>(t, 0, 0, 1); }, 0, 1},
+        {"alternate from 1", ButtonsTagU8,
+         [](TagValue* t) { return std::make_unique<TagValueAlternateAction>(t, 0, 0, 1); }, 1, 0},
+        {"set a bit", ButtonsTagU8, [](TagValue* t) { return std::make_unique<TagBitWriteAction>(t, false, true, 3); }, 1, 9},
+        {"clear a bit", ButtonsTagU8, [](TagValue* t) { return std::make_unique<TagBitWriteAction>(t, false, false, 0); }, 9,
+         8},
+    };
+    for (const ButtonsTagActionCase& c : cases) {
+        std::unique_ptr<TagValue> tag = c.makeTag();
+        tag->SetFromUInt64(c.before);
+        c.makeAction(tag.get())->Execute(0, 0);
+        EXPECT_EQ(tag->AsUInt64(), c.after) << c.what;
+    }
+}
+
+TEST(ButtonsTagActionTest, ZeroWidthShiftReportsThatItDidNothing)
+{
+    auto tag = MakeNumericValueU16(4);
+    EXPECT_FALSE(TagBitShiftAction(tag.get(), 0, true, true).Execute(0, 0));
+    EXPECT_FALSE(TagBitShiftAction(tag.get(), 65, true, false).Execute(0, 0));
+    EXPECT_EQ(tag->AsUInt64(), 4u);
+    EXPECT_TRUE(TagBitShiftAction(tag.get(), 16, true, true).Execute(0, 0));
+    EXPECT_FALSE(TagBitShiftAction(nullptr, 8, true, true).Execute(0, 0));
+}
+
+TEST(ButtonsTagActionTest, SetValueWritesTheLowPartAsASignedNumberOfTheTagsSize)
+{
+    auto s16 = MakeNumericValueS16(0);
+    TagSetValueAction(s16.get(), 0x12348001).Execute(0, 0);
+    EXPECT_EQ(s16->AsInt64(), -32767);
+
+    auto u32 = MakeNumericValueU32(0);
+    TagSetValueAction(u32.get(), 0x12348001).Execute(0, 0);
+    EXPECT_EQ(u32->AsUInt64(), 0x12348001u);
+}
+
+class ButtonsScreenActionTest : public testing::Test {
+protected:
+    ~ButtonsScreenActionTest() override { CGUICommandHandler::GetInstance().Clear(); }
+
+    ObjectsTest::TagTable tags;
+    ObjectsTest::DirectBinder binder;
+    ButtonsTest::RecordingActionScreens screens;
+};
+
+TEST_F(ButtonsScreenActionTest, KeyboardActionOpensThenCancelsItsKeyboard)
+{
+    ClickableObjectBase target(nullptr, &binder, CGUIRect(0, 0, 10 * ObjectsTest::kPx, 10 * ObjectsTest::kPx), nullptr, false, false);
+    KeyboardOptions options;
+    options.placement = 2;
+    options.option4 = 1;
+    KeyboardAction action(&screens, &target.Common(), 65010, options);
+
+    action.Execute(0, 0);
+    EXPECT_TRUE(screens.calls.empty()) << "runs in the next frame step";
+    RunKitCommands();
+    EXPECT_EQ(screens.calls, std::vector<std::string>{"keyboard 65010"});
+    EXPECT_EQ(screens.lastOptions, options);
+
+    action.Execute(0, 0);
+    RunKitCommands();
+    EXPECT_EQ(screens.calls.back(), "close keyboard 0 1156 65535");
+
+    KeyboardAction none(&screens, &target.Common(), 0xFFFF, options);
+    none.Execute(0, 0);
+    RunKitCommands();
+    EXPECT_EQ(screens.calls.size(), 2u);
+}
+
+TEST_F(ButtonsScreenActionTest, ObjectForSpecialFunctionsGetsTheKeyboardOfItsValueOnDemand)
+{
+    struct EntryCase {
+        DisplayableValue* value;
+        const char* keyboard;
+    };
+    const EntryCase cases[] = {
+        {new DisplayableValue(MakeNumericValueS32(5), false, 0), "keyboard 65010"},
+        {nullptr, "keyboard 65011"},
+    };
+    for (const EntryCase& entry : cases) {
+        screens.calls.clear();
+        ClickableObjectBase object(nullptr, &binder, CGUIRect(0, 0, 10, 10), entry.value, false, true);
+        EXPECT_FALSE(object.OnButtonDown(0, 0));
+        ASSERT_TRUE(object.CreateEntryActionOnDemand(&screens));
+        EXPECT_FALSE(object.IsTouchIgnored());
+        object.Fire(1);
+        RunKitCommands();
+        EXPECT_EQ(screens.calls, std::vector<std::string>{entry.keyboard});
+        EXPECT_EQ(screens.lastOptions.placement, 2);
+        EXPECT_FALSE(object.CreateEntryActionOnDemand(&screens)) << "only while touches are ignored";
+    }
+}
+
+TEST_F(ButtonsScreenActionTest, PostedCommandLivesUntilTheActionAndEveryPostReleasedIt)
+{
+    struct CountedCommand final : CGUICommand {
+        CountedCommand(int& runs, bool& gone) : m_runs(runs), m_gone(gone) {}
+        ~CountedCommand() override { m_gone = true; }
+        void Do() override { ++m_runs; }
+        int& m_runs;
+        bool& m_gone;
+    };
+    int runs = 0;
+    bool gone = false;
+    auto action = std::make_unique<PostedCommandAction>(new CountedCommand(runs, gone));
+    action->Execute(0, 0);
+    action->Execute(0, 0);
+    action.reset();
+    EXPECT_FALSE(gone);
+    RunKitCommands();
+    EXPECT_EQ(runs, 2);
+    EXPECT_TRUE(gone);
+}
+
+// A held object that goes runs its release action (a bit set on press is cleared), but never one
+// that would hand the vanished object to a later frame step.
+TEST_F(ButtonsScreenActionTest, GoingHeldObjectPostsNothingThatRefersToIt)
+{
+    auto bit = MakeNumericValueU8(1);
+    auto clearing = std::make_unique<ClickableObjectBase>(nullptr, &binder, CGUIRect(0, 0, 10, 10), nullptr, false,
+                                                          false);
+    clearing->SetReleaseAction(std::make_unique<TagBitWriteAction>(bit.get(), false, false, 0));
+    clearing->OnButtonDown(0, 0);
+    clearing.reset();
+    EXPECT_EQ(bit->AsUInt64(), 0u);
+
+    auto opener = std::make_unique<ClickableObjectBase>(nullptr, &binder, CGUIRect(0, 0, 10, 10), nullptr, false,
+                                                        false);
+    opener->SetReleaseAction(std::make_unique<KeyboardAction>(&screens, &opener->Common(), 65010, KeyboardOptions{}));
+    opener->OnButtonDown(0, 0);
+    opener.reset();
+    EXPECT_FALSE(CGUICommandHandler::GetInstance().HasPendingCommands());
+}
+
+TEST_F(ButtonsScreenActionTest, PopupFlagsSelectAnimationAndFrame)
+{
+    CGUIObject popup(nullptr, 0, 0, 10, 10);
+    ShowPopupAction(&screens, &popup, 2, 0x00, nullptr).Execute(0, 0);
+    ShowPopupAction(&screens, &popup, 1, 0x03, nullptr).Execute(0, 0);
+    EXPECT_FALSE(ShowPopupAction(&screens, nullptr, 1, 0, nullptr).Execute(0, 0));
+    RunKitCommands();
+    EXPECT_EQ(screens.calls, (std::vector<std::string>{"show popup 2 animated", "show popup 1 framed"}));
+}
+
+TEST_F(ButtonsScreenActionTest, SpecialFunctionRunsAsTheOperatorWithItsCaller)
+{
+    ButtonsTest::RecordingRegistry registry;
+    ClickableObjectBase caller(nullptr, &binder, CGUIRect(0, 0, 10, 10), nullptr, false, false);
+    SpecialFunctionAction action(&registry, 300, SF::Argument::FromText(7, "Motor"), SF::Argument::FromText(8, ""),
+                                 &caller);
+    EXPECT_TRUE(action.Execute(0, 0));
+    ASSERT_EQ(registry.calls.size(), 1u);
+    EXPECT_EQ(registry.calls[0].id, 300);
+    EXPECT_EQ(registry.calls[0].firstText, "Motor");
+    EXPECT_EQ(registry.calls[0].second, 8u);
+    EXPECT_EQ(registry.calls[0].caller, &caller);
+    EXPECT_EQ(registry.calls[0].mode, SF::ModeOperator);
+    EXPECT_EQ(registry.calls[0].parameter, -1);
+
+    registry.allowAll = false;
+    EXPECT_FALSE(action.Execute(0, 0));
+    EXPECT_FALSE(SpecialFunctionAction(nullptr, 300, {}, {}, nullptr).Execute(0, 0));
+}
+
+// A page item that draws nothing.
+class ButtonsPageItem final : public BoundItem {
+public:
+    explicit ButtonsPageItem(ScreenObjectCommon* owner) : BoundItem(owner, false) {}
+    bool Draw(ObjectCanvas&) override { return false; }
+};
+
+class ButtonsPageHelperTest : public testing::Test {
+protected:
+    // An object with `pages` pages of one item whose own tag holds `value`.
+    std::unique_ptr<ClickableObjectBase> Paged(uint32_t pages, uint32_t value)
+    {
+        auto object = std::make_unique<ClickableObjectBase>(
+            nullptr, &binder, CGUIRect(0, 0, 10, 10), new DisplayableValue(MakeNumericValueU32(value), false, 0), false,
+            false);
+        object->Common().SetPageSize(1);
+        for (uint32_t i = 0; i < pages; ++i) {
+            object->Common().AddBoundItem(std::make_unique<ButtonsPageItem>(&object->Common()));
+        }
+        return object;
+    }
+
+    ObjectsTest::TagTable tags;
+    ObjectsTest::DirectBinder binder;
+};
+
+TEST_F(ButtonsPageHelperTest, PageFollowsTheValueWithinThePagesThereAre)
+{
+    auto byValue = Paged(3, 7);
+    PageFromValueHelper value(byValue->Common());
+    EXPECT_EQ(byValue->Common().CurrentPage(), 2u);
+
+    auto byLowest = Paged(4, 0);
+    PageFromLowestBitHelper lowest(byLowest->Common(), 4);
+    EXPECT_EQ(lowest.GetWidth(), 3);
+    EXPECT_EQ(byLowest->Common().CurrentPage(), 3u);
+    byLowest->Common().GetTagRef()->GetValue()->SetFromUInt64(4);
+    lowest.Execute(0, 0);
+    EXPECT_EQ(byLowest->Common().CurrentPage(), 2u);
+
+    auto byBit = Paged(2, 0x20);
+    PageFromBitHelper bit(byBit->Common(), 5);
+    EXPECT_EQ(byBit->Common().CurrentPage(), 1u);
+    byBit->Invisible = true;
+    byBit->Common().GetTagRef()->GetValue()->SetFromUInt64(0);
+    EXPECT_FALSE(bit.Execute(0, 0));
+    EXPECT_EQ(byBit->Common().CurrentPage(), 1u) << "a hidden object keeps its page";
+}
+
+} // namespace
