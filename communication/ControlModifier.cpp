@@ -130,7 +130,13 @@ void ControlModifierVRN::Register()
 
     AddHandshake("ScreenChanger", [control] { return Bit(control, 0, 0x1000); }, 0, 0x1000,
                  [this](detail::StatusBitResetter done) {
-                     m_actions.ChangeScreen(m_control.Get(1), [done] { done(); });
+                     // Only a change that was made is acknowledged as done: after a refused one
+                     // the acknowledge stays set (SW1 keeps the screen shown) until the next request.
+                     m_actions.ChangeScreen(m_control.Get(1), [done](bool changed) {
+                         if (changed) {
+                             done();
+                         }
+                     });
                  });
     AddHandshake("ErrorRefresher", [control] { return Bit(control, 0, 0x00E0); }, 0, 0x00E0,
                  [this](detail::StatusBitResetter done) {

@@ -2,7 +2,7 @@
 // What a PLC's control words ask the panel to do beyond the tag layer: change the screen, run a
 // special function, load a recipe entry, switch the touchscreen and refresh the alarms. The GUI
 // runtime, the special functions, the recipes and the panel services implement it; the
-// do-nothing variant completes every request at once.
+// do-nothing variant completes every request at once (a screen change as not made).
 
 #include <cstdint>
 #include <functional>
@@ -12,8 +12,9 @@ namespace Tag::CS {
 class PanelActionsAbs {
 public:
     virtual ~PanelActionsAbs() = default;
-    // Posts a screen change; `done` runs once after the change, also when it failed.
-    virtual void ChangeScreen(std::uint16_t screenId, std::function<void()> done) = 0;
+    // Posts a screen change; `done` runs once after it and learns whether the screen asked for
+    // is shown.
+    virtual void ChangeScreen(std::uint16_t screenId, std::function<void(bool changed)> done) = 0;
     // Runs a special function for the PLC; `done` runs exactly once when it has finished.
     virtual void ExecuteFunctionFromPlc(std::uint16_t id, std::uint16_t argument1, std::uint16_t argument2, bool flag,
                                         std::function<void()> done) = 0;
@@ -28,7 +29,7 @@ public:
 
 class PanelActionsNull final : public PanelActionsAbs {
 public:
-    void ChangeScreen(std::uint16_t, std::function<void()> done) override { done(); }
+    void ChangeScreen(std::uint16_t, std::function<void(bool)> done) override { done(false); }
     void ExecuteFunctionFromPlc(std::uint16_t, std::uint16_t, std::uint16_t, bool, std::function<void()> done) override
     {
         done();

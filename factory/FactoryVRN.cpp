@@ -12,6 +12,8 @@
 #include "rendering/ModuleVRN.h"
 #include "project/PrinterAbs.h"
 #include "project/ProjectRoot.h"
+#include "screens/ScreenManager.h"
+#include "screens/ScreenProjectFromRoot.h"
 #include "services/ScreenManagerAbs.h"
 #include "project/RecipeManagerAbs.h"
 #include "project/EventManagerAbs.h"
@@ -106,9 +108,12 @@ bool VRN::CreateUserLogger(ProjectRoot&)
     return false;
 }
 
-std::unique_ptr<ScreenManagerAbs> VRN::CreateScreenManager(void*, ProjectRoot&)
+std::unique_ptr<ScreenManagerAbs> VRN::CreateScreenManager(void* parent, ProjectRoot& root)
 {
-    return std::make_unique<ScreenManagerNull>();
+    // The runner hands itself: the screen manager covers the display under its kit root.
+    auto* runner = static_cast<RunnerGUIImpl*>(parent);
+    return std::make_unique<ScreenManager>(runner, std::make_unique<ScreenProjectFromRoot>(root, runner),
+                                           static_cast<std::int32_t>(root.GetStartScreenId()));
 }
 
 std::shared_ptr<detail::Q2QModuleVRN> VRN::CreateQ2QModule()

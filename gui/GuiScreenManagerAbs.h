@@ -28,7 +28,7 @@ public:
     virtual void MoveLoadingAnimation(uint16_t kind, int32_t x, int32_t y) = 0;
     virtual void HideLoadingAnimation(uint16_t kind) = 0;
 
-    // The screen-saver request (see ScreenChangeRequest): whether one exists, its start and its
+    // The screen-saver request (the screen manager's ScreenChangeRequest): whether one exists, its start and its
     // end (nothing unless it had started).
     virtual bool HasScreenSaverRequest() const = 0;
     virtual bool StartScreenSaver() = 0;

@@ -86,6 +86,8 @@ RunnerGUIImpl::RunnerGUIImpl(ProjectRoot& root, std::shared_ptr<Wnd::WindowWin> 
             Trace::MemoryMessage("After 1st screen load");
         }
     } catch (...) {
+        // The screen manager is a kit child of the root that its owner deletes.
+        m_screenManager.reset();
         DeleteAllObjects();
         CGUIFactoryManager::DeleteInstance();
         RunnerSlot() = nullptr;
@@ -113,9 +115,10 @@ RunnerGUIImpl::~RunnerGUIImpl()
     GuiCallQueue::Instance().SetWakeUp({});
     GuiCallQueue::Instance().Clear();
     CGUICommandHandler::GetInstance().Clear();
+    // The screen manager is a kit child of the root that its owner deletes.
+    m_screenManager.reset();
     DeleteAllObjects();
     m_registry.reset();
-    m_screenManager.reset();
     CGUIFactoryManager::DeleteInstance();
     if (RunnerSlot() == this) {
         RunnerSlot() = nullptr;

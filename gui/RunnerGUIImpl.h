@@ -82,6 +82,8 @@ public:
 
     // The input model, for the input suspension of the shut-down body.
     void SetInputSuspension(std::weak_ptr<JX::InputSuspension> input) { m_input = std::move(input); }
+    // Null before the input model exists and after it went.
+    std::shared_ptr<JX::InputSuspension> GetInputSuspension() const { return m_input.lock(); }
     // The shut-down body: runs once, however many requests reach it.
     void RunShutdown();
     bool IsShuttingDown() const { return m_shuttingDown; }

@@ -28,10 +28,10 @@ NumericAddress At(std::uint16_t offset)
 
 class RecordingActions final : public Tag::CS::PanelActionsAbs {
 public:
-    void ChangeScreen(std::uint16_t id, std::function<void()> done) override
+    void ChangeScreen(std::uint16_t id, std::function<void(bool)> done) override
     {
         screens.push_back(id);
-        pending = std::move(done);
+        pending = [done = std::move(done), this] { done(screenChanges); };
     }
     void ExecuteFunctionFromPlc(std::uint16_t id, std::uint16_t a, std::uint16_t b, bool flag,
                                 std::function<void()> done) override
@@ -56,6 +56,7 @@ public:
     std::vector<std::vector<unsigned>> functions;
     std::vector<std::pair<unsigned, unsigned>> recipes;
     std::function<void()> pending;
+    bool screenChanges = true;
     int touchOff = 0;
     int touchOn = 0;
     int alarmRefreshes = 0;
@@ -172,6 +173,24 @@ TEST_F(ControlStatusTest, HandshakesInBothOrders)
             EXPECT_EQ(0, StatusWord(c.ackWord) & c.ack) << "cleared after both";
         }
     }
+}
+
+TEST_F(ControlStatusTest, ARefusedScreenChangeIsNotAcknowledgedAsDone)
+{
+    actions.screenChanges = false;
+    PlcSets(1, 77);
+    PlcSets(0, 0x1000);
+    ASSERT_TRUE(actions.pending);
+    std::exchange(actions.pending, {})();
+    PlcSets(0, 0);
+    EXPECT_EQ(0x1000, StatusWord(0) & 0x1000) << "the PLC sees the change was not made";
+
+    actions.screenChanges = true;
+    PlcSets(0, 0x1000);
+    ASSERT_TRUE(actions.pending) << "the next request runs again";
+    std::exchange(actions.pending, {})();
+    PlcSets(0, 0);
+    EXPECT_EQ(0, StatusWord(0) & 0x1000);
 }
 
 TEST_F(ControlStatusTest, AnUnknownRecipeCompletesTheHandshakeAndIsReported)

@@ -1,4 +1,4 @@
-#include "gui/ScreenChangeRequest.h"
+#include "screens/ScreenChangeRequest.h"
 
 #include "services/Backlight.h"
 

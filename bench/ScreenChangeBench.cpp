@@ -1,0 +1,70 @@
+// Cost of a screen change through the screen manager, headless on the kit's fake clock, between
+// two screens of 50 objects each: with both screens kept loaded (the usual change) and with the
+// screen cache off, so that every change reads the screen file through the object factory.
+// The change itself only; drawing is measured by the kit's redraw benchmark.
+
+#include "screens/ScreenManager.h"
+#include "tests/platform/kit/KitTestSupport.h"
+#include "tests/screens/ScreensTestProject.h"
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kObjects = 50;
+
+class BenchFolder {
+public:
+    BenchFolder()
+        : m_path(std::filesystem::temp_directory_path() / ("screen-change-bench-" + std::to_string(getpid())))
+    {
+        std::filesystem::create_directories(m_path);
+    }
+    ~BenchFolder() { std::filesystem::remove_all(m_path); }
+    const std::filesystem::path& Path() const { return m_path; }
+
+private:
+    std::filesystem::path m_path;
+};
+
+void ChangeBetweenTwoScreens(benchmark::State& state, int cacheCount)
+{
+    BenchFolder folder;
+    KitTest::World world(nullptr, ScreensTest::kWidth, ScreensTest::kHeight);
+    ScreensTest::TestProject project(folder.Path());
+    project.AddScreen(1, kObjects);
+    project.AddScreen(2, kObjects);
+    project.cacheCount = cacheCount;
+    KitTest::TestRoot root(ScreensTest::kWidth, ScreensTest::kHeight);
+    auto* manager = new ScreenManager(&root, project, 1);
+    manager->ShowStartScreen();
+    std::uint16_t next = 2;
+    for (auto _ : state) {
+        if (manager->ChangeScreen(next, 0, false, false) != 1) {
+            state.SkipWithError("the change failed");
+            break;
+        }
+        next = next == 1 ? 2 : 1;
+    }
+    state.counters["objects"] = kObjects;
+}
+
+void BM_ScreenChangeKeptScreens(benchmark::State& state)
+{
+    ChangeBetweenTwoScreens(state, -1);
+}
+
+void BM_ScreenChangeReadFromFile(benchmark::State& state)
+{
+    ChangeBetweenTwoScreens(state, 0);
+}
+
+} // namespace
+
+BENCHMARK(BM_ScreenChangeKeptScreens)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ScreenChangeReadFromFile)->Unit(benchmark::kMicrosecond);
+BENCHMARK_MAIN();

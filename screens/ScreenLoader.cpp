@@ -1,0 +1,94 @@
+#include "screens/ScreenLoader.h"
+
+#include "objects/SubscribedControl.h"
+#include "screens/ScreenProjectAbs.h"
+#include "shell/ScreenFileLayout.h"
+#include "utility/SystemMessagePosters.h"
+
+ScreenLoader::ScreenLoader(ScreenProjectAbs& project, const ObjectReaderTable& readers)
+    : m_project(project), m_readers(readers)
+{
+}
+
+ScreenLoader::~ScreenLoader()
+{
+    Close();
+}
+
+bool ScreenLoader::Begin(std::uint16_t screenId)
+{
+    Close();
+    m_path = m_project.GetScreenFilePath(screenId);
+    if (!m_stream.Open(m_path)) {
+        SystemMessage::PostFileNotReadable(m_path, SystemMessage::Action::None);
+        m_stream.Close();
+        return false;
+    }
+    m_context = m_project.MakeReadContext();
+    ObjectReadEnvironment environment = m_project.MakeReadEnvironment();
+    environment.texts = &m_context;
+    environment.screenId = screenId;
+    m_factory = std::make_unique<ScreenObjectFactory>(m_readers, environment);
+    m_reader = std::make_unique<ScreenDeserializer>(*m_factory, m_context, nullptr, screenId,
+                                                    ScreenHeaderLayout::kMainScreen);
+    m_loadingId = screenId;
+    return true;
+}
+
+std::unique_ptr<SubscribedControl> ScreenLoader::Finish()
+{
+    std::unique_ptr<ScreenContainerAbs> container = m_reader->TakeContainer();
+    auto* screen = dynamic_cast<SubscribedControl*>(container.get());
+    if (screen == nullptr) {
+        Fail();
+        return nullptr;
+    }
+    container.release();
+    Close();
+    return std::unique_ptr<SubscribedControl>(screen);
+}
+
+void ScreenLoader::Fail()
+{
+    // A damaged file was reported by the reader; a screen of another kind or an unknown record
+    // type is reported here.
+    if (m_reader == nullptr || !m_reader->Damaged()) {
+        SystemMessage::PostFileNotReadable(m_path, SystemMessage::Action::None);
+    }
+    Close();
+}
+
+void ScreenLoader::Close()
+{
+    m_reader.reset();
+    m_factory.reset();
+    m_stream.Close();
+    m_loadingId = -1;
+}
+
+std::unique_ptr<SubscribedControl> ScreenLoader::ForceLoadScreenNow(std::uint16_t screenId)
+{
+    if (m_loadingId != screenId && !Begin(screenId)) {
+        return nullptr;
+    }
+    if (!m_reader->Read(m_stream)) {
+        Fail();
+        return nullptr;
+    }
+    return Finish();
+}
+
+std::unique_ptr<SubscribedControl> ScreenLoader::DoLoadScreen(std::uint16_t screenId)
+{
+    if (m_loadingId != screenId && !Begin(screenId)) {
+        return nullptr;
+    }
+    if (!m_reader->ReadStep(m_stream)) {
+        Fail();
+        return nullptr;
+    }
+    if (m_reader->RecordsLeft() != 0) {
+        return nullptr;
+    }
+    return Finish();
+}

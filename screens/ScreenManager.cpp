@@ -1,0 +1,407 @@
+#include "screens/ScreenManager.h"
+
+#include "gui/GuiCommands.h"
+#include "gui/InputSuspension.h"
+#include "objects/ObjectCanvas.h"
+#include "objects/ScreenItemInterface.h"
+#include "objects/SubscribedControl.h"
+#include "platform/os/Tick.h"
+#include "screens/ScreenProjectAbs.h"
+#include "screens/ScreenTransition.h"
+#include "utility/SystemMessagePosters.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+// System values the manager keeps.
+constexpr std::uint32_t kScreenFileName = 4;
+constexpr std::uint32_t kScreenName = 5;
+constexpr std::uint32_t kScreenTitle = 142;
+constexpr std::uint32_t kChangeDuration = 132;
+constexpr std::uint32_t kPreviousScreenId = 138;
+constexpr std::uint32_t kCurrentScreenId = 147;
+
+constexpr std::int32_t kFixedOne = 0x10000;
+constexpr std::int32_t kMoveEasing = 4;
+constexpr std::uint32_t kMoveStepMs = 25;
+
+// The container both screens move in during a side-by-side transition, filled with the new
+// screen's background colour.
+class TransitionBox final : public CGUICompositeObject {
+public:
+    TransitionBox(CGUICompositeObject* parent, std::int32_t width, std::int32_t height, std::uint32_t colour)
+        : CGUICompositeObject(parent, 0, 0, width, height), m_colour(colour)
+    {
+    }
+    bool DoDraw() override
+    {
+        const CGUIRect area = GetAbsRect();
+        KitCanvas().FillRect(area.GetX1(), area.GetY1(), area.GetX2(), area.GetY2(), m_colour);
+        return true;
+    }
+
+private:
+    std::uint32_t m_colour;
+};
+
+// A change asked for on another thread, made on the GUI thread.
+class PostedChangeCommand final : public CGUICommand {
+public:
+    PostedChangeCommand(ScreenManager& manager, std::uint16_t screenId, int transition, std::function<void(bool)> done)
+        : m_manager(manager), m_screenId(screenId), m_transition(transition), m_done(std::move(done))
+    {
+    }
+    void Do() override
+    {
+        const bool changed = m_manager.ChangeScreen(m_screenId, m_transition, false, false) != 0;
+        if (auto done = std::exchange(m_done, {})) {
+            done(changed);
+        }
+    }
+
+private:
+    ScreenManager& m_manager;
+    std::uint16_t m_screenId;
+    int m_transition;
+    std::function<void(bool)> m_done;
+};
+
+TransitionScreen PlaceOf(const CGUIObject& screen)
+{
+    return {screen.GetRelXPos(), screen.GetRelYPos(), screen.GetWidth(), screen.GetHeight()};
+}
+
+void MoveTo(CGUIObject& object, std::int32_t x, std::int32_t y)
+{
+    object.SetXPos(x);
+    object.SetYPos(y);
+}
+
+} // namespace
+
+ScreenManager::ScreenManager(CGUICompositeObject* parent, ScreenProjectAbs& project, std::int32_t startScreen)
+    : CGUICompositeObject(parent, 0, 0, project.GetDisplayWidth() * kFixedOne, project.GetDisplayHeight() * kFixedOne),
+      m_project(project),
+      m_guiThread(std::this_thread::get_id()),
+      m_loads(project, m_readers, *this),
+      m_overlap(*this, project.GetOverlapCheck()),
+      m_blink(*this),
+      m_services(m_blink, m_overlap, project.GetDisplayWidth() * kFixedOne, project.GetDisplayHeight() * kFixedOne)
+{
+    RegisterObjectReaders(m_readers);
+    if (startScreen != kNoStartScreen) {
+        m_hasStartScreen = true;
+        m_startScreen = static_cast<std::uint16_t>(startScreen);
+    }
+    SetDisabled(false);
+}
+
+ScreenManager::ScreenManager(CGUICompositeObject* parent, std::unique_ptr<ScreenProjectAbs> project,
+                             std::int32_t startScreen)
+    : ScreenManager(parent, *project, startScreen)
+{
+    m_ownedProject = std::move(project);
+}
+
+ScreenManager::~ScreenManager()
+{
+    CGUIAnimationHandler::GetInstance().RemoveObserver(this);
+    m_loads.ClearQueue();
+    // The screens go with the kit children, before the readers they were made with.
+    m_current = nullptr;
+    m_previous = nullptr;
+    m_transitionBox = nullptr;
+    m_blink.Clear();
+    DeleteAllObjects();
+    while (m_suspensions > 0) {
+        EndInputSuspend();
+    }
+}
+
+void ScreenManager::ShowStartScreen()
+{
+    if (!m_hasStartScreen) {
+        return;
+    }
+    m_hasStartScreen = false;
+    ChangeScreen(m_startScreen, 0, false, false);
+}
+
+void ScreenManager::PostChange(std::uint16_t screenId, int transition, std::function<void(bool)> done)
+{
+    PostGuiCommand(new PostedChangeCommand(*this, screenId, transition, std::move(done)));
+}
+
+int ScreenManager::ChangeScreen(std::uint16_t screenId, int transition, bool reload, bool noIdleRestart)
+{
+    if (!IsGuiThread()) {
+        // Screens are kit objects of the GUI thread.
+        PostChange(screenId, transition);
+        return 0;
+    }
+    if (screenId == kNoScreen) {
+        SystemMessage::PostError("Requested screen does not exist in current visualization",
+                                 SystemMessage::Action::None);
+        return 0;
+    }
+    if (m_previous != nullptr) {
+        // A change asked for during a transition: the running one ends first, so that the screen
+        // it was leaving does not stay on the display.
+        if (CGUIAnimation* running = CGUIAnimationHandler::GetInstance().GetAnimation(std::exchange(m_animationId, -1))) {
+            running->RemoveObserver(this);
+            delete running;
+        }
+        FinishScreenChange(false);
+    }
+    m_probeStart = GetTickCountMs();
+    m_probeActive = true;
+    m_requestedId = screenId;
+    BeginInputSuspend();
+    m_loads.ReleaseDiscarded(m_current, m_previous);
+
+    const std::int32_t oldId = m_currentId;
+    m_currentId = screenId;
+    bool fromCache = false;
+    SubscribedControl* screen = m_loads.GetScreen(screenId, fromCache);
+    if (screen == nullptr) {
+        m_currentId = oldId;
+        m_requestedId = kNoScreen;
+        m_probeActive = false;
+        EndInputSuspend();
+        return 0;
+    }
+    QueueLinkedScreens(*screen);
+    m_project.SetSystemNumber(kPreviousScreenId, oldId);
+    m_project.SetSystemNumber(kCurrentScreenId, screenId);
+    m_transition = m_project.AreTransitionsEnabled() ? transition : 0;
+
+    if (!m_firstChange && m_current != nullptr && m_current != screen) {
+        if (!reload && m_project.IsValidScript(m_current->GetCloseScript())) {
+            m_project.RunScript(m_current->GetCloseScript());
+        }
+        m_previous = m_current;
+    }
+    m_current = screen;
+    m_loads.MarkUsed(screen);
+    if (m_previous != nullptr) {
+        m_previous->Deactivate();
+    }
+    screen->SetInvisible(false);
+    BringObjectToFront(screen);
+    screen->Show();
+    RunOpenScript(*screen, reload);
+    m_firstChange = false;
+
+    if (m_transition != 0 && m_previous != nullptr) {
+        PlaceTransition(*screen, *m_previous);
+    } else {
+        m_transition = 0;
+        FinishScreenChange(reload);
+    }
+    if (!noIdleRestart) {
+        m_project.RestartIdleTimers();
+    }
+    return 1;
+}
+
+void ScreenManager::RunOpenScript(SubscribedControl& screen, bool reload)
+{
+    const std::uint16_t script = screen.GetOpenScript();
+    if (reload || !m_project.IsValidScript(script)) {
+        return;
+    }
+    BeginInputSuspend();
+    if (!m_project.IsOpenScriptDeferred() || m_firstChange) {
+        m_project.RunScript(script);
+        EndInputSuspend();
+    } else {
+        // Runs once the transition has ended; input stays suspended until then.
+        m_deferredOpenScript = script;
+    }
+}
+
+void ScreenManager::QueueLinkedScreens(const SubscribedControl& screen)
+{
+    if (m_project.GetScreenCacheMaxCount() == 0) {
+        return;
+    }
+    std::vector<std::uint16_t> queue;
+    for (const PreloadEntry& entry : screen.GetPrefetchList()) {
+        if (entry.a == PreloadItem::kMainScreen && entry.screenId != kNoScreen && entry.screenId != screen.GetId()) {
+            queue.push_back(entry.screenId);
+        }
+    }
+    m_loads.SetQueue(std::move(queue));
+}
+
+void ScreenManager::PlaceTransition(SubscribedControl& shown, SubscribedControl& left)
+{
+    const TransitionPlan plan = PlanTransition(m_transition, GetWidth(), GetHeight(), PlaceOf(shown), PlaceOf(left));
+    CGUIObject* target = &shown;
+    switch (plan.moved) {
+    case TransitionPlan::Moved::NewScreen:
+        BringObjectToFront(&shown);
+        break;
+    case TransitionPlan::Moved::OldScreen:
+        if (plan.placesNew) {
+            MoveTo(shown, plan.newX, plan.newY);
+        }
+        BringObjectToFront(&left);
+        target = &left;
+        break;
+    case TransitionPlan::Moved::Container:
+        m_transitionBox =
+            new TransitionBox(this, plan.containerWidth, plan.containerHeight, shown.GetBackgroundColour());
+        m_transitionBox->AddObject(&left);
+        m_transitionBox->AddObject(&shown);
+        MoveTo(left, plan.oldX, plan.oldY);
+        MoveTo(shown, plan.newX, plan.newY);
+        target = m_transitionBox;
+        break;
+    }
+    MoveTo(*target, plan.startX, plan.startY);
+    auto* move = new CGUIAnimationMove(target, kMoveEasing, kMoveEasing, plan.startX, plan.startY, plan.endX,
+                                       plan.endY, m_project.GetTransitionTimeMs(), true, kMoveStepMs);
+    move->SetDeleteAfterFinish(true);
+    move->AddObserver(this);
+    m_animationId = move->GetID();
+    move->StartAnimation();
+}
+
+void ScreenManager::callback(int32_t status, CGUIAnimation*)
+{
+    if (status == ANIMATION_FINISHED && m_previous != nullptr) {
+        m_animationId = -1;
+        FinishScreenChange(false);
+    }
+}
+
+void ScreenManager::EndTransitionPlaces()
+{
+    if (m_transitionBox != nullptr) {
+        if (m_previous != nullptr) {
+            AddObject(m_previous);
+        }
+        AddObject(m_current);
+        delete m_transitionBox;
+        m_transitionBox = nullptr;
+    }
+    if (m_previous != nullptr) {
+        MoveTo(*m_previous, 0, 0);
+    }
+    if (m_transition != 0 && m_current != nullptr) {
+        MoveTo(*m_current, 0, 0);
+    }
+}
+
+void ScreenManager::FinishScreenChange(bool /*reload*/)
+{
+    if (m_previous != nullptr) {
+        m_previous->Deactivate();
+        m_previous->SetInvisible(true);
+    }
+    m_project.UpdateSubscriptions();
+    EndTransitionPlaces();
+    m_previous = nullptr;
+    PublishScreenNames();
+    m_project.WriteScreenToPlc(static_cast<std::uint16_t>(m_currentId));
+    m_transition = 0;
+    if (m_deferredOpenScript != kNoScreen) {
+        const std::uint16_t script = std::exchange(m_deferredOpenScript, kNoScreen);
+        PostGuiCommand(new GuiCallbackCommand([this, script] {
+            m_project.RunScript(script);
+            EndInputSuspend();
+        }));
+    }
+    EndInputSuspend();
+    m_requestedId = kNoScreen;
+}
+
+void ScreenManager::PublishScreenNames()
+{
+    const std::string path = m_project.GetScreenFilePath(static_cast<std::uint16_t>(m_currentId));
+    const std::string file = path.substr(path.find_last_of('/') + 1);
+    const std::string::size_type dot = file.find_last_of('.');
+    std::string name = dot == std::string::npos ? file : file.substr(0, dot);
+    m_project.SetSystemText(kScreenFileName, file);
+    m_project.SetSystemText(kScreenName, name);
+    std::replace(name.begin(), name.end(), '_', ' ');
+    m_project.SetSystemText(kScreenTitle, name);
+}
+
+void ScreenManager::ReloadCurrentScreen()
+{
+    if (m_current == nullptr) {
+        return;
+    }
+    // Read anew (texts of another language); the screen shown stays until the new one is there.
+    m_loads.Discard(m_current);
+    ChangeScreen(static_cast<std::uint16_t>(m_currentId), 0, true, false);
+}
+
+void ScreenManager::RunCloseScriptOfCurrentScreen()
+{
+    if (m_current != nullptr && m_project.IsValidScript(m_current->GetCloseScript())) {
+        m_project.RunScript(m_current->GetCloseScript());
+    }
+}
+
+void ScreenManager::NotifyConversionChanged()
+{
+    if (m_current != nullptr) {
+        m_current->NotifyConversionChanged();
+    }
+}
+
+bool ScreenManager::GetScreenItem(const CGUIObject& object, ScreenItem& item)
+{
+    const ScreenItemInterface* screenItem = AsScreenItem(const_cast<CGUIObject*>(&object));
+    if (screenItem == nullptr) {
+        return false;
+    }
+    item.seeThrough = screenItem->GetHeaderFlag() ? 1 : 0;
+    item.typeId = screenItem->GetTypeId();
+    return true;
+}
+
+bool ScreenManager::IsCoveredByPopup(const CGUIObject& object)
+{
+    return Rnd::IsCoveredByPopup(m_overlap, &object);
+}
+
+bool ScreenManager::DoDraw()
+{
+    const CGUIRect area = GetAbsRect();
+    KitCanvas().FillRect(area.GetX1(), area.GetY1(), area.GetX2(), area.GetY2(), 0xFFFFFFFF);
+    return true;
+}
+
+bool ScreenManager::DoPostDraw()
+{
+    if (m_probeActive && m_previous == nullptr) {
+        m_probeActive = false;
+        m_project.SetSystemNumber(kChangeDuration, static_cast<std::int64_t>(GetTickCountMs() - m_probeStart));
+    }
+    return false;
+}
+
+void ScreenManager::BeginInputSuspend()
+{
+    if (JX::InputSuspension* input = m_project.GetInputSuspension()) {
+        input->BeginInputSuspend();
+        ++m_suspensions;
+    }
+}
+
+void ScreenManager::EndInputSuspend()
+{
+    if (m_suspensions == 0) {
+        return;
+    }
+    --m_suspensions;
+    if (JX::InputSuspension* input = m_project.GetInputSuspension()) {
+        input->EndInputSuspend();
+    }
+}

@@ -1,0 +1,131 @@
+#pragma once
+// The screen manager: the kit composite over the whole display whose children are the screens;
+// it shows the start screen, changes screens (foreground loading, the close and open scripts,
+// animated transitions), keeps the screens it loaded for later changes and loads queued screens
+// in the background one record per GUI-loop step. It is what start-up, the GUI runtime, the
+// overlap check, the blink scheduler and the screen objects ask of the screens.
+//
+// Every change runs on the GUI thread (the thread that built the manager): a change asked for
+// on another thread is posted there. Input is suspended from the request to the end of the
+// change, after the transition when there is one.
+
+#include "gui/GuiScreenManagerAbs.h"
+#include "objects/ObjectReaderTable.h"
+#include "platform/kit/CGUIAnimation.h"
+#include "platform/kit/CGUICompositeObject.h"
+#include "rendering/BlinkScheduler.h"
+#include "rendering/OverlapChecker.h"
+#include "rendering/OverlapScreensAbs.h"
+#include "screens/ScreenHistory.h"
+#include "screens/ScreenLoadManager.h"
+#include "screens/ScreenManagerServices.h"
+#include "services/ScreenManagerAbs.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <thread>
+
+class ScreenProjectAbs;
+class SubscribedControl;
+
+class ScreenManager final : public CGUICompositeObject,
+                            public ScreenManagerAbs,
+                            public GuiScreenManagerAbs,
+                            public Rnd::OverlapScreensAbs,
+                            public CGUIAnimationObserver {
+public:
+    static constexpr std::int32_t kNoStartScreen = -1;
+    static constexpr std::uint16_t kNoScreen = 0xFFFF;
+
+    // Covers the display under parent; `project` outlives the manager.
+    ScreenManager(CGUICompositeObject* parent, ScreenProjectAbs& project, std::int32_t startScreen);
+    ScreenManager(CGUICompositeObject* parent, std::unique_ptr<ScreenProjectAbs> project, std::int32_t startScreen);
+    ~ScreenManager() override;
+    ScreenManager(const ScreenManager&) = delete;
+    ScreenManager& operator=(const ScreenManager&) = delete;
+
+    // 1 when the new screen is shown or being shown, 0 when it could not be had (reported) or
+    // when the call came from another thread (the change is posted to the GUI thread).
+    int ChangeScreen(std::uint16_t screenId, int transition, bool reload, bool noIdleRestart);
+    // Posts a change from any thread; `done` (may be empty) learns on the GUI thread whether it
+    // was made.
+    void PostChange(std::uint16_t screenId, int transition, std::function<void(bool)> done = {});
+    std::int32_t GetCurrentScreenId() const { return m_currentId; }
+    SubscribedControl* GetCurrentScreen() const { return m_current; }
+    bool IsChangePending() const { return m_previous != nullptr; }
+    ScreenHistory& GetHistory() { return m_history; }
+    ScreenLoadManager& GetLoads() { return m_loads; }
+    bool IsGuiThread() const { return std::this_thread::get_id() == m_guiThread; }
+
+    // --- ScreenManagerAbs ---
+    bool HasPendingStartScreen() const override { return m_hasStartScreen; }
+    void DropPendingStartScreen() override { m_hasStartScreen = false; }
+    void ShowStartScreen() override;
+
+    // --- GuiScreenManagerAbs ---
+    bool HasCurrentMainScreen() const override { return m_current != nullptr; }
+    void NotifyConversionChanged() override;
+    void UpdateHelpScreen(int32_t) override {}
+    void ShowLoadingAnimation(uint16_t, const GuiLoadingRect&, bool) override {}
+    void MoveLoadingAnimation(uint16_t, int32_t, int32_t) override {}
+    void HideLoadingAnimation(uint16_t) override {}
+    bool HasScreenSaverRequest() const override { return false; }
+    bool StartScreenSaver() override { return false; }
+    bool EndScreenSaver() override { return false; }
+    void ReloadCurrentScreen() override;
+    void RunCloseScriptOfCurrentScreen() override;
+    bool ProcessLoadQueue() override { return m_loads.ProcessQueue(); }
+
+    // --- Rnd::OverlapScreensAbs (no pop-ups or help screens yet) ---
+    CGUICompositeObject* GetKitComposite() override { return this; }
+    bool IsAnyPopupOpen() override { return false; }
+    bool IsHelpActive() override { return false; }
+    CGUIObject* GetTopPopup() override { return nullptr; }
+    size_t GetPopupCount() override { return 0; }
+    CGUIObject* GetPopupAt(size_t) override { return nullptr; }
+    bool IsSeeThrough(const CGUIObject&) override { return false; }
+    bool GetScreenItem(const CGUIObject& object, ScreenItem& item) override;
+    bool IsCoveredByPopup(const CGUIObject& object) override;
+
+    // --- kit ---
+    bool DoDraw() override;
+    bool DoPostDraw() override;
+    void callback(int32_t status, CGUIAnimation* animation) override;
+
+private:
+    void FinishScreenChange(bool reload);
+    void PlaceTransition(SubscribedControl& shown, SubscribedControl& left);
+    void EndTransitionPlaces();
+    void RunOpenScript(SubscribedControl& screen, bool reload);
+    void PublishScreenNames();
+    void QueueLinkedScreens(const SubscribedControl& screen);
+    void BeginInputSuspend();
+    void EndInputSuspend();
+
+    std::unique_ptr<ScreenProjectAbs> m_ownedProject;
+    ScreenProjectAbs& m_project;
+    std::thread::id m_guiThread;
+    ObjectReaderTable m_readers;
+    ScreenLoadManager m_loads;
+    ScreenHistory m_history;
+    Rnd::OverlapChecker m_overlap;
+    Rnd::BlinkScheduler m_blink;
+    ScreenManagerServices m_services;
+    bool m_hasStartScreen = false;
+    std::uint16_t m_startScreen = kNoScreen;
+    SubscribedControl* m_current = nullptr;
+    // The screen being replaced while a transition runs.
+    SubscribedControl* m_previous = nullptr;
+    std::int32_t m_currentId = -1;
+    std::uint16_t m_requestedId = kNoScreen;
+    int m_transition = 0;
+    // Types 9 and above: the container both screens move in.
+    CGUICompositeObject* m_transitionBox = nullptr;
+    std::uint16_t m_deferredOpenScript = kNoScreen;
+    bool m_firstChange = true;
+    int m_suspensions = 0;
+    std::int32_t m_animationId = -1;
+    bool m_probeActive = false;
+    std::uint32_t m_probeStart = 0;
+};

@@ -1,0 +1,55 @@
+#include "screens/ScreenManagerServices.h"
+
+#include "platform/kit/gfx/CGfxWrap.h"
+#include "rendering/BlinkScheduler.h"
+#include "rendering/OverlapChecker.h"
+
+ScreenManagerServices::ScreenManagerServices(Rnd::BlinkScheduler& blink, const Rnd::OverlapChecker& overlap,
+                                             std::int32_t displayWidth, std::int32_t displayHeight)
+    : m_blinkSet(blink), m_overlap(overlap), m_width(displayWidth), m_height(displayHeight)
+{
+    ScreenServicesSlot::Install(this);
+}
+
+ScreenManagerServices::~ScreenManagerServices()
+{
+    if (ScreenServicesSlot::Installed() == this) {
+        ScreenServicesSlot::Install(nullptr);
+    }
+}
+
+bool ScreenManagerServices::FullScreenCheck(const CGUIObject& object)
+{
+    const CGfxWrap* gfx = CGfxWrap::GetInstance();
+    if (gfx == nullptr || !gfx->IsRedrawing()) {
+        return true;
+    }
+    const CGUIRect& area = gfx->GetCurrentRedrawRect();
+    if (area.IsValid() && area.GetWidth() == m_width && area.GetHeight() == m_height) {
+        return true;
+    }
+    if (m_overlap.IsCovered(&object)) {
+        return false;
+    }
+    return area.IsComprehensive();
+}
+
+bool ScreenManagerServices::BlinkSet::Add(CGUIObject* object)
+{
+    return m_scheduler.Add(object);
+}
+
+bool ScreenManagerServices::BlinkSet::Remove(CGUIObject* object)
+{
+    return m_scheduler.Remove(object);
+}
+
+void ScreenManagerServices::BlinkSet::Clear()
+{
+    m_scheduler.Clear();
+}
+
+bool ScreenManagerServices::BlinkSet::IsPhaseOn() const
+{
+    return m_scheduler.GetPhase() != 0;
+}

@@ -1,0 +1,50 @@
+#pragma once
+// What the screen manager asks of the running project and the GUI runtime: where screen files
+// lie, how screens are read (texts, formats, companion file, object environment), the change
+// settings, the scripts, the system values and the status word it writes, the tag subscriptions,
+// the input suspension and the idle timers. ScreenProjectFromRoot answers from the project root
+// and the GUI runner; the suites answer from a small project folder of their own.
+
+#include "objects/SerializedItem.h"
+#include "project/ScreenReadContext.h"
+
+#include <cstdint>
+#include <string>
+
+namespace JX {
+class InputSuspension;
+}
+
+class ScreenProjectAbs {
+public:
+    virtual ~ScreenProjectAbs() = default;
+
+    // --- reading screens ---
+    virtual std::string GetScreenFilePath(std::uint16_t screenId) const = 0;
+    virtual ScreenReadContext MakeReadContext() const = 0;
+    // Without the texts pointer and the screen id, which the loader fills per screen.
+    virtual ObjectReadEnvironment MakeReadEnvironment() const = 0;
+    // The most main screens kept loaded; negative: no limit.
+    virtual int GetScreenCacheMaxCount() const = 0;
+    // The overlap check setting of the configuration.
+    virtual int GetOverlapCheck() const = 0;
+
+    // --- the change ---
+    virtual std::int32_t GetDisplayWidth() const = 0;
+    virtual std::int32_t GetDisplayHeight() const = 0;
+    virtual bool AreTransitionsEnabled() const = 0;
+    virtual std::uint32_t GetTransitionTimeMs() const = 0;
+    virtual bool IsOpenScriptDeferred() const = 0;
+    virtual bool IsValidScript(std::uint16_t index) const = 0;
+    virtual void RunScript(std::uint16_t index) = 0;
+
+    // --- what a change tells the others ---
+    virtual void SetSystemText(std::uint32_t id, const std::string& text) = 0;
+    virtual void SetSystemNumber(std::uint32_t id, std::int64_t value) = 0;
+    // Status word 1 of every communication: the screen shown.
+    virtual void WriteScreenToPlc(std::uint16_t screenId) = 0;
+    virtual void UpdateSubscriptions() = 0;
+    // Null when no input model exists.
+    virtual JX::InputSuspension* GetInputSuspension() = 0;
+    virtual void RestartIdleTimers() = 0;
+};

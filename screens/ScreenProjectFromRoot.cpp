@@ -1,0 +1,121 @@
+#include "screens/ScreenProjectFromRoot.h"
+
+#include "communication/ControlStatusService.h"
+#include "communication/TagSubscriber.h"
+#include "gui/RunnerGUIImpl.h"
+#include "project/ProjectRoot.h"
+#include "shell/ConfigAbs.h"
+#include "tags/TagValue.h"
+
+ScreenProjectFromRoot::ScreenProjectFromRoot(ProjectRoot& root, RunnerGUIImpl* runner) : m_root(root), m_runner(runner)
+{
+}
+
+std::string ScreenProjectFromRoot::GetScreenFilePath(std::uint16_t screenId) const
+{
+    return m_root.GetScreenFilePath(screenId);
+}
+
+ScreenReadContext ScreenProjectFromRoot::MakeReadContext() const
+{
+    ScreenReadContext context;
+    if (RunnerGUIImpl* runner = m_runner) {
+        context.text = [runner](std::uint32_t id) { return runner->GetText(id); };
+    }
+    context.formats = m_root.GetFormatTable();
+    context.companionPath = m_root.GetCompanionFilePath();
+    context.screenNames = &m_root.GetScreenNameTable();
+    return context;
+}
+
+ObjectReadEnvironment ScreenProjectFromRoot::MakeReadEnvironment() const
+{
+    ObjectReadEnvironment environment;
+    environment.projectRoot = &m_root;
+    environment.controlDefaults = &m_root.GetControlDefaults();
+    environment.geometry.sizeRelative = m_root.IsDynamicSizeRelative() != 0;
+    environment.geometry.positionRelative = m_root.IsDynamicPositionRelative() != 0;
+    return environment;
+}
+
+int ScreenProjectFromRoot::GetScreenCacheMaxCount() const
+{
+    const ConfigAbs* config = m_root.GetConfiguration();
+    return config != nullptr ? config->GetScreenCacheMaxCount() : -1;
+}
+
+int ScreenProjectFromRoot::GetOverlapCheck() const
+{
+    const ConfigAbs* config = m_root.GetConfiguration();
+    return config != nullptr ? config->GetOverlapCheck() : 0;
+}
+
+std::int32_t ScreenProjectFromRoot::GetDisplayWidth() const
+{
+    return static_cast<std::int32_t>(m_root.GetDisplayWidth());
+}
+
+std::int32_t ScreenProjectFromRoot::GetDisplayHeight() const
+{
+    return static_cast<std::int32_t>(m_root.GetDisplayHeight());
+}
+
+bool ScreenProjectFromRoot::AreTransitionsEnabled() const
+{
+    return m_root.AreTransitionsEnabled() != 0;
+}
+
+std::uint32_t ScreenProjectFromRoot::GetTransitionTimeMs() const
+{
+    return m_root.GetTransitionTime();
+}
+
+bool ScreenProjectFromRoot::IsOpenScriptDeferred() const
+{
+    return m_root.IsOpenScriptDeferred() != 0;
+}
+
+void ScreenProjectFromRoot::SetSystemText(std::uint32_t id, const std::string& text)
+{
+    if (TagValue* value = m_root.GetSystemValue(id)) {
+        value->SetFromString(text);
+    }
+}
+
+void ScreenProjectFromRoot::SetSystemNumber(std::uint32_t id, std::int64_t number)
+{
+    TagValue* value = m_root.GetSystemValue(id);
+    if (value == nullptr) {
+        return;
+    }
+    if (number < 0) {
+        value->SetFromInt32(static_cast<std::int32_t>(number));
+    } else {
+        value->SetFromUInt32(static_cast<std::uint32_t>(number));
+    }
+}
+
+void ScreenProjectFromRoot::WriteScreenToPlc(std::uint16_t screenId)
+{
+    if (Tag::CS::ServiceVRN* service = m_root.GetControlStatusService()) {
+        service->WriteStatusWord1All(screenId);
+    }
+}
+
+void ScreenProjectFromRoot::UpdateSubscriptions()
+{
+    TagSubscriptionManager::Instance().UpdateSubscriptions();
+}
+
+JX::InputSuspension* ScreenProjectFromRoot::GetInputSuspension()
+{
+    // The input model lives until the application ends, after the screen manager.
+    return m_runner != nullptr ? m_runner->GetInputSuspension().get() : nullptr;
+}
+
+void ScreenProjectFromRoot::RestartIdleTimers()
+{
+    if (m_runner != nullptr) {
+        m_runner->GetIdleTimers().RestartAll();
+    }
+}

@@ -1,0 +1,38 @@
+#pragma once
+// The screen manager's view of the running project: the project root's settings, paths, tables
+// and services, and the GUI runner's texts, input model and idle timers. Scripts do not run yet:
+// no script index is valid until the script runtime takes part.
+
+#include "screens/ScreenProjectAbs.h"
+
+class ProjectRoot;
+class RunnerGUIImpl;
+
+class ScreenProjectFromRoot final : public ScreenProjectAbs {
+public:
+    // `runner` may be null (no texts, no input model, no idle timers).
+    ScreenProjectFromRoot(ProjectRoot& root, RunnerGUIImpl* runner);
+
+    std::string GetScreenFilePath(std::uint16_t screenId) const override;
+    ScreenReadContext MakeReadContext() const override;
+    ObjectReadEnvironment MakeReadEnvironment() const override;
+    int GetScreenCacheMaxCount() const override;
+    int GetOverlapCheck() const override;
+    std::int32_t GetDisplayWidth() const override;
+    std::int32_t GetDisplayHeight() const override;
+    bool AreTransitionsEnabled() const override;
+    std::uint32_t GetTransitionTimeMs() const override;
+    bool IsOpenScriptDeferred() const override;
+    bool IsValidScript(std::uint16_t) const override { return false; }
+    void RunScript(std::uint16_t) override {}
+    void SetSystemText(std::uint32_t id, const std::string& text) override;
+    void SetSystemNumber(std::uint32_t id, std::int64_t value) override;
+    void WriteScreenToPlc(std::uint16_t screenId) override;
+    void UpdateSubscriptions() override;
+    JX::InputSuspension* GetInputSuspension() override;
+    void RestartIdleTimers() override;
+
+private:
+    ProjectRoot& m_root;
+    RunnerGUIImpl* m_runner;
+};

@@ -1,0 +1,110 @@
+#pragma once
+// A small project folder of main screens written with the project writer (their names and linked
+// screens in the companion file too), answered as the screen manager asks the project, recording
+// what a change tells the others. The suites and the screen change benchmark use it.
+
+#include "gui/InputSuspension.h"
+#include "project/ScreenNameTable.h"
+#include "screens/ScreenProjectAbs.h"
+#include "tools/projectwriter/BinaryFileHeader.h"
+#include "tools/projectwriter/ProjectFolder.h"
+#include "tools/projectwriter/ScreenRecords.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace ScreensTest {
+
+constexpr std::int32_t kWidth = 320;
+constexpr std::int32_t kHeight = 240;
+constexpr std::int32_t kPx = 0x10000;
+
+class CountingInput final : public JX::InputSuspension {
+public:
+    void BeginInputSuspend() override { ++depth; }
+    void EndInputSuspend() override { --depth; }
+    int depth = 0;
+};
+
+class TestProject final : public ScreenProjectAbs {
+public:
+    explicit TestProject(std::filesystem::path root) : m_root(std::move(root)) {}
+
+    // A main screen with `objects` lines, written at once.
+    void AddScreen(std::uint16_t id, int objects = 1, std::vector<ProjectWriter::ProjectFolder::LinkedScreen> linked = {})
+    {
+        ProjectWriter::ScreenFile file;
+        file.Settings().rect = {0, 0, static_cast<std::int16_t>(kWidth), static_cast<std::int16_t>(kHeight)};
+        file.SetName("Screen " + std::to_string(id));
+        for (int i = 0; i < objects; ++i) {
+            const auto y = static_cast<std::int16_t>(i % 200);
+            file.Add(ProjectWriter::ScreenRecords::Line({0, y, 100, static_cast<std::int16_t>(y + 1)}, {}));
+        }
+        AddScreenFile(id, std::move(file), std::move(linked));
+    }
+    void AddScreenFile(std::uint16_t id, ProjectWriter::ScreenFile file,
+                       std::vector<ProjectWriter::ProjectFolder::LinkedScreen> linked = {})
+    {
+        const std::string name = "Screen_" + std::to_string(id) + ".mgf";
+        const auto offset = static_cast<std::int32_t>(ProjectWriter::kBinaryFileHeaderSize + 4 * m_linkedCount);
+        m_names.Insert(id, {name, static_cast<std::int16_t>(linked.size()), linked.empty() ? 0 : offset});
+        m_linkedCount += linked.size();
+        m_folder.AddScreen(id, name, std::move(file), std::move(linked));
+        m_folder.Write(m_root);
+    }
+    // A name in the table without a file.
+    void AddNameOnly(std::uint16_t id) { m_names.Insert(id, {"Missing_" + std::to_string(id) + ".mgf", 0, 0}); }
+
+    std::string GetScreenFilePath(std::uint16_t screenId) const override
+    {
+        const std::string name =
+            m_names.Contains(screenId) ? m_names.GetName(screenId) : "Invalid Screen Id<" + std::to_string(screenId) + ">";
+        return (m_folder.ScreenFolder(m_root) / name).string();
+    }
+    ScreenReadContext MakeReadContext() const override
+    {
+        ScreenReadContext context;
+        context.companionPath = (m_root / "appl" / m_folder.CompanionFileName()).string();
+        context.screenNames = &m_names;
+        return context;
+    }
+    ObjectReadEnvironment MakeReadEnvironment() const override { return {}; }
+    int GetScreenCacheMaxCount() const override { return cacheCount; }
+    int GetOverlapCheck() const override { return 1; }
+    std::int32_t GetDisplayWidth() const override { return kWidth; }
+    std::int32_t GetDisplayHeight() const override { return kHeight; }
+    bool AreTransitionsEnabled() const override { return transitions; }
+    std::uint32_t GetTransitionTimeMs() const override { return transitionMs; }
+    bool IsOpenScriptDeferred() const override { return deferOpenScripts; }
+    bool IsValidScript(std::uint16_t index) const override { return index < 10; }
+    void RunScript(std::uint16_t index) override { scripts.push_back(index); }
+    void SetSystemText(std::uint32_t id, const std::string& text) override { texts[id] = text; }
+    void SetSystemNumber(std::uint32_t id, std::int64_t value) override { numbers[id] = value; }
+    void WriteScreenToPlc(std::uint16_t screenId) override { plcScreens.push_back(screenId); }
+    void UpdateSubscriptions() override { ++subscriptionUpdates; }
+    JX::InputSuspension* GetInputSuspension() override { return &input; }
+    void RestartIdleTimers() override { ++idleRestarts; }
+
+    bool transitions = false;
+    std::uint32_t transitionMs = 400;
+    bool deferOpenScripts = false;
+    int cacheCount = -1;
+    CountingInput input;
+    std::vector<std::uint16_t> scripts;
+    std::map<std::uint32_t, std::string> texts;
+    std::map<std::uint32_t, std::int64_t> numbers;
+    std::vector<std::uint16_t> plcScreens;
+    int subscriptionUpdates = 0;
+    int idleRestarts = 0;
+
+private:
+    std::filesystem::path m_root;
+    ProjectWriter::ProjectFolder m_folder;
+    ScreenNameTable m_names;
+    std::size_t m_linkedCount = 0;
+};
+
+} // namespace ScreensTest
