@@ -29,7 +29,7 @@ public:
     std::uint16_t GetEntry(std::uint16_t slot) const { return m_entries.at(slot); }
 
 private:
-    std::uint16_t PreviousSlot() const { return m_position == 0 ? kSize - 1 : m_position - 1; }
+    std::uint16_t PreviousSlot() const { return static_cast<std::uint16_t>(m_position == 0 ? kSize - 1 : m_position - 1); }
 
     std::uint16_t m_position = 0;
     std::array<std::uint16_t, kSize> m_entries = MakeEmpty();

@@ -11,6 +11,7 @@
 #include "utility/SystemMessagePosters.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -285,14 +286,12 @@ void ScreenManager::EndTransitionPlaces()
             AddObject(m_previous);
         }
         AddObject(m_current);
+        MoveTo(*m_current, 0, 0);
         delete m_transitionBox;
         m_transitionBox = nullptr;
     }
     if (m_previous != nullptr) {
         MoveTo(*m_previous, 0, 0);
-    }
-    if (m_transition != 0 && m_current != nullptr) {
-        MoveTo(*m_current, 0, 0);
     }
 }
 

@@ -54,6 +54,8 @@ public:
     std::int32_t GetCurrentScreenId() const { return m_currentId; }
     SubscribedControl* GetCurrentScreen() const { return m_current; }
     bool IsChangePending() const { return m_previous != nullptr; }
+    // The screen of the change running now; 0xFFFF between changes.
+    std::uint16_t GetRequestedScreenId() const { return m_requestedId; }
     ScreenHistory& GetHistory() { return m_history; }
     ScreenLoadManager& GetLoads() { return m_loads; }
     bool IsGuiThread() const { return std::this_thread::get_id() == m_guiThread; }
