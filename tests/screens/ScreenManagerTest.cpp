@@ -110,10 +110,10 @@ TEST_F(ScreenManagerTest, ScriptsRunAroundAChangeButNotAroundAReload)
 
     Manager().ChangeScreen(3, 0, false, false);
     EXPECT_EQ(project.scripts, std::vector<std::uint16_t>{3});
-    SubscribedControl* before = Current();
+    Current()->SetAuxWord(77);
     Manager().ReloadCurrentScreen();
     EXPECT_EQ(project.scripts, std::vector<std::uint16_t>{3}) << "a reload runs neither script";
-    EXPECT_NE(Current(), before) << "read anew";
+    EXPECT_NE(Current()->GetAuxWord(), 77) << "read anew";
     EXPECT_EQ(VisibleScreens(), std::vector<std::uint16_t>{3}) << "the screen stays shown";
     Manager().ChangeScreen(1, 0, false, false);
     EXPECT_EQ(project.scripts, (std::vector<std::uint16_t>{3, 4}));
@@ -142,15 +142,15 @@ TEST_F(ScreenManagerTest, LoadedScreensAreKeptUpToTheConfiguredCount)
 {
     project.AddScreen(3);
     Manager().ShowStartScreen();
-    SubscribedControl* first = Current();
+    Current()->SetAuxWord(77); // marks this reading of screen 1
     Manager().ChangeScreen(2, 0, false, false);
     Manager().ChangeScreen(1, 0, false, false);
-    EXPECT_EQ(Current(), first) << "taken from the kept screens";
+    EXPECT_EQ(Current()->GetAuxWord(), 77) << "taken from the kept screens";
 
     project.cacheCount = 1;
     Manager().ChangeScreen(3, 0, false, false);
     Manager().ChangeScreen(1, 0, false, false);
-    EXPECT_NE(Current(), first) << "it had gone and was read anew";
+    EXPECT_NE(Current()->GetAuxWord(), 77) << "it had gone and was read anew";
     EXPECT_EQ(Manager().GetChildren().size(), 2u) << "the screen shown and the one left last";
 }
 

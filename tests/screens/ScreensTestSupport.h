@@ -4,6 +4,7 @@
 
 #include "objects/SubscribedControl.h"
 #include "platform/kit/CGUICommand.h"
+#include "platform/os/DeviceConfig.h"
 #include "screens/ScreenManager.h"
 #include "tests/fixtures/TempDir.h"
 #include "tests/fixtures/files/MessageRecorder.h"
@@ -14,6 +15,15 @@
 #include <vector>
 
 namespace ScreensTest {
+
+// Screen files are opened by their Linux paths.
+class LinuxPaths {
+public:
+    LinuxPaths() { Os::DeviceConfig::Instance().SetDeviceRoot(std::filesystem::path()); }
+    ~LinuxPaths() { Os::DeviceConfig::Instance().SetDeviceRoot(std::nullopt); }
+    LinuxPaths(const LinuxPaths&) = delete;
+    LinuxPaths& operator=(const LinuxPaths&) = delete;
+};
 
 // The kit on the fake clock and a screen manager over the display under a root.
 class ScreensFixture {
@@ -50,6 +60,7 @@ public:
         root.RunOnce();
     }
 
+    LinuxPaths paths;
     TestSupport::TempDir dir;
     TestSupport::MessageRecorder messages;
     KitTest::World world;
