@@ -3,6 +3,7 @@
 // screen cache off, so that every change reads the screen file through the object factory.
 // The change itself only; drawing is measured by the kit's redraw benchmark.
 
+#include "platform/os/DeviceConfig.h"
 #include "screens/ScreenManager.h"
 #include "tests/platform/kit/KitTestSupport.h"
 #include "tests/screens/ScreensTestProject.h"
@@ -33,6 +34,8 @@ private:
 
 void ChangeBetweenTwoScreens(benchmark::State& state, int cacheCount)
 {
+    // Screen files are opened by their Linux paths.
+    Os::DeviceConfig::Instance().SetDeviceRoot(std::filesystem::path());
     BenchFolder folder;
     KitTest::World world(nullptr, ScreensTest::kWidth, ScreensTest::kHeight);
     ScreensTest::TestProject project(folder.Path());
