@@ -110,8 +110,12 @@ bool VRN::CreateUserLogger(ProjectRoot&)
 
 std::unique_ptr<ScreenManagerAbs> VRN::CreateScreenManager(void* parent, ProjectRoot& root)
 {
-    // The runner hands itself: the screen manager covers the display under its kit root.
-    auto* runner = static_cast<RunnerGUIImpl*>(parent);
+    // The GUI runner hands itself: the screen manager covers the display under its kit root.
+    // Another runner has no kit root to show screens on.
+    RunnerGUIImpl* runner = GetRunnerGUI();
+    if (runner == nullptr || parent != static_cast<void*>(runner)) {
+        return std::make_unique<ScreenManagerNull>();
+    }
     return std::make_unique<ScreenManager>(runner, std::make_unique<ScreenProjectFromRoot>(root, runner),
                                            static_cast<std::int32_t>(root.GetStartScreenId()));
 }
