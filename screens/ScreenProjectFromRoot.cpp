@@ -75,16 +75,17 @@ bool ScreenProjectFromRoot::IsOpenScriptDeferred() const
     return m_root.IsOpenScriptDeferred() != 0;
 }
 
+// A project without one of the screen's system values shows its screens all the same.
 void ScreenProjectFromRoot::SetSystemText(std::uint32_t id, const std::string& text)
 {
-    if (TagValue* value = m_root.GetSystemValue(id)) {
+    if (TagValue* value = m_root.HasSystemValue(id) ? m_root.GetSystemValue(id) : nullptr) {
         value->SetFromString(text);
     }
 }
 
 void ScreenProjectFromRoot::SetSystemNumber(std::uint32_t id, std::int64_t number)
 {
-    TagValue* value = m_root.GetSystemValue(id);
+    TagValue* value = m_root.HasSystemValue(id) ? m_root.GetSystemValue(id) : nullptr;
     if (value == nullptr) {
         return;
     }

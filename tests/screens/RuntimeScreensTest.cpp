@@ -1,0 +1,53 @@
+// The screen manager as the runtime makes it: the module factory builds it for the GUI runner over
+// the project root, and the start screen of the project's screen folder is shown.
+
+#include "factory/FactoryVRN.h"
+#include "gui/RunnerGUIImpl.h"
+#include "gui/RunnerProjectAbs.h"
+#include "project/ProjectRoot.h"
+#include "shell/WindowWin.h"
+#include "tests/screens/ScreensTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class RuntimeScreensProject : public RunnerProjectFromRoot {
+public:
+    explicit RuntimeScreensProject(ProjectRoot& root) : RunnerProjectFromRoot(root) {}
+    bool SwitchLanguage(uint8_t, bool) override { return true; }
+};
+
+} // namespace
+
+TEST(RuntimeScreensTest, TheFactoryMadeManagerShowsTheProjectsStartScreen)
+{
+    ScreensTest::LinuxPaths paths;
+    TestSupport::TempDir dir;
+    TestSupport::MessageRecorder messages;
+    ScreensTest::TestProject screens(dir.Path());
+    screens.AddScreen(4, 2);
+
+    ProjectRoot root(false, true, false, false, Factory::VRN::Create(0), nullptr, nullptr, nullptr, nullptr);
+    root.SetProjectDirectory(dir.Path().string() + "/");
+    root.SetVisualizationName("Local");
+    root.SetCompanionFilePath((dir.Path() / "appl" / "Local.spf").string());
+    root.GetScreenNameTable().Insert(4, {"Screen_4.mgf", 0, 0});
+    root.SetDisplayWidth(320);
+    root.SetDisplayHeight(240);
+    root.SetStartScreenId(4);
+    auto window = std::make_shared<Wnd::WindowWin>(320, 240, "class", "title", 0, nullptr, false, true);
+    auto runner = std::make_unique<RunnerGUIImpl>(root, window, std::make_unique<RuntimeScreensProject>(root));
+
+    auto* manager = dynamic_cast<ScreenManager*>(&runner->GetScreenManager());
+    ASSERT_NE(manager, nullptr);
+    EXPECT_EQ(manager->GetParent(), runner.get()) << "under the kit root";
+    ASSERT_TRUE(manager->HasPendingStartScreen());
+    manager->ShowStartScreen();
+    EXPECT_EQ(manager->GetCurrentScreenId(), 4);
+    ASSERT_NE(manager->GetCurrentScreen(), nullptr);
+    EXPECT_EQ(manager->GetCurrentScreen()->GetNumberOfChildren(), 2u);
+    EXPECT_TRUE(runner->GetGuiScreens().HasCurrentMainScreen()) << "the runner asks the same manager";
+    EXPECT_TRUE(messages.Texts().empty()) << messages.Texts().front();
+    runner.reset(); // the manager goes with the runner, before the kit root's other children
+}
