@@ -1,7 +1,10 @@
 #include "screens/ScreenManager.h"
 
+#include "controls/gauges/GaugeReaders.h"
+#include "controls/lists/ListReaders.h"
 #include "gui/GuiCommands.h"
 #include "gui/InputSuspension.h"
+#include "objects/ControlReaders.h"
 #include "objects/ObjectCanvas.h"
 #include "objects/ScreenItemInterface.h"
 #include "objects/SubscribedControl.h"
@@ -92,6 +95,10 @@ ScreenManager::ScreenManager(CGUICompositeObject* parent, ScreenProjectAbs& proj
       m_services(m_blink, m_overlap, project.GetDisplayWidth() * kFixedOne, project.GetDisplayHeight() * kFixedOne)
 {
     RegisterObjectReaders(m_readers);
+    // The controls' readers with their do-nothing factories until the controls come.
+    RegisterControlReaders(m_readers);
+    RegisterGaugeReaders(m_readers);
+    RegisterListReaders(m_readers);
     if (startScreen != kNoStartScreen) {
         m_hasStartScreen = true;
         m_startScreen = static_cast<std::uint16_t>(startScreen);
