@@ -9,6 +9,7 @@
 #include "objects/ScreenItemInterface.h"
 #include "objects/SubscribedControl.h"
 #include "platform/os/Tick.h"
+#include "screens/ScreenHistoryChangeCommand.h"
 #include "screens/ScreenProjectAbs.h"
 #include "screens/ScreenTransition.h"
 #include "utility/SystemMessagePosters.h"
@@ -135,6 +136,12 @@ void ScreenManager::ShowStartScreen()
     }
     m_hasStartScreen = false;
     ChangeScreen(m_startScreen, 0, false, false);
+}
+
+void ScreenManager::ChangeScreen(std::uint16_t screenId, std::uint8_t transition)
+{
+    CGUICommandPtr command(new ScreenHistoryChangeCommand(*this, screenId, transition, {}, false));
+    command->Do();
 }
 
 void ScreenManager::PostChange(std::uint16_t screenId, int transition, std::function<void(bool)> done)

@@ -36,7 +36,6 @@ class ScreenManager final : public CGUICompositeObject,
                             public CGUIAnimationObserver {
 public:
     static constexpr std::int32_t kNoStartScreen = -1;
-    static constexpr std::uint16_t kNoScreen = 0xFFFF;
 
     // Covers the display under parent; `project` outlives the manager.
     ScreenManager(CGUICompositeObject* parent, ScreenProjectAbs& project, std::int32_t startScreen);
@@ -51,7 +50,8 @@ public:
     // Posts a change from any thread; `done` (may be empty) learns on the GUI thread whether it
     // was made.
     void PostChange(std::uint16_t screenId, int transition, std::function<void(bool)> done = {});
-    std::int32_t GetCurrentScreenId() const { return m_currentId; }
+    // -1 before a screen is shown.
+    std::int32_t CurrentScreenId() const { return m_currentId; }
     SubscribedControl* GetCurrentScreen() const { return m_current; }
     bool IsChangePending() const { return m_previous != nullptr; }
     // The screen of the change running now; 0xFFFF between changes.
@@ -64,6 +64,12 @@ public:
     bool HasPendingStartScreen() const override { return m_hasStartScreen; }
     void DropPendingStartScreen() override { m_hasStartScreen = false; }
     void ShowStartScreen() override;
+    // Through the navigation command: the screen left goes into the history.
+    void ChangeScreen(std::uint16_t screenId, std::uint8_t transition) override;
+    std::uint16_t GetCurrentScreenId() const override
+    {
+        return m_currentId < 0 ? kNoScreen : static_cast<std::uint16_t>(m_currentId);
+    }
 
     // --- GuiScreenManagerAbs ---
     bool HasCurrentMainScreen() const override { return m_current != nullptr; }

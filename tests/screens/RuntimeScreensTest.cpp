@@ -45,6 +45,7 @@ TEST(RuntimeScreensTest, TheFactoryMadeManagerShowsTheProjectsStartScreen)
     ASSERT_TRUE(manager->HasPendingStartScreen());
     manager->ShowStartScreen();
     EXPECT_EQ(manager->GetCurrentScreenId(), 4);
+    EXPECT_EQ(manager->CurrentScreenId(), 4);
     ASSERT_NE(manager->GetCurrentScreen(), nullptr);
     EXPECT_EQ(manager->GetCurrentScreen()->GetNumberOfChildren(), 2u);
     EXPECT_TRUE(runner->GetGuiScreens().HasCurrentMainScreen()) << "the runner asks the same manager";

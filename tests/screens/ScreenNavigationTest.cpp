@@ -1,7 +1,7 @@
 // Screen changes through the navigation commands: the history of screens left, going back, the
 // completion that learns whether the change was made, and the ring of the last 100 screens.
 
-#include "screens/ScreenChangeCommand.h"
+#include "screens/ScreenHistoryChangeCommand.h"
 #include "tests/screens/ScreensTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -41,7 +41,7 @@ public:
         }
         return *m_manager;
     }
-    std::int32_t CurrentId() { return Manager().GetCurrentScreenId(); }
+    std::int32_t CurrentId() { return Manager().CurrentScreenId(); }
     // The screens the manager holds that are shown.
     std::vector<std::uint16_t> VisibleScreens()
     {

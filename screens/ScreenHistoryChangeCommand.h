@@ -1,7 +1,7 @@
 #pragma once
 // The screen changes asked for from outside the screen manager. ScreenChangeCall and
 // ScreenChangeCallWithDone are plain values built anywhere and invoked from any thread; each
-// invocation posts a ScreenChangeCommand, which on the GUI thread pushes the screen being left
+// invocation posts a ScreenHistoryChangeCommand, which on the GUI thread pushes the screen being left
 // into the history, changes the screen and takes the push back when the change was refused.
 // PreviousScreenCommand goes back to the newest history entry and consumes it, whether the change
 // succeeds or not.
@@ -13,12 +13,12 @@
 
 class ScreenManager;
 
-class ScreenChangeCommand final : public CGUICommand {
+class ScreenHistoryChangeCommand final : public CGUICommand {
 public:
     // Learns on the GUI thread whether the screen asked for is shown.
     using Done = std::function<void(bool changed)>;
 
-    ScreenChangeCommand(ScreenManager& manager, std::uint16_t screenId, std::uint8_t transition, Done done,
+    ScreenHistoryChangeCommand(ScreenManager& manager, std::uint16_t screenId, std::uint8_t transition, Done done,
                         bool noIdleRestart);
     void Do() override;
 
@@ -60,7 +60,7 @@ private:
 // The change of the PLC and of the screen saver: no transition, the idle timers go on.
 class ScreenChangeCallWithDone {
 public:
-    ScreenChangeCallWithDone(ScreenManager& manager, std::uint16_t screenId, ScreenChangeCommand::Done done)
+    ScreenChangeCallWithDone(ScreenManager& manager, std::uint16_t screenId, ScreenHistoryChangeCommand::Done done)
         : m_manager(&manager), m_screenId(screenId), m_done(std::move(done))
     {
     }
@@ -69,5 +69,5 @@ public:
 private:
     ScreenManager* m_manager;
     std::uint16_t m_screenId;
-    ScreenChangeCommand::Done m_done;
+    ScreenHistoryChangeCommand::Done m_done;
 };

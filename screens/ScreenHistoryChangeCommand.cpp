@@ -1,11 +1,11 @@
-#include "screens/ScreenChangeCommand.h"
+#include "screens/ScreenHistoryChangeCommand.h"
 
 #include "gui/GuiCommands.h"
 #include "screens/ScreenManager.h"
 
 #include <utility>
 
-ScreenChangeCommand::ScreenChangeCommand(ScreenManager& manager, std::uint16_t screenId, std::uint8_t transition,
+ScreenHistoryChangeCommand::ScreenHistoryChangeCommand(ScreenManager& manager, std::uint16_t screenId, std::uint8_t transition,
                                          Done done, bool noIdleRestart)
     : m_manager(manager),
       m_screenId(screenId),
@@ -15,13 +15,13 @@ ScreenChangeCommand::ScreenChangeCommand(ScreenManager& manager, std::uint16_t s
 {
 }
 
-void ScreenChangeCommand::Do()
+void ScreenHistoryChangeCommand::Do()
 {
     bool changed = true;
     // The screen shown asked for again is no change and leaves the history alone.
-    if (m_manager.GetCurrentScreenId() != m_screenId) {
+    if (m_manager.CurrentScreenId() != m_screenId) {
         ScreenHistory& history = m_manager.GetHistory();
-        history.Push(m_manager.GetCurrentScreenId());
+        history.Push(m_manager.CurrentScreenId());
         changed = m_manager.ChangeScreen(m_screenId, m_transition, false, m_noIdleRestart) != 0;
         if (!changed) {
             history.UndoPush();
@@ -59,10 +59,10 @@ void PreviousScreenCommand::Do()
 
 void ScreenChangeCall::Invoke() const
 {
-    PostGuiCommand(new ScreenChangeCommand(*m_manager, m_screenId, m_transition, {}, false));
+    PostGuiCommand(new ScreenHistoryChangeCommand(*m_manager, m_screenId, m_transition, {}, false));
 }
 
 void ScreenChangeCallWithDone::Invoke() const
 {
-    PostGuiCommand(new ScreenChangeCommand(*m_manager, m_screenId, 0, m_done, true));
+    PostGuiCommand(new ScreenHistoryChangeCommand(*m_manager, m_screenId, 0, m_done, true));
 }
