@@ -37,6 +37,13 @@ public:
     bool ProcessQueue();
     void ClearQueue();
 
+    // What both loaders add to every screen's reading environment.
+    void SetEnvironmentCompletion(const std::function<void(ObjectReadEnvironment&)>& complete)
+    {
+        m_foreground.SetEnvironmentCompletion(complete);
+        m_background.SetEnvironmentCompletion(complete);
+    }
+
     SubscribedControl* FindCached(std::uint16_t screenId) const;
     std::size_t GetCachedCount() const { return m_kept.size(); }
     std::size_t GetQueuedCount() const { return m_queue.size(); }

@@ -28,6 +28,9 @@ bool ScreenLoader::Begin(std::uint16_t screenId)
     ObjectReadEnvironment environment = m_project.MakeReadEnvironment();
     environment.texts = &m_context;
     environment.screenId = screenId;
+    if (m_completeEnvironment) {
+        m_completeEnvironment(environment);
+    }
     m_factory = std::make_unique<ScreenObjectFactory>(m_readers, environment);
     m_reader = std::make_unique<ScreenDeserializer>(*m_factory, m_context, nullptr, screenId,
                                                     ScreenHeaderLayout::kMainScreen);

@@ -11,6 +11,7 @@
 #include "shell/ProjectStream.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -36,6 +37,12 @@ public:
     // -1 when idle.
     std::int32_t GetLoadingId() const { return m_loadingId; }
 
+    // Adds what the screen manager gives every screen's objects (itself, its registries).
+    void SetEnvironmentCompletion(std::function<void(ObjectReadEnvironment&)> complete)
+    {
+        m_completeEnvironment = std::move(complete);
+    }
+
 private:
     bool Begin(std::uint16_t screenId);
     std::unique_ptr<SubscribedControl> Finish();
@@ -49,5 +56,6 @@ private:
     std::unique_ptr<ScreenObjectFactory> m_factory;
     std::unique_ptr<ScreenDeserializer> m_reader;
     std::string m_path;
+    std::function<void(ObjectReadEnvironment&)> m_completeEnvironment;
     std::int32_t m_loadingId = -1;
 };

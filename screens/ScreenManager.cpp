@@ -2,6 +2,7 @@
 
 #include "controls/gauges/GaugeReaders.h"
 #include "controls/lists/ListReaders.h"
+#include "controls/valuefields/ValueFieldReaders.h"
 #include "gui/GuiCommands.h"
 #include "gui/InputSuspension.h"
 #include "objects/ControlReaders.h"
@@ -100,6 +101,11 @@ ScreenManager::ScreenManager(CGUICompositeObject* parent, ScreenProjectAbs& proj
     RegisterControlReaders(m_readers);
     RegisterGaugeReaders(m_readers);
     RegisterListReaders(m_readers);
+    RegisterValueFieldReaders(m_readers);
+    m_loads.SetEnvironmentCompletion([this](ObjectReadEnvironment& environment) {
+        environment.actions.screenManager = this;
+        environment.subScreens = &m_subScreens;
+    });
     if (startScreen != kNoStartScreen) {
         m_hasStartScreen = true;
         m_startScreen = static_cast<std::uint16_t>(startScreen);

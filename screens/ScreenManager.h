@@ -16,6 +16,7 @@
 #include "rendering/BlinkScheduler.h"
 #include "rendering/OverlapChecker.h"
 #include "rendering/OverlapScreensAbs.h"
+#include "objects/SubScreenRegistry.h"
 #include "screens/ScreenHistory.h"
 #include "screens/ScreenLoadManager.h"
 #include "screens/ScreenManagerServices.h"
@@ -120,6 +121,8 @@ private:
     Rnd::OverlapChecker m_overlap;
     Rnd::BlinkScheduler m_blink;
     ScreenManagerServices m_services;
+    // The sub-screen containers of the loaded screens and their saved pages.
+    SubScreenRegistry m_subScreens;
     bool m_hasStartScreen = false;
     std::uint16_t m_startScreen = kNoScreen;
     SubscribedControl* m_current = nullptr;

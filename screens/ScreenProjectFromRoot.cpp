@@ -35,6 +35,10 @@ ObjectReadEnvironment ScreenProjectFromRoot::MakeReadEnvironment() const
     environment.controlDefaults = &m_root.GetControlDefaults();
     environment.geometry.sizeRelative = m_root.IsDynamicSizeRelative() != 0;
     environment.geometry.positionRelative = m_root.IsDynamicPositionRelative() != 0;
+    environment.actions.projectRoot = &m_root;
+    if (m_runner != nullptr) {
+        environment.actions.specialFunctions = m_runner->GetSpecialFunctions();
+    }
     return environment;
 }
 
