@@ -211,6 +211,8 @@ int ScreenManager::ChangeScreen(std::uint16_t screenId, int transition, bool rel
     }
     screen->SetInvisible(false);
     BringObjectToFront(screen);
+    // A kept screen still marks the screen it was left for as the current one.
+    screen->UpdateNavigationStates(screenId);
     screen->Show();
     RunOpenScript(*screen, reload);
     m_firstChange = false;

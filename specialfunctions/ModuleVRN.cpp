@@ -1,5 +1,7 @@
 #include "specialfunctions/ModuleVRN.h"
 
+#include "screens/ScreenManager.h"
+#include "specialfunctions/ScreenOperationsOfManager.h"
 #include "specialfunctions/SpecialFunctions.h"
 
 namespace SF {
@@ -9,7 +11,14 @@ std::shared_ptr<SpecialFunctionsAbs> ModuleVRN::CreateSpecialFunctions(const Per
                                                                        ScreenManagerAbs& screenManager)
 {
     auto registry = std::make_shared<SpecialFunctions>(permissions);
-    registry->RegisterAll(root, screenManager, m_subsystems);
+    Subsystems subsystems = m_subsystems;
+    if (subsystems.screens == nullptr) {
+        if (auto* manager = dynamic_cast<ScreenManager*>(&screenManager)) {
+            m_screenOperations = std::make_unique<ScreenOperationsOfManager>(*manager);
+            subsystems.screens = m_screenOperations.get();
+        }
+    }
+    registry->RegisterAll(root, screenManager, subsystems);
     return registry;
 }
 

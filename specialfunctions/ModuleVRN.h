@@ -2,6 +2,7 @@
 // The special-function module of the runtime: the module factory keeps one FactoryVRN and makes
 // a ModuleVRN per request of the GUI runner, which builds the registry and registers every id.
 
+#include "specialfunctions/ScreenOperations.h"
 #include "specialfunctions/ServiceContext.h"
 #include "gui/SpecialFunctionsAbs.h"
 
@@ -26,6 +27,8 @@ public:
 
 private:
     Subsystems m_subsystems;
+    // The screen manager's answers when no other screen operations were given.
+    std::unique_ptr<ScreenOperations> m_screenOperations;
 };
 
 } // namespace SF

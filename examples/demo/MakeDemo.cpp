@@ -12,6 +12,7 @@
 #include <fstream>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -23,6 +24,16 @@ using ProjectWriter::PixelRect;
 constexpr uint16_t kOverviewScreen = 1;
 constexpr uint16_t kTanksScreen = 2;
 constexpr uint16_t kSettingsScreen = 3;
+// Texts of the language file (see AddScreensAndTexts).
+constexpr uint32_t kBackText = 4;
+constexpr uint32_t kMotorText = 5;
+constexpr uint32_t kTankLevelText = 6;
+constexpr uint32_t kTemperatureText = 7;
+constexpr uint32_t kPiecesText = 8;
+constexpr uint32_t kConveyorText = 9;
+constexpr uint32_t kPressureText = 10;
+constexpr uint32_t kLineSettingsText = 11;
+constexpr uint32_t kProcessSettingsText = 12;
 // Special function: back to the previous screen.
 constexpr uint16_t kPreviousScreenFunction = 32;
 // Item kind 5: each page has a picture and a text style.
@@ -56,50 +67,92 @@ void PutU32(std::array<uint8_t, 8>& bytes, std::size_t at, uint32_t value)
     }
 }
 
-ProjectWriter::ItemPage TextPage(Colour text, Colour background)
+// Text styles keep the text's id where a colour would be: its four bytes, lowest first.
+Colour TextIdBytes(uint32_t textId)
+{
+    return {static_cast<uint8_t>(textId), static_cast<uint8_t>(textId >> 8), static_cast<uint8_t>(textId >> 16),
+            static_cast<uint8_t>(textId >> 24)};
+}
+
+constexpr uint16_t kTransparentText = 0x0004;
+constexpr uint8_t kCentred = 5;
+constexpr uint8_t kLeftMiddle = 4;
+
+// A text of the language file drawn over what lies below it.
+ProjectWriter::TextStyle TextOf(uint32_t textId, Colour colour, uint16_t size, uint8_t alignment = kCentred)
+{
+    ProjectWriter::TextStyle style;
+    style.colour1 = TextIdBytes(textId);
+    style.colour2 = colour;
+    style.fontSize = size;
+    style.textByteB = alignment;
+    style.flags = kTransparentText;
+    return style;
+}
+
+// A button page: its background (the picture part) and its caption.
+ProjectWriter::ItemPage ButtonPage(uint32_t textId, Colour text, Colour background)
 {
     ProjectWriter::ItemPage page;
-    page.text.colour1 = text;
-    page.text.colour2 = background;
-    page.text.fontSize = 16;
+    page.text = TextOf(textId, text, 16);
     page.picture.colour1 = background;
     page.picture.colour2 = background;
     return page;
 }
 
-// A screen-change picture with a released and a pressed page.
-ProjectWriter::ObjectRecord ScreenButton(PixelRect rect, uint16_t target)
+// Header byte 23, bits 0-3: the object takes a click.
+constexpr uint8_t kTouchClick = 1;
+
+ProjectWriter::ObjectRecord Touchable(ProjectWriter::ObjectRecord record)
 {
-    return Records::ScreenChangePicture(rect, target, 0, kPictureAndText,
-                                        {TextPage({0, 0, 0, 255}, {200, 200, 200, 255}),
-                                         TextPage({255, 255, 255, 255}, {60, 90, 160, 255})});
+    record.Header().objectFlags = kTouchClick;
+    return record;
+}
+
+// A screen-change picture with a released and a pressed page.
+ProjectWriter::ObjectRecord ScreenButton(PixelRect rect, uint16_t target, uint32_t textId)
+{
+    return Touchable(Records::ScreenChangePicture(rect, target, 0, kPictureAndText,
+                                                  {ButtonPage(textId, {0, 0, 0, 255}, {200, 200, 200, 255}),
+                                                   ButtonPage(textId, {255, 255, 255, 255}, {60, 90, 160, 255})}));
 }
 
 ProjectWriter::ObjectRecord BackButton(PixelRect rect)
 {
     Records::ButtonRecord back;
     back.functionId = kPreviousScreenFunction;
-    return Records::Button(rect, back, kPictureAndText,
-                           {TextPage({0, 0, 0, 255}, {220, 220, 220, 255}),
-                            TextPage({255, 255, 255, 255}, {90, 90, 90, 255})});
+    return Touchable(Records::Button(rect, back, kPictureAndText,
+                                     {ButtonPage(kBackText, {0, 0, 0, 255}, {220, 220, 220, 255}),
+                                      ButtonPage(kBackText, {255, 255, 255, 255}, {90, 90, 90, 255})}));
 }
 
-// A value field of a tag: three text pages (normal, selected, disabled).
+// A value field page: the value's text over the page's background.
+ProjectWriter::ItemPage FieldPage(Colour text, Colour background)
+{
+    ProjectWriter::ItemPage page;
+    page.text.colour2 = text;
+    page.text.colour3 = background;
+    page.text.colour4 = background;
+    page.text.fontSize = 16;
+    return page;
+}
+
+// A value field of a tag: three text pages.
 ProjectWriter::ObjectRecord ValueField(PixelRect rect, uint32_t tagId, bool entry)
 {
     Records::ValueRecord value;
     value.tagId = tagId;
-    const ProjectWriter::ItemPage normal = TextPage({0, 0, 0, 255}, {255, 255, 255, 255});
-    const ProjectWriter::ItemPage selected = TextPage({255, 255, 255, 255}, {0, 0, 160, 255});
-    const ProjectWriter::ItemPage disabled = TextPage({128, 128, 128, 255}, {230, 230, 230, 255});
-    return Records::ValuePicture(rect, value, entry, 0, {normal, selected, disabled});
+    // The page shows where the value lies: above the tag's high limit, within its limits, below.
+    const ProjectWriter::ItemPage above = FieldPage({255, 255, 255, 255}, {190, 40, 40, 255});
+    const ProjectWriter::ItemPage within = FieldPage({0, 0, 0, 255}, {255, 255, 255, 255});
+    const ProjectWriter::ItemPage below = FieldPage({0, 0, 0, 255}, {250, 220, 120, 255});
+    return Records::ValuePicture(rect, value, entry, 0, {above, within, below});
 }
 
-ProjectWriter::ObjectRecord Label(PixelRect rect, uint8_t size)
+ProjectWriter::ObjectRecord Label(PixelRect rect, uint8_t size, uint32_t textId, Colour colour = {20, 20, 20, 255},
+                                  uint8_t alignment = kLeftMiddle)
 {
-    ProjectWriter::TextStyle style;
-    style.fontSize = size;
-    return Records::TextBox(rect, style);
+    return Records::TextBox(rect, TextOf(textId, colour, size, alignment));
 }
 
 ProjectWriter::ScreenFile MainScreen(const std::string& name, Colour background)
@@ -116,11 +169,11 @@ ProjectWriter::ScreenFile MainScreen(const std::string& name, Colour background)
 void AddFrame(ProjectWriter::ScreenFile& screen, uint16_t self)
 {
     screen.Add(Records::Rectangle({0, 0, 800, 60}, Shape(0, {0, 0, 0, 0}, {40, 60, 110, 255})));
-    screen.Add(Label({20, 10, 500, 50}, 24));
+    screen.Add(Label({20, 10, 500, 50}, 24, self, {255, 255, 255, 255}));
     const uint16_t targets[] = {kOverviewScreen, kTanksScreen, kSettingsScreen};
     int16_t x = 20;
     for (const uint16_t target : targets) {
-        screen.Add(ScreenButton({x, 420, static_cast<int16_t>(x + 160), 470}, target));
+        screen.Add(ScreenButton({x, 420, static_cast<int16_t>(x + 160), 470}, target, target));
         x = static_cast<int16_t>(x + 180);
     }
     if (self != kOverviewScreen) {
@@ -140,7 +193,7 @@ ProjectWriter::ScreenFile Overview(const ProjectWriter::CommunicationProjectTags
     lamp.flags = 0x0E; // border blinks, by a tag, while the tag is 1
     PutU32(lamp.objectBytes, 0, tags.tagIds.at("Motor running"));
     screen.Add(Records::Ellipse({60, 100, 160, 200}, lamp));
-    screen.Add(Label({40, 210, 200, 240}, 16));
+    screen.Add(Label({40, 210, 200, 240}, 16, kMotorText, {20, 20, 20, 255}, kCentred));
     // Process values in a framed panel.
     screen.Add(Records::Rectangle({240, 90, 560, 330}, [] {
         Records::ShapeRecord panel = Shape(2, {90, 90, 90, 255}, {255, 255, 255, 255});
@@ -148,14 +201,15 @@ ProjectWriter::ScreenFile Overview(const ProjectWriter::CommunicationProjectTags
         panel.cornerHeight = 20;
         return panel;
     }(), true));
-    const char* const shown[] = {"Tank level", "Temperature", "Piece counter"};
+    const std::pair<const char*, uint32_t> shown[] = {
+        {"Tank level", kTankLevelText}, {"Temperature", kTemperatureText}, {"Piece counter", kPiecesText}};
     int16_t y = 110;
-    for (const char* name : shown) {
-        screen.Add(Label({260, y, 400, static_cast<int16_t>(y + 30)}, 16));
+    for (const auto& [name, text] : shown) {
+        screen.Add(Label({260, y, 400, static_cast<int16_t>(y + 30)}, 16, text));
         screen.Add(ValueField({410, y, 540, static_cast<int16_t>(y + 30)}, tags.tagIds.at(name), false));
         y = static_cast<int16_t>(y + 50);
     }
-    screen.Add(Label({260, y, 400, static_cast<int16_t>(y + 30)}, 16));
+    screen.Add(Label({260, y, 400, static_cast<int16_t>(y + 30)}, 16, kConveyorText));
     screen.Add(ValueField({410, y, 540, static_cast<int16_t>(y + 30)}, tags.tagIds.at("Conveyor speed"), true));
     Records::LineRecord rule;
     rule.width = 2;
@@ -194,9 +248,9 @@ ProjectWriter::ScreenFile Tanks(const ProjectWriter::CommunicationProjectTags& t
     screen.Add(Records::Line({180, 360, 480, 360}, pipe));
     Records::ShapeRecord gauge = Shape(12, {200, 80, 40, 255}, {0, 0, 0, 0}, false);
     screen.Add(Records::Ellipse({500, 100, 700, 300}, gauge));
-    screen.Add(Label({300, 120, 460, 150}, 16));
+    screen.Add(Label({300, 120, 460, 150}, 16, kTankLevelText));
     screen.Add(ValueField({300, 160, 460, 195}, tags.tagIds.at("Tank level"), true));
-    screen.Add(Label({540, 180, 660, 210}, 16));
+    screen.Add(Label({540, 180, 660, 210}, 16, kPressureText));
     screen.Add(ValueField({540, 215, 660, 245}, tags.tagIds.at("Pressure"), false));
     return screen;
 }
@@ -216,7 +270,7 @@ ProjectWriter::ScreenFile Settings(const ProjectWriter::CommunicationProjectTags
         const Colour c = pageColours[p];
         const uint32_t colour = 0xFF000000u | (uint32_t{c.r} << 16) | (uint32_t{c.g} << 8) | c.b;
         ProjectWriter::ObjectRecord& page = container.AddChild(Records::BackgroundComposite({0, 0, 600, 300}, colour));
-        page.AddChild(Label({20, 20, 300, 50}, 20));
+        page.AddChild(Label({20, 20, 300, 50}, 20, p == 0 ? kLineSettingsText : kProcessSettingsText));
         page.AddChild(ValueField({320, 80, 560, 115}, tags.tagIds.at(fields[p][0]), true));
         page.AddChild(ValueField({320, 140, 560, 175}, tags.tagIds.at(fields[p][1]), true));
     }
@@ -244,6 +298,10 @@ void AddScreensAndTexts(ProjectWriter::ProjectFolder& demo, const ProjectWriter:
     auto groups = std::make_shared<ProjectWriter::FormatGroupSection>();
     groups->Add({0, 1});
     demo.File().SetSection(Slot::GroupEntries, groups);
+    // The operator may go back to the previous screen (mode mask 1: the operator's touch).
+    auto permissions = std::make_shared<ProjectWriter::PermissionSection>();
+    permissions->Add(kPreviousScreenFunction, 1);
+    demo.File().SetSection(Slot::PairRecords, permissions);
 
     demo.SetLanguageTexts(0, {{1, "Overview"}, {2, "Tanks"}, {3, "Settings"}, {4, "Back"}, {5, "Motor"},
                               {6, "Tank level"}, {7, "Temperature"}, {8, "Pieces"}, {9, "Conveyor speed"},

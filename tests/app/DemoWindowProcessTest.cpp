@@ -74,9 +74,19 @@ protected:
 
 } // namespace
 
-TEST_F(DemoWindowTest, WindowCoversTheDisplay)
+TEST_F(DemoWindowTest, StartScreenShowsAndItsButtonsChangeScreens)
 {
-    // The screen manager covers the display in white where no screen shows.
     ScreenShot shot;
-    EXPECT_TRUE(WaitForPixel(display, 400, 240, Rgb{255, 255, 255}, shot)) << Describe(shot, 400, 240) << vrn->Stderr();
+    // The start screen: its title bar, the motor lamp and the unmarked "Tanks" button.
+    ASSERT_TRUE(WaitForPixel(display, 600, 30, Rgb{40, 60, 110}, shot)) << Describe(shot, 600, 30) << vrn->Stderr();
+    ASSERT_TRUE(WaitForPixel(display, 110, 150, Rgb{60, 200, 80}, shot)) << Describe(shot, 110, 150);
+    EXPECT_EQ(shot.At(210, 430), (Rgb{200, 200, 200})) << Describe(shot, 210, 430);
+
+    display.Click(280, 445);
+    // The tanks screen: the tank's fill, and its own button marked as the current screen.
+    ASSERT_TRUE(WaitForPixel(display, 180, 200, Rgb{180, 210, 240}, shot)) << Describe(shot, 180, 200);
+    EXPECT_EQ(shot.At(210, 430), (Rgb{60, 90, 160})) << Describe(shot, 210, 430);
+
+    display.Click(710, 445); // "Back"
+    EXPECT_TRUE(WaitForPixel(display, 110, 150, Rgb{60, 200, 80}, shot)) << Describe(shot, 110, 150);
 }

@@ -51,6 +51,10 @@ ProjectFile::ProjectFile() : m_header(kHeaderSize), m_fileHeader(BinaryFileHeade
     Set(Layout::BuildNumber, 1);
     Set(Layout::DisplayWidth, 800);
     Set(Layout::DisplayHeight, 480);
+    // Double-click and long-press times in tenths of a second, as a project leaves them by
+    // default; 0 would make every touch a long press.
+    Set(Layout::TouchTimeA, 5);
+    Set(Layout::TouchTimeB, 5);
     PutControlDefaults(*this);
 }
 
