@@ -2,6 +2,7 @@
 // whose placeholder follows a tag; blinking of text and background on the blink phase; its own
 // text; and the decoding of the file's text style.
 
+#include "DrawnScreenFixture.h"
 #include "ObjectsTestSupport.h"
 #include "TextsTestSupport.h"
 
@@ -109,49 +110,13 @@ TEST_F(TextHolderTest, WordWrapAndLineFeedsDecideSingleLine)
     }
 }
 
-// The screen manager's blink scheduler on the fake tick, as the objects' blink set.
-class SchedulerBlinkSet final : public BlinkSetAbs, public Rnd::OverlapScreensAbs {
-public:
-    bool Add(CGUIObject* object) override { return scheduler.Add(object); }
-    bool Remove(CGUIObject* object) override { return scheduler.Remove(object); }
-    void Clear() override { scheduler.Clear(); }
-    bool IsPhaseOn() const override { return scheduler.GetPhase() == 1; }
-
-    CGUICompositeObject* GetKitComposite() override { return nullptr; }
-    bool IsAnyPopupOpen() override { return false; }
-    bool IsHelpActive() override { return false; }
-    CGUIObject* GetTopPopup() override { return nullptr; }
-    size_t GetPopupCount() override { return 0; }
-    CGUIObject* GetPopupAt(size_t) override { return nullptr; }
-    bool IsSeeThrough(const CGUIObject&) override { return false; }
-    bool GetScreenItem(const CGUIObject&, ScreenItem&) override { return false; }
-    bool IsCoveredByPopup(const CGUIObject&) override { return false; }
-
-    Rnd::BlinkScheduler scheduler{*this};
-};
-
-class BlinkingServices final : public ScreenServicesAbs {
-public:
-    BlinkingServices() { ScreenServicesSlot::Install(this); }
-    ~BlinkingServices() override { ScreenServicesSlot::Remove(this); }
-    BlinkingServices(const BlinkingServices&) = delete;
-    BlinkingServices& operator=(const BlinkingServices&) = delete;
-
-    BlinkSetAbs& GetBlinkSet() override { return blink; }
-    bool FullScreenCheck(const CGUIObject&) override { return true; }
-    SubscribedControl* GetCurrentPopup() override { return nullptr; }
-    void ReleasePressedObjects(SubscribedControl*) override {}
-
-    SchedulerBlinkSet blink;
-};
-
 TEST(TextHolderBlinkTest, TextAndBackgroundBlinkOnTheFakeTick)
 {
     Os::TickOverrideScope tick;
     Os::SetFakeTick(1000);
     FakeKitClock clock(1000);
     TagTable tags;
-    BlinkingServices services;
+    ObjectsTest::SchedulerServices services;
     TextsTest::ProjectTexts texts;
     texts.texts[1] = "Alarm";
     DirectBinder binder;
@@ -161,7 +126,7 @@ TEST(TextHolderBlinkTest, TextAndBackgroundBlinkOnTheFakeTick)
     auto owned = std::make_unique<TextHolder>(&object.Common(), nullptr, MakeTextStyle(TextStyle::FromTextId, 1, both), false);
     TextHolder& holder = *owned;
     object.Common().AddBoundItem(std::move(owned));
-    ASSERT_TRUE(services.blink.scheduler.IsRegistered()) << "the shown page joins the blink set";
+    ASSERT_TRUE(services.scheduler.IsRegistered()) << "the shown page joins the blink set";
 
     struct Seen {
         uint32_t fill;
@@ -187,7 +152,7 @@ TEST(TextHolderBlinkTest, TextAndBackgroundBlinkOnTheFakeTick)
     Os::AdvanceFakeTick(500);
     CGUITimer::GetInstance().Process();
     EXPECT_EQ(drawNow().fill, 0xFF0000FFu);
-    services.blink.Clear();
+    services.Clear();
 }
 
 TEST_F(TextHolderTest, TransparentColourStaysTransparentAtAnyAlpha)
