@@ -330,7 +330,7 @@ void WriteScreenFiles()
     every.Settings().kind = 1;
     every.AddTextList({1, {{5, 0, 1}, {6, 1, 2}}});
     every.AddTextList({2, {}});
-    every.Add(R::Line(box, {0, 0, 0, {}, 0, 10, 10, 90, 10}));
+    every.Add(R::Line(box, {0, 0, 0, 1, {}, 0, 10, 10, 90, 10}));
     every.Add(R::Rectangle(box, {}));
     every.Add(R::Rectangle(box, {0, 1, {}, {}, 8, 8}, true));
     every.Add(R::Ellipse(box, {}));
