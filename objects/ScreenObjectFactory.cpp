@@ -6,6 +6,9 @@
 #include "project/ScreenObjectTypes.h"
 #include "shell/ProjectStream.h"
 
+#include <algorithm>
+#include <cstdint>
+
 namespace {
 
 // Where the container records keep the number of records that belong to them.
@@ -14,7 +17,19 @@ constexpr std::uint32_t kSubScreenChildCount = 6;
 constexpr std::uint32_t kCompositeRecordSize = 8;
 constexpr std::uint32_t kCompositeChildCount = 4;
 
-CGUIRect KitRect(const RecordRect& r) { return CGUIRect(r.FixedX1(), r.FixedY1(), r.FixedX2(), r.FixedY2()); }
+// The far corner of a side in 16.16, held so that the side's length fits into 32 bits: a
+// rectangle spanning most of the 16-bit range is longer than 16.16 can count.
+int32_t FixedFarCorner(int16_t from, int16_t to)
+{
+    const int64_t near = int64_t{from} * 65536;
+    const int64_t far = int64_t{to} * 65536;
+    return static_cast<int32_t>(std::clamp<int64_t>(far, near - INT32_MAX, near + INT32_MAX));
+}
+
+CGUIRect KitRect(const RecordRect& r)
+{
+    return CGUIRect(r.FixedX1(), r.FixedY1(), FixedFarCorner(r.x1, r.x2), FixedFarCorner(r.y1, r.y2));
+}
 
 // A record whose kind has no object yet: keeps its place and draws nothing.
 class PlaceholderObject final : public ScreenObjectBase {

@@ -104,3 +104,13 @@ TEST_F(ScreenObjectFactoryTest, UnknownTypeStopsTheReadingAndKeepsWhatWasRead)
     ASSERT_TRUE(read);
     EXPECT_EQ(read->GetNumberOfChildren(), 1u);
 }
+
+TEST_F(ScreenObjectFactoryTest, ScreenSpanningTheWholeCoordinateRangeKeepsTheLongestSides)
+{
+    screen.Settings().kind = 1;
+    screen.Settings().rect = {-32768, -32768, 32767, 32767};
+    const auto read = Read();
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->GetWidth(), INT32_MAX);
+    EXPECT_EQ(read->GetHeight(), INT32_MAX);
+}
