@@ -285,6 +285,7 @@ void AddScreensAndTexts(ProjectWriter::ProjectFolder& demo, const ProjectWriter:
     demo.AddScreen(kSettingsScreen, "Settings.scr", Settings(tags), {{kOverviewScreen}, {kTanksScreen}});
     demo.File().Set(ProjectWriter::Layout::StartScreenId, kOverviewScreen);
     demo.ImageNames().Set(kLogoImage, kLogoName);
+    demo.File().Set(ProjectWriter::Layout::ImageCount, kLogoImage + 1);
 
     constexpr uint32_t kCelsius = 0xFFFF0101;
     constexpr uint32_t kFahrenheit = 0xFFFF0102;
