@@ -284,8 +284,10 @@ void AddScreensAndTexts(ProjectWriter::ProjectFolder& demo, const ProjectWriter:
     demo.AddScreen(kTanksScreen, "Tanks.scr", Tanks(tags), {{kOverviewScreen}, {kSettingsScreen}});
     demo.AddScreen(kSettingsScreen, "Settings.scr", Settings(tags), {{kOverviewScreen}, {kTanksScreen}});
     demo.File().Set(ProjectWriter::Layout::StartScreenId, kOverviewScreen);
+    // Picture numbers index the picture list, whose length is the name table's: picture 0 has no
+    // file, so that styles naming no picture show none.
+    demo.ImageNames().Set(0, "");
     demo.ImageNames().Set(kLogoImage, kLogoName);
-    demo.File().Set(ProjectWriter::Layout::ImageCount, kLogoImage + 1);
 
     constexpr uint32_t kCelsius = 0xFFFF0101;
     constexpr uint32_t kFahrenheit = 0xFFFF0102;

@@ -81,6 +81,8 @@ TEST_F(DemoWindowTest, StartScreenShowsAndItsButtonsChangeScreens)
     ASSERT_TRUE(WaitForPixel(display, 600, 30, Rgb{40, 60, 110}, shot)) << Describe(shot, 600, 30) << vrn->Stderr();
     ASSERT_TRUE(WaitForPixel(display, 110, 150, Rgb{60, 200, 80}, shot)) << Describe(shot, 110, 150);
     EXPECT_EQ(shot.At(210, 430), (Rgb{200, 200, 200})) << Describe(shot, 210, 430);
+    // The logo in the title bar: its picture, not the grey of a picture area without one.
+    EXPECT_NE(shot.At(726, 30), (Rgb{192, 192, 192})) << Describe(shot, 726, 30);
 
     display.Click(280, 445);
     // The tanks screen: the tank's fill, and its own button marked as the current screen.
