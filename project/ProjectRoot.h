@@ -10,6 +10,7 @@
 #include "communication/TagNameTree.h"
 #include "project/AlarmServiceAbs.h"
 #include "project/ControlDefaults.h"
+#include "project/RuntimePanelActions.h"
 #include "project/EventManagerAbs.h"
 #include "project/FormatTable.h"
 #include "project/GraphBlockManagerAbs.h"
@@ -305,6 +306,8 @@ public:
     std::string GetLanguageTextFile(uint32_t language) const;
 
     // --- owned services and tables ---
+    // What the PLC's control words ask of the panel (screen changes once the screen manager offers them).
+    RuntimePanelActions& GetPanelActions() { return m_panelActions; }
     ControlDefaults& GetControlDefaults() { return m_controlDefaults; }
     const ControlDefaults& GetControlDefaults() const { return m_controlDefaults; }
     SystemMessageSettings& GetSystemMessageTagTable() { return m_systemMessageTagTable; }
@@ -480,6 +483,7 @@ private:
 
     // Owned and shared parts.
     ControlDefaults m_controlDefaults;
+    RuntimePanelActions m_panelActions;
     SystemMessageSettings m_systemMessageTagTable;
     std::map<uint16_t, uint16_t> m_functionPermissions;
     std::shared_ptr<RecipeManagerAbs> m_recipeManager;

@@ -126,3 +126,8 @@ bool ProjectStreamSource::ReadAt(std::uint64_t position, void* destination, std:
 {
     return count <= 0xFFFFFFFFu && m_stream.ReadAt(destination, static_cast<std::uint32_t>(count), position);
 }
+
+Tag::CS::PanelActionsAbs& ProjectRootProject::GetPanelActions()
+{
+    return m_root.GetPanelActions();
+}

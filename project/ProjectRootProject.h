@@ -35,6 +35,7 @@ public:
     std::string GetProjectFileBaseName() const override;
     std::string GetProjectName() const override;
     std::uint64_t GetApplicationFilesSize() const override;
+    Tag::CS::PanelActionsAbs& GetPanelActions() override;
 
     ProjectRoot& Root() { return m_root; }
 

@@ -102,6 +102,9 @@ ScreenManager::ScreenManager(CGUICompositeObject* parent, ScreenProjectAbs& proj
     RegisterGaugeReaders(m_readers);
     RegisterListReaders(m_readers);
     RegisterValueFieldReaders(m_readers);
+    m_project.OfferPlcScreenChanges([this](std::uint16_t screenId, std::function<void(bool)> done) {
+        PostChange(screenId, 0, std::move(done));
+    });
     m_loads.SetEnvironmentCompletion([this](ObjectReadEnvironment& environment) {
         environment.actions.screenManager = this;
         environment.subScreens = &m_subScreens;
@@ -122,6 +125,7 @@ ScreenManager::ScreenManager(CGUICompositeObject* parent, std::unique_ptr<Screen
 
 ScreenManager::~ScreenManager()
 {
+    m_project.OfferPlcScreenChanges({});
     CGUIAnimationHandler::GetInstance().RemoveObserver(this);
     m_loads.ClearQueue();
     // The screens go with the kit children, before the readers they were made with.

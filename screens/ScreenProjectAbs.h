@@ -9,6 +9,7 @@
 #include "project/ScreenReadContext.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace JX {
@@ -47,4 +48,8 @@ public:
     // Null when no input model exists.
     virtual JX::InputSuspension* GetInputSuspension() = 0;
     virtual void RestartIdleTimers() = 0;
+    // The screen changes the PLC's control words ask for go to `change` (empty: no longer); it
+    // learns on the GUI thread whether each was made.
+    using PlcScreenChange = std::function<void(std::uint16_t screenId, std::function<void(bool)> done)>;
+    virtual void OfferPlcScreenChanges(PlcScreenChange) {}
 };

@@ -124,3 +124,8 @@ void ScreenProjectFromRoot::RestartIdleTimers()
         m_runner->GetIdleTimers().RestartAll();
     }
 }
+
+void ScreenProjectFromRoot::OfferPlcScreenChanges(PlcScreenChange change)
+{
+    m_root.GetPanelActions().OfferScreenChanges(std::move(change));
+}

@@ -31,6 +31,7 @@ public:
     void UpdateSubscriptions() override;
     JX::InputSuspension* GetInputSuspension() override;
     void RestartIdleTimers() override;
+    void OfferPlcScreenChanges(PlcScreenChange change) override;
 
 private:
     ProjectRoot& m_root;

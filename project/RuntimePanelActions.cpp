@@ -1,0 +1,22 @@
+#include "project/RuntimePanelActions.h"
+
+void RuntimePanelActions::OfferScreenChanges(ScreenChange change)
+{
+    std::lock_guard lock(m_lock);
+    m_change = std::move(change);
+}
+
+void RuntimePanelActions::ChangeScreen(std::uint16_t screenId, std::function<void(bool changed)> done)
+{
+    {
+        // Held while the change is handed over, so that the screen manager cannot go meanwhile.
+        std::lock_guard lock(m_lock);
+        if (m_change) {
+            m_change(screenId, std::move(done));
+            return;
+        }
+    }
+    if (done) {
+        done(false);
+    }
+}
