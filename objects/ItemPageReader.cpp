@@ -88,11 +88,8 @@ private:
         if (!ReadFrameRecord(m_stream, frame)) {
             return false;
         }
-        const auto argb = [](const Rgba& c) {
-            return (uint32_t{c.a} << 24) | (uint32_t{c.r} << 16) | (uint32_t{c.g} << 8) | c.b;
-        };
-        Add(std::make_unique<FrameStyleHolder>(&m_object, m_object.GetFrameStyle(), argb(frame.colour1),
-                                               argb(frame.colour2), frame.frameFlag));
+        Add(std::make_unique<FrameStyleHolder>(&m_object, m_object.GetFrameStyle(), frame.colour1.ToArgb(),
+                                               frame.colour2.ToArgb(), frame.frameFlag));
         return true;
     }
 

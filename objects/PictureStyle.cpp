@@ -9,11 +9,6 @@ namespace {
 
 constexpr int32_t kPictureOne = 0x10000;
 
-uint32_t PictureArgb(const Rgba& c)
-{
-    return (uint32_t{c.a} << 24) | (uint32_t{c.r} << 16) | (uint32_t{c.g} << 8) | c.b;
-}
-
 int32_t PictureFixedDiv(int32_t a, int32_t b)
 {
     return static_cast<int32_t>((static_cast<int64_t>(a) << 16) / b);
@@ -63,8 +58,8 @@ PictureStyle PictureStyle::FromRecord(const ControlStyleRecord& record, PictureI
     style.styleFlags = static_cast<uint16_t>(record.styleBytes[0] | (record.styleBytes[1] << 8));
     style.scaleMode = record.styleBytes[2];
     style.alignment = record.styleBytes[3];
-    style.background = PictureArgb(record.colour1);
-    style.backgroundOff = PictureArgb(record.colour2);
+    style.background = record.colour1.ToArgb();
+    style.backgroundOff = record.colour2.ToArgb();
     style.pictureFlags = record.pictureFlags;
     style.loopCount = static_cast<uint16_t>(record.styleWordC[0] | (record.styleWordC[1] << 8));
     const Rgba& tag = record.colour3;

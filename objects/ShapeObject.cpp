@@ -31,9 +31,7 @@ ColourSpec DecodeShapeColour(const uint8_t* part)
     spec.kind = part[0];
     spec.tableIndex = LoadU16(part + 2);
     if (spec.kind == 0) {
-        const Rgba c = Rgba::From(part + 4);
-        spec.colourOrTag = (static_cast<uint32_t>(c.a) << 24) | (static_cast<uint32_t>(c.r) << 16) |
-                           (static_cast<uint32_t>(c.g) << 8) | c.b;
+        spec.colourOrTag = Rgba::From(part + 4).ToArgb();
     } else {
         spec.colourOrTag = LoadU32(part + 4);
     }

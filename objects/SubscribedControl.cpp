@@ -42,8 +42,7 @@ void SubscribedControl::SetEventScripts(uint16_t open, uint16_t close)
 void SubscribedControl::ApplyHeader(const ScreenFileHeader& header)
 {
     SetAuxWord(header.settingWordA);
-    const Rgba& c = header.colour;
-    SetBackgroundColour(uint32_t{c.a} << 24 | uint32_t{c.r} << 16 | uint32_t{c.g} << 8 | c.b);
+    SetBackgroundColour(header.colour.ToArgb());
     SetEventScripts(header.openScript, header.closeScript);
     SetScreenSaverScreen(header.screenSaverScreenId);
     SetScreenSaverTimeoutMinutes(header.screenSaverMinutes);

@@ -3,16 +3,6 @@
 #include "gui/RunnerGUIImpl.h"
 #include "project/RecordPartReaders.h"
 
-namespace {
-
-uint32_t TextStyleArgb(const Rgba& c)
-{
-    return (static_cast<uint32_t>(c.a) << 24) | (static_cast<uint32_t>(c.r) << 16) |
-           (static_cast<uint32_t>(c.g) << 8) | c.b;
-}
-
-} // namespace
-
 uint32_t LookUpRunnerFont(const Rnd::FontRequest& request)
 {
     if (RunnerGUIImpl* runner = GetRunnerGUI()) {
@@ -35,9 +25,9 @@ void CompositeRecord::Decode(TextStyle& style, const TextStyleRecord& record, co
     style.fontId = fonts ? fonts(request) : LookUpRunnerFont(request);
     style.source = record.textByteA;
     style.fontSize = record.font.size;
-    style.textColour = TextStyleArgb(record.colour2);
-    style.backgroundColour = TextStyleArgb(record.colour3);
-    style.blinkBackgroundColour = TextStyleArgb(record.colour4);
+    style.textColour = record.colour2.ToArgb();
+    style.backgroundColour = record.colour3.ToArgb();
+    style.blinkBackgroundColour = record.colour4.ToArgb();
     style.alignment = record.textByteB;
     style.flags = static_cast<uint8_t>(record.flags & 0xFF);
     style.layout = static_cast<uint8_t>(record.flags >> 8);

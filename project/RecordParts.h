@@ -24,6 +24,11 @@ inline std::uint32_t LoadField(const std::uint8_t* base, ProjectHeaderLayout::Fi
 struct Rgba {
     std::uint8_t r = 0, g = 0, b = 0, a = 0;
     static Rgba From(const std::uint8_t* p) { return {p[0], p[1], p[2], p[3]}; }
+    // The colour as the kit takes it: 0xAARRGGBB.
+    std::uint32_t ToArgb() const
+    {
+        return (std::uint32_t{a} << 24) | (std::uint32_t{r} << 16) | (std::uint32_t{g} << 8) | b;
+    }
     bool operator==(const Rgba&) const = default;
 };
 
