@@ -80,6 +80,28 @@ public:
     const std::vector<PreloadEntry>& GetPrefetchList() const { return m_preloadList; }
     PreloadEntry& GetPrefetchEntry(std::size_t index) { return m_preloadList.at(index); }
     void ResizePrefetchList(std::size_t count) { m_preloadList.resize(count); }
+    // --- as a pop-up: the screen manager's pop-up stack calls these in its fixed order; a
+    // dialog or keyboard screen overrides what it needs, a main screen keeps the defaults ---
+    virtual bool IsDialog() const { return false; }
+    // Kept when closed (shown again at the next opening) instead of deleted.
+    virtual bool IsPersistent() const { return false; }
+    // A keyboard that leaves the pop-ups below it active while it is open.
+    virtual bool KeepsPopupsBelowActive() const { return false; }
+    // A keyboard that is closed (its entry dropped) when another pop-up opens over it.
+    virtual bool ClosesWhenPopupOpens() const { return false; }
+    virtual void PrepareShow() {}
+    virtual void Refresh() {}
+    virtual void NotifyCovered() {}
+    virtual void Reactivate() {}
+    virtual void OnPopupClosedAbove() {}
+    virtual void ReleaseFocus() {}
+    // Called after a keyboard not read by the system reader is shown.
+    virtual void AfterOpen() {}
+    // False keeps the keyboard open (an entry that is not accepted yet).
+    virtual bool CanClose(bool /*wait*/) { return true; }
+    virtual void CommitEntry() {}
+    virtual void DiscardEntry() {}
+
     virtual uint32_t GetScreenSaverTimeout() const { return 0; }
     virtual uint16_t GetScreenSaverScreen() const { return 0; }
     virtual uint32_t GetTouchLockTimeout() const { return 0; }
