@@ -20,6 +20,7 @@ class ProjectRoot;
 class ProjectStream;
 class ScreenObjectCommon;
 class ScreenObjectInterface;
+class KeyHostAbs;
 class SubScreenRegistry;
 class SubscribedControl;
 class TagBinderAbs;
@@ -51,6 +52,12 @@ struct ObjectReadEnvironment {
     SubScreenRegistry* subScreens = nullptr;
     // What the objects' press and release actions call.
     ActionServices actions;
+    // Set while a keyboard or dialog screen is read: the control its keys register with, and
+    // the dialog list's item source and option bytes. Null for every other screen.
+    KeyHostAbs* keyHost = nullptr;
+    std::uint32_t dialogItemSource = 0;
+    std::uint8_t dialogOption1 = 0;
+    std::uint8_t dialogOption2 = 0;
 };
 
 // Where one record's object goes.
