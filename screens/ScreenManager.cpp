@@ -6,7 +6,9 @@
 #include "gui/GuiCommands.h"
 #include "gui/InputSuspension.h"
 #include "objects/ControlReaders.h"
+#include "objects/HelpScreenFactory.h"
 #include "objects/ObjectCanvas.h"
+#include "objects/PictureImages.h"
 #include "objects/ScreenItemInterface.h"
 #include "objects/SubscribedControl.h"
 #include "platform/os/Tick.h"
@@ -94,11 +96,17 @@ ScreenManager::ScreenManager(CGUICompositeObject* parent, ScreenProjectAbs& proj
       m_loads(project, m_readers, *this),
       m_overlap(*this, project.GetOverlapCheck()),
       m_blink(*this),
-      m_services(m_blink, m_overlap, project.GetDisplayWidth() * kFixedOne, project.GetDisplayHeight() * kFixedOne)
+      m_services(m_blink, m_overlap, project.GetDisplayWidth() * kFixedOne, project.GetDisplayHeight() * kFixedOne),
+      m_saver(project.GetBacklight(), project.ScreenSaverDims(),
+              [this](std::uint16_t screenId) { PostChange(screenId, 0); }),
+      m_loadingAnimations(*this, DefaultPictureImages(), [this] { return GuardScene(); }),
+      m_help(project, m_readers, *this)
 {
     RegisterObjectReaders(m_readers);
-    // The controls' readers with their do-nothing factories until the controls come.
-    RegisterControlReaders(m_readers);
+    // The controls' readers; those whose controls are not there yet make inert objects.
+    HelpScreenControlFactory::Sources help;
+    help.entries = project.GetHelpEntries();
+    RegisterControlReaders(m_readers, std::make_shared<HelpScreenControlFactory>(std::move(help)));
     RegisterGaugeReaders(m_readers);
     RegisterListReaders(m_readers);
     RegisterValueFieldReaders(m_readers);
@@ -109,6 +117,10 @@ ScreenManager::ScreenManager(CGUICompositeObject* parent, ScreenProjectAbs& proj
         environment.actions.screenManager = this;
         environment.subScreens = &m_subScreens;
     });
+    m_help.SetEnvironmentCompletion([this](ObjectReadEnvironment& environment) {
+        environment.actions.screenManager = this;
+    });
+    m_help.SetSceneSource([this] { return GuardScene(); });
     if (startScreen != kNoStartScreen) {
         m_hasStartScreen = true;
         m_startScreen = static_cast<std::uint16_t>(startScreen);
@@ -128,6 +140,9 @@ ScreenManager::~ScreenManager()
     m_project.OfferPlcScreenChanges({});
     CGUIAnimationHandler::GetInstance().RemoveObserver(this);
     m_loads.ClearQueue();
+    m_help.Close();
+    // They delete kit children of their own, before the other children go.
+    m_loadingAnimations.Clear();
     // The screens go with the kit children, before the readers they were made with.
     m_current = nullptr;
     m_previous = nullptr;
@@ -198,6 +213,7 @@ int ScreenManager::ChangeScreen(std::uint16_t screenId, int transition, bool rel
         return 0;
     }
     QueueLinkedScreens(*screen);
+    CloseHelp();
     m_project.SetSystemNumber(kPreviousScreenId, oldId);
     m_project.SetSystemNumber(kCurrentScreenId, screenId);
     m_transition = m_project.AreTransitionsEnabled() ? transition : 0;
@@ -330,6 +346,7 @@ void ScreenManager::FinishScreenChange(bool /*reload*/)
     m_project.UpdateSubscriptions();
     EndTransitionPlaces();
     m_previous = nullptr;
+    m_loadingAnimations.RaiseAll();
     PublishScreenNames();
     m_project.WriteScreenToPlc(static_cast<std::uint16_t>(m_currentId));
     m_transition = 0;
@@ -429,4 +446,63 @@ void ScreenManager::EndInputSuspend()
     if (JX::InputSuspension* input = m_project.GetInputSuspension()) {
         input->EndInputSuspend();
     }
+}
+
+void ScreenManager::ShowHelpForObject(std::uint16_t entry, CGUIObject* object)
+{
+    m_help.ShowForObject(entry, m_current, object);
+}
+
+void ScreenManager::ShowHelpEntry(std::uint16_t entry, std::int32_t value, CGUIObject* /*object*/)
+{
+    m_help.ShowEntry(entry, m_current, static_cast<std::uintptr_t>(static_cast<std::uint32_t>(value)));
+}
+
+void ScreenManager::ShowLoadingAnimation(uint16_t kind, const GuiLoadingRect& rect, bool modal)
+{
+    if (!IsGuiThread()) {
+        // Its kit objects belong to the GUI thread.
+        PostGuiCommand(new GuiCallbackCommand([this, kind, rect, modal] { ShowLoadingAnimation(kind, rect, modal); }));
+        return;
+    }
+    m_loadingAnimations.Show(kind, LoadingArea{rect.x1, rect.y1, rect.x2, rect.y2}, modal);
+}
+
+void ScreenManager::HideLoadingAnimation(uint16_t kind)
+{
+    if (!IsGuiThread()) {
+        PostGuiCommand(new GuiCallbackCommand([this, kind] { HideLoadingAnimation(kind); }));
+        return;
+    }
+    m_loadingAnimations.Hide(kind);
+}
+
+void ScreenManager::MoveLoadingAnimation(uint16_t kind, int32_t x, int32_t y)
+{
+    if (!IsGuiThread()) {
+        PostGuiCommand(new GuiCallbackCommand([this, kind, x, y] { MoveLoadingAnimation(kind, x, y); }));
+        return;
+    }
+    MoveLoadingAnimationTo(kind, x, y);
+}
+
+int ScreenManager::MoveLoadingAnimationTo(std::uint16_t kind, std::int32_t x, std::int32_t y)
+{
+    return m_loadingAnimations.Move(kind, x, y) ? 1 : 0;
+}
+
+void ScreenManager::SetScreenSaver(std::uint32_t timeoutMs, std::uint16_t screenId)
+{
+    m_saver.SetTarget(screenId);
+    m_project.ArmScreenSaver(timeoutMs);
+}
+
+FocusGuardScene ScreenManager::GuardScene()
+{
+    FocusGuardScene scene;
+    scene.screen = m_current;
+    scene.helpScreen = m_help.GetScreen();
+    scene.windows = m_nativeWindows;
+    scene.requests = m_project.GetGuiRequests();
+    return scene;
 }

@@ -17,6 +17,9 @@
 #include "rendering/OverlapChecker.h"
 #include "rendering/OverlapScreensAbs.h"
 #include "objects/SubScreenRegistry.h"
+#include "screens/HelpController.h"
+#include "screens/LoadingAnimations.h"
+#include "screens/ScreenChangeRequest.h"
 #include "screens/ScreenHistory.h"
 #include "screens/ScreenLoadManager.h"
 #include "screens/ScreenManagerServices.h"
@@ -75,13 +78,13 @@ public:
     // --- GuiScreenManagerAbs ---
     bool HasCurrentMainScreen() const override { return m_current != nullptr; }
     void NotifyConversionChanged() override;
-    void UpdateHelpScreen(int32_t) override {}
-    void ShowLoadingAnimation(uint16_t, const GuiLoadingRect&, bool) override {}
-    void MoveLoadingAnimation(uint16_t, int32_t, int32_t) override {}
-    void HideLoadingAnimation(uint16_t) override {}
-    bool HasScreenSaverRequest() const override { return false; }
-    bool StartScreenSaver() override { return false; }
-    bool EndScreenSaver() override { return false; }
+    void UpdateHelpScreen(int32_t value) override { m_help.Update(value); }
+    void ShowLoadingAnimation(uint16_t kind, const GuiLoadingRect& rect, bool modal) override;
+    void MoveLoadingAnimation(uint16_t kind, int32_t x, int32_t y) override;
+    void HideLoadingAnimation(uint16_t kind) override;
+    bool HasScreenSaverRequest() const override { return true; }
+    bool StartScreenSaver() override { return m_saver.Execute(); }
+    bool EndScreenSaver() override { return m_saver.Complete(); }
     void ReloadCurrentScreen() override;
     void RunCloseScriptOfCurrentScreen() override;
     bool ProcessLoadQueue() override { return m_loads.ProcessQueue(); }
@@ -89,13 +92,33 @@ public:
     // --- Rnd::OverlapScreensAbs (no pop-ups or help screens yet) ---
     CGUICompositeObject* GetKitComposite() override { return this; }
     bool IsAnyPopupOpen() override { return false; }
-    bool IsHelpActive() override { return false; }
+    bool IsHelpActive() override { return m_help.IsActive(); }
     CGUIObject* GetTopPopup() override { return nullptr; }
     size_t GetPopupCount() override { return 0; }
     CGUIObject* GetPopupAt(size_t) override { return nullptr; }
     bool IsSeeThrough(const CGUIObject&) override { return false; }
     bool GetScreenItem(const CGUIObject& object, ScreenItem& item) override;
     bool IsCoveredByPopup(const CGUIObject& object) override;
+
+    // --- help screens ---
+    void ShowHelpForObject(std::uint16_t entry, CGUIObject* object);
+    void ShowHelpEntry(std::uint16_t entry, std::int32_t value, CGUIObject* object);
+    void ShowHelpScreen(std::uint16_t screenId, CGUIObject* object) { m_help.ShowScreen(screenId, object); }
+    void CloseHelp() { m_help.Close(); }
+    void CloseHelpForObject(const CGUIObject* object) { m_help.CloseForObject(object); }
+    std::uint16_t GetHelpScreenId() const { return m_help.GetScreenId(); }
+    HelpController& GetHelp() { return m_help; }
+
+    // --- loading animations, the native windows and the screen saver ---
+    // 1 when the kind is shown (and moved), else 0.
+    int MoveLoadingAnimationTo(std::uint16_t kind, std::int32_t x, std::int32_t y);
+    LoadingAnimationObject* FindLoadingAnimation(std::uint16_t kind) const { return m_loadingAnimations.Find(kind); }
+    const LoadingAnimations& GetLoadingAnimations() const { return m_loadingAnimations; }
+    // The media controls' answer for the screens' native windows (null: none); outlives the manager.
+    void SetNativeWindows(NativeWindowsAbs* windows) { m_nativeWindows = windows; }
+    // The saver's screen (0xFFFF: none) and its idle time; 0 switches the saver off.
+    void SetScreenSaver(std::uint32_t timeoutMs, std::uint16_t screenId);
+    const ScreenChangeRequest& GetScreenSaverRequest() const { return m_saver; }
 
     // --- kit ---
     bool DoDraw() override;
@@ -111,6 +134,7 @@ private:
     void QueueLinkedScreens(const SubscribedControl& screen);
     void BeginInputSuspend();
     void EndInputSuspend();
+    FocusGuardScene GuardScene();
 
     std::unique_ptr<ScreenProjectAbs> m_ownedProject;
     ScreenProjectAbs& m_project;
@@ -139,4 +163,8 @@ private:
     std::int32_t m_animationId = -1;
     bool m_probeActive = false;
     std::uint32_t m_probeStart = 0;
+    NativeWindowsAbs* m_nativeWindows = nullptr;
+    ScreenChangeRequest m_saver;
+    LoadingAnimations m_loadingAnimations;
+    HelpController m_help;
 };

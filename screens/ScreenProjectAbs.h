@@ -12,8 +12,16 @@
 #include <functional>
 #include <string>
 
+class GuiRequestQueue;
+class HelpEntryTable;
 namespace JX {
 class InputSuspension;
+}
+namespace KTN::Touch {
+class Backlight;
+}
+namespace SF {
+class SpecialFunctionsAbs;
 }
 
 class ScreenProjectAbs {
@@ -52,4 +60,17 @@ public:
     // learns on the GUI thread whether each was made.
     using PlcScreenChange = std::function<void(std::uint16_t screenId, std::function<void(bool)> done)>;
     virtual void OfferPlcScreenChanges(PlcScreenChange) {}
+
+    // --- help screens, the focus guard and the screen saver (null: the project has none) ---
+    virtual const HelpEntryTable* GetHelpEntries() const { return nullptr; }
+    virtual SF::SpecialFunctionsAbs* GetSpecialFunctions() { return nullptr; }
+    // Where the focus guard asks for the native windows' return.
+    virtual GuiRequestQueue* GetGuiRequests() { return nullptr; }
+    // Before a help screen closes its messages go with it.
+    virtual void ClearSystemMessages() {}
+    virtual KTN::Touch::Backlight* GetBacklight() { return nullptr; }
+    // Whether the screen saver also dims the backlight.
+    virtual bool ScreenSaverDims() const { return true; }
+    // Arms the screen saver's idle timer; 0 switches it off.
+    virtual void ArmScreenSaver(std::uint32_t /*timeoutMs*/) {}
 };

@@ -4,6 +4,8 @@
 #include "communication/TagSubscriber.h"
 #include "gui/RunnerGUIImpl.h"
 #include "project/ProjectRoot.h"
+#include "services/Backlight.h"
+#include "services/SystemMessageList.h"
 #include "shell/ConfigAbs.h"
 #include "tags/TagValue.h"
 
@@ -128,4 +130,42 @@ void ScreenProjectFromRoot::RestartIdleTimers()
 void ScreenProjectFromRoot::OfferPlcScreenChanges(PlcScreenChange change)
 {
     m_root.GetPanelActions().OfferScreenChanges(std::move(change));
+}
+
+const HelpEntryTable* ScreenProjectFromRoot::GetHelpEntries() const
+{
+    return &m_root.GetHelpEntryTable();
+}
+
+SF::SpecialFunctionsAbs* ScreenProjectFromRoot::GetSpecialFunctions()
+{
+    return m_runner != nullptr ? m_runner->GetSpecialFunctions() : nullptr;
+}
+
+GuiRequestQueue* ScreenProjectFromRoot::GetGuiRequests()
+{
+    return m_runner != nullptr ? &m_runner->GetGuiRequestQueue() : nullptr;
+}
+
+void ScreenProjectFromRoot::ClearSystemMessages()
+{
+    SystemMessageList::Instance().Clear();
+}
+
+KTN::Touch::Backlight* ScreenProjectFromRoot::GetBacklight()
+{
+    // The panel service is the backlight where the panel has one.
+    return dynamic_cast<KTN::Touch::Backlight*>(m_root.GetPanelService());
+}
+
+bool ScreenProjectFromRoot::ScreenSaverDims() const
+{
+    return m_root.GetScreenSaverDims() != 0;
+}
+
+void ScreenProjectFromRoot::ArmScreenSaver(std::uint32_t timeoutMs)
+{
+    if (m_runner != nullptr) {
+        m_runner->GetIdleTimers().Arm(timeoutMs, IdleTimerWorker::ScreenSaver);
+    }
 }

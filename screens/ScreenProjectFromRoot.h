@@ -32,6 +32,13 @@ public:
     JX::InputSuspension* GetInputSuspension() override;
     void RestartIdleTimers() override;
     void OfferPlcScreenChanges(PlcScreenChange change) override;
+    const HelpEntryTable* GetHelpEntries() const override;
+    SF::SpecialFunctionsAbs* GetSpecialFunctions() override;
+    GuiRequestQueue* GetGuiRequests() override;
+    void ClearSystemMessages() override;
+    KTN::Touch::Backlight* GetBacklight() override;
+    bool ScreenSaverDims() const override;
+    void ArmScreenSaver(std::uint32_t timeoutMs) override;
 
 private:
     ProjectRoot& m_root;

@@ -1,0 +1,464 @@
+// The content area of a help screen: which help content each kind shows, the message for missing
+// information, how a long text gets a scroll view, the marker over a help picture, the object's
+// size from its width and height tags, and the click that closes the help screen.
+
+#include "objects/HelpScreen.h"
+
+#include "gui/SpecialFunctionsAbs.h"
+#include "objects/AnimatedPictureObject.h"
+#include "objects/ControlReaders.h"
+#include "objects/FrameStyles.h"
+#include "objects/HelpScreenFactory.h"
+#include "objects/StaticTextBox.h"
+#include "objects/TextHolder.h"
+#include "objects/TextObject.h"
+#include "objects/TouchScrollView.h"
+#include "platform/display/HeadlessDisplay.h"
+#include "platform/kit/CGUIScrollBar.h"
+#include "project/HelpEntryTable.h"
+#include "tests/fixtures/ControlScreenReading.h"
+#include "tests/objects/ObjectsTestSupport.h"
+#include "tests/objects/TextsTestSupport.h"
+#include "tests/platform/kit/KitTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using ObjectsTest::kPx;
+
+// Records the special functions that run.
+class HelpRecordingFunctions final : public SF::SpecialFunctionsAbs {
+public:
+    struct Call {
+        std::uint16_t id;
+        int mode;
+        std::int16_t parameter;
+    };
+    int Execute(std::uint16_t id, const SF::Argument&, const SF::Argument&, SF::ScreenObject*, int mode,
+                std::int16_t parameter) override
+    {
+        calls.push_back({id, mode, parameter});
+        return 1;
+    }
+    int ExecuteFromPlc(std::uint16_t, const SF::Argument&, const SF::Argument&, std::int16_t,
+                       SF::Completion done) override
+    {
+        if (done) {
+            done();
+        }
+        return 0;
+    }
+    bool IsAllowed(std::uint16_t, int) const override { return true; }
+
+    std::vector<Call> calls;
+};
+
+class FixedHelpAlarm final : public HelpAlarmEntryAbs {
+public:
+    FixedHelpAlarm(int32_t textId, std::string text) : m_textId(textId), m_text(std::move(text)) {}
+    int32_t GetTextId() const override { return m_textId; }
+    std::string GetHelpText() const override { return m_text; }
+
+private:
+    int32_t m_textId;
+    std::string m_text;
+};
+
+HelpEntry TextEntry()
+{
+    HelpEntry entry;
+    entry.firstTextId = 11;
+    entry.secondTextId = 12;
+    return entry;
+}
+
+std::string HelpTextOf(std::uint32_t id)
+{
+    return id == 11 ? "First help" : id == 12 ? "Second help" : "";
+}
+
+const char* const kLongHelp =
+    "Open the valve slowly and watch the pressure gauge while the tank fills; stop at the red mark "
+    "and wait until the level settles before the pump is started again by the operator on duty.";
+
+// A kit world on the headless display, the screen's tag binder and the special functions.
+class HelpScreenWorld {
+public:
+    HelpScreenWorld() : display(320, 240), world(&display, 320, 240), root(320, 240) {}
+    ~HelpScreenWorld() { root.DeleteAllObjects(); }
+
+    // A help screen of `width` x `height` (16.16) at the origin, added to the root.
+    HelpScreen& Make(const HelpScreen::Content& content, int32_t width, int32_t height, uint8_t frameStyle = 0)
+    {
+        ObjectHeader header;
+        header.right = static_cast<int16_t>(width / kPx);
+        header.bottom = static_cast<int16_t>(height / kPx);
+        header.frameStyle = frameStyle;
+        HelpScreen::Services services;
+        services.specialFunctions = &functions;
+        auto* screen = new HelpScreen(&binder, header, width, height, content, services);
+        root.AddObject(screen);
+        return *screen;
+    }
+
+    ObjectsTest::TagTable tags;
+    KitDisplay::HeadlessDisplay display;
+    KitTest::World world;
+    KitTest::TestRoot root;
+    ObjectsTest::DirectBinder binder;
+    HelpRecordingFunctions functions;
+    TestSupport::MessageRecorder messages;
+};
+
+class HelpScreenTest : public testing::Test, protected HelpScreenWorld {};
+
+} // namespace
+
+TEST_F(HelpScreenTest, EachKindShowsItsContentAndMissingInformationIsReported)
+{
+    const HelpEntry entry = TextEntry();
+    const FixedHelpAlarm alarm(5, "Alarm help");
+    const FixedHelpAlarm alarmWithoutText(HelpAlarmEntryAbs::kNoText, "unused");
+    struct Case {
+        const char* name;
+        uint16_t kind;
+        const HelpEntry* entry;
+        const HelpAlarmEntryAbs* alarm;
+        bool invalid;
+        std::string text; // for the text kinds
+    };
+    const std::vector<Case> cases = {
+        {"first text", HelpScreen::FirstText, &entry, nullptr, false, "First help"},
+        {"second text", HelpScreen::SecondText, &entry, nullptr, false, "Second help"},
+        {"alarm text", HelpScreen::AlarmText, nullptr, &alarm, false, "Alarm help"},
+        {"picture", HelpScreen::Picture, &entry, nullptr, false, ""},
+        {"empty object", HelpScreen::Empty, nullptr, nullptr, false, ""},
+        {"kind above 5", 9, nullptr, nullptr, false, ""},
+        {"text without entry", HelpScreen::FirstText, nullptr, nullptr, true, ""},
+        {"picture without entry", HelpScreen::Picture, nullptr, nullptr, true, ""},
+        {"alarm without alarm", HelpScreen::AlarmText, nullptr, nullptr, true, ""},
+        {"alarm without text id", HelpScreen::AlarmText, nullptr, &alarmWithoutText, true, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::size_t before = messages.Texts().size();
+        HelpScreen::Content content;
+        content.kind = c.kind;
+        content.entry = c.entry;
+        content.alarm = c.alarm;
+        content.text = HelpTextOf;
+        HelpScreen& screen = Make(content, 200 * kPx, 100 * kPx);
+
+        EXPECT_EQ(screen.IsInvalid(), c.invalid);
+        if (c.invalid) {
+            EXPECT_EQ(screen.GetView(), nullptr);
+            const std::vector<std::string> texts = messages.Texts();
+            ASSERT_EQ(texts.size(), before + 1);
+            EXPECT_EQ(texts.back(), HelpScreen::kNoInformation);
+            delete &screen;
+            continue;
+        }
+        EXPECT_EQ(messages.Texts().size(), before);
+        ASSERT_NE(screen.GetView(), nullptr);
+        if (!c.text.empty()) {
+            auto* box = dynamic_cast<StaticTextBox*>(screen.GetContent());
+            ASSERT_NE(box, nullptr);
+            box->CreateTextPart();
+            EXPECT_EQ(box->Holder().GetText(), c.text);
+        } else if (c.kind == HelpScreen::Picture) {
+            EXPECT_NE(dynamic_cast<AnimatedPictureObject*>(screen.GetContent()), nullptr);
+            EXPECT_EQ(screen.GetMarker(), nullptr) << "the entry asks for no marker";
+        } else if (c.kind == HelpScreen::Empty) {
+            EXPECT_NE(dynamic_cast<ScreenObjectBase*>(screen.GetContent()), nullptr);
+        } else {
+            EXPECT_EQ(screen.GetContent(), nullptr);
+            EXPECT_FALSE(screen.DoDraw()) << "a kind above 5 draws nothing";
+        }
+        delete &screen;
+    }
+}
+
+TEST_F(HelpScreenTest, ATextThatDoesNotFitScrollsWithTheBarOnlyWhereTheViewHasRoomForIt)
+{
+    const HelpEntry entry = TextEntry();
+    struct Case {
+        const char* name;
+        std::string text;
+        bool scrollBarFlag;
+        int32_t height; // pixels
+        bool scrolls;
+        bool barShown;
+    };
+    const std::vector<Case> cases = {
+        {"short text fits", "OK", true, 100, false, false},
+        {"long text, no bar asked", kLongHelp, false, 100, true, false},
+        {"long text, bar asked", kLongHelp, true, 100, true, true},
+        // 3 bar widths are 24 pixels: the view is lower than that.
+        {"long text, view too low for a bar", kLongHelp, true, 20, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HelpScreen::Content content;
+        content.kind = HelpScreen::FirstText;
+        content.entry = &entry;
+        content.text = [&c](std::uint32_t) { return c.text; };
+        content.scrollBar = c.scrollBarFlag;
+        content.style.fontId = TextsTest::SansFont({});
+        content.style.flags = TextStyle::kWordWrap;
+        content.style.alignment = 0x05; // centred both ways
+        HelpScreen& screen = Make(content, 200 * kPx, c.height * kPx);
+        TouchScrollView& view = *screen.GetView();
+        CGUIObject& box = *screen.GetContent();
+
+        EXPECT_EQ(view.IsTouchEnabled(), c.scrolls);
+        EXPECT_EQ(view.GetVerticalScrollBarPolicy(),
+                  c.barShown ? CGUIScrollView::SCROLLBAR_ALWAYS : CGUIScrollView::SCROLLBAR_NEVER);
+        EXPECT_EQ(screen.GetTextStyle().VerticalAlignment(), c.scrolls ? 0 : 1);
+        if (c.scrolls) {
+            EXPECT_GT(box.GetHeight(), view.GetHeight());
+        } else {
+            EXPECT_EQ(box.GetHeight(), view.GetHeight());
+        }
+        if (c.barShown) {
+            EXPECT_LT(box.GetWidth() + view.GetVerticalScrollBar()->GetWidth(), view.GetWidth());
+        } else {
+            EXPECT_EQ(box.GetWidth(), view.GetWidth());
+        }
+        delete &screen;
+    }
+}
+
+TEST_F(HelpScreenTest, ATextExactlyAsHighAsTheRoomInsideTheFrameFits)
+{
+    const HelpEntry entry = TextEntry();
+    const uint32_t font = TextsTest::SansFont({});
+    // One line of the font, measured as the object measures it.
+    TextObject probe(&root, "One line", nullptr, 0, 0, 0x20000);
+    probe.LoadFont(font);
+    probe.SetTextWidth(300 * kPx);
+    probe.SetSingleLine(true);
+    int32_t lineWidth = 0;
+    int32_t line = 0;
+    probe.GetTextExtent(lineWidth, line);
+    ASSERT_GT(line, 0);
+    constexpr uint8_t kFrame = 0; // a 3D frame: a border of its own
+    const int32_t border = FrameStyleFactory::Create(nullptr, ControlDefaults{}, kFrame, true)->GetBorderWidth();
+    ASSERT_GT(border, 0);
+
+    for (const int32_t extra : {0, -1}) {
+        SCOPED_TRACE(extra);
+        HelpScreen::Content content;
+        content.kind = HelpScreen::FirstText;
+        content.entry = &entry;
+        content.text = [](std::uint32_t) { return std::string("One line"); };
+        content.style.fontId = font;
+        // The view is the object less the border and one pixel; inside it the frame's room once more.
+        const int32_t height = line + 4 * border + kPx + extra;
+        HelpScreen& screen = Make(content, 300 * kPx, height, kFrame);
+        EXPECT_EQ(screen.GetView()->IsTouchEnabled(), extra < 0) << "a text as high as the room fits";
+        delete &screen;
+    }
+}
+
+TEST(HelpMarkerTest, MarkerFollowsThePicturesPlacementAndScale)
+{
+    HelpEntry base;
+    base.referenceWidth = 100 * kPx;
+    base.referenceHeight = 50 * kPx;
+    base.markerX = 10 * kPx;
+    base.markerY = 20 * kPx;
+    base.markerWidth = 30 * kPx;
+    base.markerHeight = 10 * kPx;
+    base.markerLineWidth = 2 * kPx;
+    struct Case {
+        const char* name;
+        uint8_t mode;
+        CGUIRect picture;
+        CGUIRect fitted;
+        int32_t referenceHeight;
+        CGUIRect marker;
+        int32_t lineWidth;
+    };
+    const CGUIRect none;
+    const std::vector<Case> cases = {
+        {"natural size, narrower picture keeps the design place", 0, CGUIRect::FromSize(0, 0, 80 * kPx, 40 * kPx),
+         none, 50 * kPx, CGUIRect(10 * kPx, 20 * kPx, 40 * kPx, 30 * kPx), 2 * kPx},
+        {"natural size, wider picture is centred", 0, CGUIRect::FromSize(0, 0, 120 * kPx, 70 * kPx), none, 50 * kPx,
+         CGUIRect(20 * kPx, 30 * kPx, 50 * kPx, 40 * kPx), 2 * kPx},
+        {"stretched to twice the size", 1, CGUIRect::FromSize(0, 0, 200 * kPx, 100 * kPx), none, 50 * kPx,
+         CGUIRect(20 * kPx, 40 * kPx, 80 * kPx, 60 * kPx), 4 * kPx},
+        {"stretched to a quarter: a line of 0.5 is drawn 1 wide", 1, CGUIRect::FromSize(0, 0, 25 * kPx, 12 * kPx + kPx / 2),
+         none, 50 * kPx, CGUIRect(3 * kPx, 5 * kPx, 10 * kPx, 8 * kPx), kPx},
+        {"stretched with a design height of 0 keeps the vertical scale", 1,
+         CGUIRect::FromSize(0, 0, 200 * kPx, 100 * kPx), none, 0, CGUIRect(20 * kPx, 20 * kPx, 80 * kPx, 30 * kPx),
+         3 * kPx},
+        {"fitted: the marker lies on the fitted image inside the view", 2,
+         CGUIRect::FromSize(5 * kPx, 5 * kPx, 200 * kPx, 200 * kPx), CGUIRect::FromSize(5 * kPx, 55 * kPx, 200 * kPx, 100 * kPx),
+         50 * kPx, CGUIRect(25 * kPx, 95 * kPx, 85 * kPx, 115 * kPx), 4 * kPx},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HelpEntry entry = base;
+        entry.pictureMode = c.mode;
+        entry.referenceHeight = c.referenceHeight;
+        const HelpMarker marker = PlaceHelpMarker(entry, c.picture, c.fitted);
+        EXPECT_EQ(marker.area.GetX1(), c.marker.GetX1());
+        EXPECT_EQ(marker.area.GetY1(), c.marker.GetY1());
+        EXPECT_EQ(marker.area.GetX2(), c.marker.GetX2());
+        EXPECT_EQ(marker.area.GetY2(), c.marker.GetY2());
+        EXPECT_EQ(marker.lineWidth, c.lineWidth);
+    }
+}
+
+TEST_F(HelpScreenTest, PictureEntryWithMarkerShowsItsShape)
+{
+    for (const int shape : {0, 1, 2}) {
+        SCOPED_TRACE(shape);
+        HelpEntry entry = TextEntry();
+        entry.markerFlag = 1;
+        entry.markerShape = static_cast<uint8_t>(shape);
+        entry.markerWidth = 10 * kPx;
+        entry.markerHeight = 10 * kPx;
+        entry.markerLineWidth = kPx;
+        HelpScreen::Content content;
+        content.kind = HelpScreen::Picture;
+        content.entry = &entry;
+        HelpScreen& screen = Make(content, 200 * kPx, 100 * kPx);
+        EXPECT_EQ(screen.GetMarker() != nullptr, shape < 2) << "shapes other than 0 and 1 draw no marker";
+        delete &screen;
+    }
+}
+
+TEST_F(HelpScreenTest, ClickClosesTheHelpScreenExceptOnTheScrollBar)
+{
+    const HelpEntry entry = TextEntry();
+    HelpScreen::Content content;
+    content.kind = HelpScreen::FirstText;
+    content.entry = &entry;
+    content.text = [](std::uint32_t) { return std::string(kLongHelp); };
+    content.scrollBar = true;
+    content.style.fontId = TextsTest::SansFont({});
+    content.style.flags = TextStyle::kWordWrap;
+    HelpScreen& screen = Make(content, 200 * kPx, 100 * kPx);
+    root.RunOnce();
+    const CGUIScrollBar* bar = screen.GetView()->GetVerticalScrollBar();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_FALSE(bar->Invisible);
+    const CGUIRect onBar = bar->GetAbsRect();
+
+    EXPECT_FALSE(screen.DoClick(onBar.GetX1() + kPx, onBar.GetY1() + kPx));
+    EXPECT_TRUE(functions.calls.empty());
+    EXPECT_TRUE(screen.DoClick(10 * kPx, 10 * kPx));
+    ASSERT_EQ(functions.calls.size(), 1u);
+    EXPECT_EQ(functions.calls[0].id, HelpScreen::kCloseHelpFunction);
+    EXPECT_EQ(functions.calls[0].mode, SF::ModeOperator);
+    EXPECT_EQ(functions.calls[0].parameter, -1);
+
+    // Without valid information the object is empty, but a click still closes it.
+    HelpScreen::Content missing;
+    missing.kind = HelpScreen::FirstText;
+    HelpScreen& empty = Make(missing, 200 * kPx, 100 * kPx);
+    EXPECT_TRUE(empty.DoClick(10 * kPx, 10 * kPx));
+    EXPECT_EQ(functions.calls.size(), 2u);
+}
+
+TEST(HelpScreenSizeTest, SizeTagsGiveTheSizeAndAnUnknownTagTheHeadersSize)
+{
+    ObjectsTest::TagTable tags;
+    tags.Make(3, 50);
+    struct Case {
+        const char* name;
+        int32_t tagId;
+        bool relative;
+        int32_t size;
+    };
+    const std::vector<Case> cases = {
+        {"no tag", -1, false, 120},
+        {"the tag's value", 3, false, 50},
+        {"relative: added to the header's size", 3, true, 170},
+        {"a tag the project does not hold", 99, false, 120},
+        {"an id beyond every bucket", 0x7FFFFFF0, true, 120},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(HelpScreenSize(c.tagId, 120, c.relative), c.size);
+    }
+}
+
+// Through the screen file reader: the help context's entry picks the entry, and an unknown size
+// tag leaves the object its record's size instead of no size at all.
+class HelpScreenReadingTest : public testing::Test, protected TestSupport::ControlScreenReading {
+protected:
+    HelpScreenReadingTest()
+    {
+        entries.Assign({TextEntry(), TextEntry()});
+        HelpScreenControlFactory::Sources sources;
+        sources.entries = &entries;
+        sources.text = HelpTextOf;
+        RegisterControlReaders(readers, std::make_shared<HelpScreenControlFactory>(sources));
+    }
+
+    HelpScreen* ReadHelp(uint16_t kind, uint16_t entry, uint32_t widthTag = ProjectWriter::kNoTag)
+    {
+        std::vector<uint8_t> record(12, 0);
+        record[0] = static_cast<uint8_t>(kind);
+        for (int i = 4; i < 12; ++i) {
+            record[static_cast<std::size_t>(i)] = 0xFF;
+        }
+        ProjectWriter::ObjectRecord help = ProjectWriter::ControlRecords::HelpScreen(Box(10, 10, 150, 90), record, {});
+        help.Header().widthTag = widthTag;
+        screen.Add(std::move(help));
+        bool read = false;
+        m_read = Read(read, entry);
+        EXPECT_TRUE(read);
+        if (!m_read) {
+            return nullptr;
+        }
+        for (CGUIObject* child : m_read->GetChildren()) {
+            if (auto* found = dynamic_cast<HelpScreen*>(child)) {
+                return found;
+            }
+        }
+        return nullptr;
+    }
+
+    ObjectsTest::TagTable tags;
+    KitDisplay::HeadlessDisplay display{320, 240};
+    KitTest::World world{&display, 320, 240};
+    HelpEntryTable entries;
+
+private:
+    std::unique_ptr<SubscribedControl> m_read;
+};
+
+TEST_F(HelpScreenReadingTest, TheHelpContextsEntryIsShownAndAnEntryBeyondTheTableIsReported)
+{
+    HelpScreen* shown = ReadHelp(HelpScreen::SecondText, 1);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_FALSE(shown->IsInvalid());
+    auto* box = dynamic_cast<StaticTextBox*>(shown->GetContent());
+    ASSERT_NE(box, nullptr);
+    box->CreateTextPart();
+    EXPECT_EQ(box->Holder().GetText(), "Second help");
+    EXPECT_TRUE(messages.Texts().empty());
+}
+
+TEST_F(HelpScreenReadingTest, AnEntryAtTheTablesSizeIsReported)
+{
+    HelpScreen* shown = ReadHelp(HelpScreen::FirstText, 2);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_TRUE(shown->IsInvalid());
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>{HelpScreen::kNoInformation});
+}
+
+TEST_F(HelpScreenReadingTest, AnUnknownWidthTagLeavesTheRecordsWidth)
+{
+    HelpScreen* shown = ReadHelp(HelpScreen::Empty, 0, 77);
+    ASSERT_NE(shown, nullptr);
+    ASSERT_NE(shown->GetView(), nullptr);
+    EXPECT_GT(shown->GetView()->GetWidth(), 100 * kPx) << "the record is 150 pixels wide";
+}
