@@ -234,6 +234,8 @@ int ScreenManager::ChangeScreen(std::uint16_t screenId, int transition, bool rel
     // A kept screen still marks the screen it was left for as the current one.
     screen->UpdateNavigationStates(screenId);
     screen->Show();
+    // The screen shown brings its own screen-saver time and screen.
+    SetScreenSaver(screen->GetScreenSaverTimeout(), screen->GetScreenSaverScreen());
     RunOpenScript(*screen, reload);
     m_firstChange = false;
 

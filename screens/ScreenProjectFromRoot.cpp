@@ -149,7 +149,10 @@ GuiRequestQueue* ScreenProjectFromRoot::GetGuiRequests()
 
 void ScreenProjectFromRoot::ClearSystemMessages()
 {
-    SystemMessageList::Instance().Clear();
+    // Only the list that lives: a help screen closed at the end must not make a new one.
+    if (SystemMessageList* list = SystemMessageListSlot::Installed()) {
+        list->Clear();
+    }
 }
 
 KTN::Touch::Backlight* ScreenProjectFromRoot::GetBacklight()

@@ -470,8 +470,8 @@ TEST_F(HelpScreensTest, TheScreenSaverDimsChangesToItsScreenAndTheNextInputResto
         DestroyManager();
         project.dims = c.dims;
         project.light = HelpTestBacklight();
-        project.armed.clear();
         ASSERT_TRUE(Manager().HasScreenSaverRequest());
+        project.armed.clear();
         EXPECT_FALSE(Manager().EndScreenSaver()) << "no saver started";
         EXPECT_EQ(project.light.restores, 0);
 
@@ -486,4 +486,20 @@ TEST_F(HelpScreensTest, TheScreenSaverDimsChangesToItsScreenAndTheNextInputResto
         EXPECT_EQ(project.light.level, 80);
         EXPECT_EQ(Manager().CurrentScreenId(), c.screenAfter) << "the saver's screen stays";
     }
+}
+
+TEST_F(HelpScreensTest, AShownScreenArmsItsOwnScreenSaver)
+{
+    ProjectWriter::ScreenFile saving;
+    saving.Settings().screenSaverMinutes = 2;
+    saving.Settings().screenSaverScreenId = 1;
+    inner.AddScreenFile(3, saving);
+    Manager();
+    project.armed.clear();
+    ASSERT_EQ(Manager().ChangeScreen(3, 0, false, false), 1);
+    EXPECT_EQ(project.armed, std::vector<std::uint32_t>{120000});
+    EXPECT_EQ(Manager().GetScreenSaverRequest().GetTarget(), 1);
+
+    ASSERT_EQ(Manager().ChangeScreen(2, 0, false, false), 1);
+    EXPECT_EQ(project.armed, (std::vector<std::uint32_t>{120000, 0})) << "a screen without a saver switches it off";
 }
