@@ -14,6 +14,7 @@
 #include "objects/TextObject.h"
 #include "objects/TouchScrollView.h"
 #include "platform/display/HeadlessDisplay.h"
+#include "platform/kit/CGUIInputWindows.h"
 #include "platform/kit/CGUIScrollBar.h"
 #include "project/HelpEntryTable.h"
 #include "tests/fixtures/ControlScreenReading.h"
@@ -88,8 +89,27 @@ const char* const kLongHelp =
 // A kit world on the headless display, the screen's tag binder and the special functions.
 class HelpScreenWorld {
 public:
-    HelpScreenWorld() : display(320, 240), world(&display, 320, 240), root(320, 240) {}
-    ~HelpScreenWorld() { root.DeleteAllObjects(); }
+    HelpScreenWorld() : display(320, 240), world(&display, 320, 240), input(&display), root(320, 240)
+    {
+        CGUIInputWindows::SetCurrent(&input);
+    }
+    ~HelpScreenWorld()
+    {
+        root.DeleteAllObjects();
+        TouchGestureRegistry::Destroy();
+        CGUIInputWindows::SetCurrent(nullptr);
+    }
+    HelpScreenWorld(const HelpScreenWorld&) = delete;
+    HelpScreenWorld& operator=(const HelpScreenWorld&) = delete;
+
+    void Tap(int32_t x, int32_t y)
+    {
+        display.TouchDown(x, y);
+        display.TouchUp(x, y);
+        for (int i = 0; i < 20; ++i) {
+            root.RunOnce();
+        }
+    }
 
     // A help screen of `width` x `height` (16.16) at the origin, added to the root.
     HelpScreen& Make(const HelpScreen::Content& content, int32_t width, int32_t height, uint8_t frameStyle = 0)
@@ -108,6 +128,7 @@ public:
     ObjectsTest::TagTable tags;
     KitDisplay::HeadlessDisplay display;
     KitTest::World world;
+    CGUIInputWindows input;
     KitTest::TestRoot root;
     ObjectsTest::DirectBinder binder;
     HelpRecordingFunctions functions;
@@ -364,6 +385,28 @@ TEST_F(HelpScreenTest, ClickClosesTheHelpScreenExceptOnTheScrollBar)
     HelpScreen& empty = Make(missing, 200 * kPx, 100 * kPx);
     EXPECT_TRUE(empty.DoClick(10 * kPx, 10 * kPx));
     EXPECT_EQ(functions.calls.size(), 2u);
+}
+
+TEST_F(HelpScreenTest, ATapOnAScrollingTextReachesTheObjectThroughItsView)
+{
+    const HelpEntry entry = TextEntry();
+    HelpScreen::Content content;
+    content.kind = HelpScreen::FirstText;
+    content.entry = &entry;
+    content.text = [](std::uint32_t) { return std::string(kLongHelp); };
+    content.scrollBar = true;
+    content.style.fontId = TextsTest::SansFont({});
+    content.style.flags = TextStyle::kWordWrap;
+    HelpScreen& screen = Make(content, 200 * kPx, 100 * kPx);
+    root.RunOnce();
+    const CGUIRect bar = screen.GetView()->GetVerticalScrollBar()->GetAbsRect();
+
+    Tap(bar.GetX1() / kPx + 2, bar.GetY1() / kPx + 20);
+    EXPECT_TRUE(functions.calls.empty()) << "the bar's own tap";
+    world.clock.Advance(1000);
+    Tap(40, 40);
+    ASSERT_EQ(functions.calls.size(), 1u);
+    EXPECT_EQ(functions.calls[0].id, HelpScreen::kCloseHelpFunction);
 }
 
 TEST(HelpScreenSizeTest, SizeTagsGiveTheSizeAndAnUnknownTagTheHeadersSize)
