@@ -244,8 +244,9 @@ void HelpScreen::BuildText(const std::string& text)
         m_style.alignment = static_cast<uint8_t>(m_style.alignment & ~kHelpVerticalAlignment);
     }
     const CGUIRect boxArea = CGUIRect::FromSize(0, 0, measure.GetTextWidth(), measure.GetTextHeight());
+    const ControlDefaults& controlStyle = HelpControlStyle(m_services.controlStyle);
     std::unique_ptr<StaticTextBox> box =
-        StaticTextBox::StaticTextBoxFromRecord(m_tagBinder, boxArea, m_style, HelpControlStyle(m_services.controlStyle));
+        StaticTextBox::StaticTextBoxFromRecord(m_tagBinder, boxArea, m_style, controlStyle);
     box->SetText(text);
     m_content = box.get();
     m_view->AddObject(box.release());

@@ -69,7 +69,7 @@ private:
     std::string m_text;
 };
 
-HelpEntry TextEntry()
+HelpEntry HelpTextEntry()
 {
     HelpEntry entry;
     entry.firstTextId = 11;
@@ -141,7 +141,7 @@ class HelpScreenTest : public testing::Test, protected HelpScreenWorld {};
 
 TEST_F(HelpScreenTest, EachKindShowsItsContentAndMissingInformationIsReported)
 {
-    const HelpEntry entry = TextEntry();
+    const HelpEntry entry = HelpTextEntry();
     const FixedHelpAlarm alarm(5, "Alarm help");
     const FixedHelpAlarm alarmWithoutText(HelpAlarmEntryAbs::kNoText, "unused");
     struct Case {
@@ -205,7 +205,7 @@ TEST_F(HelpScreenTest, EachKindShowsItsContentAndMissingInformationIsReported)
 
 TEST_F(HelpScreenTest, ATextThatDoesNotFitScrollsWithTheBarOnlyWhereTheViewHasRoomForIt)
 {
-    const HelpEntry entry = TextEntry();
+    const HelpEntry entry = HelpTextEntry();
     struct Case {
         const char* name;
         std::string text;
@@ -255,7 +255,7 @@ TEST_F(HelpScreenTest, ATextThatDoesNotFitScrollsWithTheBarOnlyWhereTheViewHasRo
 
 TEST_F(HelpScreenTest, ATextExactlyAsHighAsTheRoomInsideTheFrameFits)
 {
-    const HelpEntry entry = TextEntry();
+    const HelpEntry entry = HelpTextEntry();
     const uint32_t font = TextsTest::SansFont({});
     // One line of the font, measured as the object measures it.
     TextObject probe(&root, "One line", nullptr, 0, 0, 0x20000);
@@ -312,13 +312,14 @@ TEST(HelpMarkerTest, MarkerFollowsThePicturesPlacementAndScale)
          CGUIRect(20 * kPx, 30 * kPx, 50 * kPx, 40 * kPx), 2 * kPx},
         {"stretched to twice the size", 1, CGUIRect::FromSize(0, 0, 200 * kPx, 100 * kPx), none, 50 * kPx,
          CGUIRect(20 * kPx, 40 * kPx, 80 * kPx, 60 * kPx), 4 * kPx},
-        {"stretched to a quarter: a line of 0.5 is drawn 1 wide", 1, CGUIRect::FromSize(0, 0, 25 * kPx, 12 * kPx + kPx / 2),
-         none, 50 * kPx, CGUIRect(3 * kPx, 5 * kPx, 10 * kPx, 8 * kPx), kPx},
+        {"stretched to a quarter: a line of 0.5 is drawn 1 wide", 1,
+         CGUIRect::FromSize(0, 0, 25 * kPx, 12 * kPx + kPx / 2), none, 50 * kPx, CGUIRect(3 * kPx, 5 * kPx, 10 * kPx, 8 * kPx), kPx},
         {"stretched with a design height of 0 keeps the vertical scale", 1,
          CGUIRect::FromSize(0, 0, 200 * kPx, 100 * kPx), none, 0, CGUIRect(20 * kPx, 20 * kPx, 80 * kPx, 30 * kPx),
          3 * kPx},
         {"fitted: the marker lies on the fitted image inside the view", 2,
-         CGUIRect::FromSize(5 * kPx, 5 * kPx, 200 * kPx, 200 * kPx), CGUIRect::FromSize(5 * kPx, 55 * kPx, 200 * kPx, 100 * kPx),
+         CGUIRect::FromSize(5 * kPx, 5 * kPx, 200 * kPx, 200 * kPx),
+         CGUIRect::FromSize(5 * kPx, 55 * kPx, 200 * kPx, 100 * kPx),
          50 * kPx, CGUIRect(25 * kPx, 95 * kPx, 85 * kPx, 115 * kPx), 4 * kPx},
     };
     for (const Case& c : cases) {
@@ -339,7 +340,7 @@ TEST_F(HelpScreenTest, PictureEntryWithMarkerShowsItsShape)
 {
     for (const int shape : {0, 1, 2}) {
         SCOPED_TRACE(shape);
-        HelpEntry entry = TextEntry();
+        HelpEntry entry = HelpTextEntry();
         entry.markerFlag = 1;
         entry.markerShape = static_cast<uint8_t>(shape);
         entry.markerWidth = 10 * kPx;
@@ -356,7 +357,7 @@ TEST_F(HelpScreenTest, PictureEntryWithMarkerShowsItsShape)
 
 TEST_F(HelpScreenTest, ClickClosesTheHelpScreenExceptOnTheScrollBar)
 {
-    const HelpEntry entry = TextEntry();
+    const HelpEntry entry = HelpTextEntry();
     HelpScreen::Content content;
     content.kind = HelpScreen::FirstText;
     content.entry = &entry;
@@ -389,7 +390,7 @@ TEST_F(HelpScreenTest, ClickClosesTheHelpScreenExceptOnTheScrollBar)
 
 TEST_F(HelpScreenTest, ATapOnAScrollingTextReachesTheObjectThroughItsView)
 {
-    const HelpEntry entry = TextEntry();
+    const HelpEntry entry = HelpTextEntry();
     HelpScreen::Content content;
     content.kind = HelpScreen::FirstText;
     content.entry = &entry;
@@ -438,7 +439,7 @@ class HelpScreenReadingTest : public testing::Test, protected TestSupport::Contr
 protected:
     HelpScreenReadingTest()
     {
-        entries.Assign({TextEntry(), TextEntry()});
+        entries.Assign({HelpTextEntry(), HelpTextEntry()});
         HelpScreenControlFactory::Sources sources;
         sources.entries = &entries;
         sources.text = HelpTextOf;

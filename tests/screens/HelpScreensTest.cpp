@@ -347,7 +347,8 @@ TEST_F(HelpScreensTest, AHelpScreenThatCannotBeReadIsReportedAndShowsNothing)
         for (std::size_t i = before; i < reported.size(); ++i) {
             EXPECT_EQ(reported[i].id, 2u);
             EXPECT_EQ(reported[i].text.rfind(notReadable, 0), 0u) << reported[i].text;
-            EXPECT_EQ(reported[i].action, SystemMessage::Action::None) << "an unreadable help file never ends the runtime";
+            EXPECT_EQ(reported[i].action, SystemMessage::Action::None)
+                << "an unreadable help file never ends the runtime";
         }
         EXPECT_EQ(windows.log.empty(), !c.guardTaken);
         EXPECT_EQ(project.requests->PendingCount(), c.guardTaken ? 2u : 0u) << "player and views asked back";
