@@ -504,3 +504,22 @@ TEST_F(HelpScreensTest, AShownScreenArmsItsOwnScreenSaver)
     ASSERT_EQ(Manager().ChangeScreen(2, 0, false, false), 1);
     EXPECT_EQ(project.armed, (std::vector<std::uint32_t>{120000, 0})) << "a screen without a saver switches it off";
 }
+
+TEST_F(HelpScreensTest, ALoadingAnimationOverAHelpScreenTakesTheHelpScreensWindowsAndAsksThemBackThere)
+{
+    HelpTestWindows windows;
+    Manager().SetNativeWindows(&windows);
+    CGUIObject asker(nullptr, 0, 0, 10, 10);
+    Manager().ShowHelpForObject(0, &asker);
+    windows.helpScreenOf = Manager().GetHelp().GetScreen();
+    windows.log.clear();
+
+    Manager().ShowLoadingAnimation(2, GuiLoadingRect{}, false);
+    EXPECT_EQ(windows.log, (std::vector<std::string>{"release help player", "hide views of 50"}));
+    Manager().HideLoadingAnimation(2);
+    const std::vector<GuiRequestQueue::Request> pending = project.requests->Pending();
+    ASSERT_EQ(pending.size(), 2u);
+    EXPECT_EQ(pending[0].object, static_cast<GuiRequestTarget*>(&windows.helpPlayer));
+    EXPECT_EQ(pending[1].kind, GuiRequest::ScreenOrObjectUpdate);
+    EXPECT_EQ(pending[1].value, 1) << "the views come back on the help screen";
+}
