@@ -98,7 +98,7 @@ ScreenManager::ScreenManager(CGUICompositeObject* parent, ScreenProjectAbs& proj
       m_blink(*this),
       m_services(m_blink, m_overlap, project.GetDisplayWidth() * kFixedOne, project.GetDisplayHeight() * kFixedOne),
       m_saver(project.GetBacklight(), project.ScreenSaverDims(),
-              [this](std::uint16_t screenId) { PostChange(screenId, 0); }),
+              [this](std::uint16_t screenId) { ScreenChangeCallWithDone(*this, screenId, {}).Invoke(); }),
       m_loadingAnimations(*this, DefaultPictureImages(), [this] { return GuardScene(); }),
       m_help(project, m_readers, *this)
 {

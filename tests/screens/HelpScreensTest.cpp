@@ -482,6 +482,9 @@ TEST_F(HelpScreensTest, TheScreenSaverDimsChangesToItsScreenAndTheNextInputResto
         Step();
         EXPECT_EQ(project.light.level, c.savedLevel);
         EXPECT_EQ(Manager().CurrentScreenId(), c.screenAfter);
+        if (c.target != 0xFFFF) {
+            EXPECT_EQ(Manager().GetHistory().Previous(), 1) << "a change like every other: the screen left is kept";
+        }
 
         EXPECT_TRUE(Manager().EndScreenSaver());
         EXPECT_EQ(project.light.level, 80);
