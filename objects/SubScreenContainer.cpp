@@ -75,7 +75,11 @@ SubScreenContainer::SubScreenContainer(CGUICompositeObject* parent, TagBinderAbs
       m_buttonMode(record.ButtonMode()), m_vertical(record.Vertical()), m_showScrollBar(record.ShowScrollBar()),
       m_snap(record.Snap()), m_animated(record.Animated()), m_keepPage(record.KeepPage()),
       m_rangeTagId(record.rangeTag), m_positionTagId(record.positionTag),
-      m_scrollEnd(std::make_unique<OneShot>(kScrollEndMs, [this] { OnScrollEnd(); })),
+      m_scrollEnd(std::make_unique<OneShot>(kScrollEndMs,
+                                            [this] {
+                                                OnScrollEnd();
+                                                WriteScrollTags();
+                                            })),
       m_snapLater(std::make_unique<OneShot>(kSnapAfterPositionMs, [this] { SnapToClosestPage(); })),
       m_gestures(*this)
 {
@@ -750,6 +754,8 @@ void SubScreenContainer::SnapToClosestPage()
     TargetDirection = direction;
     TargetPosition = position;
     OnScrollEnd();
+    // The tags follow once the snap has moved the view.
+    m_scrollEnd->Arm();
 }
 
 bool SubScreenContainer::IsSnapPending() const { return m_snapLater->IsArmed(); }

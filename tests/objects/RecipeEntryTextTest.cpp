@@ -42,7 +42,7 @@ public:
     }
     const ScreenObjectCommon& GetListCommon() const override { return object.Common(); }
 
-    ScreenObjectBase object;
+    mutable ScreenObjectBase object;
     std::vector<RecipeEntryRecord> entries;
     std::map<int32_t, uint32_t> rowColours;
 };
