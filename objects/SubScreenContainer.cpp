@@ -646,7 +646,6 @@ bool SubScreenContainer::DoDrag(int32_t dx, int32_t dy, int32_t absX, int32_t ab
     if (m_scrollMode != 1) {
         return false;
     }
-    m_scrollEnd->Arm();
     m_lastDragTime = CGUITimer::GetInstance().GetTime();
     if (std::abs(Inertia) < kSubScreenLowInertia) {
         Inertia = 2 * kSubScreenOne;
@@ -657,6 +656,8 @@ bool SubScreenContainer::DoDrag(int32_t dx, int32_t dy, int32_t absX, int32_t ab
     }
     ConfigureKinetic(m_snap);
     OnScrollEnd();
+    // Armed after the scroll end above, which stops it: the scroll ends 500 ms after the last step.
+    m_scrollEnd->Arm();
     // Only the movement along the scroll direction scrolls.
     const bool handled = CGUITouchScrollView::DoDrag(m_vertical ? 0 : dx, m_vertical ? dy : 0, absX, absY);
     WriteScrollTags();

@@ -263,8 +263,9 @@ TEST_F(SubScreenScrollingTest, PreviousFirstRealignsAPageScrolledHalfOutThenGoes
     s.DoDrag(-80 * kPx, 0, 20 * kPx, 40 * kPx);
     s.DoDrag(-70 * kPx, 0, 0, 40 * kPx);
     EXPECT_EQ(ScrollX(s), 150);
-    s.OnScrollEnd();
-    EXPECT_EQ(s.CurrentPage(), 1u) << "the first page that shows";
+    EXPECT_EQ(s.CurrentPage(), 0u);
+    Tick(500);
+    EXPECT_EQ(s.CurrentPage(), 1u) << "500 ms after the last step: the first page that shows";
     s.StopKineticScrolling();
     EXPECT_TRUE(s.PreviousPage());
     EXPECT_EQ(ScrollX(s), 100) << "realigned";

@@ -260,6 +260,9 @@ TEST_F(TrendLegendTest, ARowDrawsItsSampleLineAndAFrameWhileItsCurveIsOff)
     graph.curves[0].markers = &markers;
     MakeView();
     Steps();
+    markers.xs.clear();
+    view->GetRow(0).Invalidate();
+    Steps();
     // Row 0: (10, 10) to (210, 30); shrunk by one pixel; the line at y = 20 from x = 17 on.
     EXPECT_EQ(display.GetPixel(30, 20), 0xFFFF0000u);
     EXPECT_EQ(display.GetPixel(11, 11), 0xFFFFFFFFu);
