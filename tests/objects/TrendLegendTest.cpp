@@ -309,6 +309,12 @@ TEST_F(TrendLegendTest, TheStandAloneLegendBuildsItsListForItsGraphOnActivation)
     EXPECT_EQ(legend->GetView()->GetRelRect(), list);
     legend->Common().OnScreenActivating();
     EXPECT_EQ(std::count(asked.begin(), asked.end(), 5), 1) << "the graph is found once and kept";
+
+    // A new width reaches the list and its rows, which stay inside the frame.
+    legend->SetWidth(150 * kPx);
+    legend->Common().Refresh(nullptr);
+    EXPECT_EQ(legend->GetView()->GetWidth(), 150 * kPx - 2 * list.x1);
+    EXPECT_EQ(legend->GetView()->GetRow(0).GetWidth(), 150 * kPx - 2 * list.x1);
 }
 
 TEST(TrendLegendRecordTest, DecodesGraphIdRowHeightAndReadOnly)
