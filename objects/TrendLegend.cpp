@@ -1,8 +1,11 @@
 #include "objects/TrendLegend.h"
 
+#include "objects/ControlRecords.h"
 #include "objects/FrameStyles.h"
 #include "objects/ObjectCanvas.h"
 #include "objects/ScreenServices.h"
+#include "objects/SerializedItem.h"
+#include "objects/SubscribedControl.h"
 #include "objects/TrendGraphAbs.h"
 #include "project/RecordParts.h"
 
@@ -96,4 +99,26 @@ bool TrendLegend::DoPostDraw()
     }
     KitCanvas canvas;
     return m_common.DrawDecorations(canvas);
+}
+
+MadeControl MakeTrendLegend(const SerializedItemContext& context, const ScrollScreenRecord& record)
+{
+    const ObjectReadEnvironment& environment = context.environment;
+    TextStyle style;
+    CompositeRecord::Decode(style, record.style,
+                            environment.fontLookup ? environment.fontLookup : TextFontLookup(LookUpRunnerFont));
+    TrendLegendRecord legendRecord;
+    legendRecord.graphId = static_cast<int32_t>(record.value);
+    legendRecord.rowHeight = record.byteValue;
+    legendRecord.readOnly = record.flag;
+    const ControlDefaults controlStyle = environment.controlDefaults != nullptr ? *environment.controlDefaults
+                                                                               : ControlDefaults{};
+    SubscribedControl* screen = context.screen;
+    auto findGraph = [screen](int32_t objectId) -> TrendGraphAbs* {
+        ScreenObjectInterface* graph = screen != nullptr ? screen->FindTrendGraph(objectId) : nullptr;
+        return graph != nullptr ? dynamic_cast<TrendGraphAbs*>(graph->GetKitObject()) : nullptr;
+    };
+    auto* legend = new TrendLegend(context.parent, context.tagBinder, controlStyle,
+                                   MakeObjectHeader(context.read.header), legendRecord, style, findGraph);
+    return {&legend->Common(), legend, true};
 }

@@ -5,6 +5,7 @@
 // GUI thread only.
 
 #include "objects/ContainerCommon.h"
+#include "objects/InertScreenObject.h"
 #include "objects/ObjectHeader.h"
 #include "objects/ScreenObjectBases.h"
 #include "objects/TextStyle.h"
@@ -15,6 +16,8 @@
 #include <functional>
 
 class TrendGraphAbs;
+struct ScrollScreenRecord;
+struct SerializedItemContext;
 
 // The legend record (8 bytes after the object header).
 struct TrendLegendRecord {
@@ -68,3 +71,7 @@ private:
     bool m_readOnly;
     int32_t m_width;
 };
+
+// The legend of a type-1027 record under the record's parent, for the control factory that makes
+// the record's object: its graph is looked up among the trend graphs of the screen being read.
+MadeControl MakeTrendLegend(const SerializedItemContext& context, const ScrollScreenRecord& record);
