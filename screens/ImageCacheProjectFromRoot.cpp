@@ -5,7 +5,7 @@
 #include "project/ProjectRoot.h"
 #include "rendering/ProjectFileName.h"
 #include "utility/ImageHeaderProbe.h"
-#include "utility/SystemInformation.h"
+#include "utility/MemoryProvider.h"
 
 namespace {
 
@@ -40,7 +40,7 @@ std::pair<uint32_t, uint32_t> PictureSizeFromHeader(const ProjectRoot& root, uin
 ImageCacheProject ImageCacheProjectFromRoot(ProjectRoot& root, RunnerGUIImpl& runner)
 {
     ImageCacheProject project;
-    project.freeMemory = [] { return KTN::Utility::GetAvailableMemory(); };
+    project.memory = &KTN::Utility::SystemMemory();
     project.displayWidth = root.GetDisplayWidth();
     project.displayHeight = root.GetDisplayHeight();
     project.imageCount = root.GetImageCount();

@@ -4,6 +4,7 @@
 #include "platform/kit/image/CGUIImageCache.h"
 #include "services/Trace.h"
 #include "shell/SplashScreen.h"
+#include "utility/MemoryProvider.h"
 #include "utility/SystemMessagePosters.h"
 
 #include <limits>
@@ -53,7 +54,7 @@ void ImageCacheSetup::CreateImageCache()
         Trace::PushMemorySize();
     }
     CGUIResourceManager::GetInstance().SetUseImageCache(true);
-    const uint64_t free = m_project.freeMemory ? m_project.freeMemory() : 0;
+    const uint64_t free = m_project.memory != nullptr ? m_project.memory->GetAvailableMemory() : 0;
     const uint64_t screenBytes = uint64_t{m_project.displayWidth} * m_project.displayHeight * 4;
     if (free < m_threshold) {
         SystemMessage::PostError("Cannot initiate image cache: Runtime running low on memory (free RAM) ! ",

@@ -10,10 +10,14 @@
 #include <functional>
 #include <utility>
 
+namespace KTN::Utility {
+class MemoryProviderAbs;
+}
+
 // What the policy needs of the project and the kit, so that tests can give it by hand.
 struct ImageCacheProject {
-    // The free memory in bytes (the system's available memory).
-    std::function<uint64_t()> freeMemory;
+    // The free memory (borrowed); none counts as no free memory.
+    const KTN::Utility::MemoryProviderAbs* memory = nullptr;
     uint32_t displayWidth = 0;
     uint32_t displayHeight = 0;
     uint32_t imageCount = 0;

@@ -1,34 +1,78 @@
 #include "screens/ScreenLoadManager.h"
 
 #include "objects/SubscribedControl.h"
+#include "platform/kit/CGUICompositeObject.h"
+#include "screens/PopupLoadingAbs.h"
+#include "screens/PreloadList.h"
 #include "screens/ScreenProjectAbs.h"
 
 #include <algorithm>
 
-ScreenLoadManager::ScreenLoadManager(ScreenProjectAbs& project, const ObjectReaderTable& readers,
-                                     CGUICompositeObject& screens)
-    : m_project(project), m_screens(screens), m_foreground(project, readers), m_background(project, readers)
+namespace {
+
+constexpr std::uint16_t kLoadNoScreen = 0xFFFF;
+// Never read as a pop-up or keyboard.
+constexpr std::uint16_t kLoadSystemScreen = 65000;
+
+std::vector<PreloadItem> LinkedItems(const SubscribedControl& screen)
 {
+    std::vector<PreloadItem> items;
+    for (const PreloadEntry& entry : screen.GetPrefetchList()) {
+        items.push_back({entry.screenId, entry.a, entry.b});
+    }
+    return items;
 }
 
-// The kept screens are kit children of the screen manager, which deletes them.
+} // namespace
+
+ScreenLoadManager::ScreenLoadManager(ScreenProjectAbs& project, const ObjectReaderTable& readers,
+                                     CGUICompositeObject& screens)
+    : m_project(project),
+      m_screens(screens),
+      m_configuredCount(project.GetScreenCacheMaxCount()),
+      m_preloadingConfigured(m_configuredCount != 0),
+      m_preloadingOn(m_preloadingConfigured),
+      m_preloadLimit(m_configuredCount < 0 ? kNoPreloadLimit : static_cast<std::uint32_t>(m_configuredCount)),
+      m_policy(*this, *this, project.GetMemoryProvider(), m_configuredCount, project.GetMinimumFreeMemory()),
+      m_foreground(project, readers),
+      m_background(project, readers)
+{
+    m_policy.StartImagePolicy(project.MakeImageCacheProject());
+}
+
+// The cached screens are kit children of the screen manager, which deletes them.
 ScreenLoadManager::~ScreenLoadManager() = default;
+
+ShownScreens ScreenLoadManager::Shown() const
+{
+    return m_shownScreens ? m_shownScreens() : ShownScreens{};
+}
 
 SubscribedControl* ScreenLoadManager::FindCached(std::uint16_t screenId) const
 {
-    const auto found = std::find_if(m_kept.begin(), m_kept.end(),
-                                    [screenId](const SubscribedControl* s) { return s->GetId() == screenId; });
-    return found == m_kept.end() ? nullptr : *found;
+    return m_policy.GetScreenCache().Find(screenId, PreloadItem::kMainScreen);
+}
+
+SubscribedControl* ScreenLoadManager::FindCachedPopup(std::uint16_t screenId, std::uint8_t kind) const
+{
+    return m_policy.GetScreenCache().Find(screenId, kind);
+}
+
+std::uint32_t ScreenLoadManager::GetCachedCount() const
+{
+    return static_cast<std::uint32_t>(m_policy.GetScreenCache().GetCount());
 }
 
 SubscribedControl* ScreenLoadManager::GetScreen(std::uint16_t screenId, bool& fromCache)
 {
     fromCache = false;
-    if (SubscribedControl* kept = FindCached(screenId)) {
+    if (SubscribedControl* cached = FindCached(screenId)) {
         fromCache = true;
-        return kept;
+        return cached;
     }
-    std::erase(m_queue, screenId);
+    std::erase_if(m_queue, [screenId](const LoadRequest& request) {
+        return request.kind == PreloadItem::kMainScreen && request.screenId == screenId;
+    });
     std::unique_ptr<SubscribedControl> screen;
     if (m_background.GetLoadingId() == screenId) {
         screen = m_background.ForceLoadScreenNow(screenId);
@@ -38,67 +82,123 @@ SubscribedControl* ScreenLoadManager::GetScreen(std::uint16_t screenId, bool& fr
     if (!screen) {
         return nullptr;
     }
-    SubscribedControl* added = screen.release();
-    Keep(added);
+    SubscribedControl* added = screen.get();
+    AddLoadedScreen(screenId, std::move(screen));
     return added;
 }
 
-void ScreenLoadManager::Keep(SubscribedControl* screen)
+void ScreenLoadManager::AddLoadedScreen(std::uint16_t screenId, std::unique_ptr<SubscribedControl> screen)
 {
     screen->SetInvisible(true);
-    m_screens.AddObject(screen);
-    m_kept.push_back(screen);
-}
-
-void ScreenLoadManager::MarkUsed(SubscribedControl* screen)
-{
-    const auto found = std::find(m_kept.begin(), m_kept.end(), screen);
-    if (found != m_kept.end()) {
-        m_kept.erase(found);
-        m_kept.push_back(screen);
-    }
+    m_screens.AddObject(screen.get());
+    m_policy.AddScreen(screenId, screen.release());
 }
 
 void ScreenLoadManager::Discard(SubscribedControl* screen)
 {
-    const auto found = std::find(m_kept.begin(), m_kept.end(), screen);
-    if (found != m_kept.end()) {
-        m_kept.erase(found);
-        m_discarded.push_back(screen);
+    m_policy.GetScreenCache().Forget(screen);
+}
+
+void ScreenLoadManager::ReleaseDiscarded()
+{
+    m_policy.ReleaseDiscarded();
+}
+
+void ScreenLoadManager::AddPopup(std::uint16_t screenId, std::uint8_t kind, SubscribedControl* popup)
+{
+    m_policy.AddPopup(screenId, kind, popup);
+}
+
+void ScreenLoadManager::DropKeyboardRequests(std::uint16_t screenId, std::uint8_t kind)
+{
+    std::erase_if(m_queue, [screenId, kind](const LoadRequest& request) {
+        return request.kind == kind && request.screenId == screenId;
+    });
+}
+
+void ScreenLoadManager::BuildPreloadList(const SubscribedControl& newScreen, const SubscribedControl* oldScreen,
+                                         const ScreenHistory& history)
+{
+    if (!m_preloadingOn) {
+        return;
     }
+    PreloadSources sources;
+    sources.newId = newScreen.GetId();
+    sources.newLinks = LinkedItems(newScreen);
+    sources.withPrevious = newScreen.PreloadsPrevious() && oldScreen != nullptr;
+    if (sources.withPrevious) {
+        sources.oldId = oldScreen->GetId();
+        sources.previousPriority = newScreen.GetPreviousPriority();
+        sources.oldLinks = LinkedItems(*oldScreen);
+    }
+    m_preloadList = RankPreloadItems(sources, history);
+    const auto count =
+        static_cast<std::uint32_t>(std::min<std::size_t>(m_preloadLimit, m_preloadList.size()));
+    QueueFirstItems(count);
+    m_preloadList.resize(count);
+    SortPreloadItemsByKey(m_preloadList);
+    m_policy.SetPreloadList(m_preloadList);
 }
 
-std::size_t ScreenLoadManager::Limit() const
+void ScreenLoadManager::QueueFirstItems(std::uint32_t count)
 {
-    const int count = m_project.GetScreenCacheMaxCount();
-    return count < 0 ? m_kept.size() : static_cast<std::size_t>(count);
-}
-
-void ScreenLoadManager::ReleaseDiscarded(const SubscribedControl* keep, const SubscribedControl* keepToo)
-{
-    const auto kept = [&](const SubscribedControl* s) { return s == keep || s == keepToo; };
-    for (std::size_t i = 0; m_kept.size() > Limit() && i < m_kept.size();) {
-        if (kept(m_kept[i])) {
-            ++i;
+    m_queue.clear();
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const PreloadItem& item = m_preloadList[i];
+        if (item.screenId == kLoadNoScreen || (item.kind != PreloadItem::kMainScreen && item.screenId == kLoadSystemScreen)) {
             continue;
         }
-        m_discarded.push_back(m_kept[i]);
-        m_kept.erase(m_kept.begin() + static_cast<std::ptrdiff_t>(i));
+        m_queue.push_back({item.screenId, item.kind});
     }
-    std::vector<SubscribedControl*> waiting;
-    for (SubscribedControl* screen : m_discarded) {
-        if (kept(screen)) {
-            waiting.push_back(screen);
-        } else {
-            delete screen;
-        }
-    }
-    m_discarded = std::move(waiting);
 }
 
-void ScreenLoadManager::SetQueue(std::vector<std::uint16_t> screenIds)
+bool ScreenLoadManager::IsRequestLoading(const LoadRequest& request) const
 {
-    m_queue.assign(screenIds.begin(), screenIds.end());
+    if (request.kind == PreloadItem::kMainScreen) {
+        return m_background.IsLoading();
+    }
+    return m_popups != nullptr && m_popups->IsLoading();
+}
+
+bool ScreenLoadManager::ProcessQueue()
+{
+    if (m_current) {
+        if (IsRequestLoading(*m_current)) {
+            RunRequest(*m_current);
+            return true;
+        }
+        m_current.reset();
+    }
+    if (m_queue.empty()) {
+        m_project.SetSystemNumber(kLoadingStateValue, 1);
+        return false;
+    }
+    m_current = m_queue.front();
+    m_queue.pop_front();
+    RunRequest(*m_current);
+    return true;
+}
+
+void ScreenLoadManager::RunRequest(const LoadRequest& request)
+{
+    if (request.kind == PreloadItem::kMainScreen) {
+        LoadScreenSlice(request.screenId);
+    } else if (m_popups != nullptr) {
+        m_popups->LoadStep(request.screenId, request.kind);
+    }
+}
+
+void ScreenLoadManager::LoadScreenSlice(std::uint16_t screenId)
+{
+    if (m_background.IsLoading()) {
+        // A load once begun goes on to its end (or to a foreground request that finishes it).
+        screenId = static_cast<std::uint16_t>(m_background.GetLoadingId());
+    } else if (FindCached(screenId) != nullptr || !m_policy.HasMemory()) {
+        return;
+    }
+    if (std::unique_ptr<SubscribedControl> screen = m_background.DoLoadScreen(screenId)) {
+        AddLoadedScreen(screenId, std::move(screen));
+    }
 }
 
 void ScreenLoadManager::ClearQueue()
@@ -106,26 +206,55 @@ void ScreenLoadManager::ClearQueue()
     m_queue.clear();
 }
 
-bool ScreenLoadManager::ProcessQueue()
+void ScreenLoadManager::ClearCache()
 {
-    if (!m_background.IsLoading()) {
-        // A queued screen that is kept already costs a pass of its own, as a request does.
-        if (m_queue.empty()) {
-            return false;
-        }
-        const std::uint16_t next = m_queue.front();
-        m_queue.pop_front();
-        if (next == 0xFFFF || FindCached(next) != nullptr) {
-            return true;
-        }
-        if (std::unique_ptr<SubscribedControl> screen = m_background.DoLoadScreen(next)) {
-            Keep(screen.release());
-        }
-        return true;
+    m_queue.clear();
+    m_policy.DiscardAll();
+    m_background.Close();
+}
+
+void ScreenLoadManager::SetPreloadLimit(std::uint32_t limit)
+{
+    const std::uint32_t configured =
+        m_configuredCount < 0 ? kNoPreloadLimit : static_cast<std::uint32_t>(m_configuredCount);
+    m_preloadLimit = std::min(configured, limit);
+}
+
+void ScreenLoadManager::SuspendCaching()
+{
+    m_cachingOn = false;
+    m_policy.SuspendImageCaching();
+}
+
+void ScreenLoadManager::ResumeCaching()
+{
+    m_cachingOn = true;
+    m_policy.ResumeImageCaching();
+}
+
+bool ScreenLoadManager::IsShownScreen(const SubscribedControl& object) const
+{
+    const ShownScreens shown = Shown();
+    return &object == shown.current || &object == shown.leaving;
+}
+
+std::uint16_t ScreenLoadManager::GetCurrentScreenId() const
+{
+    const SubscribedControl* current = Shown().current;
+    return current != nullptr ? current->GetId() : kLoadNoScreen;
+}
+
+void ScreenLoadManager::ReleaseScreen(SubscribedControl& screen)
+{
+    // Deleting a kit child takes it out of the screen manager's children.
+    delete &screen;
+}
+
+void ScreenLoadManager::ReleasePopup(SubscribedControl& popup)
+{
+    if (m_popups != nullptr) {
+        m_popups->Release(popup);
+    } else {
+        delete &popup;
     }
-    const auto id = static_cast<std::uint16_t>(m_background.GetLoadingId());
-    if (std::unique_ptr<SubscribedControl> screen = m_background.DoLoadScreen(id)) {
-        Keep(screen.release());
-    }
-    return true;
 }

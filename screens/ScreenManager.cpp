@@ -113,6 +113,7 @@ ScreenManager::ScreenManager(CGUICompositeObject* parent, ScreenProjectAbs& proj
     m_project.OfferPlcScreenChanges([this](std::uint16_t screenId, std::function<void(bool)> done) {
         PostChange(screenId, 0, std::move(done));
     });
+    m_loads.SetShownScreensSource([this] { return ShownScreens{m_current, m_previous, m_requestedId}; });
     m_loads.SetEnvironmentCompletion([this](ObjectReadEnvironment& environment) {
         environment.actions.screenManager = this;
         environment.subScreens = &m_subScreens;
@@ -199,7 +200,7 @@ int ScreenManager::ChangeScreen(std::uint16_t screenId, int transition, bool rel
     m_probeActive = true;
     m_requestedId = screenId;
     BeginInputSuspend();
-    m_loads.ReleaseDiscarded(m_current, m_previous);
+    m_loads.ReleaseDiscarded();
 
     const std::int32_t oldId = m_currentId;
     m_currentId = screenId;
@@ -212,7 +213,7 @@ int ScreenManager::ChangeScreen(std::uint16_t screenId, int transition, bool rel
         EndInputSuspend();
         return 0;
     }
-    QueueLinkedScreens(*screen);
+    m_loads.BuildPreloadList(*screen, m_current, m_history);
     CloseHelp();
     m_project.SetSystemNumber(kPreviousScreenId, oldId);
     m_project.SetSystemNumber(kCurrentScreenId, screenId);
@@ -225,7 +226,6 @@ int ScreenManager::ChangeScreen(std::uint16_t screenId, int transition, bool rel
         m_previous = m_current;
     }
     m_current = screen;
-    m_loads.MarkUsed(screen);
     if (m_previous != nullptr) {
         m_previous->Deactivate();
     }
@@ -265,20 +265,6 @@ void ScreenManager::RunOpenScript(SubscribedControl& screen, bool reload)
         // Runs once the transition has ended; input stays suspended until then.
         m_deferredOpenScript = script;
     }
-}
-
-void ScreenManager::QueueLinkedScreens(const SubscribedControl& screen)
-{
-    if (m_project.GetScreenCacheMaxCount() == 0) {
-        return;
-    }
-    std::vector<std::uint16_t> queue;
-    for (const PreloadEntry& entry : screen.GetPrefetchList()) {
-        if (entry.a == PreloadItem::kMainScreen && entry.screenId != kNoScreen && entry.screenId != screen.GetId()) {
-            queue.push_back(entry.screenId);
-        }
-    }
-    m_loads.SetQueue(std::move(queue));
 }
 
 void ScreenManager::PlaceTransition(SubscribedControl& shown, SubscribedControl& left)

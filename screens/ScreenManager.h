@@ -131,7 +131,6 @@ private:
     void EndTransitionPlaces();
     void RunOpenScript(SubscribedControl& screen, bool reload);
     void PublishScreenNames();
-    void QueueLinkedScreens(const SubscribedControl& screen);
     void BeginInputSuspend();
     void EndInputSuspend();
     FocusGuardScene GuardScene();

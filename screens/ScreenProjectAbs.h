@@ -7,6 +7,8 @@
 
 #include "objects/SerializedItem.h"
 #include "project/ScreenReadContext.h"
+#include "screens/ImageCacheSetup.h"
+#include "utility/MemoryProvider.h"
 
 #include <cstdint>
 #include <functional>
@@ -37,6 +39,14 @@ public:
     virtual int GetScreenCacheMaxCount() const = 0;
     // The overlap check setting of the configuration.
     virtual int GetOverlapCheck() const = 0;
+
+    // --- caches ---
+    // Where the caches learn the free memory.
+    virtual const KTN::Utility::MemoryProviderAbs& GetMemoryProvider() const { return KTN::Utility::SystemMemory(); }
+    // Bytes kept free ("Performance.MinimumFreeMemory").
+    virtual std::uint64_t GetMinimumFreeMemory() const { return 0x300000; }
+    // The project's pictures for the image cache's prefetch; its free memory is set by the caller.
+    virtual ImageCacheProject MakeImageCacheProject() const { return {}; }
 
     // --- the change ---
     virtual std::int32_t GetDisplayWidth() const = 0;

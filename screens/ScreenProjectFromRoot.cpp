@@ -4,6 +4,7 @@
 #include "communication/TagSubscriber.h"
 #include "gui/RunnerGUIImpl.h"
 #include "project/ProjectRoot.h"
+#include "screens/ImageCacheProjectFromRoot.h"
 #include "services/Backlight.h"
 #include "services/SystemMessageList.h"
 #include "shell/ConfigAbs.h"
@@ -48,6 +49,29 @@ int ScreenProjectFromRoot::GetScreenCacheMaxCount() const
 {
     const ConfigAbs* config = m_root.GetConfiguration();
     return config != nullptr ? config->GetScreenCacheMaxCount() : -1;
+}
+
+std::uint64_t ScreenProjectFromRoot::GetMinimumFreeMemory() const
+{
+    const ConfigAbs* config = m_root.GetConfiguration();
+    if (config == nullptr) {
+        return ScreenProjectAbs::GetMinimumFreeMemory();
+    }
+    // A negative setting keeps nothing free rather than a wrapped-around figure.
+    const int bytes = config->GetMinimumFreeMemory();
+    return bytes > 0 ? static_cast<std::uint64_t>(bytes) : 0;
+}
+
+ImageCacheProject ScreenProjectFromRoot::MakeImageCacheProject() const
+{
+    if (m_runner == nullptr) {
+        ImageCacheProject project;
+        project.displayWidth = m_root.GetDisplayWidth();
+        project.displayHeight = m_root.GetDisplayHeight();
+        project.noPrefetch = m_root.IsNoImagePrefetch() != 0;
+        return project;
+    }
+    return ImageCacheProjectFromRoot(m_root, *m_runner);
 }
 
 int ScreenProjectFromRoot::GetOverlapCheck() const

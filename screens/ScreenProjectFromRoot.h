@@ -18,6 +18,8 @@ public:
     ObjectReadEnvironment MakeReadEnvironment() const override;
     int GetScreenCacheMaxCount() const override;
     int GetOverlapCheck() const override;
+    std::uint64_t GetMinimumFreeMemory() const override;
+    ImageCacheProject MakeImageCacheProject() const override;
     std::int32_t GetDisplayWidth() const override;
     std::int32_t GetDisplayHeight() const override;
     bool AreTransitionsEnabled() const override;

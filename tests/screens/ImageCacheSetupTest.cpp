@@ -4,6 +4,7 @@
 
 #include "platform/kit/image/CGUIImageCache.h"
 #include "screens/ImageCacheSetup.h"
+#include "tests/fixtures/FakeMemoryProvider.h"
 #include "tests/fixtures/files/MessageRecorder.h"
 
 #include <gtest/gtest.h>
@@ -25,7 +26,7 @@ protected:
     ImageCacheSetupTest()
     {
         CGUIImageCache::Delete();
-        project.freeMemory = [this] { return free; };
+        project.memory = &memory;
         project.displayWidth = 100;
         project.displayHeight = 100; // one screen: 40000 bytes
         project.pictureSize = [this](uint32_t n) { return sizes.at(n); };
@@ -46,7 +47,7 @@ protected:
 
     TestSupport::MessageRecorder messages;
     ImageCacheProject project;
-    uint64_t free = 0;
+    TestSupport::FakeMemoryProvider memory;
     std::vector<std::pair<uint32_t, uint32_t>> sizes;
     std::vector<int32_t> requested;
     std::vector<int32_t> freed;
@@ -82,7 +83,7 @@ TEST(ImageCacheSizeTest, StepsOfFullScreenPictures)
 
 TEST_F(ImageCacheSetupTest, TooLittleFreeMemoryCreatesNoCacheAndSaysSo)
 {
-    free = 3 * kMiB;
+    memory.free = 3 * kMiB;
     ImageCacheSetup setup(project, 4 * kMiB);
     setup.Start();
     EXPECT_FALSE(CGUIImageCache::Exists());
@@ -94,7 +95,7 @@ TEST_F(ImageCacheSetupTest, TooLittleFreeMemoryCreatesNoCacheAndSaysSo)
 
 TEST_F(ImageCacheSetupTest, FreeMemoryAtTheThresholdGivesAnEmptyCache)
 {
-    free = 4 * kMiB;
+    memory.free = 4 * kMiB;
     ImageCacheSetup setup(project, 4 * kMiB);
     setup.Start();
     ASSERT_TRUE(CGUIImageCache::Exists());
@@ -105,7 +106,7 @@ TEST_F(ImageCacheSetupTest, FreeMemoryAtTheThresholdGivesAnEmptyCache)
 
 TEST_F(ImageCacheSetupTest, PicturesThatFitAreAllPrefetchedSmallestFirstAndTheCacheShrinksToThem)
 {
-    free = 4 * kMiB + 1000 * 40000; // far more than 200 screens
+    memory.free = 4 * kMiB + 1000 * 40000; // far more than 200 screens
     SetPictures({{20, 10}, {10, 10}, {20, 10}, {0, 0}});
     ImageCacheSetup setup(project, 4 * kMiB);
     setup.Start();
@@ -118,7 +119,7 @@ TEST_F(ImageCacheSetupTest, PicturesThatFitAreAllPrefetchedSmallestFirstAndTheCa
 
 TEST_F(ImageCacheSetupTest, WithoutPrefetchTheCacheIsMadeAndNothingIsRequested)
 {
-    free = 4 * kMiB + 1000 * 40000;
+    memory.free = 4 * kMiB + 1000 * 40000;
     project.noPrefetch = true;
     SetPictures({{10, 10}});
     ImageCacheSetup setup(project, 4 * kMiB);

@@ -14,7 +14,7 @@ class ScreenLoadingTest : public testing::Test, public ScreensFixture {
 protected:
     ScreenLoadingTest() : ScreensFixture(1)
     {
-        project.AddScreen(1);
+        project.AddScreen(1, 1, {{2, 255, 10}});
         project.AddScreen(2, 3);
     }
     ScreenLoadManager& Loads() { return Manager().GetLoads(); }
@@ -26,17 +26,20 @@ protected:
 TEST_F(ScreenLoadingTest, AQueuedScreenIsReadOneRecordPerStep)
 {
     Manager().ShowStartScreen();
-    Loads().SetQueue({2});
+    EXPECT_TRUE(Manager().ProcessLoadQueue()) << "the screen shown is cached: its request costs a pass";
+    EXPECT_FALSE(Loads().IsLoadingInBackground());
     EXPECT_TRUE(Manager().ProcessLoadQueue()) << "header and the first record";
     EXPECT_TRUE(Loads().IsLoadingInBackground());
     EXPECT_EQ(Loads().FindCached(2), nullptr);
     EXPECT_TRUE(Manager().ProcessLoadQueue());
     EXPECT_EQ(Loads().FindCached(2), nullptr);
+    EXPECT_EQ(project.numbers.count(ScreenLoadManager::kLoadingStateValue), 0u);
     EXPECT_TRUE(Manager().ProcessLoadQueue()) << "the last record";
     ASSERT_NE(Loads().FindCached(2), nullptr);
     EXPECT_EQ(ObjectsOf(2), 3u);
     EXPECT_EQ(VisibleScreens(), std::vector<std::uint16_t>{1}) << "kept hidden";
     EXPECT_FALSE(Manager().ProcessLoadQueue()) << "nothing left";
+    EXPECT_EQ(project.numbers[ScreenLoadManager::kLoadingStateValue], 1) << "the queue was found empty";
 
     SubscribedControl* loaded = Loads().FindCached(2);
     Manager().ChangeScreen(2, 0, false, false);
@@ -46,13 +49,14 @@ TEST_F(ScreenLoadingTest, AQueuedScreenIsReadOneRecordPerStep)
 TEST_F(ScreenLoadingTest, AChangeToTheScreenBeingLoadedFinishesThatLoad)
 {
     Manager().ShowStartScreen();
-    Loads().SetQueue({2});
+    Manager().ProcessLoadQueue();
     Manager().ProcessLoadQueue();
     ASSERT_TRUE(Loads().IsLoadingInBackground());
-    ASSERT_EQ(Manager().ChangeScreen(2, 0, false, false), 1);
+    Manager().ChangeScreen(std::uint16_t{2}, std::uint8_t{0});
+    ASSERT_EQ(CurrentId(), 2);
     EXPECT_FALSE(Loads().IsLoadingInBackground());
     EXPECT_EQ(ObjectsOf(2), 3u) << "every record once";
-    EXPECT_EQ(Loads().GetCachedCount(), 2u);
+    EXPECT_EQ(Loads().GetCachedCount(), 2u) << "1 stays: the history ranks it";
 }
 
 TEST_F(ScreenLoadingTest, TheScreensAShownScreenLinksToAreQueued)
@@ -60,12 +64,12 @@ TEST_F(ScreenLoadingTest, TheScreensAShownScreenLinksToAreQueued)
     project.AddScreen(3, 1, {{2, 255, 10}, {5, 3, 10}, {4, 255, 5}, {3, 255, 1}});
     project.AddScreen(4);
     Manager().ChangeScreen(3, 0, false, false);
-    EXPECT_EQ(Loads().GetQueuedCount(), 2u) << "main screens other than itself; keyboards wait for their loader";
+    EXPECT_EQ(Loads().GetQueuedCount(), 5u) << "itself, its links and the keyboard, in rank order";
     int steps = 0;
     while (Manager().ProcessLoadQueue()) {
         ++steps;
     }
-    EXPECT_EQ(steps, 4) << "three records of 2, one of 4";
+    EXPECT_EQ(steps, 7) << "3 cached, three records of 2, the keyboard without a pop-up loader, one of 4, 3 again";
     EXPECT_NE(Loads().FindCached(2), nullptr);
     EXPECT_NE(Loads().FindCached(4), nullptr);
     EXPECT_TRUE(messages.Texts().empty());
@@ -74,8 +78,8 @@ TEST_F(ScreenLoadingTest, TheScreensAShownScreenLinksToAreQueued)
 TEST_F(ScreenLoadingTest, AnUnreadableQueuedScreenIsReportedAndTheNextOneRead)
 {
     project.AddNameOnly(7);
-    Manager().ShowStartScreen();
-    Loads().SetQueue({7, 2});
+    project.AddScreen(5, 1, {{7, 255, 20}, {2, 255, 10}});
+    Manager().ChangeScreen(5, 0, false, false);
     while (Manager().ProcessLoadQueue()) {
     }
     ASSERT_EQ(messages.Texts().size(), 1u);

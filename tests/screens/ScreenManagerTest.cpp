@@ -138,20 +138,23 @@ TEST_F(ScreenManagerTest, ADeferredOpenScriptRunsAfterTheChangeAndHoldsTheInput)
     EXPECT_EQ(project.input.depth, 0);
 }
 
-TEST_F(ScreenManagerTest, LoadedScreensAreKeptUpToTheConfiguredCount)
+TEST_F(ScreenManagerTest, ScreensLeftAreKeptWhileRankedAndUpToTheConfiguredCount)
 {
     project.AddScreen(3);
+    project.cacheCount = 2;
+    const auto go = [this](std::uint16_t id) { Manager().ChangeScreen(id, std::uint8_t{0}); };
     Manager().ShowStartScreen();
     Current()->SetAuxWord(77); // marks this reading of screen 1
-    Manager().ChangeScreen(2, 0, false, false);
-    Manager().ChangeScreen(1, 0, false, false);
-    EXPECT_EQ(Current()->GetAuxWord(), 77) << "taken from the kept screens";
+    go(2);
+    Current()->SetAuxWord(88);
+    go(1);
+    EXPECT_EQ(Current()->GetAuxWord(), 77) << "taken from the cache: the history ranks it";
 
-    project.cacheCount = 1;
-    Manager().ChangeScreen(3, 0, false, false);
-    Manager().ChangeScreen(1, 0, false, false);
-    EXPECT_NE(Current()->GetAuxWord(), 77) << "it had gone and was read anew";
-    EXPECT_EQ(Manager().GetChildren().size(), 2u) << "the screen shown and the one left last";
+    go(3);
+    EXPECT_EQ(Manager().GetLoads().GetCachedCount(), 1u) << "the count was reached: 3 is not kept, 2 ranks below 1";
+    go(2);
+    EXPECT_NE(Current()->GetAuxWord(), 88) << "it had gone and was read anew";
+    EXPECT_EQ(Manager().GetChildren().size(), 2u) << "1 cached and 2 shown; 3 was deleted once it was left";
 }
 
 TEST_F(ScreenManagerTest, AChangeAskedForOnAnotherThreadIsMadeOnTheGuiThread)

@@ -15,9 +15,10 @@ class ScreenTransitionTest : public testing::Test, public ScreensFixture {
 protected:
     ScreenTransitionTest() : ScreensFixture(1)
     {
-        project.AddScreen(1);
-        project.AddScreen(2);
-        project.AddScreen(3);
+        // Each links to the others, so that all three stay cached.
+        project.AddScreen(1, 1, {{2, 255, 1}, {3, 255, 1}});
+        project.AddScreen(2, 1, {{1, 255, 1}, {3, 255, 1}});
+        project.AddScreen(3, 1, {{1, 255, 1}, {2, 255, 1}});
         project.transitions = true;
         project.transitionMs = 400;
         Manager().ShowStartScreen();

@@ -6,6 +6,7 @@
 #include "gui/InputSuspension.h"
 #include "project/ScreenNameTable.h"
 #include "screens/ScreenProjectAbs.h"
+#include "tests/fixtures/FakeMemoryProvider.h"
 #include "tools/projectwriter/BinaryFileHeader.h"
 #include "tools/projectwriter/ProjectFolder.h"
 #include "tools/projectwriter/ScreenRecords.h"
@@ -74,6 +75,16 @@ public:
     ObjectReadEnvironment MakeReadEnvironment() const override { return {}; }
     int GetScreenCacheMaxCount() const override { return cacheCount; }
     int GetOverlapCheck() const override { return 1; }
+    const KTN::Utility::MemoryProviderAbs& GetMemoryProvider() const override { return memory; }
+    std::uint64_t GetMinimumFreeMemory() const override { return minimumFree; }
+    ImageCacheProject MakeImageCacheProject() const override
+    {
+        ImageCacheProject images;
+        images.displayWidth = kWidth;
+        images.displayHeight = kHeight;
+        images.noPrefetch = noImagePrefetch;
+        return images;
+    }
     std::int32_t GetDisplayWidth() const override { return kWidth; }
     std::int32_t GetDisplayHeight() const override { return kHeight; }
     bool AreTransitionsEnabled() const override { return transitions; }
@@ -92,6 +103,10 @@ public:
     std::uint32_t transitionMs = 400;
     bool deferOpenScripts = false;
     int cacheCount = -1;
+    // Plenty, unless a case makes memory short.
+    TestSupport::FakeMemoryProvider memory{std::uint64_t{1} << 30};
+    std::uint64_t minimumFree = 0x300000;
+    bool noImagePrefetch = false;
     CountingInput input;
     std::vector<std::uint16_t> scripts;
     std::map<std::uint32_t, std::string> texts;
