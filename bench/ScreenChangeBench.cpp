@@ -1,6 +1,7 @@
 // Cost of a screen change through the screen manager, headless on the kit's fake clock, between
-// two screens of 50 objects each: with both screens kept loaded (the usual change) and with the
-// screen cache off, so that every change reads the screen file through the object factory.
+// two screens of 50 objects each that link to each other: with both screens kept loaded (the usual
+// change, which ranks the preload list and queues the other screen) and with the screen cache
+// off, so that every change reads the screen file through the object factory.
 // The change itself only; drawing is measured by the kit's redraw benchmark.
 
 #include "platform/os/DeviceConfig.h"
@@ -39,8 +40,9 @@ void ChangeBetweenTwoScreens(benchmark::State& state, int cacheCount)
     BenchFolder folder;
     KitTest::World world(nullptr, ScreensTest::kWidth, ScreensTest::kHeight);
     ScreensTest::TestProject project(folder.Path());
-    project.AddScreen(1, kObjects);
-    project.AddScreen(2, kObjects);
+    // Each links to the other, so that the preload list keeps both cached.
+    project.AddScreen(1, kObjects, {{2, 255, 10}});
+    project.AddScreen(2, kObjects, {{1, 255, 10}});
     project.cacheCount = cacheCount;
     KitTest::TestRoot root(ScreensTest::kWidth, ScreensTest::kHeight);
     auto* manager = new ScreenManager(&root, project, 1);
