@@ -154,7 +154,9 @@ TEST_F(ScreenManagerTest, ScreensLeftAreKeptWhileRankedAndUpToTheConfiguredCount
     EXPECT_EQ(Manager().GetLoads().GetCachedCount(), 1u) << "the count was reached: 3 is not kept, 2 ranks below 1";
     go(2);
     EXPECT_NE(Current()->GetAuxWord(), 88) << "it had gone and was read anew";
-    EXPECT_EQ(Manager().GetChildren().size(), 2u) << "1 cached and 2 shown; 3 was deleted once it was left";
+    EXPECT_EQ(Manager().GetChildren().size(), 4u) << "1 cached, 2 shown; 3 and the old 2 wait for the next change";
+    go(1);
+    EXPECT_EQ(Manager().GetChildren().size(), 2u) << "1 shown, 2 left; the screens no longer in use were deleted";
 }
 
 TEST_F(ScreenManagerTest, AChangeAskedForOnAnotherThreadIsMadeOnTheGuiThread)
