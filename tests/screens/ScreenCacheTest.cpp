@@ -151,10 +151,10 @@ TEST(ScreenCacheTest, ADiscardedObjectIsDeletedOnlyWhenNotInUse)
 
 TEST(MemoryStageTest, StagesActAtTheirExactThresholds)
 {
-    constexpr std::uint64_t kMiB = 0x100000;
-    constexpr std::uint64_t kMinimum = 3 * kMiB;
+    constexpr std::uint64_t kStageMiB = 0x100000;
+    constexpr std::uint64_t kMinimum = 3 * kStageMiB;
     constexpr std::uint64_t kRoom = 0x50000;            // what the image cache may still fill
-    constexpr std::uint64_t kHugeRoom = 5 * (kMiB << 10); // 5 GiB
+    constexpr std::uint64_t kHugeRoom = 5 * (kStageMiB << 10); // 5 GiB
     constexpr std::uint64_t k4GiB = std::uint64_t{1} << 32;
     struct Case {
         std::string name;
@@ -166,8 +166,8 @@ TEST(MemoryStageTest, StagesActAtTheirExactThresholds)
         int stageAfter;
     };
     const Case cases[] = {
-        {"stage 0, one byte short", 0, true, kMinimum + kMiB + kRoom - 1, kRoom, "limit 5, clear queue", 1},
-        {"stage 0, just enough", 0, true, kMinimum + kMiB + kRoom, kRoom, "", 0},
+        {"stage 0, one byte short", 0, true, kMinimum + kStageMiB + kRoom - 1, kRoom, "limit 5, clear queue", 1},
+        {"stage 0, just enough", 0, true, kMinimum + kStageMiB + kRoom, kRoom, "", 0},
         {"stage 0, 4 GiB is never short", 0, true, k4GiB, kHugeRoom, "", 0},
         {"stage 0, one byte below 4 GiB can be", 0, true, k4GiB - 1, kHugeRoom, "limit 5, clear queue", 1},
         {"stage 1, one byte short", 1, true, kMinimum + kRoom - 1, kRoom,
