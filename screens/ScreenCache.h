@@ -18,8 +18,9 @@ public:
     virtual ~ScreenCacheHostAbs() = default;
     // The main screen shown, or the one left while a transition still draws it.
     virtual bool IsShownScreen(const SubscribedControl& object) const = 0;
-    // 0xFFFF when none; the screen id of the current main screen, 0xFFFF when none.
+    // The screen a running change asks for; 0xFFFF between changes.
     virtual std::uint16_t GetRequestedScreenId() const = 0;
+    // The id of the current main screen; 0xFFFF when none is shown.
     virtual std::uint16_t GetCurrentScreenId() const = 0;
     // Negative: no limit.
     virtual std::int32_t GetConfiguredCacheCount() const = 0;
