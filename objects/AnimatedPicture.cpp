@@ -325,8 +325,8 @@ bool AnimatedPicture::CheckImageFile(PictureMemoryAbs& memory, const std::string
         return true;
     }
     m_checkFile = false;
-    const int reserve = Context() != nullptr ? Context()->GetMinimumFreeMemory() : 0;
-    switch (CheckPictureFile(path, static_cast<uint64_t>(std::max(reserve, 0)), memory)) {
+    const std::int64_t reserve = Context() != nullptr ? Context()->GetMinimumFreeMemory() : 0;
+    switch (CheckPictureFile(path, static_cast<uint64_t>(std::max<std::int64_t>(reserve, 0)), memory)) {
     case PictureFileVerdict::Accepted: return true;
     case PictureFileVerdict::Unsupported: SetImage(kUnsupportedImage, true); return false;
     case PictureFileVerdict::TooLarge: SetImage(kTooLargeImage, true); return false;

@@ -58,7 +58,7 @@ std::uint64_t ScreenProjectFromRoot::GetMinimumFreeMemory() const
         return ScreenProjectAbs::GetMinimumFreeMemory();
     }
     // A negative setting keeps nothing free rather than a wrapped-around figure.
-    const int bytes = config->GetMinimumFreeMemory();
+    const std::int64_t bytes = config->GetMinimumFreeMemory();
     return bytes > 0 ? static_cast<std::uint64_t>(bytes) : 0;
 }
 

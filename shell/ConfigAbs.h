@@ -60,7 +60,7 @@ public:
     virtual uint16_t GetGraphsArchiveNo(uint16_t index) const = 0;
     virtual bool GetCreateGraphBufferOnDemand(uint16_t index) const = 0;
     virtual uint16_t GetRecipesEntry(uint16_t index) const = 0;
-    virtual int GetMinimumFreeMemory() const = 0;
+    virtual std::int64_t GetMinimumFreeMemory() const = 0;
     virtual int16_t GetScreenCacheMaxCount() const = 0;
     virtual int GetOverlapCheck() const = 0;
     virtual std::string GetOpenDefaultPrinter() const = 0;

@@ -328,9 +328,10 @@ uint16_t Configuration::GetRecipesEntry(uint16_t index) const
     return m_store->GetListEntry("General.Recipes", index, 0, false);
 }
 
-int Configuration::GetMinimumFreeMemory() const
+std::int64_t Configuration::GetMinimumFreeMemory() const
 {
-    return Setting<int32_t>("Performance", "MinimumFreeMemory", 3) * 1048576;
+    // In 64 bits: a panel with several GiB may reserve 2048 MB or more.
+    return std::int64_t{Setting<int32_t>("Performance", "MinimumFreeMemory", 3)} * 1048576;
 }
 
 int16_t Configuration::GetScreenCacheMaxCount() const { return Setting<int16_t>("Performance", "ScreenCacheMaxCount", -1); }

@@ -73,7 +73,7 @@ public:
     uint16_t GetGraphsArchiveNo(uint16_t index) const override;
     bool GetCreateGraphBufferOnDemand(uint16_t index) const override;
     uint16_t GetRecipesEntry(uint16_t index) const override;
-    int GetMinimumFreeMemory() const override;
+    std::int64_t GetMinimumFreeMemory() const override;
     int16_t GetScreenCacheMaxCount() const override;
     int GetOverlapCheck() const override;
     std::string GetOpenDefaultPrinter() const override;

@@ -59,7 +59,7 @@ public:
     uint16_t GetGraphsArchiveNo(uint16_t) const override { return {}; }
     bool GetCreateGraphBufferOnDemand(uint16_t) const override { return {}; }
     uint16_t GetRecipesEntry(uint16_t) const override { return {}; }
-    int GetMinimumFreeMemory() const override { return {}; }
+    std::int64_t GetMinimumFreeMemory() const override { return {}; }
     int16_t GetScreenCacheMaxCount() const override { return {}; }
     int GetOverlapCheck() const override { return {}; }
     std::string GetOpenDefaultPrinter() const override { return {}; }

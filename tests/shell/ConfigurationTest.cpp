@@ -131,6 +131,8 @@ TEST_F(ConfigurationTest, ValuesConvertOrFallBackToTheirDefault)
         {"[Performance]\nScreenCacheMaxCount=65535\n", [](const Configuration& c) { EXPECT_EQ(c.GetScreenCacheMaxCount(), -1); }},
         {"[Performance]\nScreenCacheMaxCount=100\n", [](const Configuration& c) { EXPECT_EQ(c.GetScreenCacheMaxCount(), 100); }},
         {"[Performance]\nMinimumFreeMemory=5\n", [](const Configuration& c) { EXPECT_EQ(c.GetMinimumFreeMemory(), 5242880); }},
+        {"[Performance]\nMinimumFreeMemory=4096\n",
+         [](const Configuration& c) { EXPECT_EQ(c.GetMinimumFreeMemory(), std::int64_t{4096} * 1048576); }},
         {"[Performance]\nOverlapCheck=1x\n", [](const Configuration& c) { EXPECT_EQ(c.GetOverlapCheck(), 1); }},
         {"[Performance]\nCreateGraphBufferOnDemand=1 0 1\n",
          [](const Configuration& c) {
