@@ -1,0 +1,103 @@
+// Typing on a typed keyboard: what the entry shows and what the working value holds after a
+// sequence of keys, by number format kind, decimals and keyboard code.
+
+#include "KeyboardTestSupport.h"
+
+#include "tags/StringTagValue.h"
+
+#include <cstdint>
+#include <limits>
+#include <string>
+
+namespace {
+
+using namespace KeyboardTest;
+
+struct KeystrokeCase {
+    const char* name;
+    int type;             // value type code of the tag
+    std::uint8_t kind;    // number format kind
+    std::uint8_t decimals;
+    std::uint16_t screenId; // keyboard code when above 65000
+    const char* keys;
+    const char* shown;
+    double working;
+};
+
+class KeyboardEntryTest : public KeyboardFixture {
+protected:
+    TagValue& TagOfType(int type)
+    {
+        switch (type) {
+        case TagTypeDouble: return MakeTag<double>(0.0, -1000.0, 1000.0);
+        case TagTypeUInt16: return MakeTag<std::uint16_t>(0, 0, 60000);
+        case TagTypeInt32: return MakeTag<std::int32_t>(0, -100000, 100000);
+        default: return MakeTag<std::int16_t>(0, -1000, 1000);
+        }
+    }
+};
+
+TEST_F(KeyboardEntryTest, KeystrokesGiveTheEntryTextAndWorkingValue)
+{
+    const KeystrokeCase cases[] = {
+        {"fixed point: 1", TagTypeDouble, 0, 2, 65002, "1", "0.01", 0.01},
+        {"fixed point: 1 2", TagTypeDouble, 0, 2, 65002, "12", "0.12", 0.12},
+        {"fixed point: 1 2 3", TagTypeDouble, 0, 2, 65002, "123", "1.23", 1.23},
+        {"fixed point: backspace shifts back", TagTypeDouble, 0, 2, 65002, "123\b", "0.12", 0.12},
+        {"fixed point: sign then digits", TagTypeDouble, 0, 2, 65002, "S12", "-0.12", -0.12},
+        {"decimal: the first key replaces the shown value", TagTypeInt16, 0, 0, 65002, "7", "7", 7},
+        {"decimal: a lone 0 is replaced", TagTypeInt16, 0, 0, 65002, "05", "5", 5},
+        {"decimal: -0 then 5", TagTypeInt16, 0, 0, 65002, "S05", "-5", -5},
+        {"decimal: letters refused", TagTypeInt16, 0, 0, 65002, "1a2", "12", 12},
+        {"decimal: backspace to empty shows 0", TagTypeInt16, 0, 0, 65002, "4\b", "0", 0},
+        {"decimal: clear", TagTypeInt16, 0, 0, 65002, "45C", "0", 0},
+        {"decimal: sign toggles back", TagTypeInt16, 0, 0, 65002, "12SS", "12", 12},
+        {"hexadecimal: both cases", TagTypeUInt16, 1, 0, 65002, "aF", "AF", 0xAF},
+        {"octal: 8 refused", TagTypeUInt16, 2, 0, 65002, "78", "7", 7},
+        {"binary: 2 refused", TagTypeUInt16, 3, 0, 65002, "102", "10", 2},
+        {"unsigned: the sign key does nothing", TagTypeUInt16, 0, 0, 65002, "12S", "12", 12},
+        {"time: a point becomes the colon", TagTypeInt32, 12, 0, 65002, "1.3", "1:30", 130},
+        {"time: backspace on 12: removes the colon and 2", TagTypeInt32, 12, 0, 65002, "12.\b", "1", 1},
+        {"time: 0:59 up by one is 1:00", TagTypeInt32, 12, 0, 65002, "59+", "1:00", 100},
+        {"time: 1:00 down by one is 0:59", TagTypeInt32, 11, 0, 65002, "100-", "0:59", 59},
+        {"direct text: the point is literal", TagTypeInt16, 0, 2, 65009, "1.2", "1.2", 0},
+        {"direct text: a second point refused", TagTypeInt16, 0, 2, 65009, "1.2.", "1.2", 0},
+        {"direct text: no more digits than decimals", TagTypeInt16, 0, 2, 65009, "1.234", "1.23", 0},
+    };
+    for (const KeystrokeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ownedTags.clear();
+        TypedKeyboardScreen& typed = OpenOn(TagOfType(c.type), c.kind, c.decimals, c.screenId);
+        Type(c.keys);
+        EXPECT_EQ(Shown(), c.shown);
+        if (!typed.IsDirectTextMode()) {
+            EXPECT_DOUBLE_EQ(typed.GetWorkingValue()->AsDouble(), c.working);
+        }
+    }
+}
+
+TEST_F(KeyboardEntryTest, StepsStayInsideTheWorkingType)
+{
+    // Down from 0 on an unsigned 64-bit keyboard, up from the largest signed 64-bit value.
+    TypedKeyboardScreen& unsignedKeyboard = OpenOn(MakeTag<std::uint64_t>(0, 0, 10));
+    Type("-");
+    EXPECT_EQ(unsignedKeyboard.GetWorkingValue()->AsUInt64(), 0u);
+    const std::int64_t largest = std::numeric_limits<std::int64_t>::max();
+    TypedKeyboardScreen& signedKeyboard = OpenOn(MakeTag<std::int64_t>(largest, 0, largest));
+    Type("+");
+    EXPECT_EQ(signedKeyboard.GetWorkingValue()->AsInt64(), largest);
+}
+
+TEST_F(KeyboardEntryTest, StringKeyboardTakesCharactersWhileTheTargetHasRoom)
+{
+    auto tag = CreateLocalStringValue(4, DataModel::StrEncoding::Utf8);
+    TypedKeyboardScreen& typed = OpenOn(*tag);
+    EXPECT_EQ(typed.GetValueTypeCode(), TagTypeUInt8) << "the unsigned 8-bit class with a string working value";
+    Type("abcde");
+    EXPECT_EQ(Shown(), "abcd");
+    Type("\b\b");
+    keyboard->ToggleSign();
+    EXPECT_EQ(Shown(), "ab-");
+}
+
+} // namespace
