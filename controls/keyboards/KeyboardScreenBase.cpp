@@ -384,7 +384,7 @@ bool KeyboardScreenBase::RunFunction(std::uint16_t id, std::uint32_t argument)
     return true;
 }
 
-ValueTextTarget* KeyboardScreenBase::TargetAdapter(ScreenObjectInterface& child)
+ImageValueTarget* KeyboardScreenBase::TargetAdapter(ScreenObjectInterface& child)
 {
     auto& adapter = m_adapters[&child];
     if (!adapter) {

@@ -11,6 +11,7 @@
 // key; it is masked again when the key is released, the entry ends, the keyboard closes or a
 // pop-up covers it.
 
+#include "controls/keyboards/ImageValueTarget.h"
 #include "controls/valuefields/ValueLinkBinding.h"
 #include "objects/KeyHostAbs.h"
 #include "objects/PopupPositionStore.h"
@@ -152,6 +153,8 @@ public:
     ScreenObjectInterface* GetModeIndicator() const { return m_modeIndicator; }
     void SetMode(std::uint16_t reveal, std::uint16_t mode, bool apply, bool resetFlag, std::uint32_t page);
     void UpdateModeIndicator(bool reset);
+    std::uint16_t GetRevealState() const { return m_revealState; }
+    std::uint16_t GetModeState() const { return m_modeState; }
 
     // --- what the bindings of the subscribed children ask ---
     std::string GetShownText(bool masked, const std::string& text) const override;
@@ -211,7 +214,7 @@ protected:
     bool m_replacePending = true;
 
     // The child as the value bindings see it (kept as long as the keyboard lives).
-    ValueTextTarget* TargetAdapter(ScreenObjectInterface& child);
+    ImageValueTarget* TargetAdapter(ScreenObjectInterface& child);
 
 private:
 
@@ -221,7 +224,7 @@ private:
     std::unique_ptr<DisplayableValue> m_minimum;
     std::unique_ptr<DisplayableValue> m_maximum;
     std::vector<std::pair<ScreenObjectInterface*, std::uint16_t>> m_subscribers;
-    std::unordered_map<ScreenObjectInterface*, std::unique_ptr<ValueTextTarget>> m_adapters;
+    std::unordered_map<ScreenObjectInterface*, std::unique_ptr<ImageValueTarget>> m_adapters;
     ScreenObjectInterface* m_listTarget = nullptr;
     ScreenObjectInterface* m_modeIndicator = nullptr;
     ScreenObjectInterface* m_valueSubscriber = nullptr;

@@ -258,12 +258,13 @@ void TextKeyboardScreenBase::RefreshSubscribers()
         if (value == nullptr || common == nullptr) {
             continue;
         }
+        ImageValueTarget* adapter = TargetAdapter(*child);
         common->ReleaseHelper();
-        common->SetHelper(std::make_unique<ValueLinkBindingSimple>(this, TargetAdapter(*child), value,
-                                                                   IsPasswordTarget(), id != Keyboards::kShowEntry));
+        common->SetHelper(std::make_unique<ValueLinkBindingSimple>(this, adapter, value, IsPasswordTarget(),
+                                                                   id != Keyboards::kShowEntry));
         if (TagValue* tag = value->GetValue()) {
-            AddTagObserver(tag, child);
-            m_bound.emplace_back(child, tag);
+            AddTagObserver(tag, adapter);
+            m_bound.emplace_back(adapter, tag);
         }
         common->CallHelper();
         if (id == Keyboards::kShowEntry) {

@@ -77,7 +77,7 @@ private:
     void OpenOnTarget(DisplayableValue& target);
 
     std::unique_ptr<DisplayableValue> m_auxiliary;
-    std::vector<std::pair<ScreenObjectInterface*, TagValue*>> m_bound;
+    std::vector<std::pair<UpdateObserver*, TagValue*>> m_bound;
     std::size_t m_cursor = 0;
     bool m_cursorShown = false;
     bool m_timeKind = false;

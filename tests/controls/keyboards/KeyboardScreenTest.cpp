@@ -9,6 +9,7 @@
 #include "controls/keyboards/TextKeyboardScreens.h"
 #include "objects/ObjectReaderTable.h"
 #include "objects/PictureObject.h"
+#include "platform/os/DeviceConfig.h"
 #include "project/ScreenObjectTypes.h"
 #include "shell/AppStateStore.h"
 #include "shell/Configuration.h"
@@ -62,6 +63,7 @@ protected:
         OpenOn(password);
         target->SetPasswordMode(true, false);
         keyboard->Open(&display, target.get(), nullptr, nullptr, nullptr);
+        log.lines.clear();
     }
 
     StringTagValue password{16, DataModel::StrEncoding::Utf8};
@@ -145,7 +147,13 @@ public:
 
 class KeyboardReaderTest : public KeyboardFixture {
 protected:
-    KeyboardReaderTest() { readers.Add<TestEntryKey>(ScreenObjectType::Button); }
+    KeyboardReaderTest()
+    {
+        // Files are opened by their own path, not under a device root.
+        Os::DeviceConfig::Instance().SetDeviceRoot(std::filesystem::path());
+        readers.Add<TestEntryKey>(ScreenObjectType::Button);
+    }
+    ~KeyboardReaderTest() override { Os::DeviceConfig::Instance().SetDeviceRoot(std::nullopt); }
 
     std::filesystem::path Write(std::uint8_t kind, int keys)
     {
