@@ -200,4 +200,23 @@ TEST_F(KeyboardPlcTest, AnEntryTheTagRefusesIsNotWritten)
     keyboard.reset();
 }
 
+TEST_F(KeyboardLimitTest, ALimitTagFollowsWhileTheKeyboardIsOpen)
+{
+    NumericValue<std::int16_t>& limit = MakeTag<std::int16_t>(-5, -1000, 1000);
+    NumericValue<std::int16_t>& tag = MakeTag<std::int16_t>(0, 0, 100);
+    auto& minimum = tag.GetLimits()[NumericValueBase<std::int16_t>::SlotMinimum];
+    minimum.isTag = true;
+    minimum.linked = &limit;
+    TypedKeyboardScreen& typed = OpenOn(tag);
+    typed.Show();
+    EXPECT_EQ(typed.GetMinimumValue()->GetText(true), "-5");
+    limit.SetFromInt16(-20);
+    GuiCallQueue::Instance().RunAll();
+    EXPECT_EQ(typed.GetMinimumValue()->GetText(true), "-20");
+    typed.EndEntry();
+    limit.SetFromInt16(-30);
+    GuiCallQueue::Instance().RunAll();
+    EXPECT_EQ(typed.GetMinimumValue()->GetText(true), "-20") << "no longer observed after the entry";
+}
+
 } // namespace

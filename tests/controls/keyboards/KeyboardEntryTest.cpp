@@ -101,4 +101,21 @@ TEST_F(KeyboardEntryTest, StringKeyboardTakesCharactersWhileTheTargetHasRoom)
     EXPECT_EQ(Shown(), "ab-");
 }
 
+TEST_F(KeyboardEntryTest, FullRangeLimitsOnlyForTheWideTypes)
+{
+    const double largest = std::numeric_limits<double>::max();
+    const double smallestNormal = std::numeric_limits<double>::min();
+    const std::int64_t low64 = std::numeric_limits<std::int64_t>::min();
+    OpenOn(MakeTag<double>(0.0, -largest, largest));
+    EXPECT_TRUE(keyboard->HasFullRangeLimits()) << "through its maximum";
+    OpenOn(MakeTag<double>(0.0, -largest, 1.0));
+    EXPECT_FALSE(keyboard->HasFullRangeLimits()) << "the most negative double is not the range's end";
+    OpenOn(MakeTag<double>(0.0, smallestNormal, 1.0));
+    EXPECT_TRUE(keyboard->HasFullRangeLimits());
+    OpenOn(MakeTag<std::int64_t>(0, low64, 5));
+    EXPECT_TRUE(keyboard->HasFullRangeLimits());
+    OpenOn(MakeTag<std::int32_t>(0, std::numeric_limits<std::int32_t>::min(), 5));
+    EXPECT_FALSE(keyboard->HasFullRangeLimits()) << "32-bit values never";
+}
+
 } // namespace
