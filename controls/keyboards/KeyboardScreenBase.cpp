@@ -96,12 +96,20 @@ void KeyboardScreenBase::CloseKeyboard()
         DetachTarget();
     }
     StopBlinking(false);
+    KeyboardScreenBase::DeleteAllChildren();
+}
+
+void KeyboardScreenBase::DeleteAllChildren()
+{
+    OnChildrenDropped();
     DeleteChildren();
     m_subscribers.clear();
     m_valueSubscriber = nullptr;
     m_modeIndicator = nullptr;
     m_modeIndicators.clear();
     m_listTarget = nullptr;
+    // After the children: their bindings still held the adapters while they went.
+    m_adapters.clear();
 }
 
 void KeyboardScreenBase::CommitEntry()

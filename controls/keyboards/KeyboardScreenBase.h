@@ -80,6 +80,8 @@ public:
     bool HasNoListTarget() const override { return m_listTarget == nullptr; }
     // Ends the entry and drops the children; runs once (also from the destructor).
     void CloseKeyboard();
+    // A layout read into the keyboard replaces the children: their registrations go with them.
+    void DeleteAllChildren() override;
 
     // --- keys that register while the screen is read ---
     void RegisterFunctionButton(ScreenObjectInterface& button, std::uint16_t functionId) override;
@@ -203,6 +205,8 @@ protected:
     bool GetLastHiddenState() const { return m_lastHiddenState; }
     void SetLastHiddenState(bool hidden) { m_lastHiddenState = hidden; }
     void ConcealEntry();
+    // The children are about to go: whatever observes for them is removed.
+    virtual void OnChildrenDropped() {}
     // Writes the entry to the target's tag with one synchronous write. An entry the tag would
     // refuse is not written (the tag's old value would go to the PLC over a newer one); it and a
     // failed write are reported. A hidden-text entry marks the tag sensitive first, so that its

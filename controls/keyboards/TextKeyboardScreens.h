@@ -67,6 +67,7 @@ protected:
     void InsertCharacter(std::string& text, char32_t ch);
     void SetCursorShown(bool shown) { m_cursorShown = shown; }
     void UnbindSubscribers();
+    void OnChildrenDropped() override { UnbindSubscribers(); }
     bool IsTimeKind() const { return m_timeKind; }
     std::uint8_t TargetKind() const;
     DisplayableValue* GetAuxiliaryValue() const { return m_auxiliary.get(); }

@@ -193,6 +193,14 @@ TEST_F(KeyboardReaderTest, KeysOfTheFileRegisterWithTheKeyboardTheyAreReadInto)
     ASSERT_NE(key, nullptr);
     EXPECT_TRUE(key->Common().HasHelper()) << "the entry display is bound to the keyboard";
 
+    // Another layout replaces the keys; the registrations of the old ones go with them.
+    ASSERT_TRUE(reader.ReadLayoutInto(*typed, nullptr, Write(6, 1), 65201));
+    EXPECT_EQ(typed->GetId(), 65201);
+    ASSERT_EQ(typed->GetNumberOfChildren(), 1u);
+    typed->RefreshSubscribers();
+    typed->EnterCharacter(U'8');
+    EXPECT_TRUE(dynamic_cast<ImageObject&>(*typed->GetChild(0)).Common().HasHelper());
+
     opening.value = nullptr;
     opening.valueTypeCode = TagTypeBool;
     read = reader.ReadKeyboard(&display, nullptr, Write(6, 0), opening);
