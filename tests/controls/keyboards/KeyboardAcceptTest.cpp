@@ -96,6 +96,20 @@ TEST_F(KeyboardAcceptTest, WithoutCommitOrTargetNothingIsWritten)
     EXPECT_EQ(tag.GetValue(), 3);
 }
 
+TEST_F(KeyboardAcceptTest, DirectTextEntryIsWrittenInUnitsOfTheLastDecimal)
+{
+    // A keyboard of code 65009 types the decimal point literally.
+    NumericValue<std::int16_t>& tag = MakeTag<std::int16_t>(0, 0, 1000);
+    OpenOn(tag, 0, 2, 100, 22);
+    Type("1.2");
+    EXPECT_EQ(keyboard->AcceptEntry(true), AcceptOutcome::Written);
+    EXPECT_EQ(tag.GetValue(), 120);
+    OpenOn(tag, 0, 2, 100, 22);
+    Type("12");
+    EXPECT_EQ(keyboard->AcceptEntry(true), AcceptOutcome::Clamped) << "1200 hundredths lie above 1000";
+    EXPECT_EQ(tag.GetValue(), 120);
+}
+
 TEST_F(KeyboardAcceptTest, MinutesPast59AreRefusedAndReported)
 {
     NumericValue<std::int32_t>& tag = MakeTag<std::int32_t>(0, 0, 9999);
