@@ -126,8 +126,10 @@ void KeyboardScreenBase::DiscardEntry()
 
 void KeyboardScreenBase::ReleaseFocus()
 {
+    // Closing: the pop-up stack calls this before Deactivate, whatever the closing function.
     ConcealEntry();
     EndModal();
+    EndEntry();
 }
 
 void KeyboardScreenBase::FocusDefaultChild()

@@ -72,8 +72,10 @@ public:
     bool KeepsPopupsBelowActive() const override { return IsInPlace(); }
     // Closing with commit writes the entry; false keeps the keyboard open.
     bool CanClose(bool commit) override { return Accept(commit); }
+    // After an accepting (cancelling) close: the entry ends and the opener is told.
     void CommitEntry() override;
     void DiscardEntry() override;
+    // The first step of closing: the focus given back, the modal list left, the entry ended.
     void ReleaseFocus() override;
     void NotifyCovered() override { ConcealEntry(); }
     void FocusDefaultChild() override;

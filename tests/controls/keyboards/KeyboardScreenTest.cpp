@@ -106,6 +106,39 @@ TEST_F(KeyboardPasswordTest, AHiddenEntryIsClearedByBackspaceAndLoggedMasked)
     }
 }
 
+// Counts what the opener is told.
+class CountingCompletion final : public KeyboardCompletion {
+public:
+    void Accepted() override { ++accepted; }
+    void Cancelled() override { ++cancelled; }
+    int accepted = 0;
+    int cancelled = 0;
+};
+
+TEST_F(KeyboardPasswordTest, ThePopupStackClosesTheKeyboardInItsOrder)
+{
+    NumericValue<std::int16_t>& tag = MakeTag<std::int16_t>(1, 0, 100);
+    CountingCompletion opener;
+    OpenOn(tag);
+    keyboard->Open(&display, target.get(), nullptr, &opener, nullptr);
+    Type("250");
+    EXPECT_FALSE(keyboard->CanClose(true)) << "clamped to 100: stays open";
+    EXPECT_TRUE(keyboard->CanClose(true));
+    keyboard->ReleaseFocus();
+    EXPECT_FALSE(keyboard->IsEntryActive());
+    keyboard->CommitEntry();
+    EXPECT_EQ(tag.GetValue(), 100);
+    EXPECT_EQ(opener.accepted, 1);
+
+    keyboard->Open(&display, target.get(), nullptr, &opener, nullptr);
+    Type("7");
+    EXPECT_TRUE(keyboard->CanClose(false)) << "a cancel closes without writing";
+    keyboard->ReleaseFocus();
+    keyboard->DiscardEntry();
+    EXPECT_EQ(tag.GetValue(), 100);
+    EXPECT_EQ(opener.cancelled, 1);
+}
+
 // An AppState kept in memory.
 class MemoryAppState final : public AppStateStore {
 protected:
