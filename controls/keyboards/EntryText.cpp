@@ -1,0 +1,147 @@
+#include "controls/keyboards/EntryText.h"
+
+namespace Keyboards {
+
+namespace {
+
+bool IsContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0u) == 0x80u; }
+
+bool IsDigit(char32_t ch) { return ch >= U'0' && ch <= U'9'; }
+
+bool IsHexDigit(char32_t ch) { return IsDigit(ch) || (ch >= U'a' && ch <= U'f') || (ch >= U'A' && ch <= U'F'); }
+
+} // namespace
+
+bool IsTimeKind(std::uint8_t kind) { return kind == 5 || (kind >= 8 && kind <= 12); }
+
+char SeparatorOf(std::uint8_t kind) { return IsTimeKind(kind) ? ':' : '.'; }
+
+CharacterRule NumericCharacterRule(std::uint8_t kind, char32_t ch)
+{
+    if (ch == U'.') {
+        return IsTimeKind(kind) ? CharacterRule::AsSeparator : CharacterRule::DecimalPoint;
+    }
+    switch (kind) {
+    case 0:
+        return IsDigit(ch) ? CharacterRule::ReplacesLoneZero : CharacterRule::Refused;
+    case 1:
+        return IsHexDigit(ch) ? CharacterRule::ReplacesLoneZero : CharacterRule::Refused;
+    case 2:
+        return ch >= U'0' && ch <= U'7' ? CharacterRule::Added : CharacterRule::Refused;
+    case 3:
+        return ch == U'0' || ch == U'1' ? CharacterRule::Added : CharacterRule::Refused;
+    case 4:
+        return IsDigit(ch) ? CharacterRule::Added : CharacterRule::Refused;
+    default:
+        if (IsTimeKind(kind)) {
+            return IsDigit(ch) ? CharacterRule::AddedRaw : CharacterRule::Refused;
+        }
+        return CharacterRule::Refused;
+    }
+}
+
+std::string ApplyFixedPoint(const std::string& text, unsigned decimals)
+{
+    std::string out = text;
+    if (const std::size_t point = out.find('.'); point != std::string::npos) {
+        out.erase(point, 1);
+    }
+    const std::size_t signLength = !out.empty() && out.front() == '-' ? 1 : 0;
+    while (out.size() < decimals + 1) {
+        out.insert(signLength, 1, '0');
+    }
+    if (decimals > 0) {
+        out.insert(out.size() - decimals, 1, '.');
+    }
+    return out;
+}
+
+std::string RemoveLastCharacter(const std::string& text, std::uint8_t kind)
+{
+    if (text.empty()) {
+        return text;
+    }
+    if (kind == 6) {
+        return text.substr(0, PreviousCharacterBoundary(text, text.size()));
+    }
+    if (text.back() == SeparatorOf(kind) && text.size() > 1) {
+        return text.substr(0, text.size() - 2);
+    }
+    return text.substr(0, text.size() - 1);
+}
+
+std::string ToUnitsOfLastDecimal(const std::string& text, unsigned decimals)
+{
+    const std::size_t separator = text.find_first_of(".:");
+    if (separator == std::string::npos) {
+        return text + std::string(decimals, '0');
+    }
+    std::string fraction = text.substr(separator + 1);
+    fraction.resize(decimals, '0');
+    return text.substr(0, separator) + fraction;
+}
+
+std::uint32_t TimeCarryStep(std::int64_t value, std::int64_t divisor, std::uint32_t step)
+{
+    const std::int64_t digits = (value / divisor) % 100;
+    return digits > 59 || digits < -59 ? step : 0;
+}
+
+std::string EncodeUtf8(char32_t ch)
+{
+    std::string out;
+    const auto c = static_cast<std::uint32_t>(ch);
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | ((c >> 18) & 0x07));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+    return out;
+}
+
+std::uint32_t PackUtf8(char32_t ch)
+{
+    const std::string bytes = EncodeUtf8(ch);
+    std::uint32_t word = 0;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        word |= static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[i])) << (8 * i);
+    }
+    return word;
+}
+
+std::size_t NextCharacterBoundary(const std::string& text, std::size_t index)
+{
+    if (index >= text.size()) {
+        return text.size();
+    }
+    std::size_t next = index + 1;
+    while (next < text.size() && IsContinuationByte(text[next])) {
+        ++next;
+    }
+    return next;
+}
+
+std::size_t PreviousCharacterBoundary(const std::string& text, std::size_t index)
+{
+    if (index == 0) {
+        return 0;
+    }
+    std::size_t previous = index > text.size() ? text.size() : index;
+    --previous;
+    while (previous > 0 && IsContinuationByte(text[previous])) {
+        --previous;
+    }
+    return previous;
+}
+
+} // namespace Keyboards

@@ -1,0 +1,57 @@
+#pragma once
+// The text rules of keyboard entry, apart from any keyboard: which characters a number format
+// kind takes, the fixed-point shift of typed digits, backspace on time texts, the conversion of
+// a literal decimal point into units of the last decimal, the carry of stepped time values, and
+// UTF-8 character boundaries.
+
+#include <cstdint>
+#include <string>
+
+namespace Keyboards {
+
+// Kind 5 ("##:##" with two decimals) and the masks 8 to 12.
+bool IsTimeKind(std::uint8_t kind);
+// ":" for the time kinds, "." otherwise.
+char SeparatorOf(std::uint8_t kind);
+
+enum class CharacterRule {
+    Refused,
+    // Added; a text "0" is emptied and "-0" becomes "-" first.
+    ReplacesLoneZero,
+    Added,
+    // Added, and the edit value's raw flag is set (time kinds).
+    AddedRaw,
+    // Added as ":" (time kinds).
+    AsSeparator,
+    // A "0" is put first when the text is empty.
+    DecimalPoint,
+};
+// How a typed keyboard takes a character into a numeric entry of the kind.
+CharacterRule NumericCharacterRule(std::uint8_t kind, char32_t ch);
+
+// Digits shift in from the right behind `decimals` places: the first "." is removed, "0" is put
+// after an optional "-" until the text has decimals + 1 characters, and "." goes back before the
+// last `decimals` characters.
+std::string ApplyFixedPoint(const std::string& text, unsigned decimals);
+
+// Backspace: kind 6 removes the last UTF-8 character; otherwise a trailing separator goes with
+// the character before it, else the last character goes.
+std::string RemoveLastCharacter(const std::string& text, std::uint8_t kind);
+
+// An entry with a literal separator in units of the last decimal: the separator removed and the
+// digits after it padded with "0" or cut to `decimals`; without one, `decimals` zeros appended.
+std::string ToUnitsOfLastDecimal(const std::string& text, unsigned decimals);
+
+// The step that carries a stepped time value past 59 in the two digits at `divisor` (1, 100,
+// 1000): `step` when those digits lie above 59 or below -59, else 0.
+std::uint32_t TimeCarryStep(std::int64_t value, std::int64_t divisor, std::uint32_t step);
+
+// A character's UTF-8 bytes.
+std::string EncodeUtf8(char32_t ch);
+// The UTF-8 bytes of a character packed into a word, first byte lowest.
+std::uint32_t PackUtf8(char32_t ch);
+// The byte index of the character after (before) the one at or before `index`.
+std::size_t NextCharacterBoundary(const std::string& text, std::size_t index);
+std::size_t PreviousCharacterBoundary(const std::string& text, std::size_t index);
+
+} // namespace Keyboards

@@ -1,0 +1,453 @@
+#include "controls/keyboards/KeyboardScreenBase.h"
+
+#include "communication/CommunicationDirectory.h"
+#include "controls/keyboards/EntryText.h"
+#include "controls/keyboards/ImageValueTarget.h"
+#include "controls/keyboards/KeyboardCodes.h"
+#include "gui/SpecialFunctionsAbs.h"
+#include "objects/ScreenObjectCommonTagRef.h"
+#include "platform/kit/CGUIEventHandler.h"
+#include "project/ProjectRoot.h"
+#include "shell/ConfigAbs.h"
+#include "tags/DisplayableValue.h"
+#include "tags/NumericValue.h"
+#include "utility/GuiCallQueue.h"
+#include "utility/SystemMessagePosters.h"
+
+#include <cfloat>
+#include <limits>
+
+namespace {
+
+// The mask of a hidden-text entry: the same whatever the entry, so that not even its length
+// shows.
+const char* const kFixedMask = "****";
+
+std::unique_ptr<PopupPositionStore> MakeKeyboardPositionStore(const KeyboardServices& services)
+{
+    if (services.positions == nullptr) {
+        return nullptr;
+    }
+    PopupPositionStore::LoadCallback load = [](int32_t, uint16_t&, uint16_t&) { return false; };
+    PopupPositionStore::SaveCallback save = [](int32_t, uint16_t, uint16_t) {};
+    if (ConfigAbs* config = services.config) {
+        load = [config](int32_t key, uint16_t& x, uint16_t& y) {
+            return config->GetKeyboardPos(static_cast<unsigned>(key), x, y);
+        };
+        save = [config](int32_t key, uint16_t x, uint16_t y) {
+            config->SetKeyboardPos(static_cast<unsigned>(key), x, y);
+        };
+    }
+    return std::make_unique<PopupPositionStore>(*services.positions, std::move(load), std::move(save));
+}
+
+bool IsRecipeSubscriber(uint16_t id)
+{
+    return id == Keyboards::kRecipeEntryName || id == Keyboards::kRecipeEntryName2 ||
+           id == Keyboards::kRecipeCurrentEntry || id == Keyboards::kRecipeValue;
+}
+
+template <class T>
+bool ReachesTypeEnd(const TagValue& value)
+{
+    const auto* numeric = dynamic_cast<const NumericValueBase<T>*>(&value);
+    if (numeric == nullptr) {
+        return false;
+    }
+    const T minimum = numeric->GetMinimum();
+    const T maximum = numeric->GetMaximum();
+    if constexpr (std::is_same_v<T, double>) {
+        return minimum == DBL_MIN || maximum == DBL_MAX;
+    } else if constexpr (std::is_unsigned_v<T>) {
+        return minimum == 0 || maximum == std::numeric_limits<T>::max();
+    } else {
+        return minimum == std::numeric_limits<T>::min() || maximum == std::numeric_limits<T>::max();
+    }
+}
+
+} // namespace
+
+KeyboardScreenBase::KeyboardScreenBase(CGUICompositeObject* parent, ProjectRoot* projectRoot, const CGUIRect& rect,
+                                       uint16_t screenId, uint16_t kind, ScreenObjectCommon* targetObject,
+                                       DisplayableValue* targetValue, const KeyboardServices& services)
+    : SubscribedControlB(parent, projectRoot, rect, screenId, kind),
+      m_target(targetValue),
+      m_targetObject(targetObject),
+      m_functions(services.functions),
+      m_inPlace(rect.GetX2() == rect.GetX1())
+{
+    SetEditedObject(targetObject);
+    SetPositionStore(MakeKeyboardPositionStore(services));
+}
+
+KeyboardScreenBase::~KeyboardScreenBase() { CloseKeyboard(); }
+
+void KeyboardScreenBase::CloseKeyboard()
+{
+    if (m_closed) {
+        return;
+    }
+    m_closed = true;
+    DetachAllObservers();
+    GuiCallQueue::Instance().RunAll();
+    // The typed and text layers are gone when the destructor gets here; their EndEntry ran in
+    // their own destructors.
+    if (m_entryActive) {
+        DetachTarget();
+    }
+    StopBlinking(false);
+    KeyboardScreenBase::DeleteAllChildren();
+}
+
+void KeyboardScreenBase::DeleteAllChildren()
+{
+    OnChildrenDropped();
+    DeleteChildren();
+    m_subscribers.clear();
+    m_valueSubscriber = nullptr;
+    m_modeIndicator = nullptr;
+    m_modeIndicators.clear();
+    m_listTarget = nullptr;
+    // After the children: their bindings still held the adapters while they went.
+    m_adapters.clear();
+}
+
+void KeyboardScreenBase::CommitEntry()
+{
+    EndEntry();
+    NotifyAccepted();
+}
+
+void KeyboardScreenBase::DiscardEntry()
+{
+    EndEntry();
+    NotifyCancelled();
+}
+
+void KeyboardScreenBase::ReleaseFocus()
+{
+    // Closing: the pop-up stack calls this before Deactivate, whatever the closing function.
+    ConcealEntry();
+    EndModal();
+    EndEntry();
+}
+
+void KeyboardScreenBase::FocusDefaultChild()
+{
+    auto& events = CGUIEventHandler::GetInstance();
+    m_focusReturn = events.GetFocussedObject();
+    if (m_inPlace) {
+        SetDisabled(false);
+        SetFocussable(true);
+        events.RequestFocus(this);
+        return;
+    }
+    const auto& children = GetChildren();
+    for (auto it = children.rbegin(); it != children.rend(); ++it) {
+        if (events.CanTakeFocus(*it)) {
+            events.RequestFocus(*it);
+            return;
+        }
+    }
+}
+
+void KeyboardScreenBase::RegisterFunctionButton(ScreenObjectInterface& button, std::uint16_t functionId)
+{
+    Subscribe(button, functionId);
+}
+
+void KeyboardScreenBase::RegisterKeyValue(std::uint16_t functionId, std::uint16_t value)
+{
+    RegisterKeyFunction(functionId, value);
+}
+
+void KeyboardScreenBase::RegisterPasswordButton(ScreenObjectInterface& button, std::uint16_t screenId)
+{
+    RegisterModeIndicator(button, screenId);
+}
+
+std::uint16_t KeyboardScreenBase::GetKeyboardCode() const { return Keyboards::SystemScreenIdForType(GetId(), GetKind()); }
+
+bool KeyboardScreenBase::IsDialogCode() const { return Keyboards::IsDialogCode(GetKeyboardCode()); }
+
+bool KeyboardScreenBase::IsPasswordTarget() const { return m_target != nullptr && m_target->IsPassword(); }
+
+void KeyboardScreenBase::Subscribe(ScreenObjectInterface& control, std::uint16_t functionId)
+{
+    for (auto& entry : m_subscribers) {
+        if (entry.first == &control) {
+            entry.second = functionId;
+            return;
+        }
+    }
+    m_subscribers.emplace_back(&control, functionId);
+}
+
+void KeyboardScreenBase::RegisterKeyFunction(std::uint32_t functionId, std::uint16_t parameter)
+{
+    m_keyFunctions.emplace(functionId, parameter);
+}
+
+void KeyboardScreenBase::NotifyAccepted()
+{
+    if (m_completion != nullptr) {
+        m_completion->Accepted();
+    }
+}
+
+void KeyboardScreenBase::NotifyCancelled()
+{
+    if (m_completion != nullptr) {
+        m_completion->Cancelled();
+    }
+}
+
+void KeyboardScreenBase::RefreshSubscribers()
+{
+    m_valueSubscriber = nullptr;
+    for (const auto& [child, id] : m_subscribers) {
+        if (IsRecipeSubscriber(id)) {
+            // The recipe names come from the recipe list that is current for the keyboards;
+            // showing one marks the selection to be cleared when the entry ends.
+            m_recipeHighlight = GetProjectRoot() != nullptr && GetProjectRoot()->GetActiveRecipeList() != nullptr;
+        }
+    }
+}
+
+void KeyboardScreenBase::SetDisplayText(const std::string& text)
+{
+    if (m_display) {
+        m_display->SetFromText(text);
+    }
+}
+
+std::string KeyboardScreenBase::GetDisplayText() const { return m_display ? m_display->GetText(true) : std::string(); }
+
+void KeyboardScreenBase::ToggleReveal()
+{
+    if (!IsPasswordTarget() || !m_entryActive) {
+        return;
+    }
+    m_revealed = !m_revealed;
+    RefreshDisplay();
+}
+
+void KeyboardScreenBase::ConcealEntry()
+{
+    if (!m_revealed) {
+        return;
+    }
+    m_revealed = false;
+    if (m_modeIndicator != nullptr) {
+        m_modeIndicator->ShowPage(0);
+    }
+    if (m_display) {
+        RefreshDisplay();
+    }
+}
+
+void KeyboardScreenBase::RegisterModeIndicator(ScreenObjectInterface& control, std::uint16_t screenId)
+{
+    m_modeIndicator = &control;
+    m_modeIndicators.emplace(screenId, &control);
+}
+
+void KeyboardScreenBase::UpdateModeIndicator(bool reset)
+{
+    if (m_modeIndicator == nullptr) {
+        return;
+    }
+    if (reset && (m_revealState == 0 || m_valueSubscriber == nullptr)) {
+        return;
+    }
+    m_modeIndicator->ShowPage(0);
+}
+
+void KeyboardScreenBase::SetMode(std::uint16_t reveal, std::uint16_t mode, bool apply, bool resetFlag,
+                                 std::uint32_t page)
+{
+    if (const auto found = m_modeIndicators.find(GetId()); found != m_modeIndicators.end()) {
+        m_modeIndicator = found->second;
+    }
+    m_revealState = reveal;
+    m_modeState = mode;
+    UpdateModeIndicator(apply && resetFlag);
+    if (m_modeIndicator != nullptr && apply) {
+        m_modeIndicator->ShowPage(page);
+    }
+}
+
+std::string KeyboardScreenBase::GetShownText(bool masked, const std::string& text) const
+{
+    if (masked && m_masked && !m_revealed) {
+        return kFixedMask;
+    }
+    return text;
+}
+
+bool KeyboardScreenBase::HasFullRangeLimits() const
+{
+    if (m_target == nullptr || m_target->GetValue() == nullptr || !m_target->GetValue()->IsNumeric()) {
+        return false;
+    }
+    const TagValue& value = *m_target->GetValue();
+    switch (value.GetTypeCode()) {
+    case TagTypeUInt64: return ReachesTypeEnd<std::uint64_t>(value);
+    case TagTypeInt64: return ReachesTypeEnd<std::int64_t>(value);
+    case TagTypeDouble: return ReachesTypeEnd<double>(value);
+    default: return false;
+    }
+}
+
+bool KeyboardScreenBase::IsNumericTarget() const
+{
+    return m_target != nullptr && m_target->GetValue() != nullptr && m_target->GetValue()->IsNumeric();
+}
+
+bool KeyboardScreenBase::NeedsSignPrefix(const std::string&) const { return false; }
+
+bool KeyboardScreenBase::CanAppend(const std::string& text, char32_t ch) const
+{
+    if (m_target == nullptr || m_target->GetValue() == nullptr || !m_target->GetValue()->IsString()) {
+        return true;
+    }
+    return text.size() + Keyboards::EncodeUtf8(ch).size() <= m_target->GetValue()->GetSize();
+}
+
+void KeyboardScreenBase::AttachTarget(DisplayableValue* targetValue, ScreenObjectCommon* targetObject,
+                                      KeyboardCompletion* completion, const CGUIRect* rect)
+{
+    m_target = targetValue;
+    m_targetObject = targetObject;
+    SetEditedObject(targetObject);
+    SetOpener(targetObject);
+    if (targetObject != nullptr) {
+        targetObject->MarkSelected();
+        if (CGUIObject* kit = targetObject->GetKitObject()) {
+            SetAnchorRect(kit->GetAbsRect());
+        }
+    } else if (rect != nullptr) {
+        SetAnchorRect(*rect);
+    }
+    SetPositionKey(GetKeyboardCode());
+    m_completion = completion;
+    m_replacePending = true;
+    m_masked = IsPasswordTarget();
+    m_revealed = false;
+}
+
+void KeyboardScreenBase::DetachTarget()
+{
+    GuiCallQueue::Instance().RunAll();
+    if (m_targetObject != nullptr) {
+        if (m_inPlace) {
+            EndShowEditValueInTarget();
+        }
+        m_targetObject->ClearSelected();
+        SetEditedObject(nullptr);
+    }
+    RememberPosition();
+    if (m_recipeHighlight && GetProjectRoot() != nullptr) {
+        GetProjectRoot()->SetActiveRecipeList(nullptr);
+        GetProjectRoot()->SetActiveRecipeNumber(0xFFFF);
+        m_recipeHighlight = false;
+    }
+    m_revealed = false;
+    m_entryActive = false;
+}
+
+void KeyboardScreenBase::JoinModalList()
+{
+    if (!GetShadeBackground() && !m_inPlace) {
+        CGUIEventHandler::GetInstance().AddModalObject(this);
+    }
+}
+
+void KeyboardScreenBase::ShowEditValueInTarget(DisplayableValue* value)
+{
+    if (auto* common = dynamic_cast<ScreenObjectCommonTagRef*>(m_targetObject)) {
+        common->ShowEditValue(value);
+    }
+}
+
+void KeyboardScreenBase::EndShowEditValueInTarget()
+{
+    if (auto* common = dynamic_cast<ScreenObjectCommonTagRef*>(m_targetObject)) {
+        common->EndShowEditValue();
+    }
+}
+
+void KeyboardScreenBase::RunTargetHelper()
+{
+    if (m_targetObject != nullptr) {
+        m_targetObject->CallHelper();
+    }
+}
+
+bool KeyboardScreenBase::RunFunction(std::uint16_t id, std::uint32_t argument)
+{
+    if (m_functions == nullptr) {
+        return false;
+    }
+    m_functions->Execute(id, SF::Argument::FromValue(SF::Argument::KindCharacter, argument),
+                         SF::Argument::FromValue(SF::Argument::KindWord, 0), nullptr, SF::ModeOperator, -1);
+    return true;
+}
+
+ImageValueTarget* KeyboardScreenBase::TargetAdapter(ScreenObjectInterface& child)
+{
+    auto& adapter = m_adapters[&child];
+    if (!adapter) {
+        adapter = std::make_unique<ImageValueTarget>(child);
+    }
+    return adapter.get();
+}
+
+void KeyboardScreenBase::BindChild(ScreenObjectInterface& child, DisplayableValue* value, bool limitDisplay, bool replace)
+{
+    auto* common = dynamic_cast<ScreenObjectCommon*>(&child);
+    if (common == nullptr) {
+        return;
+    }
+    if (replace || !common->HasHelper()) {
+        common->ReleaseHelper();
+        common->SetHelper(std::make_unique<ValueLinkBinding>(TargetAdapter(child), this, value, IsPasswordTarget(),
+                                                             limitDisplay));
+    }
+    common->CallHelper();
+}
+
+AcceptOutcome KeyboardScreenBase::WriteEntry(const std::string& text)
+{
+    DisplayableValue& target = *m_target;
+    // What the tag would make of the entry, tried on a copy first: an entry that the tag refuses
+    // is not written, so that the tag's old value is never pushed over a newer one in the PLC.
+    std::unique_ptr<DisplayableValue> probe = target.Clone();
+    if (probe && target.GetValue() != nullptr) {
+        probe->GetValue()->SetLimitCheck(target.GetValue()->IsLimitCheckOn());
+        probe->SetRaw(target.IsRaw());
+        if (!probe->SetFromText(text)) {
+            ReportRefusedEntry();
+            return AcceptOutcome::Refused;
+        }
+    }
+    if (IsPasswordTarget() && target.GetValue() != nullptr) {
+        target.GetValue()->SetSensitive(true);
+    }
+    if (!CommunicationDirectory::Instance().AssignAndSyncWrite(target, text)) {
+        ReportFailedWrite();
+        return AcceptOutcome::WriteFailed;
+    }
+    return AcceptOutcome::Written;
+}
+
+void KeyboardScreenBase::ReportRefusedEntry() const
+{
+    // The entry itself is never part of the message: it may be a password.
+    SystemMessage::PostError("The value entered was not accepted", SystemMessage::Action::None);
+}
+
+void KeyboardScreenBase::ReportFailedWrite() const
+{
+    SystemMessage::PostError("The value entered could not be written to the PLC", SystemMessage::Action::None);
+}

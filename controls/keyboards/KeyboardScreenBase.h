@@ -1,0 +1,251 @@
+#pragma once
+// The root of a pop-up input screen: edits one target value on behalf of one target object and
+// writes the result back to the target's tag when the operator accepts. Its children (keys,
+// texts, pictures) are read into it from the keyboard's screen file; keys register here while
+// the file is read (KeyHostAbs): the children that show the minimum, the maximum and the entry
+// text, the Enter key's value and the reveal key of a password entry. The typed keyboards
+// (TypedKeyboardScreen) edit a stand-alone working value; the text keyboards
+// (TextKeyboardScreenBase) the text of a display value. GUI thread only.
+//
+// A hidden-text entry is shown as the fixed mask "****" unless the operator holds the reveal
+// key; it is masked again when the key is released, the entry ends, the keyboard closes or a
+// pop-up covers it.
+
+#include "controls/keyboards/ImageValueTarget.h"
+#include "controls/valuefields/ValueLinkBinding.h"
+#include "objects/KeyHostAbs.h"
+#include "objects/PopupPositionStore.h"
+#include "objects/SubscribedControlB.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+class ConfigAbs;
+class DisplayableValue;
+class ImageObject;
+class ScreenObjectCommon;
+class TagValue;
+namespace SF {
+class SpecialFunctionsAbs;
+}
+
+// The opener's callbacks: the entry was accepted or cancelled.
+class KeyboardCompletion {
+public:
+    virtual ~KeyboardCompletion() = default;
+    virtual void Accepted() = 0;
+    virtual void Cancelled() = 0;
+};
+
+// What every keyboard screen is built with besides its screen: where keyboard positions are
+// kept (shared by every keyboard of the process, by keyboard code) and saved, and the special
+// functions the hardware keys run. Every pointer may be null.
+struct KeyboardServices {
+    PopupPositionMap* positions = nullptr;
+    ConfigAbs* config = nullptr;
+    SF::SpecialFunctionsAbs* functions = nullptr;
+};
+
+// What an Enter did.
+enum class AcceptOutcome {
+    Written,     // the entry was written to the tag: the keyboard may close
+    NothingToDo, // no commit or no target value: the keyboard may close
+    Clamped,     // the entry lay outside the limits: the limit is shown, the keyboard stays open
+    Refused,     // the entry is not a valid value (a time past 59, or the tag refused it): stays open
+    WriteFailed, // the synchronous write failed: reported, the keyboard stays open
+};
+
+class KeyboardScreenBase : public SubscribedControlB, public KeyHostAbs, public KeyboardTextSource {
+public:
+    KeyboardScreenBase(CGUICompositeObject* parent, ProjectRoot* projectRoot, const CGUIRect& rect, uint16_t screenId,
+                       uint16_t kind, ScreenObjectCommon* targetObject, DisplayableValue* targetValue,
+                       const KeyboardServices& services);
+    ~KeyboardScreenBase() override;
+
+    // --- as a screen and pop-up ---
+    bool IsKeyboard() const override { return true; }
+    // An in-place keyboard leaves the screen below it active (the target shows the entry).
+    bool KeepsPopupsBelowActive() const override { return IsInPlace(); }
+    // Closing with commit writes the entry; false keeps the keyboard open.
+    bool CanClose(bool commit) override { return Accept(commit); }
+    // After an accepting (cancelling) close: the entry ends and the opener is told.
+    void CommitEntry() override;
+    void DiscardEntry() override;
+    // The first step of closing: the focus given back, the modal list left, the entry ended.
+    void ReleaseFocus() override;
+    void NotifyCovered() override { ConcealEntry(); }
+    void FocusDefaultChild() override;
+    bool HasNoListTarget() const override { return m_listTarget == nullptr; }
+    // Ends the entry and drops the children; runs once (also from the destructor).
+    void CloseKeyboard();
+    // A layout read into the keyboard replaces the children: their registrations go with them.
+    void DeleteAllChildren() override;
+
+    // --- keys that register while the screen is read ---
+    void RegisterFunctionButton(ScreenObjectInterface& button, std::uint16_t functionId) override;
+    void RegisterKeyValue(std::uint16_t functionId, std::uint16_t value) override;
+    void SetListArea(ScreenObjectInterface& listBox) override { SetListTarget(&listBox); }
+    void RegisterPasswordButton(ScreenObjectInterface& button, std::uint16_t screenId) override;
+
+    // --- the entry (what the keyboard special functions call) ---
+    virtual void Open(CGUICompositeObject* owner, DisplayableValue* targetValue, ScreenObjectCommon* targetObject,
+                      KeyboardCompletion* completion, const CGUIRect* rect) = 0;
+    virtual bool HasEditValue() const = 0;
+    virtual void SetLimitCheck(bool on) = 0;
+    virtual std::string GetEditText() = 0;
+    virtual void SetEditText(const std::string& text) = 0;
+    // True when the keyboard may close; AcceptEntry tells what happened.
+    bool Accept(bool commit) { return MayClose(AcceptEntry(commit)); }
+    virtual AcceptOutcome AcceptEntry(bool commit) = 0;
+    virtual void Backspace() = 0;
+    virtual void ToggleSign() = 0;
+    virtual void Clear() = 0;
+    virtual void EnterCharacter(char32_t ch) = 0;
+    virtual void EnterSpace() = 0;
+    virtual void SetString(const std::string& text) = 0;
+    virtual void SetValue(float number) = 0;
+    virtual bool IncDec(bool up, bool stepOfOne, bool echo) = 0;
+    virtual void BackspaceEcho() = 0;
+    virtual void ToggleSignEcho() = 0;
+    virtual void ClearEcho() = 0;
+    virtual void EnterCharacterEcho(char32_t ch) = 0;
+    virtual void ReloadFromTarget() = 0;
+    virtual void RefreshDisplay() = 0;
+    virtual bool UsesTypedValue() const = 0;
+    virtual void EndEntry() override = 0;
+    // The value the entry operations change.
+    virtual DisplayableValue* GetEditValue() const = 0;
+    virtual void SetNegativePending(bool negative) = 0;
+
+    static bool MayClose(AcceptOutcome outcome)
+    {
+        return outcome == AcceptOutcome::Written || outcome == AcceptOutcome::NothingToDo;
+    }
+
+    // --- the keyboard ---
+    std::uint16_t GetKeyboardCode() const;
+    bool IsDialogCode() const;
+    bool IsPasswordTarget() const;
+    bool IsInPlace() const { return m_inPlace; }
+    bool IsEntryActive() const { return m_entryActive; }
+    void Subscribe(ScreenObjectInterface& control, std::uint16_t functionId);
+    void RegisterKeyFunction(std::uint32_t functionId, std::uint16_t parameter);
+    void ToggleKeyboardPosition() { m_positionToggle = !m_positionToggle; }
+    void NotifyAccepted();
+    void NotifyCancelled();
+    void SetListTarget(ScreenObjectInterface* list) { m_listTarget = list; }
+    ScreenObjectInterface* GetListTarget() const { return m_listTarget; }
+    virtual void RefreshSubscribers();
+    bool IsReplacePending() const { return m_replacePending; }
+    void SetDisplayText(const std::string& text);
+    std::string GetDisplayText() const;
+    DisplayableValue* GetDisplayValue() const { return m_display.get(); }
+    DisplayableValue* GetMinimumValue() const { return m_minimum.get(); }
+    DisplayableValue* GetMaximumValue() const { return m_maximum.get(); }
+    DisplayableValue* GetTargetValue() const { return m_target; }
+    ScreenObjectCommon* GetTargetObject() const { return m_targetObject; }
+
+    // --- the hidden-text entry and its reveal key ---
+    // The reveal key's press and release each toggle; the entry shows only while it is held.
+    void ToggleReveal();
+    bool IsRevealed() const { return m_revealed; }
+    void RegisterModeIndicator(ScreenObjectInterface& control, std::uint16_t screenId);
+    ScreenObjectInterface* GetModeIndicator() const { return m_modeIndicator; }
+    void SetMode(std::uint16_t reveal, std::uint16_t mode, bool apply, bool resetFlag, std::uint32_t page);
+    void UpdateModeIndicator(bool reset);
+    std::uint16_t GetRevealState() const { return m_revealState; }
+    std::uint16_t GetModeState() const { return m_modeState; }
+
+    // --- what the bindings of the subscribed children ask ---
+    std::string GetShownText(bool masked, const std::string& text) const override;
+    bool HasFullRangeLimits() const override;
+    bool IsNumericTarget() const override;
+    bool NeedsSignPrefix(const std::string& plainText) const override;
+    bool IsCursorShown() const override { return false; }
+    bool IsMasked() const override { return m_masked; }
+    std::size_t GetCursor() const override { return 0; }
+    void SetCursor(std::size_t) override {}
+    void SetReplacePending(bool pending) override { m_replacePending = pending; }
+
+    // True unless the target is a string whose size in bytes cannot take the text and the
+    // character.
+    bool CanAppend(const std::string& text, char32_t ch) const;
+
+protected:
+    void SetDisplayValue(std::unique_ptr<DisplayableValue> value) { m_display = std::move(value); }
+    void SetMinimumValue(std::unique_ptr<DisplayableValue> value) { m_minimum = std::move(value); }
+    void SetMaximumValue(std::unique_ptr<DisplayableValue> value) { m_maximum = std::move(value); }
+    void SetTargetValue(DisplayableValue* value) { m_target = value; }
+    // The common steps of opening: the target object's selection and anchor, the position key,
+    // the completion callback, the replace state, masking.
+    void AttachTarget(DisplayableValue* targetValue, ScreenObjectCommon* targetObject, KeyboardCompletion* completion,
+                      const CGUIRect* rect);
+    // The common steps of ending: pending updates, the target released, the position
+    // remembered, the recipe selection, masking.
+    void DetachTarget();
+    // Joins the kit's modal list unless in-place.
+    void JoinModalList();
+    void SetEntryActive(bool on) { m_entryActive = on; }
+    // The in-place target shows the value instead of its own (and stops again).
+    void ShowEditValueInTarget(DisplayableValue* value);
+    void EndShowEditValueInTarget();
+    void RunTargetHelper();
+    // Runs a special function as the operator (hardware keys).
+    bool RunFunction(std::uint16_t id, std::uint32_t argument);
+    const std::map<std::uint32_t, std::uint16_t>& KeyFunctions() const { return m_keyFunctions; }
+    // The subscribed children with their function ids.
+    const std::vector<std::pair<ScreenObjectInterface*, std::uint16_t>>& Subscribers() const { return m_subscribers; }
+    // Gives the child a binding over the value unless it has one already (or always with
+    // replace) and runs it.
+    void BindChild(ScreenObjectInterface& child, DisplayableValue* value, bool limitDisplay, bool replace);
+    void SetValueSubscriber(ScreenObjectInterface* child) { m_valueSubscriber = child; }
+    ScreenObjectInterface* GetValueSubscriber() const { return m_valueSubscriber; }
+    bool GetLastHiddenState() const { return m_lastHiddenState; }
+    void SetLastHiddenState(bool hidden) { m_lastHiddenState = hidden; }
+    void ConcealEntry();
+    // The children are about to go: whatever observes for them is removed.
+    virtual void OnChildrenDropped() {}
+    // Writes the entry to the target's tag with one synchronous write. An entry the tag would
+    // refuse is not written (the tag's old value would go to the PLC over a newer one); it and a
+    // failed write are reported. A hidden-text entry marks the tag sensitive first, so that its
+    // change is logged masked.
+    AcceptOutcome WriteEntry(const std::string& text);
+    void ReportRefusedEntry() const;
+    void ReportFailedWrite() const;
+
+    bool m_replacePending = true;
+
+    // The child as the value bindings see it (kept as long as the keyboard lives).
+    ImageValueTarget* TargetAdapter(ScreenObjectInterface& child);
+
+private:
+
+    DisplayableValue* m_target;
+    ScreenObjectCommon* m_targetObject;
+    std::unique_ptr<DisplayableValue> m_display;
+    std::unique_ptr<DisplayableValue> m_minimum;
+    std::unique_ptr<DisplayableValue> m_maximum;
+    std::vector<std::pair<ScreenObjectInterface*, std::uint16_t>> m_subscribers;
+    std::unordered_map<ScreenObjectInterface*, std::unique_ptr<ImageValueTarget>> m_adapters;
+    ScreenObjectInterface* m_listTarget = nullptr;
+    ScreenObjectInterface* m_modeIndicator = nullptr;
+    ScreenObjectInterface* m_valueSubscriber = nullptr;
+    std::map<std::uint32_t, std::uint16_t> m_keyFunctions;
+    std::unordered_map<std::uint16_t, ScreenObjectInterface*> m_modeIndicators;
+    KeyboardCompletion* m_completion = nullptr;
+    SF::SpecialFunctionsAbs* m_functions;
+    bool m_inPlace;
+    bool m_recipeHighlight = false;
+    bool m_positionToggle = false;
+    bool m_lastHiddenState = false;
+    bool m_entryActive = false;
+    bool m_masked = false;
+    bool m_revealed = false;
+    bool m_closed = false;
+    std::uint16_t m_revealState = 0;
+    std::uint16_t m_modeState = 0;
+};

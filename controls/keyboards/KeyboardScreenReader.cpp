@@ -1,0 +1,116 @@
+#include "controls/keyboards/KeyboardScreenReader.h"
+
+#include "controls/keyboards/KeyboardCodes.h"
+#include "controls/keyboards/KeyboardScreenFactory.h"
+#include "controls/keyboards/TextKeyboardScreens.h"
+#include "objects/ScreenObjectFactory.h"
+#include "project/ProjectRoot.h"
+#include "project/ScreenDeserializer.h"
+#include "project/ScreenFileHeader.h"
+#include "shell/ProjectStream.h"
+#include "shell/ScreenFileLayout.h"
+#include "utility/SystemMessagePosters.h"
+
+namespace {
+
+CGUIRect KeyboardRect(const ScreenFileHeader& header)
+{
+    return CGUIRect(header.rect.FixedX1(), header.rect.FixedY1(), header.rect.FixedX2(), header.rect.FixedY2());
+}
+
+// The header of a keyboard screen file; none when it cannot be read.
+std::optional<ScreenFileHeader> ReadKeyboardHeader(const std::string& path)
+{
+    ProjectStream stream;
+    std::uint8_t bytes[ScreenHeaderLayout::kSize];
+    if (!stream.Open(path) || !stream.ReadAt(bytes, sizeof bytes, 0)) {
+        SystemMessage::PostFileNotReadable(path, SystemMessage::Action::None);
+        return std::nullopt;
+    }
+    return ScreenFileHeader::Decode(bytes);
+}
+
+} // namespace
+
+KeyboardScreenReader::KeyboardScreenReader(const ObjectReaderTable& readers, ObjectReadEnvironment environment)
+    : m_readers(readers), m_environment(std::move(environment))
+{
+}
+
+std::unique_ptr<SubscribedControl> KeyboardScreenReader::ReadKeyboard(CGUICompositeObject* parent,
+                                                                      ProjectRoot* project,
+                                                                      const std::filesystem::path& file,
+                                                                      const KeyboardOpening& opening)
+{
+    const std::string path = file.string();
+    const std::optional<ScreenFileHeader> header = ReadKeyboardHeader(path);
+    if (!header) {
+        return nullptr;
+    }
+    if (header->kind == 0 || header->kind == 1) {
+        SystemMessage::PostInvalidFileHeader(path, SystemMessage::Action::None);
+        return nullptr;
+    }
+    KeyboardScreenFactory::Screen screen;
+    screen.parent = parent;
+    screen.projectRoot = project;
+    screen.rect = KeyboardRect(*header);
+    screen.screenId = opening.screenWord;
+    screen.kind = header->kind;
+    screen.services.positions = &m_positions;
+    screen.services.config = project != nullptr ? project->GetConfiguration() : nullptr;
+    screen.services.functions = m_environment.actions.specialFunctions;
+    std::unique_ptr<KeyboardScreenBase> keyboard;
+    if (project != nullptr && project->GetProjectFlagBit3() != 0) {
+        keyboard = CreateTextKeyboard(screen, Keyboards::SystemScreenIdForType(opening.screenWord, header->kind),
+                                      opening.value);
+    } else if (opening.value != nullptr) {
+        keyboard = KeyboardScreenFactory::CreateForValue(screen, opening.value);
+    } else {
+        keyboard = KeyboardScreenFactory::Create(screen, opening.valueTypeCode);
+    }
+    if (!keyboard || (header->objectCount != 0 && !ReadRecords(*keyboard, project, path, opening.screenWord))) {
+        return nullptr;
+    }
+    return keyboard;
+}
+
+bool KeyboardScreenReader::ReadLayoutInto(SubscribedControl& keyboard, ProjectRoot* project,
+                                          const std::filesystem::path& file, std::uint16_t screenWord)
+{
+    auto* host = dynamic_cast<KeyboardScreenBase*>(&keyboard);
+    if (host == nullptr) {
+        return false;
+    }
+    const std::string path = file.string();
+    const std::optional<ScreenFileHeader> header = ReadKeyboardHeader(path);
+    if (!header) {
+        return false;
+    }
+    if (header->kind == 0 || header->kind == 1) {
+        SystemMessage::PostInvalidFileHeader(path, SystemMessage::Action::None);
+        return false;
+    }
+    keyboard.SetId(screenWord);
+    return header->objectCount == 0 || ReadRecords(*host, project, path, screenWord);
+}
+
+bool KeyboardScreenReader::ReadRecords(KeyboardScreenBase& keyboard, ProjectRoot* project, const std::string& path,
+                                       std::uint16_t screenWord)
+{
+    ObjectReadEnvironment environment = m_environment;
+    environment.projectRoot = project != nullptr ? project : environment.projectRoot;
+    environment.screenId = screenWord;
+    environment.keyHost = &keyboard;
+    ScreenObjectFactory factory(m_readers, environment);
+    const ScreenReadContext context = environment.texts != nullptr ? *environment.texts : ScreenReadContext{};
+    ScreenDeserializer reader(factory, context, nullptr, screenWord, ScreenDeserializer::kAnyKind, &keyboard);
+    // Keys of keyboard screens are read in the compact form.
+    reader.CompactButtons().enabled = true;
+    ProjectStream stream;
+    if (!stream.Open(path)) {
+        SystemMessage::PostFileNotReadable(path, SystemMessage::Action::None);
+        return false;
+    }
+    return reader.Read(stream) || !reader.Damaged();
+}

@@ -1,0 +1,156 @@
+#pragma once
+// The typed keyboard screens: the entry happens in a stand-alone working value of a wide type
+// (signed or unsigned 64-bit, double, or a string of 255 characters), read and written as text
+// by the target's number format kind, checked against a minimum and a maximum and clamped, and
+// written back to the target's tag as text with one synchronous write. One class per value type
+// (TypedKeyboardScreenImpl<T>, BoolKeyboardScreen); everything but the limits and the type code
+// is shared here. GUI thread only.
+
+#include "controls/keyboards/KeyboardScreenBase.h"
+#include "utility/UpdateObserver.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+class TypedKeyboardScreen;
+
+// Re-applies the target's limits when a limit tag changes while the keyboard is open.
+class LimitTagObserver final : public UpdateObserver {
+public:
+    explicit LimitTagObserver(TypedKeyboardScreen& keyboard) : m_keyboard(keyboard) {}
+
+    TagValue* minimumTag = nullptr;
+    TagValue* maximumTag = nullptr;
+
+protected:
+    void OnUpdate(DataModel::DataAbs* data) override;
+
+private:
+    TypedKeyboardScreen& m_keyboard;
+};
+
+class TypedKeyboardScreen : public KeyboardScreenBase {
+public:
+    // How the working value compares, clamps and negates.
+    enum class WideKind { Signed, Unsigned, Floating };
+
+    TypedKeyboardScreen(CGUICompositeObject* parent, ProjectRoot* projectRoot, const CGUIRect& rect, uint16_t screenId,
+                        uint16_t kind, ScreenObjectCommon* targetObject, DisplayableValue* targetValue,
+                        bool stringFlag, const KeyboardServices& services, WideKind wideKind);
+    ~TypedKeyboardScreen() override;
+
+    void Open(CGUICompositeObject* owner, DisplayableValue* targetValue, ScreenObjectCommon* targetObject,
+              KeyboardCompletion* completion, const CGUIRect* rect) override;
+    void EndEntry() override;
+    bool HasEditValue() const override { return GetEditValue() != nullptr; }
+    void SetLimitCheck(bool on) override;
+    std::string GetEditText() override;
+    void SetEditText(const std::string& text) override;
+    AcceptOutcome AcceptEntry(bool commit) override;
+    void Backspace() override;
+    void ToggleSign() override;
+    void Clear() override;
+    void EnterCharacter(char32_t ch) override;
+    void EnterSpace() override { EnterCharacter(U' '); }
+    void SetString(const std::string& text) override;
+    void SetValue(float number) override;
+    bool IncDec(bool up, bool stepOfOne, bool echo) override;
+    void BackspaceEcho() override;
+    void ToggleSignEcho() override;
+    void ClearEcho() override;
+    void EnterCharacterEcho(char32_t ch) override;
+    void ReloadFromTarget() override;
+    void RefreshDisplay() override;
+    bool UsesTypedValue() const override { return true; }
+    DisplayableValue* GetEditValue() const override;
+    void SetNegativePending(bool negative) override { m_negativePending = negative; }
+    void RefreshSubscribers() override;
+
+    // Sets the minimum and maximum values from the target's current limits.
+    virtual void ApplyTypeLimits() = 0;
+    virtual int GetValueTypeCode() const = 0;
+
+    bool IsNegativePending() const { return m_negativePending; }
+    bool IsDirectTextMode() const { return m_directText; }
+    TagValue* GetWorkingValue() const { return m_working.get(); }
+
+    bool DoChar(char32_t character, uint32_t keyIdentifier, uint32_t modifiers) override;
+
+protected:
+    // Step 7 of opening: the minimum and maximum for the target (a numeric working value only).
+    virtual void OpenLimits() = 0;
+    LimitTagObserver& Observer() { return *m_observer; }
+    WideKind GetWideKind() const { return m_wideKind; }
+    // The working value's number into a value of the working type, by kind.
+    void SetWide(TagValue& value, const TagValue& source) const;
+    bool IsNumericWorking() const { return m_working && m_working->IsNumeric(); }
+    bool IsNumericDirect() const { return m_directText && IsNumericWorking(); }
+
+private:
+    // Applies a typed character to the entry text; true when it was added.
+    bool ApplyCharacter(std::string& text, char32_t ch);
+    bool AppendCharacter(std::string& text, char32_t ch);
+    void FixedPointStep(std::string& text) const;
+    // Parses the entry into the value being edited and shows it.
+    void ShowEntry(const std::string& text);
+    // False when the working value lay outside the limits and was clamped to one.
+    bool CheckLimits();
+    bool ClampTo(DisplayableValue& limit, bool above);
+    void ShowEditValueOnDisplay();
+    void EchoToTarget();
+    void StepTimeCarry(TagValue& copy, bool up) const;
+    void StopObservingLimits();
+    std::uint8_t EditKind() const;
+    unsigned Decimals() const;
+
+    WideKind m_wideKind;
+    bool m_negativePending = false;
+    bool m_directText = false;
+    std::unique_ptr<TagValue> m_working;
+    std::unique_ptr<DisplayableValue> m_edit;
+    std::unique_ptr<LimitTagObserver> m_observer;
+};
+
+// The bool keyboard screen: an unsigned working value between 0 and 1.
+class BoolKeyboardScreen final : public TypedKeyboardScreen {
+public:
+    BoolKeyboardScreen(CGUICompositeObject* parent, ProjectRoot* projectRoot, const CGUIRect& rect, uint16_t screenId,
+                       uint16_t kind, ScreenObjectCommon* targetObject, DisplayableValue* targetValue, bool stringFlag,
+                       const KeyboardServices& services);
+    ~BoolKeyboardScreen() override;
+
+    void ApplyTypeLimits() override;
+    int GetValueTypeCode() const override { return 2; }
+
+protected:
+    void OpenLimits() override { ApplyTypeLimits(); }
+};
+
+// The keyboard screen of the numeric value type T (and, for uint8_t with its string flag, the
+// string keyboard screen).
+template <class T>
+class TypedKeyboardScreenImpl final : public TypedKeyboardScreen {
+public:
+    TypedKeyboardScreenImpl(CGUICompositeObject* parent, ProjectRoot* projectRoot, const CGUIRect& rect,
+                            uint16_t screenId, uint16_t kind, ScreenObjectCommon* targetObject,
+                            DisplayableValue* targetValue, bool stringFlag, const KeyboardServices& services);
+    ~TypedKeyboardScreenImpl() override;
+
+    void ApplyTypeLimits() override;
+    int GetValueTypeCode() const override;
+
+protected:
+    void OpenLimits() override;
+};
+
+extern template class TypedKeyboardScreenImpl<std::int8_t>;
+extern template class TypedKeyboardScreenImpl<std::int16_t>;
+extern template class TypedKeyboardScreenImpl<std::int32_t>;
+extern template class TypedKeyboardScreenImpl<std::int64_t>;
+extern template class TypedKeyboardScreenImpl<std::uint8_t>;
+extern template class TypedKeyboardScreenImpl<std::uint16_t>;
+extern template class TypedKeyboardScreenImpl<std::uint32_t>;
+extern template class TypedKeyboardScreenImpl<std::uint64_t>;
+extern template class TypedKeyboardScreenImpl<float>;
+extern template class TypedKeyboardScreenImpl<double>;

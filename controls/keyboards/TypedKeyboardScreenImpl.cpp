@@ -1,0 +1,128 @@
+#include "controls/keyboards/TypedKeyboardScreen.h"
+
+#include "tags/DisplayableValue.h"
+#include "tags/NumericValue.h"
+
+#include <type_traits>
+
+namespace {
+
+template <class T>
+constexpr TypedKeyboardScreen::WideKind WideKindOf()
+{
+    if constexpr (std::is_floating_point_v<T>) {
+        return TypedKeyboardScreen::WideKind::Floating;
+    } else if constexpr (std::is_signed_v<T>) {
+        return TypedKeyboardScreen::WideKind::Signed;
+    } else {
+        return TypedKeyboardScreen::WideKind::Unsigned;
+    }
+}
+
+// A number of T into a value of the working type, widened exactly.
+template <class T>
+void SetWideFromTyped(TagValue& value, T number)
+{
+    if constexpr (std::is_floating_point_v<T>) {
+        value.SetFromDouble(static_cast<double>(number));
+    } else if constexpr (std::is_signed_v<T>) {
+        value.SetFromInt64(static_cast<std::int64_t>(number));
+    } else {
+        value.SetFromUInt64(static_cast<std::uint64_t>(number));
+    }
+}
+
+template <class T>
+const NumericValueBase<T>* TypedTarget(const DisplayableValue* target)
+{
+    return target != nullptr ? dynamic_cast<const NumericValueBase<T>*>(target->GetValue()) : nullptr;
+}
+
+} // namespace
+
+template <class T>
+TypedKeyboardScreenImpl<T>::TypedKeyboardScreenImpl(CGUICompositeObject* parent, ProjectRoot* projectRoot,
+                                                    const CGUIRect& rect, uint16_t screenId, uint16_t kind,
+                                                    ScreenObjectCommon* targetObject, DisplayableValue* targetValue,
+                                                    bool stringFlag, const KeyboardServices& services)
+    : TypedKeyboardScreen(parent, projectRoot, rect, screenId, kind, targetObject, targetValue, stringFlag, services,
+                          WideKindOf<T>())
+{
+}
+
+template <class T>
+TypedKeyboardScreenImpl<T>::~TypedKeyboardScreenImpl() = default;
+
+template <class T>
+int TypedKeyboardScreenImpl<T>::GetValueTypeCode() const
+{
+    if constexpr (std::is_same_v<T, std::int8_t>) {
+        return TagTypeInt8;
+    } else if constexpr (std::is_same_v<T, std::int16_t>) {
+        return TagTypeInt16;
+    } else if constexpr (std::is_same_v<T, std::int32_t>) {
+        return TagTypeInt32;
+    } else if constexpr (std::is_same_v<T, std::int64_t>) {
+        return TagTypeInt64;
+    } else if constexpr (std::is_same_v<T, std::uint8_t>) {
+        return TagTypeUInt8;
+    } else if constexpr (std::is_same_v<T, std::uint16_t>) {
+        return TagTypeUInt16;
+    } else if constexpr (std::is_same_v<T, std::uint32_t>) {
+        return TagTypeUInt32;
+    } else if constexpr (std::is_same_v<T, std::uint64_t>) {
+        return TagTypeUInt64;
+    } else if constexpr (std::is_same_v<T, float>) {
+        return TagTypeFloat;
+    } else {
+        return TagTypeDouble;
+    }
+}
+
+template <class T>
+void TypedKeyboardScreenImpl<T>::ApplyTypeLimits()
+{
+    if (const NumericValueBase<T>* target = TypedTarget<T>(this->GetTargetValue())) {
+        SetWideFromTyped<T>(*this->GetMinimumValue()->GetValue(), target->GetMinimum());
+        SetWideFromTyped<T>(*this->GetMaximumValue()->GetValue(), target->GetMaximum());
+    }
+}
+
+template <class T>
+void TypedKeyboardScreenImpl<T>::OpenLimits()
+{
+    const NumericValueBase<T>* target = TypedTarget<T>(this->GetTargetValue());
+    if (target == nullptr) {
+        return;
+    }
+    using Base = NumericValueBase<T>;
+    const auto& limits = target->GetLimits();
+    LimitTagObserver& observer = this->Observer();
+    this->GetMinimumValue()->CopyFormat(this->GetTargetValue());
+    SetWideFromTyped<T>(*this->GetMinimumValue()->GetValue(), target->GetMinimum());
+    if (limits[Base::SlotMinimum].isTag) {
+        observer.minimumTag = limits[Base::SlotMinimum].linked;
+        if (observer.minimumTag != nullptr) {
+            this->AddTagObserver(observer.minimumTag, &observer);
+        }
+    }
+    this->GetMaximumValue()->CopyFormat(this->GetTargetValue());
+    SetWideFromTyped<T>(*this->GetMaximumValue()->GetValue(), target->GetMaximum());
+    if (limits[Base::SlotMaximum].isTag) {
+        observer.maximumTag = limits[Base::SlotMaximum].linked;
+        if (observer.maximumTag != nullptr) {
+            this->AddTagObserver(observer.maximumTag, &observer);
+        }
+    }
+}
+
+template class TypedKeyboardScreenImpl<std::int8_t>;
+template class TypedKeyboardScreenImpl<std::int16_t>;
+template class TypedKeyboardScreenImpl<std::int32_t>;
+template class TypedKeyboardScreenImpl<std::int64_t>;
+template class TypedKeyboardScreenImpl<std::uint8_t>;
+template class TypedKeyboardScreenImpl<std::uint16_t>;
+template class TypedKeyboardScreenImpl<std::uint32_t>;
+template class TypedKeyboardScreenImpl<std::uint64_t>;
+template class TypedKeyboardScreenImpl<float>;
+template class TypedKeyboardScreenImpl<double>;

@@ -1,0 +1,236 @@
+// Enter on a typed keyboard: the limits clamp and keep the keyboard open, an entry the tag or
+// the time format refuses is reported and not written, and an accepted entry reaches the PLC as
+// one synchronous write per communication between the tag's hold and release.
+
+#include "KeyboardTestSupport.h"
+
+#include "communication/CommunicationDirectory.h"
+#include "platform/lq/Manager.h"
+#include "tags/StringTagValue.h"
+#include "tests/fixtures/files/MessageRecorder.h"
+#include "tests/platform/lq/LqTestSupport.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace KeyboardTest;
+
+class KeyboardAcceptTest : public KeyboardFixture {
+protected:
+    KeyboardAcceptTest()
+    {
+        CommunicationDirectory::Instance().SetAssignAndSyncWriteHelper(std::make_shared<Tag::AssignAndSyncWriteVRN>());
+    }
+    ~KeyboardAcceptTest() override { CommunicationDirectory::Instance().SetAssignAndSyncWriteHelper(nullptr); }
+
+    TestSupport::MessageRecorder messages;
+};
+
+struct LimitCase {
+    const char* name;
+    int type;
+    double minimum;
+    double maximum;
+    std::uint8_t decimals;
+    const char* keys;
+    AcceptOutcome first;
+    const char* shownAfterFirst;
+    double written; // the tag after Enter (a second Enter when the first clamped)
+};
+
+class KeyboardLimitTest : public KeyboardAcceptTest {
+public:
+    template <class T>
+    TagValue& Tag(T minimum, T maximum)
+    {
+        return MakeTag<T>(T{}, minimum, maximum);
+    }
+};
+
+TEST_F(KeyboardLimitTest, EnterAtAboveAndBelowTheLimits)
+{
+    const LimitCase cases[] = {
+        {"above the maximum: clamped, stays open", TagTypeUInt8, 0, 100, 0, "150", AcceptOutcome::Clamped, "100", 100},
+        {"at the maximum: written at once", TagTypeUInt8, 0, 100, 0, "100", AcceptOutcome::Written, "100", 100},
+        {"below the minimum", TagTypeUInt8, 10, 100, 0, "5", AcceptOutcome::Clamped, "10", 10},
+        {"at the minimum", TagTypeUInt8, 10, 100, 0, "10", AcceptOutcome::Written, "10", 10},
+        {"below a negative minimum", TagTypeInt16, -50, 50, 0, "70S", AcceptOutcome::Clamped, "-50", -50},
+        {"double at its maximum", TagTypeDouble, 0, 10.5, 1, "105", AcceptOutcome::Written, "10.5", 10.5},
+        {"double above its maximum", TagTypeDouble, 0, 10.5, 1, "106", AcceptOutcome::Clamped, "10.5", 10.5},
+        {"bool: 5 is shown as 1", TagTypeBool, 0, 1, 0, "5", AcceptOutcome::Clamped, "1", 1},
+    };
+    for (const LimitCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TagValue* tag = nullptr;
+        switch (c.type) {
+        case TagTypeUInt8: tag = &Tag<std::uint8_t>(static_cast<std::uint8_t>(c.minimum), static_cast<std::uint8_t>(c.maximum)); break;
+        case TagTypeInt16: tag = &Tag<std::int16_t>(static_cast<std::int16_t>(c.minimum), static_cast<std::int16_t>(c.maximum)); break;
+        case TagTypeDouble: tag = &Tag<double>(c.minimum, c.maximum); break;
+        default:
+            ownedTags.push_back(std::make_unique<NumericValue<bool>>(false));
+            tag = ownedTags.back().get();
+            break;
+        }
+        TypedKeyboardScreen& typed = OpenOn(*tag, 0, c.decimals);
+        Type(c.keys);
+        EXPECT_EQ(typed.AcceptEntry(true), c.first);
+        EXPECT_EQ(Shown(), c.shownAfterFirst);
+        if (c.first == AcceptOutcome::Clamped) {
+            EXPECT_DOUBLE_EQ(tag->AsDouble(), 0.0) << "nothing written while clamped";
+            EXPECT_EQ(typed.IsNegativePending(), c.written < 0);
+            EXPECT_TRUE(typed.Accept(true)) << "the second Enter accepts the clamped value";
+        }
+        EXPECT_DOUBLE_EQ(tag->AsDouble(), c.written);
+    }
+    EXPECT_TRUE(messages.Texts().empty()) << "clamping is shown, not reported";
+}
+
+TEST_F(KeyboardAcceptTest, WithoutCommitOrTargetNothingIsWritten)
+{
+    NumericValue<std::int16_t>& tag = MakeTag<std::int16_t>(3, 0, 100);
+    OpenOn(tag);
+    Type("42");
+    EXPECT_EQ(keyboard->AcceptEntry(false), AcceptOutcome::NothingToDo);
+    EXPECT_EQ(tag.GetValue(), 3);
+}
+
+TEST_F(KeyboardAcceptTest, DirectTextEntryIsWrittenInUnitsOfTheLastDecimal)
+{
+    // A keyboard of code 65009 types the decimal point literally.
+    NumericValue<std::int16_t>& tag = MakeTag<std::int16_t>(0, 0, 1000);
+    OpenOn(tag, 0, 2, 100, 22);
+    Type("1.2");
+    EXPECT_EQ(keyboard->AcceptEntry(true), AcceptOutcome::Written);
+    EXPECT_EQ(tag.GetValue(), 120);
+    OpenOn(tag, 0, 2, 100, 22);
+    Type("12");
+    EXPECT_EQ(keyboard->AcceptEntry(true), AcceptOutcome::Clamped) << "1200 hundredths lie above 1000";
+    EXPECT_EQ(tag.GetValue(), 120);
+}
+
+TEST_F(KeyboardAcceptTest, MinutesPast59AreRefusedAndReported)
+{
+    NumericValue<std::int32_t>& tag = MakeTag<std::int32_t>(0, 0, 9999);
+    OpenOn(tag, 5);
+    Type("1.75");
+    EXPECT_EQ(Shown(), "1:75");
+    EXPECT_EQ(keyboard->AcceptEntry(true), AcceptOutcome::Refused);
+    EXPECT_EQ(tag.GetValue(), 0);
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"The value entered was not accepted"});
+}
+
+// Three simulated PLCs; the keyboard's tag lives on the second at M8.
+class KeyboardPlcTest : public KeyboardAcceptTest {
+protected:
+    KeyboardPlcTest()
+    {
+        auto& manager = lq::Manager::Instance();
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(static_cast<unsigned>(i), manager.CreateCommunication(LqTest::SimProperties(i)));
+            proxies.push_back(manager.GetCommunication(static_cast<std::uint32_t>(i)));
+            plcs.push_back(lq::Sim::Plc::Get(i));
+        }
+        CommunicationDirectory::Instance().SetCommunicationCount(3);
+    }
+    ~KeyboardPlcTest() override
+    {
+        keyboard.reset();
+        lq::Manager::Destroy();
+        CommunicationDirectory::Instance().Reset();
+    }
+
+    NumericValue<std::int16_t>& PlcTag()
+    {
+        NumericValue<std::int16_t>& tag = MakeTag<std::int16_t>(0, -1000, 1000);
+        tag.SetCommIndex(1);
+        leaf = std::make_unique<LqTest::Leaf>(tag.GetData(), LqTest::SimBag(0, 8));
+        EXPECT_TRUE(proxies[1].RegisterTag(*leaf));
+        for (std::size_t i = 0; i < 3; ++i) {
+            proxies[i].RegistrationFinished();
+            EXPECT_TRUE(LqTest::SwitchOn(proxies[i], plcs[i]));
+            plcs[i]->Clear();
+        }
+        return tag;
+    }
+    std::vector<std::vector<std::string>> Calls() const
+    {
+        std::vector<std::vector<std::string>> calls;
+        for (const auto& plc : plcs) {
+            calls.push_back(plc->Calls());
+        }
+        return calls;
+    }
+
+    std::vector<lq::CommunicationProxy> proxies;
+    std::vector<std::shared_ptr<lq::Sim::Plc>> plcs;
+    std::unique_ptr<LqTest::Leaf> leaf;
+};
+
+TEST_F(KeyboardPlcTest, AnAcceptedEntryIsHeldWrittenOncePerCommunicationAndReleased)
+{
+    NumericValue<std::int16_t>& tag = PlcTag();
+    OpenOn(tag);
+    Type("123");
+    EXPECT_EQ(keyboard->AcceptEntry(true), AcceptOutcome::Written);
+    EXPECT_EQ(plcs[1]->ReadU16("M", 8), 123);
+    const std::vector<std::vector<std::string>> expected = {
+        {"PriorityWriteSync(c=0, n=0)"},
+        {"Execute(c=1, TagHold)", "PriorityWriteSync(c=1, n=1)", "Execute(c=1, TagHold)"},
+        {"PriorityWriteSync(c=2, n=0)"},
+    };
+    EXPECT_EQ(Calls(), expected);
+}
+
+TEST_F(KeyboardPlcTest, AFailedWriteIsReportedAndKeepsTheKeyboardOpen)
+{
+    NumericValue<std::int16_t>& tag = PlcTag();
+    OpenOn(tag);
+    Type("77");
+    plcs[1]->FailNext(lq::detail::Operation::WriteSync, 1);
+    EXPECT_EQ(keyboard->AcceptEntry(true), AcceptOutcome::WriteFailed);
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"The value entered could not be written to the PLC"});
+    EXPECT_EQ(Shown(), "77") << "the entry stays for another try";
+    EXPECT_TRUE(keyboard->Accept(true));
+    EXPECT_EQ(plcs[1]->ReadU16("M", 8), 77);
+}
+
+TEST_F(KeyboardPlcTest, AnEntryTheTagRefusesIsNotWritten)
+{
+    // A Latin-1 text tag cannot hold the euro sign; writing would push its old text to the PLC.
+    PlcTag();
+    auto text = std::make_unique<StringTagValue>(8, DataModel::StrEncoding::Iso8859_1);
+    text->SetFromString("old");
+    text->SetCommIndex(1);
+    OpenOn(*text);
+    for (const char32_t ch : {U'n', U'\u20AC'}) {
+        keyboard->EnterCharacter(ch);
+    }
+    EXPECT_EQ(keyboard->AcceptEntry(true), AcceptOutcome::Refused);
+    EXPECT_EQ(text->ToString(), "old");
+    EXPECT_EQ(Calls(), (std::vector<std::vector<std::string>>{{}, {}, {}})) << "nothing reaches any PLC";
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"The value entered was not accepted"});
+    keyboard.reset();
+}
+
+TEST_F(KeyboardLimitTest, ALimitTagFollowsWhileTheKeyboardIsOpen)
+{
+    NumericValue<std::int16_t>& limit = MakeTag<std::int16_t>(-5, -1000, 1000);
+    NumericValue<std::int16_t>& tag = MakeTag<std::int16_t>(0, 0, 100);
+    auto& minimum = tag.GetLimits()[NumericValueBase<std::int16_t>::SlotMinimum];
+    minimum.isTag = true;
+    minimum.linked = &limit;
+    TypedKeyboardScreen& typed = OpenOn(tag);
+    typed.Show();
+    EXPECT_EQ(typed.GetMinimumValue()->GetText(true), "-5");
+    limit.SetFromInt16(-20);
+    GuiCallQueue::Instance().RunAll();
+    EXPECT_EQ(typed.GetMinimumValue()->GetText(true), "-20");
+    typed.EndEntry();
+    limit.SetFromInt16(-30);
+    GuiCallQueue::Instance().RunAll();
+    EXPECT_EQ(typed.GetMinimumValue()->GetText(true), "-20") << "no longer observed after the entry";
+}
+
+} // namespace

@@ -1,0 +1,121 @@
+// Typing on a typed keyboard: what the entry shows and what the working value holds after a
+// sequence of keys, by number format kind, decimals and keyboard code.
+
+#include "KeyboardTestSupport.h"
+
+#include "tags/StringTagValue.h"
+
+#include <cstdint>
+#include <limits>
+#include <string>
+
+namespace {
+
+using namespace KeyboardTest;
+
+struct KeystrokeCase {
+    const char* name;
+    int type;             // value type code of the tag
+    std::uint8_t kind;    // number format kind
+    std::uint8_t decimals;
+    std::uint16_t screenId; // keyboard code when above 65000
+    const char* keys;
+    const char* shown;
+    double working;
+};
+
+class KeyboardEntryTest : public KeyboardFixture {
+protected:
+    TagValue& TagOfType(int type)
+    {
+        switch (type) {
+        case TagTypeDouble: return MakeTag<double>(0.0, -1000.0, 1000.0);
+        case TagTypeUInt16: return MakeTag<std::uint16_t>(0, 0, 60000);
+        case TagTypeInt32: return MakeTag<std::int32_t>(0, -100000, 100000);
+        default: return MakeTag<std::int16_t>(0, -1000, 1000);
+        }
+    }
+};
+
+TEST_F(KeyboardEntryTest, KeystrokesGiveTheEntryTextAndWorkingValue)
+{
+    const KeystrokeCase cases[] = {
+        {"fixed point: 1", TagTypeDouble, 0, 2, 65002, "1", "0.01", 0.01},
+        {"fixed point: 1 2", TagTypeDouble, 0, 2, 65002, "12", "0.12", 0.12},
+        {"fixed point: 1 2 3", TagTypeDouble, 0, 2, 65002, "123", "1.23", 1.23},
+        {"fixed point: backspace shifts back", TagTypeDouble, 0, 2, 65002, "123\b", "0.12", 0.12},
+        {"fixed point: sign then digits", TagTypeDouble, 0, 2, 65002, "S12", "-0.12", -0.12},
+        {"decimal: the first key replaces the shown value", TagTypeInt16, 0, 0, 65002, "7", "7", 7},
+        {"decimal: a lone 0 is replaced", TagTypeInt16, 0, 0, 65002, "05", "5", 5},
+        {"decimal: the sign before the first digit", TagTypeInt16, 0, 0, 65002, "S5", "-5", -5},
+        {"decimal: letters refused", TagTypeInt16, 0, 0, 65002, "1a2", "12", 12},
+        {"decimal: backspace to empty shows 0", TagTypeInt16, 0, 0, 65002, "4\b", "0", 0},
+        {"decimal: clear", TagTypeInt16, 0, 0, 65002, "45C", "0", 0},
+        {"decimal: sign toggles back", TagTypeInt16, 0, 0, 65002, "12SS", "12", 12},
+        {"hexadecimal: both cases", TagTypeUInt16, 1, 0, 65002, "aF", "AF", 0xAF},
+        {"octal: 8 refused", TagTypeUInt16, 2, 0, 65002, "78", "7", 7},
+        {"binary: 2 refused", TagTypeUInt16, 3, 0, 65002, "102", "10", 2},
+        {"unsigned: the sign key does nothing", TagTypeUInt16, 0, 0, 65002, "12S", "12", 12},
+        {"time: digits shift in from the right", TagTypeInt32, 12, 0, 65002, "130", "01:30", 130},
+        {"time, direct text: a point becomes the colon", TagTypeInt32, 12, 0, 65009, "12.", "12:", 0},
+        {"time, direct text: backspace on 12: removes : and 2", TagTypeInt32, 12, 0, 65009, "12.\b", "1", 0},
+        {"time: 0:59 up by one is 1:00", TagTypeInt32, 12, 0, 65002, "59+", "01:00", 100},
+        {"time: 1:00 down by one is 0:59", TagTypeInt32, 11, 0, 65002, "100-", "00:59", 59},
+        {"direct text: the point is literal", TagTypeInt16, 0, 2, 65009, "1.2", "1.2", 0},
+        {"direct text: a second point refused", TagTypeInt16, 0, 2, 65009, "1.2.", "1.2", 0},
+        {"direct text: no more digits than decimals", TagTypeInt16, 0, 2, 65009, "1.234", "1.23", 0},
+    };
+    for (const KeystrokeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ownedTags.clear();
+        TypedKeyboardScreen& typed = OpenOn(TagOfType(c.type), c.kind, c.decimals, c.screenId);
+        Type(c.keys);
+        EXPECT_EQ(Shown(), c.shown);
+        if (!typed.IsDirectTextMode()) {
+            EXPECT_DOUBLE_EQ(typed.GetWorkingValue()->AsDouble(), c.working);
+        }
+    }
+}
+
+TEST_F(KeyboardEntryTest, StepsStayInsideTheWorkingType)
+{
+    // Down from 0 on an unsigned 64-bit keyboard, up from the largest signed 64-bit value.
+    TypedKeyboardScreen& unsignedKeyboard = OpenOn(MakeTag<std::uint64_t>(0, 0, 10));
+    Type("-");
+    EXPECT_EQ(unsignedKeyboard.GetWorkingValue()->AsUInt64(), 0u);
+    const std::int64_t largest = std::numeric_limits<std::int64_t>::max();
+    TypedKeyboardScreen& signedKeyboard = OpenOn(MakeTag<std::int64_t>(largest, 0, largest));
+    Type("+");
+    EXPECT_EQ(signedKeyboard.GetWorkingValue()->AsInt64(), largest);
+}
+
+TEST_F(KeyboardEntryTest, StringKeyboardTakesCharactersWhileTheTargetHasRoom)
+{
+    auto tag = CreateLocalStringValue(4, DataModel::StrEncoding::Utf8);
+    TypedKeyboardScreen& typed = OpenOn(*tag);
+    EXPECT_EQ(typed.GetValueTypeCode(), TagTypeUInt8) << "the unsigned 8-bit class with a string working value";
+    Type("abcde");
+    EXPECT_EQ(Shown(), "abcd");
+    Type("\b\b");
+    keyboard->ToggleSign();
+    EXPECT_EQ(Shown(), "ab-");
+}
+
+TEST_F(KeyboardEntryTest, FullRangeLimitsOnlyForTheWideTypes)
+{
+    const double largest = std::numeric_limits<double>::max();
+    const double smallestNormal = std::numeric_limits<double>::min();
+    const std::int64_t low64 = std::numeric_limits<std::int64_t>::min();
+    OpenOn(MakeTag<double>(0.0, -largest, largest));
+    EXPECT_TRUE(keyboard->HasFullRangeLimits()) << "through its maximum";
+    OpenOn(MakeTag<double>(0.0, -largest, 1.0));
+    EXPECT_FALSE(keyboard->HasFullRangeLimits()) << "the most negative double is not the range's end";
+    OpenOn(MakeTag<double>(0.0, smallestNormal, 1.0));
+    EXPECT_TRUE(keyboard->HasFullRangeLimits());
+    OpenOn(MakeTag<std::int64_t>(0, low64, 5));
+    EXPECT_TRUE(keyboard->HasFullRangeLimits());
+    OpenOn(MakeTag<std::int32_t>(0, std::numeric_limits<std::int32_t>::min(), 5));
+    EXPECT_FALSE(keyboard->HasFullRangeLimits()) << "32-bit values never";
+}
+
+} // namespace

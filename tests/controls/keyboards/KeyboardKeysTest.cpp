@@ -1,0 +1,153 @@
+// Hardware keys become the special functions of the on-screen keys, by keyboard family and code;
+// the keyboard code follows from the screen id or the kind; the factory picks the class by type.
+
+#include "KeyboardTestSupport.h"
+
+#include "controls/keyboards/HardwareKeys.h"
+#include "controls/keyboards/KeyboardCodes.h"
+#include "controls/keyboards/TextKeyboardScreens.h"
+#include "gui/SpecialFunctionsAbs.h"
+
+#include <optional>
+#include <vector>
+
+namespace {
+
+using namespace KeyboardTest;
+using Keyboards::KeyFamily;
+
+struct KeyCase {
+    const char* name;
+    KeyFamily family;
+    std::uint16_t code;
+    std::uint16_t screenKind;
+    char32_t ch;
+    std::optional<std::uint16_t> enterValue;
+    std::optional<std::uint16_t> function; // none: swallowed
+    std::uint32_t argument;
+};
+
+TEST(HardwareKeysTest, CharactersBecomeSpecialFunctionsPerFamily)
+{
+    const std::uint16_t none = 0;
+    const KeyCase cases[] = {
+        {"typed: backspace", KeyFamily::Typed, 65200, 3, 8, std::nullopt, 1157, 8},
+        {"typed: escape", KeyFamily::Typed, 65200, 3, 27, std::nullopt, 1156, 27},
+        {"typed: enter", KeyFamily::Typed, 65200, 3, 13, std::nullopt, 1155, 13},
+        {"typed: enter on a kind-6 screen", KeyFamily::Typed, 6, 6, 13, std::nullopt, 1166, 13},
+        {"typed: enter with a registered value", KeyFamily::Typed, 6, 6, 13, std::uint16_t{7}, 1195, 7},
+        {"typed: space", KeyFamily::Typed, 65200, 3, 32, std::nullopt, 1056, 32},
+        {"typed: minus on a direct-entry code is the sign", KeyFamily::Typed, 65002, 2, U'-', std::nullopt, 1052, 45},
+        {"typed: minus elsewhere is a character", KeyFamily::Typed, 65200, 3, U'-', std::nullopt, 1196, 45},
+        {"typed: x on a text-entry code is swallowed", KeyFamily::Typed, 65005, 5, U'x', std::nullopt, std::nullopt, none},
+        {"typed: x elsewhere is entered", KeyFamily::Typed, 65200, 3, U'x', std::nullopt, 1196, 'x'},
+        {"typed: a two-byte character, packed", KeyFamily::Typed, 65200, 3, U'\u00E4', std::nullopt, 1196, 0xA4C3},
+        {"text: minus is a character", KeyFamily::Text, 65002, 2, U'-', std::nullopt, 1196, 45},
+        {"text: x passes on any code", KeyFamily::Text, 65005, 5, U'x', std::nullopt, 1196, 'x'},
+        {"text: enter on a kind-6 screen", KeyFamily::Text, 6, 6, 13, std::nullopt, 1166, 13},
+        {"numeric text: minus is the sign", KeyFamily::NumericText, 65200, 3, U'-', std::nullopt, 1052, 45},
+        {"numeric text: enter ignores the kind", KeyFamily::NumericText, 6, 6, 13, std::nullopt, 1155, 13},
+        {"numeric text: letters swallowed", KeyFamily::NumericText, 65200, 3, U'a', std::nullopt, std::nullopt, none},
+        {"numeric text: a digit", KeyFamily::NumericText, 65001, 19, U'5', std::nullopt, 1196, '5'},
+    };
+    for (const KeyCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto call = Keyboards::MapHardwareCharacter(c.family, c.code, c.screenKind, c.ch, c.enterValue);
+        ASSERT_EQ(call.has_value(), c.function.has_value());
+        if (call) {
+            EXPECT_EQ(call->functionId, *c.function);
+            EXPECT_EQ(call->argument, c.argument);
+        }
+    }
+    EXPECT_EQ(Keyboards::MapCursorKey(4), std::optional<std::uint16_t>(1225));
+    EXPECT_EQ(Keyboards::MapCursorKey(13), std::optional<std::uint16_t>(1228));
+    EXPECT_EQ(Keyboards::MapCursorKey(6), std::nullopt);
+}
+
+TEST(KeyboardCodesTest, CodeFromScreenIdOrKind)
+{
+    EXPECT_EQ(Keyboards::SystemScreenIdForType(100, 22), 65009) << "direct text mode";
+    EXPECT_EQ(Keyboards::SystemScreenIdForType(65201, 22), 65201) << "a system id is its own code";
+    EXPECT_EQ(Keyboards::SystemScreenIdForType(65000, 3), 65200) << "65000 is not a system id";
+    EXPECT_EQ(Keyboards::SystemScreenIdForType(100, 8), 8) << "other kinds are their own code";
+    EXPECT_EQ(Keyboards::TextKeyboardClassFor(65006), Keyboards::TextKeyboardClass::Step);
+    EXPECT_EQ(Keyboards::TextKeyboardClassFor(65011), Keyboards::TextKeyboardClass::Alpha);
+    EXPECT_EQ(Keyboards::TextKeyboardClassFor(65012), Keyboards::TextKeyboardClass::BufferedNumeric);
+    EXPECT_EQ(Keyboards::TextKeyboardClassFor(65104), Keyboards::TextKeyboardClass::Plain);
+}
+
+// Records the calls the keyboard makes.
+class RecordingFunctions final : public SF::SpecialFunctionsAbs {
+public:
+    struct Call {
+        std::uint16_t id;
+        std::uint32_t first;
+        std::uint32_t second;
+        int mode;
+        std::int16_t parameter;
+    };
+    int Execute(std::uint16_t id, const SF::Argument& first, const SF::Argument& second, SF::ScreenObject*, int mode,
+                std::int16_t parameter) override
+    {
+        calls.push_back({id, first.Value(), second.Value(), mode, parameter});
+        return 1;
+    }
+    int ExecuteFromPlc(std::uint16_t, const SF::Argument&, const SF::Argument&, std::int16_t, SF::Completion) override
+    {
+        return 0;
+    }
+    bool IsAllowed(std::uint16_t, int) const override { return true; }
+
+    std::vector<Call> calls;
+};
+
+class KeyboardDoCharTest : public KeyboardFixture {
+protected:
+    KeyboardDoCharTest() { services.functions = &functions; }
+    RecordingFunctions functions;
+};
+
+TEST_F(KeyboardDoCharTest, TypedKeysRunTheirFunctionAsTheOperator)
+{
+    OpenOn(MakeTag<std::int16_t>(0, -10, 10), 0, 0, 65002, 2);
+    EXPECT_TRUE(keyboard->DoChar(U'-', 0, 0));
+    EXPECT_TRUE(keyboard->DoChar(U'x', 0, 0)) << "swallowed, still handled";
+    keyboard->RegisterKeyValue(1195, 12);
+    keyboard->DoChar(13, 0, 0);
+    ASSERT_EQ(functions.calls.size(), 2u);
+    EXPECT_EQ(functions.calls[0].id, 1052);
+    EXPECT_EQ(functions.calls[0].first, 45u);
+    EXPECT_EQ(functions.calls[0].second, 0u);
+    EXPECT_EQ(functions.calls[0].mode, SF::ModeOperator);
+    EXPECT_EQ(functions.calls[0].parameter, -1);
+    EXPECT_EQ(functions.calls[1].id, 1195);
+    EXPECT_EQ(functions.calls[1].first, 12u);
+}
+
+TEST_F(KeyboardDoCharTest, FactoryPicksTheClassByValueType)
+{
+    KeyboardScreenFactory::Screen screen;
+    screen.parent = &display;
+    screen.rect = CGUIRect(0, 0, 100 * kPx, 100 * kPx);
+    screen.screenId = 65200;
+    screen.kind = 3;
+    const struct {
+        int code;
+        int classCode;
+    } cases[] = {{1, 3}, {2, 2}, {3, 3}, {6, 6}, {7, 7}, {11, 11}, {12, 12}, {13, 7}, {14, 3}, {0, 3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        auto made = KeyboardScreenFactory::Create(screen, c.code);
+        auto* typed = dynamic_cast<TypedKeyboardScreen*>(made.get());
+        ASSERT_NE(typed, nullptr);
+        EXPECT_EQ(typed->GetValueTypeCode(), c.classCode);
+        EXPECT_EQ(typed->GetWorkingValue()->IsString(), c.code == 13);
+    }
+    EXPECT_EQ(dynamic_cast<TypedKeyboardScreen&>(*KeyboardScreenFactory::CreateForValue(screen, nullptr))
+                  .GetValueTypeCode(),
+              3);
+    auto text = CreateTextKeyboard(screen, 65006, nullptr);
+    EXPECT_NE(dynamic_cast<StepKeyboardScreen*>(text.get()), nullptr);
+}
+
+} // namespace
