@@ -56,14 +56,6 @@ PictureObject::PictureObject(CGUICompositeObject* parent, TagBinderAbs* tagBinde
     m_member = &static_cast<PictureObjectMember&>(ClickableObjectBase::Common());
 }
 
-bool PictureObject::DoClick(int32_t x, int32_t y)
-{
-    if (NotHitTestable != 0 || !m_member->IsTouchable()) {
-        return false;
-    }
-    return ClickableObjectBase::DoClick(x, y);
-}
-
 bool PictureObject::OnTouch(int32_t dx, int32_t dy, int32_t x, int32_t y)
 {
     if (IsTouchIgnored()) {

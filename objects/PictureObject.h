@@ -56,8 +56,6 @@ public:
     void SetMomentary(bool on) { m_momentary = on; }
     bool IsMomentary() const { return m_momentary; }
 
-    // A picture that takes no touches answers no click.
-    bool DoClick(int32_t x, int32_t y) override;
     // The finger moved on the held picture (absolute position and movement, 16.16).
     bool DoDrag(int32_t dx, int32_t dy, int32_t x, int32_t y) override { return OnTouch(dx, dy, x, y); }
     bool OnTouch(int32_t dx, int32_t dy, int32_t x, int32_t y);

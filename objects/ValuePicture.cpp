@@ -188,6 +188,14 @@ InputPicture::InputPicture(CGUICompositeObject* parent, TagBinderAbs* tagBinder,
     }
 }
 
+bool InputPicture::DoClick(int32_t x, int32_t y)
+{
+    if (m_keyboardScreen == kNoKeyboard) {
+        return false;
+    }
+    return ImageObject::DoClick(x, y);
+}
+
 bool ValueImageExtra::Execute(intptr_t, intptr_t)
 {
     if (m_picture == nullptr || m_screens == nullptr || m_keyboard.screenId == InputPicture::kNoKeyboard) {

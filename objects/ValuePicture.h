@@ -109,6 +109,8 @@ public:
                  DisplayableValue* tagRef, uint16_t keyboardScreen);
 
     uint16_t KeyboardScreen() const { return m_keyboardScreen; }
+    // Without a keyboard the picture answers no click.
+    bool DoClick(int32_t x, int32_t y) override;
     void ShowEditValue(DisplayableValue* value) override { Common().PushTagRef(value); }
     void EndShowEditValue() override { Common().PopTagRef(); }
 

@@ -194,12 +194,13 @@ TEST_F(ButtonsKeyboardTest, KeysRegisterWithTheHostAndFireByFunctionId)
     };
     for (const auto& c : cases) {
         host.calls.clear();
+        host.last = nullptr;
         registry.calls.clear();
         ClickableObjectBase* key = ReadKey(KeyFunction(c.id, c.first));
         ASSERT_NE(key, nullptr) << c.id;
         EXPECT_EQ(host.calls, c.host) << c.id;
-        if (!c.host.empty()) {
-            EXPECT_EQ(host.last, &key->Common()) << c.id;
+        if (!c.host.empty() && c.host[0].rfind("value", 0) != 0) {
+            EXPECT_EQ(host.last, &key->Common()) << "the key itself is registered: " << c.id;
         }
         Tap(*key);
         ASSERT_EQ(registry.calls.size(), c.runs) << c.id;

@@ -6,6 +6,7 @@
 
 #include "objects/CompositeRecord.h"
 #include "objects/PictureStyle.h"
+#include "platform/os/DeviceConfig.h"
 #include "shell/ProjectStream.h"
 #include "tests/fixtures/TempDir.h"
 #include "tools/projectwriter/ProjectFolder.h"
@@ -96,16 +97,21 @@ TEST(StyleRecordsTest, ReservedBytesAreNeverRead)
 
 class StyleRecordsStreamTest : public testing::Test {
 protected:
+    StyleRecordsStreamTest() { Os::DeviceConfig::Instance().SetDeviceRoot(std::filesystem::path()); }
+    ~StyleRecordsStreamTest() override { Os::DeviceConfig::Instance().SetDeviceRoot(std::nullopt); }
+
+    // A stream over the bytes, at their start.
     ProjectStream& Stream(const StyleBytes& bytes)
     {
-        const std::string path = (dir.Path() / "records.bin").string();
+        const std::string path = (dir.Path() / ("records" + std::to_string(streams.size()) + ".bin")).string();
         ProjectWriter::WriteFileBytes(path, bytes);
-        EXPECT_TRUE(stream.Open(path));
-        return stream;
+        streams.push_back(std::make_unique<ProjectStream>());
+        EXPECT_TRUE(streams.back()->Open(path));
+        return *streams.back();
     }
 
     TestSupport::TempDir dir;
-    ProjectStream stream;
+    std::vector<std::unique_ptr<ProjectStream>> streams;
 };
 
 TEST_F(StyleRecordsStreamTest, BackgroundTakesItsColoursAndOnlyBitZeroOfItsFlagByte)
