@@ -14,7 +14,6 @@
 #include "objects/SubscribedControl.h"
 #include "project/ControlDefaults.h"
 #include "project/ProjectRoot.h"
-#include "project/RecordPartReaders.h"
 #include "project/ScreenDeserializer.h"
 #include "project/SysKeyText.h"
 #include "shell/ProjectStream.h"
@@ -424,16 +423,13 @@ void SerializedButton::RegisterKey(PictureObject& button, const ButtonRecordFiel
 
 ScreenObjectInterface* SerializedButton::ReadDialogListBox(ProjectStream& stream)
 {
+    PictureImagesAbs& images = PictureImagesOf(Environment());
     DialogListRecord list;
-    list.control = PictureStyle::FromRecord(ControlStyleRecord::Defaults(), PictureImagesOf(Environment()));
+    list.control = PictureStyle::FromRecord(ControlStyleRecord::Defaults(), images);
     // The list box reads its styles whatever the page count says, and no item pages.
     const uint8_t kind = RecordHeader().itemKind;
-    if (kind == 5) {
-        ControlStyleRecord control = ControlStyleRecord::Defaults();
-        if (!ReadControlStyle(stream, control)) {
-            return Fail();
-        }
-        list.control = PictureStyle::FromRecord(control, PictureImagesOf(Environment()));
+    if (kind == 5 && !CompositeRecord::ReadFromStream36(list.control, stream, images)) {
+        return Fail();
     }
     if ((kind == 0 || kind == 5) && !CompositeRecord::ReadFromStream(list.text, stream, Environment().fontLookup)) {
         return Fail();
