@@ -5,6 +5,7 @@
 #include "objects/ClickableObjectBase.h"
 #include "objects/PageHelpers.h"
 #include "objects/ScreenActions.h"
+#include "objects/ServiceActions.h"
 #include "objects/TagActions.h"
 #include "tags/DisplayableValue.h"
 #include "tags/StandAloneValues.h"
@@ -220,6 +221,42 @@ TEST_F(ButtonsScreenActionTest, SpecialFunctionRunsAsTheOperatorWithItsCaller)
     registry.allowAll = false;
     EXPECT_FALSE(action.Execute(0, 0));
     EXPECT_FALSE(SpecialFunctionAction(nullptr, 300, {}, {}, nullptr).Execute(0, 0));
+}
+
+// Counts the scale updates a trend graph was asked for.
+class ButtonsTrendScale final : public TrendScaleAbs {
+public:
+    void RequestScaleUpdate(bool forced) override { updates.push_back(forced); }
+    std::vector<bool> updates;
+};
+
+TEST_F(ButtonsScreenActionTest, GraphActionRunsItsFunctionThenAsksTheGraphForItsScales)
+{
+    ButtonsTest::RecordingRegistry registry;
+    ButtonsTrendScale graph;
+    SpecialFunctionGraphAction action(&registry, 3080, SF::Argument::FromText(1, ""), SF::Argument::FromText(2, ""),
+                                      nullptr, &graph);
+    EXPECT_TRUE(action.Execute(0, 0));
+    ASSERT_EQ(registry.calls.size(), 1u);
+    EXPECT_EQ(registry.calls[0].id, 3080);
+    EXPECT_EQ(graph.updates, std::vector<bool>{false}) << "one update, not forced";
+    EXPECT_TRUE(SpecialFunctionGraphAction(&registry, 3080, {}, {}, nullptr, nullptr).Execute(0, 0))
+        << "without a graph only the function runs";
+}
+
+TEST_F(ButtonsScreenActionTest, ActionsOfMissingServicesDoNothing)
+{
+    std::vector<std::unique_ptr<ObjectAction>> actions;
+    actions.push_back(std::make_unique<UserListCommandAction>(nullptr, 1282, 0, false, nullptr));
+    actions.push_back(std::make_unique<UserListControlAction>(nullptr, 1177, 65123, 1));
+    actions.push_back(std::make_unique<PrinterCommandAction>(nullptr, nullptr));
+    actions.push_back(std::make_unique<DisplayTextHelper>(nullptr));
+    actions.push_back(std::make_unique<SpecialFunctionGraphAction>(nullptr, 3080, SF::Argument{}, SF::Argument{},
+                                                                   nullptr, nullptr));
+    for (const auto& action : actions) {
+        EXPECT_FALSE(action->Execute(0, 0));
+    }
+    EXPECT_EQ(CGUICommandHandler::GetInstance().GetPendingCount(), 0u) << "nothing posted for a missing printer choice";
 }
 
 // A page item that draws nothing.
