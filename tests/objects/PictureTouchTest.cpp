@@ -4,6 +4,7 @@
 // again each time the finger comes back.
 
 #include "objects/PictureObject.h"
+#include "objects/SubscribedControl.h"
 #include "platform/kit/CGUICompositeObject.h"
 #include "platform/kit/CGUIEventHandler.h"
 #include "platform/kit/CGUITimer.h"
@@ -149,6 +150,35 @@ TEST_F(PictureTouchTest, IgnoredTouchesAreNotConsumedAndADraggedKeepInViewPictur
     kept.Common().SetClickArmed(false);
     MoveTo(kept, 25, 25);
     EXPECT_TRUE(kept.Common().IsClickArmed()) << "lifting the finger after the drag releases the picture";
+}
+
+// A screen that may be dragged about, as a pop-up that is not fixed.
+class PictureTouchDraggable final : public SubscribedControl {
+public:
+    explicit PictureTouchDraggable(CGUICompositeObject* parent)
+        : SubscribedControl(parent, nullptr, CGUIRect(100 * kPx, 50 * kPx, 300 * kPx, 150 * kPx), 9, 1)
+    {
+    }
+    bool IsDraggable() const override { return true; }
+};
+
+TEST_F(PictureTouchTest, DraggingAKeepInViewPictureMovesItsDraggableScreenByTheFingersMovement)
+{
+    auto* screen = new PictureTouchDraggable(&root);
+    ObjectHeader header;
+    header.typeId = 1001;
+    header.right = 50;
+    header.bottom = 30;
+    header.touchByte = 1;
+    auto* picture = new PictureObject(screen, screen, header);
+    picture->SetKeepParentInView(true);
+    picture->OnButtonDown(110 * kPx, 60 * kPx);
+    EXPECT_TRUE(picture->DoDrag(5 * kPx, -3 * kPx, 115 * kPx, 57 * kPx));
+    EXPECT_EQ(screen->GetRelXPos(), 105 * kPx);
+    EXPECT_EQ(screen->GetRelYPos(), 47 * kPx);
+    picture->DoDrag(-2 * kPx, 0, 113 * kPx, 57 * kPx);
+    EXPECT_EQ(screen->GetRelXPos(), 103 * kPx);
+    EXPECT_EQ(screen->GetRelYPos(), 47 * kPx);
 }
 
 } // namespace
