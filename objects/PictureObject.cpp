@@ -134,7 +134,12 @@ void PictureObject::CancelPressIfMomentary()
 void PictureObject::CancelPress()
 {
     OnButtonUp(-1, -1);
-    CGUIEventHandler::GetInstance().ClearPressedObject();
+    // The kit forgets the press quietly: the release has run already.
+    CGUIEventHandler& events = CGUIEventHandler::GetInstance();
+    const bool ignoring = events.IsIgnoringEvents();
+    events.SetIgnoreEvents(true);
+    events.ClearPressedObject();
+    events.SetIgnoreEvents(ignoring);
 }
 
 void ImageObject::SetPageText(uint32_t page, const std::string& text)

@@ -44,6 +44,7 @@ constexpr uint16_t kButtonDateTimeByTable = 152;
 constexpr uint16_t kButtonSelectPrinter = 800;
 constexpr uint16_t kButtonGraphBlock = 3099;
 constexpr uint16_t kButtonUserLogger = 4096;
+constexpr uint16_t kButtonChangeLanguage = 612;
 constexpr uint16_t kButtonRevealPassword = 0xFF01;
 constexpr uint16_t kButtonCloseKeyboard = 1195;
 constexpr uint16_t kButtonMoveKeyboard = 1185;
@@ -245,7 +246,11 @@ ScreenObjectInterface* SerializedButton::Deserialize(ProjectStream& stream)
     }
     PictureObject* button = MakeButton(stream, record, holder);
     AttachActions(*button, record);
-    if (status.tag != nullptr) {
+    if (record.functionId == kButtonChangeLanguage && status.tag != nullptr) {
+        // The button of the language now shown is marked.
+        button->Common().SetHelper(
+            std::make_unique<PageFromEqualityHelper>(button->Common(), record.first & 0xFFFF));
+    } else if (status.tag != nullptr) {
         if (status.bitMask != 0) {
             button->Common().SetHelper(std::make_unique<PageFromBitHelper>(
                 button->Common(), static_cast<uint16_t>(std::countr_zero(status.bitMask))));
@@ -272,6 +277,7 @@ SerializedButton::ButtonStatus SerializedButton::StatusOfButton(const ButtonReco
     case 137: return rootState(&ProjectRoot::GetAlarmListStateB);
     case 220: return rootState(&ProjectRoot::GetAlarmListStateD);
     case kButtonUserLogger: return rootState(&ProjectRoot::GetUserLoggerState);
+    case kButtonChangeLanguage: return rootState(&ProjectRoot::GetLanguageState);
     case kButtonGraphBlock: {
         GraphBlocksAbs* blocks = Services().graphBlocks;
         return {blocks != nullptr ? blocks->FindGraphData(static_cast<uint16_t>(record.first & 0xFFFF)) : nullptr, 0};

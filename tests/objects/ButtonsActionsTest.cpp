@@ -309,3 +309,32 @@ TEST_F(ButtonsPageHelperTest, PageFollowsTheValueWithinThePagesThereAre)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ButtonsPageHelperTest, EqualityMarksTheObjectWhoseValueIsTheConstant)
+{
+    const struct {
+        uint32_t pages;
+        uint32_t value;
+        uint32_t constant;
+        uint32_t page;
+    } cases[] = {
+        {2, 3, 3, 1},
+        {2, 2, 3, 0},
+        // Without a second page the mark cannot show: the page stays.
+        {1, 3, 3, 0},
+    };
+    for (const auto& c : cases) {
+        auto object = Paged(c.pages, c.value);
+        PageFromEqualityHelper equality(object->Common(), c.constant);
+        EXPECT_EQ(object->Common().CurrentPage(), c.page) << c.pages << " " << c.value << " " << c.constant;
+    }
+    auto object = Paged(2, 3);
+    PageFromEqualityHelper equality(object->Common(), 3);
+    object->Common().GetTagRef()->GetValue()->SetFromUInt64(4);
+    EXPECT_TRUE(equality.Execute(0, 0));
+    EXPECT_EQ(object->Common().CurrentPage(), 0u) << "the mark follows the value";
+}
+
+} // namespace
