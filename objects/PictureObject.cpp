@@ -56,6 +56,13 @@ PictureObject::PictureObject(CGUICompositeObject* parent, TagBinderAbs* tagBinde
     m_member = &static_cast<PictureObjectMember&>(ClickableObjectBase::Common());
 }
 
+PictureObject::~PictureObject()
+{
+    if (m_leaveNotice) {
+        m_leaveNotice();
+    }
+}
+
 bool PictureObject::OnTouch(int32_t dx, int32_t dy, int32_t x, int32_t y)
 {
     if (IsTouchIgnored()) {

@@ -10,6 +10,7 @@
 #include "objects/ScreenObjectCommonTagRef.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -48,6 +49,10 @@ public:
     // painter is the creator's.
     PictureObject(CGUICompositeObject* parent, TagBinderAbs* tagBinder, const ObjectHeader& header,
                   DisplayableValue* tagRefHolder = nullptr);
+    ~PictureObject() override;
+
+    // Called when the picture goes, for a service that keeps it (a container's navigation button).
+    void SetLeaveNotice(std::function<void()> notice) { m_leaveNotice = std::move(notice); }
 
     PictureObjectMember& Common() { return *m_member; }
     const PictureObjectMember& Common() const { return *m_member; }
@@ -77,6 +82,7 @@ private:
     void DragParent(int32_t dx, int32_t dy);
 
     PictureObjectMember* m_member = nullptr;
+    std::function<void()> m_leaveNotice;
     bool m_momentary = false;
 };
 

@@ -11,6 +11,7 @@
 #include "objects/PictureObject.h"
 #include "objects/ScreenActions.h"
 #include "objects/ServiceActions.h"
+#include "objects/SubScreenRegistry.h"
 #include "objects/SubscribedControl.h"
 #include "project/ControlDefaults.h"
 #include "project/ProjectRoot.h"
@@ -261,7 +262,23 @@ ScreenObjectInterface* SerializedButton::Deserialize(ProjectStream& stream)
     if (record.functionId == kButtonSelectPrinter && Services().printers != nullptr) {
         button->Common().SetHelper(std::make_unique<DisplayTextHelper>(Services().printers));
     }
-    return Finish(button);
+    ScreenObjectInterface* placed = Finish(button);
+    if (placed != nullptr) {
+        RegisterNavigation(*button, record);
+    }
+    return placed;
+}
+
+void SerializedButton::RegisterNavigation(PictureObject& button, const ButtonRecordFields& record) const
+{
+    SubScreenRegistry* registry = Environment().subScreens;
+    if (registry == nullptr || !ButtonIdIn(record.functionId, {4608, 4609, 4611, 4612})) {
+        return;
+    }
+    // The container of that object number takes the button, now or when it is made.
+    registry->RegisterNavigationButton(record.first, button, record.functionId);
+    PictureObject* going = &button;
+    button.SetLeaveNotice([registry, going] { registry->ForgetButton(*going); });
 }
 
 SerializedButton::ButtonStatus SerializedButton::StatusOfButton(const ButtonRecordFields& record) const

@@ -9,6 +9,7 @@
 #include "objects/FrameStyles.h"
 #include "objects/ScreenObjectFactory.h"
 #include "objects/SerializedButton.h"
+#include "objects/SubScreenRegistry.h"
 #include "objects/SubscribedControl.h"
 #include "platform/os/DeviceConfig.h"
 #include "project/ScreenDeserializer.h"
@@ -98,6 +99,7 @@ protected:
         environment.actions.userLists = &userLists;
         environment.actions.printers = &printers;
         environment.actions.graphBlocks = &graphBlocks;
+        environment.subScreens = &subScreens;
         ScreenObjectFactory factory(readers, environment);
         ScreenDeserializer reader(factory, ScreenReadContext{}, nullptr, 3, ScreenDeserializer::kAnyKind);
         reader.CompactButtons().enabled = compact;
@@ -127,6 +129,7 @@ protected:
     ButtonsReadersLists userLists;
     ButtonsReadersPrinters printers;
     ButtonsReadersGraphBlocks graphBlocks;
+    SubScreenRegistry subScreens;
     std::unique_ptr<SubscribedControl> read;
 };
 
@@ -406,6 +409,20 @@ TEST_F(ButtonsReadersTest, StateButtonsShowTheStateTheyStartAndStop)
     ASSERT_NE(missing, nullptr);
     EXPECT_EQ(missing->Common().GetTagRef(), nullptr);
     EXPECT_FALSE(missing->Common().HasHelper());
+}
+
+TEST_F(ButtonsReadersTest, PageButtonsWaitForTheirContainerUntilTheyGo)
+{
+    screen.Add(Records::Button(kButtonBox, ButtonsFunction(4608, 5), 0, {}));
+    screen.Add(Records::Button(kButtonBox, ButtonsFunction(4612, 5), 0, {}));
+    screen.Add(Records::Button(kButtonBox, ButtonsFunction(150, 5), 0, {}));
+    ClickableObjectBase* next = Read();
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(subScreens.PendingButtons(5, SubScreenFunction::Next), std::vector<CGUIObject*>{next});
+    EXPECT_EQ(subScreens.PendingButtons(5, SubScreenFunction::Last).size(), 1u);
+    read.reset();
+    EXPECT_TRUE(subScreens.PendingButtons(5, SubScreenFunction::Next).empty()) << "a button that went is forgotten";
+    EXPECT_TRUE(subScreens.PendingButtons(5, SubScreenFunction::Last).empty());
 }
 
 } // namespace
