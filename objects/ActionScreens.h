@@ -10,6 +10,9 @@
 class CGUICompositeObject;
 class CGUIObject;
 class DisplayableValue;
+class GraphBlocksAbs;
+class PrinterChoiceAbs;
+class UserListsAbs;
 class ProjectRoot;
 class ScreenManagerAbs;
 class ScreenObjectCommon;
@@ -67,12 +70,15 @@ public:
 };
 
 // What an action reaches: the special-function registry of the GUI runner, the screen manager,
-// the pop-up, help and keyboard side of the screen manager, the project root and the panel clock
-// that the date-time buttons set.
+// the pop-up, help and keyboard side of the screen manager, the project root, the panel clock
+// that the date-time buttons set, and the subsystems of objects/ActionServiceInterfaces.h.
 struct ActionServices {
     SF::SpecialFunctionsAbs* specialFunctions = nullptr;
     ScreenManagerAbs* screenManager = nullptr;
     ActionScreensAbs* screens = nullptr;
     ProjectRoot* projectRoot = nullptr;
     KTN::Utility::DateTimeClockModel* clock = nullptr;
+    UserListsAbs* userLists = nullptr;
+    PrinterChoiceAbs* printers = nullptr;
+    GraphBlocksAbs* graphBlocks = nullptr;
 };

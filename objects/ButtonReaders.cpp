@@ -1,5 +1,6 @@
 #include "objects/ButtonReaders.h"
 
+#include "objects/DialogListFactory.h"
 #include "objects/ObjectReaderTable.h"
 #include "objects/SerializedActionPictures.h"
 #include "objects/SerializedButton.h"
@@ -12,4 +13,14 @@ void RegisterButtonReaders(ObjectReaderTable& table)
     table.Add<SerializedPictureC>(ScreenObjectType::HelpPicture);
     table.Add<SerializedCommandPicture>(ScreenObjectType::MessageScreenPicture);
     table.Add<SerializedPictureD>(ScreenObjectType::PopupPicture);
+}
+
+void RegisterKeyboardButtonReaders(ObjectReaderTable& table, std::shared_ptr<DialogListFactoryAbs> lists)
+{
+    if (!lists) {
+        lists = std::make_shared<DialogListFactoryNull>();
+    }
+    table.Add(ScreenObjectType::Button, [lists](const SerializedItemContext& context) {
+        return std::make_unique<SerializedButtonCompact>(context, *lists);
+    });
 }

@@ -53,6 +53,16 @@ ClickableObjectBase::ClickableObjectBase(CGUICompositeObject* parent, TagBinderA
     Common().SetFramePainter(FrameStyleFactory::Create(&Common(), style, header.frameStyle, noPressedLook));
 }
 
+ClickableObjectBase::ClickableObjectBase(CGUICompositeObject* parent, TagBinderAbs* tagBinder,
+                                         const ObjectHeader& header, DisplayableValue* tagRefHolder,
+                                         const TagRefMemberMaker& makeMember)
+    : ScreenObjectBaseWithTagRef(parent, tagBinder, header, tagRefHolder, makeMember),
+      m_autoRepeat((header.touchByte & kClickableAutoRepeatBit) != 0),
+      m_touchIgnored(header.typeId == kSpecialFunctionOnlyType)
+{
+    SetObjectRect(*this, header.Rect());
+}
+
 ClickableObjectBase::ClickableObjectBase(CGUICompositeObject* parent, TagBinderAbs* tagBinder, const CGUIRect& rect,
                                          DisplayableValue* tagRefHolder, bool autoRepeat, bool touchIgnored)
     : ScreenObjectBaseWithTagRef(parent, tagBinder, rect, tagRefHolder, !touchIgnored),
@@ -100,6 +110,14 @@ void ClickableObjectBase::EndRepeat()
 }
 
 void ClickableObjectBase::StopRepeat() { EndRepeat(); }
+
+void ClickableObjectBase::RestartRepeat()
+{
+    if (m_autoRepeat) {
+        CGUITimer::GetInstance().RemoveAnimationCallback(&m_repeatTimer);
+        ArmRepeat();
+    }
+}
 
 bool ClickableObjectBase::CreateEntryActionOnDemand(ActionScreensAbs* screens)
 {

@@ -33,6 +33,10 @@ public:
     // Without a header: no frame painter.
     ClickableObjectBase(CGUICompositeObject* parent, TagBinderAbs* tagBinder, const CGUIRect& rect,
                         DisplayableValue* tagRefHolder, bool autoRepeat, bool touchIgnored);
+    // Touch mode, auto-repeat and box from the header, the common member from the maker; the frame
+    // painter is left to the creator (pictures).
+    ClickableObjectBase(CGUICompositeObject* parent, TagBinderAbs* tagBinder, const ObjectHeader& header,
+                        DisplayableValue* tagRefHolder, const TagRefMemberMaker& makeMember);
     ~ClickableObjectBase() override;
 
     // Kind 0 runs the press action, any other kind the release action, unless missing or disabled.
@@ -64,6 +68,8 @@ public:
     bool CreateEntryActionOnDemand(ActionScreensAbs* screens);
 
     void StopRepeat();
+    // Starts the repeat delay of an auto-repeating object anew.
+    void RestartRepeat();
     void SetHeld(bool held, bool suppressPressedLook);
     // Moves the parent back inside the grandparent; whether it moved.
     static bool KeepInsideParent(CGUIObject* parent, CGUIObject* grandparent, bool enabled);

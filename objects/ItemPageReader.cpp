@@ -85,7 +85,7 @@ private:
     bool ReadFramePage()
     {
         FrameRecord frame;
-        if (!ReadFrameRecord(m_stream, frame)) {
+        if (!CompositeRecord::Read12(frame, m_stream)) {
             return false;
         }
         Add(std::make_unique<FrameStyleHolder>(&m_object, m_object.GetFrameStyle(), frame.colour1.ToArgb(),

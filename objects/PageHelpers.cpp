@@ -70,6 +70,25 @@ bool PageFromLowestBitHelper::Execute(intptr_t, intptr_t)
     return true;
 }
 
+PageFromEqualityHelper::PageFromEqualityHelper(ScreenObjectCommon& common, uint32_t constant)
+    : m_common(common), m_constant(constant)
+{
+    Execute(0, 0);
+}
+
+bool PageFromEqualityHelper::Execute(intptr_t, intptr_t)
+{
+    const TagValue* tag = PageHelperTag(m_common);
+    if (tag == nullptr) {
+        return false;
+    }
+    const uint32_t page = tag->AsUInt32() == m_constant ? 1 : 0;
+    if (page < m_common.PageCount()) {
+        m_common.ShowPage(page);
+    }
+    return true;
+}
+
 bool InvalidateOwnerHelper::Execute(intptr_t, intptr_t)
 {
     CGUIObject* owner = m_common.GetOwner();

@@ -45,6 +45,18 @@ private:
     uint16_t m_width;
 };
 
+// Page 1 while the value equals the constant, else page 0; an object without that page keeps its
+// page.
+class PageFromEqualityHelper final : public ObjectAction {
+public:
+    PageFromEqualityHelper(ScreenObjectCommon& common, uint32_t constant);
+    bool Execute(intptr_t, intptr_t) override;
+
+private:
+    ScreenObjectCommon& m_common;
+    uint32_t m_constant;
+};
+
 class InvalidateOwnerHelper final : public ObjectAction {
 public:
     explicit InvalidateOwnerHelper(ScreenObjectCommon& common) : m_common(common) {}

@@ -6,7 +6,7 @@
 #include "objects/ScreenObjectCommon.h"
 #include "objects/SerializedItem.h"
 #include "project/ProjectRoot.h"
-#include "project/RecordPartReaders.h"
+#include "objects/CompositeRecord.h"
 
 PictureImagesAbs& PictureImagesOf(const ObjectReadEnvironment& environment)
 {
@@ -25,14 +25,13 @@ BoundItem* ReadPictureItem(ProjectStream& stream, ScreenObjectCommon& object, co
 
 BoundItem* ReadPictureItem(ProjectStream& stream, ScreenObjectCommon& object, const ObjectReadEnvironment& environment)
 {
-    ControlStyleRecord record = ControlStyleRecord::Defaults();
-    if (!ReadControlStyle(stream, record)) {
+    PictureImagesAbs& images = PictureImagesOf(environment);
+    PictureStyle style;
+    if (!CompositeRecord::ReadFromStream36(style, stream, images)) {
         return nullptr;
     }
-    PictureImagesAbs& images = PictureImagesOf(environment);
-    const PictureStyle style = PictureStyle::FromRecord(record, images);
     ConfigAbs* configuration = PictureContextOf(environment);
-    if (record.imagePlayer) {
+    if (style.HasPictureFlag(PictureStyle::kImagePlayer)) {
         return new ImagePlayer(&object, object.GetFrameStyle(), style, images, configuration);
     }
     return new AnimatedPicture(&object, object.GetFrameStyle(), style, images, configuration);

@@ -5,13 +5,12 @@
 // Their common member runs the helper also while the picture is hidden and then lets the texts
 // of the shown page read their sources again. GUI thread only.
 
-#include "objects/ObjectAction.h"
+#include "objects/ClickableObjectBase.h"
 #include "objects/ObjectHeader.h"
-#include "objects/ScreenItemInterface.h"
 #include "objects/ScreenObjectCommonTagRef.h"
-#include "platform/kit/CGUIObject.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -22,8 +21,8 @@ class PictureObject;
 // activation and the edit value of a keyboard.
 class PictureObjectMember final : public ScreenObjectCommonTagRef {
 public:
-    PictureObjectMember(PictureObject& picture, TagBinderAbs* tagBinder, DisplayableValue* holder, bool touchable,
-                  bool longClickMode, bool doubleClickMode);
+    PictureObjectMember(PictureObject* picture, CGUIObject* owner, TagBinderAbs* tagBinder, DisplayableValue* holder,
+                        bool touchable, bool longClickMode, bool doubleClickMode);
 
     void Refresh(DataModel::DataAbs* changed) override;
     void RunHelperIfVisible(intptr_t a, intptr_t b) override;
@@ -36,43 +35,54 @@ public:
     void RefreshAsTagRef(DataModel::DataAbs* changed) { ScreenObjectCommonTagRef::Refresh(changed); }
 
 private:
-    PictureObject& m_picture;
+    // Set while the picture is built; called only once it stands.
+    PictureObject* m_picture;
 };
 
-class PictureObject : public ScreenItemInterface, public CGUIObject {
+// A clickable object: press and release actions come from the record. While the finger moves
+// on a held picture, the picture looks pressed only while the finger is inside it; a momentary
+// picture also runs its press and release with the finger, and is released when it is hidden or
+// disabled while pressed.
+class PictureObject : public ClickableObjectBase {
 public:
-    // Touch mode from the header; the picture's own tag (may be null) is taken over.
+    // Touch mode from the header; the picture's own tag (may be null) is taken over. The frame
+    // painter is the creator's.
     PictureObject(CGUICompositeObject* parent, TagBinderAbs* tagBinder, const ObjectHeader& header,
                   DisplayableValue* tagRefHolder = nullptr);
+    ~PictureObject() override;
 
-    bool GetHeaderFlag() const override { return m_common.GetHeaderFlag(); }
-    uint16_t GetTypeId() const override { return m_common.GetTypeId(); }
-    int32_t GetObjectId() const override { return m_common.GetObjectId(); }
-    bool DrawDecorations() override;
-    bool DoDraw() override;
+    // Called when the picture goes, for a service that keeps it (a container's navigation button).
+    void SetLeaveNotice(std::function<void()> notice) { m_leaveNotice = std::move(notice); }
 
-    PictureObjectMember& Common() { return m_common; }
-    const PictureObjectMember& Common() const { return m_common; }
+    PictureObjectMember& Common() { return *m_member; }
+    const PictureObjectMember& Common() const { return *m_member; }
 
     // Press and release follow the finger; set by the reader after construction.
     void SetMomentary(bool on) { m_momentary = on; }
     bool IsMomentary() const { return m_momentary; }
 
-    // The action a release of the picture runs; a click on a touchable picture runs it once.
-    void SetReleaseAction(std::unique_ptr<ObjectAction> action) { m_releaseAction = std::move(action); }
-    ObjectAction* GetReleaseAction() const { return m_releaseAction.get(); }
-    bool DoClick(int32_t x, int32_t y) override;
+    // The finger moved on the held picture (absolute position and movement, 16.16).
+    bool DoDrag(int32_t dx, int32_t dy, int32_t x, int32_t y) override { return OnTouch(dx, dy, x, y); }
+    bool OnTouch(int32_t dx, int32_t dy, int32_t x, int32_t y);
+    void SetInvisible(bool invisible) override;
+    void SetDisabled(bool disabled) override;
+    void DoNotification(bool value) override;
+    // Releases the pressed picture (button-up at (-1, -1)) and makes the kit forget the press.
+    void CancelPress();
 
     // Hooks of the common member.
-    virtual void OnRefresh(DataModel::DataAbs* changed) { m_common.RefreshAsTagRef(changed); }
+    virtual void OnRefresh(DataModel::DataAbs* changed) { m_member->RefreshAsTagRef(changed); }
     virtual void OnScreenActivating() {}
     virtual void ShowEditValue(DisplayableValue*) {}
     virtual void EndShowEditValue() {}
     virtual bool HasDirectEntry() const { return false; }
 
 private:
-    PictureObjectMember m_common;
-    std::unique_ptr<ObjectAction> m_releaseAction;
+    void CancelPressIfMomentary();
+    void DragParent(int32_t dx, int32_t dy);
+
+    PictureObjectMember* m_member = nullptr;
+    std::function<void()> m_leaveNotice;
     bool m_momentary = false;
 };
 

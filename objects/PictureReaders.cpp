@@ -8,7 +8,7 @@
 #include "objects/ValuePicture.h"
 #include "project/ControlDefaults.h"
 #include "project/ProjectRoot.h"
-#include "project/RecordPartReaders.h"
+#include "objects/CompositeRecord.h"
 #include "project/ScreenObjectTypes.h"
 #include "project/ScreenReadContext.h"
 #include "shell/ProjectStream.h"
@@ -50,22 +50,22 @@ void GivePictureFrame(PictureObject& picture, const ObjectReadEnvironment& envir
 }
 
 // How keyboard n opens; without a keyboard table there is no keyboard.
-PictureKeyboardOptions PictureKeyboard(const ObjectReadEnvironment& environment, uint16_t keyboard)
+PictureKeyboard PictureKeyboardOf(const ObjectReadEnvironment& environment, uint16_t keyboard)
 {
-    PictureKeyboardOptions options;
+    PictureKeyboard opening;
     const ProjectRoot* root = environment.projectRoot;
     if (root == nullptr) {
-        return options;
+        return opening;
     }
     const KeyboardTable& table = root->GetKeyboardTable();
-    options.screenId = table.GetScreenId(keyboard);
-    options.placement = table.GetPlacement(keyboard);
-    options.option0 = table.GetOption0(keyboard);
-    options.option1 = table.GetOption1(keyboard);
-    options.option2 = table.GetOption2(keyboard);
-    options.option4 = table.GetOption4(keyboard);
-    options.option5 = table.GetOption5(keyboard);
-    return options;
+    opening.screenId = table.GetScreenId(keyboard);
+    opening.options.placement = table.GetPlacement(keyboard);
+    opening.options.option0 = table.GetOption0(keyboard);
+    opening.options.option1 = table.GetOption1(keyboard);
+    opening.options.option2 = table.GetOption2(keyboard);
+    opening.options.option4 = table.GetOption4(keyboard);
+    opening.options.option5 = table.GetOption5(keyboard);
+    return opening;
 }
 
 } // namespace
@@ -73,14 +73,13 @@ PictureKeyboardOptions PictureKeyboard(const ObjectReadEnvironment& environment,
 ScreenObjectInterface* SerializedAnimatedPicture::Deserialize(ProjectStream& stream)
 {
     uint8_t flags[4] = {};
-    ControlStyleRecord record = ControlStyleRecord::Defaults();
-    if (!stream.Read(flags, sizeof flags) || !ReadControlStyle(stream, record)) {
+    PictureImagesAbs& images = PictureImagesOf(Environment());
+    PictureStyle style;
+    if (!stream.Read(flags, sizeof flags) || !CompositeRecord::ReadFromStream36(style, stream, images)) {
         return Fail();
     }
-    PictureImagesAbs& images = PictureImagesOf(Environment());
     auto* picture = new AnimatedPictureObject(Context().parent, Context().tagBinder, Header(), flags[0]);
-    picture->Build(PictureStyle::FromRecord(record, images), PictureFrameDefaults(Environment()), images,
-                   PictureContextOf(Environment()));
+    picture->Build(style, PictureFrameDefaults(Environment()), images, PictureContextOf(Environment()));
     picture->SetProjectRoot(Environment().projectRoot);
     Place(picture->Common(), *picture, false);
     return &picture->Common();
@@ -110,11 +109,12 @@ ScreenObjectInterface* SerializedValuePicture::Deserialize(ProjectStream& stream
     }
     Place(picture->Common(), *picture, true);
     if (Header().typeId == ScreenObjectType::ValueEntryPicture) {
-        const PictureKeyboardOptions keyboard = PictureKeyboard(Environment(), LoadU16(record + 6));
+        const PictureKeyboard keyboard = PictureKeyboardOf(Environment(), LoadU16(record + 6));
         if (keyboard.screenId != kPictureNoScreen) {
             picture->SetSystemKeyboard(keyboard.screenId == kValueDirectKeyboardA ||
                                        keyboard.screenId == kValueDirectKeyboardB);
-            picture->SetReleaseAction(std::make_unique<ValueImageExtra>(picture, keyboard));
+            picture->SetReleaseAction(
+                std::make_unique<ValueImageExtra>(picture, Environment().actions.screens, keyboard));
         }
     }
     picture->Common().SetHelper(std::make_unique<ValuePictureHelper>(*picture));
@@ -131,7 +131,7 @@ ScreenObjectInterface* SerializedInputPicture::Deserialize(ProjectStream& stream
     if (tagId == kPictureNoTag) {
         return nullptr;
     }
-    const PictureKeyboardOptions keyboard = PictureKeyboard(Environment(), LoadU16(record + 4));
+    const PictureKeyboard keyboard = PictureKeyboardOf(Environment(), LoadU16(record + 4));
     const uint16_t screen = keyboard.screenId;
     auto* value = new DisplayableValue(tagId, 6, nullptr, 0, 4);
     auto* picture = new InputPicture(Context().parent, Context().tagBinder, Header(), value, screen);
@@ -139,7 +139,7 @@ ScreenObjectInterface* SerializedInputPicture::Deserialize(ProjectStream& stream
     ReadChildren(stream, picture->Common());
     Place(picture->Common(), *picture, screen != kPictureNoScreen);
     picture->SetSystemKeyboard(screen == kPictureDirectKeyboard);
-    picture->SetReleaseAction(std::make_unique<ValueImageExtra>(picture, keyboard));
+    picture->SetReleaseAction(std::make_unique<ValueImageExtra>(picture, Environment().actions.screens, keyboard));
     picture->Common().SetHelper(std::make_unique<InputPictureHelper>(*picture));
     return &picture->Common();
 }

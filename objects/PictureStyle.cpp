@@ -60,6 +60,8 @@ PictureStyle PictureStyle::FromRecord(const ControlStyleRecord& record, PictureI
     style.alignment = record.styleBytes[3];
     style.background = record.colour1.ToArgb();
     style.backgroundOff = record.colour2.ToArgb();
+    style.keptWordA = static_cast<uint16_t>(record.styleWordA[0] | (record.styleWordA[1] << 8));
+    style.keptWordB = static_cast<uint16_t>(record.styleWordB[0] | (record.styleWordB[1] << 8));
     style.pictureFlags = record.pictureFlags;
     style.loopCount = static_cast<uint16_t>(record.styleWordC[0] | (record.styleWordC[1] << 8));
     const Rgba& tag = record.colour3;

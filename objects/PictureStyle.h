@@ -31,6 +31,9 @@ struct PictureStyle {
     uint16_t styleFlags = 0;
     uint32_t background = 0xFFC0C0C0;
     uint32_t backgroundOff = 0xFFC0C0C0;
+    // Two words of the record kept as they are; no screen object reads them.
+    uint16_t keptWordA = 0;
+    uint16_t keptWordB = 0;
     // 0 natural size, 1 stretched to the area, 2 fitted keeping the aspect ratio.
     uint8_t scaleMode = 1;
     // Bits 0-1 horizontal, bits 2-3 vertical: 0 left/top, 1 centre, 2 right/bottom.
@@ -46,6 +49,7 @@ struct PictureStyle {
 
     bool Has(uint16_t flag) const { return (styleFlags & flag) != 0; }
     bool HasPictureFlag(uint8_t flag) const { return (pictureFlags & flag) != 0; }
+    bool operator==(const PictureStyle&) const = default;
 
     static PictureStyle FromRecord(const ControlStyleRecord& record, PictureImagesAbs& images);
 };

@@ -21,18 +21,27 @@ bool ScreenObjectBase::DoDraw()
 }
 
 ScreenObjectBaseWithTagRef::ScreenObjectBaseWithTagRef(CGUICompositeObject* parent, TagBinderAbs* tagBinder,
-                                                       const ObjectHeader& header, DisplayableValue* tagRefHolder)
-    : CGUIObject(parent, CGUIRect(0, 0, 0, 0)),
-      m_common(this, tagBinder, tagRefHolder, header.TouchMode() != 0, header.TouchMode() == 2,
-               header.TouchMode() == 3)
+                                                       const ObjectHeader& header, DisplayableValue* tagRefHolder,
+                                                       const TagRefMemberMaker& makeMember)
+    : CGUIObject(parent, CGUIRect(0, 0, 0, 0))
 {
-    NotHitTestable = header.TouchMode() == 0 ? 1 : 0;
+    const bool touchable = header.TouchMode() != 0;
+    const bool longClick = header.TouchMode() == 2;
+    const bool doubleClick = header.TouchMode() == 3;
+    if (makeMember) {
+        m_common = makeMember(this, tagBinder, tagRefHolder, touchable, longClick, doubleClick);
+    } else {
+        m_common = std::make_unique<ScreenObjectCommonTagRef>(this, tagBinder, tagRefHolder, touchable, longClick,
+                                                              doubleClick);
+    }
+    NotHitTestable = touchable ? 0 : 1;
 }
 
 ScreenObjectBaseWithTagRef::ScreenObjectBaseWithTagRef(CGUICompositeObject* parent, TagBinderAbs* tagBinder,
                                                        const CGUIRect& rect, DisplayableValue* tagRefHolder,
                                                        bool touchable)
-    : CGUIObject(parent, rect), m_common(this, tagBinder, tagRefHolder, touchable, false, false)
+    : CGUIObject(parent, rect),
+      m_common(std::make_unique<ScreenObjectCommonTagRef>(this, tagBinder, tagRefHolder, touchable, false, false))
 {
     NotHitTestable = touchable ? 0 : 1;
 }
@@ -40,13 +49,13 @@ ScreenObjectBaseWithTagRef::ScreenObjectBaseWithTagRef(CGUICompositeObject* pare
 bool ScreenObjectBaseWithTagRef::DrawDecorations()
 {
     KitCanvas canvas;
-    return m_common.DrawDecorations(canvas);
+    return m_common->DrawDecorations(canvas);
 }
 
 bool ScreenObjectBaseWithTagRef::DoDraw()
 {
     KitCanvas canvas;
-    return m_common.Draw(canvas);
+    return m_common->Draw(canvas);
 }
 
 CompositeScreenObject::CompositeScreenObject(CGUICompositeObject* parent, TagBinderAbs* tagBinder,

@@ -11,6 +11,7 @@
 #include "platform/kit/CGUICompositeObject.h"
 #include "platform/kit/CGUIObject.h"
 
+#include <functional>
 #include <memory>
 
 struct ControlDefaults;
@@ -32,26 +33,32 @@ private:
     ScreenObjectCommon m_common;
 };
 
+// Makes the common member of an object whose member reacts in a way of its own (pictures): the
+// owner, tag binder, holder, touchable, long-click mode, double-click mode.
+using TagRefMemberMaker = std::function<std::unique_ptr<ScreenObjectCommonTagRef>(
+    CGUIObject*, TagBinderAbs*, DisplayableValue*, bool, bool, bool)>;
+
 // A kit object whose common member holds the object's own tag.
 class ScreenObjectBaseWithTagRef : public ScreenItemInterface, public CGUIObject {
 public:
-    // Touch mode from the header: touchable unless 0, long click 2, double click 3.
+    // Touch mode from the header: touchable unless 0, long click 2, double click 3. Without a
+    // maker the member is a plain ScreenObjectCommonTagRef.
     ScreenObjectBaseWithTagRef(CGUICompositeObject* parent, TagBinderAbs* tagBinder, const ObjectHeader& header,
-                               DisplayableValue* tagRefHolder);
+                               DisplayableValue* tagRefHolder, const TagRefMemberMaker& makeMember = {});
     ScreenObjectBaseWithTagRef(CGUICompositeObject* parent, TagBinderAbs* tagBinder, const CGUIRect& rect,
                                DisplayableValue* tagRefHolder, bool touchable);
 
-    bool GetHeaderFlag() const override { return m_common.GetHeaderFlag(); }
-    uint16_t GetTypeId() const override { return m_common.GetTypeId(); }
-    int32_t GetObjectId() const override { return m_common.GetObjectId(); }
+    bool GetHeaderFlag() const override { return m_common->GetHeaderFlag(); }
+    uint16_t GetTypeId() const override { return m_common->GetTypeId(); }
+    int32_t GetObjectId() const override { return m_common->GetObjectId(); }
     bool DrawDecorations() override;
     bool DoDraw() override;
 
-    ScreenObjectCommonTagRef& Common() { return m_common; }
-    const ScreenObjectCommonTagRef& Common() const { return m_common; }
+    ScreenObjectCommonTagRef& Common() { return *m_common; }
+    const ScreenObjectCommonTagRef& Common() const { return *m_common; }
 
 private:
-    ScreenObjectCommonTagRef m_common;
+    std::unique_ptr<ScreenObjectCommonTagRef> m_common;
 };
 
 // A kit composite with the primary interface, without a common member: screens and the shade.

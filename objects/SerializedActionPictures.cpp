@@ -1,6 +1,7 @@
 #include "objects/SerializedActionPictures.h"
 
-#include "objects/ClickableObjectBase.h"
+#include "objects/FrameStyles.h"
+#include "objects/PictureObject.h"
 #include "objects/ScreenActions.h"
 #include "project/ControlDefaults.h"
 #include "objects/SubscribedControl.h"
@@ -24,7 +25,9 @@ ClickableObjectBase* SerializedActionPicture::MakePicture(ProjectStream& stream)
 {
     const ControlDefaults style = Environment().controlDefaults != nullptr ? *Environment().controlDefaults
                                                                           : ControlDefaults{};
-    auto* picture = new ClickableObjectBase(nullptr, Context().tagBinder, Header(), nullptr, style, false);
+    auto* picture = new PictureObject(nullptr, Context().tagBinder, Header(), nullptr);
+    picture->Common().SetFramePainter(
+        FrameStyleFactory::Create(&picture->Common(), style, Header().frameStyle, false));
     ReadChildren(stream, picture->Common());
     return picture;
 }

@@ -3,7 +3,7 @@
 // picture (1012), the message-screen picture (1019) and the pop-up picture (1025). Each reads its
 // own record, makes a clickable object with the record's item pages and gives it the release
 // action that asks the screen manager for the change, the help entry, the message screen or the
-// pop-up.
+// pop-up. The pictures are PictureObjects.
 
 #include "objects/SerializedItem.h"
 

@@ -1,12 +1,22 @@
 #include "objects/SerializedButton.h"
 
-#include "objects/ClickableObjectBase.h"
+#include "gui/RunnerGUIImpl.h"
 #include "objects/DateTimeEntryAction.h"
+#include "objects/DialogListFactory.h"
+#include "objects/FrameStyles.h"
+#include "objects/KeyHostAbs.h"
 #include "objects/PageHelpers.h"
+#include "objects/PageTextTarget.h"
+#include "objects/PictureItemReader.h"
+#include "objects/PictureObject.h"
 #include "objects/ScreenActions.h"
+#include "objects/ServiceActions.h"
+#include "objects/SubScreenRegistry.h"
+#include "objects/SubscribedControl.h"
 #include "project/ControlDefaults.h"
 #include "project/ProjectRoot.h"
 #include "project/ScreenDeserializer.h"
+#include "project/SysKeyText.h"
 #include "shell/ProjectStream.h"
 #include "tags/DisplayableValue.h"
 #include "tags/StandAloneValues.h"
@@ -32,6 +42,18 @@ uint8_t ButtonClockField(uint16_t id, uint16_t first)
 
 constexpr uint16_t kButtonDateTimeById = 144;
 constexpr uint16_t kButtonDateTimeByTable = 152;
+constexpr uint16_t kButtonSelectPrinter = 800;
+constexpr uint16_t kButtonGraphBlock = 3099;
+constexpr uint16_t kButtonUserLogger = 4096;
+constexpr uint16_t kButtonChangeLanguage = 612;
+constexpr uint16_t kButtonRevealPassword = 0xFF01;
+constexpr uint16_t kButtonCloseKeyboard = 1195;
+constexpr uint16_t kButtonMoveKeyboard = 1185;
+constexpr uint16_t kButtonMoveKeyboardB = 1186;
+// The screens of the user-management dialogs that their list keys act with.
+constexpr uint16_t kButtonUserEditScreen = 65123;
+constexpr uint16_t kButtonUserGroupScreen = 65126;
+constexpr uint16_t kButtonNoScreen = 0xFFFF;
 
 bool ButtonIdIn(uint16_t id, std::initializer_list<uint16_t> ids)
 {
@@ -109,54 +131,59 @@ std::string SerializedButton::ArgumentText(uint32_t value, bool unnamed) const
     return root->GetTagName(value);
 }
 
-ScreenObjectInterface* SerializedButton::Deserialize(ProjectStream& stream)
+ActionServices SerializedButton::Services() const
+{
+    ActionServices services = Environment().actions;
+    if (services.projectRoot == nullptr) {
+        services.projectRoot = Environment().projectRoot;
+    }
+    if (services.clock == nullptr) {
+        services.clock = Environment().clock;
+    }
+    return services;
+}
+
+const SysKeyText* SerializedButton::KeyTexts() const
+{
+    if (Environment().keyTexts != nullptr) {
+        return Environment().keyTexts;
+    }
+    const RunnerGUIImpl* runner = GetRunnerGUI();
+    return runner != nullptr ? &runner->GetSysKeyText() : nullptr;
+}
+
+bool SerializedButton::ReadFields(ProjectStream& stream, ButtonRecordFields& record)
 {
     std::array<uint8_t, ButtonRecordFields::kSize> bytes{};
     if (!stream.Read(bytes.data(), static_cast<uint32_t>(bytes.size()))) {
-        return Fail();
+        return false;
     }
-    const ButtonRecordFields record = ButtonRecordFields::FromBytes(bytes);
+    record = ButtonRecordFields::FromBytes(bytes);
+    SetItemPages(record.pageCount);
+    return true;
+}
+
+PictureObject* SerializedButton::MakeButton(ProjectStream& stream, const ButtonRecordFields& record,
+                                            DisplayableValue* holder)
+{
     ObjectHeader header = Header();
     if (record.functionId == ButtonRecordFields::kHelpFunction) {
         header.frameStyle = kHelpFrameStyle;
     }
-    SetItemPages(record.pageCount);
-    // The list box of a dialog belongs to the list controls; the record makes no button.
-    if (IsCompact() && record.functionId == kDialogListBox) {
-        return nullptr;
-    }
-
     const ControlDefaults style = Environment().controlDefaults != nullptr ? *Environment().controlDefaults
                                                                           : ControlDefaults{};
-    // The date-time buttons edit a value of their own: it is the object's tag from the start.
-    const bool dateTime = ButtonClockField(record.functionId, kButtonDateTimeById) != 0 ||
-                          ButtonClockField(record.functionId, kButtonDateTimeByTable) != 0;
-    // A switching function's button shows the state of its internal tag, which is its own tag.
-    const std::optional<ButtonStatusTag> status =
-        IsCompact() ? std::nullopt : StatusTagOfButton(record.functionId, record.first, record.second);
-    const bool showsStatus = status && TagRegistry::Instance().Find(status->tagId) != nullptr;
-    DisplayableValue* holder = nullptr;
-    if (dateTime) {
-        holder = new DisplayableValue(MakeNumericValueU16(0), false, 0);
-    } else if (showsStatus) {
-        holder = new DisplayableValue(status->tagId, 0, nullptr, 0, 0);
-    }
-    auto* button = new ClickableObjectBase(nullptr, Context().tagBinder, header, holder, style, false);
+    PictureObject* button = RecordHeader().KeepsExtraImage()
+                                ? new ImageObject(nullptr, Context().tagBinder, header, holder)
+                                : new PictureObject(nullptr, Context().tagBinder, header, holder);
+    button->Common().SetFramePainter(FrameStyleFactory::Create(&button->Common(), style, header.frameStyle, false));
     ReadChildren(stream, button->Common());
-    if (IsCompact()) {
-        button->SetKeepParentInView((record.compactFlags & kKeepInViewBit) != 0);
-        AttachCompactActions(*button, record);
-    } else {
-        AttachActions(*button, record);
-    }
-    if (showsStatus) {
-        if (status->bitMask != 0) {
-            button->Common().SetHelper(std::make_unique<PageFromBitHelper>(
-                button->Common(), static_cast<uint16_t>(std::countr_zero(status->bitMask))));
-        } else {
-            button->Common().SetHelper(std::make_unique<PageFromValueHelper>(button->Common()));
-        }
-    }
+    UpdateKeyText(button->Common(), record.functionId, record.first,
+                  ArgumentText(record.first, record.firstUnnamed));
+    return button;
+}
+
+ScreenObjectInterface* SerializedButton::Finish(PictureObject* button)
+{
     Place(button->Common(), *button, true);
     if (button->GetParent() == nullptr) {
         // No parent to own it: nothing would delete it.
@@ -164,6 +191,121 @@ ScreenObjectInterface* SerializedButton::Deserialize(ProjectStream& stream)
         return nullptr;
     }
     return &button->Common();
+}
+
+void SerializedButton::UpdateKeyText(ScreenObjectCommon& button, uint16_t functionId, uint32_t first,
+                                     const std::string& firstText) const
+{
+    constexpr uint16_t kSetKeyboardString = 1192;
+    constexpr uint16_t kSetKeyboardStringReturn = 1194;
+    constexpr uint16_t kEnterKey = 1196;
+    if ((functionId >> 8) != 0x04) {
+        return;
+    }
+    auto* target = dynamic_cast<PageTextTarget*>(button.LastItemOfPage(0));
+    if (target == nullptr) {
+        return;
+    }
+    if (functionId == kSetKeyboardString || functionId == kSetKeyboardStringReturn) {
+        target->SetText(firstText);
+        return;
+    }
+    const SysKeyText* texts = KeyTexts();
+    if (texts == nullptr) {
+        return;
+    }
+    const bool hasKeyText = (functionId >= SysKeyText::FirstPrintableKey && functionId <= SysKeyText::LastPrintableKey) ||
+                            functionId == kEnterKey || texts->HasKeyText(functionId, first);
+    if (!hasKeyText) {
+        return;
+    }
+    const std::string text = texts->GetKeyText(functionId, first);
+    if (!text.empty()) {
+        target->SetText(text);
+    }
+}
+
+ScreenObjectInterface* SerializedButton::Deserialize(ProjectStream& stream)
+{
+    ButtonRecordFields record;
+    if (!ReadFields(stream, record)) {
+        return Fail();
+    }
+    if (IsCompact()) {
+        return ReadCompact(stream, record);
+    }
+    // The date-time buttons edit a value of their own: it is the object's tag from the start.
+    const bool dateTime = ButtonClockField(record.functionId, kButtonDateTimeById) != 0 ||
+                          ButtonClockField(record.functionId, kButtonDateTimeByTable) != 0;
+    // A button of a state-showing function shows that state, which is its own tag.
+    ButtonStatus status = StatusOfButton(record);
+    DisplayableValue* holder = nullptr;
+    if (dateTime) {
+        holder = new DisplayableValue(MakeNumericValueU16(0), false, 0);
+    } else if (status.tag != nullptr) {
+        holder = new DisplayableValue(status.tag, 0, nullptr, 0, 0);
+    }
+    PictureObject* button = MakeButton(stream, record, holder);
+    AttachActions(*button, record);
+    if (record.functionId == kButtonChangeLanguage && status.tag != nullptr) {
+        // The button of the language now shown is marked.
+        button->Common().SetHelper(
+            std::make_unique<PageFromEqualityHelper>(button->Common(), record.first & 0xFFFF));
+    } else if (status.tag != nullptr) {
+        if (status.bitMask != 0) {
+            button->Common().SetHelper(std::make_unique<PageFromBitHelper>(
+                button->Common(), static_cast<uint16_t>(std::countr_zero(status.bitMask))));
+        } else {
+            button->Common().SetHelper(std::make_unique<PageFromValueHelper>(button->Common()));
+        }
+    }
+    if (record.functionId == kButtonSelectPrinter && Services().printers != nullptr) {
+        button->Common().SetHelper(std::make_unique<DisplayTextHelper>(Services().printers));
+    }
+    ScreenObjectInterface* placed = Finish(button);
+    if (placed != nullptr) {
+        RegisterNavigation(*button, record);
+    }
+    return placed;
+}
+
+void SerializedButton::RegisterNavigation(PictureObject& button, const ButtonRecordFields& record) const
+{
+    SubScreenRegistry* registry = Environment().subScreens;
+    if (registry == nullptr || !ButtonIdIn(record.functionId, {4608, 4609, 4611, 4612})) {
+        return;
+    }
+    // The container of that object number takes the button, now or when it is made.
+    registry->RegisterNavigationButton(record.first, button, record.functionId);
+    PictureObject* going = &button;
+    button.SetLeaveNotice([registry, going] { registry->ForgetButton(*going); });
+}
+
+SerializedButton::ButtonStatus SerializedButton::StatusOfButton(const ButtonRecordFields& record) const
+{
+    const ProjectRoot* root = Services().projectRoot;
+    auto rootState = [&](TagValue* (ProjectRoot::*state)() const) {
+        return ButtonStatus{root != nullptr ? (root->*state)() : nullptr, 0};
+    };
+    switch (record.functionId) {
+    case 13: return rootState(&ProjectRoot::GetAlarmListStateC);
+    case 14: return rootState(&ProjectRoot::GetAlarmPriorityState);
+    case 20: return rootState(&ProjectRoot::GetAlarmListStateA);
+    case 137: return rootState(&ProjectRoot::GetAlarmListStateB);
+    case 220: return rootState(&ProjectRoot::GetAlarmListStateD);
+    case kButtonUserLogger: return rootState(&ProjectRoot::GetUserLoggerState);
+    case kButtonChangeLanguage: return rootState(&ProjectRoot::GetLanguageState);
+    case kButtonGraphBlock: {
+        GraphBlocksAbs* blocks = Services().graphBlocks;
+        return {blocks != nullptr ? blocks->FindGraphData(static_cast<uint16_t>(record.first & 0xFFFF)) : nullptr, 0};
+    }
+    default: break;
+    }
+    const std::optional<ButtonStatusTag> internal = StatusTagOfButton(record.functionId, record.first, record.second);
+    if (!internal) {
+        return {};
+    }
+    return {TagRegistry::Instance().Find(internal->tagId), internal->bitMask};
 }
 
 std::unique_ptr<ObjectAction> SerializedButton::FunctionAction(ClickableObjectBase& button, uint16_t id,
@@ -180,13 +322,7 @@ std::unique_ptr<ObjectAction> SerializedButton::FunctionAction(ClickableObjectBa
 
 bool SerializedButton::AttachDateTimeEntry(ClickableObjectBase& button, const ButtonRecordFields& record) const
 {
-    ActionServices services = Environment().actions;
-    if (services.projectRoot == nullptr) {
-        services.projectRoot = Environment().projectRoot;
-    }
-    if (services.clock == nullptr) {
-        services.clock = Environment().clock;
-    }
+    const ActionServices services = Services();
     DisplayableValue* entry = button.Common().GetTagRef();
     if (entry == nullptr || entry->GetValue() == nullptr) {
         return false;
@@ -219,26 +355,136 @@ void SerializedButton::AttachActions(ClickableObjectBase& button, const ButtonRe
         button.SetReleaseAction(FunctionAction(button, script, record, true));
         return;
     }
-    // The trend graph drives its own buttons; the printer and user-list buttons are bound by
-    // their subsystems.
-    if ((id >= 3072 && id <= 3074) || id == 800 || ButtonIdIn(id, {1280, 1282, 1283, 1284, 1285, 1286, 1288, 1334}) ||
-        ButtonIdIn(id, {1312, 1314, 1315, 1316, 1317, 1318, 1320, 1335})) {
+    // The trend graph drives its own buttons.
+    if (id >= 3072 && id <= 3074) {
+        return;
+    }
+    if (id == kButtonSelectPrinter) {
+        button.SetReleaseAction(std::make_unique<PrinterCommandAction>(Services().printers, &button));
+        return;
+    }
+    if (ButtonIdIn(id, {1280, 1282, 1283, 1284, 1285, 1286, 1288, 1334})) {
+        button.SetReleaseAction(std::make_unique<UserListCommandAction>(Services().userLists, id, 0, false, &button));
+        return;
+    }
+    if (ButtonIdIn(id, {1312, 1314, 1315, 1316, 1317, 1318, 1320, 1335})) {
+        button.SetReleaseAction(
+            std::make_unique<UserListCommandAction>(Services().userLists, id, record.first, true, &button));
         return;
     }
     button.SetReleaseAction(FunctionAction(button, id, record, false));
 }
 
+ScreenObjectInterface* SerializedButton::ReadCompact(ProjectStream& stream, const ButtonRecordFields& record)
+{
+    if (record.functionId == kDialogListBox) {
+        return ReadDialogListBox(stream);
+    }
+    PictureObject* button = MakeButton(stream, record, nullptr);
+    // Only bit 1 of the flags is the key's.
+    button->SetKeepParentInView((record.compactFlags & kKeepInViewBit) != 0);
+    AttachCompactActions(*button, record);
+    ScreenObjectInterface* placed = Finish(button);
+    // A key that could not be placed is gone: the host must not keep it.
+    if (placed != nullptr) {
+        RegisterKey(*button, record);
+    }
+    return placed;
+}
+
 void SerializedButton::AttachCompactActions(ClickableObjectBase& button, const ButtonRecordFields& record) const
 {
     const uint16_t id = record.functionId;
-    // Keys that only register with the keyboard's host, and the user-list keys of the dialogs.
-    if (ButtonIdIn(id, {1183, 1184, 2064, 2065, 2066, 2082, 1176, 1177, 1178, 1179, 1180, 1200, 1201, 1202, 1208,
-                        1209})) {
-        return;
-    }
+    UserListsAbs* lists = Services().userLists;
+    auto listControl = [&](uint16_t screenId, uint32_t argument) {
+        button.SetReleaseAction(std::make_unique<UserListControlAction>(lists, id, screenId, argument));
+    };
+    auto userScreen = [&](int which) { return lists != nullptr ? lists->CurrentUserScreen(which) : kButtonNoScreen; };
+    switch (id) {
+    case 1176: listControl(userScreen(1), record.first); return;
+    case 1177: listControl(kButtonUserEditScreen, record.first); return;
+    case 1178:
+    case 1179:
+    case 1180: listControl(userScreen(0), record.first); return;
+    case 1200:
+    case 1208: listControl(kButtonUserGroupScreen, record.first); return;
+    case 1201:
+    case 1202:
+    case 1209: listControl(static_cast<uint16_t>(record.first & 0xFFFF), record.second); return;
+    // Keys that only register with the host.
+    case 1183:
+    case 1184:
+    case 2064:
+    case 2065:
+    case 2066:
+    case 2082: return;
     // Moving the keyboard and revealing a password act on press and again on release.
-    if (id == 1185 || id == 1186 || id == 0xFF01) {
-        button.SetPressAction(FunctionAction(button, id, record, false));
+    case kButtonMoveKeyboard:
+    case kButtonMoveKeyboardB:
+    case kButtonRevealPassword: button.SetPressAction(FunctionAction(button, id, record, false)); break;
+    default: break;
     }
     button.SetReleaseAction(FunctionAction(button, id, record, false));
+}
+
+void SerializedButton::RegisterKey(PictureObject& button, const ButtonRecordFields& record) const
+{
+    KeyHostAbs* host = Environment().keyHost;
+    if (host == nullptr) {
+        return;
+    }
+    const uint16_t id = record.functionId;
+    if (ButtonIdIn(id, {1183, 1184, 2064, 2065, 2066, 2082, kButtonMoveKeyboard})) {
+        host->RegisterFunctionButton(button.Common(), id);
+    } else if (id == kButtonCloseKeyboard) {
+        host->RegisterKeyValue(id, static_cast<uint16_t>(record.first & 0xFFFF));
+    } else if (id == kButtonRevealPassword) {
+        const uint16_t screen = Context().screen != nullptr ? Context().screen->GetId() : Environment().screenId;
+        host->RegisterPasswordButton(button.Common(), screen);
+    }
+}
+
+ScreenObjectInterface* SerializedButton::ReadDialogListBox(ProjectStream& stream)
+{
+    PictureImagesAbs& images = PictureImagesOf(Environment());
+    DialogListRecord list;
+    list.control = PictureStyle::FromRecord(ControlStyleRecord::Defaults(), images);
+    // The list box reads its styles whatever the page count says, and no item pages.
+    const uint8_t kind = RecordHeader().itemKind;
+    if (kind == 5 && !CompositeRecord::ReadFromStream36(list.control, stream, images)) {
+        return Fail();
+    }
+    if ((kind == 0 || kind == 5) && !CompositeRecord::ReadFromStream(list.text, stream, Environment().fontLookup)) {
+        return Fail();
+    }
+    list.frameStyle = Header().frameStyle;
+    list.itemSource = Environment().dialogItemSource;
+    list.option1 = Environment().dialogOption1;
+    list.option2 = Environment().dialogOption2;
+    const ProjectRoot* root = Services().projectRoot;
+    list.projectFlag = root != nullptr && root->GetProjectFlagBit0() != 0;
+    DialogListFactoryNull inert;
+    DialogListFactoryAbs& factory = m_dialogLists != nullptr ? *m_dialogLists : inert;
+    const MadeControl made = factory.CreateDialogListBox(Context(), Environment().keyHost, list);
+    if (!made) {
+        return nullptr;
+    }
+    Place(*made.common, *made.kitObject, made.takesTouches);
+    if (made.kitObject->GetParent() == nullptr) {
+        delete made.kitObject;
+        return nullptr;
+    }
+    if (KeyHostAbs* host = Environment().keyHost) {
+        host->SetListArea(*made.common);
+    }
+    return made.common;
+}
+
+ScreenObjectInterface* SerializedButtonCompact::Deserialize(ProjectStream& stream)
+{
+    ButtonRecordFields record;
+    if (!ReadFields(stream, record)) {
+        return Fail();
+    }
+    return ReadCompact(stream, record);
 }

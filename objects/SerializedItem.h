@@ -21,6 +21,7 @@ class ProjectStream;
 class ScreenObjectCommon;
 class ScreenObjectInterface;
 class KeyHostAbs;
+class SysKeyText;
 class SubScreenRegistry;
 class SubscribedControl;
 class TagBinderAbs;
@@ -58,6 +59,8 @@ struct ObjectReadEnvironment {
     std::uint32_t dialogItemSource = 0;
     std::uint8_t dialogOption1 = 0;
     std::uint8_t dialogOption2 = 0;
+    // The captions of keyboard keys; null: the GUI runner's.
+    const SysKeyText* keyTexts = nullptr;
 };
 
 // Where one record's object goes.

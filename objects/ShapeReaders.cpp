@@ -1,6 +1,7 @@
 #include "objects/ShapeReaders.h"
 
 #include "objects/ArcObject.h"
+#include "objects/CompositeRecord.h"
 #include "objects/LineObject.h"
 #include "objects/ObjectReaderTable.h"
 #include "objects/PolygonObject.h"
@@ -106,11 +107,11 @@ public:
 
     ScreenObjectInterface* Deserialize(ProjectStream& stream) override
     {
-        uint8_t bytes[ShapeRecordValues::kPolygonSize] = {};
-        if (!stream.Read(bytes, sizeof bytes)) {
+        PolygonRecordBytes bytes{};
+        if (!CompositeRecord::Read34(bytes, stream)) {
             return Fail();
         }
-        const ShapeRecordValues record = ShapeRecordValues::Decode(bytes, sizeof bytes);
+        const ShapeRecordValues record = ShapeRecordValues::Decode(bytes.data(), bytes.size());
         std::vector<PolygonObject::Point> points(record.word32);
         for (PolygonObject::Point& point : points) {
             uint8_t xy[4] = {};

@@ -1,15 +1,11 @@
 #pragma once
 // The text style of a screen object's text as the text holders keep it: the screen file's 32-byte
-// text style record decoded, with the font already turned into a kit font. Also the reader of
-// that record (CompositeRecord), which asks the font look-up for the kit font.
+// text style record decoded, with the font already turned into a kit font. The readers of the
+// style records (CompositeRecord) come with it.
 
-#include "project/RecordParts.h"
-#include "rendering/FontRegistry.h"
+#include "objects/CompositeRecord.h"
 
 #include <cstdint>
-#include <functional>
-
-class ProjectStream;
 
 struct TextStyle {
     // Where the text comes from (the meaning of textId).
@@ -52,17 +48,3 @@ struct TextStyle {
     bool operator==(const TextStyle&) const = default;
 };
 
-// Turns the font request of a text style into a kit font id.
-using TextFontLookup = std::function<uint32_t(const Rnd::FontRequest&)>;
-
-// The GUI runner's font registry, or the built-in font while there is no runner.
-uint32_t LookUpRunnerFont(const Rnd::FontRequest& request);
-
-class CompositeRecord {
-public:
-    // Decodes the file's record over `style`: every field the record holds is written (the
-    // margins' high halves as 0); the file record's reserved byte is never read.
-    static void Decode(TextStyle& style, const TextStyleRecord& record, const TextFontLookup& fonts);
-    // Reads the 32-byte record at the stream's position; false when the file ends inside it.
-    static bool ReadFromStream(TextStyle& style, ProjectStream& stream, const TextFontLookup& fonts);
-};

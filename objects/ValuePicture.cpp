@@ -188,17 +188,25 @@ InputPicture::InputPicture(CGUICompositeObject* parent, TagBinderAbs* tagBinder,
     }
 }
 
-bool ValueImageExtra::Execute(intptr_t, intptr_t)
+bool InputPicture::DoClick(int32_t x, int32_t y)
 {
-    if (m_picture == nullptr || m_options.screenId == InputPicture::kNoKeyboard) {
+    if (m_keyboardScreen == kNoKeyboard) {
         return false;
     }
-    PictureKeyboardAbs& keyboards = PictureKeyboardSlot::Get();
-    if (m_picture->Common().IsSelected()) {
+    return ImageObject::DoClick(x, y);
+}
+
+bool ValueImageExtra::Execute(intptr_t, intptr_t)
+{
+    if (m_picture == nullptr || m_screens == nullptr || m_keyboard.screenId == InputPicture::kNoKeyboard) {
+        return false;
+    }
+    ScreenObjectCommonTagRef& common = m_picture->Common();
+    if (common.IsSelected()) {
         // A second press ends the entry instead of opening a second keyboard.
-        keyboards.CloseKeyboard(false, PictureKeyboardAbs::kClosedByPicture, PictureKeyboardAbs::kNoScript);
+        m_screens->CloseKeyboard(false, ActionScreensAbs::kCancelKeyboard, ActionScreensAbs::kNoScript);
         return true;
     }
-    keyboards.OpenKeyboard(m_options, m_picture->Common(), m_picture->Common().GetTagRef());
+    m_screens->OpenKeyboardWithOptions(m_keyboard.screenId, m_keyboard.options, common, common.GetTagRef());
     return true;
 }

@@ -6,8 +6,8 @@
 // low limit tag evaluates again. The input picture opens a keyboard for its tag when released.
 // GUI thread only.
 
+#include "objects/ActionScreens.h"
 #include "objects/ObjectAction.h"
-#include "objects/PictureKeyboardAbs.h"
 #include "objects/PictureObject.h"
 
 #include <cstdint>
@@ -109,6 +109,8 @@ public:
                  DisplayableValue* tagRef, uint16_t keyboardScreen);
 
     uint16_t KeyboardScreen() const { return m_keyboardScreen; }
+    // Without a keyboard the picture answers no click.
+    bool DoClick(int32_t x, int32_t y) override;
     void ShowEditValue(DisplayableValue* value) override { Common().PushTagRef(value); }
     void EndShowEditValue() override { Common().PopTagRef(); }
 
@@ -116,17 +118,27 @@ private:
     uint16_t m_keyboardScreen;
 };
 
+// The keyboard an entering picture opens: its screen id (0xFFFF none) and the keyboard table's
+// options.
+struct PictureKeyboard {
+    uint16_t screenId = InputPicture::kNoKeyboard;
+    KeyboardOptions options;
+};
+
 // The release action of input pictures and of value pictures that enter their value: opens the
-// picture's keyboard for its value, or, while the picture's entry is in progress, closes it.
+// picture's keyboard for its value, or, while the picture's entry is in progress, cancels it.
+// Without the screen manager's keyboard side nothing opens.
 class ValueImageExtra final : public ObjectAction {
 public:
-    ValueImageExtra(ImageObject* picture, const PictureKeyboardOptions& options)
-        : m_picture(picture), m_options(options)
+    ValueImageExtra(ImageObject* picture, ActionScreensAbs* screens, const PictureKeyboard& keyboard)
+        : m_picture(picture), m_screens(screens), m_keyboard(keyboard)
     {
     }
     bool Execute(intptr_t, intptr_t) override;
+    bool RunsWhenOwnerGoes() const override { return false; }
 
 private:
     ImageObject* m_picture;
-    PictureKeyboardOptions m_options;
+    ActionScreensAbs* m_screens;
+    PictureKeyboard m_keyboard;
 };

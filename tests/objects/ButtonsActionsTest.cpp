@@ -5,6 +5,7 @@
 #include "objects/ClickableObjectBase.h"
 #include "objects/PageHelpers.h"
 #include "objects/ScreenActions.h"
+#include "objects/ServiceActions.h"
 #include "objects/TagActions.h"
 #include "tags/DisplayableValue.h"
 #include "tags/StandAloneValues.h"
@@ -222,6 +223,42 @@ TEST_F(ButtonsScreenActionTest, SpecialFunctionRunsAsTheOperatorWithItsCaller)
     EXPECT_FALSE(SpecialFunctionAction(nullptr, 300, {}, {}, nullptr).Execute(0, 0));
 }
 
+// Counts the scale updates a trend graph was asked for.
+class ButtonsTrendScale final : public TrendScaleAbs {
+public:
+    void RequestScaleUpdate(bool forced) override { updates.push_back(forced); }
+    std::vector<bool> updates;
+};
+
+TEST_F(ButtonsScreenActionTest, GraphActionRunsItsFunctionThenAsksTheGraphForItsScales)
+{
+    ButtonsTest::RecordingRegistry registry;
+    ButtonsTrendScale graph;
+    SpecialFunctionGraphAction action(&registry, 3080, SF::Argument::FromText(1, ""), SF::Argument::FromText(2, ""),
+                                      nullptr, &graph);
+    EXPECT_TRUE(action.Execute(0, 0));
+    ASSERT_EQ(registry.calls.size(), 1u);
+    EXPECT_EQ(registry.calls[0].id, 3080);
+    EXPECT_EQ(graph.updates, std::vector<bool>{false}) << "one update, not forced";
+    EXPECT_TRUE(SpecialFunctionGraphAction(&registry, 3080, {}, {}, nullptr, nullptr).Execute(0, 0))
+        << "without a graph only the function runs";
+}
+
+TEST_F(ButtonsScreenActionTest, ActionsOfMissingServicesDoNothing)
+{
+    std::vector<std::unique_ptr<ObjectAction>> actions;
+    actions.push_back(std::make_unique<UserListCommandAction>(nullptr, 1282, 0, false, nullptr));
+    actions.push_back(std::make_unique<UserListControlAction>(nullptr, 1177, 65123, 1));
+    actions.push_back(std::make_unique<PrinterCommandAction>(nullptr, nullptr));
+    actions.push_back(std::make_unique<DisplayTextHelper>(nullptr));
+    actions.push_back(std::make_unique<SpecialFunctionGraphAction>(nullptr, 3080, SF::Argument{}, SF::Argument{},
+                                                                   nullptr, nullptr));
+    for (const auto& action : actions) {
+        EXPECT_FALSE(action->Execute(0, 0));
+    }
+    EXPECT_EQ(CGUICommandHandler::GetInstance().GetPendingCount(), 0u) << "nothing posted for a missing printer choice";
+}
+
 // A page item that draws nothing.
 class ButtonsPageItem final : public BoundItem {
 public:
@@ -269,6 +306,35 @@ TEST_F(ButtonsPageHelperTest, PageFollowsTheValueWithinThePagesThereAre)
     byBit->Common().GetTagRef()->GetValue()->SetFromUInt64(0);
     EXPECT_FALSE(bit.Execute(0, 0));
     EXPECT_EQ(byBit->Common().CurrentPage(), 1u) << "a hidden object keeps its page";
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ButtonsPageHelperTest, EqualityMarksTheObjectWhoseValueIsTheConstant)
+{
+    const struct {
+        uint32_t pages;
+        uint32_t value;
+        uint32_t constant;
+        uint32_t page;
+    } cases[] = {
+        {2, 3, 3, 1},
+        {2, 2, 3, 0},
+        // Without a second page the mark cannot show: the page stays.
+        {1, 3, 3, 0},
+    };
+    for (const auto& c : cases) {
+        auto object = Paged(c.pages, c.value);
+        PageFromEqualityHelper equality(object->Common(), c.constant);
+        EXPECT_EQ(object->Common().CurrentPage(), c.page) << c.pages << " " << c.value << " " << c.constant;
+    }
+    auto object = Paged(2, 3);
+    PageFromEqualityHelper equality(object->Common(), 3);
+    object->Common().GetTagRef()->GetValue()->SetFromUInt64(4);
+    EXPECT_TRUE(equality.Execute(0, 0));
+    EXPECT_EQ(object->Common().CurrentPage(), 0u) << "the mark follows the value";
 }
 
 } // namespace

@@ -3,11 +3,13 @@
 // keyboard screens, the date-time buttons' permission, and what the action pictures ask of the
 // screen manager.
 
+#include "objects/ActionServiceInterfaces.h"
 #include "objects/ButtonReaders.h"
 #include "objects/ClickableObjectBase.h"
 #include "objects/FrameStyles.h"
 #include "objects/ScreenObjectFactory.h"
 #include "objects/SerializedButton.h"
+#include "objects/SubScreenRegistry.h"
 #include "objects/SubscribedControl.h"
 #include "platform/os/DeviceConfig.h"
 #include "project/ScreenDeserializer.h"
@@ -42,6 +44,33 @@ Records::ButtonRecord ButtonsFunction(uint16_t id, uint32_t first = 11, uint32_t
     return record;
 }
 
+class ButtonsReadersLists final : public UserListsAbs {
+public:
+    void RunListCommand(std::uint16_t functionId, std::uint32_t argument, bool withArgument, CGUIObject*) override
+    {
+        calls.push_back(std::to_string(functionId) + (withArgument ? " " + std::to_string(argument) : ""));
+    }
+    void RunListControl(std::uint16_t, std::uint16_t, std::uint32_t) override {}
+    std::uint16_t CurrentUserScreen(int) const override { return 0; }
+    std::vector<std::string> calls;
+};
+
+class ButtonsReadersPrinters final : public PrinterChoiceAbs {
+public:
+    void RunButtonCommand(CGUIObject*) override { ++commands; }
+    DisplayableValue* GetValue() override { return value.get(); }
+    void SetText(const std::string& text) override { texts.push_back(text); }
+    int commands = 0;
+    std::unique_ptr<DisplayableValue> value;
+    std::vector<std::string> texts;
+};
+
+class ButtonsReadersGraphBlocks final : public GraphBlocksAbs {
+public:
+    TagValue* FindGraphData(std::uint16_t id) override { return id == 7 ? state.get() : nullptr; }
+    std::unique_ptr<TagValue> state = MakeNumericValueU16(1);
+};
+
 class ButtonsReadersTest : public testing::Test {
 protected:
     ButtonsReadersTest()
@@ -67,6 +96,10 @@ protected:
         environment.actions.specialFunctions = &registry;
         environment.actions.screenManager = &manager;
         environment.actions.screens = &screens;
+        environment.actions.userLists = &userLists;
+        environment.actions.printers = &printers;
+        environment.actions.graphBlocks = &graphBlocks;
+        environment.subScreens = &subScreens;
         ScreenObjectFactory factory(readers, environment);
         ScreenDeserializer reader(factory, ScreenReadContext{}, nullptr, 3, ScreenDeserializer::kAnyKind);
         reader.CompactButtons().enabled = compact;
@@ -93,6 +126,10 @@ protected:
     ButtonsTest::RecordingRegistry registry;
     ButtonsTest::RecordingScreenManager manager;
     ButtonsTest::RecordingActionScreens screens;
+    ButtonsReadersLists userLists;
+    ButtonsReadersPrinters printers;
+    ButtonsReadersGraphBlocks graphBlocks;
+    SubScreenRegistry subScreens;
     std::unique_ptr<SubscribedControl> read;
 };
 
@@ -336,6 +373,56 @@ TEST_F(ButtonsReadersTest, SwitchingButtonIsBoundToItsInternalTagWhenItExists)
     Tap(*bound);
     ASSERT_EQ(registry.calls.size(), 1u);
     EXPECT_EQ(registry.calls[0].id, 2850);
+}
+
+TEST_F(ButtonsReadersTest, ButtonsOfOtherSubsystemsReachTheirServices)
+{
+    printers.value = std::make_unique<DisplayableValue>(MakeNumericValueU16(3), false, 0);
+    screen.Add(Records::Button(kButtonBox, ButtonsFunction(1282, 5), 0, {}));
+    screen.Add(Records::Button(kButtonBox, ButtonsFunction(1314, 5), 0, {}));
+    screen.Add(Records::Button(kButtonBox, ButtonsFunction(800), 0, {}));
+    ASSERT_NE(Read(), nullptr);
+    RunKitCommands();
+    ASSERT_FALSE(printers.texts.empty()) << "the printer button shows the choice when made";
+    EXPECT_EQ(printers.texts.back(), "3");
+    for (uint32_t i = 0; i < read->GetNumberOfChildren(); ++i) {
+        auto* button = dynamic_cast<ClickableObjectBase*>(read->GetChild(i));
+        ASSERT_NE(button, nullptr);
+        Tap(*button);
+    }
+    EXPECT_EQ(userLists.calls, (std::vector<std::string>{"1282", "1314 5"}));
+    EXPECT_EQ(printers.commands, 1);
+    EXPECT_TRUE(registry.calls.empty()) << "their subsystems, not the special functions, act";
+}
+
+TEST_F(ButtonsReadersTest, StateButtonsShowTheStateTheyStartAndStop)
+{
+    // The graph block of the first argument, and a block that does not exist.
+    screen.Add(Records::Button(kButtonBox, ButtonsFunction(3099, 7), 0, {}));
+    screen.Add(Records::Button(kButtonBox, ButtonsFunction(3099, 8), 0, {}));
+    ClickableObjectBase* running = Read();
+    ASSERT_NE(running, nullptr);
+    ASSERT_NE(running->Common().GetTagRef(), nullptr);
+    EXPECT_EQ(running->Common().GetTagRef()->GetValue(), graphBlocks.state.get());
+    EXPECT_TRUE(running->Common().HasHelper());
+    auto* missing = dynamic_cast<ClickableObjectBase*>(read->GetChild(1));
+    ASSERT_NE(missing, nullptr);
+    EXPECT_EQ(missing->Common().GetTagRef(), nullptr);
+    EXPECT_FALSE(missing->Common().HasHelper());
+}
+
+TEST_F(ButtonsReadersTest, PageButtonsWaitForTheirContainerUntilTheyGo)
+{
+    screen.Add(Records::Button(kButtonBox, ButtonsFunction(4608, 5), 0, {}));
+    screen.Add(Records::Button(kButtonBox, ButtonsFunction(4612, 5), 0, {}));
+    screen.Add(Records::Button(kButtonBox, ButtonsFunction(150, 5), 0, {}));
+    ClickableObjectBase* next = Read();
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(subScreens.PendingButtons(5, SubScreenFunction::Next), std::vector<CGUIObject*>{next});
+    EXPECT_EQ(subScreens.PendingButtons(5, SubScreenFunction::Last).size(), 1u);
+    read.reset();
+    EXPECT_TRUE(subScreens.PendingButtons(5, SubScreenFunction::Next).empty()) << "a button that went is forgotten";
+    EXPECT_TRUE(subScreens.PendingButtons(5, SubScreenFunction::Last).empty());
 }
 
 } // namespace

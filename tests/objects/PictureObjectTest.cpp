@@ -3,6 +3,7 @@
 // and its limit tags change, and an animated picture drawn on the headless display.
 
 #include "PictureSupport.h"
+#include "tests/objects/ButtonsTestSupport.h"
 
 #include "objects/AnimatedPicture.h"
 #include "objects/AnimatedPictureObject.h"
@@ -465,42 +466,9 @@ TEST_F(PictureReadTest, PictureItemsBecomeTheElementTheirStyleAsksFor)
 
 namespace {
 
-// Notes what the pictures ask of the keyboards; installed for its life.
-class RecordingKeyboards final : public PictureKeyboardAbs {
-public:
-    RecordingKeyboards() { PictureKeyboardSlot::Install(this); }
-    ~RecordingKeyboards() override { PictureKeyboardSlot::Remove(this); }
-    RecordingKeyboards(const RecordingKeyboards&) = delete;
-    RecordingKeyboards& operator=(const RecordingKeyboards&) = delete;
-
-    void OpenKeyboard(const PictureKeyboardOptions& options, ScreenObjectInterface& object,
-                      DisplayableValue* value) override
-    {
-        opened.push_back({options.screenId, options.placement, &object, value});
-    }
-    void CloseKeyboard(bool commit, uint16_t closingId, uint16_t script) override
-    {
-        closed.push_back({commit, closingId, script});
-    }
-
-    struct Open {
-        uint16_t screen;
-        uint8_t placement;
-        ScreenObjectInterface* object;
-        DisplayableValue* value;
-    };
-    struct Close {
-        bool commit;
-        uint16_t closingId;
-        uint16_t script;
-    };
-    std::vector<Open> opened;
-    std::vector<Close> closed;
-};
-
 TEST_F(ValuePictureTest, PressingAnInputPictureOpensItsKeyboardOrEndsTheEntryInProgress)
 {
-    RecordingKeyboards keyboards;
+    ButtonsTest::RecordingActionScreens keyboards;
     TagValue* tag = tags.Make(4, 9);
     ObjectHeader header;
     header.typeId = 1010;
@@ -509,25 +477,21 @@ TEST_F(ValuePictureTest, PressingAnInputPictureOpensItsKeyboardOrEndsTheEntryInP
     header.bottom = 20;
     auto* value = new DisplayableValue(tag, 0, nullptr, 0, 0);
     auto* picture = new InputPicture(&root, &binder, header, value, 300);
-    PictureKeyboardOptions options;
-    options.screenId = 300;
-    options.placement = 4;
-    picture->SetReleaseAction(std::make_unique<ValueImageExtra>(picture, options));
+    PictureKeyboard opening;
+    opening.screenId = 300;
+    opening.options.placement = 4;
+    opening.options.option1 = 1;
+    picture->SetReleaseAction(std::make_unique<ValueImageExtra>(picture, &keyboards, opening));
 
     EXPECT_TRUE(picture->DoClick(5 * kPx, 5 * kPx));
-    ASSERT_EQ(keyboards.opened.size(), 1u) << "one click, one keyboard";
-    EXPECT_EQ(keyboards.opened[0].screen, 300);
-    EXPECT_EQ(keyboards.opened[0].placement, 4);
-    EXPECT_EQ(keyboards.opened[0].object, &picture->Common());
-    EXPECT_EQ(keyboards.opened[0].value, value);
+    ASSERT_EQ(keyboards.calls, (std::vector<std::string>{"keyboard 300"})) << "one click, one keyboard";
+    EXPECT_EQ(keyboards.lastOptions, opening.options);
+    EXPECT_EQ(keyboards.lastValue, value);
+    EXPECT_TRUE(picture->Common().IsSelected()) << "the keyboard opened on the picture itself";
 
-    picture->Common().MarkSelected();
     picture->DoClick(5 * kPx, 5 * kPx);
-    EXPECT_EQ(keyboards.opened.size(), 1u) << "no second keyboard while the entry is in progress";
-    ASSERT_EQ(keyboards.closed.size(), 1u);
-    EXPECT_FALSE(keyboards.closed[0].commit);
-    EXPECT_EQ(keyboards.closed[0].closingId, PictureKeyboardAbs::kClosedByPicture);
-    EXPECT_EQ(keyboards.closed[0].script, PictureKeyboardAbs::kNoScript);
+    EXPECT_EQ(keyboards.calls, (std::vector<std::string>{"keyboard 300", "close keyboard 0 1156 65535"}))
+        << "no second keyboard while the entry is in progress: the second press cancels it";
 
     // The value's text follows the tag on the page shown.
     picture->Common().SetPageSize(2);
@@ -542,10 +506,10 @@ TEST_F(ValuePictureTest, PressingAnInputPictureOpensItsKeyboardOrEndsTheEntryInP
 
     auto* without = new InputPicture(&root, &binder, header, new DisplayableValue(tag, 6, nullptr, 0, 4),
                                      InputPicture::kNoKeyboard);
-    without->SetReleaseAction(std::make_unique<ValueImageExtra>(without, PictureKeyboardOptions{}));
+    without->SetReleaseAction(std::make_unique<ValueImageExtra>(without, &keyboards, PictureKeyboard{}));
     EXPECT_EQ(without->NotHitTestable, 1);
     EXPECT_FALSE(without->DoClick(5 * kPx, 5 * kPx));
-    EXPECT_EQ(keyboards.opened.size(), 1u);
+    EXPECT_EQ(keyboards.calls.size(), 2u);
     delete without;
     delete picture;
 }

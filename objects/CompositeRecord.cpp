@@ -1,7 +1,10 @@
-#include "objects/TextStyle.h"
+#include "objects/CompositeRecord.h"
 
 #include "gui/RunnerGUIImpl.h"
+#include "objects/PictureStyle.h"
+#include "objects/TextStyle.h"
 #include "project/RecordPartReaders.h"
+#include "shell/ProjectStream.h"
 
 uint32_t LookUpRunnerFont(const Rnd::FontRequest& request)
 {
@@ -46,4 +49,31 @@ bool CompositeRecord::ReadFromStream(TextStyle& style, ProjectStream& stream, co
     }
     Decode(style, record, fonts);
     return true;
+}
+
+uint16_t CompositeRecord::Apply(PictureStyle& style, const uint8_t (&bytes)[ControlStyleRecord::kSize],
+                                PictureImagesAbs& images)
+{
+    style = PictureStyle::FromRecord(ControlStyleRecord::Decode(bytes), images);
+    return static_cast<uint16_t>(style.marginLeft);
+}
+
+bool CompositeRecord::ReadFromStream36(PictureStyle& style, ProjectStream& stream, PictureImagesAbs& images)
+{
+    uint8_t bytes[ControlStyleRecord::kSize] = {};
+    if (!stream.Read(bytes, sizeof bytes)) {
+        return false;
+    }
+    Apply(style, bytes, images);
+    return true;
+}
+
+bool CompositeRecord::Read12(FrameRecord& background, ProjectStream& stream)
+{
+    return ReadFrameRecord(stream, background);
+}
+
+bool CompositeRecord::Read34(PolygonRecordBytes& polygon, ProjectStream& stream)
+{
+    return stream.Read(polygon.data(), static_cast<uint32_t>(polygon.size()));
 }
