@@ -1,0 +1,41 @@
+#include "specialfunctions/KeyboardTargetOfScreen.h"
+
+#include "controls/keyboards/KeyboardScreenBase.h"
+
+#include <algorithm>
+
+namespace SF {
+
+void KeyboardTargetOfScreen::SetLimitCheck(bool on) { m_keyboard.SetLimitCheck(on); }
+void KeyboardTargetOfScreen::Backspace() { m_keyboard.Backspace(); }
+void KeyboardTargetOfScreen::Sign() { m_keyboard.ToggleSign(); }
+void KeyboardTargetOfScreen::Clear() { m_keyboard.Clear(); }
+void KeyboardTargetOfScreen::EnterChar(std::uint32_t code) { m_keyboard.EnterCharacter(static_cast<char32_t>(code)); }
+void KeyboardTargetOfScreen::Space() { m_keyboard.EnterSpace(); }
+void KeyboardTargetOfScreen::SetString(const std::string& text) { m_keyboard.SetString(text); }
+void KeyboardTargetOfScreen::SetValue(std::uint32_t value) { m_keyboard.SetValue(static_cast<float>(value)); }
+void KeyboardTargetOfScreen::IncDec(bool up, bool stepOfOne, bool atOnce) { m_keyboard.IncDec(up, stepOfOne, atOnce); }
+void KeyboardTargetOfScreen::SyncBackspace() { m_keyboard.BackspaceEcho(); }
+void KeyboardTargetOfScreen::SyncSign() { m_keyboard.ToggleSignEcho(); }
+void KeyboardTargetOfScreen::SyncClear() { m_keyboard.ClearEcho(); }
+void KeyboardTargetOfScreen::SyncChar(std::uint32_t code) { m_keyboard.EnterCharacterEcho(static_cast<char32_t>(code)); }
+void KeyboardTargetOfScreen::Redraw() { m_keyboard.RefreshDisplay(); }
+void KeyboardTargetOfScreen::ToggleKeyboardPosition() { m_keyboard.ToggleKeyboardPosition(); }
+bool KeyboardTargetOfScreen::IsAttached() const { return m_keyboard.GetTargetObject() != nullptr; }
+bool KeyboardTargetOfScreen::HasCursor() const { return m_keyboard.IsCursorShown(); }
+
+std::uint16_t KeyboardTargetOfScreen::GetCursor() const
+{
+    return static_cast<std::uint16_t>(std::min<std::size_t>(m_keyboard.GetCursor(), CursorEnd - 1));
+}
+
+void KeyboardTargetOfScreen::SetCursor(std::uint16_t position)
+{
+    m_keyboard.SetCursor(position == CursorEnd ? m_keyboard.GetEditText().size() : position);
+}
+
+void KeyboardTargetOfScreen::ToggleReveal() { m_keyboard.ToggleReveal(); }
+std::uint16_t KeyboardTargetOfScreen::GetScreenId() const { return m_keyboard.GetId(); }
+bool KeyboardTargetOfScreen::IsPasswordTarget() const { return m_keyboard.IsPasswordTarget(); }
+
+} // namespace SF
