@@ -95,7 +95,6 @@ public:
     // The special functions of the running project; null when they could not be loaded.
     SF::SpecialFunctionsAbs* GetSpecialFunctions() { return m_registry.get(); }
     RunnerProjectAbs& GetRunnerProject() { return *m_project; }
-    UserSessionAbs& GetUserSession() { return *m_subsystems.users; }
     // Shared: an export command keeps its target until it ran.
     std::shared_ptr<FileExportTargetAbs> GetFileExportTarget() const { return m_subsystems.fileExport; }
     PeriodicTaskList& GetPeriodicTasks() { return m_loop.Tasks(); }
