@@ -12,6 +12,7 @@
 #include "tests/fixtures/TempDir.h"
 #include "tools/projectwriter/ProjectFolder.h"
 #include "utility/Exceptions.h"
+#include "utility/SystemMessageDispatcher.h"
 #include "utility/MessageBox.h"
 
 #include <gtest/gtest.h>
@@ -95,6 +96,8 @@ TEST(StartupFailureTest, AFailedRunnerCreationEndsTheProcessWithTheUnexpectedErr
     ::setenv("HMI_DISPLAY", "headless", 1);
     ProjectWriter::ProjectFolder("Line1").Write(dir / "p");
     MessageBoxRecorder boxes;
+    // What runs before may have left its routing behind.
+    SystemMessage::Dispatcher::RemoveAllObservers();
 
     const int exitCode = KTN::Core::RunProcess(
         {"/opt/vrn", "-project", (dir / "p").string()}, [](std::vector<std::string> arguments) {
@@ -104,7 +107,9 @@ TEST(StartupFailureTest, AFailedRunnerCreationEndsTheProcessWithTheUnexpectedErr
     EXPECT_EQ(exitCode, KTN::Core::ExitCodeUnexpectedError);
     ASSERT_GE(boxes.Count(), 1u);
     EXPECT_NE(boxes.Boxes().back().text.find("initializing runner's GUI failed"), std::string::npos);
-    // Nothing of the half-made runner is left behind.
+    // Nothing of the half-made runner is left behind, and the observer that showed the box went
+    // with the application (at the process's exit its destructor would reach freed ids).
+    EXPECT_EQ(SystemMessage::Dispatcher::ObserverCount(), 0u);
     EXPECT_EQ(GetRunnerGUI(), nullptr);
     EXPECT_EQ(CGUI::GetInstance(), nullptr);
     EXPECT_FALSE(CGUIFactoryManager::HasInstance());
