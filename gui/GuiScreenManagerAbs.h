@@ -3,7 +3,8 @@
 // manager. The screen manager implements it beside ScreenManagerAbs; until it exists the runner
 // uses the do-nothing variant, which has no main screen, no loading animation and no screen
 // saver. The keyboard and help operations of the commands have do-nothing bodies until the
-// screen manager's pop-ups and help screens take them over.
+// screen manager forwards them to its own keyboard opening, layout switch and help screens;
+// their names differ from those so that neither hides the other.
 
 #include <array>
 #include <cstdint>
@@ -66,21 +67,20 @@ public:
     virtual bool IsClickableInside(const CGUIObject* /*object*/) const { return false; }
     // Opens keyboard screen `screenId` with these options for the requester (may be null), the
     // edit target that takes the entry and the value it edits.
-    virtual void OpenKeyboardWithOptions(uint16_t /*screenId*/, const GuiKeyboardOptions& /*options*/,
-                                         CGUIObject* /*requester*/, CGUIObject* /*target*/,
-                                         DisplayableValue* /*value*/)
+    virtual void OpenKeyboardFromTable(uint16_t /*screenId*/, const GuiKeyboardOptions& /*options*/,
+                                       CGUIObject* /*requester*/, CGUIObject* /*target*/, DisplayableValue* /*value*/)
     {
     }
     // The same with the project's default placement and options.
-    virtual void OpenKeyboardForObject(uint16_t /*screenId*/, CGUIObject* /*requester*/, CGUIObject* /*target*/,
-                                       DisplayableValue* /*value*/)
+    virtual void OpenKeyboardWithDefaults(uint16_t /*screenId*/, CGUIObject* /*requester*/,
+                                          CGUIObject* /*target*/, DisplayableValue* /*value*/)
     {
     }
     // Reads another keyboard screen into the keyboard on top.
-    virtual void SwitchKeyboardLayout(uint16_t /*screenId*/) {}
+    virtual void SwitchTopKeyboardLayout(uint16_t /*screenId*/) {}
     // Shows help screen `screenId` for an alarm entry; `entry` lives as long as the command
     // that asks (the alarm list's help action keeps it for its re-posts).
-    virtual void ShowHelpScreen(uint16_t /*screenId*/, const GuiHelpEntryRecord& /*entry*/) {}
+    virtual void ShowHelpScreenForEntry(uint16_t /*screenId*/, const GuiHelpEntryRecord& /*entry*/) {}
 };
 
 class GuiScreenManagerNull : public GuiScreenManagerAbs {

@@ -31,9 +31,9 @@ void OpenKeyboardCommand::Do()
         }
         const GuiKeyboardOptions options{m_table.GetPlacement(n), m_table.GetOption2(n), m_table.GetOption0(n),
                                          m_table.GetOption1(n),   m_table.GetOption4(n), m_table.GetOption5(n)};
-        m_screens.OpenKeyboardWithOptions(screenId, options, requester, m_request.target, m_request.value);
+        m_screens.OpenKeyboardFromTable(screenId, options, requester, m_request.target, m_request.value);
     } else if (n != kNoScreenCommandId) {
-        m_screens.OpenKeyboardForObject(n, requester, m_request.target, m_request.value);
+        m_screens.OpenKeyboardWithDefaults(n, requester, m_request.target, m_request.value);
     }
 }
 
@@ -47,13 +47,13 @@ void ScreenIdCommand::Post(uint16_t screenId)
 void ScreenIdCommand::Do()
 {
     if (m_screenId != kNoScreenCommandId) {
-        m_screens.SwitchKeyboardLayout(m_screenId);
+        m_screens.SwitchTopKeyboardLayout(m_screenId);
     }
 }
 
 void HelpScreenCommand::Do()
 {
     if (m_screenId != kNoScreenCommandId) {
-        m_screens.ShowHelpScreen(m_screenId, m_entry);
+        m_screens.ShowHelpScreenForEntry(m_screenId, m_entry);
     }
 }

@@ -83,20 +83,20 @@ public:
     {
         return object != nullptr && object == insideObject;
     }
-    void OpenKeyboardWithOptions(uint16_t screenId, const GuiKeyboardOptions& options, CGUIObject* requester,
-                                 CGUIObject* target, DisplayableValue* value) override
+    void OpenKeyboardFromTable(uint16_t screenId, const GuiKeyboardOptions& options, CGUIObject* requester,
+                               CGUIObject* target, DisplayableValue* value) override
     {
         calls.push_back("keyboard " + std::to_string(screenId));
         keyboards.push_back({screenId, options, requester, target, value});
     }
-    void OpenKeyboardForObject(uint16_t screenId, CGUIObject* requester, CGUIObject* target,
-                               DisplayableValue* value) override
+    void OpenKeyboardWithDefaults(uint16_t screenId, CGUIObject* requester, CGUIObject* target,
+                                  DisplayableValue* value) override
     {
         calls.push_back("keyboard " + std::to_string(screenId) + " with defaults");
         keyboards.push_back({screenId, std::nullopt, requester, target, value});
     }
-    void SwitchKeyboardLayout(uint16_t screenId) override { calls.push_back("layout " + std::to_string(screenId)); }
-    void ShowHelpScreen(uint16_t screenId, const GuiHelpEntryRecord& entry) override
+    void SwitchTopKeyboardLayout(uint16_t screenId) override { calls.push_back("layout " + std::to_string(screenId)); }
+    void ShowHelpScreenForEntry(uint16_t screenId, const GuiHelpEntryRecord& entry) override
     {
         calls.push_back("help screen " + std::to_string(screenId));
         helpEntries.push_back(&entry);
