@@ -156,6 +156,12 @@ RuntimeApplication::~RuntimeApplication()
     m_deserializationFactory.reset();
     m_q2qServiceStarter.reset();
     m_temporaryFolder.reset();
+    // A start-up that ended before the GUI runner took over the system messages leaves this
+    // observer registered; it must go with the application, not with the dispatcher at the
+    // process's exit, when what its destructor hands its ids to is gone.
+    if (const auto registered = m_registeredOsObserver.lock()) {
+        SystemMessage::Dispatcher::RemoveObserver(registered.get());
+    }
     m_osObserver.reset();
     m_projectFileLocator.reset();
     m_shutdownBacklight.reset();
@@ -234,6 +240,7 @@ int RuntimeApplication::Execute()
 void RuntimeApplication::RegisterOsObserver()
 {
     m_osObserver = std::make_shared<SystemMessage::ObserverOS>();
+    m_registeredOsObserver = m_osObserver;
     SystemMessage::Dispatcher::AddObserver(m_osObserver);
 }
 

@@ -184,6 +184,9 @@ private:
     std::unique_ptr<ShutdownBacklightHook> m_shutdownBacklight;
     std::unique_ptr<ProjectFileLocator> m_projectFileLocator;
     std::shared_ptr<SystemMessage::ObserverOS> m_osObserver;
+    // The dispatcher holds it after the application let go; gone once the GUI runner routed the
+    // messages.
+    std::weak_ptr<SystemMessage::ObserverOS> m_registeredOsObserver;
     std::unique_ptr<KTN::Utility::TemporaryFolder> m_temporaryFolder;
     bool m_debugMode = false;
     std::shared_ptr<KTN::DeSer::Tag::Q2QServiceStarter> m_q2qServiceStarter;

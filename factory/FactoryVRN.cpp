@@ -178,7 +178,12 @@ std::shared_ptr<Alarm::FactoryAbs> VRN::CreateAlarmFactory()
 
 std::shared_ptr<RunnerGUI> VRN::CreateRunner(ProjectRoot& root, std::shared_ptr<Wnd::WindowWin> window)
 {
-    auto runner = std::make_shared<RunnerGUIImpl>(root, std::move(window));
+    // User management and the alarm service's file export have no code yet: their do-nothing
+    // variants stand in until they implement these interfaces.
+    RunnerSubsystems subsystems;
+    subsystems.users = std::make_shared<UserSessionNull>();
+    subsystems.fileExport = std::make_shared<FileExportTargetNull>();
+    auto runner = std::make_shared<RunnerGUIImpl>(root, std::move(window), nullptr, std::move(subsystems));
     m_runner = runner;
     return runner;
 }

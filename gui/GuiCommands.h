@@ -4,10 +4,13 @@
 // and a command posted from inside a Do runs after the one that posted it.
 
 #include "gui/GuiScreenManagerAbs.h"
+#include "gui/UserSessionAbs.h"
 #include "platform/kit/CGUICommand.h"
 
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <utility>
 
 // Hands a new command (one reference, the handler's) to the kit's command handler.
 void PostGuiCommand(CGUICommand* command);
@@ -110,4 +113,29 @@ private:
     UserLanguage m_userLanguage;
     uint8_t m_language;
     bool m_reload;
+};
+
+// The expiry of the automatic-logout timer: logs the current user out on the GUI thread, to the
+// logout screen, recorded as an automatic logout.
+class UserLogoutCommand : public CGUICommand {
+public:
+    UserLogoutCommand(std::shared_ptr<UserSessionAbs> users, bool keepScreen, bool automatic)
+        : m_users(std::move(users)), m_keepScreen(keepScreen), m_automatic(automatic)
+    {
+    }
+    static void PostAutomatic(std::shared_ptr<UserSessionAbs> users)
+    {
+        PostGuiCommand(new UserLogoutCommand(std::move(users), false, true));
+    }
+    void Do() override
+    {
+        if (m_users) {
+            m_users->Logout(m_keepScreen, m_automatic);
+        }
+    }
+
+private:
+    std::shared_ptr<UserSessionAbs> m_users;
+    bool m_keepScreen;
+    bool m_automatic;
 };

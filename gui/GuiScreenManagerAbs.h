@@ -2,9 +2,15 @@
 // What the GUI runtime (its message pump, requests, commands and idle timers) asks of the screen
 // manager. The screen manager implements it beside ScreenManagerAbs; until it exists the runner
 // uses the do-nothing variant, which has no main screen, no loading animation and no screen
-// saver.
+// saver. The keyboard and help operations of the commands have do-nothing bodies until the
+// screen manager forwards them to its own keyboard opening, layout switch and help screens;
+// their names differ from those so that neither hides the other.
 
+#include <array>
 #include <cstdint>
+
+class CGUIObject;
+class DisplayableValue;
 
 struct GuiLoadingRect {
     int32_t x1 = 0;
@@ -12,6 +18,20 @@ struct GuiLoadingRect {
     int32_t x2 = 0;
     int32_t y2 = 0;
 };
+
+// How a keyboard opens: the keyboard table's placement and option bits 2, 0, 1, 4 and 5.
+struct GuiKeyboardOptions {
+    uint8_t placement = 0;
+    bool option2 = false;
+    bool option0 = false;
+    bool option1 = false;
+    bool option4 = false;
+    bool option5 = false;
+    bool operator==(const GuiKeyboardOptions&) const = default;
+};
+
+// The alarm list's selected entry, copied, for which a help screen is shown.
+using GuiHelpEntryRecord = std::array<uint8_t, 32>;
 
 class GuiScreenManagerAbs {
 public:
@@ -40,6 +60,27 @@ public:
     virtual void RunCloseScriptOfCurrentScreen() = 0;
     // One step of the background screen loading; true when it did work.
     virtual bool ProcessLoadQueue() = 0;
+
+    // Keyboards asked for by commands. A keyboard command runs frames after it was posted: the
+    // object that asked is handed on only when it is a clickable object still inside the shown
+    // screens, which the manager answers without touching an object it no longer holds.
+    virtual bool IsClickableInside(const CGUIObject* /*object*/) const { return false; }
+    // Opens keyboard screen `screenId` with these options for the requester (may be null), the
+    // edit target that takes the entry and the value it edits.
+    virtual void OpenKeyboardFromTable(uint16_t /*screenId*/, const GuiKeyboardOptions& /*options*/,
+                                       CGUIObject* /*requester*/, CGUIObject* /*target*/, DisplayableValue* /*value*/)
+    {
+    }
+    // The same with the project's default placement and options.
+    virtual void OpenKeyboardWithDefaults(uint16_t /*screenId*/, CGUIObject* /*requester*/,
+                                          CGUIObject* /*target*/, DisplayableValue* /*value*/)
+    {
+    }
+    // Reads another keyboard screen into the keyboard on top.
+    virtual void SwitchTopKeyboardLayout(uint16_t /*screenId*/) {}
+    // Shows help screen `screenId` for an alarm entry; `entry` lives as long as the command
+    // that asks (the alarm list's help action keeps it for its re-posts).
+    virtual void ShowHelpScreenForEntry(uint16_t /*screenId*/, const GuiHelpEntryRecord& /*entry*/) {}
 };
 
 class GuiScreenManagerNull : public GuiScreenManagerAbs {

@@ -7,6 +7,7 @@
 #include "services/Backlight.h"
 #include "shell/ShutdownCommand.h"
 #include "shell/WindowModule.h"
+#include "tags/UserLoggerAbs.h"
 #include "utility/GuiCallQueue.h"
 
 namespace JX {
@@ -26,6 +27,9 @@ void RunnerInputHost::PollShutdownRequest()
 void RunnerInputHost::OneSecondStep()
 {
     m_runner.UpdateClock();
+    if (UserLoggerAbs* log = UserLoggerAbs::Instance()) {
+        log->Flush();
+    }
     m_runner.GetRunnerProject().RefreshUptimeValue();
 }
 

@@ -7,12 +7,14 @@
 #include "platform/kit/CGUICommand.h"
 #include "platform/kit/CGUIFactoryManager.h"
 #include "platform/kit/gfx/CGfxWrap.h"
+#include "project/PrinterAbs.h"
 #include "project/ProjectRoot.h"
 #include "services/PanelServiceAbs.h"
 #include "services/Touchscreen.h"
 #include "services/Trace.h"
 #include "shell/SplashScreen.h"
 #include "shell/WindowWin.h"
+#include "tags/UserLoggerAbs.h"
 #include "utility/Exceptions.h"
 #include "utility/GuiCallQueue.h"
 #include "utility/Logging.h"
@@ -37,6 +39,18 @@ constexpr int32_t ToFixed(int32_t pixels)
 
 // Kind of the loading animation under which languages change.
 constexpr uint16_t kLanguageAnimation = 5;
+constexpr uint32_t kAlarmRefreshMs = 1000;
+
+RunnerSubsystems WithDefaults(RunnerSubsystems subsystems)
+{
+    if (!subsystems.users) {
+        subsystems.users = std::make_shared<UserSessionNull>();
+    }
+    if (!subsystems.fileExport) {
+        subsystems.fileExport = std::make_shared<FileExportTargetNull>();
+    }
+    return subsystems;
+}
 
 // The project's permission table in the registry's form: the low 8 bits of each mode mask.
 SF::PermissionMap ProjectPermissions(ProjectRoot& root)
@@ -58,17 +72,24 @@ RunnerGUIImpl* GetRunnerGUI()
 }
 
 RunnerGUIImpl::RunnerGUIImpl(ProjectRoot& root, std::shared_ptr<Wnd::WindowWin> window,
-                             std::unique_ptr<RunnerProjectAbs> project)
+                             std::unique_ptr<RunnerProjectAbs> project, RunnerSubsystems subsystems)
     : CGUI(0, 0, ToFixed(window->GetWidth()), ToFixed(window->GetHeight())),
       m_root(root),
       m_window(std::move(window)),
-      m_project(project ? std::move(project) : std::make_unique<RunnerProjectFromRoot>(root, &m_texts))
+      m_project(project ? std::move(project) : std::make_unique<RunnerProjectFromRoot>(root, &m_texts)),
+      m_subsystems(WithDefaults(std::move(subsystems)))
 {
     m_clock.SetToNow();
     try {
         SetUpKitRoot();
         if (!SwitchLanguage(m_project->GetStartLanguage(), false)) {
             throw Exception("initializing runner's GUI failed");
+        }
+        if (UserLoggerAbs* log = UserLoggerAbs::Instance()) {
+            log->BuildEventTable();
+        }
+        if (KTN::Print::PrinterAbs* printer = root.GetPrinter()) {
+            printer->ReadPrinterList();
         }
         m_screenManager = root.GetModuleFactory()->CreateScreenManager(this, root);
         if (auto* screens = dynamic_cast<GuiScreenManagerAbs*>(m_screenManager.get())) {
@@ -82,6 +103,9 @@ RunnerGUIImpl::RunnerGUIImpl(ProjectRoot& root, std::shared_ptr<Wnd::WindowWin> 
             SystemMessage::PostOutOfMemory(" Load Special Functions", SystemMessage::Action::None);
         }
         m_idleTimers = std::make_unique<IdleTimerWorker>(IdleTimerSetup());
+        if (GraphBlockManagerAbs* blocks = root.GetGraphBlockManager()) {
+            blocks->StartAll();
+        }
         if (Trace::IsStarted()) {
             Trace::MemoryMessage("After 1st screen load");
         }
@@ -105,12 +129,20 @@ RunnerGUIImpl::RunnerGUIImpl(ProjectRoot& root, std::shared_ptr<Wnd::WindowWin> 
     m_requests.SetHandlers(GuiRequest::MakeHandlers(m_requestContext));
     m_previousShutdownBody = ShutdownCommand::SetBody([this] { RunShutdown(); });
     RouteSystemMessages();
+    AddAlarmRefresh();
 }
 
 RunnerGUIImpl::~RunnerGUIImpl()
 {
     ShutdownCommand::SetBody(std::move(m_previousShutdownBody));
+    if (UserLoggerAbs* log = UserLoggerAbs::Instance()) {
+        log->Close(true);
+    }
     m_idleTimers.reset();
+    // The graph blocks' threads hand work to the GUI thread until they stop.
+    if (GraphBlockManagerAbs* blocks = m_root.GetGraphBlockManager()) {
+        blocks->StopAll();
+    }
     // Work still queued for the GUI thread refers to what goes now.
     GuiCallQueue::Instance().SetWakeUp({});
     GuiCallQueue::Instance().Clear();
@@ -174,9 +206,27 @@ IdleTimerWorker::Setup RunnerGUIImpl::IdleTimerSetup()
             }
         });
     };
-    // The automatic logout acts once user management takes part; until then its timer only
-    // counts.
+    // Slot 0 counts from the logged-in user's logout time at every restart; its expiry logs the
+    // user out on the GUI thread, to the logout screen, as an automatic logout.
+    std::shared_ptr<UserSessionAbs> users = m_subsystems.users;
+    setup.logoutSeconds = [users] { return users->GetLogoutTimeSeconds(); };
+    setup.slots[IdleTimerWorker::AutoLogout].expiry = [users] { UserLogoutCommand::PostAutomatic(users); };
     return setup;
+}
+
+void RunnerGUIImpl::AddAlarmRefresh()
+{
+    if (!m_project->GetAlarmRefresh()) {
+        return;
+    }
+    ProjectRoot& root = m_root;
+    m_loop.Tasks().Add(
+        [&root] {
+            if (Alarm::ServiceAbs* alarms = root.GetAlarmService()) {
+                alarms->PeriodicRefresh();
+            }
+        },
+        kAlarmRefreshMs);
 }
 
 void RunnerGUIImpl::RouteSystemMessages()

@@ -5,16 +5,24 @@
 //
 // Creation fails with Exception("initializing runner's GUI failed") when the start language
 // cannot be switched to; whatever was made until then is released, GetRunnerGUI included.
+//
+// The runner drives the subsystems around it through their interfaces: the user action log
+// (its event table at creation, its write-out once a second, "<Runtime Closed>" when the runner
+// goes), the graph blocks' threads (started at creation, stopped when the runner goes), the
+// alarm service's refresh once a second when the project asks for it, the printer list, and
+// the subsystems it is handed at creation (RunnerSubsystems).
 
 #include "gui/GuiLoop.h"
 #include "gui/GuiRequestHandlers.h"
 #include "gui/GuiRequestQueue.h"
+#include "gui/FileExportCommands.h"
 #include "gui/GuiScreenManagerAbs.h"
 #include "gui/IdleTimerWorker.h"
 #include "gui/RunnerTextsOfGui.h"
 #include "gui/InputSuspension.h"
 #include "gui/RunnerGUI.h"
 #include "gui/RunnerProjectAbs.h"
+#include "gui/UserSessionAbs.h"
 #include "platform/kit/CGUI.h"
 #include "project/SysKeyText.h"
 #include "rendering/DefaultResources.h"
@@ -35,11 +43,20 @@ namespace Wnd {
 class WindowWin;
 }
 
+// The subsystems above the GUI runtime that it reaches, as the module factory makes them; an
+// empty one is replaced by its do-nothing variant.
+struct RunnerSubsystems {
+    // User management: the automatic logout of the idle timers.
+    std::shared_ptr<UserSessionAbs> users;
+    // What the special functions' file exports write through.
+    std::shared_ptr<FileExportTargetAbs> fileExport;
+};
+
 class RunnerGUIImpl : public RunnerGUI, public CGUI {
 public:
     // `project` answers what the project root cannot answer yet (RunnerProjectFromRoot without).
     RunnerGUIImpl(ProjectRoot& root, std::shared_ptr<Wnd::WindowWin> window,
-                  std::unique_ptr<RunnerProjectAbs> project = {});
+                  std::unique_ptr<RunnerProjectAbs> project = {}, RunnerSubsystems subsystems = {});
     ~RunnerGUIImpl() override;
     RunnerGUIImpl(const RunnerGUIImpl&) = delete;
     RunnerGUIImpl& operator=(const RunnerGUIImpl&) = delete;
@@ -78,6 +95,8 @@ public:
     // The special functions of the running project; null when they could not be loaded.
     SF::SpecialFunctionsAbs* GetSpecialFunctions() { return m_registry.get(); }
     RunnerProjectAbs& GetRunnerProject() { return *m_project; }
+    // Shared: an export command keeps its target until it ran.
+    std::shared_ptr<FileExportTargetAbs> GetFileExportTarget() const { return m_subsystems.fileExport; }
     PeriodicTaskList& GetPeriodicTasks() { return m_loop.Tasks(); }
 
     // The input model, for the input suspension of the shut-down body.
@@ -94,6 +113,7 @@ public:
 
 private:
     void SetUpKitRoot();
+    void AddAlarmRefresh();
     IdleTimerWorker::Setup IdleTimerSetup();
     void RouteSystemMessages();
 
@@ -107,6 +127,7 @@ private:
     Rnd::ProjectImageList m_images{m_root};
     RunnerTextsOfGui m_textsForObjects{m_texts, m_images};
     std::unique_ptr<RunnerProjectAbs> m_project;
+    RunnerSubsystems m_subsystems;
     ::GuiLoop m_loop{*this};
     KTN::Utility::DateTime m_clock;
     uint8_t m_languageIndex = 0xFF;

@@ -1,6 +1,7 @@
 #pragma once
-// What start-up needs of the alarm subsystem: a factory that builds the project's alarm service,
-// and the service's one start-up operation. The do-nothing service keeps no alarms.
+// What start-up and the GUI loop need of the alarm subsystem: a factory that builds the project's
+// alarm service, the service's start-up operation and its periodic refresh. The do-nothing
+// service keeps no alarms.
 
 #include <memory>
 
@@ -13,11 +14,15 @@ public:
     virtual ~ServiceAbs() = default;
     // Hands the service's update observer to its alarm data; once, at the end of start-up.
     virtual void AttachObserver() = 0;
+    // Lets the alarm back end push its current values to its observers; the GUI loop calls it
+    // once a second when the project asks for it.
+    virtual void PeriodicRefresh() = 0;
 };
 
 class ServiceNull : public ServiceAbs {
 public:
     void AttachObserver() override {}
+    void PeriodicRefresh() override {}
 };
 
 class FactoryAbs {

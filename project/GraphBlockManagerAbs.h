@@ -21,6 +21,9 @@ public:
     virtual bool ReadRecords(ProjectStream& stream, uint32_t position, uint16_t count) = 0;
     virtual bool CreateGraphBlocks(ProjectStream& stream, uint32_t position, uint16_t count, uint32_t value) = 0;
     virtual void StartContinuousSaving() = 0;
+    // The thread of every graph block: started when the GUI runner is made, stopped when it goes.
+    virtual void StartAll() = 0;
+    virtual void StopAll() = 0;
 };
 
 class GraphBlockManagerNull : public GraphBlockManagerAbs {
@@ -28,4 +31,6 @@ public:
     bool ReadRecords(ProjectStream&, uint32_t, uint16_t) override { return true; }
     bool CreateGraphBlocks(ProjectStream&, uint32_t, uint16_t, uint32_t) override { return true; }
     void StartContinuousSaving() override {}
+    void StartAll() override {}
+    void StopAll() override {}
 };

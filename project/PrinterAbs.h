@@ -9,6 +9,8 @@ public:
     // By how much the size of the language file's print font is scaled: the panel's printer
     // prints at twice the screen's resolution.
     virtual float GetFontScaleFactor() const { return 2.0f; }
+    // Reads the printers the panel knows; once, when the GUI runner is made.
+    virtual void ReadPrinterList() {}
 };
 
 class PrinterNull : public PrinterAbs {};

@@ -1,7 +1,8 @@
 #pragma once
-// What the tag model needs of the user action log: whether a tag's changes are logged and the
-// two tag-change entries. The log itself is a singleton that installs itself here when it is
-// created; without one, nothing is logged.
+// What the tag model and the GUI runner need of the user action log: whether a tag's changes are
+// logged and the two tag-change entries; its event table, the periodic write-out and the close
+// of the runtime. The log itself is a singleton that installs itself here when it is created;
+// without one, nothing is logged.
 //
 // Texts: the log formats the values through DisplayableValue::GetText(false), so a value in
 // password presentation (the sensitive values) shows only its mask.
@@ -27,6 +28,14 @@ public:
     // texts are masked already for a sensitive value (and may then be equal).
     virtual void LogStringTagChange(const StringTagValue& value, const std::string& oldText,
                                     const std::string& newText) = 0;
+
+    // The GUI runner's part, on the GUI thread. The event table is built once, when the runner is
+    // made; Flush asks the writer to write out pending lines (once a second, when the log is
+    // active); Close logs "<Runtime Closed>" (runtimeClosed) or "<Shut Down>", writes out and stops
+    // the writer (when the runner goes).
+    virtual void BuildEventTable() {}
+    virtual void Flush() {}
+    virtual void Close(bool /*runtimeClosed*/) {}
 
     // The whole rule whether a change of this value is logged.
     bool IsTagChangeLogged(const TagValue* value) const

@@ -102,6 +102,25 @@ void Dispatcher::RemoveAllObservers()
     // closes its window and hands its remembered ids on).
 }
 
+void Dispatcher::RemoveObserver(const Observer* observer)
+{
+    auto self = SharedInstance();
+    std::vector<ObserverPtr> removed;
+    {
+        std::lock_guard<std::recursive_mutex> guard(self->m_observerLock);
+        auto& observers = self->m_observers;
+        for (auto it = observers.begin(); it != observers.end();) {
+            if (it->get() == observer) {
+                removed.push_back(std::move(*it));
+                it = observers.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    // Destroyed outside the lock, as above.
+}
+
 size_t Dispatcher::ObserverCount()
 {
     auto self = SharedInstance();

@@ -41,6 +41,8 @@ public:
     // Observers are called in registration order; one registered twice is called twice.
     static void AddObserver(ObserverPtr observer);
     static void RemoveAllObservers();
+    // Every registration of this observer; the others stay.
+    static void RemoveObserver(const Observer* observer);
     static size_t ObserverCount();
 
     static std::string GetText(uint32_t id);

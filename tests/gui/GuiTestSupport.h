@@ -7,6 +7,7 @@
 #include "utility/SystemMessageObserver.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -78,6 +79,28 @@ public:
     }
     void ReloadCurrentScreen() override { calls.push_back("reload"); }
     void RunCloseScriptOfCurrentScreen() override { calls.push_back("close script"); }
+    bool IsClickableInside(const CGUIObject* object) const override
+    {
+        return object != nullptr && object == insideObject;
+    }
+    void OpenKeyboardFromTable(uint16_t screenId, const GuiKeyboardOptions& options, CGUIObject* requester,
+                               CGUIObject* target, DisplayableValue* value) override
+    {
+        calls.push_back("keyboard " + std::to_string(screenId));
+        keyboards.push_back({screenId, options, requester, target, value});
+    }
+    void OpenKeyboardWithDefaults(uint16_t screenId, CGUIObject* requester, CGUIObject* target,
+                                  DisplayableValue* value) override
+    {
+        calls.push_back("keyboard " + std::to_string(screenId) + " with defaults");
+        keyboards.push_back({screenId, std::nullopt, requester, target, value});
+    }
+    void SwitchTopKeyboardLayout(uint16_t screenId) override { calls.push_back("layout " + std::to_string(screenId)); }
+    void ShowHelpScreenForEntry(uint16_t screenId, const GuiHelpEntryRecord& entry) override
+    {
+        calls.push_back("help screen " + std::to_string(screenId));
+        helpEntries.push_back(&entry);
+    }
     bool ProcessLoadQueue() override
     {
         calls.push_back("load step");
@@ -88,8 +111,20 @@ public:
         return false;
     }
 
+    struct KeyboardOpening {
+        uint16_t screenId;
+        // None: the project's defaults.
+        std::optional<GuiKeyboardOptions> options;
+        CGUIObject* requester;
+        CGUIObject* target;
+        DisplayableValue* value;
+    };
+
     bool mainScreen = true;
     bool saverRequest = true;
+    const CGUIObject* insideObject = nullptr;
+    std::vector<KeyboardOpening> keyboards;
+    std::vector<const GuiHelpEntryRecord*> helpEntries;
     int loadSteps = 0;
     std::vector<std::string> calls;
 };

@@ -1,12 +1,16 @@
 // The GUI runner: its creation and a creation that fails, the loop that reports the faults of
 // handed-over work and goes on, the shut-down body, and what it asks of the project.
 
+#include "GuiTestFactory.h"
 #include "GuiTestSupport.h"
 
 #include "gui/GuiCommands.h"
+#include "gui/InputModel.h"
 #include "gui/RunnerGUIImpl.h"
 #include "platform/kit/CGUICommand.h"
 #include "platform/kit/CGUIFactoryManager.h"
+#include "platform/os/Tick.h"
+#include "project/AlarmServiceAbs.h"
 #include "project/ProjectHeaderSettings.h"
 #include "project/ProjectRoot.h"
 #include "services/PanelServiceAbs.h"
@@ -17,6 +21,7 @@
 #include "shell/SplashScreen.h"
 #include "shell/WindowWin.h"
 #include "tags/StandAloneValues.h"
+#include "tags/UserLoggerAbs.h"
 #include "tests/communication/FakeConfig.h"
 #include "tools/projectwriter/ProjectFile.h"
 #include "utility/Exceptions.h"
@@ -52,8 +57,12 @@ public:
 // The screen manager as the runner gets it from the module factory.
 class Screens : public ScreenManagerAbs, public GuiTest::RecordingScreens {
 public:
-    explicit Screens(std::vector<std::string>& shared) : m_shared(shared) {}
-    ~Screens() override { m_shared = calls; }
+    Screens(std::vector<std::string>& shared, GuiTest::EventLog& events) : m_shared(shared), m_events(events) {}
+    ~Screens() override
+    {
+        m_shared = calls;
+        m_events.push_back("screen manager destroyed");
+    }
     bool HasPendingStartScreen() const override { return false; }
     void DropPendingStartScreen() override {}
     void ShowStartScreen() override {}
@@ -62,70 +71,19 @@ public:
 
 private:
     std::vector<std::string>& m_shared;
+    GuiTest::EventLog& m_events;
 };
 
-// Makes what the project root and the runner make themselves.
-class RootFactory : public Factory::ModuleFactoryAbs {
+// The project root's and the runner's module factory, with the screen manager of this suite.
+class RootFactory : public GuiTest::ModuleFactory {
 public:
-    std::shared_ptr<Deserialization::FactoryAbs> CreateDeserializationFactory() override { return {}; }
-    std::shared_ptr<JX::ModelGUIAbs> CreateModelGUI(std::shared_ptr<Wnd::WindowWin>*, ProjectRoot&) override { return {}; }
-    std::shared_ptr<ConfigAbs> CreateConfiguration(ProjectRoot&) override { return {}; }
-    std::shared_ptr<Rnd::ModuleAbs> CreateRenderModule(std::shared_ptr<Wnd::WindowWin>*, ControlDefaults&, ProjectRoot&,
-                                                       bool) override
-    {
-        return {};
-    }
-    std::shared_ptr<GraphFactoryAbs> CreateGraphFactory() override { return {}; }
-    std::shared_ptr<SF::ModuleAbs> CreateSpecialFunctions() override { return {}; }
-    bool CreateUserLogger(ProjectRoot&) override { return false; }
     std::unique_ptr<ScreenManagerAbs> CreateScreenManager(void*, ProjectRoot&) override
     {
-        auto screens = std::make_unique<Screens>(screenCalls);
+        events.push_back("screen manager made");
+        auto screens = std::make_unique<Screens>(screenCalls, events);
         screens->mainScreen = true;
         return screens;
     }
-    std::shared_ptr<Factory::detail::Q2QModuleVRN> CreateQ2QModule() override { return {}; }
-    std::shared_ptr<Tag::ModuleAbs> CreateTagModule() override { return {}; }
-    std::shared_ptr<Tag::FactoryAbs> CreateTagFactory() override { return {}; }
-    std::shared_ptr<CommEmulQ2Q::ModuleAbs> CreateQ2QEmulationModule() override { return {}; }
-    std::shared_ptr<Wnd::Module> CreateWindowModule() override { return {}; }
-    std::shared_ptr<Wnd::WindowWin> CreateRuntimeWindow(int, int, const std::string&, const std::string&,
-                                                        ProjectRoot&) override
-    {
-        return {};
-    }
-    std::shared_ptr<Wnd::WindowWin> CreateHiddenWindow(int, int, const std::string&, const std::string&,
-                                                       uint32_t) override
-    {
-        return {};
-    }
-    std::shared_ptr<KTN::Print::PrinterAbs> CreatePrinter(uint32_t, uint32_t) override
-    {
-        return std::make_shared<KTN::Print::PrinterNull>();
-    }
-    std::shared_ptr<Alarm::FactoryAbs> CreateAlarmFactory() override { return {}; }
-    void ReservedNoOperation() override {}
-    std::shared_ptr<RunnerGUI> CreateRunner(ProjectRoot&, std::shared_ptr<Wnd::WindowWin>) override { return {}; }
-    std::shared_ptr<EventManagerAbs> CreateEventManager(uint32_t) override { return std::make_shared<EventManagerNull>(); }
-    std::shared_ptr<KTN::Touch::FactoryAbs> CreateTouchFactory() override { return {}; }
-    std::shared_ptr<GraphBlockManagerAbs> CreateGraphBlockManager(uint32_t) override
-    {
-        return std::make_shared<GraphBlockManagerNull>();
-    }
-    std::shared_ptr<KTN::Core::ModuleAbs> CreateCoreModule() override { return {}; }
-    std::shared_ptr<Wnd::WindowWin> CreateChildWindow(int, int, const std::string&, const std::string&,
-                                                      Wnd::WindowHandle, uint32_t) override
-    {
-        return {};
-    }
-    std::shared_ptr<Tag::Gateway::ServiceAbs> CreateGatewayService() override { return {}; }
-    std::unique_ptr<duvizud::ThreadScheduler::Handler> CreateThreadSchedulerHandler() override { return {}; }
-    std::unique_ptr<KTN::Core::SingleInstanceGuard> CreateSingleInstanceGuard() override { return {}; }
-    std::shared_ptr<RecipeManagerAbs> CreateRecipeManager(uint32_t) override
-    {
-        return std::make_shared<RecipeManagerNull>();
-    }
-    std::shared_ptr<TagAccessAbs> CreateTagAccess(ProjectRoot&) override { return {}; }
 
     std::vector<std::string> screenCalls;
 };
@@ -179,9 +137,10 @@ protected:
     }
     ~RunnerGUIImplTest() override { SplashScreen::Destroy(); }
 
-    std::unique_ptr<RunnerGUIImpl> MakeRunner(bool languageLoads = true)
+    std::unique_ptr<RunnerGUIImpl> MakeRunner(bool languageLoads = true, RunnerSubsystems subsystems = {})
     {
-        return std::make_unique<RunnerGUIImpl>(root, window, std::make_unique<Project>(root, languageLoads));
+        return std::make_unique<RunnerGUIImpl>(root, window, std::make_unique<Project>(root, languageLoads),
+                                               std::move(subsystems));
     }
 
     std::shared_ptr<RootFactory> factory;
@@ -337,4 +296,116 @@ TEST_F(RunnerGUIImplTest, TheExpiredTouchLockTimerLocksTheTouchscreenOnTheGuiThr
     EXPECT_EQ(panel->locks, 1);
     runner.reset();
     root.SetPanelService(nullptr);
+}
+
+namespace {
+
+// The user action log as the runner drives it; installed for its scope.
+class RecordingUserLog : public UserLoggerAbs {
+public:
+    explicit RecordingUserLog(GuiTest::EventLog& events) : m_events(events) { Install(this); }
+    ~RecordingUserLog() override { Install(nullptr); }
+    RecordingUserLog(const RecordingUserLog&) = delete;
+    RecordingUserLog& operator=(const RecordingUserLog&) = delete;
+
+    bool IsLoggingTagChanges() const override { return false; }
+    void LogTagChange(DisplayableValue&, DisplayableValue&) override {}
+    void LogStringTagChange(const StringTagValue&, const std::string&, const std::string&) override {}
+    void BuildEventTable() override { m_events.push_back("event table built"); }
+    void Flush() override { m_events.push_back("log flushed"); }
+    void Close(bool runtimeClosed) override { m_events.push_back(runtimeClosed ? "<Runtime Closed>" : "<Shut Down>"); }
+
+private:
+    GuiTest::EventLog& m_events;
+};
+
+class CountingAlarms : public Alarm::ServiceAbs {
+public:
+    void AttachObserver() override {}
+    void PeriodicRefresh() override { ++refreshes; }
+    int refreshes = 0;
+};
+
+class RecordingUsers : public UserSessionAbs {
+public:
+    explicit RecordingUsers(uint32_t seconds) : logoutSeconds(seconds) {}
+    uint32_t GetLogoutTimeSeconds() const override { return logoutSeconds; }
+    void Logout(bool keepScreen, bool automatic) override
+    {
+        logouts.push_back(std::string(keepScreen ? "keep screen" : "logout screen") +
+                          (automatic ? ", automatic" : ", by the user"));
+    }
+    uint32_t logoutSeconds;
+    std::vector<std::string> logouts;
+};
+
+} // namespace
+
+TEST_F(RunnerGUIImplTest, TheRunnerStartsTheSubsystemsAroundItAndStopsThemInOrderWhenItGoes)
+{
+    GuiTest::EventLog& events = factory->events;
+    RecordingUserLog log(events);
+    auto runner = MakeRunner();
+    EXPECT_EQ(events, (GuiTest::EventLog{"event table built", "printer list read", "screen manager made",
+                                         "graph blocks started"}));
+    events.clear();
+    JX::RunnerInputHost input(*runner);
+    input.OneSecondStep();
+    EXPECT_EQ(events, GuiTest::EventLog{"log flushed"});
+    events.clear();
+    runner.reset();
+    // The close is logged while everything still runs; the graph blocks, which hand work to the
+    // GUI thread, stop before the screens go.
+    EXPECT_EQ(events, (GuiTest::EventLog{"<Runtime Closed>", "graph blocks stopped", "screen manager destroyed"}));
+}
+
+TEST_F(RunnerGUIImplTest, TheAlarmServiceIsRefreshedOnceASecondWhenTheProjectAsksForIt)
+{
+    Os::TickOverrideScope tick;
+    for (const bool refresh : {false, true}) {
+        SCOPED_TRACE(refresh ? "refresh asked for" : "no refresh");
+        auto alarms = std::make_shared<CountingAlarms>();
+        root.SetAlarmService(alarms);
+        root.SetProjectByteL(refresh ? 1 : 0);
+        auto runner = MakeRunner();
+        Os::SetFakeTick(5300);
+        runner->GetPeriodicTasks().Run();
+        Os::SetFakeTick(5999);
+        runner->GetPeriodicTasks().Run();
+        EXPECT_EQ(alarms->refreshes, refresh ? 1 : 0);
+        Os::SetFakeTick(6000);
+        runner->GetPeriodicTasks().Run();
+        EXPECT_EQ(alarms->refreshes, refresh ? 2 : 0);
+        EXPECT_EQ(runner->GetPeriodicTasks().Size(), refresh ? 1u : 0u) << "no other periodic task";
+        runner.reset();
+        root.SetAlarmService(nullptr);
+    }
+}
+
+TEST_F(RunnerGUIImplTest, TheExpiredLogoutTimerLogsTheUserOutAutomaticallyOnTheGuiThread)
+{
+    struct Case {
+        const char* name;
+        uint32_t logoutSeconds;
+        int32_t remaining;
+        std::vector<std::string> logouts;
+    };
+    const Case cases[] = {
+        {"a logout time of a minute", 60, 60000, {"logout screen, automatic"}},
+        {"no logout time: nobody is logged out, whatever slot 0 was armed with", 0, IdleTimerWorker::kOff, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto users = std::make_shared<RecordingUsers>(c.logoutSeconds);
+        auto runner = MakeRunner(true, {users, nullptr});
+        IdleTimerWorker& timers = runner->GetIdleTimers();
+        timers.Arm(5000, IdleTimerWorker::AutoLogout);
+        timers.RestartAll();
+        timers.HandleCommand(static_cast<uint32_t>(QueueCodes::IdleTimer::Restart));
+        EXPECT_EQ(timers.Remaining(IdleTimerWorker::AutoLogout), c.remaining);
+        timers.HandleCommand(static_cast<uint32_t>(QueueCodes::IdleTimer::Timeout));
+        EXPECT_TRUE(users->logouts.empty()) << "the worker only posts";
+        CGUICommandHandler::GetInstance().Process();
+        EXPECT_EQ(users->logouts, c.logouts);
+    }
 }

@@ -136,6 +136,21 @@ TEST_F(SystemMessageDispatcherTest, ObserverRegisteredTwiceIsCalledTwiceAndRemov
     EXPECT_EQ(observer->Messages().size(), 2u);
 }
 
+TEST_F(SystemMessageDispatcherTest, RemovingOneObserverDropsEveryRegistrationOfItAndKeepsTheOthers)
+{
+    auto removed = std::make_shared<RecordingObserver>();
+    auto kept = Register();
+    Dispatcher::AddObserver(removed);
+    Dispatcher::AddObserver(removed);
+    std::weak_ptr<RecordingObserver> watch = removed;
+    Dispatcher::RemoveObserver(removed.get());
+    removed.reset();
+    EXPECT_TRUE(watch.expired()) << "the dispatcher let go of it";
+    EXPECT_EQ(Dispatcher::ObserverCount(), 1u);
+    SystemMessage::PostPrinterBusy(Action::None);
+    EXPECT_EQ(kept->Messages().size(), 1u);
+}
+
 TEST_F(SystemMessageDispatcherTest, NestedPostReachesEveryObserverBeforeTheOuterPostContinues)
 {
     auto first = Register();
