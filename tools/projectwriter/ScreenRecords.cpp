@@ -159,6 +159,40 @@ ObjectRecord Slider(PixelRect rect, uint32_t tagId, const std::vector<uint8_t>& 
     return WithPages(1016, rect, std::move(own), itemKind, pages);
 }
 
+ObjectRecord BitPicture(PixelRect rect, const BitPictureRecord& bit, uint8_t itemKind,
+                        const std::vector<ItemPage>& pages)
+{
+    ByteBuffer own(8);
+    own.PutU32(0, bit.tagId);
+    own.PutU8(4, bit.mode);
+    own.PutU8(5, bit.bit);
+    return WithPages(1001, rect, std::move(own), itemKind, pages);
+}
+
+ObjectRecord StepPicture(PixelRect rect, const StepPictureRecord& step, uint8_t itemKind,
+                         const std::vector<ItemPage>& pages)
+{
+    ByteBuffer own(24);
+    own.PutU32(0, step.tagId);
+    own.PutU8(4, step.modeByte);
+    own.PutU8(5, step.countOrBit);
+    own.PutU32(8, static_cast<uint32_t>(step.value1));
+    own.PutU32(12, static_cast<uint32_t>(step.value1 >> 32));
+    own.PutU32(16, static_cast<uint32_t>(step.value2));
+    own.PutU32(20, static_cast<uint32_t>(step.value2 >> 32));
+    return WithPages(1002, rect, std::move(own), itemKind, pages);
+}
+
+ObjectRecord StatePicture(PixelRect rect, const StatePictureRecord& state, uint8_t itemKind,
+                          const std::vector<ItemPage>& pages)
+{
+    ByteBuffer own(12);
+    own.PutU32(0, state.tagId);
+    own.PutU8(4, state.flags);
+    own.PutU32(8, state.pages);
+    return WithPages(1003, rect, std::move(own), itemKind, pages);
+}
+
 ObjectRecord Button(PixelRect rect, const ButtonRecord& button, uint8_t itemKind, const std::vector<ItemPage>& pages)
 {
     ByteBuffer own(16);

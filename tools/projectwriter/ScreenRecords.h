@@ -1,8 +1,9 @@
 #pragma once
 // Builders of the object records of a screen file, one per record kind, each laying out the
-// kind's own record after the header: shapes, text boxes and action pictures, value and input
-// pictures and sliders, buttons, sub-screens, background composites and date-time texts. Item
-// pages are written in the layout of the header's item kind (set it before adding pages).
+// kind's own record after the header: shapes, text boxes and action pictures, tag-driven
+// pictures, value and input pictures and sliders, buttons, sub-screens, background composites
+// and date-time texts. Item pages are written in the layout of the header's item kind (set it
+// before adding pages).
 
 #include "tools/projectwriter/ScreenFile.h"
 
@@ -70,6 +71,32 @@ ObjectRecord InputPicture(PixelRect rect, uint32_t tagId, uint16_t keyboard, uin
 // The slider reads the rest of its 32 bytes itself; rest holds bytes 4-31.
 ObjectRecord Slider(PixelRect rect, uint32_t tagId, const std::vector<uint8_t>& rest, uint8_t itemKind,
                     const std::vector<ItemPage>& pages);
+
+// Tag-driven pictures: a bit picture (1001), a step and value picture (1002), a state picture
+// (1003). The press-and-release mark of a bit picture is bit 7 of the header's object flags.
+struct BitPictureRecord {
+    uint32_t tagId = 0;
+    uint8_t mode = 0; // bits 0-1
+    uint8_t bit = 0;
+};
+ObjectRecord BitPicture(PixelRect rect, const BitPictureRecord& bit, uint8_t itemKind,
+                        const std::vector<ItemPage>& pages);
+struct StepPictureRecord {
+    uint32_t tagId = 0;
+    uint8_t modeByte = 0; // bits 0-3 mode, bit 4 toggle, bit 7 wrap
+    uint8_t countOrBit = 0;
+    uint64_t value1 = 0;
+    uint64_t value2 = 0;
+};
+ObjectRecord StepPicture(PixelRect rect, const StepPictureRecord& step, uint8_t itemKind,
+                         const std::vector<ItemPage>& pages);
+struct StatePictureRecord {
+    uint32_t tagId = 0;
+    uint8_t flags = 0; // bit 0: the page is the tag's value
+    uint32_t pages = 0;
+};
+ObjectRecord StatePicture(PixelRect rect, const StatePictureRecord& state, uint8_t itemKind,
+                          const std::vector<ItemPage>& pages);
 
 struct ButtonRecord {
     uint16_t functionId = 0;
