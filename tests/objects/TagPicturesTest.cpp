@@ -40,7 +40,10 @@ constexpr uint32_t kTagPicUnknownTag = 39;
 
 ProjectWriter::PixelRect TagPicBox(int16_t x) { return {x, 0, static_cast<int16_t>(x + 20), 20}; }
 
-std::vector<ProjectWriter::ItemPage> TagPicPages(std::size_t count) { return std::vector<ProjectWriter::ItemPage>(count); }
+std::vector<ProjectWriter::ItemPage> TagPicPages(std::size_t count)
+{
+    return std::vector<ProjectWriter::ItemPage>(count);
+}
 
 class TagPictureTest : public ::testing::Test {
 protected:
