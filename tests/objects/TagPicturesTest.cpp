@@ -369,3 +369,22 @@ TEST_F(TagPictureTest, HiddenPictureKeepsItsPageUntilShownAgain)
     EXPECT_FALSE(picture->Invisible);
     EXPECT_EQ(picture->Common().CurrentPage(), 2u) << "shown again with the page of the value";
 }
+
+TEST_F(TagPictureTest, FingerOnAPressAndReleaseBitPictureHoldsItsBitUntilLifted)
+{
+    TagValue* tag = tags.Make(1, 0x01);
+    Add(TagPicRecords::BitPicture(TagPicBox(0), {1, 0, 2}, kTagPicTextPages, TagPicPages(2)),
+        kTagPicPressAndRelease | kTagPicClick);
+    const auto read = Read();
+    auto* picture = read ? Child<PictureObject>(*read, 0) : nullptr;
+    ASSERT_NE(picture, nullptr);
+
+    ASSERT_TRUE(picture->OnButtonDown(10 * kPx, 10 * kPx));
+    RunGuiCalls();
+    EXPECT_EQ(tag->AsUInt64(), 0x05u);
+    EXPECT_EQ(picture->Common().CurrentPage(), 1u);
+    picture->OnButtonUp(10 * kPx, 10 * kPx);
+    RunGuiCalls();
+    EXPECT_EQ(tag->AsUInt64(), 0x01u);
+    EXPECT_EQ(picture->Common().CurrentPage(), 0u);
+}
