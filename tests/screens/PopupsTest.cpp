@@ -121,6 +121,47 @@ TEST_F(PopupsTest, CloseAllClosesTheDialogOverAKeyboardFirstThenDropsTheKeyboard
     EXPECT_FALSE(Manager().GetPopups().Blocker()->IsVisibleInTree());
 }
 
+TEST_F(PopupsTest, KeyboardComesFromTheTableOrOpensWithTheProjectsDefaults)
+{
+    KeyboardChoice tableEntry;
+    tableEntry.screenId = 65103;
+    tableEntry.options = {7, 1, 0, 1, 1, 0};
+    project.keyboardTable[3] = tableEntry;
+    project.keyboardDefaults = {4, 0, 1, 0, 1, 1};
+    const struct {
+        bool useTable;
+        std::uint32_t n;
+        std::uint16_t screen;
+        std::uint8_t placement;
+        bool option0, option2, option4, option5;
+    } cases[] = {{true, 3, 65103, 7, false, true, true, false}, {false, 65104, 65104, 4, true, false, false, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.n);
+        Manager().OpenKeyboardForObject(c.useTable, c.n, &requester->Common(), &requester->Common(), nullptr, 9);
+        ASSERT_EQ(Stack(), std::vector<std::uint16_t>{c.screen});
+        const KeyboardOpening& opening = keyboards.openings.back();
+        EXPECT_EQ(opening.screenWord, c.screen);
+        EXPECT_EQ(opening.placement, c.placement);
+        EXPECT_EQ(opening.option0, c.option0);
+        EXPECT_EQ(opening.option2, c.option2);
+        EXPECT_EQ(opening.option4, c.option4);
+        EXPECT_EQ(opening.option5, c.option5);
+        EXPECT_EQ(opening.extra, 9);
+        Manager().CloseAllPopups();
+    }
+    const std::size_t read = keyboards.openings.size();
+    Manager().OpenKeyboardForObject(true, 4, &requester->Common(), &requester->Common(), nullptr, 0);
+    EXPECT_EQ(keyboards.openings.size(), read) << "no such keyboard in the table";
+    EXPECT_TRUE(Stack().empty());
+
+    // Another layout goes into the keyboard on top.
+    Manager().SwitchKeyboardLayout(65105);
+    EXPECT_EQ(keyboards.files.size(), read) << "no keyboard open";
+    OpenKeyboard();
+    Manager().SwitchKeyboardLayout(65105);
+    EXPECT_EQ(keyboards.files.back(), project.GetSystemScreenFilePath(65105));
+}
+
 TEST_F(PopupsTest, ClosingIdDecidesWhetherTheKeyboardTakesOverItsValue)
 {
     const struct {

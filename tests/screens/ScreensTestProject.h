@@ -75,6 +75,12 @@ public:
     }
     ObjectReadEnvironment MakeReadEnvironment() const override { return {}; }
     int GetScreenCacheMaxCount() const override { return cacheCount; }
+    KeyboardChoice GetKeyboardFromTable(std::uint32_t n) const override
+    {
+        const auto found = keyboardTable.find(n);
+        return found != keyboardTable.end() ? found->second : KeyboardChoice{};
+    }
+    KeyboardOptions GetKeyboardDefaults() const override { return keyboardDefaults; }
     int GetOverlapCheck() const override { return 1; }
     const KTN::Utility::MemoryProviderAbs& GetMemoryProvider() const override { return memory; }
     std::uint64_t GetMinimumFreeMemory() const override { return minimumFree; }
@@ -116,6 +122,8 @@ public:
     bool noImagePrefetch = false;
     CountingInput input;
     std::vector<std::uint16_t> scripts;
+    std::map<std::uint32_t, KeyboardChoice> keyboardTable;
+    KeyboardOptions keyboardDefaults;
     // What a script does when it runs (may be empty).
     std::function<void(std::uint16_t)> onScript;
     std::map<std::uint32_t, std::string> texts;
