@@ -7,7 +7,7 @@
 
 class ConfigAbs;
 
-class SubscribedComposite35 final : public SubscribedControlB {
+class SubscribedComposite35 : public SubscribedControlB {
 public:
     // positions: the pop-up positions of the process, shared by every pop-up screen (borrowed);
     // config: where positions are loaded from and saved to (borrowed, may be null).

@@ -97,11 +97,19 @@ ScreenManager::ScreenManager(CGUICompositeObject* parent, ScreenProjectAbs& proj
       m_overlap(*this, project.GetOverlapCheck()),
       m_blink(*this),
       m_services(m_blink, m_overlap, project.GetDisplayWidth() * kFixedOne, project.GetDisplayHeight() * kFixedOne),
+      m_popups(project, *this,
+               {[this] { return m_current; },
+                [this] { return (m_transition != 0 && m_project.AreTransitionsEnabled()) || m_message.IsAnimating(); },
+                [this] { return MakePopupRead(); }}),
+      m_message(project, *this,
+                {[this] { return m_current; }, [this] { m_popups.CloseAllPopups(); },
+                 [this] { m_popups.FlushDeferredPopups(); }, [this] { return MakePopupRead(); }}),
       m_saver(project.GetBacklight(), project.ScreenSaverDims(),
               [this](std::uint16_t screenId) { ScreenChangeCallWithDone(*this, screenId, {}).Invoke(); }),
       m_loadingAnimations(*this, DefaultPictureImages(), [this] { return GuardScene(); }),
       m_help(project, m_readers, *this)
 {
+    m_services.SetPopups(&m_popups.Stack());
     RegisterObjectReaders(m_readers);
     // The controls' readers; those whose controls are not there yet make inert objects.
     HelpScreenControlFactory::Sources help;
@@ -114,12 +122,10 @@ ScreenManager::ScreenManager(CGUICompositeObject* parent, ScreenProjectAbs& proj
         PostChange(screenId, 0, std::move(done));
     });
     m_loads.SetShownScreensSource([this] { return ShownScreens{m_current, m_previous, m_requestedId}; });
-    m_loads.SetEnvironmentCompletion([this](ObjectReadEnvironment& environment) {
-        environment.actions.screenManager = this;
-        environment.subScreens = &m_subScreens;
-    });
+    m_loads.SetEnvironmentCompletion([this](ObjectReadEnvironment& environment) { CompleteEnvironment(environment); });
     m_help.SetEnvironmentCompletion([this](ObjectReadEnvironment& environment) {
         environment.actions.screenManager = this;
+        environment.actions.screens = this;
     });
     m_help.SetSceneSource([this] { return GuardScene(); });
     if (startScreen != kNoStartScreen) {
@@ -144,6 +150,9 @@ ScreenManager::~ScreenManager()
     m_help.Close();
     // They delete kit children of their own, before the other children go.
     m_loadingAnimations.Clear();
+    m_message.Close(false);
+    m_popups.CloseAllPopups();
+    m_services.SetPopups(nullptr);
     // The screens go with the kit children, before the readers they were made with.
     m_current = nullptr;
     m_previous = nullptr;
@@ -213,6 +222,9 @@ int ScreenManager::ChangeScreen(std::uint16_t screenId, int transition, bool rel
         EndInputSuspend();
         return 0;
     }
+    // The pop-ups and the message screen belong to the screen left.
+    m_message.Close(false);
+    m_popups.CloseAllPopups();
     m_loads.BuildPreloadList(*screen, m_current, m_history);
     CloseHelp();
     m_project.SetSystemNumber(kPreviousScreenId, oldId);
@@ -225,6 +237,8 @@ int ScreenManager::ChangeScreen(std::uint16_t screenId, int transition, bool rel
         }
         m_previous = m_current;
     }
+    // Its close script may have opened some.
+    m_popups.CloseAllPopups();
     m_current = screen;
     if (m_previous != nullptr) {
         m_previous->Deactivate();
@@ -337,6 +351,7 @@ void ScreenManager::FinishScreenChange(bool /*reload*/)
     m_loadingAnimations.RaiseAll();
     PublishScreenNames();
     m_project.WriteScreenToPlc(static_cast<std::uint16_t>(m_currentId));
+    m_popups.FlushDeferredPopups();
     m_transition = 0;
     if (m_deferredOpenScript != kNoScreen) {
         const std::uint16_t script = std::exchange(m_deferredOpenScript, kNoScreen);
@@ -383,6 +398,84 @@ void ScreenManager::NotifyConversionChanged()
     if (m_current != nullptr) {
         m_current->NotifyConversionChanged();
     }
+    if (SubscribedControl* message = m_message.Get()) {
+        message->NotifyConversionChanged();
+    }
+    for (std::size_t i = 0; i < m_popups.Stack().Count(); ++i) {
+        m_popups.Stack().At(i)->NotifyConversionChanged();
+    }
+}
+
+void ScreenManager::CompleteEnvironment(ObjectReadEnvironment& environment)
+{
+    environment.actions.screenManager = this;
+    environment.actions.screens = this;
+    environment.subScreens = &m_subScreens;
+}
+
+PopupScreenRead ScreenManager::MakePopupRead()
+{
+    ObjectReadEnvironment environment = m_project.MakeReadEnvironment();
+    CompleteEnvironment(environment);
+    return {m_readers, m_project.MakeReadContext(), environment};
+}
+
+void ScreenManager::OpenPopup(CGUIObject* requester, const PopupRequest& request)
+{
+    m_popups.OpenPopup(requester, request.screenId, request.placement, request.options[0], request.options[1],
+                       request.options[2], request.rangeLow, request.rangeHigh, request.dialogParameter);
+}
+
+void ScreenManager::OpenKeyboardForObject(bool useTable, std::uint32_t n, ScreenObjectCommon* requester,
+                                          ScreenObjectCommon* target, DisplayableValue* value, std::int32_t extra)
+{
+    KeyboardRequest request;
+    request.requester = requester;
+    request.target = target;
+    request.value = value;
+    request.extra = extra;
+    m_popups.OpenKeyboardFromTable(useTable, n, request);
+}
+
+void ScreenManager::OpenKeyboard(bool useTable, std::uint32_t n, ScreenObjectCommon* requester,
+                                 ScreenObjectCommon* target, bool systemReader, std::uint8_t option2,
+                                 std::uint8_t option3, DisplayableValue* value)
+{
+    KeyboardRequest request;
+    request.requester = requester;
+    request.target = target;
+    request.value = value;
+    request.systemReader = systemReader;
+    request.option2Word = option2;
+    request.option3Word = option3;
+    m_popups.OpenKeyboardFromTable(useTable, n, request);
+}
+
+void ScreenManager::OpenKeyboardWithOptions(std::uint16_t keyboard, const KeyboardOptions& options,
+                                            ScreenObjectCommon& target, DisplayableValue* value)
+{
+    KeyboardRequest request;
+    request.screenId = keyboard;
+    request.options = options;
+    request.requester = &target;
+    request.target = &target;
+    request.value = value;
+    m_popups.OpenKeyboardWithOptions(request);
+}
+
+CGUIObject* ScreenManager::LoadMessageScreen(std::uint16_t screenId, CGUICompositeObject* parent)
+{
+    return m_message.Load(screenId, parent);
+}
+
+CGUIObject* ScreenManager::GetTopPopup()
+{
+    return m_popups.Stack().Top();
+}
+
+CGUIObject* ScreenManager::GetPopupAt(size_t n)
+{
+    return m_popups.Stack().At(n);
 }
 
 bool ScreenManager::GetScreenItem(const CGUIObject& object, ScreenItem& item)
@@ -413,6 +506,9 @@ bool ScreenManager::DoPostDraw()
     if (m_probeActive && m_previous == nullptr) {
         m_probeActive = false;
         m_project.SetSystemNumber(kChangeDuration, static_cast<std::int64_t>(GetTickCountMs() - m_probeStart));
+    }
+    if (!m_message.IsAnimating()) {
+        m_popups.LogState(m_help.GetScreen(), m_message.Get());
     }
     return false;
 }

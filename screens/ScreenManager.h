@@ -10,6 +10,7 @@
 // change, after the transition when there is one.
 
 #include "gui/GuiScreenManagerAbs.h"
+#include "objects/ActionScreens.h"
 #include "objects/ObjectReaderTable.h"
 #include "platform/kit/CGUIAnimation.h"
 #include "platform/kit/CGUICompositeObject.h"
@@ -19,6 +20,8 @@
 #include "objects/SubScreenRegistry.h"
 #include "screens/HelpController.h"
 #include "screens/LoadingAnimations.h"
+#include "screens/MessageScreen.h"
+#include "screens/PopupController.h"
 #include "screens/ScreenChangeRequest.h"
 #include "screens/ScreenHistory.h"
 #include "screens/ScreenLoadManager.h"
@@ -37,6 +40,7 @@ class ScreenManager final : public CGUICompositeObject,
                             public ScreenManagerAbs,
                             public GuiScreenManagerAbs,
                             public Rnd::OverlapScreensAbs,
+                            public ActionScreensAbs,
                             public CGUIAnimationObserver {
 public:
     static constexpr std::int32_t kNoStartScreen = -1;
@@ -57,7 +61,7 @@ public:
     // -1 before a screen is shown.
     std::int32_t CurrentScreenId() const { return m_currentId; }
     SubscribedControl* GetCurrentScreen() const { return m_current; }
-    bool IsChangePending() const { return m_previous != nullptr; }
+    bool IsChangePending() const { return m_previous != nullptr || m_message.IsAnimating(); }
     // The screen of the change running now; 0xFFFF between changes.
     std::uint16_t GetRequestedScreenId() const { return m_requestedId; }
     ScreenHistory& GetHistory() { return m_history; }
@@ -89,20 +93,73 @@ public:
     void RunCloseScriptOfCurrentScreen() override;
     bool ProcessLoadQueue() override { return m_loads.ProcessQueue(); }
 
-    // --- Rnd::OverlapScreensAbs (no pop-ups or help screens yet) ---
+    // --- pop-ups and keyboards ---
+    // The keyboards are read through `reader` (borrowed; null: no keyboard opens).
+    void SetKeyboardReader(KeyboardReaderAbs* reader) { m_popups.SetKeyboardReader(reader); }
+    void OpenPopup(CGUIObject* requester, std::uint16_t screenId, std::uint8_t placement, bool optionA, bool optionB,
+                   bool replace, std::uint16_t rangeLow, std::uint16_t rangeHigh, std::uint16_t dialogParameter)
+    {
+        m_popups.OpenPopup(requester, screenId, placement, optionA, optionB, replace, rangeLow, rangeHigh,
+                           dialogParameter);
+    }
+    // n: a keyboard table index (useTable) or a screen id opened with the project's defaults.
+    void OpenKeyboardForObject(bool useTable, std::uint32_t n, ScreenObjectCommon* requester, ScreenObjectCommon* target,
+                               DisplayableValue* value, std::int32_t extra);
+    void OpenKeyboard(bool useTable, std::uint32_t n, ScreenObjectCommon* requester, ScreenObjectCommon* target,
+                      bool systemReader, std::uint8_t option2, std::uint8_t option3, DisplayableValue* value);
+    void OpenKeyboardWithOptions(const KeyboardRequest& request) { m_popups.OpenKeyboardWithOptions(request); }
+    void SwitchKeyboardLayout(std::uint16_t screenId) { m_popups.SwitchKeyboardLayout(screenId); }
+    void ShowPopupNow(SubscribedControl& popup, bool modal) { m_popups.ShowPopupNow(popup, modal); }
+    void ShowPopupDeferred(SubscribedControl& popup, bool modal) { m_popups.ShowPopupDeferred(popup, modal); }
+    void FlushDeferredPopups() { m_popups.FlushDeferredPopups(); }
+    void CloseTopDialog() { m_popups.CloseTopDialog(); }
+    void CloseAllPopups() { m_popups.CloseAllPopups(); }
+    bool RemovePopup(SubscribedControl& popup) { return m_popups.RemovePopup(popup); }
+    void PreparePopupOpen() { m_popups.PreparePopupOpen(); }
+    bool IsPopupOpen(const SubscribedControl* popup) const { return m_popups.Stack().Contains(popup); }
+    SubscribedControl* GetTopKeyboard() const { return m_popups.Stack().TopKeyboard(); }
+    SubscribedControl* GetTopDialog() const { return m_popups.Stack().TopDialog(); }
+    SubscribedControl* GetTopDialogOrScreen() const { return m_popups.GetTopDialogOrScreen(); }
+    SubscribedControl* GetTopPopupOrScreen() const { return m_popups.GetTopPopupOrScreen(); }
+    const PopupController& GetPopups() const { return m_popups; }
+
+    // --- the message screen ---
+    SubscribedControl* GetMessageScreen() const { return m_message.Get(); }
+    void ShowMessageScreenById(std::uint16_t screenId, std::uint8_t edge, bool overlay, bool dim, CGUIObject* notify)
+    {
+        m_message.ShowById(screenId, edge, overlay, dim, notify);
+    }
+    void CloseMessageScreen(bool animate) { m_message.Close(animate); }
+
+    // --- ActionScreensAbs ---
+    void OpenPopup(CGUIObject* requester, const PopupRequest& request) override;
+    void ShowPopup(CGUIObject*, std::uint8_t, bool, bool, CGUIObject*) override {}
+    CGUIObject* LoadMessageScreen(std::uint16_t screenId, CGUICompositeObject* parent) override;
+    void ShowMessageScreen(CGUIObject* screen, std::uint8_t edge, bool overlay, bool dim, CGUIObject* notify) override
+    {
+        m_message.Show(screen, edge, overlay, dim, notify);
+    }
+    void OpenKeyboardWithOptions(std::uint16_t keyboard, const KeyboardOptions& options, ScreenObjectCommon& target,
+                                 DisplayableValue* value) override;
+    void CloseKeyboard(bool wait, std::uint16_t closingId, std::uint16_t script) override
+    {
+        m_popups.CloseKeyboard(wait, closingId, script);
+    }
+
+    // --- Rnd::OverlapScreensAbs ---
     CGUICompositeObject* GetKitComposite() override { return this; }
-    bool IsAnyPopupOpen() override { return false; }
+    bool IsAnyPopupOpen() override { return !m_popups.Stack().IsEmpty(); }
     bool IsHelpActive() override { return m_help.IsActive(); }
-    CGUIObject* GetTopPopup() override { return nullptr; }
-    size_t GetPopupCount() override { return 0; }
-    CGUIObject* GetPopupAt(size_t) override { return nullptr; }
+    CGUIObject* GetTopPopup() override;
+    size_t GetPopupCount() override { return m_popups.Stack().Count(); }
+    CGUIObject* GetPopupAt(size_t n) override;
     bool IsSeeThrough(const CGUIObject&) override { return false; }
     bool GetScreenItem(const CGUIObject& object, ScreenItem& item) override;
     bool IsCoveredByPopup(const CGUIObject& object) override;
 
     // --- help screens ---
     void ShowHelpForObject(std::uint16_t entry, CGUIObject* object);
-    void ShowHelpEntry(std::uint16_t entry, std::int32_t value, CGUIObject* object);
+    void ShowHelpEntry(std::uint16_t entry, std::int32_t value, CGUIObject* object) override;
     void ShowHelpScreen(std::uint16_t screenId, CGUIObject* object) { m_help.ShowScreen(screenId, object); }
     void CloseHelp() { m_help.Close(); }
     void CloseHelpForObject(const CGUIObject* object) { m_help.CloseForObject(object); }
@@ -134,6 +191,8 @@ private:
     void BeginInputSuspend();
     void EndInputSuspend();
     FocusGuardScene GuardScene();
+    void CompleteEnvironment(ObjectReadEnvironment& environment);
+    PopupScreenRead MakePopupRead();
 
     std::unique_ptr<ScreenProjectAbs> m_ownedProject;
     ScreenProjectAbs& m_project;
@@ -146,6 +205,8 @@ private:
     ScreenManagerServices m_services;
     // The sub-screen containers of the loaded screens and their saved pages.
     SubScreenRegistry m_subScreens;
+    PopupController m_popups;
+    MessageScreen m_message;
     bool m_hasStartScreen = false;
     std::uint16_t m_startScreen = kNoScreen;
     SubscribedControl* m_current = nullptr;

@@ -3,6 +3,7 @@
 #include "platform/kit/gfx/CGfxWrap.h"
 #include "rendering/BlinkScheduler.h"
 #include "rendering/OverlapChecker.h"
+#include "screens/PopupStack.h"
 
 ScreenManagerServices::ScreenManagerServices(Rnd::BlinkScheduler& blink, const Rnd::OverlapChecker& overlap,
                                              std::int32_t displayWidth, std::int32_t displayHeight)
@@ -25,13 +26,19 @@ bool ScreenManagerServices::FullScreenCheck(const CGUIObject& object)
         return true;
     }
     const CGUIRect& area = gfx->GetCurrentRedrawRect();
-    if (area.IsValid() && area.GetWidth() == m_width && area.GetHeight() == m_height) {
+    const bool popupOpen = m_popups != nullptr && !m_popups->IsEmpty();
+    if (area.IsValid() && area.GetWidth() == m_width && area.GetHeight() == m_height && !popupOpen) {
         return true;
     }
     if (m_overlap.IsCovered(&object)) {
         return false;
     }
     return area.IsComprehensive();
+}
+
+SubscribedControl* ScreenManagerServices::GetCurrentPopup()
+{
+    return m_popups != nullptr ? m_popups->Top() : nullptr;
 }
 
 bool ScreenManagerServices::BlinkSet::Add(CGUIObject* object)

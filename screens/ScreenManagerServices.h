@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+class PopupStack;
+
 namespace Rnd {
 class BlinkScheduler;
 class OverlapChecker;
@@ -24,8 +26,9 @@ public:
     // True for a redraw of the whole display; false for an object under a pop-up; else whether
     // the area being redrawn is not empty.
     bool FullScreenCheck(const CGUIObject& object) override;
-    // Pop-ups come with the pop-up stack.
-    SubscribedControl* GetCurrentPopup() override { return nullptr; }
+    // The top of the pop-up stack, once the manager has given it.
+    SubscribedControl* GetCurrentPopup() override;
+    void SetPopups(const PopupStack* popups) { m_popups = popups; }
     void ReleasePressedObjects(SubscribedControl*) override {}
 
 private:
@@ -43,6 +46,7 @@ private:
 
     BlinkSet m_blinkSet;
     const Rnd::OverlapChecker& m_overlap;
+    const PopupStack* m_popups = nullptr;
     std::int32_t m_width;
     std::int32_t m_height;
 };

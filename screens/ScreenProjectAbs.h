@@ -5,6 +5,7 @@
 // the input suspension and the idle timers. ScreenProjectFromRoot answers from the project root
 // and the GUI runner; the suites answer from a small project folder of their own.
 
+#include "objects/ActionScreens.h"
 #include "objects/SerializedItem.h"
 #include "project/ScreenReadContext.h"
 #include "screens/ImageCacheSetup.h"
@@ -16,6 +17,8 @@
 
 class GuiRequestQueue;
 class HelpEntryTable;
+class ConfigAbs;
+class ProjectRoot;
 namespace JX {
 class InputSuspension;
 }
@@ -25,6 +28,12 @@ class Backlight;
 namespace SF {
 class SpecialFunctionsAbs;
 }
+
+// A keyboard of the project's keyboard table: its screen and how it opens.
+struct KeyboardChoice {
+    std::uint16_t screenId = 0xFFFF;
+    KeyboardOptions options;
+};
 
 class ScreenProjectAbs {
 public:
@@ -47,6 +56,17 @@ public:
     virtual std::uint64_t GetMinimumFreeMemory() const { return 0x300000; }
     // The project's pictures for the image cache's prefetch; its free memory is set by the caller.
     virtual ImageCacheProject MakeImageCacheProject() const { return {}; }
+
+    // --- pop-ups, keyboards and message screens ---
+    // Pop-ups and keyboards: system screens (ids above 65000) lie in the system screen folder.
+    virtual std::string GetSystemScreenFilePath(std::uint16_t screenId) const { return GetScreenFilePath(screenId); }
+    // Entry n of the keyboard table (screen id 0xFFFF: none).
+    virtual KeyboardChoice GetKeyboardFromTable(std::uint32_t) const { return {}; }
+    // How a keyboard given by its screen id opens (option bits 4 and 5 are never set).
+    virtual KeyboardOptions GetKeyboardDefaults() const { return {}; }
+    // Null without a project root or configuration (tests).
+    virtual ProjectRoot* GetProjectRoot() const { return nullptr; }
+    virtual ConfigAbs* GetConfiguration() const { return nullptr; }
 
     // --- the change ---
     virtual std::int32_t GetDisplayWidth() const = 0;

@@ -74,6 +74,40 @@ ImageCacheProject ScreenProjectFromRoot::MakeImageCacheProject() const
     return ImageCacheProjectFromRoot(m_root, *m_runner);
 }
 
+std::string ScreenProjectFromRoot::GetSystemScreenFilePath(std::uint16_t screenId) const
+{
+    return m_root.GetSystemScreenFilePath(screenId);
+}
+
+KeyboardChoice ScreenProjectFromRoot::GetKeyboardFromTable(std::uint32_t n) const
+{
+    const KeyboardTable& table = m_root.GetKeyboardTable();
+    KeyboardChoice choice;
+    choice.screenId = table.GetScreenId(n);
+    choice.options.placement = table.GetPlacement(n);
+    choice.options.option2 = table.GetOption2(n) ? 1 : 0;
+    choice.options.option0 = table.GetOption0(n) ? 1 : 0;
+    choice.options.option1 = table.GetOption1(n) ? 1 : 0;
+    choice.options.option4 = table.GetOption4(n) ? 1 : 0;
+    choice.options.option5 = table.GetOption5(n) ? 1 : 0;
+    return choice;
+}
+
+KeyboardOptions ScreenProjectFromRoot::GetKeyboardDefaults() const
+{
+    KeyboardOptions options;
+    options.placement = m_root.GetKeyboardDefaultPlacement();
+    options.option2 = m_root.GetKeyboardDefaultOption2();
+    options.option0 = m_root.GetKeyboardDefaultOption0();
+    options.option1 = m_root.GetKeyboardDefaultOption1();
+    return options;
+}
+
+ConfigAbs* ScreenProjectFromRoot::GetConfiguration() const
+{
+    return m_root.GetConfiguration();
+}
+
 int ScreenProjectFromRoot::GetOverlapCheck() const
 {
     const ConfigAbs* config = m_root.GetConfiguration();

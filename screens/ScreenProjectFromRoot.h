@@ -20,6 +20,11 @@ public:
     int GetOverlapCheck() const override;
     std::uint64_t GetMinimumFreeMemory() const override;
     ImageCacheProject MakeImageCacheProject() const override;
+    std::string GetSystemScreenFilePath(std::uint16_t screenId) const override;
+    KeyboardChoice GetKeyboardFromTable(std::uint32_t n) const override;
+    KeyboardOptions GetKeyboardDefaults() const override;
+    ProjectRoot* GetProjectRoot() const override { return &m_root; }
+    ConfigAbs* GetConfiguration() const override;
     std::int32_t GetDisplayWidth() const override;
     std::int32_t GetDisplayHeight() const override;
     bool AreTransitionsEnabled() const override;

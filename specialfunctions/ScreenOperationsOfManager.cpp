@@ -2,6 +2,7 @@
 
 #include "gui/GuiCommands.h"
 #include "screens/ScreenHistoryChangeCommand.h"
+#include "screens/ScreenManager.h"
 
 namespace SF {
 
@@ -11,6 +12,16 @@ void ScreenOperationsOfManager::PostPreviousScreen(std::uint8_t flags, Completio
     if (done) {
         PostGuiCommand(new GuiCallbackCommand(std::move(done)));
     }
+}
+
+void ScreenOperationsOfManager::CloseTopDialog()
+{
+    m_manager.CloseTopDialog();
+}
+
+void ScreenOperationsOfManager::CloseAllPopups()
+{
+    m_manager.CloseAllPopups();
 }
 
 } // namespace SF

@@ -1,7 +1,7 @@
 #pragma once
-// The special functions' screen operations answered by the screen manager. Pop-ups, keyboards,
-// dialogs and the help screen are not shown by the screen manager yet: those operations do what
-// the do-nothing variant does.
+// The special functions' screen operations answered by the screen manager: the previous screen
+// and the closing of dialogs. Keyboards and the help screen are not answered yet: those
+// operations do what the do-nothing variant does.
 
 #include "specialfunctions/ScreenOperations.h"
 
@@ -15,6 +15,8 @@ public:
 
     // The change runs on the GUI thread's next frame step, `done` after it.
     void PostPreviousScreen(std::uint8_t flags, Completion done) override;
+    void CloseTopDialog() override;
+    void CloseAllPopups() override;
 
 private:
     ScreenManager& m_manager;

@@ -24,6 +24,8 @@ using ProjectWriter::PixelRect;
 constexpr uint16_t kOverviewScreen = 1;
 constexpr uint16_t kTanksScreen = 2;
 constexpr uint16_t kSettingsScreen = 3;
+// The pop-up dialog the Settings screen opens.
+constexpr uint16_t kDetailsDialog = 10;
 // Texts of the language file (see AddScreensAndTexts).
 constexpr uint32_t kBackText = 4;
 constexpr uint32_t kMotorText = 5;
@@ -34,8 +36,12 @@ constexpr uint32_t kConveyorText = 9;
 constexpr uint32_t kPressureText = 10;
 constexpr uint32_t kLineSettingsText = 11;
 constexpr uint32_t kProcessSettingsText = 12;
-// Special function: back to the previous screen.
+constexpr uint32_t kDetailsText = 13;
+constexpr uint32_t kCloseText = 14;
+constexpr uint32_t kDetailsInfoText = 15;
+// Special functions: back to the previous screen; close the dialog on top.
 constexpr uint16_t kPreviousScreenFunction = 32;
+constexpr uint16_t kCloseDialogFunction = 0x00DA;
 // Item kind 5: each page has a picture and a text style.
 constexpr uint8_t kPictureAndText = 5;
 // The demo's one picture: image index 1, "appl/bmp/" + this name.
@@ -259,6 +265,14 @@ ProjectWriter::ScreenFile Settings(const ProjectWriter::CommunicationProjectTags
 {
     ProjectWriter::ScreenFile screen = MainScreen("Settings", {238, 238, 238, 255});
     AddFrame(screen, kSettingsScreen);
+    // Opens the details dialog, fixed and centred on the display (flag bits 0 and 1, alignment 5).
+    Records::PopupRecord details;
+    details.screenId = kDetailsDialog;
+    details.placement = 5;
+    details.flags = 0x03;
+    screen.Add(Touchable(Records::PopupPicture({600, 10, 780, 50}, details, kPictureAndText,
+                                               {ButtonPage(kDetailsText, {0, 0, 0, 255}, {230, 230, 230, 255}),
+                                                ButtonPage(kDetailsText, {255, 255, 255, 255}, {60, 90, 160, 255})})));
     // Two pages side by side in a sub-screen container, the second one reached by its tag.
     Records::SubScreenRecord pages;
     pages.colour = 0xFFFFFFFF;
@@ -277,12 +291,33 @@ ProjectWriter::ScreenFile Settings(const ProjectWriter::CommunicationProjectTags
     return screen;
 }
 
+// A small dialog over the Settings screen: a text and a button that closes it.
+ProjectWriter::ScreenFile DetailsDialog()
+{
+    ProjectWriter::ScreenFile dialog;
+    dialog.Settings().kind = 35;
+    dialog.Settings().rect = {0, 0, 360, 200};
+    dialog.Settings().colour = {255, 255, 250, 255};
+    dialog.SetName("Details");
+    dialog.Add(Records::Rectangle({0, 0, 360, 200}, Shape(3, {40, 60, 110, 255}, {255, 255, 250, 255})));
+    dialog.Add(Records::Rectangle({0, 0, 360, 44}, Shape(0, {0, 0, 0, 0}, {40, 60, 110, 255})));
+    dialog.Add(Label({16, 6, 344, 38}, 20, kDetailsText, {255, 255, 255, 255}));
+    dialog.Add(Label({16, 60, 344, 120}, 16, kDetailsInfoText));
+    Records::ButtonRecord close;
+    close.functionId = kCloseDialogFunction;
+    dialog.Add(Touchable(Records::Button({200, 140, 340, 186}, close, kPictureAndText,
+                                         {ButtonPage(kCloseText, {0, 0, 0, 255}, {220, 220, 220, 255}),
+                                          ButtonPage(kCloseText, {255, 255, 255, 255}, {90, 90, 90, 255})})));
+    return dialog;
+}
+
 void AddScreensAndTexts(ProjectWriter::ProjectFolder& demo, const ProjectWriter::CommunicationProjectTags& tags)
 {
     namespace Slot = ProjectWriter::Slot;
     demo.AddScreen(kOverviewScreen, "Overview.scr", Overview(tags), {{kTanksScreen}, {kSettingsScreen}});
     demo.AddScreen(kTanksScreen, "Tanks.scr", Tanks(tags), {{kOverviewScreen}, {kSettingsScreen}});
     demo.AddScreen(kSettingsScreen, "Settings.scr", Settings(tags), {{kOverviewScreen}, {kTanksScreen}});
+    demo.AddScreen(kDetailsDialog, "Details.scr", DetailsDialog(), {});
     demo.File().Set(ProjectWriter::Layout::StartScreenId, kOverviewScreen);
     // Picture numbers index the picture list, whose length is the name table's: picture 0 has no
     // file, so that styles naming no picture show none.
@@ -301,14 +336,17 @@ void AddScreensAndTexts(ProjectWriter::ProjectFolder& demo, const ProjectWriter:
     auto groups = std::make_shared<ProjectWriter::FormatGroupSection>();
     groups->Add({0, 1});
     demo.File().SetSection(Slot::GroupEntries, groups);
-    // The operator may go back to the previous screen (mode mask 1: the operator's touch).
+    // The operator may go back to the previous screen and close the dialog (mode mask 1: the
+    // operator's touch).
     auto permissions = std::make_shared<ProjectWriter::PermissionSection>();
     permissions->Add(kPreviousScreenFunction, 1);
+    permissions->Add(kCloseDialogFunction, 1);
     demo.File().SetSection(Slot::PairRecords, permissions);
 
     demo.SetLanguageTexts(0, {{1, "Overview"}, {2, "Tanks"}, {3, "Settings"}, {4, "Back"}, {5, "Motor"},
                               {6, "Tank level"}, {7, "Temperature"}, {8, "Pieces"}, {9, "Conveyor speed"},
-                              {10, "Pressure"}, {11, "Line settings"}, {12, "Process settings"}});
+                              {10, "Pressure"}, {11, "Line settings"}, {12, "Process settings"},
+                              {13, "Details"}, {14, "Close"}, {15, "Values are entered on the pages below."}});
 }
 
 // A small 24-bit picture: a blue-to-green gradient with a white diagonal.

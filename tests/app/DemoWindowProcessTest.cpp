@@ -35,6 +35,25 @@ bool WaitForPixel(const XDisplay& display, int x, int y, Rgb colour, ScreenShot&
         std::chrono::seconds(60));
 }
 
+// Clicks until the pixel shows the colour: a click that comes while a screen change still holds
+// input back is dropped.
+bool ClickUntilPixel(const XDisplay& display, int clickX, int clickY, int x, int y, Rgb colour, ScreenShot& last)
+{
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        display.Click(clickX, clickY);
+        const bool shown = TestSupport::WaitFor(
+            [&] {
+                last = display.Shoot();
+                return !last.Empty() && last.At(x, y) == colour;
+            },
+            std::chrono::seconds(20));
+        if (shown) {
+            return true;
+        }
+    }
+    return false;
+}
+
 std::string Describe(const ScreenShot& shot, int x, int y)
 {
     const Rgb c = shot.At(x, y);
@@ -91,4 +110,22 @@ TEST_F(DemoWindowTest, StartScreenShowsAndItsButtonsChangeScreens)
 
     display.Click(710, 445); // "Back"
     EXPECT_TRUE(WaitForPixel(display, 110, 150, Rgb{60, 200, 80}, shot)) << Describe(shot, 110, 150);
+}
+
+TEST_F(DemoWindowTest, SettingsOpensItsDetailsDialogAndTheDialogsButtonClosesIt)
+{
+    ScreenShot shot;
+    ASSERT_TRUE(WaitForPixel(display, 600, 30, Rgb{40, 60, 110}, shot)) << Describe(shot, 600, 30) << vrn->Stderr();
+    ASSERT_TRUE(WaitForPixel(display, 110, 150, Rgb{60, 200, 80}, shot)) << Describe(shot, 110, 150);
+    // "Settings", then its "Details" button in the title bar and the first page where the dialog
+    // comes.
+    ASSERT_TRUE(ClickUntilPixel(display, 460, 445, 610, 20, Rgb{230, 230, 230}, shot)) << Describe(shot, 610, 20);
+    EXPECT_EQ(shot.At(240, 150), (Rgb{250, 250, 255})) << Describe(shot, 240, 150);
+
+    // The dialog, centred: its title bar and its body.
+    ASSERT_TRUE(ClickUntilPixel(display, 690, 30, 240, 150, Rgb{40, 60, 110}, shot)) << Describe(shot, 240, 150);
+    EXPECT_EQ(shot.At(230, 200), (Rgb{255, 255, 250})) << Describe(shot, 230, 200);
+
+    // "Close".
+    EXPECT_TRUE(ClickUntilPixel(display, 490, 303, 240, 150, Rgb{250, 250, 255}, shot)) << Describe(shot, 240, 150);
 }

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -74,6 +75,12 @@ public:
     }
     ObjectReadEnvironment MakeReadEnvironment() const override { return {}; }
     int GetScreenCacheMaxCount() const override { return cacheCount; }
+    KeyboardChoice GetKeyboardFromTable(std::uint32_t n) const override
+    {
+        const auto found = keyboardTable.find(n);
+        return found != keyboardTable.end() ? found->second : KeyboardChoice{};
+    }
+    KeyboardOptions GetKeyboardDefaults() const override { return keyboardDefaults; }
     int GetOverlapCheck() const override { return 1; }
     const KTN::Utility::MemoryProviderAbs& GetMemoryProvider() const override { return memory; }
     std::uint64_t GetMinimumFreeMemory() const override { return minimumFree; }
@@ -91,7 +98,13 @@ public:
     std::uint32_t GetTransitionTimeMs() const override { return transitionMs; }
     bool IsOpenScriptDeferred() const override { return deferOpenScripts; }
     bool IsValidScript(std::uint16_t index) const override { return index < 10; }
-    void RunScript(std::uint16_t index) override { scripts.push_back(index); }
+    void RunScript(std::uint16_t index) override
+    {
+        scripts.push_back(index);
+        if (onScript) {
+            onScript(index);
+        }
+    }
     void SetSystemText(std::uint32_t id, const std::string& text) override { texts[id] = text; }
     void SetSystemNumber(std::uint32_t id, std::int64_t value) override { numbers[id] = value; }
     void WriteScreenToPlc(std::uint16_t screenId) override { plcScreens.push_back(screenId); }
@@ -109,6 +122,10 @@ public:
     bool noImagePrefetch = false;
     CountingInput input;
     std::vector<std::uint16_t> scripts;
+    std::map<std::uint32_t, KeyboardChoice> keyboardTable;
+    KeyboardOptions keyboardDefaults;
+    // What a script does when it runs (may be empty).
+    std::function<void(std::uint16_t)> onScript;
     std::map<std::uint32_t, std::string> texts;
     std::map<std::uint32_t, std::int64_t> numbers;
     std::vector<std::uint16_t> plcScreens;

@@ -1,0 +1,292 @@
+#include "screens/MessageScreen.h"
+
+#include "gui/GuiCommands.h"
+#include "objects/ObjectCanvas.h"
+#include "objects/PopupRequesterAbs.h"
+#include "objects/SubscribedControl.h"
+#include "platform/kit/CGUICompositeObject.h"
+#include "screens/ScreenProjectAbs.h"
+#include "screens/ScreenTransition.h"
+
+#include <utility>
+
+namespace {
+
+constexpr std::int32_t kMessageEasing = 4;
+constexpr std::uint32_t kMessageStepMs = 25;
+constexpr std::uint32_t kMessageDim = 0x80000000;
+
+// Both screens of a push slide, on the colour of the message screen.
+class MessageScreenBox final : public CGUICompositeObject {
+public:
+    MessageScreenBox(CGUICompositeObject* parent, std::int32_t width, std::int32_t height, std::uint32_t colour)
+        : CGUICompositeObject(parent, 0, 0, width, height), m_colour(colour)
+    {
+    }
+    bool DoDraw() override
+    {
+        const CGUIRect area = GetAbsRect();
+        KitCanvas().FillRect(area.GetX1(), area.GetY1(), area.GetX2(), area.GetY2(), m_colour);
+        return true;
+    }
+
+private:
+    std::uint32_t m_colour;
+};
+
+// Covers the screen below the message screen; a touch closes the message screen (posted, so
+// that the touch's own handling ends first).
+class MessageScreenShade final : public CGUIObject {
+public:
+    MessageScreenShade(CGUICompositeObject* screen, bool dim, std::function<void()> close)
+        : CGUIObject(screen, 0, 0, screen->GetWidth(), screen->GetHeight()), m_dim(dim), m_close(std::move(close))
+    {
+    }
+    bool DoDraw() override
+    {
+        if (!m_dim) {
+            return false;
+        }
+        const CGUIRect area = GetAbsRect();
+        KitCanvas().FillRect(area.GetX1(), area.GetY1(), area.GetX2(), area.GetY2(), kMessageDim);
+        return true;
+    }
+    bool DoClick(std::int32_t, std::int32_t) override
+    {
+        PostGuiCommand(new GuiCallbackCommand(m_close));
+        return true;
+    }
+
+private:
+    bool m_dim;
+    std::function<void()> m_close;
+};
+
+TransitionScreen MessagePlaceOf(const CGUIObject& screen)
+{
+    return {screen.GetRelXPos(), screen.GetRelYPos(), screen.GetWidth(), screen.GetHeight()};
+}
+
+void MessageMoveTo(CGUIObject& object, std::int32_t x, std::int32_t y)
+{
+    object.SetXPos(x);
+    object.SetYPos(y);
+}
+
+} // namespace
+
+MessageScreen::MessageScreen(ScreenProjectAbs& project, CGUICompositeObject& screens, Hooks hooks)
+    : m_project(project), m_screens(screens), m_hooks(std::move(hooks))
+{
+}
+
+MessageScreen::~MessageScreen()
+{
+    *m_alive = false;
+    StopAnimation();
+    CGUIAnimationHandler::GetInstance().RemoveObserver(this);
+}
+
+int MessageScreen::OpeningType(std::uint8_t edge, bool overlay)
+{
+    static constexpr int kOverlay[] = {1, 2, 3, 4};
+    static constexpr int kPush[] = {10, 9, 12, 11};
+    const std::uint8_t e = edge & 3;
+    return overlay ? kOverlay[e] : kPush[e];
+}
+
+int MessageScreen::ClosingType(int openingType)
+{
+    switch (openingType) {
+    case 1:
+    case 2:
+    case 3:
+    case 4:
+        return openingType + 4;
+    case 9:
+    case 11:
+        return openingType + 1;
+    case 10:
+    case 12:
+        return openingType - 1;
+    default:
+        return openingType;
+    }
+}
+
+SubscribedControl* MessageScreen::Load(std::uint16_t screenId, CGUICompositeObject* parent)
+{
+    MessageScreenReader reader;
+    std::unique_ptr<SubscribedControl> screen =
+        reader.Read(m_hooks.makeRead(), m_project.GetScreenFilePath(screenId), screenId, parent);
+    if (!screen) {
+        return nullptr;
+    }
+    screen->SetInvisible(true);
+    // Held by its parent from now on.
+    return screen.release();
+}
+
+void MessageScreen::ShowById(std::uint16_t screenId, std::uint8_t edge, bool overlay, bool dim, CGUIObject* notify)
+{
+    if (SubscribedControl* screen = Load(screenId, m_hooks.currentScreen())) {
+        Show(screen, edge, overlay, dim, notify);
+    }
+}
+
+void MessageScreen::Show(CGUIObject* object, std::uint8_t edge, bool overlay, bool dim, CGUIObject* notify)
+{
+    auto* screen = dynamic_cast<SubscribedControl*>(object);
+    if (screen == nullptr) {
+        return;
+    }
+    Close(false);
+    m_hooks.closeAllPopups();
+    SubscribedControl* current = m_hooks.currentScreen();
+    if (current == nullptr || current == screen) {
+        return;
+    }
+    screen->SetInvisible(false);
+    screen->Show();
+    screen->NotifyConversionChanged();
+    m_project.UpdateSubscriptions();
+
+    std::weak_ptr<bool> alive = m_alive;
+    m_shade = new MessageScreenShade(current, dim, [this, alive] {
+        if (auto on = alive.lock(); on && *on) {
+            Close(true);
+        }
+    });
+    m_screens.AddObject(screen);
+    m_type = OpeningType(edge, overlay);
+    m_notify = notify;
+    m_covered = current;
+    m_screen = screen;
+    m_shown = true;
+    Place(*screen, *current, m_type);
+    if (auto* told = dynamic_cast<PopupRequesterAbs*>(m_notify)) {
+        told->OnMessageScreenShown(m_type);
+    }
+}
+
+void MessageScreen::Place(SubscribedControl& shown, SubscribedControl& reference, int type)
+{
+    StopAnimation();
+    const TransitionPlan plan = PlanTransition(type, m_screens.GetWidth(), m_screens.GetHeight(),
+                                               MessagePlaceOf(shown), MessagePlaceOf(reference));
+    CGUIObject* target = &shown;
+    switch (plan.moved) {
+    case TransitionPlan::Moved::NewScreen:
+        m_screens.BringObjectToFront(&shown);
+        break;
+    case TransitionPlan::Moved::OldScreen:
+        // The covered screen stays where it is while the message screen leaves.
+        m_screens.BringObjectToFront(&reference);
+        target = &reference;
+        break;
+    case TransitionPlan::Moved::Container:
+        if (m_container == nullptr) {
+            m_container = new MessageScreenBox(&m_screens, plan.containerWidth, plan.containerHeight,
+                                               m_screen->GetBackgroundColour());
+            m_container->AddObject(&reference);
+            m_container->AddObject(&shown);
+        }
+        MessageMoveTo(reference, plan.oldX, plan.oldY);
+        MessageMoveTo(shown, plan.newX, plan.newY);
+        target = m_container;
+        break;
+    }
+    if (!m_project.AreTransitionsEnabled()) {
+        MessageMoveTo(*target, plan.endX, plan.endY);
+        return;
+    }
+    MessageMoveTo(*target, plan.startX, plan.startY);
+    auto* move = new CGUIAnimationMove(target, kMessageEasing, kMessageEasing, plan.startX, plan.startY, plan.endX,
+                                       plan.endY, kSlideMs, true, kMessageStepMs);
+    move->SetDeleteAfterFinish(true);
+    move->AddObserver(this);
+    m_animationId = move->GetID();
+    m_animating = true;
+    move->StartAnimation();
+}
+
+void MessageScreen::StopAnimation()
+{
+    if (CGUIAnimation* running = CGUIAnimationHandler::GetInstance().GetAnimation(std::exchange(m_animationId, -1))) {
+        running->RemoveObserver(this);
+        delete running;
+    }
+    m_animating = false;
+}
+
+void MessageScreen::Close(bool animate)
+{
+    if (!m_shown) {
+        if (!animate && m_screen != nullptr) {
+            // Its closing slide is cut short.
+            StopAnimation();
+            EndClose();
+        }
+        return;
+    }
+    if (animate && m_project.AreTransitionsEnabled()) {
+        Place(*m_covered, *m_screen, ClosingType(m_type));
+    } else {
+        StopAnimation();
+        m_screen->Deactivate();
+        m_covered->AddObject(m_screen);
+        m_screen->SetInvisible(true);
+        m_screen = nullptr;
+        m_project.UpdateSubscriptions();
+        PutCoveredBack(std::exchange(m_covered, nullptr));
+    }
+    m_shown = false;
+    RemoveShade();
+    if (auto* told = dynamic_cast<PopupRequesterAbs*>(std::exchange(m_notify, nullptr))) {
+        told->OnMessageScreenClosed();
+    }
+}
+
+void MessageScreen::PutCoveredBack(SubscribedControl* screen)
+{
+    if (m_container == nullptr) {
+        return;
+    }
+    if (screen != nullptr) {
+        m_screens.AddObject(screen);
+        MessageMoveTo(*screen, 0, 0);
+    }
+    delete std::exchange(m_container, nullptr);
+}
+
+void MessageScreen::RemoveShade()
+{
+    delete std::exchange(m_shade, nullptr);
+}
+
+void MessageScreen::EndClose()
+{
+    m_covered->AddObject(m_screen);
+    m_screen->Deactivate();
+    m_project.UpdateSubscriptions();
+    m_screen->SetInvisible(true);
+    m_screen = nullptr;
+    SubscribedControl* covered = std::exchange(m_covered, nullptr);
+    PutCoveredBack(covered);
+    m_hooks.flushDeferredPopups();
+}
+
+void MessageScreen::callback(int32_t status, CGUIAnimation*)
+{
+    if (status != ANIMATION_FINISHED) {
+        return;
+    }
+    m_animationId = -1;
+    m_animating = false;
+    if (!m_shown && m_screen != nullptr) {
+        EndClose();
+    } else {
+        // Pop-ups opened while it came in wait for it to stop, as they do for a screen change.
+        m_hooks.flushDeferredPopups();
+    }
+}

@@ -1,0 +1,159 @@
+// The message screen slides in from an edge on the kit's clock, over the current screen or
+// pushing it aside, and leaves the way it came; touching the shade closes it; the object that
+// commanded it is told both times; pop-ups close when it comes and those asked for while it
+// moves are shown when it stops.
+
+#include "screens/MessageScreen.h"
+#include "tests/screens/PopupTestSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace ScreensTest;
+
+namespace {
+
+constexpr std::uint16_t kMessage = 300;
+constexpr std::int32_t kMessageWidth = 100;
+constexpr std::uint32_t kSlide = MessageScreen::kSlideMs;
+
+class MessageScreenTest : public testing::Test, public PopupJournal, public ScreensFixture {
+protected:
+    MessageScreenTest() : ScreensFixture(1)
+    {
+        project.AddScreen(1);
+        AddMessageScreen(project, kMessage, kMessageWidth, kHeight);
+        AddMessageScreen(project, 301, kMessageWidth, kHeight, 0);
+        AddDialogScreen(project, 100);
+        project.transitions = true;
+        Manager().ShowStartScreen();
+        notify = new JournalRequester(Current(), journal, "picture");
+    }
+    SubscribedControl* Current() { return Manager().GetCurrentScreen(); }
+    std::int32_t AbsX(const CGUIObject& object) { return object.GetAbsRect().GetX1() / kPx; }
+
+    JournalRequester* notify = nullptr;
+};
+
+} // namespace
+
+TEST(MessageScreenTypes, ClosingReversesTheOpeningSlide)
+{
+    const struct {
+        std::uint8_t edge;
+        bool overlay;
+        int opening;
+        int closing;
+    } cases[] = {{0, true, 1, 5},   {1, true, 2, 6},   {2, true, 3, 7},   {3, true, 4, 8},
+                 {0, false, 10, 9}, {1, false, 9, 10}, {2, false, 12, 11}, {3, false, 11, 12}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << int{c.edge} << " overlay " << c.overlay);
+        EXPECT_EQ(MessageScreen::OpeningType(c.edge, c.overlay), c.opening);
+        EXPECT_EQ(MessageScreen::ClosingType(c.opening), c.closing);
+    }
+}
+
+TEST_F(MessageScreenTest, OverlaySlidesInFromTheRightEdgeAndOutAgain)
+{
+    Manager().ShowMessageScreenById(kMessage, 1, true, true, notify);
+    SubscribedControl* message = Manager().GetMessageScreen();
+    ASSERT_NE(message, nullptr);
+    EXPECT_EQ(message->GetParent(), &Manager());
+    EXPECT_TRUE(message->IsVisibleInTree());
+    EXPECT_EQ(AbsX(*message), kWidth) << "starts beyond the right edge";
+    EXPECT_TRUE(Manager().IsChangePending());
+    EXPECT_EQ(journal, Journal{"picture: message shown 2"});
+
+    Step(kSlide / 2);
+    EXPECT_LT(AbsX(*message), kWidth);
+    EXPECT_GT(AbsX(*message), kWidth - kMessageWidth);
+    Step(kSlide / 2);
+    EXPECT_EQ(AbsX(*message), kWidth - kMessageWidth);
+    EXPECT_FALSE(Manager().IsChangePending());
+    EXPECT_EQ(AbsX(*Current()), 0) << "an overlay leaves the screen where it is";
+
+    Manager().CloseMessageScreen(true);
+    EXPECT_EQ(Manager().GetMessageScreen(), nullptr);
+    EXPECT_EQ(journal, (Journal{"picture: message shown 2", "picture: message closed"}));
+    EXPECT_TRUE(message->IsVisibleInTree()) << "it is still leaving";
+    Step(kSlide);
+    EXPECT_GE(AbsX(*message), kWidth) << "left to the right (type 6)";
+    EXPECT_FALSE(message->IsVisibleInTree());
+    EXPECT_EQ(message->GetParent(), Current()) << "back with the screen it covered";
+    EXPECT_EQ(VisibleScreens(), std::vector<std::uint16_t>{1});
+}
+
+TEST_F(MessageScreenTest, PushFromTheRightMovesTheScreenLeftAndTouchingTheShadeBringsItBack)
+{
+    Manager().ShowMessageScreenById(kMessage, 1, false, false, notify);
+    SubscribedControl* message = Manager().GetMessageScreen();
+    ASSERT_NE(message, nullptr);
+    EXPECT_NE(Current()->GetParent(), &Manager()) << "both move in one container";
+    Step(kSlide);
+    EXPECT_EQ(AbsX(*Current()), -kMessageWidth) << "pushed out to the left";
+    EXPECT_EQ(AbsX(*message), kWidth - kMessageWidth);
+    EXPECT_EQ(journal, Journal{"picture: message shown 9"});
+
+    // The shade over the screen closes it, through a posted command, with the reversed push.
+    CGUIObject* shade = Current()->GetChildren().back();
+    ASSERT_NE(shade, notify);
+    shade->DoClick(0, 0);
+    EXPECT_NE(Manager().GetMessageScreen(), nullptr) << "only posted";
+    Step();
+    EXPECT_EQ(Manager().GetMessageScreen(), nullptr);
+    Step(kSlide);
+    EXPECT_EQ(Current()->GetParent(), &Manager());
+    EXPECT_EQ(AbsX(*Current()), 0);
+    EXPECT_FALSE(message->IsVisibleInTree());
+    EXPECT_EQ(Current()->GetChildren().back(), message) << "the shade went";
+    EXPECT_EQ(journal, (Journal{"picture: message shown 9", "picture: message closed"}));
+    EXPECT_EQ(Manager().GetChildren().size(), 1u) << "the container went";
+}
+
+TEST_F(MessageScreenTest, WithoutTransitionsItComesAndGoesAtOnce)
+{
+    project.transitions = false;
+    for (bool overlay : {true, false}) {
+        SCOPED_TRACE(overlay);
+        journal.clear();
+        Manager().ShowMessageScreenById(kMessage, 3, overlay, false, notify);
+        SubscribedControl* message = Manager().GetMessageScreen();
+        ASSERT_NE(message, nullptr);
+        EXPECT_FALSE(Manager().IsChangePending());
+        EXPECT_EQ(message->GetAbsRect().GetY1(), 0);
+        Manager().CloseMessageScreen(true);
+        EXPECT_FALSE(message->IsVisibleInTree());
+        EXPECT_EQ(Current()->GetParent(), &Manager());
+        EXPECT_EQ(AbsX(*Current()), 0);
+        EXPECT_EQ(Current()->GetAbsRect().GetY1(), 0);
+        EXPECT_EQ(journal, (Journal{"picture: message shown " + std::to_string(overlay ? 4 : 11), "picture: message closed"}));
+    }
+}
+
+TEST_F(MessageScreenTest, ItClosesThePopupsAndShowsThoseAskedForWhileItMovesWhenItStops)
+{
+    Manager().OpenPopup(notify, 100, 0, false, false, false, 0, 0, 0);
+    Manager().ShowMessageScreenById(kMessage, 0, true, false, nullptr);
+    EXPECT_FALSE(Manager().IsAnyPopupOpen());
+    Manager().OpenPopup(notify, 100, 0, false, false, false, 0, 0, 0);
+    SubscribedControl* dialog = Manager().GetTopDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_FALSE(dialog->IsVisibleInTree());
+    Step(kSlide);
+    EXPECT_TRUE(dialog->IsVisibleInTree());
+}
+
+TEST_F(MessageScreenTest, OnlyAMessageScreenIsShownAndAScreenChangeClosesIt)
+{
+    Manager().ShowMessageScreenById(301, 0, true, false, notify);
+    EXPECT_EQ(Manager().GetMessageScreen(), nullptr);
+    ASSERT_FALSE(messages.Texts().empty());
+    EXPECT_EQ(messages.Texts().back(), "Can't find or read from file '" + project.GetScreenFilePath(301) + "' !");
+    EXPECT_TRUE(journal.empty());
+
+    Manager().ShowMessageScreenById(kMessage, 1, false, false, notify);
+    project.AddScreen(2);
+    ASSERT_EQ(Manager().ChangeScreen(2, 0, false, false), 1);
+    EXPECT_EQ(Manager().GetMessageScreen(), nullptr);
+    EXPECT_EQ(journal, (Journal{"picture: message shown 9", "picture: message closed"}));
+    EXPECT_EQ(VisibleScreens(), std::vector<std::uint16_t>{2});
+}
