@@ -5,6 +5,8 @@
 #include "controls/valuefields/ValueFieldReaders.h"
 #include "gui/GuiCommands.h"
 #include "gui/InputSuspension.h"
+#include "objects/ButtonReaders.h"
+#include "objects/ClickableObjectBase.h"
 #include "objects/ControlReaders.h"
 #include "objects/HelpScreenFactory.h"
 #include "objects/ObjectCanvas.h"
@@ -110,14 +112,13 @@ ScreenManager::ScreenManager(CGUICompositeObject* parent, ScreenProjectAbs& proj
       m_help(project, m_readers, *this)
 {
     m_services.SetPopups(&m_popups.Stack());
-    RegisterObjectReaders(m_readers);
-    // The controls' readers; those whose controls are not there yet make inert objects.
-    HelpScreenControlFactory::Sources help;
-    help.entries = project.GetHelpEntries();
-    RegisterControlReaders(m_readers, std::make_shared<HelpScreenControlFactory>(std::move(help)));
-    RegisterGaugeReaders(m_readers);
-    RegisterListReaders(m_readers);
-    RegisterValueFieldReaders(m_readers);
+    RegisterReaders(m_readers);
+    RegisterReaders(m_keyboardReaders);
+    RegisterKeyboardButtonReaders(m_keyboardReaders);
+    ObjectReadEnvironment keyboards = m_project.MakeReadEnvironment();
+    CompleteEnvironment(keyboards);
+    m_keyboardReader = std::make_unique<KeyboardScreenReader>(m_keyboardReaders, std::move(keyboards));
+    m_popups.SetKeyboardReader(m_keyboardReader.get());
     m_project.OfferPlcScreenChanges([this](std::uint16_t screenId, std::function<void(bool)> done) {
         PostChange(screenId, 0, std::move(done));
     });
@@ -406,6 +407,99 @@ void ScreenManager::NotifyConversionChanged()
     }
 }
 
+void ScreenManager::RegisterReaders(ObjectReaderTable& table) const
+{
+    RegisterObjectReaders(table);
+    // The controls' readers; those whose controls are not there yet make inert objects.
+    HelpScreenControlFactory::Sources help;
+    help.entries = m_project.GetHelpEntries();
+    RegisterControlReaders(table, std::make_shared<HelpScreenControlFactory>(std::move(help)));
+    RegisterGaugeReaders(table);
+    RegisterListReaders(table);
+    RegisterValueFieldReaders(table);
+}
+
+std::uint16_t ScreenManager::GetKeyboardTableScreenId(std::uint32_t index) const
+{
+    return m_project.GetKeyboardFromTable(index).screenId;
+}
+
+bool ScreenManager::IsClickableInside(const CGUIObject* object) const
+{
+    if (object == nullptr) {
+        return false;
+    }
+    // Compared by address only: the object may be gone, so it is never dereferenced.
+    std::vector<const CGUICompositeObject*> open;
+    if (m_current != nullptr) {
+        open.push_back(m_current);
+    }
+    for (std::size_t i = 0; i < m_popups.Stack().Count(); ++i) {
+        open.push_back(m_popups.Stack().At(i));
+    }
+    while (!open.empty()) {
+        const CGUICompositeObject* composite = open.back();
+        open.pop_back();
+        for (CGUIObject* child : composite->GetChildren()) {
+            if (child == object) {
+                return dynamic_cast<const ClickableObjectBase*>(child) != nullptr;
+            }
+            if (const auto* inner = dynamic_cast<const CGUICompositeObject*>(child)) {
+                open.push_back(inner);
+            }
+        }
+    }
+    return false;
+}
+
+namespace {
+
+// The common member of a screen object's kit object; null for kit objects that are not screen
+// objects.
+ScreenObjectCommon* CommonOfKitObject(CGUIObject* object)
+{
+    if (auto* plain = dynamic_cast<ScreenObjectBase*>(object)) {
+        return &plain->Common();
+    }
+    if (auto* tagged = dynamic_cast<ScreenObjectBaseWithTagRef*>(object)) {
+        return &tagged->Common();
+    }
+    if (auto* composite = dynamic_cast<CompositeScreenObject*>(object)) {
+        return &composite->Common();
+    }
+    if (auto* composite = dynamic_cast<CompositeScreenObjectTagRef*>(object)) {
+        return &composite->Common();
+    }
+    return nullptr;
+}
+
+} // namespace
+
+void ScreenManager::OpenKeyboardFromTable(uint16_t screenId, const GuiKeyboardOptions& options, CGUIObject* requester,
+                                          CGUIObject* target, DisplayableValue* value)
+{
+    KeyboardRequest request;
+    request.screenId = screenId;
+    request.options = KeyboardOptions{options.placement, options.option2, options.option0,
+                                      options.option1, options.option4, options.option5};
+    request.requester = CommonOfKitObject(requester);
+    request.target = CommonOfKitObject(target);
+    request.value = value;
+    m_popups.OpenKeyboardWithOptions(request);
+}
+
+void ScreenManager::OpenKeyboardWithDefaults(uint16_t screenId, CGUIObject* requester, CGUIObject* target,
+                                             DisplayableValue* value)
+{
+    OpenKeyboardForObject(false, screenId, CommonOfKitObject(requester), CommonOfKitObject(target), value, 0);
+}
+
+void ScreenManager::ShowHelpScreenForEntry(uint16_t screenId, const GuiHelpEntryRecord& /*entry*/)
+{
+    // The alarm entry's own texts come with the alarm list; the screen is shown for it already.
+    m_help.ShowScreen(screenId, nullptr);
+}
+
 void ScreenManager::CompleteEnvironment(ObjectReadEnvironment& environment)
 {
     environment.actions.screenManager = this;
@@ -534,12 +628,12 @@ void ScreenManager::EndInputSuspend()
 
 void ScreenManager::ShowHelpForObject(std::uint16_t entry, CGUIObject* object)
 {
-    m_help.ShowForObject(entry, m_current, object);
+    m_help.ShowForObject(entry, GetTopDialogOrScreen(), object);
 }
 
 void ScreenManager::ShowHelpEntry(std::uint16_t entry, std::int32_t value, CGUIObject* /*object*/)
 {
-    m_help.ShowEntry(entry, m_current, static_cast<std::uintptr_t>(static_cast<std::uint32_t>(value)));
+    m_help.ShowEntry(entry, GetTopDialogOrScreen(), static_cast<std::uintptr_t>(static_cast<std::uint32_t>(value)));
 }
 
 void ScreenManager::ShowLoadingAnimation(uint16_t kind, const GuiLoadingRect& rect, bool modal)

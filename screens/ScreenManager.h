@@ -9,6 +9,7 @@
 // on another thread is posted there. Input is suspended from the request to the end of the
 // change, after the transition when there is one.
 
+#include "controls/keyboards/KeyboardScreenReader.h"
 #include "gui/GuiScreenManagerAbs.h"
 #include "objects/ActionScreens.h"
 #include "objects/ObjectReaderTable.h"
@@ -92,6 +93,13 @@ public:
     void ReloadCurrentScreen() override;
     void RunCloseScriptOfCurrentScreen() override;
     bool ProcessLoadQueue() override { return m_loads.ProcessQueue(); }
+    bool IsClickableInside(const CGUIObject* object) const override;
+    void OpenKeyboardFromTable(uint16_t screenId, const GuiKeyboardOptions& options, CGUIObject* requester,
+                               CGUIObject* target, DisplayableValue* value) override;
+    void OpenKeyboardWithDefaults(uint16_t screenId, CGUIObject* requester, CGUIObject* target,
+                                  DisplayableValue* value) override;
+    void SwitchTopKeyboardLayout(uint16_t screenId) override { SwitchKeyboardLayout(screenId); }
+    void ShowHelpScreenForEntry(uint16_t screenId, const GuiHelpEntryRecord& entry) override;
 
     // --- pop-ups and keyboards ---
     // The keyboards are read through `reader` (borrowed; null: no keyboard opens).
@@ -117,6 +125,7 @@ public:
     bool RemovePopup(SubscribedControl& popup) { return m_popups.RemovePopup(popup); }
     void PreparePopupOpen() { m_popups.PreparePopupOpen(); }
     bool IsPopupOpen(const SubscribedControl* popup) const { return m_popups.Stack().Contains(popup); }
+    std::uint16_t GetKeyboardTableScreenId(std::uint32_t index) const;
     SubscribedControl* GetTopKeyboard() const { return m_popups.Stack().TopKeyboard(); }
     SubscribedControl* GetTopDialog() const { return m_popups.Stack().TopDialog(); }
     SubscribedControl* GetTopDialogOrScreen() const { return m_popups.GetTopDialogOrScreen(); }
@@ -183,6 +192,7 @@ public:
     void callback(int32_t status, CGUIAnimation* animation) override;
 
 private:
+    void RegisterReaders(ObjectReaderTable& table) const;
     void FinishScreenChange(bool reload);
     void PlaceTransition(SubscribedControl& shown, SubscribedControl& left);
     void EndTransitionPlaces();
@@ -206,6 +216,9 @@ private:
     // The sub-screen containers of the loaded screens and their saved pages.
     SubScreenRegistry m_subScreens;
     PopupController m_popups;
+    // Keyboard screens read their keys in the compact form, so they have a table of their own.
+    ObjectReaderTable m_keyboardReaders;
+    std::unique_ptr<KeyboardScreenReader> m_keyboardReader;
     MessageScreen m_message;
     bool m_hasStartScreen = false;
     std::uint16_t m_startScreen = kNoScreen;

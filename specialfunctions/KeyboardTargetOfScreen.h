@@ -12,6 +12,7 @@ namespace SF {
 class KeyboardTargetOfScreen final : public KeyboardTarget {
 public:
     explicit KeyboardTargetOfScreen(KeyboardScreenBase& keyboard) : m_keyboard(keyboard) {}
+    const KeyboardScreenBase& Keyboard() const { return m_keyboard; }
 
     void SetLimitCheck(bool on) override;
     void Backspace() override;

@@ -1,5 +1,6 @@
 #include "specialfunctions/ScreenOperationsOfManager.h"
 
+#include "controls/keyboards/KeyboardScreenBase.h"
 #include "gui/GuiCommands.h"
 #include "screens/ScreenHistoryChangeCommand.h"
 #include "screens/ScreenManager.h"
@@ -22,6 +23,49 @@ void ScreenOperationsOfManager::CloseTopDialog()
 void ScreenOperationsOfManager::CloseAllPopups()
 {
     m_manager.CloseAllPopups();
+}
+
+KeyboardTarget* ScreenOperationsOfManager::GetKeyboardTarget()
+{
+    auto* keyboard = dynamic_cast<KeyboardScreenBase*>(m_manager.GetTopPopup());
+    if (keyboard == nullptr) {
+        m_target.reset();
+        return nullptr;
+    }
+    if (m_target == nullptr || &m_target->Keyboard() != keyboard) {
+        m_target = std::make_unique<KeyboardTargetOfScreen>(*keyboard);
+    }
+    return m_target.get();
+}
+
+void ScreenOperationsOfManager::CloseKeyboard(bool accept, std::uint16_t closingId, std::uint16_t script)
+{
+    // The keyboard's agreement to close is asked with `accept`: an accepting close lets it check
+    // and write its entry first; the closing id then says whether the entry is taken over.
+    m_manager.CloseKeyboard(accept, closingId, script);
+    m_target.reset();
+}
+
+void ScreenOperationsOfManager::PostShowScreenId(std::uint16_t screenId, Completion done)
+{
+    PostGuiCommand(new GuiCallbackCommand([this, screenId, done = std::move(done)] {
+        if (screenId != NoScreen) {
+            m_manager.SwitchKeyboardLayout(screenId);
+        }
+        if (done) {
+            done();
+        }
+    }));
+}
+
+void ScreenOperationsOfManager::CloseHelp()
+{
+    m_manager.CloseHelp();
+}
+
+std::uint16_t ScreenOperationsOfManager::GetKeyboardTableScreenId(std::uint16_t index) const
+{
+    return m_manager.GetKeyboardTableScreenId(index);
 }
 
 } // namespace SF

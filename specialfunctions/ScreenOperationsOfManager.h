@@ -3,7 +3,10 @@
 // and the closing of dialogs. Keyboards and the help screen are not answered yet: those
 // operations do what the do-nothing variant does.
 
+#include "specialfunctions/KeyboardTargetOfScreen.h"
 #include "specialfunctions/ScreenOperations.h"
+
+#include <memory>
 
 class ScreenManager;
 
@@ -17,9 +20,18 @@ public:
     void PostPreviousScreen(std::uint8_t flags, Completion done) override;
     void CloseTopDialog() override;
     void CloseAllPopups() override;
+    // The keyboard screen on top; null while a dialog or nothing is on top.
+    KeyboardTarget* GetKeyboardTarget() override;
+    void CloseKeyboard(bool accept, std::uint16_t closingId, std::uint16_t script) override;
+    void PostShowScreenId(std::uint16_t screenId, Completion done) override;
+    void CloseHelp() override;
+    std::uint16_t GetKeyboardTableScreenId(std::uint16_t index) const override;
 
 private:
     ScreenManager& m_manager;
+    // Rebuilt when the keyboard on top changes; never outlives the keyboard it wraps because it
+    // is looked up anew on each call.
+    std::unique_ptr<KeyboardTargetOfScreen> m_target;
 };
 
 } // namespace SF
