@@ -7,6 +7,7 @@
 #include "platform/kit/CGUICompositeObject.h"
 #include "screens/ScreenProjectAbs.h"
 #include "screens/ScreenTransition.h"
+#include "screens/SlideBox.h"
 
 #include <utility>
 
@@ -15,24 +16,6 @@ namespace {
 constexpr std::int32_t kMessageEasing = 4;
 constexpr std::uint32_t kMessageStepMs = 25;
 constexpr std::uint32_t kMessageDim = 0x80000000;
-
-// Both screens of a push slide, on the colour of the message screen.
-class MessageScreenBox final : public CGUICompositeObject {
-public:
-    MessageScreenBox(CGUICompositeObject* parent, std::int32_t width, std::int32_t height, std::uint32_t colour)
-        : CGUICompositeObject(parent, 0, 0, width, height), m_colour(colour)
-    {
-    }
-    bool DoDraw() override
-    {
-        const CGUIRect area = GetAbsRect();
-        KitCanvas().FillRect(area.GetX1(), area.GetY1(), area.GetX2(), area.GetY2(), m_colour);
-        return true;
-    }
-
-private:
-    std::uint32_t m_colour;
-};
 
 // Covers the screen below the message screen; a touch closes the message screen (posted, so
 // that the touch's own handling ends first).
@@ -186,7 +169,7 @@ void MessageScreen::Place(SubscribedControl& shown, SubscribedControl& reference
         break;
     case TransitionPlan::Moved::Container:
         if (m_container == nullptr) {
-            m_container = new MessageScreenBox(&m_screens, plan.containerWidth, plan.containerHeight,
+            m_container = new SlideBox(&m_screens, plan.containerWidth, plan.containerHeight,
                                                m_screen->GetBackgroundColour());
             m_container->AddObject(&reference);
             m_container->AddObject(&shown);

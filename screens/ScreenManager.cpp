@@ -17,6 +17,7 @@
 #include "screens/ScreenHistoryChangeCommand.h"
 #include "screens/ScreenProjectAbs.h"
 #include "screens/ScreenTransition.h"
+#include "screens/SlideBox.h"
 #include "utility/SystemMessagePosters.h"
 
 #include <algorithm>
@@ -36,25 +37,6 @@ constexpr std::uint32_t kCurrentScreenId = 147;
 constexpr std::int32_t kFixedOne = 0x10000;
 constexpr std::int32_t kMoveEasing = 4;
 constexpr std::uint32_t kMoveStepMs = 25;
-
-// The container both screens move in during a side-by-side transition, filled with the new
-// screen's background colour.
-class TransitionBox final : public CGUICompositeObject {
-public:
-    TransitionBox(CGUICompositeObject* parent, std::int32_t width, std::int32_t height, std::uint32_t colour)
-        : CGUICompositeObject(parent, 0, 0, width, height), m_colour(colour)
-    {
-    }
-    bool DoDraw() override
-    {
-        const CGUIRect area = GetAbsRect();
-        KitCanvas().FillRect(area.GetX1(), area.GetY1(), area.GetX2(), area.GetY2(), m_colour);
-        return true;
-    }
-
-private:
-    std::uint32_t m_colour;
-};
 
 // A change asked for on another thread, made on the GUI thread.
 class PostedChangeCommand final : public CGUICommand {
@@ -299,7 +281,7 @@ void ScreenManager::PlaceTransition(SubscribedControl& shown, SubscribedControl&
         break;
     case TransitionPlan::Moved::Container:
         m_transitionBox =
-            new TransitionBox(this, plan.containerWidth, plan.containerHeight, shown.GetBackgroundColour());
+            new SlideBox(this, plan.containerWidth, plan.containerHeight, shown.GetBackgroundColour());
         m_transitionBox->AddObject(&left);
         m_transitionBox->AddObject(&shown);
         MoveTo(left, plan.oldX, plan.oldY);

@@ -13,32 +13,6 @@
 
 namespace {
 
-template <class T>
-constexpr int TypeCodeOf()
-{
-    if constexpr (std::is_same_v<T, std::int8_t>) {
-        return TagTypeInt8;
-    } else if constexpr (std::is_same_v<T, std::uint8_t>) {
-        return TagTypeUInt8;
-    } else if constexpr (std::is_same_v<T, std::int16_t>) {
-        return TagTypeInt16;
-    } else if constexpr (std::is_same_v<T, std::uint16_t>) {
-        return TagTypeUInt16;
-    } else if constexpr (std::is_same_v<T, std::int32_t>) {
-        return TagTypeInt32;
-    } else if constexpr (std::is_same_v<T, std::uint32_t>) {
-        return TagTypeUInt32;
-    } else if constexpr (std::is_same_v<T, std::int64_t>) {
-        return TagTypeInt64;
-    } else if constexpr (std::is_same_v<T, std::uint64_t>) {
-        return TagTypeUInt64;
-    } else if constexpr (std::is_same_v<T, float>) {
-        return TagTypeFloat;
-    } else {
-        return TagTypeDouble;
-    }
-}
-
 using Wide = __int128;
 
 // T (wrapping within T's width for integers) of a wide result.
@@ -76,7 +50,7 @@ bool NumericValueBase<T>::IsSigned() const
 template <class T>
 int NumericValueBase<T>::GetTypeCode() const
 {
-    return TypeCodeOf<T>();
+    return TagTypeCodeOf<T>();
 }
 
 template <class T>

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <type_traits>
 
 // One limit: a constant of T, or a linked tag value (not owned) whose current value is the
 // limit at the moment it is read.
@@ -22,6 +23,33 @@ struct TagLimit {
     TagValue* linked = nullptr;
     bool isTag = false;
 };
+
+// The value type code of the C++ type a numeric tag holds.
+template <class T>
+constexpr int TagTypeCodeOf()
+{
+    if constexpr (std::is_same_v<T, std::int8_t>) {
+        return TagTypeInt8;
+    } else if constexpr (std::is_same_v<T, std::uint8_t>) {
+        return TagTypeUInt8;
+    } else if constexpr (std::is_same_v<T, std::int16_t>) {
+        return TagTypeInt16;
+    } else if constexpr (std::is_same_v<T, std::uint16_t>) {
+        return TagTypeUInt16;
+    } else if constexpr (std::is_same_v<T, std::int32_t>) {
+        return TagTypeInt32;
+    } else if constexpr (std::is_same_v<T, std::uint32_t>) {
+        return TagTypeUInt32;
+    } else if constexpr (std::is_same_v<T, std::int64_t>) {
+        return TagTypeInt64;
+    } else if constexpr (std::is_same_v<T, std::uint64_t>) {
+        return TagTypeUInt64;
+    } else if constexpr (std::is_same_v<T, float>) {
+        return TagTypeFloat;
+    } else {
+        return TagTypeDouble;
+    }
+}
 
 template <class T>
 class NumericValueBase : public TagValue {

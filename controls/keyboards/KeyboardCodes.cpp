@@ -1,34 +1,12 @@
 #include "controls/keyboards/KeyboardCodes.h"
 
+#include "project/ScreenTypeTables.h"
+
 namespace Keyboards {
 
 std::uint16_t SystemScreenIdForType(std::uint16_t screenId, std::uint16_t kind)
 {
-    if (screenId > 65000) {
-        return screenId;
-    }
-    switch (kind) {
-    case 2: return 65002;
-    case 3: case 4: case 20: case 21: return 65200;
-    case 7: return 65104;
-    case 9: return 65107;
-    case 10: return 65108;
-    case 11: return 65114;
-    case 12: return 65110;
-    case 13: return 65111;
-    case 14: return 65112;
-    case 15: return 65113;
-    case 17: case 28: case 30: return 65115;
-    case 19: return 65001;
-    case 22: return 65009;
-    case 24: return 65123;
-    case 25: return 65126;
-    case 26: return 65124;
-    case 27: return 65125;
-    case 29: return 65128;
-    case 31: return 65127;
-    default: return kind;
-    }
+    return static_cast<std::uint16_t>(::SystemScreenIdForType(screenId, kind));
 }
 
 bool IsDirectEntryCode(std::uint16_t code)

@@ -56,27 +56,7 @@ TypedKeyboardScreenImpl<T>::~TypedKeyboardScreenImpl() = default;
 template <class T>
 int TypedKeyboardScreenImpl<T>::GetValueTypeCode() const
 {
-    if constexpr (std::is_same_v<T, std::int8_t>) {
-        return TagTypeInt8;
-    } else if constexpr (std::is_same_v<T, std::int16_t>) {
-        return TagTypeInt16;
-    } else if constexpr (std::is_same_v<T, std::int32_t>) {
-        return TagTypeInt32;
-    } else if constexpr (std::is_same_v<T, std::int64_t>) {
-        return TagTypeInt64;
-    } else if constexpr (std::is_same_v<T, std::uint8_t>) {
-        return TagTypeUInt8;
-    } else if constexpr (std::is_same_v<T, std::uint16_t>) {
-        return TagTypeUInt16;
-    } else if constexpr (std::is_same_v<T, std::uint32_t>) {
-        return TagTypeUInt32;
-    } else if constexpr (std::is_same_v<T, std::uint64_t>) {
-        return TagTypeUInt64;
-    } else if constexpr (std::is_same_v<T, float>) {
-        return TagTypeFloat;
-    } else {
-        return TagTypeDouble;
-    }
+    return TagTypeCodeOf<T>();
 }
 
 template <class T>
