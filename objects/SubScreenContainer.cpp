@@ -1,5 +1,6 @@
 #include "objects/SubScreenContainer.h"
 
+#include "objects/FlickGesture.h"
 #include "objects/BackgroundComposite.h"
 #include "objects/ObjectCanvas.h"
 #include "objects/ScreenServices.h"
@@ -692,12 +693,8 @@ bool SubScreenContainer::DoClick(int32_t x, int32_t y)
 
 bool SubScreenContainer::DoUserEvent(const CGUIEvent& event)
 {
-    if (event.GetType() != CGUIEventType::UserEvent) {
-        return false;
-    }
-    const auto* gesture = dynamic_cast<const CGUIUserEvent*>(&event);
-    const CGUIGestureRecord* record = gesture != nullptr ? gesture->GetGestureRecord() : nullptr;
-    if (record == nullptr || record->phase != 2) {
+    const CGUIGestureRecord* record = FinishedFlick(event);
+    if (record == nullptr) {
         return false;
     }
     return OnFlick(Fixed16::FromPixels(record->x), Fixed16::FromPixels(record->y), record->count,

@@ -1,5 +1,6 @@
 #include "objects/TouchScrollView.h"
 
+#include "objects/FlickGesture.h"
 #include "objects/ObjectCanvas.h"
 #include "platform/kit/CGUIScrollBar.h"
 #include "platform/kit/CGUITimer.h"
@@ -241,13 +242,8 @@ bool TouchScrollView::OnPaint()
 
 bool TouchScrollView::DoUserEvent(const CGUIEvent& event)
 {
-    if (event.GetType() != CGUIEventType::UserEvent) {
-        return false;
-    }
-    const auto* gesture = dynamic_cast<const CGUIUserEvent*>(&event);
-    const CGUIGestureRecord* record = gesture != nullptr ? gesture->GetGestureRecord() : nullptr;
-    // Only flicks act; a pinch does nothing here.
-    if (record == nullptr || record->phase != 2) {
+    const CGUIGestureRecord* record = FinishedFlick(event);
+    if (record == nullptr) {
         return false;
     }
     return OnFlick(Fixed16::FromPixels(record->x), Fixed16::FromPixels(record->y), record->count,
