@@ -220,6 +220,9 @@ public:
     uint8_t IsNoImagePrefetch() const { return m_noImagePrefetch; }
     void SetTransitionsEnabled(uint8_t value) { m_transitionsEnabled = value; }
     uint8_t AreTransitionsEnabled() const { return m_transitionsEnabled; }
+    // Pop-ups and keyboards open and close with animations.
+    void SetPopupAnimationFlag(uint8_t value) { m_popupAnimationFlag = value; }
+    uint8_t GetPopupAnimationFlag() const { return m_popupAnimationFlag; }
     void SetRecipeModeByte(uint8_t value) { m_recipeModeByte = value; }
     uint8_t GetRecipeModeByte() const { return m_recipeModeByte; }
 
@@ -478,6 +481,7 @@ private:
     bool m_commOff;
     uint8_t m_openScriptDeferred = 0;
     uint8_t m_transitionsEnabled = 1;
+    uint8_t m_popupAnimationFlag = 0;
     uint8_t m_projectByteJ = 0xFF;
     uint8_t m_projectCommunicationCount = 0;
 

@@ -112,8 +112,17 @@ SubscribedControl* MessageScreen::Load(std::uint16_t screenId, CGUICompositeObje
 
 void MessageScreen::ShowById(std::uint16_t screenId, std::uint8_t edge, bool overlay, bool dim, CGUIObject* notify)
 {
-    if (SubscribedControl* screen = Load(screenId, m_hooks.currentScreen())) {
-        Show(screen, edge, overlay, dim, notify);
+    SubscribedControl* screen = Load(screenId, m_hooks.currentScreen());
+    if (screen == nullptr) {
+        return;
+    }
+    Show(screen, edge, overlay, dim, notify);
+    if (m_screen == screen) {
+        // Read for this showing only: it goes when it has closed, so that showing it again and
+        // again does not leave a hidden copy behind each time.
+        m_ownsScreen = true;
+    } else {
+        delete screen;
     }
 }
 
@@ -219,7 +228,7 @@ void MessageScreen::Close(bool animate)
         m_screen->Deactivate();
         m_covered->AddObject(m_screen);
         m_screen->SetInvisible(true);
-        m_screen = nullptr;
+        ForgetScreen();
         m_project.UpdateSubscriptions();
         PutCoveredBack(std::exchange(m_covered, nullptr));
     }
@@ -242,6 +251,14 @@ void MessageScreen::PutCoveredBack(SubscribedControl* screen)
     delete std::exchange(m_container, nullptr);
 }
 
+void MessageScreen::ForgetScreen()
+{
+    SubscribedControl* screen = std::exchange(m_screen, nullptr);
+    if (std::exchange(m_ownsScreen, false)) {
+        delete screen;
+    }
+}
+
 void MessageScreen::RemoveShade()
 {
     delete std::exchange(m_shade, nullptr);
@@ -253,7 +270,7 @@ void MessageScreen::EndClose()
     m_screen->Deactivate();
     m_project.UpdateSubscriptions();
     m_screen->SetInvisible(true);
-    m_screen = nullptr;
+    ForgetScreen();
     SubscribedControl* covered = std::exchange(m_covered, nullptr);
     PutCoveredBack(covered);
     m_hooks.flushDeferredPopups();

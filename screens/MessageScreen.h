@@ -3,8 +3,9 @@
 // of the display on the kit's animation clock, over the current screen (overlay) or pushing it
 // aside inside a moving container, and leaves the way it came. A shade over the current screen
 // closes it when touched; the object that commanded it learns when it is shown and when it closed.
-// Pop-ups are closed when it comes; those opened while it moves are shown when it stops. GUI
-// thread only.
+// Pop-ups are closed when it comes; those opened while it moves are shown when it stops. One read
+// by its id for a showing is deleted when it has closed; one handed over stays with the screen it
+// covered. GUI thread only.
 
 #include "platform/kit/CGUIAnimation.h"
 #include "screens/PopupScreenReaders.h"
@@ -59,6 +60,8 @@ private:
     void RemoveShade();
     void PutCoveredBack(SubscribedControl* screen);
     void EndClose();
+    // Lets go of the closed message screen; one read by ShowById is deleted.
+    void ForgetScreen();
 
     ScreenProjectAbs& m_project;
     CGUICompositeObject& m_screens;
@@ -70,6 +73,8 @@ private:
     CGUIObject* m_notify = nullptr;
     int m_type = 0;
     bool m_shown = false;
+    // The screen shown was read by ShowById, not handed over by an object that keeps it.
+    bool m_ownsScreen = false;
     bool m_animating = false;
     std::int32_t m_animationId = -1;
     // Cleared when the controller goes, so that a touch of the shade posted before does nothing.

@@ -189,6 +189,9 @@ void PopupController::OpenKeyboardWithOptions(const KeyboardRequest& request)
             covered->NotifyCovered();
         }
     }
+    if (const SubscribedControl* home = PopupHolding(request)) {
+        m_keyboardHomes[keyboard] = home;
+    }
     Push(*keyboard, keyboard->IsModal(), keyboard->GetWidth() > 0 && keyboard->GetHeight() > 0);
     if (!request.systemReader) {
         keyboard->AfterOpen();
@@ -278,6 +281,7 @@ void PopupController::CloseTopDialog()
         return;
     }
     const std::uint16_t id = dialog->GetId();
+    DropKeyboardsOf(*dialog);
     if (dialog->IsModal()) {
         HideBlocker();
     }
@@ -367,6 +371,8 @@ bool PopupController::RemovePopup(SubscribedControl& popup)
     if (!m_stack.Contains(&popup)) {
         return false;
     }
+    DropKeyboardsOf(popup);
+    m_keyboardHomes.erase(&popup);
     const bool wasTop = m_stack.Remove(&popup);
     // A pop-up closed before the transition that deferred it ended is not shown at its end.
     std::erase_if(m_deferred, [&](const Deferred& entry) { return entry.popup == &popup; });
@@ -381,6 +387,60 @@ bool PopupController::RemovePopup(SubscribedControl& popup)
         }
     }
     return wasTop;
+}
+
+SubscribedControl* PopupController::PopupHolding(const KeyboardRequest& request) const
+{
+    for (const ScreenObjectCommon* common : {request.target, request.requester}) {
+        const CGUIObject* object = common != nullptr ? common->GetKitObject() : nullptr;
+        for (; object != nullptr; object = object->GetParent()) {
+            for (std::size_t i = 0; i < m_stack.Count(); ++i) {
+                if (m_stack.At(i) == object) {
+                    return m_stack.At(i);
+                }
+            }
+        }
+    }
+    return nullptr;
+}
+
+SubscribedControl* PopupController::TopKeyboardOf(const SubscribedControl& popup) const
+{
+    for (std::size_t n = m_stack.Count(); n > 0; --n) {
+        SubscribedControl* keyboard = m_stack.At(n - 1);
+        const auto home = m_keyboardHomes.find(keyboard);
+        if (home != m_keyboardHomes.end() && home->second == &popup) {
+            return keyboard;
+        }
+    }
+    return nullptr;
+}
+
+void PopupController::DropKeyboardsOf(const SubscribedControl& popup)
+{
+    while (SubscribedControl* keyboard = TopKeyboardOf(popup)) {
+        if (keyboard == m_stack.Top()) {
+            CloseKeyboard(false, kDropped, kNoScreen);
+        }
+        if (m_stack.Contains(keyboard)) {
+            ForceDropKeyboard(*keyboard);
+        }
+    }
+}
+
+void PopupController::ForceDropKeyboard(SubscribedControl& keyboard)
+{
+    if (keyboard.IsModal()) {
+        HideBlocker();
+    }
+    keyboard.ReleaseFocus();
+    keyboard.Deactivate();
+    keyboard.SetInvisible(true);
+    CGUIEventHandler::GetInstance().RemoveModalObject(&keyboard);
+    m_project.UpdateSubscriptions();
+    keyboard.DiscardEntry();
+    RemovePopup(keyboard);
+    ShowBlockerFor(m_stack.Top());
 }
 
 void PopupController::LogState(const SubscribedControl* helpScreen, const SubscribedControl* messageScreen)

@@ -4,7 +4,9 @@
 // its end, closing them in the fixed order of notifications and scripts, and the modal blocker
 // that shades the display behind a modal pop-up. Pop-ups are kit children of the screen manager
 // while open; one that is not persistent is deleted when it closes. A pop-up that closes itself
-// again from its own close script is closed once. GUI thread only.
+// again from its own close script is closed once. A keyboard opened for an object of a pop-up
+// closes (its entry dropped) before that pop-up goes, so that it never writes into an object
+// that is gone. GUI thread only.
 
 #include "objects/ActionScreens.h"
 #include "objects/PopupPositionStore.h"
@@ -14,6 +16,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <set>
 #include <vector>
 
@@ -60,6 +63,8 @@ public:
     PopupController& operator=(const PopupController&) = delete;
 
     void SetKeyboardReader(KeyboardReaderAbs* reader) { m_loader.SetReader(reader); }
+    // What the screen loading asks of the pop-up loader.
+    PopupLoadingAbs& Loading() { return m_loader; }
 
     // --- opening ---
     void OpenPopup(CGUIObject* requester, std::uint16_t screenId, std::uint8_t placement, bool optionA, bool optionB,
@@ -99,6 +104,14 @@ private:
     void ShowBlockerAround(const SubscribedControl& popup);
     void HideBlocker();
     void Push(SubscribedControl& popup, bool modal, bool addModal);
+    // The open pop-up that holds the request's requesting or target object, or null.
+    SubscribedControl* PopupHolding(const KeyboardRequest& request) const;
+    // The topmost keyboard that edits for an object of `popup`, or null.
+    SubscribedControl* TopKeyboardOf(const SubscribedControl& popup) const;
+    // Closes, as dropped, the keyboards that edit for an object of `popup`, which is about to go.
+    void DropKeyboardsOf(const SubscribedControl& popup);
+    // Takes a keyboard off the stack although it does not agree to close.
+    void ForceDropKeyboard(SubscribedControl& keyboard);
     void RunScript(std::uint16_t script);
 
     struct Deferred {
@@ -121,6 +134,8 @@ private:
     PopupStack m_stack;
     std::vector<Deferred> m_deferred;
     std::set<std::uint16_t> m_closing;
+    // Keyboard -> the pop-up holding the object it edits for: the keyboard must not outlive it.
+    std::map<const SubscribedControl*, const SubscribedControl*> m_keyboardHomes;
     FullScreenContainer* m_blocker = nullptr;
     // Where the operator left the pop-up screens, shared by all of them.
     PopupPositionMap m_positions;

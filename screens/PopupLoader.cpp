@@ -4,6 +4,8 @@
 #include "screens/ScreenProjectAbs.h"
 #include "tags/DisplayableValue.h"
 
+#include <map>
+
 PopupLoader::PopupLoader(ScreenProjectAbs& project, CGUICompositeObject& screens,
                          std::function<bool(const SubscribedControl*)> isOpen)
     : m_project(project), m_screens(screens), m_isOpen(std::move(isOpen))
@@ -43,4 +45,14 @@ bool PopupLoader::LoadIntoPopup(std::uint16_t screenId, SubscribedControl& keybo
     }
     return m_reader->ReadLayoutInto(keyboard, m_project.GetProjectRoot(), m_project.GetSystemScreenFilePath(screenId),
                                     screenId);
+}
+
+void PopupLoader::Release(SubscribedControl& popup)
+{
+    if (m_isOpen(&popup)) {
+        return;
+    }
+    std::erase_if(m_kept, [&popup](const auto& entry) { return entry.second == &popup; });
+    m_screens.RemoveObject(&popup);
+    delete &popup;
 }

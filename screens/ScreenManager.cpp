@@ -6,7 +6,6 @@
 #include "gui/GuiCommands.h"
 #include "gui/InputSuspension.h"
 #include "objects/ButtonReaders.h"
-#include "objects/ClickableObjectBase.h"
 #include "objects/ControlReaders.h"
 #include "objects/HelpScreenFactory.h"
 #include "objects/ObjectCanvas.h"
@@ -17,6 +16,7 @@
 #include "screens/ScreenHistoryChangeCommand.h"
 #include "screens/ScreenProjectAbs.h"
 #include "screens/ScreenTransition.h"
+#include "screens/ShownObjects.h"
 #include "screens/SlideBox.h"
 #include "utility/SystemMessagePosters.h"
 
@@ -88,12 +88,14 @@ ScreenManager::ScreenManager(CGUICompositeObject* parent, ScreenProjectAbs& proj
       m_message(project, *this,
                 {[this] { return m_current; }, [this] { m_popups.CloseAllPopups(); },
                  [this] { m_popups.FlushDeferredPopups(); }, [this] { return MakePopupRead(); }}),
+      m_singlePopup(project, *this),
       m_saver(project.GetBacklight(), project.ScreenSaverDims(),
               [this](std::uint16_t screenId) { ScreenChangeCallWithDone(*this, screenId, {}).Invoke(); }),
       m_loadingAnimations(*this, DefaultPictureImages(), [this] { return GuardScene(); }),
       m_help(project, m_readers, *this)
 {
     m_services.SetPopups(&m_popups.Stack());
+    m_loads.SetPopupLoading(&m_popups.Loading());
     RegisterReaders(m_readers);
     RegisterReaders(m_keyboardReaders);
     RegisterKeyboardButtonReaders(m_keyboardReaders);
@@ -134,8 +136,10 @@ ScreenManager::~ScreenManager()
     // They delete kit children of their own, before the other children go.
     m_loadingAnimations.Clear();
     m_message.Close(false);
+    m_singlePopup.Close(false);
     m_popups.CloseAllPopups();
     m_services.SetPopups(nullptr);
+    m_loads.SetPopupLoading(nullptr);
     // The screens go with the kit children, before the readers they were made with.
     m_current = nullptr;
     m_previous = nullptr;
@@ -207,6 +211,7 @@ int ScreenManager::ChangeScreen(std::uint16_t screenId, int transition, bool rel
     }
     // The pop-ups and the message screen belong to the screen left.
     m_message.Close(false);
+    m_singlePopup.Close(false);
     m_popups.CloseAllPopups();
     m_loads.BuildPreloadList(*screen, m_current, m_history);
     CloseHelp();
@@ -406,56 +411,22 @@ std::uint16_t ScreenManager::GetKeyboardTableScreenId(std::uint32_t index) const
     return m_project.GetKeyboardFromTable(index).screenId;
 }
 
-bool ScreenManager::IsClickableInside(const CGUIObject* object) const
+std::vector<const CGUICompositeObject*> ScreenManager::ShownScreenRoots() const
 {
-    if (object == nullptr) {
-        return false;
-    }
-    // Compared by address only: the object may be gone, so it is never dereferenced.
-    std::vector<const CGUICompositeObject*> open;
+    std::vector<const CGUICompositeObject*> roots;
     if (m_current != nullptr) {
-        open.push_back(m_current);
+        roots.push_back(m_current);
     }
     for (std::size_t i = 0; i < m_popups.Stack().Count(); ++i) {
-        open.push_back(m_popups.Stack().At(i));
+        roots.push_back(m_popups.Stack().At(i));
     }
-    while (!open.empty()) {
-        const CGUICompositeObject* composite = open.back();
-        open.pop_back();
-        for (CGUIObject* child : composite->GetChildren()) {
-            if (child == object) {
-                return dynamic_cast<const ClickableObjectBase*>(child) != nullptr;
-            }
-            if (const auto* inner = dynamic_cast<const CGUICompositeObject*>(child)) {
-                open.push_back(inner);
-            }
-        }
-    }
-    return false;
+    return roots;
 }
 
-namespace {
-
-// The common member of a screen object's kit object; null for kit objects that are not screen
-// objects.
-ScreenObjectCommon* CommonOfKitObject(CGUIObject* object)
+bool ScreenManager::IsClickableInside(const CGUIObject* object) const
 {
-    if (auto* plain = dynamic_cast<ScreenObjectBase*>(object)) {
-        return &plain->Common();
-    }
-    if (auto* tagged = dynamic_cast<ScreenObjectBaseWithTagRef*>(object)) {
-        return &tagged->Common();
-    }
-    if (auto* composite = dynamic_cast<CompositeScreenObject*>(object)) {
-        return &composite->Common();
-    }
-    if (auto* composite = dynamic_cast<CompositeScreenObjectTagRef*>(object)) {
-        return &composite->Common();
-    }
-    return nullptr;
+    return ShownObjects::HoldsClickable(ShownScreenRoots(), object);
 }
-
-} // namespace
 
 void ScreenManager::OpenKeyboardFromTable(uint16_t screenId, const GuiKeyboardOptions& options, CGUIObject* requester,
                                           CGUIObject* target, DisplayableValue* value)
@@ -464,8 +435,8 @@ void ScreenManager::OpenKeyboardFromTable(uint16_t screenId, const GuiKeyboardOp
     request.screenId = screenId;
     request.options = KeyboardOptions{options.placement, options.option2, options.option0,
                                       options.option1, options.option4, options.option5};
-    request.requester = CommonOfKitObject(requester);
-    request.target = CommonOfKitObject(target);
+    request.requester = ShownObjects::CommonOf(requester);
+    request.target = ShownObjects::CommonOf(target);
     request.value = value;
     m_popups.OpenKeyboardWithOptions(request);
 }
@@ -473,7 +444,7 @@ void ScreenManager::OpenKeyboardFromTable(uint16_t screenId, const GuiKeyboardOp
 void ScreenManager::OpenKeyboardWithDefaults(uint16_t screenId, CGUIObject* requester, CGUIObject* target,
                                              DisplayableValue* value)
 {
-    OpenKeyboardForObject(false, screenId, CommonOfKitObject(requester), CommonOfKitObject(target), value, 0);
+    OpenKeyboardForObject(false, screenId, ShownObjects::CommonOf(requester), ShownObjects::CommonOf(target), value, 0);
 }
 
 void ScreenManager::ShowHelpScreenForEntry(uint16_t screenId, const GuiHelpEntryRecord& /*entry*/)
@@ -518,7 +489,8 @@ void ScreenManager::OpenKeyboard(bool useTable, std::uint32_t n, ScreenObjectCom
                                  std::uint8_t option3, DisplayableValue* value)
 {
     KeyboardRequest request;
-    request.requester = requester;
+    // Only an object of a shown screen that takes touches is told about the keyboard.
+    request.requester = ShownObjects::HoldsClickableCommon(ShownScreenRoots(), requester) ? requester : nullptr;
     request.target = target;
     request.value = value;
     request.systemReader = systemReader;

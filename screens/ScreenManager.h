@@ -18,6 +18,7 @@
 #include "rendering/BlinkScheduler.h"
 #include "rendering/OverlapChecker.h"
 #include "rendering/OverlapScreensAbs.h"
+#include "screens/AnimatedPopup.h"
 #include "objects/SubScreenRegistry.h"
 #include "screens/HelpController.h"
 #include "screens/LoadingAnimations.h"
@@ -33,6 +34,7 @@
 #include <functional>
 #include <memory>
 #include <thread>
+#include <vector>
 
 class ScreenProjectAbs;
 class SubscribedControl;
@@ -113,6 +115,7 @@ public:
     // n: a keyboard table index (useTable) or a screen id opened with the project's defaults.
     void OpenKeyboardForObject(bool useTable, std::uint32_t n, ScreenObjectCommon* requester, ScreenObjectCommon* target,
                                DisplayableValue* value, std::int32_t extra);
+    // The requester is passed on only when it is a clickable object of a shown screen.
     void OpenKeyboard(bool useTable, std::uint32_t n, ScreenObjectCommon* requester, ScreenObjectCommon* target,
                       bool systemReader, std::uint8_t option2, std::uint8_t option3, DisplayableValue* value);
     void OpenKeyboardWithOptions(const KeyboardRequest& request) { m_popups.OpenKeyboardWithOptions(request); }
@@ -140,9 +143,17 @@ public:
     }
     void CloseMessageScreen(bool animate) { m_message.Close(animate); }
 
+    // --- the one pop-up shown by ShowPopup ---
+    void ClosePopup(bool animate) { m_singlePopup.Close(animate); }
+    SubscribedControl* GetCurrentPopup() const { return m_singlePopup.Get(); }
+    const AnimatedPopup& GetSinglePopup() const { return m_singlePopup; }
+
     // --- ActionScreensAbs ---
     void OpenPopup(CGUIObject* requester, const PopupRequest& request) override;
-    void ShowPopup(CGUIObject*, std::uint8_t, bool, bool, CGUIObject*) override {}
+    void ShowPopup(CGUIObject* popup, std::uint8_t kind, bool animated, bool framed, CGUIObject* source) override
+    {
+        m_singlePopup.Show(popup, kind, animated, framed, source);
+    }
     CGUIObject* LoadMessageScreen(std::uint16_t screenId, CGUICompositeObject* parent) override;
     void ShowMessageScreen(CGUIObject* screen, std::uint8_t edge, bool overlay, bool dim, CGUIObject* notify) override
     {
@@ -203,6 +214,8 @@ private:
     FocusGuardScene GuardScene();
     void CompleteEnvironment(ObjectReadEnvironment& environment);
     PopupScreenRead MakePopupRead();
+    // The current main screen and the open pop-ups.
+    std::vector<const CGUICompositeObject*> ShownScreenRoots() const;
 
     std::unique_ptr<ScreenProjectAbs> m_ownedProject;
     ScreenProjectAbs& m_project;
@@ -220,6 +233,7 @@ private:
     ObjectReaderTable m_keyboardReaders;
     std::unique_ptr<KeyboardScreenReader> m_keyboardReader;
     MessageScreen m_message;
+    AnimatedPopup m_singlePopup;
     bool m_hasStartScreen = false;
     std::uint16_t m_startScreen = kNoScreen;
     SubscribedControl* m_current = nullptr;

@@ -64,6 +64,8 @@ public:
     virtual KeyboardChoice GetKeyboardFromTable(std::uint32_t) const { return {}; }
     // How a keyboard given by its screen id opens (option bits 4 and 5 are never set).
     virtual KeyboardOptions GetKeyboardDefaults() const { return {}; }
+    // Pop-ups come and go with animations.
+    virtual bool GetPopupAnimationFlag() const { return false; }
     // Null without a project root or configuration (tests).
     virtual ProjectRoot* GetProjectRoot() const { return nullptr; }
     virtual ConfigAbs* GetConfiguration() const { return nullptr; }

@@ -129,6 +129,11 @@ bool ScreenProjectFromRoot::AreTransitionsEnabled() const
     return m_root.AreTransitionsEnabled() != 0;
 }
 
+bool ScreenProjectFromRoot::GetPopupAnimationFlag() const
+{
+    return m_root.GetPopupAnimationFlag() != 0;
+}
+
 std::uint32_t ScreenProjectFromRoot::GetTransitionTimeMs() const
 {
     return m_root.GetTransitionTime();

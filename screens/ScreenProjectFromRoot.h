@@ -28,6 +28,7 @@ public:
     std::int32_t GetDisplayWidth() const override;
     std::int32_t GetDisplayHeight() const override;
     bool AreTransitionsEnabled() const override;
+    bool GetPopupAnimationFlag() const override;
     std::uint32_t GetTransitionTimeMs() const override;
     bool IsOpenScriptDeferred() const override;
     bool IsValidScript(std::uint16_t) const override { return false; }

@@ -3,6 +3,9 @@
 // form, and the GUI commands reach it.
 
 #include "controls/keyboards/KeyboardScreenBase.h"
+#include "objects/ClickableObjectBase.h"
+#include "tags/DisplayableValue.h"
+#include "tags/StandAloneValues.h"
 #include "tests/screens/PopupTestSupport.h"
 #include "tools/projectwriter/ScreenRecords.h"
 
@@ -13,6 +16,18 @@ using namespace ScreensTest;
 namespace {
 
 constexpr std::uint16_t kOpeningKeyboard = 65150;
+constexpr std::uint16_t kOpeningDialog = 120;
+
+// An object that owns the value a keyboard edits for it, as a value field does.
+class OwnValueObject final : public ScreenObjectBase {
+public:
+    explicit OwnValueObject(CGUICompositeObject* parent)
+        : ScreenObjectBase(parent, nullptr),
+          value(std::make_unique<DisplayableValue>(MakeNumericValueDouble(5), false, std::uint8_t{0}))
+    {
+    }
+    std::unique_ptr<DisplayableValue> value;
+};
 
 class KeyboardOpeningTest : public testing::Test, public ScreensFixture {
 protected:
@@ -33,6 +48,16 @@ protected:
     KeyboardScreenBase* TopKeyboard()
     {
         return dynamic_cast<KeyboardScreenBase*>(Manager().GetTopPopup());
+    }
+    // Opens the keyboard for the object and its value, the object asking.
+    void OpenFor(OwnValueObject& object)
+    {
+        KeyboardRequest request;
+        request.screenId = kOpeningKeyboard;
+        request.requester = &object.Common();
+        request.target = &object.Common();
+        request.value = object.value.get();
+        Manager().OpenKeyboardWithOptions(request);
     }
 };
 
@@ -58,6 +83,70 @@ TEST_F(KeyboardOpeningTest, OnlyObjectsOfTheShownScreensCountAsInside)
     ASSERT_NE(Manager().GetCurrentScreen(), nullptr);
     ASSERT_GT(Manager().GetCurrentScreen()->GetNumberOfChildren(), 0u);
     EXPECT_FALSE(Manager().IsClickableInside(Manager().GetCurrentScreen()->GetChild(0)));
+}
+
+TEST_F(KeyboardOpeningTest, AKeyboardForAnObjectOfADialogClosesWithTheDialog)
+{
+    AddDialogScreen(project, kOpeningDialog);
+    Manager().OpenPopup(nullptr, kOpeningDialog, 0, false, false, false, 0, 0, 0);
+    SubscribedControl* dialog = Manager().GetTopDialog();
+    ASSERT_NE(dialog, nullptr);
+    auto* field = new OwnValueObject(dialog);
+    OpenFor(*field);
+    KeyboardScreenBase* keyboard = TopKeyboard();
+    ASSERT_NE(keyboard, nullptr);
+    keyboard->EnterCharacter(U'7');
+
+    // The dialog goes (with the object and its value) while its keyboard is still open.
+    Manager().CloseTopDialog();
+    EXPECT_EQ(Manager().GetPopupCount(), 0u);
+    EXPECT_EQ(Manager().GetTopKeyboard(), nullptr);
+    // Enter afterwards finds no keyboard that could write into the value that went.
+    Manager().CloseKeyboard(true, 1195, 0xFFFF);
+    EXPECT_EQ(Manager().GetPopupCount(), 0u);
+
+    // A keyboard over a dialog for an object of the main screen stays and still writes.
+    auto* own = new OwnValueObject(Manager().GetCurrentScreen());
+    Manager().OpenPopup(nullptr, kOpeningDialog, 0, false, false, false, 0, 0, 0);
+    OpenFor(*own);
+    ASSERT_NE(TopKeyboard(), nullptr);
+    TopKeyboard()->EnterCharacter(U'7');
+    Manager().CloseTopDialog();
+    ASSERT_EQ(Manager().GetPopupCount(), 1u);
+    ASSERT_NE(Manager().GetTopKeyboard(), nullptr);
+    Manager().CloseKeyboard(true, 1195, 0xFFFF);
+    EXPECT_EQ(Manager().GetPopupCount(), 0u);
+    EXPECT_DOUBLE_EQ(own->value->GetValue()->AsDouble(), 7.0);
+}
+
+TEST_F(KeyboardOpeningTest, OnlyAClickableObjectOfAShownScreenIsToldOfItsKeyboard)
+{
+    Journal journal;
+    FakeKeyboardReader reader(journal);
+    Manager().SetKeyboardReader(&reader);
+    auto* button = new ClickableObjectBase(Manager().GetCurrentScreen(), nullptr, CGUIRect(0, 0, 10 * kPx, 10 * kPx),
+                                           nullptr, false, false);
+    auto* elsewhere = new ClickableObjectBase(&root, nullptr, CGUIRect(0, 0, 10 * kPx, 10 * kPx), nullptr, false, false);
+    auto* plain = new JournalRequester(Manager().GetCurrentScreen(), journal, "plain");
+    const struct {
+        const char* what;
+        ScreenObjectCommon* requester;
+        bool passed;
+    } cases[] = {{"a button of the screen", &button->Common(), true},
+                 {"a button of no shown screen", &elsewhere->Common(), false},
+                 {"an object that takes no touches", &plain->Common(), false},
+                 {"none", nullptr, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Manager().OpenKeyboard(false, 65100, c.requester, &button->Common(), false, 0, 0, nullptr);
+        ASSERT_FALSE(reader.openings.empty());
+        EXPECT_EQ(reader.openings.back().requester, c.passed ? c.requester : nullptr);
+        EXPECT_EQ(reader.openings.back().target, &button->Common()) << "the target is passed on as it is";
+        Manager().CloseKeyboard(false, 1156, 0xFFFF);
+    }
+    for (const std::string& line : journal) {
+        EXPECT_NE(line.rfind("plain", 0), 0u) << line;
+    }
 }
 
 } // namespace

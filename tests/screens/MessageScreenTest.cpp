@@ -29,6 +29,12 @@ protected:
         notify = new JournalRequester(Current(), journal, "picture");
     }
     SubscribedControl* Current() { return Manager().GetCurrentScreen(); }
+    // Shows a message screen read with the current screen, as an object that commands it keeps
+    // it (one shown by its id goes when it has closed).
+    void ShowKept(std::uint8_t edge, bool overlay, bool dim, CGUIObject* told)
+    {
+        Manager().ShowMessageScreen(Manager().LoadMessageScreen(kMessage, Current()), edge, overlay, dim, told);
+    }
     std::int32_t AbsX(const CGUIObject& object) { return object.GetAbsRect().GetX1() / kPx; }
 
     JournalRequester* notify = nullptr;
@@ -54,7 +60,7 @@ TEST(MessageScreenTypes, ClosingReversesTheOpeningSlide)
 
 TEST_F(MessageScreenTest, OverlaySlidesInFromTheRightEdgeAndOutAgain)
 {
-    Manager().ShowMessageScreenById(kMessage, 1, true, true, notify);
+    ShowKept(1, true, true, notify);
     SubscribedControl* message = Manager().GetMessageScreen();
     ASSERT_NE(message, nullptr);
     EXPECT_EQ(message->GetParent(), &Manager());
@@ -84,7 +90,7 @@ TEST_F(MessageScreenTest, OverlaySlidesInFromTheRightEdgeAndOutAgain)
 
 TEST_F(MessageScreenTest, PushFromTheRightMovesTheScreenLeftAndTouchingTheShadeBringsItBack)
 {
-    Manager().ShowMessageScreenById(kMessage, 1, false, false, notify);
+    ShowKept(1, false, false, notify);
     SubscribedControl* message = Manager().GetMessageScreen();
     ASSERT_NE(message, nullptr);
     EXPECT_NE(Current()->GetParent(), &Manager()) << "both move in one container";
@@ -115,7 +121,7 @@ TEST_F(MessageScreenTest, WithoutTransitionsItComesAndGoesAtOnce)
     for (bool overlay : {true, false}) {
         SCOPED_TRACE(overlay);
         journal.clear();
-        Manager().ShowMessageScreenById(kMessage, 3, overlay, false, notify);
+        ShowKept(3, overlay, false, notify);
         SubscribedControl* message = Manager().GetMessageScreen();
         ASSERT_NE(message, nullptr);
         EXPECT_FALSE(Manager().IsChangePending());
@@ -156,4 +162,54 @@ TEST_F(MessageScreenTest, OnlyAMessageScreenIsShownAndAScreenChangeClosesIt)
     EXPECT_EQ(Manager().GetMessageScreen(), nullptr);
     EXPECT_EQ(journal, (Journal{"picture: message shown 9", "picture: message closed"}));
     EXPECT_EQ(VisibleScreens(), std::vector<std::uint16_t>{2});
+}
+
+TEST_F(MessageScreenTest, AMessageScreenShownByIdGoesWhenItHasClosed)
+{
+    // All message screens with the id anywhere below the manager.
+    const auto copies = [this] {
+        int count = 0;
+        std::vector<const CGUICompositeObject*> open{&Manager()};
+        while (!open.empty()) {
+            const CGUICompositeObject* composite = open.back();
+            open.pop_back();
+            for (CGUIObject* child : composite->GetChildren()) {
+                auto* screen = dynamic_cast<SubscribedControl*>(child);
+                count += screen != nullptr && screen->GetId() == kMessage ? 1 : 0;
+                if (auto* inner = dynamic_cast<CGUICompositeObject*>(child)) {
+                    open.push_back(inner);
+                }
+            }
+        }
+        return count;
+    };
+    const std::size_t screenChildren = Current()->GetChildren().size();
+    // Shown again while the one before is still coming in: the one before closes at once.
+    for (int i = 0; i < 3; ++i) {
+        Manager().ShowMessageScreenById(kMessage, 1, true, true, notify);
+        Step(kSlide / 2);
+    }
+    EXPECT_EQ(copies(), 1);
+    // Closed with its slide, pushed and closed at once, closed by a screen change.
+    Manager().CloseMessageScreen(true);
+    EXPECT_EQ(copies(), 1) << "still leaving";
+    Step(kSlide);
+    EXPECT_EQ(copies(), 0);
+    Manager().ShowMessageScreenById(kMessage, 1, false, false, notify);
+    Manager().CloseMessageScreen(false);
+    EXPECT_EQ(copies(), 0);
+    EXPECT_EQ(Current()->GetParent(), &Manager());
+    EXPECT_EQ(Current()->GetChildren().size(), screenChildren);
+    Manager().ShowMessageScreenById(kMessage, 2, true, false, notify);
+    project.AddScreen(2);
+    ASSERT_EQ(Manager().ChangeScreen(2, 0, false, false), 1);
+    EXPECT_EQ(copies(), 0);
+
+    // One that an object read and keeps stays with the screen it covered.
+    auto* kept = dynamic_cast<SubscribedControl*>(Manager().LoadMessageScreen(kMessage, Current()));
+    ASSERT_NE(kept, nullptr);
+    Manager().ShowMessageScreen(kept, 0, true, false, notify);
+    Manager().CloseMessageScreen(false);
+    EXPECT_EQ(kept->GetParent(), Current());
+    EXPECT_EQ(copies(), 1);
 }

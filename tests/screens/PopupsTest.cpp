@@ -349,3 +349,23 @@ TEST_F(PopupsTest, PopUpLineIsWrittenOnlyWhenTheStateChanges)
                                                       "HS OFF | MS OFF | PU OFF | \n"}));
     lq::Logger::Filter::ClearForTest();
 }
+
+TEST_F(PopupsTest, APopupTheScreenCacheLetsGoIsDeletedOnlyOnceItIsClosed)
+{
+    OpenKeyboard();
+    SubscribedControl* open = Manager().GetTopKeyboard();
+    ASSERT_NE(open, nullptr);
+    auto* closed = new SubscribedControl(&Manager(), nullptr, CGUIRect(0, 0, kPx, kPx), 65101, SubscribedControl::kKeyboard);
+    closed->SetInvisible(true);
+    Manager().GetLoads().AddPopup(kKeyboard, 3, open);
+    Manager().GetLoads().AddPopup(65101, 3, closed);
+
+    Manager().GetLoads().ClearCache();
+    Manager().GetLoads().ReleaseDiscarded();
+    EXPECT_EQ(Manager().GetTopKeyboard(), open) << "the open keyboard stays";
+    EXPECT_EQ(Layer(closed), -1) << "the closed one went";
+    EXPECT_EQ(Manager().GetLoads().FindCachedPopup(kKeyboard, 3), nullptr);
+
+    Manager().CloseKeyboard(false, 1156, 0xFFFF);
+    EXPECT_TRUE(Stack().empty());
+}

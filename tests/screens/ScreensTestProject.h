@@ -95,6 +95,7 @@ public:
     std::int32_t GetDisplayWidth() const override { return kWidth; }
     std::int32_t GetDisplayHeight() const override { return kHeight; }
     bool AreTransitionsEnabled() const override { return transitions; }
+    bool GetPopupAnimationFlag() const override { return popupAnimations; }
     std::uint32_t GetTransitionTimeMs() const override { return transitionMs; }
     bool IsOpenScriptDeferred() const override { return deferOpenScripts; }
     bool IsValidScript(std::uint16_t index) const override { return index < 10; }
@@ -113,6 +114,7 @@ public:
     void RestartIdleTimers() override { ++idleRestarts; }
 
     bool transitions = false;
+    bool popupAnimations = false;
     std::uint32_t transitionMs = 400;
     bool deferOpenScripts = false;
     int cacheCount = -1;
