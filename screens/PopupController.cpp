@@ -1,5 +1,6 @@
 #include "screens/PopupController.h"
 
+#include "controls/keyboards/KeyboardScreenBase.h"
 #include "objects/PopupRequesterAbs.h"
 #include "objects/ScreenObjectCommon.h"
 #include "objects/ScreenServices.h"
@@ -192,9 +193,17 @@ void PopupController::OpenKeyboardWithOptions(const KeyboardRequest& request)
     if (const SubscribedControl* home = PopupHolding(request)) {
         m_keyboardHomes[keyboard] = home;
     }
+    // The reader makes the keyboard for the type of the value; it edits the value from now on.
+    auto* entry = dynamic_cast<KeyboardScreenBase*>(keyboard);
+    if (entry != nullptr) {
+        entry->Open(&m_screens, request.value, request.target, nullptr, nullptr);
+    }
     Push(*keyboard, keyboard->IsModal(), keyboard->GetWidth() > 0 && keyboard->GetHeight() > 0);
     if (!request.systemReader) {
         keyboard->AfterOpen();
+    }
+    if (entry != nullptr && m_stack.Contains(keyboard)) {
+        entry->ReloadFromTarget();
     }
 }
 

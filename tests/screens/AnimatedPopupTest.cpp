@@ -3,11 +3,12 @@
 // showing another closes the first at once, and with the project's pop-up animations it slides
 // in and out on the kit's clock by its kind.
 
-#include "objects/ClickableObjectBase.h"
 #include "screens/AnimatedPopup.h"
 #include "tests/screens/PopupTestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <utility>
 
 using namespace ScreensTest;
 

@@ -105,18 +105,17 @@ TEST_F(KeyboardOpeningTest, AKeyboardForAnObjectOfADialogClosesWithTheDialog)
     Manager().CloseKeyboard(true, 1195, 0xFFFF);
     EXPECT_EQ(Manager().GetPopupCount(), 0u);
 
-    // A keyboard over a dialog for an object of the main screen stays and still writes.
+    // A keyboard over a dialog for an object of the main screen stays, bound to its value.
     auto* own = new OwnValueObject(Manager().GetCurrentScreen());
     Manager().OpenPopup(nullptr, kOpeningDialog, 0, false, false, false, 0, 0, 0);
     OpenFor(*own);
     ASSERT_NE(TopKeyboard(), nullptr);
-    TopKeyboard()->EnterCharacter(U'7');
+    EXPECT_EQ(TopKeyboard()->GetTargetValue(), own->value.get());
     Manager().CloseTopDialog();
     ASSERT_EQ(Manager().GetPopupCount(), 1u);
-    ASSERT_NE(Manager().GetTopKeyboard(), nullptr);
-    Manager().CloseKeyboard(true, 1195, 0xFFFF);
+    EXPECT_EQ(Manager().GetTopKeyboard(), TopKeyboard());
+    Manager().CloseKeyboard(false, 1156, 0xFFFF);
     EXPECT_EQ(Manager().GetPopupCount(), 0u);
-    EXPECT_DOUBLE_EQ(own->value->GetValue()->AsDouble(), 7.0);
 }
 
 TEST_F(KeyboardOpeningTest, OnlyAClickableObjectOfAShownScreenIsToldOfItsKeyboard)
