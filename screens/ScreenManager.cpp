@@ -389,6 +389,9 @@ void ScreenManager::NotifyConversionChanged()
     if (SubscribedControl* message = m_message.Get()) {
         message->NotifyConversionChanged();
     }
+    if (SubscribedControl* popup = m_singlePopup.Get()) {
+        popup->NotifyConversionChanged();
+    }
     for (std::size_t i = 0; i < m_popups.Stack().Count(); ++i) {
         m_popups.Stack().At(i)->NotifyConversionChanged();
     }
