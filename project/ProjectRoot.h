@@ -10,6 +10,7 @@
 #include "communication/TagNameTree.h"
 #include "project/AlarmServiceAbs.h"
 #include "project/ControlDefaults.h"
+#include "project/CurrentRecipeListAbs.h"
 #include "project/RuntimePanelActions.h"
 #include "project/EventManagerAbs.h"
 #include "project/FormatTable.h"
@@ -210,8 +211,9 @@ public:
     uint8_t GetFileSelectionFlagB() const { return m_fileSelectionFlagB; }
     void SetUserListFlag(uint8_t value) { m_userListFlag = value; }
     uint8_t GetUserListFlag() const { return m_userListFlag; }
-    void SetActiveRecipeList(void* list) { m_activeRecipeList = list; }
-    void* GetActiveRecipeList() const { return m_activeRecipeList; }
+    // The recipe list and the recipe number that are current for the keyboards (null, 0xFFFF: none).
+    void SetActiveRecipeList(CurrentRecipeListAbs* list) { m_activeRecipeList = list; }
+    CurrentRecipeListAbs* GetActiveRecipeList() const { return m_activeRecipeList; }
     void SetActiveRecipeNumber(uint16_t value) { m_activeRecipeNumber = value; }
     uint16_t GetActiveRecipeNumber() const { return m_activeRecipeNumber; }
     void SetProjectByteL(uint8_t value) { m_projectByteL = value; }
@@ -523,7 +525,7 @@ private:
     std::shared_ptr<KTN::Print::PrinterAbs> m_printer;
     std::shared_ptr<KTN::Touch::PanelServiceAbs> m_panelService;
     std::pair<uint8_t, uint32_t> m_touchBinding{0, 0};
-    void* m_activeRecipeList = nullptr;
+    CurrentRecipeListAbs* m_activeRecipeList = nullptr;
     uint16_t m_activeRecipeNumber = 0xFFFF;
     std::shared_ptr<Alarm::ServiceAbs> m_alarmService;
     std::shared_ptr<Tag::ModuleAbs> m_tagModule;

@@ -1,6 +1,7 @@
 #include "specialfunctions/KeyboardTargetOfScreen.h"
 
 #include "controls/keyboards/KeyboardScreenBase.h"
+#include "objects/ScreenObjectInterface.h"
 
 #include <algorithm>
 
@@ -22,6 +23,13 @@ void KeyboardTargetOfScreen::SyncChar(std::uint32_t code) { m_keyboard.EnterChar
 void KeyboardTargetOfScreen::Redraw() { m_keyboard.RefreshDisplay(); }
 void KeyboardTargetOfScreen::ToggleKeyboardPosition() { m_keyboard.ToggleKeyboardPosition(); }
 bool KeyboardTargetOfScreen::IsAttached() const { return m_keyboard.GetTargetObject() != nullptr; }
+ScreenObject* KeyboardTargetOfScreen::GetEditedObject()
+{
+    // The edited object is the keyboard's only while its entry runs.
+    ScreenObjectInterface* edited = m_keyboard.GetEditedObject();
+    return edited != nullptr ? dynamic_cast<ScreenObject*>(edited->GetKitObject()) : nullptr;
+}
+
 bool KeyboardTargetOfScreen::HasCursor() const { return m_keyboard.IsCursorShown(); }
 
 std::uint16_t KeyboardTargetOfScreen::GetCursor() const

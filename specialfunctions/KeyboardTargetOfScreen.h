@@ -30,9 +30,9 @@ public:
     void Redraw() override;
     void ToggleKeyboardPosition() override;
     bool IsAttached() const override;
-    // The screen objects do not take part in the special functions' object interface: a layout
-    // switch keeps the keyboard's own target instead.
-    ScreenObject* GetEditedObject() override { return nullptr; }
+    // The object the keyboard edits as the special functions see it; null when it takes no part
+    // in their object interface (or the keyboard edits none).
+    ScreenObject* GetEditedObject() override;
     KeyboardList* GetList() override { return nullptr; }
     bool HasCursor() const override;
     std::uint16_t GetCursor() const override;

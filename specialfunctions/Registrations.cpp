@@ -7,6 +7,7 @@
 #include "specialfunctions/CloseKeyboardCommand.h"
 #include "specialfunctions/ConfirmationAnswers.h"
 #include "specialfunctions/KeyboardKeys.h"
+#include "specialfunctions/TagPictureSelection.h"
 #include "specialfunctions/KeyboardNavigation.h"
 #include "specialfunctions/KeyboardSwitching.h"
 #include "specialfunctions/ServiceContext.h"
@@ -68,7 +69,7 @@ void RegisterSystem(Registrar& r, const ServiceContext& c)
 {
     r.One(0x0020, PreviousScreen(c.screens));
     r.Unbuilt({0x00FF, 0x00D4});                                                     // snapshots
-    r.Unbuilt({0x00B5, 0x00E7, 0x00C6, 0x00D5, 0x00C5, 0x00D1, 0x00CA, 0x00CB});     // scripts, programs
+    r.Unbuilt({0x00B5, 0x00E7, 0x00C6, 0x00D5, 0x00C5, 0x00D1});                   // scripts, programs
     r.One(0x0063, Reboot(c.userLog));
     r.One(0x0064, ShutDown(c.userLog));
     r.One(0x0062, RestartVRN(c.userLog));
@@ -130,6 +131,8 @@ void RegisterKeyboards(Registrar& r, const ServiceContext& c)
     r.Each({0x0680, 0x062D, 0x0608}, SyncronKey(s));
 
     r.Each({0x04A2, 0x04A1}, MoveKeyboard(s));
+    r.One(0x00CB, SelectTagPicture(s, TagPicture::Value));
+    r.One(0x00CA, SelectTagPicture(s, TagPicture::Input));
     r.Each({0x0491, 0x0490, 0x0493, 0x0492}, ScrollNavigation(s));
     r.Each({0x048D, 0x04C2}, AnswerKey(c.registry, c.scripts, AnswerKey::Answer::Cancel));
     r.Each({0x048E, 0x04C1}, AnswerKey(c.registry, c.scripts, AnswerKey::Answer::Ok));

@@ -16,6 +16,8 @@ class DisplayableValue;
 
 namespace SF {
 
+enum class TagPicture { Value, Input };
+
 class ScreenOperations {
 public:
     static constexpr std::uint16_t NoScreen = 0xFFFF;
@@ -46,6 +48,12 @@ public:
     virtual void CloseHelp() = 0;
     // The screen id of entry n of the project's keyboard table; NoScreen when out of range.
     virtual std::uint16_t GetKeyboardTableScreenId(std::uint16_t index) const = 0;
+    // The picture of the topmost dialog, else of the main screen, that shows the tag: a value
+    // picture (a number's) or an input picture (a text's), one with direct entry first. Null
+    // when there is none.
+    virtual ScreenObject* FindTagPicture(TagPicture kind, std::uint32_t tagId) = 0;
+    // Opens the picture's keyboard as its touch would, also for a picture that takes no touches.
+    virtual void EnterTagPicture(ScreenObject& picture) = 0;
 };
 
 class ScreenOperationsNull : public ScreenOperations {
@@ -60,6 +68,8 @@ public:
     void CloseAllPopups() override {}
     void CloseHelp() override {}
     std::uint16_t GetKeyboardTableScreenId(std::uint16_t) const override { return NoScreen; }
+    ScreenObject* FindTagPicture(TagPicture, std::uint32_t) override { return nullptr; }
+    void EnterTagPicture(ScreenObject&) override {}
 
 private:
     static void Finish(const Completion& done)

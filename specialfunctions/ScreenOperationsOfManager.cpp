@@ -2,6 +2,7 @@
 
 #include "controls/keyboards/KeyboardScreenBase.h"
 #include "gui/GuiCommands.h"
+#include "objects/ClickableObjectBase.h"
 #include "screens/ScreenHistoryChangeCommand.h"
 #include "screens/ScreenManager.h"
 
@@ -66,6 +67,32 @@ void ScreenOperationsOfManager::CloseHelp()
 std::uint16_t ScreenOperationsOfManager::GetKeyboardTableScreenId(std::uint16_t index) const
 {
     return m_manager.GetKeyboardTableScreenId(index);
+}
+
+ScreenObject* ScreenOperationsOfManager::FindTagPicture(TagPicture kind, std::uint32_t tagId)
+{
+    const SubscribedControl* screen = m_manager.GetTopDialogOrScreen();
+    if (screen == nullptr) {
+        return nullptr;
+    }
+    ScreenObjectInterface* found =
+        kind == TagPicture::Value ? screen->FindValuePicture(tagId, true) : screen->FindInputPicture(tagId, true);
+    return found != nullptr ? dynamic_cast<ScreenObject*>(found->GetKitObject()) : nullptr;
+}
+
+void ScreenOperationsOfManager::EnterTagPicture(ScreenObject& picture)
+{
+    auto* clickable = dynamic_cast<ClickableObjectBase*>(&picture);
+    if (clickable == nullptr) {
+        return;
+    }
+    clickable->Invalidate();
+    const bool onDemand = clickable->CreateEntryActionOnDemand(&m_manager);
+    clickable->Fire(1);
+    if (onDemand) {
+        // It stays a picture that only the special functions operate.
+        clickable->SetTouchIgnored(true);
+    }
 }
 
 } // namespace SF

@@ -26,6 +26,9 @@ public:
     void PostShowScreenId(std::uint16_t screenId, Completion done) override;
     void CloseHelp() override;
     std::uint16_t GetKeyboardTableScreenId(std::uint16_t index) const override;
+    // Looked for below the keyboards: a keyboard on top is not where the operator sees the tag.
+    ScreenObject* FindTagPicture(TagPicture kind, std::uint32_t tagId) override;
+    void EnterTagPicture(ScreenObject& picture) override;
 
 private:
     ScreenManager& m_manager;

@@ -4,6 +4,10 @@
 #include "controls/keyboards/EntryText.h"
 #include "controls/keyboards/ImageValueTarget.h"
 #include "controls/keyboards/KeyboardCodes.h"
+#include "controls/keyboards/TargetText.h"
+#include "objects/KeyboardChildPartsAbs.h"
+#include "objects/PictureObject.h"
+#include "objects/ScreenObjectCommon.h"
 #include "gui/SpecialFunctionsAbs.h"
 #include "objects/ScreenObjectCommonTagRef.h"
 #include "platform/kit/CGUIEventHandler.h"
@@ -14,6 +18,7 @@
 #include "utility/GuiCallQueue.h"
 #include "utility/SystemMessagePosters.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <limits>
 
@@ -39,12 +44,6 @@ std::unique_ptr<PopupPositionStore> MakeKeyboardPositionStore(const KeyboardServ
         };
     }
     return std::make_unique<PopupPositionStore>(*services.positions, std::move(load), std::move(save));
-}
-
-bool IsRecipeSubscriber(uint16_t id)
-{
-    return id == Keyboards::kRecipeEntryName || id == Keyboards::kRecipeEntryName2 ||
-           id == Keyboards::kRecipeCurrentEntry || id == Keyboards::kRecipeValue;
 }
 
 template <class T>
@@ -97,19 +96,103 @@ void KeyboardScreenBase::CloseKeyboard()
     }
     StopBlinking(false);
     KeyboardScreenBase::DeleteAllChildren();
+    DeleteCachedChildren();
+    m_modeIndicators.clear();
 }
 
 void KeyboardScreenBase::DeleteAllChildren()
 {
     OnChildrenDropped();
+    ForgetModeIndicatorsOf(GetChildren());
+    std::vector<ScreenObjectInterface*> dropped;
+    for (const auto& entry : m_subscribers) {
+        dropped.push_back(entry.first);
+    }
     DeleteChildren();
     m_subscribers.clear();
     m_valueSubscriber = nullptr;
     m_modeIndicator = nullptr;
-    m_modeIndicators.clear();
     m_listTarget = nullptr;
     // After the children: their bindings still held the adapters while they went.
-    m_adapters.clear();
+    DropAdapters(dropped);
+}
+
+void KeyboardScreenBase::ForgetModeIndicatorsOf(const std::vector<CGUIObject*>& children)
+{
+    std::erase_if(m_modeIndicators, [&children](const auto& entry) {
+        return std::find(children.begin(), children.end(), entry.second->GetKitObject()) != children.end();
+    });
+}
+
+void KeyboardScreenBase::DropAdapters(const std::vector<ScreenObjectInterface*>& children)
+{
+    for (ScreenObjectInterface* child : children) {
+        m_adapters.erase(child);
+    }
+}
+
+void KeyboardScreenBase::ActivateLayout(bool resetFlag, std::uint32_t page)
+{
+    RefreshSubscribers();
+    SetMode(m_revealState, m_modeState, true, resetFlag, page);
+}
+
+void KeyboardScreenBase::CacheChildren()
+{
+    OnChildrenDropped();
+    KeyboardLayout layout;
+    GetDirectory().ForEach([&layout](ScreenObjectInterface& object) { layout.registered.push_back(&object); });
+    while (GetNumberOfChildren() > 0) {
+        CGUIObject* child = GetChild(0);
+        RemoveObject(child);
+        layout.children.emplace_back(child);
+    }
+    // The directory pointed to the children now kept aside; nothing is left to delete.
+    DeleteChildren();
+    layout.subscribers = std::move(m_subscribers);
+    m_subscribers.clear();
+    layout.listTarget = m_listTarget;
+    m_childCache.Store(GetId(), std::move(layout));
+    m_valueSubscriber = nullptr;
+    m_modeIndicator = nullptr;
+    m_listTarget = nullptr;
+}
+
+bool KeyboardScreenBase::RestoreChildren(std::uint16_t screenId)
+{
+    std::unique_ptr<KeyboardLayout> layout = m_childCache.Take(screenId);
+    if (!layout) {
+        return false;
+    }
+    for (auto& child : layout->children) {
+        AddObject(child.release());
+    }
+    for (ScreenObjectInterface* object : layout->registered) {
+        RegisterObject(object->GetTypeId(), object);
+    }
+    for (const auto& [child, id] : layout->subscribers) {
+        Subscribe(*child, id);
+    }
+    if (layout->listTarget != nullptr) {
+        m_listTarget = layout->listTarget;
+    }
+    return true;
+}
+
+void KeyboardScreenBase::ReleaseChildCache()
+{
+    DropAdapters(m_childCache.Release(GetId()));
+    m_modeIndicators.erase(GetId());
+    KeyboardScreenBase::DeleteAllChildren();
+}
+
+void KeyboardScreenBase::DeleteCachedChildren()
+{
+    // Indicators of the kept layouts go with them; those the keyboard shows stay.
+    std::erase_if(m_modeIndicators, [this](const auto& entry) {
+        return entry.second->GetKitObject() == nullptr || entry.second->GetKitObject()->GetParent() != this;
+    });
+    DropAdapters(m_childCache.ReleaseAll());
 }
 
 void KeyboardScreenBase::CommitEntry()
@@ -205,12 +288,35 @@ void KeyboardScreenBase::NotifyCancelled()
 void KeyboardScreenBase::RefreshSubscribers()
 {
     m_valueSubscriber = nullptr;
+    ShowRecipeTexts();
+}
+
+void KeyboardScreenBase::ShowRecipeTexts()
+{
+    const ProjectRoot* root = GetProjectRoot();
+    if (root == nullptr) {
+        return;
+    }
     for (const auto& [child, id] : m_subscribers) {
-        if (IsRecipeSubscriber(id)) {
-            // The recipe names come from the recipe list that is current for the keyboards;
-            // showing one marks the selection to be cleared when the entry ends.
-            m_recipeHighlight = GetProjectRoot() != nullptr && GetProjectRoot()->GetActiveRecipeList() != nullptr;
+        if (!KeyboardRecipeTexts::IsRecipeFunction(id)) {
+            continue;
         }
+        // Showing a recipe text marks the recipe selection to be cleared when the entry ends.
+        if (id == Keyboards::kRecipeCurrentEntry || root->GetActiveRecipeList() != nullptr) {
+            m_recipeHighlight = true;
+        }
+        const std::optional<std::string> text = m_recipeTexts.TextFor(*root, id);
+        auto* image = dynamic_cast<ImageObject*>(child->GetKitObject());
+        if (text && image != nullptr) {
+            image->SetPageText(0, *text);
+        }
+    }
+}
+
+void KeyboardScreenBase::UpdateListTarget()
+{
+    if (auto* list = KeyboardChildPart<KeyboardSelectionListAbs>(m_listTarget)) {
+        list->UpdateSelectedText();
     }
 }
 
@@ -234,10 +340,12 @@ void KeyboardScreenBase::ToggleReveal()
 
 void KeyboardScreenBase::ConcealEntry()
 {
-    if (!m_revealed) {
+    const bool hidden = IsPasswordTarget();
+    if (!m_revealed && m_masked == hidden) {
         return;
     }
     m_revealed = false;
+    m_masked = hidden;
     if (m_modeIndicator != nullptr) {
         m_modeIndicator->ShowPage(0);
     }
@@ -248,7 +356,7 @@ void KeyboardScreenBase::ConcealEntry()
 
 void KeyboardScreenBase::RegisterModeIndicator(ScreenObjectInterface& control, std::uint16_t screenId)
 {
-    m_modeIndicator = &control;
+    SetModeIndicator(&control);
     m_modeIndicators.emplace(screenId, &control);
 }
 
@@ -257,10 +365,49 @@ void KeyboardScreenBase::UpdateModeIndicator(bool reset)
     if (m_modeIndicator == nullptr) {
         return;
     }
-    if (reset && (m_revealState == 0 || m_valueSubscriber == nullptr)) {
+    if (reset && (m_revealState == 0 || m_valueSubscriber == nullptr || m_valueOption != 0)) {
         return;
     }
     m_modeIndicator->ShowPage(0);
+    if (auto* indicator = KeyboardChildPart<KeyboardModeIndicatorAbs>(m_modeIndicator)) {
+        indicator->SetStateFlag(!reset);
+    }
+}
+
+void KeyboardScreenBase::UpdateValueSubscribers()
+{
+    if (m_valueSubscriber == nullptr) {
+        return;
+    }
+    const auto* indicator = KeyboardChildPart<KeyboardModeIndicatorAbs>(m_modeIndicator);
+    m_valueOption = m_revealState != 0 && indicator != nullptr ? indicator->GetOptionWord() : 0;
+    for (const auto& [child, id] : m_subscribers) {
+        auto* common = dynamic_cast<ScreenObjectCommon*>(child);
+        if (id != Keyboards::kShowEntry || common == nullptr) {
+            continue;
+        }
+        if (auto* item = dynamic_cast<KeyboardModeOptionTargetAbs*>(common->LastItemOfPage(0))) {
+            item->SetModeOption(m_valueOption);
+        }
+    }
+}
+
+bool KeyboardScreenBase::IsRevealActive() const
+{
+    if (m_modeIndicator == nullptr || m_revealState == 0) {
+        return false;
+    }
+    const auto* indicator = KeyboardChildPart<KeyboardModeIndicatorAbs>(m_modeIndicator);
+    return indicator == nullptr || indicator->GetOptionWord() == 0;
+}
+
+void KeyboardScreenBase::ToggleMasked()
+{
+    if (m_modeIndicator == nullptr) {
+        return;
+    }
+    m_masked = !m_masked;
+    RefreshDisplay();
 }
 
 void KeyboardScreenBase::SetMode(std::uint16_t reveal, std::uint16_t mode, bool apply, bool resetFlag,
@@ -272,9 +419,15 @@ void KeyboardScreenBase::SetMode(std::uint16_t reveal, std::uint16_t mode, bool 
     m_revealState = reveal;
     m_modeState = mode;
     UpdateModeIndicator(apply && resetFlag);
-    if (m_modeIndicator != nullptr && apply) {
-        m_modeIndicator->ShowPage(page);
+    if (m_modeIndicator != nullptr) {
+        if (apply) {
+            m_modeIndicator->ShowPage(page);
+        }
+        if (auto* indicator = KeyboardChildPart<KeyboardModeIndicatorAbs>(m_modeIndicator)) {
+            indicator->SetModeState(mode);
+        }
     }
+    UpdateValueSubscribers();
 }
 
 std::string KeyboardScreenBase::GetShownText(bool masked, const std::string& text) const
@@ -308,10 +461,21 @@ bool KeyboardScreenBase::NeedsSignPrefix(const std::string&) const { return fals
 
 bool KeyboardScreenBase::CanAppend(const std::string& text, char32_t ch) const
 {
-    if (m_target == nullptr || m_target->GetValue() == nullptr || !m_target->GetValue()->IsString()) {
-        return true;
+    const std::string joined = text + Keyboards::EncodeUtf8(ch);
+    const DisplayableValue* edited = GetEditValue();
+    if (edited != nullptr && edited->GetValue() != nullptr && !Keyboards::FitsStringValue(*edited->GetValue(), joined)) {
+        return false;
     }
-    return text.size() + Keyboards::EncodeUtf8(ch).size() <= m_target->GetValue()->GetSize();
+    return m_target == nullptr || m_target->GetValue() == nullptr ||
+           Keyboards::FitsStringValue(*m_target->GetValue(), joined);
+}
+
+std::string KeyboardScreenBase::FitToTarget(const std::string& text) const
+{
+    if (m_target == nullptr || m_target->GetValue() == nullptr) {
+        return text;
+    }
+    return Keyboards::FitToStringValue(*m_target->GetValue(), text);
 }
 
 void KeyboardScreenBase::AttachTarget(DisplayableValue* targetValue, ScreenObjectCommon* targetObject,

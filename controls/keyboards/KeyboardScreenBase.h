@@ -10,8 +10,13 @@
 // A hidden-text entry is shown as the fixed mask "****" unless the operator holds the reveal
 // key; it is masked again when the key is released, the entry ends, the keyboard closes or a
 // pop-up covers it.
+//
+// A keyboard that shows another layout, or is opened again, keeps the children of the layout it
+// showed by screen id (KeyboardChildCache) and restores them instead of reading them again.
 
 #include "controls/keyboards/ImageValueTarget.h"
+#include "controls/keyboards/KeyboardChildCache.h"
+#include "controls/keyboards/KeyboardRecipeTexts.h"
 #include "controls/valuefields/ValueLinkBinding.h"
 #include "objects/KeyHostAbs.h"
 #include "objects/PopupPositionStore.h"
@@ -84,6 +89,23 @@ public:
     void CloseKeyboard();
     // A layout read into the keyboard replaces the children: their registrations go with them.
     void DeleteAllChildren() override;
+    // A layout was shown in the keyboard: its children are bound again and its mode indicator
+    // taken.
+    void Refresh() override { ActivateLayout(false, 0); }
+    void ActivateLayout(bool resetFlag, std::uint32_t page);
+
+    // --- the child cache ---
+    // Takes every child out of the keyboard and keeps it, with its registrations, under the
+    // keyboard's screen id.
+    void CacheChildren();
+    // Puts the children kept under the screen id back into the keyboard; false when none are.
+    bool RestoreChildren(std::uint16_t screenId);
+    bool HasCachedChildren(std::uint16_t screenId) const { return m_childCache.Has(screenId); }
+    // Deletes the children kept under the keyboard's screen id and its mode indicator entry,
+    // then the children it shows.
+    void ReleaseChildCache();
+    // Deletes every kept child.
+    void DeleteCachedChildren();
 
     // --- keys that register while the screen is read ---
     void RegisterFunctionButton(ScreenObjectInterface& button, std::uint16_t functionId) override;
@@ -139,6 +161,8 @@ public:
     void NotifyCancelled();
     void SetListTarget(ScreenObjectInterface* list) { m_listTarget = list; }
     ScreenObjectInterface* GetListTarget() const { return m_listTarget; }
+    // The selection list writes its selected row's text into the entry.
+    void UpdateListTarget();
     virtual void RefreshSubscribers();
     bool IsReplacePending() const { return m_replacePending; }
     void SetDisplayText(const std::string& text);
@@ -153,10 +177,23 @@ public:
     // The reveal key's press and release each toggle; the entry shows only while it is held.
     void ToggleReveal();
     bool IsRevealed() const { return m_revealed; }
+    // The first indicator registered for a screen id stays its indicator.
     void RegisterModeIndicator(ScreenObjectInterface& control, std::uint16_t screenId);
+    void SetModeIndicator(ScreenObjectInterface* control) { m_modeIndicator = control; }
     ScreenObjectInterface* GetModeIndicator() const { return m_modeIndicator; }
+    // The mode values the keyboard was opened (or a layout shown) with: the indicator of the
+    // keyboard's screen id is taken, updated and, with apply, shows the page.
     void SetMode(std::uint16_t reveal, std::uint16_t mode, bool apply, bool resetFlag, std::uint32_t page);
+    // With reset (an entry started anew) only while the entry may be revealed; shows page 0.
     void UpdateModeIndicator(bool reset);
+    // The entry children's text items take the indicator's option word (0 without reveal).
+    void UpdateValueSubscribers();
+    // An indicator whose option word is 0 lets the reveal state show the entry.
+    bool IsRevealActive() const;
+    // Masks or unmasks the entry (only with a mode indicator); a close or cover masks a hidden
+    // entry again.
+    void ToggleMasked();
+    void SetRevealState(std::uint16_t reveal) { m_revealState = reveal != 0 && IsPasswordTarget() ? 1 : 0; }
     std::uint16_t GetRevealState() const { return m_revealState; }
     std::uint16_t GetModeState() const { return m_modeState; }
 
@@ -171,9 +208,11 @@ public:
     void SetCursor(std::size_t) override {}
     void SetReplacePending(bool pending) override { m_replacePending = pending; }
 
-    // True unless the target is a string whose size in bytes cannot take the text and the
-    // character.
+    // True unless the target (or the string being edited) cannot hold the text with the
+    // character, counted in bytes of its own encoding.
     bool CanAppend(const std::string& text, char32_t ch) const;
+    // The text cut to what the target string holds, never inside a character.
+    std::string FitToTarget(const std::string& text) const;
 
 protected:
     void SetDisplayValue(std::unique_ptr<DisplayableValue> value) { m_display = std::move(value); }
@@ -207,7 +246,7 @@ protected:
     bool GetLastHiddenState() const { return m_lastHiddenState; }
     void SetLastHiddenState(bool hidden) { m_lastHiddenState = hidden; }
     void ConcealEntry();
-    // The children are about to go: whatever observes for them is removed.
+    // The children are about to go (or to be kept aside): whatever observes for them is removed.
     virtual void OnChildrenDropped() {}
     // Writes the entry to the target's tag with one synchronous write. An entry the tag would
     // refuse is not written (the tag's old value would go to the PLC over a newer one); it and a
@@ -223,6 +262,10 @@ protected:
     ImageValueTarget* TargetAdapter(ScreenObjectInterface& child);
 
 private:
+    void ShowRecipeTexts();
+    // The kept children are gone: their adapters go too.
+    void DropAdapters(const std::vector<ScreenObjectInterface*>& children);
+    void ForgetModeIndicatorsOf(const std::vector<CGUIObject*>& children);
 
     DisplayableValue* m_target;
     ScreenObjectCommon* m_targetObject;
@@ -236,6 +279,8 @@ private:
     ScreenObjectInterface* m_valueSubscriber = nullptr;
     std::map<std::uint32_t, std::uint16_t> m_keyFunctions;
     std::unordered_map<std::uint16_t, ScreenObjectInterface*> m_modeIndicators;
+    KeyboardChildCache m_childCache;
+    KeyboardRecipeTexts m_recipeTexts;
     KeyboardCompletion* m_completion = nullptr;
     SF::SpecialFunctionsAbs* m_functions;
     bool m_inPlace;
@@ -248,4 +293,6 @@ private:
     bool m_closed = false;
     std::uint16_t m_revealState = 0;
     std::uint16_t m_modeState = 0;
+    // The option word the entry children were handed last.
+    std::uint32_t m_valueOption = 0;
 };

@@ -91,7 +91,13 @@ bool KeyboardScreenReader::ReadLayoutInto(SubscribedControl& keyboard, ProjectRo
         SystemMessage::PostInvalidFileHeader(path, SystemMessage::Action::None);
         return false;
     }
+    // The layout shown so far is kept; one shown before comes back without being read again.
+    host->CacheChildren();
     keyboard.SetId(screenWord);
+    if (host->RestoreChildren(screenWord)) {
+        keyboard.ApplyHeader(*header);
+        return true;
+    }
     return header->objectCount == 0 || ReadRecords(*host, project, path, screenWord);
 }
 

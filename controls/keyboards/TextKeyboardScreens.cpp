@@ -140,6 +140,7 @@ void TextKeyboardScreenBase::Open(CGUICompositeObject*, DisplayableValue* target
     if (IsInPlace() && targetObject != nullptr) {
         ShowEditValueInTarget(GetDisplayValue());
     }
+    UpdateListTarget();
     RefreshSubscribers();
     EndDeferralAll();
 }
@@ -188,7 +189,7 @@ void TextKeyboardScreenBase::SetString(const std::string& text)
     if (!IsInPlace() || target == nullptr || target->GetValue() == nullptr || !target->GetValue()->IsString()) {
         return;
     }
-    std::string cut = text.substr(0, target->GetValue()->GetSize());
+    const std::string cut = FitToTarget(text);
     m_cursor = cut.size();
     GetDisplayValue()->SetFromText(cut);
 }
@@ -416,6 +417,15 @@ void AlphaKeyboardScreen::Clear()
     SetCursor(0);
     m_replacePending = false;
     UpdateModeIndicator(true);
+}
+
+void AlphaKeyboardScreen::SetString(const std::string& text)
+{
+    const std::string cut = FitToTarget(text);
+    SetCursor(cut.size());
+    GetDisplayValue()->SetFromText(cut);
+    UpdateModeIndicator(true);
+    m_replacePending = false;
 }
 
 void AlphaKeyboardScreen::BackspaceEcho()

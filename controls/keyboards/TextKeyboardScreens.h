@@ -101,6 +101,8 @@ public:
     void Clear() override;
     void EnterCharacter(char32_t ch) override;
     void EnterSpace() override { EnterCharacter(U' '); }
+    // Any alpha keyboard takes a whole text, the cursor behind it.
+    void SetString(const std::string& text) override;
     void BackspaceEcho() override;
     void ClearEcho() override;
     void EnterCharacterEcho(char32_t ch) override;

@@ -107,6 +107,7 @@ void TypedKeyboardScreen::Open(CGUICompositeObject*, DisplayableValue* targetVal
     if (IsInPlace() && targetObject != nullptr) {
         ShowEditValueInTarget(m_edit.get());
     }
+    UpdateListTarget();
     RefreshSubscribers();
     EndDeferralAll();
 }
@@ -328,12 +329,7 @@ void TypedKeyboardScreen::SetString(const std::string& text)
     if (value == nullptr || IsNumericDirect()) {
         return;
     }
-    std::string cut = text;
-    DisplayableValue* target = GetTargetValue();
-    if (target != nullptr && target->GetValue() != nullptr && target->GetValue()->IsString() &&
-        cut.size() > target->GetValue()->GetSize()) {
-        cut.resize(target->GetValue()->GetSize());
-    }
+    const std::string cut = FitToTarget(text);
     value->SetFromText(cut);
     GetDisplayValue()->SetFromText(cut);
     UpdateModeIndicator(true);

@@ -117,7 +117,13 @@ class FakeScreens : public SF::ScreenOperations {
 public:
     explicit FakeScreens(Journal& journal) : target(journal), m_journal(journal) {}
 
-    SF::KeyboardTarget* GetKeyboardTarget() override { return open ? &target : nullptr; }
+    SF::KeyboardTarget* GetKeyboardTarget() override
+    {
+        if (!open) {
+            return nullptr;
+        }
+        return keyboard != nullptr ? keyboard : &target;
+    }
     void CloseKeyboard(bool accept, std::uint16_t closingId, std::uint16_t script) override
     {
         Note("CloseKeyboard(" + std::to_string(accept) + "," + Hex(closingId) + "," + std::to_string(script) + ")");
@@ -148,6 +154,13 @@ public:
     {
         return index < keyboardTable.size() ? keyboardTable[index] : NoScreen;
     }
+    SF::ScreenObject* FindTagPicture(SF::TagPicture kind, std::uint32_t tagId) override
+    {
+        Note(std::string(kind == SF::TagPicture::Value ? "FindValuePicture(" : "FindInputPicture(") +
+             std::to_string(tagId) + ")");
+        return tagId == pictureTag ? picture : nullptr;
+    }
+    void EnterTagPicture(SF::ScreenObject&) override { Note("EnterTagPicture"); }
 
     void RunHeldPosts()
     {
@@ -167,6 +180,11 @@ public:
     }
 
     FakeTarget target;
+    // A real keyboard on top instead of the fake target (while open).
+    SF::KeyboardTarget* keyboard = nullptr;
+    // The picture the current screen shows for tag `pictureTag`.
+    SF::ScreenObject* picture = nullptr;
+    std::uint32_t pictureTag = 0;
     bool open = false;
     bool holdPosts = false;
     std::vector<SF::Completion> held;

@@ -204,9 +204,8 @@ TEST_F(KeyboardPlcTest, AnEntryTheTagRefusesIsNotWritten)
     text->SetFromString("old");
     text->SetCommIndex(1);
     OpenOn(*text);
-    for (const char32_t ch : {U'n', U'\u20AC'}) {
-        keyboard->EnterCharacter(ch);
-    }
+    // Typed, the euro sign would be refused at once; a whole text reaches the entry as it is.
+    keyboard->SetString("n\u20AC");
     EXPECT_EQ(keyboard->AcceptEntry(true), AcceptOutcome::Refused);
     EXPECT_EQ(text->ToString(), "old");
     EXPECT_EQ(Calls(), (std::vector<std::vector<std::string>>{{}, {}, {}})) << "nothing reaches any PLC";

@@ -242,6 +242,32 @@ TEST_F(KeyboardReaderTest, KeysOfTheFileRegisterWithTheKeyboardTheyAreReadInto)
     read.reset();
 }
 
+TEST_F(KeyboardReaderTest, ALayoutShownBeforeComesBackWithoutBeingReadAgain)
+{
+    KeyboardScreenReader reader(readers, ObjectReadEnvironment{});
+    NumericValue<std::int32_t>& tag = MakeTag<std::int32_t>(5, 0, 100);
+    DisplayableValue value(&tag, 0, nullptr, 0, 0);
+    KeyboardOpening opening;
+    opening.screenWord = 65200;
+    opening.value = &value;
+    std::unique_ptr<SubscribedControl> read = reader.ReadKeyboard(&display, nullptr, Write(6, 1), opening);
+    auto* kept = dynamic_cast<KeyboardScreenBase*>(read.get());
+    ASSERT_NE(kept, nullptr);
+    CGUIObject* firstKey = kept->GetChild(0);
+
+    ASSERT_TRUE(reader.ReadLayoutInto(*kept, nullptr, Write(6, 2), 65201));
+    EXPECT_EQ(kept->GetNumberOfChildren(), 2u);
+    ASSERT_TRUE(reader.ReadLayoutInto(*kept, nullptr, Write(6, 3), 65200));
+    ASSERT_EQ(kept->GetNumberOfChildren(), 1u) << "the kept keys, not the file's three";
+    EXPECT_EQ(kept->GetChild(0), firstKey);
+    kept->Open(&display, &value, nullptr, nullptr, nullptr);
+    kept->ReloadFromTarget();
+    kept->EnterCharacter(U'7');
+    EXPECT_TRUE(dynamic_cast<ImageObject&>(*firstKey).Common().HasHelper()) << "its registration came back with it";
+    EXPECT_EQ(kept->GetDirectory().ObjectsOf(ScreenObjectType::Button).size(), 1u);
+    read.reset();
+}
+
 TEST_F(KeyboardReaderTest, AScreenThatIsNoKeyboardIsRefused)
 {
     KeyboardScreenReader reader(readers, ObjectReadEnvironment{});

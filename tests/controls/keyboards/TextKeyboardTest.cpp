@@ -87,4 +87,60 @@ TEST_F(TextKeyboardTest, NumericKeyboardRefusesMinutesPast59)
     EXPECT_EQ(messages.Texts().size(), 1u);
 }
 
+// Room in a string tag is counted as the tag stores its text: bytes of its own encoding. A
+// character that would not fit whole is refused, never cut in half or cut off the end later.
+struct StringRoomCase {
+    const char* name;
+    DataModel::StrEncoding::Type encoding;
+    std::uint16_t size;
+    std::u32string keys;
+    const char* kept;
+};
+
+TEST_F(TextKeyboardTest, TypedCharactersMustFitTheTagInItsEncoding)
+{
+    using DataModel::StrEncoding::Iso8859_1;
+    using DataModel::StrEncoding::Utf16LE;
+    using DataModel::StrEncoding::Utf8;
+    const StringRoomCase cases[] = {
+        {"utf-8 takes a two-byte character that fits", Utf8, 4, U"ab\u00e9c", "ab\u00e9"},
+        {"utf-8 refuses a two-byte character in one byte", Utf8, 4, U"abc\u00e9", "abc"},
+        {"utf-16 counts two bytes a unit", Utf16LE, 4, U"abc", "ab"},
+        {"utf-16 needs four bytes for a pair", Utf16LE, 6, U"a\U0001D11Eb", "a\U0001D11E"},
+        {"utf-16 refuses half a pair", Utf16LE, 4, U"a\U0001D11E", "a"},
+        {"latin-1 keeps accents in one byte", Iso8859_1, 3, U"\u00e9\u00e8\u00e0e", "\u00e9\u00e8\u00e0"},
+        {"latin-1 refuses what it cannot encode", Iso8859_1, 8, U"a\u20acb", "ab"},
+    };
+    for (const StringRoomCase& c : cases) {
+        for (std::uint16_t code : {std::uint16_t{65200}, std::uint16_t{0}}) {
+            SCOPED_TRACE(std::string(c.name) + (code == 0 ? " (typed keyboard)" : " (text keyboard)"));
+            StringTagValue tag(c.size, c.encoding);
+            if (code == 0) {
+                OpenOn(tag);
+            } else {
+                OpenText(code, tag);
+            }
+            for (char32_t ch : c.keys) {
+                keyboard->EnterCharacter(ch);
+            }
+            EXPECT_EQ(Shown(), c.kept);
+            ASSERT_TRUE(keyboard->Accept(true));
+            EXPECT_EQ(tag.ToString(), c.kept);
+            keyboard.reset();
+        }
+    }
+}
+
+TEST_F(TextKeyboardTest, AWholeTextIsCutToTheTagWithoutSplittingACharacter)
+{
+    StringTagValue narrow(4, DataModel::StrEncoding::Utf8);
+    OpenText(65200, narrow).SetString("abc\u00e9");
+    EXPECT_EQ(Shown(), "abc") << "the last character would not fit whole";
+    keyboard.reset();
+    StringTagValue wide(4, DataModel::StrEncoding::Utf16LE);
+    OpenOn(wide);
+    keyboard->SetString("abc");
+    EXPECT_EQ(Shown(), "ab");
+}
+
 } // namespace
