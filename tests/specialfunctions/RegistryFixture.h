@@ -122,7 +122,7 @@ public:
         if (!open) {
             return nullptr;
         }
-        return keyboard != nullptr ? keyboard : &target;
+        return realKeyboard != nullptr ? realKeyboard : &target;
     }
     void CloseKeyboard(bool accept, std::uint16_t closingId, std::uint16_t script) override
     {
@@ -181,7 +181,7 @@ public:
 
     FakeTarget target;
     // A real keyboard on top instead of the fake target (while open).
-    SF::KeyboardTarget* keyboard = nullptr;
+    SF::KeyboardTarget* realKeyboard = nullptr;
     // The picture the current screen shows for tag `pictureTag`.
     SF::ScreenObject* picture = nullptr;
     std::uint32_t pictureTag = 0;

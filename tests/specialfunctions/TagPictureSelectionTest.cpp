@@ -48,15 +48,15 @@ protected:
         keyboard = KeyboardScreenFactory::CreateForValue(screen, &value);
         keyboard->Open(&display, &value, edited, nullptr, nullptr);
         target = std::make_unique<SF::KeyboardTargetOfScreen>(*keyboard);
-        screens.keyboard = target.get();
+        screens.realKeyboard = target.get();
         screens.open = true;
     }
 
     // Runs the function registered under the id; its own answer is kept in lastAnswer.
-    Journal Select(std::uint16_t id, std::uint32_t tag)
+    Journal Select(std::uint16_t id, std::uint32_t tagId)
     {
         journal.clear();
-        const SF::Argument first = SF::Argument::FromValue(SF::Argument::KindWord, tag);
+        const SF::Argument first = SF::Argument::FromValue(SF::Argument::KindWord, tagId);
         const SF::Argument second;
         SF::Completion none;
         const SF::Call call{id, first, second, nullptr, -1, SF::ModeOperator, &none};
@@ -68,8 +68,8 @@ protected:
 
     CGUICompositeObject display;
     ImageObject* picture = nullptr;
-    NumericValue<std::int16_t> tag{3};
-    DisplayableValue value{&tag, 0, nullptr, 0, 0};
+    NumericValue<std::int16_t> shownTag{3};
+    DisplayableValue value{&shownTag, 0, nullptr, 0, 0};
     std::unique_ptr<KeyboardScreenBase> keyboard;
     std::unique_ptr<SF::KeyboardTargetOfScreen> target;
     int lastAnswer = -1;
@@ -81,7 +81,8 @@ TEST_F(TagPictureSelectionTest, TheKeyboardEditingThePictureIsCancelled)
     ASSERT_EQ(target->GetEditedObject(), picture) << "the keyboard answers the picture it edits";
     EXPECT_EQ(Select(0x00CB, 17), (Journal{"FindValuePicture(17)", "CloseKeyboard(0,0x0484,65535)"}));
     EXPECT_EQ(lastAnswer, 1);
-    EXPECT_EQ(Select(0x00CA, 17), (Journal{"FindInputPicture(17)"})) << "closed: nothing on top any more";
+    EXPECT_EQ(Select(0x00CA, 17), (Journal{"FindInputPicture(17)", "EnterTagPicture"}))
+        << "with the keyboard closed the next selection opens it again";
 }
 
 TEST_F(TagPictureSelectionTest, AnotherPictureOrAnEndedEntryOpensThePicturesKeyboard)
