@@ -135,6 +135,13 @@ protected:
         return *key;
     }
 
+    // A text tag that lives as long as the fixture (longer than the keyboard).
+    StringTagValue& StringTag(std::uint16_t size)
+    {
+        ownedTags.push_back(std::make_unique<StringTagValue>(size, DataModel::StrEncoding::Utf8));
+        return static_cast<StringTagValue&>(*ownedTags.back());
+    }
+
     void Reopen(DisplayableValue& value)
     {
         keyboard->EndEntry();
@@ -169,8 +176,9 @@ TEST_F(KeyboardChildrenTest, AKeptLayoutComesBackWithItsBindingsForTheNextOpenin
     ASSERT_EQ(keyboard->GetNumberOfChildren(), 1u);
     EXPECT_EQ(keyboard->GetChild(0), &entry) << "the same key, not one read again";
     NumericValue<std::int16_t>& second = MakeTag<std::int16_t>(9, 0, 100);
-    DisplayableValue secondValue(&second, 0, nullptr, 0, 0);
-    Reopen(secondValue);
+    keyboard->EndEntry();
+    target = std::make_unique<DisplayableValue>(&second, 0, nullptr, 0, 0);
+    Reopen(*target);
     EXPECT_EQ(entry.Text(), "9");
     Type("3");
     EXPECT_EQ(entry.Text(), "3");
@@ -186,7 +194,7 @@ TEST_F(KeyboardChildrenTest, AKeptLayoutComesBackWithItsBindingsForTheNextOpenin
 
 TEST_F(KeyboardChildrenTest, TheModeIndicatorOfTheScreenShowsTheModeAndHandsOnItsOption)
 {
-    StringTagValue password(16, DataModel::StrEncoding::Utf8);
+    StringTagValue& password = StringTag(16);
     OpenOn(password);
     target->SetPasswordMode(true, false);
     auto& indicator = AddKey<ChildrenIndicator>(0, 0u);
@@ -229,7 +237,7 @@ TEST_F(KeyboardChildrenTest, TheModeIndicatorOfTheScreenShowsTheModeAndHandsOnIt
 
 TEST_F(KeyboardChildrenTest, MaskingTogglesOnlyWithAnIndicatorAndComesBackWhenCovered)
 {
-    StringTagValue password(16, DataModel::StrEncoding::Utf8);
+    StringTagValue& password = StringTag(16);
     OpenOn(password);
     target->SetPasswordMode(true, false);
     Reopen(*target);
@@ -248,7 +256,7 @@ TEST_F(KeyboardChildrenTest, MaskingTogglesOnlyWithAnIndicatorAndComesBackWhenCo
 
 TEST_F(KeyboardChildrenTest, TheSelectionListFillsTheEntryWhenEitherFamilyOpens)
 {
-    StringTagValue text(16, DataModel::StrEncoding::Utf8);
+    StringTagValue& text = StringTag(16);
     text.SetFromString("Red");
     OpenOn(text);
     keyboard->SetListArea(AddKey<ChildrenList>(0).Common());
@@ -269,7 +277,7 @@ TEST_F(KeyboardChildrenTest, TheSelectionListFillsTheEntryWhenEitherFamilyOpens)
 
 TEST_F(KeyboardChildrenTest, TheEntryDisplayOfAnAlphaKeyboardShowsItsCursor)
 {
-    StringTagValue text(16, DataModel::StrEncoding::Utf8);
+    StringTagValue& text = StringTag(16);
     target = std::make_unique<DisplayableValue>(&text, 6, nullptr, 0, 0);
     KeyboardScreenFactory::Screen screen;
     screen.parent = &display;

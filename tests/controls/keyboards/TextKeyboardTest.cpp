@@ -141,6 +141,7 @@ TEST_F(TextKeyboardTest, AWholeTextIsCutToTheTagWithoutSplittingACharacter)
     OpenOn(wide);
     keyboard->SetString("abc");
     EXPECT_EQ(Shown(), "ab");
+    keyboard.reset();
 }
 
 } // namespace
