@@ -27,8 +27,8 @@ struct ChangesQueueHolder {
 
 class SubScreenChangesTest : public testing::Test, protected ChangesQueueHolder, public ScreensFixture {
 protected:
-    // A container of three pages under `containerId`, and navigation buttons (function, container
-    // id) before it.
+    // A container of three pages under `containerId` (0: none), and navigation buttons (function,
+    // container id) before it.
     void AddScreen(std::uint16_t id, std::uint32_t containerId,
                    std::vector<std::pair<std::uint16_t, std::uint32_t>> buttons = {})
     {
@@ -50,7 +50,14 @@ protected:
             }
             file.Add(std::move(container));
         }
-        project.AddScreenFile(id, std::move(file));
+        // Linked with each other, the screens stay loaded when they are left.
+        std::vector<ProjectWriter::ProjectFolder::LinkedScreen> linked;
+        for (std::uint16_t other : {1, 2, 3}) {
+            if (other != id) {
+                linked.push_back({other, 255, 10});
+            }
+        }
+        project.AddScreenFile(id, std::move(file), std::move(linked));
     }
     void Go(std::uint16_t id) { ASSERT_EQ(Manager().ChangeScreen(id, 0, false, false), 1); }
     SubScreenContainer* ShownContainer()
@@ -80,6 +87,9 @@ TEST_F(SubScreenChangesTest, AScreenShownAgainFromTheCacheBringsItsContainerBack
     Go(1);
     ASSERT_EQ(ShownContainer(), first) << "kept loaded, not read again";
     EXPECT_EQ(Registry().Find(5), first);
+    project.AddNameOnly(7);
+    EXPECT_EQ(Manager().ChangeScreen(7, 0, false, false), 0);
+    EXPECT_EQ(Registry().Find(5), first) << "a change that failed leaves the screen shown as it was";
 
     // A navigation button read now (as on a pop-up over the screen) reaches the container.
     CGUIObject last(nullptr, 0, 0, 10 * kPx, 10 * kPx);
