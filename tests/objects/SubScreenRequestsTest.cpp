@@ -87,7 +87,7 @@ TEST_F(SubScreenRequestsTest, VisibilityChangesOfOnePassLayOutOnceAfterwardsKeep
     EXPECT_EQ(RunRequests(), 1u);
     EXPECT_EQ(sub.VisibleCount(), 3u);
     EXPECT_EQ(sub.CurrentPage(), 1u);
-    EXPECT_EQ(sub.CurrentPageObject(), Page(sub, 1)) << "the blue page, now the second visible one";
+    EXPECT_EQ(sub.CurrentPageObject(), Page(sub, 2)) << "the blue page, now the second visible one";
     Draw();
     EXPECT_EQ(At(100, 40), kRequestsBlue);
     EXPECT_FALSE(sub.GotoPage(1)) << "the hidden green page";

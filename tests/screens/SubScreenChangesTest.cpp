@@ -52,7 +52,7 @@ protected:
         }
         // Linked with each other, the screens stay loaded when they are left.
         std::vector<ProjectWriter::ProjectFolder::LinkedScreen> linked;
-        for (std::uint16_t other : {1, 2, 3}) {
+        for (std::uint16_t other : {std::uint16_t{1}, std::uint16_t{2}, std::uint16_t{3}}) {
             if (other != id) {
                 linked.push_back({other, 255, 10});
             }
