@@ -15,7 +15,7 @@
 // special function can be animated. With button mode 2 the registered navigation buttons that
 // cannot act at the current page are hidden.
 //
-// Two pieces of work wait for the next pass of the GUI loop, through the GUI request queue of the
+// Two kinds of work wait for the next pass of the GUI loop, through the GUI request queue of the
 // registry (at once without one): laying the pages out again after their visibility conditions
 // changed (the show-page request, so that several changes of one pass lay out once), and the end
 // of the scroll after the screen was shown (the scroll-end request). A container cancels its
