@@ -24,7 +24,7 @@ void BackgroundComposite::MakePageOf(SubScreenContainer& container)
 void BackgroundComposite::OnTagChanged(DataModel::DataAbs*)
 {
     if (m_container != nullptr) {
-        m_container->OnPageVisibilityChanged();
+        m_container->EvaluatePageVisibility(false);
     }
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The common member of the sub-screen containers and their pages: after its own reaction to a tag
-// change it hands the change to its object, and it hands on the screen's activation and
-// deactivation. GUI thread only.
+// change it hands the change to its object, and it hands on the screen's activation,
+// deactivation and language change. GUI thread only.
 
 #include "objects/ScreenObjectCommon.h"
 
@@ -21,6 +21,7 @@ public:
         m_activating = std::move(activating);
         m_deactivated = std::move(deactivated);
     }
+    void SetLanguageHook(std::function<void()> languageChanged) { m_languageChanged = std::move(languageChanged); }
     // The object is being destroyed: tag changes and screen events no longer reach it.
     void Detach()
     {
@@ -28,6 +29,7 @@ public:
         m_reaction = nullptr;
         m_activating = nullptr;
         m_deactivated = nullptr;
+        m_languageChanged = nullptr;
     }
 
     void OnScreenActivating() override
@@ -43,6 +45,13 @@ public:
         }
     }
 
+    void OnLanguageChanged() override
+    {
+        if (m_languageChanged) {
+            m_languageChanged();
+        }
+    }
+
     void Refresh(DataModel::DataAbs* changed) override
     {
         ScreenObjectCommon::Refresh(changed);
@@ -55,4 +64,5 @@ private:
     Reaction m_reaction;
     std::function<void()> m_activating;
     std::function<void()> m_deactivated;
+    std::function<void()> m_languageChanged;
 };

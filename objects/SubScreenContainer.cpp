@@ -5,6 +5,7 @@
 #include "objects/ObjectCanvas.h"
 #include "objects/ScreenServices.h"
 #include "objects/SubScreenScrollBar.h"
+#include "gui/GuiRequestHandlers.h"
 #include "platform/kit/CGUITimer.h"
 #include "platform/kit/FixedPoint.h"
 #include "project/RecordParts.h"
@@ -47,6 +48,22 @@ private:
     std::function<void()> m_work;
 };
 
+// What the GUI request queue calls on the container: the scroll end and the page shown again.
+class SubScreenContainer::RequestTarget final : public GuiRequestTarget {
+public:
+    explicit RequestTarget(SubScreenContainer& container) : m_container(container) {}
+    void SubScreenScrollEnd() override { m_container.OnScrollEndRequest(); }
+    void ShowPage(bool keep) override { m_container.ShowPage(keep); }
+    void RefreshTable(bool, int32_t) override {}
+    void ShowNativeControls(int32_t) override {}
+    void OpenVideo() override {}
+    // The object word of the container's requests.
+    void* Word() { return static_cast<GuiRequestTarget*>(this); }
+
+private:
+    SubScreenContainer& m_container;
+};
+
 SubScreenRecordValues SubScreenRecordValues::Decode(const uint8_t (&bytes)[kSize])
 {
     SubScreenRecordValues values;
@@ -82,7 +99,7 @@ SubScreenContainer::SubScreenContainer(CGUICompositeObject* parent, TagBinderAbs
                                                 WriteScrollTags();
                                             })),
       m_snapLater(std::make_unique<OneShot>(kSnapAfterPositionMs, [this] { SnapToClosestPage(); })),
-      m_gestures(*this)
+      m_requestTarget(std::make_unique<RequestTarget>(*this)), m_gestures(*this)
 {
     if (m_scrollMode == 1 || m_scrollMode == 2) {
         SetKineticScrolling(!m_vertical, m_vertical);
@@ -97,19 +114,15 @@ SubScreenContainer::SubScreenContainer(CGUICompositeObject* parent, TagBinderAbs
     TargetDirection = TARGET_NONE;
     TargetPosition = 0;
     m_common.SetReaction([this](DataModel::DataAbs* changed) { OnTagChanged(changed); });
-    m_common.SetScreenHooks([this] { RestorePage(); }, [this] { SaveState(); });
+    m_common.SetScreenHooks([this] { OnScreenActivating(); }, [this] { OnScreenDeactivated(); });
+    m_common.SetLanguageHook([this] { OnLanguageChanged(); });
     TouchGestureRegistry::Instance().Add(&m_gestures);
     if (m_registry != nullptr) {
         m_registered = m_registry->Register(m_id, *this);
     }
     // Buttons read before the container wait for it under its id.
     if (m_registered) {
-        for (SubScreenFunction function :
-             {SubScreenFunction::Next, SubScreenFunction::Previous, SubScreenFunction::First, SubScreenFunction::Last}) {
-            for (CGUIObject* button : m_registry->PendingButtons(m_id, function)) {
-                AddNavigationButton(*button, function);
-            }
-        }
+        m_registry->AttachPendingButtons(m_id, *this);
     }
     ApplyButtonState(kFirstButtons, true);
     ApplyButtonState(kPreviousButtons, true);
@@ -123,8 +136,16 @@ SubScreenContainer::~SubScreenContainer()
     m_snapLater.reset();
     TouchGestureRegistry::Instance().Remove(&m_gestures);
     // A button or special function may look the container up until the next screen change.
-    if (m_registered) {
+    if (m_registry != nullptr) {
         m_registry->Unregister(m_id, *this);
+        m_registry->ForgetContainer(*this);
+    }
+    // Both kinds of request name the container: one that ran after it went would reach freed
+    // memory.
+    if (GuiRequestQueue* queue = Requests()) {
+        queue->Cancel(GuiRequest::SubScreenScrollEnd, m_requestTarget->Word(), 0);
+        queue->Cancel(GuiRequest::SubScreenShowPage, m_requestTarget->Word(), 0);
+        queue->Cancel(GuiRequest::SubScreenShowPage, m_requestTarget->Word(), 1);
     }
     m_common.UnbindTag(m_rangeTag);
     m_common.UnbindTag(m_positionTag);
@@ -189,18 +210,103 @@ bool SubScreenContainer::UpdateHiddenPages()
     return changed;
 }
 
-void SubScreenContainer::OnPageVisibilityChanged()
+void SubScreenContainer::EvaluatePageVisibility(bool all)
 {
-    if (!UpdateHiddenPages()) {
-        return;
+    if (UpdateHiddenPages() || all) {
+        PostRequest(GuiRequest::SubScreenShowPage, all ? 1 : 0);
     }
+}
+
+void SubScreenContainer::ShowPage(bool keep)
+{
+    UpdateHiddenPages();
     // The page shown stays shown when it is still visible.
     const BackgroundComposite* shown = CurrentPageObject();
+    const int32_t offset = shown != nullptr && (keep || m_scrollMode != 0) ? ScrollPosition() - PageStart(*shown) : 0;
     LayoutPages();
+    if (m_visible.empty()) {
+        ShowVisible(0);
+        return;
+    }
     const auto found = std::find_if(m_visible.begin(), m_visible.end(),
                                     [&](uint16_t index) { return m_pages[index] == shown; });
-    ShowVisible(found == m_visible.end() ? std::min<std::size_t>(m_current, m_visible.size() - 1)
-                                         : static_cast<std::size_t>(found - m_visible.begin()));
+    if (found == m_visible.end()) {
+        ShowVisible(std::min<std::size_t>(m_current, m_visible.size() - 1));
+        return;
+    }
+    ShowVisible(static_cast<std::size_t>(found - m_visible.begin()));
+    if (offset != 0) {
+        ScrollWithin(PageStart(*shown) + offset);
+        WriteScrollTags();
+    }
+}
+
+void SubScreenContainer::ScrollWithin(int32_t position)
+{
+    const int32_t maximum = m_vertical ? GetMaxScrollY() : GetMaxScrollX();
+    const int32_t within = std::clamp(position, 0, std::max(0, maximum));
+    ScrollTo(m_vertical ? 0 : within, m_vertical ? within : 0);
+}
+
+GuiRequestQueue* SubScreenContainer::Requests() const
+{
+    return m_registry != nullptr ? m_registry->GetRequestQueue() : nullptr;
+}
+
+void SubScreenContainer::PostRequest(int32_t kind, int32_t value)
+{
+    GuiRequestQueue* queue = Requests();
+    if (queue == nullptr) {
+        if (kind == GuiRequest::SubScreenScrollEnd) {
+            OnScrollEndRequest();
+        } else {
+            ShowPage(value != 0);
+        }
+        return;
+    }
+    // The scroll end of a container is wanted once however often it is asked for; the flag says so.
+    queue->Post(kind, kind == GuiRequest::SubScreenScrollEnd ? 1 : 0, m_requestTarget->Word(), value);
+}
+
+void SubScreenContainer::OnScrollEndRequest()
+{
+    OnScrollEnd();
+    if (m_restoreArmed) {
+        m_restorePending = true;
+        Invalidate();
+    }
+}
+
+void SubScreenContainer::EnterRegistry()
+{
+    if (m_registry != nullptr) {
+        m_registered = m_registry->Register(m_id, *this);
+    }
+}
+
+void SubScreenContainer::FocusCurrentPage()
+{
+    if (m_visible.empty()) {
+        return;
+    }
+    m_current = std::min<uint32_t>(m_current, static_cast<uint32_t>(m_visible.size() - 1));
+    m_pages[m_visible[m_current]]->RequestFocus();
+}
+
+void SubScreenContainer::OnScreenActivating()
+{
+    EnterRegistry();
+    EvaluatePageVisibility(true);
+    RestorePage();
+    WriteScrollTags();
+    PostRequest(GuiRequest::SubScreenScrollEnd, 0);
+}
+
+void SubScreenContainer::OnLanguageChanged()
+{
+    m_restoreArmed = true;
+    // Joins the request of the activation that came with the reading anew, when it still waits.
+    PostRequest(GuiRequest::SubScreenScrollEnd, 0);
 }
 
 void SubScreenContainer::LayoutPages()
@@ -216,6 +322,11 @@ void SubScreenContainer::LayoutPages()
             continue;
         }
         m_visible.push_back(static_cast<uint16_t>(i));
+        // The page is what takes the focus, not the objects on it.
+        page.SetFocussable(true);
+        for (CGUIObject* child : page.GetChildren()) {
+            child->SetFocussable(false);
+        }
         page.SetXPos(m_vertical ? 0 : m_extent);
         page.SetYPos(m_vertical ? m_extent : 0);
         m_extent += PageSize(page);
@@ -452,27 +563,32 @@ bool SubScreenContainer::LastPage()
 
 void SubScreenContainer::SaveState()
 {
-    if (m_registry == nullptr || !(m_registry->forwardChange || m_keepPage)) {
+    if (m_registry == nullptr || !(m_registry->forwardChange || m_keepPage || m_registry->reloading)) {
         return;
     }
     SubScreenRegistry::SavedPage saved;
     if (!m_visible.empty()) {
         saved.page = m_visible[FirstShownPage()];
-        saved.position = ScrollPosition() >> 16;
+        saved.position = (ScrollPosition() - PageStart(*m_pages[saved.page])) >> 16;
     }
     m_registry->SavePage(m_id, saved);
 }
 
 void SubScreenContainer::RestorePage()
 {
-    if (m_registry == nullptr || !(m_registry->returning || m_keepPage)) {
+    if (m_registry == nullptr || !(m_registry->returning || m_keepPage || m_registry->reloading)) {
         FirstPage(true);
         if (m_registry != nullptr) {
             m_registry->SavePage(m_id, {});
         }
         return;
     }
-    const auto saved = m_registry->FindSavedPage(m_id);
+    RestoreSavedPage();
+}
+
+void SubScreenContainer::RestoreSavedPage()
+{
+    const auto saved = m_registry != nullptr ? m_registry->FindSavedPage(m_id) : std::nullopt;
     // The saved index counts every page, hidden ones too: the page is found among the pages
     // shown now, so a page hidden before it does not shift the page restored.
     const auto found = saved ? std::find(m_visible.begin(), m_visible.end(), saved->page) : m_visible.end();
@@ -481,9 +597,10 @@ void SubScreenContainer::RestorePage()
         return;
     }
     ShowVisible(static_cast<std::size_t>(found - m_visible.begin()));
-    const int32_t position = saved->position * kSubScreenOne;
-    ScrollTo(m_vertical ? 0 : position, m_vertical ? position : 0);
+    // The offset into the page: pages hidden or shown before it since move it in the content.
+    ScrollWithin(PageStart(*m_pages[saved->page]) + saved->position * kSubScreenOne);
     WriteScrollTags();
+    FocusCurrentPage();
 }
 
 // --- navigation buttons ---
@@ -826,7 +943,13 @@ bool SubScreenContainer::DoDraw()
         canvas.FillRect(area.x1, area.y1, area.x2, area.y2, colour);
     }
     m_common.DrawDecorations(canvas);
-    if (m_scrollPending) {
+    if (m_restorePending) {
+        m_restorePending = false;
+        m_restoreArmed = false;
+        RestoreSavedPage();
+        WriteScrollTags();
+        OnScrollEnd();
+    } else if (m_scrollPending) {
         m_scrollPending = false;
         OnScrollEnd();
     }

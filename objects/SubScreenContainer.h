@@ -3,9 +3,10 @@
 // the background composites read into it, side by side (or one below the other when vertical).
 // It shows one page at a time; pages hidden by their visibility conditions drop out of the
 // sequence. Its position tag moves the view, and it writes the scroll range and position into its
-// two tags. It enters the screen's sub-screen registry under its object id and leaves it when
-// destroyed. The page shown when the screen is left (deactivated) is saved, and restored when the
-// screen is shown (activated) again.
+// two tags. It enters the screen's sub-screen registry under its object id whenever its screen is
+// shown and leaves it when destroyed. The page shown when the screen is left (deactivated) is
+// saved, and restored when the screen is shown (activated) again, and kept across the reading
+// anew of the screen that a language change makes.
 //
 // The operator moves between pages by the record's scroll mode: 0 not by finger; 1 by dragging
 // with kinetic scrolling; 2 by flicking, a page at a time; 3 not by finger, but with the kinetic
@@ -13,6 +14,12 @@
 // writes is aligned 500 ms later when no scroll bar is shown), and page changes by button or
 // special function can be animated. With button mode 2 the registered navigation buttons that
 // cannot act at the current page are hidden.
+//
+// Two kinds of work wait for the next pass of the GUI loop, through the GUI request queue of the
+// registry (at once without one): laying the pages out again after their visibility conditions
+// changed (the show-page request, so that several changes of one pass lay out once), and the end
+// of the scroll after the screen was shown (the scroll-end request). A container cancels its
+// requests when it is destroyed.
 
 #include "objects/ContainerCommon.h"
 #include "objects/ObjectHeader.h"
@@ -28,6 +35,7 @@
 #include <vector>
 
 class BackgroundComposite;
+class GuiRequestQueue;
 class TagValue;
 
 // The 16-byte sub-screen record.
@@ -78,8 +86,29 @@ public:
     void AddPage(BackgroundComposite& page);
     // Binds the scroll tags; then the pages are laid out and the current page is shown.
     void Start();
-    // A page's visibility conditions may have changed.
-    void OnPageVisibilityChanged();
+    // Reads the pages' visibility conditions again; when a page is hidden or shown anew (or with
+    // all set, always) a show-page request with all as its value follows.
+    void EvaluatePageVisibility(bool all);
+    // The show-page request: lays the visible pages out again and shows the page that was
+    // current, where it is now (the first one left when it is hidden now). With keep, or when the
+    // operator scrolls, the view keeps its offset into that page.
+    void ShowPage(bool keep);
+    // The scroll-end request: the end of a scroll; after a language change, the saved page is
+    // then restored at the next paint.
+    void OnScrollEndRequest();
+
+    // --- the screen's events ---
+    // Its screen is shown: enters the registry again (a screen kept loaded is shown again without
+    // being read).
+    void EnterRegistry();
+    // The current page (clamped to the visible pages) takes the kit focus.
+    void FocusCurrentPage();
+    void OnScreenActivating();
+    void OnScreenDeactivated() { SaveState(); }
+    // The screen was read anew for another language: the saved page is restored once the
+    // scroll-end request ran.
+    void OnLanguageChanged();
+    bool IsRestorePending() const { return m_restorePending; }
 
     std::size_t PageCount() const { return m_pages.size(); }
     std::size_t VisibleCount() const { return m_visible.size(); }
@@ -98,8 +127,8 @@ public:
     // Keeps the page shown now (by its index among all pages) when the screen is left forward
     // or the container keeps its page.
     void SaveState();
-    // Shows the saved page when the screen is returned to (or the container keeps its page);
-    // else the first page.
+    // Shows the saved page when the screen is returned to, read anew, or the container keeps
+    // its page; else the first page.
     void RestorePage();
 
     // --- navigation buttons ---
@@ -133,6 +162,7 @@ public:
 
 private:
     class OneShot;
+    class RequestTarget;
     class GestureReceiver : public TouchGestureReceiver {
     public:
         explicit GestureReceiver(SubScreenContainer& container) : m_container(container) {}
@@ -148,6 +178,13 @@ private:
     void OnTagChanged(DataModel::DataAbs* changed);
     // The visible order and the layout again; false when no page is hidden or shown anew.
     bool UpdateHiddenPages();
+    // Posts the request (kind and value) for this container, or does its work at once.
+    void PostRequest(int32_t kind, int32_t value);
+    GuiRequestQueue* Requests() const;
+    // The saved page of the container's id (by its index among all pages), or the first page.
+    void RestoreSavedPage();
+    // Scrolls the view to the position, kept inside the content.
+    void ScrollWithin(int32_t position);
     void LayoutPages();
     void AddFiller();
     void ApplyScrollSettings();
@@ -198,11 +235,14 @@ private:
     bool m_atFirstPage = false;
     bool m_atLastPage = false;
     bool m_relayoutPending = false;
+    bool m_restoreArmed = false;
+    bool m_restorePending = false;
     uint32_t m_lastDragTime = 0;
     int32_t m_lastKineticValue = -1;
     int32_t m_stallCounter = 3;
     int32_t m_lastHandledValue = -1;
     std::unique_ptr<OneShot> m_scrollEnd;
     std::unique_ptr<OneShot> m_snapLater;
+    std::unique_ptr<RequestTarget> m_requestTarget;
     GestureReceiver m_gestures;
 };

@@ -4,7 +4,8 @@
 
 bool SubScreenRegistry::Register(uint32_t id, SubScreenContainer& container)
 {
-    return m_containers.emplace(id, &container).second;
+    const auto [entry, added] = m_containers.emplace(id, &container);
+    return added || entry->second == &container;
 }
 
 void SubScreenRegistry::Unregister(uint32_t id, const SubScreenContainer& container)
@@ -52,7 +53,7 @@ void SubScreenRegistry::RegisterNavigationButton(uint32_t containerId, CGUIObjec
         return;
     }
     if (SubScreenIsEndFunction(functionId)) {
-        container->AddNavigationButton(button, static_cast<SubScreenFunction>(functionId));
+        Attach(button, *container, static_cast<SubScreenFunction>(functionId));
     } else {
         container->ApplyAtFirstPageState();
     }
@@ -70,10 +71,33 @@ std::vector<CGUIObject*> SubScreenRegistry::PendingButtons(uint32_t containerId,
     return buttons;
 }
 
+void SubScreenRegistry::AttachPendingButtons(uint32_t containerId, SubScreenContainer& container)
+{
+    const auto [first, last] = m_pending.equal_range(containerId);
+    for (auto it = first; it != last; ++it) {
+        Attach(*it->second.button, container, it->second.function);
+    }
+}
+
+void SubScreenRegistry::Attach(CGUIObject& button, SubScreenContainer& container, SubScreenFunction function)
+{
+    container.AddNavigationButton(button, function);
+    m_attached.emplace(&button, &container);
+}
+
 void SubScreenRegistry::ForgetButton(const CGUIObject& button)
 {
     std::erase_if(m_pending, [&](const auto& entry) { return entry.second.button == &button; });
-    for (const auto& [id, container] : m_containers) {
-        container->ForgetNavigationButton(button);
+    // The containers that took it may belong to a screen that is not shown now, and so be out of
+    // the registry: they are told all the same, or they would keep a button that is gone.
+    const auto [first, last] = m_attached.equal_range(&button);
+    for (auto it = first; it != last; ++it) {
+        it->second->ForgetNavigationButton(button);
     }
+    m_attached.erase(first, last);
+}
+
+void SubScreenRegistry::ForgetContainer(const SubScreenContainer& container)
+{
+    std::erase_if(m_attached, [&](const auto& entry) { return entry.second == &container; });
 }

@@ -1,12 +1,14 @@
 #pragma once
 // What the sub-screen containers share beyond one screen: the containers of the current screen by
 // object id (the first with an id wins; a container leaves when it is destroyed), and the saved
-// page of each container id, with the screen history's two flags that decide whether a container
-// restores it. Navigation buttons (the special functions next, previous, first and last page)
-// register for a container id: with the container when it exists, else they wait in the pending
-// lists until a container with that id is made. The screen manager owns one and empties the
-// containers and the pending buttons at every screen change; the saved pages live on. GUI thread
-// only.
+// page of each container id, with the flags that decide whether a container saves and restores
+// it. Navigation buttons (the special functions next, previous, first and last page) register for
+// a container id: with the container when it exists, else they wait in the pending lists until a
+// container with that id is made. The screen manager owns one and empties the containers and the
+// pending buttons at every screen change, before the next screen is read; the saved pages live
+// on. A screen kept loaded is shown again without being read, so its containers enter again
+// whenever their screen is shown. The GUI request queue through which the containers defer their
+// work is kept here too. GUI thread only.
 
 #include <cstdint>
 #include <map>
@@ -14,6 +16,7 @@
 #include <vector>
 
 class CGUIObject;
+class GuiRequestQueue;
 class SubScreenContainer;
 
 // The special functions whose buttons a container hides at its ends, and the one that goes to a
@@ -25,10 +28,11 @@ public:
     struct SavedPage {
         // The page's index among all pages of its container, hidden ones counted.
         uint16_t page = 0;
+        // The view's offset into that page along the scroll direction, in pixels.
         int32_t position = 0;
     };
 
-    // False when another container has the id already.
+    // False when another container has the id already (true when it is this one).
     bool Register(uint32_t id, SubScreenContainer& container);
     // Only the container registered under its id leaves.
     void Unregister(uint32_t id, const SubScreenContainer& container);
@@ -41,19 +45,45 @@ public:
     void RegisterNavigationButton(uint32_t containerId, CGUIObject& button, uint16_t functionId);
     // The buttons waiting for a container of that id, of one function (they stay in the list).
     std::vector<CGUIObject*> PendingButtons(uint32_t containerId, SubScreenFunction function) const;
+    // A new container takes the buttons waiting for its id.
+    void AttachPendingButtons(uint32_t containerId, SubScreenContainer& container);
     void ClearPendingButtons() { m_pending.clear(); }
-    // A button that is being destroyed leaves the pending lists and its container's lists.
+    // A button that is being destroyed leaves the pending lists and the lists of every container
+    // that took it, whether that container is registered now or not.
     void ForgetButton(const CGUIObject& button);
+    // A container that is being destroyed no longer hears of its buttons.
+    void ForgetContainer(const SubScreenContainer& container);
 
     void SavePage(uint32_t id, SavedPage page) { m_saved[id] = page; }
     std::optional<SavedPage> FindSavedPage(uint32_t id) const;
+
+    // Where the containers post their deferred work; null: they do it at once.
+    void SetRequestQueue(GuiRequestQueue* queue) { m_requests = queue; }
+    GuiRequestQueue* GetRequestQueue() const { return m_requests; }
+
+    // Keeps one of the flags below set for its lifetime.
+    class FlagScope {
+    public:
+        explicit FlagScope(bool& flag) : m_flag(flag) { m_flag = true; }
+        ~FlagScope() { m_flag = false; }
+        FlagScope(const FlagScope&) = delete;
+        FlagScope& operator=(const FlagScope&) = delete;
+
+    private:
+        bool& m_flag;
+    };
 
     // Set while the previous-screen command changes the screen.
     bool returning = false;
     // Set while a screen change pushes the current screen into the history.
     bool forwardChange = false;
+    // Set while the screen shown is read anew (a language change): the screen left saves its
+    // pages and the one read restores them, whatever the history says.
+    bool reloading = false;
 
 private:
+    void Attach(CGUIObject& button, SubScreenContainer& container, SubScreenFunction function);
+
     std::map<uint32_t, SubScreenContainer*> m_containers;
     std::map<uint32_t, SavedPage> m_saved;
     struct PendingButton {
@@ -61,4 +91,7 @@ private:
         SubScreenFunction function;
     };
     std::multimap<uint32_t, PendingButton> m_pending;
+    // Which containers took which button; outlives the screen changes, unlike m_containers.
+    std::multimap<const CGUIObject*, SubScreenContainer*> m_attached;
+    GuiRequestQueue* m_requests = nullptr;
 };

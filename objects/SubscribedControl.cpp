@@ -3,6 +3,8 @@
 #include "objects/ObjectCanvas.h"
 #include "objects/ScreenObjectInterface.h"
 #include "objects/ScreenServices.h"
+#include "objects/SubScreenContainer.h"
+#include "project/ScreenObjectTypes.h"
 #include "utility/GuiCallQueue.h"
 
 namespace {
@@ -172,7 +174,18 @@ void SubscribedControl::StopBlinking(bool clearAll)
 void SubscribedControl::Show()
 {
     Activate();
+    ShowSubScreens();
     Invalidate();
+}
+
+void SubscribedControl::ShowSubScreens()
+{
+    for (ScreenObjectInterface* object : m_directory.ObjectsOf(ScreenObjectType::SubScreen)) {
+        if (auto* container = dynamic_cast<SubScreenContainer*>(object->GetKitObject())) {
+            container->EnterRegistry();
+            container->FocusCurrentPage();
+        }
+    }
 }
 
 int SubscribedControl::Activate()

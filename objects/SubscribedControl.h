@@ -156,7 +156,10 @@ public:
     void StopBlinking(bool clearAll);
 
     // --- showing and hiding ---
+    // Activates the screen; its sub-screen containers enter the registry again and focus their
+    // current pages.
     void Show();
+    void ShowSubScreens();
     int Activate();
     int Deactivate();
     void ReadTagsNow() { m_subscriptions.ReadAllNow(); }

@@ -22,7 +22,11 @@ void ScreenHistoryChangeCommand::Do()
     if (m_manager.CurrentScreenId() != m_screenId) {
         ScreenHistory& history = m_manager.GetHistory();
         history.Push(m_manager.CurrentScreenId());
-        changed = m_manager.ChangeScreen(m_screenId, m_transition, false, m_noIdleRestart) != 0;
+        {
+            // The sub-screen containers of the screen left keep their pages for the way back.
+            const SubScreenRegistry::FlagScope forward(m_manager.GetSubScreens().forwardChange);
+            changed = m_manager.ChangeScreen(m_screenId, m_transition, false, m_noIdleRestart) != 0;
+        }
         if (!changed) {
             history.UndoPush();
         }
@@ -53,7 +57,11 @@ void PreviousScreenCommand::Do()
         return;
     }
     history.MarkBack();
-    m_manager.ChangeScreen(previous, m_transition, false, false);
+    {
+        // The sub-screen containers of the screen returned to show the pages they were left at.
+        const SubScreenRegistry::FlagScope returning(m_manager.GetSubScreens().returning);
+        m_manager.ChangeScreen(previous, m_transition, false, false);
+    }
     history.ConsumePrevious();
 }
 

@@ -200,9 +200,16 @@ int ScreenManager::ChangeScreen(std::uint16_t screenId, int transition, bool rel
 
     const std::int32_t oldId = m_currentId;
     m_currentId = screenId;
+    // The containers and waiting navigation buttons are those of the screen left; the screen
+    // shown next brings its own (a kept one when it is shown).
+    m_subScreens.ClearContainers();
+    m_subScreens.ClearPendingButtons();
     bool fromCache = false;
     SubscribedControl* screen = m_loads.GetScreen(screenId, fromCache);
     if (screen == nullptr) {
+        if (m_current != nullptr) {
+            m_current->ShowSubScreens();
+        }
         m_currentId = oldId;
         m_requestedId = kNoScreen;
         m_probeActive = false;
@@ -370,8 +377,15 @@ void ScreenManager::ReloadCurrentScreen()
         return;
     }
     // Read anew (texts of another language); the screen shown stays until the new one is there.
-    m_loads.Discard(m_current);
-    ChangeScreen(static_cast<std::uint16_t>(m_currentId), 0, true, false);
+    // Its sub-screen containers keep their pages.
+    {
+        const SubScreenRegistry::FlagScope reloading(m_subScreens.reloading);
+        m_loads.Discard(m_current);
+        ChangeScreen(static_cast<std::uint16_t>(m_currentId), 0, true, false);
+    }
+    if (m_current != nullptr) {
+        m_current->NotifyLanguageChanged();
+    }
 }
 
 void ScreenManager::RunCloseScriptOfCurrentScreen()
@@ -461,6 +475,7 @@ void ScreenManager::CompleteEnvironment(ObjectReadEnvironment& environment)
     environment.actions.screenManager = this;
     environment.actions.screens = this;
     environment.subScreens = &m_subScreens;
+    m_subScreens.SetRequestQueue(m_project.GetGuiRequests());
 }
 
 PopupScreenRead ScreenManager::MakePopupRead()

@@ -69,6 +69,7 @@ public:
     std::uint16_t GetRequestedScreenId() const { return m_requestedId; }
     ScreenHistory& GetHistory() { return m_history; }
     ScreenLoadManager& GetLoads() { return m_loads; }
+    SubScreenRegistry& GetSubScreens() { return m_subScreens; }
     bool IsGuiThread() const { return std::this_thread::get_id() == m_guiThread; }
 
     // --- ScreenManagerAbs ---

@@ -289,3 +289,15 @@ TEST(SubScreenRecordTest, FlagsDecodeIntoTheirSettings)
     EXPECT_EQ(record.rangeTag, -1);
     EXPECT_EQ(record.positionTag, 7);
 }
+
+TEST_F(SubScreenScrollingTest, AButtonThatGoesLeavesItsContainerAlsoOutsideTheRegistry)
+{
+    SubScreenContainer& c = Make(kScrollButtonsHidden);
+    NavigationButtons buttons;
+    buttons.Register(subScreens, 77);
+    // A screen change empties the registry; the container's screen stays loaded.
+    subScreens.ClearContainers();
+    subScreens.ForgetButton(*buttons.objects[3]);
+    ASSERT_TRUE(c.LastPage());
+    EXPECT_EQ(buttons.Hidden(), (HiddenButtons{true, false, false, false})) << "the last button was forgotten";
+}

@@ -112,6 +112,7 @@ public:
     void UpdateSubscriptions() override { ++subscriptionUpdates; }
     JX::InputSuspension* GetInputSuspension() override { return &input; }
     void RestartIdleTimers() override { ++idleRestarts; }
+    GuiRequestQueue* GetGuiRequests() override { return requests; }
 
     bool transitions = false;
     bool popupAnimations = false;
@@ -133,6 +134,8 @@ public:
     std::vector<std::uint16_t> plcScreens;
     int subscriptionUpdates = 0;
     int idleRestarts = 0;
+    // The GUI request queue (null: none; a case that has one runs it itself).
+    GuiRequestQueue* requests = nullptr;
 
 private:
     std::filesystem::path m_root;
