@@ -10,7 +10,7 @@ constexpr uint16_t kNoScreenCommandId = 0xFFFF;
 
 } // namespace
 
-void OpenKeyboardCommand::Post(const KeyboardRequest& request)
+void OpenKeyboardCommand::Post(const KeyboardCommandRequest& request)
 {
     if (RunnerGUIImpl* runner = GetRunnerGUI()) {
         PostGuiCommand(new OpenKeyboardCommand(runner->GetGuiScreens(), runner->GetProject().GetKeyboardTable(),

@@ -14,7 +14,7 @@ class KeyboardTable;
 
 // What a keyboard opening carries. The objects are borrowed: the requester is handed on only
 // when the screen manager still finds it inside the shown screens.
-struct KeyboardRequest {
+struct KeyboardCommandRequest {
     // The object that takes the entry, the object that asked, and the value edited.
     CGUIObject* target = nullptr;
     CGUIObject* requester = nullptr;
@@ -26,18 +26,18 @@ struct KeyboardRequest {
 
 class OpenKeyboardCommand : public CGUICommand {
 public:
-    OpenKeyboardCommand(GuiScreenManagerAbs& screens, const KeyboardTable& table, const KeyboardRequest& request)
+    OpenKeyboardCommand(GuiScreenManagerAbs& screens, const KeyboardTable& table, const KeyboardCommandRequest& request)
         : m_screens(screens), m_table(table), m_request(request)
     {
     }
     // For the running GUI runner's screen manager and project; nothing without a runner.
-    static void Post(const KeyboardRequest& request);
+    static void Post(const KeyboardCommandRequest& request);
     void Do() override;
 
 private:
     GuiScreenManagerAbs& m_screens;
     const KeyboardTable& m_table;
-    KeyboardRequest m_request;
+    KeyboardCommandRequest m_request;
 };
 
 // Reads keyboard screen `screenId` into the keyboard on top; 0xFFFF does nothing.

@@ -2,9 +2,11 @@
 
 #include "controls/keyboards/KeyboardScreenBase.h"
 #include "gui/GuiCommands.h"
+#include "gui/ScreenCommands.h"
 #include "objects/ClickableObjectBase.h"
 #include "screens/ScreenHistoryChangeCommand.h"
 #include "screens/ScreenManager.h"
+#include "screens/ShownObjects.h"
 
 namespace SF {
 
@@ -45,6 +47,24 @@ void ScreenOperationsOfManager::CloseKeyboard(bool accept, std::uint16_t closing
     // and write its entry first; the closing id then says whether the entry is taken over.
     m_manager.CloseKeyboard(accept, closingId, script);
     m_target.reset();
+}
+
+void ScreenOperationsOfManager::OpenKeyboardForObject(bool fromTable, std::uint16_t keyboard, ScreenObject& object,
+                                                      DisplayableValue& binding)
+{
+    // The new keyboard edits what the one it replaces edited.
+    ScreenObjectCommon* edited = ShownObjects::CommonOf(dynamic_cast<CGUIObject*>(&object));
+    m_manager.OpenKeyboardForObject(fromTable, keyboard, edited, edited, &binding, 0);
+    m_target.reset();
+}
+
+void ScreenOperationsOfManager::PostOpenKeyboard(std::uint16_t keyboard, ScreenObject* caller)
+{
+    KeyboardCommandRequest request;
+    request.requester = dynamic_cast<CGUIObject*>(caller);
+    request.number = keyboard;
+    request.useTable = true;
+    OpenKeyboardCommand::Post(request);
 }
 
 void ScreenOperationsOfManager::PostShowScreenId(std::uint16_t screenId, Completion done)

@@ -1,7 +1,6 @@
 #pragma once
-// The special functions' screen operations answered by the screen manager: the previous screen
-// and the closing of dialogs. Keyboards and the help screen are not answered yet: those
-// operations do what the do-nothing variant does.
+// The special functions' screen operations answered by the screen manager: the previous screen,
+// dialogs, keyboards, the help screen and the pictures that show a tag.
 
 #include "specialfunctions/KeyboardTargetOfScreen.h"
 #include "specialfunctions/ScreenOperations.h"
@@ -23,6 +22,9 @@ public:
     // The keyboard screen on top; null while a dialog or nothing is on top.
     KeyboardTarget* GetKeyboardTarget() override;
     void CloseKeyboard(bool accept, std::uint16_t closingId, std::uint16_t script) override;
+    void OpenKeyboardForObject(bool fromTable, std::uint16_t keyboard, ScreenObject& object,
+                               DisplayableValue& binding) override;
+    void PostOpenKeyboard(std::uint16_t keyboard, ScreenObject* caller) override;
     void PostShowScreenId(std::uint16_t screenId, Completion done) override;
     void CloseHelp() override;
     std::uint16_t GetKeyboardTableScreenId(std::uint16_t index) const override;

@@ -66,7 +66,7 @@ protected:
         Os::DeviceConfig::Instance().SetDeviceRoot(std::nullopt);
     }
 
-    void OpenKeyboard(const KeyboardRequest& request)
+    void OpenKeyboard(const KeyboardCommandRequest& request)
     {
         PostGuiCommand(new OpenKeyboardCommand(screens, root.GetKeyboardTable(), request));
         RunPostedCommands();
