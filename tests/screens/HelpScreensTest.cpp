@@ -12,6 +12,7 @@
 #include "objects/HelpScreen.h"
 #include "objects/TouchScrollView.h"
 #include "objects/VideoPlayerControl.h"
+#include "platform/kit/CGUIEvent.h"
 #include "platform/kit/CGUIEventHandler.h"
 #include "project/HelpEntryTable.h"
 #include "project/ProjectRoot.h"
@@ -379,6 +380,30 @@ TEST_F(HelpScreensTest, AVideoHelpScreenOpensTheEntrysVideoWhenShownAndReleasesI
     Manager().CloseHelp();
     EXPECT_FALSE(Manager().IsHelpActive());
     project.videoRoot = nullptr;
+}
+
+TEST_F(HelpScreensTest, ATapOnAHelpTextThatFitsItsViewClosesTheHelpScreen)
+{
+    ProjectWriter::ScreenFile file;
+    file.Settings().kind = 33;
+    file.Settings().rect = {20, 20, 200, 200};
+    std::vector<std::uint8_t> record(12, 0xFF);
+    record[0] = HelpScreen::FirstText;
+    record[1] = 0;
+    record[3] = 0;
+    file.Add(ProjectWriter::ControlRecords::HelpScreen({10, 10, 170, 150}, record, {}));
+    inner.AddScreenFile(53, std::move(file));
+    project.entries.Assign({HelpEntryFor(53)});
+    CGUIObject asker(nullptr, 0, 0, 10, 10);
+    Manager().ShowHelpForObject(0, &asker);
+    ASSERT_TRUE(Manager().IsHelpActive());
+    Step();
+
+    CGUIEventHandler& events = CGUIEventHandler::GetInstance();
+    events.HandleEvent(CGUIMouseEvent(CGUIEventType::LeftButtonDown, 100, 100, true), root);
+    events.HandleEvent(CGUIMouseEvent(CGUIEventType::LeftButtonUp, 100, 100, false), root);
+    ASSERT_EQ(project.functions.calls.size(), 1u);
+    EXPECT_EQ(project.functions.calls[0].id, HelpController::kCloseHelpFunction);
 }
 
 TEST_F(HelpScreensTest, AHelpScreenThatCannotBeReadIsReportedAndShowsNothing)
