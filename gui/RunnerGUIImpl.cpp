@@ -6,6 +6,7 @@
 #include "gui/SystemMessageToStderr.h"
 #include "platform/kit/CGUICommand.h"
 #include "platform/kit/CGUIFactoryManager.h"
+#include "platform/kit/CGUIResourceManager.h"
 #include "platform/kit/gfx/CGfxWrap.h"
 #include "project/PrinterAbs.h"
 #include "project/ProjectRoot.h"
@@ -130,6 +131,23 @@ RunnerGUIImpl::RunnerGUIImpl(ProjectRoot& root, std::shared_ptr<Wnd::WindowWin> 
     m_previousShutdownBody = ShutdownCommand::SetBody([this] { RunShutdown(); });
     RouteSystemMessages();
     AddAlarmRefresh();
+}
+
+int32_t RunnerGUIImpl::RegisterPicture(const std::string& path)
+{
+    if (m_imageResources != nullptr) {
+        return m_imageResources->RequestImageByNameWithOption(path);
+    }
+    return CGUIResourceManager::GetInstance().RegisterImage(path);
+}
+
+void RunnerGUIImpl::RequestPicture(int32_t kitId)
+{
+    if (m_imageResources != nullptr) {
+        m_imageResources->RequestImage(kitId);
+    } else {
+        CGUIResourceManager::GetInstance().RequestImageResource(kitId);
+    }
 }
 
 RunnerGUIImpl::~RunnerGUIImpl()

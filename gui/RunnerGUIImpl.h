@@ -18,6 +18,7 @@
 #include "gui/FileExportCommands.h"
 #include "gui/GuiScreenManagerAbs.h"
 #include "gui/IdleTimerWorker.h"
+#include "gui/ImageResourcesAbs.h"
 #include "gui/RunnerTextsOfGui.h"
 #include "gui/InputSuspension.h"
 #include "gui/RunnerGUI.h"
@@ -84,7 +85,11 @@ public:
     uint32_t FontRegistryLookup(const Rnd::FontRequest& request) { return m_fonts.GetFontId(request); }
     uint32_t FontRegistryDefault() { return m_fonts.GetDefaultFontId(); }
     // The kit image id of a project image (0 beyond the list); `request` loads the picture now.
+    // Pictures are registered and requested through the image resources when they are set.
     int32_t GetImage(int32_t index, bool request) { return m_images.GetImage(index, request); }
+    // The screen loading's image resources (borrowed; null: the kit's resource manager directly).
+    void SetImageResources(ImageResourcesAbs* resources) { m_imageResources = resources; }
+    ImageResourcesAbs* GetImageResources() const { return m_imageResources; }
     int32_t FindImageIndex(int32_t kitId) const { return m_images.FindImageIndex(kitId); }
     const ImageSequenceRecord* FindImageEntry(int32_t kitId) const { return m_images.FindImageEntry(kitId); }
 
@@ -116,6 +121,8 @@ private:
     void AddAlarmRefresh();
     IdleTimerWorker::Setup IdleTimerSetup();
     void RouteSystemMessages();
+    int32_t RegisterPicture(const std::string& path);
+    void RequestPicture(int32_t kitId);
 
     ProjectRoot& m_root;
     std::shared_ptr<Wnd::WindowWin> m_window;
@@ -124,7 +131,9 @@ private:
     Rnd::FontRegistry m_fonts{&m_root, false};
     SysKeyText m_keyTexts;
     Rnd::LanguageSwitch m_texts{m_root, m_fonts, m_keyTexts};
-    Rnd::ProjectImageList m_images{m_root};
+    ImageResourcesAbs* m_imageResources = nullptr;
+    Rnd::ProjectImageList m_images{m_root, [this](const std::string& path) { return RegisterPicture(path); },
+                                   [this](int32_t kitId) { RequestPicture(kitId); }};
     RunnerTextsOfGui m_textsForObjects{m_texts, m_images};
     std::unique_ptr<RunnerProjectAbs> m_project;
     RunnerSubsystems m_subsystems;

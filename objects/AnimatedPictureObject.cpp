@@ -5,6 +5,7 @@
 #include "objects/ImagePlayer.h"
 #include "objects/ObjectCanvas.h"
 #include "objects/PictureFileCheck.h"
+#include "objects/PictureImages.h"
 #include "objects/ScreenServices.h"
 #include "platform/kit/CGUIResourceManager.h"
 #include "project/ProjectRoot.h"
@@ -80,6 +81,7 @@ void AnimatedPictureObject::Build(const PictureStyle& style, const ControlDefaul
                                   PictureImagesAbs& images, ConfigAbs* context)
 {
     m_frame = FrameStyleFactory::Create(&m_common, frameStyle, 2, false);
+    m_images = &images;
     if (style.HasPictureFlag(PictureStyle::kImagePlayer)) {
         m_element = std::make_unique<ImagePlayer>(&m_common, m_frame.get(), style, images, context);
     } else {
@@ -208,12 +210,11 @@ bool AnimatedPictureObject::SetImageFile(const std::string& path, PictureMemoryA
         SystemMessage::PostFileNotReadable(path, SystemMessage::Action::None);
         return false;
     }
-    CGUIResourceManager& resources = CGUIResourceManager::GetInstance();
     if (!m_fileImageActive || m_fileImage == 0) {
-        m_fileImage = resources.RegisterImage(m_root->GetTempImageFileName(number));
+        m_fileImage = m_images->RequestImageByName(m_root->GetTempImageFileName(number));
     }
     // The same file name holds a new picture now.
-    resources.DropImageData(m_fileImage);
+    CGUIResourceManager::GetInstance().DropImageData(m_fileImage);
     picture->SetImage(m_fileImage, true);
     m_fileImageActive = true;
     return true;

@@ -84,6 +84,8 @@ private:
     Member m_common;
     std::unique_ptr<FrameStylePainter> m_frame;
     std::unique_ptr<PictureElement> m_element;
+    // Where the element's images come from (set with the element).
+    PictureImagesAbs* m_images = nullptr;
     ProjectRoot* m_root = nullptr;
     int32_t m_objectId;
     int32_t m_fileImage = 0;

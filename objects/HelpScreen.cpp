@@ -10,7 +10,9 @@
 #include "objects/ScreenServices.h"
 #include "objects/StaticTextBox.h"
 #include "objects/TextObject.h"
+#include "objects/SubscribedControl.h"
 #include "objects/TouchScrollView.h"
+#include "objects/VideoPlayerControl.h"
 #include "platform/kit/CGUIScrollBar.h"
 #include "project/ControlDefaults.h"
 #include "project/HelpEntryTable.h"
@@ -25,6 +27,9 @@ namespace {
 constexpr int32_t kHelpOne = 0x10000;
 constexpr int32_t kHelpTextFrame = 0x20000;
 constexpr uint8_t kHelpVerticalAlignment = 0x0C;
+constexpr uint16_t kHelpNoVideo = 0xFFFF;
+// Playback settings of a help video; it offers no menu.
+constexpr uint8_t kHelpVideoFlags = VideoPlayerRecord::kStored | VideoPlayerRecord::kPlayMode2;
 
 int32_t HelpProduct(int32_t a, int32_t b)
 {
@@ -130,14 +135,18 @@ HelpScreen::Member::Member(HelpScreen& owner, TagBinderAbs* tagBinder)
 void HelpScreen::Member::NotifyItemsB()
 {
     ScreenObjectCommon::NotifyItemsB();
-    if (m_owner.m_kind == Empty && m_owner.m_inner != nullptr) {
+    if (m_owner.m_kind == Video && m_owner.m_video != nullptr) {
+        m_owner.m_video->ReleasePlayer();
+    } else if (m_owner.m_kind == Empty && m_owner.m_inner != nullptr) {
         m_owner.m_inner->Common().NotifyItemsC();
     }
 }
 
 void HelpScreen::Member::OnScreenChanged()
 {
-    if (m_owner.m_kind == Empty && m_owner.m_inner != nullptr) {
+    if (m_owner.m_kind == Video && m_owner.m_video != nullptr) {
+        m_owner.m_video->Common().OnScreenChanged();
+    } else if (m_owner.m_kind == Empty && m_owner.m_inner != nullptr) {
         m_owner.m_inner->Common().OnScreenChanged();
     }
 }
@@ -152,7 +161,8 @@ HelpScreen::HelpScreen(TagBinderAbs* tagBinder, const ObjectHeader& header, int3
       m_kind(content.kind),
       m_scrollBar(content.scrollBar)
 {
-    NotHitTestable = 1;
+    // Taps that pass through the view (or land on the frame) close the help screen too.
+    NotHitTestable = 0;
     SetObjectRect(*this, header.Rect());
     std::unique_ptr<FrameStylePainter> frame =
         FrameStyleFactory::Create(&m_common, HelpControlStyle(services.controlStyle), header.frameStyle, true);
@@ -177,11 +187,16 @@ HelpScreen::HelpScreen(TagBinderAbs* tagBinder, const ObjectHeader& header, int3
     case Picture:
         BuildPicture(*content.entry);
         break;
+    case Video:
+        if (content.entry != nullptr && content.entry->videoId != kHelpNoVideo) {
+            BuildVideo(*content.entry, header);
+        }
+        break;
     case Empty:
         BuildEmpty();
         break;
     default:
-        // The video of an entry comes with the media controls; other kinds show an empty view.
+        // Other kinds show an empty view.
         break;
     }
 }
@@ -289,6 +304,25 @@ void HelpScreen::BuildEmpty()
     m_inner = new ScreenObjectBase(nullptr, m_tagBinder);
     m_content = m_inner;
     m_view->AddObject(m_inner);
+}
+
+void HelpScreen::BuildVideo(const HelpEntry& entry, const ObjectHeader& header)
+{
+    // The header's size less the frame, placed at the view's origin: the view already lies inside
+    // the frame, so the header's position is not added a second time.
+    const CGUIRect outer = header.Rect();
+    const int32_t width = outer.GetWidth() - 2 * m_border;
+    const int32_t height = outer.GetHeight() - 2 * m_border;
+    const CGUIRect area = width > 0 && height > 0 ? CGUIRect::FromSize(0, 0, width, height) : CGUIRect(0, 0, 0, 0);
+    VideoPlayerRecord record;
+    record.videoId = entry.videoId;
+    const auto* screen = dynamic_cast<const SubscribedControl*>(m_tagBinder);
+    record.background = screen != nullptr ? screen->GetBackgroundColour() : 0;
+    record.flags = kHelpVideoFlags;
+    const std::string name = m_services.videoName ? m_services.videoName(entry.videoId) : std::string();
+    m_video = new VideoPlayerControl(nullptr, m_tagBinder, area, record, m_services.videoFolder, name, true);
+    m_content = m_video;
+    m_view->AddObject(m_video);
 }
 
 bool HelpScreen::DoDraw()

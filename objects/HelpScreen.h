@@ -1,10 +1,13 @@
 #pragma once
 // The content area of a help screen (type id 1013): by its kind the first or second help text of
 // the help entry the screen was opened for, the entry's picture with an optional marker over it,
-// the help text of an alarm, or an empty object, always inside a vertical touch scroll view that
-// fills the object inside its frame. A click that the view does not use, outside the view's
-// vertical scroll bar, runs the special function that closes the help screen. Everything is built
-// once by the constructor; a language change leaves it as it is. GUI thread only.
+// the help text of an alarm, the entry's video, or an empty object, always inside a vertical
+// touch scroll view that fills the object inside its frame. A tap closes the help screen through
+// its special function: a tap on a text that scrolls reaches the object through the view (which
+// keeps drags and its scroll bar), any other tap (text that fits, picture, frame) reaches the
+// object itself, which is why it takes touches; only the video's window keeps its own taps.
+// Everything is built once by the constructor; a language change leaves it as it is. The video
+// starts when the help screen is shown and is released when it is closed. GUI thread only.
 //
 // Without valid information (no entry for the entry kinds, no alarm text for the alarm kind) the
 // object says so in a system message and stays empty; a click still closes the help screen.
@@ -19,6 +22,7 @@
 
 class PictureImagesAbs;
 class TouchScrollView;
+class VideoPlayerControl;
 struct ControlDefaults;
 struct HelpEntry;
 namespace SF {
@@ -71,6 +75,9 @@ public:
         const ControlDefaults* controlStyle = nullptr;
         PictureImagesAbs* images = nullptr;
         SF::SpecialFunctionsAbs* specialFunctions = nullptr;
+        // The project's video folder (ends with "/") and the file name of a video number.
+        std::string videoFolder;
+        std::function<std::string(uint32_t)> videoName;
     };
 
     // `size` is the object's width and height (16.16) as the width and height tags give them.
@@ -96,6 +103,8 @@ public:
     CGUIObject* GetContent() const { return m_content; }
     // The marker over the picture, or null.
     CGUIObject* GetMarker() const { return m_marker; }
+    // The video of the video kind, or null.
+    VideoPlayerControl* GetVideo() const { return m_video; }
     // The text style as the content uses it (its vertical alignment may have changed).
     const TextStyle& GetTextStyle() const { return m_style; }
 
@@ -116,6 +125,7 @@ private:
     void BuildText(const std::string& text);
     void BuildPicture(const HelpEntry& entry);
     void BuildEmpty();
+    void BuildVideo(const HelpEntry& entry, const ObjectHeader& header);
 
     Member m_common;
     Services m_services;
@@ -129,6 +139,7 @@ private:
     CGUIObject* m_content = nullptr;
     CGUIObject* m_marker = nullptr;
     ScreenObjectBase* m_inner = nullptr;
+    VideoPlayerControl* m_video = nullptr;
 };
 
 // The width or height of a help screen from its tag (whole pixels, the header's size added when

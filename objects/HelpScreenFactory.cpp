@@ -58,6 +58,10 @@ MadeControl HelpScreenControlFactory::CreateHelpScreen(const SerializedItemConte
     services.controlStyle = environment.controlDefaults;
     services.images = environment.images != nullptr ? environment.images : &DefaultPictureImages();
     services.specialFunctions = environment.actions.specialFunctions;
+    if (const ProjectRoot* root = environment.projectRoot) {
+        services.videoFolder = root->GetProjectDirectory() + "appl/vid/";
+        services.videoName = [root](std::uint32_t id) { return root->GetVideoName(id); };
+    }
 
     const ObjectHeader header = MakeObjectHeader(context.read.header);
     const bool relative = environment.geometry.sizeRelative;

@@ -19,6 +19,11 @@ void PictureImagesAbs::FreeImage(int32_t kitImage)
     }
 }
 
+int32_t PictureImagesAbs::RequestImageByName(const std::string& path)
+{
+    return CGUIResourceManager::GetInstance().RegisterImage(path, 0);
+}
+
 int32_t PictureImagesAbs::ImageWidth(int32_t kitImage) const
 {
     const CGUIImageData* data = CGUIResourceManager::GetInstance().GetImage(kitImage);
@@ -35,6 +40,37 @@ int32_t RunnerPictureImages::GetImage(int32_t projectImage, bool request)
 {
     RunnerGUIImpl* runner = GetRunnerGUI();
     return runner != nullptr ? runner->GetImage(projectImage, request) : 0;
+}
+
+namespace {
+
+ImageResourcesAbs* RunnerImageResources()
+{
+    RunnerGUIImpl* runner = GetRunnerGUI();
+    return runner != nullptr ? runner->GetImageResources() : nullptr;
+}
+
+} // namespace
+
+bool RunnerPictureImages::RequestImage(int32_t kitImage)
+{
+    ImageResourcesAbs* resources = RunnerImageResources();
+    return resources != nullptr ? resources->RequestImage(kitImage) : PictureImagesAbs::RequestImage(kitImage);
+}
+
+void RunnerPictureImages::FreeImage(int32_t kitImage)
+{
+    if (ImageResourcesAbs* resources = RunnerImageResources()) {
+        resources->FreeImage(kitImage);
+    } else {
+        PictureImagesAbs::FreeImage(kitImage);
+    }
+}
+
+int32_t RunnerPictureImages::RequestImageByName(const std::string& path)
+{
+    ImageResourcesAbs* resources = RunnerImageResources();
+    return resources != nullptr ? resources->RequestImageByName(path) : PictureImagesAbs::RequestImageByName(path);
 }
 
 std::optional<AnimationFrames> RunnerPictureImages::FindAnimation(int32_t kitImage)

@@ -93,6 +93,8 @@ bool HelpController::Show(std::uint16_t screenId, std::uint16_t entry, CGUIObjec
         m_project.RunScript(m_screen->GetOpenScript());
     }
     m_screen->Show();
+    // Its objects learn that it is the screen in front now (a help video starts).
+    m_screen->NotifyScreenChanged();
     m_screen->SetInvisible(false);
     CGUIEventHandler::GetInstance().AddModalObject(m_screen);
     m_parent.BringObjectToFront(m_screen);

@@ -1,7 +1,6 @@
 #include "screens/ImageCacheProjectFromRoot.h"
 
 #include "gui/RunnerGUIImpl.h"
-#include "platform/kit/CGUIResourceManager.h"
 #include "project/ProjectRoot.h"
 #include "rendering/ProjectFileName.h"
 #include "utility/ImageHeaderProbe.h"
@@ -47,11 +46,5 @@ ImageCacheProject ImageCacheProjectFromRoot(ProjectRoot& root, RunnerGUIImpl& ru
     project.noPrefetch = root.IsNoImagePrefetch() != 0;
     project.pictureSize = [&root](uint32_t n) { return PictureSizeFromHeader(root, n); };
     project.imageId = [&runner](uint32_t n) { return runner.GetImage(static_cast<int32_t>(n), false); };
-    project.requestImage = [](int32_t id) {
-        return CGUIResourceManager::GetInstance().RequestImageResource(static_cast<ImageResource_t>(id));
-    };
-    project.freeImage = [](int32_t id) {
-        CGUIResourceManager::GetInstance().FreeImageResource(static_cast<ImageResource_t>(id));
-    };
     return project;
 }

@@ -1,6 +1,6 @@
 #pragma once
 // The image policy's view of the running project: the display size, the project's pictures and
-// their file headers, the no-prefetch switch, and the kit's resource manager through the runner.
+// their file headers, the no-prefetch switch, and the pictures' kit ids through the runner.
 
 #include "screens/ImageCacheSetup.h"
 

@@ -27,7 +27,8 @@ struct ImageCacheProject {
     std::function<std::pair<uint32_t, uint32_t>(uint32_t)> pictureSize;
     // The kit image id of project picture n, registered but not decoded.
     std::function<int32_t(uint32_t)> imageId;
-    // Decodes a picture into the kit's image cache and holds it; lets go of it again.
+    // Decodes a picture into the kit's image cache and holds it; lets go of it again (the screen
+    // loading's image resources).
     std::function<bool(int32_t)> requestImage;
     std::function<void(int32_t)> freeImage;
 };

@@ -54,6 +54,7 @@ public:
     ScreenCache& GetScreenCache() { return m_screens; }
     const ScreenCache& GetScreenCache() const { return m_screens; }
     ImageCacheSetup* GetImagePolicy() { return m_images.get(); }
+    const ImageCacheSetup* GetImagePolicy() const { return m_images.get(); }
     PrefetchTrigger& GetTrigger() { return m_trigger; }
     const PrefetchTrigger& GetTrigger() const { return m_trigger; }
     std::uint64_t GetMinimumFreeMemory() const { return m_minimumFree; }

@@ -37,11 +37,18 @@ ScreenLoadManager::ScreenLoadManager(ScreenProjectAbs& project, const ObjectRead
       m_foreground(project, readers),
       m_background(project, readers)
 {
-    m_policy.StartImagePolicy(project.MakeImageCacheProject());
+    m_project.OfferImageResources(&m_imageAccess);
+    ImageCacheProject images = project.MakeImageCacheProject();
+    images.requestImage = [this](std::int32_t kitImage) { return m_imageAccess.RequestImage(kitImage); };
+    images.freeImage = [this](std::int32_t kitImage) { m_imageAccess.FreeImage(kitImage); };
+    m_policy.StartImagePolicy(std::move(images));
 }
 
 // The cached screens are kit children of the screen manager, which deletes them.
-ScreenLoadManager::~ScreenLoadManager() = default;
+ScreenLoadManager::~ScreenLoadManager()
+{
+    m_project.OfferImageResources(nullptr);
+}
 
 ShownScreens ScreenLoadManager::Shown() const
 {

@@ -6,6 +6,7 @@
 // configured cache count) are queued and kept, every other cached screen goes. A configured count
 // of 0 keeps nothing and preloads nothing. GUI thread only.
 
+#include "screens/ImageResourceAccess.h"
 #include "screens/MemoryStage.h"
 #include "screens/ScreenCache.h"
 #include "screens/ScreenCachePolicy.h"
@@ -15,6 +16,7 @@
 #include <deque>
 #include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 class CGUICompositeObject;
@@ -37,7 +39,9 @@ public:
     // Set true whenever the background queue is found empty.
     static constexpr std::uint32_t kLoadingStateValue = 150;
 
-    // Starts the image policy: the kit's image cache is sized from the free memory and filled.
+    // Offers its image resources to the project (the GUI runner registers its pictures through
+    // them), then starts the image policy: the kit's image cache is sized from the free memory
+    // and filled through the same resources.
     ScreenLoadManager(ScreenProjectAbs& project, const ObjectReaderTable& readers, CGUICompositeObject& screens);
     ~ScreenLoadManager() override;
     ScreenLoadManager(const ScreenLoadManager&) = delete;
@@ -88,6 +92,16 @@ public:
     std::int64_t GetImageCacheSize() const { return m_policy.GetImageCacheSize(); }
     void ResetMemoryStage() { m_policy.GetTrigger().Reset(); }
 
+    // The kit's image resources (ImageResourceAccess).
+    bool RequestImage(std::int32_t kitImage) { return m_imageAccess.RequestImage(kitImage); }
+    void FreeImage(std::int32_t kitImage) { m_imageAccess.FreeImage(kitImage); }
+    std::int32_t RequestImageByName(const std::string& path) { return m_imageAccess.RequestImageByName(path); }
+    std::int32_t RequestImageByNameWithOption(const std::string& path)
+    {
+        return m_imageAccess.RequestImageByNameWithOption(path);
+    }
+    ImageResourcesAbs& GetImageAccess() { return m_imageAccess; }
+
     SubscribedControl* FindCached(std::uint16_t screenId) const;
     std::uint32_t GetCachedCount() const override;
     std::size_t GetQueuedCount() const { return m_queue.size(); }
@@ -133,6 +147,7 @@ private:
     bool m_cachingOn = true;
     std::uint32_t m_preloadLimit;
     ScreenCachePolicy m_policy;
+    ImageResourceAccess m_imageAccess{m_policy};
     ScreenLoader m_foreground;
     ScreenLoader m_background;
     std::deque<LoadRequest> m_queue;

@@ -16,6 +16,7 @@
 #include <string>
 
 class GuiRequestQueue;
+class ImageResourcesAbs;
 class HelpEntryTable;
 class ConfigAbs;
 class ProjectRoot;
@@ -54,8 +55,11 @@ public:
     virtual const KTN::Utility::MemoryProviderAbs& GetMemoryProvider() const { return KTN::Utility::SystemMemory(); }
     // Bytes kept free ("Performance.MinimumFreeMemory").
     virtual std::uint64_t GetMinimumFreeMemory() const { return 0x300000; }
-    // The project's pictures for the image cache's prefetch; its free memory is set by the caller.
+    // The project's pictures for the image cache's prefetch; its free memory and how pictures are
+    // requested and freed are set by the caller.
     virtual ImageCacheProject MakeImageCacheProject() const { return {}; }
+    // The screen loading's image resources for the GUI runtime's pictures (null: no longer).
+    virtual void OfferImageResources(ImageResourcesAbs*) {}
 
     // --- pop-ups, keyboards and message screens ---
     // Pop-ups and keyboards: system screens (ids above 65000) lie in the system screen folder.

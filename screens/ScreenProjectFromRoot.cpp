@@ -74,6 +74,13 @@ ImageCacheProject ScreenProjectFromRoot::MakeImageCacheProject() const
     return ImageCacheProjectFromRoot(m_root, *m_runner);
 }
 
+void ScreenProjectFromRoot::OfferImageResources(ImageResourcesAbs* resources)
+{
+    if (m_runner != nullptr) {
+        m_runner->SetImageResources(resources);
+    }
+}
+
 std::string ScreenProjectFromRoot::GetSystemScreenFilePath(std::uint16_t screenId) const
 {
     return m_root.GetSystemScreenFilePath(screenId);

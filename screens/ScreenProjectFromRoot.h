@@ -20,6 +20,8 @@ public:
     int GetOverlapCheck() const override;
     std::uint64_t GetMinimumFreeMemory() const override;
     ImageCacheProject MakeImageCacheProject() const override;
+    // The GUI runner registers and requests its pictures through them.
+    void OfferImageResources(ImageResourcesAbs* resources) override;
     std::string GetSystemScreenFilePath(std::uint16_t screenId) const override;
     KeyboardChoice GetKeyboardFromTable(std::uint32_t n) const override;
     KeyboardOptions GetKeyboardDefaults() const override;

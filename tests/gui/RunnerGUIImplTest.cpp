@@ -1,5 +1,6 @@
 // The GUI runner: its creation and a creation that fails, the loop that reports the faults of
-// handed-over work and goes on, the shut-down body, and what it asks of the project.
+// handed-over work and goes on, the shut-down body, what it asks of the project, and how its
+// project pictures are registered and requested.
 
 #include "GuiTestFactory.h"
 #include "GuiTestSupport.h"
@@ -9,6 +10,7 @@
 #include "gui/RunnerGUIImpl.h"
 #include "platform/kit/CGUICommand.h"
 #include "platform/kit/CGUIFactoryManager.h"
+#include "platform/kit/CGUIResourceManager.h"
 #include "platform/os/Tick.h"
 #include "project/AlarmServiceAbs.h"
 #include "project/ProjectHeaderSettings.h"
@@ -52,6 +54,33 @@ public:
     {
         return std::make_shared<SplashScreenPhoenix<RecordingSplash>>();
     }
+};
+
+// The screen loading's image resources: records what the runner asks of them.
+class RecordingImageResources final : public ImageResourcesAbs {
+public:
+    bool RequestImage(int32_t kitImage) override
+    {
+        requested.push_back(kitImage);
+        return true;
+    }
+    void FreeImage(int32_t kitImage) override { freed.push_back(kitImage); }
+    int32_t RequestImageByName(const std::string& path) override
+    {
+        plain.push_back(path);
+        return 0;
+    }
+    int32_t RequestImageByNameWithOption(const std::string& path) override
+    {
+        withOption.push_back(path);
+        return nextId++;
+    }
+
+    std::vector<int32_t> requested;
+    std::vector<int32_t> freed;
+    std::vector<std::string> plain;
+    std::vector<std::string> withOption;
+    int32_t nextId = 500;
 };
 
 // The screen manager as the runner gets it from the module factory.
@@ -408,4 +437,37 @@ TEST_F(RunnerGUIImplTest, TheExpiredLogoutTimerLogsTheUserOutAutomaticallyOnTheG
         CGUICommandHandler::GetInstance().Process();
         EXPECT_EQ(users->logouts, c.logouts);
     }
+}
+
+TEST_F(RunnerGUIImplTest, ProjectPicturesAreRegisteredOnceThroughTheImageResourcesAndRequestedThere)
+{
+    root.SetProjectDirectory("/panel/");
+    root.SetImageCount(2);
+    root.GetImageNameTable().Insert(0, "pump.png");
+    root.GetImageNameTable().Insert(1, "valve.png");
+    auto runner = MakeRunner();
+    RecordingImageResources resources;
+    runner->SetImageResources(&resources);
+
+    EXPECT_EQ(runner->GetImage(1, false), 500);
+    EXPECT_EQ(runner->GetImage(1, false), 500) << "registered once, then reused";
+    EXPECT_EQ(runner->GetImage(0, true), 501);
+    EXPECT_EQ(runner->GetImage(1, true), 500);
+    EXPECT_EQ(resources.withOption, (std::vector<std::string>{"/panel/appl/bmp/valve.png", "/panel/appl/bmp/pump.png"}));
+    EXPECT_EQ(resources.requested, (std::vector<int32_t>{501, 500}));
+    EXPECT_TRUE(resources.plain.empty());
+    EXPECT_EQ(runner->GetImage(2, true), 0) << "beyond the list";
+    EXPECT_EQ(resources.withOption.size(), 2u);
+
+    // Without them the kit's resource manager registers the file itself.
+    runner->SetImageResources(nullptr);
+    root.GetImageNameTable().Insert(2, "tank.png");
+    runner.reset();
+    root.SetImageCount(3);
+    runner = MakeRunner();
+    const int32_t kitId = runner->GetImage(2, false);
+    ASSERT_NE(kitId, 0);
+    const std::string* path = CGUIResourceManager::GetInstance().GetImagePath(kitId);
+    ASSERT_NE(path, nullptr);
+    EXPECT_EQ(*path, "/panel/appl/bmp/tank.png");
 }

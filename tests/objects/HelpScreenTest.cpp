@@ -1,6 +1,7 @@
 // The content area of a help screen: which help content each kind shows, the message for missing
 // information, how a long text gets a scroll view, the marker over a help picture, the object's
-// size from its width and height tags, and the click that closes the help screen.
+// size from its width and height tags, the click and the tap that close the help screen, and the
+// help video with its window.
 
 #include "objects/HelpScreen.h"
 
@@ -13,17 +14,21 @@
 #include "objects/TextHolder.h"
 #include "objects/TextObject.h"
 #include "objects/TouchScrollView.h"
+#include "objects/VideoControlWindow.h"
+#include "objects/VideoPlayerControl.h"
 #include "platform/display/HeadlessDisplay.h"
 #include "platform/kit/CGUIInputWindows.h"
 #include "platform/kit/CGUIScrollBar.h"
 #include "project/HelpEntryTable.h"
 #include "tests/fixtures/ControlScreenReading.h"
+#include "tests/fixtures/TempDir.h"
 #include "tests/objects/ObjectsTestSupport.h"
 #include "tests/objects/TextsTestSupport.h"
 #include "tests/platform/kit/KitTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -120,6 +125,8 @@ public:
         header.frameStyle = frameStyle;
         HelpScreen::Services services;
         services.specialFunctions = &functions;
+        services.videoFolder = videoFolder;
+        services.videoName = videoName;
         auto* screen = new HelpScreen(&binder, header, width, height, content, services);
         root.AddObject(screen);
         return *screen;
@@ -133,6 +140,9 @@ public:
     ObjectsTest::DirectBinder binder;
     HelpRecordingFunctions functions;
     TestSupport::MessageRecorder messages;
+    // Where the help videos are found.
+    std::string videoFolder;
+    std::function<std::string(uint32_t)> videoName;
 };
 
 class HelpScreenTest : public testing::Test, protected HelpScreenWorld {};
@@ -505,4 +515,162 @@ TEST_F(HelpScreenReadingTest, AnUnknownWidthTagLeavesTheRecordsWidth)
     ASSERT_NE(shown, nullptr);
     ASSERT_NE(shown->GetView(), nullptr);
     EXPECT_GT(shown->GetView()->GetWidth(), 100 * kPx) << "the record is 150 pixels wide";
+}
+
+TEST_F(HelpScreenTest, ATapOnContentThatDoesNotScrollClosesTheHelpScreenButADragDoesNot)
+{
+    const HelpEntry entry = HelpTextEntry();
+    struct Case {
+        const char* name;
+        uint16_t kind;
+        const HelpEntry* entry;
+    };
+    const std::vector<Case> cases = {
+        {"a text that fits", HelpScreen::FirstText, &entry},
+        {"a picture", HelpScreen::Picture, &entry},
+        {"an empty object", HelpScreen::Empty, nullptr},
+        {"no valid information", HelpScreen::SecondText, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HelpScreen::Content content;
+        content.kind = c.kind;
+        content.entry = c.entry;
+        content.text = HelpTextOf;
+        content.style.fontId = TextsTest::SansFont({});
+        HelpScreen& screen = Make(content, 200 * kPx, 100 * kPx);
+        root.RunOnce();
+        if (c.kind == HelpScreen::FirstText) {
+            ASSERT_FALSE(screen.GetView()->IsTouchEnabled()) << "the text fits";
+        }
+        functions.calls.clear();
+
+        world.clock.Advance(1000);
+        display.TouchDown(40, 40);
+        display.TouchMove(40, 60);
+        display.TouchUp(40, 60);
+        for (int i = 0; i < 20; ++i) {
+            root.RunOnce();
+        }
+        EXPECT_TRUE(functions.calls.empty()) << "a drag closes nothing";
+
+        world.clock.Advance(1000);
+        Tap(40, 40);
+        ASSERT_EQ(functions.calls.size(), 1u);
+        EXPECT_EQ(functions.calls[0].id, HelpScreen::kCloseHelpFunction);
+        delete &screen;
+    }
+}
+
+TEST_F(HelpScreenTest, TheVideoOfAnEntryOpensItsWindowWhenShownAndReleasesItWhenTheScreenGoes)
+{
+    TestSupport::TempDir dir;
+    videoFolder = dir.Path().string() + "/";
+    std::ofstream(dir.Path() / "intro.mp4") << "video";
+    HelpEntry entry = HelpTextEntry();
+    entry.videoId = 3;
+    struct Case {
+        const char* name;
+        std::string file;
+        bool opened;
+    };
+    const std::vector<Case> cases = {
+        {"a video file of the folder", "intro.mp4", true},
+        {"a missing file", "missing.mp4", false},
+        {"a name that leaves the folder", "../intro.mp4", false},
+        {"a video number without a name", "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        videoName = [&c](uint32_t id) { return id == 3 ? c.file : std::string("wrong.mp4"); };
+        HelpScreen::Content content;
+        content.kind = HelpScreen::Video;
+        content.entry = &entry;
+        HelpScreen& screen = Make(content, 200 * kPx, 150 * kPx);
+        VideoPlayerControl* video = screen.GetVideo();
+        ASSERT_NE(video, nullptr);
+        EXPECT_EQ(video->GetParent(), screen.GetView()->GetContainer()) << "inside the view";
+        // At the view's origin, inside the frame, the header's size less the frame.
+        const int32_t border = screen.GetView()->GetRelXPos();
+        EXPECT_GT(border, 0);
+        EXPECT_EQ(video->GetAbsXPos(), screen.GetView()->GetAbsXPos());
+        EXPECT_EQ(video->GetAbsYPos(), screen.GetView()->GetAbsYPos());
+        EXPECT_EQ(video->GetWidth(), 200 * kPx - 2 * border);
+        EXPECT_EQ(video->GetHeight(), 150 * kPx - 2 * border);
+        EXPECT_EQ(video->GetWindow(), nullptr) << "nothing before the help screen is shown";
+        const std::size_t before = messages.Texts().size();
+
+        screen.Common().OnScreenChanged();
+        ASSERT_NE(video->GetWindow(), nullptr);
+        EXPECT_EQ(video->IsOpened(), c.opened);
+        EXPECT_EQ(video->GetWindow()->Invisible, c.opened ? 0 : 1);
+        EXPECT_EQ(video->GetMenu(), nullptr) << "a help video offers no menu";
+        if (c.opened) {
+            EXPECT_EQ(messages.Texts().size(), before);
+            world.clock.Advance(1000);
+            const CGUIRect area = video->GetWindow()->GetAbsRect();
+            Tap(area.GetX1() / kPx + 20, area.GetY1() / kPx + 20);
+            EXPECT_TRUE(functions.calls.empty()) << "the video window keeps its taps";
+        } else {
+            const std::vector<std::string> texts = messages.Texts();
+            ASSERT_EQ(texts.size(), before + 1);
+            EXPECT_EQ(texts.back(), "Can't find or read from file '" + videoFolder + c.file + "' !");
+            EXPECT_TRUE(video->GetVideoPath().empty()) << "forgotten";
+        }
+
+        screen.Common().NotifyItemsB();
+        EXPECT_EQ(video->GetWindow(), nullptr);
+        EXPECT_FALSE(video->IsOpened());
+        delete &screen;
+    }
+
+    // No video number: no video.
+    entry.videoId = 0xFFFF;
+    HelpScreen::Content content;
+    content.kind = HelpScreen::Video;
+    content.entry = &entry;
+    HelpScreen& none = Make(content, 200 * kPx, 150 * kPx);
+    EXPECT_EQ(none.GetVideo(), nullptr);
+    EXPECT_FALSE(none.IsInvalid());
+}
+
+TEST_F(HelpScreenTest, AVideoWithTheMenuShowsAndHidesItByTapsWhenItsWindowIsHighEnough)
+{
+    struct Case {
+        const char* name;
+        int32_t height;
+        bool shown;
+    };
+    const std::vector<Case> cases = {{"111 pixels high", 111, true}, {"110 pixels high", 110, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        VideoPlayerRecord record;
+        record.videoId = 3;
+        record.background = 0xFF102030;
+        record.flags = VideoPlayerRecord::kMenu;
+        auto* video = new VideoPlayerControl(nullptr, &binder, CGUIRect::FromSize(0, 0, 300 * kPx, c.height * kPx),
+                                             record, "", "", true);
+        root.AddObject(video);
+        video->Start();
+        ASSERT_NE(video->GetMenu(), nullptr);
+        EXPECT_EQ(video->GetMenu()->GetButtonCount(), 3u);
+        ASSERT_FALSE(video->GetWindow()->Invisible) << "no file to open: the window is shown";
+        const std::size_t before = messages.Texts().size();
+
+        world.clock.Advance(1000);
+        Tap(10, 20);
+        EXPECT_EQ(video->GetMenu()->IsShown(), c.shown);
+        if (c.shown) {
+            world.clock.Advance(1000);
+            Tap(10, 20);
+            EXPECT_FALSE(video->GetMenu()->IsShown()) << "the next tap hides it";
+            EXPECT_EQ(messages.Texts().size(), before);
+        } else {
+            ASSERT_EQ(messages.Texts().size(), before + 1);
+            EXPECT_EQ(messages.Texts().back(), VideoPlayerControl::kTooSmall);
+        }
+        video->ReleasePlayer();
+        EXPECT_EQ(video->GetMenu(), nullptr);
+        delete video;
+    }
 }

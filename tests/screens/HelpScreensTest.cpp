@@ -1,21 +1,28 @@
 // The screen manager's help screens, loading animations, focus guard and screen-saver request:
 // which help screen an entry opens, one help screen at a time with its scripts, its closing by the
-// object it was opened for and by a screen change, unreadable help files, the native windows taken
-// down and asked back, the counted loading animations and the saver's dimming and screen.
+// object it was opened for and by a screen change, unreadable help files, the video of a help
+// entry, the native windows taken down and asked back, the counted loading animations and the
+// saver's dimming and screen.
 
 #include "gui/GuiRequestHandlers.h"
 #include "gui/GuiRequestQueue.h"
 #include "gui/SpecialFunctionsAbs.h"
 #include "objects/AnimatedPictureObject.h"
+#include "factory/FactoryVRN.h"
 #include "objects/HelpScreen.h"
+#include "objects/TouchScrollView.h"
+#include "objects/VideoPlayerControl.h"
+#include "platform/kit/CGUIEvent.h"
 #include "platform/kit/CGUIEventHandler.h"
 #include "project/HelpEntryTable.h"
+#include "project/ProjectRoot.h"
 #include "services/Backlight.h"
 #include "tests/screens/ScreensTestSupport.h"
 #include "tools/projectwriter/ControlRecords.h"
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -117,6 +124,9 @@ public:
     {
         ObjectReadEnvironment environment = m_inner.MakeReadEnvironment();
         environment.actions.specialFunctions = const_cast<HelpTestFunctions*>(&functions);
+        if (videoRoot != nullptr) {
+            environment.projectRoot = videoRoot;
+        }
         return environment;
     }
     int GetScreenCacheMaxCount() const override { return m_inner.GetScreenCacheMaxCount(); }
@@ -144,6 +154,8 @@ public:
     void ArmScreenSaver(std::uint32_t timeoutMs) override { armed.push_back(timeoutMs); }
 
     HelpEntryTable entries;
+    // The project root that names the help videos (null: none).
+    ProjectRoot* videoRoot = nullptr;
     HelpTestFunctions functions;
     std::unique_ptr<GuiRequestQueue> requests = std::make_unique<GuiRequestQueue>();
     HelpTestBacklight light;
@@ -312,6 +324,86 @@ TEST_F(HelpScreensTest, AScreenChangeClosesTheHelpScreen)
     EXPECT_EQ(inner.scripts.front(), 3) << "the help screen's close script";
     EXPECT_EQ(CGUIEventHandler::GetInstance().GetTopModalObject(), nullptr);
     EXPECT_EQ(VisibleIds(), std::vector<std::uint16_t>{2});
+}
+
+TEST_F(HelpScreensTest, AVideoHelpScreenOpensTheEntrysVideoWhenShownAndReleasesItWhenClosed)
+{
+    ProjectRoot videoRoot(false, true, false, false, Factory::VRN::Create(0), nullptr, nullptr, nullptr, nullptr);
+    videoRoot.SetProjectDirectory(dir.Path().string() + "/");
+    videoRoot.GetVideoNameTable().Insert(4, "intro.mp4");
+    videoRoot.GetVideoNameTable().Insert(5, "missing.mp4");
+    std::filesystem::create_directories(dir.Path() / "appl" / "vid");
+    std::ofstream(dir.Path() / "appl" / "vid" / "intro.mp4") << "video";
+    project.videoRoot = &videoRoot;
+    ProjectWriter::ScreenFile file;
+    file.Settings().kind = 33;
+    file.Settings().rect = {20, 20, 200, 200};
+    std::vector<std::uint8_t> record(12, 0xFF);
+    record[0] = HelpScreen::Video;
+    record[1] = 0;
+    record[3] = 0;
+    file.Add(ProjectWriter::ControlRecords::HelpScreen({10, 10, 170, 150}, record, {}));
+    inner.AddScreenFile(52, std::move(file));
+    HelpEntry found = HelpEntryFor(52);
+    found.videoId = 4;
+    HelpEntry missing = HelpEntryFor(52);
+    missing.videoId = 5;
+    project.entries.Assign({found, missing});
+    const auto helpObject = [this]() -> HelpScreen* {
+        SubscribedControl* help = Manager().GetHelp().GetScreen();
+        for (CGUIObject* child : help != nullptr ? help->GetChildren() : std::vector<CGUIObject*>{}) {
+            if (auto* object = dynamic_cast<HelpScreen*>(child)) {
+                return object;
+            }
+        }
+        return nullptr;
+    };
+    const auto video = [&helpObject]() { return helpObject() != nullptr ? helpObject()->GetVideo() : nullptr; };
+
+    CGUIObject asker(nullptr, 0, 0, 10, 10);
+    Manager().ShowHelpForObject(0, &asker);
+    ASSERT_NE(video(), nullptr);
+    ASSERT_NE(video()->GetWindow(), nullptr) << "started when the help screen was shown";
+    EXPECT_TRUE(video()->IsOpened());
+    EXPECT_FALSE(video()->GetWindow()->Invisible);
+    EXPECT_EQ(video()->GetVideoPath(), dir.Path().string() + "/appl/vid/intro.mp4");
+    EXPECT_TRUE(helpObject()->GetAbsRect().Encloses(video()->GetWindow()->GetAbsRect()))
+        << "inside the help object, not shifted by the object's position a second time";
+    EXPECT_EQ(video()->GetAbsXPos(), helpObject()->GetView()->GetAbsXPos());
+    EXPECT_TRUE(messages.Texts().empty());
+
+    Manager().ShowHelpForObject(1, &asker);
+    ASSERT_NE(video(), nullptr);
+    EXPECT_FALSE(video()->IsOpened());
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Can't find or read from file '" + dir.Path().string() +
+                                                         "/appl/vid/missing.mp4' !"});
+    Manager().CloseHelp();
+    EXPECT_FALSE(Manager().IsHelpActive());
+    project.videoRoot = nullptr;
+}
+
+TEST_F(HelpScreensTest, ATapOnAHelpTextThatFitsItsViewClosesTheHelpScreen)
+{
+    ProjectWriter::ScreenFile file;
+    file.Settings().kind = 33;
+    file.Settings().rect = {20, 20, 200, 200};
+    std::vector<std::uint8_t> record(12, 0xFF);
+    record[0] = HelpScreen::FirstText;
+    record[1] = 0;
+    record[3] = 0;
+    file.Add(ProjectWriter::ControlRecords::HelpScreen({10, 10, 170, 150}, record, {}));
+    inner.AddScreenFile(53, std::move(file));
+    project.entries.Assign({HelpEntryFor(53)});
+    CGUIObject asker(nullptr, 0, 0, 10, 10);
+    Manager().ShowHelpForObject(0, &asker);
+    ASSERT_TRUE(Manager().IsHelpActive());
+    Step();
+
+    CGUIEventHandler& events = CGUIEventHandler::GetInstance();
+    events.HandleEvent(CGUIMouseEvent(CGUIEventType::LeftButtonDown, 100, 100, true), root);
+    events.HandleEvent(CGUIMouseEvent(CGUIEventType::LeftButtonUp, 100, 100, false), root);
+    ASSERT_EQ(project.functions.calls.size(), 1u);
+    EXPECT_EQ(project.functions.calls[0].id, HelpController::kCloseHelpFunction);
 }
 
 TEST_F(HelpScreensTest, AHelpScreenThatCannotBeReadIsReportedAndShowsNothing)

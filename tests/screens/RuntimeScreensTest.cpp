@@ -1,5 +1,6 @@
 // The screen manager as the runtime makes it: the module factory builds it for the GUI runner over
-// the project root, and the start screen of the project's screen folder is shown.
+// the project root, hands the runner its image resources, and the start screen of the project's
+// screen folder is shown.
 
 #include "factory/FactoryVRN.h"
 #include "gui/RunnerGUIImpl.h"
@@ -42,6 +43,8 @@ TEST(RuntimeScreensTest, TheFactoryMadeManagerShowsTheProjectsStartScreen)
     auto* manager = dynamic_cast<ScreenManager*>(&runner->GetScreenManager());
     ASSERT_NE(manager, nullptr);
     EXPECT_EQ(manager->GetParent(), runner.get()) << "under the kit root";
+    EXPECT_EQ(runner->GetImageResources(), &manager->GetLoads().GetImageAccess())
+        << "the runner's pictures go through the screen loading's image resources";
     ASSERT_TRUE(manager->HasPendingStartScreen());
     manager->ShowStartScreen();
     EXPECT_EQ(manager->GetCurrentScreenId(), 4);
