@@ -23,3 +23,16 @@ public:
     // suspended at the time of the registration.
     virtual int32_t RequestImageByNameWithOption(const std::string& path) = 0;
 };
+
+// The kit's resource manager itself, used until the screen loading offers its access: every
+// registration by name may stay in the image cache.
+class KitImageResources : public ImageResourcesAbs {
+public:
+    bool RequestImage(int32_t kitImage) override;
+    void FreeImage(int32_t kitImage) override;
+    int32_t RequestImageByName(const std::string& path) override;
+    int32_t RequestImageByNameWithOption(const std::string& path) override;
+
+protected:
+    static int32_t Register(const std::string& path, int32_t option);
+};

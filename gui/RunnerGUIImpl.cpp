@@ -135,19 +135,12 @@ RunnerGUIImpl::RunnerGUIImpl(ProjectRoot& root, std::shared_ptr<Wnd::WindowWin> 
 
 int32_t RunnerGUIImpl::RegisterPicture(const std::string& path)
 {
-    if (m_imageResources != nullptr) {
-        return m_imageResources->RequestImageByNameWithOption(path);
-    }
-    return CGUIResourceManager::GetInstance().RegisterImage(path);
+    return ImagesInUse().RequestImageByNameWithOption(path);
 }
 
 void RunnerGUIImpl::RequestPicture(int32_t kitId)
 {
-    if (m_imageResources != nullptr) {
-        m_imageResources->RequestImage(kitId);
-    } else {
-        CGUIResourceManager::GetInstance().RequestImageResource(kitId);
-    }
+    ImagesInUse().RequestImage(kitId);
 }
 
 RunnerGUIImpl::~RunnerGUIImpl()

@@ -123,6 +123,7 @@ private:
     void RouteSystemMessages();
     int32_t RegisterPicture(const std::string& path);
     void RequestPicture(int32_t kitId);
+    ImageResourcesAbs& ImagesInUse() { return m_imageResources != nullptr ? *m_imageResources : m_kitImages; }
 
     ProjectRoot& m_root;
     std::shared_ptr<Wnd::WindowWin> m_window;
@@ -132,6 +133,7 @@ private:
     SysKeyText m_keyTexts;
     Rnd::LanguageSwitch m_texts{m_root, m_fonts, m_keyTexts};
     ImageResourcesAbs* m_imageResources = nullptr;
+    KitImageResources m_kitImages;
     Rnd::ProjectImageList m_images{m_root, [this](const std::string& path) { return RegisterPicture(path); },
                                    [this](int32_t kitId) { RequestPicture(kitId); }};
     RunnerTextsOfGui m_textsForObjects{m_texts, m_images};

@@ -1,5 +1,6 @@
 #include "objects/PictureImages.h"
 
+#include "gui/ImageResourcesAbs.h"
 #include "gui/RunnerGUIImpl.h"
 #include "platform/kit/CGUIResourceManager.h"
 #include "platform/kit/image/CGUIImageData.h"
@@ -9,19 +10,17 @@
 
 bool PictureImagesAbs::RequestImage(int32_t kitImage)
 {
-    return kitImage != 0 && CGUIResourceManager::GetInstance().RequestImageResource(kitImage);
+    return KitImageResources().RequestImage(kitImage);
 }
 
 void PictureImagesAbs::FreeImage(int32_t kitImage)
 {
-    if (kitImage != 0) {
-        CGUIResourceManager::GetInstance().FreeImageResource(kitImage);
-    }
+    KitImageResources().FreeImage(kitImage);
 }
 
 int32_t PictureImagesAbs::RequestImageByName(const std::string& path)
 {
-    return CGUIResourceManager::GetInstance().RegisterImage(path, 0);
+    return KitImageResources().RequestImageByName(path);
 }
 
 int32_t PictureImagesAbs::ImageWidth(int32_t kitImage) const

@@ -9,13 +9,10 @@
 
 class ScreenCachePolicy;
 
-class ImageResourceAccess final : public ImageResourcesAbs {
+class ImageResourceAccess final : public KitImageResources {
 public:
     explicit ImageResourceAccess(const ScreenCachePolicy& policy) : m_policy(policy) {}
 
-    bool RequestImage(int32_t kitImage) override;
-    void FreeImage(int32_t kitImage) override;
-    int32_t RequestImageByName(const std::string& path) override;
     int32_t RequestImageByNameWithOption(const std::string& path) override;
 
     // The option a registration with option gets now: the image policy's use flag, 1 before
