@@ -40,6 +40,9 @@ constexpr uint32_t kMinimumText = 906;
 constexpr uint32_t kMaximumText = 907;
 constexpr uint32_t kEmptyText = 908;
 
+// Header byte 23, bit 5.
+constexpr uint8_t kKeepsExtraImage = 0x20;
+
 // Keyboard option bits: bit 0 placed by the alignment below, bit 2 not draggable.
 constexpr uint8_t kPlacedFixed = 0x05;
 constexpr uint8_t kCentredOnDisplay = 5;
@@ -95,10 +98,13 @@ public:
         ProjectWriter::ItemPage page = FieldPage({0, 0, 0, 255}, {255, 255, 255, 255}, size);
         page.text.colour1 = TextIdBytes(kEmptyText);
         ProjectWriter::ObjectRecord record = Records::Button(rect, display, kTextOnly, {page});
-        m_screen.Add(function == kShowEntry ? Touchable(std::move(record)) : std::move(record));
         if (function == kShowEntry) {
+            record = Touchable(std::move(record));
             Allow(function);
         }
+        // Only a button that keeps an extra image takes the text the keyboard gives it.
+        record.Header().objectFlags = static_cast<uint8_t>(record.Header().objectFlags | kKeepsExtraImage);
+        m_screen.Add(std::move(record));
     }
 
     void Text(PixelRect rect, uint32_t textId) { m_screen.Add(Label(rect, 14, textId)); }

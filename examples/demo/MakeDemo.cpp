@@ -73,12 +73,18 @@ ProjectWriter::ObjectRecord BackButton(PixelRect rect)
                                       ButtonPage(kBackText, {255, 255, 255, 255}, {90, 90, 90, 255})}));
 }
 
+// Format groups of the value fields: Celsius or Fahrenheit with one decimal, or whole numbers.
+constexpr uint16_t kTemperatureFormats = 0;
+constexpr uint16_t kWholeNumbers = 1;
+
 // A value field of a tag: three text pages. An entry field opens the numeric keyboard.
-ProjectWriter::ObjectRecord ValueField(PixelRect rect, uint32_t tagId, bool entry)
+ProjectWriter::ObjectRecord ValueField(PixelRect rect, uint32_t tagId, bool entry,
+                                       uint16_t formats = kTemperatureFormats)
 {
     Records::ValueRecord value;
     value.tagId = tagId;
     value.keyboard = kNumericKeyboard;
+    value.formatIndex = formats;
     // The page shows where the value lies: above the tag's high limit, within its limits, below.
     const ProjectWriter::ItemPage above = FieldPage({255, 255, 255, 255}, {190, 40, 40, 255});
     const ProjectWriter::ItemPage within = FieldPage({0, 0, 0, 255}, {255, 255, 255, 255});
@@ -194,7 +200,7 @@ ProjectWriter::ScreenFile Tanks(const ProjectWriter::CommunicationProjectTags& t
     // Entered by the operator: the level to fill to (0 to 100, above 90 shown as too high) and
     // the name of the batch.
     screen.Add(Label({300, 205, 460, 235}, 16, kSetpointText));
-    screen.Add(ValueField({300, 240, 460, 275}, tags.tagIds.at("Level setpoint"), true));
+    screen.Add(ValueField({300, 240, 460, 275}, tags.tagIds.at("Level setpoint"), true, kWholeNumbers));
     screen.Add(Label({500, 325, 590, 360}, 16, kBatchText));
     screen.Add(TextField({590, 325, 780, 360}, tags.tagIds.at("Batch name")));
     return screen;
@@ -272,9 +278,11 @@ void AddScreensAndTexts(ProjectWriter::ProjectFolder& demo, const ProjectWriter:
     formats->Add({0, 0, 1, 0, 1, 1, 0, kCelsius});
     // Fahrenheit from tenths of a degree Celsius: value x 18 / 10 + 320 (in tenths).
     formats->Add({1, 0, 1, 0, 18, 10, 320, kFahrenheit});
+    formats->Add({0, 0, 0, 0, 1, 1, 0, 0});
     demo.File().SetSection(Slot::GroupRecords28, formats);
     auto groups = std::make_shared<ProjectWriter::FormatGroupSection>();
-    groups->Add({0, 1});
+    groups->Add({0, 1}); // kTemperatureFormats
+    groups->Add({2});    // kWholeNumbers
     demo.File().SetSection(Slot::GroupEntries, groups);
     // The operator may go back to the previous screen, close the dialog and use the keyboards'
     // keys (mode mask 1: the operator's touch).
