@@ -3,6 +3,7 @@
 // form, and the GUI commands reach it.
 
 #include "controls/keyboards/KeyboardScreenBase.h"
+#include "gui/SpecialFunctionsAbs.h"
 #include "objects/ClickableObjectBase.h"
 #include "tags/DisplayableValue.h"
 #include "tags/StandAloneValues.h"
@@ -10,6 +11,10 @@
 #include "tools/projectwriter/ScreenRecords.h"
 
 #include <gtest/gtest.h>
+
+#include <memory>
+#include <utility>
+#include <vector>
 
 using namespace ScreensTest;
 
@@ -27,6 +32,27 @@ public:
     {
     }
     std::unique_ptr<DisplayableValue> value;
+};
+
+// The special functions a key runs: their ids and first arguments.
+class OpeningFunctionsRecorder final : public SF::SpecialFunctionsAbs {
+public:
+    int Execute(std::uint16_t id, const SF::Argument& first, const SF::Argument&, SF::ScreenObject*, int,
+                std::int16_t) override
+    {
+        calls.emplace_back(id, first.Value());
+        return 1;
+    }
+    int ExecuteFromPlc(std::uint16_t, const SF::Argument&, const SF::Argument&, std::int16_t, SF::Completion done) override
+    {
+        if (done) {
+            done();
+        }
+        return 0;
+    }
+    bool IsAllowed(std::uint16_t, int) const override { return true; }
+
+    std::vector<std::pair<std::uint16_t, std::uint32_t>> calls;
 };
 
 class KeyboardOpeningTest : public testing::Test, public ScreensFixture {
@@ -146,6 +172,23 @@ TEST_F(KeyboardOpeningTest, OnlyAClickableObjectOfAShownScreenIsToldOfItsKeyboar
     for (const std::string& line : journal) {
         EXPECT_NE(line.rfind("plain", 0), 0u) << line;
     }
+}
+
+TEST_F(KeyboardOpeningTest, KeysRunTheSpecialFunctionsMadeAfterTheManager)
+{
+    // The runtime makes its special functions after the screen manager, which needs them.
+    OpeningFunctionsRecorder functions;
+    project.readEnvironment.actions.specialFunctions = &functions;
+    Manager().OpenKeyboardWithDefaults(kOpeningKeyboard, nullptr, nullptr, nullptr);
+    KeyboardScreenBase* keyboard = TopKeyboard();
+    ASSERT_NE(keyboard, nullptr);
+    ASSERT_EQ(keyboard->GetNumberOfChildren(), 1u);
+    auto* key = dynamic_cast<ClickableObjectBase*>(keyboard->GetChild(0));
+    ASSERT_NE(key, nullptr);
+
+    key->DoClick(20 * kPx, 20 * kPx);
+    ASSERT_EQ(functions.calls.size(), 1u);
+    EXPECT_EQ(functions.calls[0], (std::pair<std::uint16_t, std::uint32_t>{1190, '7'}));
 }
 
 } // namespace
