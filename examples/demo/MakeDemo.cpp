@@ -361,8 +361,8 @@ int main(int argc, char** argv)
         demo.SetDataDirectory("data");
         demo.VrnIni().Set("Scheduler", "Strategy", "2");
         demo.VrnIni().Set("General", "WebcamTimeout", "10");
-        // One simulated PLC with a few tags of each type.
-        const ProjectWriter::CommunicationProjectTags tags = ProjectWriter::AddDemoCommunication(demo);
+        // One simulated PLC with a few tags of each type and the level setpoint.
+        const ProjectWriter::CommunicationProjectTags tags = ProjectWriter::AddDemoCommunication(demo, true);
         AddScreensAndTexts(demo, tags);
         demo.Write(argv[1]);
         WriteLogo(std::filesystem::path(argv[1]) / "appl" / "bmp" / kLogoName);
