@@ -131,21 +131,22 @@ PixelRect Cell(int16_t x, int16_t y, int16_t width, int16_t height)
     return {x, y, static_cast<int16_t>(x + width), static_cast<int16_t>(y + height)};
 }
 
-// 300 x 336: the entry, the limits, and a block of 4 x 4 keys.
+// 336 x 336: the entry, the limits, and a block of 4 x 4 keys.
 ProjectWriter::ScreenFile NumericKeyboard(KeyboardParts& parts)
 {
-    KeyboardBuilder keyboard(parts, 300, 336, "Numeric keyboard");
-    keyboard.Display({12, 12, 288, 58}, kShowEntry, 24);
-    keyboard.Text({12, 66, 56, 94}, kMinimumText);
-    keyboard.Display({56, 66, 146, 94}, kShowMinimum, 14);
-    keyboard.Text({154, 66, 198, 94}, kMaximumText);
-    keyboard.Display({198, 66, 288, 94}, kShowMaximum, 14);
+    KeyboardBuilder keyboard(parts, 336, 336, "Numeric keyboard");
+    keyboard.Display({12, 12, 324, 58}, kShowEntry, 24);
+    // Room for the limits of a 32-bit value.
+    keyboard.Text({12, 66, 46, 94}, kMinimumText);
+    keyboard.Display({46, 66, 166, 94}, kShowMinimum, 14);
+    keyboard.Text({174, 66, 208, 94}, kMaximumText);
+    keyboard.Display({208, 66, 324, 94}, kShowMaximum, 14);
     constexpr int16_t kLeft = 12;
     constexpr int16_t kTop = 104;
-    constexpr int16_t kPitchX = 70;
+    constexpr int16_t kPitchX = 80;
     constexpr int16_t kPitchY = 56;
     const auto at = [](int column, int row) {
-        return Cell(static_cast<int16_t>(kLeft + column * kPitchX), static_cast<int16_t>(kTop + row * kPitchY), 64, 48);
+        return Cell(static_cast<int16_t>(kLeft + column * kPitchX), static_cast<int16_t>(kTop + row * kPitchY), 72, 48);
     };
     const char digits[3][3] = {{'7', '8', '9'}, {'4', '5', '6'}, {'1', '2', '3'}};
     for (int row = 0; row < 3; ++row) {

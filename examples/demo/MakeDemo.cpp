@@ -77,14 +77,15 @@ ProjectWriter::ObjectRecord BackButton(PixelRect rect)
 constexpr uint16_t kTemperatureFormats = 0;
 constexpr uint16_t kWholeNumbers = 1;
 
-// A value field of a tag: three text pages. An entry field opens the numeric keyboard.
-ProjectWriter::ObjectRecord ValueField(PixelRect rect, uint32_t tagId, bool entry,
-                                       uint16_t formats = kTemperatureFormats)
+// A value field of a tag: three text pages. An entry field opens the numeric keyboard. Whole
+// numbers are shown without decimals, which the numeric keyboard could not type into them.
+ProjectWriter::ObjectRecord ValueField(PixelRect rect, const ProjectWriter::CommunicationProjectTags& tags,
+                                       const std::string& name, bool entry)
 {
     Records::ValueRecord value;
-    value.tagId = tagId;
+    value.tagId = tags.tagIds.at(name);
     value.keyboard = kNumericKeyboard;
-    value.formatIndex = formats;
+    value.formatIndex = name == "Temperature" || name == "Pressure" ? kTemperatureFormats : kWholeNumbers;
     // The page shows where the value lies: above the tag's high limit, within its limits, below.
     const ProjectWriter::ItemPage above = FieldPage({255, 255, 255, 255}, {190, 40, 40, 255});
     const ProjectWriter::ItemPage within = FieldPage({0, 0, 0, 255}, {255, 255, 255, 255});
@@ -151,11 +152,11 @@ ProjectWriter::ScreenFile Overview(const ProjectWriter::CommunicationProjectTags
     int16_t y = 110;
     for (const auto& [name, text] : shown) {
         screen.Add(Label({260, y, 400, static_cast<int16_t>(y + 30)}, 16, text));
-        screen.Add(ValueField({410, y, 540, static_cast<int16_t>(y + 30)}, tags.tagIds.at(name), false));
+        screen.Add(ValueField({410, y, 540, static_cast<int16_t>(y + 30)}, tags, name, false));
         y = static_cast<int16_t>(y + 50);
     }
     screen.Add(Label({260, y, 400, static_cast<int16_t>(y + 30)}, 16, kConveyorText));
-    screen.Add(ValueField({410, y, 540, static_cast<int16_t>(y + 30)}, tags.tagIds.at("Conveyor speed"), true));
+    screen.Add(ValueField({410, y, 540, static_cast<int16_t>(y + 30)}, tags, "Conveyor speed", true));
     Records::LineRecord rule;
     rule.width = 2;
     rule.colour = ConstantColour({90, 90, 90, 255});
@@ -194,13 +195,13 @@ ProjectWriter::ScreenFile Tanks(const ProjectWriter::CommunicationProjectTags& t
     Records::ShapeRecord gauge = Shape(12, {200, 80, 40, 255}, {0, 0, 0, 0}, false);
     screen.Add(Records::Ellipse({500, 100, 700, 300}, gauge));
     screen.Add(Label({300, 120, 460, 150}, 16, kTankLevelText));
-    screen.Add(ValueField({300, 160, 460, 195}, tags.tagIds.at("Tank level"), true));
+    screen.Add(ValueField({300, 160, 460, 195}, tags, "Tank level", true));
     screen.Add(Label({540, 180, 660, 210}, 16, kPressureText));
-    screen.Add(ValueField({540, 215, 660, 245}, tags.tagIds.at("Pressure"), false));
+    screen.Add(ValueField({540, 215, 660, 245}, tags, "Pressure", false));
     // Entered by the operator: the level to fill to (0 to 100, above 90 shown as too high) and
     // the name of the batch.
     screen.Add(Label({300, 205, 460, 235}, 16, kSetpointText));
-    screen.Add(ValueField({300, 240, 460, 275}, tags.tagIds.at("Level setpoint"), true, kWholeNumbers));
+    screen.Add(ValueField({300, 240, 460, 275}, tags, "Level setpoint", true));
     screen.Add(Label({500, 325, 590, 360}, 16, kBatchText));
     screen.Add(TextField({590, 325, 780, 360}, tags.tagIds.at("Batch name")));
     return screen;
@@ -230,8 +231,8 @@ ProjectWriter::ScreenFile Settings(const ProjectWriter::CommunicationProjectTags
         const uint32_t colour = 0xFF000000u | (uint32_t{c.r} << 16) | (uint32_t{c.g} << 8) | c.b;
         ProjectWriter::ObjectRecord& page = container.AddChild(Records::BackgroundComposite({0, 0, 600, 300}, colour));
         page.AddChild(Label({20, 20, 300, 50}, 20, p == 0 ? kLineSettingsText : kProcessSettingsText));
-        page.AddChild(ValueField({320, 80, 560, 115}, tags.tagIds.at(fields[p][0]), true));
-        page.AddChild(ValueField({320, 140, 560, 175}, tags.tagIds.at(fields[p][1]), true));
+        page.AddChild(ValueField({320, 80, 560, 115}, tags, fields[p][0], true));
+        page.AddChild(ValueField({320, 140, 560, 175}, tags, fields[p][1], true));
     }
     return screen;
 }

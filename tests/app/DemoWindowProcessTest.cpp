@@ -137,13 +137,13 @@ TEST_F(DemoWindowTest, AValueTypedOnTheKeyboardReachesThePlc)
     // "Tanks", then its level setpoint field: the keyboard opens centred, its Enter key green.
     ASSERT_TRUE(ClickUntilPixel(display, 280, 445, 180, 200, Rgb{180, 210, 240}, shot)) << Describe(shot, 180, 200);
     EXPECT_EQ(shot.At(304, 244), (Rgb{255, 255, 255})) << "within its limits: " << Describe(shot, 304, 244);
-    ASSERT_TRUE(ClickUntilPixel(display, 380, 257, 476, 348, Rgb{60, 160, 80}, shot)) << Describe(shot, 476, 348);
+    ASSERT_TRUE(ClickUntilPixel(display, 380, 257, 488, 348, Rgb{60, 160, 80}, shot)) << Describe(shot, 488, 348);
 
     // 9, 5, Enter: above the value's high limit of 90, so the field turns red once the keyboard
     // has closed.
-    display.Click(434, 200);
-    display.Click(364, 256);
-    display.Click(504, 368);
+    display.Click(440, 200);
+    display.Click(360, 256);
+    display.Click(520, 368);
     ASSERT_TRUE(WaitForPixel(display, 304, 244, Rgb{190, 40, 40}, shot)) << Describe(shot, 304, 244);
     EXPECT_EQ(shot.At(180, 200), (Rgb{180, 210, 240})) << "the keyboard has closed: " << Describe(shot, 180, 200);
 
