@@ -193,10 +193,12 @@ void PopupController::OpenKeyboardWithOptions(const KeyboardRequest& request)
     if (const SubscribedControl* home = PopupHolding(request)) {
         m_keyboardHomes[keyboard] = home;
     }
-    // The reader makes the keyboard for the type of the value; it edits the value from now on.
+    // The reader makes the keyboard for the type of the value; it edits the value from now on,
+    // placed by the opening's options before it is shown.
     auto* entry = dynamic_cast<KeyboardScreenBase*>(keyboard);
     if (entry != nullptr) {
         entry->Open(&m_screens, request.value, request.target, nullptr, nullptr);
+        entry->PlaceForOpening(request.options.option2, request.options.option0, request.options.placement);
     }
     Push(*keyboard, keyboard->IsModal(), keyboard->GetWidth() > 0 && keyboard->GetHeight() > 0);
     if (!request.systemReader) {

@@ -99,9 +99,12 @@ ScreenManager::ScreenManager(CGUICompositeObject* parent, ScreenProjectAbs& proj
     RegisterReaders(m_readers);
     RegisterReaders(m_keyboardReaders);
     RegisterKeyboardButtonReaders(m_keyboardReaders);
-    ObjectReadEnvironment keyboards = m_project.MakeReadEnvironment();
-    CompleteEnvironment(keyboards);
-    m_keyboardReader = std::make_unique<KeyboardScreenReader>(m_keyboardReaders, std::move(keyboards));
+    // The special functions the keys run are made after the manager.
+    m_keyboardReader = std::make_unique<KeyboardScreenReader>(m_keyboardReaders, [this] {
+        ObjectReadEnvironment keyboards = m_project.MakeReadEnvironment();
+        CompleteEnvironment(keyboards);
+        return keyboards;
+    });
     m_popups.SetKeyboardReader(m_keyboardReader.get());
     m_project.OfferPlcScreenChanges([this](std::uint16_t screenId, std::function<void(bool)> done) {
         PostChange(screenId, 0, std::move(done));

@@ -33,6 +33,11 @@ std::optional<ScreenFileHeader> ReadKeyboardHeader(const std::string& path)
 } // namespace
 
 KeyboardScreenReader::KeyboardScreenReader(const ObjectReaderTable& readers, ObjectReadEnvironment environment)
+    : m_readers(readers), m_environment([environment = std::move(environment)] { return environment; })
+{
+}
+
+KeyboardScreenReader::KeyboardScreenReader(const ObjectReaderTable& readers, EnvironmentSource environment)
     : m_readers(readers), m_environment(std::move(environment))
 {
 }
@@ -51,6 +56,7 @@ std::unique_ptr<SubscribedControl> KeyboardScreenReader::ReadKeyboard(CGUICompos
         SystemMessage::PostInvalidFileHeader(path, SystemMessage::Action::None);
         return nullptr;
     }
+    const ObjectReadEnvironment environment = m_environment();
     KeyboardScreenFactory::Screen screen;
     screen.parent = parent;
     screen.projectRoot = project;
@@ -59,7 +65,7 @@ std::unique_ptr<SubscribedControl> KeyboardScreenReader::ReadKeyboard(CGUICompos
     screen.kind = header->kind;
     screen.services.positions = &m_positions;
     screen.services.config = project != nullptr ? project->GetConfiguration() : nullptr;
-    screen.services.functions = m_environment.actions.specialFunctions;
+    screen.services.functions = environment.actions.specialFunctions;
     std::unique_ptr<KeyboardScreenBase> keyboard;
     if (project != nullptr && project->GetProjectFlagBit3() != 0) {
         keyboard = CreateTextKeyboard(screen, Keyboards::SystemScreenIdForType(opening.screenWord, header->kind),
@@ -69,7 +75,8 @@ std::unique_ptr<SubscribedControl> KeyboardScreenReader::ReadKeyboard(CGUICompos
     } else {
         keyboard = KeyboardScreenFactory::Create(screen, opening.valueTypeCode);
     }
-    if (!keyboard || (header->objectCount != 0 && !ReadRecords(*keyboard, project, path, opening.screenWord))) {
+    if (!keyboard ||
+        (header->objectCount != 0 && !ReadRecords(*keyboard, environment, project, path, opening.screenWord))) {
         return nullptr;
     }
     return keyboard;
@@ -98,13 +105,12 @@ bool KeyboardScreenReader::ReadLayoutInto(SubscribedControl& keyboard, ProjectRo
         keyboard.ApplyHeader(*header);
         return true;
     }
-    return header->objectCount == 0 || ReadRecords(*host, project, path, screenWord);
+    return header->objectCount == 0 || ReadRecords(*host, m_environment(), project, path, screenWord);
 }
 
-bool KeyboardScreenReader::ReadRecords(KeyboardScreenBase& keyboard, ProjectRoot* project, const std::string& path,
-                                       std::uint16_t screenWord)
+bool KeyboardScreenReader::ReadRecords(KeyboardScreenBase& keyboard, ObjectReadEnvironment environment,
+                                       ProjectRoot* project, const std::string& path, std::uint16_t screenWord)
 {
-    ObjectReadEnvironment environment = m_environment;
     environment.projectRoot = project != nullptr ? project : environment.projectRoot;
     environment.screenId = screenWord;
     environment.keyHost = &keyboard;

@@ -9,6 +9,8 @@
 #include "objects/KeyboardReaderAbs.h"
 #include "objects/SerializedItem.h"
 
+#include <functional>
+
 class ObjectReaderTable;
 
 class KeyboardScreenReader final : public KeyboardReaderAbs {
@@ -16,6 +18,10 @@ public:
     // readers: the object readers of the screen files (borrowed); environment: what every record
     // gets (the key host is set for each read).
     KeyboardScreenReader(const ObjectReaderTable& readers, ObjectReadEnvironment environment);
+    // The environment made afresh for every read: what it names (the special functions among
+    // them) may come to exist only after the reader.
+    using EnvironmentSource = std::function<ObjectReadEnvironment()>;
+    KeyboardScreenReader(const ObjectReaderTable& readers, EnvironmentSource environment);
 
     std::unique_ptr<SubscribedControl> ReadKeyboard(CGUICompositeObject* parent, ProjectRoot* project,
                                                     const std::filesystem::path& file,
@@ -26,10 +32,10 @@ public:
     PopupPositionMap& Positions() { return m_positions; }
 
 private:
-    bool ReadRecords(KeyboardScreenBase& keyboard, ProjectRoot* project, const std::string& path,
-                     std::uint16_t screenWord);
+    bool ReadRecords(KeyboardScreenBase& keyboard, ObjectReadEnvironment environment, ProjectRoot* project,
+                     const std::string& path, std::uint16_t screenWord);
 
     const ObjectReaderTable& m_readers;
-    ObjectReadEnvironment m_environment;
+    EnvironmentSource m_environment;
     PopupPositionMap m_positions;
 };

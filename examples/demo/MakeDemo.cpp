@@ -1,6 +1,8 @@
 // Writes the demo project into the folder given on the command line: the project the README's
 // run command starts the runtime on.
 
+#include "examples/demo/DemoKeyboards.h"
+#include "examples/demo/DemoStyles.h"
 #include "tools/projectwriter/CommunicationDemo.h"
 #include "tools/projectwriter/ProjectFolder.h"
 #include "tools/projectwriter/ProjectTableSections.h"
@@ -10,6 +12,7 @@
 #include <exception>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -17,9 +20,7 @@
 
 namespace {
 
-namespace Records = ProjectWriter::ScreenRecords;
-using ProjectWriter::Colour;
-using ProjectWriter::PixelRect;
+using namespace Demo;
 
 constexpr uint16_t kOverviewScreen = 1;
 constexpr uint16_t kTanksScreen = 2;
@@ -39,80 +40,20 @@ constexpr uint32_t kProcessSettingsText = 12;
 constexpr uint32_t kDetailsText = 13;
 constexpr uint32_t kCloseText = 14;
 constexpr uint32_t kDetailsInfoText = 15;
+constexpr uint32_t kSetpointText = 16;
+constexpr uint32_t kBatchText = 17;
 // Special functions: back to the previous screen; close the dialog on top.
 constexpr uint16_t kPreviousScreenFunction = 32;
 constexpr uint16_t kCloseDialogFunction = 0x00DA;
-// Item kind 5: each page has a picture and a text style.
-constexpr uint8_t kPictureAndText = 5;
 // The demo's one picture: image index 1, "appl/bmp/" + this name.
 constexpr uint32_t kLogoImage = 1;
 const char* const kLogoName = "demo_logo.bmp";
-
-ProjectWriter::ColourPart ConstantColour(Colour colour)
-{
-    ProjectWriter::ColourPart part;
-    part.colour = colour;
-    return part;
-}
-
-Records::ShapeRecord Shape(uint32_t width, Colour border, Colour fill, bool filled = true)
-{
-    Records::ShapeRecord shape;
-    shape.flags = filled ? 0 : 0x80;
-    shape.lineWidth = width;
-    shape.colour1 = ConstantColour(border);
-    shape.colour2 = ConstantColour(fill);
-    shape.objectBytes.fill(0xFF); // no blink tags
-    return shape;
-}
 
 void PutU32(std::array<uint8_t, 8>& bytes, std::size_t at, uint32_t value)
 {
     for (std::size_t i = 0; i < 4; ++i) {
         bytes[at + i] = static_cast<uint8_t>(value >> (8 * i));
     }
-}
-
-// Text styles keep the text's id where a colour would be: its four bytes, lowest first.
-Colour TextIdBytes(uint32_t textId)
-{
-    return {static_cast<uint8_t>(textId), static_cast<uint8_t>(textId >> 8), static_cast<uint8_t>(textId >> 16),
-            static_cast<uint8_t>(textId >> 24)};
-}
-
-constexpr uint16_t kTransparentText = 0x0004;
-constexpr uint8_t kCentred = 5;
-constexpr uint8_t kLeftMiddle = 4;
-
-// A text of the language file drawn over what lies below it.
-ProjectWriter::TextStyle TextOf(uint32_t textId, Colour colour, uint16_t size, uint8_t alignment = kCentred)
-{
-    ProjectWriter::TextStyle style;
-    style.colour1 = TextIdBytes(textId);
-    style.colour2 = colour;
-    style.fontSize = size;
-    style.textByteB = alignment;
-    style.flags = kTransparentText;
-    return style;
-}
-
-// A button page: its background (the picture part) and its caption.
-ProjectWriter::ItemPage ButtonPage(uint32_t textId, Colour text, Colour background)
-{
-    ProjectWriter::ItemPage page;
-    page.text = TextOf(textId, text, 16);
-    page.picture.colour1 = background;
-    page.picture.colour2 = background;
-    return page;
-}
-
-// Header byte 23, bits 0-3: the object takes a click.
-constexpr uint8_t kTouchClick = 1;
-
-ProjectWriter::ObjectRecord Touchable(ProjectWriter::ObjectRecord record)
-{
-    record.Header().objectFlags = kTouchClick;
-    return record;
 }
 
 // A screen-change picture with a released and a pressed page.
@@ -132,33 +73,32 @@ ProjectWriter::ObjectRecord BackButton(PixelRect rect)
                                       ButtonPage(kBackText, {255, 255, 255, 255}, {90, 90, 90, 255})}));
 }
 
-// A value field page: the value's text over the page's background.
-ProjectWriter::ItemPage FieldPage(Colour text, Colour background)
-{
-    ProjectWriter::ItemPage page;
-    page.text.colour2 = text;
-    page.text.colour3 = background;
-    page.text.colour4 = background;
-    page.text.fontSize = 16;
-    return page;
-}
+// Format groups of the value fields: Celsius or Fahrenheit with one decimal, or whole numbers.
+constexpr uint16_t kTemperatureFormats = 0;
+constexpr uint16_t kWholeNumbers = 1;
 
-// A value field of a tag: three text pages.
-ProjectWriter::ObjectRecord ValueField(PixelRect rect, uint32_t tagId, bool entry)
+// A value field of a tag: three text pages. An entry field opens the numeric keyboard. Whole
+// numbers are shown without decimals, which the numeric keyboard could not type into them.
+ProjectWriter::ObjectRecord ValueField(PixelRect rect, const ProjectWriter::CommunicationProjectTags& tags,
+                                       const std::string& name, bool entry)
 {
     Records::ValueRecord value;
-    value.tagId = tagId;
+    value.tagId = tags.tagIds.at(name);
+    value.keyboard = kNumericKeyboard;
+    value.formatIndex = name == "Temperature" || name == "Pressure" ? kTemperatureFormats : kWholeNumbers;
     // The page shows where the value lies: above the tag's high limit, within its limits, below.
     const ProjectWriter::ItemPage above = FieldPage({255, 255, 255, 255}, {190, 40, 40, 255});
     const ProjectWriter::ItemPage within = FieldPage({0, 0, 0, 255}, {255, 255, 255, 255});
     const ProjectWriter::ItemPage below = FieldPage({0, 0, 0, 255}, {250, 220, 120, 255});
-    return Records::ValuePicture(rect, value, entry, 0, {above, within, below});
+    ProjectWriter::ObjectRecord field = Records::ValuePicture(rect, value, entry, kTextOnly, {above, within, below});
+    return entry ? Touchable(std::move(field)) : field;
 }
 
-ProjectWriter::ObjectRecord Label(PixelRect rect, uint8_t size, uint32_t textId, Colour colour = {20, 20, 20, 255},
-                                  uint8_t alignment = kLeftMiddle)
+// A text field of a text tag that opens the text keyboard.
+ProjectWriter::ObjectRecord TextField(PixelRect rect, uint32_t tagId)
 {
-    return Records::TextBox(rect, TextOf(textId, colour, size, alignment));
+    return Touchable(Records::InputPicture(rect, tagId, kTextKeyboard, kTextOnly,
+                                           {FieldPage({0, 0, 0, 255}, {255, 255, 255, 255})}));
 }
 
 ProjectWriter::ScreenFile MainScreen(const std::string& name, Colour background)
@@ -212,11 +152,11 @@ ProjectWriter::ScreenFile Overview(const ProjectWriter::CommunicationProjectTags
     int16_t y = 110;
     for (const auto& [name, text] : shown) {
         screen.Add(Label({260, y, 400, static_cast<int16_t>(y + 30)}, 16, text));
-        screen.Add(ValueField({410, y, 540, static_cast<int16_t>(y + 30)}, tags.tagIds.at(name), false));
+        screen.Add(ValueField({410, y, 540, static_cast<int16_t>(y + 30)}, tags, name, false));
         y = static_cast<int16_t>(y + 50);
     }
     screen.Add(Label({260, y, 400, static_cast<int16_t>(y + 30)}, 16, kConveyorText));
-    screen.Add(ValueField({410, y, 540, static_cast<int16_t>(y + 30)}, tags.tagIds.at("Conveyor speed"), true));
+    screen.Add(ValueField({410, y, 540, static_cast<int16_t>(y + 30)}, tags, "Conveyor speed", true));
     Records::LineRecord rule;
     rule.width = 2;
     rule.colour = ConstantColour({90, 90, 90, 255});
@@ -255,9 +195,15 @@ ProjectWriter::ScreenFile Tanks(const ProjectWriter::CommunicationProjectTags& t
     Records::ShapeRecord gauge = Shape(12, {200, 80, 40, 255}, {0, 0, 0, 0}, false);
     screen.Add(Records::Ellipse({500, 100, 700, 300}, gauge));
     screen.Add(Label({300, 120, 460, 150}, 16, kTankLevelText));
-    screen.Add(ValueField({300, 160, 460, 195}, tags.tagIds.at("Tank level"), true));
+    screen.Add(ValueField({300, 160, 460, 195}, tags, "Tank level", true));
     screen.Add(Label({540, 180, 660, 210}, 16, kPressureText));
-    screen.Add(ValueField({540, 215, 660, 245}, tags.tagIds.at("Pressure"), false));
+    screen.Add(ValueField({540, 215, 660, 245}, tags, "Pressure", false));
+    // Entered by the operator: the level to fill to (0 to 100, above 90 shown as too high) and
+    // the name of the batch.
+    screen.Add(Label({300, 205, 460, 235}, 16, kSetpointText));
+    screen.Add(ValueField({300, 240, 460, 275}, tags, "Level setpoint", true));
+    screen.Add(Label({500, 325, 590, 360}, 16, kBatchText));
+    screen.Add(TextField({590, 325, 780, 360}, tags.tagIds.at("Batch name")));
     return screen;
 }
 
@@ -285,8 +231,8 @@ ProjectWriter::ScreenFile Settings(const ProjectWriter::CommunicationProjectTags
         const uint32_t colour = 0xFF000000u | (uint32_t{c.r} << 16) | (uint32_t{c.g} << 8) | c.b;
         ProjectWriter::ObjectRecord& page = container.AddChild(Records::BackgroundComposite({0, 0, 600, 300}, colour));
         page.AddChild(Label({20, 20, 300, 50}, 20, p == 0 ? kLineSettingsText : kProcessSettingsText));
-        page.AddChild(ValueField({320, 80, 560, 115}, tags.tagIds.at(fields[p][0]), true));
-        page.AddChild(ValueField({320, 140, 560, 175}, tags.tagIds.at(fields[p][1]), true));
+        page.AddChild(ValueField({320, 80, 560, 115}, tags, fields[p][0], true));
+        page.AddChild(ValueField({320, 140, 560, 175}, tags, fields[p][1], true));
     }
     return screen;
 }
@@ -313,6 +259,7 @@ ProjectWriter::ScreenFile DetailsDialog()
 
 void AddScreensAndTexts(ProjectWriter::ProjectFolder& demo, const ProjectWriter::CommunicationProjectTags& tags)
 {
+    const KeyboardParts keyboards = AddKeyboards(demo);
     namespace Slot = ProjectWriter::Slot;
     demo.AddScreen(kOverviewScreen, "Overview.scr", Overview(tags), {{kTanksScreen}, {kSettingsScreen}});
     demo.AddScreen(kTanksScreen, "Tanks.scr", Tanks(tags), {{kOverviewScreen}, {kSettingsScreen}});
@@ -332,21 +279,29 @@ void AddScreensAndTexts(ProjectWriter::ProjectFolder& demo, const ProjectWriter:
     formats->Add({0, 0, 1, 0, 1, 1, 0, kCelsius});
     // Fahrenheit from tenths of a degree Celsius: value x 18 / 10 + 320 (in tenths).
     formats->Add({1, 0, 1, 0, 18, 10, 320, kFahrenheit});
+    formats->Add({0, 0, 0, 0, 1, 1, 0, 0});
     demo.File().SetSection(Slot::GroupRecords28, formats);
     auto groups = std::make_shared<ProjectWriter::FormatGroupSection>();
-    groups->Add({0, 1});
+    groups->Add({0, 1}); // kTemperatureFormats
+    groups->Add({2});    // kWholeNumbers
     demo.File().SetSection(Slot::GroupEntries, groups);
-    // The operator may go back to the previous screen and close the dialog (mode mask 1: the
-    // operator's touch).
+    // The operator may go back to the previous screen, close the dialog and use the keyboards'
+    // keys (mode mask 1: the operator's touch).
     auto permissions = std::make_shared<ProjectWriter::PermissionSection>();
     permissions->Add(kPreviousScreenFunction, 1);
     permissions->Add(kCloseDialogFunction, 1);
+    for (const uint16_t key : keyboards.functions) {
+        permissions->Add(key, 1);
+    }
     demo.File().SetSection(Slot::PairRecords, permissions);
 
-    demo.SetLanguageTexts(0, {{1, "Overview"}, {2, "Tanks"}, {3, "Settings"}, {4, "Back"}, {5, "Motor"},
-                              {6, "Tank level"}, {7, "Temperature"}, {8, "Pieces"}, {9, "Conveyor speed"},
-                              {10, "Pressure"}, {11, "Line settings"}, {12, "Process settings"},
-                              {13, "Details"}, {14, "Close"}, {15, "Values are entered on the pages below."}});
+    std::map<uint32_t, std::string> texts = {
+        {1, "Overview"}, {2, "Tanks"}, {3, "Settings"}, {4, "Back"}, {5, "Motor"}, {6, "Tank level"},
+        {7, "Temperature"}, {8, "Pieces"}, {9, "Conveyor speed"}, {10, "Pressure"}, {11, "Line settings"},
+        {12, "Process settings"}, {13, "Details"}, {14, "Close"}, {15, "Values are entered on the pages below."},
+        {16, "Level setpoint"}, {17, "Batch"}};
+    texts.insert(keyboards.texts.begin(), keyboards.texts.end());
+    demo.SetLanguageTexts(0, std::move(texts));
 }
 
 // A small 24-bit picture: a blue-to-green gradient with a white diagonal.
@@ -407,8 +362,8 @@ int main(int argc, char** argv)
         demo.SetDataDirectory("data");
         demo.VrnIni().Set("Scheduler", "Strategy", "2");
         demo.VrnIni().Set("General", "WebcamTimeout", "10");
-        // One simulated PLC with a few tags of each type.
-        const ProjectWriter::CommunicationProjectTags tags = ProjectWriter::AddDemoCommunication(demo);
+        // One simulated PLC with a few tags of each type and the level setpoint.
+        const ProjectWriter::CommunicationProjectTags tags = ProjectWriter::AddDemoCommunication(demo, true);
         AddScreensAndTexts(demo, tags);
         demo.Write(argv[1]);
         WriteLogo(std::filesystem::path(argv[1]) / "appl" / "bmp" / kLogoName);

@@ -129,3 +129,26 @@ TEST_F(DemoWindowTest, SettingsOpensItsDetailsDialogAndTheDialogsButtonClosesIt)
     // "Close".
     EXPECT_TRUE(ClickUntilPixel(display, 490, 303, 240, 150, Rgb{250, 250, 255}, shot)) << Describe(shot, 240, 150);
 }
+
+TEST_F(DemoWindowTest, AValueTypedOnTheKeyboardReachesThePlc)
+{
+    ScreenShot shot;
+    ASSERT_TRUE(WaitForPixel(display, 110, 150, Rgb{60, 200, 80}, shot)) << Describe(shot, 110, 150) << vrn->Stderr();
+    // "Tanks", then its level setpoint field: the keyboard opens centred, its Enter key green.
+    ASSERT_TRUE(ClickUntilPixel(display, 280, 445, 180, 200, Rgb{180, 210, 240}, shot)) << Describe(shot, 180, 200);
+    EXPECT_EQ(shot.At(304, 244), (Rgb{255, 255, 255})) << "within its limits: " << Describe(shot, 304, 244);
+    ASSERT_TRUE(ClickUntilPixel(display, 380, 257, 488, 348, Rgb{60, 160, 80}, shot)) << Describe(shot, 488, 348);
+
+    // 9, 5, Enter: above the value's high limit of 90, so the field turns red once the keyboard
+    // has closed.
+    display.Click(440, 200);
+    display.Click(360, 256);
+    display.Click(520, 368);
+    ASSERT_TRUE(WaitForPixel(display, 304, 244, Rgb{190, 40, 40}, shot)) << Describe(shot, 304, 244);
+    EXPECT_EQ(shot.At(180, 200), (Rgb{180, 210, 240})) << "the keyboard has closed: " << Describe(shot, 180, 200);
+
+    // The PLC holds it: the screen shown again reads the value afresh.
+    ASSERT_TRUE(ClickUntilPixel(display, 100, 445, 110, 150, Rgb{60, 200, 80}, shot)) << Describe(shot, 110, 150);
+    ASSERT_TRUE(ClickUntilPixel(display, 280, 445, 180, 200, Rgb{180, 210, 240}, shot)) << Describe(shot, 180, 200);
+    EXPECT_TRUE(WaitForPixel(display, 304, 244, Rgb{190, 40, 40}, shot)) << Describe(shot, 304, 244);
+}

@@ -2,14 +2,21 @@
 // from its file is a keyboard screen on top of the pop-up stack, its keys read in the compact
 // form, and the GUI commands reach it.
 
+#include "communication/CommunicationDirectory.h"
 #include "controls/keyboards/KeyboardScreenBase.h"
+#include "gui/SpecialFunctionsAbs.h"
 #include "objects/ClickableObjectBase.h"
 #include "tags/DisplayableValue.h"
+#include "tags/NumericValue.h"
 #include "tags/StandAloneValues.h"
 #include "tests/screens/PopupTestSupport.h"
 #include "tools/projectwriter/ScreenRecords.h"
 
 #include <gtest/gtest.h>
+
+#include <memory>
+#include <utility>
+#include <vector>
 
 using namespace ScreensTest;
 
@@ -27,6 +34,27 @@ public:
     {
     }
     std::unique_ptr<DisplayableValue> value;
+};
+
+// The special functions a key runs: their ids and first arguments.
+class OpeningFunctionsRecorder final : public SF::SpecialFunctionsAbs {
+public:
+    int Execute(std::uint16_t id, const SF::Argument& first, const SF::Argument&, SF::ScreenObject*, int,
+                std::int16_t) override
+    {
+        calls.emplace_back(id, first.Value());
+        return 1;
+    }
+    int ExecuteFromPlc(std::uint16_t, const SF::Argument&, const SF::Argument&, std::int16_t, SF::Completion done) override
+    {
+        if (done) {
+            done();
+        }
+        return 0;
+    }
+    bool IsAllowed(std::uint16_t, int) const override { return true; }
+
+    std::vector<std::pair<std::uint16_t, std::uint32_t>> calls;
 };
 
 class KeyboardOpeningTest : public testing::Test, public ScreensFixture {
@@ -146,6 +174,82 @@ TEST_F(KeyboardOpeningTest, OnlyAClickableObjectOfAShownScreenIsToldOfItsKeyboar
     for (const std::string& line : journal) {
         EXPECT_NE(line.rfind("plain", 0), 0u) << line;
     }
+}
+
+TEST_F(KeyboardOpeningTest, KeysRunTheSpecialFunctionsMadeAfterTheManager)
+{
+    // The runtime makes its special functions after the screen manager, which needs them.
+    OpeningFunctionsRecorder functions;
+    project.readEnvironment.actions.specialFunctions = &functions;
+    Manager().OpenKeyboardWithDefaults(kOpeningKeyboard, nullptr, nullptr, nullptr);
+    KeyboardScreenBase* keyboard = TopKeyboard();
+    ASSERT_NE(keyboard, nullptr);
+    ASSERT_EQ(keyboard->GetNumberOfChildren(), 1u);
+    auto* key = dynamic_cast<ClickableObjectBase*>(keyboard->GetChild(0));
+    ASSERT_NE(key, nullptr);
+
+    key->DoClick(20 * kPx, 20 * kPx);
+    ASSERT_EQ(functions.calls.size(), 1u);
+    EXPECT_EQ(functions.calls[0], (std::pair<std::uint16_t, std::uint32_t>{1190, '7'}));
+}
+
+class KeyboardForValueTest : public KeyboardOpeningTest {
+protected:
+    KeyboardForValueTest()
+    {
+        setpoint.SetMinimum(0);
+        setpoint.SetMaximum(100);
+        setpoint.SetLimitCheck(true);
+        CommunicationDirectory::Instance().SetAssignAndSyncWriteHelper(std::make_shared<Tag::AssignAndSyncWriteVRN>());
+        field = new JournalRequester(Manager().GetCurrentScreen(), journal, "field");
+    }
+    ~KeyboardForValueTest() override { CommunicationDirectory::Instance().SetAssignAndSyncWriteHelper(nullptr); }
+
+    Journal journal;
+    NumericValue<std::int16_t> setpoint{42};
+    DisplayableValue value{&setpoint, 0, nullptr, 0, 0};
+    JournalRequester* field = nullptr;
+};
+
+TEST_F(KeyboardForValueTest, TheKeyboardEditsTheValueForItsTargetWherePlaced)
+{
+    KeyboardOptions centred;
+    centred.placement = 5;
+    centred.option0 = 1; // placed by the alignment
+    Manager().OpenKeyboardWithOptions(kOpeningKeyboard, centred, field->Common(), &value);
+    KeyboardScreenBase* keyboard = TopKeyboard();
+    ASSERT_NE(keyboard, nullptr);
+    EXPECT_TRUE(keyboard->IsEntryActive());
+    EXPECT_EQ(keyboard->GetEditedObject(), &field->Common());
+    EXPECT_TRUE(field->Common().IsSelected()) << "a second touch on the field ends the entry";
+    EXPECT_EQ(keyboard->GetDisplayText(), "42") << "it starts from the value";
+    EXPECT_EQ(keyboard->GetRelXPos(), (kWidth - 200) / 2 * kPx);
+    EXPECT_EQ(keyboard->GetRelYPos(), (kHeight - 120) / 2 * kPx);
+
+    keyboard->EnterCharacter('1');
+    keyboard->EnterCharacter('5');
+    keyboard->EnterCharacter('0');
+    // Enter: the close that takes the entry over, as the key's special function asks for it.
+    Manager().CloseKeyboard(true, 1195, 0xFFFF);
+    ASSERT_EQ(Manager().GetTopKeyboard(), keyboard) << "clamped to the maximum, it stays open";
+    EXPECT_EQ(keyboard->GetDisplayText(), "100");
+    EXPECT_EQ(setpoint.GetValue(), 42);
+
+    Manager().CloseKeyboard(true, 1195, 0xFFFF);
+    EXPECT_EQ(Manager().GetPopupCount(), 0u);
+    EXPECT_EQ(setpoint.GetValue(), 100);
+    EXPECT_FALSE(field->Common().IsSelected());
+}
+
+TEST_F(KeyboardForValueTest, CancelLeavesTheValueAsItWas)
+{
+    Manager().OpenKeyboardWithOptions(kOpeningKeyboard, {}, field->Common(), &value);
+    KeyboardScreenBase* keyboard = TopKeyboard();
+    ASSERT_NE(keyboard, nullptr);
+    keyboard->EnterCharacter('7');
+    Manager().CloseKeyboard(false, 1156, 0xFFFF);
+    EXPECT_EQ(Manager().GetPopupCount(), 0u);
+    EXPECT_EQ(setpoint.GetValue(), 42);
 }
 
 } // namespace

@@ -73,7 +73,7 @@ public:
         context.screenNames = &m_names;
         return context;
     }
-    ObjectReadEnvironment MakeReadEnvironment() const override { return {}; }
+    ObjectReadEnvironment MakeReadEnvironment() const override { return readEnvironment; }
     int GetScreenCacheMaxCount() const override { return cacheCount; }
     KeyboardChoice GetKeyboardFromTable(std::uint32_t n) const override
     {
@@ -127,6 +127,8 @@ public:
     std::vector<std::uint16_t> scripts;
     std::map<std::uint32_t, KeyboardChoice> keyboardTable;
     KeyboardOptions keyboardDefaults;
+    // What every read gets; a case may change it after the manager is made.
+    ObjectReadEnvironment readEnvironment;
     // What a script does when it runs (may be empty).
     std::function<void(std::uint16_t)> onScript;
     std::map<std::uint32_t, std::string> texts;

@@ -43,6 +43,12 @@ public:
     {
         NumericDefinition<T> numeric;
         numeric.initial = initial;
+        Numeric(name, address, numeric);
+    }
+
+    template <class T>
+    void Numeric(const std::string& name, const NumericAddress& address, const NumericDefinition<T>& numeric)
+    {
         const auto record = m_records->AddSimple(0, address, CommFlag::ReadWrite, 0, Name(name));
         m_definitions.AddNumeric(numeric, Fields(record));
         Remember(name);
@@ -113,11 +119,12 @@ private:
 
 } // namespace
 
-CommunicationProjectTags AddDemoCommunication(ProjectFolder& project)
+CommunicationProjectTags AddDemoCommunication(ProjectFolder& project, bool levelSetpoint)
 {
     // Simulated PLC, area "M" (0), little-endian:
     //   M:0.0 bool   M:2 int16   M:4 uint16   M:8 int32   M:12 float   M:16 double
     //   M:24 text of 20 bytes (zero-terminated)   M:48 duration (ms)   M:64 int16[4]
+    //   M:72 int16 with limits, when asked for: entered 0 to 100, above 90 shown as too high
     Builder builder(project);
     builder.Bool("Motor running", builder.At(0, 0, 0));
     builder.Numeric<std::int16_t>("Tank level", builder.At(0, 2));
@@ -128,6 +135,15 @@ CommunicationProjectTags AddDemoCommunication(ProjectFolder& project)
     builder.Text("Batch name", builder.At(0, 24), 20);
     builder.Duration("Run time", builder.At(0, 48));
     builder.Int16Array("Recipe values", builder.At(0, 64), 4);
+    if (levelSetpoint) {
+        NumericDefinition<std::int16_t> setpoint;
+        setpoint.useDefaults = false;
+        setpoint.minimum = LimitSpec<std::int16_t>::Constant(0);
+        setpoint.low = LimitSpec<std::int16_t>::Constant(0);
+        setpoint.high = LimitSpec<std::int16_t>::Constant(90);
+        setpoint.maximum = LimitSpec<std::int16_t>::Constant(100);
+        builder.Numeric("Level setpoint", builder.At(0, 72), setpoint);
+    }
     builder.CommunicationName(0);
     CommIniWriter ini;
     ini.Sim(0, "Simulated PLC", "M:4096").Set(0, "DefaultPollMs", "200");

@@ -21,9 +21,11 @@ struct CommunicationProjectTags {
 };
 
 // One simulated PLC ("Simulated PLC", area M of 4096 bytes) with a bool, 16-, 32-bit and
-// floating-point numbers, a text, a duration and an array: see the table in the source. Both
-// projects define the system value that names their communication, which its messages show.
-CommunicationProjectTags AddDemoCommunication(ProjectFolder& project);
+// floating-point numbers, a text, a duration and an array: see the table in the source. The demo
+// itself adds a value with limits for the operator to enter (`levelSetpoint`); the suites that
+// damage the project at recorded places keep the table without it. Both projects define the
+// system value that names their communication, which its messages show.
+CommunicationProjectTags AddDemoCommunication(ProjectFolder& project, bool levelSetpoint = false);
 
 // One Modbus TCP communication ("Modbus PLC") to host:port with holding registers, input
 // registers and coils.

@@ -50,7 +50,8 @@ std::string ProjectFolder::LanguageFileText(const std::string& name, const std::
                                             const std::optional<LanguageFonts>& fonts)
 {
     std::string text = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<language name=\"" + name +
-                       "\">\n  <fileversion major=\"2\" minor=\"5\"/>\n  <systemkeyboard path=\"en_US\"/>\n";
+                       "\">\n  <fileversion major=\"2\" minor=\"5\"/>\n  <systemkeyboard path=\"" + kSystemScreenFolder +
+                       "\"/>\n";
     if (fonts) {
         text += fonts->Text();
     }
@@ -75,6 +76,15 @@ void ProjectFolder::AddScreen(uint16_t screenId, std::string fileName, ScreenFil
     m_screenNames->Add({screenId, fileName, static_cast<int16_t>(linked.size()), linked.empty() ? 0 : offset});
     m_prefetchEntries.insert(m_prefetchEntries.end(), linked.begin(), linked.end());
     m_screens.push_back({std::move(fileName), std::move(file)});
+}
+
+void ProjectFolder::AddSystemScreen(uint16_t screenId, std::string fileName, ScreenFile file)
+{
+    if (screenId <= 65000) {
+        throw std::invalid_argument("system screen ids lie above 65000");
+    }
+    m_screenNames->Add({screenId, fileName, 0, 0});
+    m_screens.push_back({std::move(fileName), std::move(file), true});
 }
 
 std::filesystem::path ProjectFolder::ScreenFolder(const std::filesystem::path& root) const
@@ -129,7 +139,9 @@ void ProjectFolder::Write(const std::filesystem::path& root)
 
     WriteFileBytes(appl / CompanionFileName(), BuildCompanionFile());
     for (const Screen& screen : m_screens) {
-        WriteFileBytes(ScreenFolder(root) / screen.fileName, screen.file.Build());
+        const std::filesystem::path folder =
+            screen.system ? ScreenFolder(root) / kSystemScreenFolder : ScreenFolder(root);
+        WriteFileBytes(folder / screen.fileName, screen.file.Build());
     }
 
     if (m_vrnIniText) {

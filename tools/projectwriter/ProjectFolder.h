@@ -25,6 +25,9 @@ class ProjectFolder {
 public:
     // The tag-name-table id under which the data directory's name is kept.
     static constexpr uint32_t kDataDirectoryTextId = 0xFFFF0001;
+    // The folder of the system screens and key texts below the screen folder, which every
+    // language file names.
+    static constexpr const char* kSystemScreenFolder = "en_US";
 
     explicit ProjectFolder(std::string name = "Demo", std::string visualisation = "Local");
 
@@ -53,6 +56,11 @@ public:
         uint8_t priority = 0;
     };
     void AddScreen(uint16_t screenId, std::string fileName, ScreenFile file, std::vector<LinkedScreen> linked = {});
+    // A system screen (a keyboard or entry dialog, id above 65000; a lower id throws
+    // std::invalid_argument): its file lies in the system screen folder,
+    // "appl/mgf/<visualisation>/<kSystemScreenFolder>/<fileName>", and the screen name table
+    // holds the file name alone.
+    void AddSystemScreen(uint16_t screenId, std::string fileName, ScreenFile file);
     std::filesystem::path ScreenFolder(const std::filesystem::path& root) const;
     std::string CompanionFileName() const { return m_visualisation + ".spf"; }
     // The prefetch companion's bytes as Write would store them.
@@ -92,6 +100,7 @@ private:
     struct Screen {
         std::string fileName;
         ScreenFile file;
+        bool system = false;
     };
     std::vector<Screen> m_screens;
     std::shared_ptr<ScreenNameSection> m_screenNames;

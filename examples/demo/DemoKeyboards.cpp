@@ -1,0 +1,215 @@
+#include "examples/demo/DemoKeyboards.h"
+
+#include "examples/demo/DemoStyles.h"
+#include "tools/projectwriter/ProjectTableSections.h"
+
+#include <memory>
+
+namespace Demo {
+
+namespace {
+
+// The system screens the keyboard table names: a numeric keyboard (its "-" key is the sign)
+// and the alphanumeric one. Both are keyboard screens (kind 6).
+constexpr uint16_t kNumericScreen = 65001;
+constexpr uint16_t kTextScreen = 65200;
+constexpr uint8_t kKeyboardKind = 6;
+
+// The keys' special functions.
+constexpr uint16_t kTypeCharacter = 0x04AC; // types the character of argument 1
+constexpr uint16_t kBackspace = 0x0485;
+constexpr uint16_t kClear = 0x0480;
+constexpr uint16_t kSign = 0x041C;
+constexpr uint16_t kSpace = 0x0420;
+constexpr uint16_t kCancel = 0x0484;
+constexpr uint16_t kEnter = 0x04AB;  // accepts, then runs the script of argument 1
+constexpr uint16_t kNoScript = 0xFFFF;
+constexpr uint16_t kShowMinimum = 1183;
+constexpr uint16_t kShowMaximum = 1184;
+constexpr uint16_t kShowEntry = 1185; // also moves the keyboard when touched
+
+// Texts of the keys: a character's key shows text kCharacterText + its code.
+constexpr uint32_t kCharacterText = 1000;
+constexpr uint32_t kEnterText = 900;
+constexpr uint32_t kCancelText = 901;
+constexpr uint32_t kBackspaceText = 902;
+constexpr uint32_t kClearText = 903;
+constexpr uint32_t kSignText = 904;
+constexpr uint32_t kSpaceText = 905;
+constexpr uint32_t kMinimumText = 906;
+constexpr uint32_t kMaximumText = 907;
+constexpr uint32_t kEmptyText = 908;
+
+// Header byte 23, bit 5.
+constexpr uint8_t kKeepsExtraImage = 0x20;
+
+// Keyboard option bits: bit 0 placed by the alignment below, bit 2 not draggable.
+constexpr uint8_t kPlacedFixed = 0x05;
+constexpr uint8_t kCentredOnDisplay = 5;
+
+constexpr Colour kKeyText{20, 20, 20, 255};
+constexpr Colour kKeyFace{250, 250, 250, 255};
+constexpr Colour kPressedText{255, 255, 255, 255};
+constexpr Colour kPressedFace{60, 90, 160, 255};
+constexpr Colour kEditKeyFace{210, 210, 215, 255};
+constexpr Colour kEnterFace{60, 160, 80, 255};
+constexpr Colour kCancelFace{190, 60, 50, 255};
+
+struct KeyLook {
+    Colour text = kKeyText;
+    Colour face = kKeyFace;
+};
+
+class KeyboardBuilder {
+public:
+    KeyboardBuilder(KeyboardParts& parts, int16_t width, int16_t height, const std::string& name) : m_parts(parts)
+    {
+        m_screen.Settings().kind = kKeyboardKind;
+        m_screen.Settings().rect = {0, 0, width, height};
+        m_screen.Settings().colour = {225, 228, 235, 255};
+        m_screen.SetName(name);
+        m_screen.Add(Records::Rectangle({0, 0, width, height}, Shape(3, {40, 60, 110, 255}, {225, 228, 235, 255})));
+    }
+
+    void Key(PixelRect rect, uint16_t function, uint32_t argument, uint32_t textId, KeyLook look = {})
+    {
+        Records::ButtonRecord key;
+        key.functionId = function;
+        key.argument1 = argument;
+        m_screen.Add(Touchable(Records::Button(rect, key, kPictureAndText,
+                                               {ButtonPage(textId, look.text, look.face, 20),
+                                                ButtonPage(textId, kPressedText, kPressedFace, 20)})));
+        Allow(function);
+    }
+
+    // A key that types its character, with the character as its caption.
+    void CharacterKey(PixelRect rect, char character)
+    {
+        const auto code = static_cast<uint32_t>(static_cast<unsigned char>(character));
+        m_parts.texts[kCharacterText + code] = std::string(1, character);
+        Key(rect, kTypeCharacter, code, kCharacterText + code);
+    }
+
+    // A field the keyboard fills: the entry, its minimum or its maximum.
+    void Display(PixelRect rect, uint16_t function, uint16_t size)
+    {
+        Records::ButtonRecord display;
+        display.functionId = function;
+        ProjectWriter::ItemPage page = FieldPage({0, 0, 0, 255}, {255, 255, 255, 255}, size);
+        page.text.colour1 = TextIdBytes(kEmptyText);
+        ProjectWriter::ObjectRecord record = Records::Button(rect, display, kTextOnly, {page});
+        if (function == kShowEntry) {
+            record = Touchable(std::move(record));
+            Allow(function);
+        }
+        // Only a button that keeps an extra image takes the text the keyboard gives it.
+        record.Header().objectFlags = static_cast<uint8_t>(record.Header().objectFlags | kKeepsExtraImage);
+        m_screen.Add(std::move(record));
+    }
+
+    void Text(PixelRect rect, uint32_t textId) { m_screen.Add(Label(rect, 14, textId)); }
+
+    ProjectWriter::ScreenFile Take() { return std::move(m_screen); }
+
+private:
+    void Allow(uint16_t function)
+    {
+        for (const uint16_t known : m_parts.functions) {
+            if (known == function) {
+                return;
+            }
+        }
+        m_parts.functions.push_back(function);
+    }
+
+    KeyboardParts& m_parts;
+    ProjectWriter::ScreenFile m_screen;
+};
+
+PixelRect Cell(int16_t x, int16_t y, int16_t width, int16_t height)
+{
+    return {x, y, static_cast<int16_t>(x + width), static_cast<int16_t>(y + height)};
+}
+
+// 336 x 336: the entry, the limits, and a block of 4 x 4 keys.
+ProjectWriter::ScreenFile NumericKeyboard(KeyboardParts& parts)
+{
+    KeyboardBuilder keyboard(parts, 336, 336, "Numeric keyboard");
+    keyboard.Display({12, 12, 324, 58}, kShowEntry, 24);
+    // Room for the limits of a 32-bit value.
+    keyboard.Text({12, 66, 46, 94}, kMinimumText);
+    keyboard.Display({46, 66, 166, 94}, kShowMinimum, 14);
+    keyboard.Text({174, 66, 208, 94}, kMaximumText);
+    keyboard.Display({208, 66, 324, 94}, kShowMaximum, 14);
+    constexpr int16_t kLeft = 12;
+    constexpr int16_t kTop = 104;
+    constexpr int16_t kPitchX = 80;
+    constexpr int16_t kPitchY = 56;
+    const auto at = [](int column, int row) {
+        return Cell(static_cast<int16_t>(kLeft + column * kPitchX), static_cast<int16_t>(kTop + row * kPitchY), 72, 48);
+    };
+    const char digits[3][3] = {{'7', '8', '9'}, {'4', '5', '6'}, {'1', '2', '3'}};
+    for (int row = 0; row < 3; ++row) {
+        for (int column = 0; column < 3; ++column) {
+            keyboard.CharacterKey(at(column, row), digits[row][column]);
+        }
+    }
+    keyboard.Key(at(0, 3), kSign, 0, kSignText);
+    keyboard.CharacterKey(at(1, 3), '0');
+    keyboard.CharacterKey(at(2, 3), '.');
+    const KeyLook edit{kKeyText, kEditKeyFace};
+    keyboard.Key(at(3, 0), kBackspace, 0, kBackspaceText, edit);
+    keyboard.Key(at(3, 1), kClear, 0, kClearText, edit);
+    keyboard.Key(at(3, 2), kCancel, 0, kCancelText, {kPressedText, kCancelFace});
+    keyboard.Key(at(3, 3), kEnter, kNoScript, kEnterText, {kPressedText, kEnterFace});
+    return keyboard.Take();
+}
+
+// 620 x 348: the entry, a row of digits, three rows of capitals and the editing keys.
+ProjectWriter::ScreenFile TextKeyboard(KeyboardParts& parts)
+{
+    KeyboardBuilder keyboard(parts, 620, 348, "Text keyboard");
+    keyboard.Display({12, 12, 608, 58}, kShowEntry, 24);
+    constexpr int16_t kPitch = 60;
+    const std::pair<const char*, int16_t> rows[] = {{"1234567890", 12}, {"QWERTYUIOP", 12}, {"ASDFGHJKL", 42},
+                                                    {"ZXCVBNM-.", 72}};
+    int16_t y = 70;
+    for (const auto& [characters, left] : rows) {
+        int16_t x = left;
+        for (const char* c = characters; *c != '\0'; ++c) {
+            keyboard.CharacterKey(Cell(x, y, 54, 48), *c);
+            x = static_cast<int16_t>(x + kPitch);
+        }
+        y = static_cast<int16_t>(y + 54);
+    }
+    const KeyLook edit{kKeyText, kEditKeyFace};
+    keyboard.Key({12, 286, 252, 334}, kSpace, 0, kSpaceText, edit);
+    keyboard.Key({264, 286, 372, 334}, kBackspace, 0, kBackspaceText, edit);
+    keyboard.Key({384, 286, 492, 334}, kCancel, 0, kCancelText, {kPressedText, kCancelFace});
+    keyboard.Key({504, 286, 608, 334}, kEnter, kNoScript, kEnterText, {kPressedText, kEnterFace});
+    return keyboard.Take();
+}
+
+} // namespace
+
+KeyboardParts AddKeyboards(ProjectWriter::ProjectFolder& demo)
+{
+    KeyboardParts parts;
+    parts.texts = {{kEnterText, "Enter"},  {kCancelText, "Cancel"}, {kBackspaceText, "Del"},
+                   {kClearText, "Clear"},  {kSignText, "+/-"},      {kSpaceText, "Space"},
+                   {kMinimumText, "Min"},  {kMaximumText, "Max"},   {kEmptyText, ""}};
+    demo.AddSystemScreen(kNumericScreen, "NumericKeyboard.scr", NumericKeyboard(parts));
+    demo.AddSystemScreen(kTextScreen, "TextKeyboard.scr", TextKeyboard(parts));
+
+    namespace Slot = ProjectWriter::Slot;
+    auto options = std::make_shared<ProjectWriter::KeyboardOptionSection>();
+    options->AddOptions(kPlacedFixed, kCentredOnDisplay);
+    demo.File().SetSection(Slot::KeyboardOptionRecords, options);
+    auto keyboards = std::make_shared<ProjectWriter::KeyboardSection>();
+    keyboards->AddKeyboard(kNumericScreen, 0); // kNumericKeyboard
+    keyboards->AddKeyboard(kTextScreen, 0);    // kTextKeyboard
+    demo.File().SetSection(Slot::KeyboardIndexRecords, keyboards);
+    return parts;
+}
+
+} // namespace Demo
