@@ -83,6 +83,12 @@ void BlockCloseSignals()
 
 bool PollCloseRequest()
 {
+    // A request that comes before the window exists stays pending until there is a window to
+    // close: taken now, it would be lost and the process would run on.
+    auto window = Module::RuntimeWindow();
+    if (!window) {
+        return false;
+    }
     const sigset_t set = CloseSignals();
     sigset_t pending;
     sigemptyset(&pending);
@@ -93,9 +99,7 @@ bool PollCloseRequest()
     if (sigtimedwait(&set, nullptr, &zero) < 0) {
         return false;
     }
-    if (auto window = Module::RuntimeWindow()) {
-        window->Native().PostMessage(Message::Close, 0, 0);
-    }
+    window->Native().PostMessage(Message::Close, 0, 0);
     return true;
 }
 

@@ -91,3 +91,16 @@ TEST_F(WindowModuleTest, TerminationSignalBecomesTheCloseMessage)
     Pump(*window);
     EXPECT_EQ(shutdowns, 1);
 }
+
+TEST_F(WindowModuleTest, ATerminationSignalBeforeTheWindowExistsClosesItOnceItDoes)
+{
+    Root project;
+    auto module = std::make_shared<Wnd::Module>();
+    Wnd::BlockCloseSignals();
+    ::raise(SIGTERM);
+    EXPECT_FALSE(Wnd::PollCloseRequest());
+    auto window = Wnd::Module::CreateRuntimeWindow(320, 240, "Quendal Runtime", "Quendal Runtime", project.root);
+    EXPECT_TRUE(Wnd::PollCloseRequest());
+    Pump(*window);
+    EXPECT_EQ(shutdowns, 1);
+}
