@@ -18,12 +18,35 @@ CGUIRect KeyboardRect(const ScreenFileHeader& header)
     return CGUIRect(header.rect.FixedX1(), header.rect.FixedY1(), header.rect.FixedX2(), header.rect.FixedY2());
 }
 
+// The direct-entry keyboards need no file: without one they are built with no keys and no area
+// of their own, and the entry shows in the object being edited.
+bool IsBuiltInKeyboard(std::uint16_t screenWord)
+{
+    return screenWord >= 65010 && screenWord <= 65012;
+}
+
+ScreenFileHeader BuiltInKeyboardHeader(std::uint8_t valueTypeCode)
+{
+    ScreenFileHeader header;
+    // Kinds 0 and 1 are screens; a keyboard's kind is the type of the value it edits.
+    header.kind = valueTypeCode > 1 ? valueTypeCode : 3;
+    return header;
+}
+
 // The header of a keyboard screen file; none when it cannot be read.
-std::optional<ScreenFileHeader> ReadKeyboardHeader(const std::string& path)
+std::optional<ScreenFileHeader> ReadKeyboardHeader(const std::string& path, std::uint16_t screenWord,
+                                                   std::uint8_t valueTypeCode)
 {
     ProjectStream stream;
     std::uint8_t bytes[ScreenHeaderLayout::kSize];
-    if (!stream.Open(path) || !stream.ReadAt(bytes, sizeof bytes, 0)) {
+    if (!stream.Open(path)) {
+        if (IsBuiltInKeyboard(screenWord)) {
+            return BuiltInKeyboardHeader(valueTypeCode);
+        }
+        SystemMessage::PostFileNotReadable(path, SystemMessage::Action::None);
+        return std::nullopt;
+    }
+    if (!stream.ReadAt(bytes, sizeof bytes, 0)) {
         SystemMessage::PostFileNotReadable(path, SystemMessage::Action::None);
         return std::nullopt;
     }
@@ -48,7 +71,7 @@ std::unique_ptr<SubscribedControl> KeyboardScreenReader::ReadKeyboard(CGUICompos
                                                                       const KeyboardOpening& opening)
 {
     const std::string path = file.string();
-    const std::optional<ScreenFileHeader> header = ReadKeyboardHeader(path);
+    const std::optional<ScreenFileHeader> header = ReadKeyboardHeader(path, opening.screenWord, opening.valueTypeCode);
     if (!header) {
         return nullptr;
     }
@@ -90,7 +113,8 @@ bool KeyboardScreenReader::ReadLayoutInto(SubscribedControl& keyboard, ProjectRo
         return false;
     }
     const std::string path = file.string();
-    const std::optional<ScreenFileHeader> header = ReadKeyboardHeader(path);
+    const auto kind = static_cast<std::uint8_t>(keyboard.GetKind());
+    const std::optional<ScreenFileHeader> header = ReadKeyboardHeader(path, screenWord, kind);
     if (!header) {
         return false;
     }

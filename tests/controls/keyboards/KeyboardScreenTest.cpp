@@ -277,4 +277,25 @@ TEST_F(KeyboardReaderTest, AScreenThatIsNoKeyboardIsRefused)
     EXPECT_EQ(messages.Texts().size(), 2u);
 }
 
+TEST_F(KeyboardReaderTest, TheDirectEntryKeyboardsAreBuiltWithoutAFile)
+{
+    KeyboardScreenReader reader(readers, ObjectReadEnvironment{});
+    NumericValue<std::int32_t>& tag = MakeTag<std::int32_t>(5, 0, 100);
+    DisplayableValue value(&tag, 0, nullptr, 0, 0);
+    KeyboardOpening opening;
+    opening.value = &value;
+    for (const int id : {65010, 65011, 65012}) {
+        opening.screenWord = static_cast<std::uint16_t>(id);
+        std::unique_ptr<SubscribedControl> built = reader.ReadKeyboard(&display, nullptr, dir / "missing.mgf", opening);
+        ASSERT_NE(dynamic_cast<KeyboardScreenBase*>(built.get()), nullptr) << id;
+        EXPECT_EQ(built->GetNumberOfChildren(), 0u) << id;
+        EXPECT_EQ(built->GetWidth(), 0) << id << ": no area of its own, so it blocks no touches";
+    }
+    EXPECT_TRUE(messages.Texts().empty()) << "a missing file is no fault for these";
+
+    opening.screenWord = 65009;
+    EXPECT_EQ(reader.ReadKeyboard(&display, nullptr, dir / "missing.mgf", opening), nullptr);
+    EXPECT_EQ(messages.Texts().size(), 1u) << "every other keyboard needs its file";
+}
+
 } // namespace
