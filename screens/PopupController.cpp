@@ -199,6 +199,7 @@ void PopupController::OpenKeyboardWithOptions(const KeyboardRequest& request)
     if (entry != nullptr) {
         entry->Open(&m_screens, request.value, request.target, nullptr, nullptr);
         entry->PlaceForOpening(request.options.option2, request.options.option0, request.options.placement);
+        entry->SetMode(request.options.option4, request.options.option5, false, false, 0);
     }
     Push(*keyboard, keyboard->IsModal(), keyboard->GetWidth() > 0 && keyboard->GetHeight() > 0);
     if (!request.systemReader) {

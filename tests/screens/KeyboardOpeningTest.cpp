@@ -216,9 +216,11 @@ TEST_F(KeyboardForValueTest, TheKeyboardEditsTheValueForItsTargetWherePlaced)
     KeyboardOptions centred;
     centred.placement = 5;
     centred.option0 = 1; // placed by the alignment
+    centred.option5 = 1;
     Manager().OpenKeyboardWithOptions(kOpeningKeyboard, centred, field->Common(), &value);
     KeyboardScreenBase* keyboard = TopKeyboard();
     ASSERT_NE(keyboard, nullptr);
+    EXPECT_EQ(keyboard->GetModeState(), 1) << "the opening's mode option";
     EXPECT_TRUE(keyboard->IsEntryActive());
     EXPECT_EQ(keyboard->GetEditedObject(), &field->Common());
     EXPECT_TRUE(field->Common().IsSelected()) << "a second touch on the field ends the entry";
