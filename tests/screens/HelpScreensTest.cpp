@@ -114,12 +114,10 @@ public:
 
 // The test project with a help table, special functions, a request queue, a backlight and the
 // screen saver's idle timer.
-class HelpTestProject final : public ScreenProjectAbs {
+class HelpTestProject final : public ForwardingTestProject {
 public:
-    explicit HelpTestProject(TestProject& inner) : m_inner(inner) {}
+    using ForwardingTestProject::ForwardingTestProject;
 
-    std::string GetScreenFilePath(std::uint16_t id) const override { return m_inner.GetScreenFilePath(id); }
-    ScreenReadContext MakeReadContext() const override { return m_inner.MakeReadContext(); }
     ObjectReadEnvironment MakeReadEnvironment() const override
     {
         ObjectReadEnvironment environment = m_inner.MakeReadEnvironment();
@@ -129,21 +127,6 @@ public:
         }
         return environment;
     }
-    int GetScreenCacheMaxCount() const override { return m_inner.GetScreenCacheMaxCount(); }
-    int GetOverlapCheck() const override { return m_inner.GetOverlapCheck(); }
-    std::int32_t GetDisplayWidth() const override { return m_inner.GetDisplayWidth(); }
-    std::int32_t GetDisplayHeight() const override { return m_inner.GetDisplayHeight(); }
-    bool AreTransitionsEnabled() const override { return false; }
-    std::uint32_t GetTransitionTimeMs() const override { return 0; }
-    bool IsOpenScriptDeferred() const override { return false; }
-    bool IsValidScript(std::uint16_t index) const override { return m_inner.IsValidScript(index); }
-    void RunScript(std::uint16_t index) override { m_inner.RunScript(index); }
-    void SetSystemText(std::uint32_t id, const std::string& text) override { m_inner.SetSystemText(id, text); }
-    void SetSystemNumber(std::uint32_t id, std::int64_t value) override { m_inner.SetSystemNumber(id, value); }
-    void WriteScreenToPlc(std::uint16_t id) override { m_inner.WriteScreenToPlc(id); }
-    void UpdateSubscriptions() override { m_inner.UpdateSubscriptions(); }
-    JX::InputSuspension* GetInputSuspension() override { return m_inner.GetInputSuspension(); }
-    void RestartIdleTimers() override { m_inner.RestartIdleTimers(); }
 
     const HelpEntryTable* GetHelpEntries() const override { return &entries; }
     SF::SpecialFunctionsAbs* GetSpecialFunctions() override { return &functions; }
@@ -162,9 +145,6 @@ public:
     bool dims = true;
     int messageClears = 0;
     std::vector<std::uint32_t> armed;
-
-private:
-    TestProject& m_inner;
 };
 
 HelpEntry HelpEntryFor(std::uint16_t screenId)

@@ -36,29 +36,9 @@ std::string AccessPictureFile(const std::filesystem::path& folder, const std::st
 }
 
 // The test project with pictures for the prefetch and a record of the offered image resources.
-class AccessTestProject final : public ScreenProjectAbs {
+class AccessTestProject final : public ForwardingTestProject {
 public:
-    explicit AccessTestProject(TestProject& inner) : m_inner(inner) {}
-
-    std::string GetScreenFilePath(std::uint16_t id) const override { return m_inner.GetScreenFilePath(id); }
-    ScreenReadContext MakeReadContext() const override { return m_inner.MakeReadContext(); }
-    ObjectReadEnvironment MakeReadEnvironment() const override { return m_inner.MakeReadEnvironment(); }
-    int GetScreenCacheMaxCount() const override { return m_inner.GetScreenCacheMaxCount(); }
-    int GetOverlapCheck() const override { return m_inner.GetOverlapCheck(); }
-    const KTN::Utility::MemoryProviderAbs& GetMemoryProvider() const override { return m_inner.memory; }
-    std::int32_t GetDisplayWidth() const override { return m_inner.GetDisplayWidth(); }
-    std::int32_t GetDisplayHeight() const override { return m_inner.GetDisplayHeight(); }
-    bool AreTransitionsEnabled() const override { return false; }
-    std::uint32_t GetTransitionTimeMs() const override { return 0; }
-    bool IsOpenScriptDeferred() const override { return false; }
-    bool IsValidScript(std::uint16_t index) const override { return m_inner.IsValidScript(index); }
-    void RunScript(std::uint16_t index) override { m_inner.RunScript(index); }
-    void SetSystemText(std::uint32_t id, const std::string& text) override { m_inner.SetSystemText(id, text); }
-    void SetSystemNumber(std::uint32_t id, std::int64_t value) override { m_inner.SetSystemNumber(id, value); }
-    void WriteScreenToPlc(std::uint16_t id) override { m_inner.WriteScreenToPlc(id); }
-    void UpdateSubscriptions() override { m_inner.UpdateSubscriptions(); }
-    JX::InputSuspension* GetInputSuspension() override { return m_inner.GetInputSuspension(); }
-    void RestartIdleTimers() override { m_inner.RestartIdleTimers(); }
+    using ForwardingTestProject::ForwardingTestProject;
 
     ImageCacheProject MakeImageCacheProject() const override
     {
@@ -76,9 +56,6 @@ public:
     // Kit ids of the project pictures the prefetch finds; none: no prefetch.
     std::vector<int32_t> pictures;
     std::vector<ImageResourcesAbs*> offered;
-
-private:
-    TestProject& m_inner;
 };
 
 class ImageResourceAccessTest : public testing::Test {
