@@ -10,6 +10,13 @@
 
 namespace SF {
 
+namespace {
+
+// The closing id of a keyboard left without taking its entry over.
+constexpr std::uint16_t kCancelEntry = 0x0484;
+
+} // namespace
+
 void ScreenOperationsOfManager::PostPreviousScreen(std::uint8_t flags, Completion done)
 {
     PreviousScreenCommand::Post(m_manager, flags);
@@ -52,9 +59,20 @@ void ScreenOperationsOfManager::CloseKeyboard(bool accept, std::uint16_t closing
 void ScreenOperationsOfManager::OpenKeyboardForObject(bool fromTable, std::uint16_t keyboard, ScreenObject& object,
                                                       DisplayableValue& binding)
 {
-    // The new keyboard edits what the one it replaces edited.
+    // The new keyboard edits what the one it replaces edited; the old one is cancelled first, or
+    // it would stay below with an entry of its own for the same value. While an entry runs the
+    // binding may be the keyboard's, so the object is asked for its own once the keyboard is gone.
     ScreenObjectCommon* edited = ShownObjects::CommonOf(dynamic_cast<CGUIObject*>(&object));
-    m_manager.OpenKeyboardForObject(fromTable, keyboard, edited, edited, &binding, 0);
+    DisplayableValue* value = &binding;
+    if (dynamic_cast<KeyboardScreenBase*>(m_manager.GetTopPopup()) != nullptr) {
+        m_manager.CloseKeyboard(false, kCancelEntry, NoScript);
+        m_target.reset();
+        value = object.GetValueBinding();
+        if (value == nullptr) {
+            return;
+        }
+    }
+    m_manager.OpenKeyboardForObject(fromTable, keyboard, edited, edited, value, 0);
     m_target.reset();
 }
 
