@@ -22,7 +22,7 @@ public:
         }
         const SubScreenRecordValues record = SubScreenRecordValues::Decode(bytes);
         auto* container = new SubScreenContainer(Context().parent, Context().tagBinder, Header(), record,
-                                                 Environment().subScreens);
+                                                 Environment().subScreens, Environment().MainScreen());
         container->Common().SetHeaderValues(RecordHeader().CommonFlag(), ScreenObjectType::SubScreen,
                                             static_cast<int32_t>(RecordHeader().objectNumber));
         if (record.childCount != 0) {

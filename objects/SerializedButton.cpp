@@ -276,7 +276,7 @@ void SerializedButton::RegisterNavigation(PictureObject& button, const ButtonRec
         return;
     }
     // The container of that object number takes the button, now or when it is made.
-    registry->RegisterNavigationButton(record.first, button, record.functionId);
+    registry->RegisterNavigationButton(record.first, button, record.functionId, Environment().MainScreen());
     PictureObject* going = &button;
     button.SetLeaveNotice([registry, going] { registry->ForgetButton(*going); });
 }

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 class BoundItem;
 class CGUICompositeObject;
@@ -51,6 +52,13 @@ struct ObjectReadEnvironment {
     PictureImagesAbs* images = nullptr;
     // The sub-screen containers of the current screen and their saved pages; may be null.
     SubScreenRegistry* subScreens = nullptr;
+    // Set while a main screen (`screenId`) is read, to be shown now or later: its navigation
+    // buttons reach only its own sub-screen containers.
+    bool mainScreenRead = false;
+    std::optional<std::uint16_t> MainScreen() const
+    {
+        return mainScreenRead ? std::optional<std::uint16_t>(screenId) : std::nullopt;
+    }
     // What the objects' press and release actions call.
     ActionServices actions;
     // Set while a keyboard or dialog screen is read: the control its keys register with, and

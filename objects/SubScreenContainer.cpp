@@ -87,9 +87,9 @@ CGUIObject* SubScreenContainer::GestureReceiver::GetTarget() const { return &m_c
 
 SubScreenContainer::SubScreenContainer(CGUICompositeObject* parent, TagBinderAbs* tagBinder,
                                        const ObjectHeader& header, const SubScreenRecordValues& record,
-                                       SubScreenRegistry* registry)
+                                       SubScreenRegistry* registry, SubScreenRegistry::ReadScreen screen)
     : CGUITouchScrollView(parent, header.Rect()), m_common(this, tagBinder), m_registry(registry),
-      m_id(header.objectId), m_colour(record.colour), m_scrollMode(record.ScrollMode()),
+      m_screen(screen), m_id(header.objectId), m_colour(record.colour), m_scrollMode(record.ScrollMode()),
       m_buttonMode(record.ButtonMode()), m_vertical(record.Vertical()), m_showScrollBar(record.ShowScrollBar()),
       m_snap(record.Snap()), m_animated(record.Animated()), m_keepPage(record.KeepPage()),
       m_rangeTagId(record.rangeTag), m_positionTagId(record.positionTag),
@@ -118,11 +118,13 @@ SubScreenContainer::SubScreenContainer(CGUICompositeObject* parent, TagBinderAbs
     m_common.SetLanguageHook([this] { OnLanguageChanged(); });
     TouchGestureRegistry::Instance().Add(&m_gestures);
     if (m_registry != nullptr) {
-        m_registered = m_registry->Register(m_id, *this);
-    }
-    // Buttons read before the container wait for it under its id.
-    if (m_registered) {
-        m_registry->AttachPendingButtons(m_id, *this);
+        // A main screen may be read ahead while another is shown: its containers join the shown
+        // ones only when it is shown.
+        if (!m_screen) {
+            m_registered = m_registry->Register(m_id, *this);
+        }
+        // Buttons read before the container wait for it under its id.
+        m_registry->AddContainer(m_id, *this, m_screen, m_registered);
     }
     ApplyButtonState(kFirstButtons, true);
     ApplyButtonState(kPreviousButtons, true);

@@ -69,9 +69,11 @@ public:
     static constexpr uint32_t kFlingWindowMs = 100;
     static constexpr int32_t kBounceBack = 0x3333;
 
-    // registry may be null (no registration, nothing saved, no navigation buttons).
+    // registry may be null (no registration, nothing saved, no navigation buttons); screen is the
+    // main screen the container is read into, if it is one.
     SubScreenContainer(CGUICompositeObject* parent, TagBinderAbs* tagBinder, const ObjectHeader& header,
-                       const SubScreenRecordValues& record, SubScreenRegistry* registry);
+                       const SubScreenRecordValues& record, SubScreenRegistry* registry,
+                       SubScreenRegistry::ReadScreen screen = std::nullopt);
     ~SubScreenContainer() override;
 
     bool GetHeaderFlag() const override { return m_common.GetHeaderFlag(); }
@@ -208,6 +210,7 @@ private:
 
     ContainerCommon m_common;
     SubScreenRegistry* m_registry;
+    SubScreenRegistry::ReadScreen m_screen;
     uint32_t m_id;
     uint32_t m_colour;
     uint8_t m_scrollMode;

@@ -43,12 +43,13 @@ bool SubScreenIsEndFunction(uint16_t functionId)
 
 } // namespace
 
-void SubScreenRegistry::RegisterNavigationButton(uint32_t containerId, CGUIObject& button, uint16_t functionId)
+void SubScreenRegistry::RegisterNavigationButton(uint32_t containerId, CGUIObject& button, uint16_t functionId,
+                                                 ReadScreen screen)
 {
-    SubScreenContainer* container = Find(containerId);
+    SubScreenContainer* container = screen ? FindOfScreen(*screen, containerId) : Find(containerId);
     if (container == nullptr) {
         if (SubScreenIsEndFunction(functionId)) {
-            m_pending.emplace(containerId, PendingButton{&button, static_cast<SubScreenFunction>(functionId)});
+            m_pending.emplace(containerId, PendingButton{&button, static_cast<SubScreenFunction>(functionId), screen});
         }
         return;
     }
@@ -71,12 +72,30 @@ std::vector<CGUIObject*> SubScreenRegistry::PendingButtons(uint32_t containerId,
     return buttons;
 }
 
-void SubScreenRegistry::AttachPendingButtons(uint32_t containerId, SubScreenContainer& container)
+void SubScreenRegistry::AddContainer(uint32_t containerId, SubScreenContainer& container, ReadScreen screen,
+                                     bool registered)
 {
+    if (screen) {
+        m_ofScreens[{*screen, containerId}] = &container;
+    }
     const auto [first, last] = m_pending.equal_range(containerId);
     for (auto it = first; it != last; ++it) {
-        Attach(*it->second.button, container, it->second.function);
+        const ReadScreen& waiting = it->second.screen;
+        if (waiting ? waiting == screen : registered) {
+            Attach(*it->second.button, container, it->second.function);
+        }
     }
+}
+
+void SubScreenRegistry::ClearPendingButtons()
+{
+    std::erase_if(m_pending, [](const auto& entry) { return !entry.second.screen; });
+}
+
+SubScreenContainer* SubScreenRegistry::FindOfScreen(uint16_t screen, uint32_t containerId) const
+{
+    const auto found = m_ofScreens.find({screen, containerId});
+    return found == m_ofScreens.end() ? nullptr : found->second;
 }
 
 void SubScreenRegistry::Attach(CGUIObject& button, SubScreenContainer& container, SubScreenFunction function)
@@ -100,4 +119,5 @@ void SubScreenRegistry::ForgetButton(const CGUIObject& button)
 void SubScreenRegistry::ForgetContainer(const SubScreenContainer& container)
 {
     std::erase_if(m_attached, [&](const auto& entry) { return entry.second == &container; });
+    std::erase_if(m_ofScreens, [&](const auto& entry) { return entry.second == &container; });
 }

@@ -9,10 +9,17 @@
 // on. A screen kept loaded is shown again without being read, so its containers enter again
 // whenever their screen is shown. The GUI request queue through which the containers defer their
 // work is kept here too. GUI thread only.
+//
+// Main screens are also read ahead while another is shown, sharing this registry. The objects of
+// a main screen therefore name the screen they were read into (ReadScreen): its buttons reach only
+// containers of that screen, shown or not, and wait for them across screen changes until they go;
+// its containers join the containers of the shown screen only when their screen is shown. Objects
+// without one (pop-ups, dialogs, keyboards) reach the containers of the screen shown.
 
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <utility>
 #include <vector>
 
 class CGUIObject;
@@ -25,6 +32,9 @@ enum class SubScreenFunction : uint16_t { Next = 4608, Previous = 4609, Goto = 4
 
 class SubScreenRegistry {
 public:
+    // The main screen an object was read into; none for every other kind of screen.
+    using ReadScreen = std::optional<uint16_t>;
+
     struct SavedPage {
         // The page's index among all pages of its container, hidden ones counted.
         uint16_t page = 0;
@@ -42,12 +52,16 @@ public:
     // A button whose special function is one of SubScreenFunction, with the function's parameter as
     // the container id. A button of another function is given to an existing container (which then
     // applies its first-page state) and otherwise ignored.
-    void RegisterNavigationButton(uint32_t containerId, CGUIObject& button, uint16_t functionId);
+    void RegisterNavigationButton(uint32_t containerId, CGUIObject& button, uint16_t functionId,
+                                  ReadScreen screen = std::nullopt);
     // The buttons waiting for a container of that id, of one function (they stay in the list).
     std::vector<CGUIObject*> PendingButtons(uint32_t containerId, SubScreenFunction function) const;
-    // A new container takes the buttons waiting for its id.
-    void AttachPendingButtons(uint32_t containerId, SubScreenContainer& container);
-    void ClearPendingButtons() { m_pending.clear(); }
+    // A new container takes the buttons waiting for its id: those read into its own main screen,
+    // and, once it is registered, those of no main screen. The latest container of a main screen
+    // with an id is the one its buttons read later reach.
+    void AddContainer(uint32_t containerId, SubScreenContainer& container, ReadScreen screen, bool registered);
+    // The buttons of a main screen wait until they go: that screen may be read over a change.
+    void ClearPendingButtons();
     // A button that is being destroyed leaves the pending lists and the lists of every container
     // that took it, whether that container is registered now or not.
     void ForgetButton(const CGUIObject& button);
@@ -83,12 +97,16 @@ public:
 
 private:
     void Attach(CGUIObject& button, SubScreenContainer& container, SubScreenFunction function);
+    SubScreenContainer* FindOfScreen(uint16_t screen, uint32_t containerId) const;
 
     std::map<uint32_t, SubScreenContainer*> m_containers;
+    // The containers of the main screens read, shown or not, by screen and id.
+    std::map<std::pair<uint16_t, uint32_t>, SubScreenContainer*> m_ofScreens;
     std::map<uint32_t, SavedPage> m_saved;
     struct PendingButton {
         CGUIObject* button;
         SubScreenFunction function;
+        ReadScreen screen;
     };
     std::multimap<uint32_t, PendingButton> m_pending;
     // Which containers took which button; outlives the screen changes, unlike m_containers.

@@ -110,7 +110,10 @@ ScreenManager::ScreenManager(CGUICompositeObject* parent, ScreenProjectAbs& proj
         PostChange(screenId, 0, std::move(done));
     });
     m_loads.SetShownScreensSource([this] { return ShownScreens{m_current, m_previous, m_requestedId}; });
-    m_loads.SetEnvironmentCompletion([this](ObjectReadEnvironment& environment) { CompleteEnvironment(environment); });
+    m_loads.SetEnvironmentCompletion([this](ObjectReadEnvironment& environment) {
+        CompleteEnvironment(environment);
+        environment.mainScreenRead = true;
+    });
     m_help.SetEnvironmentCompletion([this](ObjectReadEnvironment& environment) {
         environment.actions.screenManager = this;
         environment.actions.screens = this;

@@ -1,6 +1,7 @@
 // The sub-screen containers across screen changes: the registry holds the containers of the
 // screen shown, a screen kept loaded brings its containers back when it is shown again, buttons
-// waiting for a container of one screen do not reach a container of the next, a screen read anew
+// waiting for a container of one screen do not reach a container of the next, nor do those of a
+// screen read ahead reach the shown screen's container of that id, a screen read anew
 // for another language keeps its containers' pages, and going back shows the page a screen was
 // left at.
 
@@ -30,7 +31,8 @@ protected:
     // A container of three pages under `containerId` (0: none), and navigation buttons (function,
     // container id) before it.
     void AddScreen(std::uint16_t id, std::uint32_t containerId,
-                   std::vector<std::pair<std::uint16_t, std::uint32_t>> buttons = {})
+                   std::vector<std::pair<std::uint16_t, std::uint32_t>> buttons = {},
+                   std::vector<std::uint16_t> links = {1, 2, 3})
     {
         ProjectWriter::ScreenFile file;
         file.Settings().rect = {0, 0, static_cast<std::int16_t>(kWidth), static_cast<std::int16_t>(kHeight)};
@@ -52,7 +54,7 @@ protected:
         }
         // Linked with each other, the screens stay loaded when they are left.
         std::vector<ProjectWriter::ProjectFolder::LinkedScreen> linked;
-        for (std::uint16_t other : {std::uint16_t{1}, std::uint16_t{2}, std::uint16_t{3}}) {
+        for (std::uint16_t other : links) {
             if (other != id) {
                 linked.push_back({other, 255, 10});
             }
@@ -70,6 +72,18 @@ protected:
         return nullptr;
     }
     CGUIObject* ShownButton() { return Manager().GetCurrentScreen()->GetChild(0); }
+    // Runs the background loading until the screen is read (or, with `part`, only begun).
+    SubscribedControl* ReadAhead(std::uint16_t id, bool part = false)
+    {
+        ScreenLoadManager& loads = Manager().GetLoads();
+        for (int pass = 0; pass < 20 && loads.FindCached(id) == nullptr; ++pass) {
+            Manager().ProcessLoadQueue();
+            if (part && loads.IsLoadingInBackground()) {
+                return nullptr;
+            }
+        }
+        return loads.FindCached(id);
+    }
     SubScreenRegistry& Registry() { return Manager().GetSubScreens(); }
 };
 
@@ -111,7 +125,9 @@ TEST_F(SubScreenChangesTest, ButtonsWaitingOnOneScreenDoNotReachTheContainerOfTh
     Go(3);
     EXPECT_FALSE(stranger->Invisible) << "left alone by screen 3's container";
     EXPECT_TRUE(ShownButton()->Invisible) << "screen 3's own button, hidden at the first page";
-    EXPECT_EQ(Registry().PendingButtons(9, SubScreenFunction::Previous), std::vector<CGUIObject*>{ShownButton()});
+    // Screen 2's button waits on for a container of its own screen, while screen 2 is kept.
+    EXPECT_EQ(Registry().PendingButtons(9, SubScreenFunction::Previous),
+              (std::vector<CGUIObject*>{stranger, ShownButton()}));
 }
 
 TEST_F(SubScreenChangesTest, TheLanguageChangeKeepsThePageOfTheScreenReadAnew)
@@ -162,4 +178,46 @@ TEST_F(SubScreenChangesTest, GoingBackShowsThePageTheScreenWasLeftAtAndGoingForw
     go(2);
     go(1);
     EXPECT_EQ(container->CurrentPage(), 0u) << "opened anew by a forward change";
+}
+
+TEST_F(SubScreenChangesTest, TheButtonsOfAScreenReadAheadReachOnlyItsOwnContainer)
+{
+    constexpr auto kLast = static_cast<std::uint16_t>(SubScreenFunction::Last);
+    AddScreen(1, 5, {}, {2});
+    AddScreen(2, 5, {{kLast, 5}}, {1});
+    Go(1);
+    SubScreenContainer* shown = ShownContainer();
+    SubscribedControl* ahead = ReadAhead(2);
+    ASSERT_NE(ahead, nullptr);
+    CGUIObject* aheadButton = ahead->GetChild(0);
+    EXPECT_EQ(Registry().Find(5), shown);
+
+    ASSERT_TRUE(shown->LastPage());
+    EXPECT_FALSE(aheadButton->Invisible) << "screen 1's container at its last page leaves it alone";
+    // One registered now for screen 2 (as when it follows the container in the file) does too.
+    CGUIObject later(nullptr, 0, 0, 10 * kPx, 10 * kPx);
+    Registry().RegisterNavigationButton(5, later, kLast, std::uint16_t{2});
+    EXPECT_FALSE(later.Invisible);
+
+    Go(2);
+    ASSERT_EQ(Manager().GetCurrentScreen(), ahead);
+    ASSERT_EQ(Registry().Find(5), ShownContainer());
+    ASSERT_TRUE(ShownContainer()->LastPage());
+    EXPECT_TRUE(aheadButton->Invisible) << "hidden by its own container at the last page";
+    EXPECT_TRUE(later.Invisible);
+    ASSERT_TRUE(ShownContainer()->FirstPage(true));
+    EXPECT_FALSE(aheadButton->Invisible);
+    Registry().ForgetButton(later);
+}
+
+TEST_F(SubScreenChangesTest, AButtonReadBeforeAChangeToItsScreenStillReachesTheContainerReadAfter)
+{
+    constexpr auto kLast = static_cast<std::uint16_t>(SubScreenFunction::Last);
+    AddScreen(1, 0, {}, {2});
+    AddScreen(2, 5, {{kLast, 5}}, {1});
+    Go(1);
+    ASSERT_EQ(ReadAhead(2, true), nullptr) << "the button read, the container not yet";
+    Go(2);
+    ASSERT_TRUE(ShownContainer()->LastPage());
+    EXPECT_TRUE(ShownButton()->Invisible);
 }
