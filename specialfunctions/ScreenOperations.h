@@ -31,7 +31,7 @@ public:
     // the script (unless NoScript) and removes the keyboard. Nothing without a keyboard.
     virtual void CloseKeyboard(bool accept, std::uint16_t closingId, std::uint16_t script) = 0;
     // Opens keyboard screen `keyboard` (or, fromTable, keyboard-table entry `keyboard`) for the
-    // object and its value binding.
+    // object and its value binding, in place of the keyboard on top.
     virtual void OpenKeyboardForObject(bool fromTable, std::uint16_t keyboard, ScreenObject& object,
                                        DisplayableValue& binding) = 0;
     // Opens keyboard-table entry `keyboard` with the calling object (the confirmation dialogs).
