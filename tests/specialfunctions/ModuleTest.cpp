@@ -84,7 +84,7 @@ public:
 };
 
 // A screen manager that offers the screen operations.
-class ScreenManager : public ScreenManagerNull, public SfTest::FakeScreens {
+class ModuleScreenManager : public ScreenManagerNull, public SfTest::FakeScreens {
 public:
     using FakeScreens::FakeScreens;
 };
@@ -113,7 +113,7 @@ protected:
     Journal journal;
     std::shared_ptr<Panel> panel = std::make_shared<Panel>(journal);
     std::unique_ptr<NumericValue<std::uint8_t>> level = MakeNumericValueU8(50);
-    ScreenManager screens{journal};
+    ModuleScreenManager screens{journal};
     TestSupport::MessageRecorder messages;
 };
 
