@@ -243,6 +243,31 @@ TEST_F(KeyboardForValueTest, TheKeyboardEditsTheValueForItsTargetWherePlaced)
     EXPECT_FALSE(field->Common().IsSelected());
 }
 
+TEST_F(KeyboardForValueTest, TheCachedKeyboardOpenedAgainEditsTheSecondTargetsValue)
+{
+    NumericValue<std::int16_t> otherSetpoint{7};
+    DisplayableValue otherValue{&otherSetpoint, 0, nullptr, 0, 0};
+    auto* otherField = new JournalRequester(Manager().GetCurrentScreen(), journal, "other field");
+
+    Manager().OpenKeyboardWithOptions(kOpeningKeyboard, {}, field->Common(), &value);
+    KeyboardScreenBase* first = TopKeyboard();
+    ASSERT_NE(first, nullptr);
+    first->EnterCharacter('3');
+    Manager().CloseKeyboard(false, 1195, 0xFFFF);
+    ASSERT_EQ(setpoint.GetValue(), 3);
+
+    Manager().OpenKeyboardWithOptions(kOpeningKeyboard, {}, otherField->Common(), &otherValue);
+    KeyboardScreenBase* second = TopKeyboard();
+    ASSERT_EQ(second, first) << "the cached keyboard, not a second read";
+    EXPECT_EQ(second->GetEditedObject(), &otherField->Common());
+    EXPECT_EQ(second->GetDisplayText(), "7") << "it starts from the second value";
+    second->EnterCharacter('9');
+    Manager().CloseKeyboard(false, 1195, 0xFFFF);
+    EXPECT_EQ(otherSetpoint.GetValue(), 9);
+    EXPECT_EQ(setpoint.GetValue(), 3) << "the first target is left alone";
+    EXPECT_EQ(Manager().GetPopupCount(), 0u);
+}
+
 TEST_F(KeyboardForValueTest, CancelLeavesTheValueAsItWas)
 {
     Manager().OpenKeyboardWithOptions(kOpeningKeyboard, {}, field->Common(), &value);
