@@ -29,7 +29,8 @@ void ScreenCache::Store(std::uint16_t screenId, std::uint8_t kind, SubscribedCon
 
 void ScreenCache::Discard(SubscribedControl* object, std::uint8_t kind)
 {
-    const bool listed = std::ranges::any_of(m_discarded, [object](const Discarded& entry) { return entry.object == object; });
+    const bool listed =
+        std::ranges::any_of(m_discarded, [object](const Discarded& entry) { return entry.object == object; });
     if (!listed) {
         m_discarded.push_back({object, kind});
     }
