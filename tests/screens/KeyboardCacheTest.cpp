@@ -62,16 +62,16 @@ TEST_F(KeyboardCacheTest, AKeyboardReadAheadIsTheOneEveryOpeningShowsWithoutAnot
     ASSERT_EQ(keyboards.files.size(), 1u) << "read in the background";
     SubscribedControl* ahead = Cached();
     ASSERT_NE(ahead, nullptr);
-    EXPECT_TRUE(ahead->IsInvisible());
+    EXPECT_TRUE(ahead->Invisible);
     EXPECT_EQ(keyboards.openings.at(0).valueTypeCode, kCachedKind) << "read for the linked value type";
 
     for (int opening = 0; opening < 2; ++opening) {
         EXPECT_EQ(Open(), ahead) << "opening " << opening;
-        EXPECT_FALSE(ahead->IsInvisible());
+        EXPECT_FALSE(ahead->Invisible);
         CloseDropping();
         EXPECT_EQ(Manager().GetPopupCount(), 0u);
         EXPECT_TRUE(IsChild(ahead)) << "hidden, not deleted: the cache keeps it";
-        EXPECT_TRUE(ahead->IsInvisible());
+        EXPECT_TRUE(ahead->Invisible);
         EXPECT_EQ(Cached(), ahead);
     }
     EXPECT_EQ(keyboards.files.size(), 1u) << "never read a second time";

@@ -170,6 +170,9 @@ TEST_F(KeyboardOpeningTest, OnlyAClickableObjectOfAShownScreenIsToldOfItsKeyboar
         EXPECT_EQ(reader.openings.back().requester, c.passed ? c.requester : nullptr);
         EXPECT_EQ(reader.openings.back().target, &button->Common()) << "the target is passed on as it is";
         Manager().CloseKeyboard(false, 1156, 0xFFFF);
+        // Read anew at the next opening, not taken from the cache.
+        Manager().GetLoads().ClearCache();
+        Manager().GetLoads().ReleaseDiscarded();
     }
     for (const std::string& line : journal) {
         EXPECT_NE(line.rfind("plain", 0), 0u) << line;
@@ -253,7 +256,7 @@ TEST_F(KeyboardForValueTest, TheCachedKeyboardOpenedAgainEditsTheSecondTargetsVa
     KeyboardScreenBase* first = TopKeyboard();
     ASSERT_NE(first, nullptr);
     first->EnterCharacter('3');
-    Manager().CloseKeyboard(false, 1195, 0xFFFF);
+    Manager().CloseKeyboard(true, 1195, 0xFFFF);
     ASSERT_EQ(setpoint.GetValue(), 3);
 
     Manager().OpenKeyboardWithOptions(kOpeningKeyboard, {}, otherField->Common(), &otherValue);
@@ -262,7 +265,7 @@ TEST_F(KeyboardForValueTest, TheCachedKeyboardOpenedAgainEditsTheSecondTargetsVa
     EXPECT_EQ(second->GetEditedObject(), &otherField->Common());
     EXPECT_EQ(second->GetDisplayText(), "7") << "it starts from the second value";
     second->EnterCharacter('9');
-    Manager().CloseKeyboard(false, 1195, 0xFFFF);
+    Manager().CloseKeyboard(true, 1195, 0xFFFF);
     EXPECT_EQ(otherSetpoint.GetValue(), 9);
     EXPECT_EQ(setpoint.GetValue(), 3) << "the first target is left alone";
     EXPECT_EQ(Manager().GetPopupCount(), 0u);
