@@ -388,7 +388,11 @@ bool PopupController::RemovePopup(SubscribedControl& popup)
     const bool wasTop = m_stack.Remove(&popup);
     // A pop-up closed before the transition that deferred it ended is not shown at its end.
     std::erase_if(m_deferred, [&](const Deferred& entry) { return entry.popup == &popup; });
-    if (!popup.IsPersistent()) {
+    // A keyboard the loader read is the cache's: the stack only borrowed it.
+    if (m_loader.OwnsPopup(popup)) {
+        CGUIEventHandler::GetInstance().RemoveModalObject(&popup);
+        m_loader.PopupClosed(popup);
+    } else if (!popup.IsPersistent()) {
         CGUIEventHandler::GetInstance().RemoveModalObject(&popup);
         m_screens.RemoveObject(&popup);
         delete &popup;

@@ -3,7 +3,8 @@
 // keyboards (through the keyboard reader), showing them at once or, while a transition runs, at
 // its end, closing them in the fixed order of notifications and scripts, and the modal blocker
 // that shades the display behind a modal pop-up. Pop-ups are kit children of the screen manager
-// while open; one that is not persistent is deleted when it closes. A pop-up that closes itself
+// while open; one that is not persistent is deleted when it closes, except a keyboard the pop-up
+// loader read, which the screen cache owns (the loader decides its fate). A pop-up that closes itself
 // again from its own close script is closed once. A keyboard opened for an object of a pop-up
 // closes (its entry dropped) before that pop-up goes, so that it never writes into an object
 // that is gone. GUI thread only.

@@ -29,7 +29,21 @@ void ScreenCache::Store(std::uint16_t screenId, std::uint8_t kind, SubscribedCon
 
 void ScreenCache::Discard(SubscribedControl* object, std::uint8_t kind)
 {
-    m_discarded.push_back({object, kind});
+    const bool listed =
+        std::ranges::any_of(m_discarded, [object](const Discarded& entry) { return entry.object == object; });
+    if (!listed) {
+        m_discarded.push_back({object, kind});
+    }
+}
+
+bool ScreenCache::Holds(const SubscribedControl& object) const
+{
+    return std::ranges::any_of(m_entries, [&object](const auto& entry) { return entry.second == &object; });
+}
+
+void ScreenCache::Withdraw(const SubscribedControl& object)
+{
+    std::erase_if(m_discarded, [&object](const Discarded& entry) { return entry.object == &object; });
 }
 
 void ScreenCache::Forget(const SubscribedControl* object)

@@ -37,8 +37,11 @@ public:
     SubscribedControl* Find(std::uint16_t screenId, std::uint8_t kind) const;
     // A key already present keeps its object.
     void Store(std::uint16_t screenId, std::uint8_t kind, SubscribedControl* object);
-    // To be deleted once it is no longer shown.
+    // To be deleted once it is no longer shown; listed once however often it is discarded.
     void Discard(SubscribedControl* object, std::uint8_t kind);
+    bool Holds(const SubscribedControl& object) const;
+    // Takes the object off the discard list: its other holder deletes it.
+    void Withdraw(const SubscribedControl& object);
     // Takes the object out of the cache onto the discard list (it is read anew when asked for).
     void Forget(const SubscribedControl* object);
 

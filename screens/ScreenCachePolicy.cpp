@@ -62,7 +62,12 @@ void ScreenCachePolicy::AddScreen(std::uint16_t screenId, SubscribedControl* scr
 
 void ScreenCachePolicy::AddPopup(std::uint16_t screenId, std::uint8_t kind, SubscribedControl* popup)
 {
-    if (!IsLimitHit() && HasMemory()) {
+    const SubscribedControl* present = m_screens.Find(screenId, kind);
+    if (present == popup) {
+        return;
+    }
+    // A second one for the same key is not kept: the first stays.
+    if (present == nullptr && !IsLimitHit() && HasMemory()) {
         m_screens.Store(screenId, kind, popup);
     } else {
         m_screens.Discard(popup, kind);

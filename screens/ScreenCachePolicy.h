@@ -37,7 +37,8 @@ public:
     // Asks the memory stages, then keeps the screen unless the count is reached or caching is off;
     // a screen not kept is deleted once it is no longer shown.
     void AddScreen(std::uint16_t screenId, SubscribedControl* screen);
-    // Kept while the count allows and there is memory.
+    // Kept while the count allows, there is memory and no other is kept for the key; else
+    // discarded.
     void AddPopup(std::uint16_t screenId, std::uint8_t kind, SubscribedControl* popup);
 
     void SetPreloadList(const std::vector<PreloadItem>& sortedByKey) { m_screens.SetPreloadList(sortedByKey); }

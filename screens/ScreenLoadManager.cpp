@@ -111,6 +111,27 @@ void ScreenLoadManager::ReleaseDiscarded()
     m_policy.ReleaseDiscarded();
 }
 
+void ScreenLoadManager::SetPopupLoading(PopupLoadingAbs* popups)
+{
+    if (m_popups != nullptr) {
+        m_popups->SetCache(nullptr);
+    }
+    m_popups = popups;
+    if (m_popups != nullptr) {
+        m_popups->SetCache(this);
+    }
+}
+
+bool ScreenLoadManager::HoldsPopup(const SubscribedControl& popup) const
+{
+    return m_policy.GetScreenCache().Holds(popup);
+}
+
+void ScreenLoadManager::WithdrawDiscarded(const SubscribedControl& popup)
+{
+    m_policy.GetScreenCache().Withdraw(popup);
+}
+
 void ScreenLoadManager::AddPopup(std::uint16_t screenId, std::uint8_t kind, SubscribedControl* popup)
 {
     m_policy.AddPopup(screenId, kind, popup);

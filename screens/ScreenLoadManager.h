@@ -7,6 +7,7 @@
 // of 0 keeps nothing and preloads nothing. GUI thread only.
 
 #include "screens/ImageResourceAccess.h"
+#include "screens/PopupLoadingAbs.h"
 #include "screens/MemoryStage.h"
 #include "screens/ScreenCache.h"
 #include "screens/ScreenCachePolicy.h"
@@ -20,7 +21,6 @@
 #include <vector>
 
 class CGUICompositeObject;
-class PopupLoadingAbs;
 class ScreenHistory;
 class ScreenProjectAbs;
 class SubscribedControl;
@@ -33,7 +33,7 @@ struct ShownScreens {
     std::uint16_t requestedId = 0xFFFF;
 };
 
-class ScreenLoadManager final : private ScreenCacheHostAbs, private MemoryStageHostAbs {
+class ScreenLoadManager final : private ScreenCacheHostAbs, private MemoryStageHostAbs, private PopupCacheAbs {
 public:
     static constexpr std::uint32_t kNoPreloadLimit = 0xFFFFFFFF;
     // Set true whenever the background queue is found empty.
@@ -49,8 +49,8 @@ public:
 
     // What the cache asks of the screen manager; until set, nothing counts as shown.
     void SetShownScreensSource(std::function<ShownScreens()> source) { m_shownScreens = std::move(source); }
-    // The pop-up loader (borrowed, may be null).
-    void SetPopupLoading(PopupLoadingAbs* popups) { m_popups = popups; }
+    // The pop-up loader (borrowed, may be null); it reads keyboards into this cache.
+    void SetPopupLoading(PopupLoadingAbs* popups);
     // What both loaders add to every screen's reading environment.
     void SetEnvironmentCompletion(const std::function<void(ObjectReadEnvironment&)>& complete)
     {
@@ -77,10 +77,10 @@ public:
     void ClearCache() override;
 
     // Pop-ups and keyboards, keyed by screen id and the value type code of what they edit.
-    SubscribedControl* FindCachedPopup(std::uint16_t screenId, std::uint8_t kind) const;
-    void AddPopup(std::uint16_t screenId, std::uint8_t kind, SubscribedControl* popup);
+    SubscribedControl* FindCachedPopup(std::uint16_t screenId, std::uint8_t kind) const override;
+    void AddPopup(std::uint16_t screenId, std::uint8_t kind, SubscribedControl* popup) override;
     // Before a keyboard is read at once.
-    void DropKeyboardRequests(std::uint16_t screenId, std::uint8_t kind);
+    void DropKeyboardRequests(std::uint16_t screenId, std::uint8_t kind) override;
 
     // The preload limit becomes the smaller of the configured count and `limit`.
     void SetPreloadLimit(std::uint32_t limit) override;
@@ -134,6 +134,11 @@ private:
     std::int32_t GetConfiguredCacheCount() const override { return m_configuredCount; }
     void ReleaseScreen(SubscribedControl& screen) override;
     void ReleasePopup(SubscribedControl& popup) override;
+
+    // --- PopupCacheAbs ---
+    bool HasMemory() const override { return m_policy.HasMemory(); }
+    bool HoldsPopup(const SubscribedControl& popup) const override;
+    void WithdrawDiscarded(const SubscribedControl& popup) override;
 
     // --- MemoryStageHostAbs ---
     void ResumePreloading() override { m_preloadingOn = m_preloadingConfigured; }

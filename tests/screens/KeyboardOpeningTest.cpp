@@ -170,6 +170,9 @@ TEST_F(KeyboardOpeningTest, OnlyAClickableObjectOfAShownScreenIsToldOfItsKeyboar
         EXPECT_EQ(reader.openings.back().requester, c.passed ? c.requester : nullptr);
         EXPECT_EQ(reader.openings.back().target, &button->Common()) << "the target is passed on as it is";
         Manager().CloseKeyboard(false, 1156, 0xFFFF);
+        // Read anew at the next opening, not taken from the cache.
+        Manager().GetLoads().ClearCache();
+        Manager().GetLoads().ReleaseDiscarded();
     }
     for (const std::string& line : journal) {
         EXPECT_NE(line.rfind("plain", 0), 0u) << line;
@@ -241,6 +244,31 @@ TEST_F(KeyboardForValueTest, TheKeyboardEditsTheValueForItsTargetWherePlaced)
     EXPECT_EQ(Manager().GetPopupCount(), 0u);
     EXPECT_EQ(setpoint.GetValue(), 100);
     EXPECT_FALSE(field->Common().IsSelected());
+}
+
+TEST_F(KeyboardForValueTest, TheCachedKeyboardOpenedAgainEditsTheSecondTargetsValue)
+{
+    NumericValue<std::int16_t> otherSetpoint{7};
+    DisplayableValue otherValue{&otherSetpoint, 0, nullptr, 0, 0};
+    auto* otherField = new JournalRequester(Manager().GetCurrentScreen(), journal, "other field");
+
+    Manager().OpenKeyboardWithOptions(kOpeningKeyboard, {}, field->Common(), &value);
+    KeyboardScreenBase* first = TopKeyboard();
+    ASSERT_NE(first, nullptr);
+    first->EnterCharacter('3');
+    Manager().CloseKeyboard(true, 1195, 0xFFFF);
+    ASSERT_EQ(setpoint.GetValue(), 3);
+
+    Manager().OpenKeyboardWithOptions(kOpeningKeyboard, {}, otherField->Common(), &otherValue);
+    KeyboardScreenBase* second = TopKeyboard();
+    ASSERT_EQ(second, first) << "the cached keyboard, not a second read";
+    EXPECT_EQ(second->GetEditedObject(), &otherField->Common());
+    EXPECT_EQ(second->GetDisplayText(), "7") << "it starts from the second value";
+    second->EnterCharacter('9');
+    Manager().CloseKeyboard(true, 1195, 0xFFFF);
+    EXPECT_EQ(otherSetpoint.GetValue(), 9);
+    EXPECT_EQ(setpoint.GetValue(), 3) << "the first target is left alone";
+    EXPECT_EQ(Manager().GetPopupCount(), 0u);
 }
 
 TEST_F(KeyboardForValueTest, CancelLeavesTheValueAsItWas)

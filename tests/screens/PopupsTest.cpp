@@ -117,7 +117,9 @@ TEST_F(PopupsTest, CloseAllClosesTheDialogOverAKeyboardFirstThenDropsTheKeyboard
     EXPECT_TRUE(Stack().empty());
     EXPECT_EQ(journal, (Journal{"button: dialog closed", "keyboard 65100: discard"}));
     EXPECT_EQ(project.scripts, std::vector<std::uint16_t>{kCloseScript});
-    EXPECT_EQ(Manager().GetChildren().size(), children - 2) << "both were deleted";
+    EXPECT_EQ(Manager().GetChildren().size(), children - 1) << "the dialog was deleted";
+    EXPECT_EQ(Manager().GetLoads().FindCachedPopup(kKeyboard, 3), keyboards.last) << "the cache keeps the keyboard";
+    EXPECT_TRUE(keyboards.last->Invisible);
     EXPECT_FALSE(Manager().GetPopups().Blocker()->IsVisibleInTree());
 }
 

@@ -69,10 +69,13 @@ TEST_F(ScreenLoadingTest, TheScreensAShownScreenLinksToAreQueued)
     while (Manager().ProcessLoadQueue()) {
         ++steps;
     }
-    EXPECT_EQ(steps, 7) << "3 cached, three records of 2, the keyboard without a pop-up loader, one of 4, 3 again";
+    EXPECT_EQ(steps, 7) << "3 cached, three records of 2, the keyboard, one of 4, 3 again";
     EXPECT_NE(Loads().FindCached(2), nullptr);
     EXPECT_NE(Loads().FindCached(4), nullptr);
-    EXPECT_TRUE(messages.Texts().empty());
+    const std::vector<std::string> reported = messages.Texts();
+    ASSERT_EQ(reported.size(), 1u) << "only the keyboard, which has no file";
+    EXPECT_NE(reported[0].find("Invalid Screen Id<5>"), std::string::npos) << reported[0];
+    EXPECT_EQ(Loads().FindCachedPopup(5, 3), nullptr);
 }
 
 TEST_F(ScreenLoadingTest, AnUnreadableQueuedScreenIsReportedAndTheNextOneRead)
