@@ -2,22 +2,7 @@
 
 #include "tags/NumericValue.h"
 
-#include <cstdint>
-#include <type_traits>
-
 namespace {
-
-template <class T>
-void SetWideLimit(TagValue& value, T number)
-{
-    if constexpr (std::is_floating_point_v<T>) {
-        value.SetFromDouble(static_cast<double>(number));
-    } else if constexpr (std::is_signed_v<T>) {
-        value.SetFromInt64(static_cast<std::int64_t>(number));
-    } else {
-        value.SetFromUInt64(static_cast<std::uint64_t>(number));
-    }
-}
 
 template <class T>
 bool CopyLimitsOf(const TagValue& target, TagValue& minimum, TagValue& maximum)
@@ -26,8 +11,8 @@ bool CopyLimitsOf(const TagValue& target, TagValue& minimum, TagValue& maximum)
     if (numeric == nullptr) {
         return false;
     }
-    SetWideLimit<T>(minimum, numeric->GetMinimum());
-    SetWideLimit<T>(maximum, numeric->GetMaximum());
+    SetWideNumber<T>(minimum, numeric->GetMinimum());
+    SetWideNumber<T>(maximum, numeric->GetMaximum());
     return true;
 }
 

@@ -1,3 +1,4 @@
+#include "controls/keyboards/TargetLimits.h"
 #include "controls/keyboards/TypedKeyboardScreen.h"
 
 #include "tags/DisplayableValue.h"
@@ -16,19 +17,6 @@ constexpr TypedKeyboardScreen::WideKind WideKindOf()
         return TypedKeyboardScreen::WideKind::Signed;
     } else {
         return TypedKeyboardScreen::WideKind::Unsigned;
-    }
-}
-
-// A number of T into a value of the working type, widened exactly.
-template <class T>
-void SetWideFromTyped(TagValue& value, T number)
-{
-    if constexpr (std::is_floating_point_v<T>) {
-        value.SetFromDouble(static_cast<double>(number));
-    } else if constexpr (std::is_signed_v<T>) {
-        value.SetFromInt64(static_cast<std::int64_t>(number));
-    } else {
-        value.SetFromUInt64(static_cast<std::uint64_t>(number));
     }
 }
 
@@ -63,8 +51,8 @@ template <class T>
 void TypedKeyboardScreenImpl<T>::ApplyTypeLimits()
 {
     if (const NumericValueBase<T>* target = TypedTarget<T>(this->GetTargetValue())) {
-        SetWideFromTyped<T>(*this->GetMinimumValue()->GetValue(), target->GetMinimum());
-        SetWideFromTyped<T>(*this->GetMaximumValue()->GetValue(), target->GetMaximum());
+        SetWideNumber<T>(*this->GetMinimumValue()->GetValue(), target->GetMinimum());
+        SetWideNumber<T>(*this->GetMaximumValue()->GetValue(), target->GetMaximum());
     }
 }
 
@@ -79,7 +67,7 @@ void TypedKeyboardScreenImpl<T>::OpenLimits()
     const auto& limits = target->GetLimits();
     LimitTagObserver& observer = this->Observer();
     this->GetMinimumValue()->CopyFormat(this->GetTargetValue());
-    SetWideFromTyped<T>(*this->GetMinimumValue()->GetValue(), target->GetMinimum());
+    SetWideNumber<T>(*this->GetMinimumValue()->GetValue(), target->GetMinimum());
     if (limits[Base::SlotMinimum].isTag) {
         observer.minimumTag = limits[Base::SlotMinimum].linked;
         if (observer.minimumTag != nullptr) {
@@ -87,7 +75,7 @@ void TypedKeyboardScreenImpl<T>::OpenLimits()
         }
     }
     this->GetMaximumValue()->CopyFormat(this->GetTargetValue());
-    SetWideFromTyped<T>(*this->GetMaximumValue()->GetValue(), target->GetMaximum());
+    SetWideNumber<T>(*this->GetMaximumValue()->GetValue(), target->GetMaximum());
     if (limits[Base::SlotMaximum].isTag) {
         observer.maximumTag = limits[Base::SlotMaximum].linked;
         if (observer.maximumTag != nullptr) {
