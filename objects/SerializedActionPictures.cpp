@@ -44,14 +44,7 @@ ScreenObjectInterface* SerializedActionPicture::Finish(ClickableObjectBase* pict
 
 ActionServices SerializedActionPicture::Services() const
 {
-    ActionServices services = Environment().actions;
-    if (services.projectRoot == nullptr) {
-        services.projectRoot = Environment().projectRoot;
-    }
-    if (services.clock == nullptr) {
-        services.clock = Environment().clock;
-    }
-    return services;
+    return Environment().ActionsWithDefaults();
 }
 
 ScreenObjectInterface* SerializedPicture::Deserialize(ProjectStream& stream)

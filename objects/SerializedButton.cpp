@@ -133,14 +133,7 @@ std::string SerializedButton::ArgumentText(uint32_t value, bool unnamed) const
 
 ActionServices SerializedButton::Services() const
 {
-    ActionServices services = Environment().actions;
-    if (services.projectRoot == nullptr) {
-        services.projectRoot = Environment().projectRoot;
-    }
-    if (services.clock == nullptr) {
-        services.clock = Environment().clock;
-    }
-    return services;
+    return Environment().ActionsWithDefaults();
 }
 
 const SysKeyText* SerializedButton::KeyTexts() const

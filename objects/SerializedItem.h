@@ -61,6 +61,18 @@ struct ObjectReadEnvironment {
     }
     // What the objects' press and release actions call.
     ActionServices actions;
+    // `actions`, with this read's project root and clock where it names none.
+    ActionServices ActionsWithDefaults() const
+    {
+        ActionServices services = actions;
+        if (services.projectRoot == nullptr) {
+            services.projectRoot = projectRoot;
+        }
+        if (services.clock == nullptr) {
+            services.clock = clock;
+        }
+        return services;
+    }
     // Set while a keyboard or dialog screen is read: the control its keys register with, and
     // the dialog list's item source and option bytes. Null for every other screen.
     KeyHostAbs* keyHost = nullptr;
