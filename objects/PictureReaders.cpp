@@ -37,18 +37,6 @@ uint8_t PictureLabelLayout(uint8_t code)
     }
 }
 
-ControlDefaults PictureFrameDefaults(const ObjectReadEnvironment& environment)
-{
-    return environment.controlDefaults != nullptr ? *environment.controlDefaults : ControlDefaults();
-}
-
-void GivePictureFrame(PictureObject& picture, const ObjectReadEnvironment& environment, uint8_t styleType,
-                      bool noPressedLook)
-{
-    picture.Common().SetFramePainter(
-        FrameStyleFactory::Create(&picture.Common(), PictureFrameDefaults(environment), styleType, noPressedLook));
-}
-
 // How keyboard n opens; without a keyboard table there is no keyboard.
 PictureKeyboard PictureKeyboardOf(const ObjectReadEnvironment& environment, uint16_t keyboard)
 {
@@ -70,6 +58,13 @@ PictureKeyboard PictureKeyboardOf(const ObjectReadEnvironment& environment, uint
 
 } // namespace
 
+void GivePictureFrame(PictureObject& picture, const ObjectReadEnvironment& environment, uint8_t styleType,
+                      bool noPressedLook)
+{
+    picture.Common().SetFramePainter(
+        FrameStyleFactory::Create(&picture.Common(), environment.ControlStyle(), styleType, noPressedLook));
+}
+
 ScreenObjectInterface* SerializedAnimatedPicture::Deserialize(ProjectStream& stream)
 {
     uint8_t flags[4] = {};
@@ -79,7 +74,7 @@ ScreenObjectInterface* SerializedAnimatedPicture::Deserialize(ProjectStream& str
         return Fail();
     }
     auto* picture = new AnimatedPictureObject(Context().parent, Context().tagBinder, Header(), flags[0]);
-    picture->Build(style, PictureFrameDefaults(Environment()), images, PictureContextOf(Environment()));
+    picture->Build(style, Environment().ControlStyle(), images, PictureContextOf(Environment()));
     picture->SetProjectRoot(Environment().projectRoot);
     Place(picture->Common(), *picture, false);
     return &picture->Common();

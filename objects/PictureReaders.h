@@ -5,6 +5,7 @@
 #include "objects/SerializedItem.h"
 
 class ObjectReaderTable;
+class PictureObject;
 
 class SerializedAnimatedPicture final : public SerializedItem {
 public:
@@ -25,3 +26,8 @@ public:
 };
 
 void RegisterPictureReaders(ObjectReaderTable& table);
+
+// Gives a picture the frame of its style type from the read's control style. The frame goes on
+// before the pages: their frame holders draw with it.
+void GivePictureFrame(PictureObject& picture, const ObjectReadEnvironment& environment, uint8_t styleType,
+                      bool noPressedLook);

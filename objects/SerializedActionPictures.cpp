@@ -23,8 +23,7 @@ bool SerializedActionPicture::ReadOwn(ProjectStream& stream, uint8_t* bytes, uin
 
 ClickableObjectBase* SerializedActionPicture::MakePicture(ProjectStream& stream)
 {
-    const ControlDefaults style = Environment().controlDefaults != nullptr ? *Environment().controlDefaults
-                                                                          : ControlDefaults{};
+    const ControlDefaults style = Environment().ControlStyle();
     auto* picture = new PictureObject(nullptr, Context().tagBinder, Header(), nullptr);
     picture->Common().SetFramePainter(
         FrameStyleFactory::Create(&picture->Common(), style, Header().frameStyle, false));

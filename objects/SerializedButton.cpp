@@ -163,8 +163,7 @@ PictureObject* SerializedButton::MakeButton(ProjectStream& stream, const ButtonR
     if (record.functionId == ButtonRecordFields::kHelpFunction) {
         header.frameStyle = kHelpFrameStyle;
     }
-    const ControlDefaults style = Environment().controlDefaults != nullptr ? *Environment().controlDefaults
-                                                                          : ControlDefaults{};
+    const ControlDefaults style = Environment().ControlStyle();
     PictureObject* button = RecordHeader().KeepsExtraImage()
                                 ? new ImageObject(nullptr, Context().tagBinder, header, holder)
                                 : new PictureObject(nullptr, Context().tagBinder, header, holder);

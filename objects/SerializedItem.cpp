@@ -3,6 +3,7 @@
 #include "objects/ItemPageReader.h"
 #include "objects/ScreenObjectCommon.h"
 #include "platform/kit/CGUICompositeObject.h"
+#include "project/ControlDefaults.h"
 #include "project/ScreenObjectTypes.h"
 
 ObjectHeader MakeObjectHeader(const ObjectRecordHeader& record)
@@ -43,4 +44,9 @@ void SerializedItem::Place(ScreenObjectCommon& common, CGUIObject& kitObject, bo
     if (!takesTouches) {
         kitObject.SetFocussable(false);
     }
+}
+
+ControlDefaults ObjectReadEnvironment::ControlStyle() const
+{
+    return controlDefaults != nullptr ? *controlDefaults : ControlDefaults{};
 }

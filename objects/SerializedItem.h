@@ -40,6 +40,8 @@ struct ObjectReadEnvironment {
     // Null in tests that read without a project.
     ProjectRoot* projectRoot = nullptr;
     const ControlDefaults* controlDefaults = nullptr;
+    // The project's control style, or the built-in one where the project gives none.
+    ControlDefaults ControlStyle() const;
     GeometrySettings geometry;
     // Texts of the current language and the display formats; may be null.
     const ScreenReadContext* texts = nullptr;

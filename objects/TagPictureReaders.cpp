@@ -4,6 +4,7 @@
 #include "objects/ObjectReaderTable.h"
 #include "objects/PageHelpers.h"
 #include "objects/PictureObject.h"
+#include "objects/PictureReaders.h"
 #include "objects/ScreenObjectBases.h"
 #include "objects/TagActions.h"
 #include "project/ControlDefaults.h"
@@ -35,19 +36,6 @@ constexpr uint8_t kTagPicWrapFlag = 0x80;
 // The tag the picture shows and writes, as the tag-driven pictures format it.
 DisplayableValue* TagPictureValue(uint32_t tagId) { return new DisplayableValue(tagId, 0, nullptr, 0, 4); }
 
-ControlDefaults TagPictureDefaults(const ObjectReadEnvironment& environment)
-{
-    return environment.controlDefaults != nullptr ? *environment.controlDefaults : ControlDefaults();
-}
-
-// The frame goes on before the pages: their frame holders draw with it.
-void GiveTagPictureFrame(PictureObject& picture, const ObjectReadEnvironment& environment, uint8_t styleType,
-                         bool noPressedLook)
-{
-    picture.Common().SetFramePainter(
-        FrameStyleFactory::Create(&picture.Common(), TagPictureDefaults(environment), styleType, noPressedLook));
-}
-
 TagValue* TagOfPicture(const ScreenObjectCommonTagRef& common)
 {
     return common.GetTagRef() != nullptr ? common.GetTagRef()->GetValue() : nullptr;
@@ -75,7 +63,7 @@ ScreenObjectInterface* SerializedBitStatePicture::Deserialize(ProjectStream& str
     TagValue* tag = TagOfPicture(common);
     // A bool tag has only bit 0, whatever the record names.
     const uint16_t bit = tag != nullptr && tag->IsBool() ? 0 : record[5];
-    GiveTagPictureFrame(*picture, Environment(), Header().frameStyle, !acts);
+    GivePictureFrame(*picture, Environment(), Header().frameStyle, !acts);
     ReadChildren(stream, common);
     common.ShowPage(0);
     if (pressAndRelease) {
@@ -114,7 +102,7 @@ ScreenObjectInterface* SerializedPictureB::Deserialize(ProjectStream& stream)
     auto* picture = new PictureObject(Context().parent, Context().tagBinder, Header(), TagPictureValue(tagId));
     PictureObjectMember& common = picture->Common();
     TagValue* tag = TagOfPicture(common);
-    GiveTagPictureFrame(*picture, Environment(), Header().frameStyle, false);
+    GivePictureFrame(*picture, Environment(), Header().frameStyle, false);
     if (stepping) {
         // One page per step and one for a value with none of the step bits set.
         SetItemPages(countOrBit + 1);
@@ -150,7 +138,7 @@ ScreenObjectInterface* SerializedStatePicture::Deserialize(ProjectStream& stream
         return nullptr;
     }
     auto* picture = new FrameObject(Context().parent, Context().tagBinder, Header(), TagPictureValue(tagId),
-                                    TagPictureDefaults(Environment()));
+                                    Environment().ControlStyle());
     ScreenObjectCommonTagRef& common = picture->Common();
     const TagValue* tag = TagOfPicture(common);
     uint32_t pages = LoadU32(record.data() + 8) & 0xFFFF;

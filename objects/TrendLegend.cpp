@@ -111,8 +111,7 @@ MadeControl MakeTrendLegend(const SerializedItemContext& context, const ScrollSc
     legendRecord.graphId = static_cast<int32_t>(record.value);
     legendRecord.rowHeight = record.byteValue;
     legendRecord.readOnly = record.flag;
-    const ControlDefaults controlStyle = environment.controlDefaults != nullptr ? *environment.controlDefaults
-                                                                               : ControlDefaults{};
+    const ControlDefaults controlStyle = environment.ControlStyle();
     SubscribedControl* screen = context.screen;
     auto findGraph = [screen](int32_t objectId) -> TrendGraphAbs* {
         ScreenObjectInterface* graph = screen != nullptr ? screen->FindTrendGraph(objectId) : nullptr;

@@ -6,6 +6,7 @@
 #include "objects/SubscribedControl.h"
 #include "platform/kit/CGUICompositeObject.h"
 #include "screens/ScreenProjectAbs.h"
+#include "screens/ScreenTransition.h"
 #include "screens/ShownObjects.h"
 
 #include <utility>
@@ -37,12 +38,6 @@ public:
 private:
     std::unique_ptr<FrameStylePainter> m_frame;
 };
-
-void AnimatedPopupMoveTo(CGUIObject& object, std::int32_t x, std::int32_t y)
-{
-    object.SetXPos(x);
-    object.SetYPos(y);
-}
 
 } // namespace
 
@@ -131,7 +126,7 @@ AnimatedPopup::Place AnimatedPopup::OffPlace() const
 void AnimatedPopup::Slide(Place from, Place to)
 {
     StopSlide();
-    AnimatedPopupMoveTo(*m_popup, from.x, from.y);
+    MoveTransitionObject(*m_popup, from.x, from.y);
     auto* move = new CGUIAnimationMove(m_popup, kAnimatedPopupEasing, kAnimatedPopupEasing, from.x, from.y, to.x, to.y,
                                        kSlideMs, true, kAnimatedPopupStepMs);
     move->SetDeleteAfterFinish(true);
@@ -165,7 +160,7 @@ void AnimatedPopup::EndClose()
     m_closing = false;
     popup->Deactivate();
     popup->SetInvisible(true);
-    AnimatedPopupMoveTo(*popup, m_place.x, m_place.y);
+    MoveTransitionObject(*popup, m_place.x, m_place.y);
     // Back with the screen it was read under, which deletes it; a parent that went meanwhile
     // leaves it to the screen manager.
     CGUICompositeObject* home = std::exchange(m_home, nullptr);

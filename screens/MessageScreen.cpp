@@ -45,17 +45,6 @@ private:
     std::function<void()> m_close;
 };
 
-TransitionScreen MessagePlaceOf(const CGUIObject& screen)
-{
-    return {screen.GetRelXPos(), screen.GetRelYPos(), screen.GetWidth(), screen.GetHeight()};
-}
-
-void MessageMoveTo(CGUIObject& object, std::int32_t x, std::int32_t y)
-{
-    object.SetXPos(x);
-    object.SetYPos(y);
-}
-
 } // namespace
 
 MessageScreen::MessageScreen(ScreenProjectAbs& project, CGUICompositeObject& screens, Hooks hooks)
@@ -165,7 +154,7 @@ void MessageScreen::Place(SubscribedControl& shown, SubscribedControl& reference
 {
     StopAnimation();
     const TransitionPlan plan = PlanTransition(type, m_screens.GetWidth(), m_screens.GetHeight(),
-                                               MessagePlaceOf(shown), MessagePlaceOf(reference));
+                                               TransitionPlaceOf(shown), TransitionPlaceOf(reference));
     CGUIObject* target = &shown;
     switch (plan.moved) {
     case TransitionPlan::Moved::NewScreen:
@@ -183,16 +172,16 @@ void MessageScreen::Place(SubscribedControl& shown, SubscribedControl& reference
             m_container->AddObject(&reference);
             m_container->AddObject(&shown);
         }
-        MessageMoveTo(reference, plan.oldX, plan.oldY);
-        MessageMoveTo(shown, plan.newX, plan.newY);
+        MoveTransitionObject(reference, plan.oldX, plan.oldY);
+        MoveTransitionObject(shown, plan.newX, plan.newY);
         target = m_container;
         break;
     }
     if (!m_project.AreTransitionsEnabled()) {
-        MessageMoveTo(*target, plan.endX, plan.endY);
+        MoveTransitionObject(*target, plan.endX, plan.endY);
         return;
     }
-    MessageMoveTo(*target, plan.startX, plan.startY);
+    MoveTransitionObject(*target, plan.startX, plan.startY);
     auto* move = new CGUIAnimationMove(target, kMessageEasing, kMessageEasing, plan.startX, plan.startY, plan.endX,
                                        plan.endY, kSlideMs, true, kMessageStepMs);
     move->SetDeleteAfterFinish(true);
@@ -246,7 +235,7 @@ void MessageScreen::PutCoveredBack(SubscribedControl* screen)
     }
     if (screen != nullptr) {
         m_screens.AddObject(screen);
-        MessageMoveTo(*screen, 0, 0);
+        MoveTransitionObject(*screen, 0, 0);
     }
     delete std::exchange(m_container, nullptr);
 }

@@ -60,17 +60,6 @@ private:
     std::function<void(bool)> m_done;
 };
 
-TransitionScreen PlaceOf(const CGUIObject& screen)
-{
-    return {screen.GetRelXPos(), screen.GetRelYPos(), screen.GetWidth(), screen.GetHeight()};
-}
-
-void MoveTo(CGUIObject& object, std::int32_t x, std::int32_t y)
-{
-    object.SetXPos(x);
-    object.SetYPos(y);
-}
-
 } // namespace
 
 ScreenManager::ScreenManager(CGUICompositeObject* parent, ScreenProjectAbs& project, std::int32_t startScreen)
@@ -284,7 +273,8 @@ void ScreenManager::RunOpenScript(SubscribedControl& screen, bool reload)
 
 void ScreenManager::PlaceTransition(SubscribedControl& shown, SubscribedControl& left)
 {
-    const TransitionPlan plan = PlanTransition(m_transition, GetWidth(), GetHeight(), PlaceOf(shown), PlaceOf(left));
+    const TransitionPlan plan =
+        PlanTransition(m_transition, GetWidth(), GetHeight(), TransitionPlaceOf(shown), TransitionPlaceOf(left));
     CGUIObject* target = &shown;
     switch (plan.moved) {
     case TransitionPlan::Moved::NewScreen:
@@ -292,7 +282,7 @@ void ScreenManager::PlaceTransition(SubscribedControl& shown, SubscribedControl&
         break;
     case TransitionPlan::Moved::OldScreen:
         if (plan.placesNew) {
-            MoveTo(shown, plan.newX, plan.newY);
+            MoveTransitionObject(shown, plan.newX, plan.newY);
         }
         BringObjectToFront(&left);
         target = &left;
@@ -302,12 +292,12 @@ void ScreenManager::PlaceTransition(SubscribedControl& shown, SubscribedControl&
             new SlideBox(this, plan.containerWidth, plan.containerHeight, shown.GetBackgroundColour());
         m_transitionBox->AddObject(&left);
         m_transitionBox->AddObject(&shown);
-        MoveTo(left, plan.oldX, plan.oldY);
-        MoveTo(shown, plan.newX, plan.newY);
+        MoveTransitionObject(left, plan.oldX, plan.oldY);
+        MoveTransitionObject(shown, plan.newX, plan.newY);
         target = m_transitionBox;
         break;
     }
-    MoveTo(*target, plan.startX, plan.startY);
+    MoveTransitionObject(*target, plan.startX, plan.startY);
     auto* move = new CGUIAnimationMove(target, kMoveEasing, kMoveEasing, plan.startX, plan.startY, plan.endX,
                                        plan.endY, m_project.GetTransitionTimeMs(), true, kMoveStepMs);
     move->SetDeleteAfterFinish(true);
@@ -331,12 +321,12 @@ void ScreenManager::EndTransitionPlaces()
             AddObject(m_previous);
         }
         AddObject(m_current);
-        MoveTo(*m_current, 0, 0);
+        MoveTransitionObject(*m_current, 0, 0);
         delete m_transitionBox;
         m_transitionBox = nullptr;
     }
     if (m_previous != nullptr) {
-        MoveTo(*m_previous, 0, 0);
+        MoveTransitionObject(*m_previous, 0, 0);
     }
 }
 

@@ -1,5 +1,7 @@
 #include "screens/ScreenTransition.h"
 
+#include "platform/kit/CGUIObject.h"
+
 #include <algorithm>
 
 namespace {
@@ -94,4 +96,15 @@ TransitionPlan PlanTransition(int type, std::int32_t w, std::int32_t h, const Tr
         plan.containerHeight = std::max(o.height, n.height);
     }
     return plan;
+}
+
+TransitionScreen TransitionPlaceOf(const CGUIObject& object)
+{
+    return {object.GetRelXPos(), object.GetRelYPos(), object.GetWidth(), object.GetHeight()};
+}
+
+void MoveTransitionObject(CGUIObject& object, std::int32_t x, std::int32_t y)
+{
+    object.SetXPos(x);
+    object.SetYPos(y);
 }

@@ -6,12 +6,19 @@
 
 #include <cstdint>
 
+class CGUIObject;
+
 struct TransitionScreen {
     std::int32_t x = 0;
     std::int32_t y = 0;
     std::int32_t width = 0;
     std::int32_t height = 0;
 };
+
+// The place and size of a kit object relative to its parent.
+TransitionScreen TransitionPlaceOf(const CGUIObject& object);
+// Moves a kit object to a place relative to its parent.
+void MoveTransitionObject(CGUIObject& object, std::int32_t x, std::int32_t y);
 
 struct TransitionPlan {
     enum class Moved { NewScreen, OldScreen, Container };
