@@ -20,6 +20,7 @@
 #include "tags/TagValue.h"
 #include "utility/SystemMessagePosters.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -114,17 +115,29 @@ HelpMarker PlaceHelpMarker(const HelpEntry& entry, const CGUIRect& picture, cons
     return marker;
 }
 
+namespace {
+
+// The size the kit can hold in 16.16: a size from a file or a tag beyond it is cut, so that the
+// conversion to kit units cannot overflow; a negative size is none.
+int32_t HelpScreenPixels(int64_t size)
+{
+    constexpr int64_t kLargestKitPixels = 0x7FFF;
+    return static_cast<int32_t>(std::clamp<int64_t>(size, 0, kLargestKitPixels));
+}
+
+} // namespace
+
 int32_t HelpScreenSize(int32_t tagId, int32_t headerSize, bool sizeRelative)
 {
     if (tagId == -1) {
-        return headerSize;
+        return HelpScreenPixels(headerSize);
     }
     // A tag the project does not hold gives the header's size, not an object of no size.
     const TagValue* tag = TagRegistry::Instance().Find(static_cast<uint32_t>(tagId));
     if (tag == nullptr) {
-        return headerSize;
+        return HelpScreenPixels(headerSize);
     }
-    return tag->AsInt32() + (sizeRelative ? headerSize : 0);
+    return HelpScreenPixels(static_cast<int64_t>(tag->AsInt32()) + (sizeRelative ? headerSize : 0));
 }
 
 HelpScreen::Member::Member(HelpScreen& owner, TagBinderAbs* tagBinder)

@@ -143,5 +143,5 @@ private:
 };
 
 // The width or height of a help screen from its tag (whole pixels, the header's size added when
-// sizes are relative); the header's size when the tag is -1 or unknown.
+// sizes are relative); the header's size when the tag is -1 or unknown. Cut to 0..32767 pixels.
 int32_t HelpScreenSize(int32_t tagId, int32_t headerSize, bool sizeRelative);

@@ -443,6 +443,18 @@ TEST(HelpScreenSizeTest, SizeTagsGiveTheSizeAndAnUnknownTagTheHeadersSize)
     }
 }
 
+TEST(HelpScreenSizeTest, SizesBeyondWhatTheKitHoldsAreCut)
+{
+    ObjectsTest::TagTable tags;
+    tags.Make(4, 40000);
+    tags.Make(5, -10);
+    tags.Make(6, 0x7FFFFFFF);
+    EXPECT_EQ(HelpScreenSize(-1, 35486, false), 32767) << "a header from a damaged file";
+    EXPECT_EQ(HelpScreenSize(4, 120, false), 32767);
+    EXPECT_EQ(HelpScreenSize(5, 120, false), 0);
+    EXPECT_EQ(HelpScreenSize(6, 120, true), 32767) << "the tag and the header added without overflow";
+}
+
 // Through the screen file reader: the help context's entry picks the entry, and an unknown size
 // tag leaves the object its record's size instead of no size at all.
 class HelpScreenReadingTest : public testing::Test, protected TestSupport::ControlScreenReading {
