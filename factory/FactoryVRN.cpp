@@ -1,5 +1,7 @@
 #include "factory/FactoryVRN.h"
 
+#include "alarms/UserLogger.h"
+
 #include "project/AlarmServiceAbs.h"
 #include "project/CoreModule.h"
 #include "communication/DeserializationFactoryAbs.h"
@@ -103,9 +105,9 @@ std::shared_ptr<SF::ModuleAbs> VRN::CreateSpecialFunctions()
     return std::make_shared<SF::ModuleVRN>(m_specialFunctionFactory);
 }
 
-bool VRN::CreateUserLogger(ProjectRoot&)
+bool VRN::CreateUserLogger(ProjectRoot& root)
 {
-    return false;
+    return UserLogger::Start(root);
 }
 
 std::unique_ptr<ScreenManagerAbs> VRN::CreateScreenManager(void* parent, ProjectRoot& root)

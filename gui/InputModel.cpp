@@ -28,7 +28,7 @@ void RunnerInputHost::OneSecondStep()
 {
     m_runner.UpdateClock();
     if (UserLoggerAbs* log = UserLoggerAbs::Instance()) {
-        log->Flush();
+        log->Flush(false);
     }
     m_runner.GetRunnerProject().RefreshUptimeValue();
 }

@@ -1,5 +1,7 @@
 #include "project/ProjectRoot.h"
 
+#include "tags/UserLoggerAbs.h"
+
 #include "platform/hwservices/HwApi.h"
 #include "platform/os/PathMapping.h"
 #include "platform/os/Tick.h"
@@ -124,6 +126,8 @@ ProjectRoot::~ProjectRoot()
     m_recipeManager.reset();
     m_tagModule.reset();
     m_configuration.reset();
+    // The user action log goes with the project it logs; the GUI runner closed it before.
+    UserLoggerAbs::Destroy();
 }
 
 void ProjectRoot::ReadBootDevicePrefix()
@@ -253,7 +257,7 @@ bool ProjectRoot::IsOnBootDevice(const std::string& path) const
     return lower.compare(0, m_bootDevicePrefix.size(), m_bootDevicePrefix) == 0;
 }
 
-bool ProjectRoot::IsStorageForbidden(const std::string& path) const
+bool ProjectRoot::IsProtectedPath(const std::string& path) const
 {
     return IsOnBootDevice(path) && !(m_configuration && m_configuration->GetAllowDataStoringOnBootDevice());
 }

@@ -144,18 +144,18 @@ public:
     uint32_t GetStartScreenId() const { return m_startScreenId; }
     void SetUserLogEnabled(uint8_t value) { m_userLogEnabled = value; }
     uint8_t IsUserLogEnabled() const { return m_userLogEnabled; }
-    void SetUserLogDayChange(uint8_t value) { m_userLogDayChange = value; }
-    uint8_t IsUserLogDayChange() const { return m_userLogDayChange; }
-    void SetUserLogFunctions(uint8_t value) { m_userLogFunctions = value; }
-    uint8_t IsUserLogFunctions() const { return m_userLogFunctions; }
-    void SetUserLogFlushCount(uint16_t value) { m_userLogFlushCount = value; }
-    uint16_t GetUserLogFlushCount() const { return m_userLogFlushCount; }
-    void SetUserLogFileValue(uint16_t value) { m_userLogFileValue = value; }
-    uint16_t GetUserLogFileValue() const { return m_userLogFileValue; }
-    void SetUserLogSizeMb(uint32_t value) { m_userLogSizeMb = value; }
-    uint32_t GetUserLogSizeMb() const { return m_userLogSizeMb; }
-    void SetUserLogFolderTextId(uint32_t value) { m_userLogFolderTextId = value; }
-    uint32_t GetUserLogFolderTextId() const { return m_userLogFolderTextId; }
+    void SetUserLogNewFileDaily(uint8_t value) { m_userLogNewFileDaily = value; }
+    uint8_t IsUserLogNewFileDaily() const { return m_userLogNewFileDaily; }
+    void SetUserLogSystemMessages(uint8_t value) { m_userLogSystemMessages = value; }
+    uint8_t IsUserLogSystemMessages() const { return m_userLogSystemMessages; }
+    void SetUserLogMaxLines(uint16_t value) { m_userLogMaxLines = value; }
+    uint16_t GetUserLogMaxLines() const { return m_userLogMaxLines; }
+    void SetUserLogFileCount(uint16_t value) { m_userLogFileCount = value; }
+    uint16_t GetUserLogFileCount() const { return m_userLogFileCount; }
+    void SetUserLogMinFreeSpace(uint16_t value) { m_userLogMinFreeSpace = value; }
+    uint16_t GetUserLogMinFreeSpace() const { return m_userLogMinFreeSpace; }
+    void SetUserLogDirectoryId(uint32_t value) { m_userLogDirectoryId = value; }
+    uint32_t GetUserLogDirectoryId() const { return m_userLogDirectoryId; }
     void SetFontSmoothing(uint8_t value) { m_fontSmoothing = value; }
     uint8_t GetFontSmoothing() const { return m_fontSmoothing; }
     void SetTargetPlatform(uint32_t value) { m_targetPlatform = value; }
@@ -260,7 +260,7 @@ public:
     // remainder that would leave the folder gives an empty path.
     std::string ResolveCustomPath(const std::string& path) const;
     bool IsOnBootDevice(const std::string& path) const;
-    bool IsStorageForbidden(const std::string& path) const;
+    bool IsProtectedPath(const std::string& path) const;
     void SetBootDevicePrefix(const std::string& prefix) { m_bootDevicePrefix = prefix; }
     void SetTempImage(uint32_t number, uint32_t value);
     uint32_t GetTempImage(uint32_t number) const;
@@ -458,12 +458,12 @@ private:
     uint8_t m_projectByteL = 0;
     uint8_t m_screenSaverDims = 1;
     uint8_t m_userLogEnabled = 0;
-    uint8_t m_userLogDayChange = 0;
-    uint8_t m_userLogFunctions = 0;
-    uint16_t m_userLogFlushCount = 0;
-    uint16_t m_userLogFileValue = 0;
-    uint32_t m_userLogSizeMb = 0;
-    uint32_t m_userLogFolderTextId = 0;
+    uint8_t m_userLogNewFileDaily = 0;
+    uint8_t m_userLogSystemMessages = 0;
+    uint16_t m_userLogMaxLines = 0;
+    uint16_t m_userLogFileCount = 0;
+    uint16_t m_userLogMinFreeSpace = 0;
+    uint32_t m_userLogDirectoryId = 0;
     uint8_t m_touchTimeA = 5;
     uint8_t m_touchTimeB = 5;
     uint8_t m_dynamicSizeRelative = 0;

@@ -101,12 +101,12 @@ inline constexpr Field DisplayWordD = U16(342);
 inline constexpr Field ExtraPathTextId = U32(416);
 inline constexpr Field MarkerValue = U32(424);
 inline constexpr Bit UserLogEnabled{453, 0};
-inline constexpr Bit UserLogDayChange{453, 1};
-inline constexpr Bit UserLogFunctions{453, 2};
-inline constexpr Field UserLogFlushCount = U16(454);
-inline constexpr Field UserLogFileValue = U16(456);
-inline constexpr Field UserLogSizeMb = U16(458);
-inline constexpr Field UserLogFolderTextId = U32(460);
+inline constexpr Bit UserLogNewFileDaily{453, 1};
+inline constexpr Bit UserLogSystemMessages{453, 2};
+inline constexpr Field UserLogMaxLines = U16(454);
+inline constexpr Field UserLogFileCount = U16(456);
+inline constexpr Field UserLogMinFreeSpace = U16(458);
+inline constexpr Field UserLogDirectoryId = U32(460);
 inline constexpr Field ImageCount = U16(478);
 inline constexpr Block ImageIdTable{516, 92};
 

@@ -4,6 +4,7 @@
 
 #include "specialfunctions/BacklightFunctions.h"
 #include "specialfunctions/ClockFunctions.h"
+#include "specialfunctions/CommunicationFunctions.h"
 #include "specialfunctions/CloseKeyboardCommand.h"
 #include "specialfunctions/ConfirmationAnswers.h"
 #include "specialfunctions/KeyboardKeys.h"
@@ -13,6 +14,7 @@
 #include "specialfunctions/ServiceContext.h"
 #include "specialfunctions/SpecialFunctions.h"
 #include "specialfunctions/SystemFunctions.h"
+#include "specialfunctions/UserLogFunctions.h"
 
 #include "tags/TagRegistry.h"
 
@@ -164,8 +166,6 @@ void RegisterListsPrintingAndUsers(Registrar& r)
     r.Unbuilt({{0x0E00, 0x0E05}, 0x0E07, 0x0E08, 0x0E09, 0x0E06, 0x0E0A, 0x0E0B, 0x0E0C});
     r.Unbuilt({{0x1602, 0x1605}, 0x1600, 0x1601, 0x1606, 0x1607});
     r.Unbuilt({0x0314, 0x0315, 0x030D, 0x0321, 0x0322, 0x0300, 0x0320});
-    r.Unbuilt({{0x1000, 0x1004}});
-    r.Unbuilt({0x1005});
     r.Unbuilt({0x0507, 0x0527, 0x0501, 0x050B, 0x052B, 0x0538, 0x0539, 0x0530, 0x0531, 0x050C, 0x052C,
                {0x0534, 0x0537}, 0x053A, 0x053B, 0x050A, 0x052A, 0x04B5, 0x04B3, 0x04B4, 0x050D, 0x0509,
                0x0500, 0x0520, 0x0502, 0x0522, 0x0503, 0x0523, 0x0504, 0x0524, 0x0505, 0x0525, 0x0506, 0x0526,
@@ -175,12 +175,39 @@ void RegisterListsPrintingAndUsers(Registrar& r)
 void RegisterScreensCommunicationAndMedia(Registrar& r)
 {
     r.Unbuilt({{0x1200, 0x1204}});
-    r.Unbuilt({{0x0B00, 0x0B03}, {0x0B22, 0x0B25}, {0x0B1A, 0x0B21}, {0x0B40, 0x0B47}, {0x0B0E, 0x0B11},
-               {0x0B2E, 0x0B31}, {0x0B48, 0x0B4D}, 0x0B3A, 0x0B04});
     r.Unbuilt({{0x1300, 0x1305}});
     r.Unbuilt({{0x1400, 0x1406}});
     r.Unbuilt({{0x1500, 0x1503}});
     r.Unbuilt({{0x1700, 0x1703}});
+}
+
+void RegisterUserLog(Registrar& r, const ServiceContext& c)
+{
+    r.One(0x1000, StartStopLog(c.userLogState));
+    r.One(0x1001, FlushLog());
+    r.One(0x1002, ValueTagLog());
+    r.One(0x1003, StringTagLog());
+    r.One(0x1004, TextLog());
+    r.One(0x1005, ShowCurrentLog());
+}
+
+void RegisterCommunication(Registrar& r, const ServiceContext& c)
+{
+    for (std::uint8_t n = 0; n < 8; ++n) {
+        const auto offset = static_cast<std::uint16_t>(n < 4 ? 0x0B00 + n : 0x0B22 + (n - 4));
+        r.One(offset, SetCommunicationOff(c.configuration, n, false));
+        r.One(static_cast<std::uint16_t>(0x0B1A + n), SetCommunicationOff(c.configuration, n, true));
+        r.One(static_cast<std::uint16_t>(0x0B40 + n), SetCommunicationQuiet(c.configuration, n));
+        r.One(static_cast<std::uint16_t>(n < 4 ? 0x0B0E + n : 0x0B2E + (n - 4)), ResetCounter(n));
+    }
+    r.One(0x0B48, SetOnOffCanSdoNode(c.configuration, c.canCommunication, false));
+    r.One(0x0B49, SetOnOffCanSdoNode(c.configuration, c.canCommunication, true));
+    r.One(0x0B4A, SetOnOffCanPdo(c.configuration, c.canCommunication, false));
+    r.One(0x0B4B, SetOnOffCanPdo(c.configuration, c.canCommunication, true));
+    r.One(0x0B4C, FlushPtsValue());
+    r.One(0x0B4D, SetOnOffModbusStation());
+    r.One(0x0B3A, StartSync());
+    r.One(0x0B04, FixedAnswer(0));
 }
 
 } // namespace
@@ -201,6 +228,8 @@ void SpecialFunctions::RegisterAll(const ServiceContext& context)
     RegisterTrendsConversionsLanguageRecipes(registrar);
     RegisterListsPrintingAndUsers(registrar);
     RegisterScreensCommunicationAndMedia(registrar);
+    RegisterUserLog(registrar, context);
+    RegisterCommunication(registrar, context);
 }
 
 } // namespace SF

@@ -32,10 +32,11 @@ UserDialogs& NoUsers()
     return none;
 }
 
+// The process's user action log, when it exists.
 UserLogEvents& NoUserLog()
 {
-    static UserLogEventsNull none;
-    return none;
+    static UserLogEventsOfLogger log;
+    return log;
 }
 
 template <class T>
@@ -76,6 +77,8 @@ ServiceContext ServiceContext::FromProject(SpecialFunctions& registry, ProjectRo
     context.backlight = dynamic_cast<KTN::Touch::Backlight*>(panel);
     context.controlStatus = root.GetControlStatusService();
     context.backlightLevel = root.HasSystemValue(BacklightLevelValue) ? root.GetSystemValue(BacklightLevelValue) : nullptr;
+    context.userLogState = root.GetUserLoggerState();
+    context.canCommunication = root.GetProjectByteJ();
     return context;
 }
 

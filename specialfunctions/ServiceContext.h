@@ -52,6 +52,10 @@ struct ServiceContext {
     Tag::CS::ServiceAbs* controlStatus = nullptr;
     // System value 25: the backlight level (0-100).
     TagValue* backlightLevel = nullptr;
+    // The state value that shows whether the user action log runs.
+    TagValue* userLogState = nullptr;
+    // The index of the project's CAN communication; 255 when there is none.
+    std::uint8_t canCommunication = 255;
 
     // Every service absent or its do-nothing variant.
     static ServiceContext WithNothing(SpecialFunctions& registry);

@@ -1,7 +1,10 @@
 #pragma once
-// The user action log's events of the system functions. The user action log implements it; the
-// events of shut-down, reboot and restart wait (at most 10 s) until the log's last lines are
-// written. The do-nothing variant logs nothing.
+// The user action log's events of the system functions. The events of shut-down, reboot and
+// restart wait (at most 10 s) until the log's last lines are written. The forwarding variant
+// reaches the process's user action log (nothing while there is none); the do-nothing variant
+// logs nothing.
+
+#include "tags/UserLoggerAbs.h"
 
 namespace SF {
 
@@ -24,6 +27,34 @@ public:
     void LogBootSystem() override {}
     void CloseForShutDown() override {}
     void LogSwitchSummerWinterTime() override {}
+};
+
+class UserLogEventsOfLogger : public UserLogEvents {
+public:
+    void LogRestartRuntime() override
+    {
+        if (UserLoggerAbs* log = UserLoggerAbs::Instance()) {
+            log->LogRestartRuntime();
+        }
+    }
+    void LogBootSystem() override
+    {
+        if (UserLoggerAbs* log = UserLoggerAbs::Instance()) {
+            log->LogBootSystem();
+        }
+    }
+    void CloseForShutDown() override
+    {
+        if (UserLoggerAbs* log = UserLoggerAbs::Instance()) {
+            log->Close(false);
+        }
+    }
+    void LogSwitchSummerWinterTime() override
+    {
+        if (UserLoggerAbs* log = UserLoggerAbs::Instance()) {
+            log->LogSwitchSummerWinterTime();
+        }
+    }
 };
 
 } // namespace SF

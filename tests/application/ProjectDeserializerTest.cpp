@@ -140,8 +140,8 @@ TEST_F(ProjectDeserializerTest, HeaderSettingsReachTheRootWithTheirWidths)
     EXPECT_EQ(root->GetArchiveListFlagB(), 1u);
     EXPECT_EQ(root->GetFontSmoothing(), 1u);
     EXPECT_EQ(root->GetProjectWordE(), 12u);
-    EXPECT_EQ(root->GetUserLogFolderTextId(), 0x12345678u);
-    EXPECT_EQ(root->IsUserLogFunctions(), 1u);
+    EXPECT_EQ(root->GetUserLogDirectoryId(), 0x12345678u);
+    EXPECT_EQ(root->IsUserLogSystemMessages(), 1u);
     EXPECT_EQ(root->GetDisplayWidth(), 800);
     EXPECT_EQ(root->GetControlDefaults().fields[1], 0xFF112233u);
     EXPECT_EQ(root->GetControlDefaults().fields[9], 9u);

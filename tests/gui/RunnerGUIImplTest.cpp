@@ -341,7 +341,7 @@ public:
     void LogTagChange(DisplayableValue&, DisplayableValue&) override {}
     void LogStringTagChange(const StringTagValue&, const std::string&, const std::string&) override {}
     void BuildEventTable() override { m_events.push_back("event table built"); }
-    void Flush() override { m_events.push_back("log flushed"); }
+    void Flush(bool) override { m_events.push_back("log flushed"); }
     void Close(bool runtimeClosed) override { m_events.push_back(runtimeClosed ? "<Runtime Closed>" : "<Shut Down>"); }
 
 private:

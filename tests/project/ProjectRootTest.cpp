@@ -114,16 +114,16 @@ TEST_F(ProjectRootTest, HeaderFieldsBecomeTheirSettings)
              EXPECT_EQ(r.GetKeyboardDefaultPlacement(), 3);
          }},
         {"user log: bits of 453 and its words", [](auto& f) {
-             f.Set(L::Field{453, 1}, 0x05); f.Set(L::UserLogFlushCount, 9); f.Set(L::UserLogSizeMb, 0xFFFF);
-             f.Set(L::UserLogFolderTextId, 0x12345678);
+             f.Set(L::Field{453, 1}, 0x05); f.Set(L::UserLogMaxLines, 9); f.Set(L::UserLogMinFreeSpace, 0xFFFF);
+             f.Set(L::UserLogDirectoryId, 0x12345678);
          },
          [](const ProjectRoot& r) {
              EXPECT_EQ(r.IsUserLogEnabled(), 1);
-             EXPECT_EQ(r.IsUserLogDayChange(), 0);
-             EXPECT_EQ(r.IsUserLogFunctions(), 1);
-             EXPECT_EQ(r.GetUserLogFlushCount(), 9);
-             EXPECT_EQ(r.GetUserLogSizeMb(), 0xFFFFu);
-             EXPECT_EQ(r.GetUserLogFolderTextId(), 0x12345678u);
+             EXPECT_EQ(r.IsUserLogNewFileDaily(), 0);
+             EXPECT_EQ(r.IsUserLogSystemMessages(), 1);
+             EXPECT_EQ(r.GetUserLogMaxLines(), 9);
+             EXPECT_EQ(r.GetUserLogMinFreeSpace(), 0xFFFFu);
+             EXPECT_EQ(r.GetUserLogDirectoryId(), 0x12345678u);
          }},
         {"words keep their width", [](auto& f) {
              f.Set(L::AlarmListBase, 0xBEEF); f.Set(L::StartScreenId, 0xFFFE); f.Set(L::DisplayWordC, 0xA1B2C3D4);
@@ -248,7 +248,7 @@ TEST_F(ProjectRootTest, BootDeviceAndStorage)
     root->SetBootDevicePrefix("\\flash\\");
     EXPECT_TRUE(root->IsOnBootDevice("\\FLASH/x"));
     EXPECT_FALSE(root->IsOnBootDevice("\\StorageCard\\x"));
-    EXPECT_TRUE(root->IsStorageForbidden("\\flash\\data"));
+    EXPECT_TRUE(root->IsProtectedPath("\\flash\\data"));
     root->SetBootDevicePrefix("");
     EXPECT_TRUE(root->IsOnBootDevice("\\anything"));
 }

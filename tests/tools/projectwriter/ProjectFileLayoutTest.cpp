@@ -228,8 +228,8 @@ TEST(ProjectFileLayoutTest, HeaderFieldsAndSectionSlotsKeepTheirPlaces)
         {Layout::DateFormatTextId, 224, 4}, {Layout::ProjectByteJ, 246, 1},    {Layout::DisplayWordA, 318, 2},
         {Layout::DisplayTextAId, 324, 4}, {Layout::DisplayTextBId, 328, 4},    {Layout::DisplayWordC, 332, 4},
         {Layout::StartLanguage, 341, 1},  {Layout::DisplayWordD, 342, 2},      {Layout::ExtraPathTextId, 416, 4},
-        {Layout::MarkerValue, 424, 4},    {Layout::UserLogFlushCount, 454, 2}, {Layout::UserLogSizeMb, 458, 2},
-        {Layout::UserLogFolderTextId, 460, 4}, {Layout::ImageCount, 478, 2},
+        {Layout::MarkerValue, 424, 4},    {Layout::UserLogMaxLines, 454, 2}, {Layout::UserLogMinFreeSpace, 458, 2},
+        {Layout::UserLogDirectoryId, 460, 4}, {Layout::ImageCount, 478, 2},
     };
     for (const FieldCase& c : fields) {
         EXPECT_EQ(c.field.offset, c.offset);
@@ -241,7 +241,7 @@ TEST(ProjectFileLayoutTest, HeaderFieldsAndSectionSlotsKeepTheirPlaces)
         {Layout::ProjectOptionC, 120 * 8 + 2},         {Layout::KeyboardDefaultOption0, 148 * 8 + 1},
         {Layout::ProjectFlagBit3, 148 * 8 + 3},        {Layout::KeyboardDefaultOption2, 148 * 8 + 4},
         {Layout::ArchiveListFlagAOff, 150 * 8},        {Layout::UserListFlagOff, 150 * 8 + 4},
-        {Layout::DisplayFlagB, 321 * 8 + 1},           {Layout::UserLogFunctions, 453 * 8 + 2},
+        {Layout::DisplayFlagB, 321 * 8 + 1},           {Layout::UserLogSystemMessages, 453 * 8 + 2},
     };
     for (const auto& [bit, place] : bits) {
         EXPECT_EQ(bit.offset * 8 + bit.bit, place);
@@ -274,7 +274,7 @@ TEST(ProjectFileLayoutTest, NamedSettingsLandAtTheirOffsetsAndRefuseWideValues)
     ProjectFile file;
     file.Set(Layout::TransitionTime, 0x1234);
     file.Set(Layout::KeyboardDefaultOption2, true);
-    file.Set(Layout::UserLogFolderTextId, 0xA0B0C0D0);
+    file.Set(Layout::UserLogDirectoryId, 0xA0B0C0D0);
     const auto bytes = file.Build();
     EXPECT_EQ(U16(bytes, 214), 0x1234);
     EXPECT_EQ(bytes.at(148), 0x10);

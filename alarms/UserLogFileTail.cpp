@@ -1,0 +1,100 @@
+#include "alarms/UserLogFileTail.h"
+
+#include "utility/LowLevelFile.h"
+#include "utility/StreamFile.h"
+
+#include <algorithm>
+#include <array>
+
+namespace {
+
+using KTN::Utility::LowLevelFile;
+namespace Mode = KTN::Utility::LowLevelMode;
+
+constexpr std::array<uint8_t, 2> Utf16Mark{0xFF, 0xFE};
+constexpr std::array<uint8_t, 3> Utf8Mark{0xEF, 0xBB, 0xBF};
+
+struct Shape {
+    uint64_t size = 0;
+    uint32_t markLength = 0;
+    bool utf16 = false;
+};
+
+bool ReadShape(LowLevelFile& file, Shape& shape)
+{
+    if (!file.GetSize(shape.size)) {
+        return false;
+    }
+    std::array<uint8_t, 3> head{};
+    if (shape.size > 0 && !file.ReadAt(head.data(), static_cast<uint32_t>(std::min<uint64_t>(shape.size, 3)), 0)) {
+        return false;
+    }
+    if (shape.size >= 2 && head[0] == Utf16Mark[0] && head[1] == Utf16Mark[1]) {
+        shape.utf16 = true;
+        shape.markLength = 2;
+    } else if (shape.size >= 3 && head == Utf8Mark) {
+        shape.markLength = 3;
+    }
+    return true;
+}
+
+bool EndsWithLineEnd(LowLevelFile& file, const Shape& shape)
+{
+    if (shape.utf16) {
+        std::array<uint8_t, 4> tail{};
+        return shape.size >= shape.markLength + 4u && file.ReadAt(tail.data(), 4, shape.size - 4) &&
+               tail == std::array<uint8_t, 4>{0x0D, 0x00, 0x0A, 0x00};
+    }
+    std::array<uint8_t, 2> tail{};
+    return shape.size >= shape.markLength + 2u && file.ReadAt(tail.data(), 2, shape.size - 2) &&
+           tail == std::array<uint8_t, 2>{0x0D, 0x0A};
+}
+
+} // namespace
+
+bool UserLogEndTornLine(const std::string& path)
+{
+    LowLevelFile file;
+    if (!file.Open(path, Mode::Read | Mode::Write | Mode::OpenExisting)) {
+        return false;
+    }
+    Shape shape;
+    if (!ReadShape(file, shape)) {
+        return false;
+    }
+    std::string ending;
+    if (shape.utf16 && shape.size % 2 != 0) {
+        ending.push_back('\0');
+        ++shape.size;
+    }
+    const bool hasText = shape.size > shape.markLength;
+    if (hasText && (!ending.empty() || !EndsWithLineEnd(file, shape))) {
+        ending += shape.utf16 ? std::string("\r\0\n\0", 4) : std::string("\r\n");
+    }
+    if (ending.empty()) {
+        return true;
+    }
+    return file.SeekToEnd() && file.WriteAll(ending.data(), static_cast<uint32_t>(ending.size()));
+}
+
+uint32_t UserLogCountDataLines(const std::string& path)
+{
+    KTN::Utility::StreamFile file;
+    if (!file.Open(path, KTN::Utility::StreamFile::ModeRead)) {
+        return 0;
+    }
+    uint32_t lines = 0;
+    std::string line;
+    while (file.ReadLine(line)) {
+        ++lines;
+    }
+    return lines >= 4 ? lines - 4 : lines;
+}
+
+bool UserLogFileHasText(const std::string& path)
+{
+    LowLevelFile file;
+    Shape shape;
+    return file.Open(path, Mode::Read | Mode::OpenExisting | Mode::ShareRead) && ReadShape(file, shape) &&
+           shape.size > shape.markLength;
+}

@@ -1,0 +1,19 @@
+#pragma once
+// Getting an existing log file ready to be continued. A runtime that was killed while writing
+// may have left half a line (or, in a UTF-16 file, half a character) at the end; the next line
+// must still start on a line of its own, and the file's lines must still count right.
+
+#include <cstdint>
+#include <string>
+
+// Ends a torn last line with CR LF, after padding a UTF-16 file of odd length with one zero
+// byte; a file that ends with a line end, holds only its byte-order mark or is empty is left
+// as it is. False when the file cannot be opened or written.
+bool UserLogEndTornLine(const std::string& path);
+
+// The data lines of a log file: its lines minus the four header lines (all of them when it has
+// fewer than four); 0 for a file that cannot be read or is empty.
+uint32_t UserLogCountDataLines(const std::string& path);
+
+// True when the file holds anything besides its byte-order mark.
+bool UserLogFileHasText(const std::string& path);
