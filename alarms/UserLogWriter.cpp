@@ -188,7 +188,7 @@ void UserLogWriter::Enqueue(const std::string& user, UserLogCategory category, c
         requestWrite = m_recordCount >= WriteAtRecords;
         m_lastDay = today;
     }
-    if (requestWrite && !m_pending) {
+    if (requestWrite) {
         RequestWrite();
     }
 }
@@ -196,6 +196,8 @@ void UserLogWriter::Enqueue(const std::string& user, UserLogCategory category, c
 void UserLogWriter::RequestWrite()
 {
     if (m_pending.exchange(true)) {
+        // A batch is queued or running: it takes these lines too, or the next round does.
+        m_again = true;
         return;
     }
     m_commands.Push(WriteQueue);
@@ -273,17 +275,25 @@ void UserLogWriter::WritePending()
         ~ClearPending() { pending = false; }
     } clearPending{m_pending};
 
-    std::deque<UserLogRecord> batch;
-    {
-        const std::lock_guard<std::mutex> lock(m_lock);
-        batch.swap(m_queue);
-        m_recordCount = 0;
-    }
-    if (batch.empty() || !Initialize()) {
+    do {
+        m_again = false;
+        std::deque<UserLogRecord> batch;
+        {
+            const std::lock_guard<std::mutex> lock(m_lock);
+            batch.swap(m_queue);
+            m_recordCount = 0;
+        }
+        if (!batch.empty()) {
+            if (!Initialize()) {
+                if (m_stopped) {
+                    m_stopped();
+                }
+                break;
+            }
+            WriteBatch(batch);
+        }
         m_lastWrite = WriteClockNow();
-        return;
-    }
-    WriteBatch(batch);
+    } while (m_again.load());
     m_lastWrite = WriteClockNow();
 }
 

@@ -127,6 +127,8 @@ private:
     bool m_noFreeIndex = false;
 
     std::atomic<bool> m_pending{false};
+    // A write was requested while one was pending.
+    std::atomic<bool> m_again{false};
     std::atomic<bool> m_running{false};
     std::atomic<bool> m_directoryReported{false};
     std::atomic<uint32_t> m_lastWrite{0};

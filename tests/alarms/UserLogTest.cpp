@@ -1,0 +1,321 @@
+// The user action log end to end: what reaches the files, in which format and when.
+
+#include "UserLogSupport.h"
+
+#include "alarms/UserLogRecord.h"
+#include "tags/NumericValue.h"
+#include "tags/StringTagValue.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+using namespace UserLogTest;
+
+namespace {
+
+class UserLog : public ::testing::Test, public Fixture {};
+
+const std::string Today = "2019-03-07";
+
+TEST_F(UserLog, ANewFileHasItsNameMarkHeaderAndTabSeparatedLines)
+{
+    NumericValue<std::int16_t> a(1), b(1), c(1), d(1);
+    project->AddTag(0, a, "Motor1.Speed");
+    project->AddTag(1, b, "Motor2.Speed");
+    project->AddTag(2, c, "Tank.Level");
+    project->AddTag(3, d, "Tank.Valve");
+    device.Put("/Flash/Line4/data/ignoretag.txt", "MOTOR1.SPEED\r\nmotor2.speed\r\ntank.level\r\ntank.valve \r\n");
+    device.Put("/Flash/Line4/data/ignorefunc.txt", "<user login>\r\n");
+    UserLogger& log = Start();
+    log.LogUserLogin("anna");
+    log.LogText("Shift\tnote\r\nforged");
+    WriteOut(log);
+
+    const std::string path = FilePath(Today, 0);
+    EXPECT_EQ(log.GetCurrentFileName(), path);
+    EXPECT_EQ(Bytes(path).substr(0, 2), "\xFF\xFE");
+    const std::vector<std::string> lines = Lines(path);
+    ASSERT_EQ(lines.size(), 6u);
+    EXPECT_EQ(lines[0], "Log File :\t" + path);
+    EXPECT_EQ(lines[1], "Project :\t/Flash/Line4/Line4");
+    EXPECT_EQ(lines[2], "Program Version :\t1.2.3 ");
+    EXPECT_EQ(lines[3], "Timestamp \tUser\tEvent\tTag/Function Name\told Value\tnew Value\tUnit/Text");
+    EXPECT_EQ(lines[4], "2019-03-07 10:00:00\t\t<Info>\t<Start Logging at Startup> (3 tag(s) ignored by "
+                        "ignoretag.txt, 1 function(s) ignored by ignorefunc.txt)");
+    // The login line is silenced, but the user column follows the login; control characters in
+    // a text never open a column or a line.
+    EXPECT_EQ(lines[5], "2019-03-07 10:00:00\tanna\t<Info>\t<Shift note  forged>\t\t\t");
+    EXPECT_FALSE(a.HasFlag(TagValue::FlagLogChanges));
+    EXPECT_TRUE(d.HasFlag(TagValue::FlagLogChanges)); // the trailing blank counts
+}
+
+TEST_F(UserLog, LinesAreWrittenAt50AfterAMinuteOrOnRequest)
+{
+    UserLogger& log = Start();
+    const std::string path = FilePath(Today, 0);
+    for (int i = 0; i < 48; ++i) { // with the start line: 49 queued
+        log.LogText("line");
+    }
+    log.WaitWritten();
+    EXPECT_FALSE(Exists(path));
+    log.LogText("fiftieth");
+    log.WaitWritten();
+    EXPECT_EQ(Data(path).size(), 50u);
+
+    log.LogText("later");
+    log.Flush(false);
+    log.WaitWritten();
+    EXPECT_EQ(Data(path).size(), 50u);
+    clock.Advance(61000);
+    log.Flush(false);
+    log.WaitWritten();
+    EXPECT_EQ(Data(path).size(), 51u);
+
+    log.LogText("at once");
+    WriteOut(log);
+    EXPECT_EQ(Data(path).back(), "\t<Info>\t<at once>\t\t\t");
+}
+
+TEST_F(UserLog, FilesRotateByLinesAndDaysAndTheOldestGoes)
+{
+    project->settings.maxLines = 100;
+    project->settings.fileCount = 3;
+    project->settings.newFileDaily = true;
+    device.Put("/Flash/Line4/userlog/LINE4_2019-13-01_000.csv", "not a log");
+    UserLogger& log = Start();
+    for (int i = 0; i < 100; ++i) { // the start line and 100 more
+        log.LogText("n" + std::to_string(i));
+    }
+    WriteOut(log);
+    EXPECT_EQ(Data(FilePath(Today, 0)).size(), 100u);
+    const std::vector<std::string> second = Lines(FilePath(Today, 1));
+    ASSERT_EQ(second.size(), 5u);
+    EXPECT_EQ(second[0], "Log File :\t" + FilePath(Today, 1));
+
+    clock.Advance(Day);
+    log.LogText("next day");
+    WriteOut(log);
+    EXPECT_EQ(Data(FilePath("2019-03-08", 0)), std::vector<std::string>{"\t<Info>\t<next day>\t\t\t"});
+    EXPECT_TRUE(Exists(FilePath(Today, 0)));
+
+    clock.Advance(Day);
+    log.LogText("third day");
+    WriteOut(log);
+    EXPECT_FALSE(Exists(FilePath(Today, 0)));
+    EXPECT_TRUE(Exists(FilePath(Today, 1)));
+    EXPECT_TRUE(Exists(FilePath("2019-03-09", 0)));
+    EXPECT_TRUE(Exists("/Flash/Line4/userlog/LINE4_2019-13-01_000.csv"));
+}
+
+TEST_F(UserLog, ARestartOnTheSameDayContinuesTheFileWithoutASecondHeader)
+{
+    project->settings.maxLines = 5;
+    {
+        UserLogger& log = Start();
+        log.LogText("first run");
+        Stop();
+    }
+    UserLogger& log = Start();
+    log.LogText("second run");
+    log.LogText("third line");
+    WriteOut(log);
+    const std::vector<std::string> first = Lines(FilePath(Today, 0));
+    ASSERT_EQ(first.size(), 4u + 5u);
+    EXPECT_EQ(first[7].substr(20), "\t<Info>\t<Start Logging at Startup>");
+    // The existing lines counted toward the limit.
+    EXPECT_EQ(Data(FilePath(Today, 1)), std::vector<std::string>{"\t<Info>\t<third line>\t\t\t"});
+}
+
+TEST_F(UserLog, AKilledWriterLeavesNoTornLineBehind)
+{
+    const std::string path = FilePath(Today, 0);
+    struct Case {
+        const char* name;
+        std::string tail;
+    };
+    const std::string header = std::string("L\0i\0n\0e\0\r\0\n\0", 12);
+    for (const Case& c : {Case{"torn character", header + std::string("h\0a", 3)},
+                          Case{"torn line", header + std::string("h\0a\0l\0f\0", 8)},
+                          Case{"whole lines", header}}) {
+        SCOPED_TRACE(c.name);
+        device.Put(path, "\xFF\xFE" + c.tail);
+        UserLogger& log = Start();
+        WriteOut(log);
+        const std::vector<std::string> lines = Lines(path);
+        ASSERT_GE(lines.size(), 2u);
+        EXPECT_EQ(lines.back().substr(19), "\t\t<Info>\t<Start Logging at Startup>");
+        EXPECT_EQ(lines[0], "Line");
+        Stop();
+    }
+}
+
+TEST_F(UserLog, NoFreeIndexContinuesTheNewestFileInsteadOfReplacingOne)
+{
+    project->settings.maxLines = 1;
+    device.MakeFolder("/Flash/Line4/userlog");
+    for (int i = 0; i < 1000; ++i) {
+        device.Put(FilePath(Today, i).c_str(), i == 999 ? "\xFF\xFE" : "keep");
+    }
+    UserLogger& log = Start();
+    log.LogText("one");
+    log.LogText("two");
+    WriteOut(log);
+    EXPECT_EQ(Bytes(FilePath(Today, 0)), "keep");
+    EXPECT_EQ(Data(FilePath(Today, 999)).size(), 3u);
+}
+
+TEST_F(UserLog, ARefusedDirectoryIsReportedAndNoFileIsMade)
+{
+    project->settings.isProtectedPath = [](const std::string&) { return true; };
+    UserLogger& log = Start();
+    log.LogText("lost");
+    WriteOut(log);
+    EXPECT_FALSE(Exists("/Flash/Line4/userlog"));
+    ASSERT_FALSE(messages.Texts().empty());
+    EXPECT_EQ(messages.Texts().front(), "Protected or invalid path defined (Logger: /Flash/Line4/userlog/) !");
+    // A later start from the operator only repeats the message.
+    EXPECT_EQ(log.StartLogging(false), 0);
+}
+
+TEST_F(UserLog, AFileFailureSwitchesTheLogOffAndSaysSo)
+{
+    project->settings.minFreeMb = 4096; // beyond 32 bits of bytes
+    UserLogger& log = Start();
+    ASSERT_TRUE(project->activeSetting);
+    ASSERT_TRUE(project->shown);
+    Os::SetDiskSpaceQuery([](const std::string&, uint64_t& free, uint64_t& total, uint64_t& totalFree) {
+        free = totalFree = 4095ull << 20;
+        total = 1ull << 40;
+        return true;
+    });
+    log.LogText("lost");
+    WriteOut(log);
+    EXPECT_FALSE(log.IsActive());
+    EXPECT_FALSE(project->activeSetting);
+    EXPECT_FALSE(project->shown);
+    const std::vector<std::string> texts = messages.Texts();
+    EXPECT_NE(std::find_if(texts.begin(), texts.end(),
+                           [](const std::string& t) { return t.find("Not enough Diskspace available") == 0; }),
+              texts.end());
+    EXPECT_FALSE(Exists(FilePath(Today, 0)));
+}
+
+TEST_F(UserLog, StartStopAndCloseWriteTheirLinesOnce)
+{
+    project->activeSetting = false;
+    UserLogger& log = Start();
+    EXPECT_FALSE(log.IsActive());
+    EXPECT_EQ(log.StartLogging(false), 1);
+    EXPECT_TRUE(project->activeSetting);
+    EXPECT_EQ(log.StartLogging(false), 1); // running already: nothing more
+    log.SetSuppression(2);
+    log.LogText("suppressed");
+    log.SetSuppression(0);
+    log.StopLogging(false);
+    log.LogText("stopped");
+    EXPECT_EQ(log.StartLogging(false), 1);
+    log.Close(true);
+    log.Close(true);
+    EXPECT_EQ(Data(FilePath(Today, 0)),
+              (std::vector<std::string>{"\t<Info>\t<Start Logging>", "\t<Info>\t<Stop Logging>",
+                                        "\t<Info>\t<Start Logging>", "\t<Info>\t<Runtime Closed>"}));
+}
+
+TEST_F(UserLog, EventsTagsAlarmsAndMessagesFillTheirColumns)
+{
+    project->errorMessage = 11;
+    StringTagValue password(20, DataModel::StrEncoding::Utf8);
+    password.SetFlag4(true);
+    password.SetSensitive(true);
+    NumericValue<std::int16_t> speed(5);
+    project->AddTag(7, password, "Login.Password");
+    project->AddTag(8, speed, "Motor1.Speed");
+    UserLogger& log = Start();
+    log.LogUserLogin("anna");
+    log.LogUserLogin("anna");
+    log.LogRenameRecipe("old", "new");
+    log.LogChangeGroup("bob", 2);
+    log.LogPersistentOnConnection(1, false);
+    ASSERT_TRUE(password.SetText("secret"));
+    log.LogStringTag(password);
+    speed.SetFromInt16(7);
+    log.LogAlarmEntry({false, true, 1, "Tank.High", "1", "Tank full"});
+    log.LogAlarmEntry({false, false, 1, "Tank.Low", "1", "not logged"});
+    log.LogAlarmEntry({true, true, 0, "System", "1", "system entry"});
+    log.LogSystemMessage(11, "Can't write");
+    log.LogSystemMessage(500, "Beyond the table");
+    log.LogUserLogout();
+    log.LogUserLogout();
+    WriteOut(log);
+    EXPECT_EQ(Data(FilePath(Today, 0)),
+              (std::vector<std::string>{
+                  "\t<Info>\t<Start Logging at Startup>",
+                  "\t<Function>\t<User Login>\t\tanna",
+                  "anna\t<Function>\t<Rename Recipe>\told\tnew",
+                  "anna\t<Function>\t<Change Group>\t\tbob (Group 2)",
+                  "anna\t<Function>\t<Persistent on Connection>\t\t 1 (Off)",
+                  "anna\t<Tag Change>\tLogin.Password\t****\t****",
+                  "anna\t<Tag Log>\tLogin.Password\t\t****",
+                  "anna\t<Tag Change>\tMotor1.Speed\t5\t7\t",
+                  "anna\t<Warning Log>\tTank.High\t\t1\tTank full",
+                  "anna\t<Error Log>\tCan't write",
+                  "anna\t<Message Log>\tBeyond the table",
+                  "anna\t<Function>\t<User Logout>",
+              }));
+}
+
+TEST_F(UserLog, ThreadsLoggingDuringBatchesLoseNoLineAndDoubleNone)
+{
+    UserLogger& log = Start();
+    constexpr int Threads = 4;
+    constexpr int PerThread = 300;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < Threads; ++t) {
+        threads.emplace_back([&log, t] {
+            for (int i = 0; i < PerThread; ++i) {
+                log.LogText(std::to_string(t) + "-" + std::to_string(i));
+                if (i % 97 == 0) {
+                    log.Flush(true);
+                }
+            }
+        });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    WriteOut(log);
+    std::vector<std::string> data = Data(FilePath(Today, 0));
+    ASSERT_EQ(data.size(), 1u + Threads * PerThread);
+    std::sort(data.begin(), data.end());
+    EXPECT_EQ(std::adjacent_find(data.begin(), data.end()), data.end());
+}
+
+struct TruncateCase {
+    const char* name;
+    std::string text;
+    std::size_t limit;
+    std::string expected;
+};
+
+TEST(UserLogText, LongTextsAreCutOnWholeCharactersWithAnEllipsis)
+{
+    const std::string e = "\xE2\x80\xA6";
+    const std::string umlaut = "\xC3\xA4";
+    for (const TruncateCase& c : {
+             TruncateCase{"shorter", std::string(29, 'a'), 30, std::string(29, 'a')},
+             TruncateCase{"exactly the limit", std::string(30, 'a'), 30, std::string(27, 'a') + e},
+             TruncateCase{"longer", std::string(250, 'b'), 200, std::string(197, 'b') + e},
+             TruncateCase{"a character across the limit", std::string(29, 'a') + umlaut, 30,
+                          std::string(27, 'a') + e},
+             TruncateCase{"two-byte characters", [&] { std::string s; for (int i = 0; i < 20; ++i) s += umlaut; return s; }(),
+                          30, [&] { std::string s; for (int i = 0; i < 12; ++i) s += umlaut; return s + e; }()},
+         }) {
+        SCOPED_TRACE(c.name);
+        const std::string cut = UserLogTruncate(c.text, c.limit);
+        EXPECT_EQ(cut, c.expected);
+        EXPECT_LE(cut.size(), c.limit);
+    }
+}
+
+} // namespace
