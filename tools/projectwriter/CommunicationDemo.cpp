@@ -23,18 +23,29 @@ public:
         return address;
     }
 
+    // The name's text id; the name also becomes a node of the tag name tree, which gives the
+    // next tag defined its path name (the user action log shows it).
     std::uint32_t Name(const std::string& name)
     {
         const std::uint32_t id = m_nextNameId++;
         m_project.TagNames().Set(id, name);
+        m_lastNameNode = m_nameNodes++;
+        for (const std::uint32_t word : {0u, id, 0xFFFFFFFFu}) { // number, name, no parent
+            for (int i = 0; i < 4; ++i) {
+                m_nameTree.push_back(static_cast<std::uint8_t>(word >> (8 * i)));
+            }
+        }
         return id;
     }
 
-    TagDefinitionRecord Fields(std::uint32_t record, std::uint32_t element = 0) const
+    TagDefinitionRecord Fields(std::uint32_t record, std::uint32_t element = 0, bool named = true) const
     {
         TagDefinitionRecord fields;
         fields.commRecordIndex = record;
         fields.elementIndex = element;
+        if (named) {
+            fields.nameNode = m_lastNameNode;
+        }
         return fields;
     }
 
@@ -81,7 +92,7 @@ public:
     {
         const auto record = m_records->AddArray(0, address, count, CommFlag::ReadWrite, 0, Name(name));
         for (std::uint16_t i = 0; i < count; ++i) {
-            m_definitions.AddNumeric(NumericDefinition<std::int16_t>{}, Fields(record, i));
+            m_definitions.AddNumeric(NumericDefinition<std::int16_t>{}, Fields(record, i, false));
             Remember(name + "[" + std::to_string(i) + "]");
         }
     }
@@ -102,6 +113,7 @@ public:
         m_project.File().SetSection(CommunicationSlot::TagCommRecords, m_records);
         m_project.File().SetSection(CommunicationSlot::GatewayPairs, std::make_shared<GatewayPairSection>());
         m_project.File().SetSection(CommunicationSlot::AddressStrings, m_strings);
+        m_project.File().SetSection(Layout::Slot::TagNameTree, std::make_shared<RawSection>(m_nameTree, m_nameNodes));
         m_project.SetCommIniText(commIni);
         return m_tags;
     }
@@ -115,6 +127,9 @@ private:
     std::shared_ptr<AddressStringSection> m_strings = std::make_shared<AddressStringSection>();
     CommunicationProjectTags m_tags;
     std::uint32_t m_nextNameId = 0x00C00000;
+    std::vector<std::uint8_t> m_nameTree;
+    std::uint32_t m_nameNodes = 0;
+    std::uint32_t m_lastNameNode = 0xFFFFFFFF;
 };
 
 } // namespace
@@ -144,6 +159,8 @@ CommunicationProjectTags AddDemoCommunication(ProjectFolder& project, bool level
         setpoint.maximum = LimitSpec<std::int16_t>::Constant(100);
         builder.Numeric("Level setpoint", builder.At(0, 72), setpoint);
     }
+    // User action log: an entered value whose changes the log records.
+    builder.Numeric<std::int16_t>("Log demo value", builder.At(0, 300));
     builder.CommunicationName(0);
     CommIniWriter ini;
     ini.Sim(0, "Simulated PLC", "M:4096").Set(0, "DefaultPollMs", "200");

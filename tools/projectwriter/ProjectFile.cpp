@@ -95,6 +95,13 @@ void ProjectFile::SetSection(const SectionSlot& slot, std::shared_ptr<const Sect
     }
 }
 
+std::shared_ptr<const Section> ProjectFile::FindSection(const SectionSlot& slot) const
+{
+    const auto it = std::find_if(m_sections.begin(), m_sections.end(),
+                                 [&](const Placed& p) { return p.slot.positionOffset == slot.positionOffset; });
+    return it == m_sections.end() ? nullptr : it->section;
+}
+
 std::vector<uint8_t> ProjectFile::Build() const
 {
     if (m_header.Size() != kHeaderSize) {

@@ -38,7 +38,33 @@ void ProjectFolder::SetDisplaySize(uint16_t width, uint16_t height)
 void ProjectFolder::SetDataDirectory(const std::string& folder)
 {
     m_tagNames->Set(kDataDirectoryTextId, folder);
+    m_dataFolder = folder;
     m_file.Header().PutU32(ProjectFile::kDataDirectoryTextIdOffset, kDataDirectoryTextId);
+}
+
+void ProjectFolder::AddLanguageTexts(uint32_t language, const std::map<uint32_t, std::string>& texts)
+{
+    for (const auto& [id, text] : texts) {
+        m_languages[language][id] = text;
+    }
+}
+
+void ProjectFolder::SetUserLog(const UserLogSettings& settings)
+{
+    m_file.Set(Layout::UserLogEnabled, settings.enabled);
+    m_file.Set(Layout::UserLogNewFileDaily, settings.newFileDaily);
+    m_file.Set(Layout::UserLogSystemMessages, settings.systemMessages);
+    m_file.Set(Layout::UserLogMaxLines, settings.maxLines);
+    m_file.Set(Layout::UserLogFileCount, settings.fileCount);
+    m_file.Set(Layout::UserLogMinFreeSpace, settings.minFreeMb);
+    m_tagNames->Set(kUserLogDirectoryTextId, settings.directory);
+    m_file.Set(Layout::UserLogDirectoryId, kUserLogDirectoryTextId);
+}
+
+void ProjectFolder::SetUserLogIgnoreLists(std::vector<std::string> tags, std::vector<std::string> functions)
+{
+    m_ignoredTags = std::move(tags);
+    m_ignoredFunctions = std::move(functions);
 }
 
 void ProjectFolder::SetLanguageTexts(uint32_t language, std::map<uint32_t, std::string> texts)
@@ -151,6 +177,19 @@ void ProjectFolder::Write(const std::filesystem::path& root)
     }
     if (m_commIniText) {
         WriteFileText(appl / "comm.ini", *m_commIniText);
+    }
+    const auto lines = [](const std::vector<std::string>& entries) {
+        std::string text;
+        for (const std::string& entry : entries) {
+            text += entry + "\r\n";
+        }
+        return text;
+    };
+    if (!m_ignoredTags.empty()) {
+        WriteFileText(root / m_dataFolder / "ignoretag.txt", lines(m_ignoredTags));
+    }
+    if (!m_ignoredFunctions.empty()) {
+        WriteFileText(root / m_dataFolder / "ignorefunc.txt", lines(m_ignoredFunctions));
     }
     for (const auto& [language, texts] : m_languages) {
         const std::string number = (language < 10 ? "0" : "") + std::to_string(language);

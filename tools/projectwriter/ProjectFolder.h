@@ -44,6 +44,22 @@ public:
     void SetDisplaySize(uint16_t width, uint16_t height);
     // Folder below the project folder where the runtime keeps its data; "data" by default.
     void SetDataDirectory(const std::string& folder);
+    // The user action log: its settings in the project header (the directory kept in the tag
+    // name table) and its two ignore lists in the data folder beside "appl/", "ignoretag.txt"
+    // (tag path names) and "ignorefunc.txt" (event names), one entry a line, each written when it
+    // has lines.
+    static constexpr uint32_t kUserLogDirectoryTextId = 0xFFFF0002;
+    struct UserLogSettings {
+        bool enabled = true;
+        bool newFileDaily = false;
+        bool systemMessages = false;
+        uint16_t maxLines = 0;
+        uint16_t fileCount = 0;
+        uint16_t minFreeMb = 0;
+        std::string directory;
+    };
+    void SetUserLog(const UserLogSettings& settings);
+    void SetUserLogIgnoreLists(std::vector<std::string> tags, std::vector<std::string> functions);
 
     // A screen: its file "appl/mgf/<visualisation>/<fileName>", its entry in the screen name
     // table and, for a main screen, the screens it links to in the prefetch companion (in file
@@ -74,6 +90,8 @@ public:
     // The standard texts of a language, written as "appl/lang/<name>_<nn>.xml". A project has
     // one for its start language 0 (no texts) unless it is removed.
     void SetLanguageTexts(uint32_t language, std::map<uint32_t, std::string> texts);
+    // Adds texts to a language (a text of an id already there is replaced).
+    void AddLanguageTexts(uint32_t language, const std::map<uint32_t, std::string>& texts);
     void RemoveLanguage(uint32_t language) { m_languages.erase(language); }
     // The print font and font families every language file carries (none unless set).
     void SetLanguageFonts(LanguageFonts fonts) { m_languageFonts = std::move(fonts); }
@@ -110,6 +128,9 @@ private:
     std::optional<std::string> m_commIniText;
     std::map<uint32_t, std::map<uint32_t, std::string>> m_languages{{0, {}}};
     std::optional<LanguageFonts> m_languageFonts;
+    std::string m_dataFolder;
+    std::vector<std::string> m_ignoredTags;
+    std::vector<std::string> m_ignoredFunctions;
 };
 
 // Writes a file whole (parent folders created); throws std::runtime_error on failure.

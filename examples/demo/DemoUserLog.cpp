@@ -1,0 +1,126 @@
+#include "examples/demo/DemoUserLog.h"
+
+#include "examples/demo/DemoKeyboards.h"
+#include "examples/demo/DemoStyles.h"
+#include "tools/projectwriter/ProjectTableSections.h"
+#include "tools/projectwriter/ScreenRecords.h"
+
+#include <map>
+#include <memory>
+#include <string>
+
+namespace Demo {
+
+namespace {
+
+constexpr uint32_t kTitleText = 251;
+constexpr uint32_t kLogOnOffText = 252;
+constexpr uint32_t kWriteLogText = 253;
+constexpr uint32_t kShiftNoteText = 254;
+constexpr uint32_t kPlcOffOnText = 255;
+constexpr uint32_t kValueText = 256;
+constexpr uint32_t kWhereText = 257;
+constexpr uint32_t kBackText = 258;
+// The note's text lies in the tag name table, where button arguments take their texts from.
+constexpr uint32_t kShiftNoteNameId = 0xFFFF0250;
+
+constexpr uint16_t kLogOnOff = 0x1000;
+constexpr uint16_t kWriteLog = 0x1001;
+constexpr uint16_t kShiftNote = 0x1004;
+constexpr uint16_t kPlcOffOn = 0x0B1A;
+constexpr uint16_t kPreviousScreen = 32;
+// The demo's format group of whole numbers.
+constexpr uint16_t kWholeNumbers = 1;
+
+ProjectWriter::ObjectRecord FunctionButton(PixelRect rect, uint16_t function, uint32_t textId, uint32_t argument = 0)
+{
+    Records::ButtonRecord button;
+    button.functionId = function;
+    if (argument != 0) {
+        button.argument1 = argument;
+        button.argument1Unnamed = false;
+    }
+    return Touchable(Records::Button(rect, button, kPictureAndText,
+                                     {ButtonPage(textId, {0, 0, 0, 255}, {220, 225, 235, 255}),
+                                      ButtonPage(textId, {255, 255, 255, 255}, {60, 90, 160, 255})}));
+}
+
+ProjectWriter::ScreenFile LogScreen(const ProjectWriter::CommunicationProjectTags& tags)
+{
+    ProjectWriter::ScreenFile screen;
+    screen.Settings().kind = 0;
+    screen.Settings().rect = {0, 0, 800, 480};
+    screen.Settings().colour = {240, 240, 236, 255};
+    screen.SetName("Log");
+    screen.Add(Records::Rectangle({0, 0, 800, 60}, Shape(0, {0, 0, 0, 0}, {40, 60, 110, 255})));
+    screen.Add(Label({20, 10, 500, 50}, 24, kTitleText, {255, 255, 255, 255}));
+    screen.Add(FunctionButton({40, 90, 240, 140}, kLogOnOff, kLogOnOffText));
+    screen.Add(FunctionButton({40, 160, 240, 210}, kWriteLog, kWriteLogText));
+    screen.Add(FunctionButton({40, 230, 240, 280}, kShiftNote, kShiftNoteText, kShiftNoteNameId));
+    screen.Add(FunctionButton({40, 300, 240, 350}, kPlcOffOn, kPlcOffOnText));
+    screen.Add(Label({300, 90, 520, 125}, 16, kValueText));
+    Records::ValueRecord value;
+    value.tagId = tags.tagIds.at("Log demo value");
+    value.keyboard = kNumericKeyboard;
+    value.formatIndex = kWholeNumbers;
+    screen.Add(Touchable(Records::ValuePicture({530, 90, 700, 125}, value, true, kTextOnly,
+                                               {FieldPage({0, 0, 0, 255}, {255, 255, 255, 255}),
+                                                FieldPage({0, 0, 0, 255}, {255, 255, 255, 255}),
+                                                FieldPage({0, 0, 0, 255}, {255, 255, 255, 255})})));
+    screen.Add(Label({300, 160, 780, 200}, 14, kWhereText));
+    Records::ButtonRecord back;
+    back.functionId = kPreviousScreen;
+    screen.Add(Touchable(Records::Button({640, 420, 780, 470}, back, kPictureAndText,
+                                         {ButtonPage(kBackText, {0, 0, 0, 255}, {220, 220, 220, 255}),
+                                          ButtonPage(kBackText, {255, 255, 255, 255}, {90, 90, 90, 255})})));
+    return screen;
+}
+
+// The operator (mode 1) may run the screen's functions: the table the other screens filled,
+// and these.
+void AllowFunctions(ProjectWriter::ProjectFolder& demo)
+{
+    namespace Slot = ProjectWriter::Slot;
+    auto permissions = std::make_shared<ProjectWriter::PermissionSection>();
+    if (const auto existing = std::dynamic_pointer_cast<const ProjectWriter::PermissionSection>(
+            demo.File().FindSection(Slot::PairRecords))) {
+        *permissions = *existing;
+    }
+    for (const uint16_t function : {kLogOnOff, kWriteLog, kShiftNote, kPlcOffOn}) {
+        permissions->Add(function, 1);
+    }
+    demo.File().SetSection(Slot::PairRecords, permissions);
+}
+
+} // namespace
+
+void AddUserLog(ProjectWriter::ProjectFolder& demo, const ProjectWriter::CommunicationProjectTags& tags)
+{
+    ProjectWriter::ProjectFolder::UserLogSettings log;
+    log.enabled = true;
+    log.newFileDaily = true;
+    log.systemMessages = true;
+    log.maxLines = 1000;
+    log.fileCount = 10;
+    log.minFreeMb = 1;
+    log.directory = "userlog";
+    demo.SetUserLog(log);
+    // The pressure is written by the simulation all the time: its changes are not the
+    // operator's doing.
+    demo.SetUserLogIgnoreLists({"pressure"}, {"<clear all histories>"});
+    demo.TagNames().Set(kShiftNoteNameId, "Shift handover done");
+
+    demo.AddScreen(kLogScreen, "Log.scr", LogScreen(tags), {{1}});
+    AllowFunctions(demo);
+    demo.AddLanguageTexts(0, {{kLogScreenText, "Log"},
+                              {kTitleText, "User action log"},
+                              {kLogOnOffText, "Log on/off"},
+                              {kWriteLogText, "Write log"},
+                              {kShiftNoteText, "Shift note"},
+                              {kPlcOffOnText, "PLC off/on"},
+                              {kValueText, "Logged value"},
+                              {kWhereText, "Files: userlog/DEMO_<date>_<n>.csv in the project folder"},
+                              {kBackText, "Back"}});
+}
+
+} // namespace Demo
