@@ -402,6 +402,21 @@ void WriteScreenFiles()
     Put("control_records", "every-kind", every.Build());
 }
 
+// The user action log's files: an ignore list (first byte even) and a log file to continue (odd),
+// whole or cut off in the middle of a character.
+void WriteUserLogSeeds()
+{
+    const std::string list = std::string("\0") + "Motor1.Speed\r\n<User Login>\r\nTank level \r\n\r\n";
+    Put("user_log_files", "ignore-list", Bytes(list.begin(), list.end()));
+    std::string log = "\x01\xFF\xFE";
+    for (const char c : std::string("Log File :\t/x.csv\r\n2019-03-07 10:00:00\t\t<Info>\t<Start Logging>\r\n")) {
+        log += c;
+        log += '\0';
+    }
+    Put("user_log_files", "log-file", Bytes(log.begin(), log.end()));
+    Put("user_log_files", "log-file-torn", Bytes(log.begin(), log.end() - 3));
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -426,6 +441,7 @@ int main(int argc, char** argv)
         WriteLanguageFiles(scratch);
         WriteRemoteControlScripts();
         WriteModbusScripts();
+        WriteUserLogSeeds();
     } catch (const std::exception& error) {
         std::fprintf(stderr, "make_fuzz_seeds: %s\n", error.what());
         return 1;
