@@ -68,7 +68,9 @@ public:
     void Enqueue(const std::string& user, UserLogCategory category, const std::string& text);
     void RequestWrite();
     void SetRunning(bool running);
+    // Lines are accepted (the log runs); HasThread: the writer thread exists.
     bool IsRunning() const { return m_running.load(); }
+    bool HasThread() const { return WorkerThread::IsRunning(); }
     bool IsWriteDue() const;
     bool IsWritePending() const { return m_pending.load(); }
     void Deactivate();

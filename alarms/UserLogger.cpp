@@ -79,6 +79,9 @@ void UserLogger::BuildEventTable()
     try {
         writer = std::make_shared<UserLogWriter>(m_project->WriterSettings(), [this] { WriterStopped(); });
     } catch (const std::exception&) {
+        writer.reset();
+    }
+    if (!writer || !writer->HasThread()) {
         SystemMessage::PostOutOfMemory("VrnLogServer", SystemMessage::Action::None);
         return;
     }
@@ -151,7 +154,7 @@ int UserLogger::StartLogging(bool atStartup)
 void UserLogger::StopLogging(bool quiet)
 {
     const std::shared_ptr<UserLogWriter> writer = Writer();
-    if (!IsActive()) {
+    if (!writer || !IsActive()) {
         return;
     }
     if (!quiet && m_events.IsLogged(UserLogEventTable::StopLogging)) {
