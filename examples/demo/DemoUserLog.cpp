@@ -60,7 +60,7 @@ ProjectWriter::ScreenFile LogScreen(const ProjectWriter::CommunicationProjectTag
     screen.Add(FunctionButton({40, 300, 240, 350}, kPlcOffOn, kPlcOffOnText));
     screen.Add(Label({300, 90, 520, 125}, 16, kValueText));
     Records::ValueRecord value;
-    value.tagId = tags.tagIds.at("Log demo value");
+    value.tagId = tags.tagIds.at("Level setpoint");
     value.keyboard = kNumericKeyboard;
     value.formatIndex = kWholeNumbers;
     screen.Add(Touchable(Records::ValuePicture({530, 90, 700, 125}, value, true, kTextOnly,
@@ -118,7 +118,7 @@ void AddUserLog(ProjectWriter::ProjectFolder& demo, const ProjectWriter::Communi
                               {kWriteLogText, "Write log"},
                               {kShiftNoteText, "Shift note"},
                               {kPlcOffOnText, "PLC off/on"},
-                              {kValueText, "Logged value"},
+                              {kValueText, "Level setpoint"},
                               {kWhereText, "Files: userlog/DEMO_<date>_<n>.csv in the project folder"},
                               {kBackText, "Back"}});
 }

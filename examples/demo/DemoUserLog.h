@@ -1,8 +1,8 @@
 #pragma once
 // The demo's user action log: switched on, written below the project folder in "userlog/", and
 // a "Log" screen with buttons that switch it, write it out, add a shift note and switch the
-// simulated PLC off and on (remembered across restarts), and a value entry whose changes it
-// records.
+// simulated PLC off and on (remembered across restarts), and a value entry (the level setpoint)
+// whose changes it records.
 
 #include "tools/projectwriter/CommunicationDemo.h"
 #include "tools/projectwriter/ProjectFolder.h"

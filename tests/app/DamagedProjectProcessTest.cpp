@@ -187,7 +187,7 @@ TEST(DamagedProjectProcessTest, RecordedDamagesOfTheMutationRunEndWithTheirMessa
          "1)"},
         {"the first address string position set to 0x80000000 across the end of the records",
          D::WordInSection(kRecords, 9 * 36 - 2, 0x80000000),
-         "Address strings: the first string position 32768 lies past the end of the file (2295 bytes)"},
+         "Address strings: the first string position 32768 lies past the end of the file (2403 bytes)"},
         {"an array record made a struct of garbage members", D::InSection(kRecords, 8 * 36, {105}),
          "Tag communication records: record 8: VPJ file inconsistent: struct level"},
         {"a definition's type byte hit by a word", D::WordInSection(kDefinitions, 405, 0x80000000),

@@ -159,8 +159,6 @@ CommunicationProjectTags AddDemoCommunication(ProjectFolder& project, bool level
         setpoint.maximum = LimitSpec<std::int16_t>::Constant(100);
         builder.Numeric("Level setpoint", builder.At(0, 72), setpoint);
     }
-    // User action log: an entered value whose changes the log records.
-    builder.Numeric<std::int16_t>("Log demo value", builder.At(0, 300));
     builder.CommunicationName(0);
     CommIniWriter ini;
     ini.Sim(0, "Simulated PLC", "M:4096").Set(0, "DefaultPollMs", "200");
