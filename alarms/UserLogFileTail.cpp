@@ -98,3 +98,13 @@ bool UserLogFileHasText(const std::string& path)
     return file.Open(path, Mode::Read | Mode::OpenExisting | Mode::ShareRead) && ReadShape(file, shape) &&
            shape.size > shape.markLength;
 }
+
+std::optional<uint64_t> UserLogFileSize(const std::string& path)
+{
+    LowLevelFile file;
+    uint64_t size = 0;
+    if (!file.Open(path, Mode::Read | Mode::OpenExisting | Mode::ShareRead) || !file.GetSize(size)) {
+        return std::nullopt;
+    }
+    return size;
+}

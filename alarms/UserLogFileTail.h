@@ -4,6 +4,7 @@
 // must still start on a line of its own, and the file's lines must still count right.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 // Ends a torn last line with CR LF, after padding a UTF-16 file of odd length with one zero
@@ -14,6 +15,9 @@ bool UserLogEndTornLine(const std::string& path);
 // The data lines of a log file: its lines minus the four header lines (all of them when it has
 // fewer than four); 0 for a file that cannot be read or is empty.
 uint32_t UserLogCountDataLines(const std::string& path);
+
+// The file's size in bytes; none when it cannot be opened.
+std::optional<uint64_t> UserLogFileSize(const std::string& path);
 
 // True when the file holds anything besides its byte-order mark.
 bool UserLogFileHasText(const std::string& path);

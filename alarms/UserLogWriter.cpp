@@ -338,7 +338,9 @@ void UserLogWriter::WriteBatch(std::deque<UserLogRecord>& batch)
     if (m_file && m_file->IsOpen() && !m_file->Close()) {
         failed = true;
     }
+    RememberCount();
     if (failed) {
+        m_counted = CountedFile{};
         SystemMessage::PostFileNotWritable(m_openPath, SystemMessage::Action::None);
     }
 }
@@ -402,13 +404,26 @@ int UserLogWriter::OpenLogFile(bool newFile, int32_t index)
         if (!UserLogEndTornLine(m_openPath)) {
             return Failed;
         }
-        m_linesInFile = UserLogCountDataLines(m_openPath);
+        // The file this writer closed last, untouched since, keeps its count: counting again
+        // would read the whole file at every batch.
+        const std::optional<uint64_t> size = UserLogFileSize(m_openPath);
+        if (size && m_counted.path == m_openPath && m_counted.size == *size) {
+            m_linesInFile = m_counted.lines;
+        } else {
+            m_linesInFile = UserLogCountDataLines(m_openPath);
+        }
         m_fileHasLines = UserLogFileHasText(m_openPath);
     }
     m_file = std::make_unique<StreamFile>();
     const bool opened = newFile ? m_file->Open(m_openPath, StreamFile::ModeCreate, StreamFile::Utf16LE)
                                 : m_file->Open(m_openPath, StreamFile::ModeUpdate | StreamFile::ModeAppend);
     return opened ? Opened : Failed;
+}
+
+void UserLogWriter::RememberCount()
+{
+    const std::optional<uint64_t> size = UserLogFileSize(m_openPath);
+    m_counted = size ? CountedFile{m_openPath, *size, m_linesInFile} : CountedFile{};
 }
 
 std::optional<int32_t> UserLogWriter::ChooseFileIndex(std::optional<uint32_t> previousDay, uint32_t today,

@@ -104,6 +104,7 @@ private:
     bool WriteLine(const UserLogRecord& record);
     static uint32_t CountDataLines(const std::string& path);
     uint32_t WriteClockNow() const;
+    void RememberCount();
 
     const UserLogWriterSettings m_settings;
     const StoppedHandler m_stopped;
@@ -127,6 +128,12 @@ private:
     uint32_t m_linesInFile = 0;
     bool m_fileHasLines = false;
     bool m_noFreeIndex = false;
+    // The data lines of the file closed last, with its size then.
+    struct CountedFile {
+        std::string path;
+        uint64_t size = 0;
+        uint32_t lines = 0;
+    } m_counted;
 
     std::atomic<bool> m_pending{false};
     // A write was requested while one was pending.
