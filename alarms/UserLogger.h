@@ -55,7 +55,7 @@ public:
     static bool Start(std::shared_ptr<UserLogProjectAbs> project, GuiPost post);
     static UserLogger* Get();
 
-    // The GUI runner's part and the switching of Part UserLoggerAbs.
+    // The GUI runner's hooks and the switching of the log.
     void BuildEventTable() override;
     void ApplyStartSetting();
     int StartLogging(bool atStartup) override;
