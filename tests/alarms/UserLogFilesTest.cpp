@@ -4,6 +4,8 @@
 
 #include "alarms/UserLogFileList.h"
 #include "alarms/UserLogIgnoreList.h"
+#include "alarms/UserLogClockChange.h"
+#include "alarms/UserLogSystemMessages.h"
 
 #include <gtest/gtest.h>
 
@@ -81,6 +83,34 @@ TEST_F(UserLogClose, AShutDownIsAFunctionLineAndStopsTheWriter)
     EXPECT_EQ(log.GetCurrentFileName(), "");
     EXPECT_EQ(Data(FilePath("2019-03-07", 0)),
               (std::vector<std::string>{"\t<Info>\t<Start Logging at Startup>", "\t<Function>\t<Shut Down>"}));
+}
+
+} // namespace
+
+namespace {
+
+class UserLogTraces : public ::testing::Test, public Fixture {};
+
+// The log's half of the traces alone (the alarm history's half keeps nothing here).
+class MessagesToLog final : public Alarm::SystemMessageUserLog {
+public:
+    void AppendSystemMessageEntry(uint16_t, uint32_t, uint32_t) override {}
+};
+
+TEST_F(UserLogTraces, SystemMessagesAndClockChangesReachTheLog)
+{
+    UserLogger& log = Start();
+    MessagesToLog messagesToLog;
+    messagesToLog.LogSystemMessage(6, "No more memory", 0, 0);
+    messagesToLog.LogSystemMessage(7, "Ends the runtime", 0, Alarm::SystemMessageUserLog::TerminateAction);
+    UserLogClockChange clockChange;
+    const auto at = KTN::Utility::DateTime::ConstructFromParts(0, 15, 10, 7, 3, 2019);
+    clockChange.LogChangeSystemTime(at, at);
+    clockChange.LogChangeSystemTime(at, KTN::Utility::DateTime::ConstructFromParts(0, 20, 10, 7, 3, 2019));
+    log.WaitWritten(); // the clock change asks for the write itself
+    EXPECT_EQ(Data(FilePath("2019-03-07", 0)),
+              (std::vector<std::string>{"\t<Info>\t<Start Logging at Startup>", "\t<Message Log>\tNo more memory",
+                                        "\t<Function>\t<Change System Time>\t2019-03-07 10:15:00\t2019-03-07 10:20:00"}));
 }
 
 } // namespace
