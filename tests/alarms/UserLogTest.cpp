@@ -178,6 +178,17 @@ TEST_F(UserLog, ARefusedDirectoryIsReportedAndNoFileIsMade)
     EXPECT_EQ(log.StartLogging(false), 0);
 }
 
+TEST_F(UserLog, ARelativeDirectoryMayNotClimbOutOfTheProjectFolder)
+{
+    project->logDirectory = "../elsewhere";
+    UserLogger& log = Start();
+    log.LogText("lost");
+    WriteOut(log);
+    EXPECT_FALSE(Exists("/Flash/elsewhere"));
+    ASSERT_FALSE(messages.Texts().empty());
+    EXPECT_EQ(messages.Texts().front(), "Protected or invalid path defined (Logger: /Flash/Line4/../elsewhere/) !");
+}
+
 TEST_F(UserLog, AFileFailureSwitchesTheLogOffAndSaysSo)
 {
     project->settings.minFreeMb = 4096; // beyond 32 bits of bytes
