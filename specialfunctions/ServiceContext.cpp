@@ -76,6 +76,7 @@ ServiceContext ServiceContext::FromProject(SpecialFunctions& registry, ProjectRo
     context.backlight = dynamic_cast<KTN::Touch::Backlight*>(panel);
     context.controlStatus = root.GetControlStatusService();
     context.backlightLevel = root.HasSystemValue(BacklightLevelValue) ? root.GetSystemValue(BacklightLevelValue) : nullptr;
+    context.graphBlocks = root.GetGraphBlockManager();
     return context;
 }
 

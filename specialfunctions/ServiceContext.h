@@ -11,6 +11,7 @@
 #include "specialfunctions/UserLogEvents.h"
 
 class ConfigAbs;
+class GraphBlockManagerAbs;
 class ProjectRoot;
 class ScreenManagerAbs;
 class TagValue;
@@ -52,6 +53,7 @@ struct ServiceContext {
     Tag::CS::ServiceAbs* controlStatus = nullptr;
     // System value 25: the backlight level (0-100).
     TagValue* backlightLevel = nullptr;
+    GraphBlockManagerAbs* graphBlocks = nullptr;
 
     // Every service absent or its do-nothing variant.
     static ServiceContext WithNothing(SpecialFunctions& registry);
