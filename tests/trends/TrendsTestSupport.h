@@ -92,6 +92,9 @@ private:
     std::shared_ptr<Observer> m_observer = std::make_shared<Observer>();
 };
 
+// 2026-12-15 06:00:07.430 UTC as Unix milliseconds: the fixture's frozen time.
+inline constexpr std::int64_t kStart = 1797314407430;
+
 template <class T>
 NumericValue<T>& AddNumeric(std::uint32_t id, T initial = T{})
 {
@@ -103,9 +106,6 @@ NumericValue<T>& AddNumeric(std::uint32_t id, T initial = T{})
 
 class TrendsFixture : public testing::Test {
 protected:
-    // 2026-12-15 06:00:07.430 UTC as Unix milliseconds.
-    static constexpr std::int64_t kStart = 1797314407430;
-
     void SetUp() override
     {
         TagRegistry::Instance().AppendBucket(0, 32);
