@@ -7,10 +7,12 @@
 #include "trends/GraphBlockSettings.h"
 #include "trends/GraphBlockThread.h"
 #include "utility/Exceptions.h"
+#include "utility/GuiCallQueue.h"
 #include "utility/Logging.h"
 #include "utility/SystemMessagePosters.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -61,6 +63,7 @@ GraphBlock::GraphBlock(GraphBlockManager& manager, GraphBlockSettingsAbs& settin
 
 GraphBlock::~GraphBlock()
 {
+    m_alive->store(false);
     WorkerThread::Stop();
     m_startTrigger.reset();
     m_stopTrigger.reset();
@@ -217,6 +220,7 @@ void GraphBlock::OnTagChanged(DataModel::DataAbs* data)
     if (m_stopTrigger && m_stopTrigger->GetTag().GetData() == data) {
         std::unique_lock<std::mutex> countdown(m_countdownLock);
         if (m_stopTrigger->Holds() && m_running.load()) {
+            m_delayedStopPending = false;
             if (m_stopDelay != 0) {
                 m_stopCountdown = m_stopDelay;
             } else {
@@ -225,6 +229,7 @@ void GraphBlock::OnTagChanged(DataModel::DataAbs* data)
         } else if (m_startTrigger && m_startTrigger->Holds()) {
             if (m_running.load()) {
                 m_stopCountdown = 0;
+                m_delayedStopPending = false;
             } else {
                 countdown.unlock();
                 StartStop(true);
@@ -269,8 +274,22 @@ void GraphBlock::CountDownAfterSample()
         return;
     }
     if (--m_stopCountdown == 0) {
-        m_manager.StartStopGraphBlock(m_id, 0);
+        m_delayedStopPending = true;
+        GuiCallQueue::Instance().Post([alive = m_alive, this] {
+            if (alive->load()) {
+                RunDelayedStop();
+            }
+        });
     }
+}
+
+void GraphBlock::RunDelayedStop()
+{
+    const std::lock_guard<std::mutex> lock(m_countdownLock);
+    if (!std::exchange(m_delayedStopPending, false)) {
+        return;
+    }
+    m_manager.StartStopGraphBlock(m_id, 0);
 }
 
 std::uint16_t GraphBlock::GetStopCountdown() const

@@ -88,8 +88,10 @@ public:
     // Under the viewer-list lock: posts a reset of, or invalidates, every live graph.
     void ResetLiveGraphs();
     void InvalidateLiveGraphs();
-    // After a sample, under the countdown lock: counts a running stop delay down and stops the
-    // block through the manager when it reaches 0.
+    // After a sample, under the countdown lock: counts a running stop delay down; when it
+    // reaches 0 the stop goes to the GUI thread, which stops the block through the manager
+    // unless the delayed stop was cancelled meanwhile. (A stop writes "AppState", which only the
+    // GUI thread writes.)
     void CountDownAfterSample();
     std::uint16_t GetStopCountdown() const;
     std::uint16_t GetStopDelay() const { return m_stopDelay; }
@@ -143,6 +145,7 @@ private:
     void StopRecording();
     void EmptyRing();
     void QueueCommand(QueueCodes::GraphBlock command);
+    void RunDelayedStop();
 
     GraphBlockManager& m_manager;
     GraphBlockSettingsAbs& m_settings;
@@ -152,6 +155,9 @@ private:
     std::unique_ptr<GraphTrigger> m_stopTrigger;
     std::uint16_t m_stopDelay;
     std::uint16_t m_stopCountdown = 0;
+    bool m_delayedStopPending = false;
+    // Cleared when the block goes: a delayed stop posted before finds no block.
+    std::shared_ptr<std::atomic<bool>> m_alive = std::make_shared<std::atomic<bool>>(true);
     mutable std::mutex m_countdownLock;
     std::mutex m_startStopLock;
     std::atomic<bool> m_running{false};

@@ -167,6 +167,8 @@ TEST_F(RecordingStartStopTest, StopDelayRecordsFiveMoreSamplesAndACancelKeepsRec
         thread.Cycle();
     }
     EXPECT_EQ(block.GetSampleCount(), 6u);
+    EXPECT_TRUE(block.IsRunning()) << "the stop is made on the GUI thread";
+    RunGuiCalls();
     EXPECT_FALSE(block.IsRunning());
 
     // Again, but the motor comes back before the delay has run out: the stop is cancelled.
@@ -185,7 +187,20 @@ TEST_F(RecordingStartStopTest, StopDelayRecordsFiveMoreSamplesAndACancelKeepsRec
         NextSecond();
         thread.Cycle();
     }
+    RunGuiCalls();
     EXPECT_TRUE(block.IsRunning());
+
+    // A delayed stop already on its way to the GUI thread does not stop a block whose motor came back.
+    motor->SetFromBool(false);
+    RunGuiCalls();
+    for (int i = 0; i < 5; ++i) {
+        NextSecond();
+        thread.Cycle();
+    }
+    motor->SetFromBool(true);
+    RunGuiCalls();
+    EXPECT_TRUE(block.IsRunning());
+    EXPECT_EQ(block.GetStopCountdown(), 0u);
 }
 
 TEST_F(RecordingStartStopTest, AStartWithTheBufferClearedEmptiesTheRing)
