@@ -3,6 +3,7 @@
 #include "shell/ProjectStream.h"
 #include "trends/GraphBlockSettings.h"
 #include "trends/SampledGraphBlock.h"
+#include "utility/SystemInformation.h"
 #include "utility/SystemMessagePosters.h"
 
 #include <string>
@@ -76,6 +77,15 @@ bool GraphBlockManager::CreateGraphBlock(const GraphBlockRecord& record, const s
     if (FindGraphBlock(record.id) != nullptr) {
         SystemMessage::PostError("GraphBlock with ID " + std::to_string(record.id) +
                                      " already defined. Please check configuration.",
+                                 SystemMessage::Action::None);
+        return false;
+    }
+    // A damaged record can ask for billions of samples: a ring the panel cannot hold would end
+    // the runtime instead of the one block.
+    const std::uint64_t ringBytes = (static_cast<std::uint64_t>(record.samples) + 1) * (8u + 8u * tags.size());
+    if (static_cast<std::uint64_t>(record.samples) + 1 > 0xFFFFFFFFu || ringBytes > KTN::Utility::GetAvailableMemory()) {
+        SystemMessage::PostError("GraphBlock with ID " + std::to_string(record.id) +
+                                     " needs more memory than is available. Please check configuration.",
                                  SystemMessage::Action::None);
         return false;
     }

@@ -112,6 +112,17 @@ TEST_F(GraphBlockRecordsTest, TwoRefusedRecordsShiftTheLaterBlocksDown)
     EXPECT_EQ(texts[1], "GraphBlock with ID 2 already defined. Please check configuration.");
 }
 
+TEST_F(GraphBlockRecordsTest, ARingLargerThanTheMemoryIsRefusedAndTheOthersAreMade)
+{
+    MessageRecorder messages;
+    ASSERT_TRUE(Create({Block(1, {Level}, 0xFFFFFFFF), Block(2, std::vector<std::uint32_t>(255, Level), 0xFFFFFFFE), Block(3, {Level})}));
+    ASSERT_EQ(manager->GetBlockCount(), 1u);
+    EXPECT_EQ(manager->GetBlock(0)->GetId(), 3);
+    EXPECT_EQ(messages.Texts(), (std::vector<std::string>{
+                                    "GraphBlock with ID 1 needs more memory than is available. Please check configuration.",
+                                    "GraphBlock with ID 2 needs more memory than is available. Please check configuration."}));
+}
+
 TEST_F(GraphBlockRecordsTest, BadTagsFailTheLoadWithTheirTexts)
 {
     ProjectWriter::GraphBlockSpec intervalTag = Block(1, {Level});
