@@ -2,6 +2,8 @@
 
 #include "TrendsTestSupport.h"
 
+#include "objects/GraphBlocksOfManager.h"
+
 #include <bit>
 
 namespace {
@@ -113,6 +115,10 @@ TEST_F(RecordingStartStopTest, StartUpRuleFollowsTheStoredStateAndTheTriggers)
     EXPECT_EQ(a.GetRunningStateValue()->AsUInt8(), 1);
     EXPECT_EQ(b.GetRunningStateValue()->AsUInt8(), 0);
     EXPECT_EQ(manager->FindRunningStateValue(3), c.GetRunningStateValue());
+    // What the graph-block buttons show.
+    GraphBlocksOfManager buttons(manager.get());
+    EXPECT_EQ(buttons.FindGraphData(1), a.GetRunningStateValue());
+    EXPECT_EQ(buttons.FindGraphData(9), nullptr);
 }
 
 TEST_F(RecordingStartStopTest, RequestsToggleStartAndStopAndRefuseAgainstAHoldingTrigger)
