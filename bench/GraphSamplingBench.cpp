@@ -15,6 +15,7 @@
 #include <array>
 #include <chrono>
 #include <cmath>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -118,25 +119,22 @@ void WholeSampleCycle(benchmark::State& state)
 }
 BENCHMARK(WholeSampleCycle);
 
-// The block thread's wait driven at a 10 ms period for 1000 cycles: each wait is the whole
-// milliseconds left to the next period boundary, as the thread computes it from the millisecond
-// tick (so it may wake up to 1 ms early, which counts as on time, as the thread's 50 ms margin
-// makes it).
-void WaitPopLateness(benchmark::State& state)
+using SteadyClock = std::chrono::steady_clock;
+constexpr auto kPeriod = std::chrono::milliseconds(10);
+constexpr int kCycles = 1000;
+
+// Runs 1000 waits at a 10 ms period and reports the lateness of the wake-ups as fractions of the
+// period: the p99 and the worst. `wait` waits until the target it is given.
+template <class Wait>
+void MeasureLateness(benchmark::State& state, Wait wait)
 {
-    using Clock = std::chrono::steady_clock;
-    constexpr auto kPeriod = std::chrono::milliseconds(10);
-    constexpr int kCycles = 1000;
-    CommandQueue queue;
     std::vector<double> lateness;
     for (auto _ : state) {
         lateness.clear();
-        auto target = Clock::now() + kPeriod;
+        auto target = SteadyClock::now() + kPeriod;
         for (int i = 0; i < kCycles; ++i) {
-            const auto left = std::chrono::floor<std::chrono::milliseconds>(target - Clock::now());
-            const auto timeout = static_cast<std::uint32_t>(std::max<std::int64_t>(left.count(), 0));
-            benchmark::DoNotOptimize(queue.WaitPop(timeout));
-            const std::chrono::duration<double> late = Clock::now() - target;
+            wait(target);
+            const std::chrono::duration<double> late = SteadyClock::now() - target;
             lateness.push_back(std::max(late.count(), 0.0) / std::chrono::duration<double>(kPeriod).count());
             target += kPeriod;
         }
@@ -145,7 +143,27 @@ void WaitPopLateness(benchmark::State& state)
     state.counters["p99_of_period"] = lateness[static_cast<std::size_t>(std::ceil(0.99 * kCycles)) - 1];
     state.counters["worst_of_period"] = lateness.back();
 }
+
+// The block thread's wait driven at a 10 ms period: each wait is the whole milliseconds left to
+// the next period boundary, as the thread computes it from the millisecond tick (so it may wake
+// up to 1 ms early, which counts as on time, as the thread's 50 ms margin makes it).
+void WaitPopLateness(benchmark::State& state)
+{
+    CommandQueue queue;
+    MeasureLateness(state, [&queue](SteadyClock::time_point target) {
+        const auto left = std::chrono::floor<std::chrono::milliseconds>(target - SteadyClock::now());
+        benchmark::DoNotOptimize(queue.WaitPop(static_cast<std::uint32_t>(std::max<std::int64_t>(left.count(), 0))));
+    });
+}
 BENCHMARK(WaitPopLateness)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The same schedule with the standard library's sleep: what the machine's scheduler alone adds,
+// to tell the queue's share of the lateness from the machine's.
+void SleepUntilLateness(benchmark::State& state)
+{
+    MeasureLateness(state, [](SteadyClock::time_point target) { std::this_thread::sleep_until(target); });
+}
+BENCHMARK(SleepUntilLateness)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
