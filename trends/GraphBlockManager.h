@@ -22,7 +22,8 @@ public:
     GraphBlockManager(const GraphBlockManager&) = delete;
     GraphBlockManager& operator=(const GraphBlockManager&) = delete;
 
-    // Tests hand in settings of their own; AttachProject takes the project root's.
+    // Tests hand in settings of their own; AttachProject takes the project root's. Both come
+    // before the blocks are made: the blocks keep the settings they were made with.
     void SetSettings(std::shared_ptr<GraphBlockSettingsAbs> settings);
 
     void AttachProject(ProjectRoot& root) override;
