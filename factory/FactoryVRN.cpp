@@ -25,6 +25,7 @@
 #include "shell/SingleInstanceGuard.h"
 #include "shell/WindowModule.h"
 #include "project/GraphBlockManagerAbs.h"
+#include "trends/GraphBlockManager.h"
 #include "specialfunctions/ModuleVRN.h"
 #include "utility/TemporaryFolder.h"
 
@@ -203,7 +204,8 @@ std::shared_ptr<KTN::Touch::FactoryAbs> VRN::CreateTouchFactory()
 
 std::shared_ptr<GraphBlockManagerAbs> VRN::CreateGraphBlockManager(uint32_t)
 {
-    return std::make_shared<GraphBlockManagerNull>();
+    // This runtime is never a remote-access instance: its blocks sample.
+    return std::make_shared<GraphBlockManager>(false);
 }
 
 std::shared_ptr<KTN::Core::ModuleAbs> VRN::CreateCoreModule()

@@ -9,6 +9,7 @@
 #include "tests/fixtures/LanguageFile.h"
 #include "tools/projectwriter/CommunicationDemo.h"
 #include "tools/projectwriter/CommunicationWriter.h"
+#include "tools/projectwriter/GraphBlockRecords.h"
 #include "tools/projectwriter/ProjectFolder.h"
 #include "tools/projectwriter/ProjectTableSections.h"
 #include "tools/projectwriter/ControlRecords.h"
@@ -153,6 +154,31 @@ void WriteAppState()
     Bytes input = {uint8_t(recipes), 0, uint8_t(graphs), 0, uint8_t(conversions), 0, 1, 1};
     input.insert(input.end(), memory.Written().begin(), memory.Written().end());
     Put("appstate", "runtime-written", input);
+}
+
+// Graph block sections as the project writer writes them, after their block count.
+void WriteGraphBlocks()
+{
+    ProjectWriter::GraphBlockSection section;
+    ProjectWriter::GraphBlockSpec tank;
+    tank.id = 1;
+    tank.samples = 600;
+    tank.tags = {{4, 1}, {11, 2}};
+    section.Add(tank);
+    ProjectWriter::GraphBlockSpec motor;
+    motor.id = 2;
+    motor.samples = 20;
+    motor.optionsA = 0x03;
+    motor.interval = 8;
+    motor.start = {2, 1, 0, 0};
+    motor.stop = {2, 0, 0, 0};
+    motor.stopDelay = 5;
+    motor.tags = {{2, 3}, {3, 4}, {5, 5}, {6, 6}, {7, 7}, {9, 8}, {10, 9}, {12, 10}};
+    section.Add(motor);
+    Bytes input = {2};
+    const Bytes bytes = section.Bytes(0);
+    input.insert(input.end(), bytes.begin(), bytes.end());
+    Put("graph_blocks", "two-blocks", input);
 }
 
 void WriteLanguageFiles(const fs::path& scratch)
@@ -435,6 +461,7 @@ int main(int argc, char** argv)
         WriteModelSections();
         WriteScreenFiles();
         WriteAppState();
+        WriteGraphBlocks();
         Fuzz::WritePictureSeeds([](const std::string& fuzzer, const std::string& name, const Bytes& bytes) {
             Put(fuzzer, name, bytes);
         });

@@ -100,6 +100,9 @@ ProjectRoot::ProjectRoot(bool commOff, bool simulation, bool atfTest, bool ungra
     m_firstTagDefinitions.fill(-1);
     m_projectFileTime.SetToNow();
     m_graphBlockManager = m_moduleFactory->CreateGraphBlockManager(0);
+    if (m_graphBlockManager) {
+        m_graphBlockManager->AttachProject(*this);
+    }
     m_printer = m_moduleFactory->CreatePrinter(0, 0);
     m_deviceInfo = std::make_unique<DeviceInfo>();
     for (auto& state : m_states) {

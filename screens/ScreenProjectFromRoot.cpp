@@ -3,6 +3,7 @@
 #include "communication/ControlStatusService.h"
 #include "communication/TagSubscriber.h"
 #include "gui/RunnerGUIImpl.h"
+#include "objects/GraphBlocksOfManager.h"
 #include "project/ProjectRoot.h"
 #include "screens/ImageCacheProjectFromRoot.h"
 #include "services/Backlight.h"
@@ -10,9 +11,12 @@
 #include "shell/ConfigAbs.h"
 #include "tags/TagValue.h"
 
-ScreenProjectFromRoot::ScreenProjectFromRoot(ProjectRoot& root, RunnerGUIImpl* runner) : m_root(root), m_runner(runner)
+ScreenProjectFromRoot::ScreenProjectFromRoot(ProjectRoot& root, RunnerGUIImpl* runner)
+    : m_root(root), m_runner(runner), m_graphBlocks(std::make_unique<GraphBlocksOfManager>(root.GetGraphBlockManager()))
 {
 }
+
+ScreenProjectFromRoot::~ScreenProjectFromRoot() = default;
 
 std::string ScreenProjectFromRoot::GetScreenFilePath(std::uint16_t screenId) const
 {
@@ -39,6 +43,7 @@ ObjectReadEnvironment ScreenProjectFromRoot::MakeReadEnvironment() const
     environment.geometry.sizeRelative = m_root.IsDynamicSizeRelative() != 0;
     environment.geometry.positionRelative = m_root.IsDynamicPositionRelative() != 0;
     environment.actions.projectRoot = &m_root;
+    environment.actions.graphBlocks = m_graphBlocks.get();
     if (m_runner != nullptr) {
         environment.actions.specialFunctions = m_runner->GetSpecialFunctions();
     }

@@ -5,13 +5,17 @@
 
 #include "screens/ScreenProjectAbs.h"
 
+#include <memory>
+
 class ProjectRoot;
 class RunnerGUIImpl;
+class GraphBlocksOfManager;
 
 class ScreenProjectFromRoot final : public ScreenProjectAbs {
 public:
     // `runner` may be null (no texts, no input model, no idle timers).
     ScreenProjectFromRoot(ProjectRoot& root, RunnerGUIImpl* runner);
+    ~ScreenProjectFromRoot() override;
 
     std::string GetScreenFilePath(std::uint16_t screenId) const override;
     ScreenReadContext MakeReadContext() const override;
@@ -53,4 +57,5 @@ public:
 private:
     ProjectRoot& m_root;
     RunnerGUIImpl* m_runner;
+    std::unique_ptr<GraphBlocksOfManager> m_graphBlocks;
 };

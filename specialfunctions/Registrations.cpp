@@ -7,6 +7,7 @@
 #include "specialfunctions/CommunicationFunctions.h"
 #include "specialfunctions/CloseKeyboardCommand.h"
 #include "specialfunctions/ConfirmationAnswers.h"
+#include "specialfunctions/GraphFunctions.h"
 #include "specialfunctions/KeyboardKeys.h"
 #include "specialfunctions/TagPictureSelection.h"
 #include "specialfunctions/KeyboardNavigation.h"
@@ -148,11 +149,13 @@ void RegisterKeyboards(Registrar& r, const ServiceContext& c)
     r.Each({0x0481, 0x04AE, 0x04C4, 0x04C6}, ChangeLayout(s, ChangeLayout::Key::Alt));
 }
 
-void RegisterTrendsConversionsLanguageRecipes(Registrar& r)
+void RegisterTrendsConversionsLanguageRecipes(Registrar& r, const ServiceContext& c)
 {
     r.Unbuilt({0x0C0C, 0x0C15, 0x0C16, 0x0C0D, 0x0C17, 0x0C1E, 0x0C1D, 0x0C13, 0x0C18, 0x0C19, 0x0C1F, 0x0C1A,
                0x0C14, 0x0C06, 0x0C07, 0x0C03, 0x0C04, 0x0C08, 0x0C09, 0x0C0B, 0x0C0A, 0x0C10, 0x0C11, 0x0C12,
-               0x0C0E, 0x0C0F, 0x0C1C, 0x0C1B, 0xFF00});
+               0x0C0E, 0x0C0F, 0x0C1C});
+    r.One(0x0C1B, StartStopGraphBlock(c.graphBlocks));
+    r.Unbuilt({0xFF00});
     r.Unbuilt({0x1100, 0x1101});
     r.Unbuilt({0x0264});
     r.Unbuilt({0x0800, 0x0801, 0x0802, 0x0807, 0x0816, 0x080F, 0x0817, 0x0813, 0x0818, 0x0823, 0x081D, 0x081E,
@@ -225,7 +228,7 @@ void SpecialFunctions::RegisterAll(const ServiceContext& context)
     RegisterSystem(registrar, context);
     RegisterClockTouchAndDialogs(registrar, context);
     RegisterKeyboards(registrar, context);
-    RegisterTrendsConversionsLanguageRecipes(registrar);
+    RegisterTrendsConversionsLanguageRecipes(registrar, context);
     RegisterListsPrintingAndUsers(registrar);
     RegisterScreensCommunicationAndMedia(registrar);
     RegisterUserLog(registrar, context);

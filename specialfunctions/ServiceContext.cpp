@@ -79,6 +79,7 @@ ServiceContext ServiceContext::FromProject(SpecialFunctions& registry, ProjectRo
     context.backlightLevel = root.HasSystemValue(BacklightLevelValue) ? root.GetSystemValue(BacklightLevelValue) : nullptr;
     context.userLogState = root.GetUserLoggerState();
     context.canCommunication = root.GetProjectByteJ();
+    context.graphBlocks = root.GetGraphBlockManager();
     return context;
 }
 

@@ -11,6 +11,7 @@
 #include "specialfunctions/UserLogEvents.h"
 
 class ConfigAbs;
+class GraphBlockManagerAbs;
 class ProjectRoot;
 class ScreenManagerAbs;
 class TagValue;
@@ -56,6 +57,7 @@ struct ServiceContext {
     TagValue* userLogState = nullptr;
     // The index of the project's CAN communication; 255 when there is none.
     std::uint8_t canCommunication = 255;
+    GraphBlockManagerAbs* graphBlocks = nullptr;
 
     // Every service absent or its do-nothing variant.
     static ServiceContext WithNothing(SpecialFunctions& registry);

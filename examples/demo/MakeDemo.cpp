@@ -4,6 +4,7 @@
 #include "examples/demo/DemoKeyboards.h"
 #include "examples/demo/DemoStyles.h"
 #include "examples/demo/DemoUserLog.h"
+#include "examples/demo/DemoTrends.h"
 #include "tools/projectwriter/CommunicationDemo.h"
 #include "tools/projectwriter/ProjectFolder.h"
 #include "tools/projectwriter/ProjectTableSections.h"
@@ -159,6 +160,7 @@ ProjectWriter::ScreenFile Overview(const ProjectWriter::CommunicationProjectTags
     screen.Add(Label({260, y, 400, static_cast<int16_t>(y + 30)}, 16, kConveyorText));
     screen.Add(ValueField({410, y, 540, static_cast<int16_t>(y + 30)}, tags, "Conveyor speed", true));
     screen.Add(ScreenButton({580, 300, 700, 340}, kLogScreen, kLogScreenText));
+    screen.Add(ScreenButton({580, 240, 700, 280}, kTrendsScreen, kTrendsText));
     Records::LineRecord rule;
     rule.width = 2;
     rule.colour = ConstantColour({90, 90, 90, 255});
@@ -303,6 +305,7 @@ void AddScreensAndTexts(ProjectWriter::ProjectFolder& demo, const ProjectWriter:
         {12, "Process settings"}, {13, "Details"}, {14, "Close"}, {15, "Values are entered on the pages below."},
         {16, "Level setpoint"}, {17, "Batch"}};
     texts.insert(keyboards.texts.begin(), keyboards.texts.end());
+    AddTrends(demo, tags, *permissions, texts);
     demo.SetLanguageTexts(0, std::move(texts));
 }
 

@@ -160,6 +160,12 @@ CommunicationProjectTags AddDemoCommunication(ProjectFolder& project, bool level
         builder.Numeric("Level setpoint", builder.At(0, 72), setpoint);
     }
     builder.CommunicationName(0);
+    // Trends: the interval of the motor's graph block, in seconds (M:600). Only the demo itself
+    // (the project with the level setpoint) has it, so that the layout the other users of these
+    // tags rely on stays as it was.
+    if (levelSetpoint) {
+        builder.Numeric<std::uint16_t>("Motor trend interval", builder.At(0, 600), std::uint16_t{1});
+    }
     CommIniWriter ini;
     ini.Sim(0, "Simulated PLC", "M:4096").Set(0, "DefaultPollMs", "200");
     return builder.Finish(ini.Text());

@@ -1,0 +1,170 @@
+// Graph block sampling: the cost per tag of one sample of a 255-tag block of mixed types against
+// a plain loop that reads the same tags into an array (goal: within 2x), and how late the block
+// thread's wait on its command queue wakes at a 10 ms period (goal: p99 at most 0.1 period).
+
+#include "platform/os/Clock.h"
+#include "tags/NumericValue.h"
+#include "tags/TagRegistry.h"
+#include "trends/GraphBlockManager.h"
+#include "trends/GraphBlockThread.h"
+#include "utility/BlockingQueue.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cmath>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr std::uint32_t kTags = 255;
+
+template <class T>
+void Add(std::uint32_t id)
+{
+    TagRegistry::Instance().SetValue(id, TagRegistry::ValueWord::Owned(std::make_unique<NumericValue<T>>(T(id % 7))));
+}
+
+// 255 tags cycling through the eleven value types, and a block over all of them.
+struct MixedBlock {
+    MixedBlock()
+    {
+        TagRegistry::DestroyInstance();
+        TagRegistry::Instance().AppendBucket(0, kTags);
+        GraphBlockRecord record;
+        record.id = 1;
+        record.samples = 1000;
+        record.interval = {1, 0, 0, 0, 0, 0, 0, 0};
+        std::vector<GraphBlockTagRecord> tags;
+        for (std::uint32_t id = 0; id < kTags; ++id) {
+            switch (id % 11) {
+            case 0: Add<bool>(id); break;
+            case 1: Add<std::int8_t>(id); break;
+            case 2: Add<std::int16_t>(id); break;
+            case 3: Add<std::int32_t>(id); break;
+            case 4: Add<std::int64_t>(id); break;
+            case 5: Add<std::uint8_t>(id); break;
+            case 6: Add<std::uint16_t>(id); break;
+            case 7: Add<std::uint32_t>(id); break;
+            case 8: Add<std::uint64_t>(id); break;
+            case 9: Add<float>(id); break;
+            default: Add<double>(id); break;
+            }
+            tags.push_back({id, id});
+            values.push_back(TagRegistry::Instance().Find(id));
+        }
+        record.tagCount = static_cast<std::uint8_t>(kTags);
+        manager.CreateGraphBlock(record, tags, 0);
+        block = manager.GetBlock(0);
+    }
+    ~MixedBlock()
+    {
+        manager.StopAll();
+        TagRegistry::DestroyInstance();
+    }
+
+    GraphBlockManager manager;
+    GraphBlock* block = nullptr;
+    std::vector<TagValue*> values;
+};
+
+void SampleMixedBlock(benchmark::State& state)
+{
+    MixedBlock mixed;
+    const auto& samplers = mixed.block->LiveSamplers();
+    std::uint32_t slot = 0;
+    for (auto _ : state) {
+        for (const auto& sampler : samplers) {
+            sampler->Sample(slot);
+        }
+        slot = (slot + 1) % mixed.block->GetCapacity();
+    }
+    state.SetItemsProcessed(state.iterations() * kTags);
+}
+BENCHMARK(SampleMixedBlock);
+
+void PlainLoopOverTheSameTags(benchmark::State& state)
+{
+    MixedBlock mixed;
+    std::vector<double> array(kTags);
+    for (auto _ : state) {
+        for (std::uint32_t i = 0; i < kTags; ++i) {
+            array[i] = mixed.values[i]->AsDouble();
+        }
+        benchmark::DoNotOptimize(array.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kTags);
+}
+BENCHMARK(PlainLoopOverTheSameTags);
+
+// A whole cycle of the thread: the sample with its time stamp, the ring and the notifications.
+void WholeSampleCycle(benchmark::State& state)
+{
+    MixedBlock mixed;
+    mixed.block->StartStop(true);
+    GraphBlockThread thread(*mixed.block);
+    thread.SetWait([](std::uint32_t) { return 3u; });
+    thread.SetSleep([](std::uint32_t) {});
+    Os::DeviceClock::Instance().UseManualTime(1797314407000);
+    for (auto _ : state) {
+        Os::DeviceClock::Instance().AdvanceManualTime(1000);
+        thread.Cycle();
+    }
+    Os::DeviceClock::Instance().UseManualTime(std::nullopt);
+    state.SetItemsProcessed(state.iterations() * kTags);
+}
+BENCHMARK(WholeSampleCycle);
+
+using SteadyClock = std::chrono::steady_clock;
+constexpr auto kPeriod = std::chrono::milliseconds(10);
+constexpr int kCycles = 1000;
+
+// Runs 1000 waits at a 10 ms period and reports the lateness of the wake-ups as fractions of the
+// period: the p99 and the worst. `wait` waits until the target it is given.
+template <class Wait>
+void MeasureLateness(benchmark::State& state, Wait wait)
+{
+    std::vector<double> lateness;
+    for (auto _ : state) {
+        lateness.clear();
+        auto target = SteadyClock::now() + kPeriod;
+        for (int i = 0; i < kCycles; ++i) {
+            wait(target);
+            const std::chrono::duration<double> late = SteadyClock::now() - target;
+            lateness.push_back(std::max(late.count(), 0.0) / std::chrono::duration<double>(kPeriod).count());
+            target += kPeriod;
+        }
+    }
+    std::sort(lateness.begin(), lateness.end());
+    state.counters["p99_of_period"] = lateness[static_cast<std::size_t>(std::ceil(0.99 * kCycles)) - 1];
+    state.counters["worst_of_period"] = lateness.back();
+}
+
+// The block thread's wait driven at a 10 ms period: each wait is the whole milliseconds left to
+// the next period boundary, as the thread computes it from the millisecond tick (so it may wake
+// up to 1 ms early, which counts as on time, as the thread's 50 ms margin makes it).
+void WaitPopLateness(benchmark::State& state)
+{
+    CommandQueue queue;
+    MeasureLateness(state, [&queue](SteadyClock::time_point target) {
+        const auto left = std::chrono::floor<std::chrono::milliseconds>(target - SteadyClock::now());
+        benchmark::DoNotOptimize(queue.WaitPop(static_cast<std::uint32_t>(std::max<std::int64_t>(left.count(), 0))));
+    });
+}
+BENCHMARK(WaitPopLateness)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The same schedule with the standard library's sleep: what the machine's scheduler alone adds,
+// to tell the queue's share of the lateness from the machine's.
+void SleepUntilLateness(benchmark::State& state)
+{
+    MeasureLateness(state, [](SteadyClock::time_point target) { std::this_thread::sleep_until(target); });
+}
+BENCHMARK(SleepUntilLateness)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
