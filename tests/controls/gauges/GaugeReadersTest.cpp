@@ -102,7 +102,10 @@ TEST_F(GaugeReadersTest, BargraphDecodesItsRecordAndItsLimitOperandsByTheFlags)
         bar.tagId = kDoubleTag;
         bar.direction = 3;
         bar.scalePosition = 2;
-        bar.barColour = {9, 8, 7, 6};
+        bar.lineColour = 0x06090807;
+        bar.colourAbove = 0x11223344;
+        bar.colourBelow = 0x55667788;
+        bar.blinkFlags = 5;
         bar.keyboardIndex = 12;
         bar.limitFlags = c.flags;
         bar.minimum = c.minimum.isTag ? 7 : negative;
@@ -119,7 +122,12 @@ TEST_F(GaugeReadersTest, BargraphDecodesItsRecordAndItsLimitOperandsByTheFlags)
         EXPECT_EQ(r.valueType, TagTypeDouble);
         EXPECT_EQ(r.direction, 3);
         EXPECT_EQ(r.scalePosition, 2);
-        EXPECT_EQ(r.barColour, (Rgba{9, 8, 7, 6}));
+        // Colours are little-endian ARGB words, taken as they stand.
+        EXPECT_EQ(r.lineColour, 0x06090807u);
+        EXPECT_EQ(r.raw[8], 0x07);
+        EXPECT_EQ(r.colourAbove, 0x11223344u);
+        EXPECT_EQ(r.colourBelow, 0x55667788u);
+        EXPECT_EQ(r.blinkFlags, 5);
         EXPECT_EQ(r.keyboardIndex, 12);
         EXPECT_EQ(r.formatId, 33u);
         EXPECT_EQ(r.useTagLimits, c.tagLimits);
@@ -213,7 +221,7 @@ TEST_F(GaugeReadersTest, GaugeDecodesItsRecordOfEitherTypeAndEntersEachLabelIdOn
         fields.style1.fontSize = 15;
         fields.style2.fontSize = 17;
         fields.percentage = 50;
-        fields.background = {1, 2, 3, 4};
+        fields.background = 0x04010203;
         fields.backgroundStyle.image1 = 42;
         fields.labelIds = c.labels;
         screen.Add(Controls::Gauge(Box(70, 80), fields));
@@ -232,7 +240,8 @@ TEST_F(GaugeReadersTest, GaugeDecodesItsRecordOfEitherTypeAndEntersEachLabelIdOn
         EXPECT_EQ(r.labels.size(), c.labels.size());
         EXPECT_EQ(r.labelIds, c.ids);
         if (c.type == 1) {
-            EXPECT_EQ(r.backgroundColour, (Rgba{1, 2, 3, 4}));
+            EXPECT_EQ(r.backgroundColour, 0x04010203u);
+            EXPECT_EQ(r.raw[172], 0x03);
             EXPECT_FALSE(r.backgroundStyle);
         } else {
             ASSERT_TRUE(r.backgroundStyle);
@@ -261,10 +270,10 @@ TEST_F(GaugeReadersTest, LabelCountBeyondTheRecordMakesTheFileUnreadable)
     }
 }
 
-TEST_F(GaugeReadersTest, DefaultFactoryLeavesAnInertObject)
+TEST_F(GaugeReadersTest, NullFactoryLeavesAnInertObject)
 {
     ObjectReaderTable table;
-    RegisterGaugeReaders(table);
+    RegisterGaugeReaders(table, std::make_shared<GaugeControlFactoryNull>());
     readers = std::move(table);
     Controls::BargraphFields bar;
     bar.tagId = kS32Tag;
