@@ -35,9 +35,8 @@ uint32_t SquareRoot(uint32_t v)
 
 } // namespace
 
-int32_t ToFixed(double value)
+int32_t Truncate(double scaled)
 {
-    const double scaled = value * 65536.0;
     if (std::isnan(scaled)) {
         return 0;
     }

@@ -25,8 +25,10 @@ constexpr int32_t Div(int32_t a, int32_t b)
     return b == 0 ? 0 : static_cast<int32_t>((int64_t{a} << 16) / b);
 }
 constexpr int32_t DegreesToRadians(int32_t degrees) { return Mul(degrees, kDegreeInRadians); }
-// A real number times 65536, truncated toward zero; 0 for NaN, saturated beyond 32 bits.
-int32_t ToFixed(double value);
+// A real number truncated toward zero; 0 for NaN, saturated beyond 32 bits.
+int32_t Truncate(double value);
+// A real number times 65536, truncated the same way.
+inline int32_t ToFixed(double value) { return Truncate(value * 65536.0); }
 
 struct Point {
     int32_t degrees = 0;
@@ -123,7 +125,7 @@ P SweepReal(int32_t sweepRadians)
 template <class P>
 int32_t AngleTerm(P fromMinimum, int sign, P factor)
 {
-    return ToFixed(static_cast<double>(fromMinimum * static_cast<P>(sign) * factor * static_cast<P>(-65536)));
+    return Truncate(static_cast<double>(fromMinimum * static_cast<P>(sign) * factor * static_cast<P>(-65536)));
 }
 
 // The needle angle for v between lo and hi (clamped; equal bounds put it at the base).
@@ -193,16 +195,16 @@ MarkSeries ComputeMarkSeries(P lo, P hi, P t, uint32_t maxCount, const Angles& a
     const P w = SweepReal<P>(angles.sweepRadians);
     const P sign = static_cast<P>(angles.Sign());
     const P k = P(1) / range;
-    out.angleStep = ToFixed(static_cast<double>(sign * k * w * t * P(65536)));
+    out.angleStep = Truncate(static_cast<double>(sign * k * w * t * P(65536)));
     const P f = static_cast<P>(std::fmod(static_cast<double>(lo), static_cast<double>(t)));
     P offset = 0;
     int32_t offsetAngle = 0;
     if (f > 0) {
         offset = t - f;
-        offsetAngle = ToFixed(static_cast<double>(sign * (t - f) * k * w * P(65536)));
+        offsetAngle = Truncate(static_cast<double>(sign * (t - f) * k * w * P(65536)));
     } else if (f < 0) {
         offset = -f;
-        offsetAngle = ToFixed(static_cast<double>(-sign * k * w * f * P(65536)));
+        offsetAngle = Truncate(static_cast<double>(-sign * k * w * f * P(65536)));
     }
     const P q = (range - offset) / t;
     uint32_t count = q <= 0 ? 0u : q >= P(65535) ? 65535u : static_cast<uint32_t>(q);
