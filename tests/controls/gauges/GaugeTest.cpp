@@ -202,6 +202,10 @@ TEST_F(GaugeTest, NeedleFollowsTheValueAndStaysInsideTheRange)
         ASSERT_FALSE(gauge->Needle()->Invisible);
         EXPECT_NEAR(GaugeDegreesOf(gauge->NeedleAngle()), c.degrees, 0.5);
     }
+    // Ticks every 10 and every 5 over 0..100.
+    ASSERT_EQ(gauge->TickLevelCount(), 2u);
+    EXPECT_EQ(gauge->TickMark(0)->SegmentCount(), 11u);
+    EXPECT_EQ(gauge->TickMark(1)->SegmentCount(), 21u);
     // Range arcs: minimum to low limit, low to high, high to maximum.
     for (int i = 0; i < 3; ++i) {
         EXPECT_FALSE(gauge->RangeArc(i)->Invisible) << i;
