@@ -29,8 +29,9 @@ int32_t BarOffset(double fromMinimum, double scale, double length)
         pixels = 0.0;
     }
     pixels = std::clamp(pixels, -kBarOverreachPixels, length + kBarOverreachPixels);
-    const auto t = static_cast<int32_t>(-pixels * 65536.0);
-    return static_cast<int32_t>(static_cast<uint32_t>(0x8000 - t) & 0xFFFF0000u);
+    // Even the largest object's offset fits once clamped; the sum is taken in 64 bits all the same.
+    const auto t = static_cast<int64_t>(std::clamp(-pixels * 65536.0, -2147483648.0, 2147483647.0));
+    return static_cast<int32_t>(std::clamp<int64_t>(0x8000 - t, INT32_MIN, INT32_MAX) & ~int64_t{0xFFFF});
 }
 
 // The strategies draw on the shape canvas: lines are one-pixel rectangles.
