@@ -303,6 +303,18 @@ void Bargraph<T>::SetConstant(ConstDynamic& operand, double floating, int64_t in
 }
 
 template <class T>
+void Bargraph<T>::SetConstantOf(ConstDynamic& operand, T value)
+{
+    if constexpr (kBarFloating<T>) {
+        SetConstant(operand, static_cast<double>(value), 0, false);
+    } else if constexpr (std::is_unsigned_v<T>) {
+        SetConstant(operand, 0.0, static_cast<int64_t>(static_cast<uint64_t>(value)), true);
+    } else {
+        SetConstant(operand, 0.0, static_cast<int64_t>(value), false);
+    }
+}
+
+template <class T>
 void Bargraph<T>::TakeTagLimits()
 {
     const auto& limits = m_value->GetLimits();
@@ -312,13 +324,11 @@ void Bargraph<T>::TakeTagLimits()
             bound = Common().BindTag(limit.linked) != nullptr;
             return;
         }
-        const T c = limit.isTag ? T{} : limit.constant;
-        SetConstant(operand, static_cast<double>(c), static_cast<int64_t>(c), std::is_unsigned_v<T>);
+        SetConstantOf(operand, limit.isTag ? T{} : limit.constant);
     };
     take(m_minimum, m_minimumBound, limits[NumericValueBase<T>::SlotMinimum]);
     take(m_maximum, m_maximumBound, limits[NumericValueBase<T>::SlotMaximum]);
-    const T initial = m_value->GetInitialValue();
-    SetConstant(m_origin, static_cast<double>(initial), static_cast<int64_t>(initial), std::is_unsigned_v<T>);
+    SetConstantOf(m_origin, m_value->GetInitialValue());
 }
 
 template <class T>

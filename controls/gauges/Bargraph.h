@@ -114,6 +114,8 @@ private:
     void TakeTagLimits();
     void SetOperand(ConstDynamic& operand, bool& bound, const BargraphOperand& field);
     void SetConstant(ConstDynamic& operand, double floating, int64_t integer, bool isUnsigned);
+    // A constant of the tag's own type, widened by its signedness.
+    void SetConstantOf(ConstDynamic& operand, T value);
     double Read(const ConstDynamic& operand) const;
     bool Differs(const ConstDynamic& a, const ConstDynamic& b) const;
     void Release();

@@ -71,7 +71,7 @@ void GaugeCommon::RunHelperIfVisible(intptr_t, intptr_t) { m_gauge.OnFormatChang
 
 Gauge::Gauge(CGUICompositeObject* parent, TagBinderAbs* binder, const GaugeServices& services,
              const ObjectHeader& header, const GaugeRecord& record)
-    : CompositeScreenObjectBase(parent, header.Rect()),
+    : CompositeScreenObjectBase(parent, CGUIRect(0, 0, 0, 0)),
       m_common(*this, this, binder),
       m_formats(services.formats),
       m_services(services),
@@ -91,6 +91,8 @@ Gauge::Gauge(CGUICompositeObject* parent, TagBinderAbs* binder, const GaugeServi
       m_labelsShown(record.labelsShown)
 {
     NotHitTestable = 1;
+    // A file's rectangle may span more than 32 bits of 16.16: the setters keep its extent.
+    SetObjectRect(*this, header.Rect());
     m_maximum = ConstDynamic::BorrowedFrom(nullptr);
     m_minimum = ConstDynamic::BorrowedFrom(nullptr);
     m_scales.reserve(11);
@@ -152,7 +154,7 @@ void Gauge::BuildPictureBackground(const ObjectHeader& header, const GaugeRecord
 
 void Gauge::BuildParts(const GaugeRecord& record)
 {
-    m_halfHub = int32_t{static_cast<uint16_t>(record.hubDiameter & ~1u)} * kOne / 2;
+    m_halfHub = int32_t{static_cast<uint16_t>(record.hubDiameter & ~1u)} / 2 * kOne;
     auto make = [this](uint8_t kind, uint8_t layout, bool raw) {
         auto value = std::make_unique<DisplayableValue>(MakeDisplayValueObject(), kind, m_formats, m_formatIndex,
                                                         layout);
@@ -232,6 +234,7 @@ void Gauge::BuildParts(const GaugeRecord& record)
     }
     LayoutScaleLabels();
     UpdateNeedle();
+    m_partsBuilt = true;
 }
 
 // --- scale records ---
@@ -334,6 +337,9 @@ void Gauge::UpdateTickSteps()
 
 void Gauge::OnFormatChanged()
 {
+    if (!m_partsBuilt) {
+        return;
+    }
     const bool changed = (m_readoutValue && m_readoutValue->IsFormatStale()) ||
                          (m_scaleValue && m_scaleValue->GetSelectedFormatId() != m_current.id);
     if (changed) {
@@ -462,6 +468,9 @@ void Gauge::FitInObject()
 
 void Gauge::Relayout()
 {
+    if (!m_partsBuilt) {
+        return;
+    }
     m_extents = ArcExtents(m_angles, m_tailRatio);
     MeasureLabelExtent();
     MeasureValueTextExtent();

@@ -192,6 +192,8 @@ private:
     int32_t m_cx = 0, m_cy = 0;
     int32_t m_halfHub = 0;
     int32_t m_needleAngle = 0;
+    // Until BuildParts there is nothing to lay out.
+    bool m_partsBuilt = false;
     bool m_layoutFailed = false;
     bool m_radiiFailed = false;
     bool m_minimumBound = false;

@@ -1,6 +1,7 @@
 #include "controls/gauges/GaugeGeometry.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <limits>
 
@@ -11,6 +12,9 @@ namespace {
 constexpr int32_t kFullTurnDegrees = 360 * kOne;
 
 int32_t Abs(int32_t v) { return v < 0 ? -v : v; }
+
+// A sum that stays within 32 bits: a record's hub or readout may be absurdly large.
+int32_t Sum(int64_t a, int64_t b) { return static_cast<int32_t>(std::clamp<int64_t>(a + b, INT32_MIN, INT32_MAX)); }
 
 int32_t SineOf(int32_t radians) { return ToFixed(std::sin(static_cast<double>(static_cast<float>(radians) / 65536.0f))); }
 int32_t CosineOf(int32_t radians) { return ToFixed(std::cos(static_cast<double>(static_cast<float>(radians) / 65536.0f))); }
@@ -114,10 +118,10 @@ Room PointExtents(const Point& point, int32_t e)
 Room ReadoutRoom(uint8_t position, int32_t w, int32_t h, int32_t k)
 {
     switch (position) {
-    case 0: return {w / 2, w / 2, 0, h + k};
-    case 1: return {w / 2, w / 2, h + k, 0};
-    case 2: return {w + k, 0, h / 2, h / 2};
-    case 3: return {0, w + k, h / 2, h / 2};
+    case 0: return {w / 2, w / 2, 0, Sum(h, k)};
+    case 1: return {w / 2, w / 2, Sum(h, k), 0};
+    case 2: return {Sum(w, k), 0, h / 2, h / 2};
+    case 3: return {0, Sum(w, k), h / 2, h / 2};
     default: return {0, 0, 0, 0};
     }
 }
@@ -126,10 +130,10 @@ void ReadoutPosition(uint8_t position, int32_t cx, int32_t cy, int32_t w, int32_
                      int32_t& y)
 {
     switch (position) {
-    case 0: x = cx - w / 2; y = cy - h - k; break;
-    case 1: x = cx - w / 2; y = cy + k; break;
-    case 2: x = cx - w - k; y = cy - h / 2; break;
-    case 3: x = cx + k; y = cy - h / 2; break;
+    case 0: x = Sum(cx, -int64_t{w} / 2); y = Sum(int64_t{cy} - h, -int64_t{k}); break;
+    case 1: x = Sum(cx, -int64_t{w} / 2); y = Sum(cy, k); break;
+    case 2: x = Sum(int64_t{cx} - w, -int64_t{k}); y = Sum(cy, -int64_t{h} / 2); break;
+    case 3: x = Sum(cx, k); y = Sum(cy, -int64_t{h} / 2); break;
     default: x = 0; y = 0; break;
     }
     x &= ~0xFFFF;
@@ -146,26 +150,27 @@ Fit FitDial(const FitInput& in, const Angles& angles, Room& extents)
             least[side] = std::max(least[side], room[side]);
         }
     }
-    if (in.width < least[kLeft] + least[kRight] || in.height < least[kBelow] + least[kAbove]) {
+    if (int64_t{in.width} < int64_t{least[kLeft]} + least[kRight] ||
+        int64_t{in.height} < int64_t{least[kBelow]} + least[kAbove]) {
         return fit;
     }
     Room wanted;
     for (int side = 0; side < 4; ++side) {
         wanted[side] = std::max(in.readout[side], least[side]);
     }
-    if (in.width < wanted[kLeft] + wanted[kRight]) {
+    if (int64_t{in.width} < int64_t{wanted[kLeft]} + wanted[kRight]) {
         wanted[kLeft] = least[kLeft];
         wanted[kRight] = least[kRight];
     }
-    if (in.height < wanted[kBelow] + wanted[kAbove]) {
+    if (int64_t{in.height} < int64_t{wanted[kBelow]} + wanted[kAbove]) {
         wanted[kBelow] = least[kBelow];
         wanted[kAbove] = least[kAbove];
     }
-    const int32_t width = in.width - (in.labelsOutside ? 2 * in.labelWidth : 0);
-    const int32_t height = in.height - (in.labelsOutside ? 2 * in.labelHeight : 0);
+    const int32_t width = Sum(in.width, in.labelsOutside ? -2 * int64_t{in.labelWidth} : 0);
+    const int32_t height = Sum(in.height, in.labelsOutside ? -2 * int64_t{in.labelHeight} : 0);
     auto radius = [&]() -> int32_t {
-        const int32_t across = extents[kLeft] + extents[kRight];
-        const int32_t along = extents[kBelow] + extents[kAbove];
+        const int32_t across = Sum(extents[kLeft], extents[kRight]);
+        const int32_t along = Sum(extents[kBelow], extents[kAbove]);
         if (width <= 0 || height <= 0 || across <= 0 || along <= 0) {
             return 0;
         }
@@ -190,8 +195,10 @@ Fit FitDial(const FitInput& in, const Angles& angles, Room& extents)
     }
     fit.ok = true;
     fit.radius = x;
-    fit.cx = in.x + (in.width - Mul(x, extents[kRight]) - Mul(x, extents[kLeft])) / 2 + Mul(x, extents[kLeft]);
-    fit.cy = in.y + (in.height - Mul(x, extents[kAbove]) - Mul(x, extents[kBelow])) / 2 + Mul(x, extents[kAbove]);
+    const int64_t left = Mul(x, extents[kLeft]);
+    const int64_t above = Mul(x, extents[kAbove]);
+    fit.cx = Sum(in.x + (int64_t{in.width} - Mul(x, extents[kRight]) - left) / 2, left);
+    fit.cy = Sum(in.y + (int64_t{in.height} - Mul(x, extents[kBelow]) - above) / 2, above);
     return fit;
 }
 
