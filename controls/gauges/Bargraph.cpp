@@ -200,6 +200,9 @@ bool BargraphBase::DoDraw()
     {
         // A bar past its minimum or maximum is cut at the object's edge.
         ShapeCanvas shapes;
+        // Every part is an axis-parallel rectangle: the wrapper's own fill draws it exactly and
+        // without making a render shape for each.
+        shapes.SetKitMode(true);
         shapes.IntersectClip(OuterRect());
         ShapeBarCanvas canvas(shapes);
         DrawOn(canvas);
