@@ -4,6 +4,8 @@
 // skipped with its log line and the screen goes on; a label count beyond the record makes the
 // file unreadable.
 
+#include "controls/gauges/Bargraph.h"
+#include "controls/gauges/Gauge.h"
 #include "controls/gauges/GaugeReaders.h"
 #include "tags/StandAloneValues.h"
 #include "tags/TagRegistry.h"
@@ -287,6 +289,42 @@ TEST_F(GaugeReadersTest, NullFactoryLeavesAnInertObject)
     ASSERT_NE(inert, nullptr);
     EXPECT_EQ(inert->GetAbsRect(), KitBox(3, 4));
     EXPECT_EQ(inert->GetTypeId(), 1006);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(GaugeReadersTest, DefaultFactoryMakesTheControlsAndReportsALimitNamingAMissingTag)
+{
+    ObjectReaderTable table;
+    RegisterGaugeReaders(table);
+    readers = std::move(table);
+    Controls::BargraphFields bar;
+    bar.tagId = kS32Tag;
+    bar.limitFlags = 0x01; // the minimum is a tag
+    bar.minimum = kMissingTag;
+    bar.maximum = 100;
+    bar.keyboardIndex = 0xFFFF;
+    screen.Add(Controls::Bargraph(Box(3, 4), bar));
+    Controls::GaugeFields gauge;
+    gauge.tagId = kS32Tag;
+    Controls::GaugeScaleFields scale;
+    scale.flags = GaugeScaleRecord::kMaximumIsTag;
+    scale.maximum = kMissingTag;
+    gauge.scales = {scale};
+    screen.Add(Controls::Gauge(Box(50, 4, 100, 100), gauge));
+
+    bool read = false;
+    const auto container = Read(read);
+    ASSERT_TRUE(read);
+    ASSERT_EQ(container->GetNumberOfChildren(), 2u);
+    auto* made = dynamic_cast<BargraphBase*>(container->GetChild(0));
+    ASSERT_NE(made, nullptr);
+    EXPECT_TRUE(made->Disabled) << "no keyboard: no entry";
+    EXPECT_NE(dynamic_cast<Gauge*>(container->GetChild(1)), nullptr);
+    EXPECT_TRUE(Logged("Bargraph: tag 30 of a limit does not exist; the constant 0 is used"));
+    EXPECT_TRUE(Logged("Gauge: tag 30 of a scale bound does not exist; the constant 0 is used"));
 }
 
 } // namespace
