@@ -216,4 +216,19 @@ TEST(GaugeGeometryTest, PolygonNeedleShapesAreBuiltOncePerLength)
     EXPECT_NEAR(needle.Rotation().m21 / 65536.0, -1.0, 1e-4);
 }
 
+TEST(GaugeGeometryTest, PictureNeedleTurnsThePictureFromUpright)
+{
+    GaugeRecord record;
+    record.needleShape = GaugeRecord::kPictureNeedle;
+    record.needleWidth = 20;
+    GaugePictureNeedle needle(nullptr, CGUIRect(0, 0, 10, 10), record, 10 * kOne, 100 * kOne, 0);
+    needle.SetAngle(102943); // pi / 2: upright
+    EXPECT_NEAR(needle.RotationDegrees() / 65536.0, 360.0, 0.01);
+    needle.SetAngle(0);
+    EXPECT_NEAR(needle.RotationDegrees() / 65536.0, 450.0, 0.01);
+    // A picture 10 x 100 drawn 20 wide over 50 would be stretched: its width is scaled down.
+    EXPECT_EQ(needle.PictureScale(50 * kOne, 20 * kOne), 5 * kOne);
+    EXPECT_EQ(needle.PictureScale(500 * kOne, 20 * kOne), 20 * kOne);
+}
+
 } // namespace

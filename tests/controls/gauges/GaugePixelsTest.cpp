@@ -119,4 +119,42 @@ TEST_F(GaugePixelsTest, UpwardBarEndsOnItsRowAndIsCutAtTheObject)
     }
 }
 
+TEST_F(GaugePixelsTest, ABlinkingBarAlternatesEvery500MsWhileBackgroundAndScaleStay)
+{
+    Controls::BargraphFields bar;
+    bar.tagId = kPixelsBarTag;
+    bar.scalePosition = 1;
+    bar.lineColour = 0xFF101010;
+    bar.backgroundColour = kBarBackground;
+    bar.colourWithin = kBarWithin;
+    bar.colourAbove = kBarAbove;
+    bar.blinkFlags = 0x01; // above
+    bar.keyboardIndex = 0xFFFF;
+    bar.maximum = 100;
+    ProjectWriter::ObjectRecord record = Controls::Bargraph({150, 10, 190, 110}, bar);
+    record.Header().frameStyle = 5;
+    screen.Add(record);
+    Show();
+    Set(barTag, 90);
+    Draw();
+    std::vector<uint32_t> seen;
+    for (int phase = 0; phase < 4; ++phase) {
+        seen.push_back(At(180, 100));
+        EXPECT_EQ(At(180, 15), kBarBackground) << phase;
+        EXPECT_EQ(At(160, 10), 0xFF101010u) << "the scale's base line, phase " << phase;
+        Tick(500);
+    }
+    EXPECT_NE(seen[0], seen[1]);
+    EXPECT_EQ(seen[0], seen[2]);
+    EXPECT_EQ(seen[1], seen[3]);
+    EXPECT_TRUE((seen[0] == kBarAbove && seen[1] == kBarBackground) ||
+                (seen[1] == kBarAbove && seen[0] == kBarBackground));
+    // Back within its limits it stops blinking.
+    Set(barTag, 50);
+    for (int phase = 0; phase < 2; ++phase) {
+        Tick(500);
+        EXPECT_EQ(At(180, 100), kBarWithin) << phase;
+    }
+}
+
 } // namespace
