@@ -379,6 +379,20 @@ double Gauge::ReadBound(const ConstDynamic& bound)
     return m_stepValue->GetValue()->AsDouble();
 }
 
+double Gauge::ShiftDecimals(int a, int b, double value) const
+{
+    if (!IsIntegerGauge()) {
+        return value;
+    }
+    if (m_current.Has(GaugeScaleRecord::kDisplayUnits)) {
+        return value * std::pow(10.0, b);
+    }
+    if (a > b) {
+        return value / std::pow(10.0, a - b);
+    }
+    return a < b ? value * std::pow(10.0, b - a) : value;
+}
+
 // --- text extents ---
 
 std::string Gauge::BoundText(const ConstDynamic& bound, DisplayableValue& format, uint8_t decimals)
@@ -686,10 +700,7 @@ void Gauge::LayoutScaleLabels()
         const int32_t r = m_radii.label;
         const int32_t ax = static_cast<int32_t>(static_cast<uint32_t>((m_cx + 0x8000) + Mul(r, c)) & 0xFFFF0000u);
         const int32_t ay = static_cast<int32_t>(static_cast<uint32_t>((m_cy - Mul(r, s)) + 0x8000) & 0xFFFF0000u);
-        double shown = value;
-        if (m_current.Has(GaugeScaleRecord::kDisplayUnits) && IsIntegerGauge()) {
-            shown = value * std::pow(10.0, m_current.decimals);
-        }
+        const double shown = ShiftDecimals(m_scaleValue->GetFormatAttribute(), m_current.decimals, value);
         m_scaleValue->GetValue()->SetFromDouble(shown);
         const std::string text = m_scaleValue->GetText();
         int32_t w = 0;

@@ -120,6 +120,9 @@ protected:
     // A bound's number, through the display text for a record in display units.
     double ReadBound(const ConstDynamic& bound);
     double BoundValue(const ConstDynamic& bound) const;
+    // A label number of an integer gauge moved by b - a decimal places (the format's decimals a,
+    // the scale's b), or by b places for a scale in display units; other gauges keep it.
+    double ShiftDecimals(int a, int b, double value) const;
     bool BoundsReadable() const { return m_minimum.HasValue() && m_maximum.HasValue(); }
     // Unbinds exactly the tags the scale in force bound.
     void UnbindBounds();

@@ -228,6 +228,34 @@ TEST_F(GaugeTest, TooManyLabelsForTheWidthShowTheWarningInstead)
     EXPECT_EQ(fitting->LabelWarning(), "");
 }
 
+TEST_F(GaugeTest, LabelsOfAnIntegerGaugeMoveByTheFormatsAndTheScalesDecimals)
+{
+    // The value is held in tenths (its format shows one decimal).
+    formats.formats[1]->decimals = 1;
+    struct Case {
+        uint8_t decimals;
+        uint8_t flags;
+        const char* first;
+        const char* last;
+    };
+    const Case cases[] = {
+        {1, 0, "0.0", "10.0"},                            // as held
+        {0, 0, "0", "10"},                                // one place less
+        {1, GaugeScaleRecord::kDisplayUnits, "0.0", "100.0"}, // bounds already in display units
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << int(c.decimals) << " " << int(c.flags));
+        Controls::GaugeScaleFields scale = Scale(1, 0, 100, 10, c.flags);
+        scale.decimals = c.decimals;
+        fields.scales = {scale};
+        auto gauge = Build();
+        const auto texts = gauge->LabelTexts();
+        ASSERT_EQ(texts.size(), 11u);
+        EXPECT_EQ(texts.front(), c.first);
+        EXPECT_EQ(texts.back(), c.last);
+    }
+}
+
 TEST_F(GaugeTest, ScaleIdWithoutRecordTakesTheFirstRecordOfTheFile)
 {
     formats.GetSelector(0)->SetPosition(3); // id 4
