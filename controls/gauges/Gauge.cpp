@@ -735,7 +735,10 @@ void Gauge::BuildTickWarning(bool ticks, uint32_t limit)
     DeleteBox(warning);
     warning = new StaticTextBox(this, m_common.GetTagBinder(), m_labelStyle, 5 * kOne, top, Width - 10 * kOne, c,
                                 *m_services.controlStyle);
-    warning->SetText(">" + std::to_string(limit) + (ticks ? " ticks defined!" : " labels defined!"));
+    std::string text = ">";
+    text += std::to_string(limit);
+    text += ticks ? " ticks defined!" : " labels defined!";
+    warning->SetText(text);
 }
 
 std::vector<std::string> Gauge::LabelTexts() const
