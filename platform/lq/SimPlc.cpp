@@ -443,6 +443,15 @@ std::unique_ptr<detail::TransportAbs> CreateTransport(const Utility::Communicati
     if (!ParseTriangles(Utility::GetText(properties, "Triangle", ""), triangles, error)) {
         return nullptr;
     }
+    for (const Triangle& triangle : triangles) {
+        const auto area = std::find_if(areas.begin(), areas.end(),
+                                       [&](const auto& named) { return named.first == triangle.area; });
+        const std::uint64_t end = std::uint64_t{triangle.offset} + triangle.Encode(0).size();
+        if (area == areas.end() || end > area->second) {
+            error = "Triangle: " + triangle.area + ":" + std::to_string(triangle.offset) + " lies outside the areas";
+            return nullptr;
+        }
+    }
     const bool symbolic = Utility::GetText(properties, "Addressing", "numeric") == "symbolic";
     auto plc = std::make_shared<Plc>(settings.commIndex, settings.name, std::move(areas));
     plc->SetTriangles(std::move(triangles));

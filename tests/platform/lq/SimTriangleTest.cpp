@@ -39,6 +39,23 @@ TEST(SimTriangleTest, EntriesAreReadAndMalformedOnesRefused)
     }
 }
 
+TEST(SimTriangleTest, ATriangleOutsideTheAreasRefusesTheCommunication)
+{
+    FakeSchedule schedule{0};
+    auto& manager = lq::Manager::Instance();
+    manager.SetScheduleWait(schedule.Wait());
+    for (const char* triangle : {"DB9:0:int16:0:1:100", "M:255:int16:0:1:100", "x"}) {
+        SCOPED_TRACE(triangle);
+        auto properties = SimProperties(0, "M:256");
+        properties.SetValue<std::string>("Triangle", triangle);
+        EXPECT_NE(0u, manager.CreateCommunication(properties));
+        const auto message = manager.GetLastErrorMessage(true);
+        ASSERT_TRUE(message);
+        EXPECT_EQ(message->GetMessageW().rfind("Triangle: ", 0), 0u) << message->GetMessageW();
+    }
+    lq::Manager::Destroy();
+}
+
 class SimTriangleDriverTest : public ::testing::Test {
 protected:
     void SetUp() override
