@@ -426,6 +426,47 @@ void WriteScreenFiles()
     Put("screen_file", "control-kinds", controls.Build());
     Put("control_records", "control-kinds", controls.Build());
     Put("control_records", "every-kind", every.Build());
+
+    // Bar graphs and gauges over the fuzzer's tags 1 to 12 (one per value type).
+    ScreenFile gauges;
+    gauges.Settings().kind = 1;
+    for (uint32_t tag = 1; tag <= 12; ++tag) {
+        C::BargraphFields bar;
+        bar.tagId = tag;
+        bar.direction = static_cast<uint8_t>(tag % 4);
+        bar.scalePosition = static_cast<uint8_t>(tag % 3);
+        bar.divisionCount = static_cast<uint8_t>(tag * 3);
+        bar.limitFlags = tag == 3 ? 0x40 : 0x10;
+        bar.maximum = tag == 3 ? 0 : 4;
+        gauges.Add(C::Bargraph({10, 10, 60, 110}, bar));
+        C::GaugeFields dial;
+        dial.gaugeType = tag % 2 == 0 ? 2 : 1;
+        dial.tagId = tag;
+        dial.startAngle = static_cast<float>(tag * 40);
+        dial.sweep = 270;
+        dial.scaleArcShown = true;
+        dial.scaleArcWidth = 3;
+        dial.rangeArcWidth = 4;
+        dial.rangeArcShown = {true, true, true};
+        dial.labelsShown = true;
+        dial.ticks[0] = {true, 8, 2, 0xFF000000};
+        dial.ticks[2] = {true, 4, 1, 0xFF000000};
+        dial.readoutShown = true;
+        dial.hubDiameter = 10;
+        dial.needleShape = static_cast<uint8_t>(tag % 5);
+        dial.needleWidth = 6;
+        dial.percentage = 20;
+        C::GaugeScaleFields scale;
+        scale.id = 0xFFFF;
+        scale.flags = static_cast<uint8_t>((tag * 0x11) & 0x7F);
+        scale.maximum = 100;
+        scale.labelStep = 10;
+        scale.tickSteps = {5, 1, 0};
+        dial.scales = {scale};
+        gauges.Add(C::Gauge({100, 10, 300, 210}, dial));
+    }
+    gauges.SetName("Gauges");
+    Put("gauge_controls", "bars-and-gauges", gauges.Build());
 }
 
 // The user action log's files: an ignore list (first byte even) and a log file to continue (odd),

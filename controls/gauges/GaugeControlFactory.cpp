@@ -1,5 +1,52 @@
 #include "controls/gauges/GaugeControlFactory.h"
 
+#include "controls/gauges/BargraphFactory.h"
+#include "controls/gauges/GaugeFactory.h"
+#include "objects/ScreenActions.h"
+#include "objects/SerializedItem.h"
+#include "project/ScreenReadContext.h"
+#include "objects/ShapeObject.h"
+#include "project/ControlDefaults.h"
+#include "project/KeyboardTable.h"
+#include "project/ProjectRoot.h"
+#include "tags/DisplayableValue.h"
+
+#include <memory>
+
+namespace {
+
+constexpr uint16_t kNoKeyboardScreen = 0xFFFF;
+
+struct BarKeyboard {
+    uint16_t screenId = kNoKeyboardScreen;
+    KeyboardOptions options;
+};
+
+BarKeyboard BarKeyboardOf(const ObjectReadEnvironment& environment, uint16_t keyboard)
+{
+    BarKeyboard opening;
+    const ProjectRoot* root = environment.projectRoot;
+    if (root == nullptr) {
+        return opening;
+    }
+    const KeyboardTable& table = root->GetKeyboardTable();
+    opening.screenId = table.GetScreenId(keyboard);
+    opening.options.placement = table.GetPlacement(keyboard);
+    opening.options.option0 = table.GetOption0(keyboard);
+    opening.options.option1 = table.GetOption1(keyboard);
+    opening.options.option2 = table.GetOption2(keyboard);
+    opening.options.option4 = table.GetOption4(keyboard);
+    opening.options.option5 = table.GetOption5(keyboard);
+    return opening;
+}
+
+const FormatTable* FormatsOf(const ObjectReadEnvironment& environment)
+{
+    return environment.texts != nullptr ? environment.texts->formats : nullptr;
+}
+
+} // namespace
+
 MadeControl GaugeControlFactoryNull::CreateBargraph(const SerializedItemContext& context, const BargraphRecord&)
 {
     return MakeInertControl(context);
@@ -8,4 +55,33 @@ MadeControl GaugeControlFactoryNull::CreateBargraph(const SerializedItemContext&
 MadeControl GaugeControlFactoryNull::CreateGauge(const SerializedItemContext& context, const GaugeRecord&)
 {
     return MakeInertControl(context);
+}
+
+MadeControl GaugeControlFactoryVRN::CreateBargraph(const SerializedItemContext& context, const BargraphRecord& record)
+{
+    const ObjectReadEnvironment& environment = context.environment;
+    auto tagRef = std::make_unique<DisplayableValue>(record.tagId, uint8_t{0}, FormatsOf(environment),
+                                                     static_cast<uint16_t>(record.formatId), uint8_t{4});
+    std::unique_ptr<BargraphBase> made =
+        BargraphFactory::CreateForType(context.parent, context.tagBinder, MakeObjectHeader(context.read.header),
+                                       tagRef.get(), record, environment.ControlStyle());
+    if (!made) {
+        return {};
+    }
+    tagRef.release(); // the bar graph's common member owns it now
+    BargraphBase* bar = made.release();
+    const BarKeyboard keyboard = BarKeyboardOf(environment, record.keyboardIndex);
+    bar->SetDisabled(keyboard.screenId == kNoKeyboardScreen);
+    if (keyboard.screenId != kNoKeyboardScreen) {
+        bar->SetReleaseAction(std::make_unique<KeyboardAction>(environment.actions.screens, &bar->Common(),
+                                                               keyboard.screenId, keyboard.options));
+    }
+    bar->Common().SetHelper(std::make_unique<InvalidateUnlessInvisible>(*bar));
+    bar->Common().CallHelper();
+    return {&bar->Common(), bar, keyboard.screenId != kNoKeyboardScreen};
+}
+
+MadeControl GaugeControlFactoryVRN::CreateGauge(const SerializedItemContext& context, const GaugeRecord& record)
+{
+    return GaugeFactory::CreateForRecord(context, record);
 }

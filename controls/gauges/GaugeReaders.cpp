@@ -116,7 +116,7 @@ void AddGaugeReader(ObjectReaderTable& table, std::uint16_t typeId,
 void RegisterGaugeReaders(ObjectReaderTable& table, std::shared_ptr<GaugeControlFactoryAbs> factory)
 {
     if (!factory) {
-        factory = std::make_shared<GaugeControlFactoryNull>();
+        factory = std::make_shared<GaugeControlFactoryVRN>();
     }
     AddGaugeReader<SerializedBargraph>(table, ScreenObjectType::Bargraph, factory);
     AddGaugeReader<SerializedGauge>(table, ScreenObjectType::Gauge, factory);

@@ -39,5 +39,5 @@ private:
     GaugeControlFactoryAbs& m_factory;
 };
 
-// Registers the two readers; without a factory the do-nothing variant makes inert objects.
+// Registers the two readers; without a factory the runtime's factory makes the controls.
 void RegisterGaugeReaders(ObjectReaderTable& table, std::shared_ptr<GaugeControlFactoryAbs> factory = nullptr);

@@ -1,6 +1,7 @@
 // Writes the demo project into the folder given on the command line: the project the README's
 // run command starts the runtime on.
 
+#include "examples/demo/DemoGauges.h"
 #include "examples/demo/DemoKeyboards.h"
 #include "examples/demo/DemoStyles.h"
 #include "examples/demo/DemoUserLog.h"
@@ -78,6 +79,8 @@ ProjectWriter::ObjectRecord BackButton(PixelRect rect)
 // Format groups of the value fields: Celsius or Fahrenheit with one decimal, or whole numbers.
 constexpr uint16_t kTemperatureFormats = 0;
 constexpr uint16_t kWholeNumbers = 1;
+// The one display format entry of kWholeNumbers.
+constexpr uint16_t kWholeNumbersEntry = 2;
 
 // A value field of a tag: three text pages. An entry field opens the numeric keyboard. Whole
 // numbers are shown without decimals, which the numeric keyboard could not type into them.
@@ -196,12 +199,12 @@ ProjectWriter::ScreenFile Tanks(const ProjectWriter::CommunicationProjectTags& t
     pipe.x2 = 480;
     pipe.y2 = 360;
     screen.Add(Records::Line({180, 360, 480, 360}, pipe));
-    Records::ShapeRecord gauge = Shape(12, {200, 80, 40, 255}, {0, 0, 0, 0}, false);
-    screen.Add(Records::Ellipse({500, 100, 700, 300}, gauge));
+    screen.Add(TankLevelBar({110, 112, 170, 292}, tags.tagIds.at("Tank level")));
+    screen.Add(PressureGauge({480, 60, 710, 300}, tags.tagIds.at("Pressure"), kWholeNumbers, kWholeNumbersEntry));
     screen.Add(Label({300, 120, 460, 150}, 16, kTankLevelText));
     screen.Add(ValueField({300, 160, 460, 195}, tags, "Tank level", true));
-    screen.Add(Label({540, 180, 660, 210}, 16, kPressureText));
-    screen.Add(ValueField({540, 215, 660, 245}, tags, "Pressure", false));
+    screen.Add(Label({715, 150, 795, 180}, 16, kPressureText));
+    screen.Add(ValueField({715, 185, 795, 215}, tags, "Pressure", false));
     // Entered by the operator: the level to fill to (0 to 100, above 90 shown as too high) and
     // the name of the batch.
     screen.Add(Label({300, 205, 460, 235}, 16, kSetpointText));

@@ -1,6 +1,7 @@
 #include "platform/lq/SimPlc.h"
 
 #include "platform/lq/Communication.h"
+#include "platform/os/Tick.h"
 
 #include <algorithm>
 #include <sstream>
@@ -332,6 +333,7 @@ private:
 
     std::optional<Value> ReadItem(const detail::Item& item) const
     {
+        m_plc->Animate();
         const auto& address = static_cast<const SimAddress&>(*item.address);
         if (address.symbolic) {
             return m_plc->GetSymbol(address.symbol);
@@ -437,8 +439,22 @@ std::unique_ptr<detail::TransportAbs> CreateTransport(const Utility::Communicati
     if (!ParseAreas(Utility::GetText(properties, "Areas", "M:4096"), areas, error)) {
         return nullptr;
     }
+    std::vector<Triangle> triangles;
+    if (!ParseTriangles(Utility::GetText(properties, "Triangle", ""), triangles, error)) {
+        return nullptr;
+    }
+    for (const Triangle& triangle : triangles) {
+        const auto area = std::find_if(areas.begin(), areas.end(),
+                                       [&](const auto& named) { return named.first == triangle.area; });
+        const std::uint64_t end = std::uint64_t{triangle.offset} + triangle.Encode(0).size();
+        if (area == areas.end() || end > area->second) {
+            error = "Triangle: " + triangle.area + ":" + std::to_string(triangle.offset) + " lies outside the areas";
+            return nullptr;
+        }
+    }
     const bool symbolic = Utility::GetText(properties, "Addressing", "numeric") == "symbolic";
     auto plc = std::make_shared<Plc>(settings.commIndex, settings.name, std::move(areas));
+    plc->SetTriangles(std::move(triangles));
     {
         const std::lock_guard<std::mutex> lock(RegistryMutex());
         Registry()[settings.commIndex] = plc;
@@ -472,6 +488,29 @@ Plc::Plc(int commIndex, std::string name, std::vector<std::pair<std::string, std
 {
     for (auto& [areaName, size] : areas) {
         m_areas.push_back({areaName, std::vector<std::uint8_t>(size, 0)});
+    }
+}
+
+void Plc::SetTriangles(std::vector<Triangle> triangles)
+{
+    const std::lock_guard<std::mutex> lock(m_memoryMutex);
+    m_triangles = std::move(triangles);
+}
+
+void Plc::Animate()
+{
+    const std::uint32_t tick = GetTickCountMs();
+    const std::lock_guard<std::mutex> lock(m_memoryMutex);
+    for (const Triangle& triangle : m_triangles) {
+        for (Area& area : m_areas) {
+            if (area.name != triangle.area) {
+                continue;
+            }
+            const std::vector<std::uint8_t> bytes = triangle.Encode(triangle.ValueAt(tick));
+            if (std::uint64_t{triangle.offset} + bytes.size() <= area.bytes.size()) {
+                std::copy(bytes.begin(), bytes.end(), area.bytes.begin() + triangle.offset);
+            }
+        }
     }
 }
 

@@ -12,6 +12,7 @@
 // each starting on a byte boundary (a bool member takes one byte).
 
 #include "platform/lq/Error.h"
+#include "platform/lq/SimTriangle.h"
 #include "platform/lq/Transport.h"
 
 #include <cstdint>
@@ -61,6 +62,11 @@ public:
     bool GetBit(const std::string& area, std::uint32_t offset, int bit) const;
     bool SetSymbol(const std::string& name, const detail::Value& value);
     std::optional<detail::Value> GetSymbol(const std::string& name) const;
+
+    // --- addresses that move by themselves ---
+    void SetTriangles(std::vector<Triangle> triangles);
+    // Writes every triangle's value at the current tick (the transport does it before each read).
+    void Animate();
 
     // --- faults and test hooks ---
     // The next `count` calls of the operation (for Execute: of the command named `detail`,
@@ -132,6 +138,7 @@ private:
     mutable std::mutex m_memoryMutex;
     std::vector<Area> m_areas;
     std::map<std::string, detail::Value> m_symbols;
+    std::vector<Triangle> m_triangles;
 
     mutable std::mutex m_hookMutex;
     struct Counter {

@@ -34,7 +34,7 @@ const std::set<std::string>& ModbusKeys()
 
 const std::set<std::string>& SimKeys()
 {
-    static const std::set<std::string> keys = {"Areas"};
+    static const std::set<std::string> keys = {"Areas", "Triangle"};
     return keys;
 }
 

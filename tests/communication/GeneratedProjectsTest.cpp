@@ -54,7 +54,9 @@ TEST_F(GeneratedProjectsTest, TheDemoTalksToItsSimulatedPlc)
         EXPECT_TRUE(directory.ReadTagSync(tag(name))) << name;
     }
     EXPECT_TRUE(tag("Motor running")->AsBool());
-    EXPECT_EQ(-12, tag("Tank level")->AsInt32());
+    // The tank level runs along its triangle: what the PLC holds is overwritten before each read.
+    EXPECT_GE(tag("Tank level")->AsInt32(), 0);
+    EXPECT_LE(tag("Tank level")->AsInt32(), 100);
     EXPECT_EQ("Lot 7", tag("Batch name")->ToString());
     EXPECT_EQ(5, tag("Recipe values[1]")->AsInt32());
 

@@ -132,6 +132,19 @@ private:
     std::uint32_t m_lastNameNode = 0xFFFFFFFF;
 };
 
+// Minimum, low limit, high limit and maximum as constants.
+template <class T>
+NumericDefinition<T> WithLimits(T minimum, T low, T high, T maximum)
+{
+    NumericDefinition<T> numeric;
+    numeric.useDefaults = false;
+    numeric.minimum = LimitSpec<T>::Constant(minimum);
+    numeric.low = LimitSpec<T>::Constant(low);
+    numeric.high = LimitSpec<T>::Constant(high);
+    numeric.maximum = LimitSpec<T>::Constant(maximum);
+    return numeric;
+}
+
 } // namespace
 
 CommunicationProjectTags AddDemoCommunication(ProjectFolder& project, bool levelSetpoint)
@@ -140,13 +153,16 @@ CommunicationProjectTags AddDemoCommunication(ProjectFolder& project, bool level
     //   M:0.0 bool   M:2 int16   M:4 uint16   M:8 int32   M:12 float   M:16 double
     //   M:24 text of 20 bytes (zero-terminated)   M:48 duration (ms)   M:64 int16[4]
     //   M:72 int16 with limits, when asked for: entered 0 to 100, above 90 shown as too high
+    // Bar graphs and gauges: the tank level (0 to 100, limits 10 and 90) and the pressure (0 to
+    // 10, limits 2 and 8) move by themselves along a triangle over 40 s and 24 s, so that the
+    // demo's bar graph and gauge cross their limits.
     Builder builder(project);
     builder.Bool("Motor running", builder.At(0, 0, 0));
-    builder.Numeric<std::int16_t>("Tank level", builder.At(0, 2));
+    builder.Numeric("Tank level", builder.At(0, 2), WithLimits<std::int16_t>(0, 10, 90, 100));
     builder.Numeric<std::uint16_t>("Conveyor speed", builder.At(0, 4));
     builder.Numeric<std::int32_t>("Piece counter", builder.At(0, 8));
     builder.Numeric<float>("Temperature", builder.At(0, 12));
-    builder.Numeric<double>("Pressure", builder.At(0, 16));
+    builder.Numeric("Pressure", builder.At(0, 16), WithLimits<double>(0, 2, 8, 10));
     builder.Text("Batch name", builder.At(0, 24), 20);
     builder.Duration("Run time", builder.At(0, 48));
     builder.Int16Array("Recipe values", builder.At(0, 64), 4);
@@ -167,7 +183,9 @@ CommunicationProjectTags AddDemoCommunication(ProjectFolder& project, bool level
         builder.Numeric<std::uint16_t>("Motor trend interval", builder.At(0, 600), std::uint16_t{1});
     }
     CommIniWriter ini;
-    ini.Sim(0, "Simulated PLC", "M:4096").Set(0, "DefaultPollMs", "200");
+    ini.Sim(0, "Simulated PLC", "M:4096")
+        .Set(0, "DefaultPollMs", "200")
+        .Set(0, "Triangle", "M:2:int16:0:100:40000;M:16:double:0:10:24000");
     return builder.Finish(ini.Text());
 }
 

@@ -124,8 +124,14 @@ ObjectRecord Bargraph(PixelRect rect, const BargraphFields& bargraph)
     own.PutU32(0, bargraph.tagId);
     own.PutU8(4, bargraph.direction);
     own.PutU8(5, bargraph.scalePosition);
-    PutColour(own, 8, bargraph.barColour);
+    own.PutU8(6, bargraph.divisionCount);
+    own.PutU32(8, bargraph.lineColour);
+    own.PutU32(12, bargraph.backgroundColour);
+    own.PutU32(16, bargraph.colourAbove);
+    own.PutU32(20, bargraph.colourWithin);
+    own.PutU32(24, bargraph.colourBelow);
     own.PutU16(28, bargraph.keyboardIndex);
+    own.PutU8(30, bargraph.blinkFlags);
     own.PutU8(31, bargraph.limitFlags);
     PutU64(own, 32, bargraph.minimum);
     PutU64(own, 40, bargraph.base);
@@ -134,18 +140,82 @@ ObjectRecord Bargraph(PixelRect rect, const BargraphFields& bargraph)
     return WithBody(1006, rect, std::move(own));
 }
 
+uint64_t DoubleBits(double value) { return std::bit_cast<uint64_t>(value); }
+
+namespace {
+
+void PutFloat(ByteBuffer& buffer, std::size_t offset, float value)
+{
+    buffer.PutU32(offset, std::bit_cast<uint32_t>(value));
+}
+
+void PutGaugeScale(ByteBuffer& buffer, std::size_t at, const GaugeScaleFields& scale)
+{
+    buffer.PutU16(at, scale.id);
+    buffer.PutU8(at + 2, scale.flags);
+    buffer.PutU8(at + 3, scale.decimals);
+    PutU64(buffer, at + 4, scale.minimum);
+    PutU64(buffer, at + 12, scale.maximum);
+    PutFloat(buffer, at + 20, scale.labelStep);
+    for (std::size_t i = 0; i < scale.tickSteps.size(); ++i) {
+        PutFloat(buffer, at + 24 + 4 * i, scale.tickSteps[i]);
+    }
+}
+
+uint8_t Flag(bool on) { return on ? 1 : 0; }
+
+} // namespace
+
 ObjectRecord Gauge(PixelRect rect, const GaugeFields& gauge)
 {
     ByteBuffer own(gauge.gaugeType == 2 ? 208 : 184);
     own.PutU32(0, gauge.tagId);
+    own.PutU16(6, gauge.formatIndex);
+    PutFloat(own, 8, gauge.startAngle);
+    PutFloat(own, 12, gauge.sweep);
+    own.PutU8(16, gauge.direction);
+    own.PutU8(20, Flag(gauge.scaleArcShown));
+    own.PutU8(21, gauge.scaleArcWidth);
+    own.PutU32(24, gauge.scaleArcColour);
+    own.PutU8(28, gauge.rangeArcWidth);
+    own.PutU8(29, Flag(gauge.rangesOutside));
+    for (std::size_t i = 0; i < 3; ++i) {
+        own.PutU8(32 + i, Flag(gauge.rangeArcShown[i]));
+        own.PutU32(36 + 4 * i, gauge.rangeArcColour[i]);
+        const GaugeTickFields& tick = gauge.ticks[i];
+        own.PutU8(84 + 8 * i, Flag(tick.shown));
+        own.PutU8(85 + 8 * i, tick.length);
+        own.PutU8(86 + 8 * i, tick.width);
+        own.PutU32(88 + 8 * i, tick.colour);
+    }
     PutTextStyle(own, 48, gauge.style1);
+    own.PutU8(80, Flag(gauge.labelsShown));
+    own.PutU8(81, Flag(gauge.labelsOutside));
+    own.PutU8(82, static_cast<uint8_t>(gauge.labelDistance));
+    own.PutU8(108, Flag(gauge.ticksOutside));
+    own.PutU8(112, Flag(gauge.readoutShown));
+    own.PutU8(113, gauge.readoutPosition);
+    own.PutU8(114, gauge.readoutAlignment);
     PutTextStyle(own, 116, gauge.style2);
+    own.PutU16(148, gauge.hubDiameter);
+    own.PutU32(152, gauge.hubColour);
+    own.PutU8(156, gauge.needleShape);
+    own.PutU8(157, gauge.needleWidth);
+    own.PutU8(158, static_cast<uint8_t>(gauge.needleOverhang));
     own.PutU8(159, gauge.percentage);
-    own.PutU32(168, gauge.labelCountOverride.value_or(static_cast<uint32_t>(gauge.labelIds.size())));
+    own.PutU32(160, gauge.needleColour);
+    own.PutU32(164, gauge.needlePicture);
+    const auto count = static_cast<uint32_t>(gauge.scales.size() + gauge.labelIds.size());
+    own.PutU32(168, gauge.labelCountOverride.value_or(count));
     if (gauge.gaugeType == 2) {
         PutControlStyle(own, 172, gauge.backgroundStyle);
     } else {
-        PutColour(own, 172, gauge.background);
+        own.PutU32(172, gauge.background);
+    }
+    for (const GaugeScaleFields& scale : gauge.scales) {
+        const std::size_t at = own.Size();
+        own.PutU8(at + 35, 0);
+        PutGaugeScale(own, at, scale);
     }
     for (uint16_t id : gauge.labelIds) {
         const std::size_t at = own.Size();

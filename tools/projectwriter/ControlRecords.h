@@ -74,26 +74,75 @@ ObjectRecord ListBox(PixelRect rect, const ListBoxFields& list);
 // The 52-byte record; the recipe list reads it itself.
 ObjectRecord RecipeList(PixelRect rect, const std::vector<uint8_t>& record);
 
+// Colours of bar graphs and gauges are ARGB words (0xAARRGGBB), written little-endian.
 struct BargraphFields {
     uint32_t tagId = kNoTag;
-    uint8_t direction = 0;
-    uint8_t scalePosition = 0;
-    Colour barColour;
+    uint8_t direction = 0;     // 0 up, 1 down, 2 right, 3 left
+    uint8_t scalePosition = 0; // 0 none, 1 left of / above the bar, 2 right of / below it
+    uint8_t divisionCount = 0;
+    uint32_t lineColour = 0xFF000000;
+    uint32_t backgroundColour = 0xFFFFFFFF;
+    uint32_t colourAbove = 0xFFFF0000;
+    uint32_t colourWithin = 0xFF00C000;
+    uint32_t colourBelow = 0xFF0000FF;
     uint16_t keyboardIndex = 0;
+    uint8_t blinkFlags = 0; // bit 0 above, 1 within, 2 below
     uint8_t limitFlags = 0; // bits 0/2/4: tag; 1/3/5: unsigned constant; 6: the tag's own limits
-    uint64_t minimum = 0, base = 0, maximum = 0; // a constant, or a tag id in the low word
+    uint64_t minimum = 0, base = 0, maximum = 0; // a constant (a double's bits for float and double tags), or a tag id
     uint32_t formatId = 0;
 };
 ObjectRecord Bargraph(PixelRect rect, const BargraphFields& bargraph);
 
+// The integer bits of a double constant, for the operands above and the scale bounds below.
+uint64_t DoubleBits(double value);
+
+// One 36-byte scale record of a gauge.
+struct GaugeScaleFields {
+    uint16_t id = 0;
+    uint8_t flags = 0; // 0x01/0x02 bound is a tag; 0x04/0x08 unsigned; 0x10 tag limits; 0x20 scaled steps; 0x40 display units
+    uint8_t decimals = 0;
+    uint64_t minimum = 0, maximum = 0; // a tag id, a 64-bit integer, or DoubleBits for float and double gauges
+    float labelStep = 0;
+    std::array<float, 3> tickSteps{};
+};
+
+struct GaugeTickFields {
+    bool shown = false;
+    uint8_t length = 0, width = 0;
+    uint32_t colour = 0xFF000000;
+};
+
 struct GaugeFields {
     uint8_t gaugeType = 1; // the header's item kind; 1: 184 bytes, 2: 208 bytes, others: type 1's size
     uint32_t tagId = kNoTag;
-    TextStyle style1, style2;
-    uint8_t percentage = 0;
-    Colour background;            // type 1
-    ControlStyle backgroundStyle; // type 2
-    // One 36-byte label record per id.
+    uint16_t formatIndex = 0;
+    float startAngle = 0, sweep = 0; // degrees
+    uint8_t direction = 0;           // nonzero: the minimum at the start, growing counter-clockwise
+    bool scaleArcShown = false;
+    uint8_t scaleArcWidth = 0;
+    uint32_t scaleArcColour = 0xFF000000;
+    uint8_t rangeArcWidth = 0;
+    bool rangesOutside = false;
+    std::array<bool, 3> rangeArcShown{};
+    std::array<uint32_t, 3> rangeArcColour{};
+    TextStyle style1, style2; // labels, readout
+    bool labelsShown = false, labelsOutside = false;
+    int8_t labelDistance = 0;
+    std::array<GaugeTickFields, 3> ticks{};
+    bool ticksOutside = false;
+    bool readoutShown = false;
+    uint8_t readoutPosition = 0, readoutAlignment = 0;
+    uint16_t hubDiameter = 0;
+    uint32_t hubColour = 0xFF000000;
+    uint8_t needleShape = 0, needleWidth = 0;
+    int8_t needleOverhang = 0;
+    uint8_t percentage = 0; // the needle's tail in percent of its length
+    uint32_t needleColour = 0xFF000000;
+    uint32_t needlePicture = 0;
+    uint32_t background = 0xFFFFFFFF; // type 1
+    ControlStyle backgroundStyle;     // type 2
+    // Scale records written whole; then one bare record per id of labelIds.
+    std::vector<GaugeScaleFields> scales;
     std::vector<uint16_t> labelIds;
     std::optional<uint32_t> labelCountOverride;
 };

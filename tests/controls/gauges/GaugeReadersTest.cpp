@@ -4,6 +4,8 @@
 // skipped with its log line and the screen goes on; a label count beyond the record makes the
 // file unreadable.
 
+#include "controls/gauges/Bargraph.h"
+#include "controls/gauges/Gauge.h"
 #include "controls/gauges/GaugeReaders.h"
 #include "tags/StandAloneValues.h"
 #include "tags/TagRegistry.h"
@@ -102,7 +104,10 @@ TEST_F(GaugeReadersTest, BargraphDecodesItsRecordAndItsLimitOperandsByTheFlags)
         bar.tagId = kDoubleTag;
         bar.direction = 3;
         bar.scalePosition = 2;
-        bar.barColour = {9, 8, 7, 6};
+        bar.lineColour = 0x06090807;
+        bar.colourAbove = 0x11223344;
+        bar.colourBelow = 0x55667788;
+        bar.blinkFlags = 5;
         bar.keyboardIndex = 12;
         bar.limitFlags = c.flags;
         bar.minimum = c.minimum.isTag ? 7 : negative;
@@ -119,7 +124,12 @@ TEST_F(GaugeReadersTest, BargraphDecodesItsRecordAndItsLimitOperandsByTheFlags)
         EXPECT_EQ(r.valueType, TagTypeDouble);
         EXPECT_EQ(r.direction, 3);
         EXPECT_EQ(r.scalePosition, 2);
-        EXPECT_EQ(r.barColour, (Rgba{9, 8, 7, 6}));
+        // Colours are little-endian ARGB words, taken as they stand.
+        EXPECT_EQ(r.lineColour, 0x06090807u);
+        EXPECT_EQ(r.raw[8], 0x07);
+        EXPECT_EQ(r.colourAbove, 0x11223344u);
+        EXPECT_EQ(r.colourBelow, 0x55667788u);
+        EXPECT_EQ(r.blinkFlags, 5);
         EXPECT_EQ(r.keyboardIndex, 12);
         EXPECT_EQ(r.formatId, 33u);
         EXPECT_EQ(r.useTagLimits, c.tagLimits);
@@ -213,7 +223,7 @@ TEST_F(GaugeReadersTest, GaugeDecodesItsRecordOfEitherTypeAndEntersEachLabelIdOn
         fields.style1.fontSize = 15;
         fields.style2.fontSize = 17;
         fields.percentage = 50;
-        fields.background = {1, 2, 3, 4};
+        fields.background = 0x04010203;
         fields.backgroundStyle.image1 = 42;
         fields.labelIds = c.labels;
         screen.Add(Controls::Gauge(Box(70, 80), fields));
@@ -232,7 +242,8 @@ TEST_F(GaugeReadersTest, GaugeDecodesItsRecordOfEitherTypeAndEntersEachLabelIdOn
         EXPECT_EQ(r.labels.size(), c.labels.size());
         EXPECT_EQ(r.labelIds, c.ids);
         if (c.type == 1) {
-            EXPECT_EQ(r.backgroundColour, (Rgba{1, 2, 3, 4}));
+            EXPECT_EQ(r.backgroundColour, 0x04010203u);
+            EXPECT_EQ(r.raw[172], 0x03);
             EXPECT_FALSE(r.backgroundStyle);
         } else {
             ASSERT_TRUE(r.backgroundStyle);
@@ -261,10 +272,10 @@ TEST_F(GaugeReadersTest, LabelCountBeyondTheRecordMakesTheFileUnreadable)
     }
 }
 
-TEST_F(GaugeReadersTest, DefaultFactoryLeavesAnInertObject)
+TEST_F(GaugeReadersTest, NullFactoryLeavesAnInertObject)
 {
     ObjectReaderTable table;
-    RegisterGaugeReaders(table);
+    RegisterGaugeReaders(table, std::make_shared<GaugeControlFactoryNull>());
     readers = std::move(table);
     Controls::BargraphFields bar;
     bar.tagId = kS32Tag;
@@ -278,6 +289,42 @@ TEST_F(GaugeReadersTest, DefaultFactoryLeavesAnInertObject)
     ASSERT_NE(inert, nullptr);
     EXPECT_EQ(inert->GetAbsRect(), KitBox(3, 4));
     EXPECT_EQ(inert->GetTypeId(), 1006);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(GaugeReadersTest, DefaultFactoryMakesTheControlsAndReportsALimitNamingAMissingTag)
+{
+    ObjectReaderTable table;
+    RegisterGaugeReaders(table);
+    readers = std::move(table);
+    Controls::BargraphFields bar;
+    bar.tagId = kS32Tag;
+    bar.limitFlags = 0x01; // the minimum is a tag
+    bar.minimum = kMissingTag;
+    bar.maximum = 100;
+    bar.keyboardIndex = 0xFFFF;
+    screen.Add(Controls::Bargraph(Box(3, 4), bar));
+    Controls::GaugeFields gauge;
+    gauge.tagId = kS32Tag;
+    Controls::GaugeScaleFields scale;
+    scale.flags = GaugeScaleRecord::kMaximumIsTag;
+    scale.maximum = kMissingTag;
+    gauge.scales = {scale};
+    screen.Add(Controls::Gauge(Box(50, 4, 100, 100), gauge));
+
+    bool read = false;
+    const auto container = Read(read);
+    ASSERT_TRUE(read);
+    ASSERT_EQ(container->GetNumberOfChildren(), 2u);
+    auto* made = dynamic_cast<BargraphBase*>(container->GetChild(0));
+    ASSERT_NE(made, nullptr);
+    EXPECT_TRUE(made->Disabled) << "no keyboard: no entry";
+    EXPECT_NE(dynamic_cast<Gauge*>(container->GetChild(1)), nullptr);
+    EXPECT_TRUE(Logged("Bargraph: tag 30 of a limit does not exist; the constant 0 is used"));
+    EXPECT_TRUE(Logged("Gauge: tag 30 of a scale bound does not exist; the constant 0 is used"));
 }
 
 } // namespace
