@@ -348,8 +348,10 @@ bool Recipe::SaveRecipeData(std::int32_t i, int mode)
     if (!m_table.ReadRow(text, i, RecipeTable::kAllColumns)) {
         return false;
     }
-    if (mode == kPlcValues) {
-        m_table.ReadTagsFromPlc();
+    if (mode == kPlcValues && !m_table.ReadTagsFromPlc()) {
+        // Saving the tags' old values as if they came from the PLC would store stale data.
+        m_manager.RaiseError(6, OperationText(1), "PLC read failed");
+        return false;
     }
     if (m_table.IsProtected() && mode != kNameOnly) {
         m_manager.RaiseError(6, OperationText(1), OperationText(8));
@@ -409,10 +411,9 @@ bool Recipe::ReadRecipeData(std::int32_t i, bool select)
                         std::exchange(m_completion, {})();
                     }
                     result = true;
-                } else {
-                    // The PLC did not take the values: nothing became current.
-                    SystemMessage::PostError("'Load' recipe function failed", SystemMessage::Action::None);
                 }
+                // Otherwise the PLC did not take the values: nothing became current, and the
+                // caller reports the failed load.
                 Probe("[MTSTOP]: Recipe_ReadRecipeData_", recipeName);
                 m_manager.Log(RecipeLogEvent::LoadEnd, name);
             }

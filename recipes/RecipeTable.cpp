@@ -451,14 +451,16 @@ bool RecipeTable::AnyValueDiffers() const
     return std::any_of(m_columns.begin(), m_columns.end(), [](const auto& c) { return c->DiffersFromTag(); });
 }
 
-void RecipeTable::ReadTagsFromPlc() const
+bool RecipeTable::ReadTagsFromPlc() const
 {
     CommunicationDirectory& directory = CommunicationDirectory::Instance();
+    bool read = true;
     for (const auto& [communication, list] : m_lists) {
         if (communication < directory.GetCommunicationCount() && !list.empty()) {
-            directory.PriorityReadSync(communication, list);
+            read = directory.PriorityReadSync(communication, list) && read;
         }
     }
+    return read;
 }
 
 namespace {

@@ -89,8 +89,8 @@ public:
     void LoadValuesFromTags();
     void ResetValues();
     bool AnyValueDiffers() const;
-    // A synchronous read of every communication's element tags.
-    void ReadTagsFromPlc() const;
+    // A synchronous read of every communication's element tags; false when one failed.
+    bool ReadTagsFromPlc() const;
     // Assigns every value to its tag and writes them to the PLCs; false when a write failed.
     bool WriteValuesToTags() const;
 
