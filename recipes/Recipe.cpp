@@ -297,7 +297,12 @@ bool Recipe::ReadRowIntoTable(std::int32_t i)
         return false;
     }
     m_table.BuildColumns(true);
-    return m_table.ReadRow(text, i, RecipeTable::kAllColumns);
+    std::string problem;
+    const bool read = m_table.ReadRow(text, i, RecipeTable::kAllColumns, &problem);
+    if (!problem.empty()) {
+        ReportDamagedRow(i, problem);
+    }
+    return read;
 }
 
 bool Recipe::WriteRowToFile(std::int32_t i)
@@ -346,6 +351,8 @@ bool Recipe::SaveRecipeData(std::int32_t i, int mode)
     }
     m_table.BuildColumns(true);
     if (!m_table.ReadRow(text, i, RecipeTable::kAllColumns)) {
+        // A row the file lacks cannot be replaced in it.
+        m_manager.RaiseError(1, TablePath());
         return false;
     }
     if (mode == kPlcValues && !m_table.ReadTagsFromPlc()) {

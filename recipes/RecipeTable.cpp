@@ -276,28 +276,49 @@ bool RecipeTable::ParseLine(const std::u16string& line, std::size_t count, std::
     return true;
 }
 
-bool RecipeTable::ReadRow(const std::u16string& text, std::int32_t row, std::size_t count, std::string* problem)
+namespace {
+
+// Line `index` of the text: [start, end), end at its CR LF or at the end of the text; false when
+// the text has fewer lines. Rows are found by their lines, not by their offsets, so that one
+// damaged row does not shift the rows behind it.
+bool FindLine(const std::u16string& text, std::size_t index, std::size_t& start, std::size_t& end)
 {
-    if (row < 0 || m_rowLength < 2) {
+    start = 0;
+    for (std::size_t i = 0; i < index; ++i) {
+        const std::size_t next = text.find(u"\r\n", start);
+        if (next == std::u16string::npos) {
+            return false;
+        }
+        start = next + 2;
+    }
+    if (start >= text.size()) {
         return false;
     }
-    const std::uint64_t position = HeaderLength() + static_cast<std::uint64_t>(row) * m_rowLength;
-    if (position >= text.size()) {
+    end = text.find(u"\r\n", start);
+    if (end == std::u16string::npos) {
+        end = text.size();
+    }
+    return true;
+}
+
+} // namespace
+
+bool RecipeTable::ReadRow(const std::u16string& text, std::int32_t row, std::size_t count, std::string* problem)
+{
+    std::size_t start = 0;
+    std::size_t end = 0;
+    if (row < 0 || m_rowLength < 2 || !FindLine(text, static_cast<std::size_t>(row) + 1, start, end)) {
         return false;
     }
     if (count == 0) {
         return true;
     }
-    const std::u16string_view rest = std::u16string_view(text).substr(static_cast<std::size_t>(position));
-    std::size_t end = rest.find(u"\r\n");
-    if (end == std::u16string_view::npos) {
-        end = rest.size();
-    }
+    const std::size_t length = end - start;
     // A damaged row is still read as far as it goes, so that the operator sees and can save it.
-    if (problem != nullptr && end + 2 != m_rowLength) {
-        *problem = end + 2 < m_rowLength ? "it is cut" : "it is too long";
+    if (problem != nullptr && length + 2 != m_rowLength) {
+        *problem = length + 2 < m_rowLength ? "it is cut" : "it is too long";
     }
-    const std::u16string line(rest.substr(0, std::min<std::size_t>(end, m_rowLength - 2)));
+    const std::u16string line = text.substr(start, length);
     if (problem != nullptr && problem->empty() && !LineMatchesLayout(true, line)) {
         *problem = "its fields have wrong widths";
     }
@@ -345,14 +366,13 @@ std::u16string RecipeTable::BuildHeaderLine() const
 bool RecipeTable::ReplaceRow(std::u16string& text, std::int32_t row) const
 {
     std::u16string line;
-    if (row < 0 || !BuildRowLine(line) || line.size() != m_rowLength) {
+    std::size_t start = 0;
+    std::size_t end = 0;
+    if (row < 0 || !BuildRowLine(line) || line.size() != m_rowLength ||
+        !FindLine(text, static_cast<std::size_t>(row) + 1, start, end)) {
         return false;
     }
-    const std::uint64_t position = const_cast<RecipeTable*>(this)->HeaderLength() + static_cast<std::uint64_t>(row) * m_rowLength;
-    if (position + m_rowLength > text.size()) {
-        return false;
-    }
-    text.replace(static_cast<std::size_t>(position), m_rowLength, line);
+    text.replace(start, std::min(end + 2, text.size()) - start, line);
     return true;
 }
 

@@ -7,8 +7,9 @@
 // the element records (12, 22 or 24 bytes by version) and the element names.
 //
 // The table file (".tab"): UTF-16LE with a byte-order mark; a header line of the column titles and
-// one row per entry at the fixed position header length + entry x row length (in UTF-16 code
-// units), every field padded to its width and followed by a TAB, CR LF at the end of each line.
+// one row per entry (so entry i lies at header length + i x row length, in UTF-16 code units),
+// every field padded to its width and followed by a TAB, CR LF at the end of each line. Rows are
+// found by their lines, so that a damaged row leaves the rows behind it readable.
 // The file is never written in place: every change builds the whole file and renames it over the
 // old one, so that a crash leaves either the old or the new file.
 
@@ -60,8 +61,8 @@ public:
     // The row line of the columns' contents with its CR LF; false when a value does not fit.
     bool BuildRowLine(std::u16string& line) const;
     std::u16string BuildHeaderLine() const;
-    // Replaces row `row` of the text by the columns' contents; false when the row lies beyond
-    // the text or a value does not fit.
+    // Replaces row `row` of the text by the columns' contents; false when the text has no such
+    // row or a value does not fit.
     bool ReplaceRow(std::u16string& text, std::int32_t row) const;
     // The header and one row per entry with the columns' current contents.
     bool CreateFile(const std::string& path);

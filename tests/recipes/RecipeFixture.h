@@ -81,18 +81,19 @@ protected:
         ref.version = version;
         ref.entryCount = entries;
         ref.nameWidth = 16;
-        ref.elements = {Element("Speed", kSpeed, 4, 6, true, 1), Element("Temp", kTemperature, 11, 14, true, 2),
-                        Element("Name", kBatchName, 13, 20, false, 3)};
+        // Current type codes with the version-5 codes that match them.
+        ref.elements = {Element("Speed", kSpeed, 4, 6, true, 1, 3), Element("Temp", kTemperature, 11, 14, true, 2, 54),
+                        Element("Name", kBatchName, 12, 20, false, 3, 5)};
         return ref;
     }
     static ProjectWriter::RecipeElement Element(std::string name, std::int32_t tag, std::uint8_t type, std::uint32_t width,
-                                                bool right, std::uint8_t key)
+                                                bool right, std::uint8_t key, std::uint8_t legacyType = 0)
     {
         ProjectWriter::RecipeElement element;
         element.name = std::move(name);
         element.tagId = tag;
         element.type = type;
-        element.legacyType = type;
+        element.legacyType = legacyType;
         element.width = width;
         element.rightAligned = right;
         element.key[0] = key;
