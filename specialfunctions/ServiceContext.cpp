@@ -76,6 +76,8 @@ ServiceContext ServiceContext::FromProject(SpecialFunctions& registry, ProjectRo
     context.backlight = dynamic_cast<KTN::Touch::Backlight*>(panel);
     context.controlStatus = root.GetControlStatusService();
     context.backlightLevel = root.HasSystemValue(BacklightLevelValue) ? root.GetSystemValue(BacklightLevelValue) : nullptr;
+    context.recipes = root.GetRecipeManager();
+    context.root = &root;
     return context;
 }
 

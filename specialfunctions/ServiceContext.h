@@ -12,6 +12,7 @@
 
 class ConfigAbs;
 class ProjectRoot;
+class RecipeManagerAbs;
 class ScreenManagerAbs;
 class TagValue;
 
@@ -52,6 +53,9 @@ struct ServiceContext {
     Tag::CS::ServiceAbs* controlStatus = nullptr;
     // System value 25: the backlight level (0-100).
     TagValue* backlightLevel = nullptr;
+    RecipeManagerAbs* recipes = nullptr;
+    // The project root keeps the recipe last addressed, for the keyboards' recipe texts.
+    ProjectRoot* root = nullptr;
 
     // Every service absent or its do-nothing variant.
     static ServiceContext WithNothing(SpecialFunctions& registry);
