@@ -2,6 +2,7 @@
 // run command starts the runtime on.
 
 #include "examples/demo/DemoKeyboards.h"
+#include "examples/demo/DemoRecipes.h"
 #include "examples/demo/DemoStyles.h"
 #include "tools/projectwriter/CommunicationDemo.h"
 #include "tools/projectwriter/ProjectFolder.h"
@@ -157,6 +158,7 @@ ProjectWriter::ScreenFile Overview(const ProjectWriter::CommunicationProjectTags
     }
     screen.Add(Label({260, y, 400, static_cast<int16_t>(y + 30)}, 16, kConveyorText));
     screen.Add(ValueField({410, y, 540, static_cast<int16_t>(y + 30)}, tags, "Conveyor speed", true));
+    screen.Add(ScreenButton({580, 180, 700, 220}, kRecipesScreen, kRecipesText));
     Records::LineRecord rule;
     rule.width = 2;
     rule.colour = ConstantColour({90, 90, 90, 255});
@@ -365,6 +367,7 @@ int main(int argc, char** argv)
         // One simulated PLC with a few tags of each type and the level setpoint.
         const ProjectWriter::CommunicationProjectTags tags = ProjectWriter::AddDemoCommunication(demo, true);
         AddScreensAndTexts(demo, tags);
+        AddDemoRecipes(demo, tags, argv[1]);
         demo.Write(argv[1]);
         WriteLogo(std::filesystem::path(argv[1]) / "appl" / "bmp" / kLogoName);
     } catch (const std::exception& error) {

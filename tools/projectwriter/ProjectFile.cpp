@@ -120,3 +120,17 @@ std::vector<uint8_t> ProjectFile::Build() const
 }
 
 } // namespace ProjectWriter
+
+namespace ProjectWriter {
+
+std::shared_ptr<const Section> ProjectFile::GetSection(const SectionSlot& slot) const
+{
+    for (const Placed& placed : m_sections) {
+        if (placed.slot.positionOffset == slot.positionOffset) {
+            return placed.section;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace ProjectWriter

@@ -38,6 +38,8 @@ public:
 
     // Places a section; a later section for the same slot replaces the earlier one.
     void SetSection(const SectionSlot& slot, std::shared_ptr<const Section> section);
+    // The section placed for a slot; null when none is.
+    std::shared_ptr<const Section> GetSection(const SectionSlot& slot) const;
 
     // A size written into the file header instead of the true one (for damaged-file cases).
     void OverrideFileSize(uint32_t size) { m_sizeOverride = size; }

@@ -75,6 +75,11 @@ public:
     // one for its start language 0 (no texts) unless it is removed.
     void SetLanguageTexts(uint32_t language, std::map<uint32_t, std::string> texts);
     void RemoveLanguage(uint32_t language) { m_languages.erase(language); }
+    // Adds texts to a language's (a text id already there keeps its text).
+    void AddLanguageTexts(uint32_t language, const std::map<uint32_t, std::string>& texts)
+    {
+        m_languages[language].insert(texts.begin(), texts.end());
+    }
     // The print font and font families every language file carries (none unless set).
     void SetLanguageFonts(LanguageFonts fonts) { m_languageFonts = std::move(fonts); }
     static std::string LanguageFileText(const std::string& name, const std::map<uint32_t, std::string>& texts,

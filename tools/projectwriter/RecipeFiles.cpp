@@ -156,7 +156,11 @@ std::vector<std::uint8_t> BuildRecipeTable(const RecipeReference& reference, con
         std::string line = std::string(row.isProtected ? "*" : " ") + "\t" + Padded(row.name, reference.nameWidth, false) + "\t";
         for (std::size_t e = 0; e < reference.elements.size(); ++e) {
             const RecipeElement& element = reference.elements[e];
-            line += Padded(e < row.values.size() ? row.values[e] : std::string(), element.width, element.rightAligned) + "\t";
+            // A number the row does not give is 0, as the runtime writes a fresh entry.
+            const std::string fallback = !element.rightAligned ? "" : element.width == 25 ? "0.00000000000000000e+000"
+                                                                 : element.width == 14 ? "0.0000000e+00" : "0";
+            const std::string value = e < row.values.size() ? row.values[e] : fallback;
+            line += Padded(value, element.width, element.rightAligned) + "\t";
         }
         AppendUtf16(out, line + "\r\n");
     }

@@ -44,7 +44,7 @@ std::uint32_t RecipeHeaderLength(const RecipeReference& reference);
 struct RecipeRow {
     bool isProtected = false;
     std::string name;
-    std::vector<std::string> values; // one text per element; missing ones are blank
+    std::vector<std::string> values; // one text per element; missing ones are 0 or blank
 };
 // The table: the header and entryCount rows (rows beyond `rows` are empty and unprotected).
 std::vector<std::uint8_t> BuildRecipeTable(const RecipeReference& reference, const std::vector<RecipeRow>& rows);
