@@ -203,17 +203,23 @@ bool RecipeTable::LoadFile(const std::string& path, std::u16string& text)
     if (!ReadAllBytes(path, bytes)) {
         return false;
     }
+    text = DecodeText(bytes);
+    return true;
+}
+
+std::u16string RecipeTable::DecodeText(const std::string& bytes)
+{
     std::size_t at = 0;
     if (bytes.size() >= 2 && static_cast<std::uint8_t>(bytes[0]) == 0xFF && static_cast<std::uint8_t>(bytes[1]) == 0xFE) {
         at = 2;
     }
-    text.clear();
+    std::u16string text;
     text.reserve((bytes.size() - at) / 2);
     for (; at + 1 < bytes.size(); at += 2) {
         text.push_back(static_cast<char16_t>(static_cast<std::uint8_t>(bytes[at]) |
                                              (static_cast<std::uint8_t>(bytes[at + 1]) << 8)));
     }
-    return true;
+    return text;
 }
 
 bool RecipeTable::SaveFile(const std::string& path, const std::u16string& text)

@@ -47,6 +47,8 @@ public:
     // --- the table file, whole ---
     // Its text after the byte-order mark; false when it cannot be read.
     static bool LoadFile(const std::string& path, std::u16string& text);
+    // The text of the file's bytes (UTF-16LE; a byte-order mark is dropped, an odd last byte too).
+    static std::u16string DecodeText(const std::string& bytes);
     // Writes it whole beside the old one and renames it over; false on failure.
     static bool SaveFile(const std::string& path, const std::u16string& text);
     // The lines of a text, without their CR LF (a last line without one is kept).
