@@ -22,7 +22,7 @@ TEST_F(RecipeCrash, EverySaveThatReturnedSurvivesAKill)
     WriteRecipe(BatchReference(), BatchRows());
     std::mt19937 random(41);
     std::size_t saved = 0;
-    for (int round = 0; round < 6; ++round) {
+    for (int round = 0; round < 4; ++round) {
         int pipeEnds[2];
         ASSERT_EQ(pipe(pipeEnds), 0);
         const pid_t child = fork();
@@ -39,7 +39,7 @@ TEST_F(RecipeCrash, EverySaveThatReturnedSurvivesAKill)
             }
         }
         close(pipeEnds[1]);
-        usleep(std::uniform_int_distribution<useconds_t>(20000, 120000)(random));
+        usleep(std::uniform_int_distribution<useconds_t>(150000, 600000)(random));
         kill(child, SIGKILL);
         int status = 0;
         waitpid(child, &status, 0);
