@@ -14,6 +14,7 @@ namespace {
 
 const ElementKey kZeroKey{};
 
+
 bool ParseSigned(const std::string& text, std::int64_t& value)
 {
     if (text.empty()) {
@@ -48,6 +49,16 @@ bool ParseDouble(const std::string& text, double& value)
 
 } // namespace
 
+bool IsAscii(std::string_view text)
+{
+    for (const char c : text) {
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            return false;
+        }
+    }
+    return true;
+}
+
 std::uint32_t NumericFieldWidth(int typeCode)
 {
     switch (typeCode) {
@@ -78,6 +89,9 @@ std::string WithoutLineBreaks(std::string text)
 
 std::uint32_t Utf16Length(const std::string& text)
 {
+    if (IsAscii(text)) {
+        return static_cast<std::uint32_t>(text.size());
+    }
     std::u16string wide;
     if (!KTN::Utility::ConvertUtf8ToUtf16LE(text, wide)) {
         return static_cast<std::uint32_t>(text.size());
@@ -87,6 +101,9 @@ std::uint32_t Utf16Length(const std::string& text)
 
 std::string CutToUtf16Units(const std::string& text, std::uint32_t units)
 {
+    if (IsAscii(text)) {
+        return text.substr(0, units);
+    }
     std::u16string wide;
     if (!KTN::Utility::ConvertUtf8ToUtf16LE(text, wide)) {
         return text.substr(0, units);

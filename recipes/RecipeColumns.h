@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 class TagValue;
 
@@ -27,6 +28,8 @@ struct RecipeElementInfo {
 std::uint32_t NumericFieldWidth(int typeCode);
 // TAB, CR and LF would break the row apart: they become blanks.
 std::string WithoutLineBreaks(std::string text);
+// Texts of plain ASCII (most fields) need no conversion.
+bool IsAscii(std::string_view text);
 // UTF-16 code units of a UTF-8 text.
 std::uint32_t Utf16Length(const std::string& text);
 // The longest start of the text of at most `units` UTF-16 code units, cut between characters.

@@ -52,6 +52,9 @@ bool ReadAllBytes(const std::string& path, std::string& bytes)
 
 std::u16string ToWide(const std::string& text)
 {
+    if (IsAscii(text)) {
+        return std::u16string(text.begin(), text.end());
+    }
     std::u16string wide;
     if (!KTN::Utility::ConvertUtf8ToUtf16LE(text, wide)) {
         wide.assign(text.begin(), text.end());
@@ -61,6 +64,13 @@ std::u16string ToWide(const std::string& text)
 
 std::string ToUtf8(std::u16string_view wide)
 {
+    bool ascii = true;
+    for (const char16_t c : wide) {
+        ascii = ascii && c < 0x80;
+    }
+    if (ascii) {
+        return std::string(wide.begin(), wide.end());
+    }
     std::string text;
     if (!KTN::Utility::ConvertUtf16LEToUtf8(wide, text)) {
         text.clear();
@@ -224,13 +234,12 @@ std::u16string RecipeTable::DecodeText(const std::string& bytes)
 
 bool RecipeTable::SaveFile(const std::string& path, const std::u16string& text)
 {
-    std::string bytes;
-    bytes.reserve(2 + 2 * text.size());
-    bytes += '\xFF';
-    bytes += '\xFE';
-    for (const char16_t c : text) {
-        bytes += static_cast<char>(c & 0xFF);
-        bytes += static_cast<char>(c >> 8);
+    std::string bytes(2 + 2 * text.size(), '\0');
+    bytes[0] = '\xFF';
+    bytes[1] = '\xFE';
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        bytes[2 + 2 * i] = static_cast<char>(text[i] & 0xFF);
+        bytes[3 + 2 * i] = static_cast<char>(text[i] >> 8);
     }
     try {
         KTN::Utility::WriteDeviceFileAtomically(path, bytes);
