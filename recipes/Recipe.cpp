@@ -3,6 +3,7 @@
 
 #include "recipes/RecipeDefinition.h"
 #include "recipes/RecipeManager.h"
+#include "rendering/LoadingAnimation.h"
 #include "shell/ConfigAbs.h"
 #include "utility/Logging.h"
 #include "utility/SystemMessagePosters.h"
@@ -17,6 +18,28 @@ namespace {
 const std::string kEmpty;
 
 
+
+// The loading animation while a transfer runs, when "General.ShowProgressAnimationAtRecipe" asks.
+class AnimationGuard {
+public:
+    explicit AnimationGuard(bool show) : m_show(show)
+    {
+        if (m_show) {
+            Rnd::LoadingAnimation::Acquire();
+        }
+    }
+    ~AnimationGuard()
+    {
+        if (m_show) {
+            Rnd::LoadingAnimation::Release();
+        }
+    }
+    AnimationGuard(const AnimationGuard&) = delete;
+    AnimationGuard& operator=(const AnimationGuard&) = delete;
+
+private:
+    bool m_show;
+};
 
 void Probe(const char* what, const std::string& name)
 {
@@ -35,6 +58,10 @@ Recipe::Recipe(RecipeManager& manager, std::uint16_t index)
     }
     if (m_definition == nullptr) {
         SystemMessage::PostRecipeNotFound(index, SystemMessage::Action::None);
+        return;
+    }
+    if (!manager.PlacesAreSafe(*m_definition)) {
+        m_definition = nullptr; // no files: every entry operation is refused
         return;
     }
     if (!m_table.ReadReference(manager.ReferenceFilePath(m_definition->GetName()), 2)) {
@@ -343,6 +370,7 @@ bool Recipe::SaveRecipeData(std::int32_t i, int mode)
         return false;
     }
     const std::string name = m_definition->GetName();
+    const AnimationGuard animation(m_showAnimation);
     Probe("[MTSTART]: Recipe_SaveRecipeData_", name);
     std::u16string text;
     if (!RecipeTable::LoadFile(TablePath(), text)) {
@@ -399,6 +427,7 @@ bool Recipe::ReadRecipeData(std::int32_t i, bool select)
         }
         if (CheckEntryExists(i)) {
             const std::string recipeName = m_definition->GetName();
+            const AnimationGuard animation(m_showAnimation);
             Probe("[MTSTART]: Recipe_ReadRecipeData_", recipeName);
             if (ReadRowIntoTable(i)) {
                 const std::string name = TrimBlanks(m_table.GetEntryName(false));

@@ -216,6 +216,29 @@ void RecipeManager::TouchModificationFile(const std::string& name) const
     }
 }
 
+bool RecipeManager::PlacesAreSafe(const RecipeDefinition& definition)
+{
+    const std::string& name = definition.GetName();
+    bool safe = !name.empty() && name != "." && name != ".." && name.find_first_of("/\\:") == std::string::npos;
+    const std::string& folder = definition.GetStorageFolder();
+    if (safe && !KTN::Utility::IsAbsolutePath(folder)) {
+        std::size_t start = 0;
+        while (safe && start <= folder.size()) {
+            const std::size_t end = folder.find_first_of("/\\", start);
+            const std::string part = folder.substr(start, end == std::string::npos ? std::string::npos : end - start);
+            safe = part != "..";
+            if (end == std::string::npos) {
+                break;
+            }
+            start = end + 1;
+        }
+    }
+    if (!safe) {
+        SystemMessage::PostInvalidPath(folder + name, SystemMessage::Action::None);
+    }
+    return safe;
+}
+
 int RecipeManager::CheckReference()
 {
     KTN::Utility::DirectoryListing listing;
@@ -234,7 +257,8 @@ int RecipeManager::CheckReference()
 
 bool RecipeManager::PrepareStorage(std::uint8_t, const std::string& name)
 {
-    if (FindDefinitionByName(name) == nullptr) {
+    const RecipeDefinition* definition = FindDefinitionByName(name);
+    if (definition == nullptr || !PlacesAreSafe(*definition)) {
         return false;
     }
     if (!MoveOldDataFiles(name) || !CompareAndConvert(name)) {

@@ -109,6 +109,10 @@ public:
     bool CopyReferenceToActive(const std::string& name);
     static bool NamesMatch(const std::string& a, const std::string& b);
     static bool LegacyNameMatches(const std::string& newName, const std::string& oldName);
+    // A recipe's name becomes file names and its folder a place: a name with a folder part, or a
+    // relative folder that climbs out of the project folder, is refused (reported once, as an
+    // invalid path) and the recipe gets no files.
+    bool PlacesAreSafe(const RecipeDefinition& definition);
     // An empty marker file that says the runtime changed the recipe's stored data.
     void TouchModificationFile(const std::string& name) const;
 

@@ -112,6 +112,39 @@ TEST_F(RecipeManagerTest, ErrorsReachTheUserOnlyThroughTheirFilter)
     EXPECT_NO_THROW(manager->RaisePendingError()) << "only the disk-space message ends the runtime";
 }
 
+TEST_F(RecipeManagerTest, NamesAndFoldersNeverLeadOutOfTheProject)
+{
+    WriteRecipe(BatchReference(), BatchRows());
+    const struct {
+        const char* name;
+        const char* folder;
+    } cases[] = {{"../Batch", "data"}, {"Batch", "data/../../elsewhere"}, {"Batch", ".."}};
+    for (const auto& c : cases) {
+        names[kNameTextId] = c.name;
+        names[kFolderTextId] = c.folder;
+        const std::size_t before = messages.Texts().size();
+        auto manager = MakeManager({BatchDefinition()});
+        EXPECT_FALSE(manager->PrepareStorage(0, c.name)) << c.name << " in " << c.folder;
+        EXPECT_FALSE(manager->SaveEntry(0, 0)) << c.name << " in " << c.folder;
+        EXPECT_GT(messages.Texts().size(), before) << c.name << " in " << c.folder;
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir.Path().parent_path() / "elsewhere"));
+}
+
+TEST_F(RecipeManagerTest, TheKeyboardsReadTheListOfTheOpenKeyboard)
+{
+    auto manager = MakeBatch();
+    std::int32_t selected = 1;
+    std::unique_ptr<CurrentRecipeListAbs> list = manager->MakeCurrentRecipeList(0, [&selected] { return selected; });
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->GetEntryName(list->GetEntryIndex()), "Evening");
+    selected = 2;
+    EXPECT_EQ(list->GetCurrentValueText(), "Locked");
+    EXPECT_EQ(list->GetCurrentEntryName(), "Morning") << "entry 0 is current";
+    EXPECT_EQ(manager->MakeCurrentRecipeList(3, {}), nullptr);
+    EXPECT_EQ(manager->GetCurrentEntryName(3), "Morning") << "by recipe number, for 2066";
+}
+
 TEST(RecipeViewsTest, OnlyTheOtherListsOfTheRecipeBecomeDirty)
 {
     struct List : RecipeListAbs {
