@@ -10,6 +10,7 @@
 #include "utility/Utf8Text.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace Recipes {
 

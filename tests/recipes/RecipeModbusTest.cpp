@@ -183,9 +183,9 @@ TEST_F(RecipeModbusTest, EntriesGoToTheServerAndComeBack)
     const auto reference = ProjectWriter::BuildRecipeReference(ref);
     std::filesystem::create_directories(dir / "appl");
     std::filesystem::create_directories(dir / "data");
-    const auto write = [](const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                    static_cast<std::streamsize>(bytes.size()));
+    const auto write = [](const std::filesystem::path& path, const std::vector<std::uint8_t>& content) {
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(content.data()),
+                                                    static_cast<std::streamsize>(content.size()));
     };
     write(dir / "appl" / "Line.ref", reference);
     write(dir / "data" / "Line.act", reference);
@@ -200,8 +200,8 @@ TEST_F(RecipeModbusTest, EntriesGoToTheServerAndComeBack)
     record.nameTextId = 1;
     record.folderTextId = 2;
     section.Add(record);
-    const auto bytes = section.Bytes(0);
-    manager->ParseDefinitions(bytes.data(), bytes.size(), 1);
+    const auto records = section.Bytes(0);
+    manager->ParseDefinitions(records.data(), records.size(), 1);
     manager->CheckReference();
 
     ASSERT_TRUE(manager->LoadEntry(0, 2)) << ::testing::PrintToString(messages->Texts());
