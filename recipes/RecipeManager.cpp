@@ -986,6 +986,9 @@ bool RecipeManager::LoadForPlc(std::uint16_t index, std::uint16_t entry, std::fu
         // A failed load still ends the PLC's handshake.
         recipe->SetCompletion({});
         SystemMessage::PostError("'Load' recipe function failed", SystemMessage::Action::None);
+        if (m_env.loadStatus) {
+            m_env.loadStatus(false);
+        }
         if (done) {
             done();
         }

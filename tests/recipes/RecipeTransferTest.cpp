@@ -4,6 +4,10 @@
 
 #include "tests/recipes/RecipeFixture.h"
 
+#include "project/RuntimePanelActions.h"
+#include "recipes/RecipeLoadOperation.h"
+#include "utility/GuiCallQueue.h"
+
 #include <algorithm>
 
 namespace {
@@ -46,8 +50,10 @@ TEST_F(RecipeTransfer, ALoadThePlcRefusedMakesNothingCurrent)
 
     // The PLC's own load ends its handshake just the same.
     int done = 0;
+    loadStatus.clear();
     EXPECT_TRUE(manager->LoadForPlc(0, 1, [&done] { ++done; }));
     EXPECT_EQ(done, 1);
+    EXPECT_EQ(loadStatus, (std::vector<bool>{false})) << "the end is told after a failed load too";
     EXPECT_FALSE(manager->LoadForPlc(7, 1, [&done] { ++done; })) << "no such recipe";
     EXPECT_EQ(done, 1);
 }
@@ -161,6 +167,35 @@ TEST_F(RecipeTransfer, SearchesFindNamesByPrefixOrAnywhere)
     }
     EXPECT_FALSE(recipe->SearchNextMatch(false)) << "after a failed search until a new text";
     manager->ReleaseRecipe(0);
+}
+
+} // namespace
+
+namespace {
+
+using RecipePlcLoad = RecipeTest::RecipeFixture;
+
+TEST_F(RecipePlcLoad, ThePlcsLoadRunsOnTheGuiThreadAndEndsTheHandshake)
+{
+    auto manager = MakeBatch();
+    RuntimePanelActions actions;
+    actions.OfferRecipeLoads(Recipes::RecipeLoadOperation(manager));
+    int done = 0;
+    EXPECT_FALSE(actions.LoadRecipe(9, 1, [&done] { ++done; })) << "no recipe with number 9";
+    ASSERT_TRUE(actions.LoadRecipe(3, 1, [&done] { ++done; }));
+    EXPECT_EQ(done, 0) << "nothing happens off the GUI thread";
+    GuiCallQueue::Instance().RunAll();
+    EXPECT_EQ(done, 1);
+    EXPECT_EQ(Tag(RecipeTest::kSpeed).AsInt32(), 20);
+    EXPECT_EQ(manager->GetCurrentEntry(0), 1);
+    EXPECT_EQ(loadStatus, (std::vector<bool>{false})) << "the PLC's own load tells only its end";
+
+    // A load still queued when the recipes went ends the handshake all the same.
+    ASSERT_TRUE(actions.LoadRecipe(3, 0, [&done] { ++done; }));
+    actions.OfferRecipeLoads({});
+    manager.reset();
+    GuiCallQueue::Instance().RunAll();
+    EXPECT_EQ(done, 2);
 }
 
 } // namespace
