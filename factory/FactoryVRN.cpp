@@ -18,6 +18,7 @@
 #include "screens/ScreenProjectFromRoot.h"
 #include "services/ScreenManagerAbs.h"
 #include "project/RecipeManagerAbs.h"
+#include "recipes/RecipeManager.h"
 #include "project/EventManagerAbs.h"
 #include "project/ProjectTagAccess.h"
 #include "factory/TouchFactoryVRN.h"
@@ -240,7 +241,8 @@ std::unique_ptr<KTN::Core::SingleInstanceGuard> VRN::CreateSingleInstanceGuard()
 
 std::shared_ptr<RecipeManagerAbs> VRN::CreateRecipeManager(uint32_t)
 {
-    return std::make_shared<RecipeManagerNull>();
+    // Its environment comes with the project root, which attaches itself right after.
+    return std::make_shared<Recipes::RecipeManager>(Recipes::RecipeEnvironment{});
 }
 
 std::shared_ptr<TagAccessAbs> VRN::CreateTagAccess(ProjectRoot& root)

@@ -12,6 +12,7 @@
 #include "tools/projectwriter/GraphBlockRecords.h"
 #include "tools/projectwriter/ProjectFolder.h"
 #include "tools/projectwriter/ProjectTableSections.h"
+#include "tools/projectwriter/RecipeFiles.h"
 #include "tools/projectwriter/ControlRecords.h"
 #include "tools/projectwriter/ScreenRecords.h"
 
@@ -486,6 +487,32 @@ void WriteUserLogSeeds()
 
 } // namespace
 
+// A recipe's reference file in each version and a table over it.
+void WriteRecipeFiles()
+{
+    ProjectWriter::RecipeReference ref;
+    ref.name = "Batch";
+    ref.entryCount = 4;
+    const auto element = [](const char* name, std::int32_t tag, std::uint32_t width, bool right, std::uint8_t key) {
+        ProjectWriter::RecipeElement e;
+        e.name = name;
+        e.tagId = tag;
+        e.width = width;
+        e.rightAligned = right;
+        e.key[0] = key;
+        return e;
+    };
+    ref.elements = {element("Speed", 0x7F000001, 6, true, 1), element("Temp", 0x7F000002, 14, true, 2),
+                    element("Name", 0x7F000003, 20, false, 3)};
+    for (const std::uint32_t version : {5u, 6u, 7u}) {
+        ref.version = version;
+        Put("recipe_reference", "batch" + std::to_string(version) + ".ref", ProjectWriter::BuildRecipeReference(ref));
+    }
+    Put("recipe_table", "batch.tab",
+        ProjectWriter::BuildRecipeTable(ref, {{false, "Morning", {"10", "1.2500000e+01", "Alpha"}},
+                                              {true, "Locked", {"-3", "-2.5000000e+00", "Beta"}}}));
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 2) {
@@ -499,6 +526,7 @@ int main(int argc, char** argv)
         WriteProjects(scratch);
         WriteGatewayProject();
         WriteProjectSections();
+        WriteRecipeFiles();
         WriteModelSections();
         WriteScreenFiles();
         WriteAppState();

@@ -96,6 +96,9 @@ ProjectRoot::ProjectRoot(bool commOff, bool simulation, bool atfTest, bool ungra
       m_applicationWord(applicationWord)
 {
     m_recipeManager = m_moduleFactory->CreateRecipeManager(0);
+    if (m_recipeManager) {
+        m_recipeManager->AttachRoot(*this);
+    }
     m_eventManager = m_moduleFactory->CreateEventManager(0);
     m_firstTagDefinitions.fill(-1);
     m_projectFileTime.SetToNow();

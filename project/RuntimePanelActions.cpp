@@ -20,3 +20,19 @@ void RuntimePanelActions::ChangeScreen(std::uint16_t screenId, std::function<voi
         done(false);
     }
 }
+
+void RuntimePanelActions::OfferRecipeLoads(RecipeLoad load)
+{
+    std::lock_guard lock(m_lock);
+    m_recipeLoad = std::move(load);
+}
+
+bool RuntimePanelActions::LoadRecipe(std::uint8_t recipeId, std::uint16_t entry, std::function<void()> done)
+{
+    // Held while the load is handed over, so that the recipes cannot go meanwhile.
+    std::lock_guard lock(m_lock);
+    if (!m_recipeLoad) {
+        return m_none.LoadRecipe(recipeId, entry, std::move(done));
+    }
+    return m_recipeLoad(recipeId, entry, std::move(done));
+}

@@ -12,6 +12,7 @@
 class RuntimePanelActions final : public Tag::CS::PanelActionsAbs {
 public:
     using ScreenChange = std::function<void(std::uint16_t screenId, std::function<void(bool)> done)>;
+    using RecipeLoad = std::function<bool(std::uint8_t recipeId, std::uint16_t entry, std::function<void()> done)>;
 
     // An empty change withdraws the offer.
     void OfferScreenChanges(ScreenChange change);
@@ -21,10 +22,9 @@ public:
     {
         m_none.ExecuteFunctionFromPlc(id, argument1, argument2, flag, std::move(done));
     }
-    bool LoadRecipe(std::uint8_t recipeId, std::uint16_t entry, std::function<void()> done) override
-    {
-        return m_none.LoadRecipe(recipeId, entry, std::move(done));
-    }
+    // The recipes offer their loads while they live; an empty load withdraws the offer.
+    void OfferRecipeLoads(RecipeLoad load);
+    bool LoadRecipe(std::uint8_t recipeId, std::uint16_t entry, std::function<void()> done) override;
     void DisableTouchscreen() override {}
     void EnableTouchscreen() override {}
     void RefreshAlarms() override {}
@@ -33,4 +33,5 @@ private:
     Tag::CS::PanelActionsNull m_none;
     std::mutex m_lock;
     ScreenChange m_change;
+    RecipeLoad m_recipeLoad;
 };

@@ -29,6 +29,7 @@
 #include "screens/ScreenLoadManager.h"
 #include "screens/ScreenManagerServices.h"
 #include "services/ScreenManagerAbs.h"
+#include "project/RecipeViews.h"
 
 #include <cstdint>
 #include <functional>
@@ -198,6 +199,9 @@ public:
     void SetScreenSaver(std::uint32_t timeoutMs, std::uint16_t screenId);
     const ScreenChangeRequest& GetScreenSaverRequest() const { return m_saver; }
 
+    // The recipe lists on the screens, for the recipe manager and the lists themselves.
+    RecipeViews& GetRecipeViews() { return m_recipeViews; }
+
     // --- kit ---
     bool DoDraw() override;
     bool DoPostDraw() override;
@@ -255,4 +259,5 @@ private:
     ScreenChangeRequest m_saver;
     LoadingAnimations m_loadingAnimations;
     HelpController m_help;
+    RecipeViews m_recipeViews;
 };

@@ -12,6 +12,7 @@
 #include "specialfunctions/TagPictureSelection.h"
 #include "specialfunctions/KeyboardNavigation.h"
 #include "specialfunctions/KeyboardSwitching.h"
+#include "specialfunctions/RecipeFunctions.h"
 #include "specialfunctions/ServiceContext.h"
 #include "specialfunctions/SpecialFunctions.h"
 #include "specialfunctions/SystemFunctions.h"
@@ -50,6 +51,7 @@ public:
         }
     }
     void One(std::uint16_t id, const Functor& functor) { m_registry.Register(id, functor); }
+    void OneByPlc(std::uint16_t id, const Functor& functor) { m_registry.RegisterByPlc(id, functor); }
     void Unbuilt(std::initializer_list<IdRun> runs) { Each(runs, Unavailable()); }
     void UnbuiltByPlc(std::initializer_list<std::uint16_t> ids)
     {
@@ -158,10 +160,24 @@ void RegisterTrendsConversionsLanguageRecipes(Registrar& r, const ServiceContext
     r.Unbuilt({0xFF00});
     r.Unbuilt({0x1100, 0x1101});
     r.Unbuilt({0x0264});
-    r.Unbuilt({0x0800, 0x0801, 0x0802, 0x0807, 0x0816, 0x080F, 0x0817, 0x0813, 0x0818, 0x0823, 0x081D, 0x081E,
-               0x0824, 0x081F, 0x0820, 0x0821, 0x080E, 0x0815, 0x081B, 0x0814, 0x0819, 0x081A, 0x081C,
-               {0x0808, 0x080D}, {0x0803, 0x0806}, 0x0825});
-    r.UnbuiltByPlc({0x0800, 0x0801, 0x0802, 0x0807});
+}
+
+void RegisterRecipes(Registrar& r, const ServiceContext& c)
+{
+    const RecipeServices s = RecipeServices::From(c);
+    r.One(0x0800, ChangeRecipeProtection(s));
+    r.One(0x0801, SaveRecipeEntry(s));
+    r.One(0x0802, LoadRecipeEntry(s));
+    r.Each({0x0807, 0x0816}, ChangeRecipeEntryName(s));
+    r.Each({0x0815, 0x081B}, RecipeEntrySearchNext(s));
+    r.One(0x0823, SaveAsRecipeEntryVar(s, false));
+    r.One(0x0824, SaveAsRecipeEntryVar(s, true));
+    r.Each({0x080F, 0x0817, 0x0813, 0x0818, 0x081D, 0x081E, 0x081F, 0x0820, 0x0821, 0x080E, 0x0814, 0x0819, 0x081A,
+            0x081C, {0x0808, 0x080D}, {0x0803, 0x0806}, 0x0825},
+           RecipeListFunction());
+    for (const std::uint16_t id : {std::uint16_t{0x0800}, std::uint16_t{0x0801}, std::uint16_t{0x0802}, std::uint16_t{0x0807}}) {
+        r.OneByPlc(id, RecipeFunctionByPlc(s, id));
+    }
 }
 
 void RegisterListsPrintingAndUsers(Registrar& r)
@@ -229,6 +245,7 @@ void SpecialFunctions::RegisterAll(const ServiceContext& context)
     RegisterClockTouchAndDialogs(registrar, context);
     RegisterKeyboards(registrar, context);
     RegisterTrendsConversionsLanguageRecipes(registrar, context);
+    RegisterRecipes(registrar, context);
     RegisterListsPrintingAndUsers(registrar);
     RegisterScreensCommunicationAndMedia(registrar);
     RegisterUserLog(registrar, context);

@@ -80,6 +80,8 @@ ServiceContext ServiceContext::FromProject(SpecialFunctions& registry, ProjectRo
     context.userLogState = root.GetUserLoggerState();
     context.canCommunication = root.GetProjectByteJ();
     context.graphBlocks = root.GetGraphBlockManager();
+    context.recipes = root.GetRecipeManager();
+    context.root = &root;
     return context;
 }
 

@@ -13,6 +13,7 @@
 class ConfigAbs;
 class GraphBlockManagerAbs;
 class ProjectRoot;
+class RecipeManagerAbs;
 class ScreenManagerAbs;
 class TagValue;
 
@@ -58,6 +59,9 @@ struct ServiceContext {
     // The index of the project's CAN communication; 255 when there is none.
     std::uint8_t canCommunication = 255;
     GraphBlockManagerAbs* graphBlocks = nullptr;
+    RecipeManagerAbs* recipes = nullptr;
+    // The project root keeps the recipe last addressed, for the keyboards' recipe texts.
+    ProjectRoot* root = nullptr;
 
     // Every service absent or its do-nothing variant.
     static ServiceContext WithNothing(SpecialFunctions& registry);

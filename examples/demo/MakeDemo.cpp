@@ -3,6 +3,7 @@
 
 #include "examples/demo/DemoGauges.h"
 #include "examples/demo/DemoKeyboards.h"
+#include "examples/demo/DemoRecipes.h"
 #include "examples/demo/DemoStyles.h"
 #include "examples/demo/DemoUserLog.h"
 #include "examples/demo/DemoTrends.h"
@@ -164,6 +165,7 @@ ProjectWriter::ScreenFile Overview(const ProjectWriter::CommunicationProjectTags
     screen.Add(ValueField({410, y, 540, static_cast<int16_t>(y + 30)}, tags, "Conveyor speed", true));
     screen.Add(ScreenButton({580, 300, 700, 340}, kLogScreen, kLogScreenText));
     screen.Add(ScreenButton({580, 240, 700, 280}, kTrendsScreen, kTrendsText));
+    screen.Add(ScreenButton({580, 180, 700, 220}, kRecipesScreen, kRecipesText));
     Records::LineRecord rule;
     rule.width = 2;
     rule.colour = ConstantColour({90, 90, 90, 255});
@@ -374,6 +376,7 @@ int main(int argc, char** argv)
         const ProjectWriter::CommunicationProjectTags tags = ProjectWriter::AddDemoCommunication(demo, true);
         AddScreensAndTexts(demo, tags);
         AddUserLog(demo, tags);
+        AddDemoRecipes(demo, tags, argv[1]);
         demo.Write(argv[1]);
         WriteLogo(std::filesystem::path(argv[1]) / "appl" / "bmp" / kLogoName);
     } catch (const std::exception& error) {

@@ -24,6 +24,8 @@
 #include <string>
 #include <vector>
 
+class RecipeManagerAbs;
+
 namespace SfTest {
 
 // Every operation called on the fakes, in order, as one text each.
@@ -351,6 +353,7 @@ protected:
         context.configuration = configuration;
         context.controlStatus = controlStatus;
         context.backlightLevel = backlightLevel;
+        context.recipes = recipes;
         registry->RegisterAll(context);
         return *registry;
     }
@@ -383,6 +386,7 @@ protected:
     ConfigAbs* configuration = nullptr;
     Tag::CS::ServiceAbs* controlStatus = nullptr;
     TagValue* backlightLevel = nullptr;
+    RecipeManagerAbs* recipes = nullptr;
     std::vector<std::pair<std::uint16_t, SF::Functor>> early;
     TestSupport::MessageRecorder messages;
     std::unique_ptr<SF::SpecialFunctions> registry;

@@ -175,6 +175,10 @@ CommunicationProjectTags AddDemoCommunication(ProjectFolder& project, bool level
         setpoint.maximum = LimitSpec<std::int16_t>::Constant(100);
         builder.Numeric("Level setpoint", builder.At(0, 72), setpoint);
     }
+    if (levelSetpoint) {
+        // Recipes: the entry of the recipe "Batch" that went to the PLC last (M:700).
+        builder.Numeric<std::uint16_t>("Recipe entry", builder.At(0, 700));
+    }
     builder.CommunicationName(0);
     // Trends: the interval of the motor's graph block, in seconds (M:600). Only the demo itself
     // (the project with the level setpoint) has it, so that the layout the other users of these

@@ -127,3 +127,4 @@ std::vector<uint8_t> ProjectFile::Build() const
 }
 
 } // namespace ProjectWriter
+

@@ -1,0 +1,163 @@
+// Costs of the recipe transfers against their floors: a 200-element entry loaded into the PLC
+// against one assign-and-write of the same tags (goal: at most 1.5 times), and one entry saved
+// into a 1,000-entry table (the whole file written beside the old one, flushed and renamed over)
+// against one atomic write of the same bytes (goal: at most 1.3 times).
+
+#include "communication/CommunicationDirectory.h"
+#include "platform/os/DeviceConfig.h"
+#include "recipes/Recipe.h"
+#include "recipes/RecipeManager.h"
+#include "tags/NumericValue.h"
+#include "tags/TagRegistry.h"
+#include "tools/projectwriter/RecipeFiles.h"
+#include "utility/AtomicFile.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+namespace {
+
+constexpr std::uint32_t kElements = 200;
+
+// A project folder with recipe "Bench" of 200 16-bit elements and `entries` entries.
+class BenchProject {
+public:
+    explicit BenchProject(std::uint16_t entries)
+    {
+        char pattern[] = "/tmp/recipe-bench-XXXXXX";
+        m_dir = mkdtemp(pattern);
+        Os::DeviceConfig::Instance().SetDeviceRoot(std::filesystem::path());
+        TagRegistry::DestroyInstance();
+        TagRegistry& tags = TagRegistry::Instance();
+        tags.AppendBucket(1, kElements);
+        ProjectWriter::RecipeReference ref;
+        ref.name = "Bench";
+        ref.entryCount = entries;
+        for (std::uint32_t i = 0; i < kElements; ++i) {
+            tags.SetValue(i + 1, TagRegistry::ValueWord::Owned(std::make_unique<NumericValue<std::int16_t>>(0)));
+            ProjectWriter::RecipeElement element;
+            element.name = "E" + std::to_string(i);
+            element.tagId = static_cast<std::int32_t>(i + 1);
+            element.width = 6;
+            element.key[0] = static_cast<std::uint8_t>(i);
+            element.key[1] = static_cast<std::uint8_t>(i >> 8);
+            ref.elements.push_back(element);
+        }
+        std::filesystem::create_directories(m_dir / "appl");
+        std::filesystem::create_directories(m_dir / "data");
+        const auto reference = ProjectWriter::BuildRecipeReference(ref);
+        Write(m_dir / "appl" / "Bench.ref", reference);
+        Write(m_dir / "data" / "Bench.act", reference);
+        std::vector<ProjectWriter::RecipeRow> rows(entries);
+        for (std::size_t r = 0; r < rows.size(); ++r) {
+            rows[r].name = "Entry" + std::to_string(r);
+            rows[r].values.assign(kElements, std::to_string(r % 1000));
+        }
+        Write(m_dir / "data" / "Bench.tab", ProjectWriter::BuildRecipeTable(ref, rows));
+
+        Recipes::RecipeEnvironment env;
+        env.projectDirectory = [this] { return m_dir.string() + "/"; };
+        env.names = [](std::uint32_t id) { return std::string(id == 1 ? "Bench" : "data"); };
+        m_manager = std::make_shared<Recipes::RecipeManager>(env);
+        ProjectWriter::RecipeSection section;
+        ProjectWriter::RecipeDefinitionRecord record;
+        record.nameTextId = 1;
+        record.folderTextId = 2;
+        section.Add(record);
+        const auto bytes = section.Bytes(0);
+        m_manager->ParseDefinitions(bytes.data(), bytes.size(), 1);
+        m_manager->CheckReference();
+        m_recipe = m_manager->AcquireRecipe(0);
+        CommunicationDirectory::Instance().SetAssignAndSyncWriteHelper(std::make_shared<Tag::AssignAndSyncWriteVRN>());
+    }
+    ~BenchProject()
+    {
+        m_manager->ReleaseRecipe(0);
+        m_manager.reset();
+        CommunicationDirectory::Instance().SetAssignAndSyncWriteHelper(nullptr);
+        TagRegistry::DestroyInstance();
+        std::filesystem::remove_all(m_dir);
+    }
+    Recipes::Recipe& GetRecipe() { return *m_recipe; }
+    std::filesystem::path Table() const { return m_dir / "data" / "Bench.tab"; }
+
+private:
+    static void Write(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes)
+    {
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                    static_cast<std::streamsize>(bytes.size()));
+    }
+    std::filesystem::path m_dir;
+    std::shared_ptr<Recipes::RecipeManager> m_manager;
+    Recipes::Recipe* m_recipe = nullptr;
+};
+
+class AssignAll final : public Tag::AssignerAbs {
+public:
+    bool Assign() override
+    {
+        for (std::uint32_t i = 0; i < kElements; ++i) {
+            TagRegistry::Instance().Find(i + 1)->SetFromInt16(static_cast<std::int16_t>(i));
+        }
+        return true;
+    }
+    std::vector<TagValue*> Targets() override
+    {
+        std::vector<TagValue*> tags;
+        for (std::uint32_t i = 0; i < kElements; ++i) {
+            tags.push_back(TagRegistry::Instance().Find(i + 1));
+        }
+        return tags;
+    }
+};
+
+void LoadEntry200(benchmark::State& state)
+{
+    BenchProject project(10);
+    std::int32_t entry = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(project.GetRecipe().ReadRecipeData(entry, false));
+        entry = (entry + 1) % 10;
+    }
+}
+BENCHMARK(LoadEntry200);
+
+void AssignAndWrite200(benchmark::State& state)
+{
+    BenchProject project(10);
+    AssignAll assigner;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(CommunicationDirectory::Instance().AssignAndSyncWriteList(assigner));
+    }
+}
+BENCHMARK(AssignAndWrite200);
+
+void SaveEntryInto1000(benchmark::State& state)
+{
+    BenchProject project(1000);
+    std::int32_t entry = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(project.GetRecipe().SaveRecipeData(entry, Recipes::Recipe::kPlcValues));
+        entry = (entry + 37) % 1000;
+    }
+}
+BENCHMARK(SaveEntryInto1000)->Unit(benchmark::kMillisecond);
+
+void AtomicWriteOf1000(benchmark::State& state)
+{
+    BenchProject project(1000);
+    std::ifstream in(project.Table(), std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (auto _ : state) {
+        KTN::Utility::WriteFileAtomically(project.Table(), bytes);
+    }
+}
+BENCHMARK(AtomicWriteOf1000)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

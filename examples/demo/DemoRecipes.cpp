@@ -1,0 +1,189 @@
+#include "examples/demo/DemoRecipes.h"
+
+#include "examples/demo/DemoKeyboards.h"
+#include "examples/demo/DemoStyles.h"
+#include "tools/projectwriter/ProjectTableSections.h"
+#include "tools/projectwriter/RecipeFiles.h"
+#include "tools/projectwriter/ScreenRecords.h"
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Demo {
+
+namespace {
+
+constexpr std::uint16_t kRecipeNumber = 1;
+constexpr std::uint16_t kOverviewScreen = 1;
+constexpr std::uint16_t kPreviousScreenFunction = 32;
+constexpr std::uint16_t kSaveEntryFunction = 0x0801;
+constexpr std::uint16_t kLoadEntryFunction = 0x0802;
+constexpr std::uint16_t kWholeNumbers = 1;
+// Name-table texts of the recipe: its name and its storage folder.
+constexpr std::uint32_t kRecipeNameId = 0xFFFF0450;
+constexpr std::uint32_t kRecipeFolderId = 0xFFFF0451;
+enum Text : std::uint32_t {
+    kMorningText = 451,
+    kEveningText,
+    kSaveText,
+    kSpeedText,
+    kSetpointText,
+    kBatchText,
+    kEntryText,
+    kBackText,
+    kHintText,
+};
+
+// The project's permissions with the recipe functions added for the operator's touch.
+class PermissionsWithRecipes final : public ProjectWriter::Section {
+public:
+    explicit PermissionsWithRecipes(std::shared_ptr<const ProjectWriter::Section> base) : m_base(std::move(base))
+    {
+        m_own.Add(kSaveEntryFunction, 1);
+        m_own.Add(kLoadEntryFunction, 1);
+    }
+    uint32_t Count() const override { return (m_base ? m_base->Count() : 0) + m_own.Count(); }
+    std::vector<uint8_t> Bytes(uint32_t position) const override
+    {
+        std::vector<uint8_t> bytes = m_base ? m_base->Bytes(position) : std::vector<uint8_t>{};
+        const std::vector<uint8_t> own = m_own.Bytes(position);
+        bytes.insert(bytes.end(), own.begin(), own.end());
+        return bytes;
+    }
+
+private:
+    std::shared_ptr<const ProjectWriter::Section> m_base;
+    ProjectWriter::PermissionSection m_own;
+};
+
+ProjectWriter::ObjectRecord FunctionButton(PixelRect rect, std::uint16_t function, std::uint32_t first,
+                                           std::uint32_t second, std::uint32_t textId)
+{
+    Records::ButtonRecord button;
+    button.functionId = function;
+    button.argument1 = first;
+    button.argument2 = second;
+    return Touchable(Records::Button(rect, button, kPictureAndText,
+                                     {ButtonPage(textId, {0, 0, 0, 255}, {220, 225, 235, 255}),
+                                      ButtonPage(textId, {255, 255, 255, 255}, {60, 90, 160, 255})}));
+}
+
+ProjectWriter::ObjectRecord NumberField(PixelRect rect, std::uint32_t tagId, bool entry)
+{
+    Records::ValueRecord value;
+    value.tagId = tagId;
+    value.keyboard = kNumericKeyboard;
+    value.formatIndex = kWholeNumbers;
+    ProjectWriter::ObjectRecord field =
+        Records::ValuePicture(rect, value, entry, kTextOnly, {FieldPage({0, 0, 0, 255}, {255, 255, 255, 255})});
+    return entry ? Touchable(std::move(field)) : field;
+}
+
+ProjectWriter::ScreenFile RecipesScreen(const ProjectWriter::CommunicationProjectTags& tags)
+{
+    ProjectWriter::ScreenFile screen;
+    screen.Settings().kind = 0;
+    screen.Settings().rect = {0, 0, 800, 480};
+    screen.Settings().colour = {240, 242, 236, 255};
+    screen.SetName("Recipes");
+    screen.Add(Records::Rectangle({0, 0, 800, 60}, Shape(0, {0, 0, 0, 0}, {40, 60, 110, 255})));
+    screen.Add(Label({20, 10, 500, 50}, 24, kRecipesText, {255, 255, 255, 255}));
+    screen.Add(FunctionButton({40, 90, 240, 140}, kLoadEntryFunction, kRecipeNumber, 0, kMorningText));
+    screen.Add(FunctionButton({260, 90, 460, 140}, kLoadEntryFunction, kRecipeNumber, 1, kEveningText));
+    const struct {
+        std::uint32_t text;
+        const char* tag;
+    } numbers[] = {{kSpeedText, "Conveyor speed"}, {kSetpointText, "Level setpoint"}};
+    std::int16_t y = 170;
+    for (const auto& row : numbers) {
+        screen.Add(Label({40, y, 240, static_cast<std::int16_t>(y + 34)}, 16, row.text));
+        screen.Add(NumberField({260, y, 460, static_cast<std::int16_t>(y + 34)}, tags.tagIds.at(row.tag), true));
+        y = static_cast<std::int16_t>(y + 50);
+    }
+    screen.Add(Label({40, y, 240, static_cast<std::int16_t>(y + 34)}, 16, kBatchText));
+    screen.Add(Touchable(Records::InputPicture({260, y, 460, static_cast<std::int16_t>(y + 34)}, tags.tagIds.at("Batch name"),
+                                               kTextKeyboard, kTextOnly, {FieldPage({0, 0, 0, 255}, {255, 255, 255, 255})})));
+    y = static_cast<std::int16_t>(y + 50);
+    screen.Add(Label({40, y, 240, static_cast<std::int16_t>(y + 34)}, 16, kEntryText));
+    screen.Add(NumberField({260, y, 460, static_cast<std::int16_t>(y + 34)}, tags.tagIds.at("Recipe entry"), false));
+    screen.Add(FunctionButton({500, 170, 700, 220}, kSaveEntryFunction, kRecipeNumber, 0, kSaveText));
+    screen.Add(Label({500, 230, 780, 330}, 14, kHintText));
+    Records::ButtonRecord back;
+    back.functionId = kPreviousScreenFunction;
+    screen.Add(Touchable(Records::Button({640, 420, 780, 470}, back, kPictureAndText,
+                                         {ButtonPage(kBackText, {0, 0, 0, 255}, {220, 220, 220, 255}),
+                                          ButtonPage(kBackText, {255, 255, 255, 255}, {90, 90, 90, 255})})));
+    return screen;
+}
+
+ProjectWriter::RecipeReference BatchReference(const ProjectWriter::CommunicationProjectTags& tags)
+{
+    const auto element = [&tags](const char* name, const char* tag, std::uint8_t type, std::uint32_t width, bool right,
+                                 std::uint8_t key) {
+        ProjectWriter::RecipeElement e;
+        e.name = name;
+        e.tagId = static_cast<std::int32_t>(tags.tagIds.at(tag));
+        e.type = type;
+        e.width = width;
+        e.rightAligned = right;
+        e.key[0] = key;
+        return e;
+    };
+    ProjectWriter::RecipeReference ref;
+    ref.name = "Batch";
+    ref.entryCount = 10;
+    ref.nameWidth = 16;
+    ref.elements = {element("Speed", "Conveyor speed", 8, ProjectWriter::RecipeFieldWidth(8), true, 1),
+                    element("Setpoint", "Level setpoint", 4, ProjectWriter::RecipeFieldWidth(4), true, 2),
+                    element("Batch", "Batch name", 12, ProjectWriter::RecipeFieldWidth(13, 20), false, 3)};
+    return ref;
+}
+
+} // namespace
+
+void AddDemoRecipes(ProjectWriter::ProjectFolder& demo, const ProjectWriter::CommunicationProjectTags& tags,
+                    const std::filesystem::path& root)
+{
+    namespace Slot = ProjectWriter::Slot;
+    auto recipes = std::make_shared<ProjectWriter::RecipeSection>();
+    ProjectWriter::RecipeDefinitionRecord batch;
+    batch.number = kRecipeNumber;
+    batch.flags = 0x03; // names required and unique
+    batch.nameTextId = kRecipeNameId;
+    batch.folderTextId = kRecipeFolderId;
+    batch.entryNumberTag = static_cast<std::int32_t>(tags.tagIds.at("Recipe entry"));
+    recipes->Add(batch);
+    demo.File().SetSection(Slot::RecipeDefinitions, recipes);
+    demo.TagNames().Set(kRecipeNameId, "Batch");
+    demo.TagNames().Set(kRecipeFolderId, "data");
+    demo.File().SetSection(Slot::PairRecords,
+                           std::make_shared<PermissionsWithRecipes>(demo.File().FindSection(Slot::PairRecords)));
+
+    demo.AddScreen(kRecipesScreen, "Recipes.scr", RecipesScreen(tags), {{kOverviewScreen}});
+    demo.AddLanguageTexts(0, {{kRecipesText, "Recipes"},
+                              {kMorningText, "Load Morning"},
+                              {kEveningText, "Load Evening"},
+                              {kSaveText, "Save"},
+                              {kSpeedText, "Conveyor speed"},
+                              {kSetpointText, "Level setpoint"},
+                              {kBatchText, "Batch name"},
+                              {kEntryText, "Loaded entry"},
+                              {kBackText, "Back"},
+                              {kHintText, "Save keeps them in the loaded entry."}});
+
+    const ProjectWriter::RecipeReference ref = BatchReference(tags);
+    const std::vector<std::uint8_t> reference = ProjectWriter::BuildRecipeReference(ref);
+    ProjectWriter::WriteFileBytes(root / "appl" / "Batch.ref", reference);
+    // Delivered into "data/" as the engineering tool delivers them; a table the operator has
+    // saved into stays.
+    if (!std::filesystem::exists(root / "data" / "Batch.tab")) {
+        ProjectWriter::WriteFileBytes(root / "data" / "Batch.act", reference);
+        ProjectWriter::WriteFileBytes(root / "data" / "Batch.tab",
+                                      ProjectWriter::BuildRecipeTable(ref, {{false, "Morning", {"120", "40", "Morning batch"}},
+                                                                            {false, "Evening", {"80", "75", "Evening batch"}}}));
+    }
+}
+
+} // namespace Demo

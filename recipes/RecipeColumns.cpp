@@ -1,0 +1,280 @@
+#include "recipes/RecipeColumns.h"
+
+#include "tags/TagValue.h"
+#include "utility/CharsetConversion.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+namespace Recipes {
+
+namespace {
+
+const ElementKey kZeroKey{};
+
+
+bool ParseSigned(const std::string& text, std::int64_t& value)
+{
+    if (text.empty()) {
+        return false;
+    }
+    char* end = nullptr;
+    errno = 0;
+    value = std::strtoll(text.c_str(), &end, 10);
+    return errno == 0 && end != nullptr && *end == '\0';
+}
+
+bool ParseUnsigned(const std::string& text, std::uint64_t& value)
+{
+    if (text.empty() || text[0] == '-') {
+        return false;
+    }
+    char* end = nullptr;
+    errno = 0;
+    value = std::strtoull(text.c_str(), &end, 10);
+    return errno == 0 && end != nullptr && *end == '\0';
+}
+
+bool ParseDouble(const std::string& text, double& value)
+{
+    if (text.empty()) {
+        return false;
+    }
+    char* end = nullptr;
+    value = std::strtod(text.c_str(), &end);
+    return end != nullptr && *end == '\0' && std::isfinite(value);
+}
+
+} // namespace
+
+bool IsAscii(std::string_view text)
+{
+    for (const char c : text) {
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::uint32_t NumericFieldWidth(int typeCode)
+{
+    switch (typeCode) {
+    case TagTypeBool: return 1;
+    case TagTypeInt8:
+    case TagTypeUInt8: return 4;
+    case TagTypeInt16:
+    case TagTypeUInt16: return 6;
+    case TagTypeInt32:
+    case TagTypeUInt32: return 11;
+    case TagTypeInt64:
+    case TagTypeUInt64: return 21;
+    case TagTypeFloat: return 14;
+    case TagTypeDouble: return 25;
+    default: return 1;
+    }
+}
+
+std::string WithoutLineBreaks(std::string text)
+{
+    for (char& c : text) {
+        if (c == '\t' || c == '\r' || c == '\n') {
+            c = ' ';
+        }
+    }
+    return text;
+}
+
+std::uint32_t Utf16Length(const std::string& text)
+{
+    if (IsAscii(text)) {
+        return static_cast<std::uint32_t>(text.size());
+    }
+    std::u16string wide;
+    if (!KTN::Utility::ConvertUtf8ToUtf16LE(text, wide)) {
+        return static_cast<std::uint32_t>(text.size());
+    }
+    return static_cast<std::uint32_t>(wide.size());
+}
+
+std::string CutToUtf16Units(const std::string& text, std::uint32_t units)
+{
+    if (IsAscii(text)) {
+        return text.substr(0, units);
+    }
+    std::u16string wide;
+    if (!KTN::Utility::ConvertUtf8ToUtf16LE(text, wide)) {
+        return text.substr(0, units);
+    }
+    if (wide.size() <= units) {
+        return text;
+    }
+    std::size_t cut = units;
+    // Never between the two halves of a surrogate pair.
+    if (cut > 0 && wide[cut - 1] >= 0xD800 && wide[cut - 1] <= 0xDBFF) {
+        --cut;
+    }
+    std::string out;
+    KTN::Utility::ConvertUtf16LEToUtf8(std::u16string_view(wide).substr(0, cut), out);
+    return out;
+}
+
+std::string FormatRecipeFloat(double value, bool isDouble)
+{
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, isDouble ? "%.17e" : "%.7e", value);
+    std::string text(buffer);
+    const std::size_t e = text.find('e');
+    if (e == std::string::npos) {
+        return text;
+    }
+    if (isDouble) {
+        // Three exponent digits, as the file has always held them.
+        while (text.size() - (e + 2) < 3) {
+            text.insert(e + 2, "0");
+        }
+    } else if (text.size() - e > 4) {
+        text.erase(e + 2, 1);
+    }
+    return text;
+}
+
+const ElementKey& RecipeColumn::GetKey() const
+{
+    return kZeroKey;
+}
+
+bool RecipeProtectionColumn::FieldText(std::string& text) const
+{
+    text = m_protected ? "*" : " ";
+    return true;
+}
+
+bool RecipeProtectionColumn::ParseField(const std::string& text)
+{
+    m_protected = text.find('*') != std::string::npos;
+    return true;
+}
+
+bool RecipeNameColumn::FieldText(std::string& text) const
+{
+    text = CutToUtf16Units(WithoutLineBreaks(m_name), m_width);
+    return true;
+}
+
+bool RecipeNameColumn::ParseField(const std::string& text)
+{
+    m_name = text;
+    return true;
+}
+
+RecipeValueColumn::RecipeValueColumn(const RecipeElementInfo& element, TagValue& tag)
+    : m_element(element), m_tag(tag), m_value(tag.Clone())
+{
+    if (m_value) {
+        m_value->SetLimitCheck(false);
+    }
+}
+
+RecipeValueColumn::~RecipeValueColumn() = default;
+
+void RecipeValueColumn::LoadFromTag()
+{
+    if (m_value) {
+        m_tag.AssignTo(*m_value);
+    }
+}
+
+void RecipeValueColumn::ResetToDefault()
+{
+    if (m_value) {
+        m_value->ResetToInitialValue();
+    }
+}
+
+void RecipeValueColumn::StoreToTag()
+{
+    if (m_value) {
+        m_value->AssignTo(m_tag);
+    }
+}
+
+bool RecipeValueColumn::ParseField(const std::string& text)
+{
+    if (!m_value) {
+        return false;
+    }
+    TagValue& value = *m_value;
+    if (!value.IsNumeric()) {
+        return value.SetFromString(text);
+    }
+    if (value.IsFloatingPoint()) {
+        double number = 0;
+        return ParseDouble(text, number) && value.SetFromDouble(number);
+    }
+    if (value.IsSigned() || value.IsBool()) {
+        std::int64_t number = 0;
+        return ParseSigned(text, number) && value.SetFromInt64(number);
+    }
+    std::uint64_t number = 0;
+    return ParseUnsigned(text, number) && value.SetFromUInt64(number);
+}
+
+void RecipeValueColumn::CopyFrom(const RecipeColumn& other)
+{
+    if (m_value && other.GetValue() != nullptr) {
+        other.GetValue()->AssignTo(*m_value);
+    }
+}
+
+bool RecipeTagColumn::DiffersFromTag() const
+{
+    return m_value && m_value->AsInt64() != m_tag.AsInt64();
+}
+
+bool RecipeTagColumn::FieldText(std::string& text) const
+{
+    text = m_value ? m_value->ToString() : std::string();
+    return Utf16Length(text) <= GetFieldWidth();
+}
+
+std::uint32_t RecipeTagColumn::GetFieldWidth() const
+{
+    return NumericFieldWidth(m_tag.GetTypeCode());
+}
+
+bool RecipeFloatColumn::DiffersFromTag() const
+{
+    return m_value && m_value->AsDouble() != m_tag.AsDouble();
+}
+
+bool RecipeFloatColumn::FieldText(std::string& text) const
+{
+    text = m_value ? FormatRecipeFloat(m_value->AsDouble(), m_tag.GetSize() > 4) : std::string();
+    return Utf16Length(text) <= GetFieldWidth();
+}
+
+std::uint32_t RecipeFloatColumn::GetFieldWidth() const
+{
+    return m_tag.GetSize() > 4 ? 25 : 14;
+}
+
+RecipeStringColumn::RecipeStringColumn(const RecipeElementInfo& element, TagValue& tag)
+    : RecipeValueColumn(element, tag), m_width(tag.GetSize())
+{
+}
+
+bool RecipeStringColumn::DiffersFromTag() const
+{
+    return m_value && m_value->ToString() != m_tag.ToString();
+}
+
+bool RecipeStringColumn::FieldText(std::string& text) const
+{
+    text = m_value ? WithoutLineBreaks(m_value->ToString()) : std::string();
+    return Utf16Length(text) <= m_width;
+}
+
+} // namespace Recipes

@@ -1,0 +1,619 @@
+#include "recipes/RecipeText.h"
+#include "recipes/RecipeTable.h"
+
+#include "communication/CommunicationDirectory.h"
+#include "tags/TagRegistry.h"
+#include "tags/TagValue.h"
+#include "utility/AtomicFile.h"
+#include "utility/BinaryFileHeader.h"
+#include "utility/CharsetConversion.h"
+#include "utility/Exceptions.h"
+#include "utility/FileUtf8.h"
+#include "utility/Path.h"
+#include "utility/SystemMessagePosters.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace Recipes {
+
+namespace {
+
+constexpr std::size_t kHeaderBlock = 32;
+constexpr std::size_t kReferenceFixed = 56;
+
+std::uint16_t U16(const std::string& b, std::size_t at)
+{
+    return static_cast<std::uint16_t>(static_cast<std::uint8_t>(b[at]) | (static_cast<std::uint8_t>(b[at + 1]) << 8));
+}
+
+std::uint32_t U32(const std::string& b, std::size_t at)
+{
+    return static_cast<std::uint32_t>(U16(b, at)) | (static_cast<std::uint32_t>(U16(b, at + 2)) << 16);
+}
+
+bool ReadAllBytes(const std::string& path, std::string& bytes)
+{
+    FILE* file = KTN::Utility::OpenCFileUtf8(path, "rb");
+    if (file == nullptr) {
+        return false;
+    }
+    bytes.clear();
+    char buffer[16384];
+    std::size_t got = 0;
+    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
+        bytes.append(buffer, got);
+    }
+    const bool failed = std::ferror(file) != 0;
+    std::fclose(file);
+    return !failed;
+}
+
+
+std::u16string ToWide(const std::string& text)
+{
+    if (IsAscii(text)) {
+        return std::u16string(text.begin(), text.end());
+    }
+    std::u16string wide;
+    if (!KTN::Utility::ConvertUtf8ToUtf16LE(text, wide)) {
+        wide.assign(text.begin(), text.end());
+    }
+    return wide;
+}
+
+std::string ToUtf8(std::u16string_view wide)
+{
+    bool ascii = true;
+    for (const char16_t c : wide) {
+        ascii = ascii && c < 0x80;
+    }
+    if (ascii) {
+        return std::string(wide.begin(), wide.end());
+    }
+    std::string text;
+    if (!KTN::Utility::ConvertUtf16LEToUtf8(wide, text)) {
+        text.clear();
+        for (const char16_t c : wide) {
+            text += c < 0x80 ? static_cast<char>(c) : '?';
+        }
+    }
+    return text;
+}
+
+bool IsFloatingTag(const TagValue& tag) { return tag.IsFloatingPoint(); }
+
+} // namespace
+
+RecipeTable::RecipeTable() = default;
+RecipeTable::~RecipeTable() = default;
+
+bool RecipeTable::ReadReference(const std::string& path, std::uint32_t kind)
+{
+    std::string bytes;
+    if (!ReadAllBytes(path, bytes)) {
+        SystemMessage::PostFileNotReadable(path, SystemMessage::Action::None);
+        return false;
+    }
+    return ParseReference(bytes, KTN::Utility::GetFileStem(path), kind, true);
+}
+
+bool RecipeTable::ParseReference(const std::string& bytes, const std::string& title, std::uint32_t kind,
+                                 bool reportHeader)
+{
+    std::uint8_t header[kHeaderBlock] = {};
+    std::copy_n(bytes.data(), std::min(bytes.size(), kHeaderBlock), header);
+    std::uint32_t version = 0;
+    std::string detail;
+    const std::uint32_t check = KTN::Utility::EvaluateBinaryFileHeader(header, bytes.size(), kind, version, detail);
+    if (check != KTN::Utility::HeaderCheck::Valid && reportHeader && (check != KTN::Utility::HeaderCheck::CompilerVersion || kind != 3)) {
+        // A damaged recipe file costs that recipe, not the runtime.
+        SystemMessage::PostInvalidFileHeader(detail, SystemMessage::Action::None);
+    }
+    if (check != KTN::Utility::HeaderCheck::Valid && check != KTN::Utility::HeaderCheck::CompilerVersion) {
+        return false;
+    }
+    if (bytes.size() < kReferenceFixed) {
+        return false;
+    }
+    m_version = version;
+    m_nameListEnd = U32(bytes, 8);
+    m_entryCount = U16(bytes, 32);
+    const std::uint16_t elementCount = U16(bytes, 38);
+    const std::uint32_t nameList = U32(bytes, 40);
+    m_rowLength = U32(bytes, 44) + 2;
+    m_nameWidth = U16(bytes, 48);
+    m_headerLength = U32(bytes, 52) + 2;
+    m_nameTitle = title;
+    if (elementCount == 0) {
+        return true;
+    }
+    std::size_t recordSize = 0;
+    switch (version) {
+    case 5: recordSize = 12; break;
+    case 6: recordSize = 22; break;
+    case 7: recordSize = 24; break;
+    default: return false;
+    }
+    const std::size_t available = (bytes.size() - kReferenceFixed) / recordSize;
+    m_elements.assign(std::min<std::size_t>(elementCount, available), RecipeElementInfo{});
+    for (std::size_t i = 0; i < m_elements.size(); ++i) {
+        const std::size_t at = kReferenceFixed + i * recordSize;
+        RecipeElementInfo& element = m_elements[i];
+        if (version == 5) {
+            element.tagId = U16(bytes, at);
+            element.legacyType = static_cast<std::uint8_t>(bytes[at + 2]);
+        } else {
+            std::copy_n(bytes.data() + at, 16, element.key.begin());
+            element.tagId = static_cast<std::int32_t>(U32(bytes, at + 16));
+            element.type = static_cast<std::uint8_t>(bytes[at + 20]);
+        }
+    }
+    if (m_elements.size() < elementCount || nameList > bytes.size()) {
+        return false;
+    }
+    std::size_t at = nameList;
+    for (RecipeElementInfo& element : m_elements) {
+        if (version == 5) {
+            const std::size_t end = bytes.find('\0', at);
+            if (end == std::string::npos) {
+                return false;
+            }
+            element.name = bytes.substr(at, end - at);
+            at = end + 1;
+        } else {
+            if (at >= bytes.size()) {
+                return false;
+            }
+            const std::size_t length = static_cast<std::uint8_t>(bytes[at]);
+            if (at + 1 + length > bytes.size()) {
+                return false;
+            }
+            element.name = bytes.substr(at + 1, length);
+            at += 1 + length;
+        }
+    }
+    return true;
+}
+
+void RecipeTable::BuildColumns(bool skipElementsWithoutTag)
+{
+    if (m_columns.size() == m_elements.size() + 2) {
+        return;
+    }
+    m_columns.clear();
+    m_lists.clear();
+    m_columns.push_back(std::make_unique<RecipeProtectionColumn>());
+    m_columns.push_back(std::make_unique<RecipeNameColumn>(m_nameWidth, m_nameTitle));
+    for (const RecipeElementInfo& element : m_elements) {
+        if (skipElementsWithoutTag && element.tagId == -1) {
+            continue;
+        }
+        TagValue* tag = element.tagId < 0 ? nullptr : TagRegistry::Instance().Find(static_cast<std::uint32_t>(element.tagId));
+        if (tag == nullptr) {
+            m_columns.push_back(std::make_unique<RecipeMissingTagColumn>(element));
+            continue;
+        }
+        if (IsFloatingTag(*tag)) {
+            m_columns.push_back(std::make_unique<RecipeFloatColumn>(element, *tag));
+        } else if (tag->IsNumeric()) {
+            m_columns.push_back(std::make_unique<RecipeTagColumn>(element, *tag));
+        } else {
+            m_columns.push_back(std::make_unique<RecipeStringColumn>(element, *tag));
+        }
+        if (tag->GetCommIndex() != 255 && tag->GetData() != nullptr) {
+            m_lists[tag->GetCommIndex()].push_back(tag->GetData());
+        }
+    }
+}
+
+bool RecipeTable::LoadFile(const std::string& path, std::u16string& text)
+{
+    std::string bytes;
+    if (!ReadAllBytes(path, bytes)) {
+        return false;
+    }
+    text = DecodeText(bytes);
+    return true;
+}
+
+std::u16string RecipeTable::DecodeText(const std::string& bytes)
+{
+    std::size_t at = 0;
+    if (bytes.size() >= 2 && static_cast<std::uint8_t>(bytes[0]) == 0xFF && static_cast<std::uint8_t>(bytes[1]) == 0xFE) {
+        at = 2;
+    }
+    std::u16string text;
+    text.reserve((bytes.size() - at) / 2);
+    for (; at + 1 < bytes.size(); at += 2) {
+        text.push_back(static_cast<char16_t>(static_cast<std::uint8_t>(bytes[at]) |
+                                             (static_cast<std::uint8_t>(bytes[at + 1]) << 8)));
+    }
+    return text;
+}
+
+bool RecipeTable::SaveFile(const std::string& path, const std::u16string& text)
+{
+    std::string bytes(2 + 2 * text.size(), '\0');
+    bytes[0] = '\xFF';
+    bytes[1] = '\xFE';
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        bytes[2 + 2 * i] = static_cast<char>(text[i] & 0xFF);
+        bytes[3 + 2 * i] = static_cast<char>(text[i] >> 8);
+    }
+    try {
+        KTN::Utility::WriteDeviceFileAtomically(path, bytes);
+    } catch (const KTN::Utility::SystemError&) {
+        return false;
+    }
+    return true;
+}
+
+std::vector<std::u16string> RecipeTable::SplitLines(const std::u16string& text)
+{
+    std::vector<std::u16string> lines;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const std::size_t end = text.find(u"\r\n", at);
+        if (end == std::u16string::npos) {
+            lines.push_back(text.substr(at));
+            break;
+        }
+        lines.push_back(text.substr(at, end - at));
+        at = end + 2;
+    }
+    return lines;
+}
+
+bool RecipeTable::ParseLine(const std::u16string& line, std::size_t count, std::string* problem)
+{
+    const std::size_t columns = std::min(count, m_columns.size());
+    std::size_t at = 0;
+    for (std::size_t c = 0; c < columns; ++c) {
+        const std::size_t tab = line.find(u'\t', at);
+        if (tab == std::u16string::npos && c + 1 < m_columns.size()) {
+            if (problem != nullptr) {
+                *problem = "it ends before column " + std::to_string(c + 1);
+            }
+            return false;
+        }
+        const std::size_t end = tab == std::u16string::npos ? line.size() : tab;
+        RecipeColumn& column = *m_columns[c];
+        const std::string field = TrimBlanks(ToUtf8(std::u16string_view(line).substr(at, end - at)));
+        if (!column.ParseField(field) && column.GetValue() != nullptr) {
+            column.ResetToDefault();
+            if (problem != nullptr && problem->empty()) {
+                *problem = "'" + field + "' is no value of " + column.GetTitle();
+            }
+        }
+        at = end + 1;
+    }
+    return true;
+}
+
+namespace {
+
+// Line `index` of the text: [start, end), end at its CR LF or at the end of the text; false when
+// the text has fewer lines. Rows are found by their lines, not by their offsets, so that one
+// damaged row does not shift the rows behind it.
+bool FindLine(const std::u16string& text, std::size_t index, std::size_t& start, std::size_t& end)
+{
+    start = 0;
+    for (std::size_t i = 0; i < index; ++i) {
+        const std::size_t next = text.find(u"\r\n", start);
+        if (next == std::u16string::npos) {
+            return false;
+        }
+        start = next + 2;
+    }
+    if (start >= text.size()) {
+        return false;
+    }
+    end = text.find(u"\r\n", start);
+    if (end == std::u16string::npos) {
+        end = text.size();
+    }
+    return true;
+}
+
+} // namespace
+
+bool RecipeTable::ReadRow(const std::u16string& text, std::int32_t row, std::size_t count, std::string* problem)
+{
+    std::size_t start = 0;
+    std::size_t end = 0;
+    if (row < 0 || m_rowLength < 2 || !FindLine(text, static_cast<std::size_t>(row) + 1, start, end)) {
+        return false;
+    }
+    if (count == 0) {
+        return true;
+    }
+    const std::size_t length = end - start;
+    // A damaged row is still read as far as it goes, so that the operator sees and can save it.
+    if (problem != nullptr && length + 2 != m_rowLength) {
+        *problem = length + 2 < m_rowLength ? "it is cut" : "it is too long";
+    }
+    const std::u16string line = text.substr(start, length);
+    if (problem != nullptr && problem->empty() && !LineMatchesLayout(true, line)) {
+        *problem = "its fields have wrong widths";
+    }
+    ParseLine(line, count, problem);
+    return true;
+}
+
+bool RecipeTable::BuildRowLine(std::u16string& line) const
+{
+    line.clear();
+    std::string text;
+    for (const auto& column : m_columns) {
+        if (!column->FieldText(text)) {
+            return false;
+        }
+        const std::u16string field = ToWide(text);
+        const std::size_t width = column->GetFieldWidth();
+        if (field.size() > width) {
+            return false;
+        }
+        if (column->RightAligned()) {
+            line.append(width - field.size(), u' ');
+            line += field;
+        } else {
+            line += field;
+            line.append(width - field.size(), u' ');
+        }
+        line += u'\t';
+    }
+    line += u"\r\n";
+    return true;
+}
+
+std::u16string RecipeTable::BuildHeaderLine() const
+{
+    std::u16string line;
+    for (const auto& column : m_columns) {
+        line += ToWide(WithoutLineBreaks(column->GetTitle()));
+        line += u'\t';
+    }
+    line += u"\r\n";
+    return line;
+}
+
+bool RecipeTable::ReplaceRow(std::u16string& text, std::int32_t row) const
+{
+    std::u16string line;
+    std::size_t start = 0;
+    std::size_t end = 0;
+    if (row < 0 || !BuildRowLine(line) || line.size() != m_rowLength ||
+        !FindLine(text, static_cast<std::size_t>(row) + 1, start, end)) {
+        return false;
+    }
+    text.replace(start, std::min(end + 2, text.size()) - start, line);
+    return true;
+}
+
+bool RecipeTable::CreateFile(const std::string& path)
+{
+    BuildColumns(true);
+    std::u16string text = BuildHeaderLine();
+    std::u16string line;
+    if (!BuildRowLine(line)) {
+        return false;
+    }
+    for (std::uint16_t i = 0; i < m_entryCount; ++i) {
+        text += line;
+    }
+    return SaveFile(path, text);
+}
+
+std::uint32_t RecipeTable::HeaderLength()
+{
+    if (m_headerLength == 0) {
+        std::uint32_t length = 2;
+        for (const auto& column : m_columns) {
+            length += column->GetTitleWidth() + 1;
+        }
+        m_headerLength = length;
+    }
+    return m_headerLength;
+}
+
+std::uint64_t RecipeTable::ExpectedFileSize()
+{
+    std::uint64_t row = 2;
+    for (const auto& column : m_columns) {
+        row += column->GetFieldWidth() + 1;
+    }
+    return 2ull * HeaderLength() + static_cast<std::uint64_t>(m_entryCount) * row * 2;
+}
+
+bool RecipeTable::LineMatchesLayout(bool isRow, const std::u16string& line) const
+{
+    std::size_t at = 0;
+    for (const auto& column : m_columns) {
+        const std::size_t width = isRow ? column->GetFieldWidth() : column->GetTitleWidth();
+        if (at + width >= line.size() || line[at + width] != u'\t') {
+            return false;
+        }
+        at += width + 1;
+    }
+    return at == line.size();
+}
+
+std::string RecipeTable::GetEntryName(bool trim) const
+{
+    if (m_columns.size() < 2) {
+        return {};
+    }
+    const std::string name = m_columns[1]->GetName();
+    return trim ? TrimBlanks(name) : name;
+}
+
+void RecipeTable::SetEntryName(const std::string& name)
+{
+    if (m_columns.size() >= 2) {
+        m_columns[1]->SetName(name);
+    }
+}
+
+bool RecipeTable::IsProtected() const
+{
+    return m_columns.size() >= 2 && m_columns[0]->IsProtected();
+}
+
+void RecipeTable::SetProtected(bool on)
+{
+    if (m_columns.size() >= 2) {
+        m_columns[0]->SetProtected(on);
+    }
+}
+
+void RecipeTable::LoadValuesFromTags()
+{
+    for (const auto& column : m_columns) {
+        column->LoadFromTag();
+    }
+}
+
+void RecipeTable::ResetValues()
+{
+    for (const auto& column : m_columns) {
+        column->ResetToDefault();
+    }
+}
+
+bool RecipeTable::AnyValueDiffers() const
+{
+    return std::any_of(m_columns.begin(), m_columns.end(), [](const auto& c) { return c->DiffersFromTag(); });
+}
+
+bool RecipeTable::ReadTagsFromPlc() const
+{
+    CommunicationDirectory& directory = CommunicationDirectory::Instance();
+    bool read = true;
+    for (const auto& [communication, list] : m_lists) {
+        if (communication < directory.GetCommunicationCount() && !list.empty()) {
+            read = directory.PriorityReadSync(communication, list) && read;
+        }
+    }
+    return read;
+}
+
+namespace {
+
+class ColumnAssigner final : public Tag::AssignerAbs {
+public:
+    explicit ColumnAssigner(const std::vector<std::unique_ptr<RecipeColumn>>& columns)
+    {
+        for (const auto& column : columns) {
+            if (column->GetTagId() != -1 && column->GetTag() != nullptr && column->GetValue() != nullptr) {
+                m_values.push_back(column->GetValue());
+                m_tags.push_back(column->GetTag());
+            }
+        }
+    }
+    bool Assign() override
+    {
+        bool all = true;
+        for (std::size_t i = 0; i < m_values.size(); ++i) {
+            all = m_values[i]->AssignTo(*m_tags[i]) && all;
+        }
+        return all;
+    }
+    std::vector<TagValue*> Targets() override { return m_tags; }
+
+private:
+    std::vector<TagValue*> m_values;
+    std::vector<TagValue*> m_tags;
+};
+
+} // namespace
+
+bool RecipeTable::WriteValuesToTags() const
+{
+    ColumnAssigner assigner(m_columns);
+    return CommunicationDirectory::Instance().AssignAndSyncWriteList(assigner);
+}
+
+RecipeColumn* RecipeTable::FindColumnByKey(const ElementKey& key) const
+{
+    for (const auto& column : m_columns) {
+        if (column->HasKey(key)) {
+            return column.get();
+        }
+    }
+    return nullptr;
+}
+
+bool RecipeTable::CopyValuesByKey(const RecipeTable& source, bool rematch)
+{
+    SetProtected(source.IsProtected());
+    SetEntryName(source.GetEntryName(false));
+    for (std::size_t c = 2; c < m_columns.size(); ++c) {
+        RecipeColumn& column = *m_columns[c];
+        if (rematch) {
+            column.match = source.FindColumnByKey(column.GetKey());
+        }
+        if (column.match != nullptr) {
+            column.CopyFrom(*column.match);
+        }
+    }
+    return true;
+}
+
+bool RecipeTable::MatchElementByName(RecipeElementInfo& element, const RecipeTable& other) const
+{
+    const auto lower = [](std::string text) {
+        for (char& c : text) {
+            if (c >= 'A' && c <= 'Z') {
+                c = static_cast<char>(c - 'A' + 'a');
+            }
+        }
+        return text;
+    };
+    for (const RecipeElementInfo& candidate : m_elements) {
+        if (lower(candidate.name) != lower(element.name)) {
+            continue;
+        }
+        const bool keyTaken = std::any_of(other.m_elements.begin(), other.m_elements.end(),
+                                          [&](const RecipeElementInfo& e) { return e.key == candidate.key; });
+        if (TypesCompatible(candidate, element) && !keyTaken) {
+            element.tagId = candidate.tagId;
+            element.key = candidate.key;
+            return true;
+        }
+        break;
+    }
+    element.tagId = -1;
+    return false;
+}
+
+bool LegacyTypeMatches(std::uint8_t c, std::uint8_t v)
+{
+    const auto in = [](std::uint8_t x, std::initializer_list<int> set) {
+        return std::find(set.begin(), set.end(), x) != set.end();
+    };
+    if (in(c, {0, 1, 50})) return in(v, {0, 50});
+    if (in(c, {2, 3, 18, 51, 246})) return in(v, {2, 51});
+    if (in(c, {4, 5, 19, 53, 247})) return in(v, {3, 52});
+    if (in(c, {6, 7, 20, 248})) return in(v, {4, 53});
+    if (in(c, {10, 57, 252})) return v == 7;
+    if (in(c, {11, 253})) return v == 54;
+    if (in(c, {12, 34, 58, 254})) return in(v, {5, 6, 10, 12, 13, 14});
+    return false;
+}
+
+bool TypesCompatible(const RecipeElementInfo& a, const RecipeElementInfo& b)
+{
+    const ElementKey zero{};
+    const bool aKey = a.key != zero;
+    const bool bKey = b.key != zero;
+    if (aKey && bKey) {
+        return a.type == b.type;
+    }
+    if (!aKey && !bKey) {
+        return a.legacyType == b.legacyType && a.legacyType != 255;
+    }
+    return aKey ? LegacyTypeMatches(a.type, b.legacyType) : LegacyTypeMatches(b.type, a.legacyType);
+}
+
+} // namespace Recipes

@@ -1,0 +1,121 @@
+#pragma once
+// The model of one recipe table: the elements its reference file describes, and one row of
+// columns that binds each element to its tag and to its fixed-width field of the table file.
+//
+// The reference file (".ref", binary): the common 32-byte header (kind "RCPREF", versions 5 to
+// 7), the entry count, element count, name-list offset, row length, name width and header length,
+// the element records (12, 22 or 24 bytes by version) and the element names.
+//
+// The table file (".tab"): UTF-16LE with a byte-order mark; a header line of the column titles and
+// one row per entry (so entry i lies at header length + i x row length, in UTF-16 code units),
+// every field padded to its width and followed by a TAB, CR LF at the end of each line. Rows are
+// found by their lines, so that a damaged row leaves the rows behind it readable.
+// The file is never written in place: every change builds the whole file and renames it over the
+// old one, so that a crash leaves either the old or the new file.
+
+#include "recipes/RecipeColumns.h"
+
+#include "platform/lq/DataList.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Recipes {
+
+class RecipeTable {
+public:
+    static constexpr std::size_t kAllColumns = 0xFFFF;
+
+    RecipeTable();
+    ~RecipeTable();
+    RecipeTable(const RecipeTable&) = delete;
+    RecipeTable& operator=(const RecipeTable&) = delete;
+
+    // Reads a reference file; kind 2 is the project's reference, 3 a stored copy. A file that
+    // cannot be opened is reported (message 2), a bad header by the header check; other faults
+    // answer false silently.
+    bool ReadReference(const std::string& path, std::uint32_t kind);
+    // The same on the file's bytes; `title` names the name column.
+    bool ParseReference(const std::string& bytes, const std::string& title, std::uint32_t kind, bool reportHeader);
+    // Once: the protection column, the name column, a column per element (with skip set,
+    // elements without a tag get none).
+    void BuildColumns(bool skipElementsWithoutTag);
+
+    // --- the table file, whole ---
+    // Its text after the byte-order mark; false when it cannot be read.
+    static bool LoadFile(const std::string& path, std::u16string& text);
+    // The text of the file's bytes (UTF-16LE; a byte-order mark is dropped, an odd last byte too).
+    static std::u16string DecodeText(const std::string& bytes);
+    // Writes it whole beside the old one and renames it over; false on failure.
+    static bool SaveFile(const std::string& path, const std::u16string& text);
+    // The lines of a text, without their CR LF (a last line without one is kept).
+    static std::vector<std::u16string> SplitLines(const std::u16string& text);
+
+    // Row `row` of the text into the first `count` columns. False when the row is absent or cut;
+    // `problem` (may be null) learns what is wrong with a row that is still read (a field that
+    // is no number, a wrong width).
+    bool ReadRow(const std::u16string& text, std::int32_t row, std::size_t count, std::string* problem = nullptr);
+    // One line (without CR LF) into the first `count` columns.
+    bool ParseLine(const std::u16string& line, std::size_t count, std::string* problem = nullptr);
+    // The row line of the columns' contents with its CR LF; false when a value does not fit.
+    bool BuildRowLine(std::u16string& line) const;
+    std::u16string BuildHeaderLine() const;
+    // Replaces row `row` of the text by the columns' contents; false when the text has no such
+    // row or a value does not fit.
+    bool ReplaceRow(std::u16string& text, std::int32_t row) const;
+    // The header and one row per entry with the columns' current contents.
+    bool CreateFile(const std::string& path);
+
+    std::uint32_t HeaderLength();
+    std::uint32_t GetRowLength() const { return m_rowLength; }
+    std::uint64_t ExpectedFileSize();
+    bool LineMatchesLayout(bool isRow, const std::u16string& line) const;
+
+    const std::vector<RecipeElementInfo>& GetElements() const { return m_elements; }
+    std::vector<RecipeElementInfo>& GetElements() { return m_elements; }
+    const RecipeElementInfo& GetElement(std::size_t i) const { return m_elements.at(i); }
+    std::size_t GetColumnCount() const { return m_columns.size(); }
+    RecipeColumn& GetColumn(std::size_t i) const { return *m_columns.at(i); }
+    std::uint16_t GetEntryCount() const { return m_entryCount; }
+    std::uint16_t GetNameWidth() const { return m_nameWidth; }
+    std::uint32_t GetVersion() const { return m_version; }
+    std::uint32_t GetNameListEnd() const { return m_nameListEnd; }
+    const std::string& GetNameTitle() const { return m_nameTitle; }
+
+    std::string GetEntryName(bool trim) const;
+    void SetEntryName(const std::string& name);
+    bool IsProtected() const;
+    void SetProtected(bool on);
+    void LoadValuesFromTags();
+    void ResetValues();
+    bool AnyValueDiffers() const;
+    // A synchronous read of every communication's element tags; false when one failed.
+    bool ReadTagsFromPlc() const;
+    // Assigns every value to its tag and writes them to the PLCs; false when a write failed.
+    bool WriteValuesToTags() const;
+
+    RecipeColumn* FindColumnByKey(const ElementKey& key) const;
+    bool CopyValuesByKey(const RecipeTable& source, bool rematch);
+    bool MatchElementByName(RecipeElementInfo& element, const RecipeTable& other) const;
+
+private:
+    std::vector<RecipeElementInfo> m_elements;
+    std::map<std::uint8_t, lq::Core::DataList> m_lists;
+    std::vector<std::unique_ptr<RecipeColumn>> m_columns;
+    std::uint16_t m_entryCount = 0;
+    std::uint32_t m_nameListEnd = 0;
+    std::uint16_t m_nameWidth = 0;
+    std::uint32_t m_rowLength = 0;
+    std::uint32_t m_headerLength = 0;
+    std::uint32_t m_version = 0;
+    std::string m_nameTitle;
+};
+
+// Whether two element descriptions have compatible types (the conversion's rule).
+bool TypesCompatible(const RecipeElementInfo& a, const RecipeElementInfo& b);
+bool LegacyTypeMatches(std::uint8_t current, std::uint8_t legacy);
+
+} // namespace Recipes

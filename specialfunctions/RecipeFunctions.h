@@ -1,0 +1,111 @@
+#pragma once
+// The recipe functions (block 0x08xx): save, load, protect and rename entries, search on, and
+// save under a name read from a tag, by the operator, a script or the PLC. They reach the
+// recipes only through the recipe manager's interface. Argument 1 names the recipe by its
+// number; the PLC names recipe and entry in one word (bits 0-3 the recipe number, bits 4-15 the
+// entry). The functions that act on the entry a recipe list selects answer 0 while no recipe
+// list shows the recipe.
+
+#include "specialfunctions/FunctionCall.h"
+#include "specialfunctions/PendingConfirmation.h"
+
+#include <cstdint>
+
+class ProjectRoot;
+class RecipeManagerAbs;
+
+namespace SF {
+
+struct ServiceContext;
+
+struct RecipeServices {
+    RecipeManagerAbs* recipes = nullptr;
+    ConfirmationHandle confirmation;
+    ProjectRoot* root = nullptr;
+
+    static RecipeServices From(const ServiceContext& context);
+};
+
+// 0x0801: the PLC values into the recipe's current entry, after the confirmation of keyboard 1
+// when the operator asked.
+class SaveRecipeEntry {
+public:
+    explicit SaveRecipeEntry(RecipeServices services) : m_s(services) {}
+    std::int32_t operator()(const Call& call) const;
+
+private:
+    RecipeServices m_s;
+};
+
+// 0x0802: entry (argument 2) of the recipe into the PLC.
+class LoadRecipeEntry {
+public:
+    explicit LoadRecipeEntry(RecipeServices services) : m_s(services) {}
+    std::int32_t operator()(const Call& call) const;
+
+private:
+    RecipeServices m_s;
+};
+
+// 0x0800: the protection of the recipe's current entry toggled, after the confirmation of
+// keyboard 8 when the operator asked.
+class ChangeRecipeProtection {
+public:
+    explicit ChangeRecipeProtection(RecipeServices services) : m_s(services) {}
+    std::int32_t operator()(const Call& call) const;
+
+private:
+    RecipeServices m_s;
+};
+
+// 0x0807, 0x0816: entry (argument 2) renamed to the text of the recipe's entry-name tag.
+class ChangeRecipeEntryName {
+public:
+    explicit ChangeRecipeEntryName(RecipeServices services) : m_s(services) {}
+    std::int32_t operator()(const Call& call) const;
+
+private:
+    RecipeServices m_s;
+};
+
+// 0x0815, 0x081B: the next entry whose name matches the search text (0x081B: by its start).
+class RecipeEntrySearchNext {
+public:
+    explicit RecipeEntrySearchNext(RecipeServices services) : m_s(services) {}
+    std::int32_t operator()(const Call& call) const;
+
+private:
+    RecipeServices m_s;
+};
+
+// 0x0823: the selected entry saved under the text of the tag of argument 2; 0x0824: the next
+// free entry.
+class SaveAsRecipeEntryVar {
+public:
+    SaveAsRecipeEntryVar(RecipeServices services, bool next) : m_s(services), m_next(next) {}
+    std::int32_t operator()(const Call& call) const;
+
+private:
+    RecipeServices m_s;
+    bool m_next;
+};
+
+// The functions that work only on a shown recipe list's selection: 0 without one.
+class RecipeListFunction {
+public:
+    std::int32_t operator()(const Call&) const { return 0; }
+};
+
+// The PLC's functions: 0x0800 toggles, 0x0801 saves, 0x0802 loads, 0x0807 renames by the
+// entry-name tag read from the PLC.
+class RecipeFunctionByPlc {
+public:
+    RecipeFunctionByPlc(RecipeServices services, std::uint16_t id) : m_s(services), m_id(id) {}
+    std::int32_t operator()(const Call& call) const;
+
+private:
+    RecipeServices m_s;
+    std::uint16_t m_id;
+};
+
+} // namespace SF
