@@ -94,7 +94,7 @@ ProjectRoot::ProjectRoot(bool commOff, bool simulation, bool atfTest, bool ungra
       m_applicationWord(applicationWord)
 {
     m_recipeManager = m_moduleFactory->CreateRecipeManager(0);
-    m_eventManager = m_moduleFactory->CreateEventManager(0);
+    m_eventManager = m_moduleFactory->CreateEventManager(*this);
     m_firstTagDefinitions.fill(-1);
     m_projectFileTime.SetToNow();
     m_graphBlockManager = m_moduleFactory->CreateGraphBlockManager(0);
