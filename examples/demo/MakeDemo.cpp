@@ -2,6 +2,7 @@
 // run command starts the runtime on.
 
 #include "examples/demo/DemoKeyboards.h"
+#include "examples/demo/DemoScripts.h"
 #include "examples/demo/DemoStyles.h"
 #include "tools/projectwriter/CommunicationDemo.h"
 #include "tools/projectwriter/ProjectFolder.h"
@@ -157,6 +158,7 @@ ProjectWriter::ScreenFile Overview(const ProjectWriter::CommunicationProjectTags
     }
     screen.Add(Label({260, y, 400, static_cast<int16_t>(y + 30)}, 16, kConveyorText));
     screen.Add(ValueField({410, y, 540, static_cast<int16_t>(y + 30)}, tags, "Conveyor speed", true));
+    screen.Add(StartBatchButton({580, 120, 700, 160}));
     Records::LineRecord rule;
     rule.width = 2;
     rule.colour = ConstantColour({90, 90, 90, 255});
@@ -204,6 +206,7 @@ ProjectWriter::ScreenFile Tanks(const ProjectWriter::CommunicationProjectTags& t
     screen.Add(ValueField({300, 240, 460, 275}, tags, "Level setpoint", true));
     screen.Add(Label({500, 325, 590, 360}, 16, kBatchText));
     screen.Add(TextField({590, 325, 780, 360}, tags.tagIds.at("Batch name")));
+    AddShowingsCounter(screen, tags, {620, 70, 780, 95});
     return screen;
 }
 
@@ -301,6 +304,7 @@ void AddScreensAndTexts(ProjectWriter::ProjectFolder& demo, const ProjectWriter:
         {12, "Process settings"}, {13, "Details"}, {14, "Close"}, {15, "Values are entered on the pages below."},
         {16, "Level setpoint"}, {17, "Batch"}};
     texts.insert(keyboards.texts.begin(), keyboards.texts.end());
+    AddScripts(demo, tags, kTanksScreen, *permissions, texts);
     demo.SetLanguageTexts(0, std::move(texts));
 }
 
