@@ -41,12 +41,18 @@ bool ScriptInterpreter::Run(ScriptContext& context)
     DeferredStateSaving deferred(runtime.Host().GetConfiguration());
     context.stop = false;
     context.position = 0;
-    const std::uint32_t limit = runtime.GetStepLimit();
-    std::uint32_t steps = 0;
+    if (runtime.GetRunDepth() <= 1) {
+        runtime.StartStepBudget();
+    }
     try {
         while (!context.stop) {
-            if (++steps > limit) {
-                ReportBadCommand(context, ScriptTexts::StepLimit(limit));
+            const ScriptRuntime::Step step = runtime.TakeStep();
+            if (step == ScriptRuntime::Step::Exhausted) {
+                ReportBadCommand(context, ScriptTexts::StepLimit(runtime.GetStepLimit()));
+                break;
+            }
+            if (step == ScriptRuntime::Step::AlreadyReported) {
+                context.stop = true; // a nested run used up the budget and said so
                 break;
             }
             context.group = context.ReadByte();

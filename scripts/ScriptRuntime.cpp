@@ -152,6 +152,9 @@ bool ScriptRuntime::RefuseDeepRun(std::uint16_t index)
     if (m_runDepth < kMaxNesting) {
         return false;
     }
+    if (std::exchange(m_nestingReported, true)) {
+        return true;
+    }
     SystemMessage::PostScriptError(ScriptTexts::NestingLimit(GetScriptName(index), kMaxNesting),
                                    SystemMessage::Action::None);
     return true;

@@ -19,6 +19,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 class ScriptHost;
@@ -91,6 +92,23 @@ public:
     // The scratch value of a constant of that kind (1 signed, 2 double, 3 text, other unsigned).
     TagValue& Scratch(Operand operand, std::uint8_t kind);
     std::uint32_t GetStepLimit() const { return m_stepLimit; }
+    // The step budget is shared by a run and every run nested in it, so that nesting cannot
+    // multiply it. The outermost run starts it afresh.
+    enum class Step { Go, Exhausted, AlreadyReported };
+    void StartStepBudget()
+    {
+        m_stepsLeft = m_stepLimit;
+        m_stepLimitReported = false;
+        m_nestingReported = false;
+    }
+    Step TakeStep()
+    {
+        if (m_stepsLeft > 0) {
+            --m_stepsLeft;
+            return Step::Go;
+        }
+        return std::exchange(m_stepLimitReported, true) ? Step::AlreadyReported : Step::Exhausted;
+    }
     void SetStepLimit(std::uint32_t limit) { m_stepLimit = limit == 0 ? kDefaultStepLimit : limit; }
     // Runs in progress, of every kind.
     std::uint32_t GetRunDepth() const { return m_runDepth; }
@@ -128,5 +146,8 @@ private:
     bool m_screenChangeRequested = false;
     bool m_subscriptionsChanged = false;
     std::uint32_t m_stepLimit = kDefaultStepLimit;
+    std::uint32_t m_stepsLeft = kDefaultStepLimit;
+    bool m_stepLimitReported = false;
+    bool m_nestingReported = false; // once per outermost run: a loop that recurses says it once
     std::array<std::unique_ptr<TagValue>, 8> m_scratch;
 };

@@ -12,6 +12,8 @@ namespace {
 
 class ScriptRuntimeTest : public ScriptFixture {
 protected:
+    static std::string Error(const std::string& detail) { return ScriptError(detail); }
+
     static ProjectWriter::ScriptDefinition Script(const Asm& code, std::vector<std::uint32_t> reads = {},
                                                   std::vector<std::uint16_t> called = {})
     {
@@ -115,6 +117,22 @@ TEST_F(ScriptRuntimeTest, AScriptCallingItselfStopsAtTheNestingBound)
         EXPECT_EQ(messages.Texts(), std::vector<std::string>{"17: Error in script 'MY SCRIPT (Nesting < 32 >)' !"});
         EXPECT_EQ(runtime->GetRunDepth(), 0u);
     }
+}
+
+TEST_F(ScriptRuntimeTest, NestedRunsShareOneStepBudgetAndReportOnce)
+{
+    // Every round calls the script again: with a budget per run the work would grow with the
+    // rounds to the power of the nesting depth.
+    Asm code;
+    const Asm::Label top = code.NewLabel();
+    code.Mark(top).Increment(S32).CallScript(2, 0).Jump(top);
+    LoadOne(code.Code());
+    runtime->SetStepLimit(3000);
+    runtime->RunEventScript(0, false);
+    EXPECT_EQ(messages.Texts(), (std::vector<std::string>{"17: Error in script 'MY SCRIPT (Nesting < 32 >)' !",
+                                                          Error("Step limit < 3000 >  Group < Tag >  - Command: 2")}));
+    EXPECT_LT(Tag(S32).AsInt64(), 3000) << "no more commands than the one budget";
+    EXPECT_EQ(runtime->GetRunDepth(), 0u);
 }
 
 TEST_F(ScriptRuntimeTest, AStartupScriptThatChangesTheScreenKeepsIt)
