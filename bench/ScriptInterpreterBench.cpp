@@ -71,17 +71,29 @@ std::vector<std::uint8_t> LoopCode()
     return code.Code();
 }
 
+// The two tags in a fresh registry.
+TagRegistry& FreshRegistry()
+{
+    TagRegistry::DestroyInstance();
+    TagRegistry::Instance().AppendBucket(1, 2);
+    return TagRegistry::Instance();
+}
+
+TagValue& Put(TagRegistry& registry, std::uint32_t id, std::unique_ptr<TagValue> value)
+{
+    registry.SetValue(id, TagRegistry::ValueWord::Owned(std::move(value)));
+    return *registry.Find(id);
+}
+
 struct Tags {
-    Tags()
-    {
-        TagRegistry::DestroyInstance();
-        TagRegistry::Instance().AppendBucket(1, 2);
-        TagRegistry::Instance().SetValue(kCounter, TagRegistry::ValueWord::Owned(std::make_unique<NumericValue<std::int32_t>>(0)));
-        TagRegistry::Instance().SetValue(kGoOn, TagRegistry::ValueWord::Owned(std::make_unique<NumericValue<bool>>(false)));
-    }
+    Tags() = default;
     ~Tags() { TagRegistry::DestroyInstance(); }
-    TagValue& counter = *TagRegistry::Instance().Find(kCounter);
-    TagValue& goOn = *TagRegistry::Instance().Find(kGoOn);
+    Tags(const Tags&) = delete;
+    Tags& operator=(const Tags&) = delete;
+
+    TagRegistry& registry = FreshRegistry();
+    TagValue& counter = Put(registry, kCounter, std::make_unique<NumericValue<std::int32_t>>(0));
+    TagValue& goOn = Put(registry, kGoOn, std::make_unique<NumericValue<bool>>(false));
 };
 
 void RunScript(Tags& tags)
