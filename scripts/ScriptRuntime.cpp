@@ -10,6 +10,7 @@
 #include "tags/StringTagValue.h"
 #include "tags/TagRegistry.h"
 #include "tags/TagValue.h"
+#include "utility/Logging.h"
 #include "utility/StringUtilities.h"
 #include "utility/SystemMessagePosters.h"
 #include "utility/UpdateObserver.h"
@@ -19,6 +20,31 @@ namespace {
 enum ScratchSlot : std::size_t { UnsignedA, SignedA, DoubleA, UnsignedB, SignedB, DoubleB, TextA, TextB };
 
 constexpr std::uint16_t kNoCall = 0xFFFF;
+constexpr const char* kProbeChannel = "Scripts";
+
+// The timing probe of a run, at level Test; the name is looked up only when the line is written.
+class RunProbe {
+public:
+    RunProbe(const ScriptRuntime& runtime, std::uint16_t index) : m_runtime(runtime), m_index(index)
+    {
+        Write("[MTSTART]: ");
+    }
+    ~RunProbe() { Write("[MTSTOP]: "); }
+    RunProbe(const RunProbe&) = delete;
+    RunProbe& operator=(const RunProbe&) = delete;
+
+private:
+    void Write(const char* probe) const
+    {
+        if (IsLogLineEnabled(lq::Logger::Log::Test, kProbeChannel)) {
+            LogLine(lq::Logger::Log::Test, kProbeChannel)
+                << probe << "Script_RunEventScript_" << m_runtime.GetScriptName(m_index) << "\n";
+        }
+    }
+
+    const ScriptRuntime& m_runtime;
+    std::uint16_t m_index;
+};
 
 void SetFlags(const std::vector<DataModel::DataAbs*>& data, bool on)
 {
@@ -178,6 +204,7 @@ std::uint32_t ScriptRuntime::RunEventScript(std::uint16_t index, bool nested)
     if (index >= m_table.Count() || RefuseDeepRun(index)) {
         return 0;
     }
+    const RunProbe probe(*this, index);
     RunGuard run(*this);
     NestingLevel level(*this);
     ScriptError guard(m_host.GetProjectFilePath());

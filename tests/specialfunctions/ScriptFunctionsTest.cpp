@@ -21,7 +21,7 @@ public:
         runs.push_back(script);
         return 7;
     }
-    std::uint16_t FindScriptIndex(std::uint16_t external) const override { return external == 3 ? 12 : kNoScript; }
+    std::uint16_t FindScriptIndex(std::uint16_t external) const override { return external == 5 ? 12 : kNoScript; }
     std::vector<std::uint16_t> runs;
 };
 
@@ -38,12 +38,12 @@ TEST(ScriptFunctionsTest, CallScriptTakesAnIndexFromTheOperatorAndAnExternalNumb
     TestSupport::MessageRecorder messages;
     const SF::CallScript call(&runner);
     const SF::Argument three = SF::Argument::FromValue(SF::Argument::KindWord, 3);
-    const SF::Argument four = SF::Argument::FromValue(SF::Argument::KindWord, 4);
-    EXPECT_EQ(Invoke(call, 0x00B5, three, {}, -1), 7);
-    EXPECT_EQ(Invoke(call, 0x00B5, three, {}, 0), 7);
+    const SF::Argument five = SF::Argument::FromValue(SF::Argument::KindWord, 5);
+    EXPECT_EQ(Invoke(call, 0x00B5, three, {}, -1), 7) << "from the operator: script index 3";
+    EXPECT_EQ(Invoke(call, 0x00B5, five, {}, 0), 7) << "from a script: external number 5";
     EXPECT_EQ(runner.runs, (std::vector<std::uint16_t>{3, 12}));
-    EXPECT_EQ(Invoke(call, 0x00B5, four, {}, 0), 1);
-    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Extern Script Id < 4 > not found !"});
+    EXPECT_EQ(Invoke(call, 0x00B5, three, {}, 0), 1);
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Extern Script Id < 3 > not found !"});
 }
 
 TEST(ScriptFunctionsTest, ExternalExecuteStartsTheProgramWithAnArgumentVectorAndNoShell)
