@@ -9,6 +9,7 @@
 #include "platform/lq/Manager.h"
 #include "project/ProjectRoot.h"
 #include "project/UserCommandsAbs.h"
+#include "screens/ScreenHistoryChangeCommand.h"
 #include "screens/ScreenManager.h"
 
 #include <functional>
@@ -95,10 +96,10 @@ std::uint16_t ScriptHostOfProject::GetCurrentScreenId() const
 
 void ScriptHostOfProject::ChangeScreen(std::uint16_t screenId, std::uint8_t flags)
 {
-    // Posted: a change asked for while another is under way follows it, so the last one asked
-    // for is the screen shown.
+    // Posted as the navigation does (the screen left goes into the history): a change asked for
+    // while another is under way follows it, so the last one asked for is the screen shown.
     if (ScreenManager* screens = Screens()) {
-        screens->PostChange(screenId, flags);
+        ScreenChangeCall(*screens, screenId, flags).Invoke();
     }
 }
 
