@@ -143,6 +143,21 @@ std::string SaveAsBMP::FileNameNow()
     return "Screenshot_" + stamp + ".bmp";
 }
 
+std::string SaveAsBMP::ResolvePath(const std::string& name, const std::string& dataFolder)
+{
+    if (IsAbsolute(name)) {
+        return name;
+    }
+    if (LeavesFolder(name)) {
+        return {};
+    }
+    std::string folder = dataFolder;
+    if (!folder.empty() && folder.back() != '/' && folder.back() != '\\') {
+        folder += '/';
+    }
+    return folder + name;
+}
+
 std::int32_t SaveAsBMP::operator()(const Call& call) const
 {
     if (m_root == nullptr || !HasActiveScreen()) {
@@ -159,17 +174,12 @@ std::int32_t SaveAsBMP::operator()(const Call& call) const
     } else {
         name = FileNameNow();
     }
-    if (!IsAbsolute(name)) {
-        if (LeavesFolder(name)) {
-            SystemMessage::PostInvalidPath(name, SystemMessage::Action::None);
-            return 0;
-        }
-        std::string folder = m_root->GetDataDirectory();
-        if (!folder.empty() && folder.back() != '/' && folder.back() != '\\') {
-            folder += '/';
-        }
-        name = folder + name;
+    const std::string path = ResolvePath(name, m_root->GetDataDirectory());
+    if (path.empty()) {
+        SystemMessage::PostInvalidPath(name, SystemMessage::Action::None);
+        return 0;
     }
+    name = path;
     const std::uint64_t size =
         std::uint64_t{m_root->GetDisplayWidth()} * m_root->GetDisplayHeight() * kSnapshotBytesPerPixel;
     const std::string folder = name.substr(0, name.find_last_of("/\\") + 1);

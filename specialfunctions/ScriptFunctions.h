@@ -67,6 +67,9 @@ public:
     // The file name of a tag's text, or of the current time; empty when the tag gives none.
     static std::string FileNameFromTag(const std::string& tagText);
     static std::string FileNameNow();
+    // The file's path: a relative name below the data folder; empty (refused) for a relative
+    // name that climbs out of it with "..".
+    static std::string ResolvePath(const std::string& name, const std::string& dataFolder);
 
 private:
     ProjectRoot* m_root;

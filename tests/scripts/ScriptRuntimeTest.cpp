@@ -207,6 +207,22 @@ TEST_F(ScriptRuntimeTest, StateChangedByAScriptIsSavedByTheFirstPeriodicSaveAfte
     EXPECT_EQ(counted.writes, 1);
 }
 
+TEST_F(ScriptRuntimeTest, TheCycleTimeComesFromTheHeaderAndZeroKeepsTheDefault)
+{
+    for (const auto& [stored, used] : {std::pair{0u, 100u}, std::pair{250u, 250u}}) {
+        ProjectWriter::ScriptTableDefinition table;
+        table.scripts.push_back(Script(Asm().End()));
+        table.cycleTimeMs = static_cast<std::uint16_t>(stored);
+        Load(table);
+        EventManager events(std::shared_ptr<ScriptHost>(&host, [](ScriptHost*) {}));
+        ProjectStream stream;
+        ASSERT_TRUE(stream.Open(host.projectFile));
+        EXPECT_TRUE(events.Deserialize(stream, header));
+        EXPECT_EQ(events.GetCycleTime(), used);
+        EXPECT_TRUE(events.GetRuntime()->IsValidIndex(0));
+    }
+}
+
 class Trigger : public EventTrigger {
 public:
     explicit Trigger(std::vector<std::string>& journal, std::string name) : m_journal(journal), m_name(std::move(name)) {}

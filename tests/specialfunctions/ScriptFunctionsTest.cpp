@@ -80,6 +80,10 @@ TEST(ScriptFunctionsTest, SnapshotNames)
     EXPECT_EQ(SF::SaveAsBMP::FileNameFromTag("Shot"), "shot.bmp");
     EXPECT_EQ(SF::SaveAsBMP::FileNameFromTag("Line.BMP"), "line.bmp");
     EXPECT_EQ(SF::SaveAsBMP::FileNameFromTag(""), "");
+    EXPECT_EQ(SF::SaveAsBMP::ResolvePath("shot.bmp", "/p/data"), "/p/data/shot.bmp");
+    EXPECT_EQ(SF::SaveAsBMP::ResolvePath("/tmp/x.bmp", "/p/data/"), "/tmp/x.bmp") << "an absolute name stays";
+    EXPECT_EQ(SF::SaveAsBMP::ResolvePath("../../etc/x.bmp", "/p/data/"), "") << "a tag's text must not leave the folder";
+    EXPECT_EQ(SF::SaveAsBMP::ResolvePath("a\\..\\..\\x.bmp", "/p/data/"), "");
 }
 
 } // namespace
