@@ -187,6 +187,20 @@ const std::vector<Case>& Cases()
          {},
          {"42: Cannot confirm new password: not matching"},
          {"Login(anna,Secret)"}},
+        {"pop-ups open by id and at a position; the close step is posted",
+         {},
+         [](Asm& a) {
+             a.Command(1, 73).Word(5).Byte(1).Byte(0).Byte(1);
+             a.Command(1, 75).Word(6).Byte(0).Word(10).Byte(0).Word(20).Byte(1).Byte(0).Byte(0).Command(1, 74).End();
+         },
+         {},
+         {},
+         {"OpenPopup(5)", "OpenPopupAt(6,10,20)", "PopupCloseStep"}},
+        {"clock commands with a missing tag report it and write nothing",
+         {},
+         [](Asm& a) { a.Command(2, 28).Tag(U8).Tag(U8).Tag(U8).Tag(U8).Tag(Missing).Tag(U16).SetTag(S16, 1).End(); },
+         {{U8, "0"}, {S16, "0"}},
+         {Error("Tag < ?? > Group < Tag >  - Command: 28")}},
         {"a script changes screens and closes pop-ups in the next frame step",
          {},
          [](Asm& a) { a.ChangeScreen(3, 1).Command(1, 76).Command(1, 77).Assign(U16, 1, 69).End(); },
@@ -246,6 +260,15 @@ TEST_F(InterpreterTable, DateAndTimeTextsFollowTheUsFlag)
     runtime->RunEventScript(0, false);
     KTN::Utility::DateTime::SetProcessUsFormat(false);
     EXPECT_EQ(Text(TextA), "2024-03-05 02-07-09 PM");
+
+    LoadOne(Asm().Command(2, 28).Tag(U8).Tag(S8).Tag(S16).Tag(S32).Tag(U32).Tag(U16).Command(2, 29).Tag(S64)
+                .Command(2, 33).Tag(U64).End()
+                .Code());
+    runtime->RunEventScript(0, false);
+    EXPECT_EQ(Text(U8) + ":" + Text(S8) + ":" + Text(S16) + " " + Text(S32) + "." + Text(U32) + "." + Text(U16),
+              "14:7:9 5.3.2024");
+    EXPECT_EQ(Text(S64), "10") << "ISO week";
+    EXPECT_EQ(Text(U64), "2") << "Tuesday, Monday being 1";
 }
 
 } // namespace
