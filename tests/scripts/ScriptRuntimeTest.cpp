@@ -223,6 +223,27 @@ TEST_F(ScriptRuntimeTest, TheCycleTimeComesFromTheHeaderAndZeroKeepsTheDefault)
     }
 }
 
+TEST_F(ScriptRuntimeTest, TheUpdatedConditionSeesTheChangesDeliveredSinceTheLastCycle)
+{
+    class Observer : public UpdateObserver {
+        void OnUpdate(DataModel::DataAbs*) override {}
+    } observer;
+    ProjectWriter::ScriptTableDefinition table;
+    table.scripts.push_back(Script(Asm().Assign(Bool, 2, 9).Tag(S32).End()));
+    Load(table);
+    EventManager events(std::shared_ptr<ScriptHost>(&host, [](ScriptHost*) {}));
+    ProjectStream stream;
+    ASSERT_TRUE(stream.Open(host.projectFile));
+    ASSERT_TRUE(events.Deserialize(stream, header));
+    ScriptRuntimeAbs& scripts = *events.GetRuntime();
+    observer.Update(Tag(S32).GetData()); // as the GUI thread delivers a change
+    scripts.RunEventScript(0, false);
+    EXPECT_EQ(Text(Bool), "1");
+    events.Process();
+    scripts.RunEventScript(0, false);
+    EXPECT_EQ(Text(Bool), "0") << "the cycle emptied the set";
+}
+
 class Trigger : public EventTrigger {
 public:
     explicit Trigger(std::vector<std::string>& journal, std::string name) : m_journal(journal), m_name(std::move(name)) {}
