@@ -269,6 +269,17 @@ TEST_F(InterpreterTable, DateAndTimeTextsFollowTheUsFlag)
               "14:7:9 5.3.2024");
     EXPECT_EQ(Text(S64), "10") << "ISO week";
     EXPECT_EQ(Text(U64), "2") << "Tuesday, Monday being 1";
+
+    // 31 February goes to the clock unchanged; its refusal is reported and the run goes on.
+    Set(U8, "31");
+    Set(S8, "2");
+    Set(S16, "2024");
+    LoadOne(Asm().Command(2, 31).Tag(U8).Tag(S8).Tag(S16).SetTag(S32, 5).End().Code());
+    messages.Clear();
+    runtime->RunEventScript(0, false);
+    ASSERT_EQ(messages.Texts().size(), 1u);
+    EXPECT_EQ(messages.Texts()[0].rfind("1: Setting time failed: ", 0), 0u) << messages.Texts()[0];
+    EXPECT_EQ(Text(S32), "5");
 }
 
 } // namespace
