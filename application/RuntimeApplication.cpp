@@ -411,7 +411,7 @@ int RuntimeApplication::Initialize()
     ConstructEventClasses();
     RemoteControlSetCallback(m_factory->CreateTagAccess(*m_projectRoot));
     AttachTouchscreen();
-    m_projectRoot->GetEventManager()->NotifyItemsA();
+    m_projectRoot->GetEventManager()->ActivateTriggers();
     RunStartupEvents();
     ShowStartScreen();
     m_runtimeWindow->ShowAndActivate(m_showCommand);
@@ -540,17 +540,17 @@ void RuntimeApplication::ReleaseRemoteControl()
 void RuntimeApplication::RunStartupEvents()
 {
     EventManagerAbs& events = *m_projectRoot->GetEventManager();
-    ScriptRuntimeAbs* scripts = events.GetScriptRuntime();
+    ScriptRuntimeAbs* scripts = events.GetRuntime();
     if (scripts == nullptr) {
         return;
     }
-    scripts->SetOptionA(true);
-    if (events.AnyItemTrue(EventManagerAbs::kStartupItemKind)) {
-        events.UpdateItems(1, EventManagerAbs::kStartupItemKind, -1);
+    scripts->SetStartupEventFlag(true);
+    if (events.HasTriggerOfKind(EventManagerAbs::kStartupEvent)) {
+        events.RaiseEvent(true, EventManagerAbs::kStartupEvent, EventManagerAbs::kNoEventValue);
     }
-    scripts->SetOptionA(false);
+    scripts->SetStartupEventFlag(false);
     ScreenManagerAbs& screens = m_runner->GetScreenManager();
-    if (scripts->GetOptionB() && screens.HasPendingStartScreen()) {
+    if (scripts->IsScreenChangeRequested() && screens.HasPendingStartScreen()) {
         screens.DropPendingStartScreen();
     }
 }
@@ -563,7 +563,7 @@ void RuntimeApplication::ShowStartScreen()
 void RuntimeApplication::StopAfterLoop()
 {
     if (m_projectRoot) {
-        m_projectRoot->GetEventManager()->NotifyItemsB();
+        m_projectRoot->GetEventManager()->DeactivateTriggers();
     }
     m_shutdownBacklight.reset();
     m_runner.reset();

@@ -60,6 +60,9 @@ public:
     bool ReadTagSync(TagValue* tag);
     bool WriteTagSync(TagValue* tag);
     bool WriteTagSyncAndNotify(TagValue* tag);
+    // The tag's value written synchronously, then the follow-up command with the written data;
+    // nothing for an internal tag. The scripts' explicit write of one tag.
+    bool ExecuteForTag(TagValue* tag) { return WriteTagSyncAndNotify(tag); }
     void ExecuteEnterOnAll();
     void ExecuteLeaveOnAll();
     void HoldTag(TagValue* tag);

@@ -20,6 +20,9 @@
 #include "project/RecipeManagerAbs.h"
 #include "recipes/RecipeManager.h"
 #include "project/EventManagerAbs.h"
+#include "project/UserCommandsAbs.h"
+#include "scripts/EventManager.h"
+#include "scripts/ScriptHostOfProject.h"
 #include "project/ProjectTagAccess.h"
 #include "factory/TouchFactoryVRN.h"
 #include "shell/Configuration.h"
@@ -192,9 +195,11 @@ std::shared_ptr<RunnerGUI> VRN::CreateRunner(ProjectRoot& root, std::shared_ptr<
     return runner;
 }
 
-std::shared_ptr<EventManagerAbs> VRN::CreateEventManager(uint32_t)
+std::shared_ptr<EventManagerAbs> VRN::CreateEventManager(ProjectRoot& root)
 {
-    return std::make_shared<EventManagerNull>();
+    // User management answers the scripts' user commands once it implements UserCommandsAbs;
+    // until then the do-nothing variant stands in.
+    return std::make_shared<EventManager>(std::make_shared<ScriptHostOfProject>(root, std::make_shared<UserCommandsNull>()));
 }
 
 std::shared_ptr<KTN::Touch::FactoryAbs> VRN::CreateTouchFactory()

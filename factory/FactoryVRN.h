@@ -54,7 +54,7 @@ public:
     std::shared_ptr<Alarm::FactoryAbs> CreateAlarmFactory() override;
     void ReservedNoOperation() override {}
     std::shared_ptr<RunnerGUI> CreateRunner(ProjectRoot& root, std::shared_ptr<Wnd::WindowWin> window) override;
-    std::shared_ptr<EventManagerAbs> CreateEventManager(uint32_t value) override;
+    std::shared_ptr<EventManagerAbs> CreateEventManager(ProjectRoot& root) override;
     std::shared_ptr<KTN::Touch::FactoryAbs> CreateTouchFactory() override;
     std::shared_ptr<GraphBlockManagerAbs> CreateGraphBlockManager(uint32_t value) override;
     std::shared_ptr<KTN::Core::ModuleAbs> CreateCoreModule() override;

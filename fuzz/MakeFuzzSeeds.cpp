@@ -15,6 +15,8 @@
 #include "tools/projectwriter/RecipeFiles.h"
 #include "tools/projectwriter/ControlRecords.h"
 #include "tools/projectwriter/ScreenRecords.h"
+#include "tools/projectwriter/ScriptAssembler.h"
+#include "tools/projectwriter/ScriptTableWriter.h"
 
 #include <cstdio>
 #include <exception>
@@ -511,6 +513,34 @@ void WriteRecipeFiles()
     Put("recipe_table", "batch.tab",
         ProjectWriter::BuildRecipeTable(ref, {{false, "Morning", {"10", "1.2500000e+01", "Alpha"}},
                                               {true, "Locked", {"-3", "-2.5000000e+00", "Beta"}}}));
+// Byte code of each group (input byte 0 = 0, then the code) and a project file with a table of
+// two scripts, an external number and a call record (input byte 0 = 1, then the file).
+void WriteScriptSeeds()
+{
+    using ProjectWriter::ScriptAssembler;
+    ScriptAssembler loop;
+    const ScriptAssembler::Label top = loop.NewLabel();
+    loop.Mark(top).Increment(4).Assign(1, 1, 17).Tag(4).Signed(10).IfZeroJump(1, top).End();
+    ScriptAssembler mixed;
+    mixed.Assign(3, 1, 70).Tag(11).Assign(5, 1, 62).Tag(5).Signed(4).Command(2, 13).Tag(2).Byte(40);
+    mixed.Command(2, 22).Tag(7).Quad(0x0F0F).Command(6, 12).Tag(12).Command(5, 0).Word(5).Byte(0).Byte(10).Word(4).Long(1);
+    mixed.Byte(1).Word(0).ChangeScreenByTag(4).CallScript(2, 0).Command(3, 1).Word(0).Word(1).End();
+    for (const auto& [name, code] : {std::pair{"loop", loop.Code()}, std::pair{"mixed", mixed.Code()}}) {
+        Bytes input{0};
+        input.insert(input.end(), code.begin(), code.end());
+        Put("script_code", name, input);
+    }
+    ProjectWriter::ScriptTableDefinition table;
+    table.scripts.push_back({1, mixed.Code(), {1, 2}, {3}, {1}});
+    table.scripts.push_back({1, loop.Code(), {}, {}, {}});
+    table.externalNumbers.push_back({1, 7});
+    table.calls.push_back({1, 1, {{4, 5, true}}});
+    ProjectWriter::ProjectFile file;
+    ProjectWriter::AddScriptTable(file, table);
+    Bytes input{1};
+    const Bytes bytes = file.Build();
+    input.insert(input.end(), bytes.begin(), bytes.end());
+    Put("script_code", "table", input);
 }
 
 int main(int argc, char** argv)
@@ -538,6 +568,7 @@ int main(int argc, char** argv)
         WriteRemoteControlScripts();
         WriteModbusScripts();
         WriteUserLogSeeds();
+        WriteScriptSeeds();
     } catch (const std::exception& error) {
         std::fprintf(stderr, "make_fuzz_seeds: %s\n", error.what());
         return 1;

@@ -3,6 +3,7 @@
 #include "gui/RunnerGUIImpl.h"
 #include "platform/hwservices/HwApi.h"
 #include "platform/kit/KitWindow.h"
+#include "project/EventManagerAbs.h"
 #include "project/ProjectRoot.h"
 #include "services/Backlight.h"
 #include "shell/ShutdownCommand.h"
@@ -47,6 +48,27 @@ void RunnerInputHost::RunHandedOverWork()
 {
     m_runner.GetGuiRequestQueue().RunPending(m_runner.GetGuiScreens().HasCurrentMainScreen());
     GuiCallQueue::Instance().RunAll();
+}
+
+uint32_t RunnerInputHost::ScriptCycleMs()
+{
+    EventManagerAbs* events = m_runner.GetProject().GetEventManager();
+    const uint32_t cycle = events != nullptr ? events->GetCycleTime() : 0;
+    return cycle != 0 ? cycle : kDefaultScriptCycleMs;
+}
+
+void RunnerInputHost::RunScriptCycle()
+{
+    if (EventManagerAbs* events = m_runner.GetProject().GetEventManager()) {
+        events->Process();
+    }
+}
+
+void RunnerInputHost::OnSynchronised()
+{
+    if (EventManagerAbs* events = m_runner.GetProject().GetEventManager()) {
+        events->RaiseEvent(false, EventManagerAbs::kSynchronisedEvent, EventManagerAbs::kNoEventValue);
+    }
 }
 
 uint32_t RunnerInputHost::ReadSyncState()

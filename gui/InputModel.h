@@ -19,14 +19,14 @@ public:
     explicit RunnerInputHost(RunnerGUIImpl& runner) : m_runner(runner) {}
 
     void PollShutdownRequest() override;
-    uint32_t ScriptCycleMs() override { return kDefaultScriptCycleMs; }
-    void RunScriptCycle() override {}
+    uint32_t ScriptCycleMs() override;
+    void RunScriptCycle() override;
     void OneSecondStep() override;
     void FiveSecondStep() override;
     void TenSecondStep() override;
     void RunHandedOverWork() override;
     uint32_t ReadSyncState() override;
-    void OnSynchronised() override {}
+    void OnSynchronised() override;
     bool ProcessLoadQueue() override;
     bool BacklightSwallowsInput() override;
 

@@ -99,7 +99,7 @@ ProjectRoot::ProjectRoot(bool commOff, bool simulation, bool atfTest, bool ungra
     if (m_recipeManager) {
         m_recipeManager->AttachRoot(*this);
     }
-    m_eventManager = m_moduleFactory->CreateEventManager(0);
+    m_eventManager = m_moduleFactory->CreateEventManager(*this);
     m_firstTagDefinitions.fill(-1);
     m_projectFileTime.SetToNow();
     m_graphBlockManager = m_moduleFactory->CreateGraphBlockManager(0);

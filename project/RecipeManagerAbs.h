@@ -47,6 +47,9 @@ public:
     virtual bool SaveCurrentEntry(std::uint16_t) { return false; }
     virtual bool LoadEntry(std::uint16_t, std::uint16_t) { return false; }
     virtual bool LoadSelectedEntry(std::uint16_t) { return false; }
+    // True once after each completed transfer of an entry of the recipe to the PLC: the call
+    // clears the mark. False for a recipe without a definition.
+    virtual bool TakeLoadedFlag(std::uint16_t /*recipe*/) { return false; }
     virtual bool RenameEntry(std::uint16_t, std::uint16_t, const std::string&) { return false; }
     virtual bool SaveAsEntry(std::uint16_t, std::uint16_t, const std::string&) { return false; }
     virtual bool SaveAsNextEntry(std::uint16_t, std::uint16_t, const std::string&) { return false; }

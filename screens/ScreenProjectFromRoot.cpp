@@ -4,6 +4,7 @@
 #include "communication/TagSubscriber.h"
 #include "gui/RunnerGUIImpl.h"
 #include "objects/GraphBlocksOfManager.h"
+#include "project/EventManagerAbs.h"
 #include "project/ProjectRoot.h"
 #include "screens/ImageCacheProjectFromRoot.h"
 #include "services/Backlight.h"
@@ -149,6 +150,29 @@ bool ScreenProjectFromRoot::GetPopupAnimationFlag() const
 std::uint32_t ScreenProjectFromRoot::GetTransitionTimeMs() const
 {
     return m_root.GetTransitionTime();
+}
+
+namespace {
+
+ScriptRuntimeAbs* RuntimeOf(const ProjectRoot& root)
+{
+    EventManagerAbs* events = root.GetEventManager();
+    return events != nullptr ? events->GetRuntime() : nullptr;
+}
+
+} // namespace
+
+bool ScreenProjectFromRoot::IsValidScript(std::uint16_t index) const
+{
+    const ScriptRuntimeAbs* runtime = RuntimeOf(m_root);
+    return runtime != nullptr && runtime->IsValidIndex(index);
+}
+
+void ScreenProjectFromRoot::RunScript(std::uint16_t index)
+{
+    if (ScriptRuntimeAbs* runtime = RuntimeOf(m_root)) {
+        runtime->RunEventScript(index, false);
+    }
 }
 
 bool ScreenProjectFromRoot::IsOpenScriptDeferred() const

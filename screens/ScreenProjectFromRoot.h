@@ -1,7 +1,7 @@
 #pragma once
 // The screen manager's view of the running project: the project root's settings, paths, tables
-// and services, and the GUI runner's texts, input model and idle timers. Scripts do not run yet:
-// no script index is valid until the script runtime takes part.
+// and services, and the GUI runner's texts, input model and idle timers. Open and close scripts
+// run through the project's script runtime.
 
 #include "screens/ScreenProjectAbs.h"
 
@@ -37,8 +37,8 @@ public:
     bool GetPopupAnimationFlag() const override;
     std::uint32_t GetTransitionTimeMs() const override;
     bool IsOpenScriptDeferred() const override;
-    bool IsValidScript(std::uint16_t) const override { return false; }
-    void RunScript(std::uint16_t) override {}
+    bool IsValidScript(std::uint16_t index) const override;
+    void RunScript(std::uint16_t index) override;
     void SetSystemText(std::uint32_t id, const std::string& text) override;
     void SetSystemNumber(std::uint32_t id, std::int64_t value) override;
     void WriteScreenToPlc(std::uint16_t screenId) override;

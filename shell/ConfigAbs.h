@@ -75,4 +75,11 @@ public:
     virtual uint8_t GetPdoOff() const = 0;
     virtual uint8_t GetShowProgressAnimationAtRecipe() const = 0;
     virtual uint8_t GetBacklightVolatile() const = 0;
+
+    // While deferred (nested), a save of the runtime state only marks it changed; the periodic
+    // save writes it once the last deferral has ended. Ending does not save.
+    virtual void DeferAppStateSaving() {}
+    virtual void EndDeferAppStateSaving() {}
+    // "Performance.ScriptStepLimit": the commands one script run may execute.
+    virtual uint32_t GetScriptStepLimit() const { return 1000000; }
 };

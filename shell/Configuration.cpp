@@ -41,6 +41,7 @@ constexpr SettingDefault kSettingDefaults[] = {
     {"General", "ShowProgressAnimationAtRecipe", "0"},
     {"General", "AllowDataStoringOnBootDevice", "0"},
     {"General", "BacklightVolatile", "0"},
+    {"Performance", "ScriptStepLimit", "1000000"},
 };
 
 std::string ApplFolderOf(const std::string& projectDirectory)
@@ -177,6 +178,32 @@ bool Configuration::SaveAppStateIfChanged()
 
 void Configuration::SuspendAppStateWrites() { m_store->Hold(); }
 void Configuration::ResumeAppStateWrites() { m_store->Flush(false); }
+
+void Configuration::DeferAppStateSaving()
+{
+    // A hold that was already there (writes suspended) is left to its owner.
+    if (m_deferrals++ == 0 && !m_store->IsHeld()) {
+        m_deferOwnsHold = true;
+        m_store->Hold();
+    }
+}
+
+void Configuration::EndDeferAppStateSaving()
+{
+    if (m_deferrals == 0 || --m_deferrals != 0) {
+        return;
+    }
+    if (m_deferOwnsHold) {
+        m_deferOwnsHold = false;
+        m_store->Flush(false);
+    }
+}
+
+uint32_t Configuration::GetScriptStepLimit() const
+{
+    const int32_t limit = Setting<int32_t>("Performance", "ScriptStepLimit", 1000000);
+    return limit > 0 ? static_cast<uint32_t>(limit) : 1000000u;
+}
 
 void Configuration::SetAlarmPriority(int value) { m_store->PutIntIfDifferent("General.AlarmPriority", value); }
 void Configuration::SetSummerTime(int value) { m_store->PutIntIfDifferent("General.SummerTime", value); }

@@ -29,6 +29,9 @@ public:
     bool Load(const std::string& projectName, const ProjectSectionHeader& header, bool& resetFlag) override;
     void SuspendAppStateWrites() override;
     void ResumeAppStateWrites() override;
+    void DeferAppStateSaving() override;
+    void EndDeferAppStateSaving() override;
+    uint32_t GetScriptStepLimit() const override;
     void SetAlarmPriority(int value) override;
     void SetSummerTime(int value) override;
     void Set12HourClock(int value) override;
@@ -113,4 +116,6 @@ private:
     std::string m_simulatorDataFolder;
     std::string m_appStateFolder;
     std::string m_applFolder;
+    unsigned m_deferrals = 0;
+    bool m_deferOwnsHold = false;
 };

@@ -65,7 +65,7 @@ public:
     virtual std::shared_ptr<Alarm::FactoryAbs> CreateAlarmFactory() = 0;
     virtual void ReservedNoOperation() = 0;
     virtual std::shared_ptr<RunnerGUI> CreateRunner(ProjectRoot& root, std::shared_ptr<Wnd::WindowWin> window) = 0;
-    virtual std::shared_ptr<EventManagerAbs> CreateEventManager(uint32_t value) = 0;
+    virtual std::shared_ptr<EventManagerAbs> CreateEventManager(ProjectRoot& root) = 0;
     virtual std::shared_ptr<KTN::Touch::FactoryAbs> CreateTouchFactory() = 0;
     virtual std::shared_ptr<GraphBlockManagerAbs> CreateGraphBlockManager(uint32_t value) = 0;
     virtual std::shared_ptr<KTN::Core::ModuleAbs> CreateCoreModule() = 0;

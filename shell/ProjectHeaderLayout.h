@@ -98,7 +98,9 @@ inline constexpr Field DisplayTextBId = U32(328);
 inline constexpr Field DisplayWordC = U32(332);
 inline constexpr Field StartLanguage = U8(341);
 inline constexpr Field DisplayWordD = U16(342);
+inline constexpr Field ScriptCycleTime = U16(402);   // ms between two cycles of the event manager
 inline constexpr Field ExtraPathTextId = U32(416);
+inline constexpr Field ScriptTimeMarkCount = U16(420);
 inline constexpr Field MarkerValue = U32(424);
 inline constexpr Bit UserLogEnabled{453, 0};
 inline constexpr Bit UserLogNewFileDaily{453, 1};
@@ -134,7 +136,12 @@ inline constexpr SectionSlot SystemMessageSettings{352, 356, 2};
 inline constexpr SectionSlot ScriptKindTable{360, 358, 2};
 inline constexpr SectionSlot KeyboardIndexRecords{372, 368, 2};
 inline constexpr SectionSlot KeyboardOptionRecords{376, 370, 2};
-inline constexpr SectionSlot ScriptTable{392, 384, 2};
+// The script table: 32-byte script records (with their tag lists and byte code behind them), the
+// script names, the external script numbers and the call records with their bindings.
+inline constexpr SectionSlot ScriptRecords{388, 384, 2};
+inline constexpr SectionSlot ScriptNames{392, 0, 0};
+inline constexpr SectionSlot ScriptExternalNumbers{404, 408, 2};
+inline constexpr SectionSlot ScriptCallRecords{412, 410, 2};
 inline constexpr SectionSlot EventTriggerHeaders{396, 386, 2};
 inline constexpr SectionSlot NameTableB{428, 432, 2};  // video names
 inline constexpr SectionSlot WordList{436, 434, 2};    // image sequences

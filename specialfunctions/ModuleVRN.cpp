@@ -1,5 +1,6 @@
 #include "specialfunctions/ModuleVRN.h"
 
+#include "project/ProjectRoot.h"
 #include "screens/ScreenManager.h"
 #include "specialfunctions/ScreenOperationsOfManager.h"
 #include "specialfunctions/SpecialFunctions.h"
@@ -17,6 +18,10 @@ std::shared_ptr<SpecialFunctionsAbs> ModuleVRN::CreateSpecialFunctions(const Per
             m_screenOperations = std::make_unique<ScreenOperationsOfManager>(*manager);
             subsystems.screens = m_screenOperations.get();
         }
+    }
+    if (subsystems.scripts == nullptr && root.GetEventManager() != nullptr) {
+        m_scriptRunner = std::make_unique<ScriptRunnerOfProject>(*root.GetEventManager());
+        subsystems.scripts = m_scriptRunner.get();
     }
     registry->RegisterAll(root, screenManager, subsystems);
     return registry;

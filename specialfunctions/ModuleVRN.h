@@ -29,6 +29,8 @@ private:
     Subsystems m_subsystems;
     // The screen manager's answers when no other screen operations were given.
     std::unique_ptr<ScreenOperations> m_screenOperations;
+    // The project's script runtime when no other script runner was given.
+    std::unique_ptr<ScriptRunner> m_scriptRunner;
 };
 
 } // namespace SF

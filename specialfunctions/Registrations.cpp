@@ -13,6 +13,7 @@
 #include "specialfunctions/KeyboardNavigation.h"
 #include "specialfunctions/KeyboardSwitching.h"
 #include "specialfunctions/RecipeFunctions.h"
+#include "specialfunctions/ScriptFunctions.h"
 #include "specialfunctions/ServiceContext.h"
 #include "specialfunctions/SpecialFunctions.h"
 #include "specialfunctions/SystemFunctions.h"
@@ -73,8 +74,12 @@ void RegisterAlarms(Registrar& r)
 void RegisterSystem(Registrar& r, const ServiceContext& c)
 {
     r.One(0x0020, PreviousScreen(c.screens));
-    r.Unbuilt({0x00FF, 0x00D4});                                                     // snapshots
-    r.Unbuilt({0x00B5, 0x00E7, 0x00C6, 0x00D5, 0x00C5, 0x00D1});                   // scripts, programs
+    r.Each({0x00FF, 0x00D4}, SaveAsBMP(c.root));
+    r.One(0x00B5, CallScript(c.scripts));
+    r.One(0x00E7, CallScriptParam(c.scripts));
+    r.One(0x00C6, CallUserAcknowledgeDialog());
+    r.One(0x00D5, CallDll(c.root));
+    r.Each({0x00C5, 0x00D1}, ExternalExecute());
     r.One(0x0063, Reboot(c.userLog));
     r.One(0x0064, ShutDown(c.userLog));
     r.One(0x0062, RestartVRN(c.userLog));

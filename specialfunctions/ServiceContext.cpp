@@ -71,6 +71,7 @@ ServiceContext ServiceContext::FromProject(SpecialFunctions& registry, ProjectRo
     context.scripts = Either(subsystems.scripts, NoScripts());
     context.users = Either(subsystems.users, NoUsers());
     context.userLog = Either(subsystems.userLog, NoUserLog());
+    context.root = &root;
     context.configuration = root.GetConfiguration();
     KTN::Touch::PanelServiceAbs* panel = root.GetPanelService();
     context.touchscreen = dynamic_cast<KTN::Touch::Touchscreen*>(panel);

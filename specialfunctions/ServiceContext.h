@@ -48,6 +48,7 @@ struct ServiceContext {
     UserLogEvents* userLog = nullptr;
     PendingConfirmation* pending = nullptr;
     // The services below may be absent (null); the functions that need them then do nothing.
+    ProjectRoot* root = nullptr;
     ConfigAbs* configuration = nullptr;
     KTN::Touch::Touchscreen* touchscreen = nullptr;
     KTN::Touch::Backlight* backlight = nullptr;

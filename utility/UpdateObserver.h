@@ -11,6 +11,7 @@
 // delivers each changed data object once, in ascending address order.
 
 #include "utility/GuiCallQueue.h"
+#include "utility/LockedPointerSet.h"
 #include "platform/lq/DataModelObserver.h"
 
 #include <algorithm>
@@ -37,7 +38,7 @@ public:
     void Update(DataModel::DataAbs* data)
     {
         if (m_deferral == 0) {
-            OnUpdate(data);
+            Deliver(data);
             return;
         }
         const auto at = std::lower_bound(m_pending.begin(), m_pending.end(), data, std::less<>());
@@ -57,7 +58,7 @@ public:
         std::vector<DataModel::DataAbs*> pending;
         pending.swap(m_pending);
         for (DataModel::DataAbs* data : pending) {
-            OnUpdate(data);
+            Deliver(data);
         }
     }
     unsigned DeferralCount() const { return m_deferral; }
@@ -69,6 +70,13 @@ protected:
     virtual void OnResumeRefresh() {}
 
 private:
+    // The scripts' "updated since the last cycle" condition reads the set.
+    void Deliver(DataModel::DataAbs* data)
+    {
+        OnUpdate(data);
+        LockedPointerSet::Instance().Insert(data);
+    }
+
     template <class Call>
     void Post(Call call)
     {

@@ -4,6 +4,7 @@
 #include "examples/demo/DemoGauges.h"
 #include "examples/demo/DemoKeyboards.h"
 #include "examples/demo/DemoRecipes.h"
+#include "examples/demo/DemoScripts.h"
 #include "examples/demo/DemoStyles.h"
 #include "examples/demo/DemoUserLog.h"
 #include "examples/demo/DemoTrends.h"
@@ -166,6 +167,7 @@ ProjectWriter::ScreenFile Overview(const ProjectWriter::CommunicationProjectTags
     screen.Add(ScreenButton({580, 300, 700, 340}, kLogScreen, kLogScreenText));
     screen.Add(ScreenButton({580, 240, 700, 280}, kTrendsScreen, kTrendsText));
     screen.Add(ScreenButton({580, 180, 700, 220}, kRecipesScreen, kRecipesText));
+    screen.Add(StartBatchButton({580, 120, 700, 160}));
     Records::LineRecord rule;
     rule.width = 2;
     rule.colour = ConstantColour({90, 90, 90, 255});
@@ -213,6 +215,7 @@ ProjectWriter::ScreenFile Tanks(const ProjectWriter::CommunicationProjectTags& t
     screen.Add(ValueField({300, 240, 460, 275}, tags, "Level setpoint", true));
     screen.Add(Label({500, 325, 590, 360}, 16, kBatchText));
     screen.Add(TextField({590, 325, 780, 360}, tags.tagIds.at("Batch name")));
+    AddShowingsCounter(screen, tags, {620, 70, 780, 95});
     return screen;
 }
 
@@ -311,6 +314,7 @@ void AddScreensAndTexts(ProjectWriter::ProjectFolder& demo, const ProjectWriter:
         {16, "Level setpoint"}, {17, "Batch"}};
     texts.insert(keyboards.texts.begin(), keyboards.texts.end());
     AddTrends(demo, tags, *permissions, texts);
+    AddScripts(demo, tags, kTanksScreen, *permissions, texts);
     demo.SetLanguageTexts(0, std::move(texts));
 }
 

@@ -166,10 +166,10 @@ public:
         HMI_RECORD(CreateRunner);
         return Recorded(std::shared_ptr<RunnerGUI>(std::make_shared<RecordingRunner>(r)), e, "Runner");
     }
-    std::shared_ptr<EventManagerAbs> CreateEventManager(uint32_t v) override
+    std::shared_ptr<EventManagerAbs> CreateEventManager(ProjectRoot& root) override
     {
         HMI_RECORD(CreateEventManager);
-        return Recorded(VRN::CreateEventManager(v), e, "EventManager");
+        return Recorded(VRN::CreateEventManager(root), e, "EventManager");
     }
     std::shared_ptr<KTN::Touch::FactoryAbs> CreateTouchFactory() override
     {

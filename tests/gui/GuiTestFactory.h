@@ -77,7 +77,7 @@ public:
     std::shared_ptr<Alarm::FactoryAbs> CreateAlarmFactory() override { return {}; }
     void ReservedNoOperation() override {}
     std::shared_ptr<RunnerGUI> CreateRunner(ProjectRoot&, std::shared_ptr<Wnd::WindowWin>) override { return {}; }
-    std::shared_ptr<EventManagerAbs> CreateEventManager(uint32_t) override { return std::make_shared<EventManagerNull>(); }
+    std::shared_ptr<EventManagerAbs> CreateEventManager(ProjectRoot&) override { return std::make_shared<EventManagerNull>(); }
     std::shared_ptr<KTN::Touch::FactoryAbs> CreateTouchFactory() override { return {}; }
     std::shared_ptr<GraphBlockManagerAbs> CreateGraphBlockManager(uint32_t) override
     {

@@ -174,6 +174,9 @@ CommunicationProjectTags AddDemoCommunication(ProjectFolder& project, bool level
         setpoint.high = LimitSpec<std::int16_t>::Constant(90);
         setpoint.maximum = LimitSpec<std::int16_t>::Constant(100);
         builder.Numeric("Level setpoint", builder.At(0, 72), setpoint);
+        // Scripts: the start time of a batch as text, and how often the Tanks screen was shown.
+        builder.Text("Batch start time", builder.At(0, 800), 24);
+        builder.Numeric<std::int32_t>("Tanks shown", builder.At(0, 840));
     }
     if (levelSetpoint) {
         // Recipes: the entry of the recipe "Batch" that went to the PLC last (M:700).

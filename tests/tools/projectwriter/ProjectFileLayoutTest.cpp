@@ -230,6 +230,7 @@ TEST(ProjectFileLayoutTest, HeaderFieldsAndSectionSlotsKeepTheirPlaces)
         {Layout::StartLanguage, 341, 1},  {Layout::DisplayWordD, 342, 2},      {Layout::ExtraPathTextId, 416, 4},
         {Layout::MarkerValue, 424, 4},    {Layout::UserLogMaxLines, 454, 2}, {Layout::UserLogMinFreeSpace, 458, 2},
         {Layout::UserLogDirectoryId, 460, 4}, {Layout::ImageCount, 478, 2},
+        {Layout::ScriptCycleTime, 402, 2}, {Layout::ScriptTimeMarkCount, 420, 2},
     };
     for (const FieldCase& c : fields) {
         EXPECT_EQ(c.field.offset, c.offset);
@@ -261,6 +262,8 @@ TEST(ProjectFileLayoutTest, HeaderFieldsAndSectionSlotsKeepTheirPlaces)
         {Slot::TagReferences, 512, 508, 4},  {Slot::PairRecords, 488, 486, 2},    {Slot::SystemMessageSettings, 352, 356, 2},
         {Slot::TagNameTree, 464, 468, 2},    {Slot::GraphBlockRecords, 312, 310, 2}, {Slot::TagCommRecords, 276, 272, 4},
         {Slot::TagDefinitions, 240, 236, 4}, {Slot::DynamicPassword, 172, 0, 0},
+        {Slot::ScriptRecords, 388, 384, 2},  {Slot::ScriptNames, 392, 0, 0},     {Slot::ScriptExternalNumbers, 404, 408, 2},
+        {Slot::ScriptCallRecords, 412, 410, 2},
     };
     for (const SlotCase& c : slots) {
         EXPECT_EQ(c.slot.positionOffset, c.position);

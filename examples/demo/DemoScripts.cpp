@@ -1,0 +1,76 @@
+#include "examples/demo/DemoScripts.h"
+
+#include "tools/projectwriter/ScreenRecords.h"
+#include "tools/projectwriter/ScriptAssembler.h"
+#include "tools/projectwriter/ScriptTableWriter.h"
+
+namespace Demo {
+
+namespace {
+
+constexpr uint16_t kCallScriptFunction = 0x00B5;
+constexpr uint16_t kStartBatchScript = 0;
+constexpr uint16_t kTanksOpenedScript = 1;
+// Texts 500-549: the button's text, and the scripts' names in the project's name table.
+constexpr uint32_t kStartBatchText = 500;
+constexpr uint32_t kStartBatchName = 510;
+constexpr uint32_t kTanksOpenedName = 511;
+// The value fields' format group of whole numbers (see the demo's format groups).
+constexpr uint16_t kWholeNumbers = 1;
+// Intern assignment, operation group 1 code 56: tag A plus constant B.
+constexpr uint8_t kArithmetic = 1;
+constexpr uint8_t kTagPlusConstant = 56;
+constexpr uint8_t kDateAndTimeText = 12;
+
+} // namespace
+
+void AddScripts(ProjectWriter::ProjectFolder& demo, const ProjectWriter::CommunicationProjectTags& tags,
+                uint16_t tanksScreen, ProjectWriter::PermissionSection& permissions,
+                std::map<uint32_t, std::string>& texts)
+{
+    const uint32_t speed = tags.tagIds.at("Conveyor speed");
+    const uint32_t setpoint = tags.tagIds.at("Level setpoint");
+    const uint32_t startTime = tags.tagIds.at("Batch start time");
+    const uint32_t shown = tags.tagIds.at("Tanks shown");
+
+    ProjectWriter::ScriptAssembler startBatch;
+    startBatch.Assign(speed, kArithmetic, kTagPlusConstant).Tag(setpoint).Signed(0);
+    startBatch.DateTimeText(kDateAndTimeText, startTime);
+    startBatch.ChangeScreen(tanksScreen);
+    startBatch.End();
+    ProjectWriter::ScriptAssembler tanksOpened;
+    tanksOpened.Increment(shown).End();
+
+    ProjectWriter::ScriptTableDefinition table;
+    table.scripts.push_back({kStartBatchName, startBatch.Code(), {setpoint}, {}, {}});
+    table.scripts.push_back({kTanksOpenedName, tanksOpened.Code(), {shown}, {}, {}});
+    table.externalNumbers.push_back({kStartBatchScript, 1});
+    ProjectWriter::AddScriptTable(demo.File(), table);
+    demo.TagNames().Set(kStartBatchName, "StartBatch");
+    demo.TagNames().Set(kTanksOpenedName, "TanksOpened");
+    permissions.Add(kCallScriptFunction, 1);
+    texts[kStartBatchText] = "Start batch";
+}
+
+ProjectWriter::ObjectRecord StartBatchButton(PixelRect rect)
+{
+    Records::ButtonRecord run;
+    run.functionId = kCallScriptFunction;
+    run.argument1 = kStartBatchScript;
+    return Touchable(Records::Button(rect, run, kPictureAndText,
+                                     {ButtonPage(kStartBatchText, {255, 255, 255, 255}, {40, 120, 60, 255}),
+                                      ButtonPage(kStartBatchText, {255, 255, 255, 255}, {20, 70, 30, 255})}));
+}
+
+void AddShowingsCounter(ProjectWriter::ScreenFile& screen, const ProjectWriter::CommunicationProjectTags& tags,
+                        PixelRect rect)
+{
+    screen.Settings().openScript = kTanksOpenedScript;
+    Records::ValueRecord value;
+    value.tagId = tags.tagIds.at("Tanks shown");
+    value.formatIndex = kWholeNumbers;
+    const ProjectWriter::ItemPage page = FieldPage({20, 20, 20, 255}, {230, 240, 230, 255});
+    screen.Add(Records::ValuePicture(rect, value, false, kTextOnly, {page, page, page}));
+}
+
+} // namespace Demo

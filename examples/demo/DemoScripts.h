@@ -1,0 +1,30 @@
+#pragma once
+// The demo's scripts: "Start batch" on Overview runs STARTBATCH (the conveyor speed taken from
+// the level setpoint, the start time written as text, then the Tanks screen), and the Tanks
+// screen's open script counts how often it was shown, in a field near its top right.
+
+#include "examples/demo/DemoStyles.h"
+#include "tools/projectwriter/CommunicationDemo.h"
+#include "tools/projectwriter/ProjectFolder.h"
+#include "tools/projectwriter/ProjectTableSections.h"
+#include "tools/projectwriter/ScreenFile.h"
+
+#include <cstdint>
+#include <map>
+#include <string>
+
+namespace Demo {
+
+// The script table, the scripts' names, the button's permission and its text.
+void AddScripts(ProjectWriter::ProjectFolder& demo, const ProjectWriter::CommunicationProjectTags& tags,
+                uint16_t tanksScreen, ProjectWriter::PermissionSection& permissions,
+                std::map<uint32_t, std::string>& texts);
+
+// The button that runs STARTBATCH.
+ProjectWriter::ObjectRecord StartBatchButton(PixelRect rect);
+
+// The Tanks screen's open script and the field that shows its count.
+void AddShowingsCounter(ProjectWriter::ScreenFile& screen, const ProjectWriter::CommunicationProjectTags& tags,
+                        PixelRect rect);
+
+} // namespace Demo

@@ -1,0 +1,63 @@
+#pragma once
+// Everything a script reaches outside the script engine: the project's names and settings, the
+// communications, the screens, the text tables, the special functions, recipes and users. The
+// running program uses ScriptHostOfProject; tests hand in a recording host.
+
+#include "platform/lq/DataList.h"
+
+#include <cstdint>
+#include <string>
+
+class ConfigAbs;
+class RecipeManagerAbs;
+class TagValue;
+class UserCommandsAbs;
+
+namespace SF {
+class Argument;
+}
+
+class ScriptHost {
+public:
+    virtual ~ScriptHost() = default;
+
+    // --- project ---
+    virtual std::string GetName(std::uint32_t textId) const = 0;
+    virtual std::string GetProjectFilePath() const = 0;
+    // Null when the project has no such system value.
+    virtual TagValue* GetSystemValue(std::uint32_t id) const = 0;
+    // Null without a configuration.
+    virtual ConfigAbs* GetConfiguration() const = 0;
+    virtual bool IsScreen(std::uint16_t screenId) const = 0;
+    // Null without a recipe manager.
+    virtual RecipeManagerAbs* GetRecipes() const = 0;
+    virtual UserCommandsAbs& GetUsers() = 0;
+
+    // --- communications ---
+    virtual std::uint8_t GetCommunicationCount() const = 0;
+    virtual bool PriorityReadSync(std::uint8_t index, const lq::Core::DataList& list) = 0;
+    virtual bool ReadTagSync(TagValue& tag) = 0;
+    virtual bool ExecuteForTag(TagValue& tag) = 0;
+    virtual void ExecuteEnterOnAll() = 0;
+    virtual void ExecuteLeaveOnAll() = 0;
+    // Starts a read of every communication's read list without waiting.
+    virtual void RefreshAll() = 0;
+    virtual void AddUse(TagValue& tag) = 0;
+    virtual void ReleaseUse(TagValue& tag) = 0;
+    virtual void UpdateSubscriptions() = 0;
+
+    // --- GUI (screen changes and pop-up closing take effect in the next frame step) ---
+    virtual std::uint16_t GetCurrentScreenId() const = 0;
+    virtual void ChangeScreen(std::uint16_t screenId, std::uint8_t flags) = 0;
+    virtual void OpenPopupById(std::uint16_t screenId, std::uint8_t placement, bool optionA, bool optionB) = 0;
+    virtual void OpenPopupAt(std::uint16_t screenId, std::uint16_t x, std::uint16_t y, bool modal, bool optionB,
+                             bool optionC) = 0;
+    virtual void PostPopupCloseStep() = 0;
+    virtual void PostClosePopups(bool all) = 0;
+    // Text `id` of text table 1, 2 or 3 in the current language; empty when absent.
+    virtual std::string GetText(int table, std::uint32_t id) const = 0;
+    // Mode 2 (a script) with the parameter; refusals are reported by the registry.
+    virtual void RunSpecialFunction(std::uint16_t id, const SF::Argument& first, const SF::Argument& second,
+                                    std::uint8_t parameter) = 0;
+    virtual void PostConversionChanged() = 0;
+};

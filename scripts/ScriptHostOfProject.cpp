@@ -1,0 +1,171 @@
+#include "scripts/ScriptHostOfProject.h"
+
+#include "communication/CommunicationDirectory.h"
+#include "communication/TagSubscriber.h"
+#include "gui/GuiRequestQueue.h"
+#include "gui/RunnerGUIImpl.h"
+#include "gui/SpecialFunctionsAbs.h"
+#include "platform/kit/CGUICommand.h"
+#include "platform/lq/Manager.h"
+#include "project/ProjectRoot.h"
+#include "project/UserCommandsAbs.h"
+#include "screens/ScreenHistoryChangeCommand.h"
+#include "screens/ScreenManager.h"
+
+#include <functional>
+
+namespace {
+
+// A step for the GUI thread's next frame step.
+class FrameStepCommand final : public CGUICommand {
+public:
+    explicit FrameStepCommand(std::function<void()> action) : m_action(std::move(action)) {}
+    void Do() override { m_action(); }
+
+private:
+    std::function<void()> m_action;
+};
+
+void PostFrameStep(std::function<void()> action)
+{
+    CGUICommandHandler::GetInstance().AddCommand(CGUICommandPtr(new FrameStepCommand(std::move(action))));
+}
+
+ScreenManager* Screens()
+{
+    RunnerGUIImpl* runner = GetRunnerGUI();
+    return runner != nullptr ? dynamic_cast<ScreenManager*>(&runner->GetScreenManager()) : nullptr;
+}
+
+} // namespace
+
+ScriptHostOfProject::ScriptHostOfProject(ProjectRoot& root, std::shared_ptr<UserCommandsAbs> users)
+    : m_root(root), m_users(users ? std::move(users) : std::make_shared<UserCommandsNull>())
+{
+}
+
+std::string ScriptHostOfProject::GetName(std::uint32_t textId) const { return m_root.GetTagName(textId); }
+std::string ScriptHostOfProject::GetProjectFilePath() const { return m_root.GetProjectFilePath(); }
+
+TagValue* ScriptHostOfProject::GetSystemValue(std::uint32_t id) const
+{
+    return m_root.HasSystemValue(id) ? m_root.GetSystemValue(id) : nullptr;
+}
+
+ConfigAbs* ScriptHostOfProject::GetConfiguration() const { return m_root.GetConfiguration(); }
+
+bool ScriptHostOfProject::IsScreen(std::uint16_t screenId) const
+{
+    return !m_root.GetScreenNameTable().GetName(screenId).empty();
+}
+
+RecipeManagerAbs* ScriptHostOfProject::GetRecipes() const { return m_root.GetRecipeManager(); }
+
+std::uint8_t ScriptHostOfProject::GetCommunicationCount() const
+{
+    return CommunicationDirectory::Instance().GetCommunicationCount();
+}
+
+bool ScriptHostOfProject::PriorityReadSync(std::uint8_t index, const lq::Core::DataList& list)
+{
+    return CommunicationDirectory::Instance().PriorityReadSync(index, list);
+}
+
+bool ScriptHostOfProject::ReadTagSync(TagValue& tag) { return CommunicationDirectory::Instance().ReadTagSync(&tag); }
+bool ScriptHostOfProject::ExecuteForTag(TagValue& tag) { return CommunicationDirectory::Instance().ExecuteForTag(&tag); }
+void ScriptHostOfProject::ExecuteEnterOnAll() { CommunicationDirectory::Instance().ExecuteEnterOnAll(); }
+void ScriptHostOfProject::ExecuteLeaveOnAll() { CommunicationDirectory::Instance().ExecuteLeaveOnAll(); }
+
+void ScriptHostOfProject::RefreshAll()
+{
+    CommunicationDirectory& directory = CommunicationDirectory::Instance();
+    for (std::uint32_t i = 0; i < directory.GetCommunicationCount(); ++i) {
+        directory.PriorityReadAsyncA(lq::Manager::Instance().GetCommunication(i), {});
+    }
+}
+
+void ScriptHostOfProject::AddUse(TagValue& tag) { TagSubscriptionManager::Instance().AddUse(&tag); }
+void ScriptHostOfProject::ReleaseUse(TagValue& tag) { TagSubscriptionManager::Instance().ReleaseUse(&tag); }
+void ScriptHostOfProject::UpdateSubscriptions() { TagSubscriptionManager::Instance().UpdateSubscriptions(); }
+
+std::uint16_t ScriptHostOfProject::GetCurrentScreenId() const
+{
+    ScreenManager* screens = Screens();
+    return screens != nullptr ? screens->GetCurrentScreenId() : ScreenManagerAbs::kNoScreen;
+}
+
+void ScriptHostOfProject::ChangeScreen(std::uint16_t screenId, std::uint8_t flags)
+{
+    // Posted as the navigation does (the screen left goes into the history): a change asked for
+    // while another is under way follows it, so the last one asked for is the screen shown.
+    if (ScreenManager* screens = Screens()) {
+        ScreenChangeCall(*screens, screenId, flags).Invoke();
+    }
+}
+
+void ScriptHostOfProject::OpenPopupById(std::uint16_t screenId, std::uint8_t placement, bool optionA, bool optionB)
+{
+    if (ScreenManager* screens = Screens()) {
+        screens->OpenPopup(nullptr, screenId, placement, optionA, optionB, false, 0, 0, 0);
+    }
+}
+
+void ScriptHostOfProject::OpenPopupAt(std::uint16_t screenId, std::uint16_t, std::uint16_t, bool modal, bool optionB,
+                                      bool)
+{
+    // The pop-up opens where its screen places itself.
+    if (ScreenManager* screens = Screens()) {
+        screens->OpenPopup(nullptr, screenId, 0, modal, optionB, false, 0, 0, 0);
+    }
+}
+
+void ScriptHostOfProject::PostPopupCloseStep()
+{
+    PostFrameStep([] {
+        if (ScreenManager* screens = Screens()) {
+            screens->CloseTopDialog();
+        }
+    });
+}
+
+void ScriptHostOfProject::PostClosePopups(bool all)
+{
+    PostFrameStep([all] {
+        if (ScreenManager* screens = Screens()) {
+            if (all) {
+                screens->CloseAllPopups();
+            } else {
+                screens->CloseTopDialog();
+            }
+        }
+    });
+}
+
+std::string ScriptHostOfProject::GetText(int table, std::uint32_t id) const
+{
+    RunnerGUIImpl* runner = GetRunnerGUI();
+    if (runner == nullptr) {
+        return {};
+    }
+    switch (table) {
+    case 2: return runner->GetText2(id);
+    case 3: return runner->GetText3(id);
+    default: return runner->GetText(id);
+    }
+}
+
+void ScriptHostOfProject::RunSpecialFunction(std::uint16_t id, const SF::Argument& first, const SF::Argument& second,
+                                             std::uint8_t parameter)
+{
+    RunnerGUIImpl* runner = GetRunnerGUI();
+    if (runner != nullptr && runner->GetSpecialFunctions() != nullptr) {
+        runner->GetSpecialFunctions()->Execute(id, first, second, nullptr, SF::ModeScript, parameter);
+    }
+}
+
+void ScriptHostOfProject::PostConversionChanged()
+{
+    if (RunnerGUIImpl* runner = GetRunnerGUI()) {
+        runner->GetGuiRequestQueue().Post(GuiRequest::NotifyConversionChanged, 1, nullptr, 0);
+    }
+}
