@@ -141,9 +141,10 @@ class RecordingRecipes : public RecipeManagerAbs {
 public:
     explicit RecordingRecipes(std::vector<std::string>& journal) : m_journal(journal) {}
     bool ReadDefinitions(ProjectStream&, const ProjectSectionHeader&) override { return true; }
-    void LoadEntry(std::uint16_t recipe, std::uint16_t entry) override
+    bool LoadEntry(std::uint16_t recipe, std::uint16_t entry) override
     {
         m_journal.push_back("LoadEntry(" + std::to_string(recipe) + "," + std::to_string(entry) + ")");
+        return true;
     }
     bool TakeLoadedFlag(std::uint16_t recipe) override
     {
