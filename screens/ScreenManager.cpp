@@ -374,11 +374,15 @@ void ScreenManager::ReloadCurrentScreen()
     }
     // Read anew (texts of another language); the screen shown stays until the new one is there.
     // Its sub-screen containers keep their pages.
+    // Its lists keep their selection and position by list key.
+    ListPositions& lists = m_services.GetListPositions();
+    lists.BeginRebuild();
     {
         const SubScreenRegistry::FlagScope reloading(m_subScreens.reloading);
         m_loads.Discard(m_current);
         ChangeScreen(static_cast<std::uint16_t>(m_currentId), 0, true, false);
     }
+    lists.EndRebuild();
     if (m_current != nullptr) {
         m_current->NotifyLanguageChanged();
     }
@@ -415,7 +419,7 @@ void ScreenManager::RegisterReaders(ObjectReaderTable& table) const
     help.entries = m_project.GetHelpEntries();
     RegisterControlReaders(table, std::make_shared<HelpScreenControlFactory>(std::move(help)));
     RegisterGaugeReaders(table);
-    RegisterListReaders(table);
+    RegisterListReaders(table, std::make_shared<ListControlFactoryVRN>());
     RegisterValueFieldReaders(table);
 }
 
