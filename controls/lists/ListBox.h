@@ -8,6 +8,7 @@
 #include "controls/lists/ListComposite.h"
 #include "controls/lists/ListPainting.h"
 #include "controls/lists/ListRecords.h"
+#include "project/ControlDefaults.h"
 
 class ListBoxCatcher;
 class ListBoxHeader;

@@ -333,6 +333,8 @@ int ListBoxCore::OnClick(int32_t absY)
     m_arrowStep = 0;
     if (m_dragging) {
         m_dragging = false;
+        // The list coasts on and the indicator goes once it stops.
+        StartTimer(kCoastMs);
         return 0;
     }
     m_animating = false;

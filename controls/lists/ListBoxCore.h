@@ -30,6 +30,8 @@ public:
     static constexpr std::uint32_t kPressRepeatMs = 150;
     static constexpr std::uint32_t kClickRepeatMs = 300;
     static constexpr std::uint32_t kSettleMs = 500;
+    // The steps of the coasting after a drag.
+    static constexpr std::uint32_t kCoastMs = 30;
     static constexpr int kDragThresholdPx = 10;
     static constexpr std::uint32_t kIndicatorColour = 0xFF808080u;
 

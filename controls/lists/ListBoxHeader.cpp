@@ -62,6 +62,7 @@ void ListBoxHeader::DrawText(const ListRowStyle& style, const CGUIRect& abs)
         const CGUIRect area(m_inset, m_inset, std::max(m_inset, right), Height - m_inset);
         auto text = std::make_unique<TextObject>(this, std::string(), &area, 0, 0, 0);
         text->SetSingleLine(true);
+        text->SetMargins(0, 0, ListPainting::kTextMarginPx, ListPainting::kTextMarginPx);
         m_text = std::move(text);
     }
     (void)abs;

@@ -33,7 +33,7 @@ private:
 
 CGUIRect Shrunk(const CGUIRect& rect, int32_t by) { return CGUIRect(rect.x1 + by, rect.y1 + by, rect.x2 - by, rect.y2 - by); }
 
-int LineHeightPx(const TextStyle& style) { return Rnd::FontRenderer().GetTextLineHeight(style.fontId, 0) >> 16; }
+int LineHeightPx(const TextStyle& style) { return ListPainting::LineHeightPx(style.fontId); }
 
 } // namespace
 
@@ -45,7 +45,7 @@ ListBoxList::ListBoxList(CGUICompositeObject* parent, TagBinderAbs* tagBinder, c
       m_listRect(rect), m_style1(style1), m_style2(style2), m_background(record.background.ToArgb()),
       m_textMode(record.TextMode()), m_dropdown(record.Dropdown()), m_containerWidth(containerWidth),
       m_containerHeight(containerHeight), m_visibleRows(record.visibleRows), m_initialIndex(record.initialIndex),
-      m_highlight(record.highlightMode)
+      m_highlight(record.highlightMode), m_inContainer(parent != &box)
 {
     if (!(m_dropdown && record.DropdownWithoutFrame())) {
         auto painter = FrameStyleFactory::Create(&Common(), frameStyle, m_dropdown ? uint8_t{1} : frameKind, true);
@@ -72,7 +72,7 @@ ListBoxList::ListBoxList(CGUICompositeObject* parent, TagBinderAbs* tagBinder, c
 
 ListBoxList::~ListBoxList()
 {
-    if (GetParent() != &m_box) {
+    if (m_inContainer) {
         m_box.ForgetPart(this);
     }
     m_core.reset();
@@ -146,7 +146,7 @@ bool ListBoxList::FitDropdown(const CGUIRect& boxRect)
     int32_t width = boxWidth;
     for (const std::string& text : m_texts) {
         const int32_t needed =
-            Rnd::FontRenderer().GetTextWidth(m_style1.text.fontId, ToEcString(text)) + 2 * m_inset + 4 * kOne;
+            ListPainting::TextWidth(m_style1.text.fontId, text) + 2 * m_inset + 4 * kOne;
         width = std::max(width, needed);
     }
     width = std::min(width, 2 * boxWidth);

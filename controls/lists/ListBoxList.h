@@ -103,4 +103,6 @@ private:
     int m_visibleRows;
     int m_initialIndex;
     uint8_t m_highlight;
+    // A dropdown's list lives in the container, not in the list box.
+    bool m_inContainer;
 };

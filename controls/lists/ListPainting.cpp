@@ -6,6 +6,7 @@
 #include "objects/TextObject.h"
 #include "platform/kit/CGUIObject.h"
 #include "rendering/DrawRenderer.h"
+#include "rendering/RendererInstall.h"
 #include "tags/RunnerTextsAbs.h"
 
 namespace ListPainting {
@@ -18,6 +19,16 @@ ListRowStyle StyleOf(const ListBoxStylePair& pair)
         style.image = RunnerTextsSlot::Get().GetImage(pair.control->image1, true);
     }
     return style;
+}
+
+int LineHeightPx(std::uint32_t fontId)
+{
+    return Rnd::GetRendererModel() == nullptr ? 0 : Rnd::FontRenderer().GetTextLineHeight(fontId, 0) >> 16;
+}
+
+int32_t TextWidth(std::uint32_t fontId, const std::string& text)
+{
+    return Rnd::GetRendererModel() == nullptr ? 0 : Rnd::FontRenderer().GetTextWidth(fontId, ToEcString(text));
 }
 
 void Fill(const CGUIRect& rect, std::uint32_t colour)
@@ -57,6 +68,7 @@ void RowText(ListRowEntry& entry, const std::string& text, const TextStyle& styl
         auto made = std::make_unique<TextObject>(entry.row, std::string(), nullptr, 0, 0, 0);
         made->Init(entry.row, std::string(), 0, 0, 0);
         made->SetSingleLine(true);
+        made->SetMargins(0, 0, kTextMarginPx, kTextMarginPx);
         entry.text = std::move(made);
     }
     TextInterface& object = *entry.text;

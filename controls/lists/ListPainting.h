@@ -22,6 +22,8 @@ namespace ListPainting {
 
 // One pixel in 16.16.
 constexpr int32_t kOne = 0x10000;
+// Pixels between a row's edge and its text.
+constexpr int32_t kTextMarginPx = 2;
 
 // Has the colour an alpha byte at all (0x00RRGGBB counts as none).
 inline bool HasAlpha(std::uint32_t colour) { return colour >= 0x1000000u; }
@@ -29,6 +31,10 @@ inline bool HasAlpha(std::uint32_t colour) { return colour >= 0x1000000u; }
 inline std::uint32_t Complement(std::uint32_t colour) { return 0xFF000000u | (~colour & 0x00FFFFFFu); }
 
 ListRowStyle StyleOf(const ListBoxStylePair& pair);
+// The height of a text line of the font in whole pixels; 0 while no renderer is installed.
+int LineHeightPx(std::uint32_t fontId);
+// The width of the text in the font (16.16); 0 while no renderer is installed.
+int32_t TextWidth(std::uint32_t fontId, const std::string& text);
 void Fill(const CGUIRect& rect, std::uint32_t colour);
 void Line(int32_t x1, int32_t y1, int32_t x2, int32_t y2, std::uint32_t colour);
 // Lines of one pixel along the top and the bottom (less one pixel) of the rectangle.

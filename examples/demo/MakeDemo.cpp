@@ -2,6 +2,7 @@
 // run command starts the runtime on.
 
 #include "examples/demo/DemoKeyboards.h"
+#include "examples/demo/DemoLists.h"
 #include "examples/demo/DemoStyles.h"
 #include "tools/projectwriter/CommunicationDemo.h"
 #include "tools/projectwriter/ProjectFolder.h"
@@ -234,6 +235,7 @@ ProjectWriter::ScreenFile Settings(const ProjectWriter::CommunicationProjectTags
         page.AddChild(ValueField({320, 80, 560, 115}, tags, fields[p][0], true));
         page.AddChild(ValueField({320, 140, 560, 175}, tags, fields[p][1], true));
     }
+    AddSettingsLists(screen, tags);
     return screen;
 }
 
@@ -301,6 +303,7 @@ void AddScreensAndTexts(ProjectWriter::ProjectFolder& demo, const ProjectWriter:
         {12, "Process settings"}, {13, "Details"}, {14, "Close"}, {15, "Values are entered on the pages below."},
         {16, "Level setpoint"}, {17, "Batch"}};
     texts.insert(keyboards.texts.begin(), keyboards.texts.end());
+    texts.merge(ListTexts());
     demo.SetLanguageTexts(0, std::move(texts));
 }
 

@@ -125,6 +125,7 @@ CommunicationProjectTags AddDemoCommunication(ProjectFolder& project, bool level
     //   M:0.0 bool   M:2 int16   M:4 uint16   M:8 int32   M:12 float   M:16 double
     //   M:24 text of 20 bytes (zero-terminated)   M:48 duration (ms)   M:64 int16[4]
     //   M:72 int16 with limits, when asked for: entered 0 to 100, above 90 shown as too high
+    //   M:400 int32 product index of the list box   M:404 int32 product index of the dropdown
     Builder builder(project);
     builder.Bool("Motor running", builder.At(0, 0, 0));
     builder.Numeric<std::int16_t>("Tank level", builder.At(0, 2));
@@ -144,6 +145,9 @@ CommunicationProjectTags AddDemoCommunication(ProjectFolder& project, bool level
         setpoint.maximum = LimitSpec<std::int16_t>::Constant(100);
         builder.Numeric("Level setpoint", builder.At(0, 72), setpoint);
     }
+    // List controls: the product chosen in the Settings screen's list box and in its dropdown.
+    builder.Numeric<std::int32_t>("Product index", builder.At(0, 400));
+    builder.Numeric<std::int32_t>("Product choice", builder.At(0, 404));
     builder.CommunicationName(0);
     CommIniWriter ini;
     ini.Sim(0, "Simulated PLC", "M:4096").Set(0, "DefaultPollMs", "200");

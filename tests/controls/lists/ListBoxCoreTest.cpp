@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr int32_t kPx = 0x10000;
+using ObjectsTest::kPx;
 
 class CountSource final : public ListRowSource {
 public:
