@@ -116,7 +116,8 @@ void ListBoxList::FinishRead()
     m_core = std::make_unique<ListBoxCore>(Common(), *this, m_inset, client.x2 - client.x1, client.y2 - client.y1,
                                            m_rowPx * kOne, std::make_unique<ListBoxListSource>(*this), m_dropdown);
     if (m_indexTag != nullptr) {
-        SelectIndex(m_indexTag->AsInt32());
+        // Showing the list writes nothing: the PLC's own values stay until the operator chooses.
+        SelectIndex(m_indexTag->AsInt32(), false);
     } else {
         m_core->RestoreSelection(m_initialIndex);
         WriteSelection();
@@ -215,7 +216,7 @@ void ListBoxList::WriteSelection()
     }
 }
 
-bool ListBoxList::SelectIndex(int index)
+bool ListBoxList::SelectIndex(int index, bool write)
 {
     if (m_core == nullptr) {
         return false;
@@ -225,7 +226,9 @@ bool ListBoxList::SelectIndex(int index)
         return false;
     }
     m_core->SelectIndex(index);
-    WriteSelection();
+    if (write) {
+        WriteSelection();
+    }
     m_box.Invalidate();
     return true;
 }
@@ -279,7 +282,7 @@ void ListBoxList::RestoreListState()
         return;
     }
     if (m_indexTag != nullptr) {
-        SelectIndex(m_indexTag->AsInt32());
+        SelectIndex(m_indexTag->AsInt32(), false);
         return;
     }
     m_core->RestoreSelection(m_core->Selected());

@@ -39,8 +39,10 @@ public:
     bool SelectNext();
     bool PageUp();
     bool PageDown();
-    // An index from the tag: out of range posts the system message and changes nothing.
-    bool SelectIndex(int index);
+    // An index from the tag: out of range posts the system message and changes nothing. Without
+    // write the tags are left as they are (the index came from the tag, which the PLC may not
+    // have answered yet).
+    bool SelectIndex(int index, bool write = true);
 
     void WriteSelection();
     void RestoreListState() override;

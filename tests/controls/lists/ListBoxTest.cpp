@@ -217,3 +217,24 @@ TEST_F(ListBoxTest, TextModeShowsTheTextOfTheWholeNumberAndNothingForNoNumber)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ListBoxTest, ShowingTheListFollowsTheIndexTagWithoutWritingAndAChangeOfItWritesTheTarget)
+{
+    index->SetFromInt32(2);
+    target->SetFromString("from the PLC");
+    ListBoxRecord record;
+    record.indexTag = 2;
+    record.targetTag = 3;
+    ListBox& box = Make(Box(10, 10, 110, 200), record, 5);
+    EXPECT_EQ(box.List().Core()->Selected(), 2);
+    box.RestoreListState();
+    EXPECT_EQ(target->ToString(), "from the PLC");
+    index->SetFromInt32(4);
+    box.List().OnTagChanged(index->GetData());
+    EXPECT_EQ(box.List().Core()->Selected(), 4);
+    EXPECT_EQ(target->ToString(), "text 14");
+}
+
+} // namespace
