@@ -115,9 +115,13 @@ public:
     void RegisterFunctionButton(ScreenObjectInterface& button, std::uint16_t functionId) override;
     void RegisterKeyValue(std::uint16_t functionId, std::uint16_t value) override;
     void SetListArea(ScreenObjectInterface& listBox) override { SetListTarget(&listBox); }
-    // The selection list's chosen text becomes the entry.
-    bool TakesListText() const override { return true; }
-    void SetListText(const std::string& text) override { SetDisplayText(text); }
+    // The selection list's chosen text becomes the entry of a keyboard that edits a value.
+    bool TakesListText() const override { return HasEditValue(); }
+    void SetListText(const std::string& text) override
+    {
+        SetDisplayText(text);
+        RefreshDisplay();
+    }
     void RegisterPasswordButton(ScreenObjectInterface& button, std::uint16_t screenId) override;
 
     // --- the entry (what the keyboard special functions call) ---
