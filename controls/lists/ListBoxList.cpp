@@ -429,7 +429,7 @@ void ListBoxList::PaintArrow(bool up, CGUIObject& arrow)
         ListPainting::HasAlpha(m_style1.text.backgroundColour) ? m_style1.text.backgroundColour : kArrowGrey;
     ListPainting::Fill(rect, background);
     const uint32_t colour = m_style1.text.textColour;
-    const int32_t y = up ? rect.y2 - kOne : rect.y1;
+    const int32_t y = up ? rect.y2 - kOne / 2 : rect.y1 + kOne / 2;
     ListPainting::Line(rect.x1, y, rect.x2, y, colour);
     ListPainting::Triangle(rect, up, colour);
 }

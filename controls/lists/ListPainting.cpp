@@ -43,8 +43,10 @@ void Line(int32_t x1, int32_t y1, int32_t x2, int32_t y2, std::uint32_t colour)
 
 void TopAndBottomLines(const CGUIRect& rect, std::uint32_t colour)
 {
-    Line(rect.x1, rect.y1, rect.x2, rect.y1, colour);
-    Line(rect.x1, rect.y2 - kOne, rect.x2, rect.y2 - kOne, colour);
+    // Through the middle of the first and the last pixel row, so that each line covers one row.
+    const int32_t half = kOne / 2;
+    Line(rect.x1, rect.y1 + half, rect.x2, rect.y1 + half, colour);
+    Line(rect.x1, rect.y2 - half, rect.x2, rect.y2 - half, colour);
 }
 
 void Triangle(const CGUIRect& rect, bool up, std::uint32_t colour)
