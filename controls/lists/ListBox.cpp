@@ -176,6 +176,10 @@ void ListBox::RestoreListState()
 
 void ListBox::SaveListState()
 {
+    // A dropdown left open would still be open when its screen shows again.
+    if (m_open) {
+        SetOpen(false);
+    }
     if (m_list != nullptr) {
         m_list->SaveListState();
     }
