@@ -517,8 +517,10 @@ void ListBoxCore::RestoreSelection(int index)
                 Select(saved->selected);
             }
             ScrollTo(saved->offset);
+            return;
         }
-        return;
+        // The restore flag stays set after a language change: a list that has nothing saved
+        // still starts at its own initial item.
     }
     if (index == -1) {
         m_selected = -1;
