@@ -27,15 +27,17 @@ constexpr int32_t kStopVelocity = 0x3333;
 
 int32_t WholePixels(int32_t value) { return value >> 16; }
 
+int32_t ClampSide(int32_t value) { return std::clamp(value, 0, ListBoxCore::kMaxSidePx * kOne); }
+
 } // namespace
 
 ListBoxCore::ListBoxCore(ScreenObjectCommon& owner, CGUICompositeObject& ownerObject, int32_t inset, int32_t width,
                          int32_t height, int32_t rowHeight, std::unique_ptr<ListRowSource> source, bool arrowsEnabled)
-    : m_width(width), m_height(height), m_ownerObject(ownerObject), m_owner(owner),
+    : m_width(ClampSide(width)), m_height(ClampSide(height)), m_ownerObject(ownerObject), m_owner(owner),
       m_settle([this] {
           StartSelectedScroll(m_selected);
           Invalidate();
-      }), m_source(std::move(source)), m_rowHeight(rowHeight),
+      }), m_source(std::move(source)), m_rowHeight(ClampSide(rowHeight)),
       m_inset(inset), m_insetPx(WholePixels(inset)), m_arrowsEnabled(arrowsEnabled)
 {
     BuildRows();
@@ -545,8 +547,8 @@ void ListBoxCore::SaveSelection()
 
 void ListBoxCore::Resize(const CGUIRect& rect)
 {
-    m_width = rect.x2 - rect.x1;
-    m_height = rect.y2 - rect.y1;
+    m_width = ClampSide(rect.x2 - rect.x1);
+    m_height = ClampSide(rect.y2 - rect.y1);
     DeleteRows();
     BuildRows();
     const int rows = VisibleRows();
@@ -558,6 +560,7 @@ void ListBoxCore::Resize(const CGUIRect& rect)
 
 void ListBoxCore::SetRowHeight(int32_t rowHeight)
 {
+    rowHeight = ClampSide(rowHeight);
     if (rowHeight == m_rowHeight || WholePixels(rowHeight) <= 0) {
         return;
     }

@@ -34,6 +34,8 @@ public:
     static constexpr std::uint32_t kCoastMs = 30;
     static constexpr int kDragThresholdPx = 10;
     static constexpr std::uint32_t kIndicatorColour = 0xFF808080u;
+    // The largest side and row height (pixels): the rows' positions stay within 16.16 for it.
+    static constexpr int32_t kMaxSidePx = 10000;
 
     ListBoxCore(ScreenObjectCommon& owner, CGUICompositeObject& ownerObject, int32_t inset, int32_t width,
                 int32_t height, int32_t rowHeight, std::unique_ptr<ListRowSource> source, bool arrowsEnabled);

@@ -62,6 +62,7 @@ ListBoxList::ListBoxList(CGUICompositeObject* parent, TagBinderAbs* tagBinder, c
             m_rowPx = LineHeightPx(m_style1.text);
         }
     }
+    m_rowPx = std::min(m_rowPx, ListBoxCore::kMaxSidePx);
     if (record.indexTag != 0xFFFFFFFFu) {
         m_indexTag = Common().BindTagById(static_cast<int32_t>(record.indexTag));
     }
@@ -126,16 +127,17 @@ void ListBoxList::FinishRead()
 
 bool ListBoxList::FitRows(const CGUIRect& boxRect)
 {
-    const int32_t below = m_containerHeight - boxRect.y2;
-    const int32_t above = boxRect.y1;
-    auto height = [this] { return 2 * m_inset + m_visibleRows * m_rowPx * kOne; };
+    // In 64 bits: a record's rows and row height can ask for more than 16.16 holds.
+    const int64_t below = int64_t{m_containerHeight} - boxRect.y2;
+    const int64_t above = boxRect.y1;
+    auto height = [this] { return 2 * int64_t{m_inset} + int64_t{m_visibleRows} * m_rowPx * kOne; };
     while (m_visibleRows > 0 && height() > below && height() > above) {
         --m_visibleRows;
     }
     if (m_visibleRows <= 0) {
         return false;
     }
-    const int32_t h = height();
+    const auto h = static_cast<int32_t>(height());
     m_listRect.y1 = h <= below ? boxRect.y2 : boxRect.y1 - h;
     m_listRect.y2 = m_listRect.y1 + h;
     return true;
@@ -143,23 +145,23 @@ bool ListBoxList::FitRows(const CGUIRect& boxRect)
 
 bool ListBoxList::FitDropdown(const CGUIRect& boxRect)
 {
-    const int32_t boxWidth = boxRect.x2 - boxRect.x1;
-    int32_t width = boxWidth;
+    const int64_t boxWidth = int64_t{boxRect.x2} - boxRect.x1;
+    int64_t width = boxWidth;
     for (const std::string& text : m_texts) {
-        const int32_t needed =
-            ListPainting::TextWidth(m_style1.text.fontId, text) + 2 * m_inset + 4 * kOne;
+        const int64_t needed =
+            int64_t{ListPainting::TextWidth(m_style1.text.fontId, text)} + 2 * int64_t{m_inset} + 4 * kOne;
         width = std::max(width, needed);
     }
     width = std::min(width, 2 * boxWidth);
     CGUIRect placed = m_listRect;
-    if (m_containerWidth - boxRect.x1 >= width) {
+    if (int64_t{m_containerWidth} - boxRect.x1 >= width) {
         placed.x1 = boxRect.x1;
     } else if (boxRect.x2 >= width) {
-        placed.x1 = boxRect.x2 - width;
+        placed.x1 = static_cast<int32_t>(boxRect.x2 - width);
     } else {
         return false;
     }
-    placed.x2 = placed.x1 + width;
+    placed.x2 = static_cast<int32_t>(placed.x1 + width);
     const int rows = m_visibleRows;
     const CGUIRect before = m_listRect;
     m_listRect = placed;

@@ -1,7 +1,10 @@
 #include "controls/lists/ListControlFactory.h"
 
 #include "controls/lists/ListBox.h"
+#include "controls/lists/ListBoxCore.h"
 #include "objects/SerializedItem.h"
+
+#include <algorithm>
 
 MadeControl ListControlFactoryNull::CreateAlarmList(const SerializedItemContext& context, const AlarmListRecord&)
 {
@@ -28,8 +31,13 @@ MadeControl ListControlFactoryVRN::CreateListBox(const SerializedItemContext& co
 {
     const ObjectRecordHeader& header = context.read.header;
     const RecordRect& r = header.rect;
-    auto* box = new ListBox(context.parent, context.tagBinder, CGUIRect(r.FixedX1(), r.FixedY1(), r.FixedX2(), r.FixedY2()),
-                            header.frameStyle, context.environment.ControlStyle(), record);
+    // A box wider or taller than any display is cut, so that its sizes stay within 16.16.
+    constexpr int32_t kMax = ListBoxCore::kMaxSidePx;
+    const int32_t x2 = std::clamp<int32_t>(r.x2, r.x1, r.x1 + kMax);
+    const int32_t y2 = std::clamp<int32_t>(r.y2, r.y1, r.y1 + kMax);
+    auto* box = new ListBox(context.parent, context.tagBinder,
+                            CGUIRect(r.FixedX1(), r.FixedY1(), x2 * 0x10000, y2 * 0x10000), header.frameStyle,
+                            context.environment.ControlStyle(), record);
     box->SetObjectId(static_cast<int32_t>(header.objectNumber));
     for (double item : record.items) {
         box->ReadItems(item);
