@@ -169,6 +169,24 @@ TEST_F(ListBoxCoreTest, DragWithinTheThresholdNeitherScrollsNorCancelsTheClick)
     }
 }
 
+TEST_F(ListBoxCoreTest, AfterADragTheListCoastsAndTheIndicatorGoesWhenItStops)
+{
+    CoreOwner& list = Make(100);
+    list.core->OnPress(At(80));
+    list.core->OnDrag(-12 * kPx, At(68));
+    list.core->OnDrag(-6 * kPx, At(62));
+    EXPECT_TRUE(list.core->Animating());
+    list.core->OnClick(At(62));
+    ASSERT_TRUE(list.IsAnimationTimerRunning());
+    const int released = list.core->TotalOffset();
+    for (int step = 0; step < 100 && list.IsAnimationTimerRunning(); ++step) {
+        list.DoAnimate();
+    }
+    EXPECT_FALSE(list.IsAnimationTimerRunning());
+    EXPECT_FALSE(list.core->Animating());
+    EXPECT_LT(list.core->TotalOffset(), released) << "it went on in the drag's direction";
+}
+
 TEST_F(ListBoxCoreTest, ClickBelowTheLastItemSelectsNothing)
 {
     CoreOwner& list = Make(2);
