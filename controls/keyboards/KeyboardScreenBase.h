@@ -119,7 +119,7 @@ public:
     bool TakesListText() const override { return HasEditValue(); }
     void SetListText(const std::string& text) override
     {
-        SetDisplayText(text);
+        SetEditText(text);
         RefreshDisplay();
     }
     void RegisterPasswordButton(ScreenObjectInterface& button, std::uint16_t screenId) override;
