@@ -55,7 +55,7 @@ bool ListBoxHeader::DoClick(int32_t, int32_t)
 
 bool ListBoxHeader::OnButtonDown(int32_t, int32_t) { return true; }
 
-void ListBoxHeader::DrawText(const ListRowStyle& style, const CGUIRect& abs)
+void ListBoxHeader::DrawText(const ListRowStyle& style)
 {
     if (!m_text) {
         const int32_t right = Width - m_inset - (m_noButton ? 0 : m_buttonWidth);
@@ -65,7 +65,6 @@ void ListBoxHeader::DrawText(const ListRowStyle& style, const CGUIRect& abs)
         text->SetMargins(0, 0, ListPainting::kTextMarginPx, ListPainting::kTextMarginPx);
         m_text = std::move(text);
     }
-    (void)abs;
     if (m_text->GetFontId() != style.text.fontId) {
         m_text->LoadFont(style.text.fontId);
     }
@@ -92,7 +91,7 @@ bool ListBoxHeader::DoDraw()
     } else {
         ListPainting::Fill(abs, box.ResolveColour(style.text.backgroundColour));
     }
-    DrawText(style, abs);
+    DrawText(style);
     KitCanvas canvas;
     const bool disabledLook = m_frameKind == 0 && m_box.Disabled && box.IsStateKind2();
     if (disabledLook) {

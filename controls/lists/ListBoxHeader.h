@@ -31,7 +31,7 @@ public:
     const TextInterface* Text() const { return m_text.get(); }
 
 private:
-    void DrawText(const ListRowStyle& style, const CGUIRect& abs);
+    void DrawText(const ListRowStyle& style);
 
     ListBox& m_box;
     ListBoxList& m_list;

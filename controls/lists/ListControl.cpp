@@ -121,20 +121,12 @@ bool ListControl::DoDraw()
 bool ListControl::DoPostDraw()
 {
     // Separators between the columns of the first row.
-    if (m_rowTexts.empty() || m_rowTexts.front().size() < 2) {
-        return false;
-    }
     FrameStylePainter* frame = Common().GetFrameStyle();
-    if (frame == nullptr) {
+    if (m_rowTexts.empty() || m_rowTexts.front().size() < 2 || frame == nullptr) {
         return false;
     }
     KitCanvas canvas;
     const std::deque<std::unique_ptr<TextInterface>>& columns = m_rowTexts.front();
-    const CGUIObject* firstRow = m_core->RowEntry(m_core->First()) != nullptr ? m_core->RowEntry(m_core->First())->row
-                                                                              : nullptr;
-    if (firstRow == nullptr) {
-        return false;
-    }
     int32_t x = m_client.x1;
     for (std::size_t c = 0; c + 1 < columns.size(); ++c) {
         x += columns[c]->GetAreaWidth() + 2 * kOne;

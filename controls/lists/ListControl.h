@@ -27,6 +27,7 @@ public:
     ListItemSource& Source() { return *m_source; }
     const ListItemSource& Source() const { return *m_source; }
     ListBoxCore& Core() { return *m_core; }
+    const ListBoxCore& Core() const { return *m_core; }
     const TextStyle& Style() const { return m_style; }
     int32_t RowHeight() const { return m_rowHeight; }
     int32_t FrameInset() const { return m_inset; }
@@ -65,7 +66,6 @@ private:
     TextStyle m_style;
     bool m_layoutDirty = true;
 
-    friend class ListSelectionSource;
 };
 
 // Paints a row of a ListControl: its column texts in the item's colours; style 1 fills the

@@ -96,7 +96,7 @@ void TextListControl::LayoutRows()
 std::string TextListControl::SelectedText() const
 {
     const ListItemSource& source = Source();
-    const int selected = const_cast<TextListControl*>(this)->Core().Selected();
+    const int selected = Core().Selected();
     if (m_targetColumn != kAllColumns) {
         return source.ItemText(selected, m_targetColumn);
     }
