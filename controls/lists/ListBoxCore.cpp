@@ -540,7 +540,9 @@ void ListBoxCore::RestoreSelection(int index)
 void ListBoxCore::SaveSelection()
 {
     ListPositions& positions = ScreenServicesSlot::Get().GetListPositions();
-    if (positions.SaveFlag()) {
+    // Once positions are restored, a list that goes keeps its latest one: else showing it again
+    // would bring back the place it had at the language change.
+    if (positions.SaveFlag() || positions.RestoreFlag()) {
         positions.Store(static_cast<std::uint32_t>(m_owner.GetObjectId()), {m_selected, TotalOffset()});
     }
 }

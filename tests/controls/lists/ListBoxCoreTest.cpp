@@ -287,6 +287,11 @@ TEST_F(ListBoxCoreTest, PositionsSurviveARebuildOfTheScreen)
     after.core->RestoreSelection(0);
     EXPECT_EQ(after.core->Selected(), 9);
     EXPECT_EQ(after.core->TotalOffset(), -200);
+    // Later the operator moves on and the screen goes and comes back: the latest place stays.
+    after.core->SelectIndex(2);
+    after.core->SaveSelection();
+    after.core->RestoreSelection(0);
+    EXPECT_EQ(after.core->Selected(), 2);
     positions = ListPositions();
 }
 
