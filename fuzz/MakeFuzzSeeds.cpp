@@ -403,7 +403,7 @@ void WriteScreenFiles()
     C::ListBoxFields listBox;
     listBox.contentType = 5;
     listBox.flags = 0x03;
-    listBox.styleMode = 2;
+    listBox.highlightMode = 2;
     listBox.pairs.resize(4);
     listBox.items = {1.0, 2.5};
     controls.Add(C::ListBox(box, listBox));

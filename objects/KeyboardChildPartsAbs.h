@@ -7,6 +7,7 @@
 #include "objects/ScreenObjectInterface.h"
 
 #include <cstdint>
+#include <string>
 
 // The list a keyboard chooses its entry from: the text of its selected row goes into the list's
 // text target (the keyboard that it was read into).
@@ -14,6 +15,15 @@ class KeyboardSelectionListAbs {
 public:
     virtual ~KeyboardSelectionListAbs() = default;
     virtual void UpdateSelectedText() = 0;
+};
+
+// The keyboard or dialog a selection list hands the chosen text to; it shows the text as its
+// entry (and passes it on to its target when the operator confirms).
+class KeyboardListTextTargetAbs {
+public:
+    virtual ~KeyboardListTextTargetAbs() = default;
+    virtual bool TakesListText() const = 0;
+    virtual void SetListText(const std::string& text) = 0;
 };
 
 // The paged key that shows a keyboard's mode (the reveal key of a hidden-text entry).

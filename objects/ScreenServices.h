@@ -1,9 +1,11 @@
 #pragma once
 // What the screen objects ask of the screen manager: its set of blinking objects with the blink
-// phase, the draw check, the pop-up shown now and the release of pressed objects. The screen
-// manager installs itself in the slot; until then (and in tests that do not install one) the
-// do-nothing services answer: nothing blinks, everything is drawn, no pop-up is open.
+// phase, the draw check, the pop-up shown now, the release of pressed objects and the remembered
+// list positions. The screen manager installs itself in the slot; until then (and in tests that
+// do not install one) the do-nothing services answer: nothing blinks, everything is drawn, no
+// pop-up is open.
 
+#include "objects/ListPositions.h"
 #include "platform/os/Replaceable.h"
 
 class CGUIObject;
@@ -31,6 +33,11 @@ public:
     virtual SubscribedControl* GetCurrentPopup() = 0;
     // Cancels the press of every pressed object of the screen.
     virtual void ReleasePressedObjects(SubscribedControl* screen) = 0;
+    // The remembered positions of the lists, shared by all screens of the manager.
+    virtual ListPositions& GetListPositions() { return m_listPositions; }
+
+private:
+    ListPositions m_listPositions;
 };
 
 class BlinkSetNull final : public BlinkSetAbs {

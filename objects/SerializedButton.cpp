@@ -5,6 +5,7 @@
 #include "objects/DialogListFactory.h"
 #include "objects/FrameStyles.h"
 #include "objects/KeyHostAbs.h"
+#include "objects/ControlTagBinding.h"
 #include "objects/PageHelpers.h"
 #include "objects/PageTextTarget.h"
 #include "objects/PictureItemReader.h"
@@ -244,11 +245,12 @@ ScreenObjectInterface* SerializedButton::Deserialize(ProjectStream& stream)
         button->Common().SetHelper(
             std::make_unique<PageFromEqualityHelper>(button->Common(), record.first & 0xFFFF));
     } else if (status.tag != nullptr) {
-        if (status.bitMask != 0) {
+        if (status.bitMask > 0xFFFFFFFFull) {
             button->Common().SetHelper(std::make_unique<PageFromBitHelper>(
                 button->Common(), static_cast<uint16_t>(std::countr_zero(status.bitMask))));
         } else {
-            button->Common().SetHelper(std::make_unique<PageFromValueHelper>(button->Common()));
+            const auto mask = status.bitMask != 0 ? static_cast<uint32_t>(status.bitMask) : ControlTagBinding::kWholeValue;
+            button->Common().SetHelper(std::make_unique<ControlTagBinding>(button->Common(), nullptr, mask));
         }
     }
     if (record.functionId == kButtonSelectPrinter && Services().printers != nullptr) {

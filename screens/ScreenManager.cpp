@@ -74,6 +74,13 @@ ScreenManager::ScreenManager(CGUICompositeObject* parent, ScreenProjectAbs& proj
                {[this] { return m_current; },
                 [this] { return (m_transition != 0 && m_project.AreTransitionsEnabled()) || m_message.IsAnimating(); },
                 [this] { return MakePopupRead(); }}),
+      m_selectionLists([this](const SelectionListRequest& request) {
+          KeyboardRequest keyboard;
+          keyboard.requester = request.owner;
+          keyboard.target = request.owner;
+          keyboard.value = request.target;
+          m_popups.OpenKeyboardFromTable(request.explicitOptions, request.dialogId, keyboard);
+      }),
       m_message(project, *this,
                 {[this] { return m_current; }, [this] { m_popups.CloseAllPopups(); },
                  [this] { m_popups.FlushDeferredPopups(); }, [this] { return MakePopupRead(); }}),
@@ -87,7 +94,7 @@ ScreenManager::ScreenManager(CGUICompositeObject* parent, ScreenProjectAbs& proj
     m_loads.SetPopupLoading(&m_popups.Loading());
     RegisterReaders(m_readers);
     RegisterReaders(m_keyboardReaders);
-    RegisterKeyboardButtonReaders(m_keyboardReaders);
+    RegisterKeyboardButtonReaders(m_keyboardReaders, std::make_shared<DialogListFactoryVRN>(m_selectionLists.Handover()));
     // The special functions the keys run are made after the manager.
     m_keyboardReader = std::make_unique<KeyboardScreenReader>(m_keyboardReaders, [this] {
         ObjectReadEnvironment keyboards = m_project.MakeReadEnvironment();
@@ -374,11 +381,15 @@ void ScreenManager::ReloadCurrentScreen()
     }
     // Read anew (texts of another language); the screen shown stays until the new one is there.
     // Its sub-screen containers keep their pages.
+    // Its lists keep their selection and position by list key.
+    ListPositions& lists = m_services.GetListPositions();
+    lists.BeginRebuild();
     {
         const SubScreenRegistry::FlagScope reloading(m_subScreens.reloading);
         m_loads.Discard(m_current);
         ChangeScreen(static_cast<std::uint16_t>(m_currentId), 0, true, false);
     }
+    lists.EndRebuild();
     if (m_current != nullptr) {
         m_current->NotifyLanguageChanged();
     }
@@ -415,7 +426,7 @@ void ScreenManager::RegisterReaders(ObjectReaderTable& table) const
     help.entries = m_project.GetHelpEntries();
     RegisterControlReaders(table, std::make_shared<HelpScreenControlFactory>(std::move(help)));
     RegisterGaugeReaders(table);
-    RegisterListReaders(table);
+    RegisterListReaders(table, std::make_shared<ListControlFactoryVRN>());
     RegisterValueFieldReaders(table);
 }
 

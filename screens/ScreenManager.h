@@ -28,6 +28,7 @@
 #include "screens/ScreenHistory.h"
 #include "screens/ScreenLoadManager.h"
 #include "screens/ScreenManagerServices.h"
+#include "controls/lists/SelectionListOpener.h"
 #include "services/ScreenManagerAbs.h"
 #include "project/RecipeViews.h"
 
@@ -234,6 +235,8 @@ private:
     // The sub-screen containers of the loaded screens and their saved pages.
     SubScreenRegistry m_subScreens;
     PopupController m_popups;
+    // Opens the selection-list dialog with its item source.
+    SelectionListOpener m_selectionLists;
     // Keyboard screens read their keys in the compact form, so they have a table of their own.
     ObjectReaderTable m_keyboardReaders;
     std::unique_ptr<KeyboardScreenReader> m_keyboardReader;

@@ -13,6 +13,7 @@
 #include <cstdint>
 
 class DisplayableValue;
+class ListBox;
 
 namespace SF {
 
@@ -54,6 +55,13 @@ public:
     virtual ScreenObject* FindTagPicture(TagPicture kind, std::uint32_t tagId) = 0;
     // Opens the picture's keyboard as its touch would, also for a picture that takes no touches.
     virtual void EnterTagPicture(ScreenObject& picture) = 0;
+    // The list box of the object id on the topmost dialog, else on the main screen; null when
+    // there is none.
+    virtual ListBox* FindListBox(std::uint32_t objectId)
+    {
+        (void)objectId;
+        return nullptr;
+    }
 };
 
 class ScreenOperationsNull : public ScreenOperations {

@@ -1,6 +1,7 @@
 #include "specialfunctions/ScreenOperationsOfManager.h"
 
 #include "controls/keyboards/KeyboardScreenBase.h"
+#include "controls/lists/ListBox.h"
 #include "gui/GuiCommands.h"
 #include "gui/ScreenCommands.h"
 #include "objects/ClickableObjectBase.h"
@@ -131,6 +132,22 @@ void ScreenOperationsOfManager::EnterTagPicture(ScreenObject& picture)
         // It stays a picture that only the special functions operate.
         clickable->SetTouchIgnored(true);
     }
+}
+
+ListBox* ScreenOperationsOfManager::FindListBox(std::uint32_t objectId)
+{
+    const SubscribedControl* screen = m_manager.GetTopDialogOrScreen();
+    if (screen == nullptr) {
+        return nullptr;
+    }
+    for (ScreenObjectInterface* object : screen->GetDirectory().ObjectsOf(ListBox::kTypeId)) {
+        if (static_cast<std::uint32_t>(object->GetObjectId()) == objectId) {
+            if (auto* box = dynamic_cast<ListBox*>(object->GetKitObject())) {
+                return box;
+            }
+        }
+    }
+    return nullptr;
 }
 
 } // namespace SF

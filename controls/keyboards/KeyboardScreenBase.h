@@ -19,6 +19,7 @@
 #include "controls/keyboards/KeyboardRecipeTexts.h"
 #include "controls/valuefields/ValueLinkBinding.h"
 #include "objects/KeyHostAbs.h"
+#include "objects/KeyboardChildPartsAbs.h"
 #include "objects/PopupPositionStore.h"
 #include "objects/SubscribedControlB.h"
 
@@ -64,7 +65,10 @@ enum class AcceptOutcome {
     WriteFailed, // the synchronous write failed: reported, the keyboard stays open
 };
 
-class KeyboardScreenBase : public SubscribedControlB, public KeyHostAbs, public KeyboardTextSource {
+class KeyboardScreenBase : public SubscribedControlB,
+                           public KeyHostAbs,
+                           public KeyboardTextSource,
+                           public KeyboardListTextTargetAbs {
 public:
     KeyboardScreenBase(CGUICompositeObject* parent, ProjectRoot* projectRoot, const CGUIRect& rect, uint16_t screenId,
                        uint16_t kind, ScreenObjectCommon* targetObject, DisplayableValue* targetValue,
@@ -111,6 +115,13 @@ public:
     void RegisterFunctionButton(ScreenObjectInterface& button, std::uint16_t functionId) override;
     void RegisterKeyValue(std::uint16_t functionId, std::uint16_t value) override;
     void SetListArea(ScreenObjectInterface& listBox) override { SetListTarget(&listBox); }
+    // The selection list's chosen text becomes the entry of a keyboard that edits a value.
+    bool TakesListText() const override { return HasEditValue(); }
+    void SetListText(const std::string& text) override
+    {
+        SetEditText(text);
+        RefreshDisplay();
+    }
     void RegisterPasswordButton(ScreenObjectInterface& button, std::uint16_t screenId) override;
 
     // --- the entry (what the keyboard special functions call) ---

@@ -1,5 +1,11 @@
 #include "controls/lists/ListControlFactory.h"
 
+#include "controls/lists/ListBox.h"
+#include "controls/lists/ListBoxCore.h"
+#include "objects/SerializedItem.h"
+
+#include <algorithm>
+
 MadeControl ListControlFactoryNull::CreateAlarmList(const SerializedItemContext& context, const AlarmListRecord&)
 {
     return MakeInertControl(context);
@@ -19,4 +25,23 @@ MadeControl ListControlFactoryNull::CreateListBox(const SerializedItemContext& c
 MadeControl ListControlFactoryNull::CreateRecipeList(const SerializedItemContext& context, const RecipeListRecord&)
 {
     return MakeInertControl(context);
+}
+
+MadeControl ListControlFactoryVRN::CreateListBox(const SerializedItemContext& context, const ListBoxRecord& record)
+{
+    const ObjectRecordHeader& header = context.read.header;
+    const RecordRect& r = header.rect;
+    // A box wider or taller than any display is cut, so that its sizes stay within 16.16.
+    constexpr int32_t kMax = ListBoxCore::kMaxSidePx;
+    const int32_t x2 = std::clamp<int32_t>(r.x2, r.x1, r.x1 + kMax);
+    const int32_t y2 = std::clamp<int32_t>(r.y2, r.y1, r.y1 + kMax);
+    auto* box = new ListBox(context.parent, context.tagBinder,
+                            CGUIRect(r.FixedX1(), r.FixedY1(), x2 * 0x10000, y2 * 0x10000), header.frameStyle,
+                            context.environment.ControlStyle(), record);
+    box->SetObjectId(static_cast<int32_t>(header.objectNumber));
+    for (double item : record.items) {
+        box->ReadItems(item);
+    }
+    box->FinishRead();
+    return {&box->Common(), box, true};
 }

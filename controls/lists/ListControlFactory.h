@@ -1,6 +1,7 @@
 #pragma once
-// What the list readers hand their records to. The list controls implement it when they come;
-// until then the do-nothing variant makes an inert object of the record's rectangle.
+// What the list readers hand their records to. The runtime's variant makes the list box; the
+// lists whose controls are not there yet (alarm, parameter and recipe lists) stay inert objects of
+// the record's rectangle, as the do-nothing variant makes them.
 
 #include "controls/lists/ListRecords.h"
 #include "objects/InertScreenObject.h"
@@ -22,4 +23,9 @@ public:
     MadeControl CreateParameterList(const SerializedItemContext& context, const ParameterListRecord&) override;
     MadeControl CreateListBox(const SerializedItemContext& context, const ListBoxRecord&) override;
     MadeControl CreateRecipeList(const SerializedItemContext& context, const RecipeListRecord&) override;
+};
+
+class ListControlFactoryVRN : public ListControlFactoryNull {
+public:
+    MadeControl CreateListBox(const SerializedItemContext& context, const ListBoxRecord& record) override;
 };

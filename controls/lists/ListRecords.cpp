@@ -75,12 +75,14 @@ ListBoxRecord ListBoxRecord::Decode(const std::array<std::uint8_t, kSize>& bytes
     ListBoxRecord record;
     record.raw = bytes;
     record.contentType = contentType;
-    record.tagId = LoadU32(p + 8);
+    record.indexTag = LoadU32(p);
+    record.targetTag = LoadU32(p + 4);
+    record.background = Rgba::From(p + 8);
     record.flags = p[12];
-    record.listOption = p[13];
-    record.styleMode = p[14];
+    record.visibleRows = p[13];
+    record.highlightMode = p[14];
     record.rowHeight = p[15];
-    record.optionWord = LoadU16(p + 16);
+    record.initialIndex = LoadU16(p + 16);
     record.itemCount = LoadU16(p + 18);
     return record;
 }

@@ -77,16 +77,27 @@ struct ListBoxRecord {
     static constexpr std::uint32_t kSize = 20;
     static constexpr std::uint8_t kTextStylesOnly = 0;
     static constexpr std::uint8_t kControlAndTextStyles = 5;
+    static constexpr std::uint8_t kHighlightLines = 0;
+    static constexpr std::uint8_t kHighlightInverted = 1;
+    static constexpr std::uint8_t kHighlightStyleOnly = 2;
 
     std::array<std::uint8_t, kSize> raw{};
     // The item kind of the record header.
     std::uint8_t contentType = 0;
-    std::uint32_t tagId = 0;
+    // Receives and gives the selected index; -1 none.
+    std::uint32_t indexTag = 0xFFFFFFFF;
+    // Receives the selected item's text (text mode) or value; -1 none.
+    std::uint32_t targetTag = 0xFFFFFFFF;
+    // Fills a plain list.
+    Rgba background;
     std::uint8_t flags = 0;
-    std::uint8_t listOption = 0;
-    std::uint8_t styleMode = 0; // 2: a third style pair follows
+    // The rows a dropdown shows.
+    std::uint8_t visibleRows = 0;
+    // 0 lines, 1 inverted, 2 style only (then a third style pair follows).
+    std::uint8_t highlightMode = 0;
     std::uint8_t rowHeight = 0; // 0: from the font
-    std::uint16_t optionWord = 0;
+    // Selected when there is no index tag.
+    std::uint16_t initialIndex = 0;
     std::uint16_t itemCount = 0;
     // A and C style the list part, B and D the dropdown part (dropdown lists only).
     ListBoxStylePair pairA, pairC;
@@ -94,10 +105,13 @@ struct ListBoxRecord {
     std::vector<double> items;
 
     bool Dropdown() const { return (flags & 0x01) != 0; }
+    // Items are 8-byte values and the target takes the value; else 4-byte text ids and the
+    // target takes the text.
     bool EightByteItems() const { return (flags & 0x02) != 0; }
+    bool TextMode() const { return !EightByteItems(); }
     bool DropdownOption() const { return (flags & 0x04) != 0; }
     bool DropdownWithoutFrame() const { return (flags & 0x08) != 0; }
-    bool HasThirdPair() const { return styleMode == 2; }
+    bool HasThirdPair() const { return highlightMode == kHighlightStyleOnly; }
     std::uint32_t ItemSize() const { return EightByteItems() ? 8 : 4; }
     static bool KnownContentType(std::uint8_t type) { return type == kTextStylesOnly || type == kControlAndTextStyles; }
     static ListBoxRecord Decode(const std::array<std::uint8_t, kSize>& bytes, std::uint8_t contentType);

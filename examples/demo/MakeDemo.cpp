@@ -5,6 +5,7 @@
 #include "examples/demo/DemoKeyboards.h"
 #include "examples/demo/DemoRecipes.h"
 #include "examples/demo/DemoScripts.h"
+#include "examples/demo/DemoLists.h"
 #include "examples/demo/DemoStyles.h"
 #include "examples/demo/DemoUserLog.h"
 #include "examples/demo/DemoTrends.h"
@@ -246,6 +247,7 @@ ProjectWriter::ScreenFile Settings(const ProjectWriter::CommunicationProjectTags
         page.AddChild(ValueField({320, 80, 560, 115}, tags, fields[p][0], true));
         page.AddChild(ValueField({320, 140, 560, 175}, tags, fields[p][1], true));
     }
+    AddSettingsLists(screen, tags);
     return screen;
 }
 
@@ -315,6 +317,7 @@ void AddScreensAndTexts(ProjectWriter::ProjectFolder& demo, const ProjectWriter:
     texts.insert(keyboards.texts.begin(), keyboards.texts.end());
     AddTrends(demo, tags, *permissions, texts);
     AddScripts(demo, tags, kTanksScreen, *permissions, texts);
+    texts.merge(ListTexts());
     demo.SetLanguageTexts(0, std::move(texts));
 }
 

@@ -1,8 +1,9 @@
 // A screen file read into screen objects through the readers of the control records (lists, bar
 // graphs and gauges, trend graphs, help and scroll screens, the deserialization factory's kinds),
-// whose factories leave inert objects (the help screen is the real one, over a help entry with a
-// text and a marked picture): every count these records carry must be refused before it sizes
-// anything that the record cannot hold. The input is the whole screen file.
+// whose factories leave inert objects (the help screen and the list box are the real ones, the
+// help screen over a help entry with a text and a marked picture): every count these records
+// carry must be refused before it sizes anything that the record cannot hold. The input is the
+// whole screen file.
 
 #include "controls/gauges/GaugeReaders.h"
 #include "controls/lists/ListReaders.h"
@@ -45,7 +46,7 @@ HMI_FUZZ_TARGET(control_records)
 {
     const std::string path = Fuzz::WriteScratchFile("screens/Controls.mgf", data, size);
     ObjectReaderTable readers;
-    RegisterListReaders(readers);
+    RegisterListReaders(readers, std::make_shared<ListControlFactoryVRN>());
     RegisterGaugeReaders(readers);
     HelpScreenSources help;
     help.entries = &FuzzHelpEntries();

@@ -156,6 +156,7 @@ CommunicationProjectTags AddDemoCommunication(ProjectFolder& project, bool level
     // Bar graphs and gauges: the tank level (0 to 100, limits 10 and 90) and the pressure (0 to
     // 10, limits 2 and 8) move by themselves along a triangle over 40 s and 24 s, so that the
     // demo's bar graph and gauge cross their limits.
+    //   M:400 int32 product index of the list box   M:404 int32 product index of the dropdown
     Builder builder(project);
     builder.Bool("Motor running", builder.At(0, 0, 0));
     builder.Numeric("Tank level", builder.At(0, 2), WithLimits<std::int16_t>(0, 10, 90, 100));
@@ -181,6 +182,9 @@ CommunicationProjectTags AddDemoCommunication(ProjectFolder& project, bool level
     if (levelSetpoint) {
         // Recipes: the entry of the recipe "Batch" that went to the PLC last (M:700).
         builder.Numeric<std::uint16_t>("Recipe entry", builder.At(0, 700));
+        // List controls: the product chosen in the Settings screen's list box and in its dropdown.
+        builder.Numeric<std::int32_t>("Product index", builder.At(0, 400));
+        builder.Numeric<std::int32_t>("Product choice", builder.At(0, 404));
     }
     builder.CommunicationName(0);
     // Trends: the interval of the motor's graph block, in seconds (M:600). Only the demo itself

@@ -88,12 +88,14 @@ ObjectRecord ParameterList(PixelRect rect, const ParameterListFields& list)
 ObjectRecord ListBox(PixelRect rect, const ListBoxFields& list)
 {
     ByteBuffer own(20);
-    own.PutU32(8, list.tagId);
+    own.PutU32(0, list.indexTag);
+    own.PutU32(4, list.targetTag);
+    PutColour(own, 8, list.background);
     own.PutU8(12, list.flags);
-    own.PutU8(13, list.listOption);
-    own.PutU8(14, list.styleMode);
+    own.PutU8(13, list.visibleRows);
+    own.PutU8(14, list.highlightMode);
     own.PutU8(15, list.rowHeight);
-    own.PutU16(16, list.optionWord);
+    own.PutU16(16, list.initialIndex);
     own.PutU16(18, list.itemCountOverride.value_or(static_cast<uint16_t>(list.items.size())));
     for (const ListBoxStyles& pair : list.pairs) {
         if (list.contentType == 5) {

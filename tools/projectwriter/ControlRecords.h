@@ -57,15 +57,17 @@ struct ListBoxStyles {
 };
 struct ListBoxFields {
     uint8_t contentType = 0; // the header's item kind: 0 text styles, 5 control and text styles
-    uint32_t tagId = kNoTag;
-    uint8_t flags = 0; // bit 0 dropdown, bit 1 8-byte items
-    uint8_t listOption = 0;
-    uint8_t styleMode = 0; // 2: a third style pair follows
+    uint32_t indexTag = kNoTag;  // receives and gives the selected index
+    uint32_t targetTag = kNoTag; // receives the selected text (text mode) or value
+    Colour background{255, 255, 255, 255};
+    uint8_t flags = 0; // bit 0 dropdown, bit 1 8-byte items and value mode, bit 3 dropdown without frame
+    uint8_t visibleRows = 0; // the rows a dropdown shows
+    uint8_t highlightMode = 0; // 0 lines, 1 inverted, 2 style only: a third style pair follows
     uint8_t rowHeight = 0;
-    uint16_t optionWord = 0;
-    // Written in the order given; the reader's order is A, B (dropdown), C (style mode 2), D (dropdown).
+    uint16_t initialIndex = 0;
+    // Written in the order given; the reader's order is A, B (dropdown), C (highlight mode 2), D (dropdown).
     std::vector<ListBoxStyles> pairs;
-    // 8-byte doubles with flag bit 1, else 4-byte floats.
+    // 8-byte doubles with flag bit 1, else 4-byte floats (text ids).
     std::vector<double> items;
     std::optional<uint16_t> itemCountOverride;
 };

@@ -90,6 +90,21 @@ private:
     KeyboardScreenBase& m_keyboard;
 };
 
+// A selection list that hands its row to the keyboard as the list controls do.
+class ChildrenTextList final : public ChildrenKey, public KeyboardSelectionListAbs {
+public:
+    explicit ChildrenTextList(KeyboardScreenBase& keyboard) : ChildrenKey(keyboard, 1), m_keyboard(keyboard) {}
+    void UpdateSelectedText() override
+    {
+        if (auto* target = dynamic_cast<KeyboardListTextTargetAbs*>(&m_keyboard); target && target->TakesListText()) {
+            target->SetListText("Green");
+        }
+    }
+
+private:
+    KeyboardScreenBase& m_keyboard;
+};
+
 class ChildrenRecipeList final : public CurrentRecipeListAbs {
 public:
     std::int32_t GetEntryIndex() const override { return 2; }
@@ -273,6 +288,11 @@ TEST_F(KeyboardChildrenTest, TheSelectionListFillsTheEntryWhenEitherFamilyOpens)
     keyboard->SetListArea(list.Common());
     keyboard->Open(&display, target.get(), nullptr, nullptr, nullptr);
     EXPECT_EQ(Shown(), "Blue") << "text keyboard";
+
+    keyboard = CreateTextKeyboard(screen, 65200, target.get());
+    keyboard->SetListArea(AddKey<ChildrenTextList>(0).Common());
+    keyboard->Open(&display, target.get(), nullptr, nullptr, nullptr);
+    EXPECT_EQ(Shown(), "Green") << "through the keyboard's list text target";
 }
 
 TEST_F(KeyboardChildrenTest, TheEntryDisplayOfAnAlphaKeyboardShowsItsCursor)

@@ -161,7 +161,7 @@ TEST_F(ListReadersTest, ListBoxReadsTheStylePairsItsFlagsAnnounceAndItsItems)
         const char* name;
         uint8_t contentType;
         uint8_t flags;
-        uint8_t styleMode;
+        uint8_t highlightMode;
         int pairsWritten;
         // Font sizes of pairs A, B, C, D as read (0: absent).
         std::array<uint16_t, 4> sizes;
@@ -180,11 +180,14 @@ TEST_F(ListReadersTest, ListBoxReadsTheStylePairsItsFlagsAnnounceAndItsItems)
         screen.Settings().kind = 1;
         Controls::ListBoxFields list;
         list.contentType = c.contentType;
-        list.tagId = 8;
+        list.indexTag = 8;
+        list.targetTag = 9;
+        list.background = {1, 2, 3, 4};
         list.flags = c.flags;
-        list.styleMode = c.styleMode;
+        list.highlightMode = c.highlightMode;
         list.rowHeight = 22;
-        list.optionWord = 0x0102;
+        list.visibleRows = 6;
+        list.initialIndex = 0x0102;
         for (int i = 0; i < c.pairsWritten; ++i) {
             Controls::ListBoxStyles pair;
             pair.text = ListStyleOfSize(static_cast<uint16_t>(10 + i));
@@ -209,9 +212,13 @@ TEST_F(ListReadersTest, ListBoxReadsTheStylePairsItsFlagsAnnounceAndItsItems)
             EXPECT_EQ(r.pairA.control->image1, 100);
         }
         EXPECT_EQ(r.items, c.items);
-        EXPECT_EQ(r.tagId, 8u);
+        EXPECT_EQ(r.indexTag, 8u);
+        EXPECT_EQ(r.targetTag, 9u);
+        EXPECT_EQ(r.background, (Rgba{1, 2, 3, 4}));
+        EXPECT_EQ(r.visibleRows, 6);
+        EXPECT_EQ(r.highlightMode, c.highlightMode);
         EXPECT_EQ(r.rowHeight, 22);
-        EXPECT_EQ(r.optionWord, 0x0102);
+        EXPECT_EQ(r.initialIndex, 0x0102);
         EXPECT_EQ(container->GetChild(0)->GetAbsRect(), KitBox(5, 5));
     }
 }
