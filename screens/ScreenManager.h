@@ -25,6 +25,7 @@
 #include "screens/MessageScreen.h"
 #include "screens/PopupController.h"
 #include "screens/ScreenChangeRequest.h"
+#include "screens/ScreenChangeProbe.h"
 #include "screens/ScreenHistory.h"
 #include "screens/ScreenLoadManager.h"
 #include "screens/ScreenManagerServices.h"
@@ -59,8 +60,9 @@ public:
     // when the call came from another thread (the change is posted to the GUI thread).
     int ChangeScreen(std::uint16_t screenId, int transition, bool reload, bool noIdleRestart);
     // Posts a change from any thread; `done` (may be empty) learns on the GUI thread whether it
-    // was made.
-    void PostChange(std::uint16_t screenId, int transition, std::function<void(bool)> done = {});
+    // was made. noIdleRestart: a change nobody at the panel asked for leaves the idle timers.
+    void PostChange(std::uint16_t screenId, int transition, std::function<void(bool)> done = {},
+                    bool noIdleRestart = false);
     // -1 before a screen is shown.
     std::int32_t CurrentScreenId() const { return m_currentId; }
     SubscribedControl* GetCurrentScreen() const { return m_current; }
@@ -94,6 +96,8 @@ public:
     bool StartScreenSaver() override { return m_saver.Execute(); }
     bool EndScreenSaver() override { return m_saver.Complete(); }
     void ReloadCurrentScreen() override;
+    // Step of the language switch before the texts change.
+    void BeforeLanguageSwitch();
     void RunCloseScriptOfCurrentScreen() override;
     bool ProcessLoadQueue() override { return m_loads.ProcessQueue(); }
     bool IsClickableInside(const CGUIObject* object) const override;
@@ -249,8 +253,7 @@ private:
     bool m_firstChange = true;
     int m_suspensions = 0;
     std::int32_t m_animationId = -1;
-    bool m_probeActive = false;
-    std::uint32_t m_probeStart = 0;
+    ScreenChangeProbe m_probe;
     NativeWindowsAbs* m_nativeWindows = nullptr;
     ScreenChangeRequest m_saver;
     LoadingAnimations m_loadingAnimations;

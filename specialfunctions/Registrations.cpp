@@ -10,6 +10,7 @@
 #include "specialfunctions/TagPictureSelection.h"
 #include "specialfunctions/KeyboardNavigation.h"
 #include "specialfunctions/KeyboardSwitching.h"
+#include "specialfunctions/ScreenFunctions.h"
 #include "specialfunctions/ServiceContext.h"
 #include "specialfunctions/SpecialFunctions.h"
 #include "specialfunctions/SystemFunctions.h"
@@ -100,7 +101,7 @@ void RegisterClockTouchAndDialogs(Registrar& r, const ServiceContext& c)
     r.One(0xFFFE, CloseHelpScreen(c.screens));
     r.Each({0x00DA, 0x00DB}, CloseDialog(c.screens));
     r.One(0xFF01, RevealPassword(c.screens));
-    r.Unbuilt({0x00A4});                                                            // window frame
+    r.One(0x00A4, WindowFrame(c.windowFrame, c.configuration));
     r.One(0x00A5, FixedAnswer(0));                                                  // about box
 }
 
@@ -146,13 +147,13 @@ void RegisterKeyboards(Registrar& r, const ServiceContext& c)
     r.Each({0x0481, 0x04AE, 0x04C4, 0x04C6}, ChangeLayout(s, ChangeLayout::Key::Alt));
 }
 
-void RegisterTrendsConversionsLanguageRecipes(Registrar& r)
+void RegisterTrendsConversionsLanguageRecipes(Registrar& r, const ServiceContext& c)
 {
     r.Unbuilt({0x0C0C, 0x0C15, 0x0C16, 0x0C0D, 0x0C17, 0x0C1E, 0x0C1D, 0x0C13, 0x0C18, 0x0C19, 0x0C1F, 0x0C1A,
                0x0C14, 0x0C06, 0x0C07, 0x0C03, 0x0C04, 0x0C08, 0x0C09, 0x0C0B, 0x0C0A, 0x0C10, 0x0C11, 0x0C12,
                0x0C0E, 0x0C0F, 0x0C1C, 0x0C1B, 0xFF00});
     r.Unbuilt({0x1100, 0x1101});
-    r.Unbuilt({0x0264});
+    r.One(0x0264, ChangeLanguage(c.requests));
     r.Unbuilt({0x0800, 0x0801, 0x0802, 0x0807, 0x0816, 0x080F, 0x0817, 0x0813, 0x0818, 0x0823, 0x081D, 0x081E,
                0x0824, 0x081F, 0x0820, 0x0821, 0x080E, 0x0815, 0x081B, 0x0814, 0x0819, 0x081A, 0x081C,
                {0x0808, 0x080D}, {0x0803, 0x0806}, 0x0825});
@@ -172,9 +173,9 @@ void RegisterListsPrintingAndUsers(Registrar& r)
                0x0508, 0x0528, 0x053E, 0x053F, 0x0540});
 }
 
-void RegisterScreensCommunicationAndMedia(Registrar& r)
+void RegisterScreensCommunicationAndMedia(Registrar& r, const ServiceContext& c)
 {
-    r.Unbuilt({{0x1200, 0x1204}});
+    r.Each({{0x1200, 0x1204}}, SubScreenPage(c.screens));
     r.Unbuilt({{0x0B00, 0x0B03}, {0x0B22, 0x0B25}, {0x0B1A, 0x0B21}, {0x0B40, 0x0B47}, {0x0B0E, 0x0B11},
                {0x0B2E, 0x0B31}, {0x0B48, 0x0B4D}, 0x0B3A, 0x0B04});
     r.Unbuilt({{0x1300, 0x1305}});
@@ -198,9 +199,9 @@ void SpecialFunctions::RegisterAll(const ServiceContext& context)
     RegisterSystem(registrar, context);
     RegisterClockTouchAndDialogs(registrar, context);
     RegisterKeyboards(registrar, context);
-    RegisterTrendsConversionsLanguageRecipes(registrar);
+    RegisterTrendsConversionsLanguageRecipes(registrar, context);
     RegisterListsPrintingAndUsers(registrar);
-    RegisterScreensCommunicationAndMedia(registrar);
+    RegisterScreensCommunicationAndMedia(registrar, context);
 }
 
 } // namespace SF

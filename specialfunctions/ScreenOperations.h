@@ -54,6 +54,13 @@ public:
     virtual ScreenObject* FindTagPicture(TagPicture kind, std::uint32_t tagId) = 0;
     // Opens the picture's keyboard as its touch would, also for a picture that takes no touches.
     virtual void EnterTagPicture(ScreenObject& picture) = 0;
+    // Pages the sub-screen container with this object id on the shown screen: function is the
+    // page function's id (next, previous, go to `page`, first, last). False when there is no such
+    // container or no page was shown.
+    virtual bool PageSubScreen(std::uint32_t /*containerId*/, std::uint16_t /*function*/, std::uint16_t /*page*/)
+    {
+        return false;
+    }
 };
 
 class ScreenOperationsNull : public ScreenOperations {

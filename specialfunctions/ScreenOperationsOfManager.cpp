@@ -1,4 +1,6 @@
 #include "specialfunctions/ScreenOperationsOfManager.h"
+#include "objects/SubScreenContainer.h"
+#include "objects/SubScreenRegistry.h"
 
 #include "controls/keyboards/KeyboardScreenBase.h"
 #include "gui/GuiCommands.h"
@@ -131,6 +133,22 @@ void ScreenOperationsOfManager::EnterTagPicture(ScreenObject& picture)
         // It stays a picture that only the special functions operate.
         clickable->SetTouchIgnored(true);
     }
+}
+
+bool ScreenOperationsOfManager::PageSubScreen(std::uint32_t containerId, std::uint16_t function, std::uint16_t page)
+{
+    SubScreenContainer* container = m_manager.GetSubScreens().Find(containerId);
+    if (container == nullptr) {
+        return false;
+    }
+    switch (static_cast<SubScreenFunction>(function)) {
+    case SubScreenFunction::Next: return container->NextPage();
+    case SubScreenFunction::Previous: return container->PreviousPage();
+    case SubScreenFunction::Goto: return container->GotoPage(page);
+    case SubScreenFunction::First: return container->FirstPage();
+    case SubScreenFunction::Last: return container->LastPage();
+    }
+    return false;
 }
 
 } // namespace SF

@@ -31,6 +31,7 @@ public:
     // Looked for below the keyboards: a keyboard on top is not where the operator sees the tag.
     ScreenObject* FindTagPicture(TagPicture kind, std::uint32_t tagId) override;
     void EnterTagPicture(ScreenObject& picture) override;
+    bool PageSubScreen(std::uint32_t containerId, std::uint16_t function, std::uint16_t page) override;
 
 private:
     ScreenManager& m_manager;

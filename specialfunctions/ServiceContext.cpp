@@ -3,6 +3,7 @@
 #include "specialfunctions/SpecialFunctions.h"
 
 #include "communication/ControlStatusService.h"
+#include "gui/RunnerGUIImpl.h"
 #include "project/ProjectRoot.h"
 #include "services/ScreenManagerAbs.h"
 #include "services/Backlight.h"
@@ -76,6 +77,10 @@ ServiceContext ServiceContext::FromProject(SpecialFunctions& registry, ProjectRo
     context.backlight = dynamic_cast<KTN::Touch::Backlight*>(panel);
     context.controlStatus = root.GetControlStatusService();
     context.backlightLevel = root.HasSystemValue(BacklightLevelValue) ? root.GetSystemValue(BacklightLevelValue) : nullptr;
+    if (RunnerGUIImpl* runner = GetRunnerGUI()) {
+        context.requests = &runner->GetGuiRequestQueue();
+    }
+    context.windowFrame = root.GetWindowFrameState();
     return context;
 }
 

@@ -11,6 +11,7 @@
 #include "specialfunctions/UserLogEvents.h"
 
 class ConfigAbs;
+class GuiRequestQueue;
 class ProjectRoot;
 class ScreenManagerAbs;
 class TagValue;
@@ -52,6 +53,9 @@ struct ServiceContext {
     Tag::CS::ServiceAbs* controlStatus = nullptr;
     // System value 25: the backlight level (0-100).
     TagValue* backlightLevel = nullptr;
+    // The runner's queue of work for the GUI thread's next pass; the window-frame state.
+    GuiRequestQueue* requests = nullptr;
+    TagValue* windowFrame = nullptr;
 
     // Every service absent or its do-nothing variant.
     static ServiceContext WithNothing(SpecialFunctions& registry);
