@@ -1,5 +1,6 @@
 #include "specialfunctions/ScreenFunctions.h"
 
+#include "gui/GuiRequestHandlers.h"
 #include "gui/GuiRequestQueue.h"
 #include "shell/ConfigAbs.h"
 #include "specialfunctions/ClockFunctions.h"
@@ -17,7 +18,7 @@ std::int32_t ChangeLanguage::operator()(const Call& call) const
     if (m_requests == nullptr) {
         return 0;
     }
-    m_requests->Post(GuiRequest::ChangeLanguage, 0, nullptr, call.first.LowByte());
+    m_requests->Post(GuiRequest::ChangeLanguage, 0, GuiRequest::LanguageObject(call.first.LowByte()), 0);
     return 1;
 }
 

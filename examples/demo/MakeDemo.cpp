@@ -2,6 +2,7 @@
 // run command starts the runtime on.
 
 #include "examples/demo/DemoKeyboards.h"
+#include "examples/demo/DemoScreens.h"
 #include "examples/demo/DemoStyles.h"
 #include "tools/projectwriter/CommunicationDemo.h"
 #include "tools/projectwriter/ProjectFolder.h"
@@ -165,6 +166,7 @@ ProjectWriter::ScreenFile Overview(const ProjectWriter::CommunicationProjectTags
     rule.x2 = 780;
     rule.y2 = 400;
     screen.Add(Records::Line({20, 400, 780, 400}, rule));
+    screen.Add(MoreScreenButton());
     return screen;
 }
 
@@ -222,8 +224,9 @@ ProjectWriter::ScreenFile Settings(const ProjectWriter::CommunicationProjectTags
     // Two pages side by side in a sub-screen container, the second one reached by its tag.
     Records::SubScreenRecord pages;
     pages.colour = 0xFFFFFFFF;
-    pages.flags = 0x0010; // snap to whole pages
+    pages.flags = 0x0050; // snap to whole pages; the page buttons hide at the ends
     ProjectWriter::ObjectRecord& container = screen.Add(Records::SubScreen({100, 90, 700, 390}, pages));
+    container.Header().objectNumber = kSettingsPagesId;
     const Colour pageColours[] = {{250, 250, 255, 255}, {255, 250, 240, 255}};
     const char* const fields[][2] = {{"Conveyor speed", "Piece counter"}, {"Temperature", "Pressure"}};
     for (std::size_t p = 0; p < 2; ++p) {
@@ -233,6 +236,9 @@ ProjectWriter::ScreenFile Settings(const ProjectWriter::CommunicationProjectTags
         page.AddChild(Label({20, 20, 300, 50}, 20, p == 0 ? kLineSettingsText : kProcessSettingsText));
         page.AddChild(ValueField({320, 80, 560, 115}, tags, fields[p][0], true));
         page.AddChild(ValueField({320, 140, 560, 175}, tags, fields[p][1], true));
+    }
+    for (ProjectWriter::ObjectRecord& button : SettingsPageButtons()) {
+        screen.Add(std::move(button));
     }
     return screen;
 }
@@ -292,6 +298,9 @@ void AddScreensAndTexts(ProjectWriter::ProjectFolder& demo, const ProjectWriter:
     permissions->Add(kCloseDialogFunction, 1);
     for (const uint16_t key : keyboards.functions) {
         permissions->Add(key, 1);
+    }
+    for (const uint16_t function : ScreenDemoFunctions()) {
+        permissions->Add(function, 1);
     }
     demo.File().SetSection(Slot::PairRecords, permissions);
 
@@ -365,6 +374,7 @@ int main(int argc, char** argv)
         // One simulated PLC with a few tags of each type and the level setpoint.
         const ProjectWriter::CommunicationProjectTags tags = ProjectWriter::AddDemoCommunication(demo, true);
         AddScreensAndTexts(demo, tags);
+        AddScreenDemo(demo);
         demo.Write(argv[1]);
         WriteLogo(std::filesystem::path(argv[1]) / "appl" / "bmp" / kLogoName);
     } catch (const std::exception& error) {

@@ -75,6 +75,13 @@ public:
     // one for its start language 0 (no texts) unless it is removed.
     void SetLanguageTexts(uint32_t language, std::map<uint32_t, std::string> texts);
     void RemoveLanguage(uint32_t language) { m_languages.erase(language); }
+    // Adds texts to a language; an id it has already keeps its text.
+    void AddLanguageTexts(uint32_t language, const std::map<uint32_t, std::string>& texts)
+    {
+        m_languages[language].insert(texts.begin(), texts.end());
+    }
+    // The texts of `language` that it does not translate are written with those of `from`.
+    void SetLanguageFallback(uint32_t language, uint32_t from) { m_languageFallbacks[language] = from; }
     // The print font and font families every language file carries (none unless set).
     void SetLanguageFonts(LanguageFonts fonts) { m_languageFonts = std::move(fonts); }
     static std::string LanguageFileText(const std::string& name, const std::map<uint32_t, std::string>& texts,
@@ -110,6 +117,7 @@ private:
     std::optional<std::string> m_commIniText;
     std::map<uint32_t, std::map<uint32_t, std::string>> m_languages{{0, {}}};
     std::optional<LanguageFonts> m_languageFonts;
+    std::map<uint32_t, uint32_t> m_languageFallbacks;
 };
 
 // Writes a file whole (parent folders created); throws std::runtime_error on failure.
