@@ -75,9 +75,11 @@ ProjectWriter::ScreenFile MoreScreen()
     screen.Add(Label({80, 660, 720, 720}, 20, kBottomText, {20, 20, 20, 255}, kCentred));
     Records::ButtonRecord back;
     back.functionId = kPreviousScreenFunction;
-    screen.Add(Touchable(Records::Button({620, 400, 760, 450}, back, kPictureAndText,
-                                         {ButtonPage(kBackText, kButtonText, {220, 220, 220, 255}),
-                                          ButtonPage(kBackText, kPressedText, {90, 90, 90, 255})})));
+    for (const PixelRect place : {PixelRect{620, 400, 760, 450}, PixelRect{620, 905, 760, 955}}) {
+        screen.Add(Touchable(Records::Button(place, back, kPictureAndText,
+                                             {ButtonPage(kBackText, kButtonText, {220, 220, 220, 255}),
+                                              ButtonPage(kBackText, kPressedText, {90, 90, 90, 255})})));
+    }
     return screen;
 }
 
