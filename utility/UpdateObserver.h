@@ -11,6 +11,7 @@
 // delivers each changed data object once, in ascending address order.
 
 #include "utility/GuiCallQueue.h"
+#include "utility/RefreshSuspension.h"
 #include "platform/lq/DataModelObserver.h"
 
 #include <algorithm>
@@ -64,9 +65,9 @@ public:
 
 protected:
     virtual void OnUpdate(DataModel::DataAbs* data) = 0;
-    // The drawing front's refresh suspension; the screen objects' renderer overrides them.
-    virtual void OnSuspendRefresh() {}
-    virtual void OnResumeRefresh() {}
+    // GUI thread: the drawing front's refresh suspension (the installed renderer's).
+    virtual void OnSuspendRefresh() { RefreshSuspensionSlot::Get().SuspendRefresh(); }
+    virtual void OnResumeRefresh() { RefreshSuspensionSlot::Get().ResumeRefresh(); }
 
 private:
     template <class Call>

@@ -5,6 +5,7 @@
 #include "rendering/DrawRenderer.h"
 #include "rendering/GraphicsWrapper.h"
 #include "rendering/RenderPrimitiveeGML.h"
+#include "utility/UpdateObserver.h"
 #include "tests/rendering/RenderingFixture.h"
 
 #include "platform/kit/gfx/CFntWrapFreeTypeeGML.h"
@@ -275,6 +276,33 @@ TEST(RendererFrontTest, AStyledLineWithoutDashOrCapsIsThePlainLineAndRoundShapes
 
     std::unique_ptr<Rnd::RenderPrimitiveeGML> shape = draw.CreateShape();
     ASSERT_NE(shape, nullptr);
+}
+
+} // namespace
+
+namespace {
+
+class NoUpdates final : public UpdateObserver {
+protected:
+    void OnUpdate(DataModel::DataAbs*) override {}
+};
+
+TEST(RendererFrontTest, AValuesRefreshSuspensionReachesTheInstalledRendererOnTheGuiThread)
+{
+    NoUpdates observer;
+    {
+        RenderingWorld world;
+        observer.PostSuspendRefresh();
+        EXPECT_FALSE(world.Model().Wrapper().IsRefreshSuspended()) << "posted, not run yet";
+        GuiCallQueue::Instance().RunAll();
+        EXPECT_TRUE(world.Model().Wrapper().IsRefreshSuspended());
+        observer.PostResumeRefresh();
+        GuiCallQueue::Instance().RunAll();
+        EXPECT_FALSE(world.Model().Wrapper().IsRefreshSuspended());
+    }
+    // Without a renderer the notification goes nowhere.
+    observer.PostSuspendRefresh();
+    GuiCallQueue::Instance().RunAll();
 }
 
 } // namespace
