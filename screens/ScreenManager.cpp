@@ -12,6 +12,7 @@
 #include "objects/PictureImages.h"
 #include "objects/ScreenItemInterface.h"
 #include "objects/SubscribedControl.h"
+#include "platform/kit/CGUIEventHandler.h"
 #include "platform/os/Tick.h"
 #include "screens/ScreenHistoryChangeCommand.h"
 #include "screens/ScreenProjectAbs.h"
@@ -402,6 +403,38 @@ void ScreenManager::ReloadCurrentScreen()
     if (m_current != nullptr) {
         m_current->NotifyLanguageChanged();
     }
+}
+
+void ScreenManager::ShowIndicator(int kind, bool showFlag)
+{
+    // A square of the panel service's indicator size in the middle of the display; the service
+    // moves it about while the touchscreen stays locked.
+    constexpr int32_t kIndicatorPixels = 60;
+    const int32_t x = (m_project.GetDisplayWidth() - kIndicatorPixels) / 2;
+    const int32_t y = (m_project.GetDisplayHeight() - kIndicatorPixels) / 2;
+    const GuiLoadingRect rect{x, y, x + kIndicatorPixels, y + kIndicatorPixels};
+    PostGuiCommand(new ShowLoadingAnimationCommand(*this, static_cast<uint16_t>(kind), rect, showFlag));
+}
+
+void ScreenManager::HideIndicator(int kind)
+{
+    PostGuiCommand(new HideLoadingAnimationCommand(*this, static_cast<uint16_t>(kind)));
+}
+
+void ScreenManager::MoveIndicator(int kind, int32_t x, int32_t y)
+{
+    // The service moves in 16.16, the animations in whole pixels.
+    PostGuiCommand(new MoveLoadingAnimationCommand(*this, static_cast<uint16_t>(kind), x / kFixedOne, y / kFixedOne));
+}
+
+void ScreenManager::ReleasePressedObjects()
+{
+    PostGuiCommand(new GuiCallbackCommand([] { CGUIEventHandler::GetInstance().ClearPressedObject(); }));
+}
+
+void ScreenManager::RefreshOverlay()
+{
+    PostGuiCommand(new GuiCallbackCommand([this] { m_loadingAnimations.RaiseAll(); }));
 }
 
 void ScreenManager::BeforeLanguageSwitch()

@@ -29,6 +29,7 @@
 #include "screens/ScreenHistory.h"
 #include "screens/ScreenLoadManager.h"
 #include "screens/ScreenManagerServices.h"
+#include "services/IndicatorViewAbs.h"
 #include "services/ScreenManagerAbs.h"
 
 #include <cstdint>
@@ -45,7 +46,8 @@ class ScreenManager final : public CGUICompositeObject,
                             public GuiScreenManagerAbs,
                             public Rnd::OverlapScreensAbs,
                             public ActionScreensAbs,
-                            public CGUIAnimationObserver {
+                            public CGUIAnimationObserver,
+                            public KTN::Touch::IndicatorViewAbs {
 public:
     static constexpr std::int32_t kNoStartScreen = -1;
 
@@ -96,6 +98,17 @@ public:
     bool StartScreenSaver() override { return m_saver.Execute(); }
     bool EndScreenSaver() override { return m_saver.Complete(); }
     void ReloadCurrentScreen() override;
+    void CloseDialogsForFlag(bool all) override { all ? CloseAllPopups() : CloseTopDialog(); }
+
+    // --- KTN::Touch::IndicatorViewAbs: the touchscreen's lock and disable indicators, from any thread, as
+    // the loading animations of their kinds (1 locked, 2 disabled) over the screens ---
+    void ShowIndicator(int kind, bool showFlag) override;
+    void HideIndicator(int kind) override;
+    void MoveIndicator(int kind, int32_t x, int32_t y) override;
+    void ShowIndicatorPage(int, int) override {}
+    void ReleasePressedObjects() override;
+    void RefreshOverlay() override;
+    void RetargetInput() override {}
     // Step of the language switch before the texts change.
     void BeforeLanguageSwitch();
     void RunCloseScriptOfCurrentScreen() override;

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 namespace {
 
 using namespace ScreensTest;
@@ -112,6 +114,32 @@ TEST_F(TouchLockTest, ScreenChangesOfThePlcEveryTenSecondsDoNotKeepTheLockAway)
     ASSERT_EQ(manager->ChangeScreen(2, 0, false, false), 1);
     Wake();
     EXPECT_EQ(timers.NextWaitMs(), 60000u);
+}
+
+TEST_F(TouchLockTest, TheTouchscreensIndicatorsShowMoveAndHideOverTheScreensFromItsThread)
+{
+    ASSERT_EQ(manager->ChangeScreen(1, 0, false, false), 1);
+    KTN::Touch::IndicatorViewAbs& view = *manager;
+    std::thread device([&view] {
+        view.ShowIndicator(1, true);
+        view.MoveIndicator(1, 40 << 16, 30 << 16);
+    });
+    device.join();
+    EXPECT_EQ(manager->GetLoadingAnimations().UseCount(1), 0) << "posted to the GUI thread";
+    Step();
+    ASSERT_EQ(manager->GetLoadingAnimations().UseCount(1), 1);
+    const LoadingAnimationObject* shown = manager->GetLoadingAnimations().Find(1);
+    ASSERT_NE(shown, nullptr);
+
+    // A screen change keeps it in front.
+    ASSERT_EQ(manager->ChangeScreen(2, 0, false, false), 1);
+    view.RefreshOverlay();
+    Step();
+    EXPECT_EQ(manager->GetLoadingAnimations().UseCount(1), 1);
+
+    view.HideIndicator(1);
+    Step();
+    EXPECT_EQ(manager->GetLoadingAnimations().UseCount(1), 0);
 }
 
 } // namespace
