@@ -161,6 +161,11 @@ public:
         return tagId == pictureTag ? picture : nullptr;
     }
     void EnterTagPicture(SF::ScreenObject&) override { Note("EnterTagPicture"); }
+    bool PageSubScreen(std::uint32_t containerId, std::uint16_t function, std::uint16_t page) override
+    {
+        Note("PageSubScreen(" + std::to_string(containerId) + "," + Hex(function) + "," + std::to_string(page) + ")");
+        return containerId == pagedContainer;
+    }
 
     void RunHeldPosts()
     {
@@ -189,6 +194,8 @@ public:
     bool holdPosts = false;
     std::vector<SF::Completion> held;
     std::vector<std::uint16_t> keyboardTable;
+    // The one sub-screen container the shown screen has.
+    std::uint32_t pagedContainer = 0xFFFFFFFF;
 
 private:
     void Note(const std::string& text) { m_journal.push_back(text); }
@@ -351,6 +358,8 @@ protected:
         context.configuration = configuration;
         context.controlStatus = controlStatus;
         context.backlightLevel = backlightLevel;
+        context.requests = requests;
+        context.windowFrame = windowFrame;
         registry->RegisterAll(context);
         return *registry;
     }
@@ -383,6 +392,8 @@ protected:
     ConfigAbs* configuration = nullptr;
     Tag::CS::ServiceAbs* controlStatus = nullptr;
     TagValue* backlightLevel = nullptr;
+    GuiRequestQueue* requests = nullptr;
+    TagValue* windowFrame = nullptr;
     std::vector<std::pair<std::uint16_t, SF::Functor>> early;
     TestSupport::MessageRecorder messages;
     std::unique_ptr<SF::SpecialFunctions> registry;
