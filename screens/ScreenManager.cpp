@@ -10,6 +10,7 @@
 #include "objects/HelpScreenFactory.h"
 #include "objects/ObjectCanvas.h"
 #include "objects/PictureImages.h"
+#include "objects/ScreenActions.h"
 #include "objects/ScreenItemInterface.h"
 #include "objects/SubscribedControl.h"
 #include "platform/kit/CGUIEventHandler.h"
@@ -368,10 +369,8 @@ void ScreenManager::FinishScreenChange(bool /*reload*/)
     m_transition = 0;
     if (m_deferredOpenScript != kNoScreen) {
         const std::uint16_t script = std::exchange(m_deferredOpenScript, kNoScreen);
-        PostGuiCommand(new GuiCallbackCommand([this, script] {
-            m_project.RunScript(script);
-            EndInputSuspend();
-        }));
+        DeferredServiceCall::Post([this](std::uint16_t id, std::uint8_t) { m_project.RunScript(id); }, script, 0,
+                                  [this] { EndInputSuspend(); });
     }
     EndInputSuspend();
     m_requestedId = kNoScreen;

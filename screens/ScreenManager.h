@@ -163,6 +163,11 @@ public:
 
     // --- the one pop-up shown by ShowPopup ---
     void ClosePopup(bool animate) { m_singlePopup.Close(animate); }
+    void StepBackPopup() override { ClosePopup(true); }
+    void ShowHelpForRecord(std::uint16_t helpId, const std::array<std::uint8_t, 32>& record) override
+    {
+        ShowHelpScreenForEntry(helpId, record);
+    }
     SubscribedControl* GetCurrentPopup() const { return m_singlePopup.Get(); }
     const AnimatedPopup& GetSinglePopup() const { return m_singlePopup; }
 
