@@ -436,6 +436,11 @@ void ScreenManager::RefreshOverlay()
     PostGuiCommand(new GuiCallbackCommand([this] { m_loadingAnimations.RaiseAll(); }));
 }
 
+ProjectRoot* ScreenManager::GetProjectRoot() const
+{
+    return m_project.GetProjectRoot();
+}
+
 void ScreenManager::BeforeLanguageSwitch()
 {
     // Everything read in the old language goes: open pop-ups and help, and the screens and

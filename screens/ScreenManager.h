@@ -38,6 +38,7 @@
 #include <thread>
 #include <vector>
 
+class ProjectRoot;
 class ScreenProjectAbs;
 class SubscribedControl;
 
@@ -68,6 +69,9 @@ public:
     // -1 before a screen is shown.
     std::int32_t CurrentScreenId() const { return m_currentId; }
     SubscribedControl* GetCurrentScreen() const { return m_current; }
+    // The screen a running transition brings in; null between changes.
+    SubscribedControl* GetIncomingScreen() const { return m_previous != nullptr ? m_current : nullptr; }
+    ProjectRoot* GetProjectRoot() const;
     bool IsChangePending() const { return m_previous != nullptr || m_message.IsAnimating(); }
     // The screen of the change running now; 0xFFFF between changes.
     std::uint16_t GetRequestedScreenId() const { return m_requestedId; }

@@ -180,7 +180,8 @@ void RegisterScreensCommunicationAndMedia(Registrar& r, const ServiceContext& c)
                {0x0B2E, 0x0B31}, {0x0B48, 0x0B4D}, 0x0B3A, 0x0B04});
     r.Unbuilt({{0x1300, 0x1305}});
     r.Unbuilt({{0x1400, 0x1406}});
-    r.Unbuilt({{0x1500, 0x1503}});
+    r.Each({0x1500, 0x1501}, LoadImage(c.screens));
+    r.Unbuilt({0x1502, 0x1503});
     r.Unbuilt({{0x1700, 0x1703}});
 }
 

@@ -5,12 +5,28 @@
 #include "shell/ConfigAbs.h"
 #include "specialfunctions/ClockFunctions.h"
 #include "tags/TagValue.h"
+#include "utility/SystemMessagePosters.h"
+
+#include <string>
 
 namespace SF {
 
 std::int32_t SubScreenPage::operator()(const Call& call) const
 {
     return m_screens != nullptr && m_screens->PageSubScreen(call.first.Value(), call.id, call.second.Word()) ? 1 : 0;
+}
+
+std::int32_t LoadImage::operator()(const Call& call) const
+{
+    std::string name = call.second.Text();
+    if (call.id == 0x1501) {
+        const TagValue* tag = call.second.GetTag();
+        name = tag != nullptr ? tag->ToString() : std::string();
+    }
+    if (m_screens == nullptr || !m_screens->LoadImageFile(call.first.Value(), name)) {
+        SystemMessage::PostErrorWithCode("Image Control not found!", call.first.Value(), SystemMessage::Action::None);
+    }
+    return 1;
 }
 
 std::int32_t ChangeLanguage::operator()(const Call& call) const

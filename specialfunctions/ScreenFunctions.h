@@ -25,6 +25,18 @@ private:
     ScreenOperations* m_screens;
 };
 
+// 0x1500 and 0x1501 (LoadImage): the picture named by argument 2 (its text, or for 0x1501 the
+// text of the tag it names) in the image control whose object id is argument 1. Without the
+// control the operator is told, and the call still counts as run.
+class LoadImage {
+public:
+    explicit LoadImage(ScreenOperations* screens) : m_screens(screens) {}
+    std::int32_t operator()(const Call& call) const;
+
+private:
+    ScreenOperations* m_screens;
+};
+
 // 0x0264 (ChangeLanguage): the switch to the language of argument 1's low byte runs from the GUI
 // request queue in its next pass. 0 without the queue.
 class ChangeLanguage {

@@ -11,6 +11,7 @@
 #include "gui/SpecialFunctionsAbs.h"
 
 #include <cstdint>
+#include <string>
 
 class DisplayableValue;
 
@@ -61,6 +62,10 @@ public:
     {
         return false;
     }
+    // Shows a picture file (a project name, "<CUSTOM>" allowed) in the image control with this
+    // object id on the screen coming in, else the topmost dialog or the main screen. False when
+    // there is no such control.
+    virtual bool LoadImageFile(std::uint32_t /*objectId*/, const std::string& /*name*/) { return false; }
 };
 
 class ScreenOperationsNull : public ScreenOperations {

@@ -1,5 +1,8 @@
 #include "specialfunctions/ScreenOperationsOfManager.h"
+#include "objects/AnimatedPictureObject.h"
+#include "objects/PictureFileCheck.h"
 #include "objects/SubScreenContainer.h"
+#include "project/ProjectRoot.h"
 #include "objects/SubScreenRegistry.h"
 
 #include "controls/keyboards/KeyboardScreenBase.h"
@@ -149,6 +152,24 @@ bool ScreenOperationsOfManager::PageSubScreen(std::uint32_t containerId, std::ui
     case SubScreenFunction::Last: return container->LastPage();
     }
     return false;
+}
+
+bool ScreenOperationsOfManager::LoadImageFile(std::uint32_t objectId, const std::string& name)
+{
+    SubscribedControl* screen = m_manager.GetIncomingScreen();
+    if (screen == nullptr) {
+        screen = m_manager.GetTopDialogOrScreen();
+    }
+    auto* picture = screen != nullptr ? dynamic_cast<AnimatedPictureObject*>(
+                                            screen->FindAnimatedPicture(static_cast<std::int32_t>(objectId)))
+                                      : nullptr;
+    if (picture == nullptr) {
+        return false;
+    }
+    ProjectRoot* root = m_manager.GetProjectRoot();
+    KitPictureMemory memory;
+    picture->SetImageFile(root != nullptr ? root->ResolveCustomPath(name) : name, memory);
+    return true;
 }
 
 } // namespace SF

@@ -166,6 +166,11 @@ public:
         Note("PageSubScreen(" + std::to_string(containerId) + "," + Hex(function) + "," + std::to_string(page) + ")");
         return containerId == pagedContainer;
     }
+    bool LoadImageFile(std::uint32_t objectId, const std::string& name) override
+    {
+        Note("LoadImageFile(" + std::to_string(objectId) + "," + name + ")");
+        return objectId == imageControl;
+    }
 
     void RunHeldPosts()
     {
@@ -196,6 +201,7 @@ public:
     std::vector<std::uint16_t> keyboardTable;
     // The one sub-screen container the shown screen has.
     std::uint32_t pagedContainer = 0xFFFFFFFF;
+    std::uint32_t imageControl = 0xFFFFFFFF;
 
 private:
     void Note(const std::string& text) { m_journal.push_back(text); }

@@ -7,6 +7,7 @@
 #include "gui/GuiRequestQueue.h"
 #include "shell/Configuration.h"
 #include "tags/NumericValue.h"
+#include "tags/StringTagValue.h"
 
 namespace {
 
@@ -91,6 +92,28 @@ TEST_F(ScreenFunctionsTest, WindowFrameFollowsTheSwitchRuleAndIsKeptForTheNextSt
     EXPECT_EQ(RunWith(0x00A4, 0, 0, 1, SF::ModeScript), 1); // a script shows it
     EXPECT_TRUE(frame->AsBool());
     EXPECT_EQ(config.GetWindowFrameVisible(), 1);
+}
+
+TEST_F(ScreenFunctionsTest, LoadImageShowsTheNamedPictureOrTellsThatTheControlIsMissing)
+{
+    screens.imageControl = 12;
+    auto name = CreateLocalStringValue(64, DataModel::StrEncoding::Utf8);
+    name->SetFromString("<CUSTOM>pump.png");
+    TagRegistry::Instance().AppendBucket(900, 1);
+    TagRegistry::Instance().SetValue(900, TagRegistry::ValueWord::Borrowed(name.get()));
+
+    registry->Execute(0x1500, SF::Argument::FromValue(0, 12), SF::Argument::FromText(0, "plan.bmp"), nullptr,
+                      SF::ModeOperator, -1);
+    registry->Execute(0x1501, SF::Argument::FromValue(0, 12), SF::Argument::FromValue(0, 900), nullptr,
+                      SF::ModeOperator, -1);
+    EXPECT_EQ(journal, (Journal{"LoadImageFile(12,plan.bmp)", "LoadImageFile(12,<CUSTOM>pump.png)"}));
+    EXPECT_TRUE(messages.Messages().empty());
+
+    registry->Execute(0x1500, SF::Argument::FromValue(0, 13), SF::Argument::FromText(0, "plan.bmp"), nullptr,
+                      SF::ModeOperator, -1);
+    ASSERT_EQ(messages.Messages().size(), 1u);
+    EXPECT_NE(messages.Messages()[0].text.find("Image Control not found!"), std::string::npos);
+    EXPECT_NE(messages.Messages()[0].text.find("13"), std::string::npos);
 }
 
 } // namespace
