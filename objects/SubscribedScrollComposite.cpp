@@ -42,10 +42,11 @@ SubscribedScrollComposite::SubscribedScrollComposite(CGUICompositeObject* parent
 
 SubscribedScrollComposite::~SubscribedScrollComposite()
 {
-    // The screen's objects go before the view that holds them.
-    if (m_inner != nullptr) {
-        m_inner->DeleteAllObjects();
-    }
+    // Closed here, while the view still holds the objects: they are told, then deleted with the
+    // view.
+    Close();
+    m_inner = nullptr;
+    m_view = nullptr;
 }
 
 void SubscribedScrollComposite::AddObject(CGUIObject* object)
