@@ -31,6 +31,8 @@ public:
     virtual SubscribedControl* GetCurrentPopup() = 0;
     // Cancels the press of every pressed object of the screen.
     virtual void ReleasePressedObjects(SubscribedControl* screen) = 0;
+    // The keyboard screen open on top of the pop-ups, or null.
+    virtual SubscribedControl* GetTopKeyboard() { return nullptr; }
 };
 
 class BlinkSetNull final : public BlinkSetAbs {
