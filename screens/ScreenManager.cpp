@@ -406,12 +406,10 @@ void ScreenManager::ReloadCurrentScreen()
 
 void ScreenManager::ShowIndicator(int kind, bool showFlag)
 {
-    // A square of the panel service's indicator size in the middle of the display; the service
-    // moves it about while the touchscreen stays locked.
+    // A square of the panel service's indicator size at the top left; the service moves it about
+    // while the touchscreen stays locked.
     constexpr int32_t kIndicatorPixels = 60;
-    const int32_t x = (m_project.GetDisplayWidth() - kIndicatorPixels) / 2;
-    const int32_t y = (m_project.GetDisplayHeight() - kIndicatorPixels) / 2;
-    const GuiLoadingRect rect{x, y, x + kIndicatorPixels, y + kIndicatorPixels};
+    const GuiLoadingRect rect{0, 0, kIndicatorPixels, kIndicatorPixels};
     PostGuiCommand(new ShowLoadingAnimationCommand(*this, static_cast<uint16_t>(kind), rect, showFlag));
 }
 
