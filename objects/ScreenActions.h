@@ -226,6 +226,8 @@ public:
         : m_screens(screens), m_messageScreen(messageScreen), m_edge(edge), m_flags(flags), m_notify(notify) {}
     bool Execute(intptr_t, intptr_t) override;
     bool RunsWhenOwnerGoes() const override { return false; }
+    // The message screen read with the picture (null when it could not be read).
+    CGUIObject* GetMessageScreen() const { return m_messageScreen; }
 
 private:
     ActionScreensAbs* m_screens;
