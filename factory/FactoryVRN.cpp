@@ -190,6 +190,7 @@ std::shared_ptr<RunnerGUI> VRN::CreateRunner(ProjectRoot& root, std::shared_ptr<
     RunnerSubsystems subsystems;
     subsystems.users = std::make_shared<UserSessionNull>();
     subsystems.fileExport = std::make_shared<FileExportTargetNull>();
+    subsystems.tags = CreateProjectTagAccess(root);
     auto runner = std::make_shared<RunnerGUIImpl>(root, std::move(window), nullptr, std::move(subsystems));
     m_runner = runner;
     return runner;

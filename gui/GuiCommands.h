@@ -58,6 +58,60 @@ private:
     int32_t m_value;
 };
 
+// The loading animation of a kind shown, moved and hidden from another thread (the touchscreen
+// service's lock and disable indicators): each runs on the GUI thread.
+class ShowLoadingAnimationCommand : public CGUICommand {
+public:
+    ShowLoadingAnimationCommand(GuiScreenManagerAbs& screens, uint16_t kind, const GuiLoadingRect& rect, bool modal)
+        : m_screens(screens), m_kind(kind), m_rect(rect), m_modal(modal)
+    {
+    }
+    void Do() override { m_screens.ShowLoadingAnimation(m_kind, m_rect, m_modal); }
+
+private:
+    GuiScreenManagerAbs& m_screens;
+    uint16_t m_kind;
+    GuiLoadingRect m_rect;
+    bool m_modal;
+};
+
+class MoveLoadingAnimationCommand : public CGUICommand {
+public:
+    MoveLoadingAnimationCommand(GuiScreenManagerAbs& screens, uint16_t kind, int32_t x, int32_t y)
+        : m_screens(screens), m_kind(kind), m_x(x), m_y(y)
+    {
+    }
+    void Do() override { m_screens.MoveLoadingAnimation(m_kind, m_x, m_y); }
+
+private:
+    GuiScreenManagerAbs& m_screens;
+    uint16_t m_kind;
+    int32_t m_x;
+    int32_t m_y;
+};
+
+class HideLoadingAnimationCommand : public CGUICommand {
+public:
+    HideLoadingAnimationCommand(GuiScreenManagerAbs& screens, uint16_t kind) : m_screens(screens), m_kind(kind) {}
+    void Do() override { m_screens.HideLoadingAnimation(m_kind); }
+
+private:
+    GuiScreenManagerAbs& m_screens;
+    uint16_t m_kind;
+};
+
+// The script's screen flag: set closes every pop-up, clear the topmost dialog.
+class ScreenFlagCommand : public CGUICommand {
+public:
+    ScreenFlagCommand(GuiScreenManagerAbs& screens, uint8_t flag) : m_screens(screens), m_flag(flag) {}
+    static void Post(GuiScreenManagerAbs& screens, uint8_t flag) { PostGuiCommand(new ScreenFlagCommand(screens, flag)); }
+    void Do() override { m_screens.CloseDialogsForFlag(m_flag != 0); }
+
+private:
+    GuiScreenManagerAbs& m_screens;
+    uint8_t m_flag;
+};
+
 // The idle timers' screen-saver start and end, and the touch lock.
 class ScreenSaverStartCommand : public CGUICommand {
 public:

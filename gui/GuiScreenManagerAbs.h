@@ -54,6 +54,9 @@ public:
     virtual bool StartScreenSaver() = 0;
     virtual bool EndScreenSaver() = 0;
 
+    // The script's screen flag: every pop-up (set) or the topmost dialog (clear) closes.
+    virtual void CloseDialogsForFlag(bool all) { static_cast<void>(all); }
+
     // The language change reloads the current screen keeping its scroll positions and history.
     virtual void ReloadCurrentScreen() = 0;
     // The shut-down body runs the current main screen's close script, when it has one.

@@ -1,10 +1,11 @@
 #include "gui/IdleTimerWorker.h"
 
 #include "platform/os/KernelObject.h"
+#include "platform/os/Tick.h"
 
 #include <algorithm>
 
-IdleTimerWorker::IdleTimerWorker(Setup setup) : m_setup(std::move(setup)) {}
+IdleTimerWorker::IdleTimerWorker(Setup setup) : m_setup(std::move(setup)), m_waitStart(GetTickCountMs()) {}
 
 IdleTimerWorker::~IdleTimerWorker()
 {
@@ -58,14 +59,41 @@ uint32_t IdleTimerWorker::Run()
 
 bool IdleTimerWorker::HandleCommand(uint32_t command)
 {
+    const uint32_t now = GetTickCountMs();
+    const uint32_t waited = now - m_waitStart;
+    m_waitStart = now;
+    const bool timedOut = command == static_cast<uint32_t>(QueueCodes::IdleTimer::Timeout);
+    if (!timedOut || HasRequests()) {
+        // A wake-up for a request: the time waited until then counts, or a stream of requests
+        // that restart nothing (an arm of another slot) would postpone every timer for ever.
+        Spend(waited);
+    }
     bool applied = false;
     if (!ApplyRequests(applied)) {
         return false;
     }
-    if (command == static_cast<uint32_t>(QueueCodes::IdleTimer::Timeout) && !applied) {
+    if (timedOut && !applied) {
         Expire();
     }
     return true;
+}
+
+bool IdleTimerWorker::HasRequests()
+{
+    const std::lock_guard<std::mutex> lock(m_requestLock);
+    return !m_requests.empty();
+}
+
+void IdleTimerWorker::Spend(uint32_t waited)
+{
+    for (Timer& timer : m_timers) {
+        if (timer.remaining != kOff) {
+            // A timer that fell due meanwhile expires with the next wait, which then ends at once.
+            timer.remaining = static_cast<uint32_t>(timer.remaining) > waited
+                                  ? timer.remaining - static_cast<int32_t>(waited)
+                                  : 0;
+        }
+    }
 }
 
 bool IdleTimerWorker::ApplyRequests(bool& applied)
@@ -82,6 +110,11 @@ bool IdleTimerWorker::ApplyRequests(bool& applied)
             return false;
         case RequestKind::Arm: {
             Timer& timer = m_timers[static_cast<size_t>(request.slot)];
+            if (timer.configured == request.timeout) {
+                // Every screen change arms its screen's times again: an unchanged time keeps its
+                // count (a change that restarts the timers restarts them anyway).
+                break;
+            }
             timer.configured = request.timeout;
             timer.remaining = request.timeout;
             Sort();

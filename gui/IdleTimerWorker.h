@@ -5,6 +5,9 @@
 // runs its expiry operation once (which posts a GUI command) and stays stopped until the next
 // restart or arm.
 //
+// A wake-up for a request keeps the time waited until then: only a restart starts the counts
+// again, and arming a slot with the time it has already keeps its count.
+//
 // Arm and RestartAll may come from any thread: they hand their values to the worker with the
 // request, under the request lock, and the worker applies them before it looks at an expiry. So
 // a restart that races with an expiring wait wins: the operator's touch is never lost and a
@@ -71,6 +74,9 @@ private:
     void Queue(const Request& request, QueueCodes::IdleTimer command);
     // Applies the waiting requests in order; false when one was the stop.
     bool ApplyRequests(bool& applied);
+    bool HasRequests();
+    // Counts the time waited off every running timer.
+    void Spend(uint32_t waited);
     void Restart();
     void Expire();
     void Sort();
@@ -83,4 +89,6 @@ private:
     std::array<Timer, kSlotCount> m_timers;
     // Slots by remaining time, ascending as unsigned numbers: stopped timers last.
     std::array<int, kSlotCount> m_order{0, 1, 2};
+    // Tick at which the present wait began (the worker thread's own).
+    uint32_t m_waitStart;
 };

@@ -3,7 +3,6 @@
 #include "gui/GuiCommands.h"
 #include "gui/GuiFault.h"
 #include "gui/SpecialFunctionsAbs.h"
-#include "gui/SystemMessageToStderr.h"
 #include "platform/kit/CGUICommand.h"
 #include "platform/kit/CGUIFactoryManager.h"
 #include "platform/kit/CGUIResourceManager.h"
@@ -11,6 +10,8 @@
 #include "project/PrinterAbs.h"
 #include "project/ProjectRoot.h"
 #include "services/PanelServiceAbs.h"
+#include "services/SystemMessageList.h"
+#include "services/SystemMessageToViewRouter.h"
 #include "services/Touchscreen.h"
 #include "services/Trace.h"
 #include "shell/SplashScreen.h"
@@ -101,7 +102,8 @@ RunnerGUIImpl::RunnerGUIImpl(ProjectRoot& root, std::shared_ptr<Wnd::WindowWin> 
             m_registry = m_specialFunctions->Create(ProjectPermissions(root), root, *m_screenManager);
         }
         if (!m_registry) {
-            SystemMessage::PostOutOfMemory(" Load Special Functions", SystemMessage::Action::None);
+            // Buttons, keyboards and the PLC all run through the registry: the runtime stops.
+            SystemMessage::PostOutOfMemory(" Load Special Functions", SystemMessage::Action::ShutDown);
         }
         m_idleTimers = std::make_unique<IdleTimerWorker>(IdleTimerSetup());
         if (GraphBlockManagerAbs* blocks = root.GetGraphBlockManager()) {
@@ -149,6 +151,10 @@ RunnerGUIImpl::~RunnerGUIImpl()
     if (UserLoggerAbs* log = UserLoggerAbs::Instance()) {
         log->Close(true);
     }
+    // The message windows are kit children of the screen manager: they go before it does, and the
+    // dispatcher with its router before anything the router could still hand a message to.
+    SystemMessageList::DestroyInstance();
+    SystemMessage::Dispatcher::DestroyInstance();
     m_idleTimers.reset();
     // The graph blocks' threads hand work to the GUI thread until they stop.
     if (GraphBlockManagerAbs* blocks = m_root.GetGraphBlockManager()) {
@@ -242,9 +248,41 @@ void RunnerGUIImpl::AddAlarmRefresh()
 
 void RunnerGUIImpl::RouteSystemMessages()
 {
+    SystemMessageList& list = SystemMessageList::Instance();
+    list.SetContext(SystemMessageContext());
+    list.Configure(dynamic_cast<CGUICompositeObject*>(m_screenManager.get()), m_root.GetProjectByteC(),
+                   m_root.GetProjectWordE(), m_root.GetProjectByteF() & 0x3u);
     SystemMessage::Dispatcher::RemoveAllObservers();
-    SystemMessage::Dispatcher::AddObserver(std::make_shared<SystemMessageToStderr>());
+    SystemMessage::Dispatcher::AddObserver(std::make_shared<SystemMessageToViewRouter>());
     SystemMessage::Dispatcher::AddObserver(std::make_shared<SystemMessage::SystemMessageToLogger>());
+}
+
+SystemMessageList::Context RunnerGUIImpl::SystemMessageContext()
+{
+    SystemMessageList::Context context;
+    context.tags = m_subsystems.tags;
+    context.records = m_subsystems.systemMessageRecords;
+    context.settings.popupSeconds = m_root.GetSystemMessageTagTable().popupSeconds;
+    context.settings.entries = m_root.GetSystemMessageTagTable().entries;
+    // Asked on the reporting thread: the device clock, not the GUI thread's clock record.
+    context.sortableNow = [] {
+        KTN::Utility::DateTime now;
+        now.SetToNow();
+        return now.ToSortableSeconds();
+    };
+    context.fontLookup = [this](const SystemMessageFontKey& key) {
+        Rnd::FontRequest request;
+        request.fontIndex = static_cast<uint32_t>(key.fontId);
+        request.italic = key.italic;
+        request.bold = key.bold;
+        request.thirdStyle = key.third;
+        request.size = static_cast<uint16_t>(key.size);
+        return static_cast<FontResource_t>(m_fonts.GetFontId(request));
+    };
+    context.imageLookup = [this](uint32_t resourceId) {
+        return static_cast<ImageResource_t>(m_images.GetImage(static_cast<int32_t>(resourceId), true));
+    };
+    return context;
 }
 
 void RunnerGUIImpl::StartIdleTimers()

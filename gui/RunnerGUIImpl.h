@@ -30,6 +30,7 @@
 #include "rendering/FontRegistry.h"
 #include "rendering/LanguageSwitch.h"
 #include "rendering/ProjectImageList.h"
+#include "services/SystemMessageList.h"
 #include "shell/ShutdownCommand.h"
 #include "utility/DateTime.h"
 
@@ -51,6 +52,10 @@ struct RunnerSubsystems {
     std::shared_ptr<UserSessionAbs> users;
     // What the special functions' file exports write through.
     std::shared_ptr<FileExportTargetAbs> fileExport;
+    // The project's tags, which system messages set when the project asks for it.
+    std::shared_ptr<TagAccessAbs> tags;
+    // The alarm history entries and user-log lines of system messages.
+    std::shared_ptr<Alarm::SystemMessageRecordsAbs> systemMessageRecords;
 };
 
 class RunnerGUIImpl : public RunnerGUI, public CGUI {
@@ -80,6 +85,8 @@ public:
     std::string GetText3(uint32_t id) const { return m_texts.GetText3(id); }
     uint32_t GetAverageTextLength() const { return m_texts.GetAverageTextLength(); }
     const SysKeyText& GetSysKeyText() const { return m_keyTexts; }
+    // The screen manager hooks in what must close before the texts change.
+    Rnd::LanguageSwitch& GetLanguageSwitch() { return m_texts; }
 
     Rnd::FontRegistry& GetFontRegistry() { return m_fonts; }
     uint32_t FontRegistryLookup(const Rnd::FontRequest& request) { return m_fonts.GetFontId(request); }
@@ -121,6 +128,7 @@ private:
     void AddAlarmRefresh();
     IdleTimerWorker::Setup IdleTimerSetup();
     void RouteSystemMessages();
+    SystemMessageList::Context SystemMessageContext();
     int32_t RegisterPicture(const std::string& path);
     void RequestPicture(int32_t kitId);
     ImageResourcesAbs& ImagesInUse() { return m_imageResources != nullptr ? *m_imageResources : m_kitImages; }

@@ -5,6 +5,7 @@
 // ActionServices when it reads a screen; every pointer may be null, and an action whose service
 // is missing does nothing. GUI thread only.
 
+#include <array>
 #include <cstdint>
 
 class CGUICompositeObject;
@@ -67,6 +68,14 @@ public:
                                          ScreenObjectCommon& target, DisplayableValue* value) = 0;
     // Closes the keyboard on top; commit 0 with kCancelKeyboard cancels its entry.
     virtual void CloseKeyboard(bool commit, std::uint16_t closingId, std::uint16_t script) = 0;
+    // One step back in the single pop-up: the pop-up shown closes.
+    virtual void StepBackPopup() {}
+    // The help screen of a help id for a list's selected entry (its 32-byte record).
+    virtual void ShowHelpForRecord(std::uint16_t helpId, const std::array<std::uint8_t, 32>& record)
+    {
+        static_cast<void>(helpId);
+        static_cast<void>(record);
+    }
 };
 
 // What an action reaches: the special-function registry of the GUI runner, the screen manager,

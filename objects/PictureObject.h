@@ -86,6 +86,14 @@ private:
     bool m_momentary = false;
 };
 
+// The bit-state picture: a screen shown again (from the cache, its tags not followed while it
+// was away) shows the page of its bit as it is now.
+class PictureObjectSingle final : public PictureObject {
+public:
+    using PictureObject::PictureObject;
+    void OnScreenActivating() override { Common().RunHelperIfVisible(0, 0); }
+};
+
 class ImageObject : public PictureObject {
 public:
     using PictureObject::PictureObject;

@@ -113,6 +113,8 @@ ScreenObjectInterface* SerializedValuePicture::Deserialize(ProjectStream& stream
         }
     }
     picture->Common().SetHelper(std::make_unique<ValuePictureHelper>(*picture));
+    // The tag's value from the start, not from its first change.
+    picture->Common().CallHelper();
     return &picture->Common();
 }
 
@@ -136,6 +138,8 @@ ScreenObjectInterface* SerializedInputPicture::Deserialize(ProjectStream& stream
     picture->SetSystemKeyboard(screen == kPictureDirectKeyboard);
     picture->SetReleaseAction(std::make_unique<ValueImageExtra>(picture, Environment().actions.screens, keyboard));
     picture->Common().SetHelper(std::make_unique<InputPictureHelper>(*picture));
+    // The tag's value from the start, not from its first change.
+    picture->Common().CallHelper();
     return &picture->Common();
 }
 

@@ -82,6 +82,41 @@ void ShowHelpEntryCommand::Do()
     }
 }
 
+void PopupStepCommand::Do()
+{
+    if (m_screens != nullptr) {
+        m_screens->StepBackPopup();
+    }
+}
+
+void ShowHelpCommand::Do()
+{
+    if (m_screens != nullptr && m_helpId != kNoHelp) {
+        m_screens->ShowHelpForRecord(m_helpId, m_record);
+    }
+}
+
+void DeferredServiceCall::Post(Run run, std::uint16_t id, std::uint8_t flag, std::function<void()> callback)
+{
+    CGUICommandHandler::GetInstance().AddCommand(
+        CGUICommandPtr(new DeferredServiceCall(std::move(run), id, flag, std::move(callback))));
+}
+
+void DeferredServiceCall::Do()
+{
+    if (!m_second) {
+        CGUICommandHandler::GetInstance().AddCommand(CGUICommandPtr(
+            new DeferredServiceCall(std::move(m_run), m_id, m_flag, std::move(m_callback), true)));
+        return;
+    }
+    if (m_run) {
+        m_run(m_id, m_flag);
+    }
+    if (m_callback) {
+        m_callback();
+    }
+}
+
 void MessageScreenCommand::Do()
 {
     if (m_screens != nullptr && m_messageScreen != nullptr) {

@@ -9,7 +9,9 @@
 #include "objects/ObjectAction.h"
 #include "platform/kit/CGUICommand.h"
 
+#include <array>
 #include <cstdint>
+#include <functional>
 
 class CGUIObject;
 class ScreenObjectCommon;
@@ -155,6 +157,51 @@ private:
     CGUIObject* m_object;
 };
 
+// The single pop-up closes (posted by the screen manager and the scripts).
+class PopupStepCommand final : public CGUICommand {
+public:
+    explicit PopupStepCommand(ActionScreensAbs* screens) : m_screens(screens) {}
+    void Do() override;
+
+private:
+    ActionScreensAbs* m_screens;
+};
+
+// The help screen of a list entry: the entry's record is copied when the command is built.
+class ShowHelpCommand final : public CGUICommand {
+public:
+    static constexpr std::uint16_t kNoHelp = 0xFFFF;
+
+    ShowHelpCommand(ActionScreensAbs* screens, std::uint16_t helpId, const std::array<std::uint8_t, 32>& record)
+        : m_screens(screens), m_helpId(helpId), m_record(record) {}
+    void Do() override;
+
+private:
+    ActionScreensAbs* m_screens;
+    std::uint16_t m_helpId;
+    std::array<std::uint8_t, 32> m_record;
+};
+
+// A script run two frame steps after it was posted (the first step posts the second), then the
+// callback: the open script of a screen whose change was still moving. `run` runs the script
+// (id, flag); without scripts it has none to run.
+class DeferredServiceCall final : public CGUICommand {
+public:
+    using Run = std::function<void(std::uint16_t id, std::uint8_t flag)>;
+
+    DeferredServiceCall(Run run, std::uint16_t id, std::uint8_t flag, std::function<void()> callback, bool second = false)
+        : m_run(std::move(run)), m_id(id), m_flag(flag), m_callback(std::move(callback)), m_second(second) {}
+    static void Post(Run run, std::uint16_t id, std::uint8_t flag, std::function<void()> callback);
+    void Do() override;
+
+private:
+    Run m_run;
+    std::uint16_t m_id;
+    std::uint8_t m_flag;
+    std::function<void()> m_callback;
+    bool m_second;
+};
+
 class MessageScreenCommand final : public CGUICommand {
 public:
     MessageScreenCommand(ActionScreensAbs* screens, CGUIObject* messageScreen, std::uint8_t edge, std::uint8_t flags,
@@ -179,6 +226,8 @@ public:
         : m_screens(screens), m_messageScreen(messageScreen), m_edge(edge), m_flags(flags), m_notify(notify) {}
     bool Execute(intptr_t, intptr_t) override;
     bool RunsWhenOwnerGoes() const override { return false; }
+    // The message screen read with the picture (null when it could not be read).
+    CGUIObject* GetMessageScreen() const { return m_messageScreen; }
 
 private:
     ActionScreensAbs* m_screens;

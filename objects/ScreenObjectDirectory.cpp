@@ -1,6 +1,10 @@
 #include "objects/ScreenObjectDirectory.h"
 
+#include "objects/ClickableObjectBase.h"
+#include "objects/ScreenActions.h"
 #include "objects/ScreenObjectInterface.h"
+#include "objects/SubscribedControl.h"
+#include "project/ScreenObjectTypes.h"
 #include "tags/DisplayableValue.h"
 #include "tags/TagRegistry.h"
 
@@ -114,5 +118,14 @@ void ScreenObjectDirectory::UpdateNavigationStates(uint16_t currentScreenId) con
     for (ScreenObjectInterface* object : ObjectsOf(kScreenButton)) {
         object->ShowPage(object->GetReleaseTarget() == currentScreenId ? 1 : 0);
         object->UpdateStates(nullptr, true);
+    }
+    // The screen buttons of the message screens that the command pictures show.
+    for (ScreenObjectInterface* object : ObjectsOf(ScreenObjectType::MessageScreenPicture)) {
+        auto* picture = dynamic_cast<ClickableObjectBase*>(object->GetKitObject());
+        auto* action = picture != nullptr ? dynamic_cast<MessageScreenAction*>(picture->GetReleaseAction()) : nullptr;
+        auto* message = action != nullptr ? dynamic_cast<SubscribedControl*>(action->GetMessageScreen()) : nullptr;
+        if (message != nullptr && message != m_owner) {
+            message->UpdateNavigationStates(currentScreenId);
+        }
     }
 }

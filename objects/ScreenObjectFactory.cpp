@@ -1,5 +1,8 @@
 #include "objects/ScreenObjectFactory.h"
 
+#include "objects/SubscribedScrollComposite.h"
+#include "project/ProjectRoot.h"
+
 #include "objects/ScreenObjectBases.h"
 #include "objects/SubscribedControl.h"
 #include "project/ScreenDeserializer.h"
@@ -64,8 +67,15 @@ std::unique_ptr<ScreenContainerAbs> ScreenObjectFactory::MakeScreenContainer(Scr
                                                                              const ScreenFileHeader& header,
                                                                              std::uint16_t screenId)
 {
-    return std::make_unique<SubscribedComposite>(dynamic_cast<CGUICompositeObject*>(parent), m_environment.projectRoot,
-                                                 KitRect(header.rect), screenId, header.kind);
+    auto* kitParent = dynamic_cast<CGUICompositeObject*>(parent);
+    const CGUIRect rect = KitRect(header.rect);
+    if (ProjectRoot* root = m_environment.projectRoot; root != nullptr && m_environment.mainScreenRead &&
+                                                       SubscribedScrollComposite::IsLargerThanDisplay(
+                                                           rect, root->GetDisplayWidth(), root->GetDisplayHeight())) {
+        return std::make_unique<SubscribedScrollComposite>(kitParent, root, rect, screenId, header.kind,
+                                                           root->GetDisplayWidth(), root->GetDisplayHeight());
+    }
+    return std::make_unique<SubscribedComposite>(kitParent, m_environment.projectRoot, rect, screenId, header.kind);
 }
 
 ScreenObjectFactoryAbs::Result ScreenObjectFactory::Create(const ObjectRecordRead& read)

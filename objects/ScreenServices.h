@@ -38,6 +38,8 @@ public:
 
 private:
     ListPositions m_listPositions;
+    // The keyboard screen open on top of the pop-ups, or null.
+    virtual SubscribedControl* GetTopKeyboard() { return nullptr; }
 };
 
 class BlinkSetNull final : public BlinkSetAbs {

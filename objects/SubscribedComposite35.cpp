@@ -1,5 +1,7 @@
 #include "objects/SubscribedComposite35.h"
 
+#include "objects/ScreenServices.h"
+
 #include "objects/ObjectCanvas.h"
 #include "platform/kit/CGUIEventHandler.h"
 #include "shell/ConfigAbs.h"
@@ -36,6 +38,15 @@ void SubscribedComposite35::FocusDefaultChild()
             return;
         }
     }
+}
+
+bool SubscribedComposite35::DoChar(char32_t character, uint32_t keyIdentifier, uint32_t modifiers)
+{
+    SubscribedControl* keyboard = ScreenServicesSlot::Get().GetTopKeyboard();
+    if (keyboard == nullptr || keyboard == this) {
+        return true;
+    }
+    return keyboard->DoChar(character, keyIdentifier, modifiers);
 }
 
 bool SubscribedComposite35::DoDrag(int32_t dx, int32_t dy, int32_t, int32_t)

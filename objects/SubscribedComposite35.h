@@ -20,6 +20,9 @@ public:
     bool HasNoListTarget() const override { return false; }
 
     bool DoDrag(int32_t dx, int32_t dy, int32_t absX, int32_t absY) override;
+    // A key typed while the pop-up has the focus goes to the keyboard screen open over it;
+    // without one it is taken and dropped.
+    bool DoChar(char32_t character, uint32_t keyIdentifier, uint32_t modifiers) override;
     bool DoClick(int32_t x, int32_t y) override;
     bool OnButtonUp(int32_t x, int32_t y) override;
 

@@ -58,7 +58,7 @@ ScreenObjectInterface* SerializedBitStatePicture::Deserialize(ProjectStream& str
     const uint8_t mode = record[4] & 0x03;
     const bool pressAndRelease = RecordHeader().PressAndRelease();
     const bool acts = pressAndRelease ? mode <= kTagPicResetBit : mode != kTagPicNoAction;
-    auto* picture = new PictureObject(Context().parent, Context().tagBinder, Header(), TagPictureValue(tagId));
+    auto* picture = new PictureObjectSingle(Context().parent, Context().tagBinder, Header(), TagPictureValue(tagId));
     PictureObjectMember& common = picture->Common();
     TagValue* tag = TagOfPicture(common);
     // A bool tag has only bit 0, whatever the record names.

@@ -162,7 +162,8 @@ ValuePicture* ValueImageFactory::Create(CGUICompositeObject* parent, TagBinderAb
 
 bool ValuePictureHelper::Execute(intptr_t, intptr_t)
 {
-    if (m_picture.Disabled) {
+    // A field greyed by its state goes on following its tag; only a hidden one waits.
+    if (m_picture.Invisible) {
         return false;
     }
     m_picture.Evaluate();
@@ -172,7 +173,7 @@ bool ValuePictureHelper::Execute(intptr_t, intptr_t)
 bool InputPictureHelper::Execute(intptr_t, intptr_t)
 {
     DisplayableValue* tagRef = m_picture.Common().GetTagRef();
-    if (tagRef == nullptr) {
+    if (tagRef == nullptr || m_picture.Invisible) {
         return false;
     }
     m_picture.SetPageText(m_picture.Common().CurrentPage(), tagRef->GetLabeledText());

@@ -1,6 +1,10 @@
 #include "rendering/DrawRenderer.h"
 
+#include "rendering/GraphicsWrapper.h"
+#include "rendering/RenderPrimitiveeGML.h"
 #include "rendering/RendererInstall.h"
+#include "rendering/ShapeDrawing.h"
+#include "rendering/TextBitmapDrawing.h"
 
 namespace Rnd {
 
@@ -15,6 +19,14 @@ void WidthAndColour(const int32_t& lineWidth, uint32_t colour)
 {
     Model().SetLineWidth(lineWidth);
     Model().SetColor(colour);
+}
+
+// The shape drawing on the model's wrapper, in the model's drawing mode.
+ShapeDrawing Shapes()
+{
+    ShapeDrawing shapes(Model().Wrapper());
+    shapes.SetKitMode(Model().GetKitDrawingMode());
+    return shapes;
 }
 
 } // namespace
@@ -148,6 +160,77 @@ void RenderFront::DrawBorder(const CGUIRect& rect, int32_t type)
 void RenderFront::CallObjectDraw(RendererCallback& object, int32_t value)
 {
     object.OnRendererCall(value);
+}
+
+void RenderFront::DrawDottedLine(const int32_t& x1, const int32_t& y1, const int32_t& x2, const int32_t& y2,
+                                 uint32_t colour, const int32_t& lineWidth)
+{
+    WidthAndColour(lineWidth, colour);
+    Shapes().DrawDottedLine(x1, y1, x2, y2);
+}
+
+void RenderFront::DrawStyledLine(const int32_t& x1, const int32_t& y1, const int32_t& x2, const int32_t& y2,
+                                 const int32_t& dashStyle, const int32_t& startCap, const int32_t& endCap,
+                                 uint32_t colour, const int32_t& lineWidth)
+{
+    WidthAndColour(lineWidth, colour);
+    if (dashStyle == 0 && startCap == 0 && endCap == 0) {
+        Model().DrawLine(x1, y1, x2, y2);
+        return;
+    }
+    Shapes().DrawStyledLine(x1, y1, x2, y2, dashStyle, startCap, endCap);
+}
+
+void RenderFront::DrawRoundRectFrame(const CGUIRect& rect, int32_t radiusX, int32_t radiusY, uint32_t colour,
+                                     const int32_t& lineWidth)
+{
+    WidthAndColour(lineWidth, colour);
+    Shapes().DrawRoundRectFrame(rect, radiusX, radiusY);
+}
+
+void RenderFront::FillRoundRect(const CGUIRect& rect, int32_t radiusX, int32_t radiusY, uint32_t border,
+                                uint32_t fill, const int32_t& lineWidth)
+{
+    Model().SetLineWidth(lineWidth);
+    Shapes().FillRoundRect(rect, radiusX, radiusY, border, fill);
+}
+
+void RenderFront::BlitImageScaled(const CGUIRect& rect, int32_t borderWidth, uint32_t fill, uint32_t border)
+{
+    Shapes().FillEllipseWithBorder(rect, borderWidth, fill, border);
+}
+
+void RenderFront::DrawPolyline(const int32_t* points, uint32_t count, const PolylineStyle& style)
+{
+    DrawPolylineStyled(points, count, style.lineWidth, style.fill, style.outline);
+}
+
+void RenderFront::DrawPolylineStyled(const int32_t* points, uint32_t count, const int32_t& lineWidth, uint32_t fill,
+                                     uint32_t outline)
+{
+    Shapes().DrawPolyline(points, count, lineWidth, fill, outline);
+}
+
+std::unique_ptr<RenderPrimitiveeGML> RenderFront::CreateShape()
+{
+    eGML_Screen* screen = Model().GetScreenBitmap();
+    return screen != nullptr ? std::make_unique<RenderPrimitiveeGML>(screen) : nullptr;
+}
+
+void RenderFront::DrawShape(RenderPrimitiveeGML& shape, uint32_t colour, const int32_t& lineWidth)
+{
+    WidthAndColour(lineWidth, colour);
+    Shapes().DrawShape(shape);
+}
+
+void RenderFront::DrawBitmap(TextBitmapSource& text)
+{
+    Rnd::DrawBitmap(text);
+}
+
+void RenderFront::DrawBitmapRotated(TextBitmapSource& text, int32_t angle)
+{
+    Rnd::DrawBitmapRotated(text, angle);
 }
 
 void RenderFront::BlitImage(int32_t image, int32_t srcX, int32_t srcY, int32_t srcWidth, int32_t srcHeight,

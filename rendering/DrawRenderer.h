@@ -11,8 +11,19 @@
 #include "rendering/RendererModel.h"
 
 #include <cstdint>
+#include <memory>
 
 namespace Rnd {
+
+class RenderPrimitiveeGML;
+class TextBitmapSource;
+
+// The outline style of a polyline: its width (16.16), the fill and the outline colour.
+struct PolylineStyle {
+    int32_t lineWidth = 0x10000;
+    uint32_t fill = 0;
+    uint32_t outline = 0xFF000000u;
+};
 
 // Add 0x8000 and clear the fraction.
 constexpr int32_t RoundToPixel(int32_t value)
@@ -64,6 +75,29 @@ public:
     void DrawSegments(const int32_t* points, uint32_t count, uint32_t colour, const int32_t& lineWidth);
     void DrawBorder(const CGUIRect& rect, int32_t type);
     void CallObjectDraw(RendererCallback& object, int32_t value);
+    void DrawDottedLine(const int32_t& x1, const int32_t& y1, const int32_t& x2, const int32_t& y2, uint32_t colour,
+                        const int32_t& lineWidth);
+    // Dash style 0 to 5, caps 0 to 5 at either end; all three 0 draw what DrawLine draws.
+    void DrawStyledLine(const int32_t& x1, const int32_t& y1, const int32_t& x2, const int32_t& y2,
+                        const int32_t& dashStyle, const int32_t& startCap, const int32_t& endCap, uint32_t colour,
+                        const int32_t& lineWidth);
+    void DrawRoundRectFrame(const CGUIRect& rect, int32_t radiusX, int32_t radiusY, uint32_t colour,
+                            const int32_t& lineWidth);
+    // Only the line width is set: the two colours are the call's own.
+    void FillRoundRect(const CGUIRect& rect, int32_t radiusX, int32_t radiusY, uint32_t border, uint32_t fill,
+                       const int32_t& lineWidth);
+    // The filled ellipse in rect with its border (the ellipse objects use it).
+    void BlitImageScaled(const CGUIRect& rect, int32_t borderWidth, uint32_t fill, uint32_t border);
+    // count x, y pairs.
+    void DrawPolyline(const int32_t* points, uint32_t count, const PolylineStyle& style);
+    void DrawPolylineStyled(const int32_t* points, uint32_t count, const int32_t& lineWidth, uint32_t fill,
+                            uint32_t outline);
+    // A render shape of the screen's back buffer; null before a screen exists.
+    std::unique_ptr<RenderPrimitiveeGML> CreateShape();
+    void DrawShape(RenderPrimitiveeGML& shape, uint32_t colour, const int32_t& lineWidth);
+    // The text objects' bitmaps, unrotated and rotated (angle in 16.16 degrees).
+    void DrawBitmap(TextBitmapSource& text);
+    void DrawBitmapRotated(TextBitmapSource& text, int32_t angle);
 
     // --- images: destination positions rounded to whole pixels ---
     // The full blit: source position and size, destination position and size, alpha, angle, pivot.

@@ -18,8 +18,16 @@ ScreenHistoryChangeCommand::ScreenHistoryChangeCommand(ScreenManager& manager, s
 void ScreenHistoryChangeCommand::Do()
 {
     bool changed = true;
-    // The screen shown asked for again is no change and leaves the history alone.
-    if (m_manager.CurrentScreenId() != m_screenId) {
+    // The screen shown asked for again is no change and leaves the history alone; what lies over
+    // it goes, so that the operator sees the screen asked for.
+    if (m_manager.CurrentScreenId() == m_screenId) {
+        if (m_manager.GetTopDialog() != nullptr) {
+            m_manager.CloseAllPopups();
+        }
+        if (m_manager.GetMessageScreen() != nullptr) {
+            m_manager.CloseMessageScreen(false);
+        }
+    } else {
         ScreenHistory& history = m_manager.GetHistory();
         history.Push(m_manager.CurrentScreenId());
         {

@@ -3,7 +3,25 @@
 #include "objects/SubscribedControl.h"
 #include "screens/ScreenProjectAbs.h"
 #include "shell/ScreenFileLayout.h"
+#include "utility/Logging.h"
 #include "utility/SystemMessagePosters.h"
+
+namespace {
+
+// The timing probe of one load, "[MTSTART]: ScreenLoad_<how>_<id>_<file name>" and its
+// "[MTSTOP]: " twin, in the "Screen" category at level "Test".
+void LogLoadProbe(const char* edge, const char* how, std::uint16_t screenId, const std::string& path)
+{
+    if (!IsLogLineEnabled(lq::Logger::Log::Test, "Screen")) {
+        return;
+    }
+    const std::string file = path.substr(path.find_last_of('/') + 1);
+    const std::string::size_type dot = file.find_last_of('.');
+    LogLine(lq::Logger::Log::Test, "Screen") << edge << "ScreenLoad_" << how << "_" << screenId << "_"
+                                             << (dot == std::string::npos ? file : file.substr(0, dot)) << "\n";
+}
+
+} // namespace
 
 ScreenLoader::ScreenLoader(ScreenProjectAbs& project, const ObjectReaderTable& readers)
     : m_project(project), m_readers(readers)
@@ -71,20 +89,33 @@ void ScreenLoader::Close()
 
 std::unique_ptr<SubscribedControl> ScreenLoader::ForceLoadScreenNow(std::uint16_t screenId)
 {
-    if (m_loadingId != screenId && !Begin(screenId)) {
-        return nullptr;
+    // The rest of a background load of this screen is its own probe's.
+    const bool fresh = m_loadingId != screenId;
+    if (fresh) {
+        LogLoadProbe("[MTSTART]: ", "ForceLoadScreenNow", screenId, m_project.GetScreenFilePath(screenId));
+        if (!Begin(screenId)) {
+            return nullptr;
+        }
     }
     if (!m_reader->Read(m_stream)) {
         Fail();
         return nullptr;
     }
-    return Finish();
+    const std::string path = m_path;
+    std::unique_ptr<SubscribedControl> screen = Finish();
+    if (fresh && screen) {
+        LogLoadProbe("[MTSTOP]: ", "ForceLoadScreenNow", screenId, path);
+    }
+    return screen;
 }
 
 std::unique_ptr<SubscribedControl> ScreenLoader::DoLoadScreen(std::uint16_t screenId)
 {
-    if (m_loadingId != screenId && !Begin(screenId)) {
-        return nullptr;
+    if (m_loadingId != screenId) {
+        LogLoadProbe("[MTSTART]: ", "DoLoadScreen", screenId, m_project.GetScreenFilePath(screenId));
+        if (!Begin(screenId)) {
+            return nullptr;
+        }
     }
     if (!m_reader->ReadStep(m_stream)) {
         Fail();
@@ -93,5 +124,10 @@ std::unique_ptr<SubscribedControl> ScreenLoader::DoLoadScreen(std::uint16_t scre
     if (m_reader->RecordsLeft() != 0) {
         return nullptr;
     }
-    return Finish();
+    const std::string path = m_path;
+    std::unique_ptr<SubscribedControl> screen = Finish();
+    if (screen) {
+        LogLoadProbe("[MTSTOP]: ", "DoLoadScreen", screenId, path);
+    }
+    return screen;
 }

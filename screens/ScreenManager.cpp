@@ -10,8 +10,10 @@
 #include "objects/HelpScreenFactory.h"
 #include "objects/ObjectCanvas.h"
 #include "objects/PictureImages.h"
+#include "objects/ScreenActions.h"
 #include "objects/ScreenItemInterface.h"
 #include "objects/SubscribedControl.h"
+#include "platform/kit/CGUIEventHandler.h"
 #include "platform/os/Tick.h"
 #include "screens/ScreenHistoryChangeCommand.h"
 #include "screens/ScreenProjectAbs.h"
@@ -41,13 +43,15 @@ constexpr std::uint32_t kMoveStepMs = 25;
 // A change asked for on another thread, made on the GUI thread.
 class PostedChangeCommand final : public CGUICommand {
 public:
-    PostedChangeCommand(ScreenManager& manager, std::uint16_t screenId, int transition, std::function<void(bool)> done)
-        : m_manager(manager), m_screenId(screenId), m_transition(transition), m_done(std::move(done))
+    PostedChangeCommand(ScreenManager& manager, std::uint16_t screenId, int transition, std::function<void(bool)> done,
+                        bool noIdleRestart)
+        : m_manager(manager), m_screenId(screenId), m_transition(transition), m_done(std::move(done)),
+          m_noIdleRestart(noIdleRestart)
     {
     }
     void Do() override
     {
-        const bool changed = m_manager.ChangeScreen(m_screenId, m_transition, false, false) != 0;
+        const bool changed = m_manager.ChangeScreen(m_screenId, m_transition, false, m_noIdleRestart) != 0;
         if (auto done = std::exchange(m_done, {})) {
             done(changed);
         }
@@ -58,7 +62,16 @@ private:
     std::uint16_t m_screenId;
     int m_transition;
     std::function<void(bool)> m_done;
+    bool m_noIdleRestart;
 };
+
+// The screen's file name without folder and extension.
+std::string ScreenFileName(const std::string& path)
+{
+    const std::string file = path.substr(path.find_last_of('/') + 1);
+    const std::string::size_type dot = file.find_last_of('.');
+    return dot == std::string::npos ? file : file.substr(0, dot);
+}
 
 } // namespace
 
@@ -103,7 +116,9 @@ ScreenManager::ScreenManager(CGUICompositeObject* parent, ScreenProjectAbs& proj
     });
     m_popups.SetKeyboardReader(m_keyboardReader.get());
     m_project.OfferPlcScreenChanges([this](std::uint16_t screenId, std::function<void(bool)> done) {
-        PostChange(screenId, 0, std::move(done));
+        // Nobody touched the panel: a PLC that changes screens every few seconds must not keep
+        // the touch lock, the logout or the screen saver from ever coming.
+        PostChange(screenId, 0, std::move(done), true);
     });
     m_loads.SetShownScreensSource([this] { return ShownScreens{m_current, m_previous, m_requestedId}; });
     m_loads.SetEnvironmentCompletion([this](ObjectReadEnvironment& environment) {
@@ -115,6 +130,7 @@ ScreenManager::ScreenManager(CGUICompositeObject* parent, ScreenProjectAbs& proj
         environment.actions.screens = this;
     });
     m_help.SetSceneSource([this] { return GuardScene(); });
+    m_project.SetBeforeLanguageSwitch([this] { BeforeLanguageSwitch(); });
     if (startScreen != kNoStartScreen) {
         m_hasStartScreen = true;
         m_startScreen = static_cast<std::uint16_t>(startScreen);
@@ -131,6 +147,7 @@ ScreenManager::ScreenManager(CGUICompositeObject* parent, std::unique_ptr<Screen
 
 ScreenManager::~ScreenManager()
 {
+    m_project.SetBeforeLanguageSwitch({});
     m_project.OfferPlcScreenChanges({});
     CGUIAnimationHandler::GetInstance().RemoveObserver(this);
     m_loads.ClearQueue();
@@ -168,16 +185,17 @@ void ScreenManager::ChangeScreen(std::uint16_t screenId, std::uint8_t transition
     command->Do();
 }
 
-void ScreenManager::PostChange(std::uint16_t screenId, int transition, std::function<void(bool)> done)
+void ScreenManager::PostChange(std::uint16_t screenId, int transition, std::function<void(bool)> done,
+                               bool noIdleRestart)
 {
-    PostGuiCommand(new PostedChangeCommand(*this, screenId, transition, std::move(done)));
+    PostGuiCommand(new PostedChangeCommand(*this, screenId, transition, std::move(done), noIdleRestart));
 }
 
 int ScreenManager::ChangeScreen(std::uint16_t screenId, int transition, bool reload, bool noIdleRestart)
 {
     if (!IsGuiThread()) {
         // Screens are kit objects of the GUI thread.
-        PostChange(screenId, transition);
+        PostChange(screenId, transition, {}, noIdleRestart);
         return 0;
     }
     if (screenId == kNoScreen) {
@@ -194,8 +212,7 @@ int ScreenManager::ChangeScreen(std::uint16_t screenId, int transition, bool rel
         }
         FinishScreenChange(false);
     }
-    m_probeStart = GetTickCountMs();
-    m_probeActive = true;
+    m_probe.Start(GetTickCountMs());
     m_requestedId = screenId;
     BeginInputSuspend();
     m_loads.ReleaseDiscarded();
@@ -206,15 +223,17 @@ int ScreenManager::ChangeScreen(std::uint16_t screenId, int transition, bool rel
     // shown next brings its own (a kept one when it is shown).
     m_subScreens.ClearContainers();
     m_subScreens.ClearPendingButtons();
+    m_probe.Note(ScreenChangeProbe::Prepared, GetTickCountMs());
     bool fromCache = false;
     SubscribedControl* screen = m_loads.GetScreen(screenId, fromCache);
+    m_probe.Note(fromCache ? ScreenChangeProbe::TakenFromCache : ScreenChangeProbe::LoadedFromFile, GetTickCountMs());
     if (screen == nullptr) {
         if (m_current != nullptr) {
             m_current->ShowSubScreens();
         }
         m_currentId = oldId;
         m_requestedId = kNoScreen;
-        m_probeActive = false;
+        m_probe.Cancel();
         EndInputSuspend();
         return 0;
     }
@@ -242,11 +261,14 @@ int ScreenManager::ChangeScreen(std::uint16_t screenId, int transition, bool rel
     }
     screen->SetInvisible(false);
     BringObjectToFront(screen);
+    // A system message shown over the screen left stays in front of the new one.
+    m_project.OpenSystemMessagePopup();
     // A kept screen still marks the screen it was left for as the current one.
     screen->UpdateNavigationStates(screenId);
     screen->Show();
     // The screen shown brings its own screen-saver time and screen.
     SetScreenSaver(screen->GetScreenSaverTimeout(), screen->GetScreenSaverScreen());
+    m_project.ArmTouchLock(screen->GetTouchLockTimeout());
     RunOpenScript(*screen, reload);
     m_firstChange = false;
 
@@ -349,14 +371,13 @@ void ScreenManager::FinishScreenChange(bool /*reload*/)
     m_loadingAnimations.RaiseAll();
     PublishScreenNames();
     m_project.WriteScreenToPlc(static_cast<std::uint16_t>(m_currentId));
+    m_project.RefreshLockedTouchView();
     m_popups.FlushDeferredPopups();
     m_transition = 0;
     if (m_deferredOpenScript != kNoScreen) {
         const std::uint16_t script = std::exchange(m_deferredOpenScript, kNoScreen);
-        PostGuiCommand(new GuiCallbackCommand([this, script] {
-            m_project.RunScript(script);
-            EndInputSuspend();
-        }));
+        DeferredServiceCall::Post([this](std::uint16_t id, std::uint8_t) { m_project.RunScript(id); }, script, 0,
+                                  [this] { EndInputSuspend(); });
     }
     EndInputSuspend();
     m_requestedId = kNoScreen;
@@ -366,8 +387,7 @@ void ScreenManager::PublishScreenNames()
 {
     const std::string path = m_project.GetScreenFilePath(static_cast<std::uint16_t>(m_currentId));
     const std::string file = path.substr(path.find_last_of('/') + 1);
-    const std::string::size_type dot = file.find_last_of('.');
-    std::string name = dot == std::string::npos ? file : file.substr(0, dot);
+    std::string name = ScreenFileName(path);
     m_project.SetSystemText(kScreenFileName, file);
     m_project.SetSystemText(kScreenName, name);
     std::replace(name.begin(), name.end(), '_', ' ');
@@ -393,6 +413,51 @@ void ScreenManager::ReloadCurrentScreen()
     if (m_current != nullptr) {
         m_current->NotifyLanguageChanged();
     }
+}
+
+void ScreenManager::ShowIndicator(int kind, bool showFlag)
+{
+    // A square of the panel service's indicator size at the top left; the service moves it about
+    // while the touchscreen stays locked.
+    constexpr int32_t kIndicatorPixels = 60;
+    const GuiLoadingRect rect{0, 0, kIndicatorPixels, kIndicatorPixels};
+    PostGuiCommand(new ShowLoadingAnimationCommand(*this, static_cast<uint16_t>(kind), rect, showFlag));
+}
+
+void ScreenManager::HideIndicator(int kind)
+{
+    PostGuiCommand(new HideLoadingAnimationCommand(*this, static_cast<uint16_t>(kind)));
+}
+
+void ScreenManager::MoveIndicator(int kind, int32_t x, int32_t y)
+{
+    // The service moves in 16.16, the animations in whole pixels.
+    PostGuiCommand(new MoveLoadingAnimationCommand(*this, static_cast<uint16_t>(kind), x / kFixedOne, y / kFixedOne));
+}
+
+void ScreenManager::ReleasePressedObjects()
+{
+    PostGuiCommand(new GuiCallbackCommand([] { CGUIEventHandler::GetInstance().ClearPressedObject(); }));
+}
+
+void ScreenManager::RefreshOverlay()
+{
+    PostGuiCommand(new GuiCallbackCommand([this] { m_loadingAnimations.RaiseAll(); }));
+}
+
+ProjectRoot* ScreenManager::GetProjectRoot() const
+{
+    return m_project.GetProjectRoot();
+}
+
+void ScreenManager::BeforeLanguageSwitch()
+{
+    // Everything read in the old language goes: open pop-ups and help, and the screens and
+    // keyboards read ahead, which are read again in the new one when they are asked for. The
+    // shown screen stays until the change that reads it anew.
+    m_popups.CloseAllPopups();
+    CloseHelp();
+    m_loads.ClearCache();
 }
 
 void ScreenManager::RunCloseScriptOfCurrentScreen()
@@ -576,9 +641,9 @@ bool ScreenManager::DoDraw()
 
 bool ScreenManager::DoPostDraw()
 {
-    if (m_probeActive && m_previous == nullptr) {
-        m_probeActive = false;
-        m_project.SetSystemNumber(kChangeDuration, static_cast<std::int64_t>(GetTickCountMs() - m_probeStart));
+    if (m_probe.IsActive() && m_previous == nullptr && !m_message.IsAnimating()) {
+        const std::string path = m_project.GetScreenFilePath(static_cast<std::uint16_t>(m_currentId));
+        m_project.SetSystemNumber(kChangeDuration, m_probe.Finish(GetTickCountMs(), ScreenFileName(path)));
     }
     if (!m_message.IsAnimating()) {
         m_popups.LogState(m_help.GetScreen(), m_message.Get());

@@ -25,10 +25,12 @@
 #include "screens/MessageScreen.h"
 #include "screens/PopupController.h"
 #include "screens/ScreenChangeRequest.h"
+#include "screens/ScreenChangeProbe.h"
 #include "screens/ScreenHistory.h"
 #include "screens/ScreenLoadManager.h"
 #include "screens/ScreenManagerServices.h"
 #include "controls/lists/SelectionListOpener.h"
+#include "services/IndicatorViewAbs.h"
 #include "services/ScreenManagerAbs.h"
 #include "project/RecipeViews.h"
 
@@ -38,6 +40,7 @@
 #include <thread>
 #include <vector>
 
+class ProjectRoot;
 class ScreenProjectAbs;
 class SubscribedControl;
 
@@ -46,7 +49,8 @@ class ScreenManager final : public CGUICompositeObject,
                             public GuiScreenManagerAbs,
                             public Rnd::OverlapScreensAbs,
                             public ActionScreensAbs,
-                            public CGUIAnimationObserver {
+                            public CGUIAnimationObserver,
+                            public KTN::Touch::IndicatorViewAbs {
 public:
     static constexpr std::int32_t kNoStartScreen = -1;
 
@@ -61,11 +65,15 @@ public:
     // when the call came from another thread (the change is posted to the GUI thread).
     int ChangeScreen(std::uint16_t screenId, int transition, bool reload, bool noIdleRestart);
     // Posts a change from any thread; `done` (may be empty) learns on the GUI thread whether it
-    // was made.
-    void PostChange(std::uint16_t screenId, int transition, std::function<void(bool)> done = {});
+    // was made. noIdleRestart: a change nobody at the panel asked for leaves the idle timers.
+    void PostChange(std::uint16_t screenId, int transition, std::function<void(bool)> done = {},
+                    bool noIdleRestart = false);
     // -1 before a screen is shown.
     std::int32_t CurrentScreenId() const { return m_currentId; }
     SubscribedControl* GetCurrentScreen() const { return m_current; }
+    // The screen a running transition brings in; null between changes.
+    SubscribedControl* GetIncomingScreen() const { return m_previous != nullptr ? m_current : nullptr; }
+    ProjectRoot* GetProjectRoot() const;
     bool IsChangePending() const { return m_previous != nullptr || m_message.IsAnimating(); }
     // The screen of the change running now; 0xFFFF between changes.
     std::uint16_t GetRequestedScreenId() const { return m_requestedId; }
@@ -96,6 +104,19 @@ public:
     bool StartScreenSaver() override { return m_saver.Execute(); }
     bool EndScreenSaver() override { return m_saver.Complete(); }
     void ReloadCurrentScreen() override;
+    void CloseDialogsForFlag(bool all) override { all ? CloseAllPopups() : CloseTopDialog(); }
+
+    // --- KTN::Touch::IndicatorViewAbs: the touchscreen's lock and disable indicators, from any thread, as
+    // the loading animations of their kinds (1 locked, 2 disabled) over the screens ---
+    void ShowIndicator(int kind, bool showFlag) override;
+    void HideIndicator(int kind) override;
+    void MoveIndicator(int kind, int32_t x, int32_t y) override;
+    void ShowIndicatorPage(int, int) override {}
+    void ReleasePressedObjects() override;
+    void RefreshOverlay() override;
+    void RetargetInput() override {}
+    // Step of the language switch before the texts change.
+    void BeforeLanguageSwitch();
     void RunCloseScriptOfCurrentScreen() override;
     bool ProcessLoadQueue() override { return m_loads.ProcessQueue(); }
     bool IsClickableInside(const CGUIObject* object) const override;
@@ -148,6 +169,11 @@ public:
 
     // --- the one pop-up shown by ShowPopup ---
     void ClosePopup(bool animate) { m_singlePopup.Close(animate); }
+    void StepBackPopup() override { ClosePopup(true); }
+    void ShowHelpForRecord(std::uint16_t helpId, const std::array<std::uint8_t, 32>& record) override
+    {
+        ShowHelpScreenForEntry(helpId, record);
+    }
     SubscribedControl* GetCurrentPopup() const { return m_singlePopup.Get(); }
     const AnimatedPopup& GetSinglePopup() const { return m_singlePopup; }
 
@@ -256,8 +282,7 @@ private:
     bool m_firstChange = true;
     int m_suspensions = 0;
     std::int32_t m_animationId = -1;
-    bool m_probeActive = false;
-    std::uint32_t m_probeStart = 0;
+    ScreenChangeProbe m_probe;
     NativeWindowsAbs* m_nativeWindows = nullptr;
     ScreenChangeRequest m_saver;
     LoadingAnimations m_loadingAnimations;

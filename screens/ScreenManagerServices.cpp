@@ -60,3 +60,8 @@ bool ScreenManagerServices::BlinkSet::IsPhaseOn() const
 {
     return m_scheduler.GetPhase() != 0;
 }
+
+SubscribedControl* ScreenManagerServices::GetTopKeyboard()
+{
+    return m_popups != nullptr ? m_popups->TopKeyboard() : nullptr;
+}

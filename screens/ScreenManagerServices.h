@@ -30,6 +30,7 @@ public:
     SubscribedControl* GetCurrentPopup() override;
     void SetPopups(const PopupStack* popups) { m_popups = popups; }
     void ReleasePressedObjects(SubscribedControl*) override {}
+    SubscribedControl* GetTopKeyboard() override;
 
 private:
     class BlinkSet final : public BlinkSetAbs {

@@ -109,4 +109,12 @@ public:
     virtual bool ScreenSaverDims() const { return true; }
     // Arms the screen saver's idle timer; 0 switches it off.
     virtual void ArmScreenSaver(std::uint32_t /*timeoutMs*/) {}
+    // Idle timer 2 with the shown screen's touch-lock time (0: off).
+    virtual void ArmTouchLock(std::uint32_t /*timeoutMs*/) {}
+    // After every screen change: the system message shown comes to the front again, and a
+    // locked or disabled touchscreen shows its state over the new screen.
+    virtual void OpenSystemMessagePopup() {}
+    virtual void RefreshLockedTouchView() {}
+    // What runs before the runtime's texts change language (empty: nothing).
+    virtual void SetBeforeLanguageSwitch(std::function<void()> /*hook*/) {}
 };

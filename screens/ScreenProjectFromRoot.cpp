@@ -9,6 +9,7 @@
 #include "screens/ImageCacheProjectFromRoot.h"
 #include "services/Backlight.h"
 #include "services/SystemMessageList.h"
+#include "services/Touchscreen.h"
 #include "shell/ConfigAbs.h"
 #include "tags/TagValue.h"
 
@@ -269,5 +270,34 @@ void ScreenProjectFromRoot::ArmScreenSaver(std::uint32_t timeoutMs)
 {
     if (m_runner != nullptr) {
         m_runner->GetIdleTimers().Arm(timeoutMs, IdleTimerWorker::ScreenSaver);
+    }
+}
+
+void ScreenProjectFromRoot::ArmTouchLock(std::uint32_t timeoutMs)
+{
+    if (m_runner != nullptr) {
+        m_runner->GetIdleTimers().Arm(timeoutMs, IdleTimerWorker::TouchLock);
+    }
+}
+
+void ScreenProjectFromRoot::OpenSystemMessagePopup()
+{
+    if (SystemMessageList* list = SystemMessageListSlot::Installed()) {
+        list->OpenPopup();
+    }
+}
+
+void ScreenProjectFromRoot::RefreshLockedTouchView()
+{
+    auto* touch = dynamic_cast<KTN::Touch::Touchscreen*>(m_root.GetPanelService());
+    if (touch != nullptr && (touch->IsLocked() || touch->IsDisabled())) {
+        touch->RefreshView();
+    }
+}
+
+void ScreenProjectFromRoot::SetBeforeLanguageSwitch(std::function<void()> hook)
+{
+    if (m_runner != nullptr) {
+        m_runner->GetLanguageSwitch().SetBeforeSwitch(std::move(hook));
     }
 }

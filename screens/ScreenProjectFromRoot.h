@@ -53,6 +53,10 @@ public:
     KTN::Touch::Backlight* GetBacklight() override;
     bool ScreenSaverDims() const override;
     void ArmScreenSaver(std::uint32_t timeoutMs) override;
+    void ArmTouchLock(std::uint32_t timeoutMs) override;
+    void OpenSystemMessagePopup() override;
+    void RefreshLockedTouchView() override;
+    void SetBeforeLanguageSwitch(std::function<void()> hook) override;
 
 private:
     ProjectRoot& m_root;

@@ -77,7 +77,10 @@ void SystemMessageListGui::ShowPopupFor(const SystemMessageRecord& record)
 void SystemMessageListGui::SetFont(int32_t fontId, int32_t size, uint32_t style)
 {
     m_fontKey.fontId = fontId;
-    m_fontKey.size = size;
+    // A project without a size would get a band of no height: its messages keep the default.
+    if (size > 0) {
+        m_fontKey.size = size;
+    }
     m_fontKey.italic = (style & 0x2) != 0 ? 1 : 0;
     m_fontKey.bold = (style & 0x1) != 0 ? 1 : 0;
     LookUpFont(m_fontKey); // loaded before the first message needs it

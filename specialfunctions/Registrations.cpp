@@ -15,6 +15,7 @@
 #include "specialfunctions/RecipeFunctions.h"
 #include "specialfunctions/ScriptFunctions.h"
 #include "specialfunctions/ListBoxFunctions.h"
+#include "specialfunctions/ScreenFunctions.h"
 #include "specialfunctions/ServiceContext.h"
 #include "specialfunctions/SpecialFunctions.h"
 #include "specialfunctions/SystemFunctions.h"
@@ -111,7 +112,7 @@ void RegisterClockTouchAndDialogs(Registrar& r, const ServiceContext& c)
     r.One(0xFFFE, CloseHelpScreen(c.screens));
     r.Each({0x00DA, 0x00DB}, CloseDialog(c.screens));
     r.One(0xFF01, RevealPassword(c.screens));
-    r.Unbuilt({0x00A4});                                                            // window frame
+    r.One(0x00A4, WindowFrame(c.windowFrame, c.configuration));
     r.One(0x00A5, FixedAnswer(0));                                                  // about box
 }
 
@@ -165,7 +166,7 @@ void RegisterTrendsConversionsLanguageRecipes(Registrar& r, const ServiceContext
     r.One(0x0C1B, StartStopGraphBlock(c.graphBlocks));
     r.Unbuilt({0xFF00});
     r.Unbuilt({0x1100, 0x1101});
-    r.Unbuilt({0x0264});
+    r.One(0x0264, ChangeLanguage(c.requests));
 }
 
 void RegisterRecipes(Registrar& r, const ServiceContext& c)
@@ -201,12 +202,13 @@ void RegisterListBoxes(Registrar& r, const ServiceContext& c)
     r.Each({{0x1602, 0x1605}, 0x1600, 0x1601, 0x1606, 0x1607}, ListBoxScroll(c.screens));
 }
 
-void RegisterScreensCommunicationAndMedia(Registrar& r)
+void RegisterScreensCommunicationAndMedia(Registrar& r, const ServiceContext& c)
 {
-    r.Unbuilt({{0x1200, 0x1204}});
+    r.Each({{0x1200, 0x1204}}, SubScreenPage(c.screens));
     r.Unbuilt({{0x1300, 0x1305}});
     r.Unbuilt({{0x1400, 0x1406}});
-    r.Unbuilt({{0x1500, 0x1503}});
+    r.Each({0x1500, 0x1501}, LoadImage(c.screens));
+    r.Unbuilt({0x1502, 0x1503});
     r.Unbuilt({{0x1700, 0x1703}});
 }
 
@@ -258,7 +260,7 @@ void SpecialFunctions::RegisterAll(const ServiceContext& context)
     RegisterRecipes(registrar, context);
     RegisterListsPrintingAndUsers(registrar);
     RegisterListBoxes(registrar, context);
-    RegisterScreensCommunicationAndMedia(registrar);
+    RegisterScreensCommunicationAndMedia(registrar, context);
     RegisterUserLog(registrar, context);
     RegisterCommunication(registrar, context);
 }

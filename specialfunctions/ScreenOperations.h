@@ -11,6 +11,7 @@
 #include "gui/SpecialFunctionsAbs.h"
 
 #include <cstdint>
+#include <string>
 
 class DisplayableValue;
 class ListBox;
@@ -62,6 +63,17 @@ public:
         (void)objectId;
         return nullptr;
     }
+    // Pages the sub-screen container with this object id on the shown screen: function is the
+    // page function's id (next, previous, go to `page`, first, last). False when there is no such
+    // container or no page was shown.
+    virtual bool PageSubScreen(std::uint32_t /*containerId*/, std::uint16_t /*function*/, std::uint16_t /*page*/)
+    {
+        return false;
+    }
+    // Shows a picture file (a project name, "<CUSTOM>" allowed) in the image control with this
+    // object id on the screen coming in, else the topmost dialog or the main screen. False when
+    // there is no such control.
+    virtual bool LoadImageFile(std::uint32_t /*objectId*/, const std::string& /*name*/) { return false; }
 };
 
 class ScreenOperationsNull : public ScreenOperations {

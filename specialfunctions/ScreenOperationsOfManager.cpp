@@ -1,4 +1,9 @@
 #include "specialfunctions/ScreenOperationsOfManager.h"
+#include "objects/AnimatedPictureObject.h"
+#include "objects/PictureFileCheck.h"
+#include "objects/SubScreenContainer.h"
+#include "project/ProjectRoot.h"
+#include "objects/SubScreenRegistry.h"
 
 #include "controls/keyboards/KeyboardScreenBase.h"
 #include "controls/lists/ListBox.h"
@@ -148,6 +153,40 @@ ListBox* ScreenOperationsOfManager::FindListBox(std::uint32_t objectId)
         }
     }
     return nullptr;
+}
+
+bool ScreenOperationsOfManager::PageSubScreen(std::uint32_t containerId, std::uint16_t function, std::uint16_t page)
+{
+    SubScreenContainer* container = m_manager.GetSubScreens().Find(containerId);
+    if (container == nullptr) {
+        return false;
+    }
+    switch (static_cast<SubScreenFunction>(function)) {
+    case SubScreenFunction::Next: return container->NextPage();
+    case SubScreenFunction::Previous: return container->PreviousPage();
+    case SubScreenFunction::Goto: return container->GotoPage(page);
+    case SubScreenFunction::First: return container->FirstPage();
+    case SubScreenFunction::Last: return container->LastPage();
+    }
+    return false;
+}
+
+bool ScreenOperationsOfManager::LoadImageFile(std::uint32_t objectId, const std::string& name)
+{
+    SubscribedControl* screen = m_manager.GetIncomingScreen();
+    if (screen == nullptr) {
+        screen = m_manager.GetTopDialogOrScreen();
+    }
+    auto* picture = screen != nullptr ? dynamic_cast<AnimatedPictureObject*>(
+                                            screen->FindAnimatedPicture(static_cast<std::int32_t>(objectId)))
+                                      : nullptr;
+    if (picture == nullptr) {
+        return false;
+    }
+    ProjectRoot* root = m_manager.GetProjectRoot();
+    KitPictureMemory memory;
+    picture->SetImageFile(root != nullptr ? root->ResolveCustomPath(name) : name, memory);
+    return true;
 }
 
 } // namespace SF

@@ -32,6 +32,8 @@ public:
     ScreenObject* FindTagPicture(TagPicture kind, std::uint32_t tagId) override;
     void EnterTagPicture(ScreenObject& picture) override;
     ListBox* FindListBox(std::uint32_t objectId) override;
+    bool PageSubScreen(std::uint32_t containerId, std::uint16_t function, std::uint16_t page) override;
+    bool LoadImageFile(std::uint32_t objectId, const std::string& name) override;
 
 private:
     ScreenManager& m_manager;

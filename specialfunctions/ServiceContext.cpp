@@ -3,6 +3,7 @@
 #include "specialfunctions/SpecialFunctions.h"
 
 #include "communication/ControlStatusService.h"
+#include "gui/RunnerGUIImpl.h"
 #include "project/ProjectRoot.h"
 #include "services/ScreenManagerAbs.h"
 #include "services/Backlight.h"
@@ -82,7 +83,10 @@ ServiceContext ServiceContext::FromProject(SpecialFunctions& registry, ProjectRo
     context.canCommunication = root.GetProjectByteJ();
     context.graphBlocks = root.GetGraphBlockManager();
     context.recipes = root.GetRecipeManager();
-    context.root = &root;
+    if (RunnerGUIImpl* runner = GetRunnerGUI()) {
+        context.requests = &runner->GetGuiRequestQueue();
+    }
+    context.windowFrame = root.GetWindowFrameState();
     return context;
 }
 

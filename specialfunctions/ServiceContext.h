@@ -12,6 +12,7 @@
 
 class ConfigAbs;
 class GraphBlockManagerAbs;
+class GuiRequestQueue;
 class ProjectRoot;
 class RecipeManagerAbs;
 class ScreenManagerAbs;
@@ -61,8 +62,9 @@ struct ServiceContext {
     std::uint8_t canCommunication = 255;
     GraphBlockManagerAbs* graphBlocks = nullptr;
     RecipeManagerAbs* recipes = nullptr;
-    // The project root keeps the recipe last addressed, for the keyboards' recipe texts.
-    ProjectRoot* root = nullptr;
+    // The runner's queue of work for the GUI thread's next pass; the window-frame state.
+    GuiRequestQueue* requests = nullptr;
+    TagValue* windowFrame = nullptr;
 
     // Every service absent or its do-nothing variant.
     static ServiceContext WithNothing(SpecialFunctions& registry);

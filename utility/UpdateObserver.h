@@ -12,6 +12,7 @@
 
 #include "utility/GuiCallQueue.h"
 #include "utility/LockedPointerSet.h"
+#include "utility/RefreshSuspension.h"
 #include "platform/lq/DataModelObserver.h"
 
 #include <algorithm>
@@ -65,9 +66,9 @@ public:
 
 protected:
     virtual void OnUpdate(DataModel::DataAbs* data) = 0;
-    // The drawing front's refresh suspension; the screen objects' renderer overrides them.
-    virtual void OnSuspendRefresh() {}
-    virtual void OnResumeRefresh() {}
+    // GUI thread: the drawing front's refresh suspension (the installed renderer's).
+    virtual void OnSuspendRefresh() { RefreshSuspensionSlot::Get().SuspendRefresh(); }
+    virtual void OnResumeRefresh() { RefreshSuspensionSlot::Get().ResumeRefresh(); }
 
 private:
     // The scripts' "updated since the last cycle" condition reads the set.

@@ -56,9 +56,11 @@ bool ReachesTypeEnd(const TagValue& value)
     const T minimum = numeric->GetMinimum();
     const T maximum = numeric->GetMaximum();
     if constexpr (std::is_same_v<T, double>) {
-        return minimum == DBL_MIN || maximum == DBL_MAX;
+        // The range's lower end is the most negative double, not the smallest positive one.
+        return minimum == std::numeric_limits<double>::lowest() || maximum == std::numeric_limits<double>::max();
     } else if constexpr (std::is_unsigned_v<T>) {
-        return minimum == 0 || maximum == std::numeric_limits<T>::max();
+        // Every unsigned minimum is at least 0: only the maximum tells a full range.
+        return maximum == std::numeric_limits<T>::max();
     } else {
         return minimum == std::numeric_limits<T>::min() || maximum == std::numeric_limits<T>::max();
     }

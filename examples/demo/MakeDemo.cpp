@@ -6,6 +6,7 @@
 #include "examples/demo/DemoRecipes.h"
 #include "examples/demo/DemoScripts.h"
 #include "examples/demo/DemoLists.h"
+#include "examples/demo/DemoScreens.h"
 #include "examples/demo/DemoStyles.h"
 #include "examples/demo/DemoUserLog.h"
 #include "examples/demo/DemoTrends.h"
@@ -177,6 +178,7 @@ ProjectWriter::ScreenFile Overview(const ProjectWriter::CommunicationProjectTags
     rule.x2 = 780;
     rule.y2 = 400;
     screen.Add(Records::Line({20, 400, 780, 400}, rule));
+    screen.Add(MoreScreenButton());
     return screen;
 }
 
@@ -235,8 +237,9 @@ ProjectWriter::ScreenFile Settings(const ProjectWriter::CommunicationProjectTags
     // Two pages side by side in a sub-screen container, the second one reached by its tag.
     Records::SubScreenRecord pages;
     pages.colour = 0xFFFFFFFF;
-    pages.flags = 0x0010; // snap to whole pages
+    pages.flags = 0x0050; // snap to whole pages; the page buttons hide at the ends
     ProjectWriter::ObjectRecord& container = screen.Add(Records::SubScreen({100, 90, 700, 390}, pages));
+    container.Header().objectNumber = kSettingsPagesId;
     const Colour pageColours[] = {{250, 250, 255, 255}, {255, 250, 240, 255}};
     const char* const fields[][2] = {{"Conveyor speed", "Piece counter"}, {"Temperature", "Pressure"}};
     for (std::size_t p = 0; p < 2; ++p) {
@@ -248,6 +251,9 @@ ProjectWriter::ScreenFile Settings(const ProjectWriter::CommunicationProjectTags
         page.AddChild(ValueField({320, 140, 560, 175}, tags, fields[p][1], true));
     }
     AddSettingsLists(screen, tags);
+    for (ProjectWriter::ObjectRecord& button : SettingsPageButtons()) {
+        screen.Add(std::move(button));
+    }
     return screen;
 }
 
@@ -306,6 +312,9 @@ void AddScreensAndTexts(ProjectWriter::ProjectFolder& demo, const ProjectWriter:
     permissions->Add(kCloseDialogFunction, 1);
     for (const uint16_t key : keyboards.functions) {
         permissions->Add(key, 1);
+    }
+    for (const uint16_t function : ScreenDemoFunctions()) {
+        permissions->Add(function, 1);
     }
     demo.File().SetSection(Slot::PairRecords, permissions);
 
@@ -384,6 +393,7 @@ int main(int argc, char** argv)
         AddScreensAndTexts(demo, tags);
         AddUserLog(demo, tags);
         AddDemoRecipes(demo, tags, argv[1]);
+        AddScreenDemo(demo);
         demo.Write(argv[1]);
         WriteLogo(std::filesystem::path(argv[1]) / "appl" / "bmp" / kLogoName);
     } catch (const std::exception& error) {

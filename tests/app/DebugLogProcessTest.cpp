@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <filesystem>
 #include <regex>
 #include <sstream>
 
@@ -83,4 +85,31 @@ TEST(DebugLogProcessTest, AnInvalidLevelEndsWithFiveAndItsText)
                                 "shutdown."),
               std::string::npos)
         << vrn.Stderr();
+}
+
+TEST(DebugLogProcessTest, LevelTestAddsTheScreenChangeAndScreenLoadProbes)
+{
+    TestSupport::TempDir dir;
+    const std::filesystem::path demo = std::filesystem::path(HMI_BINARY_DIR) / "examples" / "demo" / "project";
+    std::filesystem::copy(demo, dir / "demo", std::filesystem::copy_options::recursive);
+    std::filesystem::remove_all(dir / "demo" / "data");
+    const std::filesystem::path log = dir / "vrn.log";
+    VrnProcess vrn({"-project", (dir / "demo").string(), "-debug", "Test", "-dbglogpath", log.string()});
+    vrn.Start();
+    std::vector<std::string> lines;
+    const bool seen = TestSupport::WaitFor([&] {
+        lines = Lines(TestSupport::ReadFile(log));
+        return HasLine(lines, R"(\[\d+\] Test\[ScreenChangeTime\]: Overview\t1:\d+;2:\d+;4:\d+;)");
+    });
+    EXPECT_TRUE(seen) << vrn.Stderr();
+    EXPECT_TRUE(HasLine(lines, R"(\[\d+\] Test\[Screen\]: \[MTSTART\]: ScreenLoad_ForceLoadScreenNow_1_Overview)"));
+    EXPECT_TRUE(HasLine(lines, R"(\[\d+\] Test\[Screen\]: \[MTSTOP\]: ScreenLoad_ForceLoadScreenNow_1_Overview)"));
+    // The screens the start screen links to are read ahead in slices.
+    EXPECT_TRUE(TestSupport::WaitFor([&] {
+        lines = Lines(TestSupport::ReadFile(log));
+        return HasLine(lines, R"(\[\d+\] Test\[Screen\]: \[MTSTOP\]: ScreenLoad_DoLoadScreen_\d+_\w+)");
+    }));
+    EXPECT_TRUE(TestSupport::WaitFor([&] { return std::filesystem::exists(dir / "demo" / "data" / "AppState"); }));
+    vrn.Signal(SIGTERM);
+    EXPECT_EQ(vrn.Wait(std::chrono::seconds(30)), 0) << vrn.Stderr();
 }

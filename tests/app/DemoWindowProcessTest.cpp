@@ -70,7 +70,9 @@ protected:
         }
         ASSERT_TRUE(display.Started());
         project = CopyOfDemoForWindow(dir);
-        vrn = std::make_unique<VrnProcess>(std::vector<std::string>{"-project", project.string()});
+        std::vector<std::string> arguments{"-project", project.string()};
+        arguments.insert(arguments.end(), extraArguments.begin(), extraArguments.end());
+        vrn = std::make_unique<VrnProcess>(arguments);
         vrn->SetDisplay("sdl");
         vrn->SetEnvironment("DISPLAY", display.Name());
         vrn->Start();
@@ -87,6 +89,7 @@ protected:
 
     XDisplay display{800, 480};
     TestSupport::TempDir dir;
+    std::vector<std::string> extraArguments;
     std::filesystem::path project;
     std::unique_ptr<VrnProcess> vrn;
 };
@@ -130,6 +133,23 @@ TEST_F(DemoWindowTest, SettingsOpensItsDetailsDialogAndTheDialogsButtonClosesIt)
     EXPECT_TRUE(ClickUntilPixel(display, 490, 303, 240, 150, Rgb{250, 250, 255}, shot)) << Describe(shot, 240, 150);
 }
 
+TEST_F(DemoWindowTest, ThePageButtonsPageTheSettingsPagesAndHideAtTheEnds)
+{
+    ScreenShot shot;
+    ASSERT_TRUE(WaitForPixel(display, 110, 150, Rgb{60, 200, 80}, shot)) << Describe(shot, 110, 150) << vrn->Stderr();
+    ASSERT_TRUE(ClickUntilPixel(display, 460, 445, 240, 150, Rgb{250, 250, 255}, shot)) << Describe(shot, 240, 150);
+    const Rgb screen{238, 238, 238};
+    const Rgb button{215, 215, 215};
+    EXPECT_EQ(shot.At(105, 396), screen) << "no previous page: " << Describe(shot, 105, 396);
+    EXPECT_EQ(shot.At(585, 396), button) << Describe(shot, 585, 396);
+    // "Page >": the second page, the last one.
+    ASSERT_TRUE(ClickUntilPixel(display, 640, 405, 240, 150, Rgb{255, 250, 240}, shot)) << Describe(shot, 240, 150);
+    ASSERT_TRUE(WaitForPixel(display, 585, 396, screen, shot)) << "no next page: " << Describe(shot, 585, 396);
+    EXPECT_EQ(shot.At(105, 396), button) << Describe(shot, 105, 396);
+    // "< Page": back to the first.
+    EXPECT_TRUE(ClickUntilPixel(display, 160, 405, 240, 150, Rgb{250, 250, 255}, shot)) << Describe(shot, 240, 150);
+}
+
 TEST_F(DemoWindowTest, AValueTypedOnTheKeyboardReachesThePlc)
 {
     ScreenShot shot;
@@ -151,4 +171,25 @@ TEST_F(DemoWindowTest, AValueTypedOnTheKeyboardReachesThePlc)
     ASSERT_TRUE(ClickUntilPixel(display, 100, 445, 110, 150, Rgb{60, 200, 80}, shot)) << Describe(shot, 110, 150);
     ASSERT_TRUE(ClickUntilPixel(display, 280, 445, 180, 200, Rgb{180, 210, 240}, shot)) << Describe(shot, 180, 200);
     EXPECT_TRUE(WaitForPixel(display, 304, 244, Rgb{190, 40, 40}, shot)) << Describe(shot, 304, 244);
+}
+
+// With the debug log on: what the operator sees of a system message, and the log's line of it.
+class DemoWindowLogTest : public DemoWindowTest {
+protected:
+    DemoWindowLogTest() { extraArguments = {"-debug", "-dbglogpath", (dir / "vrn.log").string()}; }
+};
+
+TEST_F(DemoWindowLogTest, ASystemMessageShowsInItsBandOverTheScreenAndInTheLog)
+{
+    ScreenShot shot;
+    ASSERT_TRUE(WaitForPixel(display, 110, 150, Rgb{60, 200, 80}, shot)) << Describe(shot, 110, 150) << vrn->Stderr();
+    // "More", then its button that asks for a screen the project does not have.
+    ASSERT_TRUE(ClickUntilPixel(display, 120, 270, 600, 300, Rgb{240, 244, 236}, shot)) << Describe(shot, 600, 300);
+    // The band of an error message across the middle of the screen, in front of it.
+    ASSERT_TRUE(ClickUntilPixel(display, 230, 255, 20, 240, Rgb{255, 0, 0}, shot)) << Describe(shot, 20, 240);
+    EXPECT_EQ(shot.At(600, 300), (Rgb{240, 244, 236})) << "the screen stays: " << Describe(shot, 600, 300);
+    EXPECT_TRUE(TestSupport::WaitFor([&] {
+        return TestSupport::ReadFile(dir / "vrn.log").find("Error[SysMsg]: <2> Can't find or read from file") !=
+               std::string::npos;
+    }));
 }

@@ -3,6 +3,7 @@
 // make themselves, with graph blocks and a printer that write what they are asked into `events`
 // (shared with the test's other fakes, so that the order across subsystems shows).
 
+#include "gui/SpecialFunctionsAbs.h"
 #include "project/EventManagerAbs.h"
 #include "project/GraphBlockManagerAbs.h"
 #include "project/PrinterAbs.h"
@@ -49,7 +50,10 @@ public:
         return {};
     }
     std::shared_ptr<GraphFactoryAbs> CreateGraphFactory() override { return {}; }
-    std::shared_ptr<SF::ModuleAbs> CreateSpecialFunctions() override { return {}; }
+    std::shared_ptr<SF::ModuleAbs> CreateSpecialFunctions() override
+    {
+        return std::make_shared<SF::ModuleNull>(nullptr);
+    }
     bool CreateUserLogger(ProjectRoot&) override { return false; }
     std::unique_ptr<ScreenManagerAbs> CreateScreenManager(void*, ProjectRoot&) override
     {

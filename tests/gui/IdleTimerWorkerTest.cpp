@@ -4,6 +4,7 @@
 #include "gui/IdleTimerWorker.h"
 #include "platform/kit/CGUICommand.h"
 #include "platform/os/KernelObject.h"
+#include "platform/os/Tick.h"
 
 #include <gtest/gtest.h>
 
@@ -25,6 +26,12 @@ uint32_t Code(Command command)
 
 // The worker's logic driven command by command, as its thread would take them: no thread, no
 // waiting; NextWaitMs is the wait the thread would start.
+// The tick stands still unless a test moves it.
+struct FrozenTick {
+    FrozenTick() { Os::SetFakeTick(1000); }
+    Os::TickOverrideScope restore;
+};
+
 class IdleTimerWorkerTest : public ::testing::Test {
 protected:
     IdleTimerWorkerTest() : worker(MakeSetup()) {}
@@ -42,6 +49,7 @@ protected:
     // What a wait that ran out does.
     void TimeOut() { worker.HandleCommand(Code(Command::Timeout)); }
 
+    FrozenTick tick;
     std::vector<std::string> log;
     uint32_t logoutSeconds = 0;
     IdleTimerWorker worker;
@@ -127,6 +135,31 @@ TEST_F(IdleTimerWorkerTest, AutomaticLogoutFollowsTheLogoutTimeNotTheArmedTimeou
     EXPECT_EQ(worker.NextWaitMs(), 45000u);
     TimeOut();
     EXPECT_EQ(log.back(), "logout");
+}
+
+TEST_F(IdleTimerWorkerTest, AWakeUpForARequestKeepsTheTimeWaitedAndTheSameTimeKeepsItsCount)
+{
+    worker.Arm(30000, IdleTimerWorker::TouchLock);
+    worker.HandleCommand(Code(Command::Arm));
+    // Ten seconds later a screen arms the screen saver: the touch lock counts on.
+    Os::AdvanceFakeTick(10000);
+    worker.Arm(60000, IdleTimerWorker::ScreenSaver);
+    worker.HandleCommand(Code(Command::Arm));
+    EXPECT_EQ(worker.Remaining(IdleTimerWorker::TouchLock), 20000);
+    EXPECT_EQ(worker.Remaining(IdleTimerWorker::ScreenSaver), 60000);
+    // A screen with the same touch-lock time arms it again: its count goes on.
+    Os::AdvanceFakeTick(10000);
+    worker.Arm(30000, IdleTimerWorker::TouchLock);
+    worker.HandleCommand(Code(Command::Arm));
+    EXPECT_EQ(worker.NextWaitMs(), 10000u);
+    EXPECT_EQ(worker.Remaining(IdleTimerWorker::ScreenSaver), 50000);
+    // A request that comes after a timer fell due lets it expire with the next wait.
+    Os::AdvanceFakeTick(15000);
+    worker.Arm(5000, IdleTimerWorker::AutoLogout);
+    worker.HandleCommand(Code(Command::Arm));
+    EXPECT_EQ(worker.NextWaitMs(), 0u);
+    TimeOut();
+    EXPECT_EQ(log, (std::vector<std::string>{"touch lock"}));
 }
 
 // The thread itself: an armed timer expires on its own, a stop ends the body.

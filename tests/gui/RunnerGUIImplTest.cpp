@@ -17,6 +17,9 @@
 #include "project/ProjectRoot.h"
 #include "services/PanelServiceAbs.h"
 #include "services/ScreenManagerAbs.h"
+#include "services/SystemMessageList.h"
+#include "utility/SystemMessageDispatcher.h"
+#include "utility/SystemMessagePosters.h"
 #include "services/Touchscreen.h"
 #include "shell/ProjectSectionHeader.h"
 #include "shell/SingleInstanceGuard.h"
@@ -206,6 +209,34 @@ TEST_F(RunnerGUIImplTest, AStartLanguageThatCannotBeLoadedFailsTheCreationCleanl
     EXPECT_FALSE(CGUIFactoryManager::HasInstance());
     // A later creation works.
     EXPECT_NE(MakeRunner(), nullptr);
+}
+
+TEST_F(RunnerGUIImplTest, WithoutASpecialFunctionRegistryTheStartStops)
+{
+    class NoFunctions final : public RootFactory {
+    public:
+        std::shared_ptr<SF::ModuleAbs> CreateSpecialFunctions() override { return {}; }
+    };
+    ProjectRoot bare(false, true, false, false, std::make_shared<NoFunctions>(), nullptr, nullptr, nullptr, nullptr);
+    GuiTest::MessageCapture messages;
+    EXPECT_THROW(RunnerGUIImpl(bare, window, std::make_unique<Project>(bare, true)), ShutDownError);
+    ASSERT_EQ(messages.Entries().size(), 1u);
+    EXPECT_EQ(messages.Entries()[0].id, 6u);
+    EXPECT_NE(messages.Entries()[0].text.find(" Load Special Functions"), std::string::npos);
+    EXPECT_EQ(GetRunnerGUI(), nullptr) << "what was made is released";
+    EXPECT_FALSE(CGUIFactoryManager::HasInstance());
+}
+
+TEST_F(RunnerGUIImplTest, SystemMessagesGoToTheMessageListAndTheLogWhileTheRunnerLives)
+{
+    auto runner = MakeRunner();
+    ASSERT_NE(SystemMessageListSlot::Installed(), nullptr) << "the list is made and configured";
+    EXPECT_EQ(SystemMessage::Dispatcher::ObserverCount(), 2u) << "the router, then the logger";
+    SystemMessage::PostError("pump pressure low", SystemMessage::Action::None);
+    EXPECT_EQ(SystemMessageListSlot::Installed()->QueueCount(), 1u);
+    runner.reset();
+    EXPECT_EQ(SystemMessageListSlot::Installed(), nullptr) << "the list goes with the runner";
+    EXPECT_EQ(SystemMessage::Dispatcher::ObserverCount(), 0u) << "and the dispatcher with its router";
 }
 
 TEST_F(RunnerGUIImplTest, TheLoopReportsAFaultOfHandedOverWorkAndGoesOn)
@@ -426,7 +457,7 @@ TEST_F(RunnerGUIImplTest, TheExpiredLogoutTimerLogsTheUserOutAutomaticallyOnTheG
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         auto users = std::make_shared<RecordingUsers>(c.logoutSeconds);
-        auto runner = MakeRunner(true, {users, nullptr});
+        auto runner = MakeRunner(true, {users, nullptr, nullptr, nullptr});
         IdleTimerWorker& timers = runner->GetIdleTimers();
         timers.Arm(5000, IdleTimerWorker::AutoLogout);
         timers.RestartAll();

@@ -128,6 +128,28 @@ TEST_F(ButtonsScreenActionTest, KeyboardActionOpensThenCancelsItsKeyboard)
     EXPECT_EQ(screens.calls.size(), 2u);
 }
 
+TEST_F(ButtonsScreenActionTest, PostedPopupHelpAndDeferredScriptCommands)
+{
+    std::array<std::uint8_t, 32> record{};
+    record[0] = 7;
+    CGUICommandHandler& commands = CGUICommandHandler::GetInstance();
+    commands.AddCommand(CGUICommandPtr(new PopupStepCommand(&screens)));
+    commands.AddCommand(CGUICommandPtr(new ShowHelpCommand(&screens, 12, record)));
+    commands.AddCommand(CGUICommandPtr(new ShowHelpCommand(&screens, ShowHelpCommand::kNoHelp, record)));
+    record[0] = 9; // copied when built
+    RunKitCommands();
+    EXPECT_EQ(screens.calls, (std::vector<std::string>{"popup step", "help record 12 7"}));
+
+    std::vector<std::string> runs;
+    DeferredServiceCall::Post([&](std::uint16_t id, std::uint8_t flag) {
+        runs.push_back("script " + std::to_string(id) + " " + std::to_string(flag));
+    }, 4, 1, [&] { runs.push_back("done"); });
+    commands.Process();
+    EXPECT_TRUE(runs.empty()) << "the first step only posts the second";
+    commands.Process();
+    EXPECT_EQ(runs, (std::vector<std::string>{"script 4 1", "done"}));
+}
+
 TEST_F(ButtonsScreenActionTest, ObjectForSpecialFunctionsGetsTheKeyboardOfItsValueOnDemand)
 {
     struct EntryCase {

@@ -111,6 +111,11 @@ public:
                         std::to_string(script));
     }
 
+    void StepBackPopup() override { calls.push_back("popup step"); }
+    void ShowHelpForRecord(std::uint16_t helpId, const std::array<std::uint8_t, 32>& record) override
+    {
+        calls.push_back("help record " + std::to_string(helpId) + " " + std::to_string(record[0]));
+    }
     std::vector<std::string> calls;
     CGUIObject* messageScreen = nullptr;
     CGUIObject* lastRequester = nullptr;

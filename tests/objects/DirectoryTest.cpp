@@ -1,6 +1,9 @@
 #include "ObjectsTestSupport.h"
 
+#include "objects/ClickableObjectBase.h"
+#include "objects/ScreenActions.h"
 #include "objects/SubscribedControl.h"
+#include "project/ScreenObjectTypes.h"
 #include "tags/DisplayableValue.h"
 
 #include <gtest/gtest.h>
@@ -173,6 +176,29 @@ TEST_F(DirectoryTest, ScreenPropertiesAndBackground)
     EXPECT_EQ(canvas.calls, (std::vector<DrawCall>{{"fill", 0, 0, 100 * kPx, 100 * kPx, 0x01000000, 0}}));
     screen.SetScreenSaverTimeoutMinutes(2);
     EXPECT_EQ(screen.GetScreenSaverTimeout(), 120000u);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DirectoryTest, ScreenButtonsOfAMessageScreenShownByACommandPictureShowTheCurrentScreen)
+{
+    const CGUIRect box(0, 0, 10 * kPx, 10 * kPx);
+    SubscribedComposite message(nullptr, nullptr, box, 300, 34);
+    auto* toSeven = new ClickableObjectBase(&message, &message, box, nullptr, false, false);
+    toSeven->Common().SetPageSize(1);
+    toSeven->Common().SetReleaseTarget(7);
+    message.RegisterObject(ScreenObjectType::ScreenChangePicture, &toSeven->Common());
+
+    auto* picture = new ClickableObjectBase(&screen, &screen, box, nullptr, false, false);
+    picture->SetReleaseAction(std::make_unique<MessageScreenAction>(nullptr, &message, 0, 0, picture));
+    screen.RegisterObject(ScreenObjectType::MessageScreenPicture, &picture->Common());
+
+    screen.UpdateNavigationStates(7);
+    EXPECT_EQ(toSeven->Common().CurrentPage(), 1u) << "the message screen's button to the current screen";
+    screen.UpdateNavigationStates(8);
+    EXPECT_EQ(toSeven->Common().CurrentPage(), 0u);
 }
 
 } // namespace

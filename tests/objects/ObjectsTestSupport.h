@@ -125,8 +125,10 @@ public:
     bool FullScreenCheck(const CGUIObject&) override { return drawAllowed; }
     SubscribedControl* GetCurrentPopup() override { return popup; }
     void ReleasePressedObjects(SubscribedControl*) override { ++releases; }
+    SubscribedControl* GetTopKeyboard() override { return keyboard; }
 
     RecordingBlinkSet blink;
+    SubscribedControl* keyboard = nullptr;
     bool drawAllowed = true;
     SubscribedControl* popup = nullptr;
     int releases = 0;

@@ -290,6 +290,27 @@ TEST_F(ValuePictureTest, TagChangesMoveThePageAndItsText)
     delete &picture;
 }
 
+TEST_F(ValuePictureTest, AFieldGreyedByItsStateFollowsItsTagAndAHiddenOneCatchesUpWhenShown)
+{
+    TagValue* tag = LimitedTag<int32_t>(5, 0, 10);
+    ValuePicture& picture = Make<int32_t>(tag, 3);
+    picture.SetDisabled(true);
+    tag->SetFromInt32(7);
+    RunGuiCalls();
+    EXPECT_EQ(texts[1]->text, "7") << "disabled, not hidden: the value goes on";
+    picture.SetDisabled(false);
+    EXPECT_EQ(texts[1]->text, "7") << "enabled again it shows the tag's value";
+
+    picture.SetInvisible(true);
+    tag->SetFromInt32(8);
+    RunGuiCalls();
+    EXPECT_EQ(texts[1]->text, "7") << "a hidden field waits";
+    picture.SetInvisible(false);
+    picture.Common().CallHelper();
+    EXPECT_EQ(texts[1]->text, "8");
+    delete &picture;
+}
+
 TEST_F(ValuePictureTest, WithoutAPageForTheRangeThePageStaysAndItsTextFollowsTheValue)
 {
     TagValue* tag = LimitedTag<int32_t>(5, 0, 10);

@@ -190,3 +190,31 @@ TEST_F(DialogPositionTest, APositionFromAppStateComesBackNegativeWhereItWasStore
 }
 
 } // namespace
+
+namespace {
+
+// A keyboard screen that keeps what it is typed.
+class TypedKeyboard final : public SubscribedControl {
+public:
+    TypedKeyboard() : SubscribedControl(nullptr, nullptr, CGUIRect(0, 0, 10 * kPx, 10 * kPx), 65001, 6) {}
+    bool DoChar(char32_t character, uint32_t, uint32_t) override
+    {
+        typed.push_back(character);
+        return false;
+    }
+    std::u32string typed;
+};
+
+TEST_F(DialogPositionTest, AKeyTypedOnTheDialogGoesToTheKeyboardOverItOrIsTaken)
+{
+    ObjectsTest::RecordingServices services;
+    SubscribedComposite35* popup = Open(1, 1);
+    EXPECT_TRUE(popup->DoChar(U'7', 0, 0)) << "no keyboard: taken";
+    TypedKeyboard keyboard;
+    services.keyboard = &keyboard;
+    EXPECT_FALSE(popup->DoChar(U'7', 0, 0)) << "the keyboard's own answer";
+    EXPECT_EQ(keyboard.typed, U"7");
+    delete popup;
+}
+
+} // namespace

@@ -18,6 +18,8 @@
 #include "tools/projectwriter/ProjectFolder.h"
 #include "tools/projectwriter/ScreenRecords.h"
 
+#include "utility/GuiCallQueue.h"
+
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -341,6 +343,22 @@ TEST_F(TagPictureTest, StatePictureOfABoolTagReadsTwoPagesAndTheNextRecordStaysW
     EXPECT_EQ(boolPicture->Common().CurrentPage(), 0u);
     EXPECT_EQ(next->Common().PageCount(), 3u);
     EXPECT_EQ(next->Common().CurrentPage(), 2u);
+}
+
+TEST_F(TagPictureTest, ABitPictureOfAScreenShownAgainShowsItsBitAsItIsNow)
+{
+    TagValue* tag = tags.Make(1, 0x00);
+    Add(TagPicRecords::BitPicture(TagPicBox(0), {1, 3, 3}, kTagPicTextPages, TagPicPages(2)), kTagPicClick);
+    const auto read = Read();
+    auto* picture = read ? Child<PictureObjectSingle>(*read, 0) : nullptr;
+    ASSERT_NE(picture, nullptr);
+    ASSERT_EQ(picture->Common().CurrentPage(), 0u);
+    // The bit changed while the screen was away: its notification never reached the picture.
+    tag->SetFromInt32(0x08);
+    GuiCallQueue::Instance().Clear();
+    EXPECT_EQ(picture->Common().CurrentPage(), 0u);
+    picture->Common().OnScreenActivating();
+    EXPECT_EQ(picture->Common().CurrentPage(), 1u);
 }
 
 TEST_F(TagPictureTest, HiddenPictureKeepsItsPageUntilShownAgain)

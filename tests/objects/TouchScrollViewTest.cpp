@@ -4,6 +4,7 @@
 // beyond the view's own edges.
 
 #include "objects/TouchScrollView.h"
+#include "objects/SubscribedScrollComposite.h"
 
 #include "objects/PeriodicCallback.h"
 
@@ -260,6 +261,44 @@ TEST_F(TouchScrollViewTest, APeriodicCallbackRunsEveryPeriodWhileStarted)
     }
     RunFor(300);
     EXPECT_EQ(runs, 3) << "a destroyed callback leaves the timer";
+}
+
+} // namespace
+
+namespace {
+
+// A screen twice the display's height: it covers the display, and a drag moves its objects.
+TEST_F(TouchScrollViewTest, AScreenTallerThanTheDisplayScrollsItsObjectsUnderTheFinger)
+{
+    const CGUIRect full = CGUIRect::FromSize(0, 0, 320 * kPx, 480 * kPx);
+    ASSERT_TRUE(SubscribedScrollComposite::IsLargerThanDisplay(full, 320, 240));
+    EXPECT_FALSE(SubscribedScrollComposite::IsLargerThanDisplay(CGUIRect::FromSize(0, 0, 320 * kPx, 240 * kPx), 320,
+                                                                 240));
+    auto* screen = new SubscribedScrollComposite(&root, nullptr, full, 24, 0, 320, 240);
+    screen->SetInvisible(false); // as the screen manager shows it
+    screen->SetDisabled(false);
+    auto* lower = new CGUIObject(screen, 0, 400 * kPx, 50 * kPx, 50 * kPx);
+    EXPECT_EQ(lower->GetParent(), screen->GetContent()) << "the screen's objects lie in the scrolled content";
+    EXPECT_EQ(screen->GetHeight(), 240 * kPx) << "the screen itself covers the display";
+    TouchScrollView* scroll = screen->GetScrollView();
+    ASSERT_NE(scroll, nullptr);
+    EXPECT_TRUE(scroll->IsTouchEnabled());
+    EXPECT_EQ(scroll->GetMaxScrollY(), 240 * kPx);
+    EXPECT_EQ(scroll->GetMaxScrollX(), 0);
+    Steps();
+
+    display.TouchDown(60, 200);
+    Steps();
+    display.TouchMove(60, 120);
+    Steps();
+    display.TouchUp(60, 120);
+    Steps();
+    RunFor(2000);
+    EXPECT_GT(scroll->GetScrollPosY(), 0) << "the lower half comes up";
+    screen->RemoveObject(lower);
+    EXPECT_EQ(lower->GetParent(), nullptr);
+    delete lower;
+    delete screen;
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 #include "rendering/DefaultResources.h"
 #include "rendering/DrawRenderer.h"
 #include "rendering/GraphicsWrapper.h"
+#include "rendering/RenderPrimitiveeGML.h"
+#include "utility/UpdateObserver.h"
 #include "tests/rendering/RenderingFixture.h"
 
 #include "platform/kit/gfx/CFntWrapFreeTypeeGML.h"
@@ -230,6 +232,77 @@ TEST(RendererStateTest, SuspendedRefreshDrawsNothingUntilResumed)
     GetDrawRenderer()->ResumeRefresh();
     world.Model().Refresh();
     EXPECT_EQ(wrapper.GetInvalidatedRectCount(), 0u);
+}
+
+} // namespace
+
+namespace {
+
+// Every pixel of the back buffer, to compare two drawings whole.
+std::vector<uint32_t> AllPixels(RenderingWorld& world)
+{
+    std::vector<uint32_t> pixels;
+    for (int y = 0; y < 48; ++y) {
+        for (int x = 0; x < 64; ++x) {
+            pixels.push_back(world.Pixel(x, y));
+        }
+    }
+    return pixels;
+}
+
+TEST(RendererFrontTest, AStyledLineWithoutDashOrCapsIsThePlainLineAndRoundShapesFill)
+{
+    RenderingWorld world;
+    Rnd::DrawRenderer& draw = *GetDrawRenderer();
+    draw.FillRect(0, 0, Px(64), Px(48), 0xFFFFFFFF);
+    draw.DrawLine(Px(4), Px(4), Px(60), Px(40), kRed, Px(3));
+    const std::vector<uint32_t> plain = AllPixels(world);
+    draw.FillRect(0, 0, Px(64), Px(48), 0xFFFFFFFF);
+    const int32_t none = 0;
+    draw.DrawStyledLine(Px(4), Px(4), Px(60), Px(40), none, none, none, kRed, Px(3));
+    EXPECT_EQ(AllPixels(world), plain);
+
+    const int32_t dashed = 5;
+    draw.FillRect(0, 0, Px(64), Px(48), 0xFFFFFFFF);
+    draw.DrawStyledLine(Px(4), Px(4), Px(60), Px(40), dashed, none, none, kRed, Px(3));
+    EXPECT_NE(AllPixels(world), plain) << "a dash style leaves gaps";
+
+    draw.FillRect(0, 0, Px(64), Px(48), 0xFFFFFFFF);
+    draw.FillRoundRect(CGUIRect(Px(10), Px(10), Px(50), Px(40)), Px(6), Px(6), kRed, 0xFF0000FF, Px(1));
+    EXPECT_EQ(world.Pixel(30, 25), 0xFF0000FFu) << "the fill";
+    EXPECT_EQ(world.Pixel(10, 10), 0xFFFFFFFFu) << "a rounded corner";
+    draw.BlitImageScaled(CGUIRect(Px(0), Px(0), Px(20), Px(20)), Px(1), 0xFF00FF00, kRed);
+    EXPECT_EQ(world.Pixel(10, 10), 0xFF00FF00u) << "the ellipse's fill";
+
+    std::unique_ptr<Rnd::RenderPrimitiveeGML> shape = draw.CreateShape();
+    ASSERT_NE(shape, nullptr);
+}
+
+} // namespace
+
+namespace {
+
+class NoUpdates final : public UpdateObserver {
+protected:
+    void OnUpdate(DataModel::DataAbs*) override {}
+};
+
+TEST(RendererFrontTest, AValuesRefreshSuspensionReachesTheInstalledRendererOnTheGuiThread)
+{
+    NoUpdates observer;
+    {
+        RenderingWorld world;
+        observer.PostSuspendRefresh();
+        EXPECT_FALSE(world.Model().Wrapper().IsRefreshSuspended()) << "posted, not run yet";
+        GuiCallQueue::Instance().RunAll();
+        EXPECT_TRUE(world.Model().Wrapper().IsRefreshSuspended());
+        observer.PostResumeRefresh();
+        GuiCallQueue::Instance().RunAll();
+        EXPECT_FALSE(world.Model().Wrapper().IsRefreshSuspended());
+    }
+    // Without a renderer the notification goes nowhere.
+    observer.PostSuspendRefresh();
+    GuiCallQueue::Instance().RunAll();
 }
 
 } // namespace

@@ -77,6 +77,23 @@ TEST_F(KeyboardCacheTest, AKeyboardReadAheadIsTheOneEveryOpeningShowsWithoutAnot
     EXPECT_EQ(keyboards.files.size(), 1u) << "never read a second time";
 }
 
+TEST_F(KeyboardCacheTest, ALanguageSwitchClosesThePopupsAndReadsTheKeyboardsAgainInTheNewLanguage)
+{
+    ShowLinkingAndPreload(kCachedKeyboard, project.memory.free);
+    ASSERT_EQ(keyboards.files.size(), 1u);
+    ASSERT_NE(Open(), nullptr);
+    ASSERT_TRUE(project.beforeLanguageSwitch) << "the manager hooks into the runner's language switch";
+
+    project.beforeLanguageSwitch();
+    EXPECT_EQ(Manager().GetPopupCount(), 0u) << "pop-ups of the old language close";
+    Manager().GetLoads().ReleaseDiscarded();
+    EXPECT_EQ(Cached(), nullptr) << "the keyboard read ahead in the old language goes";
+    EXPECT_EQ(Manager().CurrentScreenId(), 1) << "the shown screen stays until it is read again";
+
+    ASSERT_NE(Open(), nullptr);
+    EXPECT_EQ(keyboards.files.size(), 2u) << "read again, with the texts of the new language";
+}
+
 TEST(KeyboardCacheQueueTest, WhatTheQueueReadsAheadDependsOnTheIdMemoryAndFile)
 {
     struct Case {

@@ -4,6 +4,7 @@
 // moves are shown when it stops.
 
 #include "screens/MessageScreen.h"
+#include "screens/ScreenHistoryChangeCommand.h"
 #include "tests/screens/PopupTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -212,4 +213,23 @@ TEST_F(MessageScreenTest, AMessageScreenShownByIdGoesWhenItHasClosed)
     Manager().CloseMessageScreen(false);
     EXPECT_EQ(kept->GetParent(), Current());
     EXPECT_EQ(copies(), 1);
+}
+
+TEST_F(MessageScreenTest, AskingForTheShownScreenClosesTheDialogAndTheMessageScreenOverIt)
+{
+    Manager().ShowMessageScreenById(kMessage, 0, true, false, nullptr);
+    Step(kSlide + 100);
+    Manager().OpenPopup(notify, 100, 0, false, false, false, 0, 0, 0);
+    Step();
+    ASSERT_NE(Manager().GetMessageScreen(), nullptr);
+    ASSERT_NE(Manager().GetTopDialog(), nullptr);
+    const std::uint16_t position = Manager().GetHistory().GetPosition();
+    std::vector<bool> results;
+    ScreenChangeCallWithDone(Manager(), 1, [&](bool changed) { results.push_back(changed); }).Invoke();
+    Step();
+    EXPECT_EQ(Manager().GetTopDialog(), nullptr);
+    EXPECT_EQ(Manager().GetMessageScreen(), nullptr);
+    EXPECT_EQ(results, std::vector<bool>{true});
+    EXPECT_EQ(Manager().GetHistory().GetPosition(), position) << "no change was made";
+    EXPECT_EQ(Manager().CurrentScreenId(), 1);
 }

@@ -7,7 +7,13 @@
 #include "gui/RunnerProjectAbs.h"
 #include "project/ProjectRoot.h"
 #include "shell/WindowWin.h"
+#include "platform/kit/CGUICommand.h"
+#include "objects/SubscribedScrollComposite.h"
+#include "objects/TouchScrollView.h"
+#include "services/SystemMessageList.h"
+#include "services/SystemMessagePopup.h"
 #include "tests/screens/ScreensTestSupport.h"
+#include "utility/SystemMessagePosters.h"
 
 #include <gtest/gtest.h>
 
@@ -54,4 +60,75 @@ TEST(RuntimeScreensTest, TheFactoryMadeManagerShowsTheProjectsStartScreen)
     EXPECT_TRUE(runner->GetGuiScreens().HasCurrentMainScreen()) << "the runner asks the same manager";
     EXPECT_TRUE(messages.Texts().empty()) << messages.Texts().front();
     runner.reset(); // the manager goes with the runner, before the kit root's other children
+}
+
+TEST(RuntimeScreensTest, ASystemMessageShowsOverTheScreenAndTheScreensTouchLockTimeArmsTheIdleTimer)
+{
+    ScreensTest::LinuxPaths paths;
+    TestSupport::TempDir dir;
+    ScreensTest::TestProject screens(dir.Path());
+    ProjectWriter::ScreenFile file;
+    file.Settings().rect = {0, 0, 320, 240};
+    file.Settings().touchLockMinutes = 2;
+    screens.AddScreenFile(4, std::move(file));
+
+    ProjectRoot root(false, true, false, false, Factory::VRN::Create(0), nullptr, nullptr, nullptr, nullptr);
+    root.SetProjectDirectory(dir.Path().string() + "/");
+    root.SetVisualizationName("Local");
+    root.SetCompanionFilePath((dir.Path() / "appl" / "Local.spf").string());
+    root.GetScreenNameTable().Insert(4, {"Screen_4.mgf", 0, 0});
+    root.SetDisplayWidth(320);
+    root.SetDisplayHeight(240);
+    root.SetStartScreenId(4);
+    auto window = std::make_shared<Wnd::WindowWin>(320, 240, "class", "title", 0, nullptr, false, true);
+    auto runner = std::make_unique<RunnerGUIImpl>(root, window, std::make_unique<RuntimeScreensProject>(root));
+    auto* manager = dynamic_cast<ScreenManager*>(&runner->GetScreenManager());
+    ASSERT_NE(manager, nullptr);
+    manager->ShowStartScreen();
+    runner->GetIdleTimers().HandleCommand(static_cast<std::uint32_t>(QueueCodes::IdleTimer::Arm));
+    EXPECT_EQ(runner->GetIdleTimers().Configured(IdleTimerWorker::TouchLock), 120000);
+
+    SystemMessage::PostError("pump pressure low", SystemMessage::Action::None);
+    CGUICommandHandler::GetInstance().Process();
+    SystemMessageList* list = SystemMessageListSlot::Installed();
+    ASSERT_NE(list, nullptr);
+    SystemMessagePopup* popup = list->GetPopup();
+    ASSERT_NE(popup, nullptr) << "the band opens on the GUI thread";
+    EXPECT_EQ(popup->GetParent(), manager) << "over the screens";
+    EXPECT_EQ(popup->GetShownText(), "pump pressure low");
+    EXPECT_GT(popup->GetHeight(), 0);
+    EXPECT_EQ(manager->GetChildren().back(), popup) << "in front of the screen";
+    runner.reset();
+    EXPECT_EQ(SystemMessageListSlot::Installed(), nullptr);
+}
+
+TEST(RuntimeScreensTest, AScreenTallerThanTheDisplayScrollsAndItsObjectsAreToldBeforeTheyGo)
+{
+    ScreensTest::LinuxPaths paths;
+    TestSupport::TempDir dir;
+    ScreensTest::TestProject screens(dir.Path());
+    ProjectWriter::ScreenFile file;
+    file.Settings().rect = {0, 0, 320, 480};
+    file.Add(ProjectWriter::ScreenRecords::Line({0, 400, 100, 401}, {}));
+    screens.AddScreenFile(4, std::move(file));
+
+    ProjectRoot root(false, true, false, false, Factory::VRN::Create(0), nullptr, nullptr, nullptr, nullptr);
+    root.SetProjectDirectory(dir.Path().string() + "/");
+    root.SetVisualizationName("Local");
+    root.SetCompanionFilePath((dir.Path() / "appl" / "Local.spf").string());
+    root.GetScreenNameTable().Insert(4, {"Screen_4.mgf", 0, 0});
+    root.SetDisplayWidth(320);
+    root.SetDisplayHeight(240);
+    root.SetStartScreenId(4);
+    auto window = std::make_shared<Wnd::WindowWin>(320, 240, "class", "title", 0, nullptr, false, true);
+    auto runner = std::make_unique<RunnerGUIImpl>(root, window, std::make_unique<RuntimeScreensProject>(root));
+    auto* manager = dynamic_cast<ScreenManager*>(&runner->GetScreenManager());
+    ASSERT_NE(manager, nullptr);
+    manager->ShowStartScreen();
+    auto* screen = dynamic_cast<SubscribedScrollComposite*>(manager->GetCurrentScreen());
+    ASSERT_NE(screen, nullptr) << "read as a scrolling screen";
+    EXPECT_EQ(screen->GetHeight(), 240 * 0x10000);
+    EXPECT_EQ(screen->GetScrollView()->GetMaxScrollY(), 240 * 0x10000);
+    EXPECT_EQ(screen->GetContent()->GetNumberOfChildren(), 1u);
+    runner.reset(); // the shown screen closes with its objects still there
 }

@@ -134,6 +134,8 @@ TEST_F(ScreenManagerTest, ADeferredOpenScriptRunsAfterTheChangeAndHoldsTheInput)
     EXPECT_EQ(project.scripts, std::vector<std::uint16_t>{5});
     EXPECT_EQ(project.input.depth, 1);
     Step();
+    EXPECT_EQ(project.scripts, std::vector<std::uint16_t>{5}) << "two frame steps after the change";
+    Step();
     EXPECT_EQ(project.scripts, (std::vector<std::uint16_t>{5, 5}));
     EXPECT_EQ(project.input.depth, 0);
 }

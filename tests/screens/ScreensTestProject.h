@@ -113,6 +113,7 @@ public:
     JX::InputSuspension* GetInputSuspension() override { return &input; }
     void RestartIdleTimers() override { ++idleRestarts; }
     GuiRequestQueue* GetGuiRequests() override { return requests; }
+    void SetBeforeLanguageSwitch(std::function<void()> hook) override { beforeLanguageSwitch = std::move(hook); }
 
     bool transitions = false;
     bool popupAnimations = false;
@@ -138,6 +139,8 @@ public:
     int idleRestarts = 0;
     // The GUI request queue (null: none; a case that has one runs it itself).
     GuiRequestQueue* requests = nullptr;
+    // What the manager runs before the texts change language.
+    std::function<void()> beforeLanguageSwitch;
 
 private:
     std::filesystem::path m_root;

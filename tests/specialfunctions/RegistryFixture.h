@@ -163,6 +163,16 @@ public:
         return tagId == pictureTag ? picture : nullptr;
     }
     void EnterTagPicture(SF::ScreenObject&) override { Note("EnterTagPicture"); }
+    bool PageSubScreen(std::uint32_t containerId, std::uint16_t function, std::uint16_t page) override
+    {
+        Note("PageSubScreen(" + std::to_string(containerId) + "," + Hex(function) + "," + std::to_string(page) + ")");
+        return containerId == pagedContainer;
+    }
+    bool LoadImageFile(std::uint32_t objectId, const std::string& name) override
+    {
+        Note("LoadImageFile(" + std::to_string(objectId) + "," + name + ")");
+        return objectId == imageControl;
+    }
 
     void RunHeldPosts()
     {
@@ -191,6 +201,9 @@ public:
     bool holdPosts = false;
     std::vector<SF::Completion> held;
     std::vector<std::uint16_t> keyboardTable;
+    // The one sub-screen container the shown screen has.
+    std::uint32_t pagedContainer = 0xFFFFFFFF;
+    std::uint32_t imageControl = 0xFFFFFFFF;
 
 private:
     void Note(const std::string& text) { m_journal.push_back(text); }
@@ -354,6 +367,8 @@ protected:
         context.controlStatus = controlStatus;
         context.backlightLevel = backlightLevel;
         context.recipes = recipes;
+        context.requests = requests;
+        context.windowFrame = windowFrame;
         registry->RegisterAll(context);
         return *registry;
     }
@@ -387,6 +402,8 @@ protected:
     Tag::CS::ServiceAbs* controlStatus = nullptr;
     TagValue* backlightLevel = nullptr;
     RecipeManagerAbs* recipes = nullptr;
+    GuiRequestQueue* requests = nullptr;
+    TagValue* windowFrame = nullptr;
     std::vector<std::pair<std::uint16_t, SF::Functor>> early;
     TestSupport::MessageRecorder messages;
     std::unique_ptr<SF::SpecialFunctions> registry;

@@ -191,7 +191,13 @@ void ProjectFolder::Write(const std::filesystem::path& root)
     if (!m_ignoredFunctions.empty()) {
         WriteFileText(root / m_dataFolder / "ignorefunc.txt", lines(m_ignoredFunctions));
     }
-    for (const auto& [language, texts] : m_languages) {
+    for (const auto& [language, own] : m_languages) {
+        std::map<uint32_t, std::string> texts = own;
+        const auto fallback = m_languageFallbacks.find(language);
+        if (fallback != m_languageFallbacks.end() && m_languages.count(fallback->second) != 0) {
+            const std::map<uint32_t, std::string>& from = m_languages.at(fallback->second);
+            texts.insert(from.begin(), from.end()); // the language's own texts stay
+        }
         const std::string number = (language < 10 ? "0" : "") + std::to_string(language);
         WriteFileText(appl / "lang" / (m_name + "_" + number + ".xml"), LanguageFileText(m_name, texts, m_languageFonts));
     }

@@ -93,6 +93,8 @@ public:
     // Adds texts to a language (a text of an id already there is replaced).
     void AddLanguageTexts(uint32_t language, const std::map<uint32_t, std::string>& texts);
     void RemoveLanguage(uint32_t language) { m_languages.erase(language); }
+    // The texts of `language` that it does not translate are written with those of `from`.
+    void SetLanguageFallback(uint32_t language, uint32_t from) { m_languageFallbacks[language] = from; }
     // The print font and font families every language file carries (none unless set).
     void SetLanguageFonts(LanguageFonts fonts) { m_languageFonts = std::move(fonts); }
     static std::string LanguageFileText(const std::string& name, const std::map<uint32_t, std::string>& texts,
@@ -131,6 +133,7 @@ private:
     std::string m_dataFolder;
     std::vector<std::string> m_ignoredTags;
     std::vector<std::string> m_ignoredFunctions;
+    std::map<uint32_t, uint32_t> m_languageFallbacks;
 };
 
 // Writes a file whole (parent folders created); throws std::runtime_error on failure.

@@ -6,6 +6,7 @@
 #include "tags/StringTagValue.h"
 
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <string>
 
@@ -104,18 +105,31 @@ TEST_F(KeyboardEntryTest, StringKeyboardTakesCharactersWhileTheTargetHasRoom)
 TEST_F(KeyboardEntryTest, FullRangeLimitsOnlyForTheWideTypes)
 {
     const double largest = std::numeric_limits<double>::max();
+    const double lowest = std::numeric_limits<double>::lowest();
     const double smallestNormal = std::numeric_limits<double>::min();
     const std::int64_t low64 = std::numeric_limits<std::int64_t>::min();
-    OpenOn(MakeTag<double>(0.0, -largest, largest));
-    EXPECT_TRUE(keyboard->HasFullRangeLimits()) << "through its maximum";
-    OpenOn(MakeTag<double>(0.0, -largest, 1.0));
-    EXPECT_FALSE(keyboard->HasFullRangeLimits()) << "the most negative double is not the range's end";
-    OpenOn(MakeTag<double>(0.0, smallestNormal, 1.0));
-    EXPECT_TRUE(keyboard->HasFullRangeLimits());
-    OpenOn(MakeTag<std::int64_t>(0, low64, 5));
-    EXPECT_TRUE(keyboard->HasFullRangeLimits());
-    OpenOn(MakeTag<std::int32_t>(0, std::numeric_limits<std::int32_t>::min(), 5));
-    EXPECT_FALSE(keyboard->HasFullRangeLimits()) << "32-bit values never";
+    const std::uint64_t high64 = std::numeric_limits<std::uint64_t>::max();
+    struct Case {
+        const char* what;
+        std::function<TagValue&()> make;
+        bool fullRange;
+    };
+    const Case cases[] = {
+        {"double through its maximum", [&]() -> TagValue& { return MakeTag<double>(0.0, -largest, largest); }, true},
+        {"double through the most negative minimum", [&]() -> TagValue& { return MakeTag<double>(0.0, lowest, 1.0); }, true},
+        {"double from the smallest positive normal", [&]() -> TagValue& { return MakeTag<double>(0.0, smallestNormal, 1.0); }, false},
+        {"double with plain limits", [&]() -> TagValue& { return MakeTag<double>(0.0, -5.0, 5.0); }, false},
+        {"signed 64 bit through its minimum", [&]() -> TagValue& { return MakeTag<std::int64_t>(0, low64, 5); }, true},
+        {"unsigned 64 bit from 0 to a smaller maximum", [&]() -> TagValue& { return MakeTag<std::uint64_t>(0, 0, 5); }, false},
+        {"unsigned 64 bit to its maximum", [&]() -> TagValue& { return MakeTag<std::uint64_t>(0, 3, high64); }, true},
+        {"32-bit values never",
+         [&]() -> TagValue& { return MakeTag<std::int32_t>(0, std::numeric_limits<std::int32_t>::min(), 5); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        OpenOn(c.make());
+        EXPECT_EQ(keyboard->HasFullRangeLimits(), c.fullRange);
+    }
 }
 
 } // namespace

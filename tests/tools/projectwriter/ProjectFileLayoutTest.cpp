@@ -285,3 +285,19 @@ TEST(ProjectFileLayoutTest, NamedSettingsLandAtTheirOffsetsAndRefuseWideValues)
     EXPECT_THROW(file.Set(Layout::StartLanguage, 256), std::length_error);
     EXPECT_THROW(file.Set(Layout::TransitionTime, 0x10000), std::length_error);
 }
+
+TEST(ProjectFolderLanguagesTest, ALanguageWithAFallbackIsWrittenWithTheTextsItDoesNotTranslate)
+{
+    TestSupport::TempDir dir;
+    ProjectWriter::ProjectFolder project("Lang");
+    project.SetLanguageTexts(0, {{1, "Start"}, {2, "Stop"}});
+    project.AddLanguageTexts(0, {{2, "ignored"}, {3, "Back"}});
+    project.AddLanguageTexts(1, {{1, "Anfang"}});
+    project.SetLanguageFallback(1, 0);
+    project.Write(dir.Path());
+    const auto text = [](const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); };
+    EXPECT_EQ(ReadAll(dir.Path() / "appl" / "lang" / "Lang_01.xml"),
+              text(ProjectWriter::ProjectFolder::LanguageFileText("Lang", {{1, "Anfang"}, {2, "Stop"}, {3, "Back"}})));
+    EXPECT_EQ(ReadAll(dir.Path() / "appl" / "lang" / "Lang_00.xml"),
+              text(ProjectWriter::ProjectFolder::LanguageFileText("Lang", {{1, "Start"}, {2, "Stop"}, {3, "Back"}})));
+}
