@@ -35,11 +35,11 @@ public:
     virtual void ReleasePressedObjects(SubscribedControl* screen) = 0;
     // The remembered positions of the lists, shared by all screens of the manager.
     virtual ListPositions& GetListPositions() { return m_listPositions; }
+    // The keyboard screen open on top of the pop-ups, or null.
+    virtual SubscribedControl* GetTopKeyboard() { return nullptr; }
 
 private:
     ListPositions m_listPositions;
-    // The keyboard screen open on top of the pop-ups, or null.
-    virtual SubscribedControl* GetTopKeyboard() { return nullptr; }
 };
 
 class BlinkSetNull final : public BlinkSetAbs {
