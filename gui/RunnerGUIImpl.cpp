@@ -3,6 +3,7 @@
 #include "gui/GuiCommands.h"
 #include "gui/GuiFault.h"
 #include "gui/SpecialFunctionsAbs.h"
+#include "gui/SystemMessageToHistory.h"
 #include "gui/SystemMessageToStderr.h"
 #include "platform/kit/CGUICommand.h"
 #include "platform/kit/CGUIFactoryManager.h"
@@ -234,7 +235,7 @@ void RunnerGUIImpl::AddAlarmRefresh()
     m_loop.Tasks().Add(
         [&root] {
             if (Alarm::ServiceAbs* alarms = root.GetAlarmService()) {
-                alarms->PeriodicRefresh();
+                alarms->Publish();
             }
         },
         kAlarmRefreshMs);
@@ -245,6 +246,11 @@ void RunnerGUIImpl::RouteSystemMessages()
     SystemMessage::Dispatcher::RemoveAllObservers();
     SystemMessage::Dispatcher::AddObserver(std::make_shared<SystemMessageToStderr>());
     SystemMessage::Dispatcher::AddObserver(std::make_shared<SystemMessage::SystemMessageToLogger>());
+    if (m_subsystems.systemMessageRecords) {
+        SystemMessage::Dispatcher::AddObserver(std::make_shared<SystemMessageToHistory>(
+            m_root.GetSystemMessageTagTable().entries, m_subsystems.systemMessageRecords,
+            [] { return KTN::Utility::DateTime().ToSortableSeconds(); }));
+    }
 }
 
 void RunnerGUIImpl::StartIdleTimers()

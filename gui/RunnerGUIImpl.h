@@ -24,6 +24,7 @@
 #include "gui/RunnerGUI.h"
 #include "gui/RunnerProjectAbs.h"
 #include "gui/UserSessionAbs.h"
+#include "services/SystemMessageRecordsAbs.h"
 #include "platform/kit/CGUI.h"
 #include "project/SysKeyText.h"
 #include "rendering/DefaultResources.h"
@@ -51,6 +52,8 @@ struct RunnerSubsystems {
     std::shared_ptr<UserSessionAbs> users;
     // What the special functions' file exports write through.
     std::shared_ptr<FileExportTargetAbs> fileExport;
+    // Where system messages the project marks for the history go (the alarm service).
+    std::shared_ptr<Alarm::SystemMessageRecordsAbs> systemMessageRecords;
 };
 
 class RunnerGUIImpl : public RunnerGUI, public CGUI {

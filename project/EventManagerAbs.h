@@ -26,6 +26,9 @@ public:
     virtual void NotifyItemsA() = 0;
     virtual void NotifyItemsB() = 0;
     virtual ScriptRuntimeAbs* GetScriptRuntime() = 0;
+    // An event for the event triggers (the alarms raise 21, 22 and 23 when an error, warning or
+    // message alarm comes): queued for them, or told to every trigger at once with deliverNow.
+    virtual void Raise(bool /*deliverNow*/, int /*eventId*/, int /*value*/) {}
 };
 
 class EventManagerNull : public EventManagerAbs {

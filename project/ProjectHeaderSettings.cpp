@@ -26,6 +26,15 @@ constexpr Rule kRules[] = {
     {Group::First, [](ProjectRoot& r, const H& h) { r.SetProjectVersion(h.Get(L::ProjectVersion)); }},
     {Group::First, [](ProjectRoot& r, const H& h) { r.SetDefaultAlarmPriority(Byte(h, L::DefaultAlarmPriority)); }},
     {Group::First, [](ProjectRoot& r, const H& h) { r.SetAlarmListBase(h.Get(L::AlarmListBase)); }},
+    {Group::First, [](ProjectRoot& r, const H& h) {
+         AlarmSettings alarms;
+         alarms.historyCapacity = h.Get(L::AlarmHistoryCapacity);
+         alarms.eraseHistoryAtStart = Byte(h, L::AlarmEraseHistoryAtStart);
+         alarms.activeAcknowledgement = Byte(h, L::AlarmActiveAcknowledgement);
+         alarms.exportSeverityColumn = Byte(h, L::AlarmExportSeverityColumn);
+         alarms.pendingTagId = h.Get(L::AlarmPendingTagId);
+         r.SetAlarmSettings(alarms);
+     }},
     {Group::First, [](ProjectRoot& r, const H& h) { r.SetDisplayWidth(h.Get(L::DisplayWidth)); }},
     {Group::First, [](ProjectRoot& r, const H& h) { r.SetDisplayHeight(h.Get(L::DisplayHeight)); }},
     {Group::First, [](ProjectRoot& r, const H& h) { r.SetKeyboardDefaultOption0(BitOf(h, L::KeyboardDefaultOption0)); }},

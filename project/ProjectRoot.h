@@ -59,6 +59,15 @@ struct ImageSequenceRecord {
     std::vector<uint32_t> frames;
 };
 
+// The alarm settings of the project header.
+struct AlarmSettings {
+    uint32_t historyCapacity = 0;
+    uint8_t eraseHistoryAtStart = 0;
+    uint8_t activeAcknowledgement = 0;
+    uint8_t exportSeverityColumn = 0;
+    uint32_t pendingTagId = 0xFFFFFFFF;
+};
+
 // The display format and number format kind of a tag shown outside a screen.
 struct TagDisplayFormat {
     uint16_t formatIndex = 0xFFFF;
@@ -105,6 +114,8 @@ public:
     uint8_t GetDefaultAlarmPriority() const { return m_defaultAlarmPriority; }
     void SetProjectVersion(uint32_t value) { m_projectVersion = value; }
     uint32_t GetProjectVersion() const { return m_projectVersion; }
+    void SetAlarmSettings(const AlarmSettings& settings) { m_alarmSettings = settings; }
+    const AlarmSettings& GetAlarmSettings() const { return m_alarmSettings; }
     void SetAlarmListBase(uint32_t value) { m_alarmListBase = value; }
     uint32_t GetAlarmListBase() const { return m_alarmListBase; }
     void SetKeyboardDefaultOption0(uint8_t value) { m_keyboardDefaultOption0 = value; }
@@ -437,6 +448,7 @@ private:
     uint32_t m_buildNumber = 0;
     uint32_t m_projectVersion = 0;
     uint32_t m_alarmListBase = 0;
+    AlarmSettings m_alarmSettings;
     uint64_t m_applicationSize = 0;
     uint32_t m_imageCount = 0;
     std::string m_visualizationGroup;
