@@ -148,7 +148,6 @@ FlashHistory::BlockEnd FlashHistory::FindBlockEnd(std::size_t block)
     uint32_t lastIndex = range.Last();
     FlashRecord last;
     if (ReadRecord(lastIndex, last) && last.IsValueRecord()) {
-        result.endsInValue = true;
         --lastIndex;
         ReadRecord(lastIndex, last);
     }
@@ -187,6 +186,8 @@ FlashHistory::BlockEnd FlashHistory::FindBlockEnd(std::size_t block)
         low = middle + 1;
     }
     result.time = time;
+    FlashRecord atEnd;
+    result.endsInValue = ReadRecord(result.end, atEnd) && atEnd.IsValueRecord();
     return result;
 }
 
@@ -312,12 +313,18 @@ bool FlashHistory::PrepareBlock(const std::vector<HistoryEntry>& entries, const 
 {
     const BlockRange& range = m_blocks[m_current];
     std::size_t erase = 0;
-    FlashRecord first;
     if (m_writeIndex > range.Last()) {
         erase = m_current + 1 < m_blocks.size() ? m_current + 1 : 0;
-    } else if (m_writeIndex == range.first && ReadRecord(m_writeIndex, first) && !first.IsErased()) {
+    } else if (m_writeIndex == range.first) {
         // After a restart whose newest block was full the ring continues at the start of a block
         // that still holds the previous cycle: it is erased before its first record is written.
+        FlashRecord first;
+        if (!ReadRecord(m_writeIndex, first)) {
+            return false;
+        }
+        if (first.IsErased()) {
+            return true;
+        }
         erase = m_current;
     } else {
         return true;
