@@ -165,3 +165,85 @@ inline void PutRecord(std::vector<uint8_t>& block, uint32_t index, const std::ar
 }
 
 } // namespace AlarmTest
+
+#include "alarms/AlarmTextService.h"
+#include "alarms/FileSaver.h"
+#include "alarms/FlashHistory.h"
+#include "alarms/History.h"
+#include "alarms/ServiceBackend.h"
+#include "alarms/ServiceVRN.h"
+#include "alarms/VrnFlash.h"
+#include "project/EventManagerAbs.h"
+#include "project/ProjectRoot.h"
+
+#include <map>
+#include <utility>
+
+namespace AlarmTest {
+
+class RecordingEvents : public EventManagerNull {
+public:
+    void Raise(bool deliverNow, int eventId, int value) override { raised.push_back({deliverNow, eventId, value}); }
+    struct Raised {
+        bool deliverNow;
+        int id;
+        int value;
+    };
+    std::vector<Raised> raised;
+};
+
+// A service as the factory builds it, over the environment's tags and blocks, with its own clock
+// and texts.
+struct Service {
+    static constexpr uint32_t PendingSlot = 15;
+
+    Service(Environment& env, uint32_t alarmCount, uint32_t capacity, bool activeAcknowledgement = false)
+    {
+        pending = &env.Extra(PendingSlot, MakeNumericValueBool(false));
+        Open(alarmCount, capacity, activeAcknowledgement);
+    }
+    void Open(uint32_t alarmCount, uint32_t capacity, bool activeAcknowledgement = false)
+    {
+        service.reset();
+        flash = std::make_shared<Alarm::FlashHistory>(std::make_shared<VrnFlash>(), TagRegistry::Instance(), 0);
+        history = std::make_shared<Alarm::History>(flash, alarmCount, capacity);
+        Alarm::AlarmTexts sources;
+        sources.alarm = [this](uint32_t id) { return alarmTexts.count(id) ? alarmTexts.at(id) : std::string(); };
+        sources.project = [this](uint32_t id) { return projectTexts.count(id) ? projectTexts.at(id) : std::string(); };
+        texts = std::make_shared<Alarm::AlarmTextService>(&formats, nullptr, sources);
+        Alarm::ServiceBackend::Settings settings;
+        settings.events = &events;
+        settings.activeAcknowledgement = activeAcknowledgement;
+        settings.pendingTag = pending;
+        backend = std::make_shared<Alarm::ServiceBackend>(history, std::make_shared<Alarm::FileSaver>(texts), settings);
+        service = std::make_shared<Alarm::ServiceVRN>(backend, texts, TagRegistry::Instance(), [this] { return now; });
+    }
+    // The PLC writes the alarm bit; the change reaches the service on the GUI thread.
+    void Set(BitTagValue& tag, bool on)
+    {
+        tag.SetFromBool(on);
+        GuiCallQueue::Instance().RunAll();
+    }
+    std::string Letters() const
+    {
+        std::string letters;
+        for (const Alarm::HistoryEntry* e = service->Begin(); e != service->End(); ++e) {
+            letters += e->GetStateLetter();
+        }
+        return letters;
+    }
+
+    uint32_t now = 836000000; // some day in 2023
+    std::map<uint32_t, std::string> alarmTexts;
+    std::map<uint32_t, std::string> projectTexts;
+    std::map<const TagValue*, TagDisplayFormat> formats;
+    RecordingEvents events;
+    TagValue* pending = nullptr;
+    std::shared_ptr<Alarm::FlashHistory> flash;
+    std::shared_ptr<Alarm::History> history;
+    std::shared_ptr<Alarm::AlarmTextService> texts;
+    std::shared_ptr<Alarm::ServiceBackend> backend;
+    std::shared_ptr<Alarm::ServiceVRN> service;
+};
+
+} // namespace AlarmTest
