@@ -14,6 +14,10 @@
 
 class DisplayableValue;
 
+namespace Alarm {
+class WindowAbs;
+}
+
 namespace SF {
 
 enum class TagPicture { Value, Input };
@@ -54,6 +58,8 @@ public:
     virtual ScreenObject* FindTagPicture(TagPicture kind, std::uint32_t tagId) = 0;
     // Opens the picture's keyboard as its touch would, also for a picture that takes no touches.
     virtual void EnterTagPicture(ScreenObject& picture) = 0;
+    // The first alarm list of the topmost dialog, else of the main screen; null when none shows.
+    virtual Alarm::WindowAbs* FindAlarmWindow() { return nullptr; }
 };
 
 class ScreenOperationsNull : public ScreenOperations {
