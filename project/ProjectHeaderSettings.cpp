@@ -28,11 +28,12 @@ constexpr Rule kRules[] = {
     {Group::First, [](ProjectRoot& r, const H& h) { r.SetAlarmListBase(h.Get(L::AlarmListBase)); }},
     {Group::First, [](ProjectRoot& r, const H& h) {
          AlarmSettings alarms;
-         alarms.historyCapacity = h.Get(L::AlarmHistoryCapacity);
+         const uint32_t capacity = h.Get(L::AlarmHistoryCapacity);
+         alarms.historyCapacity = capacity != 0 ? capacity : AlarmSettings::DefaultHistoryCapacity;
          alarms.eraseHistoryAtStart = Byte(h, L::AlarmEraseHistoryAtStart);
          alarms.activeAcknowledgement = Byte(h, L::AlarmActiveAcknowledgement);
          alarms.exportSeverityColumn = Byte(h, L::AlarmExportSeverityColumn);
-         alarms.pendingTagId = h.Get(L::AlarmPendingTagId);
+         alarms.pendingTagId = h.Get(L::AlarmPendingTagIdPlusOne) - 1; // 0 gives none (0xFFFFFFFF)
          r.SetAlarmSettings(alarms);
      }},
     {Group::First, [](ProjectRoot& r, const H& h) { r.SetDisplayWidth(h.Get(L::DisplayWidth)); }},

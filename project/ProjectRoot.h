@@ -61,7 +61,8 @@ struct ImageSequenceRecord {
 
 // The alarm settings of the project header.
 struct AlarmSettings {
-    uint32_t historyCapacity = 0;
+    static constexpr uint32_t DefaultHistoryCapacity = 1000;
+    uint32_t historyCapacity = DefaultHistoryCapacity;
     uint8_t eraseHistoryAtStart = 0;
     uint8_t activeAcknowledgement = 0;
     uint8_t exportSeverityColumn = 0;

@@ -1,6 +1,7 @@
 // Writes the demo project into the folder given on the command line: the project the README's
 // run command starts the runtime on.
 
+#include "examples/demo/DemoAlarms.h"
 #include "examples/demo/DemoKeyboards.h"
 #include "examples/demo/DemoStyles.h"
 #include "tools/projectwriter/CommunicationDemo.h"
@@ -165,6 +166,7 @@ ProjectWriter::ScreenFile Overview(const ProjectWriter::CommunicationProjectTags
     rule.x2 = 780;
     rule.y2 = 400;
     screen.Add(Records::Line({20, 400, 780, 400}, rule));
+    screen.Add(ScreenButton({580, 360, 700, 400}, kAlarmsScreen, kAlarmsText));
     return screen;
 }
 
@@ -301,6 +303,7 @@ void AddScreensAndTexts(ProjectWriter::ProjectFolder& demo, const ProjectWriter:
         {12, "Process settings"}, {13, "Details"}, {14, "Close"}, {15, "Values are entered on the pages below."},
         {16, "Level setpoint"}, {17, "Batch"}};
     texts.insert(keyboards.texts.begin(), keyboards.texts.end());
+    AddAlarms(demo, tags, *permissions, texts);
     demo.SetLanguageTexts(0, std::move(texts));
 }
 

@@ -47,7 +47,8 @@ void ProjectFolder::SetLanguageTexts(uint32_t language, std::map<uint32_t, std::
 }
 
 std::string ProjectFolder::LanguageFileText(const std::string& name, const std::map<uint32_t, std::string>& texts,
-                                            const std::optional<LanguageFonts>& fonts)
+                                            const std::optional<LanguageFonts>& fonts,
+                                            const std::map<uint32_t, std::string>& alarmTexts)
 {
     std::string text = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<language name=\"" + name +
                        "\">\n  <fileversion major=\"2\" minor=\"5\"/>\n  <systemkeyboard path=\"" + kSystemScreenFolder +
@@ -59,7 +60,11 @@ std::string ProjectFolder::LanguageFileText(const std::string& name, const std::
     for (const auto& [id, entry] : texts) {
         text += "    <s id=\"" + std::to_string(id) + "\"><![CDATA[" + entry + "]]></s>\n";
     }
-    text += "  </standard>\n  <error>\n  </error>\n  <help>\n  </help>\n  <system>\n";
+    text += "  </standard>\n  <error>\n";
+    for (const auto& [id, entry] : alarmTexts) {
+        text += "    <e id=\"" + std::to_string(id) + "\"><![CDATA[" + entry + "]]></e>\n";
+    }
+    text += "  </error>\n  <help>\n  </help>\n  <system>\n";
     // The runtime takes a language's message texts only when the file has all of them.
     for (uint32_t id = 0; id < SystemMessage::MessageCount; ++id) {
         text += "    <sys id=\"" + std::to_string(id) + "\"><![CDATA[" + SystemMessage::TextTable::BuiltInText(id) + "]]></sys>\n";
@@ -154,7 +159,10 @@ void ProjectFolder::Write(const std::filesystem::path& root)
     }
     for (const auto& [language, texts] : m_languages) {
         const std::string number = (language < 10 ? "0" : "") + std::to_string(language);
-        WriteFileText(appl / "lang" / (m_name + "_" + number + ".xml"), LanguageFileText(m_name, texts, m_languageFonts));
+        const auto alarms = m_alarmTexts.find(language);
+        WriteFileText(appl / "lang" / (m_name + "_" + number + ".xml"),
+                      LanguageFileText(m_name, texts, m_languageFonts,
+                                       alarms != m_alarmTexts.end() ? alarms->second : std::map<uint32_t, std::string>{}));
     }
 }
 

@@ -75,10 +75,16 @@ public:
     // one for its start language 0 (no texts) unless it is removed.
     void SetLanguageTexts(uint32_t language, std::map<uint32_t, std::string> texts);
     void RemoveLanguage(uint32_t language) { m_languages.erase(language); }
+    // The alarm texts of a language (its "error" section), by text id.
+    void SetAlarmTexts(uint32_t language, std::map<uint32_t, std::string> texts)
+    {
+        m_alarmTexts[language] = std::move(texts);
+    }
     // The print font and font families every language file carries (none unless set).
     void SetLanguageFonts(LanguageFonts fonts) { m_languageFonts = std::move(fonts); }
     static std::string LanguageFileText(const std::string& name, const std::map<uint32_t, std::string>& texts,
-                                        const std::optional<LanguageFonts>& fonts = std::nullopt);
+                                        const std::optional<LanguageFonts>& fonts = std::nullopt,
+                                        const std::map<uint32_t, std::string>& alarmTexts = {});
 
     std::string ProjectFileName() const;
     std::filesystem::path ProjectFilePath(const std::filesystem::path& root) const;
@@ -109,6 +115,7 @@ private:
     std::optional<std::string> m_vrnIniText;
     std::optional<std::string> m_commIniText;
     std::map<uint32_t, std::map<uint32_t, std::string>> m_languages{{0, {}}};
+    std::map<uint32_t, std::map<uint32_t, std::string>> m_alarmTexts;
     std::optional<LanguageFonts> m_languageFonts;
 };
 
