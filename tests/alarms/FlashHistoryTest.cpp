@@ -355,3 +355,58 @@ TEST(FlashHistory, DeviceFailuresAreReportedAsFatal)
 }
 
 } // namespace
+
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+TEST(FlashHistory, EveryEntryWhoseWriteReturnedSurvivesAKill)
+{
+    Environment env({});
+    int pipeEnds[2];
+    ASSERT_EQ(::pipe(pipeEnds), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // The writer: one system entry after the other, each reported once its write returned.
+        ::close(pipeEnds[0]);
+        auto flash = Open();
+        std::vector<HistoryEntry> loaded;
+        flash->Load(loaded);
+        for (uint32_t time = 1;; ++time) {
+            uint32_t index = 0;
+            if (!WriteEntry(*flash, SystemEntry(static_cast<uint16_t>(time % 60), 1000 + time), index)) {
+                ::_exit(2);
+            }
+            if (::write(pipeEnds[1], &time, sizeof time) != sizeof time) {
+                ::_exit(3);
+            }
+        }
+    }
+    ::close(pipeEnds[1]);
+    uint32_t last = 0;
+    uint32_t reported = 0;
+    while (reported < 300 && ::read(pipeEnds[0], &last, sizeof last) == sizeof last) {
+        ++reported;
+    }
+    ::kill(child, SIGKILL);
+    // Writes that returned before the kill but were not read yet count too.
+    while (::read(pipeEnds[0], &last, sizeof last) == sizeof last) {
+        ++reported;
+    }
+    ::close(pipeEnds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+
+    std::vector<HistoryEntry> loaded;
+    Open()->Load(loaded);
+    ASSERT_GE(loaded.size(), reported);
+    for (uint32_t i = 0; i < reported; ++i) {
+        EXPECT_EQ(loaded[i].GetTime(), 1001 + i);
+    }
+}
+
+} // namespace
