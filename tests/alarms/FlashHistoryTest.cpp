@@ -410,3 +410,50 @@ TEST(FlashHistory, EveryEntryWhoseWriteReturnedSurvivesAKill)
 }
 
 } // namespace
+
+#include "alarms/AlarmFactoryVRN.h"
+#include "factory/FactoryVRN.h"
+#include "project/ProjectRoot.h"
+
+namespace {
+
+TEST(AlarmFactory, WithoutPersistentMemoryThereIsNoServiceAndTheRuntimeEnds)
+{
+    Environment env({});
+    HwApi::FakeDevice::SetMemoryTypeAvailable(0, false);
+    HwApi::FakeDevice::SetMemoryTypeAvailable(2, false);
+    uint32_t word = 0;
+    ProjectRoot root(false, false, false, false, Factory::VRN::Create(0), nullptr, nullptr, nullptr, &word);
+    Alarm::FactoryVRN factory;
+    EXPECT_EQ(factory.CreateService(root), nullptr);
+    EXPECT_TRUE(env.Log().Has("NO HISTORY MEMORY FOUND", Action::Terminate));
+    EXPECT_EQ(env.FatalCount(), 1);
+    // Its adapters do nothing without a service.
+    factory.GetSystemMessageRecords()->AppendSystemMessageEntry(1, 0, 10);
+    GuiCallQueue::Instance().RunAll();
+}
+
+TEST(AlarmFactory, TheServiceStartsWithTheStoredHistoryAndCanEraseIt)
+{
+    for (const bool erase : {false, true}) {
+        Environment env({});
+        {
+            auto flash = Open();
+            std::vector<HistoryEntry> loaded;
+            flash->Load(loaded);
+            uint32_t index = 0;
+            WriteEntry(*flash, SystemEntry(3, 77), index);
+        }
+        uint32_t word = 0;
+        ProjectRoot root(false, false, false, false, Factory::VRN::Create(0), nullptr, nullptr, nullptr, &word);
+        AlarmSettings settings;
+        settings.eraseHistoryAtStart = erase ? 1 : 0;
+        root.SetAlarmSettings(settings);
+        Alarm::FactoryVRN factory;
+        const std::shared_ptr<Alarm::ServiceAbs> service = factory.CreateService(root);
+        ASSERT_NE(service, nullptr);
+        EXPECT_EQ(service->GetCount(), erase ? 0u : 1u);
+    }
+}
+
+} // namespace

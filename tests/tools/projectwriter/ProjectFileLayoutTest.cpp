@@ -282,3 +282,15 @@ TEST(ProjectFileLayoutTest, NamedSettingsLandAtTheirOffsetsAndRefuseWideValues)
     EXPECT_THROW(file.Set(Layout::StartLanguage, 256), std::length_error);
     EXPECT_THROW(file.Set(Layout::TransitionTime, 0x10000), std::length_error);
 }
+
+TEST(ProjectFolderTest, AlarmTextsFillTheErrorSection)
+{
+    const std::string text = ProjectWriter::ProjectFolder::LanguageFileText("Demo", {{1, "Start"}}, std::nullopt,
+                                                                            {{210, "Tank level high: <%>"}});
+    const std::size_t open = text.find("<error>");
+    const std::size_t entry = text.find("<e id=\"210\"><![CDATA[Tank level high: <%>]]></e>");
+    const std::size_t close = text.find("</error>");
+    ASSERT_NE(entry, std::string::npos) << text;
+    EXPECT_LT(open, entry);
+    EXPECT_LT(entry, close);
+}
