@@ -361,7 +361,17 @@ public:
     // The touch service's tag: the flag and the tag id of the header.
     void SetTouchBinding(uint8_t flag, uint32_t tagId) { m_touchBinding = {flag, tagId}; }
     std::pair<uint8_t, uint32_t> GetTouchBinding() const { return m_touchBinding; }
-    void SetAlarmService(std::shared_ptr<Alarm::ServiceAbs> service) { m_alarmService = std::move(service); }
+    // The PLC's error refresh then makes the service publish its indicators.
+    void SetAlarmService(std::shared_ptr<Alarm::ServiceAbs> service)
+    {
+        m_alarmService = std::move(service);
+        std::weak_ptr<Alarm::ServiceAbs> alarms = m_alarmService;
+        m_panelActions.OfferAlarmRefresh([alarms] {
+            if (const std::shared_ptr<Alarm::ServiceAbs> alive = alarms.lock()) {
+                alive->Publish();
+            }
+        });
+    }
     Alarm::ServiceAbs* GetAlarmService() const { return m_alarmService.get(); }
     Tag::ConnectionStatus* GetConnectionStatus() const { return m_connectionStatus.get(); }
     std::shared_ptr<Tag::ConnectionStatus> GetConnectionStatusShared() const { return m_connectionStatus; }

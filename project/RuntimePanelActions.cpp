@@ -20,3 +20,21 @@ void RuntimePanelActions::ChangeScreen(std::uint16_t screenId, std::function<voi
         done(false);
     }
 }
+
+void RuntimePanelActions::OfferAlarmRefresh(std::function<void()> refresh)
+{
+    std::lock_guard lock(m_lock);
+    m_refreshAlarms = std::move(refresh);
+}
+
+void RuntimePanelActions::RefreshAlarms()
+{
+    std::function<void()> refresh;
+    {
+        std::lock_guard lock(m_lock);
+        refresh = m_refreshAlarms;
+    }
+    if (refresh) {
+        refresh();
+    }
+}
