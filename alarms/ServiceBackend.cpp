@@ -182,7 +182,7 @@ int ServiceBackend::SaveInHistory(const HistoryEntry& entry)
 void ServiceBackend::RaiseCame(const HistoryEntry& event)
 {
     if (event.GetStateFlags() == HistoryEntry::StateCame && m_settings.events != nullptr) {
-        m_settings.events->Raise(false, FirstCameEvent + event.GetSeverity(), -1);
+        m_settings.events->RaiseEvent(false, FirstCameEvent + event.GetSeverity(), -1);
     }
 }
 

@@ -28,7 +28,7 @@ public:
     virtual ScriptRuntimeAbs* GetScriptRuntime() = 0;
     // An event for the event triggers (the alarms raise 21, 22 and 23 when an error, warning or
     // message alarm comes): queued for them, or told to every trigger at once with deliverNow.
-    virtual void Raise(bool /*deliverNow*/, int /*eventId*/, int /*value*/) {}
+    virtual void RaiseEvent(bool /*deliverNow*/, int /*eventId*/, int /*value*/) {}
 };
 
 class EventManagerNull : public EventManagerAbs {

@@ -183,7 +183,7 @@ namespace AlarmTest {
 
 class RecordingEvents : public EventManagerNull {
 public:
-    void Raise(bool deliverNow, int eventId, int value) override { raised.push_back({deliverNow, eventId, value}); }
+    void RaiseEvent(bool deliverNow, int eventId, int value) override { raised.push_back({deliverNow, eventId, value}); }
     struct Raised {
         bool deliverNow;
         int id;
