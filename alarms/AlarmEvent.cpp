@@ -9,11 +9,12 @@ namespace Alarm {
 HistoryEntry Event::Make(BitTagValue& tag, uint32_t time, uint8_t eventFlags)
 {
     const BitExtension& extension = tag.GetExtension();
-    uint8_t flags = 0;
-    flags |= extension.flags[0] != 0 ? HistoryEntry::FlagLogged : 0;
-    flags |= extension.flags[1] != 0 ? HistoryEntry::FlagNeedsAcknowledgement : 0;
-    flags |= extension.flags[2] != 0 ? HistoryEntry::FlagPersistent : 0;
-    flags |= extension.flags[3] != 0 ? HistoryEntry::FlagValueFormatted : 0;
+    const auto bit = [&extension](std::size_t index, uint8_t flag) {
+        return extension.flags[index] != 0 ? flag : uint8_t{0};
+    };
+    const auto flags = static_cast<uint8_t>(bit(0, HistoryEntry::FlagLogged) |
+                                            bit(1, HistoryEntry::FlagNeedsAcknowledgement) |
+                                            bit(2, HistoryEntry::FlagPersistent) | bit(3, HistoryEntry::FlagValueFormatted));
     uint8_t state = 0;
     switch (eventFlags) {
     case Gone: state = HistoryEntry::StateGone; break;

@@ -190,7 +190,7 @@ TEST(AlarmHistory, EachPoolHoldsItsCapacityAndEvictsItsOldestEntryNoAlarmNeeds)
 
 TEST(AlarmService, SystemMessagesFromOtherThreadsReachTheHistoryOnTheGuiThread)
 {
-    Environment env({});
+    Environment env(AlarmTest::Alarms(0));
     Service s(env, 0, 100);
     Alarm::SystemMessageEntries entries(s.service);
     std::thread worker([&] { entries.AppendSystemMessageEntry(11, 1, 5000); });

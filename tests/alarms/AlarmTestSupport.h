@@ -68,6 +68,11 @@ struct AlarmSpec {
     uint32_t number = 0;
 };
 
+inline std::vector<AlarmSpec> Alarms(std::size_t count)
+{
+    return std::vector<AlarmSpec>(count);
+}
+
 // The tags (alarms first, from id 0), the blocks and the messages of one case.
 class Environment {
 public:

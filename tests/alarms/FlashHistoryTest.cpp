@@ -54,7 +54,7 @@ std::vector<uint8_t> ErasedBlock(uint32_t records = BlockRecords)
 
 TEST(FlashHistory, FreshBlocksPutTheFirstRecordAtTheStartOfBlockZero)
 {
-    Environment env({});
+    Environment env(AlarmTest::Alarms(0));
     auto flash = Open();
     EXPECT_EQ(flash->GetBlockCount(), 4u);
     EXPECT_EQ(flash->GetTotalRecords(), 32768u);
@@ -74,7 +74,7 @@ TEST(FlashHistory, FreshBlocksPutTheFirstRecordAtTheStartOfBlockZero)
 
 TEST(FlashHistory, NonPersistentEntriesAreNotStored)
 {
-    Environment env({});
+    Environment env(AlarmTest::Alarms(0));
     auto flash = Open();
     std::vector<HistoryEntry> loaded;
     flash->Load(loaded);
@@ -86,7 +86,7 @@ TEST(FlashHistory, NonPersistentEntriesAreNotStored)
 
 TEST(FlashHistory, AValuePairMayStraddleTwoBlocksAndLoadsWhole)
 {
-    Environment env({{}});
+    Environment env(AlarmTest::Alarms(1));
     env.Alarm(0).SetLinkedValue(&env.Extra(0, MakeNumericValueS32(0)));
     // Block 0 full but for its last record.
     std::vector<uint8_t> block = ErasedBlock();
@@ -119,7 +119,7 @@ TEST(FlashHistory, AValuePairMayStraddleTwoBlocksAndLoadsWhole)
 
 TEST(FlashHistory, ARecordAfterALinkedAlarmIsSkippedOnlyWhenItIsItsValue)
 {
-    Environment env({{}});
+    Environment env(AlarmTest::Alarms(1));
     env.Alarm(0).SetLinkedValue(&env.Extra(0, MakeNumericValueS32(0)));
     // The alarm's entry without its value record (cut, or stored without one), then a real entry.
     std::vector<uint8_t> block = ErasedBlock();
@@ -139,7 +139,7 @@ TEST(FlashHistory, ARecordAfterALinkedAlarmIsSkippedOnlyWhenItIsItsValue)
 
 TEST(FlashHistory, InvalidAndDeletedRecordsAreSkipped)
 {
-    Environment env({{}});
+    Environment env(AlarmTest::Alarms(1));
     std::vector<uint8_t> block = ErasedBlock();
     const std::array<uint8_t, 8> records[] = {
         Record(0, Persistent, Came, 100),                          // kept
@@ -169,7 +169,7 @@ TEST(FlashHistory, InvalidAndDeletedRecordsAreSkipped)
 
 TEST(FlashHistory, DeletedRecordsNeverComeBack)
 {
-    Environment env({});
+    Environment env(AlarmTest::Alarms(0));
     auto flash = Open();
     std::vector<HistoryEntry> loaded;
     flash->Load(loaded);
@@ -220,7 +220,7 @@ TEST(FlashHistory, AMaskDeletesOnlyTheRecordsOfItsAlarms)
 
 TEST(FlashHistory, PassingTheLastRecordErasesBlockZeroAndRebuildsAroundAnOpenAlarm)
 {
-    Environment env({{}, {}});
+    Environment env(AlarmTest::Alarms(2));
     // Alarm 0 came in the oldest record of block 0; every other record but the very last holds
     // system messages; block 3 is the newest.
     for (std::size_t b = 0; b < 4; ++b) {
@@ -263,7 +263,7 @@ TEST(FlashHistory, PassingTheLastRecordErasesBlockZeroAndRebuildsAroundAnOpenAla
 
 TEST(FlashHistory, ARestartAtTheStartOfAnUnerasedBlockErasesItBeforeWriting)
 {
-    Environment env({});
+    Environment env(AlarmTest::Alarms(0));
     // Block 0 is full and newest; block 1 still holds an older cycle.
     std::vector<uint8_t> block0 = ErasedBlock();
     std::vector<uint8_t> block1 = ErasedBlock();
@@ -295,7 +295,7 @@ TEST(FlashHistory, ARestartAtTheStartOfAnUnerasedBlockErasesItBeforeWriting)
 
 TEST(FlashHistory, OnlyKindTwoMemoryGivesTwoSmallBlocks)
 {
-    Environment env({});
+    Environment env(AlarmTest::Alarms(0));
     HwApi::FakeDevice::SetMemoryTypeAvailable(0, false);
     auto flash = Open();
     EXPECT_EQ(flash->GetBlockCount(), 2u);
@@ -310,7 +310,7 @@ TEST(FlashHistory, OnlyKindTwoMemoryGivesTwoSmallBlocks)
 
 TEST(FlashHistory, NoMemoryOfEitherKindIsNoHistory)
 {
-    Environment env({});
+    Environment env(AlarmTest::Alarms(0));
     HwApi::FakeDevice::SetMemoryTypeAvailable(0, false);
     HwApi::FakeDevice::SetMemoryTypeAvailable(2, false);
     try {
@@ -333,7 +333,7 @@ TEST(FlashHistory, DeviceFailuresAreReportedAsFatal)
         {HwApi::Operation::ErasePersistentBlock, "Failed to erase the history memory."},
     };
     for (const Case& c : cases) {
-        Environment env({});
+        Environment env(AlarmTest::Alarms(0));
         // Block 0 newest and full, so that the first write erases block 1.
         std::vector<uint8_t> block0 = ErasedBlock();
         std::vector<uint8_t> block1 = ErasedBlock();
@@ -364,7 +364,7 @@ namespace {
 
 TEST(FlashHistory, EveryEntryWhoseWriteReturnedSurvivesAKill)
 {
-    Environment env({});
+    Environment env(AlarmTest::Alarms(0));
     int pipeEnds[2];
     ASSERT_EQ(::pipe(pipeEnds), 0);
     const pid_t child = ::fork();
@@ -419,7 +419,7 @@ namespace {
 
 TEST(AlarmFactory, WithoutPersistentMemoryThereIsNoServiceAndTheRuntimeEnds)
 {
-    Environment env({});
+    Environment env(AlarmTest::Alarms(0));
     HwApi::FakeDevice::SetMemoryTypeAvailable(0, false);
     HwApi::FakeDevice::SetMemoryTypeAvailable(2, false);
     uint32_t word = 0;
@@ -436,7 +436,7 @@ TEST(AlarmFactory, WithoutPersistentMemoryThereIsNoServiceAndTheRuntimeEnds)
 TEST(AlarmFactory, TheServiceStartsWithTheStoredHistoryAndCanEraseIt)
 {
     for (const bool erase : {false, true}) {
-        Environment env({});
+        Environment env(AlarmTest::Alarms(0));
         {
             auto flash = Open();
             std::vector<HistoryEntry> loaded;
