@@ -46,6 +46,32 @@ std::string DatedSuffix(std::uint32_t historyTime, bool yearFirst)
     return text;
 }
 
+// A relative name from the operator or the PLC stays inside the data folder: ".." may not climb
+// above it.
+bool StaysInside(std::string_view name)
+{
+    int depth = 0;
+    std::size_t start = 0;
+    while (start <= name.size()) {
+        const std::size_t end = std::min(name.find_first_of("/\\", start), name.size());
+        const std::string_view part = name.substr(start, end - start);
+        if (part == "..") {
+            if (--depth < 0) {
+                return false;
+            }
+        } else if (!part.empty() && part != ".") {
+            ++depth;
+        }
+        start = end + 1;
+    }
+    return true;
+}
+
+void ReportInvalidName()
+{
+    SystemMessage::PostFileNotWritable("<Invalid file name or path>", SystemMessage::Action::None);
+}
+
 } // namespace
 
 std::int32_t AlarmListCommand::operator()(const Call& call) const
@@ -143,8 +169,8 @@ bool SaveHistoryInFile::NameFromTag(std::uint16_t id)
     return id == 0x00D2 || id == 0x00D3 || id == 0x00D7 || id == 0x00D9 || id == 0x00DE;
 }
 
-FileExportRequest SaveHistoryInFile::BuildRequest(std::uint16_t id, std::string name, const Settings& settings,
-                                                  std::uint32_t now)
+std::optional<FileExportRequest> SaveHistoryInFile::BuildRequest(std::uint16_t id, std::string name,
+                                                                 const Settings& settings, std::uint32_t now)
 {
     const bool dated = id == 0x00D8 || id == 0x00D9;
     const bool csv = (id >= 0x00D6 && id <= 0x00D9) || id == 0x00DD || id == 0x00DE;
@@ -160,6 +186,9 @@ FileExportRequest SaveHistoryInFile::BuildRequest(std::uint16_t id, std::string 
         name += ".csv";
     }
     if (!KTN::Utility::IsAbsolutePath(name)) {
+        if (!StaysInside(name)) {
+            return std::nullopt;
+        }
         std::string folder = settings.dataFolder;
         if (!folder.empty() && folder.back() != '/' && folder.back() != '\\') {
             folder += '/';
@@ -182,21 +211,25 @@ std::int32_t SaveHistoryInFile::operator()(const Call& call) const
     if (NameFromTag(call.id)) {
         TagValue* tag = call.first.GetTag();
         if (tag == nullptr || !tag->IsString()) {
-            SystemMessage::PostFileNotWritable("<Invalid file name or path>", SystemMessage::Action::None);
+            ReportInvalidName();
             return 1;
         }
         CommunicationDirectory::Instance().ReadTagSync(tag);
         name = tag->ToString();
     }
     const std::uint32_t now = m_settings.now ? m_settings.now() : 0;
-    const FileExportRequest request = BuildRequest(call.id, std::move(name), m_settings, now);
+    const std::optional<FileExportRequest> request = BuildRequest(call.id, std::move(name), m_settings, now);
+    if (!request) {
+        ReportInvalidName();
+        return 1;
+    }
     if (!m_target || !m_post) {
         return 1;
     }
     if (call.id == 0x00DD || call.id == 0x00DE) {
-        m_post(new CallbackCommandB(m_target, request));
+        m_post(new CallbackCommandB(m_target, *request));
     } else {
-        m_post(new CallbackCommandC(m_target, request));
+        m_post(new CallbackCommandC(m_target, *request));
     }
     return 1;
 }

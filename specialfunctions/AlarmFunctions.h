@@ -115,9 +115,10 @@ public:
     }
     std::int32_t operator()(const Call& call) const;
 
-    // The export a call of the id with that file name asks for, at history time `now`.
-    static FileExportRequest BuildRequest(std::uint16_t id, std::string name, const Settings& settings,
-                                          std::uint32_t now);
+    // The export a call of the id with that file name asks for, at history time `now`; nothing
+    // for a relative name that climbs out of the data folder.
+    static std::optional<FileExportRequest> BuildRequest(std::uint16_t id, std::string name, const Settings& settings,
+                                                         std::uint32_t now);
     // The ids that take the file name from a string tag.
     static bool NameFromTag(std::uint16_t id);
 

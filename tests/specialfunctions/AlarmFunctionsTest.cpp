@@ -101,7 +101,10 @@ TEST(SaveHistoryInFile, NamesSeparatorsAndDaysFollowTheId)
     };
     for (const Case& c : cases) {
         settings.yearFirst = c.yearFirst;
-        const FileExportRequest request = SaveHistoryInFile::BuildRequest(c.id, c.name, settings, secondOfMarch);
+        const std::optional<FileExportRequest> built =
+            SaveHistoryInFile::BuildRequest(c.id, c.name, settings, secondOfMarch);
+        ASSERT_TRUE(built) << c.name;
+        const FileExportRequest& request = *built;
         EXPECT_EQ(request.path, c.path) << c.name;
         EXPECT_EQ(request.separator, c.separator) << c.name;
         EXPECT_EQ(request.system, c.system) << c.name;
@@ -112,6 +115,19 @@ TEST(SaveHistoryInFile, NamesSeparatorsAndDaysFollowTheId)
             EXPECT_EQ(shown.Day(), 1);
             EXPECT_EQ(shown.Month(), 3);
         }
+    }
+}
+
+TEST(SaveHistoryInFile, ARelativeNameStaysInTheDataFolder)
+{
+    SaveHistoryInFile::Settings settings;
+    settings.dataFolder = "/panel/data/";
+    const std::pair<const char*, bool> cases[] = {
+        {"../appl/project.vpj", false}, {"sub\\..\\..\\x.txt", false}, {"sub/../x.txt", true},
+        {"./a/./b.txt", true},          {"/media/usb/../x.txt", true}, // absolute: the device places it
+    };
+    for (const auto& [name, accepted] : cases) {
+        EXPECT_EQ(SaveHistoryInFile::BuildRequest(0x00CE, name, settings, 0).has_value(), accepted) << name;
     }
 }
 
