@@ -3,11 +3,21 @@
 #include "alarms/AlarmExceptions.h"
 #include "alarms/FlashHistory.h"
 
+#include <algorithm>
+
 namespace Alarm {
 
 namespace {
 
 constexpr std::size_t GrowthStep = 256;
+// Storage is set aside for the capacity, but never for more than this many entries at once: a
+// capacity read from a damaged header must not ask for gigabytes before the first entry.
+constexpr std::size_t MaxReservation = 65536;
+
+std::size_t Reservation(std::size_t wanted)
+{
+    return std::min(wanted, MaxReservation);
+}
 
 HistoryEntry EmptyEntry()
 {
@@ -21,7 +31,7 @@ History::History(std::shared_ptr<FlashHistory> flash, uint32_t alarmCount, uint3
       m_current(alarmCount, -1)
 {
     m_flash->SetAlarmCount(alarmCount);
-    m_entries.reserve(capacity);
+    m_entries.reserve(Reservation(capacity));
     if (!Reload(false)) {
         throw HistoryLoadingFailed();
     }
@@ -97,7 +107,7 @@ void History::Append(HistoryEntry entry)
     if (needed > m_entries.capacity()) {
         const std::size_t size =
             needed < m_capacity ? m_capacity : m_capacity + GrowthStep * ((needed - m_capacity) / GrowthStep + 1);
-        m_entries.reserve(size);
+        m_entries.reserve(std::max(needed, std::min(size, m_entries.capacity() + MaxReservation)));
     }
     NumberEntry(entry);
     m_entries.push_back(entry);
@@ -157,7 +167,7 @@ bool History::Reload(bool keepUnstored)
         const std::vector<HistoryEntry> kept =
             HistoryMerge::MergeDescending(HistoryMerge::CollectOpenVolatile(m_entries, m_current), unstored);
         std::vector<HistoryEntry> loaded;
-        loaded.reserve(m_capacity);
+        loaded.reserve(Reservation(m_capacity));
         if (!m_flash->Load(loaded)) {
             return false;
         }

@@ -246,3 +246,18 @@ TEST(AlarmTexts, ThePlaceholderTakesTheRecordedValue)
 }
 
 } // namespace
+
+namespace {
+
+TEST(AlarmHistory, AHugeCapacityFromADamagedHeaderSetsNothingAsideUpFront)
+{
+    Environment env(AlarmTest::Alarms(1));
+    Service s(env, 1, 0xFFFFFFFF);
+    HistoryEntry system = HistoryEntry::FromSystemMessage(0, 3, s.now);
+    system.SetPersistent();
+    s.service->AppendEntry(system);
+    EXPECT_EQ(s.service->GetCount(), 1u);
+    EXPECT_FALSE(s.service->IsFull());
+}
+
+} // namespace
