@@ -8,22 +8,22 @@
 namespace {
 
 using Alarm::HistoryEntry;
-using AlarmTest::AlarmSpec;
+using AlarmTest::AlarmSetup;
 using AlarmTest::Environment;
 using AlarmTest::Service;
 
-AlarmSpec Spec(uint8_t severity, bool acknowledgement, bool persistent = true)
+AlarmSetup AlarmOf(uint8_t severity, bool acknowledgement, bool persistent = true)
 {
-    AlarmSpec spec;
-    spec.severity = severity;
-    spec.acknowledgement = acknowledgement;
-    spec.persistent = persistent;
-    return spec;
+    AlarmSetup setup;
+    setup.severity = severity;
+    setup.acknowledgement = acknowledgement;
+    setup.persistent = persistent;
+    return setup;
 }
 
 TEST(AlarmService, ABitGivesCameThenGoneAndARepeatedOneNothing)
 {
-    Environment env({Spec(0, false)});
+    Environment env({AlarmOf(0, false)});
     Service s(env, 1, 100);
     s.service->StartObserving();
     s.Set(env.Alarm(0), true);
@@ -37,7 +37,7 @@ TEST(AlarmService, ABitGivesCameThenGoneAndARepeatedOneNothing)
 
 TEST(AlarmService, AGoneEventWithoutAnEarlierEntryIsDropped)
 {
-    Environment env({Spec(0, false)});
+    Environment env({AlarmOf(0, false)});
     Service s(env, 1, 100);
     s.service->AppendEntry(Alarm::Event::FromTag(env.Alarm(0), Alarm::Event::Gone, s.now));
     EXPECT_EQ(s.service->GetCount(), 0u);
@@ -45,7 +45,7 @@ TEST(AlarmService, AGoneEventWithoutAnEarlierEntryIsDropped)
 
 TEST(AlarmService, ThePendingTagStaysUntilAcknowledgeAllWritesX)
 {
-    Environment env({Spec(0, true)});
+    Environment env({AlarmOf(0, true)});
     Service s(env, 1, 100);
     s.service->StartObserving();
     s.Set(env.Alarm(0), true);
@@ -65,7 +65,7 @@ TEST(AlarmService, ThePendingTagStaysUntilAcknowledgeAllWritesX)
 TEST(AlarmService, ActiveAcknowledgementIsInheritedByTheGoneEntry)
 {
     for (const bool active : {false, true}) {
-        Environment env({Spec(1, true)});
+        Environment env({AlarmOf(1, true)});
         Service s(env, 1, 100, active);
         s.service->StartObserving();
         s.Set(env.Alarm(0), true);
@@ -88,7 +88,7 @@ TEST(AlarmService, ActiveAcknowledgementIsInheritedByTheGoneEntry)
 
 TEST(AlarmService, AcknowledgingAnEntryWithoutAnAlarmRecordsNothing)
 {
-    Environment env({Spec(0, true)});
+    Environment env({AlarmOf(0, true)});
     Service s(env, 1, 100);
     HistoryEntry system = HistoryEntry::FromSystemMessage(0, 11, s.now);
     system.SetPersistent();
@@ -101,7 +101,7 @@ TEST(AlarmService, AcknowledgingAnEntryWithoutAnAlarmRecordsNothing)
 
 TEST(AlarmService, CameEventsRaiseTheirSeverityEventButAcknowledgementsNone)
 {
-    Environment env({Spec(0, true), Spec(1, true), Spec(2, true)});
+    Environment env({AlarmOf(0, true), AlarmOf(1, true), AlarmOf(2, true)});
     Service s(env, 3, 100, true);
     s.service->StartObserving();
     for (uint32_t i = 0; i < 3; ++i) {
@@ -119,7 +119,7 @@ TEST(AlarmService, CameEventsRaiseTheirSeverityEventButAcknowledgementsNone)
 
 TEST(AlarmService, EntriesAndOpenAlarmsComeBackAfterARestart)
 {
-    Environment env({Spec(0, true), Spec(0, false), Spec(0, false, false)});
+    Environment env({AlarmOf(0, true), AlarmOf(0, false), AlarmOf(0, false, false)});
     Service s(env, 3, 100);
     s.service->StartObserving();
     s.Set(env.Alarm(0), true);
@@ -151,7 +151,7 @@ TEST(AlarmService, EntriesAndOpenAlarmsComeBackAfterARestart)
 
 TEST(AlarmHistory, EachPoolHoldsItsCapacityAndEvictsItsOldestEntryNoAlarmNeeds)
 {
-    Environment env({Spec(0, true)});
+    Environment env({AlarmOf(0, true)});
     Service s(env, 1, 10);
     const auto system = [&s](bool persistent) {
         HistoryEntry entry = HistoryEntry::FromSystemMessage(0, 3, ++s.now);
@@ -205,7 +205,7 @@ TEST(AlarmService, SystemMessagesFromOtherThreadsReachTheHistoryOnTheGuiThread)
 
 TEST(AlarmTexts, ThePlaceholderTakesTheRecordedValue)
 {
-    Environment env({Spec(0, false), Spec(0, false)});
+    Environment env({AlarmOf(0, false), AlarmOf(0, false)});
     auto& level = env.Extra(0, MakeNumericValueS32(0));
     env.Alarm(0).SetLinkedValue(&level);
     env.Alarm(0).GetExtension().word1 = 1;

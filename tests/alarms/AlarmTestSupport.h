@@ -59,7 +59,7 @@ private:
 };
 
 // Alarm tag settings: class 0 error, 1 warning, 2 message.
-struct AlarmSpec {
+struct AlarmSetup {
     uint8_t severity = 0;
     bool acknowledgement = false;
     bool persistent = true;
@@ -68,9 +68,9 @@ struct AlarmSpec {
     uint32_t number = 0;
 };
 
-inline std::vector<AlarmSpec> Alarms(std::size_t count)
+inline std::vector<AlarmSetup> Alarms(std::size_t count)
 {
-    return std::vector<AlarmSpec>(count);
+    return std::vector<AlarmSetup>(count);
 }
 
 // The tags (alarms first, from id 0), the blocks and the messages of one case.
@@ -78,7 +78,7 @@ class Environment {
 public:
     static constexpr uint32_t FirstExtraTag = 1000;
 
-    explicit Environment(const std::vector<AlarmSpec>& alarms)
+    explicit Environment(const std::vector<AlarmSetup>& alarms)
     {
         Os::DeviceConfig::Instance().SetDeviceRoot(std::filesystem::path());
         HwApi::FakeDevice::Reset();
@@ -139,14 +139,14 @@ public:
     }
 
 private:
-    void AddAlarm(uint16_t index, const AlarmSpec& spec)
+    void AddAlarm(uint16_t index, const AlarmSetup& setup)
     {
         BitExtension extension;
-        extension.word1 = spec.textId;
-        extension.word3 = spec.number;
-        extension.flags = {1, spec.acknowledgement ? uint8_t{1} : uint8_t{0}, spec.persistent ? uint8_t{1} : uint8_t{0},
-                           spec.valueFormatted ? uint8_t{1} : uint8_t{0}};
-        extension.byte = spec.severity;
+        extension.word1 = setup.textId;
+        extension.word3 = setup.number;
+        extension.flags = {1, setup.acknowledgement ? uint8_t{1} : uint8_t{0}, setup.persistent ? uint8_t{1} : uint8_t{0},
+                           setup.valueFormatted ? uint8_t{1} : uint8_t{0}};
+        extension.byte = setup.severity;
         TagRegistry::Instance().SetValue(index,
                                          TagRegistry::ValueWord::Owned(std::make_unique<BitTagValue>(extension, index)));
     }

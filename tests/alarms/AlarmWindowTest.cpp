@@ -7,7 +7,7 @@
 namespace {
 
 using Alarm::HistoryEntry;
-using AlarmTest::AlarmSpec;
+using AlarmTest::AlarmSetup;
 using AlarmTest::Environment;
 using AlarmTest::Service;
 
@@ -79,12 +79,12 @@ private:
     Alarm::ServiceAbs& m_service;
 };
 
-AlarmSpec Warning()
+AlarmSetup Warning()
 {
-    AlarmSpec spec;
-    spec.severity = 1;
-    spec.acknowledgement = true;
-    return spec;
+    AlarmSetup setup;
+    setup.severity = 1;
+    setup.acknowledgement = true;
+    return setup;
 }
 
 TEST(AlarmWindow, TheCurrentAlarmsViewFollowsEachEvent)

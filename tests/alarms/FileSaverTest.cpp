@@ -30,10 +30,10 @@ protected:
         env.Alarm(0).GetExtension().word1 = 1;
         s.alarmTexts[1] = "Tank level\nhigh";
     }
-    static std::vector<AlarmTest::AlarmSpec> Alarms()
+    static std::vector<AlarmTest::AlarmSetup> Alarms()
     {
-        AlarmTest::AlarmSpec persistent;
-        AlarmTest::AlarmSpec transient;
+        AlarmTest::AlarmSetup persistent;
+        AlarmTest::AlarmSetup transient;
         transient.persistent = false;
         transient.severity = 1;
         return {persistent, transient};

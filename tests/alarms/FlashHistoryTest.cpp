@@ -193,7 +193,7 @@ TEST(FlashHistory, DeletedRecordsNeverComeBack)
 
 TEST(FlashHistory, AMaskDeletesOnlyTheRecordsOfItsAlarms)
 {
-    Environment env(std::vector<AlarmTest::AlarmSpec>(12));
+    Environment env(std::vector<AlarmTest::AlarmSetup>(12));
     auto flash = Open(12);
     std::vector<HistoryEntry> loaded;
     flash->Load(loaded);
