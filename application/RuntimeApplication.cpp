@@ -401,7 +401,7 @@ int RuntimeApplication::Initialize()
     m_runner = m_factory->CreateRunner(*m_projectRoot, m_runtimeWindow);
     AfterProjectRead();
     if (Alarm::ServiceAbs* alarms = m_projectRoot->GetAlarmService()) {
-        alarms->AttachObserver();
+        alarms->StartObserving();
     }
     ProjectSectionReadersAbs& readers = ProjectSectionReadersAbs::Current();
     readers.LoadUsersIfGroups();
@@ -479,7 +479,7 @@ bool RuntimeApplication::ReadProject()
 
 void RuntimeApplication::CreateAlarmService()
 {
-    std::shared_ptr<Alarm::ServiceAbs> service = m_factory->CreateAlarmFactory()->Create(*m_projectRoot);
+    std::shared_ptr<Alarm::ServiceAbs> service = m_factory->CreateAlarmFactory()->CreateService(*m_projectRoot);
     if (!service) {
         throw ShutDownError();
     }

@@ -2,6 +2,7 @@
 
 #include "alarms/UserLogger.h"
 
+#include "alarms/AlarmFactoryVRN.h"
 #include "project/AlarmServiceAbs.h"
 #include "project/CoreModule.h"
 #include "communication/DeserializationFactoryAbs.h"
@@ -180,17 +181,24 @@ std::shared_ptr<KTN::Print::PrinterAbs> VRN::CreatePrinter(uint32_t, uint32_t)
 
 std::shared_ptr<Alarm::FactoryAbs> VRN::CreateAlarmFactory()
 {
-    return std::make_shared<Alarm::FactoryNull>();
+    if (!m_alarmFactory) {
+        m_alarmFactory = std::make_shared<Alarm::FactoryVRN>();
+    }
+    return m_alarmFactory;
 }
 
 std::shared_ptr<RunnerGUI> VRN::CreateRunner(ProjectRoot& root, std::shared_ptr<Wnd::WindowWin> window)
 {
-    // User management and the alarm service's file export have no code yet: their do-nothing
-    // variants stand in until they implement these interfaces.
+    // User management has no code yet: its do-nothing variant stands in until it implements
+    // the interface. The alarm service writes the exports and takes the marked system messages.
     RunnerSubsystems subsystems;
     subsystems.users = std::make_shared<UserSessionNull>();
     subsystems.fileExport = std::make_shared<FileExportTargetNull>();
     subsystems.tags = CreateProjectTagAccess(root);
+    if (m_alarmFactory) {
+        subsystems.fileExport = m_alarmFactory->GetFileExportTarget();
+        subsystems.systemMessageRecords = m_alarmFactory->GetSystemMessageRecords();
+    }
     auto runner = std::make_shared<RunnerGUIImpl>(root, std::move(window), nullptr, std::move(subsystems));
     m_runner = runner;
     return runner;

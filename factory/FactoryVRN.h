@@ -10,6 +10,7 @@
 #include <memory>
 
 namespace SF { class FactoryAbs; }
+namespace Alarm { class FactoryVRN; }
 class RunnerGUIImpl;
 
 namespace Factory {
@@ -76,6 +77,8 @@ private:
     std::shared_ptr<Tag::ModuleAbs> m_tagModule;
     std::shared_ptr<SF::FactoryAbs> m_specialFunctionFactory;
     std::shared_ptr<CommEmulQ2Q::ModuleAbs> m_q2qEmulationModule;
+    // The one alarm factory; the runner takes the service's message and export adapters from it.
+    std::shared_ptr<Alarm::FactoryVRN> m_alarmFactory;
 };
 
 } // namespace Factory

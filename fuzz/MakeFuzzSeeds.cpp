@@ -487,6 +487,52 @@ void WriteUserLogSeeds()
     Put("user_log_files", "log-file-torn", Bytes(log.begin(), log.end() - 3));
 }
 
+// Persistent alarm history images: the alarm count, four block sizes in records, then the
+// blocks' bytes (the fuzz target's layout). One ring in use with value records after the linked
+// alarm 1 and a deleted record; one whose newest block is full before an older cycle.
+void WriteFlashHistorySeeds()
+{
+    const auto u32 = [](Bytes& out, uint32_t value) {
+        for (int i = 0; i < 4; ++i) {
+            out.push_back(static_cast<uint8_t>(value >> (8 * i)));
+        }
+    };
+    const auto record = [&](Bytes& out, uint16_t number, uint8_t flags, uint8_t state, uint32_t time) {
+        out.push_back(static_cast<uint8_t>(number));
+        out.push_back(static_cast<uint8_t>(number >> 8));
+        out.push_back(flags);
+        out.push_back(state);
+        u32(out, time);
+    };
+    Bytes inUse;
+    u32(inUse, 4);
+    for (int i = 0; i < 4; ++i) {
+        u32(inUse, 16);
+    }
+    record(inUse, 0, 0x06, 0x02, 100);     // alarm 0 came
+    record(inUse, 1, 0x04, 0x02, 101);     // alarm 1 came, its value next
+    record(inUse, 0xFFFF, 0x80, 0xFF, 42);
+    record(inUse, 11, 0x0C, 0x02, 102);    // system message 11
+    record(inUse, 0, 0x06, 0x00, 103);     // deleted
+    record(inUse, 0, 0x06, 0x21, 104);     // alarm 0 gone
+    record(inUse, 1, 0x04, 0x31, 105);     // alarm 1 gone and closed, its value next
+    record(inUse, 0xFFFF, 0x80, 0xFF, 43);
+    Put("flash_history", "ring-in-use", inUse);
+
+    Bytes wrapped;
+    u32(wrapped, 2);
+    for (int i = 0; i < 4; ++i) {
+        u32(wrapped, 8);
+    }
+    for (uint32_t i = 0; i < 8; ++i) {
+        record(wrapped, static_cast<uint16_t>(i % 2), 0x04, 0x02, 500 + i);
+    }
+    for (uint32_t i = 0; i < 3; ++i) {
+        record(wrapped, 11, 0x0C, 0x02, 10 + i);
+    }
+    Put("flash_history", "newest-block-full", wrapped);
+}
+
 } // namespace
 
 // A recipe's reference file in each version and a table over it.
@@ -571,6 +617,7 @@ int main(int argc, char** argv)
         WriteModbusScripts();
         WriteUserLogSeeds();
         WriteScriptSeeds();
+        WriteFlashHistorySeeds();
     } catch (const std::exception& error) {
         std::fprintf(stderr, "make_fuzz_seeds: %s\n", error.what());
         return 1;

@@ -240,7 +240,7 @@ void RunnerGUIImpl::AddAlarmRefresh()
     m_loop.Tasks().Add(
         [&root] {
             if (Alarm::ServiceAbs* alarms = root.GetAlarmService()) {
-                alarms->PeriodicRefresh();
+                alarms->Publish();
             }
         },
         kAlarmRefreshMs);

@@ -24,6 +24,7 @@
 #include "gui/RunnerGUI.h"
 #include "gui/RunnerProjectAbs.h"
 #include "gui/UserSessionAbs.h"
+#include "services/SystemMessageRecordsAbs.h"
 #include "platform/kit/CGUI.h"
 #include "project/SysKeyText.h"
 #include "rendering/DefaultResources.h"

@@ -26,6 +26,16 @@ constexpr Rule kRules[] = {
     {Group::First, [](ProjectRoot& r, const H& h) { r.SetProjectVersion(h.Get(L::ProjectVersion)); }},
     {Group::First, [](ProjectRoot& r, const H& h) { r.SetDefaultAlarmPriority(Byte(h, L::DefaultAlarmPriority)); }},
     {Group::First, [](ProjectRoot& r, const H& h) { r.SetAlarmListBase(h.Get(L::AlarmListBase)); }},
+    {Group::First, [](ProjectRoot& r, const H& h) {
+         AlarmSettings alarms;
+         const uint32_t capacity = h.Get(L::AlarmHistoryCapacity);
+         alarms.historyCapacity = capacity != 0 ? capacity : AlarmSettings::DefaultHistoryCapacity;
+         alarms.eraseHistoryAtStart = Byte(h, L::AlarmEraseHistoryAtStart);
+         alarms.activeAcknowledgement = Byte(h, L::AlarmActiveAcknowledgement);
+         alarms.exportSeverityColumn = Byte(h, L::AlarmExportSeverityColumn);
+         alarms.pendingTagId = h.Get(L::AlarmPendingTagIdPlusOne) - 1; // 0 gives none (0xFFFFFFFF)
+         r.SetAlarmSettings(alarms);
+     }},
     {Group::First, [](ProjectRoot& r, const H& h) { r.SetDisplayWidth(h.Get(L::DisplayWidth)); }},
     {Group::First, [](ProjectRoot& r, const H& h) { r.SetDisplayHeight(h.Get(L::DisplayHeight)); }},
     {Group::First, [](ProjectRoot& r, const H& h) { r.SetKeyboardDefaultOption0(BitOf(h, L::KeyboardDefaultOption0)); }},

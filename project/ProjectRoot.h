@@ -59,6 +59,16 @@ struct ImageSequenceRecord {
     std::vector<uint32_t> frames;
 };
 
+// The alarm settings of the project header.
+struct AlarmSettings {
+    static constexpr uint32_t DefaultHistoryCapacity = 1000;
+    uint32_t historyCapacity = DefaultHistoryCapacity;
+    uint8_t eraseHistoryAtStart = 0;
+    uint8_t activeAcknowledgement = 0;
+    uint8_t exportSeverityColumn = 0;
+    uint32_t pendingTagId = 0xFFFFFFFF;
+};
+
 // The display format and number format kind of a tag shown outside a screen.
 struct TagDisplayFormat {
     uint16_t formatIndex = 0xFFFF;
@@ -105,6 +115,8 @@ public:
     uint8_t GetDefaultAlarmPriority() const { return m_defaultAlarmPriority; }
     void SetProjectVersion(uint32_t value) { m_projectVersion = value; }
     uint32_t GetProjectVersion() const { return m_projectVersion; }
+    void SetAlarmSettings(const AlarmSettings& settings) { m_alarmSettings = settings; }
+    const AlarmSettings& GetAlarmSettings() const { return m_alarmSettings; }
     void SetAlarmListBase(uint32_t value) { m_alarmListBase = value; }
     uint32_t GetAlarmListBase() const { return m_alarmListBase; }
     void SetKeyboardDefaultOption0(uint8_t value) { m_keyboardDefaultOption0 = value; }
@@ -349,7 +361,17 @@ public:
     // The touch service's tag: the flag and the tag id of the header.
     void SetTouchBinding(uint8_t flag, uint32_t tagId) { m_touchBinding = {flag, tagId}; }
     std::pair<uint8_t, uint32_t> GetTouchBinding() const { return m_touchBinding; }
-    void SetAlarmService(std::shared_ptr<Alarm::ServiceAbs> service) { m_alarmService = std::move(service); }
+    // The PLC's error refresh then makes the service publish its indicators.
+    void SetAlarmService(std::shared_ptr<Alarm::ServiceAbs> service)
+    {
+        m_alarmService = std::move(service);
+        std::weak_ptr<Alarm::ServiceAbs> alarms = m_alarmService;
+        m_panelActions.OfferAlarmRefresh([alarms] {
+            if (const std::shared_ptr<Alarm::ServiceAbs> alive = alarms.lock()) {
+                alive->Publish();
+            }
+        });
+    }
     Alarm::ServiceAbs* GetAlarmService() const { return m_alarmService.get(); }
     Tag::ConnectionStatus* GetConnectionStatus() const { return m_connectionStatus.get(); }
     std::shared_ptr<Tag::ConnectionStatus> GetConnectionStatusShared() const { return m_connectionStatus; }
@@ -437,6 +459,7 @@ private:
     uint32_t m_buildNumber = 0;
     uint32_t m_projectVersion = 0;
     uint32_t m_alarmListBase = 0;
+    AlarmSettings m_alarmSettings;
     uint64_t m_applicationSize = 0;
     uint32_t m_imageCount = 0;
     std::string m_visualizationGroup;

@@ -131,3 +131,10 @@ Tag::CS::PanelActionsAbs& ProjectRootProject::GetPanelActions()
 {
     return m_root.GetPanelActions();
 }
+
+void ProjectRootProject::SetPeriodicAlarmPublish(std::uint8_t flag)
+{
+    if (flag != 0) {
+        m_root.SetProjectByteL(1);
+    }
+}

@@ -64,6 +64,15 @@ inline constexpr Bit ProjectOptionC{120, 2};
 inline constexpr Field StartScreenId = U16(122);
 inline constexpr Field AlarmListBase = U16(124);
 inline constexpr Field DefaultAlarmPriority = U8(132);
+// The alarm settings: entries per history pool (0: the default, 1000), erase the persistent
+// history at every start, acknowledge alarms that are still active, the history export's
+// severity column, and the bool tag the alarms set while one of them waits for the operator,
+// stored as its id + 1 (0: none, so that a header without the setting names no tag).
+inline constexpr Field AlarmHistoryCapacity = U32(126);
+inline constexpr Field AlarmEraseHistoryAtStart = U8(130);
+inline constexpr Field AlarmActiveAcknowledgement = U8(131);
+inline constexpr Field AlarmExportSeverityColumn = U8(133);
+inline constexpr Field AlarmPendingTagIdPlusOne = U32(156);
 inline constexpr Field ColourA = U32(136);
 inline constexpr Field ColourB = U32(140);
 inline constexpr Field ColourC = U32(144);

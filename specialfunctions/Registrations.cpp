@@ -2,6 +2,7 @@
 // functions of subsystems that are not part of this build yet are registered already, with a
 // body that does nothing and answers 0 (could not run), so that their ids are known.
 
+#include "specialfunctions/AlarmFunctions.h"
 #include "specialfunctions/BacklightFunctions.h"
 #include "specialfunctions/ClockFunctions.h"
 #include "specialfunctions/CommunicationFunctions.h"
@@ -67,10 +68,22 @@ private:
     SpecialFunctions& m_registry;
 };
 
-void RegisterAlarms(Registrar& r)
+void RegisterAlarms(Registrar& r, const ServiceContext& c)
 {
-    r.Unbuilt({{0x0000, 0x0005}, 0x000E, 0x0014, 0x0089, 0x000D, 0x0015, 0x0016, 0x0018, 0x00CE, 0x00CF, 0x00D2,
-               0x00D3, {0x00D6, 0x00D9}, 0x00DD, 0x00DE, 0x000C, 0x0010, 0x000A, 0x000B, 0x000F, 0x00DC});
+    r.Each({{0x0000, 0x0005}, 0x000E, 0x0014, 0x0089, 0x000C, 0x0010, 0x000A, 0x000F}, AlarmListCommand(c.screens));
+    r.One(0x000D, AlarmChangeAutoScroll(c.screens, c.alarmAutoScrollState));
+    r.One(0x0015, AlarmClearHistory(c.screens, c.postUnderAnimation));
+    r.One(0x0016, AlarmClearServiceHistory(c.alarms, false, c.postUnderAnimation));
+    r.One(0x0018, AlarmClearServiceHistory(c.alarms, true, c.postUnderAnimation));
+    r.One(0x000B, AlarmConfirmAll(c.alarms));
+    r.One(0x00DC, AlarmListFilterToggle(c.alarms, c.alarmFilterState));
+    SaveHistoryInFile::Settings exports;
+    exports.dataFolder = c.dataFolder;
+    exports.severityColumn = c.exportSeverityColumn;
+    exports.yearFirst = c.yearFirstDates;
+    exports.now = c.historyNow;
+    r.Each({0x00CE, 0x00CF, 0x00D2, 0x00D3, {0x00D6, 0x00D9}, 0x00DD, 0x00DE},
+           SaveHistoryInFile(c.fileExport, c.postUnderAnimation, exports));
 }
 
 void RegisterSystem(Registrar& r, const ServiceContext& c)
@@ -252,7 +265,7 @@ void SpecialFunctions::RegisterAll(const ServiceContext& context)
 {
     m_screens = context.screens;
     Registrar registrar(*this);
-    RegisterAlarms(registrar);
+    RegisterAlarms(registrar, context);
     RegisterSystem(registrar, context);
     RegisterClockTouchAndDialogs(registrar, context);
     RegisterKeyboards(registrar, context);

@@ -16,6 +16,10 @@
 class DisplayableValue;
 class ListBox;
 
+namespace Alarm {
+class WindowAbs;
+}
+
 namespace SF {
 
 enum class TagPicture { Value, Input };
@@ -74,6 +78,8 @@ public:
     // object id on the screen coming in, else the topmost dialog or the main screen. False when
     // there is no such control.
     virtual bool LoadImageFile(std::uint32_t /*objectId*/, const std::string& /*name*/) { return false; }
+    // The first alarm list of the topmost dialog, else of the main screen; null when none shows.
+    virtual Alarm::WindowAbs* FindAlarmWindow() { return nullptr; }
 };
 
 class ScreenOperationsNull : public ScreenOperations {

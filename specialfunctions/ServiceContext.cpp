@@ -4,6 +4,10 @@
 
 #include "communication/ControlStatusService.h"
 #include "gui/RunnerGUIImpl.h"
+#include "gui/GuiCommands.h"
+#include "gui/RunnerGUIImpl.h"
+#include "project/AlarmServiceAbs.h"
+#include "utility/DateTime.h"
 #include "project/ProjectRoot.h"
 #include "services/ScreenManagerAbs.h"
 #include "services/Backlight.h"
@@ -40,6 +44,14 @@ UserLogEvents& NoUserLog()
     return log;
 }
 
+constexpr std::uint16_t LoadingAnimationKind = 5;
+
+void RunAtOnce(CGUICommand* command)
+{
+    const CGUICommandPtr held(command);
+    held->Do();
+}
+
 template <class T>
 T* Either(T* given, T& otherwise)
 {
@@ -57,6 +69,8 @@ ServiceContext ServiceContext::WithNothing(SpecialFunctions& registry)
     context.users = &NoUsers();
     context.userLog = &NoUserLog();
     context.pending = &registry.GetPendingConfirmation();
+    context.postUnderAnimation = RunAtOnce;
+    context.historyNow = [] { return KTN::Utility::DateTime().ToSortableSeconds(); };
     return context;
 }
 
@@ -87,6 +101,20 @@ ServiceContext ServiceContext::FromProject(SpecialFunctions& registry, ProjectRo
         context.requests = &runner->GetGuiRequestQueue();
     }
     context.windowFrame = root.GetWindowFrameState();
+    context.alarms = root.GetAlarmService();
+    context.dataFolder = root.GetDataDirectory();
+    context.exportSeverityColumn = root.GetAlarmSettings().exportSeverityColumn != 0;
+    context.yearFirstDates = root.GetDateFormatText().starts_with("YY");
+    context.alarmAutoScrollState = root.GetAlarmListStateC();
+    context.alarmFilterState = root.GetAlarmListStateD();
+    if (RunnerGUIImpl* runner = GetRunnerGUI()) {
+        context.fileExport = runner->GetFileExportTarget();
+    }
+    if (auto* gui = dynamic_cast<GuiScreenManagerAbs*>(&screenManager)) {
+        context.postUnderAnimation = [gui](CGUICommand* command) {
+            PostWithLoadingAnimation(*gui, command, LoadingAnimationKind);
+        };
+    }
     return context;
 }
 

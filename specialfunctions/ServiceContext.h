@@ -10,9 +10,15 @@
 #include "specialfunctions/UserDialogs.h"
 #include "specialfunctions/UserLogEvents.h"
 
+#include <functional>
+#include <memory>
+#include <string>
+
+class CGUICommand;
 class ConfigAbs;
 class GraphBlockManagerAbs;
 class GuiRequestQueue;
+class FileExportTargetAbs;
 class ProjectRoot;
 class RecipeManagerAbs;
 class ScreenManagerAbs;
@@ -24,6 +30,10 @@ class Touchscreen;
 } // namespace KTN::Touch
 
 namespace Tag::CS {
+class ServiceAbs;
+}
+
+namespace Alarm {
 class ServiceAbs;
 }
 
@@ -65,6 +75,21 @@ struct ServiceContext {
     // The runner's queue of work for the GUI thread's next pass; the window-frame state.
     GuiRequestQueue* requests = nullptr;
     TagValue* windowFrame = nullptr;
+    // The alarm service and what its functions need of the project: the data folder, the
+    // export's severity column, whether dates put the year first, the alarm list's auto-scroll
+    // and filter states.
+    Alarm::ServiceAbs* alarms = nullptr;
+    std::shared_ptr<FileExportTargetAbs> fileExport;
+    std::string dataFolder;
+    bool exportSeverityColumn = false;
+    bool yearFirstDates = false;
+    TagValue* alarmAutoScrollState = nullptr;
+    TagValue* alarmFilterState = nullptr;
+    // Runs a command on the GUI thread in a later frame step under the loading animation; without
+    // a GUI it runs at once.
+    std::function<void(CGUICommand*)> postUnderAnimation;
+    // The current history time.
+    std::function<std::uint32_t()> historyNow;
 
     // Every service absent or its do-nothing variant.
     static ServiceContext WithNothing(SpecialFunctions& registry);

@@ -2,6 +2,7 @@
 // run command starts the runtime on.
 
 #include "examples/demo/DemoGauges.h"
+#include "examples/demo/DemoAlarms.h"
 #include "examples/demo/DemoKeyboards.h"
 #include "examples/demo/DemoRecipes.h"
 #include "examples/demo/DemoScripts.h"
@@ -179,6 +180,7 @@ ProjectWriter::ScreenFile Overview(const ProjectWriter::CommunicationProjectTags
     rule.y2 = 400;
     screen.Add(Records::Line({20, 400, 780, 400}, rule));
     screen.Add(MoreScreenButton());
+    screen.Add(ScreenButton({580, 360, 700, 400}, kAlarmsScreen, kAlarmsText));
     return screen;
 }
 
@@ -327,6 +329,7 @@ void AddScreensAndTexts(ProjectWriter::ProjectFolder& demo, const ProjectWriter:
     AddTrends(demo, tags, *permissions, texts);
     AddScripts(demo, tags, kTanksScreen, *permissions, texts);
     texts.merge(ListTexts());
+    AddAlarms(demo, tags, *permissions, texts);
     demo.SetLanguageTexts(0, std::move(texts));
 }
 

@@ -379,10 +379,9 @@ private:
     GuiTest::EventLog& m_events;
 };
 
-class CountingAlarms : public Alarm::ServiceAbs {
+class CountingAlarms : public Alarm::ServiceNull {
 public:
-    void AttachObserver() override {}
-    void PeriodicRefresh() override { ++refreshes; }
+    void Publish() override { ++refreshes; }
     int refreshes = 0;
 };
 

@@ -74,6 +74,21 @@ TEST_F(ProjectRootTest, HeaderFieldsBecomeTheirSettings)
         std::function<void(const ProjectRoot&)> check;
     };
     const Case cases[] = {
+        {"no alarm settings: 1000 entries per pool, no pending tag", [](auto&) {},
+         [](const ProjectRoot& r) {
+             EXPECT_EQ(r.GetAlarmSettings().historyCapacity, 1000u);
+             EXPECT_EQ(r.GetAlarmSettings().pendingTagId, 0xFFFFFFFFu);
+             EXPECT_EQ(r.GetAlarmSettings().eraseHistoryAtStart + r.GetAlarmSettings().activeAcknowledgement +
+                           r.GetAlarmSettings().exportSeverityColumn, 0);
+         }},
+        {"alarm settings", [](auto& f) { f.SetAlarmSettings({500, true, true, true, 0}); },
+         [](const ProjectRoot& r) {
+             EXPECT_EQ(r.GetAlarmSettings().historyCapacity, 500u);
+             EXPECT_EQ(r.GetAlarmSettings().pendingTagId, 0u);
+             EXPECT_EQ(r.GetAlarmSettings().eraseHistoryAtStart, 1);
+             EXPECT_EQ(r.GetAlarmSettings().activeAcknowledgement, 1);
+             EXPECT_EQ(r.GetAlarmSettings().exportSeverityColumn, 1);
+         }},
         {"transition time 0 is 650", [](auto& f) { f.Set(L::TransitionTime, 0); },
          [](const ProjectRoot& r) { EXPECT_EQ(r.GetTransitionTime(), 650); }},
         {"transition time 1", [](auto& f) { f.Set(L::TransitionTime, 1); },

@@ -3,6 +3,10 @@
 
 #include "project/RuntimePanelActions.h"
 
+#include "factory/FactoryVRN.h"
+#include "project/AlarmServiceAbs.h"
+#include "project/ProjectRoot.h"
+
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -31,4 +35,23 @@ TEST(RuntimePanelActionsTest, ScreenChangesGoToTheOfferAndAreRefusedWithoutOne)
 
     EXPECT_EQ(offered, (std::vector<std::uint16_t>{4, 9}));
     EXPECT_EQ(answers, (std::vector<std::optional<bool>>{false, true, false, false}));
+}
+
+TEST(RuntimePanelActionsTest, TheErrorRefreshMakesTheRootsAlarmServicePublish)
+{
+    class CountingAlarms : public Alarm::ServiceNull {
+    public:
+        void Publish() override { ++published; }
+        int published = 0;
+    };
+    uint32_t word = 0;
+    ProjectRoot root(false, false, false, false, Factory::VRN::Create(0), nullptr, nullptr, nullptr, &word);
+    root.GetPanelActions().RefreshAlarms(); // no service yet: nothing
+    auto alarms = std::make_shared<CountingAlarms>();
+    root.SetAlarmService(alarms);
+    root.GetPanelActions().RefreshAlarms();
+    EXPECT_EQ(alarms->published, 1);
+    root.SetAlarmService(nullptr);
+    root.GetPanelActions().RefreshAlarms();
+    EXPECT_EQ(alarms->published, 1);
 }

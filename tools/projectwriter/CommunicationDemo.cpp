@@ -72,6 +72,13 @@ public:
         Remember(name);
     }
 
+    void Alarm(const std::string& name, const NumericAddress& address, const AlarmDefinition& alarm)
+    {
+        const auto record = m_records->AddSimple(0, address, CommFlag::ReadWrite, 0, Name(name));
+        m_definitions.AddBit(alarm.ToBit(), Fields(record));
+        Remember(name);
+    }
+
     void Text(const std::string& name, const NumericAddress& address, std::uint16_t maxLength)
     {
         StringDefinition text;
@@ -117,6 +124,8 @@ public:
         m_project.SetCommIniText(commIni);
         return m_tags;
     }
+
+    std::uint32_t Id(const std::string& name) const { return m_tags.tagIds.at(name); }
 
 private:
     void Remember(const std::string& name) { m_tags.tagIds[name] = m_definitions.GetCount() - 1; }
@@ -186,6 +195,34 @@ CommunicationProjectTags AddDemoCommunication(ProjectFolder& project, bool level
         builder.Numeric<std::int32_t>("Product index", builder.At(0, 400));
         builder.Numeric<std::int32_t>("Product choice", builder.At(0, 404));
     }
+    if (levelSetpoint) {
+        // Alarms: three bit alarms (consecutive tags, as the alarm index requires) at M:200.0-2,
+        // and the bool the alarms set while one waits for the operator at M:201.0. Alarm texts
+        // 210-212 of the language file's "error" section.
+        AlarmDefinition level;
+        level.textId = 210;
+        level.number = 1;
+        level.linkedTagId = builder.Id("Tank level");
+        level.logged = true;
+        level.acknowledgement = true;
+        level.persistent = true;
+        level.valueFormatted = true;
+        level.severity = 0;
+        builder.Alarm("Tank level high", builder.At(0, 200, 0), level);
+        AlarmDefinition warning;
+        warning.textId = 211;
+        warning.number = 2;
+        warning.persistent = true;
+        warning.severity = 1;
+        builder.Alarm("Conveyor slow", builder.At(0, 200, 1), warning);
+        AlarmDefinition message;
+        message.textId = 212;
+        message.number = 3;
+        message.persistent = true;
+        message.severity = 2;
+        builder.Alarm("Batch finished", builder.At(0, 200, 2), message);
+        builder.Bool("Alarm pending", builder.At(0, 201, 0));
+    }
     builder.CommunicationName(0);
     // Trends: the interval of the motor's graph block, in seconds (M:600). Only the demo itself
     // (the project with the level setpoint) has it, so that the layout the other users of these
@@ -197,6 +234,10 @@ CommunicationProjectTags AddDemoCommunication(ProjectFolder& project, bool level
     ini.Sim(0, "Simulated PLC", "M:4096")
         .Set(0, "DefaultPollMs", "200")
         .Set(0, "Triangle", "M:2:int16:0:100:40000;M:16:double:0:10:24000");
+    if (levelSetpoint) {
+        // Kind 1 with option 4: the runtime publishes the alarm indicators every second.
+        ini.Set(0, "Kind", "1").Set(0, "Options", "4");
+    }
     return builder.Finish(ini.Text());
 }
 

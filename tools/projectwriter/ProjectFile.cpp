@@ -126,5 +126,14 @@ std::vector<uint8_t> ProjectFile::Build() const
     return file.Take();
 }
 
+void ProjectFile::SetAlarmSettings(const AlarmHeaderSettings& settings)
+{
+    Set(Layout::AlarmHistoryCapacity, settings.historyCapacity);
+    Set(Layout::AlarmEraseHistoryAtStart, settings.eraseHistoryAtStart ? 1 : 0);
+    Set(Layout::AlarmActiveAcknowledgement, settings.activeAcknowledgement ? 1 : 0);
+    Set(Layout::AlarmExportSeverityColumn, settings.exportSeverityColumn ? 1 : 0);
+    Set(Layout::AlarmPendingTagIdPlusOne, settings.pendingTagId + 1);
+}
+
 } // namespace ProjectWriter
 

@@ -14,6 +14,15 @@
 
 namespace ProjectWriter {
 
+// The alarm settings of the header.
+struct AlarmHeaderSettings {
+    uint32_t historyCapacity = 1000;
+    bool eraseHistoryAtStart = false;
+    bool activeAcknowledgement = false;
+    bool exportSeverityColumn = false;
+    uint32_t pendingTagId = 0xFFFFFFFF; // none
+};
+
 class ProjectFile {
 public:
     static constexpr uint32_t kHeaderSize = Layout::kSize;
@@ -35,6 +44,7 @@ public:
     void Set(Layout::Field field, uint32_t value);
     void Set(Layout::Bit field, bool on) { m_header.SetBit(field.offset, field.bit, on); }
     uint32_t Get(Layout::Field field) const;
+    void SetAlarmSettings(const AlarmHeaderSettings& settings);
 
     // Places a section; a later section for the same slot replaces the earlier one.
     void SetSection(const SectionSlot& slot, std::shared_ptr<const Section> section);

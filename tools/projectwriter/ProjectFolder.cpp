@@ -44,9 +44,7 @@ void ProjectFolder::SetDataDirectory(const std::string& folder)
 
 void ProjectFolder::AddLanguageTexts(uint32_t language, const std::map<uint32_t, std::string>& texts)
 {
-    for (const auto& [id, text] : texts) {
-        m_languages[language][id] = text;
-    }
+    m_languages[language].insert(texts.begin(), texts.end());
 }
 
 void ProjectFolder::SetUserLog(const UserLogSettings& settings)
@@ -73,7 +71,8 @@ void ProjectFolder::SetLanguageTexts(uint32_t language, std::map<uint32_t, std::
 }
 
 std::string ProjectFolder::LanguageFileText(const std::string& name, const std::map<uint32_t, std::string>& texts,
-                                            const std::optional<LanguageFonts>& fonts)
+                                            const std::optional<LanguageFonts>& fonts,
+                                            const std::map<uint32_t, std::string>& alarmTexts)
 {
     std::string text = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<language name=\"" + name +
                        "\">\n  <fileversion major=\"2\" minor=\"5\"/>\n  <systemkeyboard path=\"" + kSystemScreenFolder +
@@ -85,7 +84,11 @@ std::string ProjectFolder::LanguageFileText(const std::string& name, const std::
     for (const auto& [id, entry] : texts) {
         text += "    <s id=\"" + std::to_string(id) + "\"><![CDATA[" + entry + "]]></s>\n";
     }
-    text += "  </standard>\n  <error>\n  </error>\n  <help>\n  </help>\n  <system>\n";
+    text += "  </standard>\n  <error>\n";
+    for (const auto& [id, entry] : alarmTexts) {
+        text += "    <e id=\"" + std::to_string(id) + "\"><![CDATA[" + entry + "]]></e>\n";
+    }
+    text += "  </error>\n  <help>\n  </help>\n  <system>\n";
     // The runtime takes a language's message texts only when the file has all of them.
     for (uint32_t id = 0; id < SystemMessage::MessageCount; ++id) {
         text += "    <sys id=\"" + std::to_string(id) + "\"><![CDATA[" + SystemMessage::TextTable::BuiltInText(id) + "]]></sys>\n";
@@ -199,7 +202,10 @@ void ProjectFolder::Write(const std::filesystem::path& root)
             texts.insert(from.begin(), from.end()); // the language's own texts stay
         }
         const std::string number = (language < 10 ? "0" : "") + std::to_string(language);
-        WriteFileText(appl / "lang" / (m_name + "_" + number + ".xml"), LanguageFileText(m_name, texts, m_languageFonts));
+        const auto alarms = m_alarmTexts.find(language);
+        WriteFileText(appl / "lang" / (m_name + "_" + number + ".xml"),
+                      LanguageFileText(m_name, texts, m_languageFonts,
+                                       alarms != m_alarmTexts.end() ? alarms->second : std::map<uint32_t, std::string>{}));
     }
 }
 

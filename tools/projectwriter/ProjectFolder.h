@@ -90,15 +90,21 @@ public:
     // The standard texts of a language, written as "appl/lang/<name>_<nn>.xml". A project has
     // one for its start language 0 (no texts) unless it is removed.
     void SetLanguageTexts(uint32_t language, std::map<uint32_t, std::string> texts);
-    // Adds texts to a language (a text of an id already there is replaced).
+    // Adds texts to a language; an id it has already keeps its text.
     void AddLanguageTexts(uint32_t language, const std::map<uint32_t, std::string>& texts);
     void RemoveLanguage(uint32_t language) { m_languages.erase(language); }
     // The texts of `language` that it does not translate are written with those of `from`.
     void SetLanguageFallback(uint32_t language, uint32_t from) { m_languageFallbacks[language] = from; }
+    // The alarm texts of a language (its "error" section), by text id.
+    void SetAlarmTexts(uint32_t language, std::map<uint32_t, std::string> texts)
+    {
+        m_alarmTexts[language] = std::move(texts);
+    }
     // The print font and font families every language file carries (none unless set).
     void SetLanguageFonts(LanguageFonts fonts) { m_languageFonts = std::move(fonts); }
     static std::string LanguageFileText(const std::string& name, const std::map<uint32_t, std::string>& texts,
-                                        const std::optional<LanguageFonts>& fonts = std::nullopt);
+                                        const std::optional<LanguageFonts>& fonts = std::nullopt,
+                                        const std::map<uint32_t, std::string>& alarmTexts = {});
 
     std::string ProjectFileName() const;
     std::filesystem::path ProjectFilePath(const std::filesystem::path& root) const;
@@ -129,6 +135,7 @@ private:
     std::optional<std::string> m_vrnIniText;
     std::optional<std::string> m_commIniText;
     std::map<uint32_t, std::map<uint32_t, std::string>> m_languages{{0, {}}};
+    std::map<uint32_t, std::map<uint32_t, std::string>> m_alarmTexts;
     std::optional<LanguageFonts> m_languageFonts;
     std::string m_dataFolder;
     std::vector<std::string> m_ignoredTags;

@@ -54,6 +54,30 @@ struct BitDefinition {
     std::uint8_t byte = 0;
 };
 
+// A bit alarm: the 20-byte extension of a bit tag as the alarms read it.
+struct AlarmDefinition {
+    std::uint32_t textId = 0;
+    std::uint32_t number = 0;
+    std::uint32_t linkedTagId = 0xFFFFFFFF;
+    bool logged = false;
+    bool acknowledgement = false;
+    bool persistent = false;
+    bool valueFormatted = false;
+    std::uint8_t severity = 0; // 0 error, 1 warning, 2 message
+
+    BitDefinition ToBit() const
+    {
+        BitDefinition bit;
+        bit.word1 = textId;
+        bit.word3 = number;
+        bit.linkedTagId = linkedTagId;
+        bit.flags = static_cast<std::uint8_t>((logged ? 1 : 0) | (acknowledgement ? 2 : 0) | (persistent ? 4 : 0) |
+                                              (valueFormatted ? 8 : 0));
+        bit.byte = severity;
+        return bit;
+    }
+};
+
 struct StringDefinition {
     std::uint8_t encoding = 0;       // 0-14
     std::uint8_t layoutSelector = 0; // 0 zero-terminated, 1 length byte, 2 length word, 3 fixed

@@ -300,4 +300,14 @@ TEST(ProjectFolderLanguagesTest, ALanguageWithAFallbackIsWrittenWithTheTextsItDo
               text(ProjectWriter::ProjectFolder::LanguageFileText("Lang", {{1, "Anfang"}, {2, "Stop"}, {3, "Back"}})));
     EXPECT_EQ(ReadAll(dir.Path() / "appl" / "lang" / "Lang_00.xml"),
               text(ProjectWriter::ProjectFolder::LanguageFileText("Lang", {{1, "Start"}, {2, "Stop"}, {3, "Back"}})));
+TEST(ProjectFolderTest, AlarmTextsFillTheErrorSection)
+{
+    const std::string text = ProjectWriter::ProjectFolder::LanguageFileText("Demo", {{1, "Start"}}, std::nullopt,
+                                                                            {{210, "Tank level high: <%>"}});
+    const std::size_t open = text.find("<error>");
+    const std::size_t entry = text.find("<e id=\"210\"><![CDATA[Tank level high: <%>]]></e>");
+    const std::size_t close = text.find("</error>");
+    ASSERT_NE(entry, std::string::npos) << text;
+    EXPECT_LT(open, entry);
+    EXPECT_LT(entry, close);
 }

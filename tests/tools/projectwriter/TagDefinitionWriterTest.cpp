@@ -115,3 +115,30 @@ TEST(TagDefinitionWriter, BitStringSystemAndLocalRecords)
 }
 
 } // namespace
+
+TEST(TagDefinitionWriter, AlarmDefinitionsFillTheBitExtension)
+{
+    struct Case {
+        AlarmDefinition alarm;
+        std::uint8_t flags;
+    };
+    AlarmDefinition all;
+    all.textId = 210;
+    all.number = 7;
+    all.linkedTagId = 3;
+    all.logged = all.acknowledgement = all.persistent = all.valueFormatted = true;
+    all.severity = 2;
+    AlarmDefinition persistentOnly;
+    persistentOnly.persistent = true;
+    const Case cases[] = {{all, 0x0F}, {persistentOnly, 0x04}, {AlarmDefinition{}, 0x00}};
+    for (const Case& c : cases) {
+        TagDefinitionWriter writer;
+        writer.AddBit(c.alarm.ToBit());
+        const auto& b = writer.GetBytes();
+        EXPECT_EQ(U32(b, 20), c.alarm.textId);
+        EXPECT_EQ(U32(b, 28), c.alarm.number);
+        EXPECT_EQ(U32(b, 32), c.alarm.linkedTagId);
+        EXPECT_EQ(b[36], c.flags);
+        EXPECT_EQ(b[37], c.alarm.severity);
+    }
+}

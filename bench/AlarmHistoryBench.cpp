@@ -1,0 +1,85 @@
+// Costs of the persistent alarm history on the device stand-in: loading a full ring at start-up
+// (one 8-byte read per record, the write position found by bisection) and recording a persistent
+// entry (one synchronous block write).
+
+#include "alarms/FlashHistory.h"
+#include "alarms/History.h"
+#include "alarms/VrnFlash.h"
+#include "platform/hwservices/FakeDevice.h"
+#include "tags/TagRegistry.h"
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+namespace {
+
+constexpr uint32_t BlockRecords = 8192;
+const char* const BlockNames[] = {"{1867FBD0-4FA8-11D7-8B9E-00485412653F}", "{1867FBD1-4FA8-11D7-8B9E-00485412653F}",
+                                  "{1867FBD2-4FA8-11D7-8B9E-00485412653F}", "{704EA549-B148-4A34-8BAD-43194A705C6C}"};
+
+std::filesystem::path BenchFolder()
+{
+    return std::filesystem::temp_directory_path() / ("alarm-history-bench-" + std::to_string(::getpid()));
+}
+
+// Four blocks full of system message records but the ring's last record.
+void WriteFullRing(const std::filesystem::path& folder)
+{
+    std::filesystem::create_directories(folder / "type0");
+    for (uint32_t block = 0; block < 4; ++block) {
+        std::vector<uint8_t> bytes(BlockRecords * 8, 0xFF);
+        for (uint32_t i = 0; i < BlockRecords; ++i) {
+            const uint32_t ring = block * BlockRecords + i;
+            if (ring == 4 * BlockRecords - 1) {
+                break;
+            }
+            const uint32_t time = 1000 + ring;
+            const uint8_t record[8] = {11, 0, 0x0C, 0x02, static_cast<uint8_t>(time), static_cast<uint8_t>(time >> 8),
+                                       static_cast<uint8_t>(time >> 16), static_cast<uint8_t>(time >> 24)};
+            std::copy(record, record + 8, bytes.begin() + static_cast<std::ptrdiff_t>(i) * 8);
+        }
+        std::ofstream out(folder / "type0" / (std::string(BlockNames[block]) + ".blk"), std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+}
+
+void LoadFullRing(benchmark::State& state)
+{
+    const std::filesystem::path folder = BenchFolder();
+    WriteFullRing(folder);
+    HwApi::FakeDevice::SetPersistentFolder(folder);
+    for (auto _ : state) {
+        Alarm::FlashHistory flash(std::make_shared<VrnFlash>(), TagRegistry::Instance(), 0);
+        std::vector<Alarm::HistoryEntry> entries;
+        flash.Load(entries);
+        benchmark::DoNotOptimize(entries.data());
+    }
+    state.SetItemsProcessed(state.iterations() * (4 * BlockRecords - 1));
+    std::filesystem::remove_all(folder);
+}
+BENCHMARK(LoadFullRing)->Unit(benchmark::kMillisecond);
+
+void RecordPersistentEntry(benchmark::State& state)
+{
+    const std::filesystem::path folder = BenchFolder();
+    std::filesystem::remove_all(folder);
+    HwApi::FakeDevice::SetPersistentFolder(folder);
+    auto flash = std::make_shared<Alarm::FlashHistory>(std::make_shared<VrnFlash>(), TagRegistry::Instance(), 0);
+    Alarm::History history(flash, 0, 1000);
+    uint32_t time = 1;
+    for (auto _ : state) {
+        Alarm::HistoryEntry entry = Alarm::HistoryEntry::FromSystemMessage(0, 11, ++time);
+        entry.SetPersistent();
+        benchmark::DoNotOptimize(history.Apply(entry));
+    }
+    state.SetItemsProcessed(state.iterations());
+    std::filesystem::remove_all(folder);
+}
+BENCHMARK(RecordPersistentEntry)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,111 @@
+#include "tests/alarms/AlarmTestSupport.h"
+
+#include "alarms/AlarmEvent.h"
+
+#include <gtest/gtest.h>
+
+
+namespace {
+
+using Alarm::HistoryEntry;
+using AlarmTest::Environment;
+using AlarmTest::Service;
+
+uint32_t HistoryTime(uint16_t year, uint8_t month, uint8_t day, uint8_t hour, uint8_t minute, uint8_t second)
+{
+    return KTN::Utility::DateTime::ConstructFromParts(second, minute, hour, day, month, year).ToSortableSeconds();
+}
+
+std::string ReadFile(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class FileSaverTest : public testing::Test {
+protected:
+    FileSaverTest() : env(Alarms()), s(env, 2, 100)
+    {
+        env.Alarm(0).GetExtension().word3 = 7; // the number the operator knows
+        env.Alarm(0).GetExtension().word1 = 1;
+        s.alarmTexts[1] = "Tank level\nhigh";
+    }
+    static std::vector<AlarmTest::AlarmSetup> Alarms()
+    {
+        AlarmTest::AlarmSetup persistent;
+        AlarmTest::AlarmSetup transient;
+        transient.persistent = false;
+        transient.severity = 1;
+        return {persistent, transient};
+    }
+    void Add(uint32_t alarm, uint8_t flags, uint32_t time)
+    {
+        s.service->AppendEntry(Alarm::Event::FromTag(env.Alarm(alarm), flags, time));
+    }
+    std::string Path(const std::string& name) const { return (env.Dir() / name).string(); }
+
+    Environment env;
+    Service s;
+};
+
+TEST_F(FileSaverTest, LinesCarryStateNumberDateTimeAndTheTextOnOneLine)
+{
+    Add(0, Alarm::Event::Came, HistoryTime(2023, 6, 15, 7, 59, 0));
+    Add(0, Alarm::Event::Gone, HistoryTime(2023, 6, 15, 8, 0, 5));
+    Add(1, Alarm::Event::Came, HistoryTime(2023, 6, 15, 8, 1, 0)); // not persistent: never exported
+    HistoryEntry system = HistoryEntry::FromSystemMessage(1, 11, HistoryTime(2023, 6, 15, 8, 2, 0));
+    system.SetPersistent();
+    s.service->AppendEntry(system);
+
+    s.service->ExportHistory(false, Path("hist.csv"), ';', 0, false);
+    EXPECT_EQ(ReadFile(env.Dir() / "hist.csv"), "\xEF\xBB\xBF"
+                                                "1;000000007;15.06.2023;07:59:00;Tank levelhigh\r\n"
+                                                "0;000000007;15.06.2023;08:00:05;Tank levelhigh\r\n");
+    s.service->ExportHistory(false, Path("hist.csv"), '\t', 0, true);
+    EXPECT_EQ(ReadFile(env.Dir() / "hist.csv"), "\xEF\xBB\xBF"
+                                                "1\t000000007\t15.06.2023\t07:59:00\tERROR\tTank levelhigh\r\n"
+                                                "0\t000000007\t15.06.2023\t08:00:05\tERROR\tTank levelhigh\r\n");
+    s.service->ExportHistory(true, Path("system.csv"), ';', 0, true);
+    const std::string systemFile = ReadFile(env.Dir() / "system.csv");
+    EXPECT_EQ(systemFile.rfind("\xEF\xBB\xBF" "1;000000011;15.06.2023;08:02:00;WARN\t", 0), 0u) << systemFile;
+}
+
+TEST_F(FileSaverTest, ADayKeepsOnlyTheEntriesOfThatCalendarDay)
+{
+    Add(0, Alarm::Event::Came, HistoryTime(2024, 2, 29, 23, 59, 59));
+    Add(0, Alarm::Event::Gone, HistoryTime(2024, 3, 1, 0, 0, 0));
+    Add(0, Alarm::Event::Came, HistoryTime(2024, 3, 1, 23, 0, 0));
+    Add(0, Alarm::Event::Gone, HistoryTime(2024, 3, 2, 0, 0, 1));
+    s.service->ExportHistory(false, Path("day.csv"), ';', HistoryTime(2024, 3, 1, 12, 0, 0), false);
+    const std::string file = ReadFile(env.Dir() / "day.csv");
+    EXPECT_EQ(file, "\xEF\xBB\xBF"
+                    "0;000000007;01.03.2024;00:00:00;Tank levelhigh\r\n"
+                    "1;000000007;01.03.2024;23:00:00;Tank levelhigh\r\n");
+}
+
+TEST_F(FileSaverTest, AFailedExportKeepsWhatWasThereAndSaysSo)
+{
+    Add(0, Alarm::Event::Came, HistoryTime(2024, 3, 1, 10, 0, 0));
+    s.service->ExportHistory(false, Path("hist.csv"), ';', 0, false);
+    const std::string first = ReadFile(env.Dir() / "hist.csv");
+    // The name is taken by a folder: the new file cannot replace it.
+    const std::filesystem::path taken = env.Dir() / "taken.csv";
+    std::filesystem::create_directories(taken);
+    std::ofstream(taken / "inside") << "old";
+    s.service->ExportHistory(false, taken.string(), ';', 0, false);
+    EXPECT_EQ(ReadFile(taken / "inside"), "old");
+    bool reported = false;
+    for (const AlarmTest::Message& m : env.Log().Messages()) {
+        reported = reported || (m.id == 11 && m.text.find(taken.string()) != std::string::npos);
+    }
+    EXPECT_TRUE(reported);
+    // Nothing half-written is left beside it.
+    std::size_t files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(env.Dir())) {
+        files += entry.is_regular_file() ? 1 : 0;
+    }
+    EXPECT_EQ(files, 1u);
+    EXPECT_EQ(ReadFile(env.Dir() / "hist.csv"), first);
+}
+
+} // namespace

@@ -1,0 +1,171 @@
+// The demo's alarms through the running runtime, as an operator meets them on a virtual X
+// display: a PLC alarm bit raised and cleared by the "Alarms" screen's bit picture, the pending
+// lamp until "Acknowledge all", the exported history, and the history and the active alarm
+// after the runtime was killed and started again. The persistent memory lies in a device folder
+// of the test's own.
+
+#include "tests/app/VrnProcess.h"
+#include "tests/app/XDisplay.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <fstream>
+#include <iterator>
+
+using TestSupport::Rgb;
+using TestSupport::ScreenShot;
+using TestSupport::VrnProcess;
+using TestSupport::XDisplay;
+
+// A named namespace: the suite's files are compiled together.
+namespace DemoAlarmsProcess {
+
+constexpr Rgb TitleBar{40, 60, 110};
+constexpr Rgb LampOff{120, 200, 120};
+constexpr Rgb LampOn{220, 30, 30};
+constexpr Rgb SwitchOn{190, 40, 40};
+constexpr Rgb SwitchOff{210, 210, 210};
+// Where things are on the 800 x 480 window.
+constexpr int AlarmsButtonX = 640, AlarmsButtonY = 380;
+constexpr int LevelSwitchX = 170, LevelSwitchY = 115;
+constexpr int SwitchPixelX = 60, SwitchPixelY = 100;
+constexpr int LampX = 380, LampY = 100;
+constexpr int AcknowledgeX = 460, AcknowledgeY = 185;
+constexpr int ExportX = 670, ExportY = 185;
+
+bool WaitForPixel(const XDisplay& display, int x, int y, Rgb colour, ScreenShot& last)
+{
+    return TestSupport::WaitFor(
+        [&] {
+            last = display.Shoot();
+            return !last.Empty() && last.At(x, y) == colour;
+        },
+        std::chrono::seconds(20));
+}
+
+std::string Describe(const ScreenShot& shot, int x, int y)
+{
+    const Rgb c = shot.At(x, y);
+    return "pixel (" + std::to_string(x) + ", " + std::to_string(y) + ") is " + std::to_string(c.r) + "," +
+           std::to_string(c.g) + "," + std::to_string(c.b);
+}
+
+std::string ReadFile(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The state letters of the exported lines, in order.
+std::string Letters(const std::string& file)
+{
+    std::string letters;
+    std::size_t at = 3; // after the byte-order mark
+    while (at < file.size()) {
+        letters += file[at];
+        const std::size_t end = file.find("\r\n", at);
+        if (end == std::string::npos) {
+            break;
+        }
+        at = end + 2;
+    }
+    return letters;
+}
+
+class DemoAlarmsTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!XDisplay::ToolsPresent()) {
+            GTEST_SKIP() << "Xvfb, import or xdotool is not installed";
+        }
+        ASSERT_TRUE(display.Started());
+        const std::filesystem::path demo = std::filesystem::path(HMI_BINARY_DIR) / "examples" / "demo" / "project";
+        project = dir / "demo";
+        std::filesystem::copy(demo, project, std::filesystem::copy_options::recursive);
+        std::filesystem::remove_all(project / "data");
+    }
+    void TearDown() override
+    {
+        if (vrn && vrn->IsRunning()) {
+            EXPECT_TRUE(TestSupport::WaitFor([&] { return std::filesystem::exists(project / "data" / "AppState"); }));
+            vrn->Signal(SIGTERM);
+            EXPECT_EQ(vrn->Wait(std::chrono::seconds(30)), 0) << vrn->Stderr();
+        }
+    }
+
+    void StartOnAlarmsScreen()
+    {
+        vrn = std::make_unique<VrnProcess>(std::vector<std::string>{"-project", project.string()});
+        vrn->SetDisplay("sdl");
+        vrn->SetEnvironment("DISPLAY", display.Name());
+        vrn->SetEnvironment("VRN_DEVICE_ROOT", (dir / "device").string());
+        vrn->Start();
+        ScreenShot shot;
+        ASSERT_TRUE(WaitForPixel(display, 600, 30, TitleBar, shot)) << Describe(shot, 600, 30) << vrn->Stderr();
+        for (int attempt = 0; attempt < 3 && !(shot.At(LampX, LampY) == LampOff || shot.At(LampX, LampY) == LampOn);
+             ++attempt) {
+            display.Click(AlarmsButtonX, AlarmsButtonY);
+            TestSupport::WaitFor(
+                [&] {
+                    shot = display.Shoot();
+                    return shot.At(LampX, LampY) == LampOff || shot.At(LampX, LampY) == LampOn;
+                },
+                std::chrono::seconds(10));
+        }
+        ASSERT_TRUE(shot.At(LampX, LampY) == LampOff || shot.At(LampX, LampY) == LampOn) << Describe(shot, LampX, LampY);
+    }
+
+    std::string Export()
+    {
+        const std::filesystem::path file = project / "data" / "hist.csv";
+        std::filesystem::remove(file);
+        display.Click(ExportX, ExportY);
+        EXPECT_TRUE(TestSupport::WaitFor([&] { return std::filesystem::exists(file); })) << vrn->Stderr();
+        return ReadFile(file);
+    }
+
+    XDisplay display{800, 480};
+    TestSupport::TempDir dir;
+    std::filesystem::path project;
+    std::unique_ptr<VrnProcess> vrn;
+};
+
+} // namespace DemoAlarmsProcess
+
+namespace DemoAlarmsProcess {
+
+TEST_F(DemoAlarmsTest, AnAlarmIsRecordedAcknowledgedExportedAndKeptOverAKill)
+{
+    StartOnAlarmsScreen();
+    ScreenShot shot;
+    ASSERT_TRUE(WaitForPixel(display, LampX, LampY, LampOff, shot)) << Describe(shot, LampX, LampY);
+
+    // Came: the lamp lights once the alarms are published; gone: it stays lit until acknowledged.
+    display.Click(LevelSwitchX, LevelSwitchY);
+    ASSERT_TRUE(WaitForPixel(display, SwitchPixelX, SwitchPixelY, SwitchOn, shot)) << Describe(shot, 60, 100);
+    ASSERT_TRUE(WaitForPixel(display, LampX, LampY, LampOn, shot)) << Describe(shot, LampX, LampY);
+    display.Click(LevelSwitchX, LevelSwitchY);
+    ASSERT_TRUE(WaitForPixel(display, SwitchPixelX, SwitchPixelY, SwitchOff, shot)) << Describe(shot, 60, 100);
+    EXPECT_EQ(display.Shoot().At(LampX, LampY), LampOn);
+    display.Click(AcknowledgeX, AcknowledgeY);
+    ASSERT_TRUE(WaitForPixel(display, LampX, LampY, LampOff, shot)) << Describe(shot, LampX, LampY);
+
+    const std::string first = Export();
+    EXPECT_EQ(first.substr(0, 3), "\xEF\xBB\xBF");
+    EXPECT_EQ(Letters(first), "10X") << first;
+    EXPECT_NE(first.find(";000000001;"), std::string::npos) << first;
+    EXPECT_NE(first.find("ERROR\tTank level high: "), std::string::npos) << first;
+
+    // Raised again, then the runtime is killed: the history and the active alarm come back.
+    display.Click(LevelSwitchX, LevelSwitchY);
+    ASSERT_TRUE(WaitForPixel(display, LampX, LampY, LampOn, shot)) << Describe(shot, LampX, LampY);
+    vrn->Signal(SIGKILL);
+    vrn->Wait(std::chrono::seconds(30));
+    StartOnAlarmsScreen();
+    ASSERT_TRUE(WaitForPixel(display, SwitchPixelX, SwitchPixelY, SwitchOn, shot)) << Describe(shot, 60, 100);
+    EXPECT_EQ(Letters(Export()), "10X1");
+}
+
+} // namespace DemoAlarmsProcess
