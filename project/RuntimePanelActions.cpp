@@ -35,6 +35,8 @@ bool RuntimePanelActions::LoadRecipe(std::uint8_t recipeId, std::uint16_t entry,
         return m_none.LoadRecipe(recipeId, entry, std::move(done));
     }
     return m_recipeLoad(recipeId, entry, std::move(done));
+}
+
 void RuntimePanelActions::OfferAlarmRefresh(std::function<void()> refresh)
 {
     std::lock_guard lock(m_lock);
