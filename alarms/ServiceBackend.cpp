@@ -182,7 +182,9 @@ int ServiceBackend::SaveInHistory(const HistoryEntry& entry)
 void ServiceBackend::RaiseCame(const HistoryEntry& event)
 {
     if (event.GetStateFlags() == HistoryEntry::StateCame && m_settings.events != nullptr) {
-        m_settings.events->RaiseEvent(false, FirstCameEvent + event.GetSeverity(), -1);
+        // The triggers read the value -1 as "no value".
+        m_settings.events->RaiseEvent(false, static_cast<std::uint8_t>(FirstCameEvent + event.GetSeverity()),
+                                      static_cast<std::uint32_t>(-1));
     }
 }
 

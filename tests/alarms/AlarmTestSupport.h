@@ -188,7 +188,11 @@ namespace AlarmTest {
 
 class RecordingEvents : public EventManagerNull {
 public:
-    void RaiseEvent(bool deliverNow, int eventId, int value) override { raised.push_back({deliverNow, eventId, value}); }
+    bool RaiseEvent(bool deliverNow, std::uint8_t eventId, std::uint32_t value) override
+    {
+        raised.push_back({deliverNow, eventId, static_cast<int>(value)});
+        return true;
+    }
     struct Raised {
         bool deliverNow;
         int id;

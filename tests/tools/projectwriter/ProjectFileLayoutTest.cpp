@@ -300,6 +300,8 @@ TEST(ProjectFolderLanguagesTest, ALanguageWithAFallbackIsWrittenWithTheTextsItDo
               text(ProjectWriter::ProjectFolder::LanguageFileText("Lang", {{1, "Anfang"}, {2, "Stop"}, {3, "Back"}})));
     EXPECT_EQ(ReadAll(dir.Path() / "appl" / "lang" / "Lang_00.xml"),
               text(ProjectWriter::ProjectFolder::LanguageFileText("Lang", {{1, "Start"}, {2, "Stop"}, {3, "Back"}})));
+}
+
 TEST(ProjectFolderTest, AlarmTextsFillTheErrorSection)
 {
     const std::string text = ProjectWriter::ProjectFolder::LanguageFileText("Demo", {{1, "Start"}}, std::nullopt,
