@@ -201,10 +201,11 @@ TEST_F(TdbFileTest, FolderAndBootMediumRefusals)
         std::filesystem::remove(archive->project + "data");
     }
     archive->forbidden = archive->project;
-    archive->running = {0, 1};
     Restart();
+    archive->running = {GraphDataSource::PeekNextBlockIndex()};
     const MessageRecorder recorder;
     GraphBlock& block = Make(Archived(2, {Level}, kRestore));
+    ASSERT_TRUE(block.IsRunning());
     EXPECT_FALSE(block.SetupContinuousSaving());
     EXPECT_FALSE(block.IsRunning());
     EXPECT_FALSE(std::filesystem::exists(TdbPath(2)));
