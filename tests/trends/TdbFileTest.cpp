@@ -174,12 +174,8 @@ TEST_F(TdbFileTest, ImportWithoutAnyKnownTagIsRefusedAndTheFileDeleted)
 
 TEST_F(TdbFileTest, AFileThatCannotBeReadIsKeptAndContinuousSavingSwitchedOff)
 {
-    std::filesystem::create_directories(Data());
-    std::ofstream(TdbPath(5)) << "held by someone else";
-    std::filesystem::permissions(TdbPath(5), std::filesystem::perms::none);
-    if (std::ifstream(TdbPath(5)).good()) {
-        GTEST_SKIP() << "running with rights that read any file";
-    }
+    // Something that cannot be opened as a file takes the name.
+    std::filesystem::create_directories(TdbPath(5) + "/inside");
     const MessageRecorder recorder;
     GraphBlock& block = MakeSetUp(Archived(5, {Level}, kRestore));
     EXPECT_FALSE(block.IsContinuousSaving());
