@@ -1,9 +1,11 @@
 #include "trends/GraphBlockSettings.h"
 
+#include "platform/os/PathMapping.h"
 #include "project/ProjectRoot.h"
 #include "shell/ConfigAbs.h"
 
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
 bool GraphBlockSettingsOfRoot::GetGraphsRunning(std::uint16_t index) const
@@ -76,6 +78,13 @@ std::string GraphBlockSettingsOfRoot::GetDataFolder() const
     std::string folder = m_root.GetDataDirectory();
     if (folder.empty()) {
         return m_root.GetProjectDirectory() + "data/";
+    }
+    // A folder the project names on the device lies where the device's paths are placed here.
+    const std::string& project = m_root.GetProjectDirectory();
+    if (folder.compare(0, project.size(), project) != 0) {
+        if (const std::optional<std::string> mapped = Os::MapDevicePath(folder)) {
+            folder = *mapped;
+        }
     }
     if (folder.back() != '/') {
         folder += '/';

@@ -28,6 +28,7 @@ enum Text : uint32_t {
     kBack = 410,
     kTankLevel = 411,
     kTemperature = 412,
+    kTankArchiveName = 413,
 };
 
 const std::map<uint32_t, std::string>& Texts()
@@ -46,6 +47,7 @@ const std::map<uint32_t, std::string>& Texts()
         {kBack, "Back"},
         {kTankLevel, "Tank level"},
         {kTemperature, "Temperature"},
+        {kTankArchiveName, "Tank_@start_datetime@"},
     };
     return texts;
 }
@@ -118,6 +120,12 @@ void AddTrends(ProjectWriter::ProjectFolder& demo, const ProjectWriter::Communic
     tank.samples = 600;
     tank.interval = 1;
     tank.tags = {{tags.tagIds.at("Tank level"), kTankLevel}, {tags.tagIds.at("Temperature"), kTemperature}};
+    // Every sample also goes to "data/GraphBlock_1.tdb", loaded back at the next start; each stop
+    // (and the first start after a restart) archives the samples as "data/Tank_<start>_<n>.gdb",
+    // n running 1, 2, 3, 1, ...
+    tank.optionsB = 0x01 | 0x20 | 0x40; // archiving, continuous saving, restore at start
+    tank.archiveCount = 3;
+    tank.operands[1] = kTankArchiveName;
     blocks->Add(tank);
     ProjectWriter::GraphBlockSpec motor;
     motor.id = kMotorBlock;
