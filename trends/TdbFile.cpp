@@ -114,14 +114,14 @@ bool GetFolder(TdbFile& file, const std::string& archivePath, bool dataFolder)
         }
         text = settings.GetProjectDirectory() + p;
     }
-    std::string folder = std::filesystem::path(text).lexically_normal().generic_string();
+    std::error_code error;
+    std::string folder = std::filesystem::absolute(text, error).lexically_normal().generic_string();
     if (folder.empty() || folder.front() != '/') {
         return false;
     }
     if (folder.back() != '/') {
         folder += '/';
     }
-    std::error_code error;
     std::filesystem::create_directories(folder, error);
     if (!std::filesystem::is_directory(folder, error)) {
         return false;

@@ -28,8 +28,12 @@ enum Text : uint32_t {
     kBack = 410,
     kTankLevel = 411,
     kTemperature = 412,
-    kTankArchiveName = 413,
 };
+
+// Texts of the tag-name table: the tank block's column names and its archive name pattern.
+constexpr uint32_t kTankLevelName = 0xFFFF0401;
+constexpr uint32_t kTemperatureName = 0xFFFF0402;
+constexpr uint32_t kTankArchiveName = 0xFFFF0403;
 
 const std::map<uint32_t, std::string>& Texts()
 {
@@ -47,7 +51,6 @@ const std::map<uint32_t, std::string>& Texts()
         {kBack, "Back"},
         {kTankLevel, "Tank level"},
         {kTemperature, "Temperature"},
-        {kTankArchiveName, "Tank_@start_datetime@"},
     };
     return texts;
 }
@@ -119,7 +122,10 @@ void AddTrends(ProjectWriter::ProjectFolder& demo, const ProjectWriter::Communic
     tank.id = kTankBlock;
     tank.samples = 600;
     tank.interval = 1;
-    tank.tags = {{tags.tagIds.at("Tank level"), kTankLevel}, {tags.tagIds.at("Temperature"), kTemperature}};
+    tank.tags = {{tags.tagIds.at("Tank level"), kTankLevelName}, {tags.tagIds.at("Temperature"), kTemperatureName}};
+    demo.TagNames().Set(kTankLevelName, "Tank level");
+    demo.TagNames().Set(kTemperatureName, "Temperature");
+    demo.TagNames().Set(kTankArchiveName, "Tank_@start_datetime@");
     // Every sample also goes to "data/GraphBlock_1.tdb", loaded back at the next start; each stop
     // (and the first start after a restart) archives the samples as "data/Tank_<start>_<n>.gdb",
     // n running 1, 2, 3, 1, ...
