@@ -80,7 +80,9 @@ bool ReadFile(const std::string& path, std::vector<std::uint8_t>& bytes)
 TdbHeader HeaderOf(const std::vector<std::uint8_t>& bytes)
 {
     std::array<std::uint8_t, TdbHeader::Size> head{};
-    std::memcpy(head.data(), bytes.data(), std::min(bytes.size(), head.size()));
+    if (!bytes.empty()) {
+        std::memcpy(head.data(), bytes.data(), std::min(bytes.size(), head.size()));
+    }
     return TdbHeader::Parse(head);
 }
 
