@@ -91,6 +91,9 @@ TEST_F(TdbFileTest, RingFileFollowsTheSamplesAndRestoresOldestFirst)
     // Restored but stopped: the old samples go to an archive at the first start.
     EXPECT_TRUE(again.IsExportPending());
     EXPECT_TRUE(ArchivesIn(Data()).empty());
+    again.StartStop(true);
+    EXPECT_EQ(ArchivesIn(Data()), std::vector<std::string>{"Trend.gdb"});
+    EXPECT_EQ(Lines(Data() + "Trend.gdb").size(), 20u);
 }
 
 TEST_F(TdbFileTest, TagsInAnotherOrderImportByTagId)

@@ -297,6 +297,56 @@ TEST_F(TextArchiveTest, LinesWrapTheRingAndEarlyTimesMoveOnByWholeHours)
     EXPECT_EQ(block.GetTimeStamp(1), start + 1800000);
 }
 
+class CurveList : public GraphViewerAbs {
+public:
+    explicit CurveList(std::vector<std::string> curves) : m_curves(std::move(curves)) {}
+    void PostRefresh() override {}
+    void PostReset() override { ++resets; }
+    void SetAutoScale(bool) override {}
+    void Invalidate() override { ++invalidations; }
+    void UpdateScales() override {}
+    void CollectCurveNames(std::vector<std::string>& names) const override
+    {
+        names.insert(names.end(), m_curves.begin(), m_curves.end());
+    }
+    int resets = 0;
+    int invalidations = 0;
+
+private:
+    std::vector<std::string> m_curves;
+};
+
+TEST_F(TextArchiveTest, ViewingLoadsTheShownColumnsBesideTheRecording)
+{
+    GraphBlock& block = MakeSetUp(Archived(3, {Level, Temperature, Pressure}, kArchive));
+    GraphBlockThread thread = Driver(block);
+    Record(block, thread, 2);
+    Write("view.gdb", Archive9(3, "DD.MM.YYYY hh:mm:ss\tLine1.Level\tLine1.Temp\tLine1.Press\t",
+                               "13.12.2026 04:20:57\t1\t2\t3\t\n13.12.2026 04:20:58\t4\t5\t6\t\n", 2));
+    CurveList graph({"Line1.Level", "Line1.Press"});
+    block.RegisterViewer(&graph, true);
+    Operate(block, GraphBlock::ViewArchiveFile, "view.gdb");
+    EXPECT_EQ(block.GetArchiveOperation(), -1);
+    EXPECT_EQ(block.GetViewerSampleCount(), 2u);
+    EXPECT_EQ(block.GetViewerNewestIndex(), 1u);
+    EXPECT_EQ(block.ViewerSamplers()[0]->GetAt(1), 4.0);
+    EXPECT_FALSE(block.ViewerSamplers()[1]->HasStorage());
+    EXPECT_EQ(block.ViewerSamplers()[2]->GetAt(0), 3.0);
+    EXPECT_EQ(graph.resets, 1);
+    // The recording went on untouched.
+    EXPECT_TRUE(block.IsRunning());
+    EXPECT_EQ(block.GetSampleCount(), 2u);
+    EXPECT_EQ(block.LiveSamplers()[0]->GetAt(1), 2.0);
+
+    // Cleared with a viewer graph left: the times stay allocated, the count goes.
+    block.ClearViewer();
+    EXPECT_EQ(block.GetViewerSampleCount(), 0u);
+    EXPECT_EQ(graph.invalidations, 1);
+    EXPECT_NE(block.GetViewerTimeStamp(0), 0);
+    block.UnregisterViewer(&graph, true);
+    EXPECT_EQ(block.GetViewerTimeStamp(0), 0);
+}
+
 TEST_F(TextArchiveTest, TooLittleSpaceWritesNoArchive)
 {
     GraphBlock& block = MakeSetUp(Archived(3, {Level}, kStopArchives));
