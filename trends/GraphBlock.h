@@ -242,7 +242,7 @@ private:
     std::unique_ptr<TdbFile> m_tdb;
     std::string m_tdbName;
     bool m_exportPending = false;
-    std::mutex m_operationLock;
+    mutable std::mutex m_operationLock;
     std::int32_t m_operation = -1;
     std::vector<std::pair<std::uint16_t, std::string>> m_queuedOperations;
 };

@@ -154,7 +154,7 @@ void GraphBlock::SetArchiveOperation(std::uint16_t id)
 
 std::int32_t GraphBlock::GetArchiveOperation() const
 {
-    const std::lock_guard<std::mutex> lock(const_cast<std::mutex&>(m_operationLock));
+    const std::lock_guard<std::mutex> lock(m_operationLock);
     return m_operation;
 }
 
