@@ -13,7 +13,7 @@ namespace ArchiveFileName {
 
 namespace {
 
-bool Replacement(const std::string& keyword, std::int64_t first, std::int64_t last, std::string& out)
+bool PlaceholderReplacement(const std::string& keyword, std::int64_t first, std::int64_t last, std::string& out)
 {
     static const std::array<std::pair<const char*, const char*>, 3> kinds = {
         std::pair{"date", "%d-%m-%Y"}, std::pair{"time", "%H-%M-%S"}, std::pair{"datetime", "%d-%m-%Y_%H-%M-%S"}};
@@ -41,7 +41,7 @@ std::string ExpandPlaceholders(const std::string& text, std::int64_t first, std:
         if (text[i] != '@') {
             continue;
         }
-        if (inside && Replacement(text.substr(segment + 1, i - segment - 1), first, last, out)) {
+        if (inside && PlaceholderReplacement(text.substr(segment + 1, i - segment - 1), first, last, out)) {
             segment = i + 1;
             inside = false;
             continue;

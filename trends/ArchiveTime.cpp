@@ -6,18 +6,18 @@ namespace ArchiveTime {
 
 namespace {
 
-constexpr std::int64_t kUnixFrom1601Seconds = 11644473600;
+constexpr std::int64_t kArchiveUnixFrom1601Seconds = 11644473600;
 
-std::time_t UnixSeconds(std::int64_t ms1601)
+std::time_t ArchiveUnixSeconds(std::int64_t ms1601)
 {
     std::int64_t seconds = ms1601 / 1000;
     if (ms1601 % 1000 < 0) {
         --seconds;
     }
-    return static_cast<std::time_t>(seconds - kUnixFrom1601Seconds);
+    return static_cast<std::time_t>(seconds - kArchiveUnixFrom1601Seconds);
 }
 
-std::string Format(const std::tm& parts, const char* pattern)
+std::string ArchiveFormat(const std::tm& parts, const char* pattern)
 {
     char text[64] = {};
     const std::size_t length = std::strftime(text, sizeof text, pattern, &parts);
@@ -26,7 +26,7 @@ std::string Format(const std::tm& parts, const char* pattern)
 
 // The digits of a field at the position of its token; false when the token is absent or the
 // text holds other characters there.
-bool Field(const std::string& text, const std::string& pattern, const char* token, int& value)
+bool ArchiveField(const std::string& text, const std::string& pattern, const char* token, int& value)
 {
     const std::size_t at = pattern.find(token);
     if (at == std::string::npos) {
@@ -46,22 +46,22 @@ bool Field(const std::string& text, const std::string& pattern, const char* toke
 
 std::string FormatUtc(std::int64_t ms1601)
 {
-    const std::time_t seconds = UnixSeconds(ms1601);
+    const std::time_t seconds = ArchiveUnixSeconds(ms1601);
     std::tm parts{};
     if (gmtime_r(&seconds, &parts) == nullptr) {
         return "??.??.???? ??:??:??";
     }
-    return Format(parts, "%d.%m.%Y %H:%M:%S");
+    return ArchiveFormat(parts, "%d.%m.%Y %H:%M:%S");
 }
 
 std::string FormatLocal(std::int64_t ms1601, const char* pattern)
 {
-    const std::time_t seconds = UnixSeconds(ms1601);
+    const std::time_t seconds = ArchiveUnixSeconds(ms1601);
     std::tm parts{};
     if (localtime_r(&seconds, &parts) == nullptr) {
         return {};
     }
-    return Format(parts, pattern);
+    return ArchiveFormat(parts, pattern);
 }
 
 bool Parse(const std::string& text, const std::string& pattern, std::int64_t& ms1601)
@@ -75,12 +75,12 @@ bool Parse(const std::string& text, const std::string& pattern, std::int64_t& ms
     int hour = 0;
     int minute = 0;
     int second = 0;
-    if (!Field(text, pattern, "DD", day) || !Field(text, pattern, "MM", month) || !Field(text, pattern, "hh", hour) ||
-        !Field(text, pattern, "mm", minute) || !Field(text, pattern, "ss", second)) {
+    if (!ArchiveField(text, pattern, "DD", day) || !ArchiveField(text, pattern, "MM", month) || !ArchiveField(text, pattern, "hh", hour) ||
+        !ArchiveField(text, pattern, "mm", minute) || !ArchiveField(text, pattern, "ss", second)) {
         return false;
     }
-    if (!Field(text, pattern, "YYYY", year)) {
-        if (!Field(text, pattern, "YY", year)) {
+    if (!ArchiveField(text, pattern, "YYYY", year)) {
+        if (!ArchiveField(text, pattern, "YY", year)) {
             return false;
         }
         year += year + 1900 < 1997 ? 2000 : 1900;
@@ -96,7 +96,7 @@ bool Parse(const std::string& text, const std::string& pattern, std::int64_t& ms
     parts.tm_min = minute;
     parts.tm_sec = second;
     const std::time_t seconds = timegm(&parts);
-    ms1601 = (static_cast<std::int64_t>(seconds) + kUnixFrom1601Seconds) * 1000;
+    ms1601 = (static_cast<std::int64_t>(seconds) + kArchiveUnixFrom1601Seconds) * 1000;
     return true;
 }
 

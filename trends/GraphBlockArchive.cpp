@@ -17,19 +17,19 @@
 
 namespace {
 
-bool FileExists(const std::string& path)
+bool ArchiveFileExists(const std::string& path)
 {
     std::error_code error;
     return std::filesystem::exists(std::filesystem::symlink_status(path, error));
 }
 
 // A name inside the archive folder: no folder part, no drive, no climbing.
-bool IsPlainName(const std::string& text)
+bool IsPlainArchiveName(const std::string& text)
 {
     return !text.empty() && text.find_first_of("/\\:") == std::string::npos && text.find("..") == std::string::npos;
 }
 
-bool IsAbsolute(const std::string& text)
+bool IsAbsoluteArchivePath(const std::string& text)
 {
     if (!text.empty() && (text[0] == '/' || text[0] == '\\')) {
         return true;
@@ -70,7 +70,7 @@ bool GraphBlock::SetupContinuousSaving()
 void GraphBlock::SetUpTdbFile()
 {
     const std::string path = m_tdb->PathOf(m_tdbName);
-    if (FileExists(path)) {
+    if (ArchiveFileExists(path)) {
         const TdbCheck check = TdbFileChecker(*m_tdb, m_tdbName);
         if (check == TdbCheck::Unchecked) {
             // Kept for a later run: it may hold samples nobody archived yet.
@@ -94,7 +94,7 @@ void GraphBlock::SetUpTdbFile()
                     }
                     return;
                 }
-                if (!FileExists(path)) {
+                if (!ArchiveFileExists(path)) {
                     ReplaceTdbFile();
                     return;
                 }
@@ -192,13 +192,13 @@ std::string GraphBlock::ArchivePath(std::uint16_t id, const std::string& text, b
 {
     const std::string name = addExtension ? ArchiveFileName::AddExtension(text) : text;
     if (!absolute) {
-        if (!IsPlainName(text)) {
+        if (!IsPlainArchiveName(text)) {
             SystemMessage::PostFileNotWritable(text, SystemMessage::Action::None);
             return {};
         }
         return m_tdb->PathOf(name);
     }
-    if (!IsAbsolute(text)) {
+    if (!IsAbsoluteArchivePath(text)) {
         const char* verb = id == SaveArchiveFileAsPath ? "save" : id == LoadArchiveFilePath ? "load" : "view";
         SystemMessage::PostError(std::string("Cannot ") + verb + " graph file from full path: Given path is not absolute.",
                                  SystemMessage::Action::None);
@@ -292,7 +292,7 @@ void GraphBlock::DeleteArchive(const std::string& text)
     // Only a name the folder lists: never a path that leads elsewhere.
     bool listed = false;
     std::error_code error;
-    if (IsPlainName(text)) {
+    if (IsPlainArchiveName(text)) {
         for (const auto& entry : std::filesystem::directory_iterator(m_tdb->GetFolder(), error)) {
             if (entry.path().filename().string() == text && entry.is_regular_file(error)) {
                 listed = true;

@@ -10,18 +10,18 @@
 
 namespace {
 
-std::uint16_t U16(const std::uint8_t* p)
+std::uint16_t TdbU16(const std::uint8_t* p)
 {
     return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
 }
 
-std::uint32_t U32(const std::uint8_t* p)
+std::uint32_t TdbU32(const std::uint8_t* p)
 {
     return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
            (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
 }
 
-bool ClimbsOut(const std::filesystem::path& relative)
+bool TdbClimbsOut(const std::filesystem::path& relative)
 {
     const std::filesystem::path normal = relative.lexically_normal();
     return !normal.empty() && *normal.begin() == "..";
@@ -33,11 +33,11 @@ TdbHeader TdbHeader::Parse(const std::array<std::uint8_t, Size>& b)
 {
     TdbHeader header;
     header.magic = b[0] == 'T' && b[1] == 'D' && b[2] == 'B' && b[3] == 0;
-    header.blockId = U16(&b[4]);
+    header.blockId = TdbU16(&b[4]);
     header.tagCount = b[6];
-    header.sampleCount = U32(&b[8]);
-    header.oldestPosition = U32(&b[12]);
-    header.recordSize = U16(&b[16]);
+    header.sampleCount = TdbU32(&b[8]);
+    header.oldestPosition = TdbU32(&b[12]);
+    header.recordSize = TdbU16(&b[16]);
     return header;
 }
 
@@ -102,14 +102,14 @@ bool GetFolder(TdbFile& file, const std::string& archivePath, bool dataFolder)
     std::replace(p.begin(), p.end(), '\\', '/');
     std::string text;
     if (dataFolder || p.empty()) {
-        if (!p.empty() && (p.front() == '/' || ClimbsOut(p))) {
+        if (!p.empty() && (p.front() == '/' || TdbClimbsOut(p))) {
             return false;
         }
         text = (dataFolder || settings.IsSimulation()) ? settings.GetDataFolder() + p : settings.GetProjectDirectory() + "data/";
     } else if (p.front() == '/') {
         text = settings.IsSimulation() ? settings.GetDataFolder() + p : p;
     } else {
-        if (ClimbsOut(p)) {
+        if (TdbClimbsOut(p)) {
             return false;
         }
         text = settings.GetProjectDirectory() + p;

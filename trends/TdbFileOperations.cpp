@@ -19,27 +19,27 @@
 
 namespace {
 
-const char* const kCorrupt = "Cannot load TDB file: file is corrupt. The file will be deleted.";
-const char* const kDifferentTags =
+const char* const kTdbCorrupt = "Cannot load TDB file: file is corrupt. The file will be deleted.";
+const char* const kTdbDifferentTags =
     "Cannot load TDB file: Tags in file are different from current graph block. The file will be deleted.";
-const char* const kNoTags = "Cannot load TDB file: No tags found to import. The file will be deleted.";
+const char* const kTdbNoTags = "Cannot load TDB file: No tags found to import. The file will be deleted.";
 
 template <class T>
-void Put(std::string& out, T value)
+void TdbPut(std::string& out, T value)
 {
     for (std::size_t i = 0; i < sizeof(T); ++i) {
         out.push_back(static_cast<char>((static_cast<std::uint64_t>(value) >> (8 * i)) & 0xFF));
     }
 }
 
-void PutDouble(std::string& out, double value)
+void TdbPutDouble(std::string& out, double value)
 {
     std::uint64_t bits = 0;
     std::memcpy(&bits, &value, sizeof bits);
-    Put<std::uint64_t>(out, bits);
+    TdbPut<std::uint64_t>(out, bits);
 }
 
-std::int64_t GetI64(const std::uint8_t* p)
+std::int64_t TdbGetI64(const std::uint8_t* p)
 {
     std::uint64_t v = 0;
     for (int i = 7; i >= 0; --i) {
@@ -48,22 +48,22 @@ std::int64_t GetI64(const std::uint8_t* p)
     return static_cast<std::int64_t>(v);
 }
 
-double GetDouble(const std::uint8_t* p)
+double TdbGetDouble(const std::uint8_t* p)
 {
-    const std::uint64_t bits = static_cast<std::uint64_t>(GetI64(p));
+    const std::uint64_t bits = static_cast<std::uint64_t>(TdbGetI64(p));
     double value = 0;
     std::memcpy(&value, &bits, sizeof value);
     return value;
 }
 
-std::uint32_t GetU32(const std::uint8_t* p)
+std::uint32_t TdbGetU32(const std::uint8_t* p)
 {
     return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
            (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
 }
 
 // A whole file read; false when it cannot be opened or read.
-bool ReadFile(const std::string& path, std::vector<std::uint8_t>& bytes)
+bool TdbReadWhole(const std::string& path, std::vector<std::uint8_t>& bytes)
 {
     std::error_code error;
     if (std::filesystem::is_directory(path, error)) {
@@ -77,7 +77,7 @@ bool ReadFile(const std::string& path, std::vector<std::uint8_t>& bytes)
     return !in.bad();
 }
 
-TdbHeader HeaderOf(const std::vector<std::uint8_t>& bytes)
+TdbHeader TdbHeaderOf(const std::vector<std::uint8_t>& bytes)
 {
     std::array<std::uint8_t, TdbHeader::Size> head{};
     if (!bytes.empty()) {
@@ -86,14 +86,14 @@ TdbHeader HeaderOf(const std::vector<std::uint8_t>& bytes)
     return TdbHeader::Parse(head);
 }
 
-void Delete(const std::string& path)
+void TdbDelete(const std::string& path)
 {
     std::error_code error;
     std::filesystem::remove(path, error);
 }
 
 // The live sampler column of a tag id, or -1.
-int ColumnOf(const GraphBlock& block, std::uint32_t tagId)
+int TdbColumnOf(const GraphBlock& block, std::uint32_t tagId)
 {
     const auto& samplers = block.LiveSamplers();
     for (std::size_t i = 0; i < samplers.size(); ++i) {
@@ -104,24 +104,24 @@ int ColumnOf(const GraphBlock& block, std::uint32_t tagId)
     return -1;
 }
 
-class FileDescriptor {
+class TdbDescriptor {
 public:
-    explicit FileDescriptor(int fd) : m_fd(fd) {}
-    ~FileDescriptor()
+    explicit TdbDescriptor(int fd) : m_fd(fd) {}
+    ~TdbDescriptor()
     {
         if (m_fd >= 0) {
             ::close(m_fd);
         }
     }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    TdbDescriptor(const TdbDescriptor&) = delete;
+    TdbDescriptor& operator=(const TdbDescriptor&) = delete;
     int Get() const { return m_fd; }
 
 private:
     int m_fd;
 };
 
-bool WriteAt(int fd, const std::string& bytes, std::uint64_t offset)
+bool TdbWriteAt(int fd, const std::string& bytes, std::uint64_t offset)
 {
     return ::pwrite(fd, bytes.data(), bytes.size(), static_cast<off_t>(offset)) == static_cast<ssize_t>(bytes.size());
 }
@@ -143,24 +143,24 @@ bool TdbFileWriter(TdbFile& file, const std::string& name, bool withRing)
     std::string bytes;
     bytes.reserve(h + static_cast<std::size_t>(capacity) * r);
     bytes.append("TDB", 4);
-    Put<std::uint16_t>(bytes, block.GetId());
-    Put<std::uint8_t>(bytes, n);
-    Put<std::uint8_t>(bytes, static_cast<std::uint8_t>(h & 0xFF));
-    Put<std::uint32_t>(bytes, count);
-    Put<std::uint32_t>(bytes, h);
-    Put<std::uint16_t>(bytes, r);
-    Put<std::uint16_t>(bytes, 0);
+    TdbPut<std::uint16_t>(bytes, block.GetId());
+    TdbPut<std::uint8_t>(bytes, n);
+    TdbPut<std::uint8_t>(bytes, static_cast<std::uint8_t>(h & 0xFF));
+    TdbPut<std::uint32_t>(bytes, count);
+    TdbPut<std::uint32_t>(bytes, h);
+    TdbPut<std::uint16_t>(bytes, r);
+    TdbPut<std::uint16_t>(bytes, 0);
     for (std::size_t i = 0; i < n; ++i) {
         if (!samplers[i]) {
             return false;
         }
-        Put<std::uint32_t>(bytes, samplers[i]->GetTagId());
+        TdbPut<std::uint32_t>(bytes, samplers[i]->GetTagId());
     }
     for (std::uint32_t slot = 0; slot < capacity; ++slot) {
         if (slot < count) {
-            Put<std::int64_t>(bytes, block.GetTimeStamp(slot));
+            TdbPut<std::int64_t>(bytes, block.GetTimeStamp(slot));
             for (std::size_t i = 0; i < n; ++i) {
-                PutDouble(bytes, samplers[i]->GetAt(slot));
+                TdbPutDouble(bytes, samplers[i]->GetAt(slot));
             }
         } else {
             bytes.append(r, '\0');
@@ -181,7 +181,7 @@ bool TdbFileAppender(TdbFile& file, const std::string& name, std::uint32_t slot,
     if (!lock.owns_lock()) {
         return false;
     }
-    const FileDescriptor fd(::open(file.PathOf(name).c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW));
+    const TdbDescriptor fd(::open(file.PathOf(name).c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW));
     if (fd.Get() < 0) {
         return false;
     }
@@ -199,19 +199,19 @@ bool TdbFileAppender(TdbFile& file, const std::string& name, std::uint32_t slot,
     }
     const auto& samplers = file.Block().LiveSamplers();
     std::string record;
-    Put<std::int64_t>(record, timeStamp);
+    TdbPut<std::int64_t>(record, timeStamp);
     for (std::size_t i = 0; i < header.tagCount; ++i) {
-        PutDouble(record, i < samplers.size() && samplers[i] ? samplers[i]->GetAt(slot) : 0.0);
+        TdbPutDouble(record, i < samplers.size() && samplers[i] ? samplers[i]->GetAt(slot) : 0.0);
     }
     const std::uint32_t h = header.HeaderSize();
-    if (!WriteAt(fd.Get(), record, h + static_cast<std::uint64_t>(slot) * header.recordSize)) {
+    if (!TdbWriteAt(fd.Get(), record, h + static_cast<std::uint64_t>(slot) * header.recordSize)) {
         return false;
     }
     // Count and oldest position together: a kill between the two writes leaves the old ring.
     std::string ring;
-    Put<std::uint32_t>(ring, sampleCount);
-    Put<std::uint32_t>(ring, h + oldestSlot * header.recordSize);
-    return WriteAt(fd.Get(), ring, 8);
+    TdbPut<std::uint32_t>(ring, sampleCount);
+    TdbPut<std::uint32_t>(ring, h + oldestSlot * header.recordSize);
+    return TdbWriteAt(fd.Get(), ring, 8);
 }
 
 TdbCheck TdbFileChecker(TdbFile& file, const std::string& name)
@@ -222,23 +222,23 @@ TdbCheck TdbFileChecker(TdbFile& file, const std::string& name)
     }
     const std::string path = file.PathOf(name);
     std::vector<std::uint8_t> bytes;
-    if (!ReadFile(path, bytes)) {
+    if (!TdbReadWhole(path, bytes)) {
         return TdbCheck::Unchecked;
     }
     const GraphBlock& block = file.Block();
-    const TdbHeader header = HeaderOf(bytes);
+    const TdbHeader header = TdbHeaderOf(bytes);
     const char* refusal = nullptr;
     if (bytes.size() < TdbHeader::Size || !header.magic) {
-        refusal = kCorrupt;
+        refusal = kTdbCorrupt;
     } else if (header.tagCount != block.GetTagCount() ||
                header.recordSize != static_cast<std::uint16_t>((block.GetTagCount() + 1u) * 8u)) {
-        refusal = kDifferentTags;
+        refusal = kTdbDifferentTags;
     } else if (!header.FitsSize(bytes.size())) {
-        refusal = kCorrupt;
+        refusal = kTdbCorrupt;
     } else {
         for (std::size_t i = 0; i < header.tagCount && refusal == nullptr; ++i) {
-            if (ColumnOf(block, GetU32(&bytes[20 + 4 * i])) < 0) {
-                refusal = kDifferentTags;
+            if (TdbColumnOf(block, TdbGetU32(&bytes[20 + 4 * i])) < 0) {
+                refusal = kTdbDifferentTags;
             }
         }
     }
@@ -246,7 +246,7 @@ TdbCheck TdbFileChecker(TdbFile& file, const std::string& name)
         return TdbCheck::Accepted;
     }
     SystemMessage::PostError(refusal, SystemMessage::Action::None);
-    Delete(path);
+    TdbDelete(path);
     return TdbCheck::Rejected;
 }
 
@@ -254,15 +254,15 @@ bool TdbFileImporter(TdbFile& file, const std::string& name)
 {
     const std::string path = file.PathOf(name);
     std::vector<std::uint8_t> bytes;
-    if (!ReadFile(path, bytes)) {
+    if (!TdbReadWhole(path, bytes)) {
         return false;
     }
     GraphBlock& block = file.Block();
-    const TdbHeader header = HeaderOf(bytes);
+    const TdbHeader header = TdbHeaderOf(bytes);
     const std::uint32_t capacity = block.GetCapacity();
     if (!header.FitsSize(bytes.size())) {
-        SystemMessage::PostError(kCorrupt, SystemMessage::Action::None);
-        Delete(path);
+        SystemMessage::PostError(kTdbCorrupt, SystemMessage::Action::None);
+        TdbDelete(path);
         return false;
     }
     const auto& samplers = block.LiveSamplers();
@@ -272,12 +272,12 @@ bool TdbFileImporter(TdbFile& file, const std::string& name)
     std::vector<int> columns(header.tagCount, -1);
     bool any = false;
     for (std::size_t i = 0; i < header.tagCount; ++i) {
-        columns[i] = ColumnOf(block, GetU32(&bytes[20 + 4 * i]));
+        columns[i] = TdbColumnOf(block, TdbGetU32(&bytes[20 + 4 * i]));
         any = any || columns[i] >= 0;
     }
     if (!any) {
-        SystemMessage::PostError(kNoTags, SystemMessage::Action::None);
-        Delete(path);
+        SystemMessage::PostError(kTdbNoTags, SystemMessage::Action::None);
+        TdbDelete(path);
         return false;
     }
     const std::uint32_t h = header.HeaderSize();
@@ -292,10 +292,10 @@ bool TdbFileImporter(TdbFile& file, const std::string& name)
         for (std::uint32_t position = 0; position < header.sampleCount; ++position) {
             const std::uint8_t* record =
                 &bytes[h + static_cast<std::size_t>((oldest + position) % records) * header.recordSize];
-            block.SetTimeStamp(position, GetI64(record));
+            block.SetTimeStamp(position, TdbGetI64(record));
             for (std::size_t i = 0; i < header.tagCount; ++i) {
                 if (columns[i] >= 0) {
-                    samplers[static_cast<std::size_t>(columns[i])]->SetValue(position, GetDouble(record + 8 + 8 * i));
+                    samplers[static_cast<std::size_t>(columns[i])]->SetValue(position, TdbGetDouble(record + 8 + 8 * i));
                 }
             }
         }

@@ -17,7 +17,7 @@
 
 namespace {
 
-std::uint32_t U32(const char* p)
+std::uint32_t ExportU32(const char* p)
 {
     std::uint32_t v = 0;
     for (int i = 3; i >= 0; --i) {
@@ -26,7 +26,7 @@ std::uint32_t U32(const char* p)
     return v;
 }
 
-std::int64_t I64(const char* p)
+std::int64_t ExportI64(const char* p)
 {
     std::uint64_t v = 0;
     for (int i = 7; i >= 0; --i) {
@@ -35,7 +35,7 @@ std::int64_t I64(const char* p)
     return static_cast<std::int64_t>(v);
 }
 
-bool ReadAt(std::ifstream& in, std::uint64_t offset, char* out, std::size_t size)
+bool ExportReadAt(std::ifstream& in, std::uint64_t offset, char* out, std::size_t size)
 {
     in.clear();
     in.seekg(static_cast<std::streamoff>(offset));
@@ -86,14 +86,14 @@ bool TdbToArchiveExporter(TdbFile& file, const std::string& tdbName)
     };
     std::vector<char> record(header.recordSize);
     std::vector<char> ids(4u * n);
-    if (!ReadAt(in, 20, ids.data(), ids.size()) || !ReadAt(in, recordAt(0), record.data(), 8)) {
+    if (!ExportReadAt(in, 20, ids.data(), ids.size()) || !ExportReadAt(in, recordAt(0), record.data(), 8)) {
         return false;
     }
-    const std::int64_t first = I64(record.data());
-    if (!ReadAt(in, recordAt(header.sampleCount - 1), record.data(), 8)) {
+    const std::int64_t first = ExportI64(record.data());
+    if (!ExportReadAt(in, recordAt(header.sampleCount - 1), record.data(), 8)) {
         return false;
     }
-    const std::int64_t last = I64(record.data());
+    const std::int64_t last = ExportI64(record.data());
     const std::string name = ArchiveFileName::Make(file, first, last);
     if (name.empty()) {
         SystemMessage::PostError("File creation failed", SystemMessage::Action::None);
@@ -102,7 +102,7 @@ bool TdbToArchiveExporter(TdbFile& file, const std::string& tdbName)
     GraphBlock& block = file.Block();
     std::vector<std::string> names;
     for (std::uint32_t i = 0; i < n; ++i) {
-        const std::uint32_t tagId = U32(&ids[4 * i]);
+        const std::uint32_t tagId = ExportU32(&ids[4 * i]);
         for (const auto& sampler : block.LiveSamplers()) {
             if (sampler && sampler->GetTagId() == tagId) {
                 names.push_back(block.GetSettings().GetTagName(static_cast<std::uint32_t>(sampler->GetNameId())));
@@ -118,11 +118,11 @@ bool TdbToArchiveExporter(TdbFile& file, const std::string& tdbName)
             writer.Columns(names);
             std::vector<double> values(n);
             for (std::uint32_t position = 0; position < header.sampleCount && written; ++position) {
-                written = ReadAt(in, recordAt(position), record.data(), record.size());
+                written = ExportReadAt(in, recordAt(position), record.data(), record.size());
                 for (std::uint32_t i = 0; i < n; ++i) {
                     std::memcpy(&values[i], &record[8 + 8 * i], sizeof(double));
                 }
-                writer.Sample(I64(record.data()), values);
+                writer.Sample(ExportI64(record.data()), values);
             }
             written = written && writer.Commit();
         } catch (const std::exception&) {

@@ -18,9 +18,9 @@
 
 namespace {
 
-constexpr std::size_t kFlushBytes = 64 * 1024;
+constexpr std::size_t kArchiveFlushBytes = 64 * 1024;
 
-bool GetLine(std::istream& in, std::string& line)
+bool ArchiveLine(std::istream& in, std::string& line)
 {
     if (!std::getline(in, line)) {
         return false;
@@ -31,15 +31,15 @@ bool GetLine(std::istream& in, std::string& line)
     return true;
 }
 
-std::string AfterLastTab(const std::string& line)
+std::string ArchiveAfterLastTab(const std::string& line)
 {
     const std::size_t tab = line.rfind('\t');
     return tab == std::string::npos ? line : line.substr(tab + 1);
 }
 
-std::uint32_t Number(const std::string& line)
+std::uint32_t ArchiveNumber(const std::string& line)
 {
-    const std::string text = AfterLastTab(line);
+    const std::string text = ArchiveAfterLastTab(line);
     std::uint64_t value = 0;
     for (const char c : text) {
         if (c < '0' || c > '9') {
@@ -50,7 +50,7 @@ std::uint32_t Number(const std::string& line)
     return static_cast<std::uint32_t>(value);
 }
 
-std::vector<std::string> Fields(const std::string& line)
+std::vector<std::string> ArchiveFields(const std::string& line)
 {
     std::vector<std::string> fields;
     std::size_t start = 0;
@@ -67,14 +67,14 @@ std::vector<std::string> Fields(const std::string& line)
     return fields;
 }
 
-std::string ShortName(const std::string& name)
+std::string ArchiveShortName(const std::string& name)
 {
     const std::size_t dot = name.rfind('.');
     return dot == std::string::npos ? name : name.substr(dot + 1);
 }
 
 // A decimal number in the C locale, whatever the process's locale says.
-double ParseValue(const std::string& text)
+double ArchiveValue(const std::string& text)
 {
     const char* begin = text.data();
     if (!text.empty() && text.front() == '+') {
@@ -86,11 +86,11 @@ double ParseValue(const std::string& text)
 }
 
 // The names the block's columns go by in the file's layout; false when two tags share a short name.
-bool ColumnNames(const GraphBlock& block, int version, std::vector<std::string>& names)
+bool ArchiveColumnNames(const GraphBlock& block, int version, std::vector<std::string>& names)
 {
     for (const auto& sampler : block.LiveSamplers()) {
         const std::string name = block.GetSettings().GetTagName(static_cast<std::uint32_t>(sampler->GetNameId()));
-        names.push_back(version == 9 ? name : ShortName(name));
+        names.push_back(version == 9 ? name : ArchiveShortName(name));
     }
     if (version == 9) {
         return true;
@@ -104,7 +104,7 @@ bool ColumnNames(const GraphBlock& block, int version, std::vector<std::string>&
     return true;
 }
 
-bool OpenForReading(const std::string& path, std::ifstream& in)
+bool ArchiveOpen(const std::string& path, std::ifstream& in)
 {
     std::error_code error;
     if (std::filesystem::is_directory(path, error)) {
@@ -116,7 +116,7 @@ bool OpenForReading(const std::string& path, std::ifstream& in)
 
 // The part of a load both targets share: the header, the block id, the start time and the column
 // line. 1 read, 0 refused (message posted), -1 unreadable.
-int ReadPreamble(std::istream& in, const GraphBlock& block, ArchiveHeader& header, std::int64_t& start,
+int ArchivePreamble(std::istream& in, const GraphBlock& block, ArchiveHeader& header, std::int64_t& start,
                  std::vector<std::string>& columns)
 {
     if (TextArchive::ReadHeader(in, header) < 0) {
@@ -129,24 +129,24 @@ int ReadPreamble(std::istream& in, const GraphBlock& block, ArchiveHeader& heade
     start = 0;
     ArchiveTime::Parse(header.startText, header.pattern, start);
     std::string line;
-    if (!GetLine(in, line)) {
+    if (!ArchiveLine(in, line)) {
         return -1;
     }
-    columns = Fields(line);
+    columns = ArchiveFields(line);
     return columns.empty() ? -1 : 1;
 }
 
 // Reads at most `limit` sample lines into slots 0, 1, ... around the ring; `store` takes each
 // slot's time and fields. Times before the start move on by whole hours. Returns the lines read.
 template <class Store>
-std::uint32_t ReadSamples(std::istream& in, const std::string& pattern, std::int64_t start, std::uint32_t limit,
+std::uint32_t ArchiveSamples(std::istream& in, const std::string& pattern, std::int64_t start, std::uint32_t limit,
                           std::uint32_t capacity, Store store)
 {
     std::uint32_t lines = 0;
     std::int64_t previous = start;
     std::string line;
-    while (lines < limit && GetLine(in, line)) {
-        const std::vector<std::string> fields = Fields(line);
+    while (lines < limit && ArchiveLine(in, line)) {
+        const std::vector<std::string> fields = ArchiveFields(line);
         if (fields.empty()) {
             break;
         }
@@ -161,7 +161,7 @@ std::uint32_t ReadSamples(std::istream& in, const std::string& pattern, std::int
     return lines;
 }
 
-struct RingEnd {
+struct ArchiveRingEnd {
     std::uint32_t oldest;
     std::uint32_t count;
     std::uint32_t write;
@@ -169,7 +169,7 @@ struct RingEnd {
 
 // The ring after L lines into C slots. It holds at most C - 1 samples, so L = C is taken as a
 // wrapped ring too: the write index always stays inside.
-RingEnd RingAfter(std::uint32_t lines, std::uint32_t capacity)
+ArchiveRingEnd ArchiveRingAfter(std::uint32_t lines, std::uint32_t capacity)
 {
     if (lines >= capacity) {
         const std::uint32_t write = lines % capacity;
@@ -225,7 +225,7 @@ void TextArchiveWriter::Sample(std::int64_t time, const std::vector<double>& val
         m_buffer += TextArchive::FormatValue(value) + "\t";
     }
     m_buffer += "\n";
-    if (m_buffer.size() >= kFlushBytes) {
+    if (m_buffer.size() >= kArchiveFlushBytes) {
         Flush();
     }
 }
@@ -298,16 +298,16 @@ int ReadHeader(std::istream& in, ArchiveHeader& header)
 {
     std::vector<std::string> lines(9);
     for (std::string& line : lines) {
-        if (!GetLine(in, line)) {
+        if (!ArchiveLine(in, line)) {
             return -1;
         }
     }
     header.version = lines[8] == "#GA9" ? 9 : 8;
     const bool v9 = header.version == 9;
-    header.blockId = Number(lines[v9 ? 2 : 1]);
-    header.tagCount = Number(lines[v9 ? 3 : 2]);
-    header.sampleCount = Number(lines[7]);
-    header.startText = AfterLastTab(lines[v9 ? 5 : 4]);
+    header.blockId = ArchiveNumber(lines[v9 ? 2 : 1]);
+    header.tagCount = ArchiveNumber(lines[v9 ? 3 : 2]);
+    header.sampleCount = ArchiveNumber(lines[7]);
+    header.startText = ArchiveAfterLastTab(lines[v9 ? 5 : 4]);
     header.pattern = v9 ? ArchiveTime::ReadPattern9 : ArchiveTime::ReadPattern8;
     return header.version;
 }
@@ -315,18 +315,18 @@ int ReadHeader(std::istream& in, ArchiveHeader& header)
 int LoadIntoBuffer(GraphBlock& block, const std::string& path)
 {
     std::ifstream in;
-    if (!OpenForReading(path, in)) {
+    if (!ArchiveOpen(path, in)) {
         return -1;
     }
     ArchiveHeader header;
     std::int64_t start = 0;
     std::vector<std::string> columns;
-    const int read = ReadPreamble(in, block, header, start, columns);
+    const int read = ArchivePreamble(in, block, header, start, columns);
     if (read <= 0) {
         return read;
     }
     std::vector<std::string> names;
-    if (!ColumnNames(block, header.version, names)) {
+    if (!ArchiveColumnNames(block, header.version, names)) {
         return -1;
     }
     // The sampler of each column of the file, by name; -1 for a column of no tag.
@@ -351,18 +351,18 @@ int LoadIntoBuffer(GraphBlock& block, const std::string& path)
     const auto& samplers = block.LiveSamplers();
     block.LockBuffer(true);
     block.ClearSegmentMarks();
-    const std::uint32_t lines = ReadSamples(
+    const std::uint32_t lines = ArchiveSamples(
         in, columns[0], start, header.sampleCount, capacity,
         [&](std::uint32_t slot, std::int64_t time, const std::vector<std::string>& fields) {
             block.SetTimeStamp(slot, time);
             for (std::size_t c = 0; c < mapping.size() && c + 1 < fields.size(); ++c) {
                 if (mapping[c] >= 0) {
                     samplers[static_cast<std::size_t>(mapping[c])]->SetValue(
-                        slot, static_cast<double>(static_cast<float>(ParseValue(fields[c + 1]))));
+                        slot, static_cast<double>(static_cast<float>(ArchiveValue(fields[c + 1]))));
                 }
             }
         });
-    const RingEnd ring = RingAfter(lines, capacity);
+    const ArchiveRingEnd ring = ArchiveRingAfter(lines, capacity);
     block.SetOldestIndex(ring.oldest);
     block.SetSampleCount(ring.count);
     block.SetWriteIndex(ring.write);
@@ -379,18 +379,18 @@ int LoadForViewing(GraphBlock& block, const std::string& path)
         return 0;
     }
     std::ifstream in;
-    if (!OpenForReading(path, in)) {
+    if (!ArchiveOpen(path, in)) {
         return -1;
     }
     ArchiveHeader header;
     std::int64_t start = 0;
     std::vector<std::string> columns;
-    const int read = ReadPreamble(in, block, header, start, columns);
+    const int read = ArchivePreamble(in, block, header, start, columns);
     if (read <= 0) {
         return read;
     }
     std::vector<std::string> names;
-    if (!ColumnNames(block, header.version, names)) {
+    if (!ArchiveColumnNames(block, header.version, names)) {
         return -1;
     }
     const auto& viewers = block.ViewerSamplers();
@@ -402,7 +402,7 @@ int LoadForViewing(GraphBlock& block, const std::string& path)
                 continue;
             }
             const auto entry = std::find_if(shown.begin(), shown.end(), [&](const std::string& curve) {
-                return (header.version == 9 ? curve : ShortName(curve)) == columns[c];
+                return (header.version == 9 ? curve : ArchiveShortName(curve)) == columns[c];
             });
             if (entry == shown.end()) {
                 break;
@@ -425,18 +425,18 @@ int LoadForViewing(GraphBlock& block, const std::string& path)
         return -1;
     }
     block.PrepareViewerTimes();
-    const std::uint32_t lines = ReadSamples(
+    const std::uint32_t lines = ArchiveSamples(
         in, columns[0], start, header.sampleCount, capacity,
         [&](std::uint32_t slot, std::int64_t time, const std::vector<std::string>& fields) {
             block.SetViewerTime(slot, time);
             for (std::size_t c = 0; c < mapping.size() && c + 1 < fields.size(); ++c) {
                 if (mapping[c] >= 0) {
                     viewers[static_cast<std::size_t>(mapping[c])]->SetValue(
-                        slot, static_cast<double>(static_cast<float>(ParseValue(fields[c + 1]))));
+                        slot, static_cast<double>(static_cast<float>(ArchiveValue(fields[c + 1]))));
                 }
             }
         });
-    const RingEnd ring = RingAfter(lines, capacity);
+    const ArchiveRingEnd ring = ArchiveRingAfter(lines, capacity);
     block.SetViewerRing(ring.oldest, ring.count, ring.write);
     block.ResetViewerGraphs();
     return 1;
