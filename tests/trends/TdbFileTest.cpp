@@ -244,7 +244,11 @@ TEST_F(TdbFileTest, AKilledWriterLeavesWholeSamples)
         }
         _exit(0);
     }
-    usleep(200000);
+    // Killed in the middle of its appends, once it has made a few.
+    for (int i = 0; i < 1000 && U32(Bytes(5), 8) < 5; ++i) {
+        usleep(5000);
+    }
+    usleep(20000);
     kill(child, SIGKILL);
     int status = 0;
     waitpid(child, &status, 0);

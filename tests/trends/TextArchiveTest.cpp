@@ -347,6 +347,39 @@ TEST_F(TextArchiveTest, ViewingLoadsTheShownColumnsBesideTheRecording)
     EXPECT_EQ(block.GetViewerTimeStamp(0), 0);
 }
 
+TEST_F(TextArchiveTest, AFailedArchiveIsReportedAndCostsNothingStored)
+{
+    GraphBlock& block = MakeSetUp(Archived(3, {Level}, kStopArchives));
+    GraphBlockThread thread = Driver(block);
+    Record(block, thread, 3);
+    // Something that is no file holds each name the archives want.
+    std::filesystem::create_directories(Data() + "run1.gdb/x");
+    std::filesystem::create_directories(Data() + "Trend.gdb/x");
+    {
+        const MessageRecorder recorder;
+        block.StartStop(false);
+        Operate(block, GraphBlock::SaveArchiveFileAs, "run1");
+        EXPECT_EQ(recorder.Texts(), (std::vector<std::string>{"Graph: Cannot write to file: Trend.gdb",
+                                                              "Graph: Cannot write to file: run1.gdb"}));
+    }
+    const std::string tdb = ReadText(Data() + "GraphBlock_3.tdb");
+
+    // The next start cannot archive the old samples: the file stays as it is, unreplaced.
+    Restart();
+    const MessageRecorder recorder;
+    GraphBlock& again = MakeSetUp(Archived(3, {Level}, kStopArchives));
+    EXPECT_EQ(recorder.Texts(),
+              (std::vector<std::string>{"Graph: Cannot write to file: Trend.gdb",
+                                        "Cannot modify old continuous saving file. Maybe the file is used by a different "
+                                        "process. Continuous saving was disabled for GraphBlock 3"}));
+    EXPECT_FALSE(again.IsContinuousSaving());
+    EXPECT_EQ(ReadText(Data() + "GraphBlock_3.tdb"), tdb);
+    EXPECT_TRUE(ArchivesIn(Data()) == (std::vector<std::string>{"Trend.gdb", "run1.gdb"}));
+    for (const auto& entry : std::filesystem::directory_iterator(Data())) {
+        EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
+    }
+}
+
 TEST_F(TextArchiveTest, TooLittleSpaceWritesNoArchive)
 {
     GraphBlock& block = MakeSetUp(Archived(3, {Level}, kStopArchives));
