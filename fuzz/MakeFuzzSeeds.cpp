@@ -6,6 +6,9 @@
 #include "fuzz/FuzzSupport.h"
 #include "fuzz/PictureSeeds.h"
 #include "fuzz/targets/ConfigurationFiles.h"
+#include "fuzz/targets/TrendArchives.h"
+#include "platform/os/Clock.h"
+#include "trends/GraphBlockThread.h"
 #include "tests/fixtures/LanguageFile.h"
 #include "tools/projectwriter/CommunicationDemo.h"
 #include "tools/projectwriter/CommunicationWriter.h"
@@ -182,6 +185,40 @@ void WriteGraphBlocks()
     const Bytes bytes = section.Bytes(0);
     input.insert(input.end(), bytes.begin(), bytes.end());
     Put("graph_blocks", "two-blocks", input);
+}
+
+// A TDB ring file and the text archives of its block, as the runtime writes them: after 3 samples,
+// and wrapped after 13 in a ring of 11 slots.
+void WriteTrendArchives(const fs::path& scratch)
+{
+    Os::DeviceClock::Instance().UseManualTime(1797314407430);
+    for (const int samples : {3, 13}) {
+        const fs::path folder = scratch / ("trends-" + std::to_string(samples));
+        fs::remove_all(folder);
+        {
+            TrendArchiveFuzz::Scene scene(folder.string());
+            GraphBlock& block = scene.Block();
+            block.SetupContinuousSaving();
+            block.StartStop(true);
+            GraphBlockThread thread(block);
+            thread.SetWait([](std::uint32_t) { return 3u; });
+            thread.SetSleep([](std::uint32_t) {});
+            for (int i = 0; i < samples; ++i) {
+                thread.Cycle();
+                Os::DeviceClock::Instance().AdvanceManualTime(1000);
+            }
+            const std::string tdb = scene.DataFolder() + block.GetTdbName();
+            Put("tdb_file", std::to_string(samples) + "-samples.tdb", ReadFile(tdb));
+            block.StartStop(false);
+            for (const auto& entry : fs::directory_iterator(scene.DataFolder())) {
+                if (entry.path().extension() == ".gdb") {
+                    Put("text_archive", std::to_string(samples) + "-samples.gdb", ReadFile(entry.path()));
+                }
+            }
+        }
+        fs::remove_all(folder);
+    }
+    Os::DeviceClock::Instance().UseManualTime(std::nullopt);
 }
 
 void WriteLanguageFiles(const fs::path& scratch)
@@ -609,6 +646,7 @@ int main(int argc, char** argv)
         WriteScreenFiles();
         WriteAppState();
         WriteGraphBlocks();
+        WriteTrendArchives(scratch);
         Fuzz::WritePictureSeeds([](const std::string& fuzzer, const std::string& name, const Bytes& bytes) {
             Put(fuzzer, name, bytes);
         });

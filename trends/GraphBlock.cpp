@@ -6,6 +6,9 @@
 #include "trends/GraphBlockManager.h"
 #include "trends/GraphBlockSettings.h"
 #include "trends/GraphBlockThread.h"
+#include "trends/TdbFile.h"
+#include "trends/TdbFileOperations.h"
+#include "trends/TdbToArchiveExporter.h"
 #include "utility/Exceptions.h"
 #include "utility/GuiCallQueue.h"
 #include "utility/Logging.h"
@@ -42,7 +45,8 @@ GraphBlock::GraphBlock(GraphBlockManager& manager, GraphBlockSettingsAbs& settin
       m_importTdb((record.optionsB & GraphBlockRecord::ImportTdbAtStart) != 0),
       m_remote(remote),
       m_confirmations(record.confirmations),
-      m_runningState(MakeNumericValueU8(0))
+      m_runningState(MakeNumericValueU8(0)),
+      m_tdb(std::make_unique<TdbFile>(*this, record.archiveCount))
 {
     if (!m_remote) {
         m_running = m_settings.GetGraphsRunning(GetBlockIndex());
@@ -167,6 +171,10 @@ void GraphBlock::StartStop(bool start)
 
 void GraphBlock::StartRecording()
 {
+    // The samples of the last run go to their archive before the ring may be emptied.
+    if (std::exchange(m_exportPending, false)) {
+        TdbToArchiveExporter(*m_tdb, m_tdbName);
+    }
     m_recording = true;
     m_segmentStart = true;
     if (!m_keepBufferOnStart) {
@@ -186,9 +194,12 @@ void GraphBlock::StopRecording()
     m_settings.SetGraphsRunning(GetBlockIndex(), false);
     m_runningState->SetFromUInt8(0);
     CountTags(false);
-    const std::lock_guard<std::mutex> lock(m_viewerListLock);
-    RefreshViewers();
-    m_recording = false;
+    {
+        const std::lock_guard<std::mutex> lock(m_viewerListLock);
+        RefreshViewers();
+        m_recording = false;
+    }
+    ExportTdb();
 }
 
 void GraphBlock::QueueCommand(QueueCodes::GraphBlock command)
@@ -202,6 +213,7 @@ void GraphBlock::EmptyRing()
     SetWriteIndex(0);
     SetSampleCount(0);
     m_oldestIndex = 0;
+    SaveSample(0, 0, 0, 0);
 }
 
 void GraphBlock::ClearBuffer()

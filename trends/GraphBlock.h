@@ -26,9 +26,12 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <string>
+#include <utility>
 #include <vector>
 
 class GraphBlockManager;
+class TdbFile;
 class GraphBlockSettingsAbs;
 template <class T>
 class NumericValue;
@@ -51,8 +54,48 @@ public:
     GraphColumn* FindColumn(std::uint32_t key, bool viewer) override;
     void Reset() override { ClearBuffer(); }
 
-    // Set up continuous saving (TDB ring file); true: nothing to set up in this build.
-    bool SetupContinuousSaving() { return true; }
+    // At start-up: makes the archive folder and, with continuous saving, takes over the TDB ring
+    // file of the last run (archived, loaded back or replaced) or makes a new one. False after a
+    // system message when the folder cannot be made or lies where storing is not allowed.
+    bool SetupContinuousSaving();
+    GraphBlockSettingsAbs& GetSettings() const { return m_settings; }
+    TdbFile* GetTdbFile() const { return m_tdb.get(); }
+    const std::string& GetTdbName() const { return m_tdbName; }
+    bool IsArchiving() const { return m_archiving; }
+    bool IsExportPending() const { return m_exportPending; }
+    // On the block's thread after a sample, under the buffer lock: mirrors the slot into the file.
+    void SaveSample(std::uint32_t slot, std::int64_t time, std::uint32_t count, std::uint32_t oldest);
+
+    // Archive operations (load, save, delete, view a text archive), by special-function id. The
+    // id is recorded first; queuing captures it with the file text, and the block's thread runs
+    // each queued operation in turn.
+    static constexpr std::uint16_t LoadArchiveFile = 0x0C0C;
+    static constexpr std::uint16_t SaveArchiveFileAs = 0x0C0D;
+    static constexpr std::uint16_t DeleteArchiveFile = 0x0C13;
+    static constexpr std::uint16_t SaveArchiveFile = 0x0C15;
+    static constexpr std::uint16_t LoadArchiveFileVar = 0x0C16;
+    static constexpr std::uint16_t SaveArchiveFileAsVar = 0x0C17;
+    static constexpr std::uint16_t ViewArchiveFile = 0x0C18;
+    static constexpr std::uint16_t ViewArchiveFileVar = 0x0C19;
+    static constexpr std::uint16_t SaveArchiveFileAsPath = 0x0C1D;
+    static constexpr std::uint16_t LoadArchiveFilePath = 0x0C1E;
+    static constexpr std::uint16_t ViewArchiveFilePath = 0x0C1F;
+    void SetArchiveOperation(std::uint16_t id);
+    std::int32_t GetArchiveOperation() const;
+    // False (nothing queued) when archiving is off or no operation is recorded.
+    bool QueueArchiveOperation(const std::string& text);
+    void RunArchiveOperation();
+
+    // The viewer buffer of a loaded archive.
+    bool HasViewerGraphs();
+    std::vector<std::string> CollectViewerCurveNames();
+    void PrepareViewerTimes();
+    void SetViewerTime(std::uint32_t slot, std::int64_t time);
+    void SetViewerRing(std::uint32_t oldest, std::uint32_t count, std::uint32_t write);
+    void ResetViewerGraphs();
+    // Empties the viewer; its time buffer goes only when no viewer graph is left.
+    void ClearViewer();
+    std::uint32_t GetViewerOldestIndex() const { return m_viewerOldestIndex.load(); }
 
     // The ring, implemented by SampledGraphBlock. RefreshViewers is called under the viewer-list lock.
     virtual void RefreshViewers() = 0;
@@ -146,6 +189,15 @@ private:
     void EmptyRing();
     void QueueCommand(QueueCodes::GraphBlock command);
     void RunDelayedStop();
+    void SetUpTdbFile();
+    void ReplaceTdbFile();
+    void DisableContinuousSaving(const std::string& reason);
+    void ExportTdb();
+    void RunArchiveOperation(std::uint16_t id, const std::string& text);
+    // The path of an operation's file, or empty after a system message.
+    std::string ArchivePath(std::uint16_t id, const std::string& text, bool addExtension, bool absolute);
+    void SaveRing(const std::string& path, const std::string& name, bool reportFailure);
+    void DeleteArchive(const std::string& text);
 
     GraphBlockManager& m_manager;
     GraphBlockSettingsAbs& m_settings;
@@ -182,8 +234,15 @@ private:
     std::array<std::int16_t, 4> m_confirmations;
     CommandQueue m_queue;
     std::atomic<std::uint32_t> m_viewerSampleCount{0};
-    std::uint32_t m_viewerWriteIndex = 0;
+    std::atomic<std::uint32_t> m_viewerWriteIndex{0};
     mutable std::mutex m_viewerTimeLock;
     std::vector<std::int64_t> m_viewerTimes64;
     std::unique_ptr<NumericValue<std::uint8_t>> m_runningState;
+    std::atomic<std::uint32_t> m_viewerOldestIndex{0};
+    std::unique_ptr<TdbFile> m_tdb;
+    std::string m_tdbName;
+    bool m_exportPending = false;
+    mutable std::mutex m_operationLock;
+    std::int32_t m_operation = -1;
+    std::vector<std::pair<std::uint16_t, std::string>> m_queuedOperations;
 };

@@ -15,6 +15,18 @@ public:
     virtual void SetGraphsRunning(std::uint16_t index, bool running) = 0;
     virtual bool GetCreateGraphBufferOnDemand(std::uint16_t index) const = 0;
     virtual std::string GetTagName(std::uint32_t id) const = 0;
+
+    // What the archives of a block need: the number of the text archive written last
+    // ("General.GraphsArchiveNo"), the folders an archive path is taken relative to, whether a
+    // folder lies on the boot medium where storing is not allowed, and the free bytes of a folder.
+    // The defaults answer for a runtime without a project: the system's temporary folder.
+    virtual std::uint16_t GetGraphsArchiveNo(std::uint16_t) const { return 0; }
+    virtual void SetGraphsArchiveNo(std::uint16_t, std::uint16_t) {}
+    virtual bool IsSimulation() const { return false; }
+    virtual std::string GetProjectDirectory() const;
+    virtual std::string GetDataFolder() const;
+    virtual bool IsStorageForbidden(const std::string&) const { return false; }
+    virtual std::uint64_t GetFreeBytes(const std::string& folder) const;
 };
 
 // No configuration: nothing runs at start, buffers are made at once, no texts.
@@ -34,6 +46,12 @@ public:
     void SetGraphsRunning(std::uint16_t index, bool running) override;
     bool GetCreateGraphBufferOnDemand(std::uint16_t index) const override;
     std::string GetTagName(std::uint32_t id) const override;
+    std::uint16_t GetGraphsArchiveNo(std::uint16_t index) const override;
+    void SetGraphsArchiveNo(std::uint16_t index, std::uint16_t value) override;
+    bool IsSimulation() const override;
+    std::string GetProjectDirectory() const override;
+    std::string GetDataFolder() const override;
+    bool IsStorageForbidden(const std::string& folder) const override;
 
 private:
     ProjectRoot& m_root;

@@ -95,7 +95,8 @@ bool GraphBlockThread::Cycle()
         }
         break;
     case QueueCodes::GraphBlock::Sample: break;
-    default: return true; // 4 and the archive operations of a later build: wait again
+    case QueueCodes::GraphBlock::Archive: m_block.RunArchiveOperation(); return true;
+    default: return true; // 4: wait again
     }
     if (m_block.IsRemote()) {
         return true;
@@ -138,7 +139,9 @@ void GraphBlockThread::TakeSample()
         }
         const std::uint32_t next = capacity == 0 ? 0 : (slot + 1) % capacity;
         m_block.SetWriteIndex(next);
-        m_block.SetOldestIndex(next >= newCount ? next - newCount : next + capacity - newCount);
+        const std::uint32_t oldest = next >= newCount ? next - newCount : next + capacity - newCount;
+        m_block.SetOldestIndex(oldest);
+        m_block.SaveSample(slot, stamp, newCount, oldest);
     }
     m_block.NotifyGraphsSampled();
     m_block.ClearSegmentStartFlag();

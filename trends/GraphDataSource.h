@@ -9,6 +9,8 @@
 #include "utility/UpdateObserver.h"
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 class GraphColumn;
 
@@ -25,6 +27,8 @@ public:
     virtual void Invalidate() = 0;
     // Pushes the current value ranges into the graph's scales.
     virtual void UpdateScales() = 0;
+    // Adds the names of the graph's curves (a viewer graph: the columns an archive may show).
+    virtual void CollectCurveNames(std::vector<std::string>&) const {}
 };
 
 class GraphDataSource : public UpdateObserver {

@@ -30,6 +30,11 @@ enum Text : uint32_t {
     kTemperature = 412,
 };
 
+// Texts of the tag-name table: the tank block's column names and its archive name pattern.
+constexpr uint32_t kTankLevelName = 0xFFFF0401;
+constexpr uint32_t kTemperatureName = 0xFFFF0402;
+constexpr uint32_t kTankArchiveName = 0xFFFF0403;
+
 const std::map<uint32_t, std::string>& Texts()
 {
     static const std::map<uint32_t, std::string> texts = {
@@ -117,7 +122,16 @@ void AddTrends(ProjectWriter::ProjectFolder& demo, const ProjectWriter::Communic
     tank.id = kTankBlock;
     tank.samples = 600;
     tank.interval = 1;
-    tank.tags = {{tags.tagIds.at("Tank level"), kTankLevel}, {tags.tagIds.at("Temperature"), kTemperature}};
+    tank.tags = {{tags.tagIds.at("Tank level"), kTankLevelName}, {tags.tagIds.at("Temperature"), kTemperatureName}};
+    demo.TagNames().Set(kTankLevelName, "Tank level");
+    demo.TagNames().Set(kTemperatureName, "Temperature");
+    demo.TagNames().Set(kTankArchiveName, "Tank_@start_datetime@");
+    // Every sample also goes to "data/GraphBlock_1.tdb", loaded back at the next start; each stop
+    // (and the first start after a restart) archives the samples as "data/Tank_<start>_<n>.gdb",
+    // n running 1, 2, 3, 1, ...
+    tank.optionsB = 0x01 | 0x20 | 0x40; // archiving, continuous saving, restore at start
+    tank.archiveCount = 3;
+    tank.operands[1] = kTankArchiveName;
     blocks->Add(tank);
     ProjectWriter::GraphBlockSpec motor;
     motor.id = kMotorBlock;
