@@ -9,6 +9,7 @@
 #include "tests/fixtures/LanguageFile.h"
 #include "tools/projectwriter/CommunicationDemo.h"
 #include "tools/projectwriter/CommunicationWriter.h"
+#include "tools/projectwriter/PrinterFileWriter.h"
 #include "tools/projectwriter/ProjectFolder.h"
 #include "tools/projectwriter/ProjectTableSections.h"
 #include "tools/projectwriter/ControlRecords.h"
@@ -402,6 +403,22 @@ void WriteScreenFiles()
     Put("control_records", "every-kind", every.Build());
 }
 
+// Printer files: every setting, a rejected kind, and margins wider than the paper.
+void WritePrinterFiles()
+{
+    ProjectWriter::PrinterFile every;
+    every.comment = "every setting";
+    every.numbers = {{0, 4}, {1, 1}, {2, 10}, {3, 10}, {4, 10}, {5, 10}, {6, 1}, {7, 1}};
+    every.texts = {{1, "USB:"}};
+    Put("printer_file", "every.pcl", every.Bytes());
+    ProjectWriter::PrinterFile wide;
+    wide.numbers = {{2, 400}, {3, 400}, {4, -5}};
+    wide.texts = {{1, "LPT1:"}};
+    Put("printer_file", "wide.pcl", wide.Bytes());
+    const std::string rejected = "#D0# <1>\r\n#X1#<5>\r\n";
+    Put("printer_file", "rejected.pcl", Bytes(rejected.begin(), rejected.end()));
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -426,6 +443,7 @@ int main(int argc, char** argv)
         WriteLanguageFiles(scratch);
         WriteRemoteControlScripts();
         WriteModbusScripts();
+        WritePrinterFiles();
     } catch (const std::exception& error) {
         std::fprintf(stderr, "make_fuzz_seeds: %s\n", error.what());
         return 1;

@@ -3,6 +3,8 @@
 #include "communication/ControlStatusService.h"
 #include "communication/TagSubscriber.h"
 #include "gui/RunnerGUIImpl.h"
+#include "objects/ActionServiceInterfaces.h"
+#include "project/PrinterAbs.h"
 #include "project/ProjectRoot.h"
 #include "screens/ImageCacheProjectFromRoot.h"
 #include "services/Backlight.h"
@@ -39,6 +41,7 @@ ObjectReadEnvironment ScreenProjectFromRoot::MakeReadEnvironment() const
     environment.geometry.sizeRelative = m_root.IsDynamicSizeRelative() != 0;
     environment.geometry.positionRelative = m_root.IsDynamicPositionRelative() != 0;
     environment.actions.projectRoot = &m_root;
+    environment.actions.printers = dynamic_cast<PrinterChoiceAbs*>(m_root.GetPrinter());
     if (m_runner != nullptr) {
         environment.actions.specialFunctions = m_runner->GetSpecialFunctions();
     }

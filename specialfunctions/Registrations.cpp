@@ -9,6 +9,7 @@
 #include "specialfunctions/KeyboardKeys.h"
 #include "specialfunctions/TagPictureSelection.h"
 #include "specialfunctions/KeyboardNavigation.h"
+#include "specialfunctions/PrintFunctions.h"
 #include "specialfunctions/KeyboardSwitching.h"
 #include "specialfunctions/ServiceContext.h"
 #include "specialfunctions/SpecialFunctions.h"
@@ -159,11 +160,16 @@ void RegisterTrendsConversionsLanguageRecipes(Registrar& r)
     r.UnbuiltByPlc({0x0800, 0x0801, 0x0802, 0x0807});
 }
 
-void RegisterListsPrintingAndUsers(Registrar& r)
+void RegisterListsPrintingAndUsers(Registrar& r, const ServiceContext& s)
 {
     r.Unbuilt({{0x0E00, 0x0E05}, 0x0E07, 0x0E08, 0x0E09, 0x0E06, 0x0E0A, 0x0E0B, 0x0E0C});
     r.Unbuilt({{0x1602, 0x1605}, 0x1600, 0x1601, 0x1606, 0x1607});
-    r.Unbuilt({0x0314, 0x0315, 0x030D, 0x0321, 0x0322, 0x0300, 0x0320});
+    r.Each({0x0314, 0x0315}, PrintoutScreen(s.printer));
+    r.One(0x030D, PrintReport(s.printer));
+    r.One(0x0321, PrintParamList(s.printer, true));
+    r.One(0x0322, PrintParamList(s.printer, false));
+    r.One(0x0300, PrintHistory(s.printer));
+    r.One(0x0320, FixedAnswer(1));
     r.Unbuilt({{0x1000, 0x1004}});
     r.Unbuilt({0x1005});
     r.Unbuilt({0x0507, 0x0527, 0x0501, 0x050B, 0x052B, 0x0538, 0x0539, 0x0530, 0x0531, 0x050C, 0x052C,
@@ -199,7 +205,7 @@ void SpecialFunctions::RegisterAll(const ServiceContext& context)
     RegisterClockTouchAndDialogs(registrar, context);
     RegisterKeyboards(registrar, context);
     RegisterTrendsConversionsLanguageRecipes(registrar);
-    RegisterListsPrintingAndUsers(registrar);
+    RegisterListsPrintingAndUsers(registrar, context);
     RegisterScreensCommunicationAndMedia(registrar);
 }
 

@@ -2,6 +2,7 @@
 // run command starts the runtime on.
 
 #include "examples/demo/DemoKeyboards.h"
+#include "examples/demo/DemoPrinting.h"
 #include "examples/demo/DemoStyles.h"
 #include "tools/projectwriter/CommunicationDemo.h"
 #include "tools/projectwriter/ProjectFolder.h"
@@ -165,6 +166,7 @@ ProjectWriter::ScreenFile Overview(const ProjectWriter::CommunicationProjectTags
     rule.x2 = 780;
     rule.y2 = 400;
     screen.Add(Records::Line({20, 400, 780, 400}, rule));
+    AddPrintButton(screen, tags);
     return screen;
 }
 
@@ -301,6 +303,7 @@ void AddScreensAndTexts(ProjectWriter::ProjectFolder& demo, const ProjectWriter:
         {12, "Process settings"}, {13, "Details"}, {14, "Close"}, {15, "Values are entered on the pages below."},
         {16, "Level setpoint"}, {17, "Batch"}};
     texts.insert(keyboards.texts.begin(), keyboards.texts.end());
+    AddPrintingTexts(texts, *permissions);
     demo.SetLanguageTexts(0, std::move(texts));
 }
 
@@ -367,6 +370,7 @@ int main(int argc, char** argv)
         AddScreensAndTexts(demo, tags);
         demo.Write(argv[1]);
         WriteLogo(std::filesystem::path(argv[1]) / "appl" / "bmp" / kLogoName);
+        WritePrinterFile(argv[1]);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "make_demo: %s\n", error.what());
         return 1;

@@ -94,6 +94,13 @@ public:
         m_definitions.AddSystemValue(kTextSystemValue, static_cast<std::uint8_t>(kFirstCommunicationName + communication));
     }
 
+    // A system value that screens show by name.
+    void SystemValue(const std::string& name, std::uint8_t type, std::uint8_t id)
+    {
+        m_definitions.AddSystemValue(type, id);
+        Remember(name);
+    }
+
     CommunicationProjectTags Finish(const std::string& commIni)
     {
         m_project.File().Header().PutU8(CommunicationSlot::CommunicationCountOffset, 1);
@@ -145,6 +152,10 @@ CommunicationProjectTags AddDemoCommunication(ProjectFolder& project, bool level
         builder.Numeric("Level setpoint", builder.At(0, 72), setpoint);
     }
     builder.CommunicationName(0);
+    // Printing: the printing marker, the selected printer and the printer with its port.
+    builder.SystemValue("Printing", 0x21, 128);
+    builder.SystemValue("Printer name", 0x22, 135);
+    builder.SystemValue("Printer port", 0x22, 136);
     CommIniWriter ini;
     ini.Sim(0, "Simulated PLC", "M:4096").Set(0, "DefaultPollMs", "200");
     return builder.Finish(ini.Text());
