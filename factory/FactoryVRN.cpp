@@ -55,7 +55,9 @@ KTN::Print::PrinterHost MakePrinterHost(ProjectRoot& root)
         writer.Write(path);
         return writer.width > 0 && writer.height > 0;
     };
-    host.systemValue = [&root](uint32_t id) { return root.HasSystemValue(id) ? root.GetSystemValue(id) : nullptr; };
+    host.systemValues = [&root](uint32_t id) {
+        return root.HasSystemValue(id) ? root.GetSystemValueList(id) : std::vector<TagValue*>();
+    };
     host.opener = KTN::Print::PrinterDC::ProfileOpener(KTN::Print::DeviceProfile::FromDeviceConfig());
     host.queueOf = &KTN::Print::QueueOfPort;
     return host;

@@ -139,9 +139,13 @@ bool PrinterCE::ReadFile(const std::string& folder, const std::string& fileName)
 void PrinterCE::SetSystemValue(uint32_t id, const std::string& text) const
 {
     // A project without the value prints all the same; it only does not show it.
-    TagValue* value = m_host.systemValue ? m_host.systemValue(id) : nullptr;
-    if (value != nullptr) {
-        SetTagValueFromText(*value, text);
+    if (!m_host.systemValues) {
+        return;
+    }
+    for (TagValue* value : m_host.systemValues(id)) {
+        if (value != nullptr) {
+            SetTagValueFromText(*value, text);
+        }
     }
 }
 

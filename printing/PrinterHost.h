@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 class TagValue;
 
@@ -25,8 +26,9 @@ struct PrinterHost {
     std::function<void(std::function<void()>)> post;
     // GUI thread: writes the display's image as a 16-bit BMP file; false without a screen.
     std::function<bool(const std::string& path)> dumpScreen;
-    // A system value of the project; null when the project does not define it.
-    std::function<TagValue*(uint32_t id)> systemValue;
+    // Every value of a system value id in the project (a project may define one id more than
+    // once); none when the project does not define it.
+    std::function<std::vector<TagValue*>(uint32_t id)> systemValues;
     PrinterDC::Opener opener = PrinterDC::ProfileOpener();
     // The print queue a port is mapped to; empty (or no function): the print folder only.
     std::function<std::string(const std::string& port)> queueOf;

@@ -182,7 +182,9 @@ protected:
             m_pageSeen = m_pageSeen || fs::exists(path);
             return WriteRedOverBlue(path, 64, 48);
         };
-        host.systemValue = [this](uint32_t id) -> TagValue* { return id == 128 ? m_printing.get() : nullptr; };
+        host.systemValues = [this](uint32_t id) {
+            return id == 128 ? std::vector<TagValue*>{m_printing.get()} : std::vector<TagValue*>();
+        };
         return host;
     }
     std::vector<fs::path> Printed() const

@@ -103,9 +103,9 @@ protected:
         PrinterHost host;
         host.projectDirectory = m_dir.string() + "/";
         host.dataFolder = m_dir.string();
-        host.systemValue = [this](uint32_t id) -> TagValue* {
+        host.systemValues = [this](uint32_t id) {
             const auto it = m_values.find(id);
-            return it == m_values.end() ? nullptr : it->second.get();
+            return it == m_values.end() ? std::vector<TagValue*>() : std::vector<TagValue*>{it->second.get()};
         };
         return host;
     }
@@ -204,7 +204,7 @@ TEST_F(PrinterManagerTest, AProjectWithoutTheSystemValuesStillLoads)
 {
     Write("laser.pcl", "#T1# <LPT1:>\r\n");
     PrinterHost host = Host();
-    host.systemValue = nullptr;
+    host.systemValues = nullptr;
     PrinterCE printer(host);
     EXPECT_TRUE(printer.Initialize());
     EXPECT_EQ(printer.GetSelectedPrinterText(), "LASER< LPT1: >");
