@@ -19,11 +19,10 @@ void AddPrintButton(ProjectWriter::ScreenFile& screen, const ProjectWriter::Comm
     screen.Add(Touchable(Records::Button({40, 300, 200, 340}, print, kPictureAndText,
                                          {ButtonPage(kPrintText, {0, 0, 0, 255}, {220, 220, 220, 255}),
                                           ButtonPage(kPrintText, {255, 255, 255, 255}, {60, 90, 160, 255})})));
-    // The printer and its port.
-    Records::ValueRecord printer;
-    printer.tagId = tags.tagIds.at("Printer port");
-    const ProjectWriter::ItemPage page = FieldPage({20, 20, 20, 255}, {235, 238, 242, 255}, 14);
-    screen.Add(Records::ValuePicture({40, 345, 230, 368}, printer, false, kTextOnly, {page, page, page}));
+    // The printer and its port, shown only: the field opens no keyboard.
+    constexpr uint16_t kNoKeyboard = 0xFFFF;
+    screen.Add(Records::InputPicture({40, 345, 230, 368}, tags.tagIds.at("Printer port"), kNoKeyboard, kTextOnly,
+                                     {FieldPage({20, 20, 20, 255}, {235, 238, 242, 255}, 14)}));
     // While a print runs the marker's border blinks.
     Records::ShapeRecord marker = Shape(3, {200, 90, 20, 255}, {250, 200, 120, 255});
     marker.flags = 0x0E;
