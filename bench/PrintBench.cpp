@@ -10,6 +10,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -62,12 +63,14 @@ void PrintScreenPage(benchmark::State& state)
     PrinterSettings settings;
     settings.numbers = {{2, 10}, {3, 10}, {4, 10}, {5, 10}, {6, 1}};
     settings.texts[1] = "LPT1:";
+    const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         BenchJob job(host, settings, "bench", [] {});
         job.PrintHere();
     }
+    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
     state.counters["pages_per_minute"] =
-        benchmark::Counter(60.0 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+        elapsed.count() > 0 ? 60.0 * static_cast<double>(state.iterations()) / elapsed.count() : 0.0;
     state.counters["office_printer_ppm"] = 20;
     fs::remove_all(folder);
 }

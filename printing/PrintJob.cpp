@@ -1,6 +1,7 @@
 #include "printing/PrintJob.h"
 
 #include "printing/PrinterPage.h"
+#include "rendering/LoadingAnimation.h"
 #include "utility/Future.h"
 #include "utility/SystemMessagePosters.h"
 
@@ -45,6 +46,13 @@ void PrintJob::ReportError(const std::string& text)
 {
     if (m_host.post && !m_cancelled) {
         m_host.post([text] { SystemMessage::PostError(text, SystemMessage::Action::None); });
+    }
+}
+
+void PrintJob::ShowBusy()
+{
+    if (!m_showsBusy.exchange(true)) {
+        Rnd::LoadingAnimation::Acquire();
     }
 }
 

@@ -46,6 +46,11 @@ public:
     const std::string& DocumentName() const { return m_documentName; }
     DocApi& Doc() { return m_doc; }
 
+    // The busy marker is shown once the first page image is taken, so that the display's image
+    // never carries it; the job's end hides it again when it was shown.
+    void ShowBusy();
+    bool ShowsBusy() const { return m_showsBusy; }
+
     // Millimetres; 0 = no limit (report pages set it).
     int32_t printWidthLimit = 0;
 
@@ -59,6 +64,7 @@ private:
     std::string m_documentName;
     std::function<void()> m_finished;
     std::atomic<bool> m_cancelled{false};
+    std::atomic<bool> m_showsBusy{false};
     DocApi m_doc;
 };
 

@@ -59,8 +59,11 @@ PrinterCE::~PrinterCE()
     if (m_job) {
         // Shut-down during a print: the job stops waiting for the GUI thread and is joined.
         m_job->Cancel();
+        const bool showsBusy = m_job->ShowsBusy();
         m_job.reset();
-        Rnd::LoadingAnimation::Release();
+        if (showsBusy) {
+            Rnd::LoadingAnimation::Release();
+        }
     }
 }
 
@@ -189,7 +192,6 @@ bool PrinterCE::StartJob(BusyKind kind)
     }
     m_busy = kind;
     SetSystemValue(PrintingValue, "1");
-    Rnd::LoadingAnimation::Acquire();
     std::weak_ptr<PrinterCE*> self = m_self;
     auto finished = [self] {
         if (const auto alive = self.lock()) {
@@ -226,13 +228,17 @@ void PrinterCE::PrintHistory()
 
 void PrinterCE::PrintFinished()
 {
+    bool showsBusy = false;
     if (m_job) {
         m_job->Stop();
+        showsBusy = m_job->ShowsBusy();
         m_job.reset();
     }
     m_busy = Idle;
     SetSystemValue(PrintingValue, "0");
-    Rnd::LoadingAnimation::Release();
+    if (showsBusy) {
+        Rnd::LoadingAnimation::Release();
+    }
 }
 
 void PrinterCE::RunButtonCommand(CGUIObject*)

@@ -96,6 +96,7 @@ void BlitPage(PrintJob& job)
     if (!DumpAndOpen(job, reader, path)) {
         return;
     }
+    job.ShowBusy();
     if (!job.Doc().StartDoc(job.Host().dataFolder + "/print", job.DocumentName(), dc)) {
         reader.Close();
         job.ReportNotReady();

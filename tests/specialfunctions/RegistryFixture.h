@@ -351,6 +351,7 @@ protected:
         context.configuration = configuration;
         context.controlStatus = controlStatus;
         context.backlightLevel = backlightLevel;
+        context.printer = printer;
         registry->RegisterAll(context);
         return *registry;
     }
@@ -383,6 +384,7 @@ protected:
     ConfigAbs* configuration = nullptr;
     Tag::CS::ServiceAbs* controlStatus = nullptr;
     TagValue* backlightLevel = nullptr;
+    KTN::Print::PrinterAbs* printer = nullptr;
     std::vector<std::pair<std::uint16_t, SF::Functor>> early;
     TestSupport::MessageRecorder messages;
     std::unique_ptr<SF::SpecialFunctions> registry;
