@@ -4,6 +4,7 @@
 #include "printing/PrinterCE.h"
 #include "printing/PrinterSettings.h"
 #include "tags/StringTagValue.h"
+#include "tools/projectwriter/PrinterFileWriter.h"
 #include "tests/services/RecordingObserver.h"
 
 #include "platform/os/DeviceConfig.h"
@@ -145,6 +146,21 @@ TEST_F(PrinterManagerTest, LoadsTheFirstPrinterAndPublishesIt)
     Write("matrix.pcl", "#T1# <LPT9:>\r\n");
     EXPECT_TRUE(printer.LoadPrinter("Matrix"));
     EXPECT_EQ(printer.Settings().Text(1), "LPT2:");
+    EXPECT_TRUE(Texts().empty());
+}
+
+TEST_F(PrinterManagerTest, WrittenPrinterFilesReadBackWhole)
+{
+    ProjectWriter::PrinterFile file;
+    file.comment = "office";
+    file.numbers = {{0, 3}, {1, 1}, {2, 10}, {5, -4}, {6, 1}};
+    file.texts = {{1, "LPT1:"}, {7, "spare text"}};
+    file.Write(m_dir / "appl" / "Office.pcl");
+    PrinterCE printer(Host());
+    EXPECT_TRUE(printer.Initialize());
+    EXPECT_EQ(printer.GetSelectedPrinterName(), "OFFICE");
+    EXPECT_EQ(printer.Settings().numbers, file.numbers);
+    EXPECT_EQ(printer.Settings().texts, file.texts);
     EXPECT_TRUE(Texts().empty());
 }
 
