@@ -3,6 +3,8 @@
 #include "printing/PrintJob.h"
 #include "printing/PrinterDC.h"
 #include "rendering/LoadingAnimation.h"
+#include "tags/DisplayableValue.h"
+#include "tags/StringTagValue.h"
 #include "tags/ValueFormatting.h"
 #include "utility/DirectoryListing.h"
 #include "utility/StreamFile.h"
@@ -39,10 +41,31 @@ std::string WithoutExtension(const std::string& name)
 
 } // namespace
 
-PrinterCE::PrinterCE(PrinterHost host) : m_host(std::move(host)), m_self(std::make_shared<PrinterCE*>(this)) {}
+namespace {
+
+std::unique_ptr<DisplayableValue> MakeSelectedValue()
+{
+    return std::make_unique<DisplayableValue>(std::make_unique<StringTagValue>(255, DataModel::StrEncoding::Utf8),
+                                              false, 0);
+}
+
+void SetValueText(DisplayableValue& value, const std::string& text)
+{
+    if (TagValue* tag = value.GetValue()) {
+        SetTagValueFromText(*tag, text);
+    }
+}
+
+} // namespace
+
+PrinterCE::PrinterCE(PrinterHost host)
+    : m_host(std::move(host)), m_selectedValue(MakeSelectedValue()), m_self(std::make_shared<PrinterCE*>(this))
+{
+}
 
 PrinterCE::PrinterCE(HostMaker makeHost)
-    : m_makeHost(std::move(makeHost)), m_self(std::make_shared<PrinterCE*>(this))
+    : m_makeHost(std::move(makeHost)), m_selectedValue(MakeSelectedValue()),
+      m_self(std::make_shared<PrinterCE*>(this))
 {
 }
 
@@ -135,6 +158,7 @@ bool PrinterCE::ReadFile(const std::string& folder, const std::string& fileName)
     }
     m_loaded = true;
     m_selected = WithoutExtension(upper);
+    SetValueText(*m_selectedValue, m_selected);
     PublishSelectedPrinter();
     return true;
 }
@@ -155,6 +179,7 @@ void PrinterCE::SetSystemValue(uint32_t id, const std::string& text) const
 void PrinterCE::PublishSelectedPrinter()
 {
     const std::string name = m_selected.empty() ? "----" : m_selected;
+    SetValueText(*m_selectedValue, name);
     SetSystemValue(PrinterNameValue, name);
     m_selectedText = name + "< " + m_settings.Text(PortText) + " >";
     SetSystemValue(PrinterPortValue, m_selectedText);
@@ -246,7 +271,8 @@ void PrinterCE::RunButtonCommand(CGUIObject*)
     if (m_list.empty()) {
         return;
     }
-    const auto current = std::find(m_list.begin(), m_list.end(), m_selected);
+    const auto current = std::find_if(m_list.begin(), m_list.end(),
+                                      [this](const std::string& name) { return Upper(name) == m_selected; });
     const size_t next = current == m_list.end() ? 0 : (static_cast<size_t>(current - m_list.begin()) + 1) % m_list.size();
     LoadPrinter(m_list[next]);
 }

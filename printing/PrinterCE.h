@@ -53,7 +53,8 @@ public:
 
     // PrinterChoiceAbs: the printer-choice button steps to the next printer of the list.
     void RunButtonCommand(CGUIObject* button) override;
-    DisplayableValue* GetValue() override { return nullptr; }
+    // The selected printer's name as a value (the selection list writes into it).
+    DisplayableValue* GetValue() override { return m_selectedValue.get(); }
     void SetText(const std::string& text) override;
 
     const std::string& GetSelectedPrinterName() const { return m_selected; }
@@ -84,6 +85,7 @@ private:
     std::vector<std::string> m_list;
     bool m_loaded = false;
     int32_t m_busy = Idle;
+    std::unique_ptr<DisplayableValue> m_selectedValue;
     std::unique_ptr<PrintJob> m_job;
     // Lets a finished-job call that arrives after the manager is gone do nothing.
     std::shared_ptr<PrinterCE*> m_self;

@@ -3,6 +3,7 @@
 
 #include "printing/PrinterCE.h"
 #include "printing/PrinterSettings.h"
+#include "tags/DisplayableValue.h"
 #include "tags/StringTagValue.h"
 #include "tools/projectwriter/PrinterFileWriter.h"
 #include "tests/services/RecordingObserver.h"
@@ -135,6 +136,7 @@ TEST_F(PrinterManagerTest, LoadsTheFirstPrinterAndPublishesIt)
     EXPECT_EQ(Value(135), "LASER");
     EXPECT_EQ(Value(136), "LASER< LPT1: >");
     EXPECT_EQ(printer.Settings().Number(2), 10);
+    EXPECT_EQ(printer.GetValue()->GetText(), "LASER");
     ASSERT_EQ(printer.GetPrinterCount(), 2u);
     EXPECT_EQ(printer.GetPrinterName(0), "laser");
     EXPECT_EQ(printer.GetPrinterName(1), "matrix");
@@ -146,6 +148,11 @@ TEST_F(PrinterManagerTest, LoadsTheFirstPrinterAndPublishesIt)
     Write("matrix.pcl", "#T1# <LPT9:>\r\n");
     EXPECT_TRUE(printer.LoadPrinter("Matrix"));
     EXPECT_EQ(printer.Settings().Text(1), "LPT2:");
+    // The printer-choice button steps to the next printer, after the last to the first.
+    printer.RunButtonCommand(nullptr);
+    EXPECT_EQ(Value(136), "LASER< LPT1: >");
+    printer.RunButtonCommand(nullptr);
+    EXPECT_EQ(printer.GetSelectedPrinterName(), "MATRIX");
     EXPECT_TRUE(Texts().empty());
 }
 
@@ -171,6 +178,7 @@ TEST_F(PrinterManagerTest, AnUnknownKindRejectsTheFileAndKeepsTheSelection)
     EXPECT_FALSE(printer.Initialize());
     EXPECT_EQ(printer.GetSelectedPrinterName(), "");
     EXPECT_EQ(Value(135), "");
+    EXPECT_EQ(printer.GetValue()->GetText(), "");
     ASSERT_EQ(Texts().size(), 1u);
     EXPECT_EQ(Texts()[0], "Can not interpret data in file LASER.PCL !");
     printer.PrintScreen();
