@@ -178,10 +178,7 @@ protected:
         host.projectDirectory = m_dir.string() + "/";
         host.dataFolder = m_dir.string();
         host.post = [this](std::function<void()> call) { m_gui.Post(std::move(call)); };
-        host.dumpScreen = [this](const std::string& path) {
-            m_pageSeen = m_pageSeen || fs::exists(path);
-            return WriteRedOverBlue(path, 64, 48);
-        };
+        host.dumpScreen = [](const std::string& path) { return WriteRedOverBlue(path, 64, 48); };
         host.systemValues = [this](uint32_t id) {
             return id == 128 ? std::vector<TagValue*>{m_printing.get()} : std::vector<TagValue*>();
         };
@@ -208,7 +205,6 @@ protected:
 
     fs::path m_dir;
     GuiThread m_gui;
-    bool m_pageSeen = false;
     std::unique_ptr<TagValue> m_printing = MakeNumericValueU8(0);
     std::shared_ptr<TestSupport::RecordingObserver> m_messages = std::make_shared<TestSupport::RecordingObserver>();
 };
