@@ -14,6 +14,10 @@
 #include "gui/RunnerGUIImpl.h"
 #include "rendering/ModuleVRN.h"
 #include "project/PrinterAbs.h"
+#include "printing/CupsQueue.h"
+#include "printing/PrinterCE.h"
+#include "gui/GuiCommands.h"
+#include "rendering/BmpWriter.h"
 #include "project/ProjectRoot.h"
 #include "screens/ScreenManager.h"
 #include "screens/ScreenProjectFromRoot.h"
@@ -43,6 +47,28 @@ namespace {
 std::shared_ptr<TagAccessAbs> CreateProjectTagAccess(ProjectRoot& root)
 {
     return std::make_shared<ProjectTagAccess>(root, TagRegistry::Instance());
+}
+
+// The printer's view of the running program: the project's folders, the GUI thread's command
+// handler and the display's image as a 16-bit BMP file.
+KTN::Print::PrinterHost MakePrinterHost(ProjectRoot& root)
+{
+    KTN::Print::PrinterHost host;
+    host.projectDirectory = root.GetProjectDirectory();
+    host.dataFolder = root.GetDataDirectory();
+    host.projectName = root.GetProjectBaseName();
+    host.post = [](std::function<void()> call) { PostGuiCommand(new GuiCallbackCommand(std::move(call))); };
+    host.dumpScreen = [](const std::string& path) {
+        Rnd::BmpWriter writer(16);
+        writer.Write(path);
+        return writer.width > 0 && writer.height > 0;
+    };
+    host.systemValues = [&root](uint32_t id) {
+        return root.HasSystemValue(id) ? root.GetSystemValueList(id) : std::vector<TagValue*>();
+    };
+    host.opener = KTN::Print::PrinterDC::ProfileOpener(KTN::Print::DeviceProfile::FromDeviceConfig());
+    host.queueOf = &KTN::Print::QueueOfPort;
+    return host;
 }
 
 } // namespace
@@ -176,7 +202,7 @@ std::shared_ptr<Wnd::WindowWin> VRN::CreateHiddenWindow(int width, int height, c
 
 std::shared_ptr<KTN::Print::PrinterAbs> VRN::CreatePrinter(uint32_t, uint32_t)
 {
-    return std::make_shared<KTN::Print::PrinterNull>();
+    return std::make_shared<KTN::Print::PrinterCE>(&MakePrinterHost);
 }
 
 std::shared_ptr<Alarm::FactoryAbs> VRN::CreateAlarmFactory()

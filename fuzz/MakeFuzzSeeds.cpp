@@ -13,6 +13,7 @@
 #include "tools/projectwriter/CommunicationDemo.h"
 #include "tools/projectwriter/CommunicationWriter.h"
 #include "tools/projectwriter/GraphBlockRecords.h"
+#include "tools/projectwriter/PrinterFileWriter.h"
 #include "tools/projectwriter/ProjectFolder.h"
 #include "tools/projectwriter/ProjectTableSections.h"
 #include "tools/projectwriter/RecipeFiles.h"
@@ -570,6 +571,22 @@ void WriteFlashHistorySeeds()
     Put("flash_history", "newest-block-full", wrapped);
 }
 
+// Printer files: every setting, a rejected kind, and margins wider than the paper.
+void WritePrinterFiles()
+{
+    ProjectWriter::PrinterFile every;
+    every.comment = "every setting";
+    every.numbers = {{0, 4}, {1, 1}, {2, 10}, {3, 10}, {4, 10}, {5, 10}, {6, 1}, {7, 1}};
+    every.texts = {{1, "USB:"}};
+    Put("printer_file", "every.pcl", every.Bytes());
+    ProjectWriter::PrinterFile wide;
+    wide.numbers = {{2, 400}, {3, 400}, {4, -5}};
+    wide.texts = {{1, "LPT1:"}};
+    Put("printer_file", "wide.pcl", wide.Bytes());
+    const std::string rejected = "#D0# <1>\r\n#X1#<5>\r\n";
+    Put("printer_file", "rejected.pcl", Bytes(rejected.begin(), rejected.end()));
+}
+
 } // namespace
 
 // A recipe's reference file in each version and a table over it.
@@ -656,6 +673,7 @@ int main(int argc, char** argv)
         WriteUserLogSeeds();
         WriteScriptSeeds();
         WriteFlashHistorySeeds();
+        WritePrinterFiles();
     } catch (const std::exception& error) {
         std::fprintf(stderr, "make_fuzz_seeds: %s\n", error.what());
         return 1;

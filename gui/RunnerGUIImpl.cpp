@@ -91,6 +91,7 @@ RunnerGUIImpl::RunnerGUIImpl(ProjectRoot& root, std::shared_ptr<Wnd::WindowWin> 
             log->BuildEventTable();
         }
         if (KTN::Print::PrinterAbs* printer = root.GetPrinter()) {
+            printer->SetProject(root);
             printer->ReadPrinterList();
         }
         m_screenManager = root.GetModuleFactory()->CreateScreenManager(this, root);

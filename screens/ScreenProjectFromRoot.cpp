@@ -5,6 +5,8 @@
 #include "gui/RunnerGUIImpl.h"
 #include "objects/GraphBlocksOfManager.h"
 #include "project/EventManagerAbs.h"
+#include "objects/ActionServiceInterfaces.h"
+#include "project/PrinterAbs.h"
 #include "project/ProjectRoot.h"
 #include "screens/ImageCacheProjectFromRoot.h"
 #include "services/Backlight.h"
@@ -46,6 +48,7 @@ ObjectReadEnvironment ScreenProjectFromRoot::MakeReadEnvironment() const
     environment.geometry.positionRelative = m_root.IsDynamicPositionRelative() != 0;
     environment.actions.projectRoot = &m_root;
     environment.actions.graphBlocks = m_graphBlocks.get();
+    environment.actions.printers = dynamic_cast<PrinterChoiceAbs*>(m_root.GetPrinter());
     if (m_runner != nullptr) {
         environment.actions.specialFunctions = m_runner->GetSpecialFunctions();
     }

@@ -12,6 +12,7 @@
 #include "specialfunctions/KeyboardKeys.h"
 #include "specialfunctions/TagPictureSelection.h"
 #include "specialfunctions/KeyboardNavigation.h"
+#include "specialfunctions/PrintFunctions.h"
 #include "specialfunctions/KeyboardSwitching.h"
 #include "specialfunctions/RecipeFunctions.h"
 #include "specialfunctions/ScriptFunctions.h"
@@ -200,10 +201,15 @@ void RegisterRecipes(Registrar& r, const ServiceContext& c)
     }
 }
 
-void RegisterListsPrintingAndUsers(Registrar& r)
+void RegisterListsPrintingAndUsers(Registrar& r, const ServiceContext& s)
 {
     r.Unbuilt({{0x0E00, 0x0E05}, 0x0E07, 0x0E08, 0x0E09, 0x0E06, 0x0E0A, 0x0E0B, 0x0E0C});
-    r.Unbuilt({0x0314, 0x0315, 0x030D, 0x0321, 0x0322, 0x0300, 0x0320});
+    r.Each({0x0314, 0x0315}, PrintoutScreen(s.printer));
+    r.One(0x030D, PrintReport(s.printer));
+    r.One(0x0321, PrintParamList(s.printer, true));
+    r.One(0x0322, PrintParamList(s.printer, false));
+    r.One(0x0300, PrintHistory(s.printer));
+    r.One(0x0320, FixedAnswer(1));
     r.Unbuilt({0x0507, 0x0527, 0x0501, 0x050B, 0x052B, 0x0538, 0x0539, 0x0530, 0x0531, 0x050C, 0x052C,
                {0x0534, 0x0537}, 0x053A, 0x053B, 0x050A, 0x052A, 0x04B5, 0x04B3, 0x04B4, 0x050D, 0x0509,
                0x0500, 0x0520, 0x0502, 0x0522, 0x0503, 0x0523, 0x0504, 0x0524, 0x0505, 0x0525, 0x0506, 0x0526,
@@ -271,7 +277,7 @@ void SpecialFunctions::RegisterAll(const ServiceContext& context)
     RegisterKeyboards(registrar, context);
     RegisterTrendsConversionsLanguageRecipes(registrar, context);
     RegisterRecipes(registrar, context);
-    RegisterListsPrintingAndUsers(registrar);
+    RegisterListsPrintingAndUsers(registrar, context);
     RegisterListBoxes(registrar, context);
     RegisterScreensCommunicationAndMedia(registrar, context);
     RegisterUserLog(registrar, context);

@@ -92,6 +92,7 @@ ServiceContext ServiceContext::FromProject(SpecialFunctions& registry, ProjectRo
     context.touchscreen = dynamic_cast<KTN::Touch::Touchscreen*>(panel);
     context.backlight = dynamic_cast<KTN::Touch::Backlight*>(panel);
     context.controlStatus = root.GetControlStatusService();
+    context.printer = root.GetPrinter();
     context.backlightLevel = root.HasSystemValue(BacklightLevelValue) ? root.GetSystemValue(BacklightLevelValue) : nullptr;
     context.userLogState = root.GetUserLoggerState();
     context.canCommunication = root.GetProjectByteJ();

@@ -29,6 +29,10 @@ class Backlight;
 class Touchscreen;
 } // namespace KTN::Touch
 
+namespace KTN::Print {
+class PrinterAbs;
+}
+
 namespace Tag::CS {
 class ServiceAbs;
 }
@@ -64,6 +68,7 @@ struct ServiceContext {
     KTN::Touch::Touchscreen* touchscreen = nullptr;
     KTN::Touch::Backlight* backlight = nullptr;
     Tag::CS::ServiceAbs* controlStatus = nullptr;
+    KTN::Print::PrinterAbs* printer = nullptr;
     // System value 25: the backlight level (0-100).
     TagValue* backlightLevel = nullptr;
     // The state value that shows whether the user action log runs.

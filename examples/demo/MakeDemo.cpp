@@ -8,6 +8,7 @@
 #include "examples/demo/DemoScripts.h"
 #include "examples/demo/DemoLists.h"
 #include "examples/demo/DemoScreens.h"
+#include "examples/demo/DemoPrinting.h"
 #include "examples/demo/DemoStyles.h"
 #include "examples/demo/DemoUserLog.h"
 #include "examples/demo/DemoTrends.h"
@@ -181,6 +182,7 @@ ProjectWriter::ScreenFile Overview(const ProjectWriter::CommunicationProjectTags
     screen.Add(Records::Line({20, 400, 780, 400}, rule));
     screen.Add(MoreScreenButton());
     screen.Add(ScreenButton({580, 360, 700, 400}, kAlarmsScreen, kAlarmsText));
+    AddPrintButton(screen, tags);
     return screen;
 }
 
@@ -330,6 +332,7 @@ void AddScreensAndTexts(ProjectWriter::ProjectFolder& demo, const ProjectWriter:
     AddScripts(demo, tags, kTanksScreen, *permissions, texts);
     texts.merge(ListTexts());
     AddAlarms(demo, tags, *permissions, texts);
+    AddPrintingTexts(texts, *permissions);
     demo.SetLanguageTexts(0, std::move(texts));
 }
 
@@ -399,6 +402,7 @@ int main(int argc, char** argv)
         AddScreenDemo(demo);
         demo.Write(argv[1]);
         WriteLogo(std::filesystem::path(argv[1]) / "appl" / "bmp" / kLogoName);
+        WritePrinterFile(argv[1]);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "make_demo: %s\n", error.what());
         return 1;

@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 namespace {
 
 class RuntimeScreensProject : public RunnerProjectFromRoot {
@@ -34,6 +36,9 @@ TEST(RuntimeScreensTest, TheFactoryMadeManagerShowsTheProjectsStartScreen)
     TestSupport::MessageRecorder messages;
     ScreensTest::TestProject screens(dir.Path());
     screens.AddScreen(4, 2);
+    // The factory's printer reads the project's printer files when the runner starts: without
+    // one it would report that none was found.
+    std::ofstream(dir.Path() / "appl" / "panel.pcl") << "#T1# <LPT1:>\r\n";
 
     ProjectRoot root(false, true, false, false, Factory::VRN::Create(0), nullptr, nullptr, nullptr, nullptr);
     root.SetProjectDirectory(dir.Path().string() + "/");

@@ -369,6 +369,7 @@ protected:
         context.recipes = recipes;
         context.requests = requests;
         context.windowFrame = windowFrame;
+        context.printer = printer;
         registry->RegisterAll(context);
         return *registry;
     }
@@ -404,6 +405,7 @@ protected:
     RecipeManagerAbs* recipes = nullptr;
     GuiRequestQueue* requests = nullptr;
     TagValue* windowFrame = nullptr;
+    KTN::Print::PrinterAbs* printer = nullptr;
     std::vector<std::pair<std::uint16_t, SF::Functor>> early;
     TestSupport::MessageRecorder messages;
     std::unique_ptr<SF::SpecialFunctions> registry;

@@ -112,6 +112,13 @@ public:
         m_definitions.AddSystemValue(kTextSystemValue, static_cast<std::uint8_t>(kFirstCommunicationName + communication));
     }
 
+    // A system value that screens show by name.
+    void SystemValue(const std::string& name, std::uint8_t type, std::uint8_t id)
+    {
+        m_definitions.AddSystemValue(type, id);
+        Remember(name);
+    }
+
     CommunicationProjectTags Finish(const std::string& commIni)
     {
         m_project.File().Header().PutU8(CommunicationSlot::CommunicationCountOffset, 1);
@@ -229,6 +236,12 @@ CommunicationProjectTags AddDemoCommunication(ProjectFolder& project, bool level
     // tags rely on stays as it was.
     if (levelSetpoint) {
         builder.Numeric<std::uint16_t>("Motor trend interval", builder.At(0, 600), std::uint16_t{1});
+    }
+    if (levelSetpoint) {
+        // Printing: the printing marker, the selected printer and the printer with its port.
+        builder.SystemValue("Printing", 0x21, 128);
+        builder.SystemValue("Printer name", 0x22, 135);
+        builder.SystemValue("Printer port", 0x22, 136);
     }
     CommIniWriter ini;
     ini.Sim(0, "Simulated PLC", "M:4096")

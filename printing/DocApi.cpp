@@ -1,0 +1,161 @@
+#include "printing/DocApi.h"
+
+#include "utility/AtomicFile.h"
+#include "utility/Logging.h"
+
+#include <cairo-pdf.h>
+#include <cairo.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+namespace KTN::Print {
+
+namespace {
+
+bool Checked(bool ok, const char* call)
+{
+    if (!ok && IsLogLineEnabled(lq::Logger::Log::Error, "DocApi")) {
+        LogLine(lq::Logger::Log::Error, "DocApi") << call << " failed\n";
+    }
+    return ok;
+}
+
+} // namespace
+
+DocApi::~DocApi()
+{
+    Abandon();
+}
+
+std::string DocApi::FileName(std::time_t when, uint32_t n)
+{
+    std::tm local{};
+    localtime_r(&when, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d_%H%M%S", &local);
+    return "print_" + std::string(stamp) + "_" + std::to_string(n) + ".pdf";
+}
+
+bool DocApi::StartDoc(const std::string& runtimeFolder, const std::string& title, const PrinterDC& dc)
+{
+    Abandon();
+    m_pages = 0;
+    m_failed = false;
+    m_finalPath.clear();
+    std::string folder;
+    try {
+        folder = Utility::DeviceFileLocation(runtimeFolder).string();
+    } catch (const std::exception&) {
+        return Checked(false, "StartDocW");
+    }
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    const std::time_t now = std::time(nullptr);
+    std::string final;
+    for (uint32_t n = 1;; ++n) {
+        final = folder + "/" + FileName(now, n);
+        if (!std::filesystem::exists(final, error) && !std::filesystem::exists(final + ".part", error)) {
+            break;
+        }
+    }
+    m_tempPath = final + ".part";
+    const DeviceCaps& caps = dc.Caps();
+    const double pointsPerPixel = 72.0 / caps.pixelsPerInch;
+    m_surface = cairo_pdf_surface_create(m_tempPath.c_str(), caps.physicalWidth * pointsPerPixel,
+                                         caps.physicalHeight * pointsPerPixel);
+    if (cairo_surface_status(m_surface) != CAIRO_STATUS_SUCCESS) {
+        Abandon();
+        return Checked(false, "StartDocW");
+    }
+    cairo_pdf_surface_set_metadata(m_surface, CAIRO_PDF_METADATA_TITLE, title.c_str());
+    m_cairo = cairo_create(m_surface);
+    m_scale = pointsPerPixel;
+    m_originX = caps.physicalOffsetX;
+    m_originY = caps.physicalOffsetY;
+    m_finalPath = final;
+    return true;
+}
+
+bool DocApi::StartPage()
+{
+    m_inPage = m_cairo != nullptr;
+    return Checked(m_inPage, "StartPage");
+}
+
+bool DocApi::StretchBlt(int32_t x, int32_t y, int32_t w, int32_t h, const uint8_t* bits, int32_t width, int32_t rows,
+                        int32_t stride)
+{
+    if (!m_inPage || width <= 0 || rows <= 0 || w <= 0 || h <= 0) {
+        return false;
+    }
+    cairo_surface_t* band = cairo_image_surface_create_for_data(const_cast<uint8_t*>(bits), CAIRO_FORMAT_RGB24,
+                                                                width, rows, stride);
+    cairo_save(m_cairo);
+    cairo_scale(m_cairo, m_scale, m_scale);
+    cairo_translate(m_cairo, m_originX + x, m_originY + y + h);
+    // The band's rows come bottom-up: mirror it vertically while scaling.
+    cairo_scale(m_cairo, static_cast<double>(w) / width, -static_cast<double>(h) / rows);
+    cairo_set_source_surface(m_cairo, band, 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(m_cairo), CAIRO_FILTER_FAST);
+    cairo_rectangle(m_cairo, 0, 0, width, rows);
+    cairo_fill(m_cairo);
+    cairo_restore(m_cairo);
+    cairo_surface_destroy(band);
+    const bool ok = cairo_status(m_cairo) == CAIRO_STATUS_SUCCESS;
+    m_failed = m_failed || !ok;
+    return ok;
+}
+
+bool DocApi::EndPage()
+{
+    if (!m_inPage) {
+        return Checked(false, "EndPage");
+    }
+    m_inPage = false;
+    cairo_show_page(m_cairo);
+    ++m_pages;
+    return true;
+}
+
+bool DocApi::EndDoc()
+{
+    if (m_cairo == nullptr) {
+        return Checked(false, "EndDoc");
+    }
+    cairo_destroy(m_cairo);
+    m_cairo = nullptr;
+    cairo_surface_finish(m_surface);
+    const bool written = cairo_surface_status(m_surface) == CAIRO_STATUS_SUCCESS && !m_failed;
+    cairo_surface_destroy(m_surface);
+    m_surface = nullptr;
+    if (!written || std::rename(m_tempPath.c_str(), m_finalPath.c_str()) != 0) {
+        std::remove(m_tempPath.c_str());
+        m_tempPath.clear();
+        m_finalPath.clear();
+        return Checked(false, "EndDoc");
+    }
+    m_tempPath.clear();
+    return true;
+}
+
+void DocApi::Abandon()
+{
+    if (m_cairo != nullptr) {
+        cairo_destroy(m_cairo);
+        m_cairo = nullptr;
+    }
+    if (m_surface != nullptr) {
+        cairo_surface_finish(m_surface);
+        cairo_surface_destroy(m_surface);
+        m_surface = nullptr;
+    }
+    if (!m_tempPath.empty()) {
+        std::remove(m_tempPath.c_str());
+        m_tempPath.clear();
+    }
+    m_inPage = false;
+}
+
+} // namespace KTN::Print

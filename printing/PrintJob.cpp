@@ -1,0 +1,103 @@
+#include "printing/PrintJob.h"
+
+#include "printing/PrinterPage.h"
+#include "rendering/LoadingAnimation.h"
+#include "utility/Future.h"
+#include "utility/SystemMessagePosters.h"
+
+#include <utility>
+
+namespace KTN::Print {
+
+namespace {
+constexpr uint32_t kWaitSliceMs = 50;
+}
+
+PrintJob::PrintJob(const PrinterHost& host, PrinterSettings settings, std::string documentName,
+                   std::function<void()> finished)
+    : m_host(host), m_settings(std::move(settings)), m_documentName(std::move(documentName)),
+      m_finished(std::move(finished))
+{
+}
+
+PrintJob::~PrintJob()
+{
+    Cancel();
+    Stop();
+}
+
+bool PrintJob::Await(std::function<bool()> call)
+{
+    if (m_cancelled || !m_host.post) {
+        return false;
+    }
+    const Utility::FutureBool future = Utility::MakeFutureBool();
+    m_host.post([future, call = std::move(call)] { future->Set(call()); });
+    bool value = false;
+    while (!m_cancelled) {
+        if (future->WaitFor(kWaitSliceMs, value)) {
+            return value;
+        }
+    }
+    return false;
+}
+
+void PrintJob::ReportError(const std::string& text)
+{
+    if (m_host.post && !m_cancelled) {
+        m_host.post([text] { SystemMessage::PostError(text, SystemMessage::Action::None); });
+    }
+}
+
+void PrintJob::ShowBusy()
+{
+    if (!m_showsBusy.exchange(true)) {
+        Rnd::LoadingAnimation::Acquire();
+    }
+}
+
+void PrintJob::ReportNotReady()
+{
+    if (m_host.post && !m_cancelled) {
+        m_host.post([] { SystemMessage::PostPrinterNotReady(SystemMessage::Action::None); });
+    }
+}
+
+uint32_t PrintJob::Run()
+{
+    PrinterPage::BlitPage(*this);
+    if (m_host.post && !m_cancelled) {
+        m_host.post(m_finished);
+    }
+    return 0;
+}
+
+PrintScreenJob::~PrintScreenJob()
+{
+    Cancel();
+    Stop();
+}
+
+bool PrintScreenJob::NextPage(int32_t& counter)
+{
+    if (counter != 0) {
+        return false;
+    }
+    ++counter;
+    return true;
+}
+
+bool PrintScreenJob::DumpPage(const std::string& path)
+{
+    auto dump = Host().dumpScreen;
+    if (!dump) {
+        return false;
+    }
+    const bool dumped = Await([dump, path] { return dump(path); });
+    if (!dumped && !IsCancelled()) {
+        ReportError("Print screen failed! Screen is not available.");
+    }
+    return dumped;
+}
+
+} // namespace KTN::Print

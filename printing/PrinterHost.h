@@ -1,0 +1,37 @@
+#pragma once
+// What the printer manager reaches of the running program, filled by the module factory: the
+// project's folders and name, the GUI thread, the display's image and the system values. Tests
+// fill it with their own folders and a GUI thread of their own.
+
+#include "printing/PrinterDC.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+class TagValue;
+
+namespace KTN::Print {
+
+struct PrinterHost {
+    // The project folder, ending with a separator.
+    std::string projectDirectory;
+    std::string dataFolder;
+    // The project file name without extension.
+    std::string projectName;
+    // The printer the project header names (empty: the first printer file).
+    std::string configuredPrinter;
+    // Runs the call on the GUI thread, in posting order.
+    std::function<void(std::function<void()>)> post;
+    // GUI thread: writes the display's image as a 16-bit BMP file; false without a screen.
+    std::function<bool(const std::string& path)> dumpScreen;
+    // Every value of a system value id in the project (a project may define one id more than
+    // once); none when the project does not define it.
+    std::function<std::vector<TagValue*>(uint32_t id)> systemValues;
+    PrinterDC::Opener opener = PrinterDC::ProfileOpener();
+    // The print queue a port is mapped to; empty (or no function): the print folder only.
+    std::function<std::string(const std::string& port)> queueOf;
+};
+
+} // namespace KTN::Print

@@ -1,0 +1,339 @@
+// Page images printed in bands, and print jobs on their own thread from request to PDF file.
+
+#include "printing/PrintJob.h"
+#include "printing/PrinterCE.h"
+#include "printing/PrinterPage.h"
+#include "printing/ScreenCapture.h"
+#include "tags/StandAloneValues.h"
+#include "tests/services/RecordingObserver.h"
+#include "utility/BitmapJobs.h"
+
+#include "platform/os/DeviceConfig.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <thread>
+
+namespace fs = std::filesystem;
+using namespace KTN::Print;
+
+namespace {
+
+TEST(PageBands, BandsRunFromTheTopOfThePageDownwards)
+{
+    struct Case {
+        int32_t width, height;
+        std::vector<std::pair<int32_t, int32_t>> bands; // first file row, rows
+    };
+    const Case cases[] = {
+        {1024, 768, {{512, 256}, {256, 256}, {0, 256}}},
+        {800, 480, {{153, 327}, {0, 153}}},
+        {100, 40, {{0, 40}}},
+        {300000, 2, {{1, 1}, {0, 1}}},
+        {0, 10, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        std::vector<std::pair<int32_t, int32_t>> got;
+        for (const Band& band : PlanBands(c.width, c.height)) {
+            got.emplace_back(band.firstRow, band.rows);
+        }
+        EXPECT_EQ(got, c.bands);
+    }
+}
+
+TEST(PageBands, RedStaysRedOnEveryTargetDepth)
+{
+    // One 16-bit pixel each: red, green, blue (5-6-5 with its masks).
+    const uint8_t source[8] = {0x00, 0xF8, 0xE0, 0x07, 0x1F, 0x00, 0, 0};
+    const uint32_t masks[3] = {0xF800, 0x07E0, 0x001F};
+    struct Case {
+        uint16_t bits;
+        std::vector<uint8_t> expected;
+    };
+    const Case cases[] = {
+        {16, {0x00, 0xF8, 0xE0, 0x07, 0x1F, 0x00, 0, 0}},
+        {24, {0, 0, 255, 0, 255, 0, 255, 0, 0, 0, 0, 0}},
+        {32, {0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bits);
+        std::vector<uint8_t> target(TargetStride(3, c.bits), 0);
+        ASSERT_TRUE(ConvertRows(source, 16, masks, 3, 1, c.bits, target.data()));
+        EXPECT_EQ(target, c.expected);
+    }
+    std::vector<uint8_t> target(16);
+    EXPECT_FALSE(ConvertRows(source, 16, masks, 3, 1, 8, target.data()));
+}
+
+TEST(PageBands, ScaleFitsThePrintableAreaAndTheWidthLimit)
+{
+    PrinterDC dc;
+    PrinterSettings settings;
+    settings.texts[1] = "LPT1:";
+    ASSERT_TRUE(dc.Setup(settings));
+    const PageScale fit = PrinterPage::ComputeScale(0, dc, 1024, 768);
+    EXPECT_EQ(fit.scaledWidth, dc.printableWidth);
+    EXPECT_EQ(fit.scaledHeight, 768 * dc.printableWidth / 1024);
+    // 100 mm at 11 pixels per millimetre on a 550-pixel-wide page: at most 2.0.
+    const PageScale limited = PrinterPage::ComputeScale(100, dc, 550, 100);
+    EXPECT_EQ(limited.scaledWidth, 1100);
+    EXPECT_EQ(limited.scaledHeight, 200);
+}
+
+// Writes a 16-bit page image: the top half red, the bottom half blue.
+bool WriteRedOverBlue(const std::string& path, int32_t width, int32_t height)
+{
+    BitmapWriteJob job(width, height, 16, path);
+    if (!job.WriteFile()) {
+        return false;
+    }
+    const uint32_t stride = BmpImageSize(width, 16, 1);
+    std::vector<uint8_t> rows(static_cast<size_t>(stride) * height, 0);
+    for (int32_t row = 0; row < height; ++row) { // top-down: the writer stores them bottom-up
+        const uint16_t colour = row < height / 2 ? 0xF800 : 0x001F;
+        for (int32_t x = 0; x < width; ++x) {
+            rows[row * stride + 2 * x] = static_cast<uint8_t>(colour & 0xFF);
+            rows[row * stride + 2 * x + 1] = static_cast<uint8_t>(colour >> 8);
+        }
+    }
+    return job.WriteRows(16, 16, width, height, rows.data(), static_cast<uint32_t>(rows.size()));
+}
+
+class GuiThread {
+public:
+    void Post(std::function<void()> call)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_calls.push_back(std::move(call));
+    }
+    // Runs what was posted until `done` holds (bounded).
+    template <typename Done> bool PumpUntil(Done done)
+    {
+        for (int i = 0; i < 20000; ++i) {
+            std::deque<std::function<void()>> calls;
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                calls.swap(m_calls);
+            }
+            for (auto& call : calls) {
+                call();
+            }
+            if (done()) {
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return false;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::deque<std::function<void()>> m_calls;
+};
+
+std::string RunCommand(const std::string& command)
+{
+    std::string out;
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+        char buffer[256];
+        while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) {
+            out += buffer;
+        }
+        ::pclose(pipe);
+    }
+    return out;
+}
+
+class PrintJobTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_dir = fs::temp_directory_path() / ("print-jobs-" + std::to_string(::getpid()) + "-" +
+                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(m_dir);
+        fs::create_directories(m_dir / "appl");
+        std::ofstream(m_dir / "appl" / "demo.pcl") << "#D0#<0>\r\n#D2#<10>\r\n#D3#<10>\r\n#D4#<10>\r\n#T1#<LPT1:>\r\n";
+        // The test folders are real paths: the device root is the file system's.
+        Os::DeviceConfig::Instance().SetDeviceRoot(fs::path());
+        SystemMessage::Dispatcher::RemoveAllObservers();
+        SystemMessage::Dispatcher::AddObserver(m_messages);
+    }
+    void TearDown() override
+    {
+        Os::DeviceConfig::Instance().SetDeviceRoot(std::nullopt);
+        SystemMessage::Dispatcher::RemoveAllObservers();
+        fs::remove_all(m_dir);
+    }
+
+    PrinterHost Host()
+    {
+        PrinterHost host;
+        host.projectDirectory = m_dir.string() + "/";
+        host.dataFolder = m_dir.string();
+        host.post = [this](std::function<void()> call) { m_gui.Post(std::move(call)); };
+        host.dumpScreen = [](const std::string& path) { return WriteRedOverBlue(path, 64, 48); };
+        host.systemValues = [this](uint32_t id) {
+            return id == 128 ? std::vector<TagValue*>{m_printing.get()} : std::vector<TagValue*>();
+        };
+        return host;
+    }
+    std::vector<fs::path> Printed() const
+    {
+        std::vector<fs::path> files;
+        if (fs::exists(m_dir / "print")) {
+            for (const auto& entry : fs::directory_iterator(m_dir / "print")) {
+                files.push_back(entry.path());
+            }
+        }
+        return files;
+    }
+    std::vector<std::string> Texts() const
+    {
+        std::vector<std::string> texts;
+        for (const auto& m : m_messages->Messages()) {
+            texts.push_back(m.text);
+        }
+        return texts;
+    }
+
+    fs::path m_dir;
+    GuiThread m_gui;
+    std::unique_ptr<TagValue> m_printing = MakeNumericValueU8(0);
+    std::shared_ptr<TestSupport::RecordingObserver> m_messages = std::make_shared<TestSupport::RecordingObserver>();
+};
+
+TEST_F(PrintJobTest, PrintingTheScreenWritesOnePdfPage)
+{
+    PrinterCE printer(Host());
+    ASSERT_TRUE(printer.Initialize());
+    printer.PrintScreen();
+    EXPECT_TRUE(printer.IsBusy());
+    EXPECT_EQ(m_printing->ToString(), "1");
+    printer.PrintScreen();
+    EXPECT_EQ(Texts(), std::vector<std::string>{"Printer busy !"});
+
+    ASSERT_TRUE(m_gui.PumpUntil([&] { return !printer.IsBusy(); }));
+    EXPECT_EQ(m_printing->ToString(), "0");
+    EXPECT_FALSE(fs::exists(m_dir / "page.bmp"));
+    const std::vector<fs::path> files = Printed();
+    ASSERT_EQ(files.size(), 1u);
+    const std::string name = files[0].filename().string();
+    EXPECT_EQ(name.rfind("print_", 0), 0u) << name;
+    EXPECT_EQ(name.substr(name.size() - 6), "_1.pdf") << name;
+    EXPECT_EQ(Texts().size(), 1u);
+
+    if (RunCommand("command -v pdftoppm").empty()) {
+        GTEST_SKIP() << "pdftoppm is not installed";
+    }
+    const std::string info = RunCommand("pdfinfo '" + files[0].string() + "'");
+    const auto pages = info.find("Pages:");
+    ASSERT_NE(pages, std::string::npos) << info;
+    EXPECT_EQ(std::stoi(info.substr(pages + 6)), 1);
+    // Page 1 at 30 ppi: the image starts at the margins and fills the printable width.
+    const std::string ppm = (m_dir / "page").string();
+    RunCommand("pdftoppm -r 30 -f 1 -l 1 '" + files[0].string() + "' '" + ppm + "'");
+    std::ifstream in(ppm + "-1.ppm", std::ios::binary);
+    std::string magic;
+    int width = 0, height = 0, max = 0;
+    in >> magic >> width >> height >> max;
+    in.get();
+    std::vector<uint8_t> pixels(static_cast<size_t>(width) * height * 3);
+    in.read(reinterpret_cast<char*>(pixels.data()), static_cast<std::streamsize>(pixels.size()));
+    ASSERT_EQ(magic, "P6");
+    PrinterDC dc;
+    ASSERT_TRUE(dc.Setup(printer.Settings()));
+    const PageScale scale = PrinterPage::ComputeScale(0, dc, 64, 48);
+    auto at = [&](double fx, double fy) {
+        const int x = static_cast<int>((dc.Caps().physicalOffsetX + dc.leftMargin + scale.scaledWidth * fx) * 30 / 300);
+        const int y = static_cast<int>((dc.Caps().physicalOffsetY + dc.topMargin + scale.scaledHeight * fy) * 30 / 300);
+        const uint8_t* p = &pixels[(static_cast<size_t>(y) * width + x) * 3];
+        return std::vector<int>{p[0], p[1], p[2]};
+    };
+    EXPECT_EQ(at(0.5, 0.25), (std::vector<int>{255, 0, 0}));
+    EXPECT_EQ(at(0.5, 0.75), (std::vector<int>{0, 0, 255}));
+    EXPECT_EQ(at(0.5, 1.2), (std::vector<int>{255, 255, 255}));
+}
+
+TEST_F(PrintJobTest, NoScreenAndNoPortAreReported)
+{
+    PrinterHost host = Host();
+    host.dumpScreen = [](const std::string&) { return false; };
+    PrinterCE printer(host);
+    ASSERT_TRUE(printer.Initialize());
+    printer.PrintScreen();
+    ASSERT_TRUE(m_gui.PumpUntil([&] { return !printer.IsBusy(); }));
+    EXPECT_EQ(Texts(), std::vector<std::string>{"Print screen failed! Screen is not available."});
+
+    std::ofstream(m_dir / "appl" / "none.pcl") << "#T1#<>\r\n";
+    ASSERT_TRUE(printer.LoadPrinter("none"));
+    printer.PrintScreen();
+    ASSERT_TRUE(m_gui.PumpUntil([&] { return !printer.IsBusy(); }));
+    EXPECT_EQ(Texts().back(), "Printer not ready !");
+    EXPECT_TRUE(Printed().empty());
+}
+
+TEST_F(PrintJobTest, AQueueThatRefusesIsReportedAndTheFileStays)
+{
+    PrinterHost host = Host();
+    host.queueOf = [](const std::string& port) { return port == "LPT1:" ? "no-such-queue" : ""; };
+    PrinterCE printer(host);
+    ASSERT_TRUE(printer.Initialize());
+    printer.PrintScreen();
+    ASSERT_TRUE(m_gui.PumpUntil([&] { return !printer.IsBusy(); }));
+    EXPECT_EQ(Texts(), std::vector<std::string>{"Printer not ready !"});
+    EXPECT_EQ(Printed().size(), 1u);
+}
+
+TEST_F(PrintJobTest, ClosingDuringAPrintNeitherHangsNorLeavesAFile)
+{
+    {
+        PrinterCE printer(Host());
+        ASSERT_TRUE(printer.Initialize());
+        printer.PrintScreen();
+        // The GUI thread never answers the dump: the manager goes while the job waits.
+    }
+    EXPECT_TRUE(Printed().empty());
+    EXPECT_FALSE(fs::exists(m_dir / "page.bmp"));
+}
+
+} // namespace
+
+namespace {
+
+TEST(DocApi, AnUnfinishedDocumentHasNoFinalName)
+{
+    const fs::path folder = fs::temp_directory_path() / ("print-doc-" + std::to_string(::getpid()));
+    fs::remove_all(folder);
+    Os::DeviceConfig::Instance().SetDeviceRoot(fs::path());
+    PrinterDC dc;
+    PrinterSettings settings;
+    settings.texts[1] = "LPT1:";
+    ASSERT_TRUE(dc.Setup(settings));
+    {
+        DocApi doc;
+        ASSERT_TRUE(doc.StartDoc(folder.string(), "a/../title", dc));
+        ASSERT_TRUE(doc.StartPage());
+        const uint32_t white = 0xFFFFFFFF;
+        EXPECT_TRUE(doc.StretchBlt(0, 0, 100, 100, reinterpret_cast<const uint8_t*>(&white), 1, 1, 4));
+        // A process killed now leaves only the temporary file.
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(folder)) {
+            names.push_back(entry.path().filename().string());
+        }
+        ASSERT_EQ(names.size(), 1u);
+        EXPECT_EQ(names[0].substr(names[0].size() - 9), ".pdf.part");
+    }
+    // Abandoned without its end: nothing is left.
+    EXPECT_TRUE(fs::is_empty(folder));
+    fs::remove_all(folder);
+    Os::DeviceConfig::Instance().SetDeviceRoot(std::nullopt);
+}
+
+} // namespace

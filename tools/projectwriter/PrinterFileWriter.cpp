@@ -1,0 +1,39 @@
+#include "tools/projectwriter/PrinterFileWriter.h"
+
+#include "tools/projectwriter/ProjectFolder.h"
+
+namespace ProjectWriter {
+
+std::string PrinterFile::Text() const
+{
+    std::string text;
+    if (!comment.empty()) {
+        text += "// " + comment + "\r\n";
+    }
+    for (const auto& [id, value] : numbers) {
+        text += "#D" + std::to_string(id) + "# <" + std::to_string(value) + ">\r\n";
+    }
+    for (const auto& [id, value] : texts) {
+        text += "#T" + std::to_string(id) + "# <" + value + ">\r\n";
+    }
+    return text;
+}
+
+std::vector<std::uint8_t> PrinterFile::Bytes() const
+{
+    // The settings are ASCII: each character is one UTF-16 unit.
+    std::vector<std::uint8_t> bytes = {0xFF, 0xFE};
+    for (const char c : Text()) {
+        bytes.push_back(static_cast<std::uint8_t>(c));
+        bytes.push_back(0);
+    }
+    return bytes;
+}
+
+void PrinterFile::Write(const std::filesystem::path& path) const
+{
+    std::filesystem::create_directories(path.parent_path());
+    WriteFileBytes(path, Bytes());
+}
+
+} // namespace ProjectWriter
