@@ -39,12 +39,17 @@ TEST_F(RecipeCrash, EverySaveThatReturnedSurvivesAKill)
             }
         }
         close(pipeEnds[1]);
-        usleep(std::uniform_int_distribution<useconds_t>(150000, 600000)(random));
+        // The kill comes at a random instant after the first save returned, however slowly a
+        // loaded machine starts the child.
+        std::map<std::int32_t, std::int32_t> returned;
+        std::int32_t k = 0;
+        if (read(pipeEnds[0], &k, sizeof k) == static_cast<ssize_t>(sizeof k)) {
+            returned[kEntries[k % 4]] = k;
+        }
+        usleep(std::uniform_int_distribution<useconds_t>(0, 300000)(random));
         kill(child, SIGKILL);
         int status = 0;
         waitpid(child, &status, 0);
-        std::map<std::int32_t, std::int32_t> returned;
-        std::int32_t k = 0;
         while (read(pipeEnds[0], &k, sizeof k) == static_cast<ssize_t>(sizeof k)) {
             returned[kEntries[k % 4]] = k;
         }
