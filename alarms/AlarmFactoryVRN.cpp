@@ -56,6 +56,7 @@ std::shared_ptr<ServiceAbs> FactoryVRN::CreateService(ProjectRoot& root)
     auto backend =
         std::make_shared<ServiceBackend>(history, std::make_shared<FileSaver>(texts), backendSettings);
     auto service = std::make_shared<ServiceVRN>(backend, texts, tags, DeviceHistoryTime);
+    service->SetTagPathNames([&root](const TagValue* tag) { return root.GetTagPathName(tag); });
     m_service = service;
     return service;
 }

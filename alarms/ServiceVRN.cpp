@@ -5,6 +5,7 @@
 #include "alarms/ServiceBackend.h"
 #include "tags/BitTagValue.h"
 #include "tags/TagRegistry.h"
+#include "tags/UserLoggerAbs.h"
 
 #include <stdexcept>
 
@@ -40,6 +41,24 @@ void ServiceVRN::AppendEntry(const HistoryEntry& entry)
         result != ServiceBackend::AddedAfterRebuild) {
         throw std::runtime_error("ServiceVRN::AppendEntry");
     }
+    if (result != ServiceBackend::NotAdded) {
+        LogEntry(entry);
+    }
+}
+
+void ServiceVRN::LogEntry(const HistoryEntry& entry) const
+{
+    UserLoggerAbs* log = UserLoggerAbs::Instance();
+    if (log == nullptr || entry.IsSystemEntry() || !entry.IsLogged()) {
+        return;
+    }
+    UserLogAlarmLine line;
+    line.logged = true;
+    line.severity = entry.GetSeverity();
+    line.tagPathName = m_pathName && entry.GetTag() != nullptr ? m_pathName(entry.GetTag()) : std::string();
+    line.state = entry.GetStateText();
+    line.text = m_texts ? m_texts->GetText(entry) : std::string();
+    log->LogAlarmEntry(line);
 }
 
 std::size_t ServiceVRN::GetCount() const
@@ -123,6 +142,9 @@ void ServiceVRN::ExportHistory(bool system, const std::string& path, char separa
 void ServiceVRN::ClearAllHistories()
 {
     m_backend->ClearAll();
+    if (UserLoggerAbs* log = UserLoggerAbs::Instance()) {
+        log->LogClearAllHistories();
+    }
 }
 
 void ServiceVRN::StartObserving()
@@ -161,6 +183,9 @@ void ServiceVRN::CopyPersistentEntries(std::vector<HistoryEntry>& out) const
 void ServiceVRN::ClearSystemHistory()
 {
     m_backend->ClearSystem();
+    if (UserLoggerAbs* log = UserLoggerAbs::Instance()) {
+        log->LogClearSystemHistory();
+    }
 }
 
 void ServiceVRN::OnTagChanged(DataModel::DataAbs* data)

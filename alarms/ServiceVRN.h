@@ -27,6 +27,8 @@ public:
                Clock now);
     ~ServiceVRN() override;
     ServiceVRN(const ServiceVRN&) = delete;
+    // The path name the user action log shows for an alarm's tag (none: the log gets no path).
+    void SetTagPathNames(std::function<std::string(const TagValue*)> pathName) { m_pathName = std::move(pathName); }
     ServiceVRN& operator=(const ServiceVRN&) = delete;
 
     bool AttachWindow(WindowAbs* window) override;
@@ -61,6 +63,8 @@ public:
     ServiceBackend& Backend() { return *m_backend; }
 
 private:
+    // The entry's line in the user action log, when the alarm asks for one.
+    void LogEntry(const HistoryEntry& entry) const;
     class TagObserver final : public UpdateObserver {
     public:
         explicit TagObserver(ServiceVRN& service) : m_service(service) {}
@@ -72,6 +76,7 @@ private:
 
     std::shared_ptr<ServiceBackend> m_backend;
     std::shared_ptr<AlarmTextService> m_texts;
+    std::function<std::string(const TagValue*)> m_pathName;
     TagRegistry& m_tags;
     Clock m_now;
     TagObserver m_observer{*this};

@@ -6,8 +6,34 @@
 #include "project/ProjectRoot.h"
 #include "screens/ScreenManager.h"
 #include "shell/SplashScreen.h"
+#include "tags/UserLoggerAbs.h"
 
 namespace Recipes {
+
+namespace {
+
+// The recipe events' lines in the user action log (when one runs).
+void LogToUserLog(RecipeLogEvent event, const std::string& text, const std::string& other)
+{
+    UserLoggerAbs* log = UserLoggerAbs::Instance();
+    if (log == nullptr) {
+        return;
+    }
+    switch (event) {
+    case RecipeLogEvent::LoadStart: log->LogLoadRecipeStart(text); return;
+    case RecipeLogEvent::LoadEnd: log->LogLoadRecipeEnd(text); return;
+    case RecipeLogEvent::Save: log->LogSaveRecipe(text); return;
+    case RecipeLogEvent::SaveAndLoad: log->LogSaveRecipeAndLoad(text); return;
+    case RecipeLogEvent::Rename: log->LogRenameRecipe(text, other); return;
+    case RecipeLogEvent::CopyEntry: log->LogCopyRecipeEntry(text); return;
+    case RecipeLogEvent::CopyToNext: log->LogRecipeCopyToNext(text); return;
+    case RecipeLogEvent::NewToNext: log->LogRecipeNewToNext(text); return;
+    case RecipeLogEvent::SaveToNext: log->LogRecipeSaveToNext(text); return;
+    case RecipeLogEvent::Protect: log->LogProtectRecipe(text); return;
+    }
+}
+
+} // namespace
 
 RecipeEnvironment RecipeEnvironment::FromRoot(ProjectRoot& root)
 {
@@ -36,6 +62,7 @@ RecipeEnvironment RecipeEnvironment::FromRoot(ProjectRoot& root)
         auto* screens = runner != nullptr ? dynamic_cast<ScreenManager*>(&runner->GetScreenManager()) : nullptr;
         return screens != nullptr ? screens->GetRecipeViews().FindShown(index) : nullptr;
     };
+    env.userLog = LogToUserLog;
     return env;
 }
 

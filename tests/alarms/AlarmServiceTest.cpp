@@ -261,3 +261,45 @@ TEST(AlarmHistory, AHugeCapacityFromADamagedHeaderSetsNothingAsideUpFront)
 }
 
 } // namespace
+
+namespace {
+
+// The user action log's side of the alarm lines: what the service hands it.
+class RecordingAlarmLines : public UserLoggerAbs {
+public:
+    bool IsLoggingTagChanges() const override { return false; }
+    void LogTagChange(DisplayableValue&, DisplayableValue&) override {}
+    void LogStringTagChange(const StringTagValue&, const std::string&, const std::string&) override {}
+    void LogAlarmEntry(const UserLogAlarmLine& line) override { lines.push_back(line); }
+    void LogClearAllHistories() override { ++clears; }
+    std::vector<UserLogAlarmLine> lines;
+    int clears = 0;
+};
+
+} // namespace
+
+TEST(AlarmService, EntriesOfLoggedAlarmsBecomeUserLogLinesWithTheirPathStateAndText)
+{
+    Environment env({AlarmOf(1, false)});
+    Service s(env, 1, 100);
+    s.service->SetTagPathNames([](const TagValue*) { return std::string("Plant/Tank level high"); });
+    RecordingAlarmLines log;
+    UserLoggerAbs::Install(&log);
+    s.service->StartObserving();
+    s.Set(env.Alarm(0), true);
+    s.Set(env.Alarm(0), true); // no second entry, no second line
+    s.Set(env.Alarm(0), false);
+    s.service->ClearAllHistories();
+    UserLoggerAbs::Install(nullptr);
+
+    ASSERT_EQ(log.lines.size(), 2u);
+    EXPECT_EQ(log.lines[0].state, "1");
+    EXPECT_EQ(log.lines[1].state, "0");
+    for (const UserLogAlarmLine& line : log.lines) {
+        EXPECT_TRUE(line.logged);
+        EXPECT_FALSE(line.systemEntry);
+        EXPECT_EQ(line.severity, 1);
+        EXPECT_EQ(line.tagPathName, "Plant/Tank level high");
+    }
+    EXPECT_EQ(log.clears, 1);
+}
