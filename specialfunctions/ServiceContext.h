@@ -61,8 +61,6 @@ struct ServiceContext {
     std::uint8_t canCommunication = 255;
     GraphBlockManagerAbs* graphBlocks = nullptr;
     RecipeManagerAbs* recipes = nullptr;
-    // The project root keeps the recipe last addressed, for the keyboards' recipe texts.
-    ProjectRoot* root = nullptr;
 
     // Every service absent or its do-nothing variant.
     static ServiceContext WithNothing(SpecialFunctions& registry);
