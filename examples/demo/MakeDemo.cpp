@@ -6,6 +6,7 @@
 #include "examples/demo/DemoRecipes.h"
 #include "examples/demo/DemoScripts.h"
 #include "examples/demo/DemoStyles.h"
+#include "examples/demo/DemoTriggers.h"
 #include "examples/demo/DemoUserLog.h"
 #include "examples/demo/DemoTrends.h"
 #include "tools/projectwriter/CommunicationDemo.h"
@@ -176,6 +177,7 @@ ProjectWriter::ScreenFile Overview(const ProjectWriter::CommunicationProjectTags
     rule.x2 = 780;
     rule.y2 = 400;
     screen.Add(Records::Line({20, 400, 780, 400}, rule));
+    AddRunningFields(screen, tags);
     return screen;
 }
 
@@ -216,6 +218,7 @@ ProjectWriter::ScreenFile Tanks(const ProjectWriter::CommunicationProjectTags& t
     screen.Add(Label({500, 325, 590, 360}, 16, kBatchText));
     screen.Add(TextField({590, 325, 780, 360}, tags.tagIds.at("Batch name")));
     AddShowingsCounter(screen, tags, {620, 70, 780, 95});
+    AddLevelWarning(screen, tags);
     return screen;
 }
 
@@ -314,7 +317,8 @@ void AddScreensAndTexts(ProjectWriter::ProjectFolder& demo, const ProjectWriter:
         {16, "Level setpoint"}, {17, "Batch"}};
     texts.insert(keyboards.texts.begin(), keyboards.texts.end());
     AddTrends(demo, tags, *permissions, texts);
-    AddScripts(demo, tags, kTanksScreen, *permissions, texts);
+    AddScripts(demo, tags, kTanksScreen, *permissions, texts,
+               [&](ProjectWriter::ScriptTableDefinition& table) { AddTriggers(demo, tags, table, texts); });
     demo.SetLanguageTexts(0, std::move(texts));
 }
 
