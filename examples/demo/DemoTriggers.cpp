@@ -89,7 +89,7 @@ void AddLevelWarning(ProjectWriter::ScreenFile& screen, const ProjectWriter::Com
 {
     Records::BitPictureRecord warning;
     warning.tagId = tags.tagIds.at("Level warning");
-    screen.Add(Records::BitPicture({290, 70, 470, 95}, warning, kTextOnly,
+    screen.Add(Records::BitPicture({290, 70, 470, 95}, warning, kPictureAndText,
                                    {ButtonPage(kWarningOffText, {245, 245, 235, 255}, {245, 245, 235, 255}),
                                     ButtonPage(kWarningOnText, {255, 255, 255, 255}, {200, 40, 40, 255})}));
 }
