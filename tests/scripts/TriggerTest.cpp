@@ -14,6 +14,7 @@
 #include "utility/GuiCallQueue.h"
 #include "utility/Logging.h"
 
+#include <algorithm>
 #include <ctime>
 
 namespace ScriptTest {
@@ -411,6 +412,91 @@ TEST_F(TriggerFixture, AClockSetBackRearmsTheWindowButSummerTimeServesEachDayOnc
     // The next day as usual.
     TickEverySecond(Utc(2026, 10, 26, 1, 29, 58), Utc(2026, 10, 26, 1, 30, 2));
     EXPECT_EQ(Count(), 2);
+}
+
+// --- actions ---
+
+ScriptTrigger& ScriptAction(EventTrigger& trigger) { return dynamic_cast<ScriptTrigger&>(trigger.Action(0)); }
+
+TEST_F(TriggerFixture, ScriptActionsKeepTheirScriptLoadedWhileTheirTriggerRunsOften)
+{
+    // No repeat, period within the limit: loaded at activation.
+    Set(U16, "5");
+    LoadOne({0, TriggerDefinition::kPeriodIsTag, U16, {}, {}}, 10, 5);
+    EXPECT_EQ(ScriptAction(First()).GetState(), ScriptTrigger::Loaded);
+    EXPECT_TRUE(events->Runtime().IsLoaded(0));
+    // The period tag grows above the limit: released at its update.
+    Change(U16, "20");
+    EXPECT_EQ(ScriptAction(First()).GetState(), ScriptTrigger::Released);
+    EXPECT_FALSE(events->Runtime().IsLoaded(0));
+    EXPECT_EQ(Count(), 1) << "the period tag is its own: its change fires the trigger";
+    Cycles(1);
+    EXPECT_EQ(Count(), 2) << "run from the project file";
+
+    // A repeating event trigger never loads.
+    LoadOne({20, TriggerDefinition::kRepeat, 0, {}, {}}, 10, 5);
+    events->RaiseEvent(true, 20, 0xFFFFFFFF);
+    EXPECT_EQ(ScriptAction(First()).GetState(), ScriptTrigger::Initial);
+    EXPECT_FALSE(events->Runtime().IsLoaded(0));
+
+    // A repeating comparison loads while true and releases once false for the keep time.
+    Set(S64, "1");
+    LoadOne({1, TriggerDefinition::kRepeat, 0, {}, ProjectWriter::CompareRecord(0, S64, 1)}, 10, 5);
+    Cycles(1);
+    EXPECT_EQ(ScriptAction(First()).GetState(), ScriptTrigger::Loaded);
+    Change(S64, "0");
+    Cycles(49);
+    EXPECT_EQ(ScriptAction(First()).GetState(), ScriptTrigger::Loaded);
+    Cycles(2);
+    EXPECT_EQ(ScriptAction(First()).GetState(), ScriptTrigger::Released);
+    EXPECT_FALSE(events->Runtime().IsLoaded(0));
+}
+
+class SilenceLog final : public UserLoggerAbs {
+public:
+    bool IsLoggingTagChanges() const override { return true; }
+    void LogTagChange(DisplayableValue&, DisplayableValue&) override {}
+    void LogStringTagChange(const StringTagValue&, const std::string&, const std::string&) override {}
+    void SetSuppression(std::uint32_t level) override { levels.push_back(level); }
+    std::vector<std::uint32_t> levels;
+};
+
+TEST_F(TriggerFixture, CyclicScriptsRunWithoutTagChangeLinesAndActionsWriteTheirProbes)
+{
+    SilenceLog log;
+    UserLoggerAbs::Install(&log);
+    lq::Logger::LogCapture capture;
+    SetLogOutput("VrnDebug.log");
+    SetLogReportingLevel(lq::Logger::Log::Test);
+    TriggerTableDefinition table;
+    table.actions = {TriggerActionEntry::Script(0), TriggerActionEntry::Screen(3)};
+    table.triggers = {{0, 0, 0, {0}, {}}, {20, 0, 0, {0, 1}, {}}};
+    ASSERT_TRUE(Load(table));
+    Cycles(1);
+    EXPECT_EQ(log.levels, (std::vector<std::uint32_t>{1, 0}));
+    events->RaiseEvent(true, 20, 0xFFFFFFFF);
+    EXPECT_EQ(log.levels.size(), 2u) << "an event trigger's script keeps the lines";
+    EXPECT_EQ(host->journal.back(), "ChangeScreen(3,0)");
+    const std::string text = capture.Text();
+    EXPECT_NE(text.find("[MTSTART]: ScriptTrigger_DoExecute_COUNTER"), std::string::npos) << text;
+    EXPECT_NE(text.find("[MTSTOP]: ScriptTrigger_DoExecute_COUNTER"), std::string::npos);
+    EXPECT_NE(text.find("[EventTrigger]: Triggered a screen change to 3"), std::string::npos);
+    CloseLogOutput();
+    UserLoggerAbs::Install(nullptr);
+}
+
+TEST_F(TriggerFixture, DestroyingALoadedActionDisarmsItsTagsAndTriggersStopObserving)
+{
+    Set(S16, "1");
+    LoadOne({1, 0, 0, {}, ProjectWriter::CompareRecord(0, S16, 1)});
+    Cycles(1);
+    EXPECT_EQ(Count(), 1);
+    host->journal.clear();
+    events.reset();
+    EXPECT_NE(std::find(host->journal.begin(), host->journal.end(), "ReleaseUse(3)"), host->journal.end());
+    Change(S16, "2");
+    Change(S16, "1");
+    EXPECT_EQ(Count(), 1) << "no observer left behind";
 }
 
 // --- script time conditions ---
