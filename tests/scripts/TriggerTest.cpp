@@ -67,7 +67,7 @@ protected:
     bool Load(const TriggerTableDefinition& triggers)
     {
         ProjectWriter::ScriptTableDefinition scripts;
-        scripts.scripts.push_back({900, Asm().Increment(S32).End().Code(), {}, {}, {}});
+        scripts.scripts.push_back({900, scriptCode, {}, {}, {}});
         ProjectWriter::ProjectFile file;
         ProjectWriter::AddScriptTable(file, scripts);
         ProjectWriter::AddTriggerTable(file, triggers);
@@ -131,6 +131,7 @@ protected:
     static std::int64_t Count() { return Tag(S32).AsInt64(); }
 
     TestSupport::TempDir dir;
+    std::vector<std::uint8_t> scriptCode = Asm().Increment(S32).End().Code();
     std::shared_ptr<FakeHost> host = std::make_shared<FakeHost>();
     ProjectSectionHeader header;
     std::unique_ptr<EventManager> events;
@@ -497,6 +498,18 @@ TEST_F(TriggerFixture, DestroyingALoadedActionDisarmsItsTagsAndTriggersStopObser
     Change(S16, "2");
     Change(S16, "1");
     EXPECT_EQ(Count(), 1) << "no observer left behind";
+}
+
+TEST_F(TriggerFixture, AScriptThatFiresItsOwnTriggerStopsAtTheNestingLimit)
+{
+    // The special function stands for anything that raises an immediate event (a recipe load).
+    scriptCode = Asm().Increment(S32).Command(5, 0).Word(1).Byte(0).Byte(1).Word(0).Byte(1).Word(0).End().Code();
+    host->onSpecialFunction = [this] { events->RaiseEvent(true, 20, 0xFFFFFFFF); };
+    LoadOne({20, 0, 0, {}, {}});
+    events->RaiseEvent(true, 20, 0xFFFFFFFF);
+    EXPECT_EQ(Count(), 32);
+    ASSERT_EQ(messages.Texts().size(), 1u);
+    EXPECT_EQ(messages.Texts()[0], "17: Error in script 'COUNTER (Nesting < 32 >)' !");
 }
 
 // --- script time conditions ---
