@@ -384,6 +384,12 @@ TEST_F(TriggerFixture, AChangedHourTagMovesTheTimeTheSameDay)
     TickEverySecond(Utc(2026, 12, 15, 6, 59, 58), Utc(2026, 12, 15, 7, 0, 2));
     EXPECT_EQ(Count(), 1);
     EXPECT_EQ(dynamic_cast<TimeTrigger&>(First()).GetTarget(), 8u * 3600);
+
+    // A part tag the registry lacks is never read: the trigger never fires.
+    LoadOne({11, 0, 0, {}, ProjectWriter::WordsRecord({U8, Missing, U32, U64})});
+    TickEverySecond(Utc(2026, 12, 16, 6, 59, 58), Utc(2026, 12, 16, 7, 0, 2));
+    TickEverySecond(Utc(2026, 12, 16, 22, 59, 58), Utc(2026, 12, 16, 23, 0, 2));
+    EXPECT_EQ(Count(), 1);
 }
 
 TEST_F(TriggerFixture, AClockSetBackRearmsTheWindowButSummerTimeServesEachDayOnce)
