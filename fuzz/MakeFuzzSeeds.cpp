@@ -21,6 +21,7 @@
 #include "tools/projectwriter/ScreenRecords.h"
 #include "tools/projectwriter/ScriptAssembler.h"
 #include "tools/projectwriter/ScriptTableWriter.h"
+#include "tools/projectwriter/TriggerTableWriter.h"
 
 #include <cstdio>
 #include <exception>
@@ -643,6 +644,34 @@ void WriteScriptSeeds()
     const Bytes bytes = file.Build();
     input.insert(input.end(), bytes.begin(), bytes.end());
     Put("script_code", "table", input);
+
+    // Every trigger kind once over the fuzzer's tags 1-4, with a script and a screen action.
+    ProjectWriter::TriggerTableDefinition triggers;
+    triggers.keepLoadedLimit = 5;
+    triggers.keepTime = 10;
+    triggers.actions = {ProjectWriter::TriggerActionEntry::Script(0), ProjectWriter::TriggerActionEntry::Screen(2),
+                        {1, 0}};
+    const std::vector<std::uint32_t> time = {4, 2, 2, 1, 2, 2026};
+    const std::vector<std::vector<std::uint8_t>> extras = {
+        {}, ProjectWriter::CompareRecord(3, 1, 5), ProjectWriter::RangeRecord(1, 0, 10, false, true),
+        ProjectWriter::RangeRecord(3, 0, 1), ProjectWriter::WordsRecord({3}), ProjectWriter::WordsRecord({1}), {},
+        ProjectWriter::WordsRecord({3}), ProjectWriter::WordsRecord(time), ProjectWriter::WordsRecord(time),
+        ProjectWriter::WordsRecord({0x7F, 10, 0, 0}), ProjectWriter::WordsRecord({4, 2, 2, 1}),
+        ProjectWriter::WordsRecord({15}), ProjectWriter::WordsRecord({4}), ProjectWriter::WordsRecord({10, 0, 0, 31, 0xFFF}),
+        ProjectWriter::WordsRecord({2, 2, 1, 4, 2}), ProjectWriter::WordsRecord({2, 10, 0, 0}),
+        ProjectWriter::WordsRecord({4, 2, 2, 1}), ProjectWriter::WordsRecord({10, 0, 0, 29, 2}),
+        ProjectWriter::WordsRecord({2, 2, 1, 4, 2})};
+    for (std::uint32_t kind = 0; kind < extras.size(); ++kind) {
+        triggers.triggers.push_back({kind, static_cast<std::uint8_t>(kind % 2 == 0 ? 0x01 : 0x05), kind % 3, {0, 1, 2, 9},
+                                     extras[kind]});
+    }
+    for (std::uint32_t kind = 20; kind <= 24; ++kind) {
+        triggers.triggers.push_back({kind, 0, 0, {0}, {}});
+    }
+    ProjectWriter::ProjectFile triggerFile;
+    ProjectWriter::AddScriptTable(triggerFile, table);
+    ProjectWriter::AddTriggerTable(triggerFile, triggers);
+    Put("event_triggers", "every_kind", triggerFile.Build());
 }
 
 int main(int argc, char** argv)

@@ -34,6 +34,7 @@
 #include "services/SystemMessageList.h"
 #include "shell/ShutdownCommand.h"
 #include "utility/DateTime.h"
+#include "utility/PolledClock.h"
 
 #include <cstdint>
 #include <memory>
@@ -74,8 +75,9 @@ public:
     ScreenManagerAbs& GetScreenManager() override { return *m_screenManager; }
     ProjectRoot& GetProject() override { return m_root; }
 
-    void UpdateClock() { m_clock.SetToNow(); }
-    KTN::Utility::DateTime& GetClock() { return m_clock; }
+    // Sets the clock to the device time and polls the time triggers registered with it.
+    void UpdateClock() { m_clock.SetToNowAndPoll(); }
+    KTN::Utility::PolledClock& GetClock() { return m_clock; }
     void InvalidateAll();
     bool SwitchLanguage(uint8_t language, bool userLanguage);
     uint8_t GetLanguageIndex() const { return m_languageIndex; }
@@ -149,7 +151,7 @@ private:
     std::unique_ptr<RunnerProjectAbs> m_project;
     RunnerSubsystems m_subsystems;
     ::GuiLoop m_loop{*this};
-    KTN::Utility::DateTime m_clock;
+    KTN::Utility::PolledClock m_clock;
     uint8_t m_languageIndex = 0xFF;
     std::unique_ptr<ScreenManagerAbs> m_screenManager;
     GuiScreenManagerNull m_noGuiScreens;

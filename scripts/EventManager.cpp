@@ -28,7 +28,7 @@ bool EventManager::Deserialize(ProjectStream& stream, const ProjectSectionHeader
     if (ConfigAbs* configuration = m_host->GetConfiguration()) {
         m_runtime->SetStepLimit(configuration->GetScriptStepLimit());
     }
-    return m_runtime->ReadScriptTable(stream, header);
+    return m_runtime->ReadScriptTable(stream, header) && ReadKindTable(stream, header) && ReadTriggers(stream, header);
 }
 
 bool EventManager::Process()

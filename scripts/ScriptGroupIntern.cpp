@@ -398,7 +398,7 @@ void ScriptInterpreter::InternOperations(ScriptContext& context, TagValue* desti
     case 2: GroupTagState(context, destination); return;
     case 3: GroupRecipeState(context, destination); return;
     case 6: GroupTextCompare(context, destination); return;
-    case 4: Undefined(context, destination); return; // the time conditions are not part of this build
+    case 4: GroupTime(context, destination); return;
     default: ReportBadCommand(context, ScriptTexts::kBadCommand); return;
     }
 }

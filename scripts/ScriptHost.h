@@ -4,6 +4,7 @@
 // running program uses ScriptHostOfProject; tests hand in a recording host.
 
 #include "platform/lq/DataList.h"
+#include "utility/DateTime.h"
 
 #include <cstdint>
 #include <string>
@@ -15,6 +16,10 @@ class UserCommandsAbs;
 
 namespace SF {
 class Argument;
+}
+
+namespace KTN::Utility {
+class ClockEventAbs;
 }
 
 class ScriptHost {
@@ -60,4 +65,19 @@ public:
     virtual void RunSpecialFunction(std::uint16_t id, const SF::Argument& first, const SF::Argument& second,
                                     std::uint8_t parameter) = 0;
     virtual void PostConversionChanged() = 0;
+
+    // --- the clock and the event triggers ---
+    // False while no GUI runner exists: triggers then run no actions.
+    virtual bool HasRunner() const { return true; }
+    // A copy of the runner's clock (local time of the device clock); false without runner.
+    virtual bool GetClock(KTN::Utility::DateTime& clock) const
+    {
+        clock = KTN::Utility::DateTime();
+        return true;
+    }
+    // Adds (insert) or removes a time trigger from the runner's clock, which polls it at every
+    // update; false when there is no clock to register with.
+    virtual bool RegisterClockEvent(KTN::Utility::ClockEventAbs& /*event*/, bool /*insert*/) { return false; }
+    // The screen is the current or the help screen, or a stacked dialog or keyboard.
+    virtual bool IsScreenShown(std::uint16_t screenId) const { return GetCurrentScreenId() == screenId; }
 };

@@ -10,6 +10,8 @@
 #include "project/ProjectRoot.h"
 #include "project/UserCommandsAbs.h"
 #include "screens/ScreenHistoryChangeCommand.h"
+#include "objects/SubscribedControl.h"
+#include "screens/PopupStack.h"
 #include "screens/ScreenManager.h"
 
 #include <functional>
@@ -168,4 +170,49 @@ void ScriptHostOfProject::PostConversionChanged()
     if (RunnerGUIImpl* runner = GetRunnerGUI()) {
         runner->GetGuiRequestQueue().Post(GuiRequest::NotifyConversionChanged, 1, nullptr, 0);
     }
+}
+
+bool ScriptHostOfProject::HasRunner() const { return GetRunnerGUI() != nullptr; }
+
+bool ScriptHostOfProject::GetClock(KTN::Utility::DateTime& clock) const
+{
+    RunnerGUIImpl* runner = GetRunnerGUI();
+    if (runner == nullptr) {
+        return false;
+    }
+    clock = runner->GetClock();
+    return true;
+}
+
+bool ScriptHostOfProject::RegisterClockEvent(KTN::Utility::ClockEventAbs& event, bool insert)
+{
+    RunnerGUIImpl* runner = GetRunnerGUI();
+    if (runner == nullptr) {
+        return false;
+    }
+    if (insert) {
+        runner->GetClock().InsertIntoSecondSet(&event);
+    } else {
+        runner->GetClock().EraseFromSecondSet(&event);
+    }
+    return true;
+}
+
+bool ScriptHostOfProject::IsScreenShown(std::uint16_t screenId) const
+{
+    const ScreenManager* screens = Screens();
+    if (screens == nullptr) {
+        return false;
+    }
+    if (screens->GetCurrentScreenId() == screenId || screens->GetHelpScreenId() == screenId) {
+        return true;
+    }
+    const PopupStack& stack = screens->GetPopups().Stack();
+    for (std::size_t n = stack.Count(); n-- > 0;) {
+        const SubscribedControl* popup = stack.At(n);
+        if (popup != nullptr && (popup->IsDialog() || popup->IsKeyboard()) && popup->GetId() == screenId) {
+            return true;
+        }
+    }
+    return false;
 }

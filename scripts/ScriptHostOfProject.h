@@ -44,6 +44,11 @@ public:
                             std::uint8_t parameter) override;
     void PostConversionChanged() override;
 
+    bool HasRunner() const override;
+    bool GetClock(KTN::Utility::DateTime& clock) const override;
+    bool RegisterClockEvent(KTN::Utility::ClockEventAbs& event, bool insert) override;
+    bool IsScreenShown(std::uint16_t screenId) const override;
+
 private:
     ProjectRoot& m_root;
     std::shared_ptr<UserCommandsAbs> m_users;

@@ -26,6 +26,8 @@ public:
 
     static void GroupIntern(ScriptContext& context);
     static void InternOperations(ScriptContext& context, TagValue* destination);
+    // Operation group 4: the time conditions.
+    static void GroupTime(ScriptContext& context, TagValue* destination);
     static void GroupStandard(ScriptContext& context);
     static void GroupTag(ScriptContext& context);
     static void GroupRecipe(ScriptContext& context);

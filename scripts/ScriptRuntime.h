@@ -73,6 +73,8 @@ public:
     // --- loaded scripts and armed tags ---
     bool LoadScript(std::uint16_t index);
     bool UnloadScript(std::uint16_t index);
+    // Subscribes the script's read tags ahead of its runs (a trigger that keeps it loaded).
+    bool PrepareScriptTags(std::uint16_t index);
     bool ArmScriptTags(std::uint16_t index, UpdateObserver& observer);
     bool DisarmScriptTags(std::uint16_t index, UpdateObserver& observer);
     bool ArmCallTags(std::uint16_t callKey);
@@ -117,7 +119,6 @@ private:
     class NestingLevel;
     class RunGuard;
 
-    bool PrepareScriptTags(std::uint16_t index);
     void ReadTagsBeforeRun(const std::vector<std::uint32_t>& ids);
     std::uint32_t RunContext(ScriptContext& context, bool nested);
     std::uint32_t RunLoaded(ScriptContext& context, const std::vector<TagValue*>& marks);

@@ -110,6 +110,8 @@ inline constexpr Field DisplayWordD = U16(342);
 inline constexpr Field ScriptCycleTime = U16(402);   // ms between two cycles of the event manager
 inline constexpr Field ExtraPathTextId = U32(416);
 inline constexpr Field ScriptTimeMarkCount = U16(420);
+inline constexpr Field TriggerKeepLoadedLimit = U16(400); // seconds: a trigger's script stays loaded up to this period
+inline constexpr Field TriggerKeepTime = U16(422);        // seconds: a repeating trigger's idle script is released after
 inline constexpr Field MarkerValue = U32(424);
 inline constexpr Bit UserLogEnabled{453, 0};
 inline constexpr Bit UserLogNewFileDaily{453, 1};

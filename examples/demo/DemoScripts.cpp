@@ -26,7 +26,8 @@ constexpr uint8_t kDateAndTimeText = 12;
 
 void AddScripts(ProjectWriter::ProjectFolder& demo, const ProjectWriter::CommunicationProjectTags& tags,
                 uint16_t tanksScreen, ProjectWriter::PermissionSection& permissions,
-                std::map<uint32_t, std::string>& texts)
+                std::map<uint32_t, std::string>& texts,
+                const std::function<void(ProjectWriter::ScriptTableDefinition&)>& more)
 {
     const uint32_t speed = tags.tagIds.at("Conveyor speed");
     const uint32_t setpoint = tags.tagIds.at("Level setpoint");
@@ -45,6 +46,9 @@ void AddScripts(ProjectWriter::ProjectFolder& demo, const ProjectWriter::Communi
     table.scripts.push_back({kStartBatchName, startBatch.Code(), {setpoint}, {}, {}});
     table.scripts.push_back({kTanksOpenedName, tanksOpened.Code(), {shown}, {}, {}});
     table.externalNumbers.push_back({kStartBatchScript, 1});
+    if (more) {
+        more(table);
+    }
     ProjectWriter::AddScriptTable(demo.File(), table);
     demo.TagNames().Set(kStartBatchName, "StartBatch");
     demo.TagNames().Set(kTanksOpenedName, "TanksOpened");

@@ -9,16 +9,21 @@
 #include "tools/projectwriter/ProjectTableSections.h"
 #include "tools/projectwriter/ScreenFile.h"
 
+#include "tools/projectwriter/ScriptTableWriter.h"
+
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 
 namespace Demo {
 
-// The script table, the scripts' names, the button's permission and its text.
+// The script table, the scripts' names, the button's permission and its text; `more` appends
+// the scripts of other demo parts to the table before it is written.
 void AddScripts(ProjectWriter::ProjectFolder& demo, const ProjectWriter::CommunicationProjectTags& tags,
                 uint16_t tanksScreen, ProjectWriter::PermissionSection& permissions,
-                std::map<uint32_t, std::string>& texts);
+                std::map<uint32_t, std::string>& texts,
+                const std::function<void(ProjectWriter::ScriptTableDefinition&)>& more = {});
 
 // The button that runs STARTBATCH.
 ProjectWriter::ObjectRecord StartBatchButton(PixelRect rect);

@@ -10,6 +10,7 @@
 #include "examples/demo/DemoScreens.h"
 #include "examples/demo/DemoPrinting.h"
 #include "examples/demo/DemoStyles.h"
+#include "examples/demo/DemoTriggers.h"
 #include "examples/demo/DemoUserLog.h"
 #include "examples/demo/DemoTrends.h"
 #include "tools/projectwriter/CommunicationDemo.h"
@@ -183,6 +184,7 @@ ProjectWriter::ScreenFile Overview(const ProjectWriter::CommunicationProjectTags
     screen.Add(MoreScreenButton());
     screen.Add(ScreenButton({580, 360, 700, 400}, kAlarmsScreen, kAlarmsText));
     AddPrintButton(screen, tags);
+    AddRunningFields(screen, tags);
     return screen;
 }
 
@@ -223,6 +225,7 @@ ProjectWriter::ScreenFile Tanks(const ProjectWriter::CommunicationProjectTags& t
     screen.Add(Label({500, 325, 590, 360}, 16, kBatchText));
     screen.Add(TextField({590, 325, 780, 360}, tags.tagIds.at("Batch name")));
     AddShowingsCounter(screen, tags, {620, 70, 780, 95});
+    AddLevelWarning(screen, tags);
     return screen;
 }
 
@@ -329,7 +332,8 @@ void AddScreensAndTexts(ProjectWriter::ProjectFolder& demo, const ProjectWriter:
         {16, "Level setpoint"}, {17, "Batch"}};
     texts.insert(keyboards.texts.begin(), keyboards.texts.end());
     AddTrends(demo, tags, *permissions, texts);
-    AddScripts(demo, tags, kTanksScreen, *permissions, texts);
+    AddScripts(demo, tags, kTanksScreen, *permissions, texts,
+               [&](ProjectWriter::ScriptTableDefinition& table) { AddTriggers(demo, tags, table, texts); });
     texts.merge(ListTexts());
     AddAlarms(demo, tags, *permissions, texts);
     AddPrintingTexts(texts, *permissions);

@@ -244,7 +244,7 @@ TEST_F(ScriptRuntimeTest, TheUpdatedConditionSeesTheChangesDeliveredSinceTheLast
     EXPECT_EQ(Text(Bool), "0") << "the cycle emptied the set";
 }
 
-class Trigger : public EventTrigger {
+class Trigger : public EventTriggerAbs {
 public:
     explicit Trigger(std::vector<std::string>& journal, std::string name) : m_journal(journal), m_name(std::move(name)) {}
     void OnEvent(std::uint8_t kind, std::uint32_t value) override

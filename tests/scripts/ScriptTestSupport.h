@@ -23,6 +23,7 @@
 #include "tools/projectwriter/ScriptTableWriter.h"
 #include "utility/SystemMessageDispatcher.h"
 #include "utility/SystemMessageObserver.h"
+#include "utility/DateTimeClockModel.h"
 #include "utility/UpdateObserver.h"
 
 #include <gtest/gtest.h>
@@ -247,6 +248,16 @@ public:
         }
     }
     void PostConversionChanged() override { journal.push_back("ConversionChanged"); }
+    bool RegisterClockEvent(KTN::Utility::ClockEventAbs& event, bool insert) override
+    {
+        if (insert) {
+            clockEvents.insert(&event);
+        } else {
+            clockEvents.erase(&event);
+        }
+        return true;
+    }
+    bool IsScreenShown(std::uint16_t screenId) const override { return shownScreens.count(screenId) != 0; }
 
     static std::uint32_t IdOf(const DataModel::DataAbs* data)
     {
@@ -268,6 +279,8 @@ public:
     RecordingRecipes recipes;
     RecordingUsers users;
     std::function<void()> onSpecialFunction;
+    std::set<KTN::Utility::ClockEventAbs*> clockEvents;
+    std::set<std::uint16_t> shownScreens;
 };
 
 // A project file holding a script table, a runtime that has read it, the tags and the host.

@@ -194,6 +194,10 @@ CommunicationProjectTags AddDemoCommunication(ProjectFolder& project, bool level
         // Scripts: the start time of a batch as text, and how often the Tanks screen was shown.
         builder.Text("Batch start time", builder.At(0, 800), 24);
         builder.Numeric<std::int32_t>("Tanks shown", builder.At(0, 840));
+        // Event triggers: the seconds the panel runs, the tank level warning, the last full hour.
+        builder.Numeric<std::int32_t>("Seconds running", builder.At(0, 1100));
+        builder.Bool("Level warning", builder.At(0, 1104, 0));
+        builder.Text("Last full hour", builder.At(0, 1110), 24);
     }
     if (levelSetpoint) {
         // Recipes: the entry of the recipe "Batch" that went to the PLC last (M:700).

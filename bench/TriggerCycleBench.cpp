@@ -1,0 +1,170 @@
+// One cycle of the event manager over 1,000 triggers: 400 cyclic triggers with periods, 400
+// comparisons over ten tags that change before every cycle (their updates delivered first, as the
+// GUI call queue does), 200 time triggers that the clock polls once every ten cycles. Prints the
+// mean cycle as a fraction of the 100 ms script cycle (goal: under 0.01), then the Google
+// Benchmark figure.
+
+#include "platform/os/DeviceConfig.h"
+#include "project/UserCommandsAbs.h"
+#include "scripts/EventManager.h"
+#include "scripts/ScriptHost.h"
+#include "shell/ProjectSectionHeader.h"
+#include "shell/ProjectStream.h"
+#include "tags/NumericValue.h"
+#include "tags/TagRegistry.h"
+#include "tools/projectwriter/ProjectFile.h"
+#include "tools/projectwriter/ScriptTableWriter.h"
+#include "tools/projectwriter/TriggerTableWriter.h"
+#include "utility/DateTimeClockModel.h"
+#include "utility/GuiCallQueue.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+namespace {
+
+constexpr std::uint32_t kTags = 10;
+constexpr double kScriptCycleSeconds = 0.1;
+
+class BenchHost : public ScriptHost {
+public:
+    std::string GetName(std::uint32_t) const override { return {}; }
+    std::string GetProjectFilePath() const override { return path; }
+    TagValue* GetSystemValue(std::uint32_t) const override { return nullptr; }
+    ConfigAbs* GetConfiguration() const override { return nullptr; }
+    bool IsScreen(std::uint16_t) const override { return false; }
+    RecipeManagerAbs* GetRecipes() const override { return nullptr; }
+    UserCommandsAbs& GetUsers() override { return users; }
+    std::uint8_t GetCommunicationCount() const override { return 0; }
+    bool PriorityReadSync(std::uint8_t, const lq::Core::DataList&) override { return true; }
+    bool ReadTagSync(TagValue&) override { return true; }
+    bool ExecuteForTag(TagValue&) override { return true; }
+    void ExecuteEnterOnAll() override {}
+    void ExecuteLeaveOnAll() override {}
+    void RefreshAll() override {}
+    void AddUse(TagValue&) override {}
+    void ReleaseUse(TagValue&) override {}
+    void UpdateSubscriptions() override {}
+    std::uint16_t GetCurrentScreenId() const override { return 0; }
+    void ChangeScreen(std::uint16_t, std::uint8_t) override {}
+    void OpenPopupById(std::uint16_t, std::uint8_t, bool, bool) override {}
+    void OpenPopupAt(std::uint16_t, std::uint16_t, std::uint16_t, bool, bool, bool) override {}
+    void PostPopupCloseStep() override {}
+    void PostClosePopups(bool) override {}
+    std::string GetText(int, std::uint32_t) const override { return {}; }
+    void RunSpecialFunction(std::uint16_t, const SF::Argument&, const SF::Argument&, std::uint8_t) override {}
+    void PostConversionChanged() override {}
+    bool RegisterClockEvent(KTN::Utility::ClockEventAbs& event, bool insert) override
+    {
+        if (insert) {
+            clock.insert(&event);
+        } else {
+            clock.erase(&event);
+        }
+        return true;
+    }
+
+    std::string path;
+    UserCommandsNull users;
+    std::set<KTN::Utility::ClockEventAbs*> clock;
+};
+
+struct Setup {
+    Setup()
+    {
+        Os::DeviceConfig::Instance().SetDeviceRoot(std::filesystem::path());
+        TagRegistry::DestroyInstance();
+        TagRegistry::Instance().AppendBucket(1, kTags);
+        for (std::uint32_t id = 1; id <= kTags; ++id) {
+            TagRegistry::Instance().SetValue(id, TagRegistry::ValueWord::Owned(std::make_unique<NumericValue<std::int32_t>>(0)));
+        }
+        host->path = (std::filesystem::temp_directory_path() / "trigger-cycle-bench.bin").string();
+        ProjectWriter::ProjectFile file;
+        ProjectWriter::AddScriptTable(file, {});
+        ProjectWriter::TriggerTableDefinition table;
+        using Def = ProjectWriter::TriggerDefinition;
+        for (std::uint32_t n = 0; n < 400; ++n) {
+            table.triggers.push_back({0, Def::kRepeat, 1 + n % 10, {}, {}});
+        }
+        for (std::uint32_t n = 0; n < 400; ++n) {
+            table.triggers.push_back({1, 0, 0, {}, ProjectWriter::CompareRecord(static_cast<std::uint8_t>(n % 6), 1 + n % kTags, n % 50)});
+        }
+        for (std::uint32_t n = 0; n < 200; ++n) {
+            table.triggers.push_back({10, 0, 0, {}, ProjectWriter::WordsRecord({0x7F, n % 24, n % 60, 0})});
+        }
+        ProjectWriter::AddTriggerTable(file, table);
+        const std::vector<std::uint8_t> bytes = file.Build();
+        std::ofstream(host->path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        ProjectSectionHeader header;
+        std::memcpy(header.Data(), bytes.data(), ProjectSectionHeader::kSize);
+        ProjectStream stream;
+        stream.Open(host->path);
+        events->Deserialize(stream, header);
+        events->ActivateTriggers();
+    }
+    ~Setup()
+    {
+        events.reset(); // the triggers leave their tags before the tags go
+        TagRegistry::DestroyInstance();
+        std::filesystem::remove(host->path);
+    }
+    Setup(const Setup&) = delete;
+    Setup& operator=(const Setup&) = delete;
+
+    void Cycle()
+    {
+        ++round;
+        for (std::uint32_t id = 1; id <= kTags; ++id) {
+            TagRegistry::Instance().Find(id)->SetFromInt32(static_cast<std::int32_t>((round * 7 + id) % 100));
+        }
+        GuiCallQueue::Instance().RunAll();
+        events->Process();
+        if (round % 10 == 0) {
+            const std::set<KTN::Utility::ClockEventAbs*> registered = host->clock;
+            for (KTN::Utility::ClockEventAbs* event : registered) {
+                event->NotifyClock(1);
+            }
+        }
+    }
+
+    std::shared_ptr<BenchHost> host = std::make_shared<BenchHost>();
+    std::unique_ptr<EventManager> events = std::make_unique<EventManager>(host);
+    std::uint64_t round = 0;
+};
+
+void TriggerCycle(benchmark::State& state)
+{
+    Setup setup;
+    for (auto _ : state) {
+        setup.Cycle();
+    }
+}
+BENCHMARK(TriggerCycle);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    {
+        Setup setup;
+        constexpr int kRounds = 500;
+        const auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < kRounds; ++i) {
+            setup.Cycle();
+        }
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        std::printf("triggers: 1000, cycle: %.1f us, fraction of the 100 ms script cycle: %.5f (goal: under 0.01)\n",
+                    took.count() / kRounds * 1e6, took.count() / kRounds / kScriptCycleSeconds);
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

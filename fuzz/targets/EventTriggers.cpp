@@ -1,0 +1,112 @@
+// The action-definition table, the trigger table and the trigger records of a project file: the
+// input is a whole project file. Its triggers are read, activated, polled by the cycle and the
+// clock, sent every event kind and deactivated, over a small tag set and a host that does
+// nothing; nothing may read outside the file or outlive the manager.
+
+#include "fuzz/FuzzSupport.h"
+#include "fuzz/FuzzTarget.h"
+#include "gui/SpecialFunctionsAbs.h"
+#include "project/UserCommandsAbs.h"
+#include "scripts/EventManager.h"
+#include "scripts/ScriptHost.h"
+#include "shell/ProjectSectionHeader.h"
+#include "shell/ProjectStream.h"
+#include "tags/StandAloneValues.h"
+#include "tags/TagRegistry.h"
+#include "utility/DateTimeClockModel.h"
+#include "utility/GuiCallQueue.h"
+
+#include <algorithm>
+#include <cstring>
+#include <set>
+
+namespace {
+
+class TriggerHost : public ScriptHost {
+public:
+    std::string GetName(std::uint32_t) const override { return "name"; }
+    std::string GetProjectFilePath() const override { return path; }
+    TagValue* GetSystemValue(std::uint32_t) const override { return nullptr; }
+    ConfigAbs* GetConfiguration() const override { return nullptr; }
+    bool IsScreen(std::uint16_t) const override { return true; }
+    RecipeManagerAbs* GetRecipes() const override { return nullptr; }
+    UserCommandsAbs& GetUsers() override { return users; }
+    std::uint8_t GetCommunicationCount() const override { return 1; }
+    bool PriorityReadSync(std::uint8_t, const lq::Core::DataList&) override { return true; }
+    bool ReadTagSync(TagValue&) override { return true; }
+    bool ExecuteForTag(TagValue&) override { return true; }
+    void ExecuteEnterOnAll() override {}
+    void ExecuteLeaveOnAll() override {}
+    void RefreshAll() override {}
+    void AddUse(TagValue&) override {}
+    void ReleaseUse(TagValue&) override {}
+    void UpdateSubscriptions() override {}
+    std::uint16_t GetCurrentScreenId() const override { return 1; }
+    void ChangeScreen(std::uint16_t, std::uint8_t) override {}
+    void OpenPopupById(std::uint16_t, std::uint8_t, bool, bool) override {}
+    void OpenPopupAt(std::uint16_t, std::uint16_t, std::uint16_t, bool, bool, bool) override {}
+    void PostPopupCloseStep() override {}
+    void PostClosePopups(bool) override {}
+    std::string GetText(int, std::uint32_t) const override { return {}; }
+    void RunSpecialFunction(std::uint16_t, const SF::Argument&, const SF::Argument&, std::uint8_t) override {}
+    void PostConversionChanged() override {}
+    bool RegisterClockEvent(KTN::Utility::ClockEventAbs& event, bool insert) override
+    {
+        if (insert) {
+            clock.insert(&event);
+        } else {
+            clock.erase(&event);
+        }
+        return true;
+    }
+
+    std::string path;
+    UserCommandsNull users;
+    std::set<KTN::Utility::ClockEventAbs*> clock;
+};
+
+void MakeTags()
+{
+    TagRegistry::DestroyInstance();
+    TagRegistry& registry = TagRegistry::Instance();
+    registry.AppendBucket(1, 4);
+    registry.SetValue(1, TagRegistry::ValueWord::Owned(MakeNumericValueS32(5)));
+    registry.SetValue(2, TagRegistry::ValueWord::Owned(MakeNumericValueU16(7)));
+    registry.SetValue(3, TagRegistry::ValueWord::Owned(MakeNumericValueDouble(0.5)));
+    registry.SetValue(4, TagRegistry::ValueWord::Owned(MakeNumericValueU8(0x7F)));
+}
+
+} // namespace
+
+HMI_FUZZ_TARGET(event_triggers)
+{
+    MakeTags();
+    auto host = std::make_shared<TriggerHost>();
+    std::vector<std::uint8_t> file(data, data + size);
+    file.resize(std::max<std::size_t>(file.size(), ProjectSectionHeader::kSize), 0);
+    host->path = Fuzz::WriteScratchFile("triggers/project.bin", file);
+    ProjectSectionHeader header;
+    std::memcpy(header.Data(), file.data(), ProjectSectionHeader::kSize);
+    {
+        EventManager events(host);
+        ProjectStream stream;
+        if (stream.Open(host->path) && events.Deserialize(stream, header)) {
+            events.ActivateTriggers();
+            for (std::uint8_t kind = 0; kind < 25; ++kind) {
+                events.RaiseEvent(kind % 2 == 0, kind, kind == 7 ? 3 : 0xFFFFFFFF);
+            }
+            for (int cycle = 0; cycle < 3; ++cycle) {
+                TagRegistry::Instance().Find(1)->SetFromInt32(cycle);
+                GuiCallQueue::Instance().RunAll();
+                events.Process();
+                const std::set<KTN::Utility::ClockEventAbs*> registered = host->clock;
+                for (KTN::Utility::ClockEventAbs* event : registered) {
+                    event->NotifyClock(1);
+                }
+            }
+            events.DeactivateTriggers();
+        }
+    }
+    GuiCallQueue::Instance().RunAll();
+    TagRegistry::DestroyInstance();
+}
