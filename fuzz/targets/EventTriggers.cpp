@@ -65,7 +65,7 @@ public:
     std::set<KTN::Utility::ClockEventAbs*> clock;
 };
 
-void MakeTags()
+void MakeTriggerTags()
 {
     TagRegistry::DestroyInstance();
     TagRegistry& registry = TagRegistry::Instance();
@@ -80,7 +80,7 @@ void MakeTags()
 
 HMI_FUZZ_TARGET(event_triggers)
 {
-    MakeTags();
+    MakeTriggerTags();
     auto host = std::make_shared<TriggerHost>();
     std::vector<std::uint8_t> file(data, data + size);
     file.resize(std::max<std::size_t>(file.size(), ProjectSectionHeader::kSize), 0);

@@ -92,7 +92,7 @@ private:
 };
 
 // Alarm tags 0-5 (every second one with a linked value) and the linked value, made once.
-void MakeTags()
+void MakeAlarmTags()
 {
     static const bool made = [] {
         TagRegistry& tags = TagRegistry::Instance();
@@ -127,7 +127,7 @@ void CheckLoaded(const Alarm::FlashHistory& flash, const std::vector<Alarm::Hist
 HMI_FUZZ_TARGET(flash_history)
 {
     Fuzz::Input input(data, size);
-    MakeTags();
+    MakeAlarmTags();
     const uint32_t alarmCount = input.Below(AlarmTags + 2);
     std::array<std::vector<uint8_t>, 4> blocks;
     for (std::vector<uint8_t>& block : blocks) {
