@@ -16,6 +16,7 @@
 #include "specialfunctions/ServiceContext.h"
 #include "specialfunctions/SpecialFunctions.h"
 #include "specialfunctions/SystemFunctions.h"
+#include "specialfunctions/UserFunctions.h"
 #include "specialfunctions/UserLogFunctions.h"
 
 #include "tags/TagRegistry.h"
@@ -185,10 +186,16 @@ void RegisterListsPrintingAndUsers(Registrar& r)
     r.Unbuilt({{0x0E00, 0x0E05}, 0x0E07, 0x0E08, 0x0E09, 0x0E06, 0x0E0A, 0x0E0B, 0x0E0C});
     r.Unbuilt({{0x1602, 0x1605}, 0x1600, 0x1601, 0x1606, 0x1607});
     r.Unbuilt({0x0314, 0x0315, 0x030D, 0x0321, 0x0322, 0x0300, 0x0320});
-    r.Unbuilt({0x0507, 0x0527, 0x0501, 0x050B, 0x052B, 0x0538, 0x0539, 0x0530, 0x0531, 0x050C, 0x052C,
-               {0x0534, 0x0537}, 0x053A, 0x053B, 0x050A, 0x052A, 0x04B5, 0x04B3, 0x04B4, 0x050D, 0x0509,
+    r.Unbuilt({0x050B, 0x052B, 0x050C, 0x052C, 0x04B5, 0x04B3, 0x04B4,
                0x0500, 0x0520, 0x0502, 0x0522, 0x0503, 0x0523, 0x0504, 0x0524, 0x0505, 0x0525, 0x0506, 0x0526,
-               0x0508, 0x0528, 0x053E, 0x053F, 0x0540});
+               0x0508, 0x0528});
+}
+
+void RegisterUsers(Registrar& r, const ServiceContext& c)
+{
+    r.Each({0x0507, 0x0527, 0x0501, 0x0538, 0x0539, 0x0530, 0x0531, {0x0534, 0x0537}, 0x053A, 0x053B, 0x050A,
+            0x052A, 0x050D, 0x0509, 0x053E, 0x053F, 0x0540},
+           UserFunction(UserFunctionServices{c.root}));
 }
 
 void RegisterScreensCommunicationAndMedia(Registrar& r)
@@ -247,6 +254,7 @@ void SpecialFunctions::RegisterAll(const ServiceContext& context)
     RegisterTrendsConversionsLanguageRecipes(registrar, context);
     RegisterRecipes(registrar, context);
     RegisterListsPrintingAndUsers(registrar);
+    RegisterUsers(registrar, context);
     RegisterScreensCommunicationAndMedia(registrar);
     RegisterUserLog(registrar, context);
     RegisterCommunication(registrar, context);
