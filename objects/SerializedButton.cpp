@@ -380,8 +380,22 @@ ScreenObjectInterface* SerializedButton::ReadCompact(ProjectStream& stream, cons
     // A key that could not be placed is gone: the host must not keep it.
     if (placed != nullptr) {
         RegisterKey(*button, record);
+        MarkSecretArgument(record);
     }
     return placed;
+}
+
+void SerializedButton::MarkSecretArgument(const ButtonRecordFields& record)
+{
+    // The login from tags reads its password from the tag of argument 2: that tag is a secret,
+    // masked wherever it is shown and in the user action log.
+    constexpr uint16_t kLoginFromTags = 0x0540;
+    if (record.functionId != kLoginFromTags) {
+        return;
+    }
+    if (TagValue* tag = TagRegistry::Instance().Find(record.second)) {
+        tag->SetSensitive(true);
+    }
 }
 
 void SerializedButton::AttachCompactActions(ClickableObjectBase& button, const ButtonRecordFields& record) const
