@@ -239,6 +239,7 @@ ScreenObjectInterface* SerializedButton::Deserialize(ProjectStream& stream)
     }
     PictureObject* button = MakeButton(stream, record, holder);
     AttachActions(*button, record);
+    MarkSecretArgument(record);
     if (record.functionId == kButtonChangeLanguage && status.tag != nullptr) {
         // The button of the language now shown is marked.
         button->Common().SetHelper(
@@ -380,7 +381,6 @@ ScreenObjectInterface* SerializedButton::ReadCompact(ProjectStream& stream, cons
     // A key that could not be placed is gone: the host must not keep it.
     if (placed != nullptr) {
         RegisterKey(*button, record);
-        MarkSecretArgument(record);
     }
     return placed;
 }
