@@ -2,6 +2,14 @@
 
 #include "platform/os/Tick.h"
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <random>
+#include <thread>
+
 namespace UsersTest {
 namespace {
 
@@ -191,6 +199,41 @@ TEST_F(UsersFixture, AFailedWriteUndoesTheChange)
     EXPECT_EQ(users->FindUser("x")->version, 1);
     std::filesystem::remove(KeyPath());
     EXPECT_TRUE(Login("x", "x-secret"));
+}
+
+} // namespace
+} // namespace UsersTest
+
+namespace UsersTest {
+namespace {
+
+// A child changes the password in a loop and is killed at a random instant: both files stay
+// whole and the user logs in with the old or the new password.
+TEST_F(UsersFixture, KilledWhileChangingPasswordsLeavesAUsableUser)
+{
+    spec.historyDepth = 0;
+    Start();
+    const char* passwords[] = {"first-pw-1", "second-pw-2"};
+    ASSERT_TRUE(Change("x", passwords[0]));
+    std::mt19937 random(12345);
+    for (int round = 0; round < 3; ++round) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            for (unsigned i = 1;; ++i) {
+                std::string next = passwords[i % 2];
+                users->ChangePassword("x", next, true);
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100 + random() % 400));
+        kill(child, SIGKILL);
+        int status = 0;
+        waitpid(child, &status, 0);
+        Start();
+        ASSERT_NE(users->FindUser("x"), nullptr);
+        EXPECT_TRUE(Login("x", passwords[0]) || Login("x", passwords[1])) << "round " << round;
+        users->Logout(true, false);
+    }
 }
 
 } // namespace
