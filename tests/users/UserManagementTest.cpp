@@ -201,6 +201,25 @@ TEST_F(UsersFixture, AFailedWriteUndoesTheChange)
     EXPECT_TRUE(Login("x", "x-secret"));
 }
 
+TEST_F(UsersFixture, ALoginOrDeleteThatCannotBeWrittenChangesNothing)
+{
+    Start();
+    ASSERT_TRUE(Login("admin", "admin-secret"));
+    std::filesystem::remove(KeyPath());
+    std::filesystem::create_directory(KeyPath());
+    // The delete is refused and every id stays where it was.
+    EXPECT_FALSE(users->DeleteUser("x", false));
+    EXPECT_EQ(LastText(), "Cannot remove user entry from file");
+    EXPECT_EQ(users->FindUser("olduser")->id, 2u);
+    // x logs in for the first time: the start of the password's validity cannot be stored.
+    Forget();
+    EXPECT_FALSE(Login("x", "x-secret"));
+    EXPECT_EQ(LastText(), "Authentication failed: Username and/or password wrong");
+    EXPECT_FALSE(users->HasActiveUser());
+    EXPECT_EQ(currentUser->GetText(), "");
+    EXPECT_FALSE(operatorState->AsBool());
+}
+
 } // namespace
 } // namespace UsersTest
 
