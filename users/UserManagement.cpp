@@ -211,13 +211,13 @@ bool UserManagement::CheckPassword(const UserRecord& user, const std::string& pa
     return made.has_value() && VerifiersEqual(*made, user.verifier);
 }
 
-bool UserManagement::Commit(const std::vector<UserRecord>& before, bool touchMarker)
+bool UserManagement::Commit(const std::vector<UserRecord>& before, bool touchMarker, const char* failure)
 {
     if (m_file.Save(m_contents, touchMarker)) {
         return true;
     }
     m_contents.users = before;
-    SystemMessage::PostError("Cannot write to user data file", Action::None);
+    SystemMessage::PostError(failure, Action::None);
     return false;
 }
 

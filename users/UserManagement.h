@@ -102,8 +102,9 @@ public:
     void SetActiveUser(UserRecord* user);
     void ClearActiveUser() { SetActiveUser(nullptr); }
 
-    // Writes both files whole; on failure memory goes back to `before`.
-    bool Commit(const std::vector<UserRecord>& before, bool touchMarker);
+    // Writes both files whole; on failure memory goes back to `before` and `failure` is posted.
+    bool Commit(const std::vector<UserRecord>& before, bool touchMarker,
+                const char* failure = "Cannot write to user data file");
     // After a delete: the project file's dynamic-password section with the users' new ids.
     bool WriteDynamicPasswordSection();
     std::vector<UserRecord>& MutableUsers() { return m_contents.users; }

@@ -304,9 +304,8 @@ bool UserStore::DeleteUser(const std::string& name, bool skipChecks)
         users[i].id = static_cast<uint32_t>(i);
     }
     m_users.MutableHeader().nextId = static_cast<int32_t>(users.size());
-    if (!m_users.Commit(before, true)) {
+    if (!m_users.Commit(before, true, "Cannot remove user entry from file")) {
         m_users.MutableHeader() = header;
-        SystemMessage::PostError("Cannot remove user entry from file", Action::None);
         return false;
     }
     m_users.WriteDynamicPasswordSection();

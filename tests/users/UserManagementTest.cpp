@@ -208,8 +208,9 @@ TEST_F(UsersFixture, ALoginOrDeleteThatCannotBeWrittenChangesNothing)
     std::filesystem::remove(KeyPath());
     std::filesystem::create_directory(KeyPath());
     // The delete is refused and every id stays where it was.
+    Forget();
     EXPECT_FALSE(users->DeleteUser("x", false));
-    EXPECT_EQ(LastText(), "Cannot remove user entry from file");
+    EXPECT_EQ(messages->texts, std::vector<std::string>{"Cannot remove user entry from file"});
     EXPECT_EQ(users->FindUser("olduser")->id, 2u);
     // x logs in for the first time: the start of the password's validity cannot be stored.
     Forget();
