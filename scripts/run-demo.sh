@@ -15,6 +15,7 @@ mkdir -p "$secrets"
 chmod 700 "$secrets"
 if [ ! -s "$secrets/password" ] || [ ! -s "$secrets/verifier-texts" ]; then
   (umask 077
+   set +o pipefail # head ends the endless tr early
    LC_ALL=C tr -dc 'A-Za-z0-9' </dev/urandom | head -c 12 >"$secrets/password"
    { LC_ALL=C tr -dc 'A-Za-z0-9' </dev/urandom | head -c 16; echo
      LC_ALL=C tr -dc 'A-Za-z0-9' </dev/urandom | head -c 16; echo; } >"$secrets/verifier-texts")
