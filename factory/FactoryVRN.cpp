@@ -36,8 +36,12 @@
 #include "project/GraphBlockManagerAbs.h"
 #include "trends/GraphBlockManager.h"
 #include "specialfunctions/ModuleVRN.h"
+#include "utility/DateTime.h"
 #include "utility/TemporaryFolder.h"
+#include "users/UserManagement.h"
+#include "screens/ScreenHistoryChangeCommand.h"
 
+#include <cstdlib>
 #include <stdexcept>
 
 namespace Factory {
@@ -69,6 +73,62 @@ KTN::Print::PrinterHost MakePrinterHost(ProjectRoot& root)
     host.opener = KTN::Print::PrinterDC::ProfileOpener(KTN::Print::DeviceProfile::FromDeviceConfig());
     host.queueOf = &KTN::Print::QueueOfPort;
     return host;
+}
+
+// The idle timers' view of user management.
+class UserSessionOfManagement : public UserSessionAbs {
+public:
+    explicit UserSessionOfManagement(std::shared_ptr<UserManagementAbs> users) : m_users(std::move(users)) {}
+    uint32_t GetLogoutTimeSeconds() const override { return m_users->GetLogoutTimeSeconds(); }
+    void Logout(bool keepScreen, bool automatic) override { m_users->Logout(keepScreen, automatic); }
+
+private:
+    std::shared_ptr<UserManagementAbs> m_users;
+};
+
+// The two fixed texts of the old password verifiers are device settings ("vrn.ini", section
+// "Users"): no text is built in, and without them old verifiers match nothing.
+Users::VerifierTexts VerifierTextsOf(ProjectRoot& root)
+{
+    Users::VerifierTexts texts;
+    if (auto* configuration = dynamic_cast<Configuration*>(root.GetConfiguration())) {
+        texts.texts[0] = configuration->GetSettingText("Users", "VerifierText0");
+        texts.texts[1] = configuration->GetSettingText("Users", "VerifierText1");
+    }
+    return texts;
+}
+
+std::shared_ptr<Users::UserManagement> CreateUserManagement(ProjectRoot& root, std::weak_ptr<RunnerGUIImpl>& runner)
+{
+    Users::UserEnvironment env;
+    env.verifierTexts = VerifierTextsOf(root);
+    if (auto* configuration = dynamic_cast<Configuration*>(root.GetConfiguration())) {
+        const auto number = [configuration](const char* key, uint32_t otherwise) {
+            const std::string text = configuration->GetSettingText("Users", key);
+            return text.empty() ? otherwise : static_cast<uint32_t>(std::strtoul(text.c_str(), nullptr, 10));
+        };
+        env.throttleAttempts = number("FailedLoginAttempts", env.throttleAttempts);
+        env.throttleMs = number("FailedLoginPauseSeconds", env.throttleMs / 1000) * 1000;
+    }
+    env.today = [] {
+        KTN::Utility::DateTime now;
+        now.SetToNow();
+        return now.DaysSince1997();
+    };
+    std::weak_ptr<RunnerGUIImpl>* slot = &runner;
+    env.restartIdleTimers = [slot] {
+        if (const auto gui = slot->lock()) {
+            gui->RestartIdleTimers();
+        }
+    };
+    env.changeScreen = [slot](uint16_t screen) {
+        if (const auto gui = slot->lock()) {
+            if (auto* manager = dynamic_cast<ScreenManager*>(&gui->GetScreenManager())) {
+                ScreenChangeCall(*manager, screen, 0).Invoke();
+            }
+        }
+    };
+    return std::make_shared<Users::UserManagement>(Users::UserProject::FromRoot(root), std::move(env));
 }
 
 } // namespace
@@ -215,10 +275,11 @@ std::shared_ptr<Alarm::FactoryAbs> VRN::CreateAlarmFactory()
 
 std::shared_ptr<RunnerGUI> VRN::CreateRunner(ProjectRoot& root, std::shared_ptr<Wnd::WindowWin> window)
 {
-    // User management has no code yet: its do-nothing variant stands in until it implements
-    // the interface. The alarm service writes the exports and takes the marked system messages.
+    // The alarm service writes the exports and takes the marked system messages.
     RunnerSubsystems subsystems;
-    subsystems.users = std::make_shared<UserSessionNull>();
+    std::shared_ptr<Users::UserManagement> users = CreateUserManagement(root, m_runner);
+    root.SetUserManagement(users);
+    subsystems.users = std::make_shared<UserSessionOfManagement>(users);
     subsystems.fileExport = std::make_shared<FileExportTargetNull>();
     subsystems.tags = CreateProjectTagAccess(root);
     if (m_alarmFactory) {

@@ -106,6 +106,14 @@ public:
     Wnd::WindowWin& GetWindow() { return *m_window; }
     GuiScreenManagerAbs& GetGuiScreens() { return *m_guiScreens; }
     IdleTimerWorker& GetIdleTimers() { return *m_idleTimers; }
+    // A login restarts the timers so the automatic logout counts from the user's group; nothing
+    // before the timers were started.
+    void RestartIdleTimers()
+    {
+        if (m_idleTimers) {
+            m_idleTimers->RestartAll();
+        }
+    }
     GuiRequestQueue& GetGuiRequestQueue() { return m_requests; }
     // The special functions of the running project; null when they could not be loaded.
     SF::SpecialFunctionsAbs* GetSpecialFunctions() { return m_registry.get(); }

@@ -240,6 +240,7 @@ ScreenObjectInterface* SerializedButton::Deserialize(ProjectStream& stream)
     }
     PictureObject* button = MakeButton(stream, record, holder);
     AttachActions(*button, record);
+    MarkSecretArgument(record);
     if (record.functionId == kButtonChangeLanguage && status.tag != nullptr) {
         // The button of the language now shown is marked.
         button->Common().SetHelper(
@@ -384,6 +385,19 @@ ScreenObjectInterface* SerializedButton::ReadCompact(ProjectStream& stream, cons
         RegisterKey(*button, record);
     }
     return placed;
+}
+
+void SerializedButton::MarkSecretArgument(const ButtonRecordFields& record)
+{
+    // The login from tags reads its password from the tag of argument 2: that tag is a secret,
+    // masked wherever it is shown and in the user action log.
+    constexpr uint16_t kLoginFromTags = 0x0540;
+    if (record.functionId != kLoginFromTags) {
+        return;
+    }
+    if (TagValue* tag = TagRegistry::Instance().Find(record.second)) {
+        tag->SetSensitive(true);
+    }
 }
 
 void SerializedButton::AttachCompactActions(ClickableObjectBase& button, const ButtonRecordFields& record) const

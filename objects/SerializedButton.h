@@ -81,6 +81,7 @@ private:
     bool IsCompact() const;
     ButtonStatus StatusOfButton(const ButtonRecordFields& record) const;
     // The registrations of a placed key with the screen's key host.
+    static void MarkSecretArgument(const ButtonRecordFields& record);
     void RegisterKey(PictureObject& button, const ButtonRecordFields& record) const;
     // A placed page button (next, previous, first, last) with the sub-screen registry; it leaves
     // the registry when it goes.

@@ -124,6 +124,8 @@ ProjectRoot::ProjectRoot(bool commOff, bool simulation, bool atfTest, bool ungra
 // "AppState".
 ProjectRoot::~ProjectRoot()
 {
+    // User management logs the current user out while the tags it writes still exist.
+    m_userManagement.reset();
     m_alarmService.reset();
     m_panelService.reset();
     m_printer.reset();

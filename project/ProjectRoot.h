@@ -24,6 +24,7 @@
 #include "project/SystemValueRegistry.h"
 #include "project/TempImageFolder.h"
 #include "project/UserManagementRecords.h"
+#include "project/UserManagementAbs.h"
 #include "services/DeviceInfo.h"
 #include "services/PanelServiceAbs.h"
 #include "shell/ConfigAbs.h"
@@ -333,6 +334,9 @@ public:
     const ParameterListModel* GetParameterListModel() const { return &m_parameterListModel; }
     SelectionTableSet* GetSelectionTables() { return &m_selectionTables; }
     RecipeManagerAbs* GetRecipeManager() const { return m_recipeManager.get(); }
+    // User management, handed in by the module factory once the project was read; null before.
+    UserManagementAbs* GetUserManagement() const { return m_userManagement.get(); }
+    void SetUserManagement(std::shared_ptr<UserManagementAbs> users) { m_userManagement = std::move(users); }
     EventManagerAbs* GetEventManager() const { return m_eventManager.get(); }
     HelpEntryTable& GetHelpEntryTable() { return m_helpEntries; }
     FormatTable* GetFormatTable() { return &m_formatTable; }
@@ -516,6 +520,7 @@ private:
     SystemMessageSettings m_systemMessageTagTable;
     std::map<uint16_t, uint16_t> m_functionPermissions;
     std::shared_ptr<RecipeManagerAbs> m_recipeManager;
+    std::shared_ptr<UserManagementAbs> m_userManagement;
     std::shared_ptr<EventManagerAbs> m_eventManager;
     HelpEntryTable m_helpEntries;
     std::unordered_map<uint32_t, uint32_t> m_tempImages;

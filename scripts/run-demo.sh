@@ -8,5 +8,20 @@ cd "$here"
 bash scripts/setup.sh
 export CCACHE_DIR=${CCACHE_DIR:-$here/build/.ccache}
 bash scripts/build.sh build/release -DCMAKE_BUILD_TYPE=Release -DHMI_BUILD_TESTS=OFF -DHMI_BUILD_BENCH=OFF
+# The demo's user "operator" gets a random password at the first run; it stays in the build
+# folder, readable by this user only, and is printed at every run.
+secrets=build/release/demo-users
+mkdir -p "$secrets"
+chmod 700 "$secrets"
+if [ ! -s "$secrets/password" ] || [ ! -s "$secrets/verifier-texts" ]; then
+  (umask 077
+   set +o pipefail # head ends the endless tr early
+   LC_ALL=C tr -dc 'A-Za-z0-9' </dev/urandom | head -c 12 >"$secrets/password"
+   { LC_ALL=C tr -dc 'A-Za-z0-9' </dev/urandom | head -c 16; echo
+     LC_ALL=C tr -dc 'A-Za-z0-9' </dev/urandom | head -c 16; echo; } >"$secrets/verifier-texts")
+  rm -f build/release/examples/demo/project/data/Demo.pwm build/release/examples/demo/project/data/Demo.pwk
+fi
+build/release/examples/demo/make_demo_users build/release/examples/demo/project "$secrets/password" "$secrets/verifier-texts"
+echo "Demo user: operator, password: $(cat "$secrets/password")" >&2
 echo "Running the demo project; close the runtime with Ctrl+C." >&2
 exec build/release/app/vrn -project build/release/examples/demo/project "$@"

@@ -42,6 +42,12 @@ constexpr SettingDefault kSettingDefaults[] = {
     {"General", "AllowDataStoringOnBootDevice", "0"},
     {"General", "BacklightVolatile", "0"},
     {"Performance", "ScriptStepLimit", "1000000"},
+    // The two fixed texts of old stored password verifiers (none built in), and the pause after
+    // too many failed logins of one name in a row.
+    {"Users", "VerifierText0", ""},
+    {"Users", "VerifierText1", ""},
+    {"Users", "FailedLoginAttempts", "5"},
+    {"Users", "FailedLoginPauseSeconds", "30"},
 };
 
 std::string ApplFolderOf(const std::string& projectDirectory)

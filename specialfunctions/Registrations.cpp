@@ -21,6 +21,7 @@
 #include "specialfunctions/ServiceContext.h"
 #include "specialfunctions/SpecialFunctions.h"
 #include "specialfunctions/SystemFunctions.h"
+#include "specialfunctions/UserFunctions.h"
 #include "specialfunctions/UserLogFunctions.h"
 
 #include "tags/TagRegistry.h"
@@ -210,10 +211,16 @@ void RegisterListsPrintingAndUsers(Registrar& r, const ServiceContext& s)
     r.One(0x0322, PrintParamList(s.printer, false));
     r.One(0x0300, PrintHistory(s.printer));
     r.One(0x0320, FixedAnswer(1));
-    r.Unbuilt({0x0507, 0x0527, 0x0501, 0x050B, 0x052B, 0x0538, 0x0539, 0x0530, 0x0531, 0x050C, 0x052C,
-               {0x0534, 0x0537}, 0x053A, 0x053B, 0x050A, 0x052A, 0x04B5, 0x04B3, 0x04B4, 0x050D, 0x0509,
+    r.Unbuilt({0x050B, 0x052B, 0x050C, 0x052C, 0x04B5, 0x04B3, 0x04B4,
                0x0500, 0x0520, 0x0502, 0x0522, 0x0503, 0x0523, 0x0504, 0x0524, 0x0505, 0x0525, 0x0506, 0x0526,
-               0x0508, 0x0528, 0x053E, 0x053F, 0x0540});
+               0x0508, 0x0528});
+}
+
+void RegisterUsers(Registrar& r, const ServiceContext& c)
+{
+    r.Each({0x0507, 0x0527, 0x0501, 0x0538, 0x0539, 0x0530, 0x0531, {0x0534, 0x0537}, 0x053A, 0x053B, 0x050A,
+            0x052A, 0x050D, 0x0509, 0x053E, 0x053F, 0x0540},
+           UserFunction(UserFunctionServices{c.root}));
 }
 
 void RegisterListBoxes(Registrar& r, const ServiceContext& c)
@@ -278,6 +285,7 @@ void SpecialFunctions::RegisterAll(const ServiceContext& context)
     RegisterTrendsConversionsLanguageRecipes(registrar, context);
     RegisterRecipes(registrar, context);
     RegisterListsPrintingAndUsers(registrar, context);
+    RegisterUsers(registrar, context);
     RegisterListBoxes(registrar, context);
     RegisterScreensCommunicationAndMedia(registrar, context);
     RegisterUserLog(registrar, context);

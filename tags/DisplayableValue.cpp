@@ -146,6 +146,9 @@ const std::string& DisplayableValue::GetText(bool reveal)
     }
     if (m_password && !reveal) {
         m_text = m_fixedMask ? "****" : KTN::Utility::MakePasswordMask(m_text);
+    } else if (!reveal && value->IsSensitive()) {
+        // A secret tag (a password that a login reads) never shows its text.
+        m_text = KTN::Utility::MakePasswordMask(m_text);
     }
     return m_text;
 }

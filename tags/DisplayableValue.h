@@ -72,7 +72,8 @@ public:
     std::uint8_t GetLabelLayout() const { return m_labelLayout; }
     std::uint8_t GetKind() const { return m_kind; }
     std::uint8_t GetDecimals() const { return m_decimals; }
-    bool IsPassword() const { return m_password; }
+    // In password presentation, or over a secret tag (one a login reads its password from).
+    bool IsPassword() const { return m_password || (GetValue() != nullptr && GetValue()->IsSensitive()); }
     bool IsFixedMask() const { return m_fixedMask; }
     const DisplayFormatTable* GetFormatTable() const { return m_table; }
     std::uint16_t GetFormatIndex() const { return m_formatIndex; }

@@ -12,6 +12,7 @@
 #include "examples/demo/DemoStyles.h"
 #include "examples/demo/DemoTriggers.h"
 #include "examples/demo/DemoUserLog.h"
+#include "examples/demo/DemoUsers.h"
 #include "examples/demo/DemoTrends.h"
 #include "tools/projectwriter/CommunicationDemo.h"
 #include "tools/projectwriter/ProjectFolder.h"
@@ -173,6 +174,7 @@ ProjectWriter::ScreenFile Overview(const ProjectWriter::CommunicationProjectTags
     screen.Add(ScreenButton({580, 240, 700, 280}, kTrendsScreen, kTrendsText));
     screen.Add(ScreenButton({580, 180, 700, 220}, kRecipesScreen, kRecipesText));
     screen.Add(StartBatchButton({580, 120, 700, 160}));
+    screen.Add(ScreenButton({40, 345, 200, 395}, kUsersScreen, kUsersText));
     Records::LineRecord rule;
     rule.width = 2;
     rule.colour = ConstantColour({90, 90, 90, 255});
@@ -404,6 +406,7 @@ int main(int argc, char** argv)
         AddUserLog(demo, tags);
         AddDemoRecipes(demo, tags, argv[1]);
         AddScreenDemo(demo);
+        AddDemoUsers(demo, tags);
         demo.Write(argv[1]);
         WriteLogo(std::filesystem::path(argv[1]) / "appl" / "bmp" / kLogoName);
         WritePrinterFile(argv[1]);

@@ -5,6 +5,7 @@
 #include "RegistryFixture.h"
 
 #include "specialfunctions/ModuleVRN.h"
+#include "specialfunctions/UserFunctions.h"
 
 #include "communication/ControlStatusService.h"
 #include "project/ProjectRoot.h"
@@ -160,6 +161,81 @@ TEST_F(ModuleTest, DoNothingModuleRunsNothingAndStillAcknowledgesThePlc)
     EXPECT_EQ(registry->Execute(0x0081, {}, {}, nullptr, SF::ModeOperator, -1), 0);
     EXPECT_EQ(level->AsUInt32(), 50u);
     EXPECT_TRUE(messages.Messages().empty());
+}
+
+} // namespace
+
+namespace {
+
+// User management with nobody logged in and no rights at all.
+class NobodyLoggedIn : public UserManagementAbs {
+public:
+    bool Login(const std::string&, std::string& password) override
+    {
+        password.clear();
+        return false;
+    }
+    bool Logout(bool, bool) override { return true; }
+    bool HasActiveUser() const override { return active; }
+    std::string GetActiveUserName() const override { return {}; }
+    bool UserExists(const std::string& name) const override { return name == "op"; }
+    bool IsPasswordChangeDue() override { return false; }
+    bool HasDeviceRight(uint8_t) const override { return false; }
+    bool HasRightOnUser(const std::string&, uint8_t) const override { return false; }
+    bool LockUser(const std::string&, bool skipChecks) override { return record(skipChecks); }
+    bool UnlockUser(const std::string&, bool skipChecks) override { return record(skipChecks); }
+    bool DeleteUser(const std::string&, bool skipChecks) override { return record(skipChecks); }
+    bool CreateUser(const std::string&, std::string&, const std::string&) override { return false; }
+    bool ChangePassword(const std::string&, std::string&, bool) override { return false; }
+    bool ChangeGroup(const std::string&, const std::string&, bool) override { return false; }
+    bool RefreshLogoutTime(const std::string&) override { return false; }
+    uint32_t GetLogoutTimeSeconds() const override { return 0; }
+
+    std::vector<bool> skipped;
+    bool active = false;
+
+private:
+    bool record(bool skipChecks)
+    {
+        skipped.push_back(skipChecks);
+        return false;
+    }
+};
+
+TEST_F(ModuleTest, UserFunctionsRefuseWithTheirMessagesAndNeverSkipTheRightsCheck)
+{
+    auto users = std::make_shared<NobodyLoggedIn>();
+    root.SetUserManagement(users);
+    const SF::UserFunction function(SF::UserFunctionServices{&root});
+    const struct {
+        std::uint16_t id;
+        std::int16_t parameter;
+        const char* message;
+    } cases[] = {
+        {0x0507, 0, "Cannot load login dialog: no username given."},
+        {0x0534, 0, "No active user present. Please login to perform action"},
+        {0x0530, 0, "No active user present. Please login to perform action"},
+    };
+    for (const auto& c : cases) {
+        SF::Completion none;
+        const SF::Argument empty = SF::Argument::FromText(0, "");
+        const SF::Call call{c.id, empty, empty, nullptr, c.parameter, SF::ModeScript, &none};
+        EXPECT_EQ(function(call), 0) << std::hex << c.id;
+        ASSERT_FALSE(messages.Texts().empty());
+        EXPECT_EQ(messages.Texts().back(), c.message) << std::hex << c.id;
+    }
+    // Logged in, but without the right to lock users.
+    users->active = true;
+    SF::Completion once;
+    const SF::Argument empty = SF::Argument::FromText(0, "");
+    EXPECT_EQ(function(SF::Call{0x0530, empty, empty, nullptr, -1, SF::ModeOperator, &once}), 0);
+    EXPECT_EQ(messages.Texts().back(), "No permission to lock/unlock users");
+    users->active = false;
+    // Delete by name from a script: the store is asked to check the rights.
+    SF::Completion none;
+    const SF::Argument name = SF::Argument::FromText(0, "op");
+    EXPECT_EQ(function(SF::Call{0x053E, name, name, nullptr, 0, SF::ModeScript, &none}), 0);
+    EXPECT_EQ(users->skipped, std::vector<bool>{false});
 }
 
 } // namespace

@@ -222,6 +222,18 @@ TEST(DisplayableValuePassword, StarsPerCharacterOrFixedMaskUnlessRevealed)
     EXPECT_EQ(number.GetText(), "*****");
 }
 
+TEST(DisplayableValuePassword, ASecretTagIsMaskedInEveryFieldThatShowsIt)
+{
+    auto text = CreateLocalStringValue(64, DataModel::StrEncoding::Utf8);
+    text->SetText("secret");
+    text->SetSensitive(true);
+    DisplayableValue shown(text.get(), 0, nullptr, 0, 0);
+    EXPECT_TRUE(shown.IsPassword());
+    EXPECT_EQ(shown.GetText(), "******");
+    EXPECT_EQ(shown.GetLabeledText(), "******");
+    EXPECT_EQ(shown.GetText(true), "secret");
+}
+
 TEST(DisplayableValueKinds, BoolAndStringIgnoreTheKind)
 {
     DisplayableValue flag(std::make_unique<NumericValue<bool>>(true), false, 1);

@@ -246,6 +246,13 @@ CommunicationProjectTags AddDemoCommunication(ProjectFolder& project, bool level
         builder.SystemValue("Printing", 0x21, 128);
         builder.SystemValue("Printer name", 0x22, 135);
         builder.SystemValue("Printer port", 0x22, 136);
+        // User management: the login's name and password entries (M:1000, M:1024), the logged-in
+        // user and group (M:1060, M:1082) and the state of the group "Operators" (M:1090.0).
+        builder.Text("Login name", builder.At(0, 1000), 20);
+        builder.Text("Login password", builder.At(0, 1024), 32);
+        builder.Text("Current user", builder.At(0, 1060), 20);
+        builder.Numeric<std::int32_t>("Current group", builder.At(0, 1082));
+        builder.Bool("Operators logged in", builder.At(0, 1090, 0));
     }
     CommIniWriter ini;
     ini.Sim(0, "Simulated PLC", "M:4096")

@@ -1,0 +1,82 @@
+// Gives the generated demo project its user "operator" of the group "Operators": writes the
+// user data file "data/Demo.pwm" (only when there is none yet, so that the operator's changes
+// survive) and the two fixed texts of its password verifier into "appl/vrn.ini". The password
+// and the texts come from files that scripts/run-demo.sh makes at the first run; nothing of
+// them is built in or printed here.
+
+#include "tools/projectwriter/UserDataFileWriter.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+
+namespace {
+
+std::string FirstLine(const std::string& path)
+{
+    std::ifstream in(path);
+    std::string line;
+    std::getline(in, line);
+    return line;
+}
+
+// Replaces the "[Users]" section of the ini text, keeping every other line.
+std::string WithUsersSection(const std::string& ini, const std::string& text0, const std::string& text1)
+{
+    std::istringstream in(ini);
+    std::string out;
+    std::string line;
+    bool skipping = false;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.front() == '[') {
+            skipping = line == "[Users]";
+        }
+        if (!skipping) {
+            out += line + "\n";
+        }
+    }
+    return out + "[Users]\nVerifierText0=" + text0 + "\nVerifierText1=" + text1 + "\n";
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: make_demo_users <project folder> <password file> <verifier texts file>\n");
+        return 1;
+    }
+    const std::filesystem::path project = argv[1];
+    std::ifstream textsIn(argv[3]);
+    std::string text0;
+    std::string text1;
+    std::getline(textsIn, text0);
+    std::getline(textsIn, text1);
+    if (text0.size() != 16 || text1.size() != 16) {
+        std::fprintf(stderr, "make_demo_users: the texts file needs two lines of 16 characters\n");
+        return 1;
+    }
+    const std::filesystem::path ini = project / "appl" / "vrn.ini";
+    std::string iniText;
+    {
+        std::ifstream in(ini);
+        iniText.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    std::ofstream(ini, std::ios::trunc) << WithUsersSection(iniText, text0, text1);
+
+    const std::filesystem::path data = project / "data" / "Demo.pwm";
+    if (std::filesystem::exists(data)) {
+        return 0;
+    }
+    ProjectWriter::UserDataFileSpec spec;
+    spec.fixedTexts[0] = text0;
+    spec.fixedTexts[1] = text1;
+    spec.users.push_back({"operator", 0, FirstLine(argv[2]), 1});
+    const std::string bytes = ProjectWriter::MakeUserDataFile(spec);
+    std::filesystem::create_directories(data.parent_path());
+    std::ofstream(data, std::ios::binary) << bytes;
+    return 0;
+}

@@ -1,0 +1,46 @@
+#pragma once
+// What the layers below the feature folders (special functions, scripts, the GUI runner) ask of
+// user management. User management implements it and the module factory hands it to the project
+// root; without one (a project read by a tool or a test) nobody logs in and every call refuses.
+// Every call runs on the GUI thread except GetLogoutTimeSeconds, which the idle-timer worker asks
+// on its own thread.
+
+#include <cstdint>
+#include <string>
+
+class UserManagementAbs {
+public:
+    // Right bits of the user administration.
+    enum Right : uint8_t { CreateUsers = 1, DeleteUsers = 2, LockUsers = 4, MoveUsers = 8, ChangePasswords = 16 };
+
+    virtual ~UserManagementAbs() = default;
+
+    // Logs the named user in with the password; the password string is cleared in every case.
+    virtual bool Login(const std::string& name, std::string& password) = 0;
+    // Logs the current user out, to the logout screen unless keepScreen; true with nobody logged in.
+    virtual bool Logout(bool keepScreen, bool automatic) = 0;
+    virtual bool HasActiveUser() const = 0;
+    // The logged-in user's name; empty with nobody logged in.
+    virtual std::string GetActiveUserName() const = 0;
+    virtual bool UserExists(const std::string& name) const = 0;
+    // Whether the logged-in user has to change the password now (validity over or forced change).
+    virtual bool IsPasswordChangeDue() = 0;
+    // Whether the logged-in user's group holds one of the right bits at all.
+    virtual bool HasDeviceRight(uint8_t bits) const = 0;
+    // Whether the logged-in user may act with the right bits on the named user's group.
+    virtual bool HasRightOnUser(const std::string& name, uint8_t bits) const = 0;
+
+    // The store's changes. Each checks the logged-in user's rights unless skipChecks and posts its
+    // own system message on refusal.
+    virtual bool LockUser(const std::string& name, bool skipChecks) = 0;
+    virtual bool UnlockUser(const std::string& name, bool skipChecks) = 0;
+    virtual bool DeleteUser(const std::string& name, bool skipChecks) = 0;
+    virtual bool CreateUser(const std::string& name, std::string& password, const std::string& group) = 0;
+    virtual bool ChangePassword(const std::string& name, std::string& password, bool skipRightCheck) = 0;
+    virtual bool ChangeGroup(const std::string& name, const std::string& group, bool skipChecks) = 0;
+
+    // Reads the group's logout-time tag once from its communication; false without such a tag.
+    virtual bool RefreshLogoutTime(const std::string& group) = 0;
+    // Seconds until the automatic logout of the logged-in user's group; 0: none. Any thread.
+    virtual uint32_t GetLogoutTimeSeconds() const = 0;
+};

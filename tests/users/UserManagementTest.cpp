@@ -1,0 +1,260 @@
+#include "UserFixture.h"
+
+#include "platform/os/Tick.h"
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <random>
+#include <thread>
+
+namespace UsersTest {
+namespace {
+
+uint16_t Count(const std::string& file) { return static_cast<uint16_t>(uint8_t(file[36]) | uint8_t(file[37]) << 8); }
+int32_t NextId(const std::string& file)
+{
+    return int32_t(uint8_t(file[44]) | uint8_t(file[45]) << 8 | uint8_t(file[46]) << 16 | uint8_t(file[47]) << 24);
+}
+
+TEST_F(UsersFixture, CreatingAUserAppendsOneRecordAndChecksTheNameRule)
+{
+    Start();
+    ASSERT_TRUE(Login("ADMIN", "admin-secret")) << LastText();
+    const std::string before = ReadFile(DataPath());
+    std::filesystem::remove(MarkerPath());
+
+    EXPECT_TRUE(Create("op1", "op1-secret"));
+    EXPECT_EQ(LastText(), "Successfully created user 'op1'");
+    const std::string after = ReadFile(DataPath());
+    EXPECT_EQ(after.size(), before.size() + users->Header().ExpectedStride());
+    EXPECT_EQ(Count(after), Count(before) + 1);
+    EXPECT_EQ(NextId(after), NextId(before) + 1);
+    EXPECT_TRUE(std::filesystem::exists(MarkerPath()));
+
+    for (const std::string name : {"1abc", "a-b", "a b"}) {
+        EXPECT_FALSE(Create(name, "long-enough"));
+        EXPECT_EQ(LastText(), "The username has to start with '_' or letter and contain only '_' and letters [a-zA-Z] "
+                              "and numbers [0-9]");
+    }
+    EXPECT_FALSE(Create("OP1", "long-enough"));
+    EXPECT_EQ(LastText(), "User 'OP1' already exists");
+
+    // The new user logs in after a restart, from the files alone.
+    Start();
+    EXPECT_TRUE(Login("op1", "op1-secret")) << LastText();
+}
+
+TEST_F(UsersFixture, NobodyLoggedInMayCreateLockOrDelete)
+{
+    Start();
+    EXPECT_FALSE(Create("op2", "op2-secret"));
+    EXPECT_EQ(LastText(), "No permission to create user in group 'Operators'");
+    EXPECT_FALSE(users->LockUser("x", false));
+    EXPECT_EQ(LastText(), "No permission to lock user 'x'");
+    EXPECT_FALSE(users->DeleteUser("x", false));
+    EXPECT_EQ(users->Users().size(), 3u);
+}
+
+TEST_F(UsersFixture, ThreeWrongPasswordsLockTheAccount)
+{
+    Start();
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_FALSE(Login("x", "wrong-one"));
+    }
+    const std::vector<std::string> expected = {"Authentication failed: Username and/or password wrong",
+                                               "Authentication failed: Username and/or password wrong",
+                                               "Authentication failed: Username and/or password wrong",
+                                               "Too many failed login attempts, the account is locked"};
+    EXPECT_EQ(messages->texts, expected);
+    const std::string file = ReadFile(DataPath());
+    const std::size_t record = 48 + 1 * users->Header().ExpectedStride();
+    EXPECT_NE(uint8_t(file[record + 4]) & 8u, 0u);
+    EXPECT_FALSE(Login("x", "x-secret"));
+    EXPECT_EQ(LastText(), "User 'x' is locked");
+}
+
+TEST_F(UsersFixture, FailedLoginsOfOneNameAreRefusedForAWhile)
+{
+    Start();
+    Os::SetFakeTick(1000);
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_FALSE(Login("nobody", "guess"));
+    }
+    // Refused without a look at the password, even the right one of a real user of that name.
+    EXPECT_FALSE(Login("nobody", "guess"));
+    Os::SetFakeTick(1000 + 30000);
+    Forget();
+    EXPECT_FALSE(Login("nobody", "guess"));
+    EXPECT_EQ(messages->texts.size(), 1u);
+    Os::SetFakeTick(std::nullopt);
+}
+
+TEST_F(UsersFixture, PasswordRules)
+{
+    Start();
+    struct Case {
+        const char* password;
+        bool accepted;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"short", false, "Password is too short. Type at least 6 characters"},
+        {"\xc3\xa4\xc3\xb6\xc3\xbc", true, "Successfully changed password of user 'x'"},
+        {"\xc3\xa4\xc3\xb6\xc3\xbc", false, "New Password must differ from current one"},
+        {"x-secret", false, "New Password already used in history"},
+        {"second-new", true, "Successfully changed password of user 'x'"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Change("x", c.password), c.accepted) << c.password;
+        EXPECT_EQ(LastText(), c.message) << c.password;
+    }
+    EXPECT_TRUE(Login("x", "second-new"));
+}
+
+TEST_F(UsersFixture, PasswordExpiresAfterTheValidity)
+{
+    Start();
+    ASSERT_TRUE(Login("x", "x-secret"));
+    const uint32_t start = today;
+    today = start + 29;
+    EXPECT_FALSE(users->IsPasswordChangeDue());
+    today = start + 30;
+    Forget();
+    EXPECT_TRUE(users->IsPasswordChangeDue());
+    EXPECT_EQ(LastText(), "Your password has expired and must be changed");
+}
+
+TEST_F(UsersFixture, LoginShowsTheUserAndLogoutUndoesIt)
+{
+    Start();
+    ASSERT_TRUE(Login("x", "x-secret"));
+    EXPECT_EQ(currentUser->GetText(), "x");
+    EXPECT_EQ(currentGroup->AsInt32(), 11);
+    EXPECT_TRUE(operatorState->AsBool());
+    EXPECT_EQ(users->GetLogoutTimeSeconds(), 120u);
+
+    EXPECT_TRUE(users->Logout(false, true));
+    EXPECT_EQ(currentUser->GetText(), "");
+    EXPECT_EQ(currentGroup->AsInt32(), 0xFF);
+    EXPECT_FALSE(operatorState->AsBool());
+    EXPECT_EQ(users->GetLogoutTimeSeconds(), 0u);
+    EXPECT_EQ(screens, std::vector<uint16_t>{kLogoutScreen});
+    EXPECT_EQ(log.events.back(), "<Auto Logout>");
+
+    // Nobody logged in: nothing to do, nothing logged.
+    log.events.clear();
+    EXPECT_TRUE(users->Logout(false, false));
+    EXPECT_TRUE(log.events.empty());
+}
+
+TEST_F(UsersFixture, DeletingRenumbersTheLaterUsers)
+{
+    Start();
+    ASSERT_TRUE(Login("admin", "admin-secret"));
+    EXPECT_TRUE(users->DeleteUser("x", false)) << LastText();
+    const std::string file = ReadFile(DataPath());
+    EXPECT_EQ(Count(file), 2);
+    EXPECT_EQ(NextId(file), 2);
+    const std::size_t second = 48 + users->Header().ExpectedStride();
+    EXPECT_EQ(uint8_t(file[second]), 1);
+    EXPECT_EQ(users->FindUser("olduser")->id, 1u);
+    Start();
+    EXPECT_EQ(users->FindUser("olduser")->id, 1u);
+    EXPECT_TRUE(Login("olduser", "old-secret"));
+}
+
+TEST_F(UsersFixture, AnOldVerifierIsReplacedByAHashAtTheFirstLogin)
+{
+    Start();
+    EXPECT_TRUE(Login("olduser", "old-secret"));
+    EXPECT_EQ(users->FindUser("olduser")->version, Users::kHashedVersion);
+    // Without the old-form texts only the hash can match now.
+    const std::string keys = ReadFile(KeyPath());
+    EXPECT_NE(keys.find("olduser\t$argon2id$"), std::string::npos);
+    EXPECT_EQ(std::filesystem::status(KeyPath()).permissions() & std::filesystem::perms::group_all,
+              std::filesystem::perms::none);
+    spec.fixedTexts[0].clear();
+    Start();
+    EXPECT_TRUE(Login("olduser", "old-secret"));
+    EXPECT_FALSE(Login("olduser", "old-secreT"));
+    for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) {
+        EXPECT_EQ(ReadFile(entry.path()).find("old-secret"), std::string::npos) << entry.path();
+    }
+    for (const std::string& text : messages->texts) {
+        EXPECT_EQ(text.find("secret"), std::string::npos) << text;
+    }
+}
+
+TEST_F(UsersFixture, AFailedWriteUndoesTheChange)
+{
+    Start();
+    // A folder in the key file's place: the rename over it fails.
+    std::filesystem::remove(KeyPath());
+    std::filesystem::create_directory(KeyPath());
+    EXPECT_FALSE(Change("x", "changed-pw"));
+    EXPECT_EQ(LastText(), "Cannot write to user data file");
+    EXPECT_EQ(users->FindUser("x")->version, 1);
+    std::filesystem::remove(KeyPath());
+    EXPECT_TRUE(Login("x", "x-secret"));
+}
+
+TEST_F(UsersFixture, ALoginOrDeleteThatCannotBeWrittenChangesNothing)
+{
+    Start();
+    ASSERT_TRUE(Login("admin", "admin-secret"));
+    std::filesystem::remove(KeyPath());
+    std::filesystem::create_directory(KeyPath());
+    // The delete is refused and every id stays where it was.
+    Forget();
+    EXPECT_FALSE(users->DeleteUser("x", false));
+    EXPECT_EQ(messages->texts, std::vector<std::string>{"Cannot remove user entry from file"});
+    EXPECT_EQ(users->FindUser("olduser")->id, 2u);
+    // x logs in for the first time: the start of the password's validity cannot be stored.
+    Forget();
+    EXPECT_FALSE(Login("x", "x-secret"));
+    EXPECT_EQ(LastText(), "Authentication failed: Username and/or password wrong");
+    EXPECT_FALSE(users->HasActiveUser());
+    EXPECT_EQ(currentUser->GetText(), "");
+    EXPECT_FALSE(operatorState->AsBool());
+}
+
+} // namespace
+} // namespace UsersTest
+
+namespace UsersTest {
+namespace {
+
+// A child changes the password in a loop and is killed at a random instant: both files stay
+// whole and the user logs in with the old or the new password.
+TEST_F(UsersFixture, KilledWhileChangingPasswordsLeavesAUsableUser)
+{
+    spec.historyDepth = 0;
+    Start();
+    const char* passwords[] = {"first-pw-1", "second-pw-2"};
+    ASSERT_TRUE(Change("x", passwords[0]));
+    std::mt19937 random(12345);
+    for (int round = 0; round < 3; ++round) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            for (unsigned i = 1;; ++i) {
+                std::string next = passwords[i % 2];
+                users->ChangePassword("x", next, true);
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100 + random() % 400));
+        kill(child, SIGKILL);
+        int status = 0;
+        waitpid(child, &status, 0);
+        Start();
+        ASSERT_NE(users->FindUser("x"), nullptr);
+        EXPECT_TRUE(Login("x", passwords[0]) || Login("x", passwords[1])) << "round " << round;
+        users->Logout(true, false);
+    }
+}
+
+} // namespace
+} // namespace UsersTest

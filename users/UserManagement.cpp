@@ -1,0 +1,354 @@
+#include "users/UserManagement.h"
+
+#include "project/ProjectRoot.h"
+#include "tags/StringTagValue.h"
+#include "tags/TagRegistry.h"
+#include "tags/TagValue.h"
+#include "utility/AtomicFile.h"
+#include "utility/FileOperations.h"
+#include "utility/StringUtilities.h"
+#include "utility/SystemMessagePosters.h"
+
+#include <filesystem>
+#include <fstream>
+
+namespace Users {
+
+namespace {
+
+using SystemMessage::Action;
+
+TagValue* FindTag(int32_t id)
+{
+    return id < 0 ? nullptr : TagRegistry::Instance().Find(static_cast<uint32_t>(id));
+}
+
+std::string WithSlash(std::string folder)
+{
+    if (!folder.empty() && folder.back() != '/') {
+        folder += '/';
+    }
+    return folder;
+}
+
+} // namespace
+
+UserProject UserProject::FromRoot(ProjectRoot& root)
+{
+    UserProject project;
+    project.settings = &root.GetUserSettings();
+    project.groups = &root.GetUserGroups();
+    project.dynamicPasswords = &root.GetDynamicPasswords();
+    const std::string name = root.GetProjectBaseName();
+    const std::string dataFolder = WithSlash(root.GetDataDirectory().empty() ? root.GetProjectDirectory() + "data/"
+                                                                             : root.GetDataDirectory());
+    project.dataPath = dataFolder + name + ".pwm";
+    project.keyPath = dataFolder + name + ".pwk";
+    project.markerPath = WithSlash(root.GetProjectDirectory()) + "data/" + name + ".umod";
+    project.projectFilePath = root.GetProjectFilePath();
+    project.currentUserTag = FindTag(project.settings->currentUserTagId);
+    project.currentGroupTag = FindTag(project.settings->currentGroupTagId);
+    const std::string delivered = WithSlash(root.GetProjectDirectory()) + "data/" + name + ".pwm";
+    std::error_code ec;
+    if (std::filesystem::exists(delivered, ec) && !std::filesystem::equivalent(delivered, project.dataPath, ec)) {
+        if (root.IsSimulation()) {
+            KTN::Utility::CopyFileToPath(delivered, project.dataPath);
+        } else {
+            KTN::Utility::MoveFileByCopy(delivered, project.dataPath);
+        }
+    }
+    return project;
+}
+
+UserManagement::UserManagement(UserProject project, UserEnvironment environment)
+    : m_project(std::move(project)),
+      m_env(std::move(environment)),
+      m_groups(*m_project.groups),
+      m_file(m_project.dataPath, m_project.keyPath, m_project.markerPath),
+      m_store(*this),
+      m_session(*this)
+{
+    m_session.Attach();
+    if (m_groups.Count() != 0) {
+        Load();
+    }
+}
+
+UserManagement::~UserManagement()
+{
+    // The project goes: the user is logged out without a screen change, as an automatic logout.
+    m_session.Logout(true, true);
+}
+
+void UserManagement::Load()
+{
+    std::string problem;
+    DataFileContents contents;
+    if (!m_file.Load(contents, problem)) {
+        if (std::filesystem::exists(m_file.DataPath())) {
+            SystemMessage::PostError("User data file " + m_file.DataPath() + " not usable: " + problem, Action::None);
+        }
+        return;
+    }
+    // Records whose group words name no group of the project are left out, and so is a second
+    // record of a name already present; the file keeps them (their slots hold the ids).
+    m_contents = std::move(contents);
+    BindDynamicPasswords();
+}
+
+void UserManagement::BindDynamicPasswords()
+{
+    if (m_project.dynamicPasswords == nullptr) {
+        return;
+    }
+    for (const DynamicPasswordList::Entry& entry : m_project.dynamicPasswords->entries) {
+        if (entry.userId < 0 || static_cast<std::size_t>(entry.userId) >= m_contents.users.size()) {
+            SystemMessage::PostError(
+                "There is a problem resolving the dynamic password. The user login might not work.", Action::None);
+            return;
+        }
+        m_contents.users[static_cast<std::size_t>(entry.userId)].passwordTag = entry.tag;
+    }
+}
+
+UserRecord* UserManagement::FindUser(const std::string& name)
+{
+    const std::string key = UserDataFile::Key(name);
+    for (UserRecord& user : m_contents.users) {
+        if (user.group < m_groups.Count() && UserDataFile::Key(user.name) == key) {
+            return &user;
+        }
+    }
+    return nullptr;
+}
+
+const UserRecord* UserManagement::FindUser(const std::string& name) const
+{
+    return const_cast<UserManagement*>(this)->FindUser(name);
+}
+
+UserRecord* UserManagement::ActiveUser()
+{
+    return m_active ? FindUser(*m_active) : nullptr;
+}
+
+const UserRecord* UserManagement::ActiveUser() const
+{
+    return m_active ? FindUser(*m_active) : nullptr;
+}
+
+std::string UserManagement::GetActiveUserName() const
+{
+    const UserRecord* user = ActiveUser();
+    return user != nullptr ? user->name : std::string();
+}
+
+bool UserManagement::HasRightOnUser(const std::string& name, uint8_t bits) const
+{
+    const UserRecord* user = FindUser(name);
+    return user != nullptr && m_groups.HasRight(ActiveUser(), user->group, bits);
+}
+
+void UserManagement::SetActiveUser(UserRecord* user)
+{
+    if (user == nullptr) {
+        m_active.reset();
+        m_groups.SetSelectedGroup(nullptr);
+        m_logoutSeconds = 0;
+        return;
+    }
+    m_active = user->name;
+    m_groups.SetSelectedGroup(m_groups.GroupAt(user->group));
+    m_logoutSeconds = m_groups.LogoutTimeFor();
+}
+
+bool UserManagement::IsPasswordChangeDue(UserRecord* user)
+{
+    if (user == nullptr) {
+        return false;
+    }
+    const UserGroup* group = m_groups.GroupAt(user->group);
+    if (group == nullptr) {
+        return false;
+    }
+    if (group->ForcesChange() && !user->passwordChanged) {
+        return true;
+    }
+    if (!group->HasPasswordValidity()) {
+        return false;
+    }
+    const uint32_t today = Today();
+    if (user->passwordAgeStart == 0) {
+        user->passwordAgeStart = today;
+        return false;
+    }
+    if (today - user->passwordAgeStart < group->PasswordValidityDays()) {
+        return false;
+    }
+    SystemMessage::PostPasswordExpired(Action::None);
+    return true;
+}
+
+bool UserManagement::CheckPassword(const UserRecord& user, const std::string& password) const
+{
+    if (user.dynamicPassword) {
+        if (user.passwordTag == nullptr || !user.passwordTag->IsString()) {
+            SystemMessage::PostError("Failure: Cannot read dynamic password tag", Action::None);
+            return false;
+        }
+        if (m_env.readTagSync) {
+            m_env.readTagSync(*user.passwordTag);
+        }
+        std::string text = static_cast<StringTagValue*>(user.passwordTag)->GetText();
+        const bool equal = TextsEqual(text, password);
+        Wipe(text);
+        return equal;
+    }
+    if (user.version == kHashedVersion) {
+        return CheckPasswordHash(user.hash, password);
+    }
+    const std::optional<Verifier> made = MakePasswordVerifier(m_env.verifierTexts, user.version, password);
+    return made.has_value() && VerifiersEqual(*made, user.verifier);
+}
+
+bool UserManagement::Commit(const std::vector<UserRecord>& before, bool touchMarker, const char* failure)
+{
+    if (m_file.Save(m_contents, touchMarker)) {
+        return true;
+    }
+    m_contents.users = before;
+    SystemMessage::PostError(failure, Action::None);
+    return false;
+}
+
+bool UserManagement::WriteDynamicPasswordSection()
+{
+    DynamicPasswordList* list = m_project.dynamicPasswords;
+    if (list == nullptr || !list->read || m_project.projectFilePath.empty()) {
+        return false;
+    }
+    std::vector<DynamicPasswordList::Entry> entries;
+    for (const UserRecord& user : m_contents.users) {
+        if (user.dynamicPassword) {
+            entries.push_back({static_cast<int32_t>(user.id), 0, user.passwordTag});
+            for (const DynamicPasswordList::Entry& old : list->entries) {
+                if (old.tag == user.passwordTag) {
+                    entries.back().tagId = old.tagId;
+                }
+            }
+        }
+    }
+    // The section keeps its place and size in the project file: the list can only shrink.
+    if (entries.size() > list->entries.size()) {
+        return false;
+    }
+    std::string bytes(4 + 8 * list->entries.size(), '\0');
+    bytes[0] = static_cast<char>(entries.size() & 0xFF);
+    bytes[1] = static_cast<char>(entries.size() >> 8);
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        for (int b = 0; b < 4; ++b) {
+            bytes[4 + 8 * i + b] = static_cast<char>((static_cast<uint32_t>(entries[i].userId) >> (8 * b)) & 0xFF);
+            bytes[8 + 8 * i + b] = static_cast<char>((static_cast<uint32_t>(entries[i].tagId) >> (8 * b)) & 0xFF);
+        }
+    }
+    std::string whole;
+    {
+        std::ifstream in(m_project.projectFilePath, std::ios::binary);
+        if (!in) {
+            return false;
+        }
+        whole.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    if (whole.size() < list->position + bytes.size()) {
+        return false;
+    }
+    whole.replace(list->position, bytes.size(), bytes);
+    try {
+        KTN::Utility::WriteFileAtomically(m_project.projectFilePath, whole);
+    } catch (const std::exception&) {
+        return false;
+    }
+    list->entries = std::move(entries);
+    return true;
+}
+
+bool UserManagement::Login(const std::string& name, std::string& password)
+{
+    return m_session.Session().Login(name, password);
+}
+
+bool UserManagement::Logout(bool keepScreen, bool automatic)
+{
+    return m_session.Logout(keepScreen, automatic);
+}
+
+bool UserManagement::LockUser(const std::string& name, bool skipChecks)
+{
+    return m_store.LockUser(FindUser(name), skipChecks);
+}
+
+bool UserManagement::UnlockUser(const std::string& name, bool skipChecks)
+{
+    UserRecord* user = FindUser(name);
+    if (user == nullptr) {
+        SystemMessage::PostUserNotFound(name, Action::None);
+        return false;
+    }
+    return m_store.UnlockUser(user, skipChecks);
+}
+
+bool UserManagement::CreateUser(const std::string& name, std::string& password, const std::string& group)
+{
+    const uint16_t number = m_groups.FindGroupIndex(group);
+    if (number == UserGroups::kNoGroup) {
+        Wipe(password);
+        SystemMessage::PostError("Group selection failed", Action::None);
+        return false;
+    }
+    return m_store.CreateUser(name, password, number);
+}
+
+bool UserManagement::ChangePassword(const std::string& name, std::string& password, bool skipRightCheck)
+{
+    UserRecord* user = FindUser(name);
+    if (user == nullptr) {
+        Wipe(password);
+        if (name.empty()) {
+            SystemMessage::PostUserNameEmpty(Action::None);
+        } else {
+            SystemMessage::PostUserNotFound(name, Action::None);
+        }
+        return false;
+    }
+    return m_store.ChangePassword(user, password, skipRightCheck);
+}
+
+bool UserManagement::ChangeGroup(const std::string& name, const std::string& group, bool skipChecks)
+{
+    UserRecord* user = FindUser(name);
+    const uint16_t number = m_groups.FindGroupIndex(group);
+    if (user == nullptr || number == UserGroups::kNoGroup) {
+        return false;
+    }
+    return m_store.ChangeGroup(user, number, skipChecks);
+}
+
+bool UserManagement::RefreshLogoutTime(const std::string& group)
+{
+    const UserGroup* found = m_groups.FindGroup(group);
+    if (found == nullptr) {
+        SystemMessage::PostError("Refresh logout time failed", Action::None);
+        return false;
+    }
+    TagValue* tag = found->LogoutTimeTag();
+    if (tag == nullptr || !m_env.readTagSync) {
+        return false;
+    }
+    const bool read = m_env.readTagSync(*tag);
+    if (read && m_groups.SelectedGroup() == found) {
+        m_logoutSeconds = found->LogoutTime();
+    }
+    return read;
+}
+
+} // namespace Users
