@@ -11,6 +11,7 @@ packages=(
   libirrlicht-dev libcairo2-dev libsdl2-dev libmodbus-dev
   python3-pymodbus fonts-dejavu-core xvfb xauth imagemagick xdotool
   clang lld libfuzzer-14-dev libclang-rt-14-dev
+  libcurl4-openssl-dev
 )
 
 missing=()
