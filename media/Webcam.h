@@ -10,6 +10,7 @@
 #include "objects/ObjectHeader.h"
 #include "objects/ScreenItemInterface.h"
 #include "objects/ScreenObjectCommon.h"
+#include "objects/WebcamControlAbs.h"
 #include "platform/kit/CGUIObject.h"
 
 #include <array>
@@ -46,7 +47,7 @@ struct WebcamSetup {
     static WebcamSetup Decode(const std::array<uint8_t, 24>& raw, const ProjectRoot* root);
 };
 
-class Webcam final : public ScreenItemInterface, public CGUIObject, public WebcamTargetAbs {
+class Webcam final : public ScreenItemInterface, public CGUIObject, public WebcamTargetAbs, public WebcamControlAbs {
 public:
     static constexpr uint32_t kOverlayColour = 0x40000000;
     static constexpr uint32_t kSignColour = 0xC0C0C0C0;
@@ -65,6 +66,9 @@ public:
     void Start(int kind);
     void Stop(int kind);
     void PostCapture(const std::string& path);
+    void StartCamera(int kind) override { Start(kind); }
+    void StopCamera(int kind) override { Stop(kind); }
+    void CapturePicture(const std::string& path) override { PostCapture(path); }
     // Whether a capture name may be used: a plain file name that stays in the capture folder.
     static bool IsPlainFileName(const std::string& name);
 

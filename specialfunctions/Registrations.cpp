@@ -12,6 +12,7 @@
 #include "specialfunctions/TagPictureSelection.h"
 #include "specialfunctions/KeyboardNavigation.h"
 #include "specialfunctions/KeyboardSwitching.h"
+#include "specialfunctions/MediaFunctions.h"
 #include "specialfunctions/RecipeFunctions.h"
 #include "specialfunctions/ServiceContext.h"
 #include "specialfunctions/SpecialFunctions.h"
@@ -191,11 +192,18 @@ void RegisterListsPrintingAndUsers(Registrar& r)
                0x0508, 0x0528, 0x053E, 0x053F, 0x0540});
 }
 
+void RegisterMedia(Registrar& r, const ServiceContext& c)
+{
+    r.Each({0x1300, 0x1301}, WebcamStartStop(c.screens));
+    r.Each({0x1302, 0x1303}, WebcamCaptureImage(c.screens));
+    r.Each({{0x1400, 0x1402}}, VideoPlayerStartStopPause(c.screens));
+}
+
 void RegisterScreensCommunicationAndMedia(Registrar& r)
 {
     r.Unbuilt({{0x1200, 0x1204}});
-    r.Unbuilt({{0x1300, 0x1305}});
-    r.Unbuilt({{0x1400, 0x1406}});
+    r.Unbuilt({{0x1304, 0x1305}});
+    r.Unbuilt({{0x1403, 0x1406}});
     r.Unbuilt({{0x1500, 0x1503}});
     r.Unbuilt({{0x1700, 0x1703}});
 }
@@ -248,6 +256,7 @@ void SpecialFunctions::RegisterAll(const ServiceContext& context)
     RegisterRecipes(registrar, context);
     RegisterListsPrintingAndUsers(registrar);
     RegisterScreensCommunicationAndMedia(registrar);
+    RegisterMedia(registrar, context);
     RegisterUserLog(registrar, context);
     RegisterCommunication(registrar, context);
 }

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 
+class CGUIObject;
 class DisplayableValue;
 
 namespace SF {
@@ -54,6 +55,10 @@ public:
     virtual ScreenObject* FindTagPicture(TagPicture kind, std::uint32_t tagId) = 0;
     // Opens the picture's keyboard as its touch would, also for a picture that takes no touches.
     virtual void EnterTagPicture(ScreenObject& picture) = 0;
+    // The webcam or the video player with that object id on the current main screen; null when
+    // there is none.
+    virtual CGUIObject* FindWebcam(std::int32_t) { return nullptr; }
+    virtual CGUIObject* FindVideoPlayer(std::int32_t) { return nullptr; }
 };
 
 class ScreenOperationsNull : public ScreenOperations {
