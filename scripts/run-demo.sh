@@ -8,5 +8,17 @@ cd "$here"
 bash scripts/setup.sh
 export CCACHE_DIR=${CCACHE_DIR:-$here/build/.ccache}
 bash scripts/build.sh build/release -DCMAKE_BUILD_TYPE=Release -DHMI_BUILD_TESTS=OFF -DHMI_BUILD_BENCH=OFF
+# The "Camera" screen's test camera: coloured frames made here, served on the loopback address
+# only, and stopped with the runtime.
+frames=build/release/examples/demo/camera
+mkdir -p "$frames"
+for colour in red green blue orange; do
+  [ -f "$frames/$colour.jpg" ] || convert -size 320x240 "xc:$colour" -font DejaVu-Sans -fill white -pointsize 32 \
+    -gravity center -annotate 0 "Camera $colour" "$frames/$colour.jpg"
+done
+/usr/bin/python3 tests/fixtures/camera/test_camera.py --port 18554 \
+  --demo-frames "$frames/red.jpg" "$frames/green.jpg" "$frames/blue.jpg" "$frames/orange.jpg" >/dev/null &
+camera=$!
+trap 'kill "$camera" 2>/dev/null || true' EXIT
 echo "Running the demo project; close the runtime with Ctrl+C." >&2
-exec build/release/app/vrn -project build/release/examples/demo/project "$@"
+build/release/app/vrn -project build/release/examples/demo/project "$@"

@@ -3,6 +3,7 @@
 
 #include "examples/demo/DemoGauges.h"
 #include "examples/demo/DemoKeyboards.h"
+#include "examples/demo/DemoMedia.h"
 #include "examples/demo/DemoRecipes.h"
 #include "examples/demo/DemoStyles.h"
 #include "examples/demo/DemoUserLog.h"
@@ -164,6 +165,7 @@ ProjectWriter::ScreenFile Overview(const ProjectWriter::CommunicationProjectTags
     screen.Add(Label({260, y, 400, static_cast<int16_t>(y + 30)}, 16, kConveyorText));
     screen.Add(ValueField({410, y, 540, static_cast<int16_t>(y + 30)}, tags, "Conveyor speed", true));
     screen.Add(ScreenButton({580, 300, 700, 340}, kLogScreen, kLogScreenText));
+    screen.Add(ScreenButton({560, 420, 720, 470}, kCameraScreen, kCameraScreenText));
     screen.Add(ScreenButton({580, 240, 700, 280}, kTrendsScreen, kTrendsText));
     screen.Add(ScreenButton({580, 180, 700, 220}, kRecipesScreen, kRecipesText));
     Records::LineRecord rule;
@@ -377,6 +379,7 @@ int main(int argc, char** argv)
         AddScreensAndTexts(demo, tags);
         AddUserLog(demo, tags);
         AddDemoRecipes(demo, tags, argv[1]);
+        AddMedia(demo);
         demo.Write(argv[1]);
         WriteLogo(std::filesystem::path(argv[1]) / "appl" / "bmp" / kLogoName);
     } catch (const std::exception& error) {
