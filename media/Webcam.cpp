@@ -7,6 +7,8 @@
 #include "objects/PictureStyle.h"
 #include "platform/kit/CGUIResourceManager.h"
 #include "project/ProjectRoot.h"
+#include "tags/DisplayableValue.h"
+#include "tags/TagValue.h"
 #include "utility/SystemMessagePosters.h"
 
 #include <algorithm>
@@ -63,21 +65,27 @@ WebcamSetup WebcamSetup::Decode(const std::array<uint8_t, 24>& raw, const Projec
     setup.flags = raw[0];
     setup.border = raw[1];
     setup.colour = LoadU32(raw.data() + 4);
-    // Fields bound to tags take their tags' values once the tag binding is there; until then a
-    // tag field reads as its constant.
-    if ((setup.flags & 0x01) == 0) {
+    auto tagOf = [&](uint8_t bit, size_t at) {
+        const uint32_t id = LoadU32(raw.data() + at);
+        return (setup.flags & bit) != 0 && id != kNoTag ? id : kNoTag;
+    };
+    setup.urlTag = tagOf(0x01, 8);
+    setup.refreshTag = tagOf(0x02, 12);
+    setup.userTag = tagOf(0x08, 16);
+    setup.passwordTag = tagOf(0x10, 20);
+    if (setup.urlTag == kNoTag) {
         setup.url = Text(root, LoadU32(raw.data() + 8));
     }
-    if ((setup.flags & 0x02) == 0) {
+    if (setup.refreshTag == kNoTag) {
         float seconds = 0;
         std::memcpy(&seconds, raw.data() + 12, sizeof seconds);
         const float ms = seconds * 1000.0F;
         setup.refreshMs = ms > 0 && ms < 4.0e9F ? static_cast<uint32_t>(ms) : 0;
     }
-    if ((setup.flags & 0x08) == 0) {
+    if (setup.userTag == kNoTag) {
         setup.user = Text(root, LoadU32(raw.data() + 16));
     }
-    if ((setup.flags & 0x10) == 0) {
+    if (setup.passwordTag == kNoTag) {
         setup.password = Text(root, LoadU32(raw.data() + 20));
     }
     return setup;
@@ -92,6 +100,12 @@ void Webcam::Member::NotifyItemsA()
 {
     // Activation is not passed on to the picture.
     m_owner.Activate();
+}
+
+void Webcam::Member::Refresh(DataModel::DataAbs* changed)
+{
+    m_owner.TakeValue(changed);
+    ScreenObjectCommon::Refresh(changed);
 }
 
 void Webcam::Member::NotifyItemsB()
@@ -112,16 +126,85 @@ Webcam::Webcam(CGUICompositeObject* parent, TagBinderAbs* tagBinder, const Objec
     m_state->target = this;
     SetObjectRect(*this, header.Rect());
     NotHitTestable = 1;
+    BindValues();
     BuildEffectiveUrl();
     m_worker.Post(std::make_shared<ChangeRefreshTimeMessage>(m_setup.refreshMs));
 }
 
 Webcam::~Webcam()
 {
+    for (DisplayableValue* value : {m_urlValue.get(), m_refreshValue.get(), m_userValue.get(), m_passwordValue.get()}) {
+        m_common.UnbindTagRef(value);
+    }
     // Reports still on their way find no control.
     m_state->target = nullptr;
     m_state.reset();
     m_picture.reset();
+}
+
+namespace {
+
+uint32_t RefreshMsOf(const TagValue& value)
+{
+    const float ms = value.AsFloat() * 1000.0F;
+    return ms > 0 && ms < 4.0e9F ? static_cast<uint32_t>(ms) : 0;
+}
+
+} // namespace
+
+void Webcam::BindValues()
+{
+    auto make = [this](uint32_t tag, std::unique_ptr<DisplayableValue>& value) {
+        if (tag == WebcamSetup::kNoTag) {
+            return static_cast<TagValue*>(nullptr);
+        }
+        value = std::make_unique<DisplayableValue>(tag, 0, nullptr, DisplayableValue::NoFormatId, 0);
+        m_common.BindTagRef(value.get());
+        return value->GetValue();
+    };
+    if (const TagValue* url = make(m_setup.urlTag, m_urlValue)) {
+        m_setup.url = url->ToString();
+    }
+    if (const TagValue* refresh = make(m_setup.refreshTag, m_refreshValue)) {
+        m_setup.refreshMs = RefreshMsOf(*refresh);
+    }
+    if (const TagValue* user = make(m_setup.userTag, m_userValue)) {
+        m_setup.user = user->ToString();
+    }
+    if (const TagValue* password = make(m_setup.passwordTag, m_passwordValue)) {
+        m_setup.password = password->ToString();
+    }
+}
+
+bool Webcam::TakeValue(DataModel::DataAbs* changed)
+{
+    auto is = [changed](const std::unique_ptr<DisplayableValue>& value) {
+        return value && value->GetValue() != nullptr && value->GetValue()->GetData() == changed;
+    };
+    if (is(m_refreshValue)) {
+        m_setup.refreshMs = RefreshMsOf(*m_refreshValue->GetValue());
+        m_worker.Post(std::make_shared<ChangeRefreshTimeMessage>(m_setup.refreshMs));
+        return true;
+    }
+    if (is(m_urlValue)) {
+        if (m_picture) {
+            m_picture->SetCheckFile(true);
+        }
+        m_setup.url = m_urlValue->GetValue()->ToString();
+    } else if (is(m_userValue)) {
+        m_setup.user = m_userValue->GetValue()->ToString();
+    } else if (is(m_passwordValue)) {
+        m_setup.password = m_passwordValue->GetValue()->ToString();
+    } else {
+        return false;
+    }
+    BuildEffectiveUrl();
+    if ((m_setup.flags & WebcamSetup::kAutostart) != 0 || m_started || m_running) {
+        // The camera comes back with the new setting once its stop has finished.
+        Stop(1);
+        Start(1);
+    }
+    return true;
 }
 
 void Webcam::Build(const ControlDefaults& style, PictureImagesAbs& images, ConfigAbs* context)

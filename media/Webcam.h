@@ -19,6 +19,7 @@
 #include <string>
 
 class AnimatedPicture;
+class DisplayableValue;
 class CGUICompositeObject;
 class FrameStylePainter;
 class PictureImagesAbs;
@@ -41,6 +42,12 @@ struct WebcamSetup {
     std::string password;
     // Milliseconds.
     uint32_t refreshMs = 100;
+    // Tags that give these fields instead (kNoTag: the constant).
+    static constexpr uint32_t kNoTag = 0xFFFFFFFF;
+    uint32_t urlTag = kNoTag;
+    uint32_t refreshTag = kNoTag;
+    uint32_t userTag = kNoTag;
+    uint32_t passwordTag = kNoTag;
 
     uint8_t AuthMode() const { return static_cast<uint8_t>(flags >> 6); }
     // Texts by id from the name table; fields given as tags read as their constants.
@@ -95,11 +102,15 @@ private:
         Member(Webcam& owner, TagBinderAbs* tagBinder);
         void NotifyItemsA() override;
         void NotifyItemsB() override;
+        void Refresh(DataModel::DataAbs* changed) override;
 
     private:
         Webcam& m_owner;
     };
 
+    void BindValues();
+    // A bound value changed; false when it is none of the control's.
+    bool TakeValue(DataModel::DataAbs* changed);
     void Activate();
     void Deactivate();
     void BuildEffectiveUrl();
@@ -111,6 +122,10 @@ private:
     std::shared_ptr<SharedState> m_state;
     std::unique_ptr<FrameStylePainter> m_frame;
     std::unique_ptr<AnimatedPicture> m_picture;
+    std::unique_ptr<DisplayableValue> m_urlValue;
+    std::unique_ptr<DisplayableValue> m_refreshValue;
+    std::unique_ptr<DisplayableValue> m_userValue;
+    std::unique_ptr<DisplayableValue> m_passwordValue;
     PictureImagesAbs* m_images = nullptr;
     WebcamSetup m_setup;
     std::string m_effectiveUrl;

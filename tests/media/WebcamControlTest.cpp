@@ -97,6 +97,20 @@ TEST(WebcamSetupRecord, FlagsTimesAndCredentialsInTheUrl)
     EXPECT_EQ(setup.refreshMs, 50u);
     EXPECT_EQ(setup.AuthMode(), 2);
     EXPECT_NE(setup.flags & WebcamSetup::kAutostart, 0);
+    EXPECT_EQ(setup.urlTag, WebcamSetup::kNoTag);
+
+    // Bits 0, 1, 3 and 4 name tags; a tag id of -1 reads the field as its constant.
+    raw[0] = 0x01 | 0x02 | 0x08 | 0x10;
+    const uint32_t ids[] = {7, 0xFFFFFFFF, 9, 10};
+    for (size_t i = 0; i < 4; ++i) {
+        std::memcpy(raw.data() + 8 + 4 * i, &ids[i], 4);
+    }
+    const WebcamSetup tags = WebcamSetup::Decode(raw, nullptr);
+    EXPECT_EQ(tags.refreshMs, 0u) << "read as the constant: all ones is no time (the worker makes it 50 ms)";
+    EXPECT_EQ(tags.urlTag, 7u);
+    EXPECT_EQ(tags.refreshTag, WebcamSetup::kNoTag);
+    EXPECT_EQ(tags.userTag, 9u);
+    EXPECT_EQ(tags.passwordTag, 10u);
 }
 
 TEST_F(WebcamControlTest, CredentialsGoIntoTheUrlEncodedOrAreReported)
