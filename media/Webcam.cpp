@@ -8,6 +8,7 @@
 #include "platform/kit/CGUIResourceManager.h"
 #include "project/ProjectRoot.h"
 #include "tags/DisplayableValue.h"
+#include "tags/StringTagValue.h"
 #include "tags/TagValue.h"
 #include "utility/SystemMessagePosters.h"
 
@@ -133,7 +134,8 @@ Webcam::Webcam(CGUICompositeObject* parent, TagBinderAbs* tagBinder, const Objec
 
 Webcam::~Webcam()
 {
-    for (DisplayableValue* value : {m_urlValue.get(), m_refreshValue.get(), m_userValue.get(), m_passwordValue.get()}) {
+    for (DisplayableValue* value :
+         {m_urlValue.get(), m_refreshValue.get(), m_userValue.get(), m_passwordValue.get(), m_captureName.get()}) {
         m_common.UnbindTagRef(value);
     }
     // Reports still on their way find no control.
@@ -154,6 +156,8 @@ uint32_t RefreshMsOf(const TagValue& value)
 
 void Webcam::BindValues()
 {
+    m_captureName = std::make_unique<DisplayableValue>(CreateLocalStringValue(100, DataModel::StrEncoding::Utf8), false, 0);
+    m_common.BindTagRef(m_captureName.get());
     auto make = [this](uint32_t tag, std::unique_ptr<DisplayableValue>& value) {
         if (tag == WebcamSetup::kNoTag) {
             return static_cast<TagValue*>(nullptr);
@@ -181,6 +185,10 @@ bool Webcam::TakeValue(DataModel::DataAbs* changed)
     auto is = [changed](const std::unique_ptr<DisplayableValue>& value) {
         return value && value->GetValue() != nullptr && value->GetValue()->GetData() == changed;
     };
+    if (is(m_captureName)) {
+        CaptureUnderTypedName();
+        return true;
+    }
     if (is(m_refreshValue)) {
         m_setup.refreshMs = RefreshMsOf(*m_refreshValue->GetValue());
         m_worker.Post(std::make_shared<ChangeRefreshTimeMessage>(m_setup.refreshMs));
@@ -205,6 +213,33 @@ bool Webcam::TakeValue(DataModel::DataAbs* changed)
         Start(1);
     }
     return true;
+}
+
+DisplayableValue& Webcam::GetCaptureNameValue()
+{
+    // Emptying it must not capture; the next name entered does.
+    m_common.UnbindTagRef(m_captureName.get());
+    m_captureName->SetFromText("");
+    m_common.BindTagRef(m_captureName.get());
+    return *m_captureName;
+}
+
+void Webcam::CaptureUnderTypedName()
+{
+    if (!m_imageValid) {
+        return;
+    }
+    const std::string name = m_captureName->GetText();
+    // The typed name is a file name in the capture folder, nothing that leads elsewhere.
+    if (!IsPlainFileName(name)) {
+        SystemMessage::PostInvalidPath(name, SystemMessage::Action::None);
+        return;
+    }
+    std::string path = m_captureFolder;
+    if (path.empty() || (path.back() != '/' && path.back() != '\\')) {
+        path += "/";
+    }
+    PostCapture(path + name);
 }
 
 void Webcam::Build(const ControlDefaults& style, PictureImagesAbs& images, ConfigAbs* context)
@@ -346,6 +381,7 @@ void Webcam::OnRequestDone(bool newImage, bool failed, bool closed, const std::s
     } else {
         m_busy = false;
     }
+    m_imageValid = newImage;
     if (!m_picture) {
         return;
     }
@@ -358,7 +394,6 @@ void Webcam::OnRequestDone(bool newImage, bool failed, bool closed, const std::s
         m_picture->SetImage(show || (!failed && !closed && m_imageValid) ? m_imageId : 0, true);
         m_nextAfterPaint = true;
     }
-    m_imageValid = newImage;
     Invalidate();
 }
 

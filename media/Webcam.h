@@ -76,6 +76,8 @@ public:
     void StartCamera(int kind) override { Start(kind); }
     void StopCamera(int kind) override { Stop(kind); }
     void CapturePicture(const std::string& path) override { PostCapture(path); }
+    void SetCaptureFolder(const std::string& folder) override { m_captureFolder = folder; }
+    DisplayableValue& GetCaptureNameValue() override;
     // Whether a capture name may be used: a plain file name that stays in the capture folder.
     static bool IsPlainFileName(const std::string& name);
 
@@ -111,6 +113,7 @@ private:
     void BindValues();
     // A bound value changed; false when it is none of the control's.
     bool TakeValue(DataModel::DataAbs* changed);
+    void CaptureUnderTypedName();
     void Activate();
     void Deactivate();
     void BuildEffectiveUrl();
@@ -126,6 +129,8 @@ private:
     std::unique_ptr<DisplayableValue> m_refreshValue;
     std::unique_ptr<DisplayableValue> m_userValue;
     std::unique_ptr<DisplayableValue> m_passwordValue;
+    std::unique_ptr<DisplayableValue> m_captureName;
+    std::string m_captureFolder;
     PictureImagesAbs* m_images = nullptr;
     WebcamSetup m_setup;
     std::string m_effectiveUrl;

@@ -5,6 +5,11 @@
 #include "platform/kit/CGUIObject.h"
 #include "tags/TagValue.h"
 #include "utility/SystemMessagePosters.h"
+#include "platform/os/PathMapping.h"
+
+#include <filesystem>
+#include <optional>
+#include <system_error>
 
 namespace SF {
 
@@ -49,6 +54,32 @@ std::int32_t WebcamCaptureImage::operator()(const Call& call) const
     }
     if (!path.empty()) {
         webcam->CapturePicture(path);
+    }
+    return 1;
+}
+
+std::int32_t WebcamCaptureAsImage::operator()(const Call& call) const
+{
+    constexpr std::uint16_t kTextKeyboard = 65200;
+    WebcamControlAbs* webcam = FindWebcam(m_screens, call);
+    if (webcam == nullptr) {
+        return 0;
+    }
+    std::string folder = call.second.Text();
+    if (call.id == 0x1305) {
+        const TagValue* tag = call.second.GetTag();
+        folder = tag != nullptr ? tag->ToString() : std::string();
+    }
+    const std::optional<std::string> place = folder.empty() ? std::nullopt : Os::ResolveDevicePath(folder);
+    std::error_code error;
+    if (!place || !std::filesystem::is_directory(*place, error)) {
+        SystemMessage::PostInvalidPath(folder, SystemMessage::Action::None);
+        return 0;
+    }
+    webcam->SetCaptureFolder(folder);
+    DisplayableValue& name = webcam->GetCaptureNameValue();
+    if (call.caller != nullptr) {
+        m_screens->OpenKeyboardForObject(false, kTextKeyboard, *call.caller, name);
     }
     return 1;
 }

@@ -31,6 +31,17 @@ private:
     ScreenOperations* m_screens;
 };
 
+// 0x1304/0x1305: saves the webcam's picture under a name the operator types on keyboard 65200,
+// in the folder that argument 2 (its text, or its tag's text) names.
+class WebcamCaptureAsImage {
+public:
+    explicit WebcamCaptureAsImage(ScreenOperations* screens) : m_screens(screens) {}
+    std::int32_t operator()(const Call& call) const;
+
+private:
+    ScreenOperations* m_screens;
+};
+
 // 0x1400-0x1402: play, stop and pause of the video player; they answer whether it exists.
 class VideoPlayerStartStopPause {
 public:

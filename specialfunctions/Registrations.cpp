@@ -196,13 +196,13 @@ void RegisterMedia(Registrar& r, const ServiceContext& c)
 {
     r.Each({0x1300, 0x1301}, WebcamStartStop(c.screens));
     r.Each({0x1302, 0x1303}, WebcamCaptureImage(c.screens));
+    r.Each({0x1304, 0x1305}, WebcamCaptureAsImage(c.screens));
     r.Each({{0x1400, 0x1402}}, VideoPlayerStartStopPause(c.screens));
 }
 
 void RegisterScreensCommunicationAndMedia(Registrar& r)
 {
     r.Unbuilt({{0x1200, 0x1204}});
-    r.Unbuilt({{0x1304, 0x1305}});
     r.Unbuilt({{0x1403, 0x1406}});
     r.Unbuilt({{0x1500, 0x1503}});
     r.Unbuilt({{0x1700, 0x1703}});

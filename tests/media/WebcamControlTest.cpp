@@ -5,6 +5,7 @@
 #include "media/Webcam.h"
 #include "objects/ObjectHeader.h"
 #include "platform/kit/CGUICommand.h"
+#include "tags/DisplayableValue.h"
 #include "tests/fixtures/files/MessageRecorder.h"
 
 #include <gtest/gtest.h>
@@ -75,6 +76,25 @@ TEST_F(WebcamControlTest, FailureStopClearsStartedAndACaptureNeedsAPicture)
     EXPECT_FALSE(webcam->IsRunning());
     EXPECT_FALSE(webcam->IsStarted());
     EXPECT_FALSE(webcam->IsImageValid());
+}
+
+TEST_F(WebcamControlTest, TypedCaptureNameMustStayInTheFolder)
+{
+    auto webcam = Make();
+    // The screen's tag binder delivers a change of the value to the control's refresh.
+    auto type = [&webcam](const std::string& text) {
+        DisplayableValue& name = webcam->GetCaptureNameValue();
+        name.SetFromText(text);
+        webcam->Common().Refresh(name.GetValue()->GetData());
+    };
+    type("../before");
+    EXPECT_TRUE(messages.Texts().empty()) << "nothing is captured before the first picture";
+    webcam->OnRequestDone(true, false, false, "");
+    webcam->SetCaptureFolder("\\captures");
+    webcam->GetCaptureNameValue();
+    EXPECT_TRUE(messages.Texts().empty()) << "emptying the name captures nothing";
+    type("../x");
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Protected or invalid path defined (../x) !"});
 }
 
 TEST(WebcamCaptureName, OnlyPlainFileNames)
