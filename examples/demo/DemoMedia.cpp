@@ -20,16 +20,19 @@ constexpr uint32_t kStopText = 703;
 constexpr uint32_t kCaptureText = 704;
 constexpr uint32_t kWhereText = 705;
 constexpr uint32_t kBackText = 706;
+constexpr uint32_t kSaveAsText = 707;
 // The camera's address and the capture file lie in the tag name table, where records and button
 // arguments take their texts from.
 constexpr uint32_t kCameraUrlNameId = 0xFFFF0700;
 constexpr uint32_t kCaptureNameId = 0xFFFF0701;
+constexpr uint32_t kCaptureFolderNameId = 0xFFFF0702;
 
 constexpr uint32_t kWebcamObject = 2601;
 constexpr uint16_t kWebcamType = 1015;
 constexpr uint16_t kStartWebcam = 0x1300;
 constexpr uint16_t kStopWebcam = 0x1301;
 constexpr uint16_t kCaptureWebcam = 0x1302;
+constexpr uint16_t kSaveWebcamAs = 0x1304;
 constexpr uint16_t kPreviousScreen = 32;
 
 void PutU32(std::vector<uint8_t>& bytes, size_t at, uint32_t value)
@@ -86,7 +89,8 @@ ProjectWriter::ScreenFile CameraScreen()
     screen.Add(FunctionButton({480, 90, 680, 140}, kStartWebcam, kStartText));
     screen.Add(FunctionButton({480, 160, 680, 210}, kStopWebcam, kStopText));
     screen.Add(FunctionButton({480, 230, 680, 280}, kCaptureWebcam, kCaptureText, kCaptureNameId));
-    screen.Add(Label({480, 290, 790, 380}, 12, kWhereText));
+    screen.Add(FunctionButton({480, 300, 680, 350}, kSaveWebcamAs, kSaveAsText, kCaptureFolderNameId));
+    screen.Add(Label({480, 360, 790, 400}, 12, kWhereText));
     Records::ButtonRecord back;
     back.functionId = kPreviousScreen;
     screen.Add(Touchable(Records::Button({640, 420, 780, 470}, back, kPictureAndText,
@@ -105,7 +109,7 @@ void AllowFunctions(ProjectWriter::ProjectFolder& demo)
             demo.File().FindSection(Slot::PairRecords))) {
         *permissions = *existing;
     }
-    for (const uint16_t function : {kStartWebcam, kStopWebcam, kCaptureWebcam}) {
+    for (const uint16_t function : {kStartWebcam, kStopWebcam, kCaptureWebcam, kSaveWebcamAs}) {
         permissions->Add(function, 1);
     }
     demo.File().SetSection(Slot::PairRecords, permissions);
@@ -117,6 +121,7 @@ void AddMedia(ProjectWriter::ProjectFolder& demo)
 {
     demo.TagNames().Set(kCameraUrlNameId, "http://127.0.0.1:" + std::to_string(kCameraPort) + "/demo");
     demo.TagNames().Set(kCaptureNameId, "\\captures\\camera");
+    demo.TagNames().Set(kCaptureFolderNameId, "\\captures");
     demo.AddScreen(kCameraScreen, "Camera.scr", CameraScreen(), {{1}});
     AllowFunctions(demo);
     demo.AddLanguageTexts(0, {{kCameraScreenText, "Camera"},
@@ -124,7 +129,8 @@ void AddMedia(ProjectWriter::ProjectFolder& demo)
                               {kStartText, "Start"},
                               {kStopText, "Stop"},
                               {kCaptureText, "Capture"},
-                              {kWhereText, "Captures: captures/camera.jpg"},
+                              {kSaveAsText, "Save as..."},
+                              {kWhereText, "Pictures go to captures/"},
                               {kBackText, "Back"}});
 }
 
