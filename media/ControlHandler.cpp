@@ -7,8 +7,9 @@
 namespace KTN::Controls::Webcam {
 
 ControlHandler::ControlHandler(WebcamAccessSettings settings)
-    : m_runner(std::make_unique<DefaultRunner>(std::move(settings)))
 {
+    settings.cancelled = m_cancelled;
+    m_runner = std::make_unique<DefaultRunner>(std::move(settings));
     std::promise<bool> started;
     std::future<bool> running = started.get_future();
     try {
@@ -24,6 +25,8 @@ ControlHandler::ControlHandler(WebcamAccessSettings settings)
 
 ControlHandler::~ControlHandler()
 {
+    // A request waiting for a slow camera ends now instead of holding the screen change up.
+    m_cancelled->store(true);
     PostFront(std::make_shared<WebcamMessage::Done>());
     if (m_thread.joinable()) {
         m_thread.join();

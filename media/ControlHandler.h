@@ -6,6 +6,7 @@
 
 #include "media/WebcamMessages.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <memory>
@@ -32,6 +33,7 @@ private:
     std::mutex m_lock;
     std::condition_variable m_signal;
     std::deque<std::shared_ptr<WebcamMessage>> m_queue;
+    std::shared_ptr<std::atomic<bool>> m_cancelled = std::make_shared<std::atomic<bool>>(false);
     std::unique_ptr<DefaultRunner> m_runner;
     std::thread m_thread;
 };

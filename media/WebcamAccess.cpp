@@ -229,9 +229,16 @@ bool WebcamAccess::Open(int32_t objectNumber, const std::string& url, uint8_t mo
     return true;
 }
 
+HttpTransfer::Step WebcamAccess::Drive(const std::function<bool()>& ready)
+{
+    return m_transfer.DriveUntil([this, &ready] { return Cancelled() || ready(); }, m_settings.timeoutMs);
+}
+
 bool WebcamAccess::Fail()
 {
-    SystemMessage::PostFileNotReadable(m_plainUrl, SystemMessage::Action::None);
+    if (!Cancelled()) {
+        SystemMessage::PostFileNotReadable(m_plainUrl, SystemMessage::Action::None);
+    }
     m_transfer.Stop();
     m_parser.Reset();
     m_kind = kNone;
@@ -344,9 +351,8 @@ bool WebcamAccess::RequestNewTransfer()
         if (!StartTransfer(authorization)) {
             return false;
         }
-        const HttpTransfer::Step step =
-            m_transfer.DriveUntil([this] { return m_transfer.HeadersDone(); }, m_settings.timeoutMs);
-        if (step != HttpTransfer::Step::Ready && !m_transfer.HeadersDone()) {
+        const HttpTransfer::Step step = Drive([this] { return m_transfer.HeadersDone(); });
+        if (Cancelled() || (step != HttpTransfer::Step::Ready && !m_transfer.HeadersDone())) {
             return false;
         }
         const long status = m_transfer.Status();
@@ -394,9 +400,9 @@ bool WebcamAccess::RequestNewTransfer()
 
 bool WebcamAccess::ReadSingleImage(bool wanted)
 {
-    const HttpTransfer::Step step = m_transfer.DriveUntil([] { return false; }, m_settings.timeoutMs);
+    const HttpTransfer::Step step = Drive([] { return false; });
     m_transfer.Stop();
-    if (step != HttpTransfer::Step::Finished || m_bodyTooLarge) {
+    if (Cancelled() || step != HttpTransfer::Step::Finished || m_bodyTooLarge) {
         return false;
     }
     return !wanted || m_body.empty() || WritePicture(m_body);
@@ -406,9 +412,8 @@ bool WebcamAccess::ReadStreamFrame(bool wanted)
 {
     if (!m_parser.HasFrame()) {
         m_transfer.Resume();
-        const HttpTransfer::Step step =
-            m_transfer.DriveUntil([this] { return m_parser.HasFrame(); }, m_settings.timeoutMs);
-        if (step != HttpTransfer::Step::Ready) {
+        const HttpTransfer::Step step = Drive([this] { return m_parser.HasFrame(); });
+        if (Cancelled() || step != HttpTransfer::Step::Ready) {
             return false;
         }
     }

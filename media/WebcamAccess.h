@@ -11,6 +11,7 @@
 #include "media/WebcamAuth.h"
 #include "media/WebcamReports.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -27,6 +28,8 @@ struct WebcamAccessSettings {
     std::string pictureFolder;
     // Draws the Digest client nonce; empty: the system's random source.
     DigestAuthenticator::NonceSource clientNonce;
+    // Set when the control goes: a request under way ends at once, without a message.
+    std::shared_ptr<std::atomic<bool>> cancelled;
 };
 
 // A URL split into its user information and the rest.
@@ -69,6 +72,8 @@ public:
 
 private:
     bool Fail();
+    bool Cancelled() const { return m_settings.cancelled && m_settings.cancelled->load(); }
+    HttpTransfer::Step Drive(const std::function<bool()>& ready);
     bool RequestNewTransfer();
     bool ReadSingleImage(bool wanted);
     bool ReadStreamFrame(bool wanted);

@@ -4,6 +4,7 @@
 #include "tests/fixtures/files/MessageRecorder.h"
 #include "tests/fixtures/TempDir.h"
 #include "media/ControlHandler.h"
+#include "tests/media/TestCamera.h"
 #include "platform/kit/CGUICommand.h"
 
 #include <gtest/gtest.h>
@@ -62,6 +63,33 @@ TEST(WebcamWorker, TeardownTakesDoneNextAndWaitsForTheThread)
     teardown.join();
     EXPECT_TRUE(destroyed);
     EXPECT_FALSE(queuedRan);
+}
+
+TEST(WebcamWorker, TeardownEndsARequestWaitingForAStalledCamera)
+{
+    TestSupport::TempDir dir;
+    TestSupport::MessageRecorder messages;
+    TestSupport::TestCamera camera(dir / "requests.log");
+    WebcamAccessSettings settings;
+    settings.pictureFolder = dir.Path().string();
+    settings.timeoutMs = 60000;
+    auto state = std::make_shared<SharedState>();
+    auto handler = std::make_unique<ControlHandler>(settings);
+    handler->Post(std::make_shared<ChangeRefreshTimeMessage>(50));
+    handler->Post(std::make_shared<InitMessage>(state));
+    handler->Post(std::make_shared<StartMessage>(1, camera.Url("/stream?frames=1&size=100&stall=1"), 0));
+    // The first frame comes at once; the next request waits for a camera that sends nothing.
+    while (camera.Requests().empty()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const auto start = std::chrono::steady_clock::now();
+    handler.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30)) << "not the camera's time-out";
+    for (const std::string& text : messages.Texts()) {
+        EXPECT_EQ(text.find("Can't find"), std::string::npos) << text;
+    }
+    CGUICommandHandler::GetInstance().Clear();
 }
 
 class Target final : public WebcamTargetAbs {
