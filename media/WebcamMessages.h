@@ -27,7 +27,7 @@ struct WebcamMessage::Done final : WebcamMessage {
 };
 
 struct InitMessage final : WebcamMessage {
-    explicit InitMessage(SharedStateHandle state) : state(std::move(state)) {}
+    explicit InitMessage(SharedStateHandle control) : state(std::move(control)) {}
     void Execute(DefaultRunner& runner) override;
     const SharedStateHandle state;
 };
@@ -37,8 +37,8 @@ struct CloseMessage final : WebcamMessage {
 };
 
 struct StartMessage final : WebcamMessage {
-    StartMessage(int32_t objectNumber, std::string url, uint8_t mode)
-        : objectNumber(objectNumber), url(std::move(url)), mode(mode)
+    StartMessage(int32_t number, std::string address, uint8_t authMode)
+        : objectNumber(number), url(std::move(address)), mode(authMode)
     {
     }
     void Execute(DefaultRunner& runner) override;
@@ -52,13 +52,13 @@ struct StopMessage final : WebcamMessage {
 };
 
 struct CaptureMessage final : WebcamMessage {
-    explicit CaptureMessage(std::string path) : path(std::move(path)) {}
+    explicit CaptureMessage(std::string target) : path(std::move(target)) {}
     void Execute(DefaultRunner& runner) override;
     const std::string path;
 };
 
 struct ChangeRefreshTimeMessage final : WebcamMessage {
-    explicit ChangeRefreshTimeMessage(uint32_t periodMs) : periodMs(periodMs) {}
+    explicit ChangeRefreshTimeMessage(uint32_t period) : periodMs(period) {}
     void Execute(DefaultRunner& runner) override;
     const uint32_t periodMs;
 };

@@ -37,7 +37,7 @@ struct BlockingMessage final : WebcamMessage {
 };
 
 struct FlagMessage final : WebcamMessage {
-    explicit FlagMessage(std::atomic<bool>& flag) : flag(flag) {}
+    explicit FlagMessage(std::atomic<bool>& ran) : flag(ran) {}
     void Execute(DefaultRunner&) override { flag = true; }
     std::atomic<bool>& flag;
 };
