@@ -11,6 +11,7 @@
 #include "communication/TagModuleAbs.h"
 #include "gui/RunnerGUI.h"
 #include "gui/InputModel.h"
+#include "media/MediaControlFactory.h"
 #include "gui/RunnerGUIImpl.h"
 #include "rendering/ModuleVRN.h"
 #include "project/PrinterAbs.h"
@@ -210,8 +211,9 @@ std::unique_ptr<ScreenManagerAbs> VRN::CreateScreenManager(void* parent, Project
     if (runner == nullptr || parent != static_cast<void*>(runner)) {
         return std::make_unique<ScreenManagerNull>();
     }
-    return std::make_unique<ScreenManager>(runner, std::make_unique<ScreenProjectFromRoot>(root, runner),
-                                           static_cast<std::int32_t>(root.GetStartScreenId()));
+    auto project = std::make_unique<ScreenProjectFromRoot>(root, runner);
+    project->SetMediaControls(std::make_shared<KTN::Controls::Webcam::MediaControlFactory>(&root));
+    return std::make_unique<ScreenManager>(runner, std::move(project), static_cast<std::int32_t>(root.GetStartScreenId()));
 }
 
 std::shared_ptr<detail::Q2QModuleVRN> VRN::CreateQ2QModule()

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 class GuiRequestQueue;
@@ -36,6 +37,10 @@ struct KeyboardChoice {
     KeyboardOptions options;
 };
 
+namespace Deserialization {
+class ControlFactoryAbs;
+}
+
 class ScreenProjectAbs {
 public:
     virtual ~ScreenProjectAbs() = default;
@@ -45,6 +50,8 @@ public:
     virtual ScreenReadContext MakeReadContext() const = 0;
     // Without the texts pointer and the screen id, which the loader fills per screen.
     virtual ObjectReadEnvironment MakeReadEnvironment() const = 0;
+    // What makes the webcam and video controls of the screens; null: the inert stand-ins.
+    virtual std::shared_ptr<Deserialization::ControlFactoryAbs> GetMediaControls() const { return nullptr; }
     // The most main screens kept loaded; negative: no limit.
     virtual int GetScreenCacheMaxCount() const = 0;
     // The overlap check setting of the configuration.

@@ -20,6 +20,11 @@ public:
     std::string GetScreenFilePath(std::uint16_t screenId) const override;
     ScreenReadContext MakeReadContext() const override;
     ObjectReadEnvironment MakeReadEnvironment() const override;
+    std::shared_ptr<Deserialization::ControlFactoryAbs> GetMediaControls() const override { return m_mediaControls; }
+    void SetMediaControls(std::shared_ptr<Deserialization::ControlFactoryAbs> controls)
+    {
+        m_mediaControls = std::move(controls);
+    }
     int GetScreenCacheMaxCount() const override;
     int GetOverlapCheck() const override;
     std::uint64_t GetMinimumFreeMemory() const override;
@@ -62,4 +67,5 @@ private:
     ProjectRoot& m_root;
     RunnerGUIImpl* m_runner;
     std::unique_ptr<GraphBlocksOfManager> m_graphBlocks;
+    std::shared_ptr<Deserialization::ControlFactoryAbs> m_mediaControls;
 };

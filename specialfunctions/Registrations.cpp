@@ -14,6 +14,7 @@
 #include "specialfunctions/KeyboardNavigation.h"
 #include "specialfunctions/PrintFunctions.h"
 #include "specialfunctions/KeyboardSwitching.h"
+#include "specialfunctions/MediaFunctions.h"
 #include "specialfunctions/RecipeFunctions.h"
 #include "specialfunctions/ScriptFunctions.h"
 #include "specialfunctions/ListBoxFunctions.h"
@@ -228,11 +229,18 @@ void RegisterListBoxes(Registrar& r, const ServiceContext& c)
     r.Each({{0x1602, 0x1605}, 0x1600, 0x1601, 0x1606, 0x1607}, ListBoxScroll(c.screens));
 }
 
+void RegisterMedia(Registrar& r, const ServiceContext& c)
+{
+    r.Each({0x1300, 0x1301}, WebcamStartStop(c.screens));
+    r.Each({0x1302, 0x1303}, WebcamCaptureImage(c.screens));
+    r.Each({0x1304, 0x1305}, WebcamCaptureAsImage(c.screens));
+    r.Each({{0x1400, 0x1402}}, VideoPlayerStartStopPause(c.screens));
+}
+
 void RegisterScreensCommunicationAndMedia(Registrar& r, const ServiceContext& c)
 {
     r.Each({{0x1200, 0x1204}}, SubScreenPage(c.screens));
-    r.Unbuilt({{0x1300, 0x1305}});
-    r.Unbuilt({{0x1400, 0x1406}});
+    r.Unbuilt({{0x1403, 0x1406}});
     r.Each({0x1500, 0x1501}, LoadImage(c.screens));
     r.Unbuilt({0x1502, 0x1503});
     r.Unbuilt({{0x1700, 0x1703}});
@@ -288,6 +296,7 @@ void SpecialFunctions::RegisterAll(const ServiceContext& context)
     RegisterUsers(registrar, context);
     RegisterListBoxes(registrar, context);
     RegisterScreensCommunicationAndMedia(registrar, context);
+    RegisterMedia(registrar, context);
     RegisterUserLog(registrar, context);
     RegisterCommunication(registrar, context);
 }

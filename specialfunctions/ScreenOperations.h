@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <string>
 
+class CGUIObject;
 class DisplayableValue;
 class ListBox;
 
@@ -80,6 +81,10 @@ public:
     virtual bool LoadImageFile(std::uint32_t /*objectId*/, const std::string& /*name*/) { return false; }
     // The first alarm list of the topmost dialog, else of the main screen; null when none shows.
     virtual Alarm::WindowAbs* FindAlarmWindow() { return nullptr; }
+    // The webcam or the video player with that object id on the current main screen; null when
+    // there is none.
+    virtual CGUIObject* FindWebcam(std::int32_t) { return nullptr; }
+    virtual CGUIObject* FindVideoPlayer(std::int32_t) { return nullptr; }
 };
 
 class ScreenOperationsNull : public ScreenOperations {

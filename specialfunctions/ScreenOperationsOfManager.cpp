@@ -124,6 +124,20 @@ ScreenObject* ScreenOperationsOfManager::FindTagPicture(TagPicture kind, std::ui
     return found != nullptr ? dynamic_cast<ScreenObject*>(found->GetKitObject()) : nullptr;
 }
 
+CGUIObject* ScreenOperationsOfManager::FindWebcam(std::int32_t objectId)
+{
+    const SubscribedControl* screen = m_manager.GetCurrentScreen();
+    ScreenObjectInterface* found = screen != nullptr ? screen->FindWebcam(objectId) : nullptr;
+    return found != nullptr ? found->GetKitObject() : nullptr;
+}
+
+CGUIObject* ScreenOperationsOfManager::FindVideoPlayer(std::int32_t objectId)
+{
+    const SubscribedControl* screen = m_manager.GetCurrentScreen();
+    ScreenObjectInterface* found = screen != nullptr ? screen->FindVideoPlayer(objectId) : nullptr;
+    return found != nullptr ? found->GetKitObject() : nullptr;
+}
+
 void ScreenOperationsOfManager::EnterTagPicture(ScreenObject& picture)
 {
     auto* clickable = dynamic_cast<ClickableObjectBase*>(&picture);

@@ -4,6 +4,7 @@
 #include "examples/demo/DemoGauges.h"
 #include "examples/demo/DemoAlarms.h"
 #include "examples/demo/DemoKeyboards.h"
+#include "examples/demo/DemoMedia.h"
 #include "examples/demo/DemoRecipes.h"
 #include "examples/demo/DemoScripts.h"
 #include "examples/demo/DemoLists.h"
@@ -171,6 +172,7 @@ ProjectWriter::ScreenFile Overview(const ProjectWriter::CommunicationProjectTags
     screen.Add(Label({260, y, 400, static_cast<int16_t>(y + 30)}, 16, kConveyorText));
     screen.Add(ValueField({410, y, 540, static_cast<int16_t>(y + 30)}, tags, "Conveyor speed", true));
     screen.Add(ScreenButton({580, 300, 700, 340}, kLogScreen, kLogScreenText));
+    screen.Add(ScreenButton({560, 420, 720, 470}, kCameraScreen, kCameraScreenText));
     screen.Add(ScreenButton({580, 240, 700, 280}, kTrendsScreen, kTrendsText));
     screen.Add(ScreenButton({580, 180, 700, 220}, kRecipesScreen, kRecipesText));
     screen.Add(StartBatchButton({580, 120, 700, 160}));
@@ -407,6 +409,7 @@ int main(int argc, char** argv)
         AddDemoRecipes(demo, tags, argv[1]);
         AddScreenDemo(demo);
         AddDemoUsers(demo, tags);
+        AddMedia(demo);
         demo.Write(argv[1]);
         WriteLogo(std::filesystem::path(argv[1]) / "appl" / "bmp" / kLogoName);
         WritePrinterFile(argv[1]);

@@ -4,6 +4,7 @@
 // runtime's and the do-nothing factories leave an inert object of the record's rectangle.
 
 #include "objects/ControlReaders.h"
+#include "objects/VideoPlayerControl.h"
 #include "tests/fixtures/ControlScreenReading.h"
 
 #include <gtest/gtest.h>
@@ -194,7 +195,12 @@ TEST_F(ControlReadersTest, FactoryKindsGoToTheirOperationWithTheWholeRecordAndTa
     EXPECT_EQ(deserialization->calls, expected);
     ASSERT_EQ(container->GetNumberOfChildren(), 4u);
     const uint16_t types[] = {1015, 1021, 1023};
-    for (std::size_t i = 0; i < 3; ++i) {
+    // The runtime's own factory makes the video player; the webcam comes with the media feature.
+    auto* video = dynamic_cast<VideoPlayerControl*>(container->GetChild(1));
+    ASSERT_NE(video, nullptr);
+    EXPECT_EQ(video->GetAbsRect(), KitBox(50, 0));
+    EXPECT_EQ(video->GetTypeId(), 1021);
+    for (std::size_t i = 0; i < 3; i += 2) {
         auto* object = dynamic_cast<Deserialization::InertScreenObject*>(container->GetChild(i));
         ASSERT_NE(object, nullptr) << i;
         EXPECT_EQ(object->GetAbsRect(), KitBox(static_cast<int16_t>(50 * i), 0)) << i;

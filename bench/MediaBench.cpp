@@ -1,0 +1,78 @@
+// The webcam's MJPEG stream: frames per second taken through WebcamAccess::Request from the local
+// test camera, against the rate the camera sends (the goal is at least 0.95 of it), and the
+// cost of cutting frames out of a stream in memory.
+
+#include "media/MjpegFrameParser.h"
+#include "media/WebcamAccess.h"
+#include "platform/kit/CGUICommand.h"
+#include "tests/media/TestCamera.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <filesystem>
+
+namespace {
+
+using namespace KTN::Controls::Webcam;
+
+void StreamFromTestCamera(benchmark::State& state)
+{
+    const int fps = static_cast<int>(state.range(0));
+    const int frames = 2 * fps;
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "media-bench";
+    std::filesystem::create_directories(dir);
+    TestSupport::TestCamera camera(dir / "requests.log");
+    double ratio = 0;
+    double taken = 0;
+    for (auto _ : state) {
+        WebcamAccessSettings settings;
+        settings.pictureFolder = dir.string();
+        WebcamAccess client(SharedStateHandle(), settings);
+        client.Open(1, camera.Url("/stream?size=30000&frames=" + std::to_string(frames) + "&fps=" + std::to_string(fps)),
+                    0);
+        const auto start = std::chrono::steady_clock::now();
+        int count = 0;
+        for (; count < frames; ++count) {
+            client.SetFrameWanted(true);
+            if (!client.Request()) {
+                break;
+            }
+        }
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        taken = count / seconds;
+        ratio = taken / fps;
+        CGUICommandHandler::GetInstance().Clear();
+    }
+    state.counters["frames_per_s"] = taken;
+    state.counters["of_sent_rate"] = ratio;
+    std::filesystem::remove_all(dir);
+}
+BENCHMARK(StreamFromTestCamera)->Arg(25)->Arg(100)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void CutFramesInMemory(benchmark::State& state)
+{
+    std::vector<uint8_t> stream;
+    for (int i = 0; i < 10; ++i) {
+        const std::string head = "--b\r\nContent-Type: image/jpeg\r\n\r\n";
+        stream.insert(stream.end(), head.begin(), head.end());
+        stream.push_back(0xFF);
+        stream.push_back(0xD8);
+        stream.insert(stream.end(), 30000, 0x11);
+        stream.push_back(0xFF);
+        stream.push_back(0xD9);
+    }
+    for (auto _ : state) {
+        MjpegFrameParser parser;
+        for (size_t at = 0; at < stream.size(); at += 8192) {
+            parser.Push(stream.data() + at, std::min<size_t>(8192, stream.size() - at));
+        }
+        benchmark::DoNotOptimize(parser.ReadyCount());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * stream.size()));
+}
+BENCHMARK(CutFramesInMemory);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,137 @@
+#include "examples/demo/DemoMedia.h"
+
+#include "examples/demo/DemoStyles.h"
+#include "tools/projectwriter/ControlRecords.h"
+#include "tools/projectwriter/ProjectTableSections.h"
+#include "tools/projectwriter/ScreenRecords.h"
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Demo {
+
+namespace {
+
+constexpr uint32_t kTitleText = 701;
+constexpr uint32_t kStartText = 702;
+constexpr uint32_t kStopText = 703;
+constexpr uint32_t kCaptureText = 704;
+constexpr uint32_t kWhereText = 705;
+constexpr uint32_t kBackText = 706;
+constexpr uint32_t kSaveAsText = 707;
+// The camera's address and the capture file lie in the tag name table, where records and button
+// arguments take their texts from.
+constexpr uint32_t kCameraUrlNameId = 0xFFFF0700;
+constexpr uint32_t kCaptureNameId = 0xFFFF0701;
+constexpr uint32_t kCaptureFolderNameId = 0xFFFF0702;
+
+constexpr uint32_t kWebcamObject = 2601;
+constexpr uint16_t kWebcamType = 1015;
+constexpr uint16_t kStartWebcam = 0x1300;
+constexpr uint16_t kStopWebcam = 0x1301;
+constexpr uint16_t kCaptureWebcam = 0x1302;
+constexpr uint16_t kSaveWebcamAs = 0x1304;
+constexpr uint16_t kPreviousScreen = 32;
+
+void PutU32(std::vector<uint8_t>& bytes, size_t at, uint32_t value)
+{
+    for (size_t i = 0; i < 4; ++i) {
+        bytes[at + i] = static_cast<uint8_t>(value >> (8 * i));
+    }
+}
+
+// Autostart, no credentials, a grey background, the address by text, a picture every 0.2 s.
+ProjectWriter::ObjectRecord Webcam(PixelRect rect)
+{
+    std::vector<uint8_t> record(24, 0);
+    record[0] = 0x20;
+    record[4] = 40;
+    record[5] = 40;
+    record[6] = 40;
+    record[7] = 255;
+    PutU32(record, 8, kCameraUrlNameId);
+    const float seconds = 0.2F;
+    uint32_t bits = 0;
+    std::memcpy(&bits, &seconds, sizeof bits);
+    PutU32(record, 12, bits);
+    ProjectWriter::ObjectRecord webcam = ProjectWriter::ControlRecords::FactoryControl(kWebcamType, rect, record);
+    webcam.Header().objectNumber = kWebcamObject;
+    return webcam;
+}
+
+ProjectWriter::ObjectRecord FunctionButton(PixelRect rect, uint16_t function, uint32_t textId,
+                                           uint32_t textArgument = 0)
+{
+    Records::ButtonRecord button;
+    button.functionId = function;
+    button.argument1 = kWebcamObject;
+    if (textArgument != 0) {
+        button.argument2 = textArgument;
+        button.argument2Unnamed = false;
+    }
+    return Touchable(Records::Button(rect, button, kPictureAndText,
+                                     {ButtonPage(textId, {0, 0, 0, 255}, {220, 225, 235, 255}),
+                                      ButtonPage(textId, {255, 255, 255, 255}, {60, 90, 160, 255})}));
+}
+
+ProjectWriter::ScreenFile CameraScreen()
+{
+    ProjectWriter::ScreenFile screen;
+    screen.Settings().kind = 0;
+    screen.Settings().rect = {0, 0, 800, 480};
+    screen.Settings().colour = {240, 240, 236, 255};
+    screen.SetName("Camera");
+    screen.Add(Records::Rectangle({0, 0, 800, 60}, Shape(0, {0, 0, 0, 0}, {40, 60, 110, 255})));
+    screen.Add(Label({20, 10, 500, 50}, 24, kTitleText, {255, 255, 255, 255}));
+    screen.Add(Webcam({40, 80, 440, 380}));
+    screen.Add(FunctionButton({480, 90, 680, 140}, kStartWebcam, kStartText));
+    screen.Add(FunctionButton({480, 160, 680, 210}, kStopWebcam, kStopText));
+    screen.Add(FunctionButton({480, 230, 680, 280}, kCaptureWebcam, kCaptureText, kCaptureNameId));
+    screen.Add(FunctionButton({480, 300, 680, 350}, kSaveWebcamAs, kSaveAsText, kCaptureFolderNameId));
+    screen.Add(Label({480, 360, 790, 400}, 12, kWhereText));
+    Records::ButtonRecord back;
+    back.functionId = kPreviousScreen;
+    screen.Add(Touchable(Records::Button({640, 420, 780, 470}, back, kPictureAndText,
+                                         {ButtonPage(kBackText, {0, 0, 0, 255}, {220, 220, 220, 255}),
+                                          ButtonPage(kBackText, {255, 255, 255, 255}, {90, 90, 90, 255})})));
+    return screen;
+}
+
+// The operator (mode 1) may run the screen's functions: the table the other screens filled,
+// and these.
+void AllowFunctions(ProjectWriter::ProjectFolder& demo)
+{
+    namespace Slot = ProjectWriter::Slot;
+    auto permissions = std::make_shared<ProjectWriter::PermissionSection>();
+    if (const auto existing = std::dynamic_pointer_cast<const ProjectWriter::PermissionSection>(
+            demo.File().FindSection(Slot::PairRecords))) {
+        *permissions = *existing;
+    }
+    for (const uint16_t function : {kStartWebcam, kStopWebcam, kCaptureWebcam, kSaveWebcamAs}) {
+        permissions->Add(function, 1);
+    }
+    demo.File().SetSection(Slot::PairRecords, permissions);
+}
+
+} // namespace
+
+void AddMedia(ProjectWriter::ProjectFolder& demo)
+{
+    demo.TagNames().Set(kCameraUrlNameId, "http://127.0.0.1:" + std::to_string(kCameraPort) + "/demo");
+    demo.TagNames().Set(kCaptureNameId, "\\captures\\camera");
+    demo.TagNames().Set(kCaptureFolderNameId, "\\captures");
+    demo.AddScreen(kCameraScreen, "Camera.scr", CameraScreen(), {{1}});
+    AllowFunctions(demo);
+    demo.AddLanguageTexts(0, {{kCameraScreenText, "Camera"},
+                              {kTitleText, "Camera"},
+                              {kStartText, "Start"},
+                              {kStopText, "Stop"},
+                              {kCaptureText, "Capture"},
+                              {kSaveAsText, "Save as..."},
+                              {kWhereText, "Pictures go to captures/"},
+                              {kBackText, "Back"}});
+}
+
+} // namespace Demo

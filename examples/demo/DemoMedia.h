@@ -1,0 +1,19 @@
+#pragma once
+// The demo's "Camera" screen: a webcam on the local test camera that scripts/run-demo.sh starts
+// beside the runtime (loopback port kCameraPort), with start, stop and capture buttons.
+
+#include "tools/projectwriter/ProjectFolder.h"
+
+#include <cstdint>
+
+namespace Demo {
+
+constexpr uint16_t kCameraScreen = 26;
+// The caption of the button that leads to the screen.
+constexpr uint32_t kCameraScreenText = 700;
+constexpr uint16_t kCameraPort = 18554;
+
+// Call after the other screens and texts: it adds its texts and functions to theirs.
+void AddMedia(ProjectWriter::ProjectFolder& demo);
+
+} // namespace Demo

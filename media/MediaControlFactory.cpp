@@ -1,0 +1,49 @@
+#include "media/MediaControlFactory.h"
+
+#include "media/Webcam.h"
+#include "objects/PictureItemReader.h"
+#include "objects/SerializedItem.h"
+#include "project/ProjectRoot.h"
+#include "shell/Configuration.h"
+
+#include <filesystem>
+
+namespace KTN::Controls::Webcam {
+
+namespace {
+
+WebcamAccessSettings SettingsOf(ProjectRoot* root)
+{
+    WebcamAccessSettings settings;
+    if (root == nullptr) {
+        return settings;
+    }
+    if (const ConfigAbs* config = root->GetConfiguration()) {
+        const int seconds = config->GetWebcamTimeout();
+        settings.timeoutMs = static_cast<uint32_t>(seconds > 0 ? seconds : 10) * 1000u;
+        if (const auto* configuration = dynamic_cast<const Configuration*>(config)) {
+            settings.caFile = configuration->GetSettingText("General", "WebcamCaFile");
+        }
+    }
+    // The pictures lie in the runtime's private picture folder.
+    const std::string sample = root->GetTempImageFileName(0);
+    if (!sample.empty()) {
+        settings.pictureFolder = std::filesystem::path(sample).parent_path().string();
+    }
+    return settings;
+}
+
+} // namespace
+
+MadeControl MediaControlFactory::CreateWebcamControl(const SerializedItemContext& context, const WebcamRecord& record)
+{
+    ProjectRoot* root = context.environment.projectRoot != nullptr ? context.environment.projectRoot : m_root;
+    const ObjectHeader header = MakeObjectHeader(context.read.header);
+    auto* webcam = new Webcam(context.parent, context.tagBinder, header, WebcamSetup::Decode(record.raw, root),
+                              SettingsOf(root));
+    webcam->Build(context.environment.ControlStyle(), PictureImagesOf(context.environment),
+                  PictureContextOf(context.environment));
+    return {&webcam->Common(), webcam, false};
+}
+
+} // namespace KTN::Controls::Webcam

@@ -1,0 +1,55 @@
+#pragma once
+// The webcam and video player functions: they find the control by its object id (argument 1)
+// on the current screen and operate it; a missing control is reported.
+
+#include "specialfunctions/FunctionCall.h"
+
+#include <cstdint>
+
+namespace SF {
+
+class ScreenOperations;
+
+// 0x1300 starts, 0x1301 stops the webcam.
+class WebcamStartStop {
+public:
+    explicit WebcamStartStop(ScreenOperations* screens) : m_screens(screens) {}
+    std::int32_t operator()(const Call& call) const;
+
+private:
+    ScreenOperations* m_screens;
+};
+
+// 0x1302: saves the webcam's picture to the path that argument 2's text names; 0x1303: to the
+// path that the text of argument 2's tag names.
+class WebcamCaptureImage {
+public:
+    explicit WebcamCaptureImage(ScreenOperations* screens) : m_screens(screens) {}
+    std::int32_t operator()(const Call& call) const;
+
+private:
+    ScreenOperations* m_screens;
+};
+
+// 0x1304/0x1305: saves the webcam's picture under a name the operator types on keyboard 65200,
+// in the folder that argument 2 (its text, or its tag's text) names.
+class WebcamCaptureAsImage {
+public:
+    explicit WebcamCaptureAsImage(ScreenOperations* screens) : m_screens(screens) {}
+    std::int32_t operator()(const Call& call) const;
+
+private:
+    ScreenOperations* m_screens;
+};
+
+// 0x1400-0x1402: play, stop and pause of the video player; they answer whether it exists.
+class VideoPlayerStartStopPause {
+public:
+    explicit VideoPlayerStartStopPause(ScreenOperations* screens) : m_screens(screens) {}
+    std::int32_t operator()(const Call& call) const;
+
+private:
+    ScreenOperations* m_screens;
+};
+
+} // namespace SF

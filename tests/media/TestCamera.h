@@ -1,0 +1,84 @@
+#pragma once
+// The local test camera (tests/fixtures/camera/test_camera.py) on a free loopback port, started
+// for a test and stopped with it; its request log is read back as JSON lines.
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace TestSupport {
+
+inline std::string CameraScript()
+{
+    return (std::filesystem::path(HMI_FIXTURES_DIR) / "camera" / "test_camera.py").string();
+}
+
+class TestCamera {
+public:
+    explicit TestCamera(const std::filesystem::path& log) : m_log(log)
+    {
+        int pipeFds[2];
+        if (pipe(pipeFds) != 0) {
+            throw std::runtime_error("pipe");
+        }
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
+        posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
+        const std::string script = CameraScript();
+        const std::string logPath = log.string();
+        std::vector<char*> argv{const_cast<char*>("/usr/bin/python3"), const_cast<char*>(script.c_str()),
+                                const_cast<char*>("--log"), const_cast<char*>(logPath.c_str()), nullptr};
+        const int rc = posix_spawn(&m_pid, "/usr/bin/python3", &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        close(pipeFds[1]);
+        if (rc != 0) {
+            close(pipeFds[0]);
+            throw std::runtime_error("python3 not started");
+        }
+        std::string line;
+        char c = 0;
+        while (read(pipeFds[0], &c, 1) == 1 && c != '\n') {
+            line += c;
+        }
+        close(pipeFds[0]);
+        m_port = std::stoi(line);
+    }
+    ~TestCamera()
+    {
+        kill(m_pid, SIGTERM);
+        int status = 0;
+        waitpid(m_pid, &status, 0);
+    }
+    TestCamera(const TestCamera&) = delete;
+    TestCamera& operator=(const TestCamera&) = delete;
+
+    std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(m_port) + path; }
+    int Port() const { return m_port; }
+    // One JSON text per request, oldest first.
+    std::vector<std::string> Requests() const
+    {
+        std::vector<std::string> lines;
+        std::ifstream in(m_log);
+        for (std::string line; std::getline(in, line);) {
+            lines.push_back(line);
+        }
+        return lines;
+    }
+
+private:
+    std::filesystem::path m_log;
+    pid_t m_pid = -1;
+    int m_port = 0;
+};
+
+} // namespace TestSupport

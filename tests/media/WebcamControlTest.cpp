@@ -1,0 +1,155 @@
+// The webcam control's start and stop state, its reports, the capture names it accepts and the
+// record it is made from.
+
+#include "tests/fixtures/TempDir.h"
+#include "media/Webcam.h"
+#include "objects/ObjectHeader.h"
+#include "platform/kit/CGUICommand.h"
+#include "tags/DisplayableValue.h"
+#include "tests/fixtures/files/MessageRecorder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+using namespace KTN::Controls::Webcam;
+
+namespace {
+
+ObjectHeader Header(int16_t width, int16_t height)
+{
+    ObjectHeader header;
+    header.objectId = 9;
+    header.left = 0;
+    header.top = 0;
+    header.right = width;
+    header.bottom = height;
+    return header;
+}
+
+class WebcamControlTest : public ::testing::Test {
+protected:
+    WebcamControlTest() { CGUICommandHandler::GetInstance().Clear(); }
+    ~WebcamControlTest() override { CGUICommandHandler::GetInstance().Clear(); }
+
+    std::unique_ptr<Webcam> Make(const std::string& url = "http://127.0.0.1:1/x")
+    {
+        WebcamSetup setup;
+        setup.url = url;
+        WebcamAccessSettings settings;
+        settings.pictureFolder = dir.Path().string();
+        settings.timeoutMs = 300;
+        return std::make_unique<Webcam>(nullptr, nullptr, Header(100, 80), setup, settings);
+    }
+
+    TestSupport::TempDir dir;
+    TestSupport::MessageRecorder messages;
+};
+
+TEST_F(WebcamControlTest, StopWhileBusyWaitsForTheStartToFinish)
+{
+    auto webcam = Make();
+    webcam->Start(0);
+    EXPECT_TRUE(webcam->IsRunning());
+    EXPECT_TRUE(webcam->IsBusy());
+    EXPECT_TRUE(webcam->IsStarted());
+    // A setting change while busy is kept; the operator's own stop is dropped.
+    webcam->Stop(0);
+    EXPECT_TRUE(webcam->IsRunning());
+    webcam->Stop(1);
+    EXPECT_TRUE(webcam->IsRunning());
+    // The start's picture came: the waiting stop runs now.
+    webcam->OnRequestDone(true, false, false, "");
+    EXPECT_FALSE(webcam->IsRunning());
+    EXPECT_FALSE(webcam->IsStarted());
+    EXPECT_TRUE(webcam->IsBusy());
+    webcam->OnRequestDone(false, false, true, "");
+    EXPECT_FALSE(webcam->IsBusy());
+}
+
+TEST_F(WebcamControlTest, FailureStopClearsStartedAndACaptureNeedsAPicture)
+{
+    auto webcam = Make();
+    webcam->Start(0);
+    webcam->OnRequestDone(false, true, false, "");
+    webcam->OnFailureStop();
+    EXPECT_FALSE(webcam->IsRunning());
+    EXPECT_FALSE(webcam->IsStarted());
+    EXPECT_FALSE(webcam->IsImageValid());
+}
+
+TEST_F(WebcamControlTest, TypedCaptureNameMustStayInTheFolder)
+{
+    auto webcam = Make();
+    // The screen's tag binder delivers a change of the value to the control's refresh.
+    auto type = [&webcam](const std::string& text) {
+        DisplayableValue& name = webcam->GetCaptureNameValue();
+        name.SetFromText(text);
+        webcam->Common().Refresh(name.GetValue()->GetData());
+    };
+    type("../before");
+    EXPECT_TRUE(messages.Texts().empty()) << "nothing is captured before the first picture";
+    webcam->OnRequestDone(true, false, false, "");
+    webcam->SetCaptureFolder("\\captures");
+    webcam->GetCaptureNameValue();
+    EXPECT_TRUE(messages.Texts().empty()) << "emptying the name captures nothing";
+    type("../x");
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Protected or invalid path defined (../x) !"});
+}
+
+TEST(WebcamCaptureName, OnlyPlainFileNames)
+{
+    for (const char* good : {"shot", "shot.jpg", "a b-1"}) {
+        EXPECT_TRUE(Webcam::IsPlainFileName(good)) << good;
+    }
+    for (const char* bad : {"", ".", "..", "../x", "a/b", "a\\b", "c:x", "a..b", "tab\there"}) {
+        EXPECT_FALSE(Webcam::IsPlainFileName(bad)) << bad;
+    }
+}
+
+TEST(WebcamSetupRecord, FlagsTimesAndCredentialsInTheUrl)
+{
+    std::array<uint8_t, 24> raw{};
+    raw[0] = 0x20 | 0x04 | 0x80;
+    const float seconds = 0.05F;
+    std::memcpy(raw.data() + 12, &seconds, sizeof seconds);
+    const WebcamSetup setup = WebcamSetup::Decode(raw, nullptr);
+    EXPECT_EQ(setup.refreshMs, 50u);
+    EXPECT_EQ(setup.AuthMode(), 2);
+    EXPECT_NE(setup.flags & WebcamSetup::kAutostart, 0);
+    EXPECT_EQ(setup.urlTag, WebcamSetup::kNoTag);
+
+    // Bits 0, 1, 3 and 4 name tags; a tag id of -1 reads the field as its constant.
+    raw[0] = 0x01 | 0x02 | 0x08 | 0x10;
+    const uint32_t ids[] = {7, 0xFFFFFFFF, 9, 10};
+    for (size_t i = 0; i < 4; ++i) {
+        std::memcpy(raw.data() + 8 + 4 * i, &ids[i], 4);
+    }
+    const WebcamSetup tags = WebcamSetup::Decode(raw, nullptr);
+    EXPECT_EQ(tags.refreshMs, 0u) << "read as the constant: all ones is no time (the worker makes it 50 ms)";
+    EXPECT_EQ(tags.urlTag, 7u);
+    EXPECT_EQ(tags.refreshTag, WebcamSetup::kNoTag);
+    EXPECT_EQ(tags.userTag, 9u);
+    EXPECT_EQ(tags.passwordTag, 10u);
+}
+
+TEST_F(WebcamControlTest, CredentialsGoIntoTheUrlEncodedOrAreReported)
+{
+    WebcamAccessSettings settings;
+    settings.pictureFolder = dir.Path().string();
+    WebcamSetup setup;
+    setup.flags = WebcamSetup::kAuthInUrl;
+    setup.url = "https://cam/x";
+    setup.user = "u";
+    setup.password = "p@ss:w";
+    EXPECT_EQ(Webcam(nullptr, nullptr, Header(10, 10), setup, settings).EffectiveUrl(), "https://u:p%40ss%3Aw@cam/x");
+    setup.user.clear();
+    EXPECT_EQ(Webcam(nullptr, nullptr, Header(10, 10), setup, settings).EffectiveUrl(), "");
+    setup.user = "u";
+    setup.url = "rtsp://cam";
+    EXPECT_EQ(Webcam(nullptr, nullptr, Header(10, 10), setup, settings).EffectiveUrl(), "");
+    EXPECT_EQ(messages.Texts().size(), 2u);
+    EXPECT_EQ(messages.Texts().back(), "Can't find or read from file 'rtsp://cam' !");
+}
+
+} // namespace
