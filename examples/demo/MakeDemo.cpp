@@ -1,6 +1,7 @@
 // Writes the demo project into the folder given on the command line: the project the README's
 // run command starts the runtime on.
 
+#include "examples/demo/DemoFonts.h"
 #include "examples/demo/DemoGauges.h"
 #include "examples/demo/DemoKeyboards.h"
 #include "examples/demo/DemoRecipes.h"
@@ -394,7 +395,9 @@ int main(int argc, char** argv)
         AddUserLog(demo, tags);
         AddDemoRecipes(demo, tags, argv[1]);
         AddScreenDemo(demo);
+        AddDemoFonts(demo);
         demo.Write(argv[1]);
+        CopyDemoFonts(argv[1]);
         WriteLogo(std::filesystem::path(argv[1]) / "appl" / "bmp" / kLogoName);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "make_demo: %s\n", error.what());

@@ -3,6 +3,7 @@
 #include "platform/kit/CGUIEvent.h"
 #include "platform/kit/CGUIException.h"
 #include "platform/kit/EcString.h"
+#include "platform/display/X11WindowWatch.h"
 
 #include <SDL.h>
 
@@ -106,6 +107,7 @@ SdlDisplay::SdlDisplay(const DisplaySettings& settings) : m_width(settings.width
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         throw CGUIException(reason);
     }
+    X11WindowWatch::Watch(m_window);
     m_wakeEvent = SDL_RegisterEvents(1);
     SDL_StartTextInput();
     SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 255);
@@ -118,6 +120,7 @@ SdlDisplay::~SdlDisplay() {
     SDL_DestroyTexture(m_texture);
     SDL_DestroyRenderer(m_renderer);
     SDL_DestroyWindow(m_window);
+    X11WindowWatch::Forget();
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     if (SDL_WasInit(0) == 0) {
         // The last user: let SDL release what it keeps process-wide (its D-Bus connection).
@@ -156,6 +159,7 @@ void SdlDisplay::ShowTexture() {
 }
 
 void SdlDisplay::Translate(const SDL_Event& event) {
+    CloseIfDestroyed(&event);
     switch (event.type) {
     case SDL_QUIT:
         if (!m_closeRequested) {
@@ -242,11 +246,21 @@ void SdlDisplay::Translate(const SDL_Event& event) {
     }
 }
 
+void SdlDisplay::CloseIfDestroyed(const SDL_Event* event) {
+    if (X11WindowWatch::TakeDestroyed(event) && !m_closeRequested) {
+        // Destroyed by another client: shut down as when the window is closed.
+        m_closeRequested = true;
+        PostMessage(KitMsgId::Close, 0, 0);
+    }
+}
+
 void SdlDisplay::PumpNativeInput() {
     SDL_Event event;
     while (SDL_PollEvent(&event) != 0) {
         Translate(event);
     }
+    // A request on the window may have failed without an event about it.
+    CloseIfDestroyed(nullptr);
 }
 
 bool SdlDisplay::WaitNativeInput(uint32_t ms) {
