@@ -18,6 +18,7 @@ namespace {
 
 // Xlib's error handler is one per process, so what it needs is too: the one window watched.
 std::atomic<unsigned long> g_window{0};
+Display* g_display = nullptr;
 std::atomic<bool> g_destroyed{false};
 std::atomic<bool> g_told{false};
 XErrorHandler g_previous = nullptr;
@@ -47,6 +48,7 @@ void Watch(SDL_Window* window)
         return;
     }
     g_window = static_cast<unsigned long>(info.info.x11.window);
+    g_display = info.info.x11.display;
     g_destroyed = false;
     g_told = false;
     XErrorHandler previous = XSetErrorHandler(OnXError);
@@ -58,6 +60,12 @@ void Watch(SDL_Window* window)
 
 void Forget()
 {
+    // The errors of the last requests on a destroyed window arrive later; SDL puts Xlib's own
+    // handler back before it closes the connection, so they are fetched here while ours is set.
+    if (g_display != nullptr) {
+        XSync(g_display, False);
+    }
+    g_display = nullptr;
     g_window = 0;
 }
 

@@ -11,7 +11,7 @@ namespace KitDisplay::X11WindowWatch {
 
 // Watches the window when SDL draws through X11; does nothing on any other video driver.
 void Watch(SDL_Window* window);
-// Stops watching (the window is about to be destroyed by its owner).
+// Stops watching, right after the owner destroyed the window (the connection still open).
 void Forget();
 // True once after the window was destroyed from outside: its DestroyNotify arrived (as an SDL
 // window-manager event) or a request on it failed.
