@@ -74,6 +74,7 @@ SdlDisplay::SdlDisplay(const DisplaySettings& settings) : m_width(settings.width
     }
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "1");
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    X11WindowWatch::InstallErrorHandler();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         throw CGUIException(SdlError("display: the video output cannot be opened"));
     }

@@ -40,6 +40,17 @@ int OnXError(Display* display, XErrorEvent* error)
 
 } // namespace
 
+void InstallErrorHandler()
+{
+    // Before SDL opens its connections: SDL keeps the handler it finds and puts it back when it
+    // closes them, and the errors of its last requests on a destroyed window arrive only then.
+    static const bool installed = [] {
+        g_previous = XSetErrorHandler(OnXError);
+        return true;
+    }();
+    (void)installed;
+}
+
 void Watch(SDL_Window* window)
 {
     SDL_SysWMinfo info;
@@ -51,17 +62,13 @@ void Watch(SDL_Window* window)
     g_display = info.info.x11.display;
     g_destroyed = false;
     g_told = false;
-    XErrorHandler previous = XSetErrorHandler(OnXError);
-    if (previous != OnXError) {
-        g_previous = previous;
-    }
     SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
 }
 
 void Forget()
 {
-    // The errors of the last requests on a destroyed window arrive later; SDL puts Xlib's own
-    // handler back before it closes the connection, so they are fetched here while ours is set.
+    // The errors of the last requests on a destroyed window arrive later: fetched now, while the
+    // window is still known.
     if (g_display != nullptr) {
         XSync(g_display, False);
     }
@@ -83,6 +90,7 @@ bool TakeDestroyed(const SDL_Event* event)
 
 #else
 
+void InstallErrorHandler() {}
 void Watch(SDL_Window*) {}
 void Forget() {}
 bool TakeDestroyed(const SDL_Event*) { return false; }

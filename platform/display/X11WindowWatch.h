@@ -9,6 +9,8 @@ union SDL_Event;
 
 namespace KitDisplay::X11WindowWatch {
 
+// Installs the error handler, once per process, before SDL's video starts.
+void InstallErrorHandler();
 // Watches the window when SDL draws through X11; does nothing on any other video driver.
 void Watch(SDL_Window* window);
 // Stops watching, right after the owner destroyed the window (the connection still open).
