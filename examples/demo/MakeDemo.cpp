@@ -98,7 +98,10 @@ ProjectWriter::ObjectRecord ValueField(PixelRect rect, const ProjectWriter::Comm
     value.formatIndex = name == "Temperature" || name == "Pressure" ? kTemperatureFormats : kWholeNumbers;
     // The page shows where the value lies: above the tag's high limit, within its limits, below.
     const ProjectWriter::ItemPage above = FieldPage({255, 255, 255, 255}, {190, 40, 40, 255});
-    const ProjectWriter::ItemPage within = FieldPage({0, 0, 0, 255}, {255, 255, 255, 255});
+    // Within its limits an entry field is white and a read-only one grey: the operator sees which
+    // take input.
+    const ProjectWriter::ItemPage within =
+        FieldPage({0, 0, 0, 255}, entry ? Colour{255, 255, 255, 255} : Colour{225, 228, 232, 255});
     const ProjectWriter::ItemPage below = FieldPage({0, 0, 0, 255}, {250, 220, 120, 255});
     ProjectWriter::ObjectRecord field = Records::ValuePicture(rect, value, entry, kTextOnly, {above, within, below});
     return entry ? Touchable(std::move(field)) : field;
