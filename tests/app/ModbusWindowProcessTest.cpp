@@ -1,11 +1,13 @@
 // The generated Modbus project in the runtime's window against Debian's pymodbus server, started
-// on a free loopback port: its start screen shows the server's values, and a server that goes
-// away is shown by the message window.
+// on a free loopback port: its start screen shows the server's values, text typed on the keyboard
+// reaches the server as typed, and a server that goes away is shown by the message window.
 
 #include "tests/app/VrnProcess.h"
 #include "tests/app/XDisplay.h"
 
 #include <gtest/gtest.h>
+
+#include <modbus.h>
 
 #include <arpa/inet.h>
 #include <csignal>
@@ -104,6 +106,21 @@ int Ink(const ScreenShot& shot, int x1, int y1, int x2, int y2)
     return ink;
 }
 
+// Holding registers 20-23 read through libmodbus; empty when the server does not answer.
+std::vector<std::uint16_t> ReadBatchName(int port)
+{
+    std::vector<std::uint16_t> words(4);
+    modbus_t* context = modbus_new_tcp("127.0.0.1", port);
+    bool read = false;
+    if (context && modbus_connect(context) == 0) {
+        modbus_set_slave(context, 1);
+        read = modbus_read_registers(context, 20, 4, words.data()) == 4;
+        modbus_close(context);
+    }
+    modbus_free(context);
+    return read ? words : std::vector<std::uint16_t>{};
+}
+
 } // namespace
 
 TEST(ModbusWindowTest, TheStartScreenShowsTheServersValuesAndALostServerIsShown)
@@ -143,6 +160,23 @@ TEST(ModbusWindowTest, TheStartScreenShowsTheServersValuesAndALostServerIsShown)
         << vrn.Stderr();
     EXPECT_EQ(shot.At(630, 372), (Rgb{255, 255, 255})) << "an entry field is white";
     EXPECT_NE(shot.At(470, 98), (Rgb{255, 255, 255})) << "a read-only field is not";
+
+    // Typed on the computer's keyboard into the batch name: the characters reach the server as
+    // their UTF-8 bytes, each character once.
+    display.Click(460, 385);
+    ASSERT_TRUE(TestSupport::WaitFor(
+        [&] {
+            shot = display.Shoot();
+            const Rgb enter = shot.At(646, 375); // the text keyboard's green Enter key
+            return enter.g > enter.r + 50;
+        },
+        std::chrono::seconds(30)))
+        << "no keyboard";
+    TestSupport::RunAndRead({"env", "DISPLAY=" + display.Name(), "xdotool", "type", "--delay", "150", "\xC3\xA4\xE2\x82\xAC\xC3\xBC"});
+    TestSupport::RunAndRead({"env", "DISPLAY=" + display.Name(), "xdotool", "key", "Return"});
+    const std::vector<std::uint16_t> typed = {0xC3A4, 0xE282, 0xACC3, 0xBC00};
+    EXPECT_TRUE(TestSupport::WaitFor([&] { return ReadBatchName(port) == typed; }, std::chrono::seconds(30)))
+        << ::testing::PrintToString(ReadBatchName(port));
 
     server.Stop();
     // The message window across the middle of the screen, in the error colour.
