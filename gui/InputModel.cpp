@@ -10,6 +10,7 @@
 #include "shell/WindowModule.h"
 #include "tags/UserLoggerAbs.h"
 #include "utility/GuiCallQueue.h"
+#include "utility/TimerRegistry.h"
 
 namespace JX {
 
@@ -48,6 +49,10 @@ void RunnerInputHost::RunHandedOverWork()
 {
     m_runner.GetGuiRequestQueue().RunPending(m_runner.GetGuiScreens().HasCurrentMainScreen());
     GuiCallQueue::Instance().RunAll();
+    // The one-shot timers of this thread: among them the end of a communication's start-up
+    // silence, without which a lost PLC would never be reported, and the check that a returned
+    // connection holds.
+    KTN::Utility::TimerRegistry::Instance().RunDue();
 }
 
 uint32_t RunnerInputHost::ScriptCycleMs()

@@ -45,6 +45,8 @@ public:
     // w in pixels; the kit area becomes base grown by the outline margin.
     void SetLineWidth(const CGUIRect& base, int32_t pixels);
     int32_t GetLineWidth() const { return m_lineWidth; }
+    // A stroke reaches half its width past the points, an arrow head its width.
+    int32_t GetDrawOverhang() const override { return m_lineWidth + (2 << 16); }
     int32_t GetOutlineMargin() const { return m_margin; }
 
     bool DoDraw() override;

@@ -31,6 +31,8 @@ public:
     void SetFilled(bool filled) { m_filled = filled; }
     void ResolveBlink() { m_blink.Resolve(); }
     int32_t GetLineWidth() const { return m_lineWidth; }
+    // A stroke reaches half its width past the points, an arrow head its width.
+    int32_t GetDrawOverhang() const override { return m_lineWidth + (2 << 16); }
 
     bool DoDraw() override;
     void OnTagChanged(DataModel::DataAbs* changed) override;

@@ -79,6 +79,8 @@ public:
     uint16_t GetTypeId() const override { return m_common.GetTypeId(); }
     int32_t GetObjectId() const override { return m_common.GetObjectId(); }
     bool DrawDecorations() override;
+    // Anti-aliased edges and outlines reach up to two pixels past the rectangle.
+    int32_t GetDrawOverhang() const override { return 2 << 16; }
 
     ScreenObjectCommon& Common() { return m_common; }
 

@@ -85,7 +85,9 @@ bool RenderPrimitiveeGML::SetArc(const CGUIRect& rect, uint32_t segmentLimit, bo
         return false;
     }
     m_primitive = std::move(arc);
-    m_drawFlags = full ? (fill ? 12u : 10u) : (fill ? 4u : 2u);
+    // A whole ring's outline is a closed path: stroked open, its two butt ends would leave a seam
+    // at the start angle (3 o'clock).
+    m_drawFlags = full ? (fill ? 12u : FlagsOfKind(2)) : (fill ? 4u : 2u);
     m_kind = fill ? 4 : 2;
     m_separateSegments = false;
     m_lineWidth = lineWidth;

@@ -17,6 +17,13 @@ struct MemoryRecord {
     uint64_t virtualMemory = 0;
 };
 
+// Memory in use, in bytes: the process's own figures, so that a section's usage is what the
+// runtime took and not what other processes did meanwhile.
+struct UsageRecord {
+    int64_t physical = 0;
+    int64_t virtualMemory = 0;
+};
+
 // The trace is meant for the main thread; the lock only keeps a stray caller from another
 // thread from corrupting the stacks.
 struct TraceState {
@@ -26,7 +33,7 @@ struct TraceState {
     std::optional<uint32_t> sectionStart;
     std::vector<uint32_t> sectionStack;
     MemoryRecord total;
-    std::vector<MemoryRecord> memoryStack;
+    std::vector<UsageRecord> memoryStack;
     Trace::MemoryStatusSource source;
 };
 
@@ -63,6 +70,45 @@ std::optional<uint64_t> ReadMemAvailable()
         }
     }
     return std::nullopt;
+}
+
+// VmRSS and VmSize of /proc/self/status; nothing where they cannot be read.
+std::optional<UsageRecord> ReadProcessUsage()
+{
+    std::ifstream status("/proc/self/status");
+    std::string key;
+    std::optional<int64_t> resident;
+    std::optional<int64_t> size;
+    std::string line;
+    while (std::getline(status, line)) {
+        std::istringstream fields(line);
+        int64_t kiloBytes = 0;
+        if (!(fields >> key >> kiloBytes)) {
+            continue;
+        }
+        if (key == "VmRSS:") {
+            resident = kiloBytes * 1024;
+        } else if (key == "VmSize:") {
+            size = kiloBytes * 1024;
+        }
+    }
+    if (!resident || !size) {
+        return std::nullopt;
+    }
+    return UsageRecord{*resident, *size};
+}
+
+// A figure source set by hand (tests) gives usage as what is no longer available.
+UsageRecord CurrentUsage(TraceState& state)
+{
+    if (!state.source) {
+        if (const std::optional<UsageRecord> process = ReadProcessUsage()) {
+            return *process;
+        }
+    }
+    const Trace::MemoryStatus status = CurrentStatus(state);
+    return {static_cast<int64_t>(status.totalPhysical - status.availablePhysical),
+            static_cast<int64_t>(status.totalVirtual - status.availableVirtual)};
 }
 
 } // namespace
@@ -141,8 +187,7 @@ void Trace::PushMemorySize()
 {
     auto& state = State();
     std::lock_guard<std::recursive_mutex> guard(state.lock);
-    const MemoryStatus status = CurrentStatus(state);
-    state.memoryStack.push_back({status.availablePhysical, status.availableVirtual});
+    state.memoryStack.push_back(CurrentUsage(state));
 }
 
 void Trace::PopMemorySize(const std::string& name)
@@ -153,12 +198,12 @@ void Trace::PopMemorySize(const std::string& name)
         Message("No memory size trace started");
         return;
     }
-    const MemoryRecord pushed = state.memoryStack.back();
+    const UsageRecord pushed = state.memoryStack.back();
     state.memoryStack.pop_back();
-    const MemoryStatus now = CurrentStatus(state);
+    const UsageRecord now = CurrentUsage(state);
     // Signed: memory given back since the push shows as a negative usage.
-    const int64_t physical = static_cast<int64_t>(pushed.physical - now.availablePhysical);
-    const int64_t virtualMemory = static_cast<int64_t>(pushed.virtualMemory - now.availableVirtual);
+    const int64_t physical = now.physical - pushed.physical;
+    const int64_t virtualMemory = now.virtualMemory - pushed.virtualMemory;
     std::ostringstream text;
     text << "<" << name << "> Memory usage (phys/virt): " << physical << " / " << virtualMemory;
     Message(text.str());

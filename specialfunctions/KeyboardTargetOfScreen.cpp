@@ -1,5 +1,6 @@
 #include "specialfunctions/KeyboardTargetOfScreen.h"
 
+#include "controls/keyboards/EntryText.h"
 #include "controls/keyboards/KeyboardScreenBase.h"
 #include "objects/ScreenObjectInterface.h"
 
@@ -11,7 +12,9 @@ void KeyboardTargetOfScreen::SetLimitCheck(bool on) { m_keyboard.SetLimitCheck(o
 void KeyboardTargetOfScreen::Backspace() { m_keyboard.Backspace(); }
 void KeyboardTargetOfScreen::Sign() { m_keyboard.ToggleSign(); }
 void KeyboardTargetOfScreen::Clear() { m_keyboard.Clear(); }
-void KeyboardTargetOfScreen::EnterChar(std::uint32_t code) { m_keyboard.EnterCharacter(static_cast<char32_t>(code)); }
+// A typed character arrives as its packed UTF-8 bytes: decoded here once, so that the keyboard
+// inserts the character itself and not the code its bytes would make.
+void KeyboardTargetOfScreen::EnterChar(std::uint32_t code) { m_keyboard.EnterCharacter(Keyboards::UnpackUtf8(code)); }
 void KeyboardTargetOfScreen::Space() { m_keyboard.EnterSpace(); }
 void KeyboardTargetOfScreen::SetString(const std::string& text) { m_keyboard.SetString(text); }
 void KeyboardTargetOfScreen::SetValue(std::uint32_t value) { m_keyboard.SetValue(static_cast<float>(value)); }

@@ -119,6 +119,41 @@ std::uint32_t PackUtf8(char32_t ch)
     return word;
 }
 
+char32_t UnpackUtf8(std::uint32_t word)
+{
+    const auto byte = [word](unsigned i) { return static_cast<std::uint32_t>((word >> (8 * i)) & 0xFF); };
+    const std::uint32_t lead = byte(0);
+    unsigned length = 0;
+    std::uint32_t code = 0;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+        code = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        code = lead & 0x0F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        code = lead & 0x07;
+    } else {
+        return static_cast<char32_t>(word);
+    }
+    if (length < 4 && (word >> (8 * length)) != 0) {
+        return static_cast<char32_t>(word); // bytes past the sequence: not a packed character
+    }
+    for (unsigned i = 1; i < length; ++i) {
+        if ((byte(i) & 0xC0) != 0x80) {
+            return static_cast<char32_t>(word);
+        }
+        code = (code << 6) | (byte(i) & 0x3F);
+    }
+    // Overlong forms, surrogates and codes past the last plane are no packed characters.
+    static constexpr std::uint32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (code < smallest[length] || (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF) {
+        return static_cast<char32_t>(word);
+    }
+    return static_cast<char32_t>(code);
+}
+
 std::size_t NextCharacterBoundary(const std::string& text, std::size_t index)
 {
     if (index >= text.size()) {

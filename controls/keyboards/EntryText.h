@@ -50,6 +50,9 @@ std::uint32_t TimeCarryStep(std::int64_t value, std::int64_t divisor, std::uint3
 std::string EncodeUtf8(char32_t ch);
 // The UTF-8 bytes of a character packed into a word, first byte lowest.
 std::uint32_t PackUtf8(char32_t ch);
+// The character of a key argument: a packed UTF-8 sequence of two to four bytes (a hardware key,
+// PackUtf8) is decoded once; any other word is the character's code itself (an on-screen key).
+char32_t UnpackUtf8(std::uint32_t word);
 // The byte index of the character after (before) the one at or before `index`.
 std::size_t NextCharacterBoundary(const std::string& text, std::size_t index);
 std::size_t PreviousCharacterBoundary(const std::string& text, std::size_t index);

@@ -1,6 +1,7 @@
 // Writes the demo project into the folder given on the command line: the project the README's
 // run command starts the runtime on.
 
+#include "examples/demo/DemoFonts.h"
 #include "examples/demo/DemoGauges.h"
 #include "examples/demo/DemoAlarms.h"
 #include "examples/demo/DemoKeyboards.h"
@@ -102,7 +103,10 @@ ProjectWriter::ObjectRecord ValueField(PixelRect rect, const ProjectWriter::Comm
     value.formatIndex = name == "Temperature" || name == "Pressure" ? kTemperatureFormats : kWholeNumbers;
     // The page shows where the value lies: above the tag's high limit, within its limits, below.
     const ProjectWriter::ItemPage above = FieldPage({255, 255, 255, 255}, {190, 40, 40, 255});
-    const ProjectWriter::ItemPage within = FieldPage({0, 0, 0, 255}, {255, 255, 255, 255});
+    // Within its limits an entry field is white and a read-only one grey: the operator sees which
+    // take input.
+    const ProjectWriter::ItemPage within =
+        FieldPage({0, 0, 0, 255}, entry ? Colour{255, 255, 255, 255} : Colour{225, 228, 232, 255});
     const ProjectWriter::ItemPage below = FieldPage({0, 0, 0, 255}, {250, 220, 120, 255});
     ProjectWriter::ObjectRecord field = Records::ValuePicture(rect, value, entry, kTextOnly, {above, within, below});
     return entry ? Touchable(std::move(field)) : field;
@@ -410,7 +414,9 @@ int main(int argc, char** argv)
         AddScreenDemo(demo);
         AddDemoUsers(demo, tags);
         AddMedia(demo);
+        AddDemoFonts(demo);
         demo.Write(argv[1]);
+        CopyDemoFonts(argv[1]);
         WriteLogo(std::filesystem::path(argv[1]) / "appl" / "bmp" / kLogoName);
         WritePrinterFile(argv[1]);
     } catch (const std::exception& error) {

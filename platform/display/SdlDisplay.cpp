@@ -3,6 +3,7 @@
 #include "platform/kit/CGUIEvent.h"
 #include "platform/kit/CGUIException.h"
 #include "platform/kit/EcString.h"
+#include "platform/display/X11WindowWatch.h"
 
 #include <SDL.h>
 
@@ -73,6 +74,7 @@ SdlDisplay::SdlDisplay(const DisplaySettings& settings) : m_width(settings.width
     }
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "1");
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    X11WindowWatch::InstallErrorHandler();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         throw CGUIException(SdlError("display: the video output cannot be opened"));
     }
@@ -106,6 +108,7 @@ SdlDisplay::SdlDisplay(const DisplaySettings& settings) : m_width(settings.width
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         throw CGUIException(reason);
     }
+    X11WindowWatch::Watch(m_window);
     m_wakeEvent = SDL_RegisterEvents(1);
     SDL_StartTextInput();
     SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 255);
@@ -118,6 +121,7 @@ SdlDisplay::~SdlDisplay() {
     SDL_DestroyTexture(m_texture);
     SDL_DestroyRenderer(m_renderer);
     SDL_DestroyWindow(m_window);
+    X11WindowWatch::Forget();
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     if (SDL_WasInit(0) == 0) {
         // The last user: let SDL release what it keeps process-wide (its D-Bus connection).
@@ -156,6 +160,7 @@ void SdlDisplay::ShowTexture() {
 }
 
 void SdlDisplay::Translate(const SDL_Event& event) {
+    CloseIfDestroyed(&event);
     switch (event.type) {
     case SDL_QUIT:
         if (!m_closeRequested) {
@@ -242,11 +247,21 @@ void SdlDisplay::Translate(const SDL_Event& event) {
     }
 }
 
+void SdlDisplay::CloseIfDestroyed(const SDL_Event* event) {
+    if (X11WindowWatch::TakeDestroyed(event) && !m_closeRequested) {
+        // Destroyed by another client: shut down as when the window is closed.
+        m_closeRequested = true;
+        PostMessage(KitMsgId::Close, 0, 0);
+    }
+}
+
 void SdlDisplay::PumpNativeInput() {
     SDL_Event event;
     while (SDL_PollEvent(&event) != 0) {
         Translate(event);
     }
+    // A request on the window may have failed without an event about it.
+    CloseIfDestroyed(nullptr);
 }
 
 bool SdlDisplay::WaitNativeInput(uint32_t ms) {

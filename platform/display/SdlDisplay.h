@@ -41,6 +41,8 @@ protected:
 
 private:
     void Translate(const SDL_Event& event);
+    // Posts a close request once the window was destroyed by another client.
+    void CloseIfDestroyed(const SDL_Event* event);
     void ShowTexture();
 
     int32_t m_width;

@@ -91,7 +91,8 @@ void CGUIObject::Invalidate() {
 
 CGUIRect CGUIObject::GetShownRect() const {
     // Upwards in one pass: area is in the coordinates of node's parent.
-    CGUIRect area = GetRelRect();
+    const int32_t overhang = GetDrawOverhang();
+    CGUIRect area = overhang > 0 ? GetRelRect().Expanded(overhang).RoundedOutward() : GetRelRect();
     const CGUIObject* node = this;
     for (;;) {
         if (node->Invisible) {

@@ -67,6 +67,9 @@ public:
     // absolute rectangle cut to every parent's; nothing while the object or a parent is invisible
     // or the object is not in the current root's tree.
     void Invalidate();
+    // How far (16.16) the object's drawing may reach beyond its rectangle: anti-aliased edges and
+    // strokes centred on the outline. Invalidate covers it, so that a change leaves no marks.
+    virtual int32_t GetDrawOverhang() const { return 0; }
     // Draws the object itself; true when something was drawn. Composites draw their children after
     // it and then call DoPostDraw.
     virtual bool DoDraw() { return false; }

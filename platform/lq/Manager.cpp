@@ -5,6 +5,7 @@
 #include "platform/lq/ModbusTransport.h"
 #include "platform/lq/SimPlc.h"
 
+#include <algorithm>
 #include <map>
 
 namespace lq {
@@ -90,6 +91,15 @@ bool ReadCommonSettings(const Utility::CommunicationProperties& bag, std::uint32
     settings.driver = Utility::GetText(bag, "Driver");
     settings.name = Utility::GetText(bag, "Name", "Comm" + std::to_string(index));
     settings.ungracefulShutdown = Utility::GetText(bag, "UngracefulShutdown") == "1";
+    // Without a limit of its own, a lost PLC is tried again once a poll period: a server that is
+    // back is reached within one period plus the connect time-out, not after a long back-off.
+    // Reads back to back (period 0) still leave a tenth of a second between failed attempts.
+    if (!bag.Get<std::string>("ReconnectMaxMs")) {
+        settings.reconnectMaxMs = std::max<std::uint32_t>(settings.defaultPollMs, 100);
+        if (!bag.Get<std::string>("ReconnectMinMs")) {
+            settings.reconnectMinMs = std::min(settings.reconnectMinMs, settings.reconnectMaxMs);
+        }
+    }
     if (settings.reconnectMinMs == 0) {
         settings.reconnectMinMs = 1;
     }

@@ -9,6 +9,9 @@
 
 #include <modbus.h>
 
+#include <fstream>
+#include <string>
+
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -206,6 +209,95 @@ TEST_F(ModbusEndToEndTest, ReadsWritesAndSurvivesALostServer)
     ASSERT_TRUE(WaitFor([&] { return entry.AsBool() && Tag(counter)->AsInt32() == 999; }, 30000));
     EXPECT_TRUE(CommunicationDirectory::Instance().AssignAndSyncWrite(operatorEntry, "4323"));
     EXPECT_EQ(4323, ReadHolding(port, 1));
+}
+
+// Figures of this process from /proc: resident kilobytes and threads.
+struct ProcessFigures {
+    long residentKb = 0;
+    long threads = 0;
+};
+
+ProcessFigures ReadProcessFigures()
+{
+    ProcessFigures figures;
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmRSS:", 0) == 0) {
+            figures.residentKb = std::stol(line.substr(6));
+        } else if (line.rfind("Threads:", 0) == 0) {
+            figures.threads = std::stol(line.substr(8));
+        }
+    }
+    return figures;
+}
+
+bool HasMessageStartingWith(const std::vector<std::string>& texts, const std::string& start, std::size_t from = 0)
+{
+    for (std::size_t i = from; i < texts.size(); ++i) {
+        if (texts[i].rfind(start, 0) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+TEST_F(ModbusEndToEndTest, ALostServerIsReportedByNameAndItsReturnIsReachedWithinAPollPeriodAndTheConnectTime)
+{
+    if (access(Python, X_OK) != 0) {
+        GTEST_SKIP() << "no " << Python;
+    }
+    const int port = FreeLoopbackPort();
+    PyModbusServer server;
+    ASSERT_TRUE(server.Start(port, {"--hr", "0=1"}));
+
+    // The back-off as shipped: no reconnect settings of its own.
+    constexpr int PollMs = 200;
+    constexpr int ConnectTimeoutMs = 1000;
+    ProjectBuilder builder;
+    builder.commIni.ModbusTcp(0, "Line PLC", "127.0.0.1", static_cast<unsigned>(port))
+        .Set(0, "DefaultPollMs", std::to_string(PollMs))
+        .Set(0, "ResponseTimeoutMs", "500")
+        .Set(0, "ConnectTimeoutMs", std::to_string(ConnectTimeoutMs));
+    const auto counter = builder.Numeric<std::int16_t>(builder.records->AddSimple(0, Modbus(4, 0)));
+    ASSERT_TRUE(RunSetup(builder));
+    setup->StartCommunications();
+    TagSubscriptionManager::Instance().AddUse(Tag(counter));
+    TagSubscriptionManager::Instance().UpdateSubscriptions();
+    auto& entry = project.connectionStatus->GetEntry(0);
+    ASSERT_TRUE(WaitFor([&] { return entry.AsBool() && Tag(counter)->AsInt32() == 1; }, 20000));
+
+    ProcessFigures before;
+    std::chrono::milliseconds slowestReturn{0};
+    constexpr int Drops = 20;
+    for (int drop = 0; drop < Drops; ++drop) {
+        SCOPED_TRACE("drop " + std::to_string(drop));
+        const std::size_t told = messages->Texts().size();
+        server.Stop();
+        // Told at the first failed poll, with the communication's name.
+        ASSERT_TRUE(WaitFor([&] { return !entry.AsBool(); }, 10000));
+        ASSERT_TRUE(WaitFor(
+            [&] { return HasMessageStartingWith(messages->Texts(), "Communication disturbed: 'Modbus 'Line PLC'", told); },
+            10000))
+            << ::testing::PrintToString(messages->Texts());
+        // Let a few attempts fail, then bring the server back with a new value.
+        std::this_thread::sleep_for(std::chrono::milliseconds(3 * PollMs));
+        const int value = 100 + drop;
+        ASSERT_TRUE(server.Start(port, {"--hr", "0=" + std::to_string(value)}));
+        const auto back = std::chrono::steady_clock::now();
+        ASSERT_TRUE(WaitFor([&] { return entry.AsBool(); }, 20000));
+        slowestReturn = std::max(slowestReturn, std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                    std::chrono::steady_clock::now() - back));
+        ASSERT_TRUE(WaitFor([&] { return Tag(counter)->AsInt32() == value; }, 10000)) << "values are live again";
+        if (drop == 1) {
+            before = ReadProcessFigures(); // after the first rounds made what they keep
+        }
+    }
+    // One poll period plus the connect time-out, and room for a loaded, instrumented build.
+    EXPECT_LE(slowestReturn.count(), PollMs + ConnectTimeoutMs + 1000);
+    const ProcessFigures after = ReadProcessFigures();
+    EXPECT_EQ(after.threads, before.threads) << "no thread is left behind by a drop";
+    EXPECT_LT(after.residentKb - before.residentKb, 16 * 1024) << "memory stays flat over the drops";
 }
 
 } // namespace

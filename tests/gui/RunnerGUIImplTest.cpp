@@ -30,6 +30,7 @@
 #include "tests/communication/FakeConfig.h"
 #include "tools/projectwriter/ProjectFile.h"
 #include "utility/Exceptions.h"
+#include "utility/TimerRegistry.h"
 
 #include <gtest/gtest.h>
 
@@ -416,6 +417,28 @@ TEST_F(RunnerGUIImplTest, TheRunnerStartsTheSubsystemsAroundItAndStopsThemInOrde
     // The close is logged while everything still runs; the graph blocks, which hand work to the
     // GUI thread, stop before the screens go.
     EXPECT_EQ(events, (GuiTest::EventLog{"<Runtime Closed>", "graph blocks stopped", "screen manager destroyed"}));
+}
+
+TEST_F(RunnerGUIImplTest, TheLoopFiresTheOneShotTimersOfTheGuiThreadWhenTheyAreDue)
+{
+    // A communication's start-up silence ends through such a timer: without it a lost PLC would
+    // never be reported.
+    Os::TickOverrideScope tick;
+    Os::SetFakeTick(1000);
+    auto runner = MakeRunner();
+    JX::RunnerInputHost input(*runner);
+    int fired = 0;
+    auto& timers = KTN::Utility::TimerRegistry::Instance();
+    timers.Start(5000, [&fired] { ++fired; });
+    Os::SetFakeTick(5999);
+    input.RunHandedOverWork();
+    EXPECT_EQ(fired, 0);
+    Os::SetFakeTick(6000);
+    input.RunHandedOverWork();
+    input.RunHandedOverWork();
+    EXPECT_EQ(fired, 1) << "once";
+    EXPECT_EQ(timers.PendingCount(), 0u);
+    runner.reset();
 }
 
 TEST_F(RunnerGUIImplTest, TheAlarmServiceIsRefreshedOnceASecondWhenTheProjectAsksForIt)

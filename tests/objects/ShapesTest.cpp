@@ -229,6 +229,38 @@ TEST_F(ShapesTest, BlinkingPartsAreLeftOutInTheOffPhaseOnTheFakeTick)
     }
 }
 
+TEST_F(ShapesTest, BlinkingShapesRedrawTheirWholeDrawnExtent)
+{
+    // Anti-aliased edges and outlines reach past the shapes' rectangles: each phase drawn on its
+    // own leaves the display exactly as a whole redraw does, with no marks of the other phase.
+    screen.Add(Records::Ellipse({60, 30, 140, 90}, ShapeBlinking(0x12)));
+    Records::LineRecord line = ShapeRedLine(20, 105, 180, 105, 5);
+    line.flags = 0x02;
+    screen.Add(Records::Line({20, 105, 180, 105}, line));
+    Show();
+    const auto snapshot = [this] {
+        std::vector<uint32_t> pixels;
+        for (int32_t y = 0; y < 120; ++y) {
+            for (int32_t x = 0; x < 200; ++x) {
+                pixels.push_back(At(x, y));
+            }
+        }
+        return pixels;
+    };
+    for (const char* phase : {"off", "on", "off"}) {
+        Tick(500);
+        const std::vector<uint32_t> changed = snapshot();
+        Draw();
+        const std::vector<uint32_t> whole = snapshot();
+        std::size_t marks = 0;
+        for (std::size_t i = 0; i < whole.size(); ++i) {
+            marks += changed[i] != whole[i] ? 1 : 0;
+        }
+        EXPECT_EQ(marks, 0u) << phase << " phase";
+    }
+    EXPECT_EQ(At(100, 60), kShapesBlack) << "the lamp is off after three phases";
+}
+
 TEST_F(ShapesTest, EndOfALineBlinkKeepsALineHiddenByItsVisibility)
 {
     TagValue* blink = tags.Make(7, 1);

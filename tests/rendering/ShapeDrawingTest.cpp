@@ -126,6 +126,19 @@ TEST_F(ShapeDrawingTest, EndCapTriangleOnAOnePixelLine) {
     EXPECT_EQ(RedAt(30, 60), 255);      // the line itself
 }
 
+TEST_F(ShapeDrawingTest, ThickRingClosesAtZeroDegrees) {
+    // A whole ring's outline meets itself at 3 o'clock without a seam: the pixels there carry the
+    // ring's colour like those at 12 o'clock.
+    Pen(0xFFFF0000u, 6);
+    draw.Ellipse(P(20), P(10), P(120), P(110), false);
+    const uint8_t top = RedAt(70, 13);
+    ASSERT_EQ(top, 255);
+    for (int32_t y = 57; y <= 63; ++y) {
+        EXPECT_EQ(RedAt(116, y), 255) << "3 o'clock, y " << y;
+    }
+    EXPECT_EQ(RedAt(70, 60), 0) << "an outline, not a disc";
+}
+
 TEST_F(ShapeDrawingTest, FilledEllipseAndRoundRectangle) {
     draw.FillEllipseWithBorder(CGUIRect::FromPixels(10, 10, 50, 50), P(1), 0xFF00FF00u, 0xFFFF0000u);
     EXPECT_EQ(world.Pixel(30, 30), 0xFF00FF00u);

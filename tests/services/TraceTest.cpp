@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -103,6 +104,25 @@ TEST_F(TraceTest, MemoryTexts)
                            "[0] No memory size trace started\n",
                            "[0] <Project> Memory usage (phys/virt): 100 / -100\n",
                        }));
+}
+
+TEST_F(TraceTest, MemoryUsageIsTheProcesssOwnGrowth)
+{
+    // Without a figure source set by hand: what this process took between push and pop.
+    Trace::SetMemoryStatusSource(nullptr);
+    Trace::Start();
+    Trace::PushMemorySize();
+    constexpr std::size_t Taken = 64u << 20;
+    std::vector<char> block(Taken, 1); // touched: resident
+    Trace::PopMemorySize("Block");
+    ASSERT_EQ(Texts().size(), 1u);
+    const std::string prefix = "[0] <Block> Memory usage (phys/virt): ";
+    ASSERT_EQ(Texts()[0].rfind(prefix, 0), 0u) << Texts()[0];
+    long long physical = 0;
+    long long virtualMemory = 0;
+    ASSERT_EQ(std::sscanf(Texts()[0].c_str() + prefix.size(), "%lld / %lld", &physical, &virtualMemory), 2);
+    EXPECT_GE(physical, static_cast<long long>(Taken / 2)) << "not 0: the block is counted";
+    EXPECT_EQ(block.back(), 1);
 }
 
 TEST_F(TraceTest, LinesNeedInfoLevelAndTraceOnTheWhiteList)

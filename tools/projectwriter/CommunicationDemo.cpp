@@ -267,13 +267,16 @@ CommunicationProjectTags AddDemoCommunication(ProjectFolder& project, bool level
 
 CommunicationProjectTags AddModbusCommunication(ProjectFolder& project, const std::string& host, unsigned port)
 {
-    // Unit 1: HR 0 int16, HR 1 uint16, HR 10 float (high word first), IR 5 uint16, CO 3 bool.
+    // Unit 1: HR 0 int16, HR 1 uint16, HR 10 float (high word first), IR 5 uint16, CO 3 bool,
+    // HR 20 text.
     Builder builder(project);
     builder.Numeric<std::int16_t>("Counter", builder.At(4, 0));
     builder.Numeric<std::uint16_t>("Setpoint", builder.At(4, 1));
     builder.Numeric<float>("Flow", builder.At(4, 10));
     builder.Numeric<std::uint16_t>("Status", builder.At(3, 5));
     builder.Bool("Pump", builder.At(0, 3));
+    // HR 20-27: a text of up to 16 bytes, typed on the start screen.
+    builder.Text("Batch name", builder.At(4, 20), 16);
     builder.CommunicationName(0);
     CommIniWriter ini;
     ini.ModbusTcp(0, "Modbus PLC", host, port)

@@ -3,10 +3,12 @@
 
 #include "KeyboardTestSupport.h"
 
+#include "controls/keyboards/EntryText.h"
 #include "controls/keyboards/HardwareKeys.h"
 #include "controls/keyboards/KeyboardCodes.h"
 #include "controls/keyboards/TextKeyboardScreens.h"
 #include "gui/SpecialFunctionsAbs.h"
+#include "tags/StringTagValue.h"
 
 #include <optional>
 #include <vector>
@@ -62,6 +64,32 @@ TEST(HardwareKeysTest, CharactersBecomeSpecialFunctionsPerFamily)
     EXPECT_EQ(Keyboards::MapCursorKey(4), std::optional<std::uint16_t>(1225));
     EXPECT_EQ(Keyboards::MapCursorKey(13), std::optional<std::uint16_t>(1228));
     EXPECT_EQ(Keyboards::MapCursorKey(6), std::nullopt);
+}
+
+TEST(HardwareKeysTest, APackedCharacterIsDecodedOnceAndAnyOtherWordIsTheCodeItself)
+{
+    const struct {
+        std::uint32_t word;
+        char32_t ch;
+    } cases[] = {
+        {'a', U'a'},
+        {0xA4C3, U'\u00E4'},             // C3 A4
+        {0xAC82E2, U'\u20AC'},           // E2 82 AC
+        {0x9E849DF0, U'\U0001D11E'},     // F0 9D 84 9E
+        {0xE4, U'\u00E4'},               // an on-screen key's code: no sequence
+        {0x20AC, U'\u20AC'},             // AC is no lead byte: the code
+        {0x41C3, 0x41C3},                // a lead byte without its continuation
+        {0x80C0, 0x80C0},                // an overlong form
+        {0xB3A0ED, 0xB3A0ED},            // a surrogate
+        {0x41A4C3, 0x41A4C3},            // a byte past a whole sequence
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(static_cast<std::uint32_t>(Keyboards::UnpackUtf8(c.word)), static_cast<std::uint32_t>(c.ch))
+            << std::hex << c.word;
+    }
+    for (const char32_t ch : {U'x', U'\u00DF', U'\u20AC', U'\U0001F600'}) {
+        EXPECT_EQ(Keyboards::UnpackUtf8(Keyboards::PackUtf8(ch)), ch);
+    }
 }
 
 TEST(KeyboardCodesTest, CodeFromScreenIdOrKind)
@@ -122,6 +150,28 @@ TEST_F(KeyboardDoCharTest, TypedKeysRunTheirFunctionAsTheOperator)
     EXPECT_EQ(functions.calls[0].parameter, -1);
     EXPECT_EQ(functions.calls[1].id, 1195);
     EXPECT_EQ(functions.calls[1].first, 12u);
+}
+
+TEST_F(KeyboardDoCharTest, CharactersTypedOnTheHardwareKeyboardEnterAsThemselves)
+{
+    // The key function gets the packed bytes (as the special function's argument) and enters the
+    // character they decode to: the text holds what was typed, in the tag's own encoding.
+    for (const auto encoding : {DataModel::StrEncoding::Utf8, DataModel::StrEncoding::Utf16LE}) {
+        SCOPED_TRACE(static_cast<int>(encoding));
+        StringTagValue tag(16, encoding);
+        OpenOn(tag, 0, 0, 65200, 3);
+        functions.calls.clear();
+        for (const char32_t ch : std::u32string(U"\u00C4\u20AC\u00FC")) {
+            ASSERT_TRUE(keyboard->DoChar(ch, 0, 0));
+        }
+        ASSERT_EQ(functions.calls.size(), 3u);
+        for (const auto& call : functions.calls) {
+            ASSERT_EQ(call.id, 1196);
+            keyboard->EnterCharacter(Keyboards::UnpackUtf8(call.first));
+        }
+        EXPECT_EQ(Shown(), "\xC3\x84\xE2\x82\xAC\xC3\xBC");
+        keyboard.reset();
+    }
 }
 
 TEST_F(KeyboardDoCharTest, FactoryPicksTheClassByValueType)

@@ -122,4 +122,48 @@ TEST(SdlWindowTest, AKitScreenInARealWindowLooksAsDrawn) {
     window.reset();
 }
 
+TEST(SdlWindowTest, AWindowDestroyedByAnotherClientIsACloseRequest) {
+    // The X errors about the gone window must not end the process (Xlib's default handler would,
+    // with exit code 1): reaching the end of this test is the check.
+    if (!XScreen::CanPhotograph()) {
+        GTEST_SKIP() << "libX11 cannot be loaded";
+    }
+    XScreen::XvfbServer server;
+    std::string displayName;
+    if (!server.Start(displayName)) {
+        GTEST_SKIP() << "no Xvfb: a shared X server's windows are not ours to destroy";
+    }
+    setenv("DISPLAY", displayName.c_str(), 1);
+#if defined(HMI_ADDRESS_SANITIZER)
+    __lsan::ScopedDisabler outsideOurCode;
+#endif
+    std::unique_ptr<KitDisplay::SdlDisplay> window;
+    try {
+        KitDisplay::DisplaySettings settings;
+        settings.width = 160;
+        settings.height = 120;
+        window = std::make_unique<KitDisplay::SdlDisplay>(settings);
+    } catch (const CGUIException& error) {
+        GTEST_SKIP() << error.what();
+    }
+    {
+        KitTest::World world(window.get(), 160, 120);
+        CGUIInputWindows input(window.get());
+        CGUIInputWindows::SetCurrent(&input);
+        KitTest::TestRoot root(160, 120);
+        root.RunOnce();
+        ASSERT_FALSE(window->IsCloseRequested());
+        ASSERT_GE(XScreen::DestroyTopWindows(displayName), 1);
+        for (int attempt = 0; attempt < 200 && !window->IsCloseRequested(); ++attempt) {
+            root.Invalidate();
+            root.RunOnce(); // draws into the gone window and fetches its events
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        EXPECT_TRUE(window->IsCloseRequested());
+        CGUIInputWindows::SetCurrent(nullptr);
+    }
+    window.reset(); // destroys the window again: the server's refusal is swallowed
+    SUCCEED();
+}
+
 } // namespace

@@ -30,6 +30,12 @@ struct X11 {
     decltype(&XGetImage) getImage = handle ? reinterpret_cast<decltype(&XGetImage)>(dlsym(handle, "XGetImage")) : nullptr;
     decltype(&XDefaultRootWindow) root =
         handle ? reinterpret_cast<decltype(&XDefaultRootWindow)>(dlsym(handle, "XDefaultRootWindow")) : nullptr;
+    decltype(&XQueryTree) queryTree =
+        handle ? reinterpret_cast<decltype(&XQueryTree)>(dlsym(handle, "XQueryTree")) : nullptr;
+    decltype(&XDestroyWindow) destroy =
+        handle ? reinterpret_cast<decltype(&XDestroyWindow)>(dlsym(handle, "XDestroyWindow")) : nullptr;
+    decltype(&XFree) free = handle ? reinterpret_cast<decltype(&XFree)>(dlsym(handle, "XFree")) : nullptr;
+    decltype(&XSync) sync = handle ? reinterpret_cast<decltype(&XSync)>(dlsym(handle, "XSync")) : nullptr;
     ~X11() {
         if (handle) {
             dlclose(handle);
@@ -109,5 +115,32 @@ std::vector<uint32_t> Photograph(const std::string& displayName, int x, int y, i
     return pixels;
 }
 
-} // namespace XScreen
+int DestroyTopWindows(const std::string& displayName) {
+    X11 x11;
+    if (!x11.Ok() || !x11.queryTree || !x11.destroy || !x11.free || !x11.sync) {
+        return 0;
+    }
+    Display* display = x11.open(displayName.c_str());
+    if (display == nullptr) {
+        return 0;
+    }
+    Window rootWindow = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    int destroyed = 0;
+    if (x11.queryTree(display, x11.root(display), &rootWindow, &parent, &children, &count) != 0) {
+        for (unsigned i = 0; i < count; ++i) {
+            x11.destroy(display, children[i]);
+            ++destroyed;
+        }
+        if (children != nullptr) {
+            x11.free(children);
+        }
+    }
+    x11.sync(display, False);
+    x11.close(display);
+    return destroyed;
+}
 
+} // namespace XScreen

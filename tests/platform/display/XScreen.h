@@ -26,5 +26,7 @@ private:
 bool CanPhotograph();
 // Opaque ARGB pixels of the screen part; empty when the server cannot be reached.
 std::vector<uint32_t> Photograph(const std::string& displayName, int x, int y, int width, int height);
+// Has the server destroy every top-level window, as another client may; how many there were.
+int DestroyTopWindows(const std::string& displayName);
 
 } // namespace XScreen

@@ -81,7 +81,13 @@ class ReconnectBackoffTest : public ScheduleTest, public ::testing::WithParamInt
 TEST_P(ReconnectBackoffTest, FailedAttemptsDoubleTheDelayUpToTheMaximum)
 {
     const BackoffCase& c = GetParam();
-    auto proxy = Make({{"ReconnectMinMs", c.min}, {"ReconnectMaxMs", c.max}});
+    std::vector<std::pair<std::string, std::string>> settings;
+    for (const auto& [key, value] : {std::pair{"ReconnectMinMs", c.min}, std::pair{"ReconnectMaxMs", c.max}}) {
+        if (value) {
+            settings.emplace_back(key, value);
+        }
+    }
+    auto proxy = Make(settings);
     AttemptLog attempts;
     lq::Core::Command::SetConnectionCallback install(attempts.Callback());
     ASSERT_TRUE(proxy.Execute(install));
@@ -112,6 +118,10 @@ INSTANTIATE_TEST_SUITE_P(
                       BackoffCase{"10", "40", {10, 20, 40, 40}},
                       BackoffCase{"300", "100", {300, 300, 300}}, // a maximum below the minimum
                       BackoffCase{"0", "3", {1, 2, 3, 3}},        // no minimum: one millisecond
+                      // Not set: tried again once a default poll period (200 ms), so that a
+                      // server that is back is reached within a period plus the connect time.
+                      BackoffCase{nullptr, nullptr, {200, 200, 200}},
+                      BackoffCase{"50", nullptr, {50, 100, 200, 200}},
                       // Doubled past 2^31 ms the delay stays at the longest the tick can tell,
                       // instead of wrapping to a short one.
                       BackoffCase{"1610612736", "4294967295", {1610612736, 2147483647, 2147483647}}));

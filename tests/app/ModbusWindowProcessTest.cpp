@@ -1,0 +1,195 @@
+// The generated Modbus project in the runtime's window against Debian's pymodbus server, started
+// on a free loopback port: its start screen shows the server's values, text typed on the keyboard
+// reaches the server as typed, and a server that goes away is shown by the message window.
+
+#include "tests/app/VrnProcess.h"
+#include "tests/app/XDisplay.h"
+
+#include <gtest/gtest.h>
+
+#include <modbus.h>
+
+#include <arpa/inet.h>
+#include <csignal>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+using TestSupport::Rgb;
+using TestSupport::ScreenShot;
+using TestSupport::VrnProcess;
+using TestSupport::XDisplay;
+
+namespace {
+
+constexpr const char* Python = "/usr/bin/python3";
+
+int FreeLoopbackPort()
+{
+    for (int i = 0; i < 2000; ++i) {
+        const int port = 22000 + static_cast<int>((getpid() + i) % 8000);
+        const int fd = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = htons(static_cast<std::uint16_t>(port));
+        const bool free = bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
+        close(fd);
+        if (free) {
+            return port;
+        }
+    }
+    return 0;
+}
+
+// Starts a program (no shell) with its output dropped; -1 when it cannot be started.
+pid_t Spawn(std::vector<std::string> args)
+{
+    std::vector<char*> argv;
+    for (auto& arg : args) {
+        argv.push_back(arg.data());
+    }
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t pid = -1;
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
+        pid = -1;
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
+class ModbusServer {
+public:
+    bool Start(int port, const std::filesystem::path& ready)
+    {
+        // HR 0 = 1234; HR 20-21 = "AB", the batch name.
+        m_pid = Spawn({Python, std::string(HMI_FIXTURES_DIR) + "/modbus/modbus_server.py", "--port", std::to_string(port),
+                       "--ready", ready.string(), "--hr", "0=1234", "--hr", "20=16706"});
+        return m_pid > 0 && TestSupport::WaitFor([&] { return std::filesystem::exists(ready); }, std::chrono::seconds(60));
+    }
+    void Stop()
+    {
+        if (m_pid > 0) {
+            kill(m_pid, SIGTERM);
+            int status = 0;
+            if (!TestSupport::WaitFor([&] { return waitpid(m_pid, &status, WNOHANG) == m_pid; }, std::chrono::seconds(10))) {
+                kill(m_pid, SIGKILL);
+                waitpid(m_pid, &status, 0);
+            }
+            m_pid = -1;
+        }
+    }
+    ~ModbusServer() { Stop(); }
+
+private:
+    pid_t m_pid = -1;
+};
+
+// Dark pixels (text) in a part of the screen.
+int Ink(const ScreenShot& shot, int x1, int y1, int x2, int y2)
+{
+    int ink = 0;
+    for (int y = y1; y < y2; ++y) {
+        for (int x = x1; x < x2; ++x) {
+            ink += shot.At(x, y).r < 100 ? 1 : 0;
+        }
+    }
+    return ink;
+}
+
+// Holding registers 20-23 read through libmodbus; empty when the server does not answer.
+std::vector<std::uint16_t> ReadBatchName(int port)
+{
+    std::vector<std::uint16_t> words(4);
+    modbus_t* context = modbus_new_tcp("127.0.0.1", port);
+    bool read = false;
+    if (context && modbus_connect(context) == 0) {
+        modbus_set_slave(context, 1);
+        read = modbus_read_registers(context, 20, 4, words.data()) == 4;
+        modbus_close(context);
+    }
+    modbus_free(context);
+    return read ? words : std::vector<std::uint16_t>{};
+}
+
+} // namespace
+
+TEST(ModbusWindowTest, TheStartScreenShowsTheServersValuesAndALostServerIsShown)
+{
+    const std::filesystem::path maker =
+        std::filesystem::path(HMI_BINARY_DIR) / "examples" / "demo" / "make_modbus_project";
+    if (!XDisplay::ToolsPresent() || access(Python, X_OK) != 0 || !std::filesystem::exists(maker)) {
+        GTEST_SKIP() << "needs Xvfb, import, xdotool, " << Python << " and " << maker;
+    }
+    TestSupport::TempDir dir;
+    const int port = FreeLoopbackPort();
+    ModbusServer server;
+    ASSERT_TRUE(server.Start(port, dir / "ready"));
+    const std::filesystem::path project = dir / "modbus";
+    const pid_t make = Spawn({maker.string(), project.string(), "127.0.0.1", std::to_string(port)});
+    int status = -1;
+    ASSERT_GT(make, 0);
+    ASSERT_EQ(waitpid(make, &status, 0), make);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+    XDisplay display{800, 480};
+    ASSERT_TRUE(display.Started());
+    VrnProcess vrn({"-project", project.string()});
+    vrn.SetDisplay("sdl");
+    vrn.SetEnvironment("DISPLAY", display.Name());
+    vrn.Start();
+
+    ScreenShot shot;
+    // The start screen's title bar, then the batch name field (white, x 280-640, y 365-405) with
+    // the server's text in it: no value of the server, no ink.
+    ASSERT_TRUE(TestSupport::WaitFor(
+        [&] {
+            shot = display.Shoot();
+            return !shot.Empty() && shot.At(600, 30) == (Rgb{40, 60, 110}) && Ink(shot, 290, 370, 630, 400) > 20;
+        },
+        std::chrono::seconds(90)))
+        << vrn.Stderr();
+    EXPECT_EQ(shot.At(630, 372), (Rgb{255, 255, 255})) << "an entry field is white";
+    EXPECT_NE(shot.At(470, 98), (Rgb{255, 255, 255})) << "a read-only field is not";
+
+    // Typed on the computer's keyboard into the batch name: the characters reach the server as
+    // their UTF-8 bytes, each character once.
+    display.Click(460, 385);
+    ASSERT_TRUE(TestSupport::WaitFor(
+        [&] {
+            shot = display.Shoot();
+            const Rgb enter = shot.At(646, 375); // the text keyboard's green Enter key
+            return enter.g > enter.r + 50;
+        },
+        std::chrono::seconds(30)))
+        << "no keyboard";
+    TestSupport::RunAndRead({"env", "DISPLAY=" + display.Name(), "xdotool", "type", "--delay", "150", "\xC3\xA4\xE2\x82\xAC\xC3\xBC"});
+    TestSupport::RunAndRead({"env", "DISPLAY=" + display.Name(), "xdotool", "key", "Return"});
+    const std::vector<std::uint16_t> typed = {0xC3A4, 0xE282, 0xACC3, 0xBC00};
+    EXPECT_TRUE(TestSupport::WaitFor([&] { return ReadBatchName(port) == typed; }, std::chrono::seconds(30)))
+        << ::testing::PrintToString(ReadBatchName(port));
+
+    server.Stop();
+    // The message window across the middle of the screen, in the error colour.
+    EXPECT_TRUE(TestSupport::WaitFor(
+        [&] {
+            shot = display.Shoot();
+            const Rgb band = shot.At(20, 240);
+            return band.r > 200 && band.g < 80 && band.b < 80;
+        },
+        std::chrono::seconds(30)))
+        << "no message window";
+
+    EXPECT_TRUE(TestSupport::WaitFor([&] { return std::filesystem::exists(project / "data" / "AppState"); }));
+    vrn.Signal(SIGTERM);
+    EXPECT_EQ(vrn.Wait(std::chrono::seconds(30)), 0) << vrn.Stderr();
+}
