@@ -4,14 +4,19 @@
 // and stops their recording and finds them by id. The do-nothing variants have no graph blocks.
 
 #include <cstdint>
+#include <memory>
 
 class ProjectRoot;
+class ScreenControlFactoryAbs;
 class ProjectStream;
 class TagValue;
 
 class GraphFactoryAbs {
 public:
     virtual ~GraphFactoryAbs() = default;
+    // The maker of the screen's trend graphs and legends, which the screen objects' readers hand
+    // their records to; null: they stay inert.
+    virtual std::shared_ptr<ScreenControlFactoryAbs> CreateScreenControls() { return nullptr; }
 };
 
 class GraphFactoryNull : public GraphFactoryAbs {};

@@ -22,7 +22,7 @@ RecipeEnvironment RecipeEnvironment::FromRoot(ProjectRoot& root)
     env.raiseEvent = [r](int kind, std::uint32_t value) {
         // Immediate (1): the triggers on recipe loads run before the load returns.
         if (EventManagerAbs* events = r->GetEventManager()) {
-            events->UpdateItems(1, kind, static_cast<int>(value));
+            events->RaiseEvent(true, static_cast<std::uint8_t>(kind), value);
         }
     };
     env.loadStatus = [r](bool starts) {

@@ -424,7 +424,7 @@ void ScreenManager::RegisterReaders(ObjectReaderTable& table) const
     // The controls' readers; those whose controls are not there yet make inert objects.
     HelpScreenControlFactory::Sources help;
     help.entries = m_project.GetHelpEntries();
-    RegisterControlReaders(table, std::make_shared<HelpScreenControlFactory>(std::move(help)));
+    RegisterControlReaders(table, std::make_shared<HelpScreenControlFactory>(std::move(help), m_project.GetScreenControls()));
     RegisterGaugeReaders(table);
     RegisterListReaders(table, std::make_shared<ListControlFactoryVRN>());
     RegisterValueFieldReaders(table);

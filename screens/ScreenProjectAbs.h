@@ -12,12 +12,14 @@
 #include "utility/MemoryProvider.h"
 
 #include <cstdint>
+#include <memory>
 #include <functional>
 #include <string>
 
 class GuiRequestQueue;
 class ImageResourcesAbs;
 class HelpEntryTable;
+class ScreenControlFactoryAbs;
 class ConfigAbs;
 class ProjectRoot;
 namespace JX {
@@ -99,6 +101,8 @@ public:
 
     // --- help screens, the focus guard and the screen saver (null: the project has none) ---
     virtual const HelpEntryTable* GetHelpEntries() const { return nullptr; }
+    // The maker of trend graphs and legends; null: they stay inert.
+    virtual std::shared_ptr<ScreenControlFactoryAbs> GetScreenControls() const { return nullptr; }
     virtual SF::SpecialFunctionsAbs* GetSpecialFunctions() { return nullptr; }
     // Where the focus guard asks for the native windows' return.
     virtual GuiRequestQueue* GetGuiRequests() { return nullptr; }

@@ -1,5 +1,8 @@
 #include "screens/ScreenProjectFromRoot.h"
 
+#include "objects/ControlFactories.h"
+#include "project/GraphBlockManagerAbs.h"
+
 #include "communication/ControlStatusService.h"
 #include "communication/TagSubscriber.h"
 #include "gui/RunnerGUIImpl.h"
@@ -229,6 +232,12 @@ void ScreenProjectFromRoot::RestartIdleTimers()
 void ScreenProjectFromRoot::OfferPlcScreenChanges(PlcScreenChange change)
 {
     m_root.GetPanelActions().OfferScreenChanges(std::move(change));
+}
+
+std::shared_ptr<ScreenControlFactoryAbs> ScreenProjectFromRoot::GetScreenControls() const
+{
+    GraphFactoryAbs* graphs = m_root.GetGraphFactory();
+    return graphs != nullptr ? graphs->CreateScreenControls() : nullptr;
 }
 
 const HelpEntryTable* ScreenProjectFromRoot::GetHelpEntries() const

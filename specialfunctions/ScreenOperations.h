@@ -14,6 +14,7 @@
 
 class DisplayableValue;
 class ListBox;
+class TrendGraphAbs;
 
 namespace SF {
 
@@ -58,6 +59,13 @@ public:
     // The list box of the object id on the topmost dialog, else on the main screen; null when
     // there is none.
     virtual ListBox* FindListBox(std::uint32_t objectId)
+    {
+        (void)objectId;
+        return nullptr;
+    }
+    // The trend graph of the object id on the topmost pop-up, else on the main screen, nested
+    // objects included; null when there is none.
+    virtual TrendGraphAbs* FindTrendGraph(std::uint32_t objectId)
     {
         (void)objectId;
         return nullptr;

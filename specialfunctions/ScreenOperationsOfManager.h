@@ -32,6 +32,7 @@ public:
     ScreenObject* FindTagPicture(TagPicture kind, std::uint32_t tagId) override;
     void EnterTagPicture(ScreenObject& picture) override;
     ListBox* FindListBox(std::uint32_t objectId) override;
+    TrendGraphAbs* FindTrendGraph(std::uint32_t objectId) override;
 
 private:
     ScreenManager& m_manager;

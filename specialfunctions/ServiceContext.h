@@ -48,6 +48,7 @@ struct ServiceContext {
     UserLogEvents* userLog = nullptr;
     PendingConfirmation* pending = nullptr;
     // The services below may be absent (null); the functions that need them then do nothing.
+    // The project root also keeps the recipe last addressed, for the keyboards' recipe texts.
     ProjectRoot* root = nullptr;
     ConfigAbs* configuration = nullptr;
     KTN::Touch::Touchscreen* touchscreen = nullptr;
@@ -61,8 +62,6 @@ struct ServiceContext {
     std::uint8_t canCommunication = 255;
     GraphBlockManagerAbs* graphBlocks = nullptr;
     RecipeManagerAbs* recipes = nullptr;
-    // The project root keeps the recipe last addressed, for the keyboards' recipe texts.
-    ProjectRoot* root = nullptr;
 
     // Every service absent or its do-nothing variant.
     static ServiceContext WithNothing(SpecialFunctions& registry);

@@ -1,0 +1,35 @@
+#include "trends/TrendControlFactory.h"
+
+#include "objects/SerializedItem.h"
+#include "objects/TrendLegend.h"
+#include "project/ProjectRoot.h"
+#include "trends/TrendGraph.h"
+
+MadeControl TrendControlFactory::CreateTrendGraph(const SerializedItemContext& context, const TrendGraphRecord& record)
+{
+    // X/Y graphs and data-array graphs have no drawing of their own yet: they stay inert.
+    if (record.GraphClass() != TrendGraphRecord::Kind::SingleLongCurves) {
+        return MakeInertControl(context);
+    }
+    ProjectRoot* root = context.environment.projectRoot;
+    GraphBlockManagerAbs* blocks = root != nullptr ? root->GetGraphBlockManager() : nullptr;
+    auto* graph = new TrendGraph(context.parent, context.tagBinder, MakeObjectHeader(context.read.header), record.raw,
+                                 record.curves, blocks);
+    return {&graph->Common(), graph, true};
+}
+
+MadeControl TrendControlFactory::CreateHelpScreen(const SerializedItemContext& context, const HelpScreenRecord&)
+{
+    return MakeInertControl(context);
+}
+
+MadeControl TrendControlFactory::CreateScrollScreen(const SerializedItemContext& context,
+                                                    const ScrollScreenRecord& record)
+{
+    return MakeTrendLegend(context, record);
+}
+
+std::shared_ptr<ScreenControlFactoryAbs> GraphFactoryDefault::CreateScreenControls()
+{
+    return std::make_shared<TrendControlFactory>();
+}
