@@ -15,6 +15,7 @@ MadeControl TrendControlFactory::CreateTrendGraph(const SerializedItemContext& c
     GraphBlockManagerAbs* blocks = root != nullptr ? root->GetGraphBlockManager() : nullptr;
     auto* graph = new TrendGraph(context.parent, context.tagBinder, MakeObjectHeader(context.read.header), record.raw,
                                  record.curves, blocks);
+    graph->SetMenuServices(context.environment.actions.specialFunctions, context.environment.ControlStyle());
     return {&graph->Common(), graph, true};
 }
 

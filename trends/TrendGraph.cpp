@@ -3,7 +3,9 @@
 #include "objects/CompositeRecord.h"
 #include "platform/kit/EcString.h"
 #include "platform/os/Clock.h"
+#include "platform/kit/CGUITimer.h"
 #include "project/GraphBlockManagerAbs.h"
+#include "trends/GraphMenu.h"
 #include "rendering/DrawRenderer.h"
 #include "rendering/RendererInstall.h"
 #include "tags/TagValue.h"
@@ -65,6 +67,8 @@ TrendGraphLayout TrendGraphLayout::FromHeader(const std::array<std::uint8_t, 256
     l.flags = h[4];
     l.sourceMode = h[5];
     l.chartType = h[7];
+    l.menuButtons = h[6];
+    l.menuColour = U32(&h[28]);
     l.leftAxis = (h[8] & 0x01) != 0;
     l.rightAxis = (h[8] & 0x02) != 0;
     l.windowSeconds = U32(&h[12]);
@@ -143,6 +147,8 @@ TrendGraph::TrendGraph(CGUICompositeObject* parent, TagBinderAbs* tagBinder, con
 TrendGraph::~TrendGraph()
 {
     *m_alive = false;
+    StopTimer(m_clickTimer);
+    CloseMenu();
     OnDeactivated();
     m_common.Detach();
 }
@@ -224,8 +230,91 @@ void TrendGraph::UpdateScales() { Invalidate(); }
 
 void TrendGraph::RequestScaleUpdate(bool force)
 {
-    if (force) {
+    if (m_menu != nullptr) {
+        m_scaleUpdatePending = true;
         UpdateScales();
+    } else if (force) {
+        UpdateScales();
+    }
+}
+
+void TrendGraph::SetMenuServices(SF::SpecialFunctionsAbs* functions, const ControlDefaults& controlStyle)
+{
+    m_functions = functions;
+    m_controlStyle = controlStyle;
+}
+
+void TrendGraph::StopTimer(Timer& timer) { CGUITimer::GetInstance().RemoveAnimationCallback(&timer); }
+
+void TrendGraph::StartTimer(Timer& timer, uint32_t periodMs)
+{
+    StopTimer(timer);
+    CGUITimer::GetInstance().AddAnimationCallback(periodMs, &timer);
+}
+
+bool TrendGraph::IsClickTimerRunning() const { return CGUITimer::GetInstance().IsAnimating(&m_clickTimer); }
+
+void TrendGraph::OnClickTimer()
+{
+    StopTimer(m_clickTimer);
+    OpenMenu();
+}
+
+void TrendGraph::OnMenuTimer()
+{
+    if (m_menu != nullptr && m_scaleUpdatePending) {
+        m_scaleUpdatePending = false;
+        StartTimer(m_menuTimer, kMenuCloseMs);
+        return;
+    }
+    CloseMenu();
+}
+
+void TrendGraph::OpenMenu()
+{
+    if ((m_layout.flags & TrendGraphLayout::kMenuAllowed) == 0) {
+        return;
+    }
+    if (m_pressed) {
+        m_pressed = false;
+        return;
+    }
+    if (m_menu != nullptr) {
+        CloseMenu();
+        return;
+    }
+    const CGUIRect area = GetAbsRect();
+    if (area.x2 - area.x1 <= 200 * kPx || area.y2 - area.y1 <= 80 * kPx) {
+        SystemMessage::PostError(kTooSmall, SystemMessage::Action::None);
+        return;
+    }
+    GraphMenu::Owner owner;
+    owner.graph = this;
+    owner.blockId = m_layout.blockId;
+    owner.viewer = m_layout.sourceMode == 1;
+    owner.recording = [this] { return m_block != nullptr && m_block->IsRunning(); };
+    owner.autoScroll = [this] { return m_autoScroll; };
+    owner.acted = [this] { RequestScaleUpdate(false); };
+    owner.gone = [this] {
+        m_menu = nullptr;
+        StopTimer(m_menuTimer);
+    };
+    // The menu lies over the graph on the graph's parent, in the parent's coordinates.
+    CGUICompositeObject* parent = GetParent();
+    CGUIRect rect = GetRelRect();
+    m_menu = new GraphMenu(parent, rect, std::move(owner), m_layout.menuButtons, m_layout.menuColour,
+                           m_common.GetTagBinder(), m_controlStyle, m_functions);
+    m_scaleUpdatePending = false;
+    StartTimer(m_menuTimer, kMenuCloseMs);
+}
+
+void TrendGraph::CloseMenu()
+{
+    StopTimer(m_menuTimer);
+    if (m_menu != nullptr) {
+        GraphMenu* menu = m_menu;
+        m_menu = nullptr;
+        delete menu;
     }
 }
 
@@ -350,9 +439,26 @@ double TrendGraph::PointToFraction(int32_t x) const
     return static_cast<double>(x - m_plot.left) / static_cast<double>(m_plot.right - m_plot.left);
 }
 
-bool TrendGraph::OnButtonDown(int32_t x, int32_t /*y*/)
+bool TrendGraph::OnButtonDown(int32_t x, int32_t y)
 {
+    StopTimer(m_clickTimer);
     m_pressX = x;
+    m_pressY = y;
+    m_pressed = true;
+    return true;
+}
+
+bool TrendGraph::OnButtonUp(int32_t x, int32_t y)
+{
+    if (!m_pressed) {
+        return true;
+    }
+    m_pressed = false;
+    // A release that moved is a drag, not a tap.
+    const int32_t slop = 5 * kPx;
+    if (std::abs(x - m_pressX) < slop && std::abs(y - m_pressY) < slop) {
+        StartTimer(m_clickTimer, kClickIntervalMs);
+    }
     return true;
 }
 
@@ -362,6 +468,7 @@ bool TrendGraph::DoDrag(int32_t dx, int32_t /*dy*/, int32_t /*absX*/, int32_t /*
     if (width <= 0 || dx == 0) {
         return true;
     }
+    StopTimer(m_clickTimer);
     // Dragging the curves to the right shows older samples.
     m_autoScroll = false;
     m_window.Pan(-static_cast<double>(dx) / width);
@@ -370,10 +477,16 @@ bool TrendGraph::DoDrag(int32_t dx, int32_t /*dy*/, int32_t /*absX*/, int32_t /*
     return true;
 }
 
-bool TrendGraph::DoDragEnd(int32_t, int32_t) { return true; }
+bool TrendGraph::DoDragEnd(int32_t, int32_t)
+{
+    m_pressed = false;
+    return true;
+}
 
 bool TrendGraph::OnDoubleClick(int32_t x, int32_t y)
 {
+    StopTimer(m_clickTimer);
+    m_pressed = false;
     Zoom(0.5, x, y);
     return true;
 }

@@ -10,19 +10,26 @@
 #include "objects/ObjectHeader.h"
 #include "objects/ScreenItemInterface.h"
 #include "objects/TrendGraphAbs.h"
+#include "platform/kit/CGUIAnimatable.h"
 #include "platform/kit/CGUIObject.h"
+#include "project/ControlDefaults.h"
 #include "trends/AxisScale.h"
 #include "trends/GraphDataSource.h"
 #include "trends/GraphTimeFormat.h"
 
 #include <array>
 #include <bitset>
+#include <functional>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
 class GraphColumn;
 class GraphBlock;
+class GraphMenu;
+namespace SF {
+class SpecialFunctionsAbs;
+}
 class GraphBlockManagerAbs;
 class TagValue;
 
@@ -37,6 +44,8 @@ struct TrendGraphLayout {
     uint8_t flags = 0;
     uint8_t sourceMode = 0;
     uint8_t chartType = 0;
+    uint8_t menuButtons = 0;
+    uint32_t menuColour = 0xFFD0D0D0;
     bool leftAxis = false;
     bool rightAxis = false;
     // Window length of the time axis in seconds (bytes 12-15); 0: 60 s.
@@ -123,12 +132,39 @@ public:
     bool OnDoubleClick(int32_t x, int32_t y) override;
     bool DoZoom(int32_t x, int32_t y, int32_t factor) override;
 
+    // The menu: what its keys run and how its curve list looks; without functions the keys do nothing.
+    void SetMenuServices(SF::SpecialFunctionsAbs* functions, const ControlDefaults& controlStyle);
+    static constexpr uint32_t kMenuCloseMs = 3000;
+    // How long a tap waits for a second one before it opens the menu.
+    static constexpr uint32_t kClickIntervalMs = 400;
+    static constexpr const char* kTooSmall = "Graph control is too small for the Menu!";
+    void OpenMenu();
+    void CloseMenu();
+    GraphMenu* GetMenu() const { return m_menu; }
+    bool IsClickTimerRunning() const;
+    // The timers' expiries (tests call them as the kit would).
+    void OnClickTimer();
+    void OnMenuTimer();
+    bool OnButtonUp(int32_t x, int32_t y) override;
+    bool DoClick(int32_t x, int32_t y) override { return OnButtonUp(x, y); }
+
     // Runs the refresh posted by the block (tests call it directly).
     void Refresh();
     void OnActivating();
     void OnDeactivated();
 
 private:
+    class Timer final : public CGUIAnimatable {
+    public:
+        explicit Timer(std::function<void()> fire) : m_fire(std::move(fire)) {}
+        void DoAnimate() override { m_fire(); }
+
+    private:
+        std::function<void()> m_fire;
+    };
+    void StopTimer(Timer& timer);
+    void StartTimer(Timer& timer, uint32_t periodMs);
+
     struct Plot {
         int32_t left = 0, top = 0, right = 0, bottom = 0;
     };
@@ -160,6 +196,14 @@ private:
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     uint32_t m_fontId = 0;
     int32_t m_pressX = 0;
+    int32_t m_pressY = 0;
+    bool m_pressed = false;
     bool m_autoScroll = true;
     bool m_registered = false;
+    bool m_scaleUpdatePending = false;
+    GraphMenu* m_menu = nullptr;
+    SF::SpecialFunctionsAbs* m_functions = nullptr;
+    ControlDefaults m_controlStyle;
+    Timer m_clickTimer{[this] { OnClickTimer(); }};
+    Timer m_menuTimer{[this] { OnMenuTimer(); }};
 };

@@ -112,6 +112,7 @@ ProjectWriter::ObjectRecord TankTrend(PixelRect rect, const ProjectWriter::Commu
     Controls::TrendGraphFields trend;
     trend.blockId = kTankBlock;
     trend.flags = 0x04 | 0x08 | 0x10 | 0x20; // menu, touch navigation, recording indicator with auto-scroll
+    trend.menuButtons = 0x7D; // recording, clear, oldest, newest, auto-scale, auto-scroll
     trend.valueAxes = 0x03;
     trend.windowSeconds = 60;
     trend.endMarginPercent = 10;

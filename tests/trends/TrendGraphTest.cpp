@@ -6,6 +6,8 @@
 #include "objects/TagBinderAbs.h"
 #include "trends/AxisScale.h"
 #include "trends/GraphTimeFormat.h"
+#include "platform/kit/CGUICompositeObject.h"
+#include "trends/GraphMenu.h"
 #include "trends/TrendGraph.h"
 
 #include <cstdlib>
@@ -154,7 +156,8 @@ protected:
     {
         std::array<std::uint8_t, 256> h{};
         h[0] = static_cast<std::uint8_t>(block);
-        h[4] = 0x08 | 0x10;
+        h[4] = 0x04 | 0x08 | 0x10;
+        h[6] = 0xFF;
         h[8] = 0x03;
         h[12] = 60; // 60 s window
         h[221] = 10;
@@ -169,13 +172,28 @@ protected:
         c[36] = static_cast<std::uint8_t>(visibility);
         return c;
     }
-    std::unique_ptr<TrendGraph> MakeGraph(std::uint16_t block, const std::vector<std::vector<std::uint8_t>>& curves)
+    std::unique_ptr<TrendGraph> MakeGraph(std::uint16_t block, const std::vector<std::vector<std::uint8_t>>& curves,
+                                          std::int16_t width = 400, std::int16_t height = 300)
     {
         ObjectHeader header;
-        header.right = 400;
-        header.bottom = 300;
+        header.right = width;
+        header.bottom = height;
         return std::make_unique<TrendGraph>(nullptr, &binder, header, Header(block), curves, manager.get());
     }
+    // A graph on a screen, where its menu can lie.
+    TrendGraph& OnScreen(std::int16_t width, std::int16_t height)
+    {
+        ObjectHeader header;
+        header.right = width;
+        header.bottom = height;
+        return *new TrendGraph(&screen, &binder, header, Header(1), {}, manager.get());
+    }
+    static void Tap(TrendGraph& graph, std::int32_t dx = 0)
+    {
+        graph.OnButtonDown(10 * 0x10000, 10 * 0x10000);
+        graph.OnButtonUp((10 + dx) * 0x10000, 10 * 0x10000);
+    }
+    CGUICompositeObject screen{nullptr, CGUIRect(0, 0, 800 * 0x10000, 600 * 0x10000)};
     GraphBinder binder;
 };
 
@@ -255,6 +273,58 @@ TEST_F(TrendGraphTest, FollowsNewSamplesWhileAutoScrollIsOnAndStaysWhenScrolledB
     graph->Zoom(0.000001, -1, -1);
     EXPECT_DOUBLE_EQ(graph->Window().Span(), 4000.0) << "four sample periods";
     graph->OnDeactivated();
+}
+
+TEST_F(TrendGraphTest, ASingleTapOpensTheMenuADoubleTapOrAMovedReleaseDoesNot)
+{
+    TrendGraph& graph = OnScreen(400, 300);
+    Tap(graph);
+    ASSERT_TRUE(graph.IsClickTimerRunning());
+    graph.OnClickTimer();
+    ASSERT_NE(graph.GetMenu(), nullptr);
+    EXPECT_EQ(graph.GetMenu()->GetAbsRect(), CGUIRect(50 * 0x10000, 60 * 0x10000, 350 * 0x10000, 240 * 0x10000))
+        << "300 x 180, centred";
+    EXPECT_EQ(graph.GetMenu()->GetButtonCount(), 7u) << "bit 7 makes no key";
+    Tap(graph);
+    graph.OnClickTimer();
+    EXPECT_EQ(graph.GetMenu(), nullptr) << "a tap closes it";
+
+    Tap(graph, 5);
+    EXPECT_FALSE(graph.IsClickTimerRunning()) << "a release 5 px away is a drag";
+    Tap(graph);
+    graph.OnButtonDown(10 * 0x10000, 10 * 0x10000);
+    graph.OnDoubleClick(10 * 0x10000, 10 * 0x10000);
+    EXPECT_FALSE(graph.IsClickTimerRunning()) << "a double tap zooms and opens nothing";
+    EXPECT_EQ(graph.GetMenu(), nullptr);
+}
+
+TEST_F(TrendGraphTest, TheMenuNeedsMoreThan200By80AndClosesAfterItsLastAction)
+{
+    Make(Block(1, {Level}));
+    const struct {
+        std::int16_t width, height;
+        bool opens;
+    } cases[] = {{200, 300, false}, {400, 80, false}, {201, 81, true}};
+    for (const auto& c : cases) {
+        MessageRecorder messages;
+        TrendGraph& graph = OnScreen(c.width, c.height);
+        graph.OpenMenu();
+        EXPECT_EQ(graph.GetMenu() != nullptr, c.opens) << c.width << "x" << c.height;
+        EXPECT_EQ(messages.Texts().empty(), c.opens) << c.width << "x" << c.height;
+        if (c.opens) {
+            EXPECT_EQ(graph.GetMenu()->GetAbsRect(), graph.GetAbsRect()) << "a small graph's menu is its size";
+        }
+        delete &graph;
+    }
+
+    TrendGraph& graph = OnScreen(400, 300);
+    graph.OpenMenu();
+    ASSERT_NE(graph.GetMenu(), nullptr);
+    graph.GetMenu()->RunKey(0x0C0A, 0); // no registry: the key only counts as an action
+    graph.OnMenuTimer();
+    EXPECT_NE(graph.GetMenu(), nullptr) << "an action restarts the closing time";
+    graph.OnMenuTimer();
+    EXPECT_EQ(graph.GetMenu(), nullptr);
 }
 
 } // namespace
