@@ -8,6 +8,7 @@
 
 class ProjectRoot;
 class ScreenControlFactoryAbs;
+class TrendButtonLinksAbs;
 class ProjectStream;
 class TagValue;
 
@@ -17,6 +18,8 @@ public:
     // The maker of the screen's trend graphs and legends, which the screen objects' readers hand
     // their records to; null: they stay inert.
     virtual std::shared_ptr<ScreenControlFactoryAbs> CreateScreenControls() { return nullptr; }
+    // Where the graph-time buttons meet their graphs; null: they stay unlinked.
+    virtual TrendButtonLinksAbs* GetButtonLinks() { return nullptr; }
 };
 
 class GraphFactoryNull : public GraphFactoryAbs {};

@@ -206,6 +206,7 @@ int ScreenManager::ChangeScreen(std::uint16_t screenId, int transition, bool rel
     // shown next brings its own (a kept one when it is shown).
     m_subScreens.ClearContainers();
     m_subScreens.ClearPendingButtons();
+    m_project.ForgetTrendButtons();
     bool fromCache = false;
     SubscribedControl* screen = m_loads.GetScreen(screenId, fromCache);
     if (screen == nullptr) {

@@ -103,6 +103,8 @@ public:
     virtual const HelpEntryTable* GetHelpEntries() const { return nullptr; }
     // The maker of trend graphs and legends; null: they stay inert.
     virtual std::shared_ptr<ScreenControlFactoryAbs> GetScreenControls() const { return nullptr; }
+    // Forgets the trend graphs and the graph-time buttons waiting for them (every screen change).
+    virtual void ForgetTrendButtons() {}
     virtual SF::SpecialFunctionsAbs* GetSpecialFunctions() { return nullptr; }
     // Where the focus guard asks for the native windows' return.
     virtual GuiRequestQueue* GetGuiRequests() { return nullptr; }

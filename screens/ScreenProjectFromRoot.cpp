@@ -1,6 +1,7 @@
 #include "screens/ScreenProjectFromRoot.h"
 
 #include "objects/ControlFactories.h"
+#include "objects/TrendButtonLinksAbs.h"
 #include "project/GraphBlockManagerAbs.h"
 
 #include "communication/ControlStatusService.h"
@@ -48,6 +49,9 @@ ObjectReadEnvironment ScreenProjectFromRoot::MakeReadEnvironment() const
     environment.geometry.positionRelative = m_root.IsDynamicPositionRelative() != 0;
     environment.actions.projectRoot = &m_root;
     environment.actions.graphBlocks = m_graphBlocks.get();
+    if (GraphFactoryAbs* graphs = m_root.GetGraphFactory()) {
+        environment.actions.trendButtons = graphs->GetButtonLinks();
+    }
     if (m_runner != nullptr) {
         environment.actions.specialFunctions = m_runner->GetSpecialFunctions();
     }
@@ -238,6 +242,15 @@ std::shared_ptr<ScreenControlFactoryAbs> ScreenProjectFromRoot::GetScreenControl
 {
     GraphFactoryAbs* graphs = m_root.GetGraphFactory();
     return graphs != nullptr ? graphs->CreateScreenControls() : nullptr;
+}
+
+void ScreenProjectFromRoot::ForgetTrendButtons()
+{
+    if (GraphFactoryAbs* graphs = m_root.GetGraphFactory()) {
+        if (TrendButtonLinksAbs* links = graphs->GetButtonLinks()) {
+            links->Clear();
+        }
+    }
 }
 
 const HelpEntryTable* ScreenProjectFromRoot::GetHelpEntries() const

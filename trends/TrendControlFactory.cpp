@@ -3,6 +3,7 @@
 #include "objects/SerializedItem.h"
 #include "objects/TrendLegend.h"
 #include "project/ProjectRoot.h"
+#include "trends/GraphRegistry.h"
 #include "trends/TrendGraph.h"
 
 MadeControl TrendControlFactory::CreateTrendGraph(const SerializedItemContext& context, const TrendGraphRecord& record)
@@ -13,9 +14,13 @@ MadeControl TrendControlFactory::CreateTrendGraph(const SerializedItemContext& c
     }
     ProjectRoot* root = context.environment.projectRoot;
     GraphBlockManagerAbs* blocks = root != nullptr ? root->GetGraphBlockManager() : nullptr;
-    auto* graph = new TrendGraph(context.parent, context.tagBinder, MakeObjectHeader(context.read.header), record.raw,
-                                 record.curves, blocks);
+    const ObjectHeader header = MakeObjectHeader(context.read.header);
+    auto* graph = new TrendGraph(context.parent, context.tagBinder, header, record.raw, record.curves, blocks);
     graph->SetMenuServices(context.environment.actions.specialFunctions, context.environment.ControlStyle());
+    if (m_registry && root != nullptr) {
+        m_registry->SetNames([root](std::uint32_t id) { return root->GetTagName(id); });
+    }
+    graph->AttachRegistry(m_registry, header.objectId);
     return {&graph->Common(), graph, true};
 }
 
@@ -30,7 +35,11 @@ MadeControl TrendControlFactory::CreateScrollScreen(const SerializedItemContext&
     return MakeTrendLegend(context, record);
 }
 
+GraphFactoryDefault::GraphFactoryDefault() : m_registry(std::make_shared<GraphRegistry>()) {}
+
 std::shared_ptr<ScreenControlFactoryAbs> GraphFactoryDefault::CreateScreenControls()
 {
-    return std::make_shared<TrendControlFactory>();
+    return std::make_shared<TrendControlFactory>(m_registry);
 }
+
+TrendButtonLinksAbs* GraphFactoryDefault::GetButtonLinks() { return m_registry.get(); }

@@ -6,6 +6,9 @@
 #include "platform/kit/CGUITimer.h"
 #include "project/GraphBlockManagerAbs.h"
 #include "trends/GraphMenu.h"
+#include "trends/GraphRegistry.h"
+#include "objects/PageTextTarget.h"
+#include "objects/PictureObject.h"
 #include "rendering/DrawRenderer.h"
 #include "rendering/RendererInstall.h"
 #include "tags/TagValue.h"
@@ -149,6 +152,12 @@ TrendGraph::~TrendGraph()
     *m_alive = false;
     StopTimer(m_clickTimer);
     CloseMenu();
+    if (auto registry = m_registry.lock()) {
+        registry->RemoveGraph(*this);
+    }
+    for (const TimeText& text : m_timeTexts) {
+        text.button->SetLeaveNotice(nullptr);
+    }
     OnDeactivated();
     m_common.Detach();
 }
@@ -235,6 +244,44 @@ void TrendGraph::RequestScaleUpdate(bool force)
         UpdateScales();
     } else if (force) {
         UpdateScales();
+    }
+}
+
+void TrendGraph::AttachRegistry(const std::shared_ptr<GraphRegistry>& registry, uint32_t key)
+{
+    m_registry = registry;
+    if (registry) {
+        registry->AddGraph(key, *this);
+    }
+}
+
+void TrendGraph::LinkTimeText(PictureObject& button, uint16_t role, const GraphTimeFormat& format)
+{
+    m_timeTexts.push_back({&button, role, format, {}});
+    button.SetLeaveNotice([this, target = &button] {
+        std::erase_if(m_timeTexts, [target](const TimeText& text) { return text.button == target; });
+    });
+    UpdateTimeTexts();
+}
+
+void TrendGraph::UpdateTimeTexts()
+{
+    for (TimeText& text : m_timeTexts) {
+        double time = 0.0;
+        switch (text.role) {
+        case 3072: time = m_window.start; break;
+        case 3073: time = m_window.end; break;
+        default: time = m_times != nullptr && m_times->GetCount() > 0 ? m_times->GetValue(0) : 0.0; break;
+        }
+        std::string shown = time > 0.0 ? text.format.Format(static_cast<std::int64_t>(time)) : std::string();
+        if (shown == text.shown) {
+            continue;
+        }
+        text.shown = std::move(shown);
+        if (auto* target = dynamic_cast<PageTextTarget*>(text.button->Common().LastItemOfPage(0))) {
+            target->SetText(text.shown);
+            text.button->Invalidate();
+        }
     }
 }
 
@@ -540,6 +587,7 @@ bool TrendGraph::DoDraw()
     CGUIRect saved;
     draw->IntersectClipRect(area, saved);
     ClampWindow();
+    UpdateTimeTexts();
     Layout();
     DrawFrame(area);
     if (m_layout.leftAxis) {

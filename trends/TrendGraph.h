@@ -20,6 +20,7 @@
 #include <array>
 #include <bitset>
 #include <functional>
+#include <string>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -27,6 +28,8 @@
 class GraphColumn;
 class GraphBlock;
 class GraphMenu;
+class GraphRegistry;
+class PictureObject;
 namespace SF {
 class SpecialFunctionsAbs;
 }
@@ -148,6 +151,14 @@ public:
     bool OnButtonUp(int32_t x, int32_t y) override;
     bool DoClick(int32_t x, int32_t y) override { return OnButtonUp(x, y); }
 
+    // Enters the registry under the key (the object id) and takes the buttons waiting there.
+    void AttachRegistry(const std::shared_ptr<GraphRegistry>& registry, uint32_t key);
+    // A button that shows the window start (3072), window end (3073) or newest sample time (3074).
+    void LinkTimeText(PictureObject& button, uint16_t role, const GraphTimeFormat& format);
+    std::size_t GetLinkedButtonCount() const { return m_timeTexts.size(); }
+    // Writes the linked buttons' texts that changed.
+    void UpdateTimeTexts();
+
     // Runs the refresh posted by the block (tests call it directly).
     void Refresh();
     void OnActivating();
@@ -201,6 +212,14 @@ private:
     bool m_autoScroll = true;
     bool m_registered = false;
     bool m_scaleUpdatePending = false;
+    struct TimeText {
+        PictureObject* button;
+        uint16_t role;
+        GraphTimeFormat format;
+        std::string shown;
+    };
+    std::vector<TimeText> m_timeTexts;
+    std::weak_ptr<GraphRegistry> m_registry;
     GraphMenu* m_menu = nullptr;
     SF::SpecialFunctionsAbs* m_functions = nullptr;
     ControlDefaults m_controlStyle;

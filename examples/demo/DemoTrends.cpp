@@ -25,6 +25,9 @@ constexpr uint16_t kZoomOut = 0x0C0F;
 constexpr uint16_t kAutoScroll = 0x0C12;
 constexpr uint16_t kScrollToEnd = 0x0C0A;
 constexpr uint32_t kTankTrendObject = 801;
+// Buttons that show the trend's window start and end.
+constexpr uint16_t kWindowStartTime = 3072;
+constexpr uint16_t kWindowEndTime = 3073;
 
 enum Text : uint32_t {
     kTankSection = 401,
@@ -45,6 +48,7 @@ enum Text : uint32_t {
     kZoomOutText = 804,
     kAutoScrollText = 805,
     kNewestText = 806,
+    kTimePlaceholder = 807,
 };
 
 const std::map<uint32_t, std::string>& Texts()
@@ -69,6 +73,7 @@ const std::map<uint32_t, std::string>& Texts()
         {kZoomOutText, "Zoom -"},
         {kAutoScrollText, "Auto-scroll"},
         {kNewestText, "Newest"},
+        {kTimePlaceholder, "--:--:--"},
     };
     return texts;
 }
@@ -136,6 +141,16 @@ ProjectWriter::ObjectRecord TankTrend(PixelRect rect, const ProjectWriter::Commu
     return record;
 }
 
+// Shows one of the trend's window times; it takes no touches.
+ProjectWriter::ObjectRecord WindowTime(PixelRect rect, uint16_t role)
+{
+    Records::ButtonRecord time;
+    time.functionId = role;
+    time.argument1 = kTankTrendObject;
+    return Records::Button(rect, time, kPictureAndText,
+                           {ButtonPage(kTimePlaceholder, {20, 20, 20, 255}, {255, 255, 255, 255})});
+}
+
 ProjectWriter::ObjectRecord TankLegend(PixelRect rect)
 {
     Controls::ScrollScreenFields legend;
@@ -172,7 +187,10 @@ ProjectWriter::ScreenFile TrendsScreen(const ProjectWriter::CommunicationProject
     screen.Add(Label({10, 335, 160, 360}, 14, kIntervalLabel));
     screen.Add(ShownValue({170, 335, 240, 360}, tags.tagIds.at("Motor trend interval"), true));
 
+    // The start time is read before the graph and waits for it; the end time after it.
+    screen.Add(WindowTime({10, 372, 120, 408}, kWindowStartTime));
     screen.Add(TankTrend({255, 70, 790, 405}, tags));
+    screen.Add(WindowTime({130, 372, 240, 408}, kWindowEndTime));
     screen.Add(TrendKey({255, 420, 335, 470}, kScrollLeft, 25, kScrollLeftText));
     screen.Add(TrendKey({340, 420, 420, 470}, kScrollRight, 25, kScrollRightText));
     screen.Add(TrendKey({425, 420, 495, 470}, kZoomIn, 2, kZoomInText));

@@ -7,7 +7,9 @@
 #include "trends/AxisScale.h"
 #include "trends/GraphTimeFormat.h"
 #include "platform/kit/CGUICompositeObject.h"
+#include "objects/PictureObject.h"
 #include "trends/GraphMenu.h"
+#include "trends/GraphRegistry.h"
 #include "trends/TrendGraph.h"
 
 #include <cstdlib>
@@ -325,6 +327,35 @@ TEST_F(TrendGraphTest, TheMenuNeedsMoreThan200By80AndClosesAfterItsLastAction)
     EXPECT_NE(graph.GetMenu(), nullptr) << "an action restarts the closing time";
     graph.OnMenuTimer();
     EXPECT_EQ(graph.GetMenu(), nullptr);
+}
+
+TEST_F(TrendGraphTest, AWindowEndButtonReadBeforeItsGraphIsLinkedAndAScreenChangeForgetsWaitingOnes)
+{
+    Make(Block(1, {Level}));
+    auto registry = std::make_shared<GraphRegistry>();
+    ObjectHeader small;
+    small.right = 50;
+    small.bottom = 20;
+    auto* button = new PictureObject(&screen, &binder, small);
+    registry->LinkButton(801, *button, 0, TrendButtonLinksAbs::kWindowEnd);
+    EXPECT_EQ(registry->PendingCount(), 1u);
+    TrendGraph& graph = OnScreen(400, 300);
+    graph.AttachRegistry(registry, 801);
+    EXPECT_EQ(registry->PendingCount(), 0u);
+    EXPECT_EQ(graph.GetLinkedButtonCount(), 1u);
+    delete button;
+    EXPECT_EQ(graph.GetLinkedButtonCount(), 0u) << "a button that goes leaves its graph";
+
+    auto* waiting = new PictureObject(&screen, &binder, small);
+    registry->LinkButton(900, *waiting, 0, TrendButtonLinksAbs::kWindowStart);
+    registry->Clear(); // the screen changed
+    TrendGraph& other = OnScreen(400, 300);
+    other.AttachRegistry(registry, 900);
+    EXPECT_EQ(other.GetLinkedButtonCount(), 0u);
+    delete waiting; // after the registry forgot it: nothing is told
+    delete &other;
+    delete &graph;
+    EXPECT_EQ(registry->Find(801), nullptr) << "a graph that goes leaves the registry";
 }
 
 } // namespace
