@@ -61,6 +61,62 @@ std::string ValueLabel(double value, double step)
     return text;
 }
 
+// Turns the points of a curve into line segments with at most a handful per pixel column: the
+// samples that fall into one column become one vertical stroke from their lowest to their
+// highest row, joined to the neighbouring columns, which draws the same pixels as every sample's
+// segment would while a window holds many more samples than the plot has columns.
+class ColumnReducer {
+public:
+    explicit ColumnReducer(std::vector<int32_t>& segments) : m_segments(segments) {}
+
+    void Add(int32_t x, int32_t y, bool breakBefore)
+    {
+        const int32_t column = x >> 16;
+        if (breakBefore) {
+            Flush();
+            m_havePrevious = false;
+        } else if (m_haveColumn && column == m_column) {
+            m_min = std::min(m_min, y);
+            m_max = std::max(m_max, y);
+            m_last = y;
+            return;
+        }
+        Flush();
+        m_haveColumn = true;
+        m_column = column;
+        m_x = x;
+        m_first = m_last = m_min = m_max = y;
+    }
+
+    void Finish() { Flush(); }
+
+private:
+    void Flush()
+    {
+        if (!m_haveColumn) {
+            return;
+        }
+        if (m_havePrevious) {
+            m_segments.insert(m_segments.end(), {m_previousX, m_previousY, m_x, m_first});
+        }
+        if (m_min != m_max) {
+            m_segments.insert(m_segments.end(), {m_x, m_min, m_x, m_max});
+        }
+        m_previousX = m_x;
+        m_previousY = m_last;
+        m_havePrevious = true;
+        m_haveColumn = false;
+    }
+
+    std::vector<int32_t>& m_segments;
+    int32_t m_column = 0;
+    int32_t m_x = 0;
+    int32_t m_first = 0, m_last = 0, m_min = 0, m_max = 0;
+    int32_t m_previousX = 0, m_previousY = 0;
+    bool m_haveColumn = false;
+    bool m_havePrevious = false;
+};
+
 } // namespace
 
 TrendGraphLayout TrendGraphLayout::FromHeader(const std::array<std::uint8_t, 256>& h)
@@ -673,9 +729,7 @@ void TrendGraph::DrawCurves()
         AxisScale& scale = curve.rightAxis ? m_right : m_left;
         const double span = scale.Max() - scale.Min();
         m_points.clear();
-        bool havePrevious = false;
-        int32_t px = 0;
-        int32_t py = 0;
+        ColumnReducer reducer(m_points);
         for (std::uint32_t age = 0; age < count; ++age) {
             const double t = m_times->GetValue(age);
             const double value = curve.values->GetValue(age);
@@ -684,16 +738,12 @@ void TrendGraph::DrawCurves()
             const double fraction = span != 0.0 ? (value - scale.Min()) / span : 0.5;
             const int32_t y = m_plot.bottom - static_cast<int32_t>(std::clamp(fraction, -1.0, 2.0) * height);
             // A sample that starts a recording segment is not joined to the older one.
-            if (havePrevious && !m_times->IsSegmentStart(age - 1)) {
-                m_points.insert(m_points.end(), {px, py, x, y});
-            }
-            px = x;
-            py = y;
-            havePrevious = true;
+            reducer.Add(x, y, age > 0 && m_times->IsSegmentStart(age - 1));
             if (t < m_window.start) {
                 break; // the first sample left of the window closes the curve
             }
         }
+        reducer.Finish();
         if (!m_points.empty()) {
             draw.DrawSegments(m_points.data(), static_cast<uint32_t>(m_points.size() / 2), curve.record.colour,
                               curve.record.lineWidth * kPx);
