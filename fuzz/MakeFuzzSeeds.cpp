@@ -513,6 +513,8 @@ void WriteRecipeFiles()
     Put("recipe_table", "batch.tab",
         ProjectWriter::BuildRecipeTable(ref, {{false, "Morning", {"10", "1.2500000e+01", "Alpha"}},
                                               {true, "Locked", {"-3", "-2.5000000e+00", "Beta"}}}));
+}
+
 // Byte code of each group (input byte 0 = 0, then the code) and a project file with a table of
 // two scripts, an external number and a call record (input byte 0 = 1, then the file).
 void WriteScriptSeeds()
