@@ -36,6 +36,7 @@
 #include "shell/WindowModule.h"
 #include "project/GraphBlockManagerAbs.h"
 #include "trends/GraphBlockManager.h"
+#include "trends/TrendControlFactory.h"
 #include "specialfunctions/ModuleVRN.h"
 #include "utility/DateTime.h"
 #include "utility/TemporaryFolder.h"
@@ -187,7 +188,7 @@ std::shared_ptr<Rnd::ModuleAbs> VRN::CreateRenderModule(std::shared_ptr<Wnd::Win
 
 std::shared_ptr<GraphFactoryAbs> VRN::CreateGraphFactory()
 {
-    return std::make_shared<GraphFactoryNull>();
+    return std::make_shared<GraphFactoryDefault>();
 }
 
 std::shared_ptr<SF::ModuleAbs> VRN::CreateSpecialFunctions()

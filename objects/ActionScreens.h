@@ -15,6 +15,7 @@ class GraphBlocksAbs;
 class PrinterChoiceAbs;
 class UserListsAbs;
 class ProjectRoot;
+class TrendButtonLinksAbs;
 class ScreenManagerAbs;
 class ScreenObjectCommon;
 
@@ -90,4 +91,6 @@ struct ActionServices {
     UserListsAbs* userLists = nullptr;
     PrinterChoiceAbs* printers = nullptr;
     GraphBlocksAbs* graphBlocks = nullptr;
+    // Links the graph-time buttons to their trend graph; none: they show their own texts.
+    TrendButtonLinksAbs* trendButtons = nullptr;
 };

@@ -10,7 +10,6 @@
 namespace {
 
 constexpr std::uint32_t kTrendCurveCountByte = 10;
-constexpr std::uint32_t kTrendCurveClearedByte = 8;
 
 } // namespace
 
@@ -57,8 +56,8 @@ ScreenObjectInterface* SerializedTrendGraph::Deserialize(ProjectStream& stream)
     record.curves.reserve(record.curveCount);
     for (std::size_t i = 0; i < record.curveCount; ++i) {
         auto first = block.begin() + static_cast<std::ptrdiff_t>(i * curveSize);
+        // The whole record as read: its byte 8 holds the curve's flags.
         std::vector<std::uint8_t> curve(first, first + curveSize);
-        curve[kTrendCurveClearedByte] = 0;
         record.curves.push_back(std::move(curve));
     }
     return Finish(m_factory.CreateTrendGraph(Context(), record), "SerializedTrendGraph::Deserialize: No trend graph");

@@ -27,7 +27,7 @@ struct TrendGraphRecord {
     std::uint8_t graphKind = 0;
     // Byte 10.
     std::uint8_t curveCount = 0;
-    // Each curve record as read (32 or 40 bytes), byte 8 cleared.
+    // Each curve record as read (32 or 40 bytes).
     std::vector<std::vector<std::uint8_t>> curves;
 
     std::uint32_t CurveSize() const { return shortCurves ? kShortCurveSize : kLongCurveSize; }

@@ -1,4 +1,5 @@
 #include "objects/SerializedButton.h"
+#include "objects/TrendButtonLinksAbs.h"
 
 #include "gui/RunnerGUIImpl.h"
 #include "objects/DateTimeEntryAction.h"
@@ -260,8 +261,18 @@ ScreenObjectInterface* SerializedButton::Deserialize(ProjectStream& stream)
     ScreenObjectInterface* placed = Finish(button);
     if (placed != nullptr) {
         RegisterNavigation(*button, record);
+        LinkToTrendGraph(*button, record);
     }
     return placed;
+}
+
+void SerializedButton::LinkToTrendGraph(PictureObject& button, const ButtonRecordFields& record) const
+{
+    TrendButtonLinksAbs* links = Services().trendButtons;
+    if (links != nullptr && ButtonIdIn(record.functionId, {TrendButtonLinksAbs::kWindowStart, TrendButtonLinksAbs::kWindowEnd,
+                                                           TrendButtonLinksAbs::kRulerTime})) {
+        links->LinkButton(record.first, button, record.second, record.functionId);
+    }
 }
 
 void SerializedButton::RegisterNavigation(PictureObject& button, const ButtonRecordFields& record) const

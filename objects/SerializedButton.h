@@ -86,6 +86,7 @@ private:
     // A placed page button (next, previous, first, last) with the sub-screen registry; it leaves
     // the registry when it goes.
     void RegisterNavigation(PictureObject& button, const ButtonRecordFields& record) const;
+    void LinkToTrendGraph(PictureObject& button, const ButtonRecordFields& record) const;
     void AttachActions(ClickableObjectBase& button, const ButtonRecordFields& record) const;
     void AttachCompactActions(ClickableObjectBase& button, const ButtonRecordFields& record) const;
     // The date-time buttons: an entry value for the clock field and its keyboard.

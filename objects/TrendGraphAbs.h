@@ -53,4 +53,16 @@ public:
     virtual void RequestScaleUpdate(bool force) = 0;
     virtual void InvalidatePlot() = 0;
     virtual void SetAutoScale(bool on) = 0;
+
+    // --- what the graph keys of the special functions do (nothing on a graph without them) ---
+    // Whether the graph shows a graph block; the keys leave a graph without one alone.
+    virtual bool ShowsGraphBlock() const { return false; }
+    // Moves the window by a fraction of its width (negative: to older samples).
+    virtual void ScrollBy(double fraction) { (void)fraction; }
+    // Multiplies the window's length by the factor (below 1 zooms in) around its centre.
+    virtual void ZoomBy(double factor) { (void)factor; }
+    virtual void ScrollWindowToEnd() {}
+    virtual void ScrollWindowToStart() {}
+    virtual bool GetAutoScroll() const { return false; }
+    virtual void SetAutoScrollOn(bool on) { (void)on; }
 };

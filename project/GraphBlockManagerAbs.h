@@ -4,14 +4,22 @@
 // and stops their recording and finds them by id. The do-nothing variants have no graph blocks.
 
 #include <cstdint>
+#include <memory>
 
 class ProjectRoot;
+class ScreenControlFactoryAbs;
+class TrendButtonLinksAbs;
 class ProjectStream;
 class TagValue;
 
 class GraphFactoryAbs {
 public:
     virtual ~GraphFactoryAbs() = default;
+    // The maker of the screen's trend graphs and legends, which the screen objects' readers hand
+    // their records to; null: they stay inert.
+    virtual std::shared_ptr<ScreenControlFactoryAbs> CreateScreenControls() { return nullptr; }
+    // Where the graph-time buttons meet their graphs; null: they stay unlinked.
+    virtual TrendButtonLinksAbs* GetButtonLinks() { return nullptr; }
 };
 
 class GraphFactoryNull : public GraphFactoryAbs {};

@@ -106,6 +106,7 @@ ProjectRoot::ProjectRoot(bool commOff, bool simulation, bool atfTest, bool ungra
     if (m_graphBlockManager) {
         m_graphBlockManager->AttachProject(*this);
     }
+    m_graphFactory = m_moduleFactory->CreateGraphFactory();
     m_printer = m_moduleFactory->CreatePrinter(0, 0);
     m_deviceInfo = std::make_unique<DeviceInfo>();
     for (auto& state : m_states) {

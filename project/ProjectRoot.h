@@ -341,6 +341,8 @@ public:
     HelpEntryTable& GetHelpEntryTable() { return m_helpEntries; }
     FormatTable* GetFormatTable() { return &m_formatTable; }
     GraphBlockManagerAbs* GetGraphBlockManager() const { return m_graphBlockManager.get(); }
+    // Null when the module factory has none.
+    GraphFactoryAbs* GetGraphFactory() const { return m_graphFactory.get(); }
     KTN::Print::PrinterAbs* GetPrinter() const { return m_printer.get(); }
     void SetConfiguration(std::shared_ptr<ConfigAbs> configuration) { m_configuration = std::move(configuration); }
     ConfigAbs* GetConfiguration() const { return m_configuration.get(); }
@@ -548,6 +550,7 @@ private:
     std::shared_ptr<Tag::CS::ServiceVRN> m_controlStatusService;
     std::shared_ptr<Tag::Gateway::ServiceAbs> m_gatewayService;
     std::shared_ptr<GraphBlockManagerAbs> m_graphBlockManager;
+    std::shared_ptr<GraphFactoryAbs> m_graphFactory;
     SystemValueRegistry m_systemValues;
     int32_t m_markerValue = -1;
     std::shared_ptr<KTN::Print::PrinterAbs> m_printer;

@@ -224,6 +224,7 @@ int ScreenManager::ChangeScreen(std::uint16_t screenId, int transition, bool rel
     m_subScreens.ClearContainers();
     m_subScreens.ClearPendingButtons();
     m_probe.Note(ScreenChangeProbe::Prepared, GetTickCountMs());
+    m_project.ForgetTrendButtons();
     bool fromCache = false;
     SubscribedControl* screen = m_loads.GetScreen(screenId, fromCache);
     m_probe.Note(fromCache ? ScreenChangeProbe::TakenFromCache : ScreenChangeProbe::LoadedFromFile, GetTickCountMs());
@@ -489,7 +490,8 @@ void ScreenManager::RegisterReaders(ObjectReaderTable& table) const
     // The controls' readers; those whose controls are not there yet make inert objects.
     HelpScreenControlFactory::Sources help;
     help.entries = m_project.GetHelpEntries();
-    RegisterControlReaders(table, std::make_shared<HelpScreenControlFactory>(std::move(help)),
+    RegisterControlReaders(table,
+                           std::make_shared<HelpScreenControlFactory>(std::move(help), m_project.GetScreenControls()),
                            m_project.GetMediaControls());
     RegisterGaugeReaders(table);
     RegisterListReaders(table, std::make_shared<ListControlFactoryVRN>());

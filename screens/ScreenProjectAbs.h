@@ -12,6 +12,7 @@
 #include "utility/MemoryProvider.h"
 
 #include <cstdint>
+#include <memory>
 #include <functional>
 #include <memory>
 #include <string>
@@ -19,6 +20,7 @@
 class GuiRequestQueue;
 class ImageResourcesAbs;
 class HelpEntryTable;
+class ScreenControlFactoryAbs;
 class ConfigAbs;
 class ProjectRoot;
 namespace JX {
@@ -106,6 +108,10 @@ public:
 
     // --- help screens, the focus guard and the screen saver (null: the project has none) ---
     virtual const HelpEntryTable* GetHelpEntries() const { return nullptr; }
+    // The maker of trend graphs and legends; null: they stay inert.
+    virtual std::shared_ptr<ScreenControlFactoryAbs> GetScreenControls() const { return nullptr; }
+    // Forgets the trend graphs and the graph-time buttons waiting for them (every screen change).
+    virtual void ForgetTrendButtons() {}
     virtual SF::SpecialFunctionsAbs* GetSpecialFunctions() { return nullptr; }
     // Where the focus guard asks for the native windows' return.
     virtual GuiRequestQueue* GetGuiRequests() { return nullptr; }

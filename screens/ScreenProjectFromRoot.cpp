@@ -1,5 +1,9 @@
 #include "screens/ScreenProjectFromRoot.h"
 
+#include "objects/ControlFactories.h"
+#include "objects/TrendButtonLinksAbs.h"
+#include "project/GraphBlockManagerAbs.h"
+
 #include "communication/ControlStatusService.h"
 #include "communication/TagSubscriber.h"
 #include "gui/RunnerGUIImpl.h"
@@ -49,6 +53,9 @@ ObjectReadEnvironment ScreenProjectFromRoot::MakeReadEnvironment() const
     environment.actions.projectRoot = &m_root;
     environment.actions.graphBlocks = m_graphBlocks.get();
     environment.actions.printers = dynamic_cast<PrinterChoiceAbs*>(m_root.GetPrinter());
+    if (GraphFactoryAbs* graphs = m_root.GetGraphFactory()) {
+        environment.actions.trendButtons = graphs->GetButtonLinks();
+    }
     if (m_runner != nullptr) {
         environment.actions.specialFunctions = m_runner->GetSpecialFunctions();
     }
@@ -233,6 +240,21 @@ void ScreenProjectFromRoot::RestartIdleTimers()
 void ScreenProjectFromRoot::OfferPlcScreenChanges(PlcScreenChange change)
 {
     m_root.GetPanelActions().OfferScreenChanges(std::move(change));
+}
+
+std::shared_ptr<ScreenControlFactoryAbs> ScreenProjectFromRoot::GetScreenControls() const
+{
+    GraphFactoryAbs* graphs = m_root.GetGraphFactory();
+    return graphs != nullptr ? graphs->CreateScreenControls() : nullptr;
+}
+
+void ScreenProjectFromRoot::ForgetTrendButtons()
+{
+    if (GraphFactoryAbs* graphs = m_root.GetGraphFactory()) {
+        if (TrendButtonLinksAbs* links = graphs->GetButtonLinks()) {
+            links->Clear();
+        }
+    }
 }
 
 const HelpEntryTable* ScreenProjectFromRoot::GetHelpEntries() const

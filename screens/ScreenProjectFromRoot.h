@@ -52,6 +52,8 @@ public:
     void RestartIdleTimers() override;
     void OfferPlcScreenChanges(PlcScreenChange change) override;
     const HelpEntryTable* GetHelpEntries() const override;
+    std::shared_ptr<ScreenControlFactoryAbs> GetScreenControls() const override;
+    void ForgetTrendButtons() override;
     SF::SpecialFunctionsAbs* GetSpecialFunctions() override;
     GuiRequestQueue* GetGuiRequests() override;
     void ClearSystemMessages() override;

@@ -16,6 +16,7 @@
 class CGUIObject;
 class DisplayableValue;
 class ListBox;
+class TrendGraphAbs;
 
 namespace Alarm {
 class WindowAbs;
@@ -85,6 +86,13 @@ public:
     // there is none.
     virtual CGUIObject* FindWebcam(std::int32_t) { return nullptr; }
     virtual CGUIObject* FindVideoPlayer(std::int32_t) { return nullptr; }
+    // The trend graph of the object id on the topmost pop-up, else on the main screen, nested
+    // objects included; null when there is none.
+    virtual TrendGraphAbs* FindTrendGraph(std::uint32_t objectId)
+    {
+        (void)objectId;
+        return nullptr;
+    }
 };
 
 class ScreenOperationsNull : public ScreenOperations {

@@ -10,6 +10,7 @@
 #include "gui/GuiCommands.h"
 #include "gui/ScreenCommands.h"
 #include "objects/ClickableObjectBase.h"
+#include "objects/TrendGraphAbs.h"
 #include "screens/ScreenHistoryChangeCommand.h"
 #include "screens/ScreenManager.h"
 #include "screens/ShownObjects.h"
@@ -151,6 +152,14 @@ void ScreenOperationsOfManager::EnterTagPicture(ScreenObject& picture)
         // It stays a picture that only the special functions operate.
         clickable->SetTouchIgnored(true);
     }
+}
+
+TrendGraphAbs* ScreenOperationsOfManager::FindTrendGraph(std::uint32_t objectId)
+{
+    const SubscribedControl* screen = m_manager.GetTopDialogOrScreen();
+    ScreenObjectInterface* graph =
+        screen != nullptr ? screen->FindTrendGraph(static_cast<std::int32_t>(objectId)) : nullptr;
+    return graph != nullptr ? dynamic_cast<TrendGraphAbs*>(graph->GetKitObject()) : nullptr;
 }
 
 ListBox* ScreenOperationsOfManager::FindListBox(std::uint32_t objectId)

@@ -36,6 +36,7 @@ public:
     ListBox* FindListBox(std::uint32_t objectId) override;
     bool PageSubScreen(std::uint32_t containerId, std::uint16_t function, std::uint16_t page) override;
     bool LoadImageFile(std::uint32_t objectId, const std::string& name) override;
+    TrendGraphAbs* FindTrendGraph(std::uint32_t objectId) override;
 
 private:
     ScreenManager& m_manager;

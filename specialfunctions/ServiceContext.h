@@ -63,6 +63,7 @@ struct ServiceContext {
     UserLogEvents* userLog = nullptr;
     PendingConfirmation* pending = nullptr;
     // The services below may be absent (null); the functions that need them then do nothing.
+    // The project root also keeps the recipe last addressed, for the keyboards' recipe texts.
     ProjectRoot* root = nullptr;
     ConfigAbs* configuration = nullptr;
     KTN::Touch::Touchscreen* touchscreen = nullptr;

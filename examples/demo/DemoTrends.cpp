@@ -2,11 +2,14 @@
 
 #include "examples/demo/DemoKeyboards.h"
 #include "examples/demo/DemoStyles.h"
+#include "tools/projectwriter/ControlRecords.h"
 #include "tools/projectwriter/GraphBlockRecords.h"
 
 namespace Demo {
 
 namespace {
+
+namespace Controls = ProjectWriter::ControlRecords;
 
 // Graph blocks: 1 samples the tank every second, 2 the motor while it runs.
 constexpr uint16_t kTankBlock = 1;
@@ -14,6 +17,17 @@ constexpr uint16_t kMotorBlock = 2;
 // Starts, stops or toggles a graph block; its button shows the block's running state.
 constexpr uint16_t kStartStopGraphBlock = 0x0C1B;
 constexpr uint16_t kPreviousScreenFunction = 32;
+// The trend graph's keys; argument 1 is the graph's object number.
+constexpr uint16_t kScrollLeft = 0x0C06;
+constexpr uint16_t kScrollRight = 0x0C07;
+constexpr uint16_t kZoomIn = 0x0C0E;
+constexpr uint16_t kZoomOut = 0x0C0F;
+constexpr uint16_t kAutoScroll = 0x0C12;
+constexpr uint16_t kScrollToEnd = 0x0C0A;
+constexpr uint32_t kTankTrendObject = 801;
+// Buttons that show the trend's window start and end.
+constexpr uint16_t kWindowStartTime = 3072;
+constexpr uint16_t kWindowEndTime = 3073;
 
 enum Text : uint32_t {
     kTankSection = 401,
@@ -28,6 +42,13 @@ enum Text : uint32_t {
     kBack = 410,
     kTankLevel = 411,
     kTemperature = 412,
+    kScrollLeftText = 800,
+    kScrollRightText = 802,
+    kZoomInText = 803,
+    kZoomOutText = 804,
+    kAutoScrollText = 805,
+    kNewestText = 806,
+    kTimePlaceholder = 807,
 };
 
 // Texts of the tag-name table: the tank block's column names and its archive name pattern.
@@ -51,6 +72,13 @@ const std::map<uint32_t, std::string>& Texts()
         {kBack, "Back"},
         {kTankLevel, "Tank level"},
         {kTemperature, "Temperature"},
+        {kScrollLeftText, "< Older"},
+        {kScrollRightText, "Newer >"},
+        {kZoomInText, "Zoom +"},
+        {kZoomOutText, "Zoom -"},
+        {kAutoScrollText, "Auto-scroll"},
+        {kNewestText, "Newest"},
+        {kTimePlaceholder, "--:--:--"},
     };
     return texts;
 }
@@ -76,6 +104,67 @@ ProjectWriter::ObjectRecord ShownValue(PixelRect rect, uint32_t tagId, bool entr
     return entry ? Touchable(std::move(field)) : field;
 }
 
+ProjectWriter::ObjectRecord TrendKey(PixelRect rect, uint16_t function, uint32_t argument2, uint32_t text)
+{
+    Records::ButtonRecord key;
+    key.functionId = function;
+    key.argument1 = kTankTrendObject;
+    key.argument2 = argument2;
+    return Touchable(Records::Button(rect, key, kPictureAndText,
+                                     {ButtonPage(text, {0, 0, 0, 255}, {220, 225, 235, 255}),
+                                      ButtonPage(text, {255, 255, 255, 255}, {60, 80, 140, 255})}));
+}
+
+// The live trend of block 1: tank level on the left axis, temperature on the right, both axes
+// following the data, a 60 s window that keeps a tenth free after the newest sample.
+ProjectWriter::ObjectRecord TankTrend(PixelRect rect, const ProjectWriter::CommunicationProjectTags& tags)
+{
+    Controls::TrendGraphFields trend;
+    trend.blockId = kTankBlock;
+    trend.flags = 0x04 | 0x08 | 0x10 | 0x20; // menu, touch navigation, recording indicator with auto-scroll
+    trend.menuButtons = 0x7D; // recording, clear, oldest, newest, auto-scale, auto-scroll
+    trend.valueAxes = 0x03;
+    trend.windowSeconds = 60;
+    trend.endMarginPercent = 10;
+    trend.axisFlags = {0x23, 0xA3, 0xA3};
+    trend.leftMin = 0;
+    trend.leftMax = 100;
+    trend.rightMin = 0;
+    trend.rightMax = 100;
+    Controls::TrendCurveFields level;
+    level.tagId = tags.tagIds.at("Tank level");
+    level.lineWidth = 2;
+    level.colour = 0xFF1F5FBF;
+    Controls::TrendCurveFields temperature;
+    temperature.tagId = tags.tagIds.at("Temperature");
+    temperature.flags = 0x01 | 0x08 | 0x40; // right axis, the legend may switch it
+    temperature.lineWidth = 2;
+    temperature.colour = 0xFFD04020;
+    trend.curves = {level.Bytes(), temperature.Bytes()};
+    ProjectWriter::ObjectRecord record = Controls::TrendGraph(rect, trend);
+    record.Header().objectNumber = kTankTrendObject;
+    return record;
+}
+
+// Shows one of the trend's window times; it takes no touches.
+ProjectWriter::ObjectRecord WindowTime(PixelRect rect, uint16_t role)
+{
+    Records::ButtonRecord time;
+    time.functionId = role;
+    time.argument1 = kTankTrendObject;
+    return Records::Button(rect, time, kPictureAndText,
+                           {ButtonPage(kTimePlaceholder, {20, 20, 20, 255}, {255, 255, 255, 255})});
+}
+
+ProjectWriter::ObjectRecord TankLegend(PixelRect rect)
+{
+    Controls::ScrollScreenFields legend;
+    legend.value = kTankTrendObject;
+    legend.byteValue = 22;
+    legend.style.fontSize = 14;
+    return Controls::ScrollScreen(rect, legend);
+}
+
 ProjectWriter::ScreenFile TrendsScreen(const ProjectWriter::CommunicationProjectTags& tags)
 {
     ProjectWriter::ScreenFile screen;
@@ -86,27 +175,37 @@ ProjectWriter::ScreenFile TrendsScreen(const ProjectWriter::CommunicationProject
     screen.Add(Records::Rectangle({0, 0, 800, 60}, Shape(0, {0, 0, 0, 0}, {40, 60, 110, 255})));
     screen.Add(Label({20, 10, 500, 50}, 24, kTrendsText, {255, 255, 255, 255}));
 
-    screen.Add(Label({30, 80, 770, 110}, 16, kTankSection));
-    screen.Add(GraphBlockButton({30, 120, 250, 170}, kTankBlock, kRecordingOff, kRecordingOn));
-    screen.Add(Label({290, 120, 430, 145}, 16, kTankLevel));
-    screen.Add(ShownValue({440, 120, 560, 145}, tags.tagIds.at("Tank level"), false));
-    screen.Add(Label({290, 150, 430, 175}, 16, kTemperature));
-    screen.Add(ShownValue({440, 150, 560, 175}, tags.tagIds.at("Temperature"), false));
+    screen.Add(GraphBlockButton({10, 70, 240, 110}, kTankBlock, kRecordingOff, kRecordingOn));
+    screen.Add(Label({10, 115, 130, 140}, 14, kTankLevel));
+    screen.Add(ShownValue({140, 115, 240, 140}, tags.tagIds.at("Tank level"), false));
+    screen.Add(Label({10, 145, 130, 170}, 14, kTemperature));
+    screen.Add(ShownValue({140, 145, 240, 170}, tags.tagIds.at("Temperature"), false));
+    screen.Add(TankLegend({10, 178, 240, 228}));
 
-    screen.Add(Label({30, 210, 770, 240}, 16, kMotorSection));
     Records::BitPictureRecord motor;
     motor.tagId = tags.tagIds.at("Motor running");
     motor.mode = 2; // toggles the bit
-    screen.Add(Touchable(Records::BitPicture({30, 250, 250, 300}, motor, kPictureAndText,
+    screen.Add(Touchable(Records::BitPicture({10, 240, 240, 280}, motor, kPictureAndText,
                                              {ButtonPage(kMotorOff, {0, 0, 0, 255}, {210, 210, 210, 255}),
                                               ButtonPage(kMotorOn, {255, 255, 255, 255}, {200, 120, 30, 255})})));
-    screen.Add(GraphBlockButton({290, 250, 560, 300}, kMotorBlock, kMotorTrendIdle, kMotorTrendRecording));
-    screen.Add(Label({30, 320, 280, 350}, 16, kIntervalLabel));
-    screen.Add(ShownValue({290, 320, 410, 350}, tags.tagIds.at("Motor trend interval"), true));
+    screen.Add(GraphBlockButton({10, 285, 240, 325}, kMotorBlock, kMotorTrendIdle, kMotorTrendRecording));
+    screen.Add(Label({10, 335, 160, 360}, 14, kIntervalLabel));
+    screen.Add(ShownValue({170, 335, 240, 360}, tags.tagIds.at("Motor trend interval"), true));
+
+    // The start time is read before the graph and waits for it; the end time after it.
+    screen.Add(WindowTime({10, 372, 120, 408}, kWindowStartTime));
+    screen.Add(TankTrend({255, 70, 790, 405}, tags));
+    screen.Add(WindowTime({130, 372, 240, 408}, kWindowEndTime));
+    screen.Add(TrendKey({255, 420, 335, 470}, kScrollLeft, 25, kScrollLeftText));
+    screen.Add(TrendKey({340, 420, 420, 470}, kScrollRight, 25, kScrollRightText));
+    screen.Add(TrendKey({425, 420, 495, 470}, kZoomIn, 2, kZoomInText));
+    screen.Add(TrendKey({500, 420, 570, 470}, kZoomOut, 2, kZoomOutText));
+    screen.Add(TrendKey({575, 420, 635, 470}, kScrollToEnd, 0, kNewestText));
+    screen.Add(TrendKey({10, 420, 120, 470}, kAutoScroll, 0, kAutoScrollText));
 
     Records::ButtonRecord back;
     back.functionId = kPreviousScreenFunction;
-    screen.Add(Touchable(Records::Button({640, 420, 780, 470}, back, kPictureAndText,
+    screen.Add(Touchable(Records::Button({660, 420, 790, 470}, back, kPictureAndText,
                                          {ButtonPage(kBack, {0, 0, 0, 255}, {220, 220, 220, 255}),
                                           ButtonPage(kBack, {255, 255, 255, 255}, {90, 90, 90, 255})})));
     return screen;
@@ -147,6 +246,9 @@ void AddTrends(ProjectWriter::ProjectFolder& demo, const ProjectWriter::Communic
 
     demo.AddScreen(kTrendsScreen, "Trends.scr", TrendsScreen(tags), {{1}});
     permissions.Add(kStartStopGraphBlock, 1);
+    for (const uint16_t key : {kScrollLeft, kScrollRight, kZoomIn, kZoomOut, kAutoScroll, kScrollToEnd}) {
+        permissions.Add(key, 1);
+    }
     texts.insert(Texts().begin(), Texts().end());
 }
 

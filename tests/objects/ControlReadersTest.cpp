@@ -120,8 +120,9 @@ TEST_F(ControlReadersTest, TrendGraphReadsItsCurvesInTheSizeItsRecordSaysAndChoo
         EXPECT_EQ(r.GraphClass(), c.graphClass);
         ASSERT_EQ(r.curves.size(), static_cast<std::size_t>(c.curves));
         for (int i = 0; i < c.curves; ++i) {
-            std::vector<uint8_t> expected = trend.curves[static_cast<std::size_t>(i)];
-            expected[8] = 0; // cleared by the reader
+            // Byte 8 holds the curve's flags and reaches the control as written.
+            const std::vector<uint8_t>& expected = trend.curves[static_cast<std::size_t>(i)];
+            ASSERT_NE(expected[8], 0);
             EXPECT_EQ(r.curves[static_cast<std::size_t>(i)], expected) << "curve " << i;
         }
         EXPECT_EQ(container->GetChild(0)->GetAbsRect(), KitBox(10, 10, 200, 100));

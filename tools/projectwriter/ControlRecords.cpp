@@ -229,11 +229,44 @@ ObjectRecord Gauge(PixelRect rect, const GaugeFields& gauge)
     return record;
 }
 
+std::vector<uint8_t> TrendCurveFields::Bytes() const
+{
+    ByteBuffer curve(40);
+    curve.PutU32(0, tagId);
+    curve.PutU32(4, 0xFFFFFFFF); // no ruler-value tag
+    curve.PutU8(8, flags);
+    curve.PutU8(10, lineWidth);
+    curve.PutU8(13, 255);
+    curve.PutU32(16, colour);
+    curve.PutU32(20, colour);
+    curve.PutU32(24, colour);
+    curve.PutU32(36, visibilityTagId);
+    return curve.Bytes();
+}
+
 ObjectRecord TrendGraph(PixelRect rect, const TrendGraphFields& trend)
 {
     ByteBuffer own(256);
-    own.PutU8(4, trend.shortCurves ? 1 : 0);
+    own.PutU16(0, trend.blockId);
+    own.PutU8(4, static_cast<uint8_t>((trend.flags & ~1u) | (trend.shortCurves ? 1u : 0u)));
     own.PutU8(5, trend.graphKind);
+    own.PutU8(6, trend.menuButtons);
+    own.PutU8(7, trend.chartType);
+    own.PutU8(8, trend.valueAxes);
+    own.PutU32(12, trend.windowSeconds);
+    own.PutU32(20, trend.plotColour);
+    own.PutU32(24, trend.backgroundColour);
+    own.PutU32(28, trend.menuColour);
+    const double bounds[] = {trend.leftMin, trend.leftMax, trend.rightMin, trend.rightMax};
+    for (std::size_t i = 0; i < 4; ++i) {
+        own.PutBytes(52 + 8 * i, &bounds[i], sizeof(double));
+    }
+    for (std::size_t i = 0; i < 3; ++i) {
+        own.PutU16(84 + 2 * i, trend.axisFlags[i]);
+    }
+    own.PutU32(200, trend.indicatorColour);
+    own.PutU8(221, trend.endMarginPercent);
+    own.PutU8(248, trend.rulerMode);
     own.PutU8(10, trend.curveCountOverride.value_or(static_cast<uint8_t>(trend.curves.size())));
     const std::size_t curveSize = trend.shortCurves ? 32 : 40;
     for (const auto& curve : trend.curves) {

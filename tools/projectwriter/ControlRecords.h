@@ -150,12 +150,40 @@ struct GaugeFields {
 };
 ObjectRecord Gauge(PixelRect rect, const GaugeFields& gauge);
 
+// One 40-byte curve record of a time trend.
+struct TrendCurveFields {
+    uint32_t tagId = 0;
+    // Bit 0 line shown, 1 markers, 3 right value axis, 6 visibility follows a tag, 7 that tag inverted.
+    uint8_t flags = 0x01;
+    uint8_t lineWidth = 1;
+    uint32_t colour = 0xFF000000; // ARGB
+    uint32_t visibilityTagId = 0;
+    std::vector<uint8_t> Bytes() const;
+};
+
 struct TrendGraphFields {
     bool shortCurves = false; // 32-byte curve records, else 40-byte
-    uint8_t graphKind = 0;
+    uint8_t graphKind = 0;     // byte 5: 0 live, 1 viewer buffer, 2 or more data array
     // Each curve's bytes, cut or padded to the curve size.
     std::vector<std::vector<uint8_t>> curves;
     std::optional<uint8_t> curveCountOverride;
+    uint16_t blockId = 0;
+    // Byte 4 beside bit 0: 0x04 menu, 0x08 touch navigation, 0x10 recording indicator, 0x20 it shows auto-scroll.
+    uint8_t flags = 0;
+    uint8_t menuButtons = 0;
+    uint8_t chartType = 0;
+    // Bit 0 left, bit 1 right value axis.
+    uint8_t valueAxes = 0;
+    uint32_t windowSeconds = 60;
+    uint32_t plotColour = 0xFFFFFFFF;
+    uint32_t backgroundColour = 0xFFE8E8E8;
+    uint32_t menuColour = 0xFFD0D0D0;
+    // Flag words of the horizontal, left and right axis: bit 0 line, 1 ticks, 5 labels, 7 auto-scale.
+    std::array<uint16_t, 3> axisFlags{};
+    double leftMin = 0, leftMax = 100, rightMin = 0, rightMax = 100;
+    uint32_t indicatorColour = 0xFFC00000;
+    uint8_t endMarginPercent = 0;
+    uint8_t rulerMode = 0; // 1: no ruler
 };
 ObjectRecord TrendGraph(PixelRect rect, const TrendGraphFields& trend);
 

@@ -1,0 +1,361 @@
+// The trend graph: its scales, time window and time formats, and the control over a graph block
+// (missing block, curves without data, visibility tags, following new samples, zoom limits).
+
+#include "TrendsTestSupport.h"
+
+#include "objects/TagBinderAbs.h"
+#include "trends/AxisScale.h"
+#include "trends/GraphTimeFormat.h"
+#include "platform/kit/CGUICompositeObject.h"
+#include "objects/PictureObject.h"
+#include "trends/GraphMenu.h"
+#include "trends/GraphRegistry.h"
+#include "trends/TrendGraph.h"
+
+#include <cstdlib>
+#include <ctime>
+
+namespace {
+
+using namespace TrendsTest;
+
+class GraphBinder : public TagBinderAbs {
+public:
+    void AddTagObserver(TagValue* tag, UpdateObserver* observer) override
+    {
+        tag->GetData()->AddObserver(DataModel::ObserverWord::Borrowed(observer));
+    }
+    void RemoveTagObserver(TagValue* tag, UpdateObserver* observer) override { tag->GetData()->RemoveObserver(observer); }
+};
+
+TEST(AxisScaleTest, NiceStepPicksOneTwoFiveOrTenTimesAPowerOfTen)
+{
+    const struct {
+        double span, a, b, step;
+    } cases[] = {
+        {95, 5, 10, 10},
+        {0.3, 2, 4, 0.1},
+        {1000, 5, 10, 100},
+        {1.5, 5, 10, 0.2},
+        {7, 2, 4, 2},
+        {0, 5, 10, 1}, // no span: a step that still ends the tick loop
+    };
+    for (const auto& c : cases) {
+        EXPECT_NEAR(AxisScale::NiceStep(c.span, c.a, c.b), c.step, c.step * 1e-12) << c.span;
+    }
+}
+
+TEST(AxisScaleTest, AutoScaleAddsItsMarginAndKeepsNonNegativeDataAboveZero)
+{
+    const struct {
+        double low, high, min, max;
+    } cases[] = {
+        {100.0, 100.5, 98.995, 101.505}, // span below 1 % of the maximum: the margin is 1 %
+        {0.2, 10.0, 0.0, 10.98},         // -0.78 would show a negative range that no sample has
+        {-5.0, 5.0, -6.0, 6.0},
+    };
+    for (const auto& c : cases) {
+        AxisScale scale(0, 100);
+        scale.SetAutoScale(true);
+        scale.Track(c.low);
+        scale.Track(c.high);
+        ASSERT_TRUE(scale.ApplyAutoScale(200, 20)) << c.low;
+        EXPECT_NEAR(scale.Min(), c.min, 1e-9) << c.low;
+        EXPECT_NEAR(scale.Max(), c.max, 1e-9) << c.low;
+        EXPECT_FALSE(scale.ApplyAutoScale(200, 20)) << "the same extremes apply once";
+    }
+    AxisScale off(0, 100);
+    off.Track(5);
+    EXPECT_FALSE(off.ApplyAutoScale(200, 20));
+}
+
+TEST(AxisScaleTest, FixedStepDoublesUntilTheLabelsFitAndPercentModeShowsTheShare)
+{
+    AxisScale scale(0, 1000, 1.0);
+    scale.SetRange(0, 1000, 200, 20); // room for 10 labels
+    EXPECT_EQ(scale.Step(), 128.0);
+
+    AxisScale percent(0, 200);
+    percent.SetPercent(true);
+    percent.SetRange(50, 150, 100, 20);
+    EXPECT_DOUBLE_EQ(percent.ShownMin(), 25.0);
+    EXPECT_DOUBLE_EQ(percent.ShownMax(), 75.0);
+}
+
+TEST(TimeWindowTest, AutoScrollKeepsTheEndMarginFreeAndClampsToTheSamples)
+{
+    TimeWindow window{0, 60000};
+    EXPECT_TRUE(window.Clamp(100000, 0, 101, 1000, true, 0.1));
+    EXPECT_DOUBLE_EQ(window.end - 100000, 6000.0) << "newest sample 6 s from the edge";
+    EXPECT_DOUBLE_EQ(window.Span(), 60000.0);
+
+    TimeWindow still{30000, 90000};
+    EXPECT_FALSE(still.Clamp(100000, 0, 101, 1000, false, 0.1)) << "auto-scroll off: the window stays";
+
+    TimeWindow beforeOldest{0, 60000};
+    beforeOldest.Clamp(100000, 80000, 21, 1000, false, 0.0);
+    EXPECT_DOUBLE_EQ(beforeOldest.start, 80000.0) << "nothing before the oldest sample";
+
+    TimeWindow none{0, 60000};
+    EXPECT_FALSE(none.Clamp(0, 0, 0, 1000, true, 0.1));
+}
+
+TEST(TimeWindowTest, ZoomStaysBetweenFourSamplePeriodsAndTenYears)
+{
+    const struct {
+        double factor, span;
+    } cases[] = {
+        {0.5, 30000.0},
+        {0.000001, 4000.0},
+        {10000000.0, 315360000000.0},
+        {0.0, 60000.0}, // nothing
+    };
+    for (const auto& c : cases) {
+        TimeWindow window{0, 60000};
+        window.Zoom(c.factor, 0.5, 4000.0, 315360000000.0);
+        EXPECT_DOUBLE_EQ(window.Span(), c.span) << c.factor;
+        EXPECT_DOUBLE_EQ((window.start + window.end) / 2, 30000.0) << "around the centre";
+    }
+}
+
+TEST(GraphTimeFormatTest, ThirteenFormatsAndTheFallback)
+{
+    setenv("TZ", "UTC", 1);
+    tzset();
+    // 2026-03-04 05:06:07 UTC in milliseconds since 1601.
+    const std::int64_t time = (1772600767LL + 11644473600LL) * 1000 + 250;
+    const struct {
+        const char* format;
+        const char* text;
+    } cases[] = {
+        {"hh:mm:ss", "05:06:07"},
+        {"hh:mm.ss", "05:06.07"},
+        {"hh:mm", "05:06"},
+        {"DD.MM.YY", "04.03.26"},
+        {"DD.MM.YY hh:mm", "04.03.26 05:06"},
+        {"DD.MM.YY hh:mm:ss", "04.03.26 05:06:07"},
+        {"DD.MM.YY hh:mm.ss", "04.03.26 05:06.07"},
+        {"DD.MM.YYYY", "04.03.2026"},
+        {"DD.MM.YYYY hh:mm", "04.03.2026 05:06"},
+        {"DD.MM.YYYY hh:mm:ss", "04.03.2026 05:06:07"},
+        {"DD.MM.YYYY hh:mm.ss", "04.03.2026 05:06.07"},
+        {"YY/MM/DD", "26/03/04"},
+        {"YY-MM-DD", "26-03-04"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(GraphTimeFormat::FromText(c.format, true).Format(time), c.text) << c.format;
+    }
+    MessageRecorder messages;
+    EXPECT_EQ(GraphTimeFormat::FromText("hh:MM:ss", true).Format(time), "05:06:07");
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Graph time format not found. Using hh:mm:ss instead."});
+    unsetenv("TZ");
+    tzset();
+}
+
+class TrendGraphTest : public TrendsFixture {
+protected:
+    static std::array<std::uint8_t, 256> Header(std::uint16_t block)
+    {
+        std::array<std::uint8_t, 256> h{};
+        h[0] = static_cast<std::uint8_t>(block);
+        h[4] = 0x04 | 0x08 | 0x10;
+        h[6] = 0xFF;
+        h[8] = 0x03;
+        h[12] = 60; // 60 s window
+        h[221] = 10;
+        return h;
+    }
+    static std::vector<std::uint8_t> CurveBytes(std::uint32_t tag, std::uint8_t flags, std::uint32_t visibility)
+    {
+        std::vector<std::uint8_t> c(40, 0);
+        c[0] = static_cast<std::uint8_t>(tag);
+        c[8] = flags;
+        c[10] = 2;
+        c[36] = static_cast<std::uint8_t>(visibility);
+        return c;
+    }
+    std::unique_ptr<TrendGraph> MakeGraph(std::uint16_t block, const std::vector<std::vector<std::uint8_t>>& curves,
+                                          std::int16_t width = 400, std::int16_t height = 300)
+    {
+        ObjectHeader header;
+        header.right = width;
+        header.bottom = height;
+        return std::make_unique<TrendGraph>(nullptr, &binder, header, Header(block), curves, manager.get());
+    }
+    // A graph on a screen, where its menu can lie.
+    TrendGraph& OnScreen(std::int16_t width, std::int16_t height)
+    {
+        ObjectHeader header;
+        header.right = width;
+        header.bottom = height;
+        return *new TrendGraph(&screen, &binder, header, Header(1), {}, manager.get());
+    }
+    static void Tap(TrendGraph& graph, std::int32_t dx = 0)
+    {
+        graph.OnButtonDown(10 * 0x10000, 10 * 0x10000);
+        graph.OnButtonUp((10 + dx) * 0x10000, 10 * 0x10000);
+    }
+    CGUICompositeObject screen{nullptr, CGUIRect(0, 0, 800 * 0x10000, 600 * 0x10000)};
+    GraphBinder binder;
+};
+
+TEST_F(TrendGraphTest, MissingBlockLeavesAxesOnlyAndSaysSo)
+{
+    MessageRecorder messages;
+    auto graph = MakeGraph(7, {CurveBytes(Level, 0x01, 0)});
+    EXPECT_FALSE(graph->HasBlock());
+    ASSERT_EQ(messages.Texts().size(), 1u);
+    EXPECT_NE(messages.Texts()[0].find("Graph block not found"), std::string::npos);
+    EXPECT_EQ(graph->GetCurveCount(), 1u);
+    graph->OnActivating(); // no block: nothing to register with, nothing read
+    graph->Refresh();
+}
+
+TEST_F(TrendGraphTest, CurvesWithoutSamplerAndZeroCurvesAreUsable)
+{
+    Make(Block(1, {Level, Temperature}));
+    auto none = MakeGraph(1, {});
+    EXPECT_EQ(none->GetCurveCount(), 0u);
+    EXPECT_EQ(none->GetCurveRecord(0), nullptr);
+    auto unknown = MakeGraph(1, {CurveBytes(Speed, 0x01, 0)}); // the block does not sample it
+    EXPECT_EQ(unknown->GetCurveCount(), 1u);
+    EXPECT_EQ(unknown->GetCurveFlag(0), 0x01);
+    EXPECT_EQ(unknown->GetCurveFlag(1), 0);
+    EXPECT_FALSE(unknown->TestMaskBit(255));
+    unknown->SetMaskBit(255);
+    EXPECT_FALSE(unknown->TestMaskBit(255)) << "bit 255 is never set";
+}
+
+TEST_F(TrendGraphTest, VisibilityTagSetsTheMaskAndMayBeInverted)
+{
+    Make(Block(1, {Level, Temperature}));
+    auto graph = MakeGraph(1, {CurveBytes(Level, 0x41, Motor), CurveBytes(Temperature, 0xC1, Motor)});
+    motor->SetFromBool(false);
+    graph->OnActivating();
+    EXPECT_FALSE(graph->TestMaskBit(0));
+    EXPECT_TRUE(graph->TestMaskBit(1)) << "inverted: visible while the tag is 0";
+    motor->SetFromBool(true);
+    RunGuiCalls();
+    EXPECT_TRUE(graph->TestMaskBit(0));
+    EXPECT_FALSE(graph->TestMaskBit(1));
+    graph->OnDeactivated();
+}
+
+TEST_F(TrendGraphTest, FollowsNewSamplesWhileAutoScrollIsOnAndStaysWhenScrolledBack)
+{
+    GraphBlock& block = Make(Block(1, {Level}, 200));
+    auto graph = MakeGraph(1, {CurveBytes(Level, 0x01, 0)});
+    graph->OnActivating();
+    GraphBlockThread thread = Driver(block);
+    block.StartStop(true);
+    // More samples than the 60 s window holds, so that the oldest does not hold the window's start.
+    for (int i = 0; i < 70; ++i) {
+        level->SetFromInt16(static_cast<std::int16_t>(i * 10));
+        thread.Cycle();
+        NextSecond();
+    }
+    RunGuiCalls(); // the block's refreshes reach the graph here
+    const double newest = block.GetXColumn(false)->GetValue(0);
+    EXPECT_DOUBLE_EQ(graph->Window().end - newest, 6000.0);
+
+    graph->Scroll(-0.5);
+    EXPECT_FALSE(graph->IsAutoScroll());
+    const TimeWindow held = graph->Window();
+    level->SetFromInt16(99);
+    thread.Cycle();
+    RunGuiCalls();
+    EXPECT_DOUBLE_EQ(graph->Window().start, held.start) << "a scrolled-back graph stays where it is";
+
+    graph->SetAutoScroll(true);
+    EXPECT_DOUBLE_EQ(graph->Window().end - block.GetXColumn(false)->GetValue(0), 6000.0);
+
+    graph->DoZoom(0, 0, 0); // a pinch of no distance is ignored
+    graph->DoZoom(-5, 0, 0);
+    EXPECT_DOUBLE_EQ(graph->Window().Span(), 60000.0);
+    graph->Zoom(0.000001, -1, -1);
+    EXPECT_DOUBLE_EQ(graph->Window().Span(), 4000.0) << "four sample periods";
+    graph->OnDeactivated();
+}
+
+TEST_F(TrendGraphTest, ASingleTapOpensTheMenuADoubleTapOrAMovedReleaseDoesNot)
+{
+    TrendGraph& graph = OnScreen(400, 300);
+    Tap(graph);
+    ASSERT_TRUE(graph.IsClickTimerRunning());
+    graph.OnClickTimer();
+    ASSERT_NE(graph.GetMenu(), nullptr);
+    EXPECT_EQ(graph.GetMenu()->GetAbsRect(), CGUIRect(50 * 0x10000, 60 * 0x10000, 350 * 0x10000, 240 * 0x10000))
+        << "300 x 180, centred";
+    EXPECT_EQ(graph.GetMenu()->GetButtonCount(), 7u) << "bit 7 makes no key";
+    Tap(graph);
+    graph.OnClickTimer();
+    EXPECT_EQ(graph.GetMenu(), nullptr) << "a tap closes it";
+
+    Tap(graph, 5);
+    EXPECT_FALSE(graph.IsClickTimerRunning()) << "a release 5 px away is a drag";
+    Tap(graph);
+    graph.OnButtonDown(10 * 0x10000, 10 * 0x10000);
+    graph.OnDoubleClick(10 * 0x10000, 10 * 0x10000);
+    EXPECT_FALSE(graph.IsClickTimerRunning()) << "a double tap zooms and opens nothing";
+    EXPECT_EQ(graph.GetMenu(), nullptr);
+}
+
+TEST_F(TrendGraphTest, TheMenuNeedsMoreThan200By80AndClosesAfterItsLastAction)
+{
+    Make(Block(1, {Level}));
+    const struct {
+        std::int16_t width, height;
+        bool opens;
+    } cases[] = {{200, 300, false}, {400, 80, false}, {201, 81, true}};
+    for (const auto& c : cases) {
+        MessageRecorder messages;
+        TrendGraph& graph = OnScreen(c.width, c.height);
+        graph.OpenMenu();
+        EXPECT_EQ(graph.GetMenu() != nullptr, c.opens) << c.width << "x" << c.height;
+        EXPECT_EQ(messages.Texts().empty(), c.opens) << c.width << "x" << c.height;
+        if (c.opens) {
+            EXPECT_EQ(graph.GetMenu()->GetAbsRect(), graph.GetAbsRect()) << "a small graph's menu is its size";
+        }
+        delete &graph;
+    }
+
+    TrendGraph& graph = OnScreen(400, 300);
+    graph.OpenMenu();
+    ASSERT_NE(graph.GetMenu(), nullptr);
+    graph.GetMenu()->RunKey(0x0C0A, 0); // no registry: the key only counts as an action
+    graph.OnMenuTimer();
+    EXPECT_NE(graph.GetMenu(), nullptr) << "an action restarts the closing time";
+    graph.OnMenuTimer();
+    EXPECT_EQ(graph.GetMenu(), nullptr);
+}
+
+TEST_F(TrendGraphTest, AWindowEndButtonReadBeforeItsGraphIsLinkedAndAScreenChangeForgetsWaitingOnes)
+{
+    Make(Block(1, {Level}));
+    auto registry = std::make_shared<GraphRegistry>();
+    ObjectHeader small;
+    small.right = 50;
+    small.bottom = 20;
+    auto* button = new PictureObject(&screen, &binder, small);
+    registry->LinkButton(801, *button, 0, TrendButtonLinksAbs::kWindowEnd);
+    EXPECT_EQ(registry->PendingCount(), 1u);
+    TrendGraph& graph = OnScreen(400, 300);
+    graph.AttachRegistry(registry, 801);
+    EXPECT_EQ(registry->PendingCount(), 0u);
+    EXPECT_EQ(graph.GetLinkedButtonCount(), 1u);
+    delete button;
+    EXPECT_EQ(graph.GetLinkedButtonCount(), 0u) << "a button that goes leaves its graph";
+
+    auto* waiting = new PictureObject(&screen, &binder, small);
+    registry->LinkButton(900, *waiting, 0, TrendButtonLinksAbs::kWindowStart);
+    registry->Clear(); // the screen changed
+    TrendGraph& other = OnScreen(400, 300);
+    other.AttachRegistry(registry, 900);
+    EXPECT_EQ(other.GetLinkedButtonCount(), 0u);
+    delete waiting; // after the registry forgot it: nothing is told
+    delete &other;
+    delete &graph;
+    EXPECT_EQ(registry->Find(801), nullptr) << "a graph that goes leaves the registry";
+}
+
+} // namespace

@@ -1,0 +1,165 @@
+#include "trends/AxisScale.h"
+
+#include <algorithm>
+#include <cmath>
+
+double AxisScale::NiceStep(double span, double a, double b)
+{
+    if (!(span > 0.0) || !std::isfinite(span)) {
+        return 1.0;
+    }
+    double u = std::pow(10.0, std::floor(std::log10(span)));
+    if (span < a * u) {
+        u *= 0.1;
+    }
+    const double z = span * 0.999;
+    const double t = b * u;
+    if (z <= t) {
+        return u;
+    }
+    if (z <= 2 * t) {
+        return 2 * u;
+    }
+    if (z <= 5 * t) {
+        return 5 * u;
+    }
+    return 10 * u;
+}
+
+AxisScale::AxisScale(double minimum, double maximum, double fixedStep)
+    : m_configuredMin(minimum), m_configuredMax(maximum), m_fixedStep(fixedStep), m_min(minimum), m_max(maximum)
+{
+}
+
+double AxisScale::ShownMin() const
+{
+    if (!m_percent || m_configuredMax == m_configuredMin) {
+        return m_min;
+    }
+    return (m_min - m_configuredMin) * 100.0 / (m_configuredMax - m_configuredMin);
+}
+
+double AxisScale::ShownMax() const
+{
+    if (!m_percent || m_configuredMax == m_configuredMin) {
+        return m_max;
+    }
+    return (m_max - m_configuredMin) * 100.0 / (m_configuredMax - m_configuredMin);
+}
+
+void AxisScale::SetRange(double minimum, double maximum, double extent, double labelSize)
+{
+    m_min = minimum;
+    m_max = maximum;
+    m_extent = extent;
+    m_labelSize = labelSize < 1.0 ? 8.0 : labelSize;
+    const double span = ShownMax() - ShownMin();
+    m_pixelsPerUnit = span != 0.0 ? extent / (m_max - m_min) : 1.0;
+    const double n = std::max(1.0, std::floor(extent / m_labelSize));
+    if (span <= 0.0) {
+        m_step = 1.0;
+    } else if (m_fixedStep <= 0.0) {
+        m_step = NiceStep(span, std::min(n, 10.0) / 2, std::min(n, 10.0));
+    } else {
+        m_step = m_fixedStep;
+        // A step too fine for the room doubles until the labels fit.
+        while (span / m_step > n) {
+            m_step *= 2;
+        }
+    }
+    const double shownMin = ShownMin();
+    m_firstOffset = std::floor(shownMin / m_step + 0.9999999999) * m_step - shownMin;
+}
+
+void AxisScale::SetAutoScale(bool on)
+{
+    m_autoScale = on;
+    if (on) {
+        m_appliedMin = 0.0;
+        m_appliedMax = 0.0;
+        m_force = true;
+    }
+}
+
+void AxisScale::Track(double value)
+{
+    if (!m_autoScale || !std::isfinite(value)) {
+        return;
+    }
+    m_dataMin = std::min(m_dataMin, value);
+    m_dataMax = std::max(m_dataMax, value);
+}
+
+void AxisScale::ResetExtremes()
+{
+    if (m_autoScale) {
+        m_dataMin = kNoData;
+        m_dataMax = -kNoData;
+    }
+}
+
+bool AxisScale::ApplyAutoScale(double extent, double labelSize)
+{
+    if (!m_autoScale || m_dataMin == kNoData || m_dataMax == -kNoData || (m_dataMin == 0.0 && m_dataMax == 0.0)) {
+        return false;
+    }
+    if (m_dataMin == m_appliedMin && m_dataMax == m_appliedMax && !m_force) {
+        return false;
+    }
+    m_force = false;
+    m_appliedMin = m_dataMin;
+    m_appliedMax = m_dataMax;
+    const double span = std::fabs(m_dataMax - m_dataMin);
+    double margin = m_dataMax * 0.01;
+    if (m_fixedStep > 0.0) {
+        margin = std::max(margin, m_fixedStep / 2);
+    }
+    if (!(span < margin)) {
+        margin = span * 0.1;
+    }
+    double low = m_configuredMin;
+    double high = m_configuredMax;
+    if (margin != 0.0) {
+        low = m_dataMin - margin;
+        high = m_dataMax + margin;
+        if (low < 0.0 && m_dataMin >= 0.0) {
+            low = 0.0;
+        }
+    }
+    SetRange(low, high, extent, labelSize);
+    return true;
+}
+
+bool TimeWindow::Clamp(double newest, double oldest, std::uint32_t count, double interval, bool autoScroll,
+                       double endMargin)
+{
+    if (count == 0) {
+        return false;
+    }
+    const double span = Span();
+    const double before = start;
+    if (autoScroll && newest >= end) {
+        end = newest + endMargin * span;
+        start = end - span;
+    }
+    if (oldest > start) {
+        start = oldest;
+        end = oldest + span;
+    }
+    if (count >= 2 && (newest - interval) + 50.0 < start) {
+        start = newest - interval;
+        end = start + span;
+    }
+    return start != before;
+}
+
+void TimeWindow::Zoom(double factor, double fraction, double minimumSpan, double maximumSpan)
+{
+    if (factor <= 0.0 || !std::isfinite(factor)) {
+        return;
+    }
+    const double span = std::clamp(Span() * factor, minimumSpan, maximumSpan);
+    const double pivot = start + Span() * fraction;
+    start = pivot - span * fraction;
+    end = start + span;
+}

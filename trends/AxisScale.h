@@ -1,0 +1,78 @@
+#pragma once
+// The scales of a trend graph's axes: a value scale maps the values of a value axis to pixel rows
+// and chooses its tick step, and follows the data it has seen when auto-scaling is on; the time
+// window of the horizontal axis keeps itself on the recorded samples while auto-scroll is on.
+// Plain arithmetic on doubles, so the rules can be checked without a screen.
+
+#include <cstdint>
+#include <limits>
+
+class AxisScale {
+public:
+    static constexpr double kNoData = 3.4028234663852886e38;
+
+    // A readable tick step for a span with between a and b ticks: 1, 2, 5 or 10 times a power of ten.
+    static double NiceStep(double span, double a, double b);
+
+    AxisScale(double minimum, double maximum, double fixedStep = 0.0);
+
+    // The current range over an extent of pixels, with labels of labelSize pixels between ticks.
+    void SetRange(double minimum, double maximum, double extent, double labelSize);
+    double Min() const { return m_min; }
+    double Max() const { return m_max; }
+    double Step() const { return m_step; }
+    // The distance from the minimum to the first tick at or above it.
+    double FirstOffset() const { return m_firstOffset; }
+    double PixelsPerUnit() const { return m_pixelsPerUnit; }
+    // Pixels from the minimum (grows upwards on a value axis).
+    double OffsetOf(double value) const { return (value - m_min) * m_pixelsPerUnit; }
+
+    // Auto-scaling: the painters report what they drew; the next ApplyAutoScale fits the range.
+    bool IsAutoScale() const { return m_autoScale; }
+    void SetAutoScale(bool on);
+    void Track(double value);
+    void ResetExtremes();
+    // True when the range changed.
+    bool ApplyAutoScale(double extent, double labelSize);
+
+    // The range shown as 0-100 % of the configured minimum to maximum.
+    void SetPercent(bool on) { m_percent = on; }
+    bool IsPercent() const { return m_percent; }
+    double ShownMin() const;
+    double ShownMax() const;
+
+private:
+    double m_configuredMin;
+    double m_configuredMax;
+    double m_fixedStep;
+    double m_min;
+    double m_max;
+    double m_step = 0.0;
+    double m_firstOffset = 0.0;
+    double m_pixelsPerUnit = 0.0;
+    double m_extent = 0.0;
+    double m_labelSize = 0.0;
+    double m_dataMin = kNoData;
+    double m_dataMax = -kNoData;
+    double m_appliedMin = kNoData;
+    double m_appliedMax = -kNoData;
+    bool m_autoScale = false;
+    bool m_force = false;
+    bool m_percent = false;
+};
+
+// The visible time window of a time trend (milliseconds since 1601).
+struct TimeWindow {
+    double start = 0.0;
+    double end = 0.0;
+
+    double Span() const { return end - start; }
+    // Keeps the window on the samples: newest and oldest sample time, sample count, interval
+    // (ms), whether auto-scroll is on, the free fraction after the newest sample. True when moved.
+    bool Clamp(double newest, double oldest, std::uint32_t count, double interval, bool autoScroll,
+               double endMargin);
+    // Multiplies the window's length by the factor (below 1 zooms in) around a fraction of the
+    // window, within the limits of the window length.
+    void Zoom(double factor, double fraction, double minimumSpan, double maximumSpan);
+    void Pan(double fraction) { const double d = Span() * fraction; start += d; end += d; }
+};

@@ -1,0 +1,59 @@
+#pragma once
+// The menu a single tap opens over a trend graph: the graph's curves (to switch them on and off)
+// and a row of up to seven keys that run the graph's special functions (recording on and off,
+// archive file, clear, oldest, newest, auto-scale, auto-scroll). A kit composite laid over the
+// graph on the graph's own parent; the graph closes it. GUI thread only.
+
+#include "objects/TrendGraphAbs.h"
+#include "platform/kit/CGUICompositeObject.h"
+
+#include <cstdint>
+#include <functional>
+
+class TagBinderAbs;
+struct ControlDefaults;
+namespace SF {
+class SpecialFunctionsAbs;
+}
+
+class GraphMenu final : public CGUICompositeObject {
+public:
+    // What the menu needs of its graph.
+    struct Owner {
+        TrendGraphAbs* graph = nullptr;
+        std::uint16_t blockId = 0;
+        bool viewer = false;
+        // Whether the block records and whether auto-scroll is on (the keys' second look).
+        std::function<bool()> recording;
+        std::function<bool()> autoScroll;
+        // Called after a key ran, and when the menu goes.
+        std::function<void()> acted;
+        std::function<void()> gone;
+    };
+
+    static constexpr int32_t kWidthPx = 300;
+    static constexpr int32_t kHeightPx = 180;
+
+    // The graph's absolute rectangle; the menu keeps at most 300 x 180 px of it, centred.
+    static CGUIRect MenuRect(const CGUIRect& graph);
+
+    GraphMenu(CGUICompositeObject* parent, const CGUIRect& graphRect, Owner owner, std::uint8_t buttons,
+              std::uint32_t colour, TagBinderAbs* binder, const ControlDefaults& controlStyle,
+              SF::SpecialFunctionsAbs* functions);
+    ~GraphMenu() override;
+
+    bool DoDraw() override;
+    std::size_t GetButtonCount() const { return m_buttonCount; }
+    // Runs key i of the row (tests and the keys themselves).
+    void RunKey(std::uint16_t function, std::uint32_t argument);
+
+private:
+    class Key;
+    void CreateKeys(int32_t listBottom, int32_t marginY, const CGUIRect& list);
+
+    Owner m_owner;
+    SF::SpecialFunctionsAbs* m_functions;
+    std::uint32_t m_colour;
+    std::uint8_t m_buttons;
+    std::size_t m_buttonCount = 0;
+};

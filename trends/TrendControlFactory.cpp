@@ -1,0 +1,45 @@
+#include "trends/TrendControlFactory.h"
+
+#include "objects/SerializedItem.h"
+#include "objects/TrendLegend.h"
+#include "project/ProjectRoot.h"
+#include "trends/GraphRegistry.h"
+#include "trends/TrendGraph.h"
+
+MadeControl TrendControlFactory::CreateTrendGraph(const SerializedItemContext& context, const TrendGraphRecord& record)
+{
+    // X/Y graphs and data-array graphs have no drawing of their own yet: they stay inert.
+    if (record.GraphClass() != TrendGraphRecord::Kind::SingleLongCurves) {
+        return MakeInertControl(context);
+    }
+    ProjectRoot* root = context.environment.projectRoot;
+    GraphBlockManagerAbs* blocks = root != nullptr ? root->GetGraphBlockManager() : nullptr;
+    const ObjectHeader header = MakeObjectHeader(context.read.header);
+    auto* graph = new TrendGraph(context.parent, context.tagBinder, header, record.raw, record.curves, blocks);
+    graph->SetMenuServices(context.environment.actions.specialFunctions, context.environment.ControlStyle());
+    if (m_registry && root != nullptr) {
+        m_registry->SetNames([root](std::uint32_t id) { return root->GetTagName(id); });
+    }
+    graph->AttachRegistry(m_registry, header.objectId);
+    return {&graph->Common(), graph, true};
+}
+
+MadeControl TrendControlFactory::CreateHelpScreen(const SerializedItemContext& context, const HelpScreenRecord&)
+{
+    return MakeInertControl(context);
+}
+
+MadeControl TrendControlFactory::CreateScrollScreen(const SerializedItemContext& context,
+                                                    const ScrollScreenRecord& record)
+{
+    return MakeTrendLegend(context, record);
+}
+
+GraphFactoryDefault::GraphFactoryDefault() : m_registry(std::make_shared<GraphRegistry>()) {}
+
+std::shared_ptr<ScreenControlFactoryAbs> GraphFactoryDefault::CreateScreenControls()
+{
+    return std::make_shared<TrendControlFactory>(m_registry);
+}
+
+TrendButtonLinksAbs* GraphFactoryDefault::GetButtonLinks() { return m_registry.get(); }

@@ -1,0 +1,787 @@
+#include "trends/TrendGraph.h"
+
+#include "objects/CompositeRecord.h"
+#include "platform/kit/EcString.h"
+#include "platform/os/Clock.h"
+#include "platform/kit/CGUITimer.h"
+#include "project/GraphBlockManagerAbs.h"
+#include "trends/GraphMenu.h"
+#include "trends/GraphRegistry.h"
+#include "objects/PageTextTarget.h"
+#include "objects/PictureObject.h"
+#include "rendering/DrawRenderer.h"
+#include "rendering/RendererInstall.h"
+#include "tags/TagValue.h"
+#include "trends/GraphBlock.h"
+#include "utility/GuiCallQueue.h"
+#include "utility/SystemMessagePosters.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+constexpr int32_t kPx = 0x10000;
+constexpr int32_t kAxisWidthPx = 48;
+constexpr int32_t kTimeBandPx = 20;
+constexpr int32_t kMarginPx = 6;
+constexpr uint32_t kAxisColour = 0xFF303030;
+constexpr uint32_t kGridColour = 0xFFD8D8D8;
+constexpr uint32_t kRulerColour = 0xFF2050C0;
+constexpr double kDefaultWindowMs = 60000.0;
+// Milliseconds between 1601-01-01 and 1970-01-01.
+constexpr int64_t kEpochDifferenceMs = 11644473600000LL;
+// Zoom limits of the time window: four sample periods, ten years.
+constexpr double kMaximumWindowMs = 315360000000.0;
+constexpr uint16_t kLabelsShown = 0x20;
+constexpr uint16_t kAutoScale = 0x80;
+
+uint32_t U32(const uint8_t* p)
+{
+    return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
+}
+
+uint16_t U16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
+
+double F64(const uint8_t* p)
+{
+    double value = 0;
+    std::memcpy(&value, p, sizeof value);
+    return std::isfinite(value) ? value : 0.0;
+}
+
+int32_t ToFixed(double px) { return static_cast<int32_t>(std::lround(px * kPx)); }
+
+std::string ValueLabel(double value, double step)
+{
+    char text[32];
+    const int decimals = step >= 1.0 ? 0 : std::min(6, static_cast<int>(std::ceil(-std::log10(step))));
+    std::snprintf(text, sizeof text, "%.*f", decimals, std::fabs(value) < step * 1e-9 ? 0.0 : value);
+    return text;
+}
+
+// Turns the points of a curve into line segments with at most a handful per pixel column: the
+// samples that fall into one column become one vertical stroke from their lowest to their
+// highest row, joined to the neighbouring columns, which draws the same pixels as every sample's
+// segment would while a window holds many more samples than the plot has columns.
+class ColumnReducer {
+public:
+    explicit ColumnReducer(std::vector<int32_t>& segments) : m_segments(segments) {}
+
+    void Add(int32_t x, int32_t y, bool breakBefore)
+    {
+        const int32_t column = x >> 16;
+        if (breakBefore) {
+            Flush();
+            m_havePrevious = false;
+        } else if (m_haveColumn && column == m_column) {
+            m_min = std::min(m_min, y);
+            m_max = std::max(m_max, y);
+            m_last = y;
+            return;
+        }
+        Flush();
+        m_haveColumn = true;
+        m_column = column;
+        m_x = x;
+        m_first = m_last = m_min = m_max = y;
+    }
+
+    void Finish() { Flush(); }
+
+private:
+    void Flush()
+    {
+        if (!m_haveColumn) {
+            return;
+        }
+        if (m_havePrevious) {
+            m_segments.insert(m_segments.end(), {m_previousX, m_previousY, m_x, m_first});
+        }
+        if (m_min != m_max) {
+            m_segments.insert(m_segments.end(), {m_x, m_min, m_x, m_max});
+        }
+        m_previousX = m_x;
+        m_previousY = m_last;
+        m_havePrevious = true;
+        m_haveColumn = false;
+    }
+
+    std::vector<int32_t>& m_segments;
+    int32_t m_column = 0;
+    int32_t m_x = 0;
+    int32_t m_first = 0, m_last = 0, m_min = 0, m_max = 0;
+    int32_t m_previousX = 0, m_previousY = 0;
+    bool m_haveColumn = false;
+    bool m_havePrevious = false;
+};
+
+} // namespace
+
+TrendGraphLayout TrendGraphLayout::FromHeader(const std::array<std::uint8_t, 256>& h)
+{
+    TrendGraphLayout l;
+    l.blockId = U16(&h[0]);
+    l.flags = h[4];
+    l.sourceMode = h[5];
+    l.chartType = h[7];
+    l.menuButtons = h[6];
+    l.menuColour = U32(&h[28]);
+    l.leftAxis = (h[8] & 0x01) != 0;
+    l.rightAxis = (h[8] & 0x02) != 0;
+    l.windowSeconds = U32(&h[12]);
+    l.plotColour = U32(&h[20]);
+    l.backgroundColour = U32(&h[24]);
+    l.leftMin = F64(&h[52]);
+    l.leftMax = F64(&h[60]);
+    l.rightMin = F64(&h[68]);
+    l.rightMax = F64(&h[76]);
+    l.axisFlags = {U16(&h[84]), U16(&h[86]), U16(&h[88])};
+    l.indicatorColour = U32(&h[200]);
+    l.endMarginPercent = h[221];
+    l.rulerMode = h[248];
+    return l;
+}
+
+TrendGraph::TrendGraph(CGUICompositeObject* parent, TagBinderAbs* tagBinder, const ObjectHeader& header,
+                       const std::array<std::uint8_t, 256>& raw, const std::vector<std::vector<std::uint8_t>>& curves,
+                       GraphBlockManagerAbs* blocks)
+    : CGUIObject(parent, header.Rect()), m_common(this, tagBinder), m_layout(TrendGraphLayout::FromHeader(raw)),
+      m_left(m_layout.leftMin, m_layout.leftMax), m_right(m_layout.rightMin, m_layout.rightMax)
+{
+    m_mask.set();
+    m_mask.reset(255);
+    m_left.SetAutoScale((m_layout.axisFlags[1] & kAutoScale) != 0);
+    m_right.SetAutoScale((m_layout.axisFlags[2] & kAutoScale) != 0);
+    NotHitTestable = (m_layout.flags & TrendGraphLayout::kTouchNavigation) != 0 ? 0 : 1;
+    SetFocussable(false);
+    Rnd::FontRequest font;
+    font.size = 11;
+    m_fontId = LookUpRunnerFont(font);
+
+    GraphBlockAbs* found = blocks != nullptr ? blocks->FindGraphBlock(m_layout.blockId) : nullptr;
+    m_block = dynamic_cast<GraphBlock*>(found);
+    if (m_block == nullptr) {
+        SystemMessage::PostErrorWithCode("Graph block not found", m_layout.blockId, SystemMessage::Action::None);
+    }
+    const bool viewer = m_layout.sourceMode == 1;
+    if (m_block != nullptr) {
+        m_times = m_block->GetXColumn(viewer);
+    }
+    const double length = m_layout.windowSeconds != 0 ? m_layout.windowSeconds * 1000.0 : kDefaultWindowMs;
+    // Until samples come, the window starts now.
+    m_window.start = static_cast<double>(Os::DeviceClock::Instance().NowUtcMilliseconds() + kEpochDifferenceMs);
+    m_window.end = m_window.start + length;
+
+    for (const std::vector<std::uint8_t>& bytes : curves) {
+        if (bytes.size() < 40) {
+            continue;
+        }
+        Curve curve;
+        curve.tagId = U32(&bytes[0]);
+        curve.record.flags = bytes[8];
+        curve.record.lineWidth = std::max<uint8_t>(1, bytes[10]);
+        curve.record.colour = U32(&bytes[20]);
+        curve.rightAxis = (bytes[8] & 0x08) != 0 && m_layout.rightAxis;
+        curve.visibilityTagId = U32(&bytes[36]);
+        if (m_block != nullptr) {
+            curve.values = m_block->FindColumn(curve.tagId, viewer);
+            if (curve.values != nullptr) {
+                curve.record.textId = curve.values->GetNameId();
+            }
+        }
+        if (curve.visibilityTagId != 0) {
+            curve.record.visibilityTag = m_common.BindTagById(static_cast<int32_t>(curve.visibilityTagId));
+        }
+        m_curves.push_back(curve);
+    }
+    m_common.SetScreenHooks([this] { OnActivating(); }, [this] { OnDeactivated(); });
+    m_common.SetReaction([this](DataModel::DataAbs* changed) {
+        ApplyVisibility(changed);
+        Invalidate();
+    });
+}
+
+TrendGraph::~TrendGraph()
+{
+    *m_alive = false;
+    StopTimer(m_clickTimer);
+    CloseMenu();
+    if (auto registry = m_registry.lock()) {
+        registry->RemoveGraph(*this);
+    }
+    for (const TimeText& text : m_timeTexts) {
+        text.button->SetLeaveNotice(nullptr);
+    }
+    OnDeactivated();
+    m_common.Detach();
+}
+
+void TrendGraph::OnActivating()
+{
+    if (m_block != nullptr && !m_registered) {
+        m_block->RegisterViewer(this, m_layout.sourceMode == 1);
+        m_registered = true;
+    }
+    ApplyVisibility(nullptr);
+    ScrollToEnd();
+}
+
+void TrendGraph::OnDeactivated()
+{
+    if (m_block != nullptr && m_registered) {
+        m_block->UnregisterViewer(this, m_layout.sourceMode == 1);
+        m_registered = false;
+    }
+}
+
+const TrendCurveRecord* TrendGraph::GetCurveRecord(uint32_t index) const
+{
+    return index < m_curves.size() ? &m_curves[index].record : nullptr;
+}
+
+uint8_t TrendGraph::GetCurveFlag(uint32_t index) const
+{
+    return index < m_curves.size() ? m_curves[index].record.flags : 0;
+}
+
+void TrendGraph::SetMaskBit(uint32_t index)
+{
+    if (index < 255) {
+        m_mask.set(index);
+    }
+}
+
+void TrendGraph::ClearMaskBit(uint32_t index)
+{
+    if (index < 255) {
+        m_mask.reset(index);
+    }
+}
+
+void TrendGraph::ToggleMaskBit(uint32_t index)
+{
+    if (index < 255) {
+        m_mask.flip(index);
+    }
+}
+
+bool TrendGraph::TestMaskBit(uint32_t index) const { return index < 255 && m_mask.test(index); }
+
+void TrendGraph::ApplyVisibility(DataModel::DataAbs* changed)
+{
+    // The curve entries decide, not the block's tag count: a block with more tags than the graph
+    // has curves must not reach past the entries.
+    for (std::size_t i = 0; i < m_curves.size() && i < 255; ++i) {
+        const TrendCurveRecord& record = m_curves[i].record;
+        if (record.visibilityTag == nullptr || (record.flags & TrendCurveRecord::kToggleAllowed) == 0) {
+            continue;
+        }
+        if (changed != nullptr && record.visibilityTag->GetData() != changed) {
+            continue;
+        }
+        const bool on = record.visibilityTag->AsDouble() != 0.0;
+        const bool inverted = (record.flags & TrendCurveRecord::kOnValue) != 0;
+        if (on != inverted) {
+            m_mask.set(i);
+        } else {
+            m_mask.reset(i);
+        }
+    }
+}
+
+void TrendGraph::UpdateScales() { Invalidate(); }
+
+void TrendGraph::RequestScaleUpdate(bool force)
+{
+    if (m_menu != nullptr) {
+        m_scaleUpdatePending = true;
+        UpdateScales();
+    } else if (force) {
+        UpdateScales();
+    }
+}
+
+void TrendGraph::AttachRegistry(const std::shared_ptr<GraphRegistry>& registry, uint32_t key)
+{
+    m_registry = registry;
+    if (registry) {
+        registry->AddGraph(key, *this);
+    }
+}
+
+void TrendGraph::LinkTimeText(PictureObject& button, uint16_t role, const GraphTimeFormat& format)
+{
+    m_timeTexts.push_back({&button, role, format, {}});
+    button.SetLeaveNotice([this, target = &button] {
+        std::erase_if(m_timeTexts, [target](const TimeText& text) { return text.button == target; });
+    });
+    UpdateTimeTexts();
+}
+
+void TrendGraph::UpdateTimeTexts()
+{
+    for (TimeText& text : m_timeTexts) {
+        double time = 0.0;
+        switch (text.role) {
+        case 3072: time = m_window.start; break;
+        case 3073: time = m_window.end; break;
+        default: time = m_times != nullptr && m_times->GetCount() > 0 ? m_times->GetValue(0) : 0.0; break;
+        }
+        std::string shown = time > 0.0 ? text.format.Format(static_cast<std::int64_t>(time)) : std::string();
+        if (shown == text.shown) {
+            continue;
+        }
+        text.shown = std::move(shown);
+        if (auto* target = dynamic_cast<PageTextTarget*>(text.button->Common().LastItemOfPage(0))) {
+            target->SetText(text.shown);
+            text.button->Invalidate();
+        }
+    }
+}
+
+void TrendGraph::SetMenuServices(SF::SpecialFunctionsAbs* functions, const ControlDefaults& controlStyle)
+{
+    m_functions = functions;
+    m_controlStyle = controlStyle;
+}
+
+void TrendGraph::StopTimer(Timer& timer) { CGUITimer::GetInstance().RemoveAnimationCallback(&timer); }
+
+void TrendGraph::StartTimer(Timer& timer, uint32_t periodMs)
+{
+    StopTimer(timer);
+    CGUITimer::GetInstance().AddAnimationCallback(periodMs, &timer);
+}
+
+bool TrendGraph::IsClickTimerRunning() const { return CGUITimer::GetInstance().IsAnimating(&m_clickTimer); }
+
+void TrendGraph::OnClickTimer()
+{
+    StopTimer(m_clickTimer);
+    OpenMenu();
+}
+
+void TrendGraph::OnMenuTimer()
+{
+    if (m_menu != nullptr && m_scaleUpdatePending) {
+        m_scaleUpdatePending = false;
+        StartTimer(m_menuTimer, kMenuCloseMs);
+        return;
+    }
+    CloseMenu();
+}
+
+void TrendGraph::OpenMenu()
+{
+    if ((m_layout.flags & TrendGraphLayout::kMenuAllowed) == 0) {
+        return;
+    }
+    if (m_pressed) {
+        m_pressed = false;
+        return;
+    }
+    if (m_menu != nullptr) {
+        CloseMenu();
+        return;
+    }
+    const CGUIRect area = GetAbsRect();
+    if (area.x2 - area.x1 <= 200 * kPx || area.y2 - area.y1 <= 80 * kPx) {
+        SystemMessage::PostError(kTooSmall, SystemMessage::Action::None);
+        return;
+    }
+    GraphMenu::Owner owner;
+    owner.graph = this;
+    owner.blockId = m_layout.blockId;
+    owner.viewer = m_layout.sourceMode == 1;
+    owner.recording = [this] { return m_block != nullptr && m_block->IsRunning(); };
+    owner.autoScroll = [this] { return m_autoScroll; };
+    owner.acted = [this] { RequestScaleUpdate(false); };
+    owner.gone = [this] {
+        m_menu = nullptr;
+        StopTimer(m_menuTimer);
+    };
+    // The menu lies over the graph on the graph's parent, in the parent's coordinates.
+    CGUICompositeObject* parent = GetParent();
+    CGUIRect rect = GetRelRect();
+    m_menu = new GraphMenu(parent, rect, std::move(owner), m_layout.menuButtons, m_layout.menuColour,
+                           m_common.GetTagBinder(), m_controlStyle, m_functions);
+    m_scaleUpdatePending = false;
+    StartTimer(m_menuTimer, kMenuCloseMs);
+}
+
+void TrendGraph::CloseMenu()
+{
+    StopTimer(m_menuTimer);
+    if (m_menu != nullptr) {
+        GraphMenu* menu = m_menu;
+        m_menu = nullptr;
+        delete menu;
+    }
+}
+
+void TrendGraph::SetAutoScale(bool on)
+{
+    m_left.SetAutoScale(on && (m_layout.axisFlags[1] & kAutoScale) != 0);
+    m_right.SetAutoScale(on && (m_layout.axisFlags[2] & kAutoScale) != 0);
+    Invalidate();
+}
+
+void TrendGraph::PostRefresh()
+{
+    GuiCallQueue::Instance().Post([alive = std::weak_ptr<bool>(m_alive), this] {
+        if (auto flag = alive.lock(); flag && *flag) {
+            Refresh();
+        }
+    });
+}
+
+void TrendGraph::PostReset()
+{
+    GuiCallQueue::Instance().Post([alive = std::weak_ptr<bool>(m_alive), this] {
+        if (auto flag = alive.lock(); flag && *flag) {
+            SetAutoScale(true);
+            ScrollToEnd();
+        }
+    });
+}
+
+double TrendGraph::Interval() const
+{
+    const double interval = m_block != nullptr ? static_cast<double>(m_block->GetInterval()) : 1000.0;
+    return interval > 0 ? interval : 1000.0;
+}
+
+void TrendGraph::ClampWindow()
+{
+    if (m_times == nullptr) {
+        return;
+    }
+    const std::uint32_t count = m_times->GetCount();
+    if (count == 0) {
+        return;
+    }
+    m_window.Clamp(m_times->GetValue(0), m_times->GetValue(count - 1), count, Interval(), m_autoScroll,
+                   m_layout.endMarginPercent * 0.01);
+}
+
+void TrendGraph::Refresh()
+{
+    ClampWindow();
+    Invalidate();
+}
+
+void TrendGraph::Scroll(double fraction)
+{
+    if (fraction == 0.0) {
+        return;
+    }
+    m_window.Pan(fraction);
+    if (fraction < 0.0) {
+        m_autoScroll = false;
+    }
+    ClampWindow();
+    Invalidate();
+}
+
+void TrendGraph::Zoom(double factor, int32_t x, int32_t /*y*/)
+{
+    if (factor == 0.0) {
+        return;
+    }
+    m_window.Zoom(factor, PointToFraction(x), 4 * Interval(), kMaximumWindowMs);
+    ClampWindow();
+    Invalidate();
+}
+
+void TrendGraph::ZoomBy(double factor)
+{
+    // A zoom key fixes the value axes where they stand.
+    SetAutoScale(false);
+    Zoom(factor, -1, -1);
+}
+
+void TrendGraph::ScrollWindowToStart()
+{
+    m_autoScroll = false;
+    if (m_times != nullptr && m_times->GetCount() > 0) {
+        const double span = m_window.Span();
+        m_window.start = m_times->GetValue(m_times->GetCount() - 1);
+        m_window.end = m_window.start + span;
+    }
+    Invalidate();
+}
+
+void TrendGraph::ScrollToEnd()
+{
+    m_autoScroll = true;
+    if (m_times != nullptr && m_times->GetCount() > 0) {
+        const double span = m_window.Span();
+        m_window.end = m_times->GetValue(0) + span * m_layout.endMarginPercent * 0.01;
+        m_window.start = m_window.end - span;
+    }
+    ClampWindow();
+    Invalidate();
+}
+
+void TrendGraph::SetAutoScroll(bool on)
+{
+    m_autoScroll = on;
+    if (on) {
+        ScrollToEnd();
+    }
+    Invalidate();
+}
+
+double TrendGraph::PointToFraction(int32_t x) const
+{
+    if (x == -1 || x <= m_plot.left || x >= m_plot.right) {
+        return 0.5;
+    }
+    return static_cast<double>(x - m_plot.left) / static_cast<double>(m_plot.right - m_plot.left);
+}
+
+bool TrendGraph::OnButtonDown(int32_t x, int32_t y)
+{
+    StopTimer(m_clickTimer);
+    m_pressX = x;
+    m_pressY = y;
+    m_pressed = true;
+    return true;
+}
+
+bool TrendGraph::OnButtonUp(int32_t x, int32_t y)
+{
+    if (!m_pressed) {
+        return true;
+    }
+    m_pressed = false;
+    // A release that moved is a drag, not a tap.
+    const int32_t slop = 5 * kPx;
+    if (std::abs(x - m_pressX) < slop && std::abs(y - m_pressY) < slop) {
+        StartTimer(m_clickTimer, kClickIntervalMs);
+    }
+    return true;
+}
+
+bool TrendGraph::DoDrag(int32_t dx, int32_t /*dy*/, int32_t /*absX*/, int32_t /*absY*/)
+{
+    const int32_t width = m_plot.right - m_plot.left;
+    if (width <= 0 || dx == 0) {
+        return true;
+    }
+    StopTimer(m_clickTimer);
+    // Dragging the curves to the right shows older samples.
+    m_autoScroll = false;
+    m_window.Pan(-static_cast<double>(dx) / width);
+    ClampWindow();
+    Invalidate();
+    return true;
+}
+
+bool TrendGraph::DoDragEnd(int32_t, int32_t)
+{
+    m_pressed = false;
+    return true;
+}
+
+bool TrendGraph::OnDoubleClick(int32_t x, int32_t y)
+{
+    StopTimer(m_clickTimer);
+    m_pressed = false;
+    Zoom(0.5, x, y);
+    return true;
+}
+
+bool TrendGraph::DoZoom(int32_t x, int32_t y, int32_t factor)
+{
+    // A pinch of no distance or less says nothing.
+    if (factor <= 0) {
+        return true;
+    }
+    // Fingers moving apart (a factor above 1) show a shorter time.
+    const double f = std::clamp(static_cast<double>(factor) / kPx, 0.0001, 1000000.0);
+    Zoom(1.0 / f, x, y);
+    return true;
+}
+
+void TrendGraph::Layout()
+{
+    const CGUIRect area = GetAbsRect();
+    m_plot.left = area.x1 + (m_layout.leftAxis ? kAxisWidthPx : kMarginPx) * kPx;
+    m_plot.right = area.x2 - (m_layout.rightAxis ? kAxisWidthPx : kMarginPx) * kPx;
+    m_plot.top = area.y1 + kMarginPx * kPx;
+    m_plot.bottom = area.y2 - kTimeBandPx * kPx;
+    const double height = static_cast<double>(m_plot.bottom - m_plot.top) / kPx;
+    for (AxisScale* scale : {&m_left, &m_right}) {
+        scale->SetRange(scale->Min(), scale->Max(), height, 20.0);
+        scale->ResetExtremes();
+    }
+}
+
+void TrendGraph::ApplyAutoScale()
+{
+    // The curves reported what they drew; a range that changed is drawn in the next frame.
+    const double height = static_cast<double>(m_plot.bottom - m_plot.top) / kPx;
+    bool changed = false;
+    for (AxisScale* scale : {&m_left, &m_right}) {
+        changed = scale->ApplyAutoScale(height, 20.0) || changed;
+    }
+    if (changed) {
+        Invalidate();
+    }
+}
+
+bool TrendGraph::DoDraw()
+{
+    Rnd::DrawRenderer* draw = GetDrawRenderer();
+    if (draw == nullptr) {
+        return false;
+    }
+    const CGUIRect area = GetAbsRect();
+    CGUIRect saved;
+    draw->IntersectClipRect(area, saved);
+    ClampWindow();
+    UpdateTimeTexts();
+    Layout();
+    DrawFrame(area);
+    if (m_layout.leftAxis) {
+        DrawValueAxis(m_left, false, true);
+    }
+    if (m_layout.rightAxis) {
+        DrawValueAxis(m_right, true, !m_layout.leftAxis);
+    }
+    DrawTimeAxis();
+    DrawCurves();
+    ApplyAutoScale();
+    DrawRuler();
+    DrawIndicator();
+    draw->SetClipRect(saved);
+    return true;
+}
+
+void TrendGraph::DrawFrame(const CGUIRect& area) const
+{
+    Rnd::DrawRenderer& draw = *GetDrawRenderer();
+    draw.FillRect(area.x1, area.y1, area.x2, area.y2, m_layout.backgroundColour);
+    draw.FillRect(m_plot.left, m_plot.top, m_plot.right, m_plot.bottom, m_layout.plotColour);
+    draw.DrawRectFrame(m_plot.left, m_plot.top, m_plot.right, m_plot.bottom, kAxisColour, kPx);
+}
+
+void TrendGraph::DrawValueAxis(const AxisScale& scale, bool right, bool grid) const
+{
+    Rnd::DrawRenderer& draw = *GetDrawRenderer();
+    const double step = scale.Step();
+    const double pixelsPerUnit = scale.PixelsPerUnit();
+    if (step <= 0.0 || pixelsPerUnit <= 0.0) {
+        return;
+    }
+    const double shownSpan = scale.ShownMax() - scale.ShownMin();
+    const double shownPerPixel = shownSpan / (static_cast<double>(m_plot.bottom - m_plot.top) / kPx);
+    const int32_t x = right ? m_plot.right : m_plot.left;
+    const int32_t tick = (right ? 4 : -4) * kPx;
+    for (double offset = scale.FirstOffset(); offset <= shownSpan + step * 1e-9; offset += step) {
+        const double pixels = shownPerPixel > 0 ? offset / shownPerPixel : 0.0;
+        const int32_t y = m_plot.bottom - ToFixed(pixels);
+        if (grid) {
+            draw.DrawLine(m_plot.left, y, m_plot.right, y, kGridColour, kPx);
+        }
+        draw.DrawLine(x, y, x + tick, y, kAxisColour, kPx);
+        const EcString text = ToEcString(ValueLabel(scale.ShownMin() + offset, step));
+        const int32_t width = draw.GetTextWidth(m_fontId, text);
+        const int32_t textX = right ? x + 6 * kPx : x - 6 * kPx - width;
+        draw.DrawText(text, textX, y - 7 * kPx, m_fontId, kAxisColour);
+    }
+}
+
+void TrendGraph::DrawTimeAxis() const
+{
+    Rnd::DrawRenderer& draw = *GetDrawRenderer();
+    const int32_t y = m_plot.bottom + 3 * kPx;
+    const std::string start = m_timeFormat.Format(static_cast<std::int64_t>(m_window.start));
+    const std::string end = m_timeFormat.Format(static_cast<std::int64_t>(m_window.end));
+    const std::string middle = m_timeFormat.Format(static_cast<std::int64_t>((m_window.start + m_window.end) * 0.5));
+    const EcString endText = ToEcString(end);
+    const EcString middleText = ToEcString(middle);
+    draw.DrawText(ToEcString(start), m_plot.left, y, m_fontId, kAxisColour);
+    draw.DrawText(endText, m_plot.right - draw.GetTextWidth(m_fontId, endText), y, m_fontId, kAxisColour);
+    draw.DrawText(middleText, (m_plot.left + m_plot.right) / 2 - draw.GetTextWidth(m_fontId, middleText) / 2, y,
+                  m_fontId, kAxisColour);
+}
+
+void TrendGraph::DrawCurves()
+{
+    if (m_times == nullptr || m_window.Span() <= 0.0) {
+        return;
+    }
+    Rnd::DrawRenderer& draw = *GetDrawRenderer();
+    CGUIRect saved;
+    draw.IntersectClipRect(CGUIRect(m_plot.left, m_plot.top, m_plot.right, m_plot.bottom), saved);
+    const std::uint32_t count = m_times->GetCount();
+    const double width = static_cast<double>(m_plot.right - m_plot.left);
+    const double height = static_cast<double>(m_plot.bottom - m_plot.top);
+    for (std::size_t c = 0; c < m_curves.size(); ++c) {
+        const Curve& curve = m_curves[c];
+        if (curve.values == nullptr || !TestMaskBit(static_cast<uint32_t>(c))) {
+            continue;
+        }
+        AxisScale& scale = curve.rightAxis ? m_right : m_left;
+        const double span = scale.Max() - scale.Min();
+        m_points.clear();
+        ColumnReducer reducer(m_points);
+        for (std::uint32_t age = 0; age < count; ++age) {
+            const double t = m_times->GetValue(age);
+            const double value = curve.values->GetValue(age);
+            scale.Track(value);
+            const int32_t x = m_plot.left + static_cast<int32_t>((t - m_window.start) / m_window.Span() * width);
+            const double fraction = span != 0.0 ? (value - scale.Min()) / span : 0.5;
+            const int32_t y = m_plot.bottom - static_cast<int32_t>(std::clamp(fraction, -1.0, 2.0) * height);
+            // A sample that starts a recording segment is not joined to the older one.
+            reducer.Add(x, y, age > 0 && m_times->IsSegmentStart(age - 1));
+            if (t < m_window.start) {
+                break; // the first sample left of the window closes the curve
+            }
+        }
+        reducer.Finish();
+        if (!m_points.empty()) {
+            draw.DrawSegments(m_points.data(), static_cast<uint32_t>(m_points.size() / 2), curve.record.colour,
+                              curve.record.lineWidth * kPx);
+        }
+    }
+    draw.SetClipRect(saved);
+}
+
+void TrendGraph::DrawRuler() const
+{
+    if (m_layout.rulerMode == 1 || m_times == nullptr || m_times->GetCount() == 0 || m_window.Span() <= 0.0) {
+        return;
+    }
+    const double newest = m_times->GetValue(0);
+    if (newest < m_window.start || newest > m_window.end) {
+        return;
+    }
+    Rnd::DrawRenderer& draw = *GetDrawRenderer();
+    const double width = static_cast<double>(m_plot.right - m_plot.left);
+    const int32_t x = m_plot.left + static_cast<int32_t>((newest - m_window.start) / m_window.Span() * width);
+    draw.DrawLine(x, m_plot.top, x, m_plot.bottom, kRulerColour, kPx);
+}
+
+void TrendGraph::DrawIndicator() const
+{
+    if ((m_layout.flags & TrendGraphLayout::kIndicator) == 0 || m_block == nullptr || !m_block->IsRunning()) {
+        return;
+    }
+    Rnd::DrawRenderer& draw = *GetDrawRenderer();
+    const int32_t x = m_plot.left + 6 * kPx;
+    const int32_t y = m_plot.top + 4 * kPx;
+    const int32_t points[] = {x, y, x + 10 * kPx, y + 6 * kPx, x, y + 12 * kPx};
+    const bool outlined = !m_autoScroll && (m_layout.flags & TrendGraphLayout::kIndicatorShowsScroll) != 0;
+    if (outlined) {
+        const int32_t lines[] = {points[0], points[1], points[2], points[3], points[2], points[3],
+                                 points[4], points[5], points[4], points[5], points[0], points[1]};
+        draw.DrawSegments(lines, 6, m_layout.indicatorColour, kPx);
+    } else {
+        draw.FillPolygon(points, 3, m_layout.indicatorColour, kPx, 1);
+    }
+}

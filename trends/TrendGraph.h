@@ -1,0 +1,228 @@
+#pragma once
+// The trend graph (type id 1007): the samples of one graph block as curves over a plot, with value
+// axes on the left and right, a time axis below, a ruler on a sample, a recording indicator, and
+// touch navigation (drag scrolls, double tap and pinch zoom). It follows new samples while
+// auto-scroll is on; the block's thread only posts refreshes, everything else runs on the GUI
+// thread. Curves whose tag the block does not sample, and a missing block, leave the control
+// usable: axes only.
+
+#include "objects/ContainerCommon.h"
+#include "objects/ObjectHeader.h"
+#include "objects/ScreenItemInterface.h"
+#include "objects/TrendGraphAbs.h"
+#include "platform/kit/CGUIAnimatable.h"
+#include "platform/kit/CGUIObject.h"
+#include "project/ControlDefaults.h"
+#include "trends/AxisScale.h"
+#include "trends/GraphDataSource.h"
+#include "trends/GraphTimeFormat.h"
+
+#include <array>
+#include <bitset>
+#include <functional>
+#include <string>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class GraphColumn;
+class GraphBlock;
+class GraphMenu;
+class GraphRegistry;
+class PictureObject;
+namespace SF {
+class SpecialFunctionsAbs;
+}
+class GraphBlockManagerAbs;
+class TagValue;
+
+// What the control reads of the 256-byte header and the 40-byte curve records.
+struct TrendGraphLayout {
+    static constexpr uint8_t kMenuAllowed = 0x04;
+    static constexpr uint8_t kTouchNavigation = 0x08;
+    static constexpr uint8_t kIndicator = 0x10;
+    static constexpr uint8_t kIndicatorShowsScroll = 0x20;
+
+    uint16_t blockId = 0;
+    uint8_t flags = 0;
+    uint8_t sourceMode = 0;
+    uint8_t chartType = 0;
+    uint8_t menuButtons = 0;
+    uint32_t menuColour = 0xFFD0D0D0;
+    bool leftAxis = false;
+    bool rightAxis = false;
+    // Window length of the time axis in seconds (bytes 12-15); 0: 60 s.
+    uint32_t windowSeconds = 0;
+    uint32_t plotColour = 0xFFFFFFFF;
+    uint32_t backgroundColour = 0xFFE0E0E0;
+    uint32_t indicatorColour = 0xFFC00000;
+    double leftMin = 0, leftMax = 100, rightMin = 0, rightMax = 100;
+    // Flag words of the horizontal, left and right axis: bit 0 line, 1 ticks, 5 labels, 7 auto-scale.
+    std::array<uint16_t, 3> axisFlags{};
+    // End margin of the time window in percent (byte 221).
+    uint8_t endMarginPercent = 0;
+    uint8_t rulerMode = 0;
+
+    static TrendGraphLayout FromHeader(const std::array<std::uint8_t, 256>& header);
+};
+
+class TrendGraph final : public ScreenItemInterface,
+                         public CGUIObject,
+                         public TrendGraphAbs,
+                         public GraphViewerAbs {
+public:
+    struct Curve {
+        TrendCurveRecord record;
+        uint32_t tagId = 0;
+        GraphColumn* values = nullptr;
+        bool rightAxis = false;
+        uint32_t visibilityTagId = 0;
+    };
+
+    TrendGraph(CGUICompositeObject* parent, TagBinderAbs* tagBinder, const ObjectHeader& header,
+               const std::array<std::uint8_t, 256>& raw, const std::vector<std::vector<std::uint8_t>>& curves,
+               GraphBlockManagerAbs* blocks);
+    ~TrendGraph() override;
+
+    // ScreenItemInterface / TrendGraphAbs
+    bool GetHeaderFlag() const override { return m_common.GetHeaderFlag(); }
+    uint16_t GetTypeId() const override { return m_common.GetTypeId(); }
+    int32_t GetObjectId() const override { return m_common.GetObjectId(); }
+    ContainerCommon& Common() { return m_common; }
+
+    uint16_t GetCurveCount() const override { return static_cast<uint16_t>(m_curves.size()); }
+    const TrendCurveRecord* GetCurveRecord(uint32_t index) const override;
+    uint8_t GetCurveFlag(uint32_t index) const override;
+    void SetMaskBit(uint32_t index) override;
+    void ClearMaskBit(uint32_t index) override;
+    void ToggleMaskBit(uint32_t index) override;
+    bool TestMaskBit(uint32_t index) const override;
+    void UpdateScales() override;
+    void RequestScaleUpdate(bool force) override;
+    void InvalidatePlot() override { Invalidate(); }
+    void SetAutoScale(bool on) override;
+
+    // GraphViewerAbs: the block's thread posts; the work runs on the GUI thread.
+    void PostRefresh() override;
+    void PostReset() override;
+    void Invalidate() override { CGUIObject::Invalidate(); }
+
+    bool ShowsGraphBlock() const override { return m_block != nullptr; }
+    void ScrollBy(double fraction) override { Scroll(fraction); }
+    void ZoomBy(double factor) override;
+    void ScrollWindowToEnd() override { ScrollToEnd(); }
+    void ScrollWindowToStart() override;
+    bool GetAutoScroll() const override { return m_autoScroll; }
+    void SetAutoScrollOn(bool on) override { SetAutoScroll(on); }
+
+    // Operations of the special functions and gestures.
+    void Scroll(double fraction);
+    void Zoom(double factor, int32_t x, int32_t y);
+    void ScrollToEnd();
+    void SetAutoScroll(bool on);
+    bool IsAutoScroll() const { return m_autoScroll; }
+    const TimeWindow& Window() const { return m_window; }
+    const AxisScale& LeftScale() const { return m_left; }
+    bool HasBlock() const { return m_block != nullptr; }
+    // The fraction of the plot at an absolute point (16.16); 0.5 outside the plot.
+    double PointToFraction(int32_t x) const;
+
+    // Kit.
+    bool DoDraw() override;
+    bool OnButtonDown(int32_t x, int32_t y) override;
+    bool DoDrag(int32_t dx, int32_t dy, int32_t absX, int32_t absY) override;
+    bool DoDragEnd(int32_t absX, int32_t absY) override;
+    bool OnDoubleClick(int32_t x, int32_t y) override;
+    bool DoZoom(int32_t x, int32_t y, int32_t factor) override;
+
+    // The menu: what its keys run and how its curve list looks; without functions the keys do nothing.
+    void SetMenuServices(SF::SpecialFunctionsAbs* functions, const ControlDefaults& controlStyle);
+    static constexpr uint32_t kMenuCloseMs = 3000;
+    // How long a tap waits for a second one before it opens the menu.
+    static constexpr uint32_t kClickIntervalMs = 400;
+    static constexpr const char* kTooSmall = "Graph control is too small for the Menu!";
+    void OpenMenu();
+    void CloseMenu();
+    GraphMenu* GetMenu() const { return m_menu; }
+    bool IsClickTimerRunning() const;
+    // The timers' expiries (tests call them as the kit would).
+    void OnClickTimer();
+    void OnMenuTimer();
+    bool OnButtonUp(int32_t x, int32_t y) override;
+    bool DoClick(int32_t x, int32_t y) override { return OnButtonUp(x, y); }
+
+    // Enters the registry under the key (the object id) and takes the buttons waiting there.
+    void AttachRegistry(const std::shared_ptr<GraphRegistry>& registry, uint32_t key);
+    // A button that shows the window start (3072), window end (3073) or newest sample time (3074).
+    void LinkTimeText(PictureObject& button, uint16_t role, const GraphTimeFormat& format);
+    std::size_t GetLinkedButtonCount() const { return m_timeTexts.size(); }
+    // Writes the linked buttons' texts that changed.
+    void UpdateTimeTexts();
+
+    // Runs the refresh posted by the block (tests call it directly).
+    void Refresh();
+    void OnActivating();
+    void OnDeactivated();
+
+private:
+    class Timer final : public CGUIAnimatable {
+    public:
+        explicit Timer(std::function<void()> fire) : m_fire(std::move(fire)) {}
+        void DoAnimate() override { m_fire(); }
+
+    private:
+        std::function<void()> m_fire;
+    };
+    void StopTimer(Timer& timer);
+    void StartTimer(Timer& timer, uint32_t periodMs);
+
+    struct Plot {
+        int32_t left = 0, top = 0, right = 0, bottom = 0;
+    };
+    void ApplyVisibility(DataModel::DataAbs* changed);
+    void Layout();
+    void ClampWindow();
+    double Interval() const;
+    void DrawFrame(const CGUIRect& area) const;
+    void DrawValueAxis(const AxisScale& scale, bool right, bool grid) const;
+    void ApplyAutoScale();
+    void DrawTimeAxis() const;
+    void DrawCurves();
+    void DrawIndicator() const;
+    void DrawRuler() const;
+
+    ContainerCommon m_common;
+    TrendGraphLayout m_layout;
+    GraphBlock* m_block = nullptr;
+    GraphColumn* m_times = nullptr;
+    std::vector<Curve> m_curves;
+    std::vector<TagValue*> m_visibilityTags;
+    std::bitset<256> m_mask;
+    AxisScale m_left;
+    AxisScale m_right;
+    TimeWindow m_window;
+    GraphTimeFormat m_timeFormat;
+    Plot m_plot;
+    std::vector<int32_t> m_points;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    uint32_t m_fontId = 0;
+    int32_t m_pressX = 0;
+    int32_t m_pressY = 0;
+    bool m_pressed = false;
+    bool m_autoScroll = true;
+    bool m_registered = false;
+    bool m_scaleUpdatePending = false;
+    struct TimeText {
+        PictureObject* button;
+        uint16_t role;
+        GraphTimeFormat format;
+        std::string shown;
+    };
+    std::vector<TimeText> m_timeTexts;
+    std::weak_ptr<GraphRegistry> m_registry;
+    GraphMenu* m_menu = nullptr;
+    SF::SpecialFunctionsAbs* m_functions = nullptr;
+    ControlDefaults m_controlStyle;
+    Timer m_clickTimer{[this] { OnClickTimer(); }};
+    Timer m_menuTimer{[this] { OnMenuTimer(); }};
+};
