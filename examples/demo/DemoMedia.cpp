@@ -1,4 +1,5 @@
 #include "examples/demo/DemoMedia.h"
+#include "examples/demo/DemoPermissions.h"
 
 #include "examples/demo/DemoStyles.h"
 #include "tools/projectwriter/ControlRecords.h"
@@ -99,22 +100,6 @@ ProjectWriter::ScreenFile CameraScreen()
     return screen;
 }
 
-// The operator (mode 1) may run the screen's functions: the table the other screens filled,
-// and these.
-void AllowFunctions(ProjectWriter::ProjectFolder& demo)
-{
-    namespace Slot = ProjectWriter::Slot;
-    auto permissions = std::make_shared<ProjectWriter::PermissionSection>();
-    if (const auto existing = std::dynamic_pointer_cast<const ProjectWriter::PermissionSection>(
-            demo.File().FindSection(Slot::PairRecords))) {
-        *permissions = *existing;
-    }
-    for (const uint16_t function : {kStartWebcam, kStopWebcam, kCaptureWebcam, kSaveWebcamAs}) {
-        permissions->Add(function, 1);
-    }
-    demo.File().SetSection(Slot::PairRecords, permissions);
-}
-
 } // namespace
 
 void AddMedia(ProjectWriter::ProjectFolder& demo)
@@ -123,7 +108,7 @@ void AddMedia(ProjectWriter::ProjectFolder& demo)
     demo.TagNames().Set(kCaptureNameId, "\\captures\\camera");
     demo.TagNames().Set(kCaptureFolderNameId, "\\captures");
     demo.AddScreen(kCameraScreen, "Camera.scr", CameraScreen(), {{1}});
-    AllowFunctions(demo);
+    AllowFunctions(demo, {kStartWebcam, kStopWebcam, kCaptureWebcam, kSaveWebcamAs});
     demo.AddLanguageTexts(0, {{kCameraScreenText, "Camera"},
                               {kTitleText, "Camera"},
                               {kStartText, "Start"},

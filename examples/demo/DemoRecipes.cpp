@@ -1,4 +1,5 @@
 #include "examples/demo/DemoRecipes.h"
+#include "examples/demo/DemoPermissions.h"
 
 #include "examples/demo/DemoKeyboards.h"
 #include "examples/demo/DemoStyles.h"
@@ -34,28 +35,6 @@ enum Text : std::uint32_t {
     kEntryText,
     kBackText,
     kHintText,
-};
-
-// The project's permissions with the recipe functions added for the operator's touch.
-class PermissionsWithRecipes final : public ProjectWriter::Section {
-public:
-    explicit PermissionsWithRecipes(std::shared_ptr<const ProjectWriter::Section> base) : m_base(std::move(base))
-    {
-        m_own.Add(kSaveEntryFunction, 1);
-        m_own.Add(kLoadEntryFunction, 1);
-    }
-    uint32_t Count() const override { return (m_base ? m_base->Count() : 0) + m_own.Count(); }
-    std::vector<uint8_t> Bytes(uint32_t position) const override
-    {
-        std::vector<uint8_t> bytes = m_base ? m_base->Bytes(position) : std::vector<uint8_t>{};
-        const std::vector<uint8_t> own = m_own.Bytes(position);
-        bytes.insert(bytes.end(), own.begin(), own.end());
-        return bytes;
-    }
-
-private:
-    std::shared_ptr<const ProjectWriter::Section> m_base;
-    ProjectWriter::PermissionSection m_own;
 };
 
 ProjectWriter::ObjectRecord FunctionButton(PixelRect rect, std::uint16_t function, std::uint32_t first,
@@ -158,8 +137,7 @@ void AddDemoRecipes(ProjectWriter::ProjectFolder& demo, const ProjectWriter::Com
     demo.File().SetSection(Slot::RecipeDefinitions, recipes);
     demo.TagNames().Set(kRecipeNameId, "Batch");
     demo.TagNames().Set(kRecipeFolderId, "data");
-    demo.File().SetSection(Slot::PairRecords,
-                           std::make_shared<PermissionsWithRecipes>(demo.File().FindSection(Slot::PairRecords)));
+    AllowFunctions(demo, {kSaveEntryFunction, kLoadEntryFunction});
 
     demo.AddScreen(kRecipesScreen, "Recipes.scr", RecipesScreen(tags), {{kOverviewScreen}});
     demo.AddLanguageTexts(0, {{kRecipesText, "Recipes"},

@@ -89,7 +89,7 @@ ProjectWriter::ScreenFile MoreScreen()
 ProjectWriter::ObjectRecord MoreScreenButton()
 {
     using namespace ScreensPart;
-    return ChangeButton({40, 250, 200, 290}, kMoreScreen, kMoreText);
+    return ChangeButton({40, 250, 115, 290}, kMoreScreen, kMoreText);
 }
 
 std::vector<ProjectWriter::ObjectRecord> SettingsPageButtons()

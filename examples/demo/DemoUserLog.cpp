@@ -1,4 +1,5 @@
 #include "examples/demo/DemoUserLog.h"
+#include "examples/demo/DemoPermissions.h"
 
 #include "examples/demo/DemoKeyboards.h"
 #include "examples/demo/DemoStyles.h"
@@ -76,22 +77,6 @@ ProjectWriter::ScreenFile LogScreen(const ProjectWriter::CommunicationProjectTag
     return screen;
 }
 
-// The operator (mode 1) may run the screen's functions: the table the other screens filled,
-// and these.
-void AllowFunctions(ProjectWriter::ProjectFolder& demo)
-{
-    namespace Slot = ProjectWriter::Slot;
-    auto permissions = std::make_shared<ProjectWriter::PermissionSection>();
-    if (const auto existing = std::dynamic_pointer_cast<const ProjectWriter::PermissionSection>(
-            demo.File().FindSection(Slot::PairRecords))) {
-        *permissions = *existing;
-    }
-    for (const uint16_t function : {kLogOnOff, kWriteLog, kShiftNote, kPlcOffOn}) {
-        permissions->Add(function, 1);
-    }
-    demo.File().SetSection(Slot::PairRecords, permissions);
-}
-
 } // namespace
 
 void AddUserLog(ProjectWriter::ProjectFolder& demo, const ProjectWriter::CommunicationProjectTags& tags)
@@ -111,7 +96,7 @@ void AddUserLog(ProjectWriter::ProjectFolder& demo, const ProjectWriter::Communi
     demo.TagNames().Set(kShiftNoteNameId, "Shift handover done");
 
     demo.AddScreen(kLogScreen, "Log.scr", LogScreen(tags), {{1}});
-    AllowFunctions(demo);
+    AllowFunctions(demo, {kLogOnOff, kWriteLog, kShiftNote, kPlcOffOn});
     demo.AddLanguageTexts(0, {{kLogScreenText, "Log"},
                               {kTitleText, "User action log"},
                               {kLogOnOffText, "Log on/off"},

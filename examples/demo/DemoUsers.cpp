@@ -1,4 +1,5 @@
 #include "examples/demo/DemoUsers.h"
+#include "examples/demo/DemoPermissions.h"
 
 #include "examples/demo/DemoKeyboards.h"
 #include "examples/demo/DemoStyles.h"
@@ -30,28 +31,6 @@ enum Text : std::uint32_t {
     kResetText,
     kBackText,
     kHintText,
-};
-
-class PermissionsWithUsers final : public ProjectWriter::Section {
-public:
-    explicit PermissionsWithUsers(std::shared_ptr<const ProjectWriter::Section> base) : m_base(std::move(base))
-    {
-        for (const std::uint16_t id : {kLogoutFunction, kLoginFromTagsFunction, kResetCountersFunction}) {
-            m_own.Add(id, 1);
-        }
-    }
-    uint32_t Count() const override { return (m_base ? m_base->Count() : 0) + m_own.Count(); }
-    std::vector<uint8_t> Bytes(uint32_t position) const override
-    {
-        std::vector<uint8_t> bytes = m_base ? m_base->Bytes(position) : std::vector<uint8_t>{};
-        const std::vector<uint8_t> own = m_own.Bytes(position);
-        bytes.insert(bytes.end(), own.begin(), own.end());
-        return bytes;
-    }
-
-private:
-    std::shared_ptr<const ProjectWriter::Section> m_base;
-    ProjectWriter::PermissionSection m_own;
 };
 
 ProjectWriter::ObjectRecord FunctionButton(PixelRect rect, std::uint16_t function, std::uint32_t first,
@@ -135,8 +114,7 @@ void AddDemoUsers(ProjectWriter::ProjectFolder& demo, const ProjectWriter::Commu
     demo.File().SetSection(Slot::GroupRights, groups);
     demo.File().SetSection(Slot::DynamicPassword, std::make_shared<ProjectWriter::DynamicPasswordSection>());
     demo.TagNames().Set(kOperatorsNameId, "Operators");
-    demo.File().SetSection(Slot::PairRecords,
-                           std::make_shared<PermissionsWithUsers>(demo.File().FindSection(Slot::PairRecords)));
+    AllowFunctions(demo, {kLogoutFunction, kLoginFromTagsFunction, kResetCountersFunction});
 
     demo.AddScreen(kUsersScreen, "Users.scr", UsersScreen(tags), {{kOverviewScreen}});
     demo.AddLanguageTexts(0, {{kUsersText, "Users"},

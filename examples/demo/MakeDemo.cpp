@@ -180,7 +180,7 @@ ProjectWriter::ScreenFile Overview(const ProjectWriter::CommunicationProjectTags
     screen.Add(ScreenButton({580, 240, 700, 280}, kTrendsScreen, kTrendsText));
     screen.Add(ScreenButton({580, 180, 700, 220}, kRecipesScreen, kRecipesText));
     screen.Add(StartBatchButton({580, 120, 700, 160}));
-    screen.Add(ScreenButton({40, 345, 200, 395}, kUsersScreen, kUsersText));
+    screen.Add(ScreenButton({125, 250, 200, 290}, kUsersScreen, kUsersText));
     Records::LineRecord rule;
     rule.width = 2;
     rule.colour = ConstantColour({90, 90, 90, 255});

@@ -184,7 +184,7 @@ TEST_F(DemoWindowLogTest, ASystemMessageShowsInItsBandOverTheScreenAndInTheLog)
     ScreenShot shot;
     ASSERT_TRUE(WaitForPixel(display, 110, 150, Rgb{60, 200, 80}, shot)) << Describe(shot, 110, 150) << vrn->Stderr();
     // "More", then its button that asks for a screen the project does not have.
-    ASSERT_TRUE(ClickUntilPixel(display, 120, 270, 600, 300, Rgb{240, 244, 236}, shot)) << Describe(shot, 600, 300);
+    ASSERT_TRUE(ClickUntilPixel(display, 78, 270, 600, 300, Rgb{240, 244, 236}, shot)) << Describe(shot, 600, 300);
     // The band of an error message across the middle of the screen, in front of it.
     ASSERT_TRUE(ClickUntilPixel(display, 230, 255, 20, 240, Rgb{255, 0, 0}, shot)) << Describe(shot, 20, 240);
     EXPECT_EQ(shot.At(600, 300), (Rgb{240, 244, 236})) << "the screen stays: " << Describe(shot, 600, 300);
