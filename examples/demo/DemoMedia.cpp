@@ -34,7 +34,6 @@ constexpr uint16_t kStartWebcam = 0x1300;
 constexpr uint16_t kStopWebcam = 0x1301;
 constexpr uint16_t kCaptureWebcam = 0x1302;
 constexpr uint16_t kSaveWebcamAs = 0x1304;
-constexpr uint16_t kPreviousScreen = 32;
 
 void PutU32(std::vector<uint8_t>& bytes, size_t at, uint32_t value)
 {
@@ -92,11 +91,7 @@ ProjectWriter::ScreenFile CameraScreen()
     screen.Add(FunctionButton({480, 230, 680, 280}, kCaptureWebcam, kCaptureText, kCaptureNameId));
     screen.Add(FunctionButton({480, 300, 680, 350}, kSaveWebcamAs, kSaveAsText, kCaptureFolderNameId));
     screen.Add(Label({480, 360, 790, 400}, 12, kWhereText));
-    Records::ButtonRecord back;
-    back.functionId = kPreviousScreen;
-    screen.Add(Touchable(Records::Button({640, 420, 780, 470}, back, kPictureAndText,
-                                         {ButtonPage(kBackText, {0, 0, 0, 255}, {220, 220, 220, 255}),
-                                          ButtonPage(kBackText, {255, 255, 255, 255}, {90, 90, 90, 255})})));
+    screen.Add(BackButton({640, 420, 780, 470}, kBackText));
     return screen;
 }
 

@@ -18,7 +18,6 @@ namespace {
 
 constexpr std::uint16_t kRecipeNumber = 1;
 constexpr std::uint16_t kOverviewScreen = 1;
-constexpr std::uint16_t kPreviousScreenFunction = 32;
 constexpr std::uint16_t kSaveEntryFunction = 0x0801;
 constexpr std::uint16_t kLoadEntryFunction = 0x0802;
 constexpr std::uint16_t kWholeNumbers = 1;
@@ -89,11 +88,7 @@ ProjectWriter::ScreenFile RecipesScreen(const ProjectWriter::CommunicationProjec
     screen.Add(NumberField({260, y, 460, static_cast<std::int16_t>(y + 34)}, tags.tagIds.at("Recipe entry"), false));
     screen.Add(FunctionButton({500, 170, 700, 220}, kSaveEntryFunction, kRecipeNumber, 0, kSaveText));
     screen.Add(Label({500, 230, 780, 330}, 14, kHintText));
-    Records::ButtonRecord back;
-    back.functionId = kPreviousScreenFunction;
-    screen.Add(Touchable(Records::Button({640, 420, 780, 470}, back, kPictureAndText,
-                                         {ButtonPage(kBackText, {0, 0, 0, 255}, {220, 220, 220, 255}),
-                                          ButtonPage(kBackText, {255, 255, 255, 255}, {90, 90, 90, 255})})));
+    screen.Add(BackButton({640, 420, 780, 470}, kBackText));
     return screen;
 }
 

@@ -33,5 +33,7 @@ ProjectWriter::ItemPage FieldPage(Colour text, Colour background, uint16_t size 
 ProjectWriter::ObjectRecord Touchable(ProjectWriter::ObjectRecord record);
 ProjectWriter::ObjectRecord Label(PixelRect rect, uint8_t size, uint32_t textId, Colour colour = {20, 20, 20, 255},
                                   uint8_t alignment = kLeftMiddle);
+// The "Back" button of the demo's screens: back to the screen shown before.
+ProjectWriter::ObjectRecord BackButton(PixelRect rect, uint32_t textId);
 
 } // namespace Demo

@@ -16,7 +16,6 @@ constexpr uint16_t kTankBlock = 1;
 constexpr uint16_t kMotorBlock = 2;
 // Starts, stops or toggles a graph block; its button shows the block's running state.
 constexpr uint16_t kStartStopGraphBlock = 0x0C1B;
-constexpr uint16_t kPreviousScreenFunction = 32;
 // The trend graph's keys; argument 1 is the graph's object number.
 constexpr uint16_t kScrollLeft = 0x0C06;
 constexpr uint16_t kScrollRight = 0x0C07;
@@ -203,11 +202,7 @@ ProjectWriter::ScreenFile TrendsScreen(const ProjectWriter::CommunicationProject
     screen.Add(TrendKey({575, 420, 635, 470}, kScrollToEnd, 0, kNewestText));
     screen.Add(TrendKey({10, 420, 120, 470}, kAutoScroll, 0, kAutoScrollText));
 
-    Records::ButtonRecord back;
-    back.functionId = kPreviousScreenFunction;
-    screen.Add(Touchable(Records::Button({660, 420, 790, 470}, back, kPictureAndText,
-                                         {ButtonPage(kBack, {0, 0, 0, 255}, {220, 220, 220, 255}),
-                                          ButtonPage(kBack, {255, 255, 255, 255}, {90, 90, 90, 255})})));
+    screen.Add(BackButton({660, 420, 790, 470}, kBack));
     return screen;
 }
 

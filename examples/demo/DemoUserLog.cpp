@@ -29,7 +29,6 @@ constexpr uint16_t kLogOnOff = 0x1000;
 constexpr uint16_t kWriteLog = 0x1001;
 constexpr uint16_t kShiftNote = 0x1004;
 constexpr uint16_t kPlcOffOn = 0x0B1A;
-constexpr uint16_t kPreviousScreen = 32;
 // The demo's format group of whole numbers.
 constexpr uint16_t kWholeNumbers = 1;
 
@@ -69,11 +68,7 @@ ProjectWriter::ScreenFile LogScreen(const ProjectWriter::CommunicationProjectTag
                                                 FieldPage({0, 0, 0, 255}, {255, 255, 255, 255}),
                                                 FieldPage({0, 0, 0, 255}, {255, 255, 255, 255})})));
     screen.Add(Label({300, 160, 780, 200}, 14, kWhereText));
-    Records::ButtonRecord back;
-    back.functionId = kPreviousScreen;
-    screen.Add(Touchable(Records::Button({640, 420, 780, 470}, back, kPictureAndText,
-                                         {ButtonPage(kBackText, {0, 0, 0, 255}, {220, 220, 220, 255}),
-                                          ButtonPage(kBackText, {255, 255, 255, 255}, {90, 90, 90, 255})})));
+    screen.Add(BackButton({640, 420, 780, 470}, kBackText));
     return screen;
 }
 

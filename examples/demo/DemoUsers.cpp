@@ -14,7 +14,6 @@ namespace Demo {
 namespace {
 
 constexpr std::uint16_t kOverviewScreen = 1;
-constexpr std::uint16_t kPreviousScreenFunction = 32;
 constexpr std::uint16_t kLogoutFunction = 0x0501;
 constexpr std::uint16_t kLoginFromTagsFunction = 0x0540;
 // Resets the counters of the simulated PLC's communication.
@@ -79,11 +78,7 @@ ProjectWriter::ScreenFile UsersScreen(const ProjectWriter::CommunicationProjectT
     reset.Header().stateTagCount = 1;
     screen.Add(std::move(reset));
     screen.Add(Label({300, 290, 780, 380}, 14, kHintText));
-    Records::ButtonRecord back;
-    back.functionId = kPreviousScreenFunction;
-    screen.Add(Touchable(Records::Button({640, 420, 780, 470}, back, kPictureAndText,
-                                         {ButtonPage(kBackText, {0, 0, 0, 255}, {220, 220, 220, 255}),
-                                          ButtonPage(kBackText, {255, 255, 255, 255}, {90, 90, 90, 255})})));
+    screen.Add(BackButton({640, 420, 780, 470}, kBackText));
     return screen;
 }
 

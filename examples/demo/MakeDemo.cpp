@@ -77,15 +77,6 @@ ProjectWriter::ObjectRecord ScreenButton(PixelRect rect, uint16_t target, uint32
                                                    ButtonPage(textId, {255, 255, 255, 255}, {60, 90, 160, 255})}));
 }
 
-ProjectWriter::ObjectRecord BackButton(PixelRect rect)
-{
-    Records::ButtonRecord back;
-    back.functionId = kPreviousScreenFunction;
-    return Touchable(Records::Button(rect, back, kPictureAndText,
-                                     {ButtonPage(kBackText, {0, 0, 0, 255}, {220, 220, 220, 255}),
-                                      ButtonPage(kBackText, {255, 255, 255, 255}, {90, 90, 90, 255})}));
-}
-
 // Format groups of the value fields: Celsius or Fahrenheit with one decimal, or whole numbers.
 constexpr uint16_t kTemperatureFormats = 0;
 constexpr uint16_t kWholeNumbers = 1;
@@ -141,7 +132,7 @@ void AddFrame(ProjectWriter::ScreenFile& screen, uint16_t self)
         x = static_cast<int16_t>(x + 180);
     }
     if (self != kOverviewScreen) {
-        screen.Add(BackButton({640, 420, 780, 470}));
+        screen.Add(BackButton({640, 420, 780, 470}, kBackText));
     }
 }
 
