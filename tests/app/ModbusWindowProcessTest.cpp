@@ -2,6 +2,7 @@
 // on a free loopback port: its start screen shows the server's values, text typed on the keyboard
 // reaches the server as typed, and a server that goes away is shown by the message window.
 
+#include "tests/fixtures/ModbusServer.h"
 #include "tests/app/VrnProcess.h"
 #include "tests/app/XDisplay.h"
 
@@ -27,25 +28,10 @@ using TestSupport::XDisplay;
 
 namespace {
 
-constexpr const char* Python = "/usr/bin/python3";
+constexpr const char* Python = TestSupport::ModbusServer::Python;
 
-int FreeLoopbackPort()
-{
-    for (int i = 0; i < 2000; ++i) {
-        const int port = 22000 + static_cast<int>((getpid() + i) % 8000);
-        const int fd = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        address.sin_port = htons(static_cast<std::uint16_t>(port));
-        const bool free = bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
-        close(fd);
-        if (free) {
-            return port;
-        }
-    }
-    return 0;
-}
+using TestSupport::FreeLoopbackPort;
+using TestSupport::ModbusServer;
 
 // Starts a program (no shell) with its output dropped; -1 when it cannot be started.
 pid_t Spawn(std::vector<std::string> args)
@@ -66,33 +52,6 @@ pid_t Spawn(std::vector<std::string> args)
     posix_spawn_file_actions_destroy(&actions);
     return pid;
 }
-
-class ModbusServer {
-public:
-    bool Start(int port, const std::filesystem::path& ready)
-    {
-        // HR 0 = 1234; HR 20-21 = "AB", the batch name.
-        m_pid = Spawn({Python, std::string(HMI_FIXTURES_DIR) + "/modbus/modbus_server.py", "--port", std::to_string(port),
-                       "--ready", ready.string(), "--hr", "0=1234", "--hr", "20=16706"});
-        return m_pid > 0 && TestSupport::WaitFor([&] { return std::filesystem::exists(ready); }, std::chrono::seconds(60));
-    }
-    void Stop()
-    {
-        if (m_pid > 0) {
-            kill(m_pid, SIGTERM);
-            int status = 0;
-            if (!TestSupport::WaitFor([&] { return waitpid(m_pid, &status, WNOHANG) == m_pid; }, std::chrono::seconds(10))) {
-                kill(m_pid, SIGKILL);
-                waitpid(m_pid, &status, 0);
-            }
-            m_pid = -1;
-        }
-    }
-    ~ModbusServer() { Stop(); }
-
-private:
-    pid_t m_pid = -1;
-};
 
 // Dark pixels (text) in a part of the screen.
 int Ink(const ScreenShot& shot, int x1, int y1, int x2, int y2)
@@ -133,7 +92,8 @@ TEST(ModbusWindowTest, TheStartScreenShowsTheServersValuesAndALostServerIsShown)
     TestSupport::TempDir dir;
     const int port = FreeLoopbackPort();
     ModbusServer server;
-    ASSERT_TRUE(server.Start(port, dir / "ready"));
+    // HR 0 = 1234; HR 20-21 = "AB", the batch name.
+    ASSERT_TRUE(server.Start(port, {"--hr", "0=1234", "--hr", "20=16706"}));
     const std::filesystem::path project = dir / "modbus";
     const pid_t make = Spawn({maker.string(), project.string(), "127.0.0.1", std::to_string(port)});
     int status = -1;

@@ -3,6 +3,7 @@
 // operator write and a plain assignment reach the server, and after the server was stopped and
 // started again the runtime reconnects and has reported the interruption.
 
+#include "tests/fixtures/ModbusServer.h"
 #include "CommTestSupport.h"
 
 #include "tags/DisplayableValue.h"
@@ -27,96 +28,10 @@ using namespace CommTest;
 
 namespace {
 
-constexpr const char* Python = "/usr/bin/python3";
+constexpr const char* Python = TestSupport::ModbusServer::Python;
 
-// A free loopback port below the range the kernel hands out to outgoing connections: while the
-// server is down, no client socket (the runtime's reconnect attempts, which could even connect
-// to themselves, or any other process's) can take it, so the server gets it back on restart.
-int FreeLoopbackPort()
-{
-    constexpr int First = 20000;
-    constexpr int Count = 12000;
-    const int start = static_cast<int>(getpid() % Count);
-    for (int i = 0; i < Count; ++i) {
-        const int port = First + (start + i) % Count;
-        const int fd = socket(AF_INET, SOCK_STREAM, 0);
-        const int yes = 1;
-        setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        address.sin_port = htons(static_cast<std::uint16_t>(port));
-        const bool free = bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
-        close(fd);
-        if (free) {
-            return port;
-        }
-    }
-    return 0;
-}
-
-// The pymodbus server as a child process (an argument vector, no shell).
-class PyModbusServer {
-public:
-    bool Start(int port, const std::vector<std::string>& values)
-    {
-        const std::string ready = (m_dir / "ready").string();
-        std::remove(ready.c_str());
-        std::vector<std::string> args = {Python, std::string(HMI_FIXTURES_DIR) + "/modbus/modbus_server.py", "--port",
-                                         std::to_string(port), "--ready", ready};
-        args.insert(args.end(), values.begin(), values.end());
-        std::vector<char*> argv;
-        for (auto& arg : args) {
-            argv.push_back(arg.data());
-        }
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-        const int rc = posix_spawn(&m_pid, Python, &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        if (rc != 0) {
-            m_pid = -1;
-            return false;
-        }
-        // The server creates the file once it listens (bounded wait).
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (access(ready.c_str(), F_OK) != 0) {
-            int status = 0;
-            if (std::chrono::steady_clock::now() > deadline || waitpid(m_pid, &status, WNOHANG) == m_pid) {
-                return false;
-            }
-            std::this_thread::yield();
-        }
-        return true;
-    }
-    // Asks the server to end; one that does not within 10 s (it hangs when it could not listen)
-    // is killed, so that a failed start cannot hold the suite up.
-    void Stop()
-    {
-        if (m_pid <= 0) {
-            return;
-        }
-        kill(m_pid, SIGTERM);
-        int status = 0;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (waitpid(m_pid, &status, WNOHANG) == 0) {
-            if (std::chrono::steady_clock::now() > deadline) {
-                kill(m_pid, SIGKILL);
-                waitpid(m_pid, &status, 0);
-                break;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        m_pid = -1;
-    }
-    ~PyModbusServer() { Stop(); }
-
-private:
-    TestSupport::TempDir m_dir;
-    pid_t m_pid = -1;
-};
+using TestSupport::FreeLoopbackPort;
+using PyModbusServer = TestSupport::ModbusServer;
 
 // Our own look at the server's holding registers, through libmodbus.
 int ReadHolding(int port, int address)

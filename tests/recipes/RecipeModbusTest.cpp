@@ -3,6 +3,7 @@
 // registers, values changed there and saved land in the table, and with the server gone a load
 // fails without making anything current.
 
+#include "tests/fixtures/ModbusServer.h"
 #include "tests/communication/CommTestSupport.h"
 
 #include "platform/os/DeviceConfig.h"
@@ -28,88 +29,7 @@ namespace {
 
 constexpr const char* kPython = "/usr/bin/python3";
 
-int RecipeServerPort()
-{
-    constexpr int first = 20000;
-    constexpr int count = 12000;
-    const int start = static_cast<int>((getpid() * 7) % count);
-    for (int i = 0; i < count; ++i) {
-        const int port = first + (start + i) % count;
-        const int fd = socket(AF_INET, SOCK_STREAM, 0);
-        const int yes = 1;
-        setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        address.sin_port = htons(static_cast<std::uint16_t>(port));
-        const bool free = bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
-        close(fd);
-        if (free) {
-            return port;
-        }
-    }
-    return 0;
-}
-
-// The pymodbus server as a child process (an argument vector, no shell).
-class RecipeModbusServer {
-public:
-    bool Start(int port, const std::vector<std::string>& values)
-    {
-        const std::string ready = (m_dir / "ready").string();
-        std::remove(ready.c_str());
-        std::vector<std::string> args = {kPython, std::string(HMI_FIXTURES_DIR) + "/modbus/modbus_server.py", "--port",
-                                         std::to_string(port), "--ready", ready};
-        args.insert(args.end(), values.begin(), values.end());
-        std::vector<char*> argv;
-        for (auto& arg : args) {
-            argv.push_back(arg.data());
-        }
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-        const int rc = posix_spawn(&m_pid, kPython, &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        if (rc != 0) {
-            m_pid = -1;
-            return false;
-        }
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (access(ready.c_str(), F_OK) != 0) {
-            int status = 0;
-            if (std::chrono::steady_clock::now() > deadline || waitpid(m_pid, &status, WNOHANG) == m_pid) {
-                return false;
-            }
-            std::this_thread::yield();
-        }
-        return true;
-    }
-    void Stop()
-    {
-        if (m_pid <= 0) {
-            return;
-        }
-        kill(m_pid, SIGTERM);
-        int status = 0;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (waitpid(m_pid, &status, WNOHANG) == 0) {
-            if (std::chrono::steady_clock::now() > deadline) {
-                kill(m_pid, SIGKILL);
-                waitpid(m_pid, &status, 0);
-                break;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        m_pid = -1;
-    }
-    ~RecipeModbusServer() { Stop(); }
-
-private:
-    TestSupport::TempDir m_dir;
-    pid_t m_pid = -1;
-};
+using RecipeModbusServer = TestSupport::ModbusServer;
 
 // Our own look at (and hand on) the server's holding registers, through libmodbus.
 int Holding(int port, int address, int write = -1)
@@ -151,7 +71,7 @@ TEST_F(RecipeModbusTest, EntriesGoToTheServerAndComeBack)
     if (access(kPython, X_OK) != 0) {
         GTEST_SKIP() << "no " << kPython;
     }
-    const int port = RecipeServerPort();
+    const int port = TestSupport::FreeLoopbackPort();
     RecipeModbusServer server;
     ASSERT_TRUE(server.Start(port, {"--hr", "0=1", "--hr", "1=2"}));
     CommTest::ProjectBuilder builder;
