@@ -14,6 +14,8 @@
 // text operand and the lock that keeps the block's thread (appends) and the thread of set-up, start
 // and stop (check, export) apart. The lock is local to the process.
 
+#include "utility/TimedMutex.h"
+
 #include <array>
 #include <cstdint>
 #include <mutex>
@@ -60,7 +62,7 @@ public:
     std::uint16_t GetArchiveNumber() const { return m_archiveNumber; }
     void SetArchiveNumber(std::uint16_t number) { m_archiveNumber = number; }
     const TextOperand* GetFileNameOperand() const { return m_fileName; }
-    std::timed_mutex& Mutex() { return m_mutex; }
+    KTN::Utility::TimedMutex& Mutex() { return m_mutex; }
     // At least the bytes free in the folder, else "Not enough Diskspace available (<n> kB)".
     bool CheckFreeSpace(std::uint64_t required) const;
 
@@ -70,7 +72,7 @@ private:
     std::uint32_t m_archiveCount;
     std::uint16_t m_archiveNumber;
     const TextOperand* m_fileName = nullptr;
-    std::timed_mutex m_mutex;
+    KTN::Utility::TimedMutex m_mutex;
 };
 
 namespace TdbFileName {

@@ -177,7 +177,7 @@ bool TdbFileWriter(TdbFile& file, const std::string& name, bool withRing)
 bool TdbFileAppender(TdbFile& file, const std::string& name, std::uint32_t slot, std::int64_t timeStamp,
                      std::uint32_t sampleCount, std::uint32_t oldestSlot)
 {
-    std::unique_lock<std::timed_mutex> lock(file.Mutex(), std::chrono::milliseconds(TdbFile::LockTimeoutMs));
+    std::unique_lock<KTN::Utility::TimedMutex> lock(file.Mutex(), std::chrono::milliseconds(TdbFile::LockTimeoutMs));
     if (!lock.owns_lock()) {
         return false;
     }
@@ -216,7 +216,7 @@ bool TdbFileAppender(TdbFile& file, const std::string& name, std::uint32_t slot,
 
 TdbCheck TdbFileChecker(TdbFile& file, const std::string& name)
 {
-    std::unique_lock<std::timed_mutex> lock(file.Mutex(), std::chrono::milliseconds(TdbFile::LockTimeoutMs));
+    std::unique_lock<KTN::Utility::TimedMutex> lock(file.Mutex(), std::chrono::milliseconds(TdbFile::LockTimeoutMs));
     if (!lock.owns_lock()) {
         return TdbCheck::Unchecked;
     }

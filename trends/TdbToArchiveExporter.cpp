@@ -47,7 +47,7 @@ bool ExportReadAt(std::ifstream& in, std::uint64_t offset, char* out, std::size_
 
 bool TdbToArchiveExporter(TdbFile& file, const std::string& tdbName)
 {
-    std::unique_lock<std::timed_mutex> lock(file.Mutex(), std::chrono::milliseconds(TdbFile::LockTimeoutMs));
+    std::unique_lock<KTN::Utility::TimedMutex> lock(file.Mutex(), std::chrono::milliseconds(TdbFile::LockTimeoutMs));
     if (!lock.owns_lock()) {
         return false;
     }
