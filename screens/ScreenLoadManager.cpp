@@ -234,6 +234,11 @@ void ScreenLoadManager::ClearQueue()
     m_queue.clear();
 }
 
+void ScreenLoadManager::CloseBackgroundLoad()
+{
+    m_background.Close();
+}
+
 void ScreenLoadManager::ClearCache()
 {
     m_queue.clear();

@@ -73,6 +73,9 @@ public:
     // One slice of the background loading; false (and system value 150 set) when nothing is queued.
     bool ProcessQueue();
     void ClearQueue() override;
+    // Drops the screen read in the background so far (the manager's end: its objects may not
+    // outlive the registries they entered).
+    void CloseBackgroundLoad();
     // Empties the queue, discards every cached object and ends a background load.
     void ClearCache() override;
 

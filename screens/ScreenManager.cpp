@@ -151,6 +151,9 @@ ScreenManager::~ScreenManager()
     m_project.OfferPlcScreenChanges({});
     CGUIAnimationHandler::GetInstance().RemoveObserver(this);
     m_loads.ClearQueue();
+    // A screen half read in the background goes now, while the sub-screen registry its containers
+    // entered still exists (the members go in reverse order, the registry before the loads).
+    m_loads.CloseBackgroundLoad();
     m_help.Close();
     // They delete kit children of their own, before the other children go.
     m_loadingAnimations.Clear();
