@@ -8,6 +8,7 @@
 #include "trends/TdbFileOperations.h"
 #include "trends/TdbToArchiveExporter.h"
 #include "trends/TextArchive.h"
+#include "tags/NumericValue.h"
 #include "utility/SystemMessagePosters.h"
 
 #include <algorithm>

@@ -5,6 +5,7 @@
 #include "platform/os/KernelObject.h"
 #include "platform/os/Tick.h"
 #include "shell/ShutdownCommand.h"
+#include "tags/TagValue.h"
 #include "trends/GraphBlock.h"
 #include "utility/MessageBox.h"
 
