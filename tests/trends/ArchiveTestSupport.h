@@ -77,7 +77,7 @@ protected:
         return spec;
     }
 
-    // A block of the spec, set up as at start-up.
+    // A block from its description, set up as at start-up.
     GraphBlock& MakeSetUp(const ProjectWriter::GraphBlockSpec& spec)
     {
         GraphBlock& block = Make(spec);

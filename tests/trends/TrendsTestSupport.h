@@ -149,7 +149,7 @@ protected:
         return block;
     }
 
-    // Makes one block of the spec through the manager (the record as the project holds it).
+    // Makes one block from its description through the manager (the record as the project holds it).
     GraphBlock& Make(const ProjectWriter::GraphBlockSpec& spec)
     {
         const std::vector<std::uint8_t> bytes = spec.Bytes();
