@@ -26,37 +26,7 @@ constexpr std::int64_t kTarget = 1000000;
 // Commands per round of the script: add, compare, skip, jump back.
 constexpr double kCommandsPerRound = 4;
 
-class NoHost : public ScriptHost {
-public:
-    std::string GetName(std::uint32_t) const override { return {}; }
-    std::string GetProjectFilePath() const override { return {}; }
-    TagValue* GetSystemValue(std::uint32_t) const override { return nullptr; }
-    ConfigAbs* GetConfiguration() const override { return nullptr; }
-    bool IsScreen(std::uint16_t) const override { return false; }
-    RecipeManagerAbs* GetRecipes() const override { return nullptr; }
-    UserCommandsAbs& GetUsers() override { return users; }
-    std::uint8_t GetCommunicationCount() const override { return 0; }
-    bool PriorityReadSync(std::uint8_t, const lq::Core::DataList&) override { return true; }
-    bool ReadTagSync(TagValue&) override { return true; }
-    bool ExecuteForTag(TagValue&) override { return true; }
-    void ExecuteEnterOnAll() override {}
-    void ExecuteLeaveOnAll() override {}
-    void RefreshAll() override {}
-    void AddUse(TagValue&) override {}
-    void ReleaseUse(TagValue&) override {}
-    void UpdateSubscriptions() override {}
-    std::uint16_t GetCurrentScreenId() const override { return 0; }
-    void ChangeScreen(std::uint16_t, std::uint8_t) override {}
-    void OpenPopupById(std::uint16_t, std::uint8_t, bool, bool) override {}
-    void OpenPopupAt(std::uint16_t, std::uint16_t, std::uint16_t, bool, bool, bool) override {}
-    void PostPopupCloseStep() override {}
-    void PostClosePopups(bool) override {}
-    std::string GetText(int, std::uint32_t) const override { return {}; }
-    void RunSpecialFunction(std::uint16_t, const SF::Argument&, const SF::Argument&, std::uint8_t) override {}
-    void PostConversionChanged() override {}
-
-    UserCommandsNull users;
-};
+using NoHost = ScriptHostNull;
 
 std::vector<std::uint8_t> LoopCode()
 {

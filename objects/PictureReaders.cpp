@@ -37,7 +37,9 @@ uint8_t PictureLabelLayout(uint8_t code)
     }
 }
 
-// How keyboard n opens; without a keyboard table there is no keyboard.
+
+} // namespace
+
 PictureKeyboard PictureKeyboardOf(const ObjectReadEnvironment& environment, uint16_t keyboard)
 {
     PictureKeyboard opening;
@@ -55,8 +57,6 @@ PictureKeyboard PictureKeyboardOf(const ObjectReadEnvironment& environment, uint
     opening.options.option5 = table.GetOption5(keyboard);
     return opening;
 }
-
-} // namespace
 
 void GivePictureFrame(PictureObject& picture, const ObjectReadEnvironment& environment, uint8_t styleType,
                       bool noPressedLook)

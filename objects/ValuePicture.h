@@ -118,12 +118,17 @@ private:
     uint16_t m_keyboardScreen;
 };
 
+struct ObjectReadEnvironment;
+
 // The keyboard an entering picture opens: its screen id (0xFFFF none) and the keyboard table's
 // options.
 struct PictureKeyboard {
     uint16_t screenId = InputPicture::kNoKeyboard;
     KeyboardOptions options;
 };
+
+// How keyboard n of the keyboard table opens; without a keyboard table there is no keyboard.
+PictureKeyboard PictureKeyboardOf(const ObjectReadEnvironment& environment, uint16_t keyboard);
 
 // The release action of input pictures and of value pictures that enter their value: opens the
 // picture's keyboard for its value, or, while the picture's entry is in progress, cancels it.

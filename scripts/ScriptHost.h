@@ -4,6 +4,7 @@
 // running program uses ScriptHostOfProject; tests hand in a recording host.
 
 #include "platform/lq/DataList.h"
+#include "project/UserCommandsAbs.h"
 #include "utility/DateTime.h"
 
 #include <cstdint>
@@ -12,7 +13,6 @@
 class ConfigAbs;
 class RecipeManagerAbs;
 class TagValue;
-class UserCommandsAbs;
 
 namespace SF {
 class Argument;
@@ -80,4 +80,39 @@ public:
     virtual bool RegisterClockEvent(KTN::Utility::ClockEventAbs& /*event*/, bool /*insert*/) { return false; }
     // The screen is the current or the help screen, or a stacked dialog or keyboard.
     virtual bool IsScreenShown(std::uint16_t screenId) const { return GetCurrentScreenId() == screenId; }
+};
+
+// A host with nothing behind it: no names, screens, communications or services, every write and
+// read answered as done. Benchmarks and fuzzers start from it and answer what they need.
+class ScriptHostNull : public ScriptHost {
+public:
+    std::string GetName(std::uint32_t) const override { return {}; }
+    std::string GetProjectFilePath() const override { return {}; }
+    TagValue* GetSystemValue(std::uint32_t) const override { return nullptr; }
+    ConfigAbs* GetConfiguration() const override { return nullptr; }
+    bool IsScreen(std::uint16_t) const override { return false; }
+    RecipeManagerAbs* GetRecipes() const override { return nullptr; }
+    UserCommandsAbs& GetUsers() override { return m_users; }
+    std::uint8_t GetCommunicationCount() const override { return 0; }
+    bool PriorityReadSync(std::uint8_t, const lq::Core::DataList&) override { return true; }
+    bool ReadTagSync(TagValue&) override { return true; }
+    bool ExecuteForTag(TagValue&) override { return true; }
+    void ExecuteEnterOnAll() override {}
+    void ExecuteLeaveOnAll() override {}
+    void RefreshAll() override {}
+    void AddUse(TagValue&) override {}
+    void ReleaseUse(TagValue&) override {}
+    void UpdateSubscriptions() override {}
+    std::uint16_t GetCurrentScreenId() const override { return 0; }
+    void ChangeScreen(std::uint16_t, std::uint8_t) override {}
+    void OpenPopupById(std::uint16_t, std::uint8_t, bool, bool) override {}
+    void OpenPopupAt(std::uint16_t, std::uint16_t, std::uint16_t, bool, bool, bool) override {}
+    void PostPopupCloseStep() override {}
+    void PostClosePopups(bool) override {}
+    std::string GetText(int, std::uint32_t) const override { return {}; }
+    void RunSpecialFunction(std::uint16_t, const SF::Argument&, const SF::Argument&, std::uint8_t) override {}
+    void PostConversionChanged() override {}
+
+private:
+    UserCommandsNull m_users;
 };

@@ -1,4 +1,5 @@
 #include "controls/gauges/GaugeControlFactory.h"
+#include "objects/ValuePicture.h"
 
 #include "controls/gauges/BargraphFactory.h"
 #include "controls/gauges/GaugeFactory.h"
@@ -16,29 +17,6 @@
 namespace {
 
 constexpr uint16_t kNoKeyboardScreen = 0xFFFF;
-
-struct BarKeyboard {
-    uint16_t screenId = kNoKeyboardScreen;
-    KeyboardOptions options;
-};
-
-BarKeyboard BarKeyboardOf(const ObjectReadEnvironment& environment, uint16_t keyboard)
-{
-    BarKeyboard opening;
-    const ProjectRoot* root = environment.projectRoot;
-    if (root == nullptr) {
-        return opening;
-    }
-    const KeyboardTable& table = root->GetKeyboardTable();
-    opening.screenId = table.GetScreenId(keyboard);
-    opening.options.placement = table.GetPlacement(keyboard);
-    opening.options.option0 = table.GetOption0(keyboard);
-    opening.options.option1 = table.GetOption1(keyboard);
-    opening.options.option2 = table.GetOption2(keyboard);
-    opening.options.option4 = table.GetOption4(keyboard);
-    opening.options.option5 = table.GetOption5(keyboard);
-    return opening;
-}
 
 const FormatTable* FormatsOf(const ObjectReadEnvironment& environment)
 {
@@ -70,7 +48,7 @@ MadeControl GaugeControlFactoryVRN::CreateBargraph(const SerializedItemContext& 
     }
     tagRef.release(); // the bar graph's common member owns it now
     BargraphBase* bar = made.release();
-    const BarKeyboard keyboard = BarKeyboardOf(environment, record.keyboardIndex);
+    const PictureKeyboard keyboard = PictureKeyboardOf(environment, record.keyboardIndex);
     bar->SetDisabled(keyboard.screenId == kNoKeyboardScreen);
     if (keyboard.screenId != kNoKeyboardScreen) {
         bar->SetReleaseAction(std::make_unique<KeyboardAction>(environment.actions.screens, &bar->Common(),

@@ -237,45 +237,41 @@ bool ListBoxList::SelectIndex(int index, bool write)
 
 bool ListBoxList::SelectFirst()
 {
-    const bool selected = m_core && m_core->SelectFirst();
-    WriteSelection();
+    const bool selected = Step(&ListBoxCore::SelectFirst);
     Invalidate();
+    return selected;
+}
+
+bool ListBoxList::Step(bool (ListBoxCore::*step)())
+{
+    const bool selected = m_core && (m_core.get()->*step)();
+    WriteSelection();
     return selected;
 }
 
 bool ListBoxList::SelectLast()
 {
-    const bool selected = m_core && m_core->SelectLast();
-    WriteSelection();
-    return selected;
+    return Step(&ListBoxCore::SelectLast);
 }
 
 bool ListBoxList::SelectPrevious()
 {
-    const bool selected = m_core && m_core->SelectPrevious();
-    WriteSelection();
-    return selected;
+    return Step(&ListBoxCore::SelectPrevious);
 }
 
 bool ListBoxList::SelectNext()
 {
-    const bool selected = m_core && m_core->SelectNext();
-    WriteSelection();
-    return selected;
+    return Step(&ListBoxCore::SelectNext);
 }
 
 bool ListBoxList::PageUp()
 {
-    const bool selected = m_core && m_core->PageUp();
-    WriteSelection();
-    return selected;
+    return Step(&ListBoxCore::PageUp);
 }
 
 bool ListBoxList::PageDown()
 {
-    const bool selected = m_core && m_core->PageDown();
-    WriteSelection();
-    return selected;
+    return Step(&ListBoxCore::PageDown);
 }
 
 void ListBoxList::RestoreListState()

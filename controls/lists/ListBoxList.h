@@ -80,6 +80,8 @@ public:
     void PaintArrow(bool up, CGUIObject& arrow);
 
 private:
+    // One move of the selection by the list's core, the chosen row then written to its tags.
+    bool Step(bool (ListBoxCore::*step)());
     bool Blocked() const;
     bool FitRows(const CGUIRect& boxRect);
     void AfterSelect(bool selected);

@@ -22,34 +22,13 @@
 
 namespace {
 
-class TriggerHost : public ScriptHost {
+class TriggerHost : public ScriptHostNull {
 public:
     std::string GetName(std::uint32_t) const override { return "name"; }
     std::string GetProjectFilePath() const override { return path; }
-    TagValue* GetSystemValue(std::uint32_t) const override { return nullptr; }
-    ConfigAbs* GetConfiguration() const override { return nullptr; }
     bool IsScreen(std::uint16_t) const override { return true; }
-    RecipeManagerAbs* GetRecipes() const override { return nullptr; }
-    UserCommandsAbs& GetUsers() override { return users; }
     std::uint8_t GetCommunicationCount() const override { return 1; }
-    bool PriorityReadSync(std::uint8_t, const lq::Core::DataList&) override { return true; }
-    bool ReadTagSync(TagValue&) override { return true; }
-    bool ExecuteForTag(TagValue&) override { return true; }
-    void ExecuteEnterOnAll() override {}
-    void ExecuteLeaveOnAll() override {}
-    void RefreshAll() override {}
-    void AddUse(TagValue&) override {}
-    void ReleaseUse(TagValue&) override {}
-    void UpdateSubscriptions() override {}
     std::uint16_t GetCurrentScreenId() const override { return 1; }
-    void ChangeScreen(std::uint16_t, std::uint8_t) override {}
-    void OpenPopupById(std::uint16_t, std::uint8_t, bool, bool) override {}
-    void OpenPopupAt(std::uint16_t, std::uint16_t, std::uint16_t, bool, bool, bool) override {}
-    void PostPopupCloseStep() override {}
-    void PostClosePopups(bool) override {}
-    std::string GetText(int, std::uint32_t) const override { return {}; }
-    void RunSpecialFunction(std::uint16_t, const SF::Argument&, const SF::Argument&, std::uint8_t) override {}
-    void PostConversionChanged() override {}
     bool RegisterClockEvent(KTN::Utility::ClockEventAbs& event, bool insert) override
     {
         if (insert) {
@@ -61,7 +40,6 @@ public:
     }
 
     std::string path;
-    UserCommandsNull users;
     std::set<KTN::Utility::ClockEventAbs*> clock;
 };
 

@@ -23,37 +23,16 @@
 
 namespace {
 
-class QuietHost : public ScriptHost {
+class QuietHost : public ScriptHostNull {
 public:
     std::string GetName(std::uint32_t textId) const override { return textId == 1 ? "name" : std::string(); }
     std::string GetProjectFilePath() const override { return path; }
-    TagValue* GetSystemValue(std::uint32_t) const override { return nullptr; }
-    ConfigAbs* GetConfiguration() const override { return nullptr; }
     bool IsScreen(std::uint16_t screenId) const override { return screenId == 2; }
-    RecipeManagerAbs* GetRecipes() const override { return nullptr; }
-    UserCommandsAbs& GetUsers() override { return users; }
     std::uint8_t GetCommunicationCount() const override { return 2; }
-    bool PriorityReadSync(std::uint8_t, const lq::Core::DataList&) override { return true; }
-    bool ReadTagSync(TagValue&) override { return true; }
-    bool ExecuteForTag(TagValue&) override { return true; }
-    void ExecuteEnterOnAll() override {}
-    void ExecuteLeaveOnAll() override {}
-    void RefreshAll() override {}
-    void AddUse(TagValue&) override {}
-    void ReleaseUse(TagValue&) override {}
-    void UpdateSubscriptions() override {}
     std::uint16_t GetCurrentScreenId() const override { return 1; }
-    void ChangeScreen(std::uint16_t, std::uint8_t) override {}
-    void OpenPopupById(std::uint16_t, std::uint8_t, bool, bool) override {}
-    void OpenPopupAt(std::uint16_t, std::uint16_t, std::uint16_t, bool, bool, bool) override {}
-    void PostPopupCloseStep() override {}
-    void PostClosePopups(bool) override {}
     std::string GetText(int, std::uint32_t) const override { return "text"; }
-    void RunSpecialFunction(std::uint16_t, const SF::Argument&, const SF::Argument&, std::uint8_t) override {}
-    void PostConversionChanged() override {}
 
     std::string path;
-    UserCommandsNull users;
 };
 
 void MakeTags()

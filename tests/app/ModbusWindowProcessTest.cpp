@@ -33,26 +33,6 @@ constexpr const char* Python = TestSupport::ModbusServer::Python;
 using TestSupport::FreeLoopbackPort;
 using TestSupport::ModbusServer;
 
-// Starts a program (no shell) with its output dropped; -1 when it cannot be started.
-pid_t Spawn(std::vector<std::string> args)
-{
-    std::vector<char*> argv;
-    for (auto& arg : args) {
-        argv.push_back(arg.data());
-    }
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    pid_t pid = -1;
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
-        pid = -1;
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    return pid;
-}
-
 // Dark pixels (text) in a part of the screen.
 int Ink(const ScreenShot& shot, int x1, int y1, int x2, int y2)
 {
@@ -95,7 +75,7 @@ TEST(ModbusWindowTest, TheStartScreenShowsTheServersValuesAndALostServerIsShown)
     // HR 0 = 1234; HR 20-21 = "AB", the batch name.
     ASSERT_TRUE(server.Start(port, {"--hr", "0=1234", "--hr", "20=16706"}));
     const std::filesystem::path project = dir / "modbus";
-    const pid_t make = Spawn({maker.string(), project.string(), "127.0.0.1", std::to_string(port)});
+    const pid_t make = TestSupport::SpawnQuiet({maker.string(), project.string(), "127.0.0.1", std::to_string(port)});
     int status = -1;
     ASSERT_GT(make, 0);
     ASSERT_EQ(waitpid(make, &status, 0), make);

@@ -1,9 +1,11 @@
 #pragma once
-// A configuration whose communication settings tests choose; everything else answers defaults.
+// A configuration whose communication settings tests choose and that keeps the recipes' current
+// entries ("General.Recipes"); everything else answers defaults.
 
 #include "shell/ConfigAbs.h"
 
 #include <cstdint>
+#include <map>
 #include <set>
 #include <string>
 
@@ -31,7 +33,7 @@ public:
     void SetDialogPos(unsigned, unsigned short, unsigned short) override {}
     void SetGraphsRunning(uint16_t, bool) override {}
     void SetGraphsArchiveNo(uint16_t, uint16_t) override {}
-    void SetRecipes(uint16_t, uint16_t) override {}
+    void SetRecipes(uint16_t index, uint16_t value) override { recipes[index] = value; }
     void SetOpenDefaultPrinter(const std::string&) override {}
     void SetSdoNodeOff(unsigned, uint16_t) override {}
     void SetPdoOff(uint8_t) override {}
@@ -58,7 +60,11 @@ public:
     bool GetGraphsRunning(uint16_t) const override { return {}; }
     uint16_t GetGraphsArchiveNo(uint16_t) const override { return {}; }
     bool GetCreateGraphBufferOnDemand(uint16_t) const override { return {}; }
-    uint16_t GetRecipesEntry(uint16_t) const override { return {}; }
+    uint16_t GetRecipesEntry(uint16_t index) const override
+    {
+        const auto found = recipes.find(index);
+        return found != recipes.end() ? found->second : 0;
+    }
     std::int64_t GetMinimumFreeMemory() const override { return {}; }
     int16_t GetScreenCacheMaxCount() const override { return {}; }
     int GetOverlapCheck() const override { return {}; }
@@ -76,6 +82,7 @@ public:
     uint8_t GetBacklightVolatile() const override { return {}; }
 
     std::string commIniPath;
+    std::map<uint16_t, uint16_t> recipes;
     std::string simulatorFolder;
     std::string empty;
     std::uint8_t turnCommOffOnConnectFail = 0;

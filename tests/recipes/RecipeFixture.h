@@ -11,7 +11,7 @@
 #include "tags/TagRegistry.h"
 #include "tests/fixtures/TempDir.h"
 #include "tests/fixtures/files/MessageRecorder.h"
-#include "tests/recipes/RecipeConfig.h"
+#include "tests/communication/FakeConfig.h"
 #include "tools/projectwriter/RecipeFiles.h"
 #include "platform/os/DeviceConfig.h"
 
@@ -192,7 +192,7 @@ protected:
 
     TestSupport::TempDir dir;
     TestSupport::MessageRecorder messages;
-    RecipeConfig config;
+    CommTest::FakeConfig config;
     std::shared_ptr<FakePlcWriter> plc = std::make_shared<FakePlcWriter>();
     std::map<std::uint32_t, std::string> names{{kNameTextId, "Batch"}, {kFolderTextId, "data"}};
     std::vector<std::pair<int, std::uint32_t>> events;

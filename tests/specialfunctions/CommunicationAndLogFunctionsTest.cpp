@@ -12,21 +12,6 @@
 
 namespace {
 
-class CountingAppState : public AppStateStore {
-public:
-    explicit CountingAppState(int& writes) : m_writes(writes) {}
-
-protected:
-    bool Write() override
-    {
-        ++m_writes;
-        return true;
-    }
-
-private:
-    int& m_writes;
-};
-
 // The log as the functions drive it.
 class RecordingLog final : public UserLoggerAbs {
 public:
@@ -77,7 +62,7 @@ protected:
     static TagValue& Tag(std::uint32_t id) { return *TagRegistry::Instance().Find(id); }
 
     int writes = 0;
-    Configuration config{ConfigurationSource{}, std::make_unique<CountingAppState>(writes)};
+    Configuration config{ConfigurationSource{}, std::make_unique<SfTest::MemoryAppState>(writes)};
     RecordingLog log;
 };
 

@@ -11,6 +11,7 @@
 
 #include "platform/kit/CGUICommand.h"
 #include "services/Backlight.h"
+#include "shell/AppStateStore.h"
 #include "services/Touchscreen.h"
 #include "tags/DisplayableValue.h"
 #include "tags/StandAloneValues.h"
@@ -409,6 +410,22 @@ protected:
     std::vector<std::pair<std::uint16_t, SF::Functor>> early;
     TestSupport::MessageRecorder messages;
     std::unique_ptr<SF::SpecialFunctions> registry;
+};
+
+// "AppState" in memory: counts what would have been written.
+class MemoryAppState : public AppStateStore {
+public:
+    explicit MemoryAppState(int& writes) : m_writes(writes) {}
+
+protected:
+    bool Write() override
+    {
+        ++m_writes;
+        return true;
+    }
+
+private:
+    int& m_writes;
 };
 
 } // namespace SfTest

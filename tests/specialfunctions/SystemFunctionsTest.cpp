@@ -13,22 +13,6 @@ namespace {
 
 using SfTest::Journal;
 
-// "AppState" in memory: counts what would have been written.
-class MemoryAppState : public AppStateStore {
-public:
-    explicit MemoryAppState(int& writes) : m_writes(writes) {}
-
-protected:
-    bool Write() override
-    {
-        ++m_writes;
-        return true;
-    }
-
-private:
-    int& m_writes;
-};
-
 class SystemFunctionsTest : public SfTest::RegistryFixture {
 protected:
     SystemFunctionsTest()
@@ -54,7 +38,7 @@ protected:
     static TagValue& Tag(std::uint32_t id) { return *TagRegistry::Instance().Find(id); }
 
     int writes = 0;
-    Configuration config{ConfigurationSource{}, std::make_unique<MemoryAppState>(writes)};
+    Configuration config{ConfigurationSource{}, std::make_unique<SfTest::MemoryAppState>(writes)};
     Tag::CS::ServiceVRN plcClocks; // no communication has a PLC clock
     std::unique_ptr<NumericValue<std::uint8_t>> level = MakeNumericValueU8(50);
     ShutdownCommand::Body previousBody;
