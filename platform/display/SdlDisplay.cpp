@@ -8,12 +8,14 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdlib>
 #include <string>
+#include <thread>
 
 namespace KitDisplay {
 
 namespace {
-
 
 uintptr_t VirtualKey(SDL_Keycode key) {
     switch (key) {
@@ -65,6 +67,36 @@ char32_t ControlCharacter(SDL_Keycode key) {
 
 std::string SdlError(const char* what) { return std::string(what) + ": " + SDL_GetError(); }
 
+// Without a choice of its own SDL falls back, silently, to drivers that draw into memory only
+// ("offscreen", "dummy") when the display server does not answer: the panel would run with
+// nothing on its screen and no word about it. Only drivers that show something are offered; an
+// explicit SDL_VIDEODRIVER in the environment still wins over this list.
+constexpr const char* kVisibleDrivers = "x11,wayland,KMSDRM";
+
+bool DisplayServerExpected() {
+    const char* x = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    return (x != nullptr && *x != '\0') || (wayland != nullptr && *wayland != '\0');
+}
+
+// A display server that is named but still starting (or too busy to answer at once, as at boot)
+// refuses the first connection; it gets a few seconds before the runtime gives up on it.
+void OpenVideo() {
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, kVisibleDrivers);
+    const int attempts = DisplayServerExpected() ? 6 : 1;
+    std::chrono::milliseconds pause(100);
+    for (int attempt = 1;; ++attempt) {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0) {
+            return;
+        }
+        if (attempt >= attempts) {
+            throw CGUIException(SdlError("display: the video output cannot be opened"));
+        }
+        std::this_thread::sleep_for(pause);
+        pause *= 2;
+    }
+}
+
 } // namespace
 
 SdlDisplay::SdlDisplay(const DisplaySettings& settings) : m_width(settings.width), m_height(settings.height) {
@@ -75,9 +107,7 @@ SdlDisplay::SdlDisplay(const DisplaySettings& settings) : m_width(settings.width
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "1");
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     X11WindowWatch::InstallErrorHandler();
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-        throw CGUIException(SdlError("display: the video output cannot be opened"));
-    }
+    OpenVideo();
     Uint32 flags = SDL_WINDOW_SHOWN;
     if (settings.fullscreen) {
         flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;

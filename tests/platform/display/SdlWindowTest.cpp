@@ -166,4 +166,34 @@ TEST(SdlWindowTest, AWindowDestroyedByAnotherClientIsACloseRequest) {
     SUCCEED();
 }
 
+// A named display server that never answers: the runtime must say it has no screen, not run into
+// one of SDL's memory-only drivers and show nothing without a word.
+TEST(SdlWindowTest, AnUnreachableDisplayServerIsAFailureNotAnInvisibleWindow) {
+    if (std::getenv("SDL_VIDEODRIVER") != nullptr || std::filesystem::exists("/dev/dri")) {
+        GTEST_SKIP() << "a video driver is chosen here, or a console display could answer";
+    }
+    const std::string oldDisplay = std::getenv("DISPLAY") != nullptr ? std::getenv("DISPLAY") : "";
+    const std::string oldWayland = std::getenv("WAYLAND_DISPLAY") != nullptr ? std::getenv("WAYLAND_DISPLAY") : "";
+    setenv("DISPLAY", ":4095", 1); // no server listens there
+    unsetenv("WAYLAND_DISPLAY");
+#if defined(HMI_ADDRESS_SANITIZER)
+    __lsan::ScopedDisabler outsideOurCode;
+#endif
+    KitDisplay::DisplaySettings settings;
+    settings.width = 160;
+    settings.height = 120;
+    std::string message;
+    try {
+        KitDisplay::SdlDisplay window(settings);
+        message = std::string("opened with the driver ") + window.GetVideoDriver();
+    } catch (const CGUIException& error) {
+        message = error.what();
+    }
+    setenv("DISPLAY", oldDisplay.c_str(), 1);
+    if (!oldWayland.empty()) {
+        setenv("WAYLAND_DISPLAY", oldWayland.c_str(), 1);
+    }
+    EXPECT_NE(message.find("video output cannot be opened"), std::string::npos) << message;
+}
+
 } // namespace
