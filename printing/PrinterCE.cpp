@@ -1,5 +1,8 @@
 #include "printing/PrinterCE.h"
 
+#include "controls/lists/SelectionListCommand.h"
+#include "printing/PrinterListSource.h"
+
 #include "printing/PrintJob.h"
 #include "printing/PrinterDC.h"
 #include "rendering/LoadingAnimation.h"
@@ -277,6 +280,19 @@ void PrinterCE::RunButtonCommand(CGUIObject*)
     LoadPrinter(m_list[next]);
 }
 
-void PrinterCE::SetText(const std::string&) {}
+void PrinterCE::SetText(const std::string& text)
+{
+    // The name chosen in the printer selection list (written into the selected value): that
+    // printer is loaded; the name shown already changes nothing.
+    if (!text.empty() && text != "----" && Upper(text) != m_selected) {
+        LoadPrinter(text);
+    }
+}
+
+void PrinterCE::OpenPrinterList(ScreenObjectCommon* owner)
+{
+    OpenListDialog(false, kValueListDialog, owner, m_selectedValue.get(), std::make_unique<PrinterListSource>(*this),
+                   ListKind::kPrinters, 0);
+}
 
 } // namespace KTN::Print

@@ -86,6 +86,8 @@ public:
     // there is none.
     virtual CGUIObject* FindWebcam(std::int32_t) { return nullptr; }
     virtual CGUIObject* FindVideoPlayer(std::int32_t) { return nullptr; }
+    // Whether the current main screen has the HTML viewer of that object id.
+    virtual bool HasHtmlViewer(std::uint32_t) { return false; }
     // The trend graph of the object id on the topmost pop-up, else on the main screen, nested
     // objects included; null when there is none.
     virtual TrendGraphAbs* FindTrendGraph(std::uint32_t objectId)

@@ -139,6 +139,12 @@ CGUIObject* ScreenOperationsOfManager::FindVideoPlayer(std::int32_t objectId)
     return found != nullptr ? found->GetKitObject() : nullptr;
 }
 
+bool ScreenOperationsOfManager::HasHtmlViewer(std::uint32_t objectId)
+{
+    const SubscribedControl* screen = m_manager.GetCurrentScreen();
+    return screen != nullptr && screen->FindHtmlViewer(objectId) != nullptr;
+}
+
 void ScreenOperationsOfManager::EnterTagPicture(ScreenObject& picture)
 {
     auto* clickable = dynamic_cast<ClickableObjectBase*>(&picture);
