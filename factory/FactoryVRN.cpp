@@ -43,6 +43,7 @@
 #include "users/UserManagement.h"
 #include "screens/ScreenHistoryChangeCommand.h"
 
+#include <ctime>
 #include <cstdlib>
 #include <stdexcept>
 
@@ -53,6 +54,34 @@ namespace {
 std::shared_ptr<TagAccessAbs> CreateProjectTagAccess(ProjectRoot& root)
 {
     return std::make_shared<ProjectTagAccess>(root, TagRegistry::Instance());
+}
+
+// The alarm history as the printout lists it: state, number, time and text of each entry.
+std::vector<KTN::Print::HistoryLine> HistoryLinesOf(Alarm::ServiceAbs* alarms)
+{
+    std::vector<KTN::Print::HistoryLine> lines;
+    if (alarms == nullptr || alarms->Begin() == nullptr) {
+        return lines;
+    }
+    for (const Alarm::HistoryEntry* entry = alarms->Begin(); entry != alarms->End(); ++entry) {
+        KTN::Print::HistoryLine line;
+        line.state = entry->GetStateText();
+        line.systemEntry = entry->IsSystemEntry();
+        line.number = entry->GetNumber();
+        const auto when = KTN::Utility::DateTime::ConstructFromSeconds(entry->GetTime());
+        std::tm parts{};
+        parts.tm_sec = when.Second();
+        parts.tm_min = when.Minute();
+        parts.tm_hour = when.Hour();
+        parts.tm_mday = when.Day();
+        parts.tm_mon = when.Month() - 1;
+        parts.tm_year = when.Year() - 1900;
+        parts.tm_isdst = -1;
+        line.time = std::mktime(&parts);
+        line.message = alarms->GetText(*entry);
+        lines.push_back(std::move(line));
+    }
+    return lines;
 }
 
 // The printer's view of the running program: the project's folders, the GUI thread's command
@@ -72,6 +101,7 @@ KTN::Print::PrinterHost MakePrinterHost(ProjectRoot& root)
     host.systemValues = [&root](uint32_t id) {
         return root.HasSystemValue(id) ? root.GetSystemValueList(id) : std::vector<TagValue*>();
     };
+    host.historyLines = [&root] { return HistoryLinesOf(root.GetAlarmService()); };
     host.opener = KTN::Print::PrinterDC::ProfileOpener(KTN::Print::DeviceProfile::FromDeviceConfig());
     host.queueOf = &KTN::Print::QueueOfPort;
     return host;

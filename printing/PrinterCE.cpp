@@ -3,6 +3,7 @@
 #include "controls/lists/SelectionListCommand.h"
 #include "printing/PrinterListSource.h"
 
+#include "printing/HistoryPrintJob.h"
 #include "printing/PrintJob.h"
 #include "printing/PrinterDC.h"
 #include "rendering/LoadingAnimation.h"
@@ -229,7 +230,11 @@ bool PrinterCE::StartJob(BusyKind kind)
     m_job.reset();
     // The job works on a copy of the settings: loading another printer meanwhile changes only
     // the next job.
-    m_job = std::make_unique<PrintScreenJob>(m_host, m_settings, PrepareDocumentName(), finished);
+    if (kind == History) {
+        m_job = std::make_unique<HistoryPrintJob>(m_host, m_settings, PrepareDocumentName(), finished);
+    } else {
+        m_job = std::make_unique<PrintScreenJob>(m_host, m_settings, PrepareDocumentName(), finished);
+    }
     m_job->Start();
     return true;
 }
@@ -251,7 +256,7 @@ void PrinterCE::PrintParamList(bool, uint32_t)
 
 void PrinterCE::PrintHistory()
 {
-    SystemMessage::PostFunctionNotSupported("PrintHistory", SystemMessage::Action::None);
+    StartJob(History);
 }
 
 void PrinterCE::PrintFinished()

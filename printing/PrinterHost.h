@@ -4,6 +4,7 @@
 // fill it with their own folders and a GUI thread of their own.
 
 #include "printing/PrinterDC.h"
+#include "printing/TextReportPrinter.h"
 
 #include <cstdint>
 #include <functional>
@@ -30,6 +31,8 @@ struct PrinterHost {
     // once); none when the project does not define it.
     std::function<std::vector<TagValue*>(uint32_t id)> systemValues;
     PrinterDC::Opener opener = PrinterDC::ProfileOpener();
+    // GUI thread: the alarm history's entries as the printout lists them, in the history's order.
+    std::function<std::vector<HistoryLine>()> historyLines;
     // The print queue a port is mapped to; empty (or no function): the print folder only.
     std::function<std::string(const std::string& port)> queueOf;
 };
