@@ -4,6 +4,8 @@
 
 #include "alarms/AlarmFactoryVRN.h"
 #include "project/AlarmServiceAbs.h"
+#include "tags/RunnerTextsAbs.h"
+#include "project/ParameterListModel.h"
 #include "project/CoreModule.h"
 #include "communication/DeserializationFactoryAbs.h"
 #include "project/DeserializationFactoryVRN.h"
@@ -84,6 +86,32 @@ std::vector<KTN::Print::HistoryLine> HistoryLinesOf(Alarm::ServiceAbs* alarms)
     return lines;
 }
 
+// The shown parameters of the project's parameter lists: number, description and value with the
+// format's text.
+std::vector<KTN::Print::ParamListLine> ParamListLinesOf(const ParameterListModel& model)
+{
+    std::vector<KTN::Print::ParamListLine> lines;
+    for (const ParameterDefinition& definition : model.GetDefinitions()) {
+        if (!definition.IsVisible() || definition.filteredOut != 0) {
+            continue;
+        }
+        KTN::Print::ParamListLine line;
+        line.number = definition.parameterId;
+        if (definition.descriptionTextId != ParameterDefinition::NoDescription) {
+            line.description = RunnerTextsSlot::Get().GetText(static_cast<int32_t>(definition.descriptionTextId));
+        }
+        if (definition.value) {
+            line.value = definition.value->GetText();
+            const std::string unit = definition.value->GetFormatText();
+            if (!unit.empty()) {
+                line.value += " " + unit;
+            }
+        }
+        lines.push_back(std::move(line));
+    }
+    return lines;
+}
+
 // The printer's view of the running program: the project's folders, the GUI thread's command
 // handler and the display's image as a 16-bit BMP file.
 KTN::Print::PrinterHost MakePrinterHost(ProjectRoot& root)
@@ -102,6 +130,7 @@ KTN::Print::PrinterHost MakePrinterHost(ProjectRoot& root)
         return root.HasSystemValue(id) ? root.GetSystemValueList(id) : std::vector<TagValue*>();
     };
     host.historyLines = [&root] { return HistoryLinesOf(root.GetAlarmService()); };
+    host.paramListLines = [&root] { return ParamListLinesOf(*root.GetParameterListModel()); };
     host.opener = KTN::Print::PrinterDC::ProfileOpener(KTN::Print::DeviceProfile::FromDeviceConfig());
     host.queueOf = &KTN::Print::QueueOfPort;
     return host;

@@ -3,7 +3,7 @@
 #include "controls/lists/SelectionListCommand.h"
 #include "printing/PrinterListSource.h"
 
-#include "printing/HistoryPrintJob.h"
+#include "printing/TextPrintJobs.h"
 #include "printing/PrintJob.h"
 #include "printing/PrinterDC.h"
 #include "rendering/LoadingAnimation.h"
@@ -209,7 +209,7 @@ std::string PrinterCE::PrepareDocumentName() const
     return "VRNW Document";
 }
 
-bool PrinterCE::StartJob(BusyKind kind)
+bool PrinterCE::StartJob(BusyKind kind, bool withHeader)
 {
     if (!m_loaded) {
         SystemMessage::PostPrinterNotDetected(m_requested, SystemMessage::Action::None);
@@ -232,6 +232,8 @@ bool PrinterCE::StartJob(BusyKind kind)
     // the next job.
     if (kind == History) {
         m_job = std::make_unique<HistoryPrintJob>(m_host, m_settings, PrepareDocumentName(), finished);
+    } else if (kind == ParamList) {
+        m_job = std::make_unique<ParamListPrintJob>(m_host, m_settings, PrepareDocumentName(), finished, withHeader);
     } else {
         m_job = std::make_unique<PrintScreenJob>(m_host, m_settings, PrepareDocumentName(), finished);
     }
@@ -249,9 +251,10 @@ void PrinterCE::PrintReport(uint16_t)
     SystemMessage::PostFunctionNotSupported("PrintReport", SystemMessage::Action::None);
 }
 
-void PrinterCE::PrintParamList(bool, uint32_t)
+void PrinterCE::PrintParamList(bool withHeader, uint32_t)
 {
-    SystemMessage::PostFunctionNotSupported("PrintParamList", SystemMessage::Action::None);
+    // Printed from the project's parameter definitions, whichever list control asked.
+    StartJob(ParamList, withHeader);
 }
 
 void PrinterCE::PrintHistory()

@@ -76,7 +76,7 @@ public:
 private:
     bool ReadFile(const std::string& folder, const std::string& fileName);
     std::vector<std::string> ListPrinterFiles(const std::string& folder) const;
-    bool StartJob(BusyKind kind);
+    bool StartJob(BusyKind kind, bool withHeader = true);
     void SetSystemValue(uint32_t id, const std::string& text) const;
     std::string PrepareDocumentName() const;
 

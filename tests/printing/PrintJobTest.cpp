@@ -377,3 +377,31 @@ TEST_F(PrintJobTest, TheHistoryPrintsAsTextPagesAndAnEmptyOneNothing)
     EXPECT_EQ(second.find("History"), std::string::npos) << "the header only on the first page";
     EXPECT_NE(second.find("high"), std::string::npos) << second;
 }
+
+TEST_F(PrintJobTest, TheParameterListPrintsItsLinesWithOrWithoutTheHeader)
+{
+    PrinterHost host = Host();
+    host.paramListLines = [] {
+        return std::vector<ParamListLine>{{7, "Speed", "12.5 m/s"}, {8, "Two\nlines", "on"}};
+    };
+    PrinterCE printer(host);
+    ASSERT_TRUE(printer.Initialize());
+    for (const bool header : {true, false}) {
+        SCOPED_TRACE(header);
+        fs::remove_all(m_dir / "print");
+        printer.PrintParamList(header, 0);
+        EXPECT_EQ(printer.BusyKindNow(), PrinterCE::ParamList);
+        ASSERT_TRUE(m_gui.PumpUntil([&] { return !printer.IsBusy(); }));
+        const std::vector<fs::path> files = Printed();
+        ASSERT_EQ(files.size(), 1u);
+        if (RunCommand("command -v pdftotext").empty()) {
+            GTEST_SKIP() << "poppler-utils are not installed";
+        }
+        const std::string text = RunCommand("pdftotext '" + files[0].string() + "' -");
+        EXPECT_EQ(text.find("Parameter list") != std::string::npos, header) << text;
+        for (const char* part : {"Speed", "12.5 m/s", "Two", "lines", "on"}) {
+            EXPECT_NE(text.find(part), std::string::npos) << part << " in " << text;
+        }
+    }
+    EXPECT_TRUE(Texts().empty());
+}

@@ -1,4 +1,4 @@
-#include "printing/HistoryPrintJob.h"
+#include "printing/TextPrintJobs.h"
 
 #include "printing/CupsQueue.h"
 #include "printing/PrintFont.h"
@@ -25,15 +25,30 @@ int32_t Advance(cairo_t* cr, const char* text)
     return static_cast<int32_t>(extents.x_advance + 0.5);
 }
 
+// The lines the host gives on the GUI thread. The call holds no part of the job: a cancelled job
+// stops waiting and may be gone before the GUI thread gets to it.
+template <class Line>
+std::vector<Line> FetchOnGuiThread(PrintJob& job, const std::function<std::vector<Line>()>& fetch)
+{
+    auto lines = std::make_shared<std::vector<Line>>();
+    if (!fetch || !job.Await([fetch, lines] {
+            *lines = fetch();
+            return true;
+        })) {
+        return {};
+    }
+    return std::move(*lines);
+}
+
 } // namespace
 
-HistoryPrintJob::~HistoryPrintJob()
+TextPrintJob::~TextPrintJob()
 {
     Cancel();
     Stop();
 }
 
-TextMetrics HistoryPrintJob::MeasureFont()
+TextMetrics TextPrintJob::MeasureFont()
 {
     TextMetrics metrics;
     metrics.lineHeight = kLineHeight;
@@ -53,7 +68,7 @@ TextMetrics HistoryPrintJob::MeasureFont()
     return metrics;
 }
 
-bool HistoryPrintJob::WritePage(DocApi& doc, const PrinterDC& dc, const TextPage& page)
+bool TextPrintJob::WritePage(DocApi& doc, const PrinterDC& dc, const TextPage& page)
 {
     if (page.height <= 0 || !doc.StartPage()) {
         return false;
@@ -83,22 +98,16 @@ bool HistoryPrintJob::WritePage(DocApi& doc, const PrinterDC& dc, const TextPage
     return doc.EndPage() && ok;
 }
 
-uint32_t HistoryPrintJob::Run()
+uint32_t TextPrintJob::Run()
 {
-    auto lines = std::make_shared<std::vector<HistoryLine>>();
-    const auto fetch = Host().historyLines;
-    if (fetch && Await([fetch, lines] {
-            *lines = fetch();
-            return true;
-        }) &&
-        !lines->empty()) {
-        PrintLines(*lines);
+    if (Fetch()) {
+        PrintPages();
     }
     Finish();
     return 0;
 }
 
-bool HistoryPrintJob::PrintLines(const std::vector<HistoryLine>& lines)
+bool TextPrintJob::PrintPages()
 {
     PrinterDC dc(Host().opener);
     if (!dc.Setup(Settings())) {
@@ -112,7 +121,10 @@ bool HistoryPrintJob::PrintLines(const std::vector<HistoryLine>& lines)
         ReportNotReady();
         return false;
     }
-    const PrinterText text(metrics, "History", Host().projectName, FormatReportTime(std::time(nullptr)));
+    const std::string title = Title();
+    const PrinterText text = title.empty() ? PrinterText(metrics)
+                                           : PrinterText(metrics, title, Host().projectName,
+                                                         FormatReportTime(std::time(nullptr)));
     ShowBusy();
     if (!Doc().StartDoc(Host().dataFolder + "/print", DocumentName(), dc)) {
         ReportNotReady();
@@ -121,7 +133,7 @@ bool HistoryPrintJob::PrintLines(const std::vector<HistoryLine>& lines)
     std::size_t index = 0;
     while (!IsCancelled()) {
         TextPage page = blank;
-        if (!TextReportPrinter::Print(lines, index, page, text, 0)) {
+        if (!Layout(index, page, text)) {
             break;
         }
         if (!WritePage(Doc(), dc, page)) {
@@ -141,6 +153,47 @@ bool HistoryPrintJob::PrintLines(const std::vector<HistoryLine>& lines)
         return false;
     }
     return true;
+}
+
+HistoryPrintJob::~HistoryPrintJob()
+{
+    Cancel();
+    Stop();
+}
+
+bool HistoryPrintJob::Fetch()
+{
+    m_lines = FetchOnGuiThread(*this, Host().historyLines);
+    return !m_lines.empty();
+}
+
+bool HistoryPrintJob::Layout(std::size_t& index, TextPage& page, const PrinterText& text) const
+{
+    // The runner has no character limit: the message stays on the entry's line where it fits.
+    return TextReportPrinter::Print(m_lines, index, page, text, 0);
+}
+
+ParamListPrintJob::ParamListPrintJob(const PrinterHost& host, PrinterSettings settings, std::string documentName,
+                                     std::function<void()> finished, bool withHeader)
+    : TextPrintJob(host, std::move(settings), std::move(documentName), std::move(finished)), m_withHeader(withHeader)
+{
+}
+
+ParamListPrintJob::~ParamListPrintJob()
+{
+    Cancel();
+    Stop();
+}
+
+bool ParamListPrintJob::Fetch()
+{
+    m_lines = FetchOnGuiThread(*this, Host().paramListLines);
+    return !m_lines.empty();
+}
+
+bool ParamListPrintJob::Layout(std::size_t& index, TextPage& page, const PrinterText& text) const
+{
+    return ParamListPrinter::Print(m_lines, index, page, text);
 }
 
 } // namespace KTN::Print
