@@ -141,17 +141,18 @@ TEST_F(VideoTest, BrokenInputIsRefusedOrEndsWithoutACrash)
 }
 
 // Lets the test wait for a condition that the decoder's reports (frames, the end) may change.
+// Made before the decoder, so that it outlives the decoder's thread.
 class FrameWaiter {
 public:
-    explicit FrameWaiter(VideoDecoder& decoder)
+    std::function<void()> Callback()
     {
-        decoder.SetFrameReady([this] {
+        return [this] {
             {
                 const std::lock_guard<std::mutex> lock(m_mutex);
                 ++m_count;
             }
             m_changed.notify_all();
-        });
+        };
     }
     template <class Predicate>
     bool WaitFor(Predicate done)
@@ -173,8 +174,9 @@ private:
 
 TEST_F(VideoTest, DecoderPlaysToTheLastFrameAndStopGoesBackToTheFirst)
 {
+    FrameWaiter waiter;
     VideoDecoder decoder;
-    FrameWaiter waiter(decoder);
+    decoder.SetFrameReady(waiter.Callback());
     ASSERT_TRUE(decoder.Open(video.path.string()));
     VideoFrame frame;
     ASSERT_TRUE(decoder.TakeFrame(frame));
