@@ -2,6 +2,7 @@
 
 #include "controls/lists/FileListSource.h"
 #include "controls/lists/SelectionListCommand.h"
+#include "objects/AnimatedPictureObject.h"
 #include "objects/ScreenObjectCommon.h"
 #include "objects/VideoPlayerControl.h"
 #include "objects/WebcamControlAbs.h"
@@ -166,6 +167,21 @@ std::int32_t VideoPlayerSelectVideo::operator()(const Call& call) const
     }
     player->SetSelectionFolder(place);
     OfferFiles(place, "*.mp4", &player->GetVideoNameValue(), call);
+    return 1;
+}
+
+std::int32_t SelectImage::operator()(const Call& call) const
+{
+    auto* picture = m_screens != nullptr ? dynamic_cast<AnimatedPictureObject*>(m_screens->FindImageControl(
+                                               static_cast<std::uint32_t>(call.first.Value())))
+                                         : nullptr;
+    if (picture == nullptr) {
+        SystemMessage::PostErrorWithCode("Image Control not found!", call.first.Value(), SystemMessage::Action::None);
+        return 1;
+    }
+    const std::string folder = RuntimePathOf(m_screens->ResolveCustomPath(NameOf(call, 0x1503)));
+    picture->SetFolder(folder);
+    OfferFiles(folder, "*.bmp;*.jpg;*.png", &picture->GetFileNameValue(), call);
     return 1;
 }
 

@@ -246,7 +246,7 @@ void RegisterScreensCommunicationAndMedia(Registrar& r, const ServiceContext& c)
 {
     r.Each({{0x1200, 0x1204}}, SubScreenPage(c.screens));
     r.Each({0x1500, 0x1501}, LoadImage(c.screens));
-    r.Unbuilt({0x1502, 0x1503});
+    r.Each({0x1502, 0x1503}, SelectImage(c.screens));
 }
 
 void RegisterUserLog(Registrar& r, const ServiceContext& c)

@@ -130,6 +130,9 @@ TEST(MediaFunctions, WebcamFunctionsActOnTheControlOfArgumentOne)
         EXPECT_EQ(CallMedia(c.function, c.id, c.object, c.text), 0) << c.message;
         EXPECT_EQ(messages.Texts().back(), c.message);
     }
+    // A missing image control is reported with its id; the function still answers 1.
+    EXPECT_EQ(CallMedia(SF::SelectImage(&screens), 0x1502, 77, "\\pictures"), 1);
+    EXPECT_NE(messages.Texts().back().find("Image Control not found!"), std::string::npos) << messages.Texts().back();
 }
 
 TEST(MediaFunctions, VideoFunctionsPlayLoadAndOfferTheFolder)
