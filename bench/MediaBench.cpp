@@ -1,8 +1,12 @@
 // The webcam's MJPEG stream: frames per second taken through WebcamAccess::Request from the local
 // test camera, against the rate the camera sends (the goal is at least 0.95 of it), and the
-// cost of cutting frames out of a stream in memory.
+// cost of cutting frames out of a stream in memory. The video player's decoder: frames of a
+// generated 640 x 480, 25 frames/s video decoded into kit pixels per second, against the 25 it
+// plays (the goal is at least 4 times that), and the time to open the file and show its first
+// frame.
 
 #include "media/MjpegFrameParser.h"
+#include "media/VideoFile.h"
 #include "media/WebcamAccess.h"
 #include "platform/kit/CGUICommand.h"
 #include "tests/media/TestCamera.h"
@@ -10,6 +14,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 
 namespace {
@@ -72,6 +77,65 @@ void CutFramesInMemory(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * stream.size()));
 }
 BENCHMARK(CutFramesInMemory);
+
+// Ten seconds of a moving test picture, made once with the ffmpeg tool.
+std::string GeneratedVideo()
+{
+    static const std::string path = [] {
+        const std::filesystem::path file = std::filesystem::temp_directory_path() / "media-bench-640x480.mp4";
+        const std::string command = "ffmpeg -loglevel error -y -f lavfi -i testsrc2=size=640x480:rate=25:duration=10 "
+                                    "-c:v mpeg4 -q:v 4 -pix_fmt yuv420p " +
+                                    file.string();
+        return std::system(command.c_str()) == 0 ? file.string() : std::string();
+    }();
+    return path;
+}
+
+void DecodeVideoFrames(benchmark::State& state)
+{
+    const std::string path = GeneratedVideo();
+    if (path.empty()) {
+        state.SkipWithError("ffmpeg could not make the video");
+        return;
+    }
+    int frames = 0;
+    double seconds = 0;
+    for (auto _ : state) {
+        KTN::Media::VideoFile file;
+        const auto start = std::chrono::steady_clock::now();
+        if (!file.OpenPath(path)) {
+            state.SkipWithError("the video does not open");
+            return;
+        }
+        VideoFrame frame;
+        double at = 0;
+        frames = 0;
+        while (file.Next(frame, at)) {
+            ++frames;
+        }
+        seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    state.counters["frames_per_s"] = frames / seconds;
+    state.counters["of_play_rate"] = frames / seconds / 25.0;
+    state.counters["ms_per_frame"] = 1000.0 * seconds / frames;
+}
+BENCHMARK(DecodeVideoFrames)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+void OpenVideoToFirstFrame(benchmark::State& state)
+{
+    const std::string path = GeneratedVideo();
+    if (path.empty()) {
+        state.SkipWithError("ffmpeg could not make the video");
+        return;
+    }
+    for (auto _ : state) {
+        KTN::Media::VideoFile file;
+        VideoFrame frame;
+        double at = 0;
+        benchmark::DoNotOptimize(file.OpenPath(path) && file.Next(frame, at));
+    }
+}
+BENCHMARK(OpenVideoToFirstFrame)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -4,6 +4,8 @@
 
 #include "alarms/AlarmFactoryVRN.h"
 #include "project/AlarmServiceAbs.h"
+#include "tags/RunnerTextsAbs.h"
+#include "project/ParameterListModel.h"
 #include "project/CoreModule.h"
 #include "communication/DeserializationFactoryAbs.h"
 #include "project/DeserializationFactoryVRN.h"
@@ -43,6 +45,7 @@
 #include "users/UserManagement.h"
 #include "screens/ScreenHistoryChangeCommand.h"
 
+#include <ctime>
 #include <cstdlib>
 #include <stdexcept>
 
@@ -53,6 +56,60 @@ namespace {
 std::shared_ptr<TagAccessAbs> CreateProjectTagAccess(ProjectRoot& root)
 {
     return std::make_shared<ProjectTagAccess>(root, TagRegistry::Instance());
+}
+
+// The alarm history as the printout lists it: state, number, time and text of each entry.
+std::vector<KTN::Print::HistoryLine> HistoryLinesOf(Alarm::ServiceAbs* alarms)
+{
+    std::vector<KTN::Print::HistoryLine> lines;
+    if (alarms == nullptr || alarms->Begin() == nullptr) {
+        return lines;
+    }
+    for (const Alarm::HistoryEntry* entry = alarms->Begin(); entry != alarms->End(); ++entry) {
+        KTN::Print::HistoryLine line;
+        line.state = entry->GetStateText();
+        line.systemEntry = entry->IsSystemEntry();
+        line.number = entry->GetNumber();
+        const auto when = KTN::Utility::DateTime::ConstructFromSeconds(entry->GetTime());
+        std::tm parts{};
+        parts.tm_sec = when.Second();
+        parts.tm_min = when.Minute();
+        parts.tm_hour = when.Hour();
+        parts.tm_mday = when.Day();
+        parts.tm_mon = when.Month() - 1;
+        parts.tm_year = when.Year() - 1900;
+        parts.tm_isdst = -1;
+        line.time = std::mktime(&parts);
+        line.message = alarms->GetText(*entry);
+        lines.push_back(std::move(line));
+    }
+    return lines;
+}
+
+// The shown parameters of the project's parameter lists: number, description and value with the
+// format's text.
+std::vector<KTN::Print::ParamListLine> ParamListLinesOf(const ParameterListModel& model)
+{
+    std::vector<KTN::Print::ParamListLine> lines;
+    for (const ParameterDefinition& definition : model.GetDefinitions()) {
+        if (!definition.IsVisible() || definition.filteredOut != 0) {
+            continue;
+        }
+        KTN::Print::ParamListLine line;
+        line.number = definition.parameterId;
+        if (definition.descriptionTextId != ParameterDefinition::NoDescription) {
+            line.description = RunnerTextsSlot::Get().GetText(static_cast<int32_t>(definition.descriptionTextId));
+        }
+        if (definition.value) {
+            line.value = definition.value->GetText();
+            const std::string unit = definition.value->GetFormatText();
+            if (!unit.empty()) {
+                line.value += " " + unit;
+            }
+        }
+        lines.push_back(std::move(line));
+    }
+    return lines;
 }
 
 // The printer's view of the running program: the project's folders, the GUI thread's command
@@ -72,6 +129,8 @@ KTN::Print::PrinterHost MakePrinterHost(ProjectRoot& root)
     host.systemValues = [&root](uint32_t id) {
         return root.HasSystemValue(id) ? root.GetSystemValueList(id) : std::vector<TagValue*>();
     };
+    host.historyLines = [&root] { return HistoryLinesOf(root.GetAlarmService()); };
+    host.paramListLines = [&root] { return ParamListLinesOf(*root.GetParameterListModel()); };
     host.opener = KTN::Print::PrinterDC::ProfileOpener(KTN::Print::DeviceProfile::FromDeviceConfig());
     host.queueOf = &KTN::Print::QueueOfPort;
     return host;

@@ -1,5 +1,6 @@
 #include "media/MediaControlFactory.h"
 
+#include "media/VideoDecoder.h"
 #include "media/Webcam.h"
 #include "objects/PictureItemReader.h"
 #include "objects/SerializedItem.h"
@@ -44,6 +45,11 @@ MadeControl MediaControlFactory::CreateWebcamControl(const SerializedItemContext
     webcam->Build(context.environment.ControlStyle(), PictureImagesOf(context.environment),
                   PictureContextOf(context.environment));
     return {&webcam->Common(), webcam, false};
+}
+
+VideoDecoderMaker MediaControlFactory::VideoDecoders() const
+{
+    return [] { return std::make_unique<KTN::Media::VideoDecoder>(); };
 }
 
 } // namespace KTN::Controls::Webcam

@@ -9,6 +9,9 @@
 #include "objects/ScreenServices.h"
 #include "platform/kit/CGUIResourceManager.h"
 #include "project/ProjectRoot.h"
+#include "tags/DisplayableValue.h"
+#include "tags/StringTagValue.h"
+#include "tags/TagValue.h"
 #include "utility/SystemMessagePosters.h"
 
 #include <cstdlib>
@@ -59,6 +62,15 @@ void AnimatedPictureObject::Member::OnGeometryChanged()
     }
 }
 
+void AnimatedPictureObject::Member::Refresh(DataModel::DataAbs* changed)
+{
+    const TagValue* name = m_picture.m_fileName ? m_picture.m_fileName->GetValue() : nullptr;
+    if (name != nullptr && name->GetData() == changed) {
+        m_picture.OnFileNameChosen();
+    }
+    ScreenObjectCommon::Refresh(changed);
+}
+
 AnimatedPictureObject::AnimatedPictureObject(CGUICompositeObject* parent, TagBinderAbs* tagBinder,
                                              const ObjectHeader& header, uint8_t recordFlags)
     : CGUIObject(parent, CGUIRect(0, 0, 0, 0)),
@@ -75,6 +87,41 @@ AnimatedPictureObject::~AnimatedPictureObject()
 {
     // The element unbinds through the member; it goes first.
     m_element.reset();
+    if (m_fileName) {
+        m_common.UnbindTagRef(m_fileName.get());
+    }
+}
+
+void AnimatedPictureObject::SetFolder(const std::string& folder)
+{
+    m_folder = folder;
+    if (!m_folder.empty() && m_folder.back() != '/' && m_folder.back() != '\\') {
+        m_folder += "/";
+    }
+}
+
+DisplayableValue& AnimatedPictureObject::GetFileNameValue()
+{
+    if (!m_fileName) {
+        m_fileName =
+            std::make_unique<DisplayableValue>(CreateLocalStringValue(255, DataModel::StrEncoding::Utf8), false, 0);
+    } else {
+        m_common.UnbindTagRef(m_fileName.get());
+    }
+    // Emptying it must not load anything; the name chosen next does.
+    m_fileName->SetFromText("");
+    m_common.BindTagRef(m_fileName.get());
+    return *m_fileName;
+}
+
+void AnimatedPictureObject::OnFileNameChosen()
+{
+    const std::string name = m_fileName->GetText();
+    if (name.empty()) {
+        return;
+    }
+    KitPictureMemory memory;
+    SetImageFile(m_folder + name, memory);
 }
 
 void AnimatedPictureObject::Build(const PictureStyle& style, const ControlDefaults& frameStyle,

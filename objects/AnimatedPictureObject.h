@@ -15,6 +15,7 @@
 #include <string>
 
 class CGUICompositeObject;
+class DisplayableValue;
 class ConfigAbs;
 class FrameStylePainter;
 class PictureElement;
@@ -43,6 +44,11 @@ public:
     bool SetImageFile(const std::string& path, PictureMemoryAbs& memory);
     // The shown file image stays across screen changes.
     void SetKeepFileImage(bool on) { m_keepFileImage = on; }
+    // The folder of the picture selection list; the name chosen there is shown from it.
+    void SetFolder(const std::string& folder);
+    // Made on first use, emptied and returned for the file selection list, which writes the chosen
+    // name into it.
+    DisplayableValue& GetFileNameValue();
     bool IsFileImageActive() const { return m_fileImageActive; }
 
     bool GetHeaderFlag() const override { return m_common.GetHeaderFlag(); }
@@ -76,10 +82,13 @@ private:
         void NotifyItemsA() override;
         void NotifyItemsB() override;
         void OnGeometryChanged() override;
+        void Refresh(DataModel::DataAbs* changed) override;
 
     private:
         AnimatedPictureObject& m_picture;
     };
+
+    void OnFileNameChosen();
 
     Member m_common;
     std::unique_ptr<FrameStylePainter> m_frame;
@@ -95,4 +104,6 @@ private:
     int32_t m_flingDirection = 0;
     int32_t m_flingSpeed = 0;
     bool m_touch;
+    std::string m_folder;
+    std::unique_ptr<DisplayableValue> m_fileName;
 };

@@ -45,7 +45,7 @@ MadeControl ControlFactoryVRN::CreateVideoControl(const SerializedItemContext& c
     const RecordRect& r = context.read.header.rect;
     auto* player = new VideoPlayerControl(context.parent, context.tagBinder,
                                           CGUIRect(r.FixedX1(), r.FixedY1(), r.FixedX2(), r.FixedY2()), record, folder,
-                                          name, true);
+                                          name, true, VideoDecoders());
     return {&player->Common(), player, false};
 }
 

@@ -6,6 +6,8 @@
 #include "objects/ControlRecords.h"
 #include "objects/InertScreenObject.h"
 
+#include "objects/VideoDecoderAbs.h"
+
 #include <memory>
 
 struct SerializedItemContext;
@@ -43,12 +45,16 @@ public:
 };
 
 // The runtime's operations: the inert object of the record's rectangle. The webcam and video
-// controls come with their subsystem, which overrides their makers; until then they are inert too.
+// controls come with their subsystem, which overrides their makers (the video player's decoder
+// through VideoDecoders); until then the webcam is inert and the player decodes nothing.
 class ControlFactoryVRN : public ControlFactoryAbs {
 public:
     MadeControl CreateWebcamControl(const SerializedItemContext& context, const WebcamRecord& record) override;
     MadeControl CreateVideoControl(const SerializedItemContext& context, const VideoRecord& record) override;
     MadeControl CreateInertObject(const SerializedItemContext& context, const InertObjectRecord& record) override;
+
+protected:
+    virtual VideoDecoderMaker VideoDecoders() const { return {}; }
 };
 
 } // namespace Deserialization

@@ -2,9 +2,17 @@
 
 #include "objects/ObjectCanvas.h"
 #include "objects/VideoControlWindow.h"
+#include "platform/kit/FixedPoint.h"
+#include "platform/kit/eGML/eGML_Bitmap.h"
+#include "platform/kit/gfx/CGfxWrap.h"
 #include "rendering/ProjectFileName.h"
+#include "tags/DisplayableValue.h"
+#include "tags/StringTagValue.h"
+#include "tags/TagValue.h"
+#include "utility/GuiCallQueue.h"
 #include "utility/SystemMessagePosters.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <iterator>
 #include <system_error>
@@ -20,6 +28,37 @@ bool VideoFileExists(const std::string& path)
 {
     std::error_code error;
     return std::filesystem::is_regular_file(path, error);
+}
+
+// The frame fitted into the area (absolute, 16.16) with its proportions kept, centred.
+void DrawVideoFrame(const VideoFrame& frame, const CGUIRect& area)
+{
+    CGfxWrap* gfx = CGfxWrap::GetInstance();
+    eGML_Bitmap* target = gfx != nullptr ? gfx->GetTarget() : nullptr;
+    cairo_t* cr = target != nullptr ? target->GetContext() : nullptr;
+    if (cr == nullptr || frame.IsEmpty()) {
+        return;
+    }
+    const double width = Fixed16::ToDouble(area.x2 - area.x1);
+    const double height = Fixed16::ToDouble(area.y2 - area.y1);
+    const double scale = std::min(width / frame.width, height / frame.height);
+    if (scale <= 0.0) {
+        return;
+    }
+    // Cairo only reads the pixels while painting.
+    auto* pixels = reinterpret_cast<unsigned char*>(const_cast<uint32_t*>(frame.pixels.data()));
+    cairo_surface_t* source =
+        cairo_image_surface_create_for_data(pixels, CAIRO_FORMAT_RGB24, frame.width, frame.height, frame.width * 4);
+    cairo_save(cr);
+    cairo_translate(cr, Fixed16::ToDouble(area.x1) + (width - frame.width * scale) / 2.0,
+                    Fixed16::ToDouble(area.y1) + (height - frame.height * scale) / 2.0);
+    cairo_scale(cr, scale, scale);
+    cairo_set_source_surface(cr, source, 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
+    cairo_rectangle(cr, 0, 0, frame.width, frame.height);
+    cairo_fill(cr);
+    cairo_restore(cr);
+    cairo_surface_destroy(source);
 }
 
 } // namespace
@@ -38,6 +77,7 @@ public:
     {
         const CGUIRect area = GetAbsRect();
         KitCanvas().FillRect(area.x1, area.y1, area.x2, area.y2, m_colour);
+        DrawVideoFrame(m_owner.GetShownFrame(), area);
         return true;
     }
     bool OnButtonDown(int32_t, int32_t) override { return true; }
@@ -63,20 +103,72 @@ VideoPlayerControl::Member::Member(VideoPlayerControl& owner, TagBinderAbs* tagB
 {
 }
 
+void VideoPlayerControl::Member::Refresh(DataModel::DataAbs* changed)
+{
+    const TagValue* name = m_owner.m_videoName ? m_owner.m_videoName->GetValue() : nullptr;
+    if (name != nullptr && name->GetData() == changed) {
+        m_owner.OnNameChanged();
+    }
+    ScreenObjectCommon::Refresh(changed);
+}
+
+void VideoPlayerControl::Member::NotifyItemsC()
+{
+    ScreenObjectCommon::NotifyItemsC();
+    m_owner.ReleasePlayer();
+}
+
 VideoPlayerControl::VideoPlayerControl(CGUICompositeObject* parent, TagBinderAbs* tagBinder, const CGUIRect& area,
                                        const VideoPlayerRecord& record, const std::string& folder, const std::string& name,
-                                       bool start)
-    : CompositeScreenObjectBase(parent, area), m_common(*this, tagBinder), m_record(record), m_start(start)
+                                       bool start, const VideoDecoderMaker& decoders)
+    : CompositeScreenObjectBase(parent, area), m_common(*this, tagBinder), m_record(record), m_start(start),
+      m_selectionFolder(folder), m_signal(std::make_shared<FrameSignal>())
 {
     // Touches reach the video window; the rest of the area passes them on.
     NotHitTestable = 1;
     // A name that would leave the video folder is never looked at: it counts as missing.
     m_path = folder + name;
     m_outsideFolder = !Rnd::IsNameBelowFolder(name);
+    m_videoName = std::make_unique<DisplayableValue>(CreateLocalStringValue(255, DataModel::StrEncoding::Utf8), false, 0);
+    m_common.BindTagRef(m_videoName.get());
+    MakeDecoder(decoders);
+}
+
+void VideoPlayerControl::MakeDecoder(const VideoDecoderMaker& decoders)
+{
+    if (!decoders) {
+        return;
+    }
+    m_decoder = decoders();
+    if (!m_decoder) {
+        return;
+    }
+    // Runs on the decoding thread: only a post, and only one at a time.
+    m_decoder->SetFrameReady([this, signal = m_signal] {
+        if (signal->posted.exchange(true)) {
+            return;
+        }
+        GuiCallQueue::Instance().Post([this, signal] {
+            signal->posted.store(false);
+            if (signal->alive) {
+                ShowNewFrame();
+            }
+        });
+    });
+}
+
+void VideoPlayerControl::ShowNewFrame()
+{
+    if (m_decoder && m_decoder->TakeFrame(m_frame) && m_window != nullptr) {
+        m_window->Invalidate();
+    }
 }
 
 VideoPlayerControl::~VideoPlayerControl()
 {
+    m_signal->alive = false;
+    m_decoder.reset();
+    m_common.UnbindTagRef(m_videoName.get());
     // The window and the menu are kit children; they go with the composite.
     m_window = nullptr;
     m_menu = nullptr;
@@ -96,7 +188,7 @@ void VideoPlayerControl::Start()
         m_window = new Window(*this, m_record.background);
     }
     if (m_start && (m_record.flags & VideoPlayerRecord::kMenu) != 0 && m_menu == nullptr && m_window != nullptr) {
-        m_menu = new VideoControlWindow(m_window, nullptr, static_cast<uint16_t>(std::size(kVideoMenuKinds)));
+        m_menu = new VideoControlWindow(m_window, this, static_cast<uint16_t>(std::size(kVideoMenuKinds)));
         for (const int kind : kVideoMenuKinds) {
             m_menu->AddButton(kind);
         }
@@ -116,8 +208,10 @@ bool VideoPlayerControl::OpenVideo()
     if (m_window == nullptr) {
         return false;
     }
-    if (!m_outsideFolder && VideoFileExists(m_path)) {
+    if (!m_outsideFolder && VideoFileExists(m_path) && (!m_decoder || m_decoder->Open(m_path))) {
         m_opened = true;
+        ShowNewFrame();
+        Play();
         return true;
     }
     SystemMessage::PostFileNotReadable(m_path, SystemMessage::Action::None);
@@ -125,10 +219,91 @@ bool VideoPlayerControl::OpenVideo()
     return false;
 }
 
+bool VideoPlayerControl::LoadVideo(const std::string& path)
+{
+    if (m_decoder) {
+        m_decoder->Stop();
+    }
+    m_path = path;
+    m_outsideFolder = false;
+    return OpenVideo();
+}
+
+void VideoPlayerControl::SetSelectionFolder(const std::string& folder)
+{
+    m_selectionFolder = folder;
+    if (m_selectionFolder.empty() || (m_selectionFolder.back() != '/' && m_selectionFolder.back() != '\\')) {
+        m_selectionFolder += "/";
+    }
+}
+
+DisplayableValue& VideoPlayerControl::GetVideoNameValue()
+{
+    // Emptying it must not load anything; the name chosen next does.
+    m_common.UnbindTagRef(m_videoName.get());
+    m_videoName->SetFromText("");
+    m_common.BindTagRef(m_videoName.get());
+    return *m_videoName;
+}
+
+void VideoPlayerControl::OnNameChanged()
+{
+    const std::string name = m_videoName->GetText();
+    if (name.empty()) {
+        return;
+    }
+    // The list offers names of the folder; one that leads out of it is not looked at.
+    if (m_decoder) {
+        m_decoder->Stop();
+    }
+    m_path = m_selectionFolder + name;
+    m_outsideFolder = !Rnd::IsNameBelowFolder(name);
+    OpenVideo();
+}
+
+void VideoPlayerControl::Play()
+{
+    if (m_decoder && m_opened) {
+        m_decoder->Play();
+    }
+}
+
+void VideoPlayerControl::Pause()
+{
+    if (m_decoder) {
+        m_decoder->Pause();
+    }
+}
+
+void VideoPlayerControl::StopVideo()
+{
+    if (m_decoder) {
+        m_decoder->Stop();
+    }
+}
+
+bool VideoPlayerControl::IsPlaying() const { return m_decoder && m_decoder->IsPlaying(); }
+
+void VideoPlayerControl::OnVideoCommand(uint32_t commandId)
+{
+    if (commandId == VideoControlWindow::kCommandStop) {
+        StopVideo();
+    } else if (commandId == VideoControlWindow::kCommandToggle1) {
+        if (IsPlaying()) {
+            Pause();
+        } else {
+            Play();
+        }
+    }
+}
+
 void VideoPlayerControl::ReleasePlayer()
 {
     if (m_window == nullptr) {
         return;
+    }
+    if (m_decoder) {
+        m_decoder->Stop();
     }
     CGUICompositeObject* window = std::exchange(m_window, nullptr);
     m_menu = nullptr;

@@ -1,18 +1,23 @@
 #pragma once
 // The video of a screen: a screen object that reserves its rectangle for a video file of the
 // project's video folder. When started (its screen changed to it) it lays its video window over
-// the rectangle, painted in the record's background colour (nothing decodes video frames), and,
-// when the record offers the menu, the video control window over that, which each tap on the video
-// window shows or hides. A video file that is missing is reported as not readable and forgotten;
-// the window stays. Releasing the player takes the window and the control window away again.
-// The help screen builds one for the video of a help entry. GUI thread only.
+// the rectangle, painted in the record's background colour with the decoder's newest frame fitted
+// into it, and, when the record offers the menu, the video control window over that, which each
+// tap on the video window shows or hides. A video file that is missing or cannot be decoded is
+// reported as not readable and forgotten; the window stays. Releasing the player takes the window
+// and the control window away again and stops the decoder. The help screen builds one for the
+// video of a help entry. GUI thread only.
 
 #include "objects/ScreenObjectBases.h"
+#include "objects/VideoControlWindow.h"
+#include "objects/VideoDecoderAbs.h"
 
+#include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
 
-class VideoControlWindow;
+class DisplayableValue;
 
 // The video record: the video number, the background colour (ARGB) and the flags.
 struct VideoPlayerRecord {
@@ -26,7 +31,7 @@ struct VideoPlayerRecord {
     uint8_t flags = 0;
 };
 
-class VideoPlayerControl final : public CompositeScreenObjectBase {
+class VideoPlayerControl final : public CompositeScreenObjectBase, public VideoCommandSinkAbs {
 public:
     static constexpr const char* kTooSmall = "Video Coontrol is too small to display the menu!";
     // The video window must be at least this high (pixels) for the menu.
@@ -34,9 +39,10 @@ public:
 
     // area: the control's rectangle in its parent (16.16). folder: the project's video folder
     // (ends with "/"); name: the video's file name in it. start: the window may be made when the
-    // control is started.
+    // control is started. decoders: makes the player's decoder (none: nothing is decoded).
     VideoPlayerControl(CGUICompositeObject* parent, TagBinderAbs* tagBinder, const CGUIRect& area,
-                       const VideoPlayerRecord& record, const std::string& folder, const std::string& name, bool start);
+                       const VideoPlayerRecord& record, const std::string& folder, const std::string& name, bool start,
+                       const VideoDecoderMaker& decoders = {});
     ~VideoPlayerControl() override;
     VideoPlayerControl(const VideoPlayerControl&) = delete;
     VideoPlayerControl& operator=(const VideoPlayerControl&) = delete;
@@ -50,8 +56,28 @@ public:
     // opened and the control is visible.
     void Start();
     // Whether the video can be shown: true without a file; with the window, whether the file
-    // exists (a missing one is reported and forgotten); false without a window.
+    // exists and, with a decoder, opens as a video (a missing or unreadable one is reported and
+    // forgotten); false without a window. An opened video starts playing.
     bool OpenVideo();
+    // The file (a path) becomes the video and is opened.
+    bool LoadVideo(const std::string& path);
+    // The folder of the file selection list; the name chosen there is looked for in it.
+    void SetSelectionFolder(const std::string& folder);
+    const std::string& GetSelectionFolder() const { return m_selectionFolder; }
+    // Emptied and returned for the file selection list, which writes the chosen name into it.
+    DisplayableValue& GetVideoNameValue();
+
+    // Playing through the decoder; without one, or without an opened video, they do nothing.
+    void Play();
+    void Pause();
+    void StopVideo();
+    bool IsPlaying() const;
+    // The menu's commands: stop, play or pause.
+    void OnVideoCommand(uint32_t commandId) override;
+    // The newest frame taken from the decoder (empty before the first).
+    const VideoFrame& GetShownFrame() const { return m_frame; }
+    // GUI thread: takes a waiting frame and repaints the window (run for each decoded frame).
+    void ShowNewFrame();
     // Hides and destroys the window and the control window.
     void ReleasePlayer();
     // Shows or hides the control window; showing needs a window wider than the control window and
@@ -72,13 +98,26 @@ private:
     public:
         Member(VideoPlayerControl& owner, TagBinderAbs* tagBinder);
         void OnScreenChanged() override { m_owner.Start(); }
+        // A screen's player starts when the screen is shown and lets its video go when it is left.
+        void OnScreenActivating() override { m_owner.Start(); }
+        void NotifyItemsC() override;
+        void Refresh(DataModel::DataAbs* changed) override;
 
     private:
         VideoPlayerControl& m_owner;
     };
     class Window;
 
+    // Shared with the decoding thread's posts: whether the control still lives, and whether a
+    // repaint is already on its way (one at a time, however fast frames come).
+    struct FrameSignal {
+        bool alive = true;
+        std::atomic<bool> posted{false};
+    };
+
     void ToggleMenu();
+    void MakeDecoder(const VideoDecoderMaker& decoders);
+    void OnNameChanged();
 
     Member m_common;
     VideoPlayerRecord m_record;
@@ -90,4 +129,10 @@ private:
     // The name was not below the folder: the file is not looked for.
     bool m_outsideFolder = false;
     bool m_opened = false;
+    std::string m_selectionFolder;
+    std::unique_ptr<DisplayableValue> m_videoName;
+    std::shared_ptr<FrameSignal> m_signal;
+    VideoFrame m_frame;
+    // Declared last: destroyed (its thread joined) first.
+    std::unique_ptr<VideoDecoderAbs> m_decoder;
 };

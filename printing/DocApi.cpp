@@ -1,5 +1,7 @@
 #include "printing/DocApi.h"
 
+#include "printing/PrintFont.h"
+
 #include "utility/AtomicFile.h"
 #include "utility/Logging.h"
 
@@ -103,6 +105,40 @@ bool DocApi::StretchBlt(int32_t x, int32_t y, int32_t w, int32_t h, const uint8_
     cairo_fill(m_cairo);
     cairo_restore(m_cairo);
     cairo_surface_destroy(band);
+    const bool ok = cairo_status(m_cairo) == CAIRO_STATUS_SUCCESS;
+    m_failed = m_failed || !ok;
+    return ok;
+}
+
+bool DocApi::DrawText(int32_t x, int32_t y, int32_t w, int32_t h, int32_t alignment, const std::string& text,
+                      double height)
+{
+    if (!m_inPage || w <= 0 || h <= 0 || height <= 0.0) {
+        return false;
+    }
+    cairo_save(m_cairo);
+    cairo_scale(m_cairo, m_scale, m_scale);
+    cairo_translate(m_cairo, m_originX + x, m_originY + y);
+    cairo_rectangle(m_cairo, 0, 0, w, h);
+    cairo_clip(m_cairo);
+    if (cairo_font_face_t* face = PrintFont::Face()) {
+        cairo_set_font_face(m_cairo, face);
+    }
+    cairo_set_font_size(m_cairo, height);
+    cairo_text_extents_t extents{};
+    cairo_text_extents(m_cairo, text.c_str(), &extents);
+    double left = 0.0;
+    if (alignment == 1) {
+        left = (w - extents.x_advance) / 2.0;
+    } else if (alignment == 2) {
+        left = w - extents.x_advance;
+    }
+    cairo_font_extents_t font{};
+    cairo_font_extents(m_cairo, &font);
+    cairo_set_source_rgb(m_cairo, 0, 0, 0);
+    cairo_move_to(m_cairo, left, (h - (font.ascent + font.descent)) / 2.0 + font.ascent);
+    cairo_show_text(m_cairo, text.c_str());
+    cairo_restore(m_cairo);
     const bool ok = cairo_status(m_cairo) == CAIRO_STATUS_SUCCESS;
     m_failed = m_failed || !ok;
     return ok;

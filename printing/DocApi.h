@@ -33,6 +33,10 @@ public:
     // `stride` bytes) into the rectangle (x, y, w, h) of the printable area.
     bool StretchBlt(int32_t x, int32_t y, int32_t w, int32_t h, const uint8_t* bits, int32_t width, int32_t rows,
                     int32_t stride);
+    // One line of text in the box (x, y, w, h) of the printable area, in a font `height` pixels
+    // high, aligned left (0), centred (1) or right (2), centred vertically and cut at the box.
+    bool DrawText(int32_t x, int32_t y, int32_t w, int32_t h, int32_t alignment, const std::string& text,
+                  double height);
     bool EndPage();
     // Finishes the file and gives it its final name; false when anything failed (the
     // temporary file is then removed).

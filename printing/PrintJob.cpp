@@ -66,10 +66,15 @@ void PrintJob::ReportNotReady()
 uint32_t PrintJob::Run()
 {
     PrinterPage::BlitPage(*this);
+    Finish();
+    return 0;
+}
+
+void PrintJob::Finish()
+{
     if (m_host.post && !m_cancelled) {
         m_host.post(m_finished);
     }
-    return 0;
 }
 
 PrintScreenJob::~PrintScreenJob()

@@ -57,6 +57,8 @@ public:
 protected:
     uint32_t Run() override;
     void RequestStop() override {}
+    // Posts the job's end to the GUI thread (not when cancelled).
+    void Finish();
 
 private:
     PrinterHost m_host;

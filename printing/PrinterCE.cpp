@@ -1,5 +1,9 @@
 #include "printing/PrinterCE.h"
 
+#include "controls/lists/SelectionListCommand.h"
+#include "printing/PrinterListSource.h"
+
+#include "printing/TextPrintJobs.h"
 #include "printing/PrintJob.h"
 #include "printing/PrinterDC.h"
 #include "rendering/LoadingAnimation.h"
@@ -205,7 +209,7 @@ std::string PrinterCE::PrepareDocumentName() const
     return "VRNW Document";
 }
 
-bool PrinterCE::StartJob(BusyKind kind)
+bool PrinterCE::StartJob(BusyKind kind, bool withHeader)
 {
     if (!m_loaded) {
         SystemMessage::PostPrinterNotDetected(m_requested, SystemMessage::Action::None);
@@ -226,7 +230,13 @@ bool PrinterCE::StartJob(BusyKind kind)
     m_job.reset();
     // The job works on a copy of the settings: loading another printer meanwhile changes only
     // the next job.
-    m_job = std::make_unique<PrintScreenJob>(m_host, m_settings, PrepareDocumentName(), finished);
+    if (kind == History) {
+        m_job = std::make_unique<HistoryPrintJob>(m_host, m_settings, PrepareDocumentName(), finished);
+    } else if (kind == ParamList) {
+        m_job = std::make_unique<ParamListPrintJob>(m_host, m_settings, PrepareDocumentName(), finished, withHeader);
+    } else {
+        m_job = std::make_unique<PrintScreenJob>(m_host, m_settings, PrepareDocumentName(), finished);
+    }
     m_job->Start();
     return true;
 }
@@ -241,14 +251,15 @@ void PrinterCE::PrintReport(uint16_t)
     SystemMessage::PostFunctionNotSupported("PrintReport", SystemMessage::Action::None);
 }
 
-void PrinterCE::PrintParamList(bool, uint32_t)
+void PrinterCE::PrintParamList(bool withHeader, uint32_t)
 {
-    SystemMessage::PostFunctionNotSupported("PrintParamList", SystemMessage::Action::None);
+    // Printed from the project's parameter definitions, whichever list control asked.
+    StartJob(ParamList, withHeader);
 }
 
 void PrinterCE::PrintHistory()
 {
-    SystemMessage::PostFunctionNotSupported("PrintHistory", SystemMessage::Action::None);
+    StartJob(History);
 }
 
 void PrinterCE::PrintFinished()
@@ -277,6 +288,19 @@ void PrinterCE::RunButtonCommand(CGUIObject*)
     LoadPrinter(m_list[next]);
 }
 
-void PrinterCE::SetText(const std::string&) {}
+void PrinterCE::SetText(const std::string& text)
+{
+    // The name chosen in the printer selection list (written into the selected value): that
+    // printer is loaded; the name shown already changes nothing.
+    if (!text.empty() && text != "----" && Upper(text) != m_selected) {
+        LoadPrinter(text);
+    }
+}
+
+void PrinterCE::OpenPrinterList(ScreenObjectCommon* owner)
+{
+    OpenListDialog(false, kValueListDialog, owner, m_selectedValue.get(), std::make_unique<PrinterListSource>(*this),
+                   ListKind::kPrinters, 0);
+}
 
 } // namespace KTN::Print

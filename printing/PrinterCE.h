@@ -16,6 +16,7 @@
 #include <vector>
 
 class DisplayableValue;
+class ScreenObjectCommon;
 
 namespace KTN::Print {
 
@@ -55,7 +56,10 @@ public:
     void RunButtonCommand(CGUIObject* button) override;
     // The selected printer's name as a value (the selection list writes into it).
     DisplayableValue* GetValue() override { return m_selectedValue.get(); }
+    // The name written into the selected value loads that printer.
     void SetText(const std::string& text) override;
+    // The printer selection list (PrinterListSource) over the selected value.
+    void OpenPrinterList(ScreenObjectCommon* owner);
 
     const std::string& GetSelectedPrinterName() const { return m_selected; }
     const std::string& GetPrinterName(uint32_t index) const;
@@ -72,7 +76,7 @@ public:
 private:
     bool ReadFile(const std::string& folder, const std::string& fileName);
     std::vector<std::string> ListPrinterFiles(const std::string& folder) const;
-    bool StartJob(BusyKind kind);
+    bool StartJob(BusyKind kind, bool withHeader = true);
     void SetSystemValue(uint32_t id, const std::string& text) const;
     std::string PrepareDocumentName() const;
 

@@ -3,7 +3,9 @@
 // project's folders and name, the GUI thread, the display's image and the system values. Tests
 // fill it with their own folders and a GUI thread of their own.
 
+#include "printing/ParamListPrinter.h"
 #include "printing/PrinterDC.h"
+#include "printing/TextReportPrinter.h"
 
 #include <cstdint>
 #include <functional>
@@ -30,6 +32,11 @@ struct PrinterHost {
     // once); none when the project does not define it.
     std::function<std::vector<TagValue*>(uint32_t id)> systemValues;
     PrinterDC::Opener opener = PrinterDC::ProfileOpener();
+    // GUI thread: the alarm history's entries as the printout lists them, in the history's order.
+    std::function<std::vector<HistoryLine>()> historyLines;
+    // GUI thread: the parameters of the project's parameter lists that are shown, with their
+    // values now, in the definitions' order.
+    std::function<std::vector<ParamListLine>()> paramListLines;
     // The print queue a port is mapped to; empty (or no function): the print folder only.
     std::function<std::string(const std::string& port)> queueOf;
 };

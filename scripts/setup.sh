@@ -13,6 +13,7 @@ packages=(
   clang lld libfuzzer-14-dev libclang-rt-14-dev
   libcups2-dev poppler-utils
   libcurl4-openssl-dev
+  libavformat-dev libavcodec-dev libswscale-dev libavutil-dev ffmpeg
 )
 
 missing=()

@@ -1,5 +1,10 @@
 #include "specialfunctions/MediaFunctions.h"
 
+#include "controls/lists/FileListSource.h"
+#include "controls/lists/SelectionListCommand.h"
+#include "objects/AnimatedPictureObject.h"
+#include "objects/ScreenObjectCommon.h"
+#include "objects/VideoPlayerControl.h"
 #include "objects/WebcamControlAbs.h"
 #include "specialfunctions/ScreenOperations.h"
 #include "platform/kit/CGUIObject.h"
@@ -23,6 +28,42 @@ WebcamControlAbs* FindWebcam(ScreenOperations* screens, const Call& call)
         SystemMessage::PostError("Webcam control not found !", SystemMessage::Action::None);
     }
     return webcam;
+}
+
+// Argument 2's text (the first id of a pair) or the text of its tag (the second).
+std::string NameOf(const Call& call, std::uint16_t tagId)
+{
+    if (call.id != tagId) {
+        return call.second.Text();
+    }
+    const TagValue* tag = call.second.GetTag();
+    return tag != nullptr ? tag->ToString() : std::string();
+}
+
+// A device path ("\\USBStorage\\videos") as the runtime reaches it; a plain path stays as it is.
+std::string RuntimePathOf(const std::string& name)
+{
+    const std::optional<std::string> place = name.empty() ? std::nullopt : Os::ResolveDevicePath(name);
+    return place ? *place : name;
+}
+
+VideoPlayerControl* FindPlayer(ScreenOperations* screens, const Call& call)
+{
+    CGUIObject* object =
+        screens != nullptr ? screens->FindVideoPlayer(static_cast<std::int32_t>(call.first.Value())) : nullptr;
+    auto* player = dynamic_cast<VideoPlayerControl*>(object);
+    if (player == nullptr) {
+        SystemMessage::PostError("Video Player control not found !", SystemMessage::Action::None);
+    }
+    return player;
+}
+
+// The file list of a folder in the selection dialog; the chosen name goes to target.
+void OfferFiles(const std::string& folder, const std::string& patterns, DisplayableValue* target, const Call& call)
+{
+    auto* owner = dynamic_cast<ScreenObjectCommon*>(call.caller);
+    OpenValueListDialog(target, owner, std::make_unique<FileListSource>(folder, patterns, true, true, false),
+                        ListKind::kFiles, 0);
 }
 
 } // namespace
@@ -86,11 +127,72 @@ std::int32_t WebcamCaptureAsImage::operator()(const Call& call) const
 
 std::int32_t VideoPlayerStartStopPause::operator()(const Call& call) const
 {
-    CGUIObject* player =
-        m_screens != nullptr ? m_screens->FindVideoPlayer(static_cast<std::int32_t>(call.first.Value())) : nullptr;
+    VideoPlayerControl* player = FindPlayer(m_screens, call);
     if (player == nullptr) {
-        SystemMessage::PostError("Video Player control not found !", SystemMessage::Action::None);
         return 0;
+    }
+    switch (call.id) {
+    case 0x1400: player->Play(); break;
+    case 0x1401: player->StopVideo(); break;
+    default: player->Pause(); break;
+    }
+    return 1;
+}
+
+std::int32_t VideoPlayerLoadVideo::operator()(const Call& call) const
+{
+    VideoPlayerControl* player = FindPlayer(m_screens, call);
+    if (player == nullptr) {
+        return 0;
+    }
+    if (player->IsPlaying()) {
+        return 0;
+    }
+    player->LoadVideo(RuntimePathOf(NameOf(call, 0x1404)));
+    return 1;
+}
+
+std::int32_t VideoPlayerSelectVideo::operator()(const Call& call) const
+{
+    VideoPlayerControl* player = FindPlayer(m_screens, call);
+    if (player == nullptr) {
+        return 0;
+    }
+    const std::string folder = NameOf(call, 0x1406);
+    const std::string place = RuntimePathOf(folder);
+    std::error_code error;
+    if (folder.empty() || !std::filesystem::is_directory(place, error)) {
+        SystemMessage::PostInvalidPath(folder, SystemMessage::Action::None);
+        return 0;
+    }
+    player->SetSelectionFolder(place);
+    OfferFiles(place, "*.mp4", &player->GetVideoNameValue(), call);
+    return 1;
+}
+
+std::int32_t SelectImage::operator()(const Call& call) const
+{
+    auto* picture = m_screens != nullptr ? dynamic_cast<AnimatedPictureObject*>(m_screens->FindImageControl(
+                                               static_cast<std::uint32_t>(call.first.Value())))
+                                         : nullptr;
+    if (picture == nullptr) {
+        SystemMessage::PostErrorWithCode("Image Control not found!", call.first.Value(), SystemMessage::Action::None);
+        return 1;
+    }
+    const std::string folder = RuntimePathOf(m_screens->ResolveCustomPath(NameOf(call, 0x1503)));
+    picture->SetFolder(folder);
+    OfferFiles(folder, "*.bmp;*.jpg;*.png", &picture->GetFileNameValue(), call);
+    return 1;
+}
+
+std::int32_t HtmlViewerFunction::operator()(const Call& call) const
+{
+    if (m_screens == nullptr || !m_screens->HasHtmlViewer(static_cast<std::uint32_t>(call.first.Value()))) {
+        SystemMessage::PostError("HTML viewer control not found !", SystemMessage::Action::None);
+        return 0;
+    }
+    if (call.id == 0x1702 || call.id == 0x1703) {
+        OfferFiles(RuntimePathOf(NameOf(call, 0x1703)), "*.htm;*.html", nullptr, call);
     }
     return 1;
 }

@@ -52,4 +52,48 @@ private:
     ScreenOperations* m_screens;
 };
 
+// 0x1403/0x1404: loads the video that argument 2 (its text, or its tag's text) names into the
+// player, unless it is playing (then 0).
+class VideoPlayerLoadVideo {
+public:
+    explicit VideoPlayerLoadVideo(ScreenOperations* screens) : m_screens(screens) {}
+    std::int32_t operator()(const Call& call) const;
+
+private:
+    ScreenOperations* m_screens;
+};
+
+// 0x1405/0x1406: the operator chooses a video ("*.mp4") of the folder that argument 2 names; the
+// player loads the one chosen.
+class VideoPlayerSelectVideo {
+public:
+    explicit VideoPlayerSelectVideo(ScreenOperations* screens) : m_screens(screens) {}
+    std::int32_t operator()(const Call& call) const;
+
+private:
+    ScreenOperations* m_screens;
+};
+
+// 0x1502/0x1503: the operator chooses a picture ("*.bmp;*.jpg;*.png") of the folder that argument 2
+// names (resolved); the image control shows the one chosen.
+class SelectImage {
+public:
+    explicit SelectImage(ScreenOperations* screens) : m_screens(screens) {}
+    std::int32_t operator()(const Call& call) const;
+
+private:
+    ScreenOperations* m_screens;
+};
+
+// 0x1700-0x1703: the HTML viewer's page and file list; they answer whether the viewer exists
+// (0x1702/0x1703 then offer the "*.htm;*.html" files of argument 2's folder).
+class HtmlViewerFunction {
+public:
+    explicit HtmlViewerFunction(ScreenOperations* screens) : m_screens(screens) {}
+    std::int32_t operator()(const Call& call) const;
+
+private:
+    ScreenOperations* m_screens;
+};
+
 } // namespace SF

@@ -86,6 +86,13 @@ public:
     // there is none.
     virtual CGUIObject* FindWebcam(std::int32_t) { return nullptr; }
     virtual CGUIObject* FindVideoPlayer(std::int32_t) { return nullptr; }
+    // The image control (animated picture) of that object id on the screen coming in, else the
+    // topmost dialog or the main screen; null when there is none.
+    virtual CGUIObject* FindImageControl(std::uint32_t) { return nullptr; }
+    // A picture or page name as the project resolves it ("<CUSTOM>" names its custom folder).
+    virtual std::string ResolveCustomPath(const std::string& name) { return name; }
+    // Whether the current main screen has the HTML viewer of that object id.
+    virtual bool HasHtmlViewer(std::uint32_t) { return false; }
     // The trend graph of the object id on the topmost pop-up, else on the main screen, nested
     // objects included; null when there is none.
     virtual TrendGraphAbs* FindTrendGraph(std::uint32_t objectId)

@@ -139,6 +139,12 @@ CGUIObject* ScreenOperationsOfManager::FindVideoPlayer(std::int32_t objectId)
     return found != nullptr ? found->GetKitObject() : nullptr;
 }
 
+bool ScreenOperationsOfManager::HasHtmlViewer(std::uint32_t objectId)
+{
+    const SubscribedControl* screen = m_manager.GetCurrentScreen();
+    return screen != nullptr && screen->FindHtmlViewer(objectId) != nullptr;
+}
+
 void ScreenOperationsOfManager::EnterTagPicture(ScreenObject& picture)
 {
     auto* clickable = dynamic_cast<ClickableObjectBase*>(&picture);
@@ -194,21 +200,31 @@ bool ScreenOperationsOfManager::PageSubScreen(std::uint32_t containerId, std::ui
     return false;
 }
 
-bool ScreenOperationsOfManager::LoadImageFile(std::uint32_t objectId, const std::string& name)
+CGUIObject* ScreenOperationsOfManager::FindImageControl(std::uint32_t objectId)
 {
     SubscribedControl* screen = m_manager.GetIncomingScreen();
     if (screen == nullptr) {
         screen = m_manager.GetTopDialogOrScreen();
     }
-    auto* picture = screen != nullptr ? dynamic_cast<AnimatedPictureObject*>(
-                                            screen->FindAnimatedPicture(static_cast<std::int32_t>(objectId)))
-                                      : nullptr;
+    return screen != nullptr ? dynamic_cast<AnimatedPictureObject*>(
+                                   screen->FindAnimatedPicture(static_cast<std::int32_t>(objectId)))
+                             : nullptr;
+}
+
+std::string ScreenOperationsOfManager::ResolveCustomPath(const std::string& name)
+{
+    ProjectRoot* root = m_manager.GetProjectRoot();
+    return root != nullptr ? root->ResolveCustomPath(name) : name;
+}
+
+bool ScreenOperationsOfManager::LoadImageFile(std::uint32_t objectId, const std::string& name)
+{
+    auto* picture = dynamic_cast<AnimatedPictureObject*>(FindImageControl(objectId));
     if (picture == nullptr) {
         return false;
     }
-    ProjectRoot* root = m_manager.GetProjectRoot();
     KitPictureMemory memory;
-    picture->SetImageFile(root != nullptr ? root->ResolveCustomPath(name) : name, memory);
+    picture->SetImageFile(ResolveCustomPath(name), memory);
     return true;
 }
 

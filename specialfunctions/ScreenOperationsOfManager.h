@@ -32,6 +32,9 @@ public:
     ScreenObject* FindTagPicture(TagPicture kind, std::uint32_t tagId) override;
     CGUIObject* FindWebcam(std::int32_t objectId) override;
     CGUIObject* FindVideoPlayer(std::int32_t objectId) override;
+    bool HasHtmlViewer(std::uint32_t objectId) override;
+    CGUIObject* FindImageControl(std::uint32_t objectId) override;
+    std::string ResolveCustomPath(const std::string& name) override;
     void EnterTagPicture(ScreenObject& picture) override;
     ListBox* FindListBox(std::uint32_t objectId) override;
     bool PageSubScreen(std::uint32_t containerId, std::uint16_t function, std::uint16_t page) override;

@@ -15,6 +15,7 @@ constexpr uint32_t kSimulateWarningText = 206;
 constexpr uint32_t kSimulateMessageText = 207;
 constexpr uint32_t kExportedText = 208;
 constexpr uint32_t kBackText = 209;
+constexpr uint32_t kPrintHistoryText = 213;
 // Alarm texts ("error" section).
 constexpr uint32_t kLevelAlarmText = 210;
 constexpr uint32_t kWarningAlarmText = 211;
@@ -25,6 +26,7 @@ constexpr uint32_t kExportNameId = 0x00C20000;
 constexpr uint16_t kPreviousScreen = 0x0020;
 constexpr uint16_t kAcknowledgeAll = 0x000B;
 constexpr uint16_t kExportHistory = 0x00D6;
+constexpr uint16_t kPrintHistory = 0x0300;
 constexpr uint8_t kToggleBit = 2;
 // The message "Can't create or write to file" is kept in the history as an error.
 constexpr std::size_t kFileNotWritableMessage = 11;
@@ -79,6 +81,7 @@ ProjectWriter::ScreenFile AlarmsScreen(const ProjectWriter::CommunicationProject
     screen.Add(FunctionButton({360, 160, 560, 210}, kAcknowledgeAll, kAcknowledgeAllText));
     screen.Add(FunctionButton({580, 160, 760, 210}, kExportHistory, kExportText, kExportNameId));
     screen.Add(Label({360, 230, 760, 280}, 14, kExportedText));
+    screen.Add(FunctionButton({360, 290, 560, 340}, kPrintHistory, kPrintHistoryText));
     screen.Add(FunctionButton({640, 420, 780, 470}, kPreviousScreen, kBackText));
     return screen;
 }
@@ -92,6 +95,7 @@ void AddAlarms(ProjectWriter::ProjectFolder& demo, const ProjectWriter::Communic
     demo.TagNames().Set(kExportNameId, "hist.txt");
     permissions.Add(kAcknowledgeAll, 1);
     permissions.Add(kExportHistory, 1);
+    permissions.Add(kPrintHistory, 1);
 
     ProjectWriter::AlarmHeaderSettings settings;
     settings.historyCapacity = 500;
@@ -111,7 +115,8 @@ void AddAlarms(ProjectWriter::ProjectFolder& demo, const ProjectWriter::Communic
                   {kSimulateWarningText, "Simulate conveyor slow"},
                   {kSimulateMessageText, "Simulate batch finished"},
                   {kExportedText, "Export writes data/hist.csv"},
-                  {kBackText, "Back"}});
+                  {kBackText, "Back"},
+                  {kPrintHistoryText, "Print history"}});
     demo.SetAlarmTexts(0, {{kLevelAlarmText, "Tank level high: <%>"},
                            {kWarningAlarmText, "Conveyor running slow"},
                            {kMessageAlarmText, "Batch finished"}});

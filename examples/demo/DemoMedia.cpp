@@ -22,6 +22,9 @@ constexpr uint32_t kCaptureText = 704;
 constexpr uint32_t kWhereText = 705;
 constexpr uint32_t kBackText = 706;
 constexpr uint32_t kSaveAsText = 707;
+constexpr uint32_t kPlayText = 708;
+constexpr uint32_t kPauseText = 709;
+constexpr uint32_t kVideoStopText = 710;
 // The camera's address and the capture file lie in the tag name table, where records and button
 // arguments take their texts from.
 constexpr uint32_t kCameraUrlNameId = 0xFFFF0700;
@@ -34,6 +37,13 @@ constexpr uint16_t kStartWebcam = 0x1300;
 constexpr uint16_t kStopWebcam = 0x1301;
 constexpr uint16_t kCaptureWebcam = 0x1302;
 constexpr uint16_t kSaveWebcamAs = 0x1304;
+
+constexpr uint32_t kVideoObject = 2602;
+constexpr uint16_t kVideoType = 1021;
+constexpr uint32_t kVideoNameId = 1;
+constexpr uint16_t kPlayVideo = 0x1400;
+constexpr uint16_t kStopVideo = 0x1401;
+constexpr uint16_t kPauseVideo = 0x1402;
 
 void PutU32(std::vector<uint8_t>& bytes, size_t at, uint32_t value)
 {
@@ -61,12 +71,27 @@ ProjectWriter::ObjectRecord Webcam(PixelRect rect)
     return webcam;
 }
 
+// The generated "demo.mp4" on a dark background, with the control bar on a tap.
+ProjectWriter::ObjectRecord Video(PixelRect rect)
+{
+    std::vector<uint8_t> record(12, 0);
+    PutU32(record, 0, kVideoNameId);
+    record[4] = 20;
+    record[5] = 20;
+    record[6] = 30;
+    record[7] = 255;
+    record[8] = 0x04;
+    ProjectWriter::ObjectRecord video = ProjectWriter::ControlRecords::FactoryControl(kVideoType, rect, record);
+    video.Header().objectNumber = kVideoObject;
+    return video;
+}
+
 ProjectWriter::ObjectRecord FunctionButton(PixelRect rect, uint16_t function, uint32_t textId,
-                                           uint32_t textArgument = 0)
+                                           uint32_t textArgument = 0, uint32_t object = kWebcamObject)
 {
     Records::ButtonRecord button;
     button.functionId = function;
-    button.argument1 = kWebcamObject;
+    button.argument1 = object;
     if (textArgument != 0) {
         button.argument2 = textArgument;
         button.argument2Unnamed = false;
@@ -85,12 +110,16 @@ ProjectWriter::ScreenFile CameraScreen()
     screen.SetName("Camera");
     screen.Add(Records::Rectangle({0, 0, 800, 60}, Shape(0, {0, 0, 0, 0}, {40, 60, 110, 255})));
     screen.Add(Label({20, 10, 500, 50}, 24, kTitleText, {255, 255, 255, 255}));
-    screen.Add(Webcam({40, 80, 440, 380}));
-    screen.Add(FunctionButton({480, 90, 680, 140}, kStartWebcam, kStartText));
-    screen.Add(FunctionButton({480, 160, 680, 210}, kStopWebcam, kStopText));
-    screen.Add(FunctionButton({480, 230, 680, 280}, kCaptureWebcam, kCaptureText, kCaptureNameId));
-    screen.Add(FunctionButton({480, 300, 680, 350}, kSaveWebcamAs, kSaveAsText, kCaptureFolderNameId));
-    screen.Add(Label({480, 360, 790, 400}, 12, kWhereText));
+    screen.Add(Webcam({20, 70, 380, 300}));
+    screen.Add(FunctionButton({20, 310, 105, 350}, kStartWebcam, kStartText));
+    screen.Add(FunctionButton({110, 310, 195, 350}, kStopWebcam, kStopText));
+    screen.Add(FunctionButton({200, 310, 285, 350}, kCaptureWebcam, kCaptureText, kCaptureNameId));
+    screen.Add(FunctionButton({290, 310, 380, 350}, kSaveWebcamAs, kSaveAsText, kCaptureFolderNameId));
+    screen.Add(Label({20, 360, 380, 395}, 12, kWhereText));
+    screen.Add(Video({420, 70, 780, 300}));
+    screen.Add(FunctionButton({420, 310, 530, 350}, kPlayVideo, kPlayText, 0, kVideoObject));
+    screen.Add(FunctionButton({545, 310, 655, 350}, kPauseVideo, kPauseText, 0, kVideoObject));
+    screen.Add(FunctionButton({670, 310, 780, 350}, kStopVideo, kVideoStopText, 0, kVideoObject));
     screen.Add(BackButton({640, 420, 780, 470}, kBackText));
     return screen;
 }
@@ -103,7 +132,8 @@ void AddMedia(ProjectWriter::ProjectFolder& demo)
     demo.TagNames().Set(kCaptureNameId, "\\captures\\camera");
     demo.TagNames().Set(kCaptureFolderNameId, "\\captures");
     demo.AddScreen(kCameraScreen, "Camera.scr", CameraScreen(), {{1}});
-    AllowFunctions(demo, {kStartWebcam, kStopWebcam, kCaptureWebcam, kSaveWebcamAs});
+    demo.VideoNames().Set(kVideoNameId, "demo.mp4");
+    AllowFunctions(demo, {kStartWebcam, kStopWebcam, kCaptureWebcam, kSaveWebcamAs, kPlayVideo, kStopVideo, kPauseVideo});
     demo.AddLanguageTexts(0, {{kCameraScreenText, "Camera"},
                               {kTitleText, "Camera"},
                               {kStartText, "Start"},
@@ -111,6 +141,9 @@ void AddMedia(ProjectWriter::ProjectFolder& demo)
                               {kCaptureText, "Capture"},
                               {kSaveAsText, "Save as..."},
                               {kWhereText, "Pictures go to captures/"},
+                              {kPlayText, "Play"},
+                              {kPauseText, "Pause"},
+                              {kVideoStopText, "Stop"},
                               {kBackText, "Back"}});
 }
 

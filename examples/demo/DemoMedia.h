@@ -1,6 +1,7 @@
 #pragma once
 // The demo's "Camera" screen: a webcam on the local test camera that scripts/run-demo.sh starts
-// beside the runtime (loopback port kCameraPort), with start, stop and capture buttons.
+// beside the runtime (loopback port kCameraPort), with start, stop and capture buttons, and a
+// video player on "appl/vid/demo.mp4" (generated with the project) with play, pause and stop.
 
 #include "tools/projectwriter/ProjectFolder.h"
 

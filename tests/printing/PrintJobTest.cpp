@@ -337,3 +337,71 @@ TEST(DocApi, AnUnfinishedDocumentHasNoFinalName)
 }
 
 } // namespace
+
+TEST_F(PrintJobTest, TheHistoryPrintsAsTextPagesAndAnEmptyOneNothing)
+{
+    PrinterHost host = Host();
+    std::vector<HistoryLine> history;
+    host.historyLines = [&history] { return history; };
+    PrinterCE printer(host);
+    ASSERT_TRUE(printer.Initialize());
+
+    printer.PrintHistory();
+    EXPECT_EQ(printer.BusyKindNow(), PrinterCE::History);
+    ASSERT_TRUE(m_gui.PumpUntil([&] { return !printer.IsBusy(); }));
+    EXPECT_TRUE(Printed().empty()) << "an empty history prints nothing";
+    EXPECT_TRUE(Texts().empty());
+
+    // More entries than one page holds: two pages, the header on the first.
+    for (uint32_t i = 0; i < 120; ++i) {
+        history.push_back({"X", false, 42 + i, std::time_t{1700000000} + i, "Tank " + std::to_string(i) + " high"});
+    }
+    printer.PrintHistory();
+    ASSERT_TRUE(m_gui.PumpUntil([&] { return !printer.IsBusy(); }));
+    EXPECT_EQ(m_printing->ToString(), "0");
+    const std::vector<fs::path> files = Printed();
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_TRUE(Texts().empty());
+    if (RunCommand("command -v pdftotext").empty()) {
+        GTEST_SKIP() << "poppler-utils are not installed";
+    }
+    const std::string info = RunCommand("pdfinfo '" + files[0].string() + "'");
+    const auto pages = info.find("Pages:");
+    ASSERT_NE(pages, std::string::npos) << info;
+    EXPECT_GE(std::stoi(info.substr(pages + 6)), 2);
+    const std::string first = RunCommand("pdftotext -f 1 -l 1 '" + files[0].string() + "' -");
+    EXPECT_NE(first.find("History"), std::string::npos) << first;
+    EXPECT_NE(first.find("00000000042"), std::string::npos) << first;
+    EXPECT_NE(first.find("Tank 0 high"), std::string::npos) << first;
+    const std::string second = RunCommand("pdftotext -f 2 -l 2 '" + files[0].string() + "' -");
+    EXPECT_EQ(second.find("History"), std::string::npos) << "the header only on the first page";
+    EXPECT_NE(second.find("high"), std::string::npos) << second;
+}
+
+TEST_F(PrintJobTest, TheParameterListPrintsItsLinesWithOrWithoutTheHeader)
+{
+    PrinterHost host = Host();
+    host.paramListLines = [] {
+        return std::vector<ParamListLine>{{7, "Speed", "12.5 m/s"}, {8, "Two\nlines", "on"}};
+    };
+    PrinterCE printer(host);
+    ASSERT_TRUE(printer.Initialize());
+    for (const bool header : {true, false}) {
+        SCOPED_TRACE(header);
+        fs::remove_all(m_dir / "print");
+        printer.PrintParamList(header, 0);
+        EXPECT_EQ(printer.BusyKindNow(), PrinterCE::ParamList);
+        ASSERT_TRUE(m_gui.PumpUntil([&] { return !printer.IsBusy(); }));
+        const std::vector<fs::path> files = Printed();
+        ASSERT_EQ(files.size(), 1u);
+        if (RunCommand("command -v pdftotext").empty()) {
+            GTEST_SKIP() << "poppler-utils are not installed";
+        }
+        const std::string text = RunCommand("pdftotext '" + files[0].string() + "' -");
+        EXPECT_EQ(text.find("Parameter list") != std::string::npos, header) << text;
+        for (const char* part : {"Speed", "12.5 m/s", "Two", "lines", "on"}) {
+            EXPECT_NE(text.find(part), std::string::npos) << part << " in " << text;
+        }
+    }
+    EXPECT_TRUE(Texts().empty());
+}

@@ -1,16 +1,21 @@
-// The webcam and video player functions: the control looked up by argument 1, the missing
-// control and the missing capture folder reported.
+// The webcam, video player and HTML viewer functions: the control looked up by argument 1, the
+// missing control and the missing capture or video folder reported.
 
+#include "objects/VideoPlayerControl.h"
 #include "objects/WebcamControlAbs.h"
 #include "platform/kit/CGUIObject.h"
+#include "platform/os/DeviceConfig.h"
 #include "specialfunctions/MediaFunctions.h"
 #include "specialfunctions/ScreenOperations.h"
 #include "tags/DisplayableValue.h"
 #include "tags/StringTagValue.h"
+#include "tests/fixtures/TempDir.h"
 #include "tests/fixtures/files/MessageRecorder.h"
+#include "tests/objects/ObjectsTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,11 +34,60 @@ public:
     DisplayableValue name{CreateLocalStringValue(100, DataModel::StrEncoding::Utf8), false, 0};
 };
 
+// Records what the player asks of its decoder; every file opens.
+class FakeDecoder final : public VideoDecoderAbs {
+public:
+    explicit FakeDecoder(std::vector<std::string>& calls) : m_calls(calls) {}
+    bool Open(const std::string& path) override
+    {
+        m_calls.push_back("open " + path);
+        return true;
+    }
+    void Play() override
+    {
+        m_calls.emplace_back("play");
+        m_playing = true;
+    }
+    void Pause() override
+    {
+        m_calls.emplace_back("pause");
+        m_playing = false;
+    }
+    void Stop() override
+    {
+        m_calls.emplace_back("stop");
+        m_playing = false;
+    }
+    bool IsPlaying() const override { return m_playing; }
+    bool TakeFrame(VideoFrame&) override { return false; }
+    void SetFrameReady(std::function<void()>) override {}
+
+private:
+    std::vector<std::string>& m_calls;
+    bool m_playing = false;
+};
+
+// The player's folder is the device root, with one video ("b.mp4") in it; the player plays it
+// from the start.
 class Screens final : public SF::ScreenOperationsNull {
 public:
+    Screens()
+    {
+        Os::DeviceConfig::Instance().SetDeviceRoot(dir.Path());
+        std::ofstream(dir.Path() / "b.mp4") << "bytes";
+        player = std::make_unique<VideoPlayerControl>(
+            nullptr, &binder, CGUIRect(0, 0, 300 * ObjectsTest::kPx, 200 * ObjectsTest::kPx), VideoPlayerRecord{},
+            dir.Path().string() + "/", "b.mp4", true, [this] { return std::make_unique<FakeDecoder>(decoderCalls); });
+        player->Start();
+    }
+    ~Screens() override { Os::DeviceConfig::Instance().SetDeviceRoot(std::nullopt); }
     CGUIObject* FindWebcam(std::int32_t id) override { return id == 5 ? &webcam : nullptr; }
-    CGUIObject* FindVideoPlayer(std::int32_t id) override { return id == 6 ? &webcam : nullptr; }
+    CGUIObject* FindVideoPlayer(std::int32_t id) override { return id == 6 ? player.get() : nullptr; }
     FakeWebcam webcam;
+    TestSupport::TempDir dir;
+    ObjectsTest::DirectBinder binder;
+    std::vector<std::string> decoderCalls;
+    std::unique_ptr<VideoPlayerControl> player;
 };
 
 std::int32_t CallMedia(const SF::Functor& function, std::uint16_t id, std::uint32_t object, const std::string& text = {})
@@ -67,12 +121,43 @@ TEST(MediaFunctions, WebcamFunctionsActOnTheControlOfArgumentOne)
         {SF::WebcamCaptureAsImage(&screens), 0x1304, 5, "\\no such folder here",
          "Protected or invalid path defined (\\no such folder here) !"},
         {SF::VideoPlayerStartStopPause(&screens), 0x1400, 5, "", "Video Player control not found !"},
+        {SF::VideoPlayerLoadVideo(&screens), 0x1403, 5, "a.mp4", "Video Player control not found !"},
+        {SF::VideoPlayerSelectVideo(&screens), 0x1405, 6, "/no such folder here",
+         "Protected or invalid path defined (/no such folder here) !"},
+        {SF::HtmlViewerFunction(&screens), 0x1702, 6, "/", "HTML viewer control not found !"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(CallMedia(c.function, c.id, c.object, c.text), 0) << c.message;
         EXPECT_EQ(messages.Texts().back(), c.message);
     }
+    // A missing image control is reported with its id; the function still answers 1.
+    EXPECT_EQ(CallMedia(SF::SelectImage(&screens), 0x1502, 77, "\\pictures"), 1);
+    EXPECT_NE(messages.Texts().back().find("Image Control not found!"), std::string::npos) << messages.Texts().back();
+}
+
+TEST(MediaFunctions, VideoFunctionsPlayLoadAndOfferTheFolder)
+{
+    TestSupport::MessageRecorder messages;
+    Screens screens;
+    const std::string video = (screens.dir.Path() / "b.mp4").string();
+    // Loading is refused while the player plays; the name is a device path.
+    EXPECT_EQ(CallMedia(SF::VideoPlayerLoadVideo(&screens), 0x1403, 6, "\\b.mp4"), 0);
     EXPECT_EQ(CallMedia(SF::VideoPlayerStartStopPause(&screens), 0x1402, 6), 1);
+    EXPECT_EQ(CallMedia(SF::VideoPlayerLoadVideo(&screens), 0x1403, 6, "\\b.mp4"), 1);
+    EXPECT_EQ(CallMedia(SF::VideoPlayerStartStopPause(&screens), 0x1401, 6), 1);
+    EXPECT_EQ(CallMedia(SF::VideoPlayerStartStopPause(&screens), 0x1400, 6), 1);
+    EXPECT_EQ(screens.decoderCalls, (std::vector<std::string>{"open " + video, "play", "pause", "stop", "open " + video,
+                                                              "play", "stop", "play"}));
+
+    EXPECT_EQ(CallMedia(SF::VideoPlayerSelectVideo(&screens), 0x1405, 6, "\\"), 1);
+    EXPECT_EQ(screens.player->GetSelectionFolder(), screens.dir.Path().string() + "/");
+    // The name the list writes into the player's value loads the video of that folder.
+    screens.decoderCalls.clear();
+    DisplayableValue& name = screens.player->GetVideoNameValue();
+    name.SetFromText("b.mp4");
+    screens.player->Common().Refresh(name.GetValue()->GetData());
+    EXPECT_EQ(screens.decoderCalls, (std::vector<std::string>{"stop", "open " + video, "play"}));
+    EXPECT_TRUE(messages.Texts().empty());
 }
 
 } // namespace
