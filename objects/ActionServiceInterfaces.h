@@ -21,6 +21,13 @@ public:
                                 CGUIObject* button) = 0;
     // A key of a user-management dialog: the list control of `kind` with its screen and argument.
     virtual void RunListControl(std::uint16_t kind, std::uint16_t screenId, std::uint32_t argument) = 0;
+    // The same for the clicked button, which the pop-up or list opens for.
+    virtual void RunListControlOf(std::uint16_t kind, std::uint16_t screenId, std::uint32_t argument,
+                                  CGUIObject* button)
+    {
+        static_cast<void>(button);
+        RunListControl(kind, screenId, argument);
+    }
     // The two screens the logged-in user's dialogs open (which 0 the first, 1 the second).
     virtual std::uint16_t CurrentUserScreen(int which) const = 0;
 };

@@ -416,7 +416,7 @@ void SerializedButton::AttachCompactActions(ClickableObjectBase& button, const B
     const uint16_t id = record.functionId;
     UserListsAbs* lists = Services().userLists;
     auto listControl = [&](uint16_t screenId, uint32_t argument) {
-        button.SetReleaseAction(std::make_unique<UserListControlAction>(lists, id, screenId, argument));
+        button.SetReleaseAction(std::make_unique<UserListControlAction>(lists, id, screenId, argument, &button));
     };
     auto userScreen = [&](int which) { return lists != nullptr ? lists->CurrentUserScreen(which) : kButtonNoScreen; };
     switch (id) {

@@ -1,0 +1,38 @@
+#include "users/UserLists.h"
+
+#include "users/UserButtonAction.h"
+#include "users/UserDialogHost.h"
+#include "users/UserManagement.h"
+
+namespace Users {
+
+void UserLists::RunListCommand(std::uint16_t functionId, std::uint32_t argument, bool withArgument,
+                               CGUIObject* button)
+{
+    if (withArgument) {
+        m_host.RunCommand(functionId, static_cast<std::uint16_t>(argument & 0xFFFF), button);
+    } else {
+        m_host.RunCommand(functionId, button);
+    }
+}
+
+void UserLists::RunListControl(std::uint16_t kind, std::uint16_t screenId, std::uint32_t argument)
+{
+    RunListControlOf(kind, screenId, argument, nullptr);
+}
+
+void UserLists::RunListControlOf(std::uint16_t kind, std::uint16_t screenId, std::uint32_t, CGUIObject* button)
+{
+    UserButtonAction(m_host.Services(), kind, screenId, button).OnClick();
+}
+
+std::uint16_t UserLists::CurrentUserScreen(int which) const
+{
+    const UserSettingsRecord* settings = m_host.Users().Project().settings;
+    if (settings == nullptr) {
+        return 0xFFFF;
+    }
+    return which == 0 ? settings->passwordKeyboard : settings->userNameKeyboard;
+}
+
+} // namespace Users
