@@ -62,15 +62,7 @@ void UserButtonAction::OnClick()
     case 1209: OpenGroups(m_kind == 1209); return;
     default: break;
     }
-    KeyboardCommandRequest request;
-    request.target = m_button;
-    request.requester = m_button;
-    request.value = m_value;
-    request.number = m_dialogId;
-    request.useTable = true;
-    if (m_services.openKeyboard) {
-        m_services.openKeyboard(request);
-    }
+    m_services.OpenPopup(m_button, m_value, m_dialogId, true);
 }
 
 void UserButtonAction::OpenGroupsToAssign(bool explicitOptions)

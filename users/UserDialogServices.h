@@ -33,6 +33,8 @@ struct UserDialogServices {
     std::uint8_t sortOrder = 1;
 
     void OpenList(SelectionListRequest request) const;
+    // The pop-up `dialog` for the owner and the value: the keyboard table's entry with `table`.
+    void OpenPopup(CGUIObject* owner, DisplayableValue* value, std::uint16_t dialog, bool table) const;
     TopDialog Top() const { return topDialog ? topDialog() : TopDialog{}; }
 };
 

@@ -155,14 +155,19 @@ void UserListCommand::Execute()
     if (value == nullptr) {
         return;
     }
+    m_services.OpenPopup(m_owner, value, m_dialogId, explicitOptions);
+}
+
+void UserDialogServices::OpenPopup(CGUIObject* owner, DisplayableValue* value, std::uint16_t dialog, bool table) const
+{
     KeyboardCommandRequest request;
-    request.target = m_owner;
-    request.requester = m_owner;
+    request.target = owner;
+    request.requester = owner;
     request.value = value;
-    request.number = m_dialogId;
-    request.useTable = explicitOptions;
-    if (m_services.openKeyboard) {
-        m_services.openKeyboard(request);
+    request.number = dialog;
+    request.useTable = table;
+    if (openKeyboard) {
+        openKeyboard(request);
     }
 }
 
