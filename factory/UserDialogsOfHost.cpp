@@ -139,6 +139,11 @@ UserInterfaces::UserInterfaces(Users::UserManagement& users, std::weak_ptr<Runne
       dialogs(std::make_unique<UserDialogsOfHost>(*host)),
       commands(std::make_unique<Users::UserCommands>(*host))
 {
+    std::weak_ptr<RunnerGUIImpl>* slot = &runner;
+    host->SetButtonTexts([slot](std::int32_t kind, std::uint32_t keyId) {
+        const auto gui = slot->lock();
+        return gui != nullptr ? gui->GetSysKeyText().GetKeyText(kind, keyId) : std::string();
+    });
 }
 
 UserInterfaces::~UserInterfaces() = default;

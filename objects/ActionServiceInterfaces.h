@@ -10,6 +10,7 @@
 
 class CGUIObject;
 class DisplayableValue;
+class ScreenObjectCommon;
 class TagValue;
 
 class UserListsAbs {
@@ -27,6 +28,13 @@ public:
     {
         static_cast<void>(button);
         RunListControl(kind, screenId, argument);
+    }
+    // Read time of a key of a user-management dialog: it may show the value it stands for.
+    virtual void AttachDialogButton(std::uint16_t kind, std::uint32_t keyId, ScreenObjectCommon& button)
+    {
+        static_cast<void>(kind);
+        static_cast<void>(keyId);
+        static_cast<void>(button);
     }
     // The two screens the logged-in user's dialogs open (which 0 the first, 1 the second).
     virtual std::uint16_t CurrentUserScreen(int which) const = 0;

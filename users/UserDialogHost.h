@@ -10,6 +10,8 @@
 #include "users/UserListCommand.h"
 
 #include <cstdint>
+#include <functional>
+#include <string>
 #include <memory>
 
 class CGUIObject;
@@ -27,6 +29,12 @@ public:
     UserDialogValues& Values() { return m_values; }
     UserDialogResults& Results() { return m_results; }
     const UserDialogServices& Services() const { return m_services; }
+    // The key text of a dialog key (kind and key id); empty without texts.
+    std::string KeyText(std::int32_t kind, std::uint32_t keyId) const
+    {
+        return m_buttonTexts ? m_buttonTexts(kind, keyId) : std::string();
+    }
+    void SetButtonTexts(std::function<std::string(std::int32_t, std::uint32_t)> texts) { m_buttonTexts = std::move(texts); }
 
     // A user-list function with its system pop-up, or with the pop-up given (`dialogId`).
     void RunCommand(std::uint16_t functionId, CGUIObject* owner);
@@ -40,6 +48,7 @@ private:
     UserDialogValues m_values;
     UserDialogResults m_results;
     UserDialogServices m_services;
+    std::function<std::string(std::int32_t, std::uint32_t)> m_buttonTexts;
 };
 
 } // namespace Users

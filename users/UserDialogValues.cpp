@@ -10,8 +10,11 @@ constexpr std::uint16_t kUserTextLength = 255;
 
 std::unique_ptr<DisplayableValue> DialogText(bool password)
 {
-    return std::make_unique<DisplayableValue>(CreateLocalStringValue(kUserTextLength, DataModel::StrEncoding::Utf8),
-                                              password, 0);
+    auto value = std::make_unique<DisplayableValue>(
+        CreateLocalStringValue(kUserTextLength, DataModel::StrEncoding::Utf8), password, 0);
+    // A password shows as "****" whatever its length.
+    value->SetPasswordMode(password, password);
+    return value;
 }
 
 } // namespace

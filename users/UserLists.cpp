@@ -3,6 +3,9 @@
 #include "users/UserButtonAction.h"
 #include "users/UserDialogHost.h"
 #include "users/UserManagement.h"
+#include "users/UserValueTextBinding.h"
+
+#include "objects/ScreenObjectCommon.h"
 
 namespace Users {
 
@@ -24,6 +27,16 @@ void UserLists::RunListControl(std::uint16_t kind, std::uint16_t screenId, std::
 void UserLists::RunListControlOf(std::uint16_t kind, std::uint16_t screenId, std::uint32_t, CGUIObject* button)
 {
     UserButtonAction(m_host.Services(), kind, screenId, button).OnClick();
+}
+
+void UserLists::AttachDialogButton(std::uint16_t kind, std::uint32_t keyId, ScreenObjectCommon& button)
+{
+    DisplayableValue* value = UserButtonAction(m_host.Services(), kind, 0, nullptr).Value();
+    if (value == nullptr) {
+        return;
+    }
+    const std::string keyText = m_host.KeyText(static_cast<std::int32_t>(kind), keyId);
+    button.SetHelper(std::make_unique<UserValueTextBinding>(button, *value, keyText));
 }
 
 std::uint16_t UserLists::CurrentUserScreen(int which) const

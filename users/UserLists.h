@@ -17,6 +17,8 @@ public:
     void RunListControl(std::uint16_t kind, std::uint16_t screenId, std::uint32_t argument) override;
     void RunListControlOf(std::uint16_t kind, std::uint16_t screenId, std::uint32_t argument,
                           CGUIObject* button) override;
+    // Kinds 1176-1180 and 1202 show their value (a password as its mask).
+    void AttachDialogButton(std::uint16_t kind, std::uint32_t keyId, ScreenObjectCommon& button) override;
     std::uint16_t CurrentUserScreen(int which) const override;
 
 private:
