@@ -14,6 +14,14 @@ constexpr std::uint16_t kPasswordDialog = 65108;
 constexpr std::uint16_t kDeleteUserDialog = 65111;
 constexpr std::uint16_t kUnlockUserDialog = 65113;
 constexpr std::uint16_t kChangeGroupDialog = 65125;
+constexpr std::uint16_t kLoginDialog = 65104;
+constexpr std::uint16_t kLoginDialogSecond = 65112;
+
+// A list for a pop-up that is none of the user pop-ups offers nobody and no group.
+std::unique_ptr<ListItemSource> NothingToOffer()
+{
+    return std::make_unique<TextListSource>(std::vector<std::string>{});
+}
 
 ScreenObjectCommon* CommonOf(CGUIObject* button)
 {
@@ -70,7 +78,11 @@ void UserButtonAction::OpenGroupsToAssign(bool explicitOptions)
     // The chosen row marks the group: the list writes into the marked-group value.
     UserDialogValues::SetText(*m_value, "");
     const std::uint16_t top = m_services.Top().id;
-    std::uint8_t right = top == kNewUserDialog ? UserManagementAbs::CreateUsers : 0;
+    if (top != kNewUserDialog && top != kChangeGroupDialog) {
+        OpenList(explicitOptions, NothingToOffer(), ListKind::kAssignableGroups, 1);
+        return;
+    }
+    std::uint8_t right = UserManagementAbs::CreateUsers;
     if (top == kChangeGroupDialog) {
         UserDialogValues::SetText(*m_value, GroupOfEnteredUser());
         right = UserManagementAbs::MoveUsers;
@@ -93,7 +105,11 @@ void UserButtonAction::OpenUsers(bool explicitOptions)
         right = UserManagementAbs::LockUsers;
         lockedOnly = true;
         break;
-    default: break;
+    case kLoginDialog:
+    case kLoginDialogSecond: break;
+    default:
+        OpenList(explicitOptions, NothingToOffer(), ListKind::kUsers, 0);
+        return;
     }
     OpenList(explicitOptions,
              std::make_unique<UserListSource>(*m_services.users, right, lockedOnly, m_services.sortOrder),
