@@ -43,6 +43,8 @@
 #include "utility/DateTime.h"
 #include "utility/TemporaryFolder.h"
 #include "users/UserManagement.h"
+#include "factory/UserDialogsOfHost.h"
+#include "users/UserLists.h"
 #include "screens/ScreenHistoryChangeCommand.h"
 
 #include <ctime>
@@ -255,7 +257,11 @@ std::shared_ptr<SF::ModuleAbs> VRN::CreateSpecialFunctions()
     if (!m_specialFunctionFactory) {
         m_specialFunctionFactory = std::make_shared<SF::FactoryVRN>();
     }
-    return std::make_shared<SF::ModuleVRN>(m_specialFunctionFactory);
+    SF::Subsystems subsystems;
+    if (m_userInterfaces) {
+        subsystems.users = m_userInterfaces->dialogs.get();
+    }
+    return std::make_shared<SF::ModuleVRN>(m_specialFunctionFactory, subsystems);
 }
 
 bool VRN::CreateUserLogger(ProjectRoot& root)
@@ -273,6 +279,9 @@ std::unique_ptr<ScreenManagerAbs> VRN::CreateScreenManager(void* parent, Project
     }
     auto project = std::make_unique<ScreenProjectFromRoot>(root, runner);
     project->SetMediaControls(std::make_shared<KTN::Controls::Webcam::MediaControlFactory>(&root));
+    if (m_userInterfaces) {
+        project->SetUserLists(m_userInterfaces->lists.get());
+    }
     return std::make_unique<ScreenManager>(runner, std::move(project), static_cast<std::int32_t>(root.GetStartScreenId()));
 }
 
@@ -341,6 +350,10 @@ std::shared_ptr<RunnerGUI> VRN::CreateRunner(ProjectRoot& root, std::shared_ptr<
     RunnerSubsystems subsystems;
     std::shared_ptr<Users::UserManagement> users = CreateUserManagement(root, m_runner);
     root.SetUserManagement(users);
+    m_userInterfaces = std::make_shared<UserInterfaces>(*users, m_runner);
+    if (m_userCommands) {
+        m_userCommands->Attach(m_userInterfaces->commands.get());
+    }
     subsystems.users = std::make_shared<UserSessionOfManagement>(users);
     subsystems.fileExport = std::make_shared<FileExportTargetNull>();
     subsystems.tags = CreateProjectTagAccess(root);
@@ -355,9 +368,12 @@ std::shared_ptr<RunnerGUI> VRN::CreateRunner(ProjectRoot& root, std::shared_ptr<
 
 std::shared_ptr<EventManagerAbs> VRN::CreateEventManager(ProjectRoot& root)
 {
-    // User management answers the scripts' user commands once it implements UserCommandsAbs;
-    // until then the do-nothing variant stands in.
-    return std::make_shared<EventManager>(std::make_shared<ScriptHostOfProject>(root, std::make_shared<UserCommandsNull>()));
+    // The scripts are read before user management is made: their user commands reach it once it is.
+    m_userCommands = std::make_shared<UserCommandsLater>();
+    if (m_userInterfaces) {
+        m_userCommands->Attach(m_userInterfaces->commands.get());
+    }
+    return std::make_shared<EventManager>(std::make_shared<ScriptHostOfProject>(root, m_userCommands));
 }
 
 std::shared_ptr<KTN::Touch::FactoryAbs> VRN::CreateTouchFactory()

@@ -15,6 +15,9 @@ class RunnerGUIImpl;
 
 namespace Factory {
 
+struct UserInterfaces;
+class UserCommandsLater;
+
 namespace detail {
 // The runtime-to-runtime module of this runtime: inert.
 class Q2QModuleVRN {
@@ -76,6 +79,9 @@ private:
     std::shared_ptr<detail::Q2QModuleVRN> m_q2qModule;
     std::shared_ptr<Tag::ModuleAbs> m_tagModule;
     std::shared_ptr<SF::FactoryAbs> m_specialFunctionFactory;
+    // User management's pop-ups, lists and script commands, made with the runner.
+    std::shared_ptr<UserInterfaces> m_userInterfaces;
+    std::shared_ptr<UserCommandsLater> m_userCommands;
     std::shared_ptr<CommEmulQ2Q::ModuleAbs> m_q2qEmulationModule;
     // The one alarm factory; the runner takes the service's message and export adapters from it.
     std::shared_ptr<Alarm::FactoryVRN> m_alarmFactory;

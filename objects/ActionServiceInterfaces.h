@@ -10,6 +10,7 @@
 
 class CGUIObject;
 class DisplayableValue;
+class ScreenObjectCommon;
 class TagValue;
 
 class UserListsAbs {
@@ -21,6 +22,20 @@ public:
                                 CGUIObject* button) = 0;
     // A key of a user-management dialog: the list control of `kind` with its screen and argument.
     virtual void RunListControl(std::uint16_t kind, std::uint16_t screenId, std::uint32_t argument) = 0;
+    // The same for the clicked button, which the pop-up or list opens for.
+    virtual void RunListControlOf(std::uint16_t kind, std::uint16_t screenId, std::uint32_t argument,
+                                  CGUIObject* button)
+    {
+        static_cast<void>(button);
+        RunListControl(kind, screenId, argument);
+    }
+    // Read time of a key of a user-management dialog: it may show the value it stands for.
+    virtual void AttachDialogButton(std::uint16_t kind, std::uint32_t keyId, ScreenObjectCommon& button)
+    {
+        static_cast<void>(kind);
+        static_cast<void>(keyId);
+        static_cast<void>(button);
+    }
     // The two screens the logged-in user's dialogs open (which 0 the first, 1 the second).
     virtual std::uint16_t CurrentUserScreen(int which) const = 0;
 };

@@ -416,9 +416,12 @@ void SerializedButton::AttachCompactActions(ClickableObjectBase& button, const B
     const uint16_t id = record.functionId;
     UserListsAbs* lists = Services().userLists;
     auto listControl = [&](uint16_t screenId, uint32_t argument) {
-        button.SetReleaseAction(std::make_unique<UserListControlAction>(lists, id, screenId, argument));
+        button.SetReleaseAction(std::make_unique<UserListControlAction>(lists, id, screenId, argument, &button));
     };
     auto userScreen = [&](int which) { return lists != nullptr ? lists->CurrentUserScreen(which) : kButtonNoScreen; };
+    if (lists != nullptr && ButtonIdIn(id, {1176, 1177, 1178, 1179, 1180, 1202})) {
+        lists->AttachDialogButton(id, id == 1202 ? record.second : record.first, button.Common());
+    }
     switch (id) {
     case 1176: listControl(userScreen(1), record.first); return;
     case 1177: listControl(kButtonUserEditScreen, record.first); return;

@@ -25,7 +25,7 @@ bool UserListControlAction::Execute(intptr_t, intptr_t)
     if (m_lists == nullptr) {
         return false;
     }
-    m_lists->RunListControl(m_kind, m_screenId, m_argument);
+    m_lists->RunListControlOf(m_kind, m_screenId, m_argument, m_button);
     return true;
 }
 

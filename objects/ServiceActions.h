@@ -38,8 +38,9 @@ private:
 // A list key of a user-management dialog: its kind, the screen it acts with and its argument.
 class UserListControlAction final : public ObjectAction {
 public:
-    UserListControlAction(UserListsAbs* lists, std::uint16_t kind, std::uint16_t screenId, std::uint32_t argument)
-        : m_lists(lists), m_kind(kind), m_screenId(screenId), m_argument(argument)
+    UserListControlAction(UserListsAbs* lists, std::uint16_t kind, std::uint16_t screenId, std::uint32_t argument,
+                          CGUIObject* button = nullptr)
+        : m_lists(lists), m_kind(kind), m_screenId(screenId), m_argument(argument), m_button(button)
     {
     }
     bool Execute(intptr_t, intptr_t) override;
@@ -53,6 +54,7 @@ private:
     std::uint16_t m_kind;
     std::uint16_t m_screenId;
     std::uint32_t m_argument;
+    CGUIObject* m_button;
 };
 
 // The release of the printer-choice button: the printer list's command.

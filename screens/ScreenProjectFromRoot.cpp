@@ -52,6 +52,7 @@ ObjectReadEnvironment ScreenProjectFromRoot::MakeReadEnvironment() const
     environment.geometry.positionRelative = m_root.IsDynamicPositionRelative() != 0;
     environment.actions.projectRoot = &m_root;
     environment.actions.graphBlocks = m_graphBlocks.get();
+    environment.actions.userLists = m_userLists;
     environment.actions.printers = dynamic_cast<PrinterChoiceAbs*>(m_root.GetPrinter());
     if (GraphFactoryAbs* graphs = m_root.GetGraphFactory()) {
         environment.actions.trendButtons = graphs->GetButtonLinks();

@@ -10,6 +10,7 @@
 class ProjectRoot;
 class RunnerGUIImpl;
 class GraphBlocksOfManager;
+class UserListsAbs;
 
 class ScreenProjectFromRoot final : public ScreenProjectAbs {
 public:
@@ -25,6 +26,8 @@ public:
     {
         m_mediaControls = std::move(controls);
     }
+    // The user-management pop-ups' buttons reach user management through it; it outlives the screens.
+    void SetUserLists(UserListsAbs* lists) { m_userLists = lists; }
     int GetScreenCacheMaxCount() const override;
     int GetOverlapCheck() const override;
     std::uint64_t GetMinimumFreeMemory() const override;
@@ -70,4 +73,5 @@ private:
     RunnerGUIImpl* m_runner;
     std::unique_ptr<GraphBlocksOfManager> m_graphBlocks;
     std::shared_ptr<Deserialization::ControlFactoryAbs> m_mediaControls;
+    UserListsAbs* m_userLists = nullptr;
 };

@@ -4,9 +4,19 @@
 // refused; the dialog then stays open with them. The refusing variant stands in while there is
 // no user management: it refuses every dialog and has no user to log out.
 
+#include "controls/lists/ListItemSource.h"
+
 #include <cstdint>
+#include <memory>
+#include <string>
+
+class CGUIObject;
+class DisplayableValue;
 
 namespace SF {
+
+// The user and group lists the user functions open.
+enum class UserListKind { Users, Groups, GroupMembers, LockUsers };
 
 class UserDialogs {
 public:
@@ -25,6 +35,39 @@ public:
     virtual bool ApplyChangeGroupDialog() = 0;
     virtual void LogoutCurrentUser() = 0;
     virtual void ClearSelection(bool passwordChangeOpened) = 0;
+
+    // --- what the user functions open (nothing while there is no user management) ---
+    // A snapshot of a list for the logged-in user; `group` names the group of GroupMembers.
+    virtual std::unique_ptr<ListItemSource> MakeUserList(UserListKind kind, const std::string& group)
+    {
+        static_cast<void>(kind);
+        static_cast<void>(group);
+        return nullptr;
+    }
+    // The entered user name, which the lists and dialogs fill.
+    virtual DisplayableValue* UserNameValue() { return nullptr; }
+    // The login pop-up's name set to `name`; the value it edits.
+    virtual DisplayableValue* SelectUserForLogin(const std::string& name)
+    {
+        static_cast<void>(name);
+        return nullptr;
+    }
+    // The password pop-up's user (`self`: the logged-in one); null when refused.
+    virtual DisplayableValue* SelectUserFromList(const std::string& name, bool self)
+    {
+        static_cast<void>(name);
+        static_cast<void>(self);
+        return nullptr;
+    }
+    // A user-list function with its system pop-up (`systemDialog`) or the pop-up `dialogId`.
+    virtual void RunDialogCommand(std::uint16_t functionId, std::uint16_t dialogId, bool systemDialog)
+    {
+        static_cast<void>(functionId);
+        static_cast<void>(dialogId);
+        static_cast<void>(systemDialog);
+    }
+    // The group chosen in a group list becomes the marked group.
+    virtual void MarkGroup(const std::string& group) { static_cast<void>(group); }
 };
 
 class UserDialogsRefusing : public UserDialogs {

@@ -1,7 +1,11 @@
 #include "specialfunctions/UserFunctions.h"
 
+#include "controls/lists/SelectionListCommand.h"
+#include "gui/ScreenCommands.h"
+#include "objects/ScreenObjectBases.h"
 #include "project/ProjectRoot.h"
 #include "project/UserManagementAbs.h"
+#include "tags/DisplayableValue.h"
 #include "tags/StringTagValue.h"
 #include "tags/TagRegistry.h"
 #include "utility/SystemMessagePosters.h"
@@ -10,7 +14,8 @@
 
 namespace SF {
 
-namespace {
+// Named, not anonymous: the unity build puts several function files into one batch.
+namespace UserFunctionParts {
 
 using SystemMessage::Action;
 
@@ -51,9 +56,94 @@ bool RequireActiveUser(const UserManagementAbs& users)
     return false;
 }
 
+constexpr std::uint16_t kUserListDialog = 65126;
+constexpr std::uint16_t kLockListDialog = 65124;
+constexpr std::uint16_t kLoginDialog = 65112;
+constexpr std::uint16_t kPasswordDialog = 65114;
+constexpr std::uint16_t kNoScript = 0xFFFF;
+
+CGUIObject* KitObjectOf(const Call& call)
+{
+    return dynamic_cast<CGUIObject*>(call.caller);
+}
+
+ScreenObjectCommon* CommonOf(const Call& call)
+{
+    auto* object = dynamic_cast<ScreenObjectBaseWithTagRef*>(call.caller);
+    return object != nullptr ? &object->Common() : nullptr;
+}
+
+// Where a list or pop-up opens: the system one, or the project's from an argument, which is a
+// keyboard-table index when a button called and a screen id otherwise.
+struct DialogChoice {
+    std::uint16_t id = 0;
+    bool table = false;
+};
+
+DialogChoice ChooseDialog(const Call& call, bool system, std::uint16_t systemDialog, const Argument& argument)
+{
+    if (system) {
+        return {systemDialog, false};
+    }
+    return {argument.Word(), call.caller != nullptr};
+}
+
+void OpenPopup(const Call& call, DisplayableValue* value, DialogChoice dialog)
+{
+    KeyboardCommandRequest request;
+    request.target = KitObjectOf(call);
+    request.requester = request.target;
+    request.value = value;
+    request.number = dialog.id;
+    request.useTable = dialog.table;
+    OpenKeyboardCommand::Post(request);
+}
+
+// How each list function opens its list.
+struct ListOpening {
+    UserListKind kind;
+    std::uint16_t systemDialog;
+    // The project's dialog is in argument 2 (else argument 1).
+    bool dialogInSecond;
+    std::uint8_t listKind;
+    std::uint8_t flag;
+    // The chosen name goes into the tag of argument 1 (else into the entered user name).
+    bool intoTag;
+};
+
+ListOpening OpeningOf(std::uint16_t id)
+{
+    switch (id) {
+    case 0x050C:
+    case 0x052C: return {UserListKind::Users, kUserListDialog, true, ListKind::kUsers, 0, true};
+    case 0x0534:
+    case 0x0535: return {UserListKind::Groups, kUserListDialog, false, ListKind::kGroups, 0, false};
+    case 0x0538:
+    case 0x0539: return {UserListKind::GroupMembers, kUserListDialog, true, ListKind::kUsers, 0, false};
+    case 0x053A:
+    case 0x053B: return {UserListKind::Groups, kUserListDialog, true, ListKind::kGroups, 0, true};
+    case 0x0530:
+    case 0x0531: return {UserListKind::LockUsers, kLockListDialog, false, ListKind::kLockList, 1, false};
+    default: return {UserListKind::Users, kUserListDialog, false, ListKind::kUsers, 0, false};
+    }
+}
+
+bool IsSystemVariant(std::uint16_t id)
+{
+    switch (id) {
+    case 0x050B:
+    case 0x050C:
+    case 0x0534:
+    case 0x0538:
+    case 0x053A:
+    case 0x0530: return true;
+    default: return false;
+    }
+}
+
 // 0x0540: the password tag is a secret: it is read once, cleared after the attempt and never
 // logged or shown.
-std::int32_t LoginFromTags(UserManagementAbs& users, const Call& call)
+std::int32_t LoginFromTags(UserManagementAbs& users, UserDialogs* dialogs, const Call& call)
 {
     const std::string name = TagText(call.first);
     TagValue* passwordTag = TagRegistry::Instance().Find(call.second.Value());
@@ -63,13 +153,59 @@ std::int32_t LoginFromTags(UserManagementAbs& users, const Call& call)
     }
     const bool done = users.Login(name, password);
     std::fill(password.begin(), password.end(), '\0');
-    if (done) {
-        users.IsPasswordChangeDue();
+    if (done && users.IsPasswordChangeDue() && dialogs != nullptr) {
+        dialogs->PostPasswordChangeDialog(kNoScript);
     }
     return done ? 1 : 0;
 }
 
-} // namespace
+} // namespace UserFunctionParts
+
+using namespace UserFunctionParts;
+
+DisplayableValue* UserFunction::TagTarget(std::uint32_t tagId) const
+{
+    *m_tagTarget = std::make_unique<DisplayableValue>(tagId, 0, nullptr, DisplayableValue::NoFormatId, 0);
+    return m_tagTarget->get();
+}
+
+std::int32_t UserFunction::OpenList(const Call& call, UserListKind kind, const std::string& group) const
+{
+    if (m_s.dialogs == nullptr) {
+        return 0;
+    }
+    std::unique_ptr<ListItemSource> source = m_s.dialogs->MakeUserList(kind, group);
+    if (source == nullptr) {
+        return 0;
+    }
+    const ListOpening opening = OpeningOf(call.id);
+    const DialogChoice dialog = ChooseDialog(call, IsSystemVariant(call.id), opening.systemDialog,
+                                             opening.dialogInSecond ? call.second : call.first);
+    DisplayableValue* target = opening.intoTag ? TagTarget(call.first.Value()) : m_s.dialogs->UserNameValue();
+    OpenListDialog(dialog.table, dialog.id, CommonOf(call), target, std::move(source), opening.listKind, opening.flag);
+    return 1;
+}
+
+std::int32_t UserFunction::LockFromDialog(const Call& call) const
+{
+    UserManagementAbs& users = *m_s.root->GetUserManagement();
+    // The lock list writes the chosen row into the entered user name.
+    DisplayableValue* entered = m_s.dialogs != nullptr ? m_s.dialogs->UserNameValue() : nullptr;
+    const std::string name = entered != nullptr && entered->HasValue() ? entered->GetValue()->ToString() : "";
+    if (name.empty() || !users.UserExists(name)) {
+        return 0;
+    }
+    if (call.id == 0x04B3) {
+        users.LockUser(name, false);
+    } else {
+        users.UnlockUser(name, false);
+    }
+    KeyboardTarget* target = m_s.screens != nullptr ? m_s.screens->GetKeyboardTarget() : nullptr;
+    if (KeyboardList* list = target != nullptr ? target->GetList() : nullptr) {
+        list->Invalidate();
+    }
+    return 1;
+}
 
 std::int32_t UserFunction::operator()(const Call& call) const
 {
@@ -82,7 +218,7 @@ std::int32_t UserFunction::operator()(const Call& call) const
     case 0x0501:
         return users.Logout(false, false) ? 1 : 0;
     case 0x0540:
-        return LoginFromTags(users, call);
+        return LoginFromTags(users, m_s.dialogs, call);
     case 0x0507:
     case 0x0527: {
         const std::string name = NameFromArgument(root, call);
@@ -94,8 +230,12 @@ std::int32_t UserFunction::operator()(const Call& call) const
             SystemMessage::PostUserNotFound(name, Action::None);
             return 0;
         }
-        // The login dialog itself opens through the user-list commands.
-        return 0;
+        DisplayableValue* value = m_s.dialogs != nullptr ? m_s.dialogs->SelectUserForLogin(name) : nullptr;
+        if (value == nullptr) {
+            return 0;
+        }
+        OpenPopup(call, value, ChooseDialog(call, call.id == 0x0507, kLoginDialog, call.second));
+        return 1;
     }
     case 0x0530:
     case 0x0531:
@@ -106,15 +246,54 @@ std::int32_t UserFunction::operator()(const Call& call) const
             SystemMessage::PostNoPermissionLockUnlockUsers(Action::None);
             return 0;
         }
-        return 0;
+        return OpenList(call, UserListKind::LockUsers, "");
+    case 0x050B:
+    case 0x052B:
+    case 0x050C:
+    case 0x052C:
+        return OpenList(call, UserListKind::Users, "");
     case 0x0534:
     case 0x0535:
-    case 0x0538:
-    case 0x0539:
     case 0x053A:
     case 0x053B:
-        RequireActiveUser(users);
-        return 0;
+        return RequireActiveUser(users) ? OpenList(call, UserListKind::Groups, "") : 0;
+    case 0x0538:
+    case 0x0539:
+        return RequireActiveUser(users) ? OpenList(call, UserListKind::GroupMembers, NameFromTable(root, call)) : 0;
+    case 0x04B3:
+    case 0x04B4:
+        return LockFromDialog(call);
+    case 0x04B5:
+        // The group list writes the chosen row into the marked group; the list shows its mark.
+        if (KeyboardTarget* target = m_s.screens != nullptr ? m_s.screens->GetKeyboardTarget() : nullptr) {
+            if (KeyboardList* list = target->GetList()) {
+                list->UpdateSelectedText();
+                list->Invalidate();
+            }
+        }
+        return 1;
+    case 0x0500:
+    case 0x0502:
+    case 0x0503:
+    case 0x0504:
+    case 0x0505:
+    case 0x0506:
+    case 0x0508:
+        if (m_s.dialogs != nullptr) {
+            m_s.dialogs->RunDialogCommand(call.id, 0, true);
+        }
+        return 1;
+    case 0x0520:
+    case 0x0522:
+    case 0x0523:
+    case 0x0524:
+    case 0x0525:
+    case 0x0526:
+    case 0x0528:
+        if (m_s.dialogs != nullptr) {
+            m_s.dialogs->RunDialogCommand(call.id, call.first.Word(), false);
+        }
+        return 1;
     case 0x0536:
     case 0x0537:
         return RequireActiveUser(users) ? 1 : 0;
@@ -135,10 +314,17 @@ std::int32_t UserFunction::operator()(const Call& call) const
             SystemMessage::PostUserNotFound(name, Action::None);
             return 0;
         }
-        if (name != users.GetActiveUserName() && !users.HasRightOnUser(name, UserManagementAbs::ChangePasswords)) {
+        const bool self = name == users.GetActiveUserName();
+        if (!self && !users.HasRightOnUser(name, UserManagementAbs::ChangePasswords)) {
             SystemMessage::PostNoPermissionChangePassword(name, Action::None);
+            return 0;
         }
-        return 0;
+        DisplayableValue* value = m_s.dialogs != nullptr ? m_s.dialogs->SelectUserFromList(name, self) : nullptr;
+        if (value == nullptr) {
+            return 0;
+        }
+        OpenPopup(call, value, ChooseDialog(call, call.id == 0x050A, kPasswordDialog, call.second));
+        return 1;
     }
     default:
         return 0;

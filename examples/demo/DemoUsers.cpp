@@ -19,6 +19,16 @@ constexpr std::uint16_t kLoginFromTagsFunction = 0x0540;
 // Resets the counters of the simulated PLC's communication.
 constexpr std::uint16_t kResetCountersFunction = 0x0B0E;
 constexpr std::uint32_t kOperatorsNameId = 0xFFFF0650;
+// The logged-in user's own password pop-up (a system dialog) and what runs in it: the three
+// password fields open the text keyboard, "OK" applies the change, "Cancel" closes.
+constexpr std::uint16_t kChangeOwnPasswordFunction = 0x0502;
+constexpr std::uint16_t kChangePasswordDialog = 65107;
+constexpr std::uint16_t kCurrentPasswordField = 1178;
+constexpr std::uint16_t kNewPasswordField = 1179;
+constexpr std::uint16_t kConfirmPasswordField = 1180;
+constexpr std::uint16_t kAcceptKey = 0x0483;
+constexpr std::uint16_t kCancelKey = 0x0484;
+constexpr std::uint8_t kDialogKind = 6;
 // Shown half transparent while its state condition holds.
 constexpr std::uint8_t kDisabledLook = 5;
 enum Text : std::uint32_t {
@@ -30,6 +40,12 @@ enum Text : std::uint32_t {
     kResetText,
     kBackText,
     kHintText,
+    kChangePasswordText = 660,
+    kCurrentPasswordText,
+    kNewPasswordText,
+    kConfirmPasswordText,
+    kOkText,
+    kCancelText,
 };
 
 ProjectWriter::ObjectRecord FunctionButton(PixelRect rect, std::uint16_t function, std::uint32_t first,
@@ -49,6 +65,37 @@ ProjectWriter::ObjectRecord TextField(PixelRect rect, std::uint32_t tagId, bool 
     ProjectWriter::ObjectRecord field =
         Records::InputPicture(rect, tagId, kTextKeyboard, kTextOnly, {FieldPage({0, 0, 0, 255}, {255, 255, 255, 255})});
     return entry ? Touchable(std::move(field)) : field;
+}
+
+ProjectWriter::ObjectRecord PasswordField(PixelRect rect, std::uint16_t kind)
+{
+    Records::ButtonRecord field;
+    field.functionId = kind;
+    return Touchable(Records::Button(rect, field, kTextOnly, {FieldPage({0, 0, 0, 255}, {255, 255, 255, 255})}));
+}
+
+// 440 x 280, centred by the keyboard table's options: the current password, the new one twice.
+ProjectWriter::ScreenFile ChangePasswordDialog()
+{
+    ProjectWriter::ScreenFile dialog;
+    dialog.Settings().kind = kDialogKind;
+    dialog.Settings().rect = {0, 0, 440, 280};
+    dialog.Settings().colour = {225, 228, 235, 255};
+    dialog.SetName("Change password");
+    dialog.Add(Records::Rectangle({0, 0, 440, 280}, Shape(3, {40, 60, 110, 255}, {225, 228, 235, 255})));
+    dialog.Add(Label({20, 12, 420, 44}, 18, kChangePasswordText));
+    const std::pair<std::uint32_t, std::uint16_t> rows[] = {
+        {kCurrentPasswordText, kCurrentPasswordField}, {kNewPasswordText, kNewPasswordField},
+        {kConfirmPasswordText, kConfirmPasswordField}};
+    std::int16_t y = 60;
+    for (const auto& [text, kind] : rows) {
+        dialog.Add(Label({20, y, 200, static_cast<std::int16_t>(y + 34)}, 14, text));
+        dialog.Add(PasswordField({210, y, 420, static_cast<std::int16_t>(y + 34)}, kind));
+        y = static_cast<std::int16_t>(y + 46);
+    }
+    dialog.Add(FunctionButton({210, 214, 310, 264}, kAcceptKey, 0, 0, kOkText));
+    dialog.Add(FunctionButton({320, 214, 420, 264}, kCancelKey, 0, 0, kCancelText));
+    return dialog;
 }
 
 ProjectWriter::ScreenFile UsersScreen(const ProjectWriter::CommunicationProjectTags& tags)
@@ -77,6 +124,7 @@ ProjectWriter::ScreenFile UsersScreen(const ProjectWriter::CommunicationProjectT
     reset.Header().stateBytes[0] = kDisabledLook;
     reset.Header().stateTagCount = 1;
     screen.Add(std::move(reset));
+    screen.Add(FunctionButton({500, 220, 760, 270}, kChangeOwnPasswordFunction, 0, 0, kChangePasswordText));
     screen.Add(Label({300, 290, 780, 380}, 14, kHintText));
     screen.Add(BackButton({640, 420, 780, 470}, kBackText));
     return screen;
@@ -93,6 +141,9 @@ void AddDemoUsers(ProjectWriter::ProjectFolder& demo, const ProjectWriter::Commu
     settings.currentGroupTagId = static_cast<std::int32_t>(tags.tagIds.at("Current group"));
     settings.minimumPasswordLength = 6;
     settings.noGroupValue = 0;
+    // The password fields of the user pop-ups type on the text keyboard.
+    settings.passwordKeyboard = kTextKeyboard;
+    settings.userNameKeyboard = kTextKeyboard;
     demo.File().SetSection(Slot::UserSettings, std::make_shared<ProjectWriter::UserSettingsSection>(settings));
 
     auto groups = std::make_shared<ProjectWriter::UserGroupSection>();
@@ -109,7 +160,9 @@ void AddDemoUsers(ProjectWriter::ProjectFolder& demo, const ProjectWriter::Commu
     demo.File().SetSection(Slot::GroupRights, groups);
     demo.File().SetSection(Slot::DynamicPassword, std::make_shared<ProjectWriter::DynamicPasswordSection>());
     demo.TagNames().Set(kOperatorsNameId, "Operators");
-    AllowFunctions(demo, {kLogoutFunction, kLoginFromTagsFunction, kResetCountersFunction});
+    AllowFunctions(demo, {kLogoutFunction, kLoginFromTagsFunction, kResetCountersFunction, kChangeOwnPasswordFunction,
+                          kAcceptKey, kCancelKey});
+    demo.AddSystemScreen(kChangePasswordDialog, "ChangePassword.scr", ChangePasswordDialog());
 
     demo.AddScreen(kUsersScreen, "Users.scr", UsersScreen(tags), {{kOverviewScreen}});
     demo.AddLanguageTexts(0, {{kUsersText, "Users"},
@@ -120,7 +173,13 @@ void AddDemoUsers(ProjectWriter::ProjectFolder& demo, const ProjectWriter::Commu
                               {kCurrentUserText, "Logged in"},
                               {kResetText, "Reset counters"},
                               {kBackText, "Back"},
-                              {kHintText, "Only the group Operators may reset."}});
+                              {kHintText, "Only the group Operators may reset."},
+                              {kChangePasswordText, "Change password"},
+                              {kCurrentPasswordText, "Current password"},
+                              {kNewPasswordText, "New password"},
+                              {kConfirmPasswordText, "Repeat new password"},
+                              {kOkText, "OK"},
+                              {kCancelText, "Cancel"}});
 }
 
 } // namespace Demo

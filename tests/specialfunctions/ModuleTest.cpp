@@ -13,6 +13,7 @@
 #include "services/PanelServiceAbs.h"
 #include "shell/SingleInstanceGuard.h"
 #include "tags/NumericValue.h"
+#include "platform/kit/CGUICommand.h"
 
 namespace {
 
@@ -236,6 +237,57 @@ TEST_F(ModuleTest, UserFunctionsRefuseWithTheirMessagesAndNeverSkipTheRightsChec
     const SF::Argument name = SF::Argument::FromText(0, "op");
     EXPECT_EQ(function(SF::Call{0x053E, name, name, nullptr, 0, SF::ModeScript, &none}), 0);
     EXPECT_EQ(users->skipped, std::vector<bool>{false});
+}
+
+} // namespace
+
+namespace {
+
+// Records what the user functions ask of the pop-ups and hands a fixed user list.
+class RecordingDialogs : public SF::UserDialogsRefusing {
+public:
+    std::unique_ptr<ListItemSource> MakeUserList(SF::UserListKind kind, const std::string&) override
+    {
+        kinds.push_back(kind);
+        return std::make_unique<TextListSource>(std::vector<std::string>{"op"});
+    }
+    void RunDialogCommand(std::uint16_t functionId, std::uint16_t dialogId, bool systemDialog) override
+    {
+        commands.push_back({functionId, dialogId, systemDialog});
+    }
+    struct Command {
+        std::uint16_t function;
+        std::uint16_t dialog;
+        bool system;
+        bool operator==(const Command&) const = default;
+    };
+    std::vector<SF::UserListKind> kinds;
+    std::vector<Command> commands;
+};
+
+TEST_F(ModuleTest, UserFunctionsOpenTheirListsAndRunTheDialogCommands)
+{
+    auto users = std::make_shared<NobodyLoggedIn>();
+    root.SetUserManagement(users);
+    RecordingDialogs dialogs;
+    const SF::UserFunction function(SF::UserFunctionServices{&root, &dialogs, nullptr});
+    const SF::Argument dialog = SF::Argument::FromText(0x1234, "");
+    const auto run = [&](std::uint16_t id) {
+        SF::Completion none;
+        return function(SF::Call{id, dialog, dialog, nullptr, 0, SF::ModeScript, &none});
+    };
+    const std::size_t pending = CGUICommandHandler::GetInstance().GetPendingCount();
+    // The user list opens for everybody; the group list needs somebody logged in.
+    EXPECT_EQ(run(0x050B), 1);
+    EXPECT_EQ(run(0x0534), 0);
+    EXPECT_EQ(dialogs.kinds, std::vector<SF::UserListKind>{SF::UserListKind::Users});
+    EXPECT_EQ(CGUICommandHandler::GetInstance().GetPendingCount(), pending + 1);
+    CGUICommandHandler::GetInstance().Clear();
+
+    EXPECT_EQ(run(0x0500), 1);
+    EXPECT_EQ(run(0x0524), 1);
+    using Command = RecordingDialogs::Command;
+    EXPECT_EQ(dialogs.commands, (std::vector<Command>{{0x0500, 0, true}, {0x0524, 0x1234, false}}));
 }
 
 } // namespace

@@ -1,0 +1,68 @@
+#pragma once
+// The item sources of the user and group lists: a snapshot of the names the logged-in user may
+// see, taken when the list or the selection dialog opens and sorted by the project's list order
+// (0 descending, any other value ascending). Later changes of users or groups do not reach an
+// open list. GUI thread only.
+
+#include "controls/lists/ListItemSource.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace Users {
+
+class UserManagement;
+
+// The part all five share: names collected, then sorted and counted.
+class SortedNameSource : public ListItemSource {
+public:
+    std::string ItemText(int index, int column) const override;
+
+protected:
+    explicit SortedNameSource(int columns) : ListItemSource(nullptr, columns, 0) { InitItems(); }
+    void Finish(uint8_t sortOrder);
+    bool Inside(int index) const { return index >= 0 && index < ItemCount(); }
+};
+
+// The users whose group the logged-in user administers with `rights` (0: every user); with
+// lockedOnly just the locked ones.
+class UserListSource final : public SortedNameSource {
+public:
+    UserListSource(const UserManagement& users, uint8_t rights, bool lockedOnly, uint8_t sortOrder);
+};
+
+// Every user of one group, whatever the logged-in user's rights.
+class GroupMemberListSource final : public SortedNameSource {
+public:
+    GroupMemberListSource(const UserManagement& users, uint16_t group, uint8_t sortOrder);
+};
+
+// Every group of the project.
+class GroupListSource final : public SortedNameSource {
+public:
+    GroupListSource(const UserManagement& users, uint8_t sortOrder);
+};
+
+// The users the logged-in user may lock and unlock; column 0 marks the locked ones with "*".
+class LockUserListSource final : public SortedNameSource {
+public:
+    LockUserListSource(const UserManagement& users, uint8_t sortOrder);
+    std::string ItemText(int index, int column) const override;
+
+private:
+    std::vector<std::string> m_locked;
+};
+
+// The groups the logged-in user administers with `rights`; column 0 marks the marked group.
+class AssignableGroupListSource final : public SortedNameSource {
+public:
+    AssignableGroupListSource(const UserManagement& users, uint8_t rights, std::string markedGroup,
+                              uint8_t sortOrder);
+    std::string ItemText(int index, int column) const override;
+
+private:
+    std::string m_marked;
+};
+
+} // namespace Users
