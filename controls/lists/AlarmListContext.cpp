@@ -92,7 +92,9 @@ std::uint16_t AlarmListContextOfRoot::HelpIdOf(const Alarm::HistoryEntry& entry)
 
 bool AlarmListContextOfRoot::TextOffsetReversed() const
 {
-    const TagValue* value = m_root != nullptr ? m_root->GetSystemValue(kTextOffsetReversedValue) : nullptr;
+    const TagValue* value = m_root != nullptr && m_root->HasSystemValue(kTextOffsetReversedValue)
+                                ? m_root->GetSystemValue(kTextOffsetReversedValue)
+                                : nullptr;
     return value != nullptr && value->AsBool();
 }
 

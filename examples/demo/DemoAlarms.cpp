@@ -98,7 +98,7 @@ void AddAlarmList(ProjectWriter::ScreenFile& screen)
     screen.Add(FunctionButton({680, 290, 780, 325}, kNextLine, kLineDownText));
     screen.Add(FunctionButton({570, 335, 670, 370}, kAcknowledgeSelected, kAcknowledgeText));
     screen.Add(FunctionButton({680, 335, 780, 370}, kShowHistory, kHistoryText));
-    screen.Add(FunctionButton({570, 380, 670, 415}, kPriorityOrder, kPriorityText));
+    screen.Add(FunctionButton({680, 380, 780, 415}, kPriorityOrder, kPriorityText));
 }
 
 ProjectWriter::ScreenFile AlarmsScreen(const ProjectWriter::CommunicationProjectTags& tags)
@@ -166,7 +166,7 @@ void AddAlarms(ProjectWriter::ProjectFolder& demo, const ProjectWriter::Communic
                   {kBackText, "Back"},
                   {kLineUpText, "Line up"},
                   {kLineDownText, "Line down"},
-                  {kAcknowledgeText, "Acknowledge"},
+                  {kAcknowledgeText, "Confirm"},
                   {kHistoryText, "History"},
                   {kPriorityText, "Priority"}});
     demo.SetAlarmTexts(0, {{kLevelAlarmText, "Tank level high: <%>"},
