@@ -71,6 +71,22 @@ void DrawTree(CGUIObject& object)
     }
 }
 
+// Drag steps to and fro over the list, each followed by the list's redraw.
+void DragFrames(benchmark::State& state, CGUIObject& list, const ListBoxCore& core)
+{
+    const int32_t y = list.GetAbsRect().y1 + 200 * kPx;
+    list.OnButtonDown(50 * kPx, y);
+    list.DoDrag(0, -30 * kPx, 50 * kPx, y - 30 * kPx);
+    int32_t step = -3 * kPx;
+    for (auto _ : state) {
+        if (core.TotalOffset() < -100000 || core.TotalOffset() > -200) {
+            step = -step;
+        }
+        list.DoDrag(0, step, 50 * kPx, y);
+        DrawTree(list);
+    }
+}
+
 struct Scene {
     explicit Scene(int items)
     {
@@ -105,17 +121,7 @@ void DragFrame(benchmark::State& state)
     Renderer();
     Scene scene(static_cast<int>(state.range(0)));
     ListBoxList& list = scene.box->List();
-    const int32_t y = list.GetAbsRect().y1 + 200 * kPx;
-    list.OnButtonDown(50 * kPx, y);
-    list.DoDrag(0, -30 * kPx, 50 * kPx, y - 30 * kPx);
-    int32_t step = -3 * kPx;
-    for (auto _ : state) {
-        if (list.Core()->TotalOffset() < -100000 || list.Core()->TotalOffset() > -200) {
-            step = -step;
-        }
-        list.DoDrag(0, step, 50 * kPx, y);
-        DrawTree(list);
-    }
+    DragFrames(state, list, *list.Core());
 }
 BENCHMARK(DragFrame)->Arg(100)->Arg(10000);
 
@@ -222,18 +228,7 @@ void AlarmDragFrame(benchmark::State& state)
 {
     Renderer();
     AlarmScene scene(static_cast<int>(state.range(0)));
-    AlarmList& list = *scene.list;
-    const int32_t y = list.GetAbsRect().y1 + 200 * kPx;
-    list.OnButtonDown(50 * kPx, y);
-    list.DoDrag(0, -30 * kPx, 50 * kPx, y - 30 * kPx);
-    int32_t step = -3 * kPx;
-    for (auto _ : state) {
-        if (list.Core().TotalOffset() < -100000 || list.Core().TotalOffset() > -200) {
-            step = -step;
-        }
-        list.DoDrag(0, step, 50 * kPx, y);
-        DrawTree(list);
-    }
+    DragFrames(state, *scene.list, scene.list->Core());
 }
 BENCHMARK(AlarmDragFrame)->Arg(100)->Arg(10000);
 
