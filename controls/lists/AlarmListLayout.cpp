@@ -1,5 +1,8 @@
 #include "controls/lists/AlarmListLayout.h"
 
+#include <algorithm>
+#include <limits>
+
 int32_t AlarmListLayout::RowLine() const
 {
     if (rowLineHeight != 0 && rowLineHeight != kAutomaticTopMargin) {
@@ -10,7 +13,9 @@ int32_t AlarmListLayout::RowLine() const
 
 int32_t AlarmListLayout::RowHeight(int32_t gridWidthPx) const
 {
-    return linesPerRow * RowLine() + (linesPerRow > 1 ? gridWidthPx * kOne : 0);
+    // 255 lines of 254 pixels are beyond 16.16: such a row is cut to the largest height.
+    const int64_t height = int64_t{linesPerRow} * RowLine() + (linesPerRow > 1 ? int64_t{gridWidthPx} * kOne : 0);
+    return static_cast<int32_t>(std::min<int64_t>(height, std::numeric_limits<int32_t>::max()));
 }
 
 int32_t AlarmListLayout::WidthOf(std::uint32_t kind) const

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -494,6 +495,11 @@ TEST(AlarmListLayout, ColumnsFollowTheOrderLinesAndLineHeight)
     EXPECT_EQ(alone.textWidth, 92 * kOne) << "the available width less two margins";
     EXPECT_EQ(alone.LayoutColumns().at(0).cell, CGUIRect(4 * kOne, 10 * kOne, 96 * kOne, 30 * kOne))
         << "one line down and two lines high";
+
+    AlarmListLayout tall;
+    tall.linesPerRow = 255;
+    tall.rowLineHeight = 254;
+    EXPECT_EQ(tall.RowHeight(2), std::numeric_limits<int32_t>::max()) << "cut, not wrapped";
 
     AlarmListLayout crowded;
     crowded.columnOn = {true, false, false, true};
