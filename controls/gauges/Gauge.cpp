@@ -10,6 +10,8 @@
 #include "objects/PictureStyle.h"
 #include "objects/StaticTextBox.h"
 #include "objects/TextHolder.h"
+#include "objects/ValuePicture.h"
+#include "project/ScreenObjectTypes.h"
 #include "project/ControlDefaults.h"
 #include "tags/DisplayableValue.h"
 #include "tags/StandAloneValues.h"
@@ -31,6 +33,8 @@ namespace {
 constexpr uint8_t kKindDecimal = 0;
 constexpr uint8_t kKindWithPoint = 13;
 constexpr int32_t kInnerMargin = 5 * kOne;
+// The readout is framed as the gauge's other texts are.
+constexpr uint8_t kReadoutFrameStyle = 5;
 // Room of one label per this many pixels of width.
 constexpr int64_t kPixelsPerLabel = 5;
 
@@ -168,8 +172,9 @@ void Gauge::BuildParts(const GaugeRecord& record)
     m_floatValue = std::make_unique<DisplayableValue>(std::unique_ptr<TagValue>(MakeNumericValueFloat(0.0f)),
                                                       kKindDecimal, m_formats, m_formatIndex, uint8_t{0});
     if (record.readoutShown) {
-        m_readoutValue =
+        m_readoutOwned =
             std::make_unique<DisplayableValue>(record.tagId, kKindDecimal, m_formats, m_formatIndex, uint8_t{4});
+        m_readoutValue = m_readoutOwned.get();
     }
     BindValueTag(record);
     SelectScaleRecord();
@@ -226,11 +231,8 @@ void Gauge::BuildParts(const GaugeRecord& record)
         m_needle = new GaugePolygonNeedle(this, Square(m_radii.needle), record);
     }
     PlaceNeedle();
-    if (record.readoutShown) {
-        TextStyle style = m_readoutStyle;
-        m_readout = new StaticTextBox(this, m_common.GetTagBinder(), style, 0, 0, m_readoutWidth, m_readoutHeight,
-                                      *m_services.controlStyle);
-        PlaceReadout();
+    if (record.readoutShown && m_readoutOwned) {
+        BuildReadout();
     }
     LayoutScaleLabels();
     UpdateNeedle();
@@ -610,10 +612,35 @@ void Gauge::PlaceReadout()
     UpdateReadoutText();
 }
 
+void Gauge::BuildReadout()
+{
+    // A value picture of the readout's box: its three pages (above, within, below the tag's
+    // limits) each show the value in the readout style.
+    ObjectHeader header;
+    header.typeId = ScreenObjectType::ValuePicture;
+    header.right = static_cast<int16_t>(std::clamp(m_readoutWidth >> 16, 0, 0x7FFF));
+    header.bottom = static_cast<int16_t>(std::clamp(m_readoutHeight >> 16, 0, 0x7FFF));
+    header.frameStyle = kReadoutFrameStyle;
+    m_readout = ValueImageFactory::Create(this, m_common.GetTagBinder(), header, m_readoutOwned.release());
+    if (m_readout == nullptr) {
+        // The factory deleted the value of a tag it has no picture for.
+        m_readoutValue = nullptr;
+        return;
+    }
+    m_readout->NotHitTestable = 1;
+    ScreenObjectCommon& readout = m_readout->Common();
+    readout.SetFramePainter(FrameStyleFactory::Create(&readout, *m_services.controlStyle, kReadoutFrameStyle, true));
+    for (int page = 0; page < 3; ++page) {
+        readout.AddBoundItem(std::make_unique<TextHolder>(&readout, readout.GetFrameStyle(), m_readoutStyle, false));
+    }
+    readout.SetHelper(std::make_unique<ValuePictureHelper>(*m_readout));
+    PlaceReadout();
+}
+
 void Gauge::UpdateReadoutText()
 {
-    if (m_readout != nullptr && m_readoutValue) {
-        m_readout->SetText(m_readoutValue->GetLabeledText());
+    if (m_readout != nullptr && !m_readout->Invisible) {
+        m_readout->Evaluate();
     }
 }
 
