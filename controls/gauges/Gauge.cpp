@@ -14,6 +14,8 @@
 #include "project/ScreenObjectTypes.h"
 #include "project/ControlDefaults.h"
 #include "tags/DisplayableValue.h"
+#include "tags/NumericConversion.h"
+#include "tags/NumericValue.h"
 #include "tags/StandAloneValues.h"
 #include "platform/kit/EcString.h"
 #include "rendering/DrawRenderer.h"
@@ -420,16 +422,74 @@ void Gauge::MeasureLabelExtent()
     m_labelWidth = probe.Width() + 2 * kOne;
 }
 
+namespace {
+
+template <class R, class S>
+bool GaugeCopyLimitsAs(const TagValue& from, NumericValueBase<R>& to)
+{
+    const auto* source = dynamic_cast<const NumericValueBase<S>*>(&from);
+    if (source == nullptr) {
+        return false;
+    }
+    to.SetMinimum(TagConversion::Saturate<R>(source->GetMinimum()));
+    to.SetMaximum(TagConversion::Saturate<R>(source->GetMaximum()));
+    return true;
+}
+
+// The tag's minimum and maximum into the display value's own limits: a bool's are 0 and 1, a
+// value without numeric limits gives 0 and 0.
+template <class R>
+void GaugeCopyLimitsInto(const TagValue& from, NumericValueBase<R>& to)
+{
+    if (from.IsBool()) {
+        to.SetMinimum(0);
+        to.SetMaximum(1);
+        return;
+    }
+    const bool copied = GaugeCopyLimitsAs<R, int8_t>(from, to) || GaugeCopyLimitsAs<R, int16_t>(from, to) ||
+                        GaugeCopyLimitsAs<R, int32_t>(from, to) || GaugeCopyLimitsAs<R, int64_t>(from, to) ||
+                        GaugeCopyLimitsAs<R, uint8_t>(from, to) || GaugeCopyLimitsAs<R, uint16_t>(from, to) ||
+                        GaugeCopyLimitsAs<R, uint32_t>(from, to) || GaugeCopyLimitsAs<R, uint64_t>(from, to) ||
+                        GaugeCopyLimitsAs<R, float>(from, to) || GaugeCopyLimitsAs<R, double>(from, to);
+    if (!copied) {
+        to.SetMinimum(0);
+        to.SetMaximum(0);
+    }
+}
+
+} // namespace
+
+std::unique_ptr<TagValue> Gauge::RangeOfBoundTag(const TagValue& tag) const
+{
+    std::unique_ptr<TagValue> target = MakeDisplayValueObject();
+    if (auto* s64 = dynamic_cast<NumericValueBase<int64_t>*>(target.get())) {
+        GaugeCopyLimitsInto(tag, *s64);
+    } else if (auto* u64 = dynamic_cast<NumericValueBase<uint64_t>*>(target.get())) {
+        GaugeCopyLimitsInto(tag, *u64);
+    } else if (auto* f64 = dynamic_cast<NumericValueBase<double>*>(target.get())) {
+        GaugeCopyLimitsInto(tag, *f64);
+    }
+    return target;
+}
+
 void Gauge::MeasureValueTextExtent()
 {
     if (!m_readoutValue || !BoundsReadable()) {
         m_readoutHeight = m_readoutWidth = 0;
         return;
     }
-    TextExtentProbe probe(m_readoutStyle.fontId);
+    // A bound that is a tag may take any value within that tag's limits, so the readout is sized
+    // for those rather than for the tag's value of the moment.
+    TextExtentProbe probe(m_readoutStyle.fontId, m_readoutValue->GetKind(), m_current.decimals,
+                          m_readoutValue->GetFormatEntry(), m_readoutValue->GetLabelLayout());
     const uint8_t decimals = m_readoutValue->GetFormatAttribute();
-    probe.Measure(BoundText(m_maximum, *m_readoutValue, decimals));
-    probe.Measure(BoundText(m_minimum, *m_readoutValue, decimals));
+    for (const ConstDynamic* bound : {&m_maximum, &m_minimum}) {
+        if (bound->IsOwned()) {
+            probe.Measure(BoundText(*bound, *m_readoutValue, decimals));
+        } else {
+            probe.MeasureRange(*RangeOfBoundTag(*bound->Get()));
+        }
+    }
     const uint8_t layout = m_readoutValue->GetLabelLayout();
     m_readoutHeight = (layout == 2 || layout == 3) ? 2 * probe.Height() : probe.Height();
     m_readoutWidth = probe.Width();

@@ -121,6 +121,9 @@ protected:
     // A bound's number, through the display text for a record in display units.
     double ReadBound(const ConstDynamic& bound);
     double BoundValue(const ConstDynamic& bound) const;
+    // A display value object of the gauge's kind holding the tag's minimum and maximum as its own
+    // limits.
+    std::unique_ptr<TagValue> RangeOfBoundTag(const TagValue& tag) const;
     // A label number of an integer gauge moved by b - a decimal places (the format's decimals a,
     // the scale's b), or by b places for a scale in display units; other gauges keep it.
     double ShiftDecimals(int a, int b, double value) const;
