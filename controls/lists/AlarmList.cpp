@@ -142,6 +142,7 @@ void AlarmList::SetObjectId(int32_t id) { Common().SetHeaderValues(true, kTypeId
 
 void AlarmList::MeasureColumns(bool allFonts)
 {
+    ++m_cellTextSerial;
     if (allFonts) {
         m_layout.lineHeight = LargestExtent(m_styles, "0", true);
         if (m_layout.columnOn[AlarmColumn::State]) {

@@ -108,6 +108,9 @@ public:
     bool AutoScrollOff() const { return m_autoScrollOff; }
     // The texts of a row's cells.
     std::string DateTimeText(const Alarm::HistoryEntry& entry) const;
+    // Changes whenever the date and time texts are measured again (a clock format switch), so
+    // that texts kept for painting are made anew.
+    unsigned CellTextSerial() const { return m_cellTextSerial; }
     std::string NumberText(const Alarm::HistoryEntry& entry) const;
     std::string EntryText(const Alarm::HistoryEntry& entry) const;
 
@@ -143,6 +146,7 @@ private:
     std::unique_ptr<ListBoxCore> m_core;
     std::string m_dateFormat;
     std::string m_numberMask;
+    unsigned m_cellTextSerial = 0;
     AlarmListLayout m_layout;
     std::vector<AlarmColumn> m_columns;
     std::array<TextStyle, 4> m_styles{};

@@ -10,16 +10,18 @@
 #include "rendering/RendererInstall.h"
 #include "project/AlarmHistoryEntry.h"
 
+#include <algorithm>
+
 using ListPainting::kOne;
 
 namespace {
 
 bool IsRowBreak(char c) { return c == '\t' || c == '\f' || c == '\n' || c == '\r' || c == '\b'; }
 
-void DrawCellText(const std::string& text, int32_t x, int32_t y, const TextStyle& style, uint32_t colour)
+void DrawCellText(const EcString& text, int32_t x, int32_t y, const TextStyle& style, uint32_t colour)
 {
-    if (Rnd::GetRendererModel() != nullptr && !text.empty()) {
-        Rnd::DrawRenderer().DrawText(ToEcString(text), x, y, style.fontId, colour);
+    if (Rnd::GetRendererModel() != nullptr && !text.IsEmpty()) {
+        Rnd::DrawRenderer().DrawText(text, x, y, style.fontId, colour);
     }
 }
 
@@ -46,6 +48,36 @@ void DrawTextInCell(ListRowEntry& row, const std::string& text, const CGUIRect& 
 }
 
 } // namespace
+
+void AlarmRowSource::BeginPaint()
+{
+    ++m_pass;
+    std::erase_if(m_cells, [this](const CellTexts& c) { return m_pass - c.pass > 2; });
+}
+
+const AlarmRowSource::CellTexts& AlarmRowSource::CellsOf(const Alarm::HistoryEntry& entry)
+{
+    const unsigned serial = m_list.CellTextSerial();
+    auto found = std::find_if(m_cells.begin(), m_cells.end(), [&entry, serial](const CellTexts& c) {
+        return c.time == entry.GetTime() && c.number == entry.GetSystemNumber() && c.state == entry.GetStateFlags() &&
+               c.system == entry.IsSystemEntry() && c.serial == serial;
+    });
+    if (found == m_cells.end()) {
+        CellTexts made;
+        made.time = entry.GetTime();
+        made.number = entry.GetSystemNumber();
+        made.state = entry.GetStateFlags();
+        made.system = entry.IsSystemEntry();
+        made.serial = serial;
+        made.dateTime = ToEcString(m_list.DateTimeText(entry));
+        made.stateLetter = ToEcString(entry.GetStateText());
+        made.numberText = ToEcString(m_list.NumberText(entry));
+        m_cells.push_back(std::move(made));
+        found = m_cells.end() - 1;
+    }
+    found->pass = m_pass;
+    return *found;
+}
 
 int AlarmRowSource::Count() const { return m_list.EntryCount(); }
 
@@ -111,14 +143,15 @@ void AlarmRowSource::PaintRow(int index, bool selected, ListRowEntry& row)
     const std::vector<AlarmColumn>& columns = m_list.Columns();
     FrameStylePainter* painter = common.GetFrameStyle();
     KitCanvas canvas;
+    const CellTexts& cells = CellsOf(*entry);
     for (std::size_t i = 0; i < columns.size(); ++i) {
         const AlarmColumn& column = columns[i];
         const int32_t x = rect.x1 + column.cell.x1;
         const int32_t y = rect.y1 + column.cell.y1 - m_textOffset;
         switch (column.kind) {
-        case AlarmColumn::DateTime: DrawCellText(m_list.DateTimeText(*entry), x, y, style, text); break;
-        case AlarmColumn::State: DrawCellText(entry->GetStateText(), x, y, style, text); break;
-        case AlarmColumn::Number: DrawCellText(m_list.NumberText(*entry), x, y, style, text); break;
+        case AlarmColumn::DateTime: DrawCellText(cells.dateTime, x, y, style, text); break;
+        case AlarmColumn::State: DrawCellText(cells.stateLetter, x, y, style, text); break;
+        case AlarmColumn::Number: DrawCellText(cells.numberText, x, y, style, text); break;
         default:
             DrawTextInCell(row, RowText(m_list.EntryText(*entry), lines), column.cell, style, text, lines < 2);
             break;

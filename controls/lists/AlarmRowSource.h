@@ -5,9 +5,11 @@
 // highlight of the selected row (inverse colours, lines or a frame).
 
 #include "controls/lists/ListRowSource.h"
+#include "platform/kit/EcString.h"
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class AlarmList;
 struct TextStyle;
@@ -22,6 +24,7 @@ public:
     AlarmRowSource(AlarmList& list, uint8_t selectionDisplay, bool scrollText, int32_t textOffset)
         : ListRowSource(scrollText), m_list(list), m_textOffset(textOffset), m_selectionDisplay(selectionDisplay) {}
 
+    void BeginPaint() override;
     void PaintRow(int index, bool selected, ListRowEntry& entry) override;
     int Count() const override;
 
@@ -32,7 +35,23 @@ public:
     static std::string RowText(std::string text, int linesPerRow);
 
 private:
+    // The date and time, state and number texts of the entries painted in the last two passes:
+    // a drag repaints every row on every frame, mostly with entries shown a frame before, if
+    // perhaps in another row.
+    struct CellTexts {
+        uint32_t time = 0;
+        uint16_t number = 0;
+        uint8_t state = 0;
+        bool system = false;
+        unsigned serial = 0;
+        unsigned pass = 0;
+        EcString dateTime, stateLetter, numberText;
+    };
+    const CellTexts& CellsOf(const Alarm::HistoryEntry& entry);
+
     AlarmList& m_list;
+    std::vector<CellTexts> m_cells;
+    unsigned m_pass = 0;
     int32_t m_textOffset;
     uint8_t m_selectionDisplay;
 };
