@@ -71,7 +71,8 @@ void DrawTree(CGUIObject& object)
     }
 }
 
-// Drag steps to and fro over the list, each followed by the list's redraw.
+// Drag steps over the list, turning where it ends so that every frame moves the content (a
+// short list and a long one alike), each followed by the list's redraw.
 void DragFrames(benchmark::State& state, CGUIObject& list, const ListBoxCore& core)
 {
     const int32_t y = list.GetAbsRect().y1 + 200 * kPx;
@@ -79,10 +80,12 @@ void DragFrames(benchmark::State& state, CGUIObject& list, const ListBoxCore& co
     list.DoDrag(0, -30 * kPx, 50 * kPx, y - 30 * kPx);
     int32_t step = -3 * kPx;
     for (auto _ : state) {
-        if (core.TotalOffset() < -100000 || core.TotalOffset() > -200) {
-            step = -step;
-        }
+        const int before = core.TotalOffset();
         list.DoDrag(0, step, 50 * kPx, y);
+        if (core.TotalOffset() == before) {
+            step = -step;
+            list.DoDrag(0, step, 50 * kPx, y);
+        }
         DrawTree(list);
     }
 }
