@@ -56,6 +56,18 @@ std::string WithUnitText(const DisplayFormat* entry, uint8_t layout, const std::
     }
 }
 
+// Decimals go to the decimal-point kind as its own field, to the others as places.
+template <class V>
+FormatRequest<V> LabelRequest(const DisplayFormat* entry, bool raw, uint8_t kind, uint8_t decimals)
+{
+    FormatRequest<V> request;
+    request.raw = raw || entry == nullptr;
+    request.kind = kind;
+    request.decimals = kind == NumberFormat::DecimalWithPoint ? 0 : decimals;
+    request.decimalsWithPoint = kind == NumberFormat::DecimalWithPoint ? decimals : 0;
+    return request;
+}
+
 } // namespace
 
 std::string FormatWithLabelLayout(const DisplayFormat* entry, bool raw, uint8_t kind, uint8_t decimals,
@@ -63,20 +75,12 @@ std::string FormatWithLabelLayout(const DisplayFormat* entry, bool raw, uint8_t 
 {
     std::string text;
     if (integer) {
-        FormatRequest<int64_t> request;
-        request.raw = raw || entry == nullptr;
-        request.kind = kind;
-        request.decimals = kind == NumberFormat::DecimalWithPoint ? 0 : decimals;
-        request.decimalsWithPoint = kind == NumberFormat::DecimalWithPoint ? decimals : 0;
+        auto request = LabelRequest<int64_t>(entry, raw, kind, decimals);
         request.value = ToInteger(entry != nullptr ? static_cast<double>(DisplayFormat::ScaleSigned(*entry, ToInteger(value), raw))
                                                    : value);
         FormatSignedValue(text, request);
     } else {
-        FormatRequest<double> request;
-        request.raw = raw || entry == nullptr;
-        request.kind = kind;
-        request.decimals = kind == NumberFormat::DecimalWithPoint ? 0 : decimals;
-        request.decimalsWithPoint = kind == NumberFormat::DecimalWithPoint ? decimals : 0;
+        auto request = LabelRequest<double>(entry, raw, kind, decimals);
         request.value = entry != nullptr ? DisplayFormat::ScaleFloating(*entry, value, raw) : value;
         FormatFloatingValue(text, request);
     }
@@ -86,11 +90,7 @@ std::string FormatWithLabelLayout(const DisplayFormat* entry, bool raw, uint8_t 
 std::string FormatWithLabelLayoutUnsigned(const DisplayFormat* entry, bool raw, uint8_t kind, uint8_t decimals,
                                           uint8_t layout, uint64_t value)
 {
-    FormatRequest<uint64_t> request;
-    request.raw = raw || entry == nullptr;
-    request.kind = kind;
-    request.decimals = kind == NumberFormat::DecimalWithPoint ? 0 : decimals;
-    request.decimalsWithPoint = kind == NumberFormat::DecimalWithPoint ? decimals : 0;
+    auto request = LabelRequest<uint64_t>(entry, raw, kind, decimals);
     request.value = entry != nullptr ? DisplayFormat::ScaleUnsigned(*entry, value, raw) : value;
     std::string text;
     FormatUnsignedValue(text, request);
