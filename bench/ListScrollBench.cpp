@@ -1,14 +1,16 @@
-// List box cost, headless on the runtime's renderer: one drag-scroll frame (a drag step and the
-// redraw of the list) of a 10,000-item list box against one full redraw of the screen that holds
-// it, and against the same frame of a 100-item list (the frame should not grow with the items);
-// and filling a list box with 10,000 items against formatting their texts alone. Prints the
-// times and the ratios (goals: frame / full redraw <= 1.5, 10,000 / 100 items <= 1.1, filling /
-// formatting <= 1.5); never fails.
+// List box and alarm list cost, headless on the runtime's renderer: one drag-scroll frame (a drag
+// step and the redraw of the list) of a 10,000-item list against one full redraw of the screen
+// that holds it, and against the same frame of a 100-item list (the frame should not grow with the
+// items); and filling a list with 10,000 items (alarm entries) against formatting their (row)
+// texts alone. Prints the times and the ratios (goals: frame / full redraw <= 1.5, 10,000 / 100
+// items <= 1.1, filling / formatting <= 1.5); never fails.
 
+#include "controls/lists/AlarmList.h"
 #include "controls/lists/ListBox.h"
 #include "controls/lists/ListBoxList.h"
 #include "controls/lists/ListPainting.h"
 #include "platform/kit/CGUICompositeObject.h"
+#include "project/AlarmServiceAbs.h"
 #include "project/ControlDefaults.h"
 #include "rendering/ModuleVRN.h"
 #include "shell/WindowWin.h"
@@ -69,6 +71,25 @@ void DrawTree(CGUIObject& object)
     }
 }
 
+// Drag steps over the list, turning where it ends so that every frame moves the content (a
+// short list and a long one alike), each followed by the list's redraw.
+void DragFrames(benchmark::State& state, CGUIObject& list, const ListBoxCore& core)
+{
+    const int32_t y = list.GetAbsRect().y1 + 200 * kPx;
+    list.OnButtonDown(50 * kPx, y);
+    list.DoDrag(0, -30 * kPx, 50 * kPx, y - 30 * kPx);
+    int32_t step = -3 * kPx;
+    for (auto _ : state) {
+        const int before = core.TotalOffset();
+        list.DoDrag(0, step, 50 * kPx, y);
+        if (core.TotalOffset() == before) {
+            step = -step;
+            list.DoDrag(0, step, 50 * kPx, y);
+        }
+        DrawTree(list);
+    }
+}
+
 struct Scene {
     explicit Scene(int items)
     {
@@ -103,17 +124,7 @@ void DragFrame(benchmark::State& state)
     Renderer();
     Scene scene(static_cast<int>(state.range(0)));
     ListBoxList& list = scene.box->List();
-    const int32_t y = list.GetAbsRect().y1 + 200 * kPx;
-    list.OnButtonDown(50 * kPx, y);
-    list.DoDrag(0, -30 * kPx, 50 * kPx, y - 30 * kPx);
-    int32_t step = -3 * kPx;
-    for (auto _ : state) {
-        if (list.Core()->TotalOffset() < -100000 || list.Core()->TotalOffset() > -200) {
-            step = -step;
-        }
-        list.DoDrag(0, step, 50 * kPx, y);
-        DrawTree(list);
-    }
+    DragFrames(state, list, *list.Core());
 }
 BENCHMARK(DragFrame)->Arg(100)->Arg(10000);
 
@@ -151,6 +162,119 @@ void FormatTexts(benchmark::State& state)
 }
 BENCHMARK(FormatTexts);
 
+// The history of 10,000 alarm entries, all shown in the alarm history view.
+class BenchAlarmService final : public Alarm::ServiceNull {
+public:
+    explicit BenchAlarmService(int entries)
+    {
+        for (int i = 0; i < entries; ++i) {
+            history.push_back(Alarm::HistoryEntry::FromNumber(static_cast<uint16_t>(i % 500), 1000u + i,
+                                                              Alarm::HistoryEntry::FlagPersistent,
+                                                              Alarm::HistoryEntry::StateCame));
+        }
+    }
+    const Alarm::HistoryEntry* Begin() const override { return history.data(); }
+    const Alarm::HistoryEntry* End() const override { return history.data() + history.size(); }
+    std::string GetText(const Alarm::HistoryEntry& entry) override { return "Alarm " + std::to_string(entry.GetNumber()); }
+    std::vector<Alarm::HistoryEntry> history;
+};
+
+class BenchAlarmContext final : public AlarmListContextAbs {
+public:
+    explicit BenchAlarmContext(BenchAlarmService& service) : m_service(service) {}
+    Alarm::ServiceAbs* Service() override { return &m_service; }
+    TagValue* PriorityOrderState() override { return nullptr; }
+    TagValue* HistoryShownState() override { return nullptr; }
+    TagValue* SystemHistoryShownState() override { return nullptr; }
+    TagValue* AutoScrollOffState() override { return nullptr; }
+    TagValue* FilterActiveState() override { return nullptr; }
+    void StorePriorityOrder(bool) override {}
+    uint32_t HistoryCapacity() const override { return 10000; }
+    uint32_t AlarmCount() const override { return 500; }
+    std::string NameText(uint32_t) const override { return "DD.MM hh:mm:ss"; }
+    uint16_t HelpIdOf(const Alarm::HistoryEntry&) const override { return kNoHelp; }
+    uint16_t GoneAlarmHelp() const override { return 0; }
+    bool TextOffsetReversed() const override { return false; }
+    KTN::Utility::DateTime Now() const override { return KTN::Utility::DateTime::ConstructFromSeconds(0); }
+    void ShowHelp(uint16_t, const Alarm::HistoryEntry&) override {}
+    void ShowScreenFor(uint16_t, const Alarm::HistoryEntry&) override {}
+
+private:
+    BenchAlarmService& m_service;
+};
+
+struct AlarmScene {
+    explicit AlarmScene(int entries) : service(entries)
+    {
+        AlarmListRecord record;
+        record.options = 0xCF; // every column, drag scrolling, all alarms
+        record.linesPerRow = 1;
+        record.numberMask = "###";
+        record.background = {255, 255, 255, 255};
+        record.columnOrder = {0, 1, 2, 3};
+        list = new AlarmList(&root, nullptr, CGUIRect(10 * kPx, 10 * kPx, 500 * kPx, 470 * kPx), 1, ControlDefaults{},
+                             record, std::make_unique<BenchAlarmContext>(service));
+        list->ShowHistory(false, 1);
+        for (int k = 0; k < 15; ++k) {
+            new Cell(&root, CGUIRect::FromSize((520 + (k % 3) * 90) * kPx, (10 + (k / 3) * 90) * kPx, 85 * kPx,
+                                               85 * kPx));
+        }
+    }
+    ~AlarmScene() { delete list; }
+
+    BenchAlarmService service;
+    CGUICompositeObject root{nullptr, 0, 0, 800 * kPx, 480 * kPx};
+    AlarmList* list = nullptr;
+};
+
+void AlarmDragFrame(benchmark::State& state)
+{
+    Renderer();
+    AlarmScene scene(static_cast<int>(state.range(0)));
+    DragFrames(state, *scene.list, scene.list->Core());
+}
+BENCHMARK(AlarmDragFrame)->Arg(100)->Arg(10000);
+
+void AlarmFullRedraw(benchmark::State& state)
+{
+    Renderer();
+    AlarmScene scene(10000);
+    for (auto _ : state) {
+        DrawTree(scene.root);
+    }
+}
+BENCHMARK(AlarmFullRedraw);
+
+void AlarmFill(benchmark::State& state)
+{
+    Renderer();
+    AlarmScene scene(10000);
+    for (auto _ : state) {
+        // The history view is read again: the store is cleared and every entry appended.
+        scene.list->ShowHistory(false, 0);
+        scene.list->ShowHistory(false, 1);
+        benchmark::DoNotOptimize(scene.list->EntryCount());
+    }
+}
+BENCHMARK(AlarmFill);
+
+void AlarmFormatRows(benchmark::State& state)
+{
+    Renderer();
+    AlarmScene scene(10000);
+    for (auto _ : state) {
+        std::vector<std::string> texts;
+        texts.reserve(30000);
+        for (const Alarm::HistoryEntry& entry : scene.service.history) {
+            texts.push_back(scene.list->DateTimeText(entry));
+            texts.push_back(scene.list->NumberText(entry));
+            texts.push_back(scene.list->EntryText(entry));
+        }
+        benchmark::DoNotOptimize(texts);
+    }
+}
+BENCHMARK(AlarmFormatRows);
+
 class Ratios final : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
@@ -173,6 +297,16 @@ public:
             std::printf("drag frame / full redraw: %.2f (goal <= 1.5)\n", big / full);
             std::printf("10,000 / 100 items: %.2f (goal <= 1.1)\n", big / small);
             std::printf("filling / formatting: %.2f (goal <= 1.5)\n", fill / format);
+        }
+        const double alarmBig = at("AlarmDragFrame/10000");
+        const double alarmSmall = at("AlarmDragFrame/100");
+        const double alarmFull = at("AlarmFullRedraw");
+        const double alarmFill = at("AlarmFill");
+        const double alarmFormat = at("AlarmFormatRows");
+        if (alarmFull > 0 && alarmSmall > 0 && alarmFormat > 0) {
+            std::printf("alarm list: drag frame / full redraw: %.2f (goal <= 1.5)\n", alarmBig / alarmFull);
+            std::printf("alarm list: 10,000 / 100 entries: %.2f (goal <= 1.1)\n", alarmBig / alarmSmall);
+            std::printf("alarm list: filling / formatting rows: %.2f (goal <= 1.5)\n", alarmFill / alarmFormat);
         }
     }
 

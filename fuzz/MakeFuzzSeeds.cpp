@@ -433,8 +433,8 @@ void WriteScreenFiles()
     ScreenFile controls;
     controls.Settings().kind = 1;
     C::AlarmListFields alarms;
-    alarms.groupCount = 40;
-    alarms.groupMask = {0x3, 0x1};
+    alarms.numberCount = 40;
+    alarms.numberBitmap = {0x3, 0x1};
     controls.Add(C::AlarmList(box, alarms));
     C::ParameterListFields parameters;
     parameters.itemIds = {1, 2, 3};

@@ -6,6 +6,7 @@
 #include "objects/SubScreenRegistry.h"
 
 #include "controls/keyboards/KeyboardScreenBase.h"
+#include "controls/lists/AlarmList.h"
 #include "controls/lists/ListBox.h"
 #include "gui/GuiCommands.h"
 #include "gui/ScreenCommands.h"
@@ -179,6 +180,20 @@ ListBox* ScreenOperationsOfManager::FindListBox(std::uint32_t objectId)
             if (auto* box = dynamic_cast<ListBox*>(object->GetKitObject())) {
                 return box;
             }
+        }
+    }
+    return nullptr;
+}
+
+Alarm::WindowAbs* ScreenOperationsOfManager::FindAlarmWindow()
+{
+    const SubscribedControl* screen = m_manager.GetTopDialogOrScreen();
+    if (screen == nullptr) {
+        return nullptr;
+    }
+    for (ScreenObjectInterface* object : screen->GetDirectory().ObjectsOf(AlarmList::kTypeId)) {
+        if (auto* list = dynamic_cast<AlarmList*>(object->GetKitObject())) {
+            return list;
         }
     }
     return nullptr;

@@ -37,6 +37,7 @@ public:
     std::string ResolveCustomPath(const std::string& name) override;
     void EnterTagPicture(ScreenObject& picture) override;
     ListBox* FindListBox(std::uint32_t objectId) override;
+    Alarm::WindowAbs* FindAlarmWindow() override;
     bool PageSubScreen(std::uint32_t containerId, std::uint16_t function, std::uint16_t page) override;
     bool LoadImageFile(std::uint32_t objectId, const std::string& name) override;
     TrendGraphAbs* FindTrendGraph(std::uint32_t objectId) override;

@@ -10,8 +10,12 @@
 #include "objects/PictureStyle.h"
 #include "objects/StaticTextBox.h"
 #include "objects/TextHolder.h"
+#include "objects/ValuePicture.h"
+#include "project/ScreenObjectTypes.h"
 #include "project/ControlDefaults.h"
 #include "tags/DisplayableValue.h"
+#include "tags/NumericConversion.h"
+#include "tags/NumericValue.h"
 #include "tags/StandAloneValues.h"
 #include "platform/kit/EcString.h"
 #include "rendering/DrawRenderer.h"
@@ -31,6 +35,8 @@ namespace {
 constexpr uint8_t kKindDecimal = 0;
 constexpr uint8_t kKindWithPoint = 13;
 constexpr int32_t kInnerMargin = 5 * kOne;
+// The readout is framed as the gauge's other texts are.
+constexpr uint8_t kReadoutFrameStyle = 5;
 // Room of one label per this many pixels of width.
 constexpr int64_t kPixelsPerLabel = 5;
 
@@ -168,8 +174,9 @@ void Gauge::BuildParts(const GaugeRecord& record)
     m_floatValue = std::make_unique<DisplayableValue>(std::unique_ptr<TagValue>(MakeNumericValueFloat(0.0f)),
                                                       kKindDecimal, m_formats, m_formatIndex, uint8_t{0});
     if (record.readoutShown) {
-        m_readoutValue =
+        m_readoutOwned =
             std::make_unique<DisplayableValue>(record.tagId, kKindDecimal, m_formats, m_formatIndex, uint8_t{4});
+        m_readoutValue = m_readoutOwned.get();
     }
     BindValueTag(record);
     SelectScaleRecord();
@@ -226,11 +233,8 @@ void Gauge::BuildParts(const GaugeRecord& record)
         m_needle = new GaugePolygonNeedle(this, Square(m_radii.needle), record);
     }
     PlaceNeedle();
-    if (record.readoutShown) {
-        TextStyle style = m_readoutStyle;
-        m_readout = new StaticTextBox(this, m_common.GetTagBinder(), style, 0, 0, m_readoutWidth, m_readoutHeight,
-                                      *m_services.controlStyle);
-        PlaceReadout();
+    if (record.readoutShown && m_readoutOwned) {
+        BuildReadout();
     }
     LayoutScaleLabels();
     UpdateNeedle();
@@ -418,16 +422,74 @@ void Gauge::MeasureLabelExtent()
     m_labelWidth = probe.Width() + 2 * kOne;
 }
 
+namespace {
+
+template <class R, class S>
+bool GaugeCopyLimitsAs(const TagValue& from, NumericValueBase<R>& to)
+{
+    const auto* source = dynamic_cast<const NumericValueBase<S>*>(&from);
+    if (source == nullptr) {
+        return false;
+    }
+    to.SetMinimum(TagConversion::Saturate<R>(source->GetMinimum()));
+    to.SetMaximum(TagConversion::Saturate<R>(source->GetMaximum()));
+    return true;
+}
+
+// The tag's minimum and maximum into the display value's own limits: a bool's are 0 and 1, a
+// value without numeric limits gives 0 and 0.
+template <class R>
+void GaugeCopyLimitsInto(const TagValue& from, NumericValueBase<R>& to)
+{
+    if (from.IsBool()) {
+        to.SetMinimum(0);
+        to.SetMaximum(1);
+        return;
+    }
+    const bool copied = GaugeCopyLimitsAs<R, int8_t>(from, to) || GaugeCopyLimitsAs<R, int16_t>(from, to) ||
+                        GaugeCopyLimitsAs<R, int32_t>(from, to) || GaugeCopyLimitsAs<R, int64_t>(from, to) ||
+                        GaugeCopyLimitsAs<R, uint8_t>(from, to) || GaugeCopyLimitsAs<R, uint16_t>(from, to) ||
+                        GaugeCopyLimitsAs<R, uint32_t>(from, to) || GaugeCopyLimitsAs<R, uint64_t>(from, to) ||
+                        GaugeCopyLimitsAs<R, float>(from, to) || GaugeCopyLimitsAs<R, double>(from, to);
+    if (!copied) {
+        to.SetMinimum(0);
+        to.SetMaximum(0);
+    }
+}
+
+} // namespace
+
+std::unique_ptr<TagValue> Gauge::RangeOfBoundTag(const TagValue& tag) const
+{
+    std::unique_ptr<TagValue> target = MakeDisplayValueObject();
+    if (auto* s64 = dynamic_cast<NumericValueBase<int64_t>*>(target.get())) {
+        GaugeCopyLimitsInto(tag, *s64);
+    } else if (auto* u64 = dynamic_cast<NumericValueBase<uint64_t>*>(target.get())) {
+        GaugeCopyLimitsInto(tag, *u64);
+    } else if (auto* f64 = dynamic_cast<NumericValueBase<double>*>(target.get())) {
+        GaugeCopyLimitsInto(tag, *f64);
+    }
+    return target;
+}
+
 void Gauge::MeasureValueTextExtent()
 {
     if (!m_readoutValue || !BoundsReadable()) {
         m_readoutHeight = m_readoutWidth = 0;
         return;
     }
-    TextExtentProbe probe(m_readoutStyle.fontId);
+    // A bound that is a tag may take any value within that tag's limits, so the readout is sized
+    // for those rather than for the tag's value of the moment.
+    TextExtentProbe probe(m_readoutStyle.fontId, m_readoutValue->GetKind(), m_current.decimals,
+                          m_readoutValue->GetFormatEntry(), m_readoutValue->GetLabelLayout());
     const uint8_t decimals = m_readoutValue->GetFormatAttribute();
-    probe.Measure(BoundText(m_maximum, *m_readoutValue, decimals));
-    probe.Measure(BoundText(m_minimum, *m_readoutValue, decimals));
+    for (const ConstDynamic* bound : {&m_maximum, &m_minimum}) {
+        if (bound->IsOwned()) {
+            probe.Measure(BoundText(*bound, *m_readoutValue, decimals));
+        } else {
+            probe.MeasureRange(*RangeOfBoundTag(*bound->Get()));
+        }
+    }
     const uint8_t layout = m_readoutValue->GetLabelLayout();
     m_readoutHeight = (layout == 2 || layout == 3) ? 2 * probe.Height() : probe.Height();
     m_readoutWidth = probe.Width();
@@ -610,10 +672,35 @@ void Gauge::PlaceReadout()
     UpdateReadoutText();
 }
 
+void Gauge::BuildReadout()
+{
+    // A value picture of the readout's box: its three pages (above, within, below the tag's
+    // limits) each show the value in the readout style.
+    ObjectHeader header;
+    header.typeId = ScreenObjectType::ValuePicture;
+    header.right = static_cast<int16_t>(std::clamp(m_readoutWidth >> 16, 0, 0x7FFF));
+    header.bottom = static_cast<int16_t>(std::clamp(m_readoutHeight >> 16, 0, 0x7FFF));
+    header.frameStyle = kReadoutFrameStyle;
+    m_readout = ValueImageFactory::Create(this, m_common.GetTagBinder(), header, m_readoutOwned.release());
+    if (m_readout == nullptr) {
+        // The factory deleted the value of a tag it has no picture for.
+        m_readoutValue = nullptr;
+        return;
+    }
+    m_readout->NotHitTestable = 1;
+    ScreenObjectCommon& readout = m_readout->Common();
+    readout.SetFramePainter(FrameStyleFactory::Create(&readout, *m_services.controlStyle, kReadoutFrameStyle, true));
+    for (int page = 0; page < 3; ++page) {
+        readout.AddBoundItem(std::make_unique<TextHolder>(&readout, readout.GetFrameStyle(), m_readoutStyle, false));
+    }
+    readout.SetHelper(std::make_unique<ValuePictureHelper>(*m_readout));
+    PlaceReadout();
+}
+
 void Gauge::UpdateReadoutText()
 {
-    if (m_readout != nullptr && m_readoutValue) {
-        m_readout->SetText(m_readoutValue->GetLabeledText());
+    if (m_readout != nullptr && !m_readout->Invisible) {
+        m_readout->Evaluate();
     }
 }
 

@@ -26,6 +26,7 @@ class DisplayableValue;
 class DisplayFormatTable;
 class Gauge;
 class StaticTextBox;
+class ValuePicture;
 struct ControlDefaults;
 
 // The gauge's common member: tag changes and unit switches reach the gauge.
@@ -93,7 +94,7 @@ public:
     std::vector<std::string> LabelTexts() const;
     std::string LabelWarning() const;
     std::string TickWarning() const;
-    StaticTextBox* Readout() const { return m_readout; }
+    ValuePicture* Readout() const { return m_readout; }
     double Minimum() const { return BoundValue(m_minimum); }
     double Maximum() const { return BoundValue(m_maximum); }
 
@@ -120,6 +121,9 @@ protected:
     // A bound's number, through the display text for a record in display units.
     double ReadBound(const ConstDynamic& bound);
     double BoundValue(const ConstDynamic& bound) const;
+    // A display value object of the gauge's kind holding the tag's minimum and maximum as its own
+    // limits.
+    std::unique_ptr<TagValue> RangeOfBoundTag(const TagValue& tag) const;
     // A label number of an integer gauge moved by b - a decimal places (the format's decimals a,
     // the scale's b), or by b places for a scale in display units; other gauges keep it.
     double ShiftDecimals(int a, int b, double value) const;
@@ -158,6 +162,7 @@ private:
     void PlaceScaleArc();
     void PlaceNeedle();
     void UpdateNeedle();
+    void BuildReadout();
     void PlaceReadout();
     void UpdateReadoutText();
     void PlaceAllTicks();
@@ -174,7 +179,9 @@ private:
     uint16_t m_formatIndex;
     std::unordered_map<uint16_t, GaugeScaleRecord> m_scales;
     std::vector<uint16_t> m_scaleOrder; // ids in file order: the first one stands in for an unknown id
-    std::unique_ptr<DisplayableValue> m_readoutValue;
+    // Made with the gauge; the readout picture takes it over when it is built.
+    std::unique_ptr<DisplayableValue> m_readoutOwned;
+    DisplayableValue* m_readoutValue = nullptr;
     std::unique_ptr<DisplayableValue> m_scaleValue;
     std::unique_ptr<DisplayableValue> m_stepValue;
     std::unique_ptr<DisplayableValue> m_labelValue;
@@ -183,7 +190,7 @@ private:
     std::array<ArcObject*, 3> m_rangeArcs{};
     ArcObject* m_scaleArc = nullptr;
     GaugeNeedle* m_needle = nullptr;
-    StaticTextBox* m_readout = nullptr;
+    ValuePicture* m_readout = nullptr;
     std::vector<StaticTextBox*> m_labels;
     StaticTextBox* m_tickWarning = nullptr;
     StaticTextBox* m_labelWarning = nullptr;

@@ -1,5 +1,7 @@
 #include "controls/lists/ListControlFactory.h"
 
+#include "controls/lists/AlarmList.h"
+#include "controls/lists/AlarmListContext.h"
 #include "controls/lists/ListBox.h"
 #include "controls/lists/ListBoxCore.h"
 #include "objects/SerializedItem.h"
@@ -44,4 +46,21 @@ MadeControl ListControlFactoryVRN::CreateListBox(const SerializedItemContext& co
     }
     box->FinishRead();
     return {&box->Common(), box, true};
+}
+
+MadeControl ListControlFactoryVRN::CreateAlarmList(const SerializedItemContext& context, const AlarmListRecord& record)
+{
+    const ObjectRecordHeader& header = context.read.header;
+    const RecordRect& r = header.rect;
+    constexpr int32_t kMax = ListBoxCore::kMaxSidePx;
+    const int32_t x2 = std::clamp<int32_t>(r.x2, r.x1, r.x1 + kMax);
+    const int32_t y2 = std::clamp<int32_t>(r.y2, r.y1, r.y1 + kMax);
+    const ActionServices services = context.environment.ActionsWithDefaults();
+    auto* list = new AlarmList(context.parent, context.tagBinder,
+                               CGUIRect(r.FixedX1(), r.FixedY1(), x2 * 0x10000, y2 * 0x10000), header.frameStyle,
+                               context.environment.ControlStyle(), record,
+                               std::make_unique<AlarmListContextOfRoot>(services.projectRoot, services.screens,
+                                                                        services.clock));
+    list->SetObjectId(static_cast<int32_t>(header.objectNumber));
+    return {&list->Common(), list, true};
 }

@@ -1,7 +1,7 @@
 #pragma once
-// What the list readers hand their records to. The runtime's variant makes the list box; the
-// lists whose controls are not there yet (alarm, parameter and recipe lists) stay inert objects of
-// the record's rectangle, as the do-nothing variant makes them.
+// What the list readers hand their records to. The runtime's variant makes the list box and the
+// alarm list; the lists whose controls are not there yet stay inert objects of the record's
+// rectangle, as the do-nothing variant makes them.
 
 #include "controls/lists/ListRecords.h"
 #include "objects/InertScreenObject.h"
@@ -27,5 +27,6 @@ public:
 
 class ListControlFactoryVRN : public ListControlFactoryNull {
 public:
+    MadeControl CreateAlarmList(const SerializedItemContext& context, const AlarmListRecord& record) override;
     MadeControl CreateListBox(const SerializedItemContext& context, const ListBoxRecord& record) override;
 };

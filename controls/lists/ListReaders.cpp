@@ -19,12 +19,12 @@ ScreenObjectInterface* SerializedAlarmList::Deserialize(ProjectStream& stream)
         return Fail();
     }
     AlarmListRecord record = AlarmListRecord::Decode(bytes);
-    const std::uint32_t words = record.GroupMaskWords();
+    const std::uint32_t words = record.NumberBitmapWords();
     if (!FitsInRecord(stream, words, 4)) {
         return Fail();
     }
-    record.groupMask.resize(words);
-    for (std::uint32_t& word : record.groupMask) {
+    record.numberBitmap.resize(words);
+    for (std::uint32_t& word : record.numberBitmap) {
         if (!stream.ReadU32(word)) {
             return Fail();
         }

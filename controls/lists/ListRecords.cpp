@@ -26,24 +26,28 @@ AlarmListRecord AlarmListRecord::Decode(const std::array<std::uint8_t, kSize>& b
     const std::uint8_t* p = bytes.data();
     AlarmListRecord record;
     record.raw = bytes;
-    record.textId = LoadU32(p);
+    record.dateFormatId = LoadU32(p);
     record.options = p[4];
     record.moreOptions = p[5];
-    record.rowPainter = p[6];
-    record.listTag1 = LoadU32(p + 8);
-    record.listTag2 = LoadU32(p + 12);
-    record.scrollTag1 = LoadU32(p + 16);
-    record.scrollTag2 = LoadU32(p + 20);
-    record.colour = Rgba::From(p + 24);
+    record.selectionDisplay = p[6];
+    record.selectedNumberTag = LoadU32(p + 8);
+    record.helpAvailableTag = LoadU32(p + 12);
+    record.scrollRangeTag = LoadU32(p + 16);
+    record.scrollPositionTag = LoadU32(p + 20);
+    record.background = Rgba::From(p + 24);
     for (std::size_t i = 0; i < record.styles.size(); ++i) {
         record.styles[i] = ListTextStyleAt(p + 28 + i * TextStyleRecord::kSize);
     }
-    record.groupCount = LoadU16(p + 156);
-    record.rowHeight = p[158];
-    record.linesPerEntry = p[159];
-    record.boundTag1 = LoadU32(p + 168);
-    record.boundTag2 = LoadU32(p + 172);
-    record.text = ListFieldText(p + 176, 20);
+    record.numberCount = LoadU16(p + 156);
+    record.rowLineHeight = p[158];
+    record.linesPerRow = p[159];
+    std::copy(p + 160, p + 164, record.columnOrder.begin());
+    record.groupOfErrors = p[164];
+    record.groupOfWarnings = p[165];
+    record.groupOfMessages = p[166];
+    record.filterTextTag = LoadU32(p + 168);
+    record.filterActiveTag = LoadU32(p + 172);
+    record.numberMask = ListFieldText(p + 176, 20);
     return record;
 }
 

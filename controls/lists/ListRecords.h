@@ -13,32 +13,49 @@
 
 struct AlarmListRecord {
     static constexpr std::uint32_t kSize = 196;
-    static constexpr std::uint8_t kNoGroupMaskBit = 0x80;
+    // options
+    static constexpr std::uint8_t kTextColumn = 0x01;
+    static constexpr std::uint8_t kNumberColumn = 0x02;
+    static constexpr std::uint8_t kDateTimeColumn = 0x04;
+    static constexpr std::uint8_t kStateColumn = 0x08;
+    static constexpr std::uint8_t kNewestFirst = 0x20;
+    static constexpr std::uint8_t kDragScrolling = 0x40;
+    static constexpr std::uint8_t kAllAlarms = 0x80; // no number bitmap follows
+    // moreOptions
+    static constexpr std::uint8_t kClearNumberTag = 0x01;
+    static constexpr std::uint8_t kHideScrollIndicator = 0x02;
+    static constexpr std::uint8_t kSelectedTextScrolls = 0x04;
 
     std::array<std::uint8_t, kSize> raw{};
-    std::uint32_t textId = 0;
-    std::uint8_t options = 0; // bits 0-6; bit 7: no group mask follows
+    std::uint32_t dateFormatId = 0; // a name-table id
+    std::uint8_t options = 0;
     std::uint8_t moreOptions = 0;
-    std::uint8_t rowPainter = 0;
-    std::uint32_t listTag1 = 0xFFFFFFFF;
-    std::uint32_t listTag2 = 0xFFFFFFFF;
-    std::uint32_t scrollTag1 = 0xFFFFFFFF;
-    std::uint32_t scrollTag2 = 0xFFFFFFFF;
-    Rgba colour;
+    std::uint8_t selectionDisplay = 0; // 1 inverse colours, 0 lines or frame, others none
+    std::uint32_t selectedNumberTag = 0xFFFFFFFF;
+    std::uint32_t helpAvailableTag = 0xFFFFFFFF;
+    std::uint32_t scrollRangeTag = 0xFFFFFFFF;
+    std::uint32_t scrollPositionTag = 0xFFFFFFFF;
+    Rgba background; // alpha 0: transparent, else opaque
+    // Error, acknowledged, message and warning rows.
     std::array<TextStyleRecord, 4> styles{};
-    std::uint16_t groupCount = 0;
-    std::uint8_t rowHeight = 0; // 0 and 255: from the font
-    std::uint8_t linesPerEntry = 0;
-    std::uint32_t boundTag1 = 0xFFFFFFFF;
-    std::uint32_t boundTag2 = 0xFFFFFFFF;
-    std::string text; // at most 20 characters
-    // Bit g for alarm group g.
-    std::vector<std::uint32_t> groupMask;
+    std::uint16_t numberCount = 0; // the number bitmap's size in alarm numbers
+    std::uint8_t rowLineHeight = 0; // 0 and 255: from the font
+    std::uint8_t linesPerRow = 0;
+    // Column kinds (0 date and time, 1 state, 2 number, 3 text) in display order.
+    std::array<std::uint8_t, 4> columnOrder{};
+    std::uint8_t groupOfErrors = 0;
+    std::uint8_t groupOfWarnings = 0;
+    std::uint8_t groupOfMessages = 0;
+    std::uint32_t filterTextTag = 0xFFFFFFFF;
+    std::uint32_t filterActiveTag = 0xFFFFFFFF;
+    std::string numberMask; // at most 20 characters
+    // Bit n of the little-endian bytes for alarm number n.
+    std::vector<std::uint32_t> numberBitmap;
 
-    // The number of group mask words that follow the record.
-    std::uint32_t GroupMaskWords() const
+    // The number of bitmap words that follow the record.
+    std::uint32_t NumberBitmapWords() const
     {
-        return (options & kNoGroupMaskBit) != 0 || groupCount == 0 ? 0 : groupCount / 32u + 1;
+        return (options & kAllAlarms) != 0 || numberCount == 0 ? 0 : numberCount / 32u + 1;
     }
     static AlarmListRecord Decode(const std::array<std::uint8_t, kSize>& bytes);
 };

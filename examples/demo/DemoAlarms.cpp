@@ -1,6 +1,7 @@
 #include "examples/demo/DemoAlarms.h"
 
 #include "examples/demo/DemoStyles.h"
+#include "tools/projectwriter/ControlRecords.h"
 
 namespace Demo {
 
@@ -22,11 +23,23 @@ constexpr uint32_t kWarningAlarmText = 211;
 constexpr uint32_t kMessageAlarmText = 212;
 // The export's file name, an argument text kept in the name table.
 constexpr uint32_t kExportNameId = 0x00C20000;
+// The alarm list's date and time pattern, in the name table too.
+constexpr uint32_t kAlarmTimeFormatId = 0x00C20001;
+constexpr uint32_t kLineUpText = 213;
+constexpr uint32_t kLineDownText = 214;
+constexpr uint32_t kAcknowledgeText = 215;
+constexpr uint32_t kHistoryText = 216;
+constexpr uint32_t kPriorityText = 217;
 
 constexpr uint16_t kPreviousScreen = 0x0020;
 constexpr uint16_t kAcknowledgeAll = 0x000B;
 constexpr uint16_t kExportHistory = 0x00D6;
 constexpr uint16_t kPrintHistory = 0x0300;
+constexpr uint16_t kPreviousLine = 0x0000;
+constexpr uint16_t kNextLine = 0x0001;
+constexpr uint16_t kAcknowledgeSelected = 0x000A;
+constexpr uint16_t kPriorityOrder = 0x000E;
+constexpr uint16_t kShowHistory = 0x0014;
 constexpr uint8_t kToggleBit = 2;
 // The message "Can't create or write to file" is kept in the history as an error.
 constexpr std::size_t kFileNotWritableMessage = 11;
@@ -56,6 +69,40 @@ ProjectWriter::ObjectRecord AlarmSwitch(PixelRect rect, uint32_t tagId, uint32_t
                                           ButtonPage(textId, {255, 255, 255, 255}, {190, 40, 40, 255})}));
 }
 
+ProjectWriter::TextStyle AlarmRowStyle(Colour text)
+{
+    ProjectWriter::TextStyle style;
+    style.colour2 = text;
+    style.colour3 = {255, 255, 255, 255};
+    style.fontSize = 14;
+    style.textByteB = kLeftMiddle;
+    return style;
+}
+
+// The current alarms, newest first; the buttons beside it switch to the history and to the
+// priority order and show while those are on.
+void AddAlarmList(ProjectWriter::ScreenFile& screen)
+{
+    namespace Controls = ProjectWriter::ControlRecords;
+    Controls::AlarmListFields list;
+    list.dateFormatId = kAlarmTimeFormatId;
+    list.options = 0xEF; // every column, newest first, drag scrolling, all alarms
+    list.selectionDisplay = 1;
+    list.background = {255, 255, 255, 255};
+    list.styles = {AlarmRowStyle({190, 30, 30, 255}), AlarmRowStyle({120, 120, 120, 255}),
+                   AlarmRowStyle({30, 60, 170, 255}), AlarmRowStyle({200, 120, 0, 255})};
+    list.numberMask = "###";
+    list.groupOfErrors = 0;
+    list.groupOfWarnings = 1;
+    list.groupOfMessages = 2;
+    screen.Add(Touchable(Controls::AlarmList({20, 290, 560, 470}, list)));
+    screen.Add(FunctionButton({570, 290, 670, 325}, kPreviousLine, kLineUpText));
+    screen.Add(FunctionButton({680, 290, 780, 325}, kNextLine, kLineDownText));
+    screen.Add(FunctionButton({570, 335, 670, 370}, kAcknowledgeSelected, kAcknowledgeText));
+    screen.Add(FunctionButton({680, 335, 780, 370}, kShowHistory, kHistoryText));
+    screen.Add(FunctionButton({680, 380, 780, 415}, kPriorityOrder, kPriorityText));
+}
+
 ProjectWriter::ScreenFile AlarmsScreen(const ProjectWriter::CommunicationProjectTags& tags)
 {
     ProjectWriter::ScreenFile screen;
@@ -83,6 +130,8 @@ ProjectWriter::ScreenFile AlarmsScreen(const ProjectWriter::CommunicationProject
     screen.Add(Label({360, 230, 760, 280}, 14, kExportedText));
     screen.Add(FunctionButton({360, 290, 560, 340}, kPrintHistory, kPrintHistoryText));
     screen.Add(FunctionButton({640, 420, 780, 470}, kPreviousScreen, kBackText));
+    AddAlarmList(screen);
+    screen.Add(FunctionButton({680, 430, 780, 470}, kPreviousScreen, kBackText));
     return screen;
 }
 
@@ -93,9 +142,13 @@ void AddAlarms(ProjectWriter::ProjectFolder& demo, const ProjectWriter::Communic
 {
     demo.AddScreen(kAlarmsScreen, "Alarms.scr", AlarmsScreen(tags), {});
     demo.TagNames().Set(kExportNameId, "hist.txt");
+    demo.TagNames().Set(kAlarmTimeFormatId, "DD.MM hh:mm:ss");
     permissions.Add(kAcknowledgeAll, 1);
     permissions.Add(kExportHistory, 1);
     permissions.Add(kPrintHistory, 1);
+    for (uint16_t function : {kPreviousLine, kNextLine, kAcknowledgeSelected, kPriorityOrder, kShowHistory}) {
+        permissions.Add(function, 1);
+    }
 
     ProjectWriter::AlarmHeaderSettings settings;
     settings.historyCapacity = 500;
@@ -117,6 +170,11 @@ void AddAlarms(ProjectWriter::ProjectFolder& demo, const ProjectWriter::Communic
                   {kExportedText, "Export writes data/hist.csv"},
                   {kBackText, "Back"},
                   {kPrintHistoryText, "Print history"}});
+                  {kLineUpText, "Line up"},
+                  {kLineDownText, "Line down"},
+                  {kAcknowledgeText, "Confirm"},
+                  {kHistoryText, "History"},
+                  {kPriorityText, "Priority"}});
     demo.SetAlarmTexts(0, {{kLevelAlarmText, "Tank level high: <%>"},
                            {kWarningAlarmText, "Conveyor running slow"},
                            {kMessageAlarmText, "Batch finished"}});

@@ -1,8 +1,9 @@
 #pragma once
 // The demo's alarms: the screen "Alarms" (id 20) with a bit picture that raises "Tank level
-// high", two more for a warning and a message, a lamp of the alarm-pending tag, and the buttons
-// that acknowledge all alarms and export the history to "data/hist.csv"; the alarm texts, the
-// alarm settings, and the message that is kept in the history when a file cannot be written.
+// high", two more for a warning and a message, a lamp of the alarm-pending tag, the buttons
+// that acknowledge all alarms and export the history to "data/hist.csv", and the alarm list
+// with its buttons (line up and down, acknowledge, history, priority order); the alarm texts,
+// the alarm settings, and the message that is kept in the history when a file cannot be written.
 
 #include "tools/projectwriter/CommunicationDemo.h"
 #include "tools/projectwriter/ProjectFolder.h"

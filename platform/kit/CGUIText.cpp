@@ -61,6 +61,10 @@ CGUIText::~CGUIText() {
 }
 
 void CGUIText::SetTextString(const EcString& text) {
+    // Lists set the text of every shown row on every frame; an unchanged text keeps its lines.
+    if (text == m_text) {
+        return;
+    }
     m_text = text;
     LayoutDirty = true;
 }
@@ -79,20 +83,26 @@ void CGUIText::SetFont(FontResource_t font) {
 }
 
 void CGUIText::SetTextWidth(int32_t width) {
-    TextWidth = std::max(0, width);
-    LayoutDirty = true;
-}
-
-void CGUIText::SetTextHeight(int32_t height) {
-    TextHeight = std::max(0, height);
-    if (!SingleLine) {
+    const int32_t wanted = std::max(0, width);
+    if (wanted != TextWidth) {
+        TextWidth = wanted;
         LayoutDirty = true;
     }
 }
 
+void CGUIText::SetTextHeight(int32_t height) {
+    const int32_t wanted = std::max(0, height);
+    if (wanted != TextHeight && !SingleLine) {
+        LayoutDirty = true;
+    }
+    TextHeight = wanted;
+}
+
 void CGUIText::SetSingleLine(bool singleLine) {
-    SingleLine = singleLine;
-    LayoutDirty = true;
+    if (singleLine != SingleLine) {
+        SingleLine = singleLine;
+        LayoutDirty = true;
+    }
 }
 
 void CGUIText::SetAlignment(int32_t horizontal, int32_t vertical) {

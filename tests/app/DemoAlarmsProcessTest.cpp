@@ -33,6 +33,11 @@ constexpr int SwitchPixelX = 60, SwitchPixelY = 100;
 constexpr int LampX = 380, LampY = 100;
 constexpr int AcknowledgeX = 460, AcknowledgeY = 185;
 constexpr int ExportX = 670, ExportY = 185;
+// The alarm list's first row, right of its texts: white while empty, the error colour once the
+// newest alarm is selected there (inverse colours).
+constexpr int FirstRowX = 540, FirstRowY = 300;
+constexpr Rgb EmptyRow{255, 255, 255};
+constexpr Rgb SelectedErrorRow{190, 30, 30};
 
 bool WaitForPixel(const XDisplay& display, int x, int y, Rgb colour, ScreenShot& last)
 {
@@ -141,11 +146,15 @@ TEST_F(DemoAlarmsTest, AnAlarmIsRecordedAcknowledgedExportedAndKeptOverAKill)
     StartOnAlarmsScreen();
     ScreenShot shot;
     ASSERT_TRUE(WaitForPixel(display, LampX, LampY, LampOff, shot)) << Describe(shot, LampX, LampY);
+    EXPECT_EQ(shot.At(FirstRowX, FirstRowY), EmptyRow) << Describe(shot, FirstRowX, FirstRowY);
 
-    // Came: the lamp lights once the alarms are published; gone: it stays lit until acknowledged.
+    // Came: the lamp lights once the alarms are published and the alarm list shows the alarm;
+    // gone: the lamp stays lit until acknowledged.
     display.Click(LevelSwitchX, LevelSwitchY);
     ASSERT_TRUE(WaitForPixel(display, SwitchPixelX, SwitchPixelY, SwitchOn, shot)) << Describe(shot, 60, 100);
     ASSERT_TRUE(WaitForPixel(display, LampX, LampY, LampOn, shot)) << Describe(shot, LampX, LampY);
+    EXPECT_TRUE(WaitForPixel(display, FirstRowX, FirstRowY, SelectedErrorRow, shot))
+        << Describe(shot, FirstRowX, FirstRowY);
     display.Click(LevelSwitchX, LevelSwitchY);
     ASSERT_TRUE(WaitForPixel(display, SwitchPixelX, SwitchPixelY, SwitchOff, shot)) << Describe(shot, 60, 100);
     EXPECT_EQ(display.Shoot().At(LampX, LampY), LampOn);

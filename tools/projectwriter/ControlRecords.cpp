@@ -33,25 +33,31 @@ void PutU64(ByteBuffer& buffer, std::size_t offset, uint64_t value)
 ObjectRecord AlarmList(PixelRect rect, const AlarmListFields& list)
 {
     ByteBuffer own(196);
-    own.PutU32(0, list.textId);
+    own.PutU32(0, list.dateFormatId);
     own.PutU8(4, list.options);
     own.PutU8(5, list.moreOptions);
-    own.PutU8(6, list.rowPainter);
-    own.PutU32(8, list.listTag1);
-    own.PutU32(12, list.listTag2);
-    own.PutU32(16, list.scrollTag1);
-    own.PutU32(20, list.scrollTag2);
-    PutColour(own, 24, list.colour);
+    own.PutU8(6, list.selectionDisplay);
+    own.PutU32(8, list.selectedNumberTag);
+    own.PutU32(12, list.helpAvailableTag);
+    own.PutU32(16, list.scrollRangeTag);
+    own.PutU32(20, list.scrollPositionTag);
+    PutColour(own, 24, list.background);
     for (std::size_t i = 0; i < list.styles.size(); ++i) {
         PutTextStyle(own, 28 + i * TextStyle::kSize, list.styles[i]);
     }
-    own.PutU16(156, list.groupCount);
-    own.PutU8(158, list.rowHeight);
-    own.PutU8(159, list.linesPerEntry);
-    own.PutU32(168, list.boundTag1);
-    own.PutU32(172, list.boundTag2);
-    own.PutText(176, list.text.substr(0, 20), 20);
-    for (uint32_t word : list.groupMask) {
+    own.PutU16(156, list.numberCount);
+    own.PutU8(158, list.rowLineHeight);
+    own.PutU8(159, list.linesPerRow);
+    for (std::size_t i = 0; i < list.columnOrder.size(); ++i) {
+        own.PutU8(160 + i, list.columnOrder[i]);
+    }
+    own.PutU8(164, list.groupOfErrors);
+    own.PutU8(165, list.groupOfWarnings);
+    own.PutU8(166, list.groupOfMessages);
+    own.PutU32(168, list.filterTextTag);
+    own.PutU32(172, list.filterActiveTag);
+    own.PutText(176, list.numberMask.substr(0, 20), 20);
+    for (uint32_t word : list.numberBitmap) {
         own.AppendU32(word);
     }
     return WithBody(1009, rect, std::move(own));

@@ -14,21 +14,25 @@
 namespace ProjectWriter::ControlRecords {
 
 struct AlarmListFields {
-    uint32_t textId = 0;
-    uint8_t options = 0; // bit 7: no group mask follows
-    uint8_t moreOptions = 0;
-    uint8_t rowPainter = 0;
-    uint32_t listTag1 = kNoTag, listTag2 = kNoTag;
-    uint32_t scrollTag1 = kNoTag, scrollTag2 = kNoTag;
-    Colour colour;
-    std::array<TextStyle, 4> styles{};
-    uint16_t groupCount = 0;
-    uint8_t rowHeight = 0;
-    uint8_t linesPerEntry = 1;
-    uint32_t boundTag1 = kNoTag, boundTag2 = kNoTag;
-    std::string text; // at most 20 bytes are written
-    // Written after the record as given, whatever the group count says.
-    std::vector<uint32_t> groupMask;
+    uint32_t dateFormatId = 0; // a name-table id
+    // bits 0-3 text, number, date and time, state column; 5 newest first; 6 drag scrolling;
+    // 7 all alarms (no number bitmap follows)
+    uint8_t options = 0;
+    uint8_t moreOptions = 0; // bit 0 clear number tag, 1 hide scroll indicator, 2 selected text scrolls
+    uint8_t selectionDisplay = 0;
+    uint32_t selectedNumberTag = kNoTag, helpAvailableTag = kNoTag;
+    uint32_t scrollRangeTag = kNoTag, scrollPositionTag = kNoTag;
+    Colour background;
+    std::array<TextStyle, 4> styles{}; // error, acknowledged, message, warning
+    uint16_t numberCount = 0;
+    uint8_t rowLineHeight = 0;
+    uint8_t linesPerRow = 1;
+    std::array<uint8_t, 4> columnOrder{0, 1, 2, 3};
+    uint8_t groupOfErrors = 0, groupOfWarnings = 0, groupOfMessages = 0;
+    uint32_t filterTextTag = kNoTag, filterActiveTag = kNoTag;
+    std::string numberMask; // at most 20 bytes are written
+    // Written after the record as given, whatever the number count says.
+    std::vector<uint32_t> numberBitmap;
 };
 ObjectRecord AlarmList(PixelRect rect, const AlarmListFields& list);
 

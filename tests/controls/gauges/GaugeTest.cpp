@@ -3,6 +3,8 @@
 
 #include "controls/gauges/GaugeFactory.h"
 #include "objects/ArcObject.h"
+#include "objects/TextHolder.h"
+#include "objects/ValuePicture.h"
 #include "tags/DisplayFormat.h"
 #include "tags/NumericValue.h"
 #include "tags/StandAloneValues.h"
@@ -182,6 +184,32 @@ TEST_F(GaugeTest, ScalesSwitchWithTheUnitAndLeaveEveryTagsRegistrationsAsBefore)
     SwitchUnit(*gauge); // 4
     SwitchUnit(*gauge); // 1
     EXPECT_EQ(Registered(binder.counts), Registered(before));
+    gauge.reset();
+    for (const auto& [tagValue, count] : binder.counts) {
+        EXPECT_EQ(count, 0) << tagValue;
+    }
+}
+
+TEST_F(GaugeTest, TheReadoutIsAValuePictureOfTheTagsLimitsAndGoesWithItsBindings)
+{
+    fields.readoutShown = true;
+    auto gauge = Build();
+    ASSERT_NE(gauge->Readout(), nullptr);
+    EXPECT_FALSE(gauge->Readout()->Invisible);
+    struct Case {
+        int32_t value;
+        uint32_t page; // 0 above the high limit (80), 1 within, 2 below the low limit (20)
+    };
+    for (const Case& c : {Case{50, 1}, Case{90, 0}, Case{10, 2}}) {
+        SCOPED_TRACE(c.value);
+        tag->SetFromInt32(c.value);
+        ObjectsTest::RunGuiCalls();
+        const ScreenObjectCommon& readout = gauge->Readout()->Common();
+        EXPECT_EQ(readout.CurrentPage(), c.page);
+        const auto* text = dynamic_cast<const TextHolder*>(readout.LastItemOfPage(c.page));
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(text->GetText(), std::to_string(c.value));
+    }
     gauge.reset();
     for (const auto& [tagValue, count] : binder.counts) {
         EXPECT_EQ(count, 0) << tagValue;

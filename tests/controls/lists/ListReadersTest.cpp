@@ -82,18 +82,18 @@ TEST_F(ListReadersTest, AlarmListDecodesItsRecordAndReadsTheGroupMaskItAnnounces
         screen = {};
         screen.Settings().kind = 1;
         Controls::AlarmListFields list;
-        list.textId = 77;
+        list.dateFormatId = 77;
         list.options = c.options;
-        list.groupCount = c.groups;
-        list.groupMask = c.written;
-        list.listTag1 = 5;
-        list.scrollTag2 = 9;
-        list.colour = {1, 2, 3, 4};
+        list.numberCount = c.groups;
+        list.numberBitmap = c.written;
+        list.selectedNumberTag = 5;
+        list.scrollPositionTag = 9;
+        list.background = {1, 2, 3, 4};
         list.styles[3] = ListStyleOfSize(21);
-        list.rowHeight = 18;
-        list.linesPerEntry = 2;
-        list.boundTag2 = 12;
-        list.text = "Alarms of line 3, all of them";
+        list.rowLineHeight = 18;
+        list.linesPerRow = 2;
+        list.filterActiveTag = 12;
+        list.numberMask = "Alarms of line 3, all of them";
         screen.Add(Controls::AlarmList(Box(10, 20), list));
 
         bool read = false;
@@ -102,17 +102,17 @@ TEST_F(ListReadersTest, AlarmListDecodesItsRecordAndReadsTheGroupMaskItAnnounces
         ASSERT_TRUE(read);
         ASSERT_EQ(factory->alarmLists.size(), 1u);
         const AlarmListRecord& r = factory->alarmLists[0];
-        EXPECT_EQ(r.groupMask, c.expected);
-        EXPECT_EQ(r.textId, 77u);
-        EXPECT_EQ(r.listTag1, 5u);
-        EXPECT_EQ(r.listTag2, 0xFFFFFFFFu);
-        EXPECT_EQ(r.scrollTag2, 9u);
-        EXPECT_EQ(r.colour, (Rgba{1, 2, 3, 4}));
+        EXPECT_EQ(r.numberBitmap, c.expected);
+        EXPECT_EQ(r.dateFormatId, 77u);
+        EXPECT_EQ(r.selectedNumberTag, 5u);
+        EXPECT_EQ(r.helpAvailableTag, 0xFFFFFFFFu);
+        EXPECT_EQ(r.scrollPositionTag, 9u);
+        EXPECT_EQ(r.background, (Rgba{1, 2, 3, 4}));
         EXPECT_EQ(r.styles[3].font.size, 21);
-        EXPECT_EQ(r.rowHeight, 18);
-        EXPECT_EQ(r.linesPerEntry, 2);
-        EXPECT_EQ(r.boundTag2, 12u);
-        EXPECT_EQ(r.text, "Alarms of line 3, al");
+        EXPECT_EQ(r.rowLineHeight, 18);
+        EXPECT_EQ(r.linesPerRow, 2);
+        EXPECT_EQ(r.filterActiveTag, 12u);
+        EXPECT_EQ(r.numberMask, "Alarms of line 3, al");
         ASSERT_EQ(container->GetNumberOfChildren(), 2u);
         EXPECT_EQ(container->GetChild(0)->GetAbsRect(), KitBox(10, 20));
     }
@@ -261,8 +261,8 @@ TEST_F(ListReadersTest, CountsBeyondTheRecordMakeTheFileUnreadableEvenWhenLaterR
         ProjectWriter::ObjectRecord record;
     };
     Controls::AlarmListFields alarms;
-    alarms.groupCount = 3000; // 94 words announced, one written
-    alarms.groupMask = {1};
+    alarms.numberCount = 3000; // 94 words announced, one written
+    alarms.numberBitmap = {1};
     Controls::ParameterListFields parameters;
     parameters.itemIds = {1, 2};
     parameters.itemCountOverride = 200;

@@ -149,6 +149,33 @@ TEST_F(TextTest, WrapsAtSpacesAndBreaksOnLineFeeds) {
     EXPECT_EQ(lines.GetTextWidth(), 0) << "negative sizes become 0";
 }
 
+TEST_F(TextTest, SettingWhatTheTextAlreadyHasKeepsItsLinesAndAChangeBreaksThemAgain) {
+    CGUIText text = MakeText("alpha beta gamma");
+    text.SetTextWidth(Fixed16::FromPixels(80));
+    ASSERT_EQ(text.GetLines().size(), 3u);
+    text.SetTextString(ToEcString("alpha beta gamma"));
+    text.SetTextWidth(Fixed16::FromPixels(80));
+    text.SetSingleLine(false);
+    EXPECT_FALSE(text.LayoutDirty);
+    struct Change {
+        const char* what;
+        void (*apply)(CGUIText&);
+        std::size_t lines;
+    };
+    for (const Change& c : {Change{"text", [](CGUIText& t) { t.SetTextString(ToEcString("alpha")); }, 1u},
+                            Change{"width", [](CGUIText& t) { t.SetTextWidth(Fixed16::FromPixels(1000)); }, 1u},
+                            Change{"single line", [](CGUIText& t) { t.SetSingleLine(true); }, 1u}}) {
+        SCOPED_TRACE(c.what);
+        text.SetTextString(ToEcString("alpha beta gamma"));
+        text.SetTextWidth(Fixed16::FromPixels(80));
+        text.SetSingleLine(false);
+        ASSERT_EQ(text.GetLines().size(), 3u);
+        c.apply(text);
+        EXPECT_TRUE(text.LayoutDirty);
+        EXPECT_EQ(text.GetLines().size(), c.lines);
+    }
+}
+
 TEST_F(TextTest, ColourFollowsTheParentsState) {
     CGUIText text = MakeText("x");
     parent->Focussable = true;
