@@ -16,7 +16,7 @@ constexpr uint32_t kSimulateWarningText = 206;
 constexpr uint32_t kSimulateMessageText = 207;
 constexpr uint32_t kExportedText = 208;
 constexpr uint32_t kBackText = 209;
-constexpr uint32_t kPrintHistoryText = 213;
+constexpr uint32_t kPrintHistoryText = 218;
 // Alarm texts ("error" section).
 constexpr uint32_t kLevelAlarmText = 210;
 constexpr uint32_t kWarningAlarmText = 211;
@@ -128,8 +128,7 @@ ProjectWriter::ScreenFile AlarmsScreen(const ProjectWriter::CommunicationProject
     screen.Add(FunctionButton({360, 160, 560, 210}, kAcknowledgeAll, kAcknowledgeAllText));
     screen.Add(FunctionButton({580, 160, 760, 210}, kExportHistory, kExportText, kExportNameId));
     screen.Add(Label({360, 230, 760, 280}, 14, kExportedText));
-    screen.Add(FunctionButton({360, 290, 560, 340}, kPrintHistory, kPrintHistoryText));
-    screen.Add(FunctionButton({640, 420, 780, 470}, kPreviousScreen, kBackText));
+    screen.Add(FunctionButton({570, 380, 670, 415}, kPrintHistory, kPrintHistoryText));
     AddAlarmList(screen);
     screen.Add(FunctionButton({680, 430, 780, 470}, kPreviousScreen, kBackText));
     return screen;
@@ -169,7 +168,7 @@ void AddAlarms(ProjectWriter::ProjectFolder& demo, const ProjectWriter::Communic
                   {kSimulateMessageText, "Simulate batch finished"},
                   {kExportedText, "Export writes data/hist.csv"},
                   {kBackText, "Back"},
-                  {kPrintHistoryText, "Print history"}});
+                  {kPrintHistoryText, "Print"},
                   {kLineUpText, "Line up"},
                   {kLineDownText, "Line down"},
                   {kAcknowledgeText, "Confirm"},
