@@ -27,7 +27,10 @@ appl/mgf/Local/en_US/TextKeyboard.scr, appl/lang/Demo_00.xml, appl/vrn.ini or da
 copies damage that file instead of the project file, --copies of each; --all-files takes every
 screen and keyboard file, every language file, "vrn.ini" and "AppState" (made by one run of the
 runtime when the project has none). Such a file gets bytes changed, 32-bit words set, a cut, and
-in a text file a line doubled or its "=" or "<" dropped.
+in a text file a line doubled or its "=" or "<" dropped. These copies run the whole runtime on the
+headless display (its start screen, the screens it loads in the background, its texts) and end it
+after --settle seconds with "-quit"; the copy's own runtime folder keeps "-quit" from reaching any
+other runtime.
 
 The damage of each failure is printed as one line of JSON (copy number, kind, offsets, values,
 the header field or section it hit); with --keep the damaged project files are kept as well.
@@ -207,6 +210,39 @@ def classify(code, output):
     return "exit %d" % code
 
 
+def run_read_only(args, project, work, environment):
+    """A run that ends once the project file is read: its exit code and output."""
+    try:
+        done = subprocess.run([args.vrn, "-project", project, "-readonly", "1"], cwd=work, env=environment,
+                              stdin=subprocess.DEVNULL, capture_output=True, timeout=args.timeout)
+        return done.returncode, done.stdout.decode("utf-8", "replace") + done.stderr.decode("utf-8", "replace")
+    except subprocess.TimeoutExpired:
+        return None, ""
+
+
+def run_and_quit(args, project, work, environment):
+    """A whole run on the headless display, so that the screens, keyboards and texts are read and
+    drawn: after --settle seconds "-quit" (through the copy's own runtime folder) ends it. Its exit
+    code and output; no code for a runtime that did not end."""
+    out_path = os.path.join(work, "output.txt")
+    with open(out_path, "wb") as out:
+        runtime = subprocess.Popen([args.vrn, "-project", project], cwd=work, env=environment,
+                                   stdin=subprocess.DEVNULL, stdout=out, stderr=subprocess.STDOUT)
+        try:
+            code = runtime.wait(timeout=args.settle)
+        except subprocess.TimeoutExpired:
+            subprocess.run([args.vrn, "-quit"], cwd=work, env=environment, stdin=subprocess.DEVNULL,
+                           capture_output=True, timeout=args.timeout)
+            try:
+                code = runtime.wait(timeout=args.timeout)
+            except subprocess.TimeoutExpired:
+                runtime.kill()
+                runtime.wait()
+                code = None
+    with open(out_path, "rb") as f:
+        return code, f.read().decode("utf-8", "replace")
+
+
 def run_copy(args, original, project_name, number, target=None):
     """One run; target is (path below the project folder, its bytes) when another file than the
     project file is damaged."""
@@ -247,13 +283,10 @@ def run_copy(args, original, project_name, number, target=None):
             "ASAN_OPTIONS": "detect_leaks=1:abort_on_error=1",
             "UBSAN_OPTIONS": "print_stacktrace=1:halt_on_error=1",
         })
-        try:
-            done = subprocess.run([args.vrn, "-project", project, "-readonly", "1"], cwd=work, env=environment,
-                                  stdin=subprocess.DEVNULL, capture_output=True, timeout=args.timeout)
-            code = done.returncode
-            output = done.stdout.decode("utf-8", "replace") + done.stderr.decode("utf-8", "replace")
-        except subprocess.TimeoutExpired:
-            code, output = None, ""
+        if target is None:
+            code, output = run_read_only(args, project, work, environment)
+        else:
+            code, output = run_and_quit(args, project, work, environment)
         failure = classify(code, output)
         record["exit"] = code
         if failure:
@@ -335,6 +368,8 @@ def main():
     parser.add_argument("--comm-ini", help="the project's comm.ini in place of its own")
     parser.add_argument("--messages", action="store_true", help="print the message of every acceptable exit 2")
     parser.add_argument("--file", action="append", help="damage this file below the project folder (repeatable)")
+    parser.add_argument("--settle", type=float, default=8,
+                        help="seconds a whole run (--file, --all-files) shows its screen before -quit")
     parser.add_argument("--all-files", action="store_true",
                         help="damage every screen, keyboard and language file, vrn.ini and AppState")
     args = parser.parse_args()
