@@ -174,22 +174,6 @@ std::string NormalizePath(std::string_view path)
 
 namespace {
 
-bool PathNameClimbs(std::string_view name)
-{
-    size_t start = 0;
-    while (start <= name.size()) {
-        size_t end = name.find_first_of("\\/", start);
-        if (end == std::string_view::npos) {
-            end = name.size();
-        }
-        if (name.substr(start, end - start) == "..") {
-            return true;
-        }
-        start = end + 1;
-    }
-    return false;
-}
-
 // The file's real place, links resolved, on the Linux file system; nothing where it cannot be
 // told (a network or drive path).
 std::optional<std::filesystem::path> PathRealPlace(std::string_view path)
@@ -208,13 +192,32 @@ std::optional<std::filesystem::path> PathRealPlace(std::string_view path)
 
 } // namespace
 
+bool IsNameBelowFolder(std::string_view name)
+{
+    if (name.empty() || name.front() == '/' || name.front() == '\\' || (name.size() > 1 && name[1] == ':')) {
+        return false;
+    }
+    size_t start = 0;
+    while (start <= name.size()) {
+        size_t end = name.find_first_of("/\\", start);
+        if (end == std::string_view::npos) {
+            end = name.size();
+        }
+        if (name.substr(start, end - start) == "..") {
+            return false;
+        }
+        start = end + 1;
+    }
+    return true;
+}
+
 bool IsFileBelowFolder(std::string_view folder, std::string_view path)
 {
     if (path.size() <= folder.size() || path.substr(0, folder.size()) != folder) {
         return false;
     }
     const std::string_view name = path.substr(folder.size());
-    if (IsAbsolutePath(name) || PathNameClimbs(name)) {
+    if (!IsNameBelowFolder(name)) {
         return false;
     }
     const std::optional<std::filesystem::path> realFolder = PathRealPlace(folder);

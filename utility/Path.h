@@ -54,6 +54,9 @@ std::string GetExecutableFileName();
 // gives '\Flash\rt/'.
 std::string GetDefaultProjectFolder();
 
+// False for an empty name, a rooted or drive path and a name with a ".." part: the name, joined
+// below a folder, stays inside it as far as its text goes.
+bool IsNameBelowFolder(std::string_view name);
 // True when path is folder + a name that stays below folder: the name is not absolute, has no
 // ".." part, and, where the file exists, no link takes it out of the folder. Names from a project
 // (screens, keyboard folders, fonts) are joined below their folder and checked with this before
