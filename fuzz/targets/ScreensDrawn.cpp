@@ -20,7 +20,7 @@
 #include "project/ScreenDeserializer.h"
 #include "rendering/ModuleVRN.h"
 #include "shell/ProjectStream.h"
-#include "shell/WindowWin.h"
+#include "tests/rendering/RenderingFixture.h"
 #include "utility/GuiCallQueue.h"
 
 #include <memory>
@@ -30,27 +30,13 @@ namespace {
 constexpr int kDrawnDisplayWidth = 320;
 constexpr int kDrawnDisplayHeight = 240;
 
-class DrawnFuzzDisplay final : public Wnd::PureInterfaceWindow {
-public:
-    void BringToTop() override {}
-    void ShowAndActivate(int) override {}
-    void RequestShutdown() override {}
-    void MoveTo(int, int) override {}
-    void ApplySecureTouch() override {}
-    Wnd::WindowHandle GetHandle() const override { return nullptr; }
-    int GetLeft() const override { return 0; }
-    int GetTop() const override { return 0; }
-    int GetWidth() const override { return kDrawnDisplayWidth; }
-    int GetHeight() const override { return kDrawnDisplayHeight; }
-    bool GetReservedFlag() const override { return false; }
-    std::string GetName() const override { return "headless"; }
-};
-
 // The renderer and the kit's drawing front, made once for the fuzzer's process.
 void EnsureDrawnFuzzRenderer()
 {
     static const std::unique_ptr<Rnd::ModuleVRN> module =
-        std::make_unique<Rnd::ModuleVRN>(std::make_shared<DrawnFuzzDisplay>(), ControlDefaults(), false);
+        std::make_unique<Rnd::ModuleVRN>(
+        std::make_shared<RenderingTest::HeadlessDisplay>(kDrawnDisplayWidth, kDrawnDisplayHeight), ControlDefaults(),
+        false);
 }
 
 const ObjectReaderTable& DrawnFuzzReaders()
