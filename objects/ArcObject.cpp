@@ -56,7 +56,7 @@ ArcObject::ArcObject(CGUICompositeObject* parent, TagBinderAbs* tagBinder, const
         m_widthTag = Common().BindTagById(static_cast<int32_t>(record.width));
         m_lineWidth = WidthFromTag(m_widthTag) * kArcOne;
     } else {
-        m_lineWidth = static_cast<int32_t>(record.width & 0xFFFF) * kArcOne;
+        m_lineWidth = Fixed16::ClampPixels(record.width & 0xFFFF) * kArcOne;
     }
     SetUpRings();
     geometryChanged = true;

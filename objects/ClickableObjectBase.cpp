@@ -299,8 +299,8 @@ bool ClickableObjectBase::KeepInsideParent(CGUIObject* parent, CGUIObject* grand
     if (newX == x && newY == y) {
         return false;
     }
-    parent->SetXPos(newX * 0x10000);
-    parent->SetYPos(newY * 0x10000);
+    parent->SetXPos(Fixed16::FromPixels(Fixed16::ClampPixels(newX)));
+    parent->SetYPos(Fixed16::FromPixels(Fixed16::ClampPixels(newY)));
     parent->Invalidate();
     return true;
 }

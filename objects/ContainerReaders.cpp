@@ -48,8 +48,8 @@ public:
         const RecordRect& r = RecordHeader().rect;
         auto* page = dynamic_cast<SubScreenContainer*>(Context().parent);
         auto* composite = new BackgroundComposite(page != nullptr ? nullptr : Context().parent, Context().tagBinder,
-                                                  r.FixedX1(), r.FixedY1(), r.FixedX2() - r.FixedX1(),
-                                                  r.FixedY2() - r.FixedY1(), LoadU32(bytes));
+                                                  r.FixedX1(), r.FixedY1(), Fixed16::Sub(r.FixedX2(), r.FixedX1()),
+                                                  Fixed16::Sub(r.FixedY2(), r.FixedY1()), LoadU32(bytes));
         composite->Common().SetHeaderValues(RecordHeader().CommonFlag(), ScreenObjectType::BackgroundComposite,
                                             static_cast<int32_t>(RecordHeader().objectNumber));
         if (page != nullptr) {

@@ -52,7 +52,7 @@ LineObject::LineObject(CGUICompositeObject* parent, TagBinderAbs* tagBinder, con
     Common().SetSizeTagsGiveCorner(true);
     SetObjectRect(*this, header.Rect());
     m_baseBox = GetRelRect();
-    int32_t pixels = static_cast<int32_t>(record.width & 0xFFFF);
+    int32_t pixels = Fixed16::ClampPixels(record.width & 0xFFFF);
     if (m_widthFromTag) {
         m_widthTag = Common().BindTagById(static_cast<int32_t>(record.width));
         pixels = WidthFromTag(m_widthTag);

@@ -24,7 +24,7 @@ PolygonObject::PolygonObject(CGUICompositeObject* parent, TagBinderAbs* tagBinde
         m_widthTag = Common().BindTagById(static_cast<int32_t>(record.width));
         m_lineWidth = WidthFromTag(m_widthTag) * kPolygonOne;
     } else {
-        m_lineWidth = static_cast<int32_t>(record.width & 0xFFFF) * kPolygonOne;
+        m_lineWidth = Fixed16::ClampPixels(record.width & 0xFFFF) * kPolygonOne;
     }
     PlaceBox();
 }

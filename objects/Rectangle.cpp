@@ -19,7 +19,7 @@ Rectangle::Rectangle(CGUICompositeObject* parent, TagBinderAbs* tagBinder, const
         m_widthTag = Common().BindTagById(static_cast<int32_t>(record.width));
         m_lineWidth = WidthFromTag(m_widthTag) * kRectOne;
     } else {
-        m_lineWidth = static_cast<int32_t>(record.width & 0xFFFF) * kRectOne;
+        m_lineWidth = Fixed16::ClampPixels(record.width & 0xFFFF) * kRectOne;
     }
     m_border.emplace(ColourBinding::FromSpec(&Common(), tables, record.border));
     m_fill.emplace(ColourBinding::FromSpec(&Common(), tables, record.fill));

@@ -88,9 +88,10 @@ int32_t ShapeObject::WidthFromTag(const TagValue* tag) const
         return 0;
     }
     if (const auto* container = dynamic_cast<const CGUIObject*>(m_common.GetTagBinder())) {
-        return std::min(value, container->GetHeight() >> 16);
+        return std::min({value, container->GetHeight() >> 16, Fixed16::kLargestPixels});
     }
-    return value;
+    // A width the kit's 16.16 cannot hold is cut to the largest it can.
+    return std::min(value, Fixed16::kLargestPixels);
 }
 
 bool ShapeObject::DrawAllowed() const { return ScreenServicesSlot::Get().FullScreenCheck(*this); }

@@ -55,31 +55,36 @@ bool SubscribedControlB::PlaceBesideAnchor(int32_t& x, int32_t& y, const CGUIRec
     if (!m_anchorPlacement || r.GetWidth() == 0 || r.GetHeight() == 0) {
         return false;
     }
-    const int32_t W = Width;
-    const int32_t H = Height;
-    const int32_t PW = ParentWidth();
-    const int32_t PH = ParentHeight();
-    const auto fit = [](int32_t lo, int32_t hi, int32_t size, int32_t room) {
+    // In 64 bits: an anchor or a pop-up of a damaged file may lie at the kit's far edge.
+    const int64_t W = Width;
+    const int64_t H = Height;
+    const int64_t PW = ParentWidth();
+    const int64_t PH = ParentHeight();
+    const int64_t x1 = r.GetX1();
+    const int64_t y1 = r.GetY1();
+    const int64_t x2 = r.GetX2();
+    const int64_t y2 = r.GetY2();
+    const auto fit = [](int64_t lo, int64_t hi, int64_t size, int64_t room) {
         if (lo + size < room) {
-            return lo;
+            return Fixed16::Saturate(lo);
         }
         if (hi - size >= 0) {
-            return hi - size;
+            return Fixed16::Saturate(hi - size);
         }
-        return lo > room - hi ? room - size : 0;
+        return Fixed16::Saturate(lo > room - hi ? room - size : 0);
     };
-    if (r.GetX2() + W < PW) {
+    if (x2 + W < PW) {
         x = r.GetX2();
-        y = fit(r.GetY1(), r.GetY2(), H, PH);
-    } else if (r.GetX1() - W >= 0) {
-        x = r.GetX1() - W;
-        y = fit(r.GetY1(), r.GetY2(), H, PH);
-    } else if (r.GetY2() + H < PH) {
+        y = fit(y1, y2, H, PH);
+    } else if (x1 - W >= 0) {
+        x = Fixed16::Saturate(x1 - W);
+        y = fit(y1, y2, H, PH);
+    } else if (y2 + H < PH) {
         y = r.GetY2();
-        x = fit(r.GetX1(), r.GetX2(), W, PW);
-    } else if (r.GetY1() - H >= 0) {
-        y = r.GetY1() - H;
-        x = fit(r.GetX1(), r.GetX2(), W, PW);
+        x = fit(x1, x2, W, PW);
+    } else if (y1 - H >= 0) {
+        y = Fixed16::Saturate(y1 - H);
+        x = fit(x1, x2, W, PW);
     } else {
         return false;
     }
@@ -105,12 +110,12 @@ void SubscribedControlB::PlaceByAlignment(uint8_t alignment)
     case 2:
     case 5:
     case 8:
-        m_placeX = (ParentWidth() - W) / 2;
+        m_placeX = Fixed16::Saturate((int64_t{ParentWidth()} - W) / 2);
         break;
     case 3:
     case 6:
     case 9:
-        m_placeX = parent.GetX2() - W;
+        m_placeX = Fixed16::Sub(parent.GetX2(), W);
         break;
     default:
         m_placeX = 0;
@@ -120,12 +125,12 @@ void SubscribedControlB::PlaceByAlignment(uint8_t alignment)
     case 4:
     case 5:
     case 6:
-        m_placeY = (ParentHeight() - H) / 2;
+        m_placeY = Fixed16::Saturate((int64_t{ParentHeight()} - H) / 2);
         break;
     case 7:
     case 8:
     case 9:
-        m_placeY = parent.GetY2() - H;
+        m_placeY = Fixed16::Sub(parent.GetY2(), H);
         break;
     default:
         m_placeY = 0;
@@ -141,17 +146,17 @@ void SubscribedControlB::ApplyRememberedPosition()
         PlaceBesideAnchor(m_placeX, m_placeY, m_anchorRect);
     } else if (m_positionStore) {
         m_positionStore->Lookup(m_positionKey, m_placeX, m_placeY);
-        const int32_t W = Width;
-        const int32_t H = Height;
-        const int32_t PW = ParentWidth();
-        const int32_t PH = ParentHeight();
+        const int64_t W = Width;
+        const int64_t H = Height;
+        const int64_t PW = ParentWidth();
+        const int64_t PH = ParentHeight();
         if ((m_placeX < 0 && m_placeX + W > PW) || (m_placeY < 0 && m_placeY + H > PH)) {
             PlaceByAlignment(DefaultAlignment());
         } else {
             // A position remembered on a larger display, or edited by hand, could put the pop-up
             // wholly off the screen, where a modal pop-up can be neither used nor closed.
-            m_placeX = std::max(0, std::min(m_placeX, PW - W));
-            m_placeY = std::max(0, std::min(m_placeY, PH - H));
+            m_placeX = Fixed16::Saturate(std::max<int64_t>(0, std::min<int64_t>(m_placeX, PW - W)));
+            m_placeY = Fixed16::Saturate(std::max<int64_t>(0, std::min<int64_t>(m_placeY, PH - H)));
         }
     }
     if (m_positionStore) {

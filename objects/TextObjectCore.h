@@ -229,17 +229,20 @@ private:
     }
     void StorePadding(int32_t padX, int32_t padY, int32_t frame)
     {
-        m_padX = frame + padX;
-        m_padY = frame + padY;
+        m_padX = Fixed16::Add(frame, padX);
+        m_padY = Fixed16::Add(frame, padY);
         m_frame = frame;
     }
     // Steps common to every variant: the area inside padding and reserve.
     void PlaceInArea()
     {
         const CGUIRect parent = ParentRect();
-        m_area = CGUIRect(parent.x1 + m_padX, parent.y1 + m_padY, parent.x2 - m_padX - m_reserve, parent.y2 - m_padY);
-        m_areaWidth = m_area.x2 - m_area.x1;
-        m_areaHeight = m_area.y2 - m_area.y1;
+        // Padding and reserve come from the file: a wide frame on a far object stops at the kit's
+        // edge instead of wrapping round.
+        m_area = CGUIRect(Fixed16::Add(parent.x1, m_padX), Fixed16::Add(parent.y1, m_padY),
+                          Fixed16::Saturate(int64_t{parent.x2} - m_padX - m_reserve), Fixed16::Sub(parent.y2, m_padY));
+        m_areaWidth = m_area.GetWidth();
+        m_areaHeight = m_area.GetHeight();
         m_fitX = m_padX;
         m_fitY = m_padY;
     }
@@ -255,17 +258,17 @@ private:
         }
         if (m_areaWidth < w) {
             if ((m_alignment & 0x1) != 0) {
-                m_fitX = m_padX + m_areaWidth / 2 - w / 2;
+                m_fitX = Fixed16::Saturate(int64_t{m_padX} + m_areaWidth / 2 - w / 2);
             } else if ((m_alignment & 0x2) != 0) {
-                m_fitX = m_padX + m_areaWidth - w;
+                m_fitX = Fixed16::Saturate(int64_t{m_padX} + m_areaWidth - w);
             }
             m_areaWidth = w;
         }
         if (m_areaHeight < h) {
             if ((m_alignment & 0x4) != 0) {
-                m_fitY = m_padY + m_areaHeight / 2 - h / 2;
+                m_fitY = Fixed16::Saturate(int64_t{m_padY} + m_areaHeight / 2 - h / 2);
             } else if ((m_alignment & 0x8) != 0) {
-                m_fitY = m_padY + m_areaHeight - h;
+                m_fitY = Fixed16::Saturate(int64_t{m_padY} + m_areaHeight - h);
             }
             m_areaHeight = h;
         }

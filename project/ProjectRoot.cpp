@@ -243,6 +243,11 @@ std::string ProjectRoot::GetSystemScreenFilePath(uint32_t screenId) const
     return path + GetScreenName(screenId);
 }
 
+bool ProjectRoot::HoldsScreenFile(const std::string& path) const
+{
+    return KTN::Utility::IsFileBelowFolder(GetVisualizationDirectory(), path);
+}
+
 std::string ProjectRoot::ResolveCustomPath(const std::string& path) const
 {
     static const std::string marker = "<CUSTOM>";

@@ -269,6 +269,9 @@ public:
     std::string GetScreenFilePathVariant(uint32_t screenId, int32_t variant) const;
     void SetSystemScreenFolder(const std::string& folder) { m_systemScreenFolder = folder; }
     std::string GetSystemScreenFilePath(uint32_t screenId) const;
+    // False for a screen or keyboard path whose name leaves the visualization folder: such a
+    // file is never opened.
+    bool HoldsScreenFile(const std::string& path) const;
     // A "<CUSTOM>" path below the project's "custom/" folder; any other path unchanged. A
     // remainder that would leave the folder gives an empty path.
     std::string ResolveCustomPath(const std::string& path) const;

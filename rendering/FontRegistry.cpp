@@ -6,6 +6,7 @@
 #include "rendering/DrawRenderer.h"
 #include "rendering/ProjectFileName.h"
 #include "rendering/RendererInstall.h"
+#include "utility/Path.h"
 #include "utility/SystemMessagePosters.h"
 #include "utility/XmlConfigReader.h"
 
@@ -18,6 +19,8 @@ namespace {
 constexpr const char* kFallbackFile = "Arial.ttf";
 constexpr const char* kFallbackFace = "Arial";
 constexpr uint32_t kBold = 1;
+// A text names its font by one byte.
+constexpr int32_t kFontTableSize = 256;
 constexpr uint32_t kItalic = 2;
 
 uint32_t KitStyle(bool bold, bool italic, bool third)
@@ -85,6 +88,15 @@ bool FontRegistry::Load(const std::string& languageFilePath)
         if (!fonts.ReadFonts(id, face, file, percent, regular, isBold, isItalic) || id < 0) {
             break;
         }
+        if (id >= kFontTableSize) {
+            // The table is sized by the ids: an id from the file beyond what a text's font byte
+            // can name would only cost memory.
+            SystemMessage::PostError(languageFilePath + ": the font id " + std::to_string(id) +
+                                         " lies beyond the font table (0-" + std::to_string(kFontTableSize - 1) +
+                                         ") and is not used",
+                                     SystemMessage::Action::None);
+            continue;
+        }
         AddFamily(id, face, file, regular, isBold, isItalic);
         SetFamilyIndex(static_cast<uint32_t>(id), face, percent);
         GetFontId(FontRequest{static_cast<uint32_t>(id), 0, 0, 0, 12});
@@ -118,8 +130,9 @@ uint32_t FontRegistry::GetFontId(const FontRequest& request)
         return found->second;
     }
     std::string file = family != nullptr ? family->fileName : std::string(kFallbackFile);
-    if (!IsNameBelowFolder(file)) {
-        // A file name that would leave the font folder: the built-in font's name instead.
+    if (!IsNameBelowFolder(file) || !KTN::Utility::IsFileBelowFolder(FontFolder(), FontFolder() + file)) {
+        // A file name that would leave the font folder, or a link out of it: the built-in
+        // font's name instead.
         file = kFallbackFile;
     }
     const std::string path = FontFolder() + file;

@@ -4,7 +4,9 @@
 #include "project/SysKeyText.h"
 #include "rendering/FontRegistry.h"
 #include "utility/FileUtf8.h"
+#include "utility/Path.h"
 #include "utility/SystemMessageDispatcher.h"
+#include "utility/SystemMessagePosters.h"
 
 namespace Rnd {
 
@@ -77,7 +79,14 @@ void LanguageSwitch::LoadLanguage(const std::string& file, const std::string& se
     m_standard.LoadFiles(file, second, 0);
     m_errors.LoadFiles(file, second, 1, &m_averageErrorLength);
     m_help.LoadFiles(file, second, 2);
-    const std::string folder = m_standard.SystemKeyboardPath();
+    std::string folder = m_standard.SystemKeyboardPath();
+    const std::string visualization = m_root.GetVisualizationDirectory();
+    if (!folder.empty() && !KTN::Utility::IsFileBelowFolder(visualization, visualization + folder + "/")) {
+        // The language file's keyboard folder would leave the project: its keyboards and key
+        // texts are not read from there.
+        SystemMessage::PostFileNotReadable(visualization + folder, SystemMessage::Action::None);
+        folder.clear();
+    }
     m_root.SetSystemScreenFolder(folder);
     m_keyTexts.Load(m_root.GetVisualizationDirectory() + folder + "/");
 }

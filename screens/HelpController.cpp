@@ -5,6 +5,7 @@
 #include "objects/SubscribedControl.h"
 #include "platform/kit/CGUIEventHandler.h"
 #include "project/HelpEntryTable.h"
+#include "project/ProjectRoot.h"
 #include "project/ScreenDeserializer.h"
 #include "screens/ScreenProjectAbs.h"
 #include "shell/ProjectStream.h"
@@ -73,7 +74,8 @@ bool HelpController::Show(std::uint16_t screenId, std::uint16_t entry, CGUIObjec
 
     const std::string path = m_project.GetScreenFilePath(screenId);
     ProjectStream stream;
-    if (!stream.Open(path)) {
+    const ProjectRoot* root = m_project.GetProjectRoot();
+    if ((root != nullptr && !root->HoldsScreenFile(path)) || !stream.Open(path)) {
         SystemMessage::PostFileNotReadable(path, SystemMessage::Action::None);
         m_target.reset();
         return false;

@@ -2,6 +2,7 @@
 
 #include "objects/ScreenObjectFactory.h"
 #include "objects/SubscribedControl.h"
+#include "project/ProjectRoot.h"
 #include "project/ScreenDeserializer.h"
 #include "screens/PopupDialog.h"
 #include "shell/ProjectStream.h"
@@ -39,7 +40,8 @@ std::unique_ptr<ScreenContainerAbs> PopupReadWhole(PopupScreenRead& read, const 
                                                    PopupReadFactory::MakeContainer make)
 {
     ProjectStream stream;
-    if (!stream.Open(path)) {
+    const ProjectRoot* root = read.environment.projectRoot;
+    if ((root != nullptr && !root->HoldsScreenFile(path)) || !stream.Open(path)) {
         SystemMessage::PostFileNotReadable(path, SystemMessage::Action::None);
         return nullptr;
     }

@@ -1,6 +1,7 @@
 #include "screens/ScreenLoader.h"
 
 #include "objects/SubscribedControl.h"
+#include "project/ProjectRoot.h"
 #include "screens/ScreenProjectAbs.h"
 #include "shell/ScreenFileLayout.h"
 #include "utility/Logging.h"
@@ -37,7 +38,8 @@ bool ScreenLoader::Begin(std::uint16_t screenId)
 {
     Close();
     m_path = m_project.GetScreenFilePath(screenId);
-    if (!m_stream.Open(m_path)) {
+    const ProjectRoot* root = m_project.GetProjectRoot();
+    if ((root != nullptr && !root->HoldsScreenFile(m_path)) || !m_stream.Open(m_path)) {
         SystemMessage::PostFileNotReadable(m_path, SystemMessage::Action::None);
         m_stream.Close();
         return false;

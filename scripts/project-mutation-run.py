@@ -22,6 +22,16 @@ With --inputs DIR the project files in DIR run in place of damaged copies (a fuz
 corpus), their file header's size field set to their size (a fuzz target never checks it); with
 --comm-ini FILE the project gets that "comm.ini" (as many communications as the fuzz target has).
 
+With --file REL (repeatable; a path below the project folder, such as appl/mgf/Local/Overview.scr,
+appl/mgf/Local/en_US/TextKeyboard.scr, appl/lang/Demo_00.xml, appl/vrn.ini or data/AppState) the
+copies damage that file instead of the project file, --copies of each; --all-files takes every
+screen and keyboard file, every language file, "vrn.ini" and "AppState" (made by one run of the
+runtime when the project has none). Such a file gets bytes changed, 32-bit words set, a cut, and
+in a text file a line doubled or its "=" or "<" dropped. These copies run the whole runtime on the
+headless display (its start screen, the screens it loads in the background, its texts) and end it
+after --settle seconds with "-quit"; the copy's own runtime folder keeps "-quit" from reaching any
+other runtime.
+
 The damage of each failure is printed as one line of JSON (copy number, kind, offsets, values,
 the header field or section it hit); with --keep the damaged project files are kept as well.
 The exit status is 0 when every copy ended acceptably.
@@ -130,6 +140,49 @@ def damage(original, rng):
     return bytes(data), record
 
 
+TEXT_SUFFIXES = (".xml", ".ini", "appstate")
+
+
+def damage_other(original, rng, text):
+    """One damage of a file other than the project file: the same kinds, without its header, and
+    for a text file a line doubled or a separator dropped."""
+    data = bytearray(original)
+    size = max(len(data), 1)
+    kinds = ["bytes", "words", "cut"] + (["line", "separator"] if text else [])
+    kind = rng.choice(kinds)
+    record = {"kind": kind}
+    if kind == "bytes" and data:
+        changes = []
+        for _ in range(rng.randint(1, 4)):
+            offset = rng.randrange(len(data))
+            data[offset] = rng.randrange(256)
+            changes.append({"offset": offset, "value": data[offset]})
+        record["changes"] = changes
+    elif kind == "words" and len(data) >= 4:
+        offset = rng.randrange(len(data) - 3)
+        value = rng.choice(SPECIAL_WORDS + (0x7FFF7FFF, 0x00008000))
+        data[offset:offset + 4] = value.to_bytes(4, "little")
+        record["changes"] = [{"offset": offset, "value": "0x%08X" % value}]
+    elif kind == "line":
+        lines = bytes(data).split(b"\n")
+        index = rng.randrange(len(lines))
+        lines.insert(index, lines[index])
+        data = bytearray(b"\n".join(lines))
+        record["line"] = index
+    elif kind == "separator":
+        separator = b"=" if b"=" in data else b"<"
+        places = [i for i in range(len(data)) if data[i:i + 1] == separator]
+        if places:
+            offset = rng.choice(places)
+            del data[offset]
+            record["offset"] = offset
+    else:
+        length = rng.randrange(size)
+        del data[length:]
+        record["length"] = length
+    return bytes(data), record
+
+
 def message_lines(output):
     """The lines of the output that are messages about the project (not the boot log's title or
     the note on the missing remote-access process)."""
@@ -157,8 +210,48 @@ def classify(code, output):
     return "exit %d" % code
 
 
-def run_copy(args, original, project_name, number):
-    if args.inputs:
+def run_read_only(args, project, work, environment):
+    """A run that ends once the project file is read: its exit code and output."""
+    try:
+        done = subprocess.run([args.vrn, "-project", project, "-readonly", "1"], cwd=work, env=environment,
+                              stdin=subprocess.DEVNULL, capture_output=True, timeout=args.timeout)
+        return done.returncode, done.stdout.decode("utf-8", "replace") + done.stderr.decode("utf-8", "replace")
+    except subprocess.TimeoutExpired:
+        return None, ""
+
+
+def run_and_quit(args, project, work, environment):
+    """A whole run on the headless display, so that the screens, keyboards and texts are read and
+    drawn: after --settle seconds "-quit" (through the copy's own runtime folder) ends it. Its exit
+    code and output; no code for a runtime that did not end."""
+    out_path = os.path.join(work, "output.txt")
+    with open(out_path, "wb") as out:
+        runtime = subprocess.Popen([args.vrn, "-project", project], cwd=work, env=environment,
+                                   stdin=subprocess.DEVNULL, stdout=out, stderr=subprocess.STDOUT)
+        try:
+            code = runtime.wait(timeout=args.settle)
+        except subprocess.TimeoutExpired:
+            subprocess.run([args.vrn, "-quit"], cwd=work, env=environment, stdin=subprocess.DEVNULL,
+                           capture_output=True, timeout=args.timeout)
+            try:
+                code = runtime.wait(timeout=args.timeout)
+            except subprocess.TimeoutExpired:
+                runtime.kill()
+                runtime.wait()
+                code = None
+    with open(out_path, "rb") as f:
+        return code, f.read().decode("utf-8", "replace")
+
+
+def run_copy(args, original, project_name, number, target=None):
+    """One run; target is (path below the project folder, its bytes) when another file than the
+    project file is damaged."""
+    if target is not None:
+        relative, bytes_of_target = target
+        rng = random.Random(args.seed * 1000003 + number)
+        data, record = damage_other(bytes_of_target, rng, relative.lower().endswith(TEXT_SUFFIXES))
+        record["file"] = relative
+    elif args.inputs:
         path = args.inputs[number]
         with open(path, "rb") as f:
             data = bytearray(f.read())
@@ -173,7 +266,10 @@ def run_copy(args, original, project_name, number):
     with tempfile.TemporaryDirectory(prefix="vrn-mutation-") as work:
         project = os.path.join(work, "project")
         shutil.copytree(args.project, project, ignore=shutil.ignore_patterns("data"))
-        with open(os.path.join(project, "appl", project_name), "wb") as out:
+        written = os.path.join(project, *target[0].split("/")) if target is not None else \
+            os.path.join(project, "appl", project_name)
+        os.makedirs(os.path.dirname(written), exist_ok=True)
+        with open(written, "wb") as out:
             out.write(data)
         if args.comm_ini:
             shutil.copyfile(args.comm_ini, os.path.join(project, "appl", "comm.ini"))
@@ -187,13 +283,10 @@ def run_copy(args, original, project_name, number):
             "ASAN_OPTIONS": "detect_leaks=1:abort_on_error=1",
             "UBSAN_OPTIONS": "print_stacktrace=1:halt_on_error=1",
         })
-        try:
-            done = subprocess.run([args.vrn, "-project", project, "-readonly", "1"], cwd=work, env=environment,
-                                  stdin=subprocess.DEVNULL, capture_output=True, timeout=args.timeout)
-            code = done.returncode
-            output = done.stdout.decode("utf-8", "replace") + done.stderr.decode("utf-8", "replace")
-        except subprocess.TimeoutExpired:
-            code, output = None, ""
+        if target is None:
+            code, output = run_read_only(args, project, work, environment)
+        else:
+            code, output = run_and_quit(args, project, work, environment)
         failure = classify(code, output)
         record["exit"] = code
         if failure:
@@ -201,12 +294,62 @@ def run_copy(args, original, project_name, number):
             record["output"] = output[-args.output_tail:]
             if args.keep:
                 os.makedirs(args.keep, exist_ok=True)
-                with open(os.path.join(args.keep, "copy-%04d.vpj" % number), "wb") as out:
+                kept = "copy-%04d%s" % (number, os.path.splitext(written)[1] or "-" + os.path.basename(written))
+                with open(os.path.join(args.keep, kept), "wb") as out:
                     out.write(data)
         else:
             lines = message_lines(output)
             record["message"] = lines[-1] if lines else ""
         return record
+
+
+def made_app_state(args):
+    """The AppState a first run of the runtime writes for the project."""
+    with tempfile.TemporaryDirectory(prefix="vrn-mutation-") as work:
+        project = os.path.join(work, "project")
+        shutil.copytree(args.project, project, ignore=shutil.ignore_patterns("data"))
+        os.makedirs(os.path.join(project, "data"), exist_ok=True)
+        run = os.path.join(work, "run")
+        os.mkdir(run, 0o700)
+        environment = dict(os.environ, XDG_RUNTIME_DIR=run, TMPDIR=work, HMI_DISPLAY="headless")
+        subprocess.run([args.vrn, "-project", project, "-readonly", "1"], cwd=work, env=environment,
+                       stdin=subprocess.DEVNULL, capture_output=True, timeout=args.timeout)
+        path = os.path.join(project, "data", "AppState")
+        if os.path.isfile(path):
+            with open(path, "rb") as f:
+                return f.read()
+    return None
+
+
+def other_files(args):
+    """The (path below the project folder, bytes) of every file the copies damage."""
+    relatives = list(args.file or [])
+    if args.all_files:
+        appl = os.path.join(args.project, "appl")
+        for folder, _, files in sorted(os.walk(os.path.join(appl, "mgf"))):
+            relatives += [os.path.relpath(os.path.join(folder, n), args.project) for n in sorted(files)
+                          if n.lower().endswith(".scr")]
+        relatives += ["appl/lang/" + n for n in sorted(os.listdir(os.path.join(appl, "lang")))
+                      if n.lower().endswith(".xml")]
+        relatives += ["appl/vrn.ini", "data/AppState"]
+    targets = []
+    for relative in relatives:
+        path = os.path.join(args.project, *relative.split("/"))
+        if os.path.isfile(path):
+            with open(path, "rb") as f:
+                targets.append((relative, f.read()))
+        elif relative == "data/AppState":
+            made = made_app_state(args)
+            if made is not None:
+                targets.append((relative, made))
+            else:
+                print("no AppState: the runtime wrote none for the project", file=sys.stderr)
+        elif relative == "appl/vrn.ini":
+            targets.append((relative, b"[Performance]\nScreenCacheMaxCount=-1\nOverlapCheck=1\n"
+                                      b"[Scheduler]\nStrategy=2\nQuantumVisualization=100\n"))
+        else:
+            sys.exit("no file %s below the project folder" % relative)
+    return targets
 
 
 def main():
@@ -224,6 +367,11 @@ def main():
                         "findings or corpus) instead of damaged copies")
     parser.add_argument("--comm-ini", help="the project's comm.ini in place of its own")
     parser.add_argument("--messages", action="store_true", help="print the message of every acceptable exit 2")
+    parser.add_argument("--file", action="append", help="damage this file below the project folder (repeatable)")
+    parser.add_argument("--settle", type=float, default=8,
+                        help="seconds a whole run (--file, --all-files) shows its screen before -quit")
+    parser.add_argument("--all-files", action="store_true",
+                        help="damage every screen, keyboard and language file, vrn.ini and AppState")
     args = parser.parse_args()
     args.vrn = os.path.abspath(args.vrn)
     args.project = os.path.abspath(args.project)
@@ -242,11 +390,14 @@ def main():
                              if os.path.isfile(os.path.join(folder, n)))
         args.copies = len(args.inputs)
 
+    targets = other_files(args) if (args.file or args.all_files) else [None]
+    jobs = [(target, n) for target in targets for n in (args.only or range(args.copies))]
+
     outcomes = {}
     failures = []
     messages = {}
     with concurrent.futures.ThreadPoolExecutor(max_workers=args.jobs) as pool:
-        for record in pool.map(lambda n: run_copy(args, original, names[0], n), args.only or range(args.copies)):
+        for record in pool.map(lambda job: run_copy(args, original, names[0], job[1], job[0]), jobs):
             key = record.get("failure") or "exit %s" % record["exit"]
             outcomes[key] = outcomes.get(key, 0) + 1
             if "failure" in record:
@@ -259,8 +410,7 @@ def main():
     if args.messages:
         for text, count in sorted(messages.items(), key=lambda item: -item[1]):
             print("%5d  %s" % (count, text))
-    print("%d %s, seed %d: %s" % (len(args.only) if args.only else args.copies,
-                                  "inputs" if args.inputs else "copies", args.seed,
+    print("%d %s, seed %d: %s" % (len(jobs), "inputs" if args.inputs else "copies", args.seed,
                                       ", ".join("%s %d" % item for item in sorted(outcomes.items()))))
     return 1 if failures else 0
 

@@ -2,12 +2,15 @@
 
 #include "shell/SettingsValue.h"
 #include "utility/AtomicFile.h"
+#include "utility/Logging.h"
 #include "utility/StringUtilities.h"
+#include "utility/SystemMessagePosters.h"
 
 #include <boost/property_tree/ini_parser.hpp>
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 namespace pt = boost::property_tree;
@@ -151,6 +154,7 @@ void AppStateStore::Flush(bool force)
 
 bool AppStateStore::Load(const std::string& projectName, const ProjectSectionHeader& header, bool& resetFlag)
 {
+    RemoveWriteLeftovers();
     std::stringstream stream;
     bool reset = false;
     try {
@@ -160,7 +164,11 @@ bool AppStateStore::Load(const std::string& projectName, const ProjectSectionHea
             pt::read_ini(stream, m_tree);
         }
     } catch (const pt::ptree_error&) {
+        // Cut short, a key twice, a line without "=": the old bytes are kept for a look and the
+        // runtime starts on defaults, which the rebuild below writes.
         reset = true;
+        m_tree.clear();
+        KeepDamaged(stream.str());
     }
 
     if (Get<uint32_t>("Project.Signature", 0) != kSignature) {
@@ -178,6 +186,7 @@ bool AppStateStore::Load(const std::string& projectName, const ProjectSectionHea
         resetFlag = true;
         Rebuild(projectName, header);
     } else {
+        ReplaceOutOfRange(header);
         Repair(header);
     }
     RefillKeptLists();
@@ -221,6 +230,62 @@ void AppStateStore::Repair(const ProjectSectionHeader& header)
     FlushKeptLists();
     WriteAndClearFlag();
     m_hold = false;
+}
+
+void AppStateStore::ReplaceOutOfRange(const ProjectSectionHeader& header)
+{
+    struct Range {
+        const char* key;
+        int64_t lowest;
+        int64_t highest;
+        int64_t fallback;
+    };
+    // The language is a byte of the language state; a language the project has no file for falls
+    // back to the start language when the texts are loaded.
+    const Range ranges[] = {
+        {"General.Language", 0, 255, header.StartLanguage()},
+        {"General.AlarmPriority", 0, 255, header.AlarmPriorityAtStart()},
+        {"General.SummerTime", 0, 1, 0},
+        {"General.12HourClock", 0, 1, 0},
+        {"General.WindowFrameVisible", 0, 1, 1},
+        {"Communication.PdoOff", 0, 255, 0},
+    };
+    for (const Range& range : ranges) {
+        if (!Has(range.key)) {
+            continue;
+        }
+        const std::optional<int64_t> value = Settings::ParseValue<int64_t>(GetText(range.key));
+        if (value && *value >= range.lowest && *value <= range.highest) {
+            continue;
+        }
+        LogLine(lq::Logger::Log::Warning, "AppState")
+            << "AppState: " << range.key << "=" << GetText(range.key) << " is outside " << range.lowest << "-"
+            << range.highest << "; the default " << range.fallback << " is used\n";
+        Put(range.key, Settings::FormatValue<int64_t>(range.fallback));
+    }
+}
+
+void AppStateStore::KeepDamaged(const std::string& bytes)
+{
+    if (m_path.empty()) {
+        return;
+    }
+    const std::string kept = m_path + ".bad";
+    try {
+        KTN::Utility::WriteFileAtomically(kept, bytes);
+    } catch (const std::exception&) {
+        // Nowhere to keep it: the message still says what happened.
+    }
+    SystemMessage::PostError("AppState is damaged and cannot be read; its bytes are kept as \"" + kept +
+                                 "\" and the runtime starts on default values",
+                             SystemMessage::Action::None);
+}
+
+void AppStateStore::RemoveWriteLeftovers()
+{
+    if (!m_path.empty()) {
+        KTN::Utility::RemoveAtomicWriteLeftovers(m_path);
+    }
 }
 
 void AppStateStore::RefillKeptLists()

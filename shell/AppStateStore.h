@@ -75,8 +75,14 @@ protected:
     virtual bool OpenForReading(std::stringstream& stream);
 
     std::string TreeAsIniText() const;
+    // Keeps the bytes of a file that does not parse beside it as "AppState.bad" (one generation).
+    virtual void KeepDamaged(const std::string& bytes);
+    // Removes what an interrupted write left beside the file.
+    virtual void RemoveWriteLeftovers();
 
 private:
+    // Stored values outside their range get their default, with a log line.
+    void ReplaceOutOfRange(const ProjectSectionHeader& header);
     void Rebuild(const std::string& projectName, const ProjectSectionHeader& header);
     void Repair(const ProjectSectionHeader& header);
     void FlushKeptLists();

@@ -4,6 +4,7 @@
 #include "shell/SettingsValue.h"
 #include "utility/MessageBox.h"
 #include "utility/StringUtilities.h"
+#include "utility/SystemMessagePosters.h"
 
 #include <boost/property_tree/ini_parser.hpp>
 
@@ -15,40 +16,70 @@ namespace pt = boost::property_tree;
 
 namespace {
 
+enum class SettingKind { Byte, Short, Int, Text };
+
 struct SettingDefault {
     const char* category;
     const char* property;
     const char* text;   // what a stream writes for the stored type
+    SettingKind kind;   // the range a value must lie in
 };
 
 // The keys of "vrn.ini" in the order their defaults are entered.
 constexpr SettingDefault kSettingDefaults[] = {
-    {"Performance", "CreateGraphBufferOnDemand", "0"},
-    {"Performance", "ScreenCacheMaxCount", "-1"},
-    {"Performance", "OverlapCheck", "1"},
-    {"Performance", "MinimumFreeMemory", "3"},
-    {"Scheduler", "Strategy", "2"},
-    {"Scheduler", "QuantumVisualization", "100"},
-    {"Scheduler", "QuantumCommunication", "5"},
-    {"Scheduler", "QuantumSuspend", "5"},
-    {"Q2Q", "RpcResponseTimeout", "1000"},
-    {"Web", "QWSMemoryThreshold", "20"},
-    {"Communication", "TurnCommOffOnConnectFail", "0"},
-    {"General", "WebcamTimeout", "10"},
-    {"Performance", "PrefetchingAfterDataSync", "0"},
-    {"General", "UseQ8StringHandling", "0"},
-    {"General", "StreamButtonSecureWin32Touch", "0"},
-    {"General", "ShowProgressAnimationAtRecipe", "0"},
-    {"General", "AllowDataStoringOnBootDevice", "0"},
-    {"General", "BacklightVolatile", "0"},
-    {"Performance", "ScriptStepLimit", "1000000"},
+    {"Performance", "CreateGraphBufferOnDemand", "0", SettingKind::Text},
+    {"Performance", "ScreenCacheMaxCount", "-1", SettingKind::Short},
+    {"Performance", "OverlapCheck", "1", SettingKind::Int},
+    {"Performance", "MinimumFreeMemory", "3", SettingKind::Int},
+    {"Scheduler", "Strategy", "2", SettingKind::Int},
+    {"Scheduler", "QuantumVisualization", "100", SettingKind::Int},
+    {"Scheduler", "QuantumCommunication", "5", SettingKind::Int},
+    {"Scheduler", "QuantumSuspend", "5", SettingKind::Int},
+    {"Q2Q", "RpcResponseTimeout", "1000", SettingKind::Int},
+    {"Web", "QWSMemoryThreshold", "20", SettingKind::Int},
+    {"Communication", "TurnCommOffOnConnectFail", "0", SettingKind::Byte},
+    {"General", "WebcamTimeout", "10", SettingKind::Int},
+    {"Performance", "PrefetchingAfterDataSync", "0", SettingKind::Byte},
+    {"General", "UseQ8StringHandling", "0", SettingKind::Byte},
+    {"General", "StreamButtonSecureWin32Touch", "0", SettingKind::Byte},
+    {"General", "ShowProgressAnimationAtRecipe", "0", SettingKind::Byte},
+    {"General", "AllowDataStoringOnBootDevice", "0", SettingKind::Byte},
+    {"General", "BacklightVolatile", "0", SettingKind::Byte},
+    {"Performance", "ScriptStepLimit", "1000000", SettingKind::Int},
     // The two fixed texts of old stored password verifiers (none built in), and the pause after
     // too many failed logins of one name in a row.
-    {"Users", "VerifierText0", ""},
-    {"Users", "VerifierText1", ""},
-    {"Users", "FailedLoginAttempts", "5"},
-    {"Users", "FailedLoginPauseSeconds", "30"},
+    {"Users", "VerifierText0", "", SettingKind::Text},
+    {"Users", "VerifierText1", "", SettingKind::Text},
+    {"Users", "FailedLoginAttempts", "5", SettingKind::Int},
+    {"Users", "FailedLoginPauseSeconds", "30", SettingKind::Int},
 };
+
+const SettingDefault* FindSettingDefault(const std::string& category, const std::string& property)
+{
+    for (const SettingDefault& d : kSettingDefaults) {
+        if (category == d.category && property == d.property) {
+            return &d;
+        }
+    }
+    return nullptr;
+}
+
+// True when the text is a number of the setting's range (an 8-bit number 0-255, a signed 16-bit
+// or 32-bit value), or the setting is no number.
+bool SettingInRange(const SettingDefault& setting, const std::string& text)
+{
+    switch (setting.kind) {
+    case SettingKind::Byte:
+        return Settings::ParseValue<uint8_t>(text).has_value();
+    case SettingKind::Short:
+        return Settings::ParseValue<int16_t>(text).has_value();
+    case SettingKind::Int:
+        return Settings::ParseValue<int32_t>(text).has_value();
+    case SettingKind::Text:
+        break;
+    }
+    return true;
+}
 
 std::string ApplFolderOf(const std::string& projectDirectory)
 {
@@ -149,6 +180,13 @@ bool Configuration::ReadSettingsFile()
                     return false;
                 }
                 const std::string text = KTN::Utility::TrimSpaces(value.data(), true, true);
+                const SettingDefault* known = FindSettingDefault(category, property);
+                if (known != nullptr && !SettingInRange(*known, text)) {
+                    SystemMessage::PostError("Error in vrn.ini: " + category + "." + property + "=" + text +
+                                                 " is outside its range; the default " + known->text + " is used",
+                                             SystemMessage::Action::None);
+                    continue;
+                }
                 setting->put_value(text);
                 LogSettingApplied(category + "." + property + ":" + text);
             }

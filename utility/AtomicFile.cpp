@@ -58,6 +58,22 @@ void SyncDirectory(const std::filesystem::path& folder)
     }
 }
 
+void RemoveAtomicWriteLeftovers(const std::filesystem::path& path) noexcept
+{
+    const std::string prefix = "." + path.filename().string() + ".tmp-";
+    constexpr std::size_t kUniquePart = 6; // the XXXXXX of the template
+    std::error_code error;
+    std::filesystem::directory_iterator entries(FolderOf(path), error);
+    for (; !error && entries != std::filesystem::directory_iterator(); entries.increment(error)) {
+        const std::string name = entries->path().filename().string();
+        if (name.size() == prefix.size() + kUniquePart && name.compare(0, prefix.size(), prefix) == 0 &&
+            entries->is_regular_file(error)) {
+            std::error_code ignored;
+            std::filesystem::remove(entries->path(), ignored);
+        }
+    }
+}
+
 AtomicFileWriter::AtomicFileWriter(std::filesystem::path path) : m_path(std::move(path))
 {
     if (m_path.filename().empty()) {

@@ -21,6 +21,11 @@ void WriteDeviceFileAtomically(const std::string& runtimePath, std::string_view 
 // The Linux path a runtime path stands for (the same placement); throws like the above.
 std::filesystem::path DeviceFileLocation(const std::string& runtimePath);
 
+// Removes the temporary files that writes of `path` left when they were killed before their
+// rename (".<name>.tmp-XXXXXX" beside it); what cannot be removed stays. Called at start-up, when
+// no write of that file can be under way.
+void RemoveAtomicWriteLeftovers(const std::filesystem::path& path) noexcept;
+
 // The same, for writers that produce their output in pieces (CSV exports, trend files). Nothing is
 // visible at `path` until Commit(); an object destroyed without Commit() removes its temporary file.
 class AtomicFileWriter {

@@ -28,6 +28,9 @@ bool TextTable::Read(const std::string& path, unsigned kind, bool skipVersionChe
         uint16_t major = 0;
         uint16_t minor = 0;
         if (!document.ReadFileVersion(major, minor)) {
+            // Without its version the file is not one the runtime wrote texts for: said, rather
+            // than shown as a screen of blank texts.
+            SystemMessage::PostFileNotReadable(path, SystemMessage::Action::None);
             return false;
         }
         if (kind == 0) {

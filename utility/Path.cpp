@@ -1,9 +1,12 @@
 #include "utility/Path.h"
 
+#include <filesystem>
 #include <mutex>
+#include <system_error>
 #include <vector>
 
 #include "platform/os/FileCalls.h"
+#include "platform/os/PathMapping.h"
 #include "utility/CharsetConversion.h"
 #include "utility/StringUtilities.h"
 
@@ -167,6 +170,72 @@ std::string NormalizePath(std::string_view path)
         result += PathSeparator;
     }
     return result;
+}
+
+namespace {
+
+// The file's real place, links resolved, on the Linux file system; nothing where it cannot be
+// told (a network or drive path).
+std::optional<std::filesystem::path> PathRealPlace(std::string_view path)
+{
+    const std::optional<std::string> mapped = Os::MapDevicePath(path);
+    if (!mapped) {
+        return std::nullopt;
+    }
+    std::error_code error;
+    std::filesystem::path real = std::filesystem::weakly_canonical(*mapped, error);
+    if (error) {
+        return std::nullopt;
+    }
+    return real;
+}
+
+} // namespace
+
+bool IsNameBelowFolder(std::string_view name)
+{
+    if (name.empty() || name.front() == '/' || name.front() == '\\' || (name.size() > 1 && name[1] == ':')) {
+        return false;
+    }
+    size_t start = 0;
+    while (start <= name.size()) {
+        size_t end = name.find_first_of("/\\", start);
+        if (end == std::string_view::npos) {
+            end = name.size();
+        }
+        if (name.substr(start, end - start) == "..") {
+            return false;
+        }
+        start = end + 1;
+    }
+    return true;
+}
+
+bool IsFileBelowFolder(std::string_view folder, std::string_view path)
+{
+    if (path.size() <= folder.size() || path.substr(0, folder.size()) != folder) {
+        return false;
+    }
+    const std::string_view name = path.substr(folder.size());
+    if (!IsNameBelowFolder(name)) {
+        return false;
+    }
+    const std::optional<std::filesystem::path> realFolder = PathRealPlace(folder);
+    const std::optional<std::filesystem::path> realFile = PathRealPlace(path);
+    if (!realFolder || !realFile) {
+        return !realFolder && !realFile;
+    }
+    // Component-wise: "/p/viz" does not hold "/p/vizzz/x".
+    auto file = realFile->begin();
+    for (auto part = realFolder->begin(); part != realFolder->end(); ++part, ++file) {
+        if (part->empty() && std::next(part) == realFolder->end()) {
+            break; // the folder's trailing separator
+        }
+        if (file == realFile->end() || *file != *part) {
+            return false;
+        }
+    }
+    return true;
 }
 
 void SetProjectDirectorySource(ProjectDirectorySource source)

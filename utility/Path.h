@@ -54,6 +54,15 @@ std::string GetExecutableFileName();
 // gives '\Flash\rt/'.
 std::string GetDefaultProjectFolder();
 
+// False for an empty name, a rooted or drive path and a name with a ".." part: the name, joined
+// below a folder, stays inside it as far as its text goes.
+bool IsNameBelowFolder(std::string_view name);
+// True when path is folder + a name that stays below folder: the name is not absolute, has no
+// ".." part, and, where the file exists, no link takes it out of the folder. Names from a project
+// (screens, keyboard folders, fonts) are joined below their folder and checked with this before
+// they are opened, so that a project cannot make the runtime read a file outside it.
+bool IsFileBelowFolder(std::string_view folder, std::string_view path);
+
 // The normalised form and the folder part as the GUI kit's file-system wrapper gives them:
 // separators become "\", runs of them collapse (but for the leading "\\" of a UNC path), "."
 // and ".." are resolved, and no separator trails.

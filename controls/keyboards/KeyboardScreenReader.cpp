@@ -34,11 +34,16 @@ ScreenFileHeader BuiltInKeyboardHeader(std::uint8_t valueTypeCode)
 }
 
 // The header of a keyboard screen file; none when it cannot be read.
-std::optional<ScreenFileHeader> ReadKeyboardHeader(const std::string& path, std::uint16_t screenWord,
-                                                   std::uint8_t valueTypeCode)
+std::optional<ScreenFileHeader> ReadKeyboardHeader(const ProjectRoot* project, const std::string& path,
+                                                   std::uint16_t screenWord, std::uint8_t valueTypeCode)
 {
     ProjectStream stream;
     std::uint8_t bytes[ScreenHeaderLayout::kSize];
+    if (project != nullptr && !project->HoldsScreenFile(path)) {
+        // A keyboard folder or name that leaves the project is never opened.
+        SystemMessage::PostFileNotReadable(path, SystemMessage::Action::None);
+        return std::nullopt;
+    }
     if (!stream.Open(path)) {
         if (IsBuiltInKeyboard(screenWord)) {
             return BuiltInKeyboardHeader(valueTypeCode);
@@ -71,7 +76,7 @@ std::unique_ptr<SubscribedControl> KeyboardScreenReader::ReadKeyboard(CGUICompos
                                                                       const KeyboardOpening& opening)
 {
     const std::string path = file.string();
-    const std::optional<ScreenFileHeader> header = ReadKeyboardHeader(path, opening.screenWord, opening.valueTypeCode);
+    const std::optional<ScreenFileHeader> header = ReadKeyboardHeader(project, path, opening.screenWord, opening.valueTypeCode);
     if (!header) {
         return nullptr;
     }
@@ -114,7 +119,7 @@ bool KeyboardScreenReader::ReadLayoutInto(SubscribedControl& keyboard, ProjectRo
     }
     const std::string path = file.string();
     const auto kind = static_cast<std::uint8_t>(keyboard.GetKind());
-    const std::optional<ScreenFileHeader> header = ReadKeyboardHeader(path, screenWord, kind);
+    const std::optional<ScreenFileHeader> header = ReadKeyboardHeader(project, path, screenWord, kind);
     if (!header) {
         return false;
     }
@@ -144,7 +149,7 @@ bool KeyboardScreenReader::ReadRecords(KeyboardScreenBase& keyboard, ObjectReadE
     // Keys of keyboard screens are read in the compact form.
     reader.CompactButtons().enabled = true;
     ProjectStream stream;
-    if (!stream.Open(path)) {
+    if ((project != nullptr && !project->HoldsScreenFile(path)) || !stream.Open(path)) {
         SystemMessage::PostFileNotReadable(path, SystemMessage::Action::None);
         return false;
     }

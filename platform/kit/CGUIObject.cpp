@@ -54,9 +54,9 @@ void CGUIObject::SetRelRect(const CGUIRect& rect) {
     Invalidate();
 }
 
-int32_t CGUIObject::GetAbsXPos() const { return m_parent ? m_parent->GetAbsXPos() + XPos : XPos; }
+int32_t CGUIObject::GetAbsXPos() const { return m_parent ? Fixed16::Add(m_parent->GetAbsXPos(), XPos) : XPos; }
 
-int32_t CGUIObject::GetAbsYPos() const { return m_parent ? m_parent->GetAbsYPos() + YPos : YPos; }
+int32_t CGUIObject::GetAbsYPos() const { return m_parent ? Fixed16::Add(m_parent->GetAbsYPos(), YPos) : YPos; }
 
 CGUIRect CGUIObject::GetAbsRect() const { return CGUIRect::FromSize(GetAbsXPos(), GetAbsYPos(), Width, Height); }
 

@@ -40,13 +40,13 @@ CGUIRect CGUIRect::Union(const CGUIRect& other) const {
 }
 
 CGUIRect CGUIRect::Moved(int32_t dx, int32_t dy) const {
-    CGUIRect result(x1 + dx, y1 + dy, x2 + dx, y2 + dy);
+    CGUIRect result(Fixed16::Add(x1, dx), Fixed16::Add(y1, dy), Fixed16::Add(x2, dx), Fixed16::Add(y2, dy));
     result.valid = valid;
     return result;
 }
 
 CGUIRect CGUIRect::Expanded(int32_t delta) const {
-    CGUIRect result(x1 - delta, y1 - delta, x2 + delta, y2 + delta);
+    CGUIRect result(Fixed16::Sub(x1, delta), Fixed16::Sub(y1, delta), Fixed16::Add(x2, delta), Fixed16::Add(y2, delta));
     result.valid = valid && result.x2 >= result.x1 && result.y2 >= result.y1;
     return result;
 }

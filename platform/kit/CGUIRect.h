@@ -3,6 +3,8 @@
 // flag. Points inside are x1 <= x < x2 and y1 <= y < y2, so neighbouring rectangles share no
 // pixel. A rectangle is valid while its flag is set and it is not inverted.
 
+#include "platform/kit/FixedPoint.h"
+
 #include <cstdint>
 
 class CGUIRect {
@@ -12,7 +14,7 @@ public:
     constexpr CGUIRect(int32_t left, int32_t top, int32_t right, int32_t bottom)
         : valid(true), x1(left), y1(top), x2(right), y2(bottom) {}
     static constexpr CGUIRect FromSize(int32_t x, int32_t y, int32_t width, int32_t height) {
-        return CGUIRect(x, y, x + width, y + height);
+        return CGUIRect(x, y, Fixed16::Add(x, width), Fixed16::Add(y, height));
     }
     static CGUIRect FromPixels(int32_t left, int32_t top, int32_t right, int32_t bottom);
 
@@ -25,8 +27,8 @@ public:
     constexpr int32_t GetY1() const { return y1; }
     constexpr int32_t GetX2() const { return x2; }
     constexpr int32_t GetY2() const { return y2; }
-    constexpr int32_t GetWidth() const { return x2 - x1; }
-    constexpr int32_t GetHeight() const { return y2 - y1; }
+    constexpr int32_t GetWidth() const { return Fixed16::Sub(x2, x1); }
+    constexpr int32_t GetHeight() const { return Fixed16::Sub(y2, y1); }
 
     constexpr bool Contains(int32_t x, int32_t y) const {
         return IsValid() && x1 <= x && x < x2 && y1 <= y && y < y2;

@@ -178,7 +178,7 @@ void CGUIText::PrepareText() {
     for (const EcString& line : m_lines) {
         m_extentWidth = std::max(m_extentWidth, MeasureLine(line));
     }
-    m_extentHeight = GetLineHeight() * static_cast<int32_t>(m_lines.size());
+    m_extentHeight = Fixed16::Saturate(int64_t{GetLineHeight()} * static_cast<int64_t>(m_lines.size()));
     LayoutDirty = false;
 }
 
@@ -200,26 +200,27 @@ void CGUIText::GetSingleLineExtent(int32_t& width, int32_t& height) {
 }
 
 int32_t CGUIText::GetHeightOfWrappedText(int32_t width) {
-    return GetLineHeight() * static_cast<int32_t>(BreakText(m_text, width, false).size());
+    return Fixed16::Saturate(int64_t{GetLineHeight()} * static_cast<int64_t>(BreakText(m_text, width, false).size()));
 }
 
 int32_t CGUIText::GetAbsTextXPos() const {
     const CGUIObject* base = UseReferenceObject && ReferenceObject ? ReferenceObject : m_parent;
-    return (base ? base->GetAbsXPos() : 0) + GetTextXPos();
+    return Fixed16::Add(base ? base->GetAbsXPos() : 0, GetTextXPos());
 }
 
 int32_t CGUIText::GetAbsTextYPos() const {
     const CGUIObject* base = UseReferenceObject && ReferenceObject ? ReferenceObject : m_parent;
-    return (base ? base->GetAbsYPos() : 0) + GetTextYPos();
+    return Fixed16::Add(base ? base->GetAbsYPos() : 0, GetTextYPos());
 }
 
 int32_t CGUIText::LineStartX(int32_t lineWidth) const {
     const int32_t left = GetAbsTextXPos();
+    const int64_t spare = int64_t{GetTextWidth()} - lineWidth;
     switch (HorizontalAlignment) {
     case ALIGN_CENTER:
-        return Fixed16::RoundToPixel(left + (GetTextWidth() - lineWidth) / 2);
+        return Fixed16::RoundToPixel(Fixed16::Saturate(left + spare / 2));
     case ALIGN_END:
-        return Fixed16::RoundToPixel(left + GetTextWidth() - lineWidth);
+        return Fixed16::RoundToPixel(Fixed16::Saturate(left + spare));
     default:
         return Fixed16::RoundToPixel(left);
     }
@@ -227,11 +228,12 @@ int32_t CGUIText::LineStartX(int32_t lineWidth) const {
 
 int32_t CGUIText::BlockStartY(int32_t blockHeight) const {
     const int32_t top = GetAbsTextYPos();
+    const int64_t spare = int64_t{GetTextHeight()} - blockHeight;
     switch (VerticalAlignment) {
     case ALIGN_CENTER:
-        return Fixed16::RoundToPixel(top + (GetTextHeight() - blockHeight) / 2);
+        return Fixed16::RoundToPixel(Fixed16::Saturate(top + spare / 2));
     case ALIGN_END:
-        return Fixed16::RoundToPixel(top + GetTextHeight() - blockHeight);
+        return Fixed16::RoundToPixel(Fixed16::Saturate(top + spare));
     default:
         return Fixed16::RoundToPixel(top);
     }
@@ -245,14 +247,14 @@ void CGUIText::DoDraw() {
     }
     PrepareText();
     const int32_t lineHeight = GetLineHeight();
-    int32_t y = BlockStartY(lineHeight * static_cast<int32_t>(m_lines.size()));
+    int32_t y = BlockStartY(Fixed16::Saturate(int64_t{lineHeight} * static_cast<int64_t>(m_lines.size())));
     const uint32_t savedColor = gfx->GetForegroundColor();
     gfx->SetForegroundColor(GetCurrentColor());
     for (const EcString& line : m_lines) {
         const int32_t x = LineStartX(MeasureLine(line));
         fonts->SetFont(TextFontID);
         fonts->DrawText(line, x, y);
-        y += lineHeight;
+        y = Fixed16::Add(y, lineHeight);
     }
     gfx->SetForegroundColor(savedColor);
 }
@@ -312,8 +314,9 @@ void CGUIEditableText::PositionAtPoint(int32_t x, int32_t y, int32_t& index, int
     const int32_t lineHeight = GetLineHeight();
     const int32_t parentX = GetParentObject() ? GetParentObject()->GetAbsXPos() : 0;
     const int32_t parentY = GetParentObject() ? GetParentObject()->GetAbsYPos() : 0;
-    const int32_t blockTop = BlockStartY(lineHeight * static_cast<int32_t>(lines.size())) - parentY;
-    int32_t lineIndex = lineHeight > 0 ? (y - blockTop) / lineHeight : 0;
+    const int32_t blockTop =
+        Fixed16::Sub(BlockStartY(Fixed16::Saturate(int64_t{lineHeight} * static_cast<int64_t>(lines.size()))), parentY);
+    int32_t lineIndex = lineHeight > 0 ? Fixed16::Sub(y, blockTop) / lineHeight : 0;
     lineIndex = std::clamp(lineIndex, 0, std::max(0, static_cast<int32_t>(lines.size()) - 1));
     int32_t before = 0;
     for (int32_t i = 0; i < lineIndex; ++i) {
@@ -322,12 +325,12 @@ void CGUIEditableText::PositionAtPoint(int32_t x, int32_t y, int32_t& index, int
     int32_t column = 0;
     if (!lines.empty()) {
         const EcString& text = lines[lineIndex];
-        const int32_t start = LineStartX(MeasureLine(text)) - parentX;
+        const int32_t start = Fixed16::Sub(LineStartX(MeasureLine(text)), parentX);
         // The character boundary nearest to x.
-        int32_t bestDistance = INT32_MAX;
+        int64_t bestDistance = INT64_MAX;
         for (size_t k = 0; k <= text.GetLength(); ++k) {
-            const int32_t edge = start + MeasureLine(text.SubString(0, k));
-            const int32_t distance = std::abs(edge - x);
+            const int32_t edge = Fixed16::Add(start, MeasureLine(text.SubString(0, k)));
+            const int64_t distance = std::abs(int64_t{edge} - x);
             if (distance < bestDistance) {
                 bestDistance = distance;
                 column = static_cast<int32_t>(k);
@@ -356,11 +359,12 @@ void CGUIEditableText::DoDraw() {
         remaining -= length;
     }
     const EcString current = lines.empty() ? EcString() : lines[lineIndex];
-    const int32_t x = LineStartX(MeasureLine(current)) + MeasureLine(current.SubString(0, static_cast<size_t>(remaining)));
-    const int32_t y = BlockStartY(lineHeight * static_cast<int32_t>(std::max<size_t>(1, lines.size()))) +
-                      lineHeight * lineIndex;
+    const int32_t x =
+        Fixed16::Add(LineStartX(MeasureLine(current)), MeasureLine(current.SubString(0, static_cast<size_t>(remaining))));
+    const int64_t blockHeight = int64_t{lineHeight} * static_cast<int64_t>(std::max<size_t>(1, lines.size()));
+    const int32_t y = Fixed16::Saturate(int64_t{BlockStartY(Fixed16::Saturate(blockHeight))} + int64_t{lineHeight} * lineIndex);
     const uint32_t saved = gfx->GetForegroundColor();
     gfx->SetForegroundColor(GetCurrentColor());
-    gfx->PlainFilledRect(x, y, x + Fixed16::kOne, y + lineHeight);
+    gfx->PlainFilledRect(x, y, Fixed16::Add(x, Fixed16::kOne), Fixed16::Add(y, lineHeight));
     gfx->SetForegroundColor(saved);
 }

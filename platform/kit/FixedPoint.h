@@ -4,12 +4,26 @@
 // through 64 bits; these helpers are the one place that does it, so rounding is the same
 // everywhere.
 
+#include <algorithm>
 #include <cstdint>
 
 namespace Fixed16 {
 
 inline constexpr int32_t kOne = 0x10000;
 inline constexpr int32_t kHalf = 0x8000;
+// The whole pixels a coordinate or size can have: a number from a file or a tag is cut to this
+// range where it is read, so that its conversion to 16.16 cannot overflow.
+inline constexpr int32_t kLargestPixels = 0x7FFF;
+inline constexpr int32_t kSmallestPixels = -0x8000;
+
+constexpr int32_t ClampPixels(int64_t pixels) {
+    return static_cast<int32_t>(std::clamp<int64_t>(pixels, kSmallestPixels, kLargestPixels));
+}
+// A 64-bit intermediate cut to what 32 bits hold: sums and differences of positions and sizes go
+// through these, so that a far position stops at the edge instead of wrapping round.
+constexpr int32_t Saturate(int64_t value) { return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX)); }
+constexpr int32_t Add(int32_t a, int32_t b) { return Saturate(int64_t{a} + b); }
+constexpr int32_t Sub(int32_t a, int32_t b) { return Saturate(int64_t{a} - b); }
 
 constexpr int32_t FromPixels(int32_t pixels) { return static_cast<int32_t>(static_cast<uint32_t>(pixels) << 16); }
 // Whole pixels, rounded towards minus infinity (the integer part for positive values).

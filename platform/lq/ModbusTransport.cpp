@@ -330,13 +330,36 @@ private:
         if (error == ETIMEDOUT) {
             return Failure(Error::Kind::Timeout, error, Prefix(unit) + "timeout " + what(), true);
         }
+        if (error == EMBMDATA || error == EINVAL) {
+            // Refused before anything was sent (too many data for one request): the link is up.
+            return Failure(Error::Kind::Configuration, error, Prefix(unit) + modbus_strerror(error) + " " + what(),
+                           false);
+        }
         return Failure(Error::Kind::InputOutput, error, Prefix(unit) + modbus_strerror(error) + " " + what(), true);
     }
 
-    // Reads `count` registers (coils as 0/1) into m_units.
+    // Reads `count` registers (coils as 0/1) into m_units. A data object longer than one request
+    // can carry (a long string) is read in several requests.
     TransferResult Fetch(int unit, int table, std::uint32_t first, std::uint32_t count)
     {
         m_units.assign(count, 0);
+        const std::uint32_t most = IsBitTable(table)
+            ? std::clamp<std::uint32_t>(m_settings.maxReadBits, 1, MODBUS_MAX_READ_BITS)
+            : std::clamp<std::uint32_t>(m_settings.maxReadRegisters, 1, MODBUS_MAX_READ_REGISTERS);
+        for (std::uint32_t done = 0; done < count;) {
+            const std::uint32_t part = std::min(most, count - done);
+            TransferResult result = FetchPart(unit, table, first + done, part, m_units.data() + done);
+            if (!result.ok) {
+                return result;
+            }
+            done += part;
+        }
+        return TransferResult::Ok();
+    }
+
+    // One request of at most what the protocol carries, into `units`.
+    TransferResult FetchPart(int unit, int table, std::uint32_t first, std::uint32_t count, std::uint16_t* units)
+    {
         const auto what = [&] { return Describe("reading", table, first, count); };
         if (IsBitTable(table)) {
             m_bits.assign(count, 0);
@@ -345,13 +368,13 @@ private:
                     ? modbus_read_bits(m_context, static_cast<int>(first), static_cast<int>(count), m_bits.data())
                     : modbus_read_input_bits(m_context, static_cast<int>(first), static_cast<int>(count), m_bits.data());
             });
-            std::copy(m_bits.begin(), m_bits.end(), m_units.begin());
+            std::copy(m_bits.begin(), m_bits.end(), units);
             return result;
         }
         return Call(unit, what, [&] {
             return table == HoldingRegisters
-                ? modbus_read_registers(m_context, static_cast<int>(first), static_cast<int>(count), m_units.data())
-                : modbus_read_input_registers(m_context, static_cast<int>(first), static_cast<int>(count), m_units.data());
+                ? modbus_read_registers(m_context, static_cast<int>(first), static_cast<int>(count), units)
+                : modbus_read_input_registers(m_context, static_cast<int>(first), static_cast<int>(count), units);
         });
     }
 
@@ -406,7 +429,28 @@ private:
         return first;
     }
 
+    // A run longer than one request can carry (a long string) is written in several requests.
     TransferResult WriteRun(int unit, int table, std::uint32_t first, const std::vector<std::uint16_t>& run)
+    {
+        const std::uint32_t most = table == Coils
+            ? std::clamp<std::uint32_t>(m_settings.maxWriteBits, 1, MODBUS_MAX_WRITE_BITS)
+            : std::clamp<std::uint32_t>(m_settings.maxWriteRegisters, 1, MODBUS_MAX_WRITE_REGISTERS);
+        if (run.size() <= most) {
+            return WritePart(unit, table, first, run);
+        }
+        for (std::size_t done = 0; done < run.size(); done += most) {
+            const std::size_t part = std::min<std::size_t>(most, run.size() - done);
+            const std::vector<std::uint16_t> piece(run.begin() + static_cast<std::ptrdiff_t>(done),
+                                                   run.begin() + static_cast<std::ptrdiff_t>(done + part));
+            TransferResult result = WritePart(unit, table, first + static_cast<std::uint32_t>(done), piece);
+            if (!result.ok) {
+                return result;
+            }
+        }
+        return TransferResult::Ok();
+    }
+
+    TransferResult WritePart(int unit, int table, std::uint32_t first, const std::vector<std::uint16_t>& run)
     {
         const auto what = [&] { return Describe("writing", table, first, run.size()); };
         const int count = static_cast<int>(run.size());

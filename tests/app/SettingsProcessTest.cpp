@@ -99,3 +99,38 @@ TEST(SettingsProcessTest, AppStateIsCreatedKeptAndRebuilt)
     EXPECT_NE(rebuilt.find("Name=line2"), std::string::npos);
     EXPECT_EQ(rebuilt.find("AudioVolume"), std::string::npos);
 }
+
+TEST(SettingsProcessTest, ADamagedAppStateIsKeptAsBadAndTheRuntimeStartsOnDefaults)
+{
+    TestSupport::TempDir dir;
+    ProjectWriter::ProjectFolder project("Line1");
+    project.File().Header().PutU8(341, 1); // start language
+    project.Write(dir.Path());
+    const auto data = dir / "data";
+    ASSERT_EQ(ReadOnlyRun(dir.Path()), 0);
+    const std::string good = TestSupport::ReadFile(data / "AppState");
+
+    const std::string damaged[] = {
+        good.substr(0, good.find("Signature") + 4),         // cut short
+        good + "[General]\nLanguage=1\n",                     // duplicated
+        "[Project]\nName=line1\nSignature 2009879978\n",      // without "="
+    };
+    for (const std::string& bytes : damaged) {
+        std::filesystem::remove(data / "AppState.bad");
+        std::ofstream(data / "AppState", std::ios::binary | std::ios::trunc) << bytes;
+        // What a write killed before its rename leaves beside the file.
+        std::ofstream(data / ".AppState.tmp-k9Xq2Z") << "[Proj";
+        std::string errors;
+        EXPECT_EQ(ReadOnlyRun(dir.Path(), &errors), 0) << bytes;
+        EXPECT_EQ(TestSupport::ReadFile(data / "AppState.bad"), bytes) << "the old bytes, kept";
+        EXPECT_FALSE(std::filesystem::exists(data / ".AppState.tmp-k9Xq2Z"));
+        EXPECT_NE(TestSupport::ReadFile(data / "AppState").find("Language=1"), std::string::npos)
+            << "the project's start language";
+    }
+
+    // A language the project has no texts for: the run ends normally on the start language.
+    std::string text = TestSupport::ReadFile(data / "AppState");
+    text.replace(text.find("Language=1"), 10, "Language=255");
+    std::ofstream(data / "AppState", std::ios::trunc) << text;
+    EXPECT_EQ(ReadOnlyRun(dir.Path()), 0);
+}

@@ -215,4 +215,58 @@ TEST_F(ModbusEndToEndTest, ALostServerIsReportedByNameAndItsReturnIsReachedWithi
     EXPECT_LT(after.residentKb - before.residentKb, 16 * 1024) << "memory stays flat over the drops";
 }
 
+TEST_F(ModbusEndToEndTest, AStringLongerThanOneRequestIsReadAndWrittenWholeAndTheLinkStaysUp)
+{
+    if (access(Python, X_OK) != 0) {
+        GTEST_SKIP() << "no " << Python;
+    }
+    // 300 characters are 150 registers, more than one request carries (125 read, 123 written).
+    constexpr int kFirst = 100;
+    constexpr int kRegisters = 150;
+    std::vector<std::string> values;
+    std::string expected;
+    for (int i = 0; i < kRegisters; ++i) {
+        const char high = static_cast<char>('A' + i % 26);
+        const char low = static_cast<char>('a' + i % 26);
+        values.push_back("--hr");
+        values.push_back(std::to_string(kFirst + i) + "=" + std::to_string((high << 8) | low));
+        expected += high;
+        expected += low;
+    }
+    const int port = FreeLoopbackPort();
+    PyModbusServer server;
+    ASSERT_TRUE(server.Start(port, values));
+
+    ProjectBuilder builder;
+    builder.commIni.ModbusTcp(0, "Line PLC", "127.0.0.1", static_cast<unsigned>(port))
+        .Set(0, "DefaultPollMs", "50")
+        .Set(0, "ResponseTimeoutMs", "500");
+    ProjectWriter::StringDefinition text;
+    text.layoutSelector = 3; // fixed length
+    text.maxLength = 2 * kRegisters;
+    ProjectWriter::TagDefinitionRecord fields;
+    fields.commRecordIndex = builder.records->AddSimple(0, Modbus(4, kFirst));
+    builder.definitions.AddString(text, fields);
+    const auto longText = builder.definitions.GetCount() - 1;
+    ASSERT_TRUE(RunSetup(builder));
+    setup->StartCommunications();
+    TagSubscriptionManager::Instance().AddUse(Tag(longText));
+    TagSubscriptionManager::Instance().UpdateSubscriptions();
+
+    ASSERT_TRUE(WaitFor([&] { return Tag(longText)->ToString() == expected; }, 20000))
+        << Tag(longText)->ToString() << ::testing::PrintToString(messages->Texts());
+    auto& entry = project.connectionStatus->GetEntry(0);
+    EXPECT_TRUE(entry.AsBool()) << "the connection stays up";
+
+    const std::string written(2 * kRegisters, 'z');
+    DisplayableValue operatorEntry(Tag(longText), 0, nullptr, 0, 0);
+    EXPECT_TRUE(CommunicationDirectory::Instance().AssignAndSyncWrite(operatorEntry, written));
+    EXPECT_EQ(ReadHolding(port, kFirst), ('z' << 8) | 'z');
+    EXPECT_EQ(ReadHolding(port, kFirst + kRegisters - 1), ('z' << 8) | 'z') << "the last register of the last request";
+    EXPECT_TRUE(entry.AsBool());
+    for (const std::string& message : messages->Texts()) {
+        EXPECT_EQ(message.rfind("Communication disturbed", 0), std::string::npos) << message;
+    }
+}
+
 } // namespace

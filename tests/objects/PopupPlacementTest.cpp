@@ -87,6 +87,44 @@ TEST_F(PopupPlacementTest, AlignmentCodesByKindAndAnchor)
     }
 }
 
+// A dialog or keyboard of a damaged file at the far edge of what a file can hold, or as large,
+// beside an anchor there: placed without overflow, at the clamped value.
+TEST_F(PopupPlacementTest, ADialogAtTheFarEdgeIsPlacedWithoutOverflow)
+{
+    constexpr int32_t kFar = 0x7FFF * kPx;
+    struct FarCase {
+        const char* name;
+        CGUIRect popup;
+        CGUIRect anchor;
+    } const cases[] = {
+        {"dialog at 0x7FFF", CGUIRect(kFar, kFar, kFar, kFar), CGUIRect(kFar, kFar, kFar, kFar)},
+        {"dialog of 0x7FFF pixels", CGUIRect(0, 0, kFar, kFar), CGUIRect(10 * kPx, 10 * kPx, 20 * kPx, 20 * kPx)},
+        {"dialog from 0x8000 to 0x7FFF", CGUIRect(INT32_MIN, INT32_MIN, -1, -1), CGUIRect(INT32_MIN, INT32_MIN, kFar, kFar)},
+    };
+    class FarPopup final : public SubscribedControlB {
+    public:
+        FarPopup(CGUICompositeObject* parent, const CGUIRect& rect, uint16_t kind) : SubscribedControlB(parent, nullptr, rect, 9, kind) {}
+        void FocusDefaultChild() override {}
+        void EndEntry() override {}
+        bool HasNoListTarget() const override { return false; }
+    };
+    for (const FarCase& c : cases) {
+        for (uint16_t kind : {uint16_t{6}, uint16_t{35}, uint16_t{0}}) {
+            for (uint8_t code = 0; code <= 10; ++code) {
+                FarPopup popup(&display, c.popup, kind);
+                popup.SetAnchorRect(c.anchor);
+                popup.PlaceForOpening(0, 1, code);
+                const int64_t width = popup.GetWidth();
+                if (code == 3 || code == 6 || code == 9) {
+                    EXPECT_EQ(popup.XPos, (800 * kPx - width) & ~int64_t{0xFFFF}) << c.name << " code " << int(code);
+                }
+                EXPECT_EQ(popup.XPos & 0xFFFF, 0) << c.name << " code " << int(code);
+                display.RemoveObject(&popup);
+            }
+        }
+    }
+}
+
 TEST_F(PopupPlacementTest, TheShadeDimsFourBandsAroundThePopup)
 {
     auto* shade = new FullScreenContainer(&display, 800, 480);

@@ -6,6 +6,7 @@
 #include "TextsTestSupport.h"
 
 #include "objects/DateTimeTextObject.h"
+#include "objects/Rectangle.h"
 #include "objects/ScreenObjectFactory.h"
 #include "objects/StaticTextBox.h"
 #include "objects/SubscribedControl.h"
@@ -248,6 +249,70 @@ TEST_F(TextBoxReaderTest, PlaceholderOfATextListFollowsItsTag)
     EXPECT_GT(CGfxWrap::GetInstance()->GetInvalidatedRectCount(), 0u) << "the box is drawn again";
     read->Deactivate();
     root.RemoveObject(read.get());
+}
+
+// Records of a damaged screen file whose numbers lie at the edges of what the file can hold: each
+// is read and drawn (under the sanitizers, without a report) and keeps the place the file gives,
+// cut to what the kit's 16.16 geometry holds.
+TEST_F(TextBoxReaderTest, DamagedRecordsAreReadAndDrawnAtTheKitsLimits)
+{
+    texts.texts[7] = "HHHH";
+    const auto marginsOf = [](uint16_t margin) {
+        ProjectWriter::TextStyle style = FileStyle(7, 0);
+        style.spacing = {margin, margin, margin, margin};
+        return style;
+    };
+    const auto endAligned = [] {
+        ProjectWriter::TextStyle style = FileStyle(7, 0);
+        style.textByteB = 9; // bottom right
+        return style;
+    };
+    Records::ShapeRecord wide;
+    wide.lineWidth = 0x8000;
+    wide.colour1.colour = {255, 0, 0, 255};
+    wide.colour2.colour = {0, 0, 255, 255};
+    wide.objectBytes.fill(0xFF);
+    struct DamagedCase {
+        const char* name;
+        ProjectWriter::ObjectRecord record;
+        CGUIRect placed;
+        bool inkOnScreen;
+    };
+    constexpr int32_t kFar = 0x7FFF * kPx;
+    DamagedCase cases[] = {
+        {"text margins 0xFF", Records::TextBox({20, 10, 120, 60}, marginsOf(0xFF)),
+         CGUIRect(20 * kPx, 10 * kPx, 120 * kPx, 60 * kPx), false},
+        {"text margins 0xFFFF", Records::TextBox({20, 10, 120, 60}, marginsOf(0xFFFF)),
+         CGUIRect(20 * kPx, 10 * kPx, 120 * kPx, 60 * kPx), false},
+        {"text at y1 0x7FFF", Records::TextBox({20, 0x7FFF, 120, 0x7FFF}, endAligned()),
+         CGUIRect(20 * kPx, kFar, 120 * kPx, kFar), false},
+        {"text from y1 0x8000 to the far edge", Records::TextBox({-32768, -32768, 0x7FFF, 0x7FFF}, endAligned()),
+         CGUIRect(INT32_MIN, INT32_MIN, -1, -1), false},
+        {"rectangle of line width 0x8000", Records::Rectangle({20, 10, 120, 60}, wide),
+         CGUIRect(20 * kPx, 10 * kPx, 120 * kPx, 60 * kPx), true},
+        {"rectangle at y1 0x7FFF", Records::Rectangle({20, 0x7FFF, 120, 0x7FFF}, wide), CGUIRect(20 * kPx, kFar, 120 * kPx, kFar),
+         false},
+        {"rectangle from y1 0x8000", Records::Rectangle({20, -32768, 120, 60}, wide),
+         CGUIRect(20 * kPx, INT32_MIN, 120 * kPx, -1), false},
+    };
+    for (DamagedCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        screen = ProjectWriter::ScreenFile();
+        screen.Settings().colour = {0, 0, 0, 255};
+        screen.Settings().rect = {0, 0, kTextBoxDisplayWidth, kTextBoxDisplayHeight};
+        screen.Add(std::move(c.record));
+        Read();
+        ASSERT_EQ(read->GetNumberOfChildren(), 1u);
+        CGUIObject* object = read->GetChild(0);
+        EXPECT_EQ(object->GetAbsRect(), c.placed);
+        if (auto* rectangle = dynamic_cast<::Rectangle*>(object)) {
+            EXPECT_EQ(rectangle->GetLineWidth(), 0x7FFF * kPx) << "the line width cut to what 16.16 holds";
+        }
+        Draw();
+        EXPECT_EQ(RedInside(0, 0, kTextBoxDisplayWidth, kTextBoxDisplayHeight) > 0, c.inkOnScreen);
+        EXPECT_EQ(Pixel(200, 150), 0xFF000000u) << "nothing beside the object";
+        read.reset();
+    }
 }
 
 TEST_F(TextBoxReaderTest, TruncatedTextStyleMakesTheFileUnreadable)

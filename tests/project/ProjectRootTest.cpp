@@ -196,6 +196,23 @@ TEST_F(ProjectRootTest, DefaultsBeforeTheHeaderIsRead)
     EXPECT_EQ(root->GetStartLanguage(), 5);
 }
 
+TEST_F(ProjectRootTest, ScreenAndKeyboardNamesThatLeaveTheVisualizationFolderAreNotHeld)
+{
+    auto root = MakeRoot();
+    root->SetVisualizationName("Local");
+    root->GetScreenNameTable().Insert(1, {"Main.scr"});
+    root->GetScreenNameTable().Insert(2, {"../outside.scr"});
+    root->GetScreenNameTable().Insert(3, {"/etc/passwd"});
+    root->GetScreenNameTable().Insert(65001, {"Keypad.scr"});
+    EXPECT_TRUE(root->HoldsScreenFile(root->GetScreenFilePath(1)));
+    EXPECT_FALSE(root->HoldsScreenFile(root->GetScreenFilePath(2)));
+    EXPECT_FALSE(root->HoldsScreenFile(root->GetScreenFilePath(3)));
+    root->SetSystemScreenFolder("en");
+    EXPECT_TRUE(root->HoldsScreenFile(root->GetSystemScreenFilePath(65001)));
+    root->SetSystemScreenFolder("../../kb");
+    EXPECT_FALSE(root->HoldsScreenFile(root->GetSystemScreenFilePath(65001)));
+}
+
 TEST_F(ProjectRootTest, ScreenFilesNamesAndUnknownIds)
 {
     auto root = MakeRoot();

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -103,6 +104,35 @@ TEST_F(LanguageSwitchTest, UserLanguageIsNotStoredAsTheConfiguredOne)
     EXPECT_EQ(texts.GetText(1), "two");
     EXPECT_EQ(configuration->GetLanguage(), 0);
     EXPECT_EQ(project.root->GetLanguageState()->AsUInt32(), 2u);
+}
+
+TEST_F(LanguageSwitchTest, AKeyboardFolderThatLeavesTheProjectIsNeverRead)
+{
+    // Key texts that would change every keyboard, inside the visualization folder and outside it.
+    const std::filesystem::path fixture = std::filesystem::path(HMI_FIXTURES_DIR) / "xml" / "syskeytext.xml";
+    const std::filesystem::path visualization = project.dir.Path() / "appl" / "mgf" / "Local";
+    std::filesystem::create_directories(visualization / "en_US");
+    std::filesystem::create_directories(project.dir.Path() / "appl" / "kb");
+    std::filesystem::copy_file(fixture, visualization / "en_US" / "syskeytext.xml");
+    std::filesystem::copy_file(fixture, project.dir.Path() / "appl" / "kb" / "syskeytext.xml");
+    LanguageFile inside = Standard({{1, "inside"}});
+    inside.keyboard = "<systemkeyboard path=\"en_US\"/>";
+    LanguageFile outside = Standard({{1, "outside"}});
+    outside.keyboard = "<systemkeyboard path=\"../../kb\"/>";
+    WriteLanguage(0, outside);
+    WriteLanguage(1, inside);
+
+    ASSERT_TRUE(texts.Switch(0, false));
+    EXPECT_EQ(texts.GetText(1), "outside");
+    EXPECT_TRUE(keyTexts.KeyTexts().empty()) << "the key texts outside the project stay unused";
+    EXPECT_EQ(project.root->GetSystemScreenFilePath(65001).find("kb"), std::string::npos);
+    const std::vector<std::string> said = messages.Texts();
+    EXPECT_TRUE(std::any_of(said.begin(), said.end(),
+                            [](const std::string& text) { return text.find("../../kb") != std::string::npos; }))
+        << ::testing::PrintToString(said);
+
+    ASSERT_TRUE(texts.Switch(1, false));
+    EXPECT_FALSE(keyTexts.KeyTexts().empty()) << "the same file inside the folder is read";
 }
 
 TEST_F(LanguageSwitchTest, ErrorAndHelpTablesAndTheAverageErrorLength)

@@ -13,10 +13,13 @@
 #include "services/SystemMessageList.h"
 #include "services/SystemMessagePopup.h"
 #include "tests/screens/ScreensTestSupport.h"
+#include "utility/GuiCallQueue.h"
 #include "utility/SystemMessagePosters.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
 
 namespace {
@@ -65,6 +68,42 @@ TEST(RuntimeScreensTest, TheFactoryMadeManagerShowsTheProjectsStartScreen)
     EXPECT_TRUE(runner->GetGuiScreens().HasCurrentMainScreen()) << "the runner asks the same manager";
     EXPECT_TRUE(messages.Texts().empty()) << messages.Texts().front();
     runner.reset(); // the manager goes with the runner, before the kit root's other children
+}
+
+TEST(RuntimeScreensTest, AScreenNameThatLeavesTheScreenFolderIsNeverRead)
+{
+    ScreensTest::LinuxPaths paths;
+    TestSupport::TempDir dir;
+    ScreensTest::TestProject screens(dir.Path());
+    screens.AddScreen(5, 2);
+    // A readable screen outside the screen folder, which would be shown if it were read.
+    std::filesystem::copy_file(dir.Path() / "appl" / "mgf" / "Local" / "Screen_5.mgf",
+                               dir.Path() / "appl" / "mgf" / "outside.scr");
+    std::ofstream(dir.Path() / "appl" / "panel.pcl") << "#T1# <LPT1:>\r\n";
+
+    ProjectRoot root(false, true, false, false, Factory::VRN::Create(0), nullptr, nullptr, nullptr, nullptr);
+    root.SetProjectDirectory(dir.Path().string() + "/");
+    root.SetVisualizationName("Local");
+    root.SetCompanionFilePath((dir.Path() / "appl" / "Local.spf").string());
+    root.GetScreenNameTable().Insert(4, {"../outside.scr", 0, 0});
+    root.SetDisplayWidth(320);
+    root.SetDisplayHeight(240);
+    root.SetStartScreenId(4);
+    auto window = std::make_shared<Wnd::WindowWin>(320, 240, "class", "title", 0, nullptr, false, true);
+    auto runner = std::make_unique<RunnerGUIImpl>(root, window, std::make_unique<RuntimeScreensProject>(root));
+    auto* manager = dynamic_cast<ScreenManager*>(&runner->GetScreenManager());
+    ASSERT_NE(manager, nullptr);
+    ASSERT_TRUE(manager->HasPendingStartScreen());
+    // Made after the runner, whose message list takes the messages otherwise.
+    TestSupport::MessageRecorder messages;
+    manager->ShowStartScreen();
+    GuiCallQueue::Instance().RunAll();
+    EXPECT_EQ(manager->GetCurrentScreen(), nullptr) << "the file outside stays unused";
+    const std::vector<std::string> texts = messages.Texts();
+    EXPECT_TRUE(std::any_of(texts.begin(), texts.end(),
+                            [](const std::string& text) { return text.find("../outside.scr") != std::string::npos; }))
+        << ::testing::PrintToString(texts);
+    runner.reset();
 }
 
 TEST(RuntimeScreensTest, ASystemMessageShowsOverTheScreenAndTheScreensTouchLockTimeArmsTheIdleTimer)

@@ -4,6 +4,8 @@
 #include "shell/Configuration.h"
 
 #include "tests/fixtures/TempDir.h"
+#include "tests/fixtures/files/MessageRecorder.h"
+#include "utility/AtomicFile.h"
 
 #include <gtest/gtest.h>
 
@@ -134,6 +136,60 @@ TEST_F(AppStateTest, UnreadableFileIsRebuilt)
     auto config = Load("line1", reset);
     EXPECT_TRUE(reset);
     EXPECT_NE(File().find("Signature=2009879978"), std::string::npos);
+}
+
+TEST_F(AppStateTest, AFileThatDoesNotParseIsKeptAsBadAndTheRuntimeStartsOnDefaults)
+{
+    const std::string good = "[Project]\nName=line1\nSignature=2009879978\nBuildCount=7\n[General]\nLanguage=0\n";
+    const std::string damaged[] = {
+        good.substr(0, good.find("Signat") + 3),           // cut short inside a key
+        good + "Language=0\n",                              // a key twice
+        "[Project]\nName=line1\nSignature 2009879978\n", // a line without "="
+    };
+    for (const std::string& bytes : damaged) {
+        SCOPED_TRACE(bytes);
+        std::filesystem::remove(dir / "data" / "AppState.bad");
+        std::ofstream(dir / "data" / "AppState", std::ios::binary | std::ios::trunc) << bytes;
+        TestSupport::MessageRecorder messages;
+        bool reset = false;
+        auto config = Load("line1", reset);
+        EXPECT_TRUE(reset);
+        EXPECT_EQ(config->GetLanguage(), 1) << "the project's start language";
+        EXPECT_EQ(ReadText(dir / "data" / "AppState.bad"), bytes) << "the old bytes, kept";
+        EXPECT_NE(File().find("Signature=2009879978"), std::string::npos) << "a new file of defaults";
+        const std::vector<std::string> texts = messages.Texts();
+        ASSERT_EQ(texts.size(), 1u);
+        EXPECT_NE(texts[0].find("AppState.bad"), std::string::npos) << texts[0];
+    }
+}
+
+TEST_F(AppStateTest, StoredValuesOutsideTheirRangeGetTheirDefault)
+{
+    std::ofstream(dir / "data" / "AppState") << "[Project]\nName=line1\nSignature=2009879978\nBuildCount=7\n"
+                                                "[General]\nLanguage=256\nAlarmPriority=-4\nWindowFrameVisible=x\n"
+                                                "SummerTime=1\n";
+    TestSupport::MessageRecorder messages;
+    bool reset = false;
+    auto config = Load("line1", reset);
+    EXPECT_FALSE(reset);
+    EXPECT_EQ(config->GetLanguage(), 1) << "the start language";
+    EXPECT_TRUE(config->GetAlarmPriority()) << "the header's alarm priority";
+    EXPECT_EQ(config->GetWindowFrameVisible(), 1);
+    EXPECT_TRUE(config->GetSummerTime()) << "a value in range stays";
+    EXPECT_TRUE(messages.Texts().empty()) << "a log line, no message";
+}
+
+TEST_F(AppStateTest, WhatAnInterruptedWriteLeftIsRemovedAtTheNextStart)
+{
+    const std::filesystem::path left = dir / "data" / ".AppState.tmp-Ab12Cd";
+    const std::filesystem::path other = dir / "data" / ".Recipe.tmp-Ab12Cd";
+    std::ofstream(left) << "[Project\n";
+    std::ofstream(other) << "x";
+    bool reset = false;
+    auto config = Load("line1", reset);
+    EXPECT_FALSE(std::filesystem::exists(left));
+    EXPECT_TRUE(std::filesystem::exists(other)) << "another file's leftovers are its own reader's";
+    EXPECT_TRUE(std::filesystem::exists(dir / "data" / "AppState"));
 }
 
 TEST_F(AppStateTest, ListEntryWritesAndConversionResize)

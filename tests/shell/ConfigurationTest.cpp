@@ -3,6 +3,7 @@
 #include "shell/Configuration.h"
 
 #include "tests/fixtures/TempDir.h"
+#include "tests/fixtures/files/MessageRecorder.h"
 #include "utility/MessageBox.h"
 
 #include <gtest/gtest.h>
@@ -117,6 +118,32 @@ TEST_F(ConfigurationTest, MalformedFileGivesDefaultsWithoutMessage)
     EXPECT_TRUE(Read(config));
     EXPECT_TRUE(boxes.empty());
     EXPECT_EQ(config.GetSchedulerStrategy(), 2);
+}
+
+TEST_F(ConfigurationTest, ValuesOutsideTheirRangeGetAMessageAndTheirDefault)
+{
+    struct Case {
+        const char* file;
+        const char* named;
+    } const cases[] = {
+        {"[General]\nUseQ8StringHandling=256\n", "General.UseQ8StringHandling=256"},
+        {"[Performance]\nScreenCacheMaxCount=40000\n", "Performance.ScreenCacheMaxCount=40000"},
+        {"[Scheduler]\nQuantumVisualization=4294967296\n", "Scheduler.QuantumVisualization=4294967296"},
+        {"[Communication]\nTurnCommOffOnConnectFail=-1\n", "Communication.TurnCommOffOnConnectFail=-1"},
+    };
+    for (const Case& c : cases) {
+        WriteVrnIni(c.file);
+        TestSupport::MessageRecorder messages;
+        Configuration config(source);
+        ASSERT_TRUE(Read(config)) << c.file;
+        const std::vector<std::string> texts = messages.Texts();
+        ASSERT_EQ(texts.size(), 1u) << c.file;
+        EXPECT_NE(texts[0].find(c.named), std::string::npos) << texts[0];
+        EXPECT_EQ(config.GetUseQ8StringHandling(), 0);
+        EXPECT_EQ(config.GetScreenCacheMaxCount(), -1);
+        EXPECT_EQ(config.GetSchedulerQuantumVisualization(), 100);
+        EXPECT_EQ(config.GetTurnCommOffOnConnectFail(), 0);
+    }
 }
 
 TEST_F(ConfigurationTest, ValuesConvertOrFallBackToTheirDefault)

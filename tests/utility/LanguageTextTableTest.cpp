@@ -89,7 +89,10 @@ TEST_F(LanguageTextTableTest, MainFileWithoutVersionFailsAndKeepsOnlyTheOverride
     EXPECT_FALSE(table.LoadFiles(Write("main.xml", main), Write("o.xml", override), 2));
     EXPECT_EQ(table.Size(), 1u);
     EXPECT_EQ(table.GetText(3), "from override");
-    EXPECT_TRUE(messages->ids.empty());
+    // Said, naming the file, rather than shown as blank texts.
+    EXPECT_EQ(messages->ids, std::vector<uint32_t>{SystemMessage::Id::FileNotReadable});
+    ASSERT_EQ(messages->texts.size(), 1u);
+    EXPECT_NE(messages->texts[0].find("main.xml"), std::string::npos) << messages->texts[0];
 }
 
 TEST_F(LanguageTextTableTest, AverageIsTheMeanByteLengthOfInsertedTexts)

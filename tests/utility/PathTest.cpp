@@ -3,6 +3,8 @@
 #include "tests/fixtures/files/DeviceSandbox.h"
 #include "utility/Path.h"
 
+#include <fstream>
+
 using namespace KTN::Utility;
 
 namespace {
@@ -152,4 +154,39 @@ TEST(Path, ProgramLocation)
     const std::string deeper = GetExecutablePath();
     EXPECT_EQ(GetDefaultProjectFolder(), GetParentFolder(GetParentFolder(deeper)) + "/");
     EXPECT_EQ(GetDefaultProjectFolder().front(), '\\');
+}
+
+TEST(Path, NamesFromAProjectStayBelowTheirFolder)
+{
+    // Linux paths below the device root stand for themselves, as a run's project files do.
+    TestSupport::DeviceSandbox device;
+    const std::filesystem::path& dir = device.Root();
+    std::filesystem::create_directories(dir / "project" / "viz" / "en");
+    std::filesystem::create_directories(dir / "outside");
+    std::ofstream(dir / "outside" / "outside.scr") << "x";
+    std::ofstream(dir / "project" / "viz" / "inside.scr") << "x";
+    std::filesystem::create_symlink(dir / "outside", dir / "project" / "viz" / "link");
+    std::filesystem::create_symlink(dir / "project" / "viz" / "inside.scr", dir / "project" / "viz" / "alias.scr");
+    const std::string folder = (dir / "project" / "viz").string() + "/";
+    struct BelowCase {
+        std::string name;
+        bool below;
+    } const cases[] = {
+        {"inside.scr", true},
+        {"en/missing.scr", true},
+        {"alias.scr", true},
+        {"../outside.scr", false},
+        {"../../kb", false},
+        {"en\\..\\..\\x.scr", false},
+        {"/etc/passwd", false},
+        {"\\etc\\passwd", false},
+        {"C:x.scr", false},
+        {"link/outside.scr", false},
+        {"link/missing.scr", false},
+        {"", false},
+    };
+    for (const BelowCase& c : cases) {
+        EXPECT_EQ(IsFileBelowFolder(folder, folder + c.name), c.below) << c.name;
+    }
+    EXPECT_FALSE(IsFileBelowFolder(folder, (dir / "project" / "vizzz" / "a.scr").string())) << "another folder";
 }
