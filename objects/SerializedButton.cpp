@@ -25,6 +25,8 @@
 #include "tags/TagRegistry.h"
 
 #include <bit>
+#include <memory>
+#include <optional>
 #include <initializer_list>
 #include <utility>
 
@@ -65,6 +67,62 @@ bool ButtonIdIn(uint16_t id, std::initializer_list<uint16_t> ids)
         }
     }
     return false;
+}
+
+// A button that shows a parameter list's sort or filter state: bound to the list's indicator as
+// soon as the list is there, and forgotten by the model if the button goes before.
+class ParameterIndicatorHelper final : public ObjectAction {
+public:
+    ParameterIndicatorHelper(ScreenObjectCommon& button, ParameterListModel& model)
+        : m_button(button), m_model(model)
+    {
+    }
+    ~ParameterIndicatorHelper() override
+    {
+        m_model.ForgetPending(m_ticket);
+        m_button.UnbindTag(m_indicator);
+    }
+    ParameterIndicatorHelper(const ParameterIndicatorHelper&) = delete;
+    ParameterIndicatorHelper& operator=(const ParameterIndicatorHelper&) = delete;
+
+    void Start(uint32_t listId, ParameterIndicator which)
+    {
+        m_ticket = m_model.BindIndicator(listId, which, [this](TagValue& indicator) { Attach(indicator); });
+    }
+    bool Execute(intptr_t, intptr_t) override { return m_binding != nullptr && m_binding->Apply(); }
+
+private:
+    void Attach(TagValue& indicator)
+    {
+        m_ticket = ParameterListModel::kBoundAtOnce;
+        m_indicator = m_button.BindTag(&indicator);
+        m_binding = std::make_unique<ControlTagBinding>(m_button, &indicator);
+    }
+
+    ScreenObjectCommon& m_button;
+    ParameterListModel& m_model;
+    ParameterListModel::PendingTicket m_ticket = ParameterListModel::kBoundAtOnce;
+    TagValue* m_indicator = nullptr;
+    std::unique_ptr<ControlTagBinding> m_binding;
+};
+
+void BindParameterListIndicator(ProjectRoot* root, PictureObject& button, const ButtonRecordFields& record)
+{
+    std::optional<ParameterIndicator> which;
+    switch (record.functionId) {
+    case 3591: which = ParameterIndicator::SortById; break;
+    case 3592: which = ParameterIndicator::SortByDescription; break;
+    case 3593: which = ParameterIndicator::Descending; break;
+    case 3596: which = ParameterIndicator::Filter; break;
+    default: break;
+    }
+    if (!which || root == nullptr) {
+        return;
+    }
+    auto helper = std::make_unique<ParameterIndicatorHelper>(button.Common(), *root->GetParameterListModel());
+    ParameterIndicatorHelper& started = *helper;
+    button.Common().SetHelper(std::move(helper));
+    started.Start(record.first, *which);
 }
 
 } // namespace
@@ -258,6 +316,7 @@ ScreenObjectInterface* SerializedButton::Deserialize(ProjectStream& stream)
     if (record.functionId == kButtonSelectPrinter && Services().printers != nullptr) {
         button->Common().SetHelper(std::make_unique<DisplayTextHelper>(Services().printers));
     }
+    BindParameterListIndicator(Environment().projectRoot, *button, record);
     ScreenObjectInterface* placed = Finish(button);
     if (placed != nullptr) {
         RegisterNavigation(*button, record);

@@ -7,6 +7,7 @@
 
 #include "controls/keyboards/KeyboardScreenBase.h"
 #include "controls/lists/ListBox.h"
+#include "controls/lists/ParameterList.h"
 #include "gui/GuiCommands.h"
 #include "gui/ScreenCommands.h"
 #include "objects/ClickableObjectBase.h"
@@ -172,6 +173,22 @@ ListBox* ScreenOperationsOfManager::FindListBox(std::uint32_t objectId)
         if (static_cast<std::uint32_t>(object->GetObjectId()) == objectId) {
             if (auto* box = dynamic_cast<ListBox*>(object->GetKitObject())) {
                 return box;
+            }
+        }
+    }
+    return nullptr;
+}
+
+ParameterList* ScreenOperationsOfManager::FindParameterList(std::uint32_t objectId)
+{
+    const SubscribedControl* screen = m_manager.GetTopDialogOrScreen();
+    if (screen == nullptr) {
+        return nullptr;
+    }
+    for (ScreenObjectInterface* object : screen->GetDirectory().ObjectsOf(ParameterList::kTypeId)) {
+        if (static_cast<std::uint32_t>(object->GetObjectId()) == objectId) {
+            if (auto* list = dynamic_cast<ParameterList*>(object->GetKitObject())) {
+                return list;
             }
         }
     }

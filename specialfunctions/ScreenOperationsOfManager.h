@@ -34,6 +34,7 @@ public:
     CGUIObject* FindVideoPlayer(std::int32_t objectId) override;
     void EnterTagPicture(ScreenObject& picture) override;
     ListBox* FindListBox(std::uint32_t objectId) override;
+    ParameterList* FindParameterList(std::uint32_t objectId) override;
     bool PageSubScreen(std::uint32_t containerId, std::uint16_t function, std::uint16_t page) override;
     bool LoadImageFile(std::uint32_t objectId, const std::string& name) override;
     TrendGraphAbs* FindTrendGraph(std::uint32_t objectId) override;

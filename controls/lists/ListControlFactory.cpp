@@ -2,6 +2,9 @@
 
 #include "controls/lists/ListBox.h"
 #include "controls/lists/ListBoxCore.h"
+#include "controls/lists/ParameterList.h"
+#include "gui/RunnerGUIImpl.h"
+#include "project/ProjectRoot.h"
 #include "objects/SerializedItem.h"
 
 #include <algorithm>
@@ -44,4 +47,30 @@ MadeControl ListControlFactoryVRN::CreateListBox(const SerializedItemContext& co
     }
     box->FinishRead();
     return {&box->Common(), box, true};
+}
+
+MadeControl ListControlFactoryVRN::CreateParameterList(const SerializedItemContext& context,
+                                                       const ParameterListRecord& record)
+{
+    ProjectRoot* root = context.environment.projectRoot;
+    if (root == nullptr) {
+        return MakeInertControl(context);
+    }
+    const ObjectRecordHeader& header = context.read.header;
+    const RecordRect& r = header.rect;
+    constexpr int32_t kMax = ListBoxCore::kMaxSidePx;
+    const int32_t x2 = std::clamp<int32_t>(r.x2, r.x1, r.x1 + kMax);
+    const int32_t y2 = std::clamp<int32_t>(r.y2, r.y1, r.y1 + kMax);
+    ParameterList::Services services;
+    services.screens = context.environment.ActionsWithDefaults().screens;
+    services.keyboard = ParameterList::KeyboardsOf(root->GetKeyboardTable());
+    services.fonts = context.environment.fontLookup;
+    if (RunnerGUIImpl* runner = GetRunnerGUI()) {
+        services.requests = &runner->GetGuiRequestQueue();
+    }
+    auto* list = new ParameterList(context.parent, context.tagBinder,
+                                   CGUIRect(r.FixedX1(), r.FixedY1(), x2 * 0x10000, y2 * 0x10000),
+                                   header.objectNumber, header.frameStyle, context.environment.ControlStyle(), record,
+                                   *root->GetParameterListModel(), services);
+    return {&list->Common(), list, true};
 }

@@ -1,7 +1,8 @@
 #pragma once
-// What the list readers hand their records to. The runtime's variant makes the list box; the
-// lists whose controls are not there yet (alarm, parameter and recipe lists) stay inert objects of
-// the record's rectangle, as the do-nothing variant makes them.
+// What the list readers hand their records to. The runtime's variant makes the list box and the
+// parameter list (which needs the project root: without one it stays inert); the lists whose
+// controls are not there yet stay inert objects of the record's rectangle, as the do-nothing
+// variant makes them.
 
 #include "controls/lists/ListRecords.h"
 #include "objects/InertScreenObject.h"
@@ -28,4 +29,5 @@ public:
 class ListControlFactoryVRN : public ListControlFactoryNull {
 public:
     MadeControl CreateListBox(const SerializedItemContext& context, const ListBoxRecord& record) override;
+    MadeControl CreateParameterList(const SerializedItemContext& context, const ParameterListRecord& record) override;
 };
