@@ -15,6 +15,7 @@
 #include "objects/ServiceActions.h"
 #include "objects/SubScreenRegistry.h"
 #include "objects/SubscribedControl.h"
+#include "utility/UpdateObserver.h"
 #include "project/ControlDefaults.h"
 #include "project/ProjectRoot.h"
 #include "project/ScreenDeserializer.h"
@@ -70,8 +71,9 @@ bool ButtonIdIn(uint16_t id, std::initializer_list<uint16_t> ids)
 }
 
 // A button that shows a parameter list's sort or filter state: bound to the list's indicator as
-// soon as the list is there, and forgotten by the model if the button goes before.
-class ParameterIndicatorHelper final : public ObjectAction {
+// soon as the list is there, and forgotten by the model if the button goes before. The indicator
+// is not the button's own tag, so the helper follows it itself.
+class ParameterIndicatorHelper final : public ObjectAction, public UpdateObserver {
 public:
     ParameterIndicatorHelper(ScreenObjectCommon& button, ParameterListModel& model)
         : m_button(button), m_model(model)
@@ -80,7 +82,9 @@ public:
     ~ParameterIndicatorHelper() override
     {
         m_model.ForgetPending(m_ticket);
-        m_button.UnbindTag(m_indicator);
+        if (m_indicator != nullptr) {
+            m_indicator->GetData()->RemoveObserver(this);
+        }
     }
     ParameterIndicatorHelper(const ParameterIndicatorHelper&) = delete;
     ParameterIndicatorHelper& operator=(const ParameterIndicatorHelper&) = delete;
@@ -90,12 +94,14 @@ public:
         m_ticket = m_model.BindIndicator(listId, which, [this](TagValue& indicator) { Attach(indicator); });
     }
     bool Execute(intptr_t, intptr_t) override { return m_binding != nullptr && m_binding->Apply(); }
+    void OnUpdate(DataModel::DataAbs*) override { Execute(0, 0); }
 
 private:
     void Attach(TagValue& indicator)
     {
         m_ticket = ParameterListModel::kBoundAtOnce;
-        m_indicator = m_button.BindTag(&indicator);
+        m_indicator = &indicator;
+        indicator.GetData()->AddObserver(DataModel::ObserverWord::Borrowed(this));
         m_binding = std::make_unique<ControlTagBinding>(m_button, &indicator);
     }
 
