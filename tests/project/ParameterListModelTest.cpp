@@ -4,9 +4,10 @@
 
 #include "platform/os/DeviceConfig.h"
 #include "project/ParameterListModel.h"
-#include "tags/RunnerTextsAbs.h"
 #include "tags/StandAloneValues.h"
 #include "tags/TagValue.h"
+
+#include "tests/fixtures/RunnerTextsFake.h"
 
 #include <gtest/gtest.h>
 
@@ -18,20 +19,7 @@
 
 namespace {
 
-class PlmTexts final : public RunnerTextsAbs {
-public:
-    PlmTexts() { RunnerTextsSlot::Install(this); }
-    ~PlmTexts() override { RunnerTextsSlot::Remove(this); }
-    PlmTexts(const PlmTexts&) = delete;
-    PlmTexts& operator=(const PlmTexts&) = delete;
-    std::string GetText(std::int32_t number) const override
-    {
-        const auto found = texts.find(number);
-        return found == texts.end() ? std::string() : found->second;
-    }
-    std::uint32_t GetImage(std::uint16_t, bool) override { return 0; }
-    std::map<std::int32_t, std::string> texts;
-};
+using PlmTexts = TestSupport::RunnerTextsFake;
 
 class PlmView final : public ParameterListViewAbs {
 public:

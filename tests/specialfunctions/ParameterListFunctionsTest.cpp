@@ -5,10 +5,11 @@
 #include "platform/kit/CGUICompositeObject.h"
 #include "platform/os/DeviceConfig.h"
 #include "specialfunctions/ParameterListFunctions.h"
-#include "tags/RunnerTextsAbs.h"
 #include "tags/StandAloneValues.h"
 #include "tags/TagRegistry.h"
 #include "tests/fixtures/files/MessageRecorder.h"
+
+#include "tests/fixtures/RunnerTextsFake.h"
 
 #include <gtest/gtest.h>
 
@@ -24,20 +25,7 @@ namespace {
 
 constexpr int32_t kPfPx = 0x10000;
 
-class PfTexts final : public RunnerTextsAbs {
-public:
-    PfTexts() { RunnerTextsSlot::Install(this); }
-    ~PfTexts() override { RunnerTextsSlot::Remove(this); }
-    PfTexts(const PfTexts&) = delete;
-    PfTexts& operator=(const PfTexts&) = delete;
-    std::string GetText(std::int32_t number) const override
-    {
-        const auto found = texts.find(number);
-        return found == texts.end() ? std::string() : found->second;
-    }
-    std::uint32_t GetImage(std::uint16_t, bool) override { return 0; }
-    std::map<std::int32_t, std::string> texts;
-};
+using PfTexts = TestSupport::RunnerTextsFake;
 
 class OneParameterList final : public SF::ScreenOperationsNull {
 public:

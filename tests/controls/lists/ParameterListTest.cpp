@@ -11,9 +11,10 @@
 #include "rendering/RendererInstall.h"
 #include "rendering/RendererModel.h"
 #include "shell/WindowWin.h"
-#include "tags/RunnerTextsAbs.h"
 #include "tags/StandAloneValues.h"
 #include "tags/TagValue.h"
+
+#include "tests/fixtures/RunnerTextsFake.h"
 
 #include <gtest/gtest.h>
 
@@ -23,20 +24,7 @@ namespace {
 
 constexpr int32_t kPlPx = 0x10000;
 
-class PlTexts final : public RunnerTextsAbs {
-public:
-    PlTexts() { RunnerTextsSlot::Install(this); }
-    ~PlTexts() override { RunnerTextsSlot::Remove(this); }
-    PlTexts(const PlTexts&) = delete;
-    PlTexts& operator=(const PlTexts&) = delete;
-    std::string GetText(std::int32_t number) const override
-    {
-        const auto found = texts.find(number);
-        return found == texts.end() ? std::string() : found->second;
-    }
-    std::uint32_t GetImage(std::uint16_t, bool) override { return 0; }
-    std::map<std::int32_t, std::string> texts;
-};
+using PlTexts = TestSupport::RunnerTextsFake;
 
 class PlKeyboards final : public ActionScreensAbs {
 public:
@@ -54,6 +42,8 @@ public:
     std::vector<std::pair<std::uint16_t, DisplayableValue*>> opened;
 };
 
+
+// The display of the renderer, which draws into its back buffer only.
 class PlWindow final : public Wnd::PureInterfaceWindow {
 public:
     void BringToTop() override {}
