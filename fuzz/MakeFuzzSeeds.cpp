@@ -437,7 +437,7 @@ void WriteScreenFiles()
     alarms.numberBitmap = {0x3, 0x1};
     controls.Add(C::AlarmList(box, alarms));
     C::ParameterListFields parameters;
-    parameters.itemIds = {1, 2, 3};
+    parameters.parameterKeys = {1, 2, 3};
     controls.Add(C::ParameterList(box, parameters));
     C::ListBoxFields listBox;
     listBox.contentType = 5;

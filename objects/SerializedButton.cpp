@@ -15,6 +15,7 @@
 #include "objects/ServiceActions.h"
 #include "objects/SubScreenRegistry.h"
 #include "objects/SubscribedControl.h"
+#include "utility/UpdateObserver.h"
 #include "project/ControlDefaults.h"
 #include "project/ProjectRoot.h"
 #include "project/ScreenDeserializer.h"
@@ -25,6 +26,8 @@
 #include "tags/TagRegistry.h"
 
 #include <bit>
+#include <memory>
+#include <optional>
 #include <initializer_list>
 #include <utility>
 
@@ -65,6 +68,67 @@ bool ButtonIdIn(uint16_t id, std::initializer_list<uint16_t> ids)
         }
     }
     return false;
+}
+
+// A button that shows a parameter list's sort or filter state: bound to the list's indicator as
+// soon as the list is there, and forgotten by the model if the button goes before. The indicator
+// is not the button's own tag, so the helper follows it itself.
+class ParameterIndicatorHelper final : public ObjectAction, public UpdateObserver {
+public:
+    ParameterIndicatorHelper(ScreenObjectCommon& button, ParameterListModel& model)
+        : m_button(button), m_model(model)
+    {
+    }
+    ~ParameterIndicatorHelper() override
+    {
+        m_model.ForgetPending(m_ticket);
+        if (m_indicator != nullptr) {
+            m_indicator->GetData()->RemoveObserver(this);
+        }
+    }
+    ParameterIndicatorHelper(const ParameterIndicatorHelper&) = delete;
+    ParameterIndicatorHelper& operator=(const ParameterIndicatorHelper&) = delete;
+
+    void Start(uint32_t listId, ParameterIndicator which)
+    {
+        m_ticket = m_model.BindIndicator(listId, which, [this](TagValue& indicator) { Attach(indicator); });
+    }
+    bool Execute(intptr_t, intptr_t) override { return m_binding != nullptr && m_binding->Apply(); }
+    void OnUpdate(DataModel::DataAbs*) override { Execute(0, 0); }
+
+private:
+    void Attach(TagValue& indicator)
+    {
+        m_ticket = ParameterListModel::kBoundAtOnce;
+        m_indicator = &indicator;
+        indicator.GetData()->AddObserver(DataModel::ObserverWord::Borrowed(this));
+        m_binding = std::make_unique<ControlTagBinding>(m_button, &indicator);
+    }
+
+    ScreenObjectCommon& m_button;
+    ParameterListModel& m_model;
+    ParameterListModel::PendingTicket m_ticket = ParameterListModel::kBoundAtOnce;
+    TagValue* m_indicator = nullptr;
+    std::unique_ptr<ControlTagBinding> m_binding;
+};
+
+void BindParameterListIndicator(ProjectRoot* root, PictureObject& button, const ButtonRecordFields& record)
+{
+    std::optional<ParameterIndicator> which;
+    switch (record.functionId) {
+    case 3591: which = ParameterIndicator::SortById; break;
+    case 3592: which = ParameterIndicator::SortByDescription; break;
+    case 3593: which = ParameterIndicator::Descending; break;
+    case 3596: which = ParameterIndicator::Filter; break;
+    default: break;
+    }
+    if (!which || root == nullptr) {
+        return;
+    }
+    auto helper = std::make_unique<ParameterIndicatorHelper>(button.Common(), *root->GetParameterListModel());
+    ParameterIndicatorHelper& started = *helper;
+    button.Common().SetHelper(std::move(helper));
+    started.Start(record.first, *which);
 }
 
 } // namespace
@@ -258,6 +322,7 @@ ScreenObjectInterface* SerializedButton::Deserialize(ProjectStream& stream)
     if (record.functionId == kButtonSelectPrinter && Services().printers != nullptr) {
         button->Common().SetHelper(std::make_unique<DisplayTextHelper>(Services().printers));
     }
+    BindParameterListIndicator(Environment().projectRoot, *button, record);
     ScreenObjectInterface* placed = Finish(button);
     if (placed != nullptr) {
         RegisterNavigation(*button, record);

@@ -4,14 +4,26 @@
 // description and picture, and the tags that hide or lock it). The project root owns it for the
 // whole run; the parameter-list controls build their rows from these definitions and the
 // parameter-list functions sort, filter and export through them.
+//
+// Per control id the model keeps an entry that outlives one screen: the rows in display order,
+// the sort flags of the control's record, how many live controls use it and four indicator
+// values that buttons show. The rows carry their own filtered-out flag, so a filter on one list
+// never hides the rows of another list. GUI thread only.
 
 #include "tags/DisplayableValue.h"
 
+#include <array>
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 class TagValue;
+namespace DataModel {
+class DataAbs;
+}
 
 // Met while the tag's value, taken as a truth value, equals the trigger state.
 struct ParameterCondition {
@@ -41,15 +53,72 @@ struct ParameterDefinition {
     std::vector<ParameterCondition> hideConditions;
     // Without a tag of its id the value has no value to show.
     std::unique_ptr<DisplayableValue> value;
-    // Set by a filter whose text the description does not contain.
-    uint8_t filteredOut = 0;
 
+    // No hide condition met (a row also needs its own filter to let it through).
     bool IsVisible() const;
     bool IsLocked() const;
+    // The description in the current language; empty without one.
+    std::string Description() const;
+    bool UsesValueData(const DataModel::DataAbs* data) const;
+    bool UsesLockData(const DataModel::DataAbs* data) const;
+    bool UsesHideData(const DataModel::DataAbs* data) const;
+};
+
+struct ParameterRow {
+    uint16_t definition = 0;
+    uint8_t shown = 1;
+    // Set by this list's filter when the description does not hold the filter text.
+    uint8_t filteredOut = 0;
+};
+
+enum class ParameterIndicator : uint8_t { SortById = 0, SortByDescription = 1, Descending = 2, Filter = 3 };
+
+struct ParameterListEntry {
+    static constexpr uint8_t kSortById = 0x20;
+    static constexpr uint8_t kSortByDescription = 0x40;
+    static constexpr uint8_t kDescending = 0x80;
+
+    uint16_t visibleCount = 0;
+    int16_t users = 0;
+    std::vector<ParameterRow> rows;
+    uint8_t sortFlags = 0;
+    std::array<std::unique_ptr<TagValue>, 4> indicators;
+};
+
+// What the model asks of a parameter-list control: its id and keys, its search and filter-state
+// tags, and to show the rows anew after they changed.
+class ParameterListViewAbs {
+public:
+    virtual ~ParameterListViewAbs() = default;
+    virtual uint32_t ControlId() const = 0;
+    // The keys of the parameters the control lists, in record order.
+    virtual const std::vector<uint16_t>& ParameterKeys() const = 0;
+    // Null when the control has none.
+    virtual TagValue* SearchTextTag() const = 0;
+    virtual TagValue* FilterStateTag() const = 0;
+    // The rows were built or filtered anew: select the visible row `position` (-1: the first),
+    // refresh its value and repaint.
+    virtual void RowsChanged(int position) = 0;
+    // The selected position among the visible rows; -1 when none.
+    virtual int SelectedPosition() const = 0;
+};
+
+// The columns and rows a CSV export writes.
+struct ParameterCsvOptions {
+    char separator = ';';
+    bool withId = true;
+    bool withDescription = true;
+    bool withValue = true;
+    bool withHeader = true;
+    bool includeHidden = false;
 };
 
 class ParameterListModel {
 public:
+    using IndicatorBinding = std::function<void(TagValue& indicator)>;
+    using PendingTicket = uint64_t;
+    static constexpr PendingTicket kBoundAtOnce = 0;
+
     // The definitions in file order; a row names its definition by this index.
     std::vector<ParameterDefinition>& GetDefinitions() { return m_definitions; }
     const std::vector<ParameterDefinition>& GetDefinitions() const { return m_definitions; }
@@ -59,6 +128,72 @@ public:
         return index < m_definitions.size() ? &m_definitions[index] : nullptr;
     }
 
+    // --- entries ---
+    // Makes the entry of the id when there is none and binds the buttons waiting for it.
+    void RegisterControl(uint32_t controlId);
+    ParameterListEntry* FindEntry(uint32_t controlId);
+    const ParameterListEntry* FindEntry(uint32_t controlId) const;
+    void AcquireEntry(uint32_t controlId);
+    // The users left.
+    int ReleaseEntry(uint32_t controlId);
+    void ClearRows(uint32_t controlId, bool force);
+    void SetSortFlags(uint32_t controlId, uint8_t flags);
+    // False without entry; without force, rows already built stay.
+    bool BuildForControl(ParameterListViewAbs& view, bool force);
+    void RefreshVisibility(uint32_t controlId);
+    uint16_t GetRowCount(uint32_t controlId) const;
+    uint16_t GetVisibleCount(uint32_t controlId) const;
+    const ParameterDefinition* GetRowDefinition(uint32_t controlId, std::size_t row) const;
+    // The row of the visible position counted from row `from` (-1 when none).
+    int FindVisibleRow(uint32_t controlId, int from, int position) const;
+    bool RowsUseHideData(uint32_t controlId, const DataModel::DataAbs* data) const;
+
+    // --- sorting and filtering ---
+    void SortById(ParameterListViewAbs& view);
+    void SortByDescription(ParameterListViewAbs& view);
+    // -1 toggles, 0 ascending, else descending.
+    void SortDescending(ParameterListViewAbs& view, int mode);
+    // 0 off, 1 on, 2 as it is (a new search text); answers whether the filter is on.
+    bool ApplyFilter(ParameterListViewAbs& view, int mode);
+    bool IsFilterActive(uint32_t controlId) const;
+    // The rows the text hides.
+    int FilterRows(uint32_t controlId, const std::string& text);
+
+    // --- indicators ---
+    // Null without entry; made on first request.
+    TagValue* GetIndicator(uint32_t controlId, ParameterIndicator which);
+    // Binds at once when the list's entry exists (kBoundAtOnce), else remembers the binding until
+    // the list registers; a button that goes before that forgets its ticket.
+    PendingTicket BindIndicator(uint32_t controlId, ParameterIndicator which, IndicatorBinding binding);
+    void ForgetPending(PendingTicket ticket);
+    std::size_t PendingCount() const { return m_pending.size(); }
+
+    // --- output ---
+    // The rows as separated text, written aside and renamed into place; false when it could not
+    // be written (the old file then stays).
+    bool ExportCsv(uint32_t controlId, const std::string& path, const ParameterCsvOptions& options) const;
+    // The bytes ExportCsv writes.
+    std::string CsvText(uint32_t controlId, const ParameterCsvOptions& options) const;
+
 private:
+    struct PendingBinding {
+        uint32_t controlId = 0;
+        ParameterIndicator which = ParameterIndicator::SortById;
+        IndicatorBinding binding;
+    };
+
+    const ParameterDefinition* RowDefinition(const ParameterRow& row) const;
+    std::vector<ParameterRow> SortedRows(const std::vector<uint16_t>& keys, uint8_t flags) const;
+    void SetIndicator(ParameterListEntry& entry, ParameterIndicator which, uint8_t value);
+    void ResolvePending(uint32_t controlId);
+    void ShowFiltered(ParameterListViewAbs& view, int previous);
+
     std::vector<ParameterDefinition> m_definitions;
+    std::map<uint32_t, ParameterListEntry> m_entries;
+    std::map<PendingTicket, PendingBinding> m_pending;
+    PendingTicket m_nextTicket = 1;
 };
+
+// One CSV field: quoted as RFC 4180 says when it holds the separator, a quote or a line break;
+// a text that a spreadsheet would take for a formula gets a leading apostrophe inside quotes.
+std::string CsvField(const std::string& text, char separator);

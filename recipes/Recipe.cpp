@@ -77,11 +77,15 @@ Recipe::Recipe(RecipeManager& manager, std::uint16_t index)
         return;
     }
     m_table.BuildColumns(true);
-    for (std::int32_t i = 0;; ++i) {
+    // One pass over the lines: looking each row up from the top made a long table slow to open.
+    std::size_t start = RecipeTable::FirstRowStart(text);
+    for (std::int32_t i = 0; start != std::u16string::npos; ++i) {
         std::string problem;
-        if (!m_table.ReadRow(text, i, 2, &problem)) {
+        std::size_t next = 0;
+        if (!m_table.ReadRowFrom(text, start, next, 2, &problem)) {
             break;
         }
+        start = next;
         if (!problem.empty()) {
             ReportDamagedRow(i, problem);
         }

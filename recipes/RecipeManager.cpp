@@ -210,6 +210,12 @@ std::string RecipeManager::BuildFilePath(int kind, const std::string& name) cons
 void RecipeManager::TouchModificationFile(const std::string& name) const
 {
     try {
+        // The marker tells that the data changed at all: once it is there, writing it again at
+        // every save would only cost a second flushed write and rename.
+        std::error_code error;
+        if (std::filesystem::exists(KTN::Utility::DeviceFileLocation(ModificationFilePath(name)), error)) {
+            return;
+        }
         KTN::Utility::WriteDeviceFileAtomically(ModificationFilePath(name), {});
     } catch (const KTN::Utility::SystemError&) {
         // The marker only tells the engineering tool; the data itself is stored.

@@ -13,6 +13,8 @@
 #include "utility/SystemMessagePosters.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <cstdio>
 
 namespace Recipes {
@@ -39,7 +41,15 @@ bool ReadAllBytes(const std::string& path, std::string& bytes)
         return false;
     }
     bytes.clear();
-    char buffer[16384];
+    // Sized by the file where it can be, so that a long table is read in one piece.
+    if (std::fseek(file, 0, SEEK_END) == 0) {
+        const long size = std::ftell(file);
+        if (size > 0) {
+            bytes.reserve(static_cast<std::size_t>(size));
+        }
+        std::rewind(file);
+    }
+    char buffer[65536];
     std::size_t got = 0;
     while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
         bytes.append(buffer, got);
@@ -223,11 +233,16 @@ std::u16string RecipeTable::DecodeText(const std::string& bytes)
     if (bytes.size() >= 2 && static_cast<std::uint8_t>(bytes[0]) == 0xFF && static_cast<std::uint8_t>(bytes[1]) == 0xFE) {
         at = 2;
     }
-    std::u16string text;
-    text.reserve((bytes.size() - at) / 2);
-    for (; at + 1 < bytes.size(); at += 2) {
-        text.push_back(static_cast<char16_t>(static_cast<std::uint8_t>(bytes[at]) |
-                                             (static_cast<std::uint8_t>(bytes[at + 1]) << 8)));
+    // Sized once: a table of a thousand wide rows holds millions of characters, and on a
+    // little-endian machine the file's code units are the string's.
+    std::u16string text((bytes.size() - at) / 2, u'\0');
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(text.data(), bytes.data() + at, 2 * text.size());
+    } else {
+        for (std::size_t i = 0; i < text.size(); ++i, at += 2) {
+            text[i] = static_cast<char16_t>(static_cast<std::uint8_t>(bytes[at]) |
+                                            (static_cast<std::uint8_t>(bytes[at + 1]) << 8));
+        }
     }
     return text;
 }
@@ -237,9 +252,13 @@ bool RecipeTable::SaveFile(const std::string& path, const std::u16string& text)
     std::string bytes(2 + 2 * text.size(), '\0');
     bytes[0] = '\xFF';
     bytes[1] = '\xFE';
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        bytes[2 + 2 * i] = static_cast<char>(text[i] & 0xFF);
-        bytes[3 + 2 * i] = static_cast<char>(text[i] >> 8);
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(bytes.data() + 2, text.data(), 2 * text.size());
+    } else {
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            bytes[2 + 2 * i] = static_cast<char>(text[i] & 0xFF);
+            bytes[3 + 2 * i] = static_cast<char>(text[i] >> 8);
+        }
     }
     try {
         KTN::Utility::WriteDeviceFileAtomically(path, bytes);
@@ -324,6 +343,27 @@ bool RecipeTable::ReadRow(const std::u16string& text, std::int32_t row, std::siz
     std::size_t end = 0;
     if (row < 0 || m_rowLength < 2 || !FindLine(text, static_cast<std::size_t>(row) + 1, start, end)) {
         return false;
+    }
+    std::size_t next = 0;
+    return ReadRowFrom(text, start, next, count, problem);
+}
+
+std::size_t RecipeTable::FirstRowStart(const std::u16string& text)
+{
+    const std::size_t header = text.find(u"\r\n");
+    return header == std::u16string::npos ? std::u16string::npos : header + 2;
+}
+
+bool RecipeTable::ReadRowFrom(const std::u16string& text, std::size_t start, std::size_t& next, std::size_t count,
+                              std::string* problem)
+{
+    if (m_rowLength < 2 || start >= text.size()) {
+        return false;
+    }
+    std::size_t end = text.find(u"\r\n", start);
+    next = end == std::u16string::npos ? text.size() : end + 2;
+    if (end == std::u16string::npos) {
+        end = text.size();
     }
     if (count == 0) {
         return true;

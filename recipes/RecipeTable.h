@@ -58,6 +58,12 @@ public:
     // `problem` (may be null) learns what is wrong with a row that is still read (a field that
     // is no number, a wrong width).
     bool ReadRow(const std::u16string& text, std::int32_t row, std::size_t count, std::string* problem = nullptr);
+    // The same for the row whose line starts at `start` (a line start of the text); `next`
+    // learns where the following line starts, so that rows are read in one pass.
+    bool ReadRowFrom(const std::u16string& text, std::size_t start, std::size_t& next, std::size_t count,
+                     std::string* problem = nullptr);
+    // Where the first row's line starts; npos without one.
+    static std::size_t FirstRowStart(const std::u16string& text);
     // One line (without CR LF) into the first `count` columns.
     bool ParseLine(const std::u16string& line, std::size_t count, std::string* problem = nullptr);
     // The row line of the columns' contents with its CR LF; false when a value does not fit.

@@ -13,6 +13,7 @@
 #include "specialfunctions/TagPictureSelection.h"
 #include "specialfunctions/KeyboardNavigation.h"
 #include "specialfunctions/PrintFunctions.h"
+#include "specialfunctions/ParameterListFunctions.h"
 #include "specialfunctions/KeyboardSwitching.h"
 #include "specialfunctions/MediaFunctions.h"
 #include "specialfunctions/RecipeFunctions.h"
@@ -207,7 +208,11 @@ void RegisterRecipes(Registrar& r, const ServiceContext& c)
 
 void RegisterListsPrintingAndUsers(Registrar& r, const ServiceContext& s)
 {
-    r.Unbuilt({{0x0E00, 0x0E05}, 0x0E07, 0x0E08, 0x0E09, 0x0E06, 0x0E0A, 0x0E0B, 0x0E0C});
+    r.Each({{0x0E00, 0x0E05}}, ParameterListScroll(s.screens));
+    r.One(0x0E06, ParameterListHelp(s.screens));
+    r.Each({0x0E07, 0x0E08, 0x0E09}, ParameterListSort(s.screens));
+    r.Each({0x0E0A, 0x0E0B}, ParameterListSaveToCsv(s.screens, s.root, s.dataFolder));
+    r.One(0x0E0C, ParameterListToggleFilter(s.screens));
     r.Each({0x0314, 0x0315}, PrintoutScreen(s.printer));
     r.One(0x030D, PrintReport(s.printer));
     r.One(0x0321, PrintParamList(s.printer, true));

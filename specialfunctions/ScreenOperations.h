@@ -16,6 +16,7 @@
 class CGUIObject;
 class DisplayableValue;
 class ListBox;
+class ParameterList;
 class TrendGraphAbs;
 
 namespace Alarm {
@@ -65,6 +66,13 @@ public:
     // The list box of the object id on the topmost dialog, else on the main screen; null when
     // there is none.
     virtual ListBox* FindListBox(std::uint32_t objectId)
+    {
+        (void)objectId;
+        return nullptr;
+    }
+    // The parameter list of the object id on the topmost pop-up, else on the main screen; null
+    // when there is none.
+    virtual ParameterList* FindParameterList(std::uint32_t objectId)
     {
         (void)objectId;
         return nullptr;

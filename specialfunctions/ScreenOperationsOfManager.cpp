@@ -8,6 +8,7 @@
 #include "controls/keyboards/KeyboardScreenBase.h"
 #include "controls/lists/AlarmList.h"
 #include "controls/lists/ListBox.h"
+#include "controls/lists/ParameterList.h"
 #include "gui/GuiCommands.h"
 #include "gui/ScreenCommands.h"
 #include "objects/ClickableObjectBase.h"
@@ -186,6 +187,7 @@ ListBox* ScreenOperationsOfManager::FindListBox(std::uint32_t objectId)
 }
 
 Alarm::WindowAbs* ScreenOperationsOfManager::FindAlarmWindow()
+ParameterList* ScreenOperationsOfManager::FindParameterList(std::uint32_t objectId)
 {
     const SubscribedControl* screen = m_manager.GetTopDialogOrScreen();
     if (screen == nullptr) {
@@ -194,6 +196,11 @@ Alarm::WindowAbs* ScreenOperationsOfManager::FindAlarmWindow()
     for (ScreenObjectInterface* object : screen->GetDirectory().ObjectsOf(AlarmList::kTypeId)) {
         if (auto* list = dynamic_cast<AlarmList*>(object->GetKitObject())) {
             return list;
+    for (ScreenObjectInterface* object : screen->GetDirectory().ObjectsOf(ParameterList::kTypeId)) {
+        if (static_cast<std::uint32_t>(object->GetObjectId()) == objectId) {
+            if (auto* list = dynamic_cast<ParameterList*>(object->GetKitObject())) {
+                return list;
+            }
         }
     }
     return nullptr;

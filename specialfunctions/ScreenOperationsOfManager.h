@@ -38,6 +38,7 @@ public:
     void EnterTagPicture(ScreenObject& picture) override;
     ListBox* FindListBox(std::uint32_t objectId) override;
     Alarm::WindowAbs* FindAlarmWindow() override;
+    ParameterList* FindParameterList(std::uint32_t objectId) override;
     bool PageSubScreen(std::uint32_t containerId, std::uint16_t function, std::uint16_t page) override;
     bool LoadImageFile(std::uint32_t objectId, const std::string& name) override;
     TrendGraphAbs* FindTrendGraph(std::uint32_t objectId) override;

@@ -4,6 +4,9 @@
 #include "controls/lists/AlarmListContext.h"
 #include "controls/lists/ListBox.h"
 #include "controls/lists/ListBoxCore.h"
+#include "controls/lists/ParameterList.h"
+#include "gui/RunnerGUIImpl.h"
+#include "project/ProjectRoot.h"
 #include "objects/SerializedItem.h"
 
 #include <algorithm>
@@ -50,6 +53,13 @@ MadeControl ListControlFactoryVRN::CreateListBox(const SerializedItemContext& co
 
 MadeControl ListControlFactoryVRN::CreateAlarmList(const SerializedItemContext& context, const AlarmListRecord& record)
 {
+MadeControl ListControlFactoryVRN::CreateParameterList(const SerializedItemContext& context,
+                                                       const ParameterListRecord& record)
+{
+    ProjectRoot* root = context.environment.projectRoot;
+    if (root == nullptr) {
+        return MakeInertControl(context);
+    }
     const ObjectRecordHeader& header = context.read.header;
     const RecordRect& r = header.rect;
     constexpr int32_t kMax = ListBoxCore::kMaxSidePx;
@@ -62,5 +72,16 @@ MadeControl ListControlFactoryVRN::CreateAlarmList(const SerializedItemContext& 
                                std::make_unique<AlarmListContextOfRoot>(services.projectRoot, services.screens,
                                                                         services.clock));
     list->SetObjectId(static_cast<int32_t>(header.objectNumber));
+    ParameterList::Services services;
+    services.screens = context.environment.ActionsWithDefaults().screens;
+    services.keyboard = ParameterList::KeyboardsOf(root->GetKeyboardTable());
+    services.fonts = context.environment.fontLookup;
+    if (RunnerGUIImpl* runner = GetRunnerGUI()) {
+        services.requests = &runner->GetGuiRequestQueue();
+    }
+    auto* list = new ParameterList(context.parent, context.tagBinder,
+                                   CGUIRect(r.FixedX1(), r.FixedY1(), x2 * 0x10000, y2 * 0x10000),
+                                   header.objectNumber, header.frameStyle, context.environment.ControlStyle(), record,
+                                   *root->GetParameterListModel(), services);
     return {&list->Common(), list, true};
 }

@@ -2,6 +2,9 @@
 // What the list readers hand their records to. The runtime's variant makes the list box and the
 // alarm list; the lists whose controls are not there yet stay inert objects of the record's
 // rectangle, as the do-nothing variant makes them.
+// parameter list (which needs the project root: without one it stays inert); the lists whose
+// controls are not there yet stay inert objects of the record's rectangle, as the do-nothing
+// variant makes them.
 
 #include "controls/lists/ListRecords.h"
 #include "objects/InertScreenObject.h"
@@ -29,4 +32,5 @@ class ListControlFactoryVRN : public ListControlFactoryNull {
 public:
     MadeControl CreateAlarmList(const SerializedItemContext& context, const AlarmListRecord& record) override;
     MadeControl CreateListBox(const SerializedItemContext& context, const ListBoxRecord& record) override;
+    MadeControl CreateParameterList(const SerializedItemContext& context, const ParameterListRecord& record) override;
 };

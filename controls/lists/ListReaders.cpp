@@ -45,11 +45,11 @@ ScreenObjectInterface* SerializedParameterList::Deserialize(ProjectStream& strea
     }
     ParameterListRecord record = ParameterListRecord::Decode(bytes);
     // The ids and the two style records after them.
-    if (!FitsInRecord(stream, 1, record.itemCount * 2ull + 2ull * TextStyleRecord::kSize)) {
+    if (!FitsInRecord(stream, 1, record.keyCount * 2ull + 2ull * TextStyleRecord::kSize)) {
         return Fail();
     }
-    record.itemIds.resize(record.itemCount);
-    for (std::uint16_t& id : record.itemIds) {
+    record.parameterKeys.resize(record.keyCount);
+    for (std::uint16_t& id : record.parameterKeys) {
         if (!stream.ReadU16(id)) {
             return Fail();
         }

@@ -56,20 +56,20 @@ ParameterListRecord ParameterListRecord::Decode(const std::array<std::uint8_t, k
     const std::uint8_t* p = bytes.data();
     ParameterListRecord record;
     record.raw = bytes;
-    record.textId = LoadU32(p);
-    record.rowPainter = p[4];
-    record.widthAdds = {LoadU16(p + 6), LoadU16(p + 8), LoadI16(p + 10), LoadI16(p + 12)};
-    record.optionByte = p[14];
-    record.flags = p[15];
+    record.tagId = LoadU32(p);
+    record.selectionMarking = p[4];
+    record.columnWidths = {LoadU16(p + 6), LoadU16(p + 8), LoadI16(p + 10), LoadI16(p + 12)};
+    record.options = p[14];
+    record.moreOptions = p[15];
     record.rowHeight = p[16];
-    record.text = ListFieldText(p + 20, 19);
-    record.tag = LoadU32(p + 40);
-    record.scrollTag1 = LoadU32(p + 44);
-    record.scrollTag2 = LoadU32(p + 48);
-    record.boundTag = LoadU32(p + 52);
-    record.secondTag = LoadU32(p + 56);
-    record.optionWord = LoadU32(p + 60);
-    record.itemCount = LoadU16(p + 64);
+    record.idMask = ListFieldText(p + 20, 19);
+    record.selectedParameterTag = LoadU32(p + 40);
+    record.scrollRangeTag = LoadU32(p + 44);
+    record.scrollPositionTag = LoadU32(p + 48);
+    record.searchTextTag = LoadU32(p + 52);
+    record.filterStateTag = LoadU32(p + 56);
+    record.background = LoadU32(p + 60);
+    record.keyCount = LoadU16(p + 64);
     return record;
 }
 

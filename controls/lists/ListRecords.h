@@ -64,21 +64,29 @@ struct ParameterListRecord {
     static constexpr std::uint32_t kSize = 66;
 
     std::array<std::uint8_t, kSize> raw{};
-    std::uint32_t textId = 0;
-    std::uint8_t rowPainter = 0;
-    std::array<std::int32_t, 4> widthAdds{}; // columns 1-4, in pixels
-    std::uint8_t optionByte = 0; // kept by the parameter list model for this list
-    std::uint8_t flags = 0;
+    // The tag whose name the list keeps; nothing depends on it.
+    std::uint32_t tagId = 0;
+    // 1 exchanged colours, 0 lines above and below, other values none.
+    std::uint8_t selectionMarking = 0;
+    // Picture, id, description and value column, in pixels.
+    std::array<std::int32_t, 4> columnWidths{};
+    // Bits 0-3 the columns shown, bit 4 the value's label, bits 5-7 the sort (id, description,
+    // descending).
+    std::uint8_t options = 0;
+    // Bit 0 rows scroll by dragging, bit 1 no scroll indicator.
+    std::uint8_t moreOptions = 0;
     std::uint8_t rowHeight = 0; // 0 and 255: from the texts
-    std::string text; // at most 19 characters
-    std::uint32_t tag = 0xFFFFFFFF;
-    std::uint32_t scrollTag1 = 0xFFFFFFFF;
-    std::uint32_t scrollTag2 = 0xFFFFFFFF;
-    std::uint32_t boundTag = 0xFFFFFFFF;
-    std::uint32_t secondTag = 0xFFFFFFFF;
-    std::uint32_t optionWord = 0;
-    std::uint16_t itemCount = 0;
-    std::vector<std::uint16_t> itemIds;
+    std::string idMask; // at most 19 characters; each '#' a digit of the parameter id
+    std::uint32_t selectedParameterTag = 0xFFFFFFFF;
+    std::uint32_t scrollRangeTag = 0xFFFFFFFF;
+    std::uint32_t scrollPositionTag = 0xFFFFFFFF;
+    std::uint32_t searchTextTag = 0xFFFFFFFF;
+    std::uint32_t filterStateTag = 0xFFFFFFFF;
+    // The list area's colour word.
+    std::uint32_t background = 0;
+    std::uint16_t keyCount = 0;
+    std::vector<std::uint16_t> parameterKeys;
+    // Normal and locked rows.
     std::array<TextStyleRecord, 2> styles{};
 
     static ParameterListRecord Decode(const std::array<std::uint8_t, kSize>& bytes);

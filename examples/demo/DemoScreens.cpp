@@ -1,4 +1,5 @@
 #include "examples/demo/DemoScreens.h"
+#include "examples/demo/DemoParameters.h"
 
 #include "examples/demo/DemoStyles.h"
 
@@ -65,6 +66,7 @@ ProjectWriter::ScreenFile MoreScreen()
     screen.Add(FunctionButton({40, 140, 220, 190}, kChangeLanguageFunction, 0, kEnglishText));
     screen.Add(FunctionButton({240, 140, 420, 190}, kChangeLanguageFunction, 1, kGermanText));
     screen.Add(ChangeButton({40, 230, 420, 280}, kMissingScreen, kMessageText));
+    screen.Add(ChangeButton({440, 230, 760, 280}, kParametersScreen, kParametersText));
     screen.Add(Label({40, 320, 760, 360}, 16, kScrollHintText));
     screen.Add(Records::Rectangle({40, 480, 760, 900}, [] {
         Records::ShapeRecord band = Shape(2, {90, 90, 90, 255}, {250, 230, 190, 255});

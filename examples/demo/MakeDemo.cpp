@@ -6,6 +6,7 @@
 #include "examples/demo/DemoAlarms.h"
 #include "examples/demo/DemoKeyboards.h"
 #include "examples/demo/DemoMedia.h"
+#include "examples/demo/DemoParameters.h"
 #include "examples/demo/DemoRecipes.h"
 #include "examples/demo/DemoScripts.h"
 #include "examples/demo/DemoLists.h"
@@ -402,6 +403,7 @@ int main(int argc, char** argv)
         AddScreensAndTexts(demo, tags);
         AddUserLog(demo, tags);
         AddDemoRecipes(demo, tags, argv[1]);
+        AddDemoParameters(demo, tags);
         AddScreenDemo(demo);
         AddDemoUsers(demo, tags);
         AddMedia(demo);

@@ -205,6 +205,8 @@ CommunicationProjectTags AddDemoCommunication(ProjectFolder& project, bool level
         // List controls: the product chosen in the Settings screen's list box and in its dropdown.
         builder.Numeric<std::int32_t>("Product index", builder.At(0, 400));
         builder.Numeric<std::int32_t>("Product choice", builder.At(0, 404));
+        // Parameter list: the text its filter searches for.
+        builder.Text("Parameter search", builder.At(0, 1200), 20);
     }
     if (levelSetpoint) {
         // Alarms: three bit alarms (consecutive tags, as the alarm index requires) at M:200.0-2,

@@ -66,23 +66,23 @@ ObjectRecord AlarmList(PixelRect rect, const AlarmListFields& list)
 ObjectRecord ParameterList(PixelRect rect, const ParameterListFields& list)
 {
     ByteBuffer own(66);
-    own.PutU32(0, list.textId);
-    own.PutU8(4, list.rowPainter);
-    for (std::size_t i = 0; i < list.widthAdds.size(); ++i) {
-        own.PutU16(6 + 2 * i, static_cast<uint16_t>(list.widthAdds[i]));
+    own.PutU32(0, list.tagId);
+    own.PutU8(4, list.selectionMarking);
+    for (std::size_t i = 0; i < list.columnWidths.size(); ++i) {
+        own.PutU16(6 + 2 * i, static_cast<uint16_t>(list.columnWidths[i]));
     }
-    own.PutU8(14, list.optionByte);
-    own.PutU8(15, list.flags);
+    own.PutU8(14, list.options);
+    own.PutU8(15, list.moreOptions);
     own.PutU8(16, list.rowHeight);
-    own.PutText(20, list.text.substr(0, 19), 20);
-    own.PutU32(40, list.tag);
-    own.PutU32(44, list.scrollTag1);
-    own.PutU32(48, list.scrollTag2);
-    own.PutU32(52, list.boundTag);
-    own.PutU32(56, list.secondTag);
-    own.PutU32(60, list.optionWord);
-    own.PutU16(64, list.itemCountOverride.value_or(static_cast<uint16_t>(list.itemIds.size())));
-    for (uint16_t id : list.itemIds) {
+    own.PutText(20, list.idMask.substr(0, 19), 20);
+    own.PutU32(40, list.selectedParameterTag);
+    own.PutU32(44, list.scrollRangeTag);
+    own.PutU32(48, list.scrollPositionTag);
+    own.PutU32(52, list.searchTextTag);
+    own.PutU32(56, list.filterStateTag);
+    own.PutU32(60, list.background);
+    own.PutU16(64, list.keyCountOverride.value_or(static_cast<uint16_t>(list.parameterKeys.size())));
+    for (uint16_t id : list.parameterKeys) {
         own.AppendU16(id);
     }
     for (const TextStyle& style : list.styles) {

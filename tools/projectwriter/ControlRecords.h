@@ -37,21 +37,22 @@ struct AlarmListFields {
 ObjectRecord AlarmList(PixelRect rect, const AlarmListFields& list);
 
 struct ParameterListFields {
-    uint32_t textId = 0;
-    uint8_t rowPainter = 0;
-    std::array<int16_t, 4> widthAdds{};
-    uint8_t optionByte = 0;
-    uint8_t flags = 0;
+    // The tag whose name the list keeps; nothing depends on it.
+    uint32_t tagId = 0;
+    uint8_t selectionMarking = 0; // 1 exchanged colours, 0 lines, else none
+    std::array<int16_t, 4> columnWidths{}; // picture, id, description, value
+    uint8_t options = 0; // bits 0-3 columns shown, 4 value label, 5 by id, 6 by description, 7 descending
+    uint8_t moreOptions = 0; // bit 0 drag scrolls, bit 1 no scroll indicator
     uint8_t rowHeight = 0;
-    std::string text; // at most 19 bytes are written
-    uint32_t tag = kNoTag;
-    uint32_t scrollTag1 = kNoTag, scrollTag2 = kNoTag;
-    uint32_t boundTag = kNoTag;
-    uint32_t secondTag = kNoTag;
-    uint32_t optionWord = 0;
-    std::vector<uint16_t> itemIds;
-    std::optional<uint16_t> itemCountOverride;
-    std::array<TextStyle, 2> styles{};
+    std::string idMask; // at most 19 bytes are written
+    uint32_t selectedParameterTag = kNoTag;
+    uint32_t scrollRangeTag = kNoTag, scrollPositionTag = kNoTag;
+    uint32_t searchTextTag = kNoTag;
+    uint32_t filterStateTag = kNoTag;
+    uint32_t background = 0; // colour word
+    std::vector<uint16_t> parameterKeys;
+    std::optional<uint16_t> keyCountOverride;
+    std::array<TextStyle, 2> styles{}; // normal and locked rows
 };
 ObjectRecord ParameterList(PixelRect rect, const ParameterListFields& list);
 

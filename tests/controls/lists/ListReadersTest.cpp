@@ -125,16 +125,16 @@ TEST_F(ListReadersTest, ParameterListReadsItsIdsAndThenItsTwoStyles)
         screen = {};
         screen.Settings().kind = 1;
         Controls::ParameterListFields list;
-        list.textId = 3;
-        list.widthAdds = {10, 20, -5, -7};
-        list.optionByte = 0x10;
-        list.flags = 0x03;
-        list.text = "Parameters of the oven";
-        list.tag = 1;
-        list.scrollTag1 = 2;
-        list.scrollTag2 = 3;
-        list.optionWord = 0x01020304;
-        list.itemIds = ids;
+        list.tagId = 3;
+        list.columnWidths = {10, 20, -5, -7};
+        list.options = 0x10;
+        list.moreOptions = 0x03;
+        list.idMask = "Parameters of the oven";
+        list.selectedParameterTag = 1;
+        list.scrollRangeTag = 2;
+        list.scrollPositionTag = 3;
+        list.background = 0x01020304;
+        list.parameterKeys = ids;
         list.styles = {ListStyleOfSize(11), ListStyleOfSize(13)};
         screen.Add(Controls::ParameterList(Box(0, 0), list));
 
@@ -143,15 +143,15 @@ TEST_F(ListReadersTest, ParameterListReadsItsIdsAndThenItsTwoStyles)
         ASSERT_TRUE(read);
         ASSERT_EQ(factory->parameterLists.size(), 1u);
         const ParameterListRecord& r = factory->parameterLists[0];
-        EXPECT_EQ(r.itemIds, ids);
+        EXPECT_EQ(r.parameterKeys, ids);
         EXPECT_EQ(r.styles[0].font.size, 11);
         EXPECT_EQ(r.styles[1].font.size, 13);
-        EXPECT_EQ(r.widthAdds, (std::array<int32_t, 4>{10, 20, -5, -7}));
-        EXPECT_EQ(r.optionByte, 0x10);
-        EXPECT_EQ(r.flags, 0x03);
-        EXPECT_EQ(r.text, "Parameters of the o");
-        EXPECT_EQ(r.scrollTag2, 3u);
-        EXPECT_EQ(r.optionWord, 0x01020304u);
+        EXPECT_EQ(r.columnWidths, (std::array<int32_t, 4>{10, 20, -5, -7}));
+        EXPECT_EQ(r.options, 0x10);
+        EXPECT_EQ(r.moreOptions, 0x03);
+        EXPECT_EQ(r.idMask, "Parameters of the o");
+        EXPECT_EQ(r.scrollPositionTag, 3u);
+        EXPECT_EQ(r.background, 0x01020304u);
     }
 }
 
@@ -264,8 +264,8 @@ TEST_F(ListReadersTest, CountsBeyondTheRecordMakeTheFileUnreadableEvenWhenLaterR
     alarms.numberCount = 3000; // 94 words announced, one written
     alarms.numberBitmap = {1};
     Controls::ParameterListFields parameters;
-    parameters.itemIds = {1, 2};
-    parameters.itemCountOverride = 200;
+    parameters.parameterKeys = {1, 2};
+    parameters.keyCountOverride = 200;
     Controls::ListBoxFields box;
     box.pairs.resize(1);
     box.items = {1.0};

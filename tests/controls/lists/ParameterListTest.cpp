@@ -1,0 +1,226 @@
+// The parameter list control over its model: the keyboard opens on the second touch of a row
+// that is not locked, tag changes only post refresh requests (one pending of each kind), a
+// selected row hidden past the end hands the selection to the last row, and descriptions of
+// several lines make the rows taller.
+
+#include "controls/lists/ParameterList.h"
+#include "gui/GuiRequestQueue.h"
+#include "platform/kit/CGUICompositeObject.h"
+#include "platform/kit/CGUIResourceManager.h"
+#include "rendering/ModuleVRN.h"
+#include "rendering/RendererInstall.h"
+#include "rendering/RendererModel.h"
+#include "shell/WindowWin.h"
+#include "tags/StandAloneValues.h"
+#include "tags/TagValue.h"
+
+#include "tests/fixtures/RunnerTextsFake.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace {
+
+constexpr int32_t kPlPx = 0x10000;
+
+using PlTexts = TestSupport::RunnerTextsFake;
+
+class PlKeyboards final : public ActionScreensAbs {
+public:
+    void OpenPopup(CGUIObject*, const PopupRequest&) override {}
+    void ShowPopup(CGUIObject*, std::uint8_t, bool, bool, CGUIObject*) override {}
+    void ShowHelpEntry(std::uint16_t, std::int32_t, CGUIObject*) override {}
+    CGUIObject* LoadMessageScreen(std::uint16_t, CGUICompositeObject*) override { return nullptr; }
+    void ShowMessageScreen(CGUIObject*, std::uint8_t, bool, bool, CGUIObject*) override {}
+    void OpenKeyboardWithOptions(std::uint16_t keyboard, const KeyboardOptions&, ScreenObjectCommon&,
+                                 DisplayableValue* value) override
+    {
+        opened.push_back({keyboard, value});
+    }
+    void CloseKeyboard(bool, std::uint16_t, std::uint16_t) override {}
+    std::vector<std::pair<std::uint16_t, DisplayableValue*>> opened;
+};
+
+
+// The display of the renderer, which draws into its back buffer only.
+class PlWindow final : public Wnd::PureInterfaceWindow {
+public:
+    void BringToTop() override {}
+    void ShowAndActivate(int) override {}
+    void RequestShutdown() override {}
+    void MoveTo(int, int) override {}
+    void ApplySecureTouch() override {}
+    Wnd::WindowHandle GetHandle() const override { return nullptr; }
+    int GetLeft() const override { return 0; }
+    int GetTop() const override { return 0; }
+    int GetWidth() const override { return 400; }
+    int GetHeight() const override { return 300; }
+    bool GetReservedFlag() const override { return false; }
+    std::string GetName() const override { return "headless"; }
+};
+
+TextStyleRecord PlStyle(Rgba text, Rgba background)
+{
+    TextStyleRecord style = TextStyleRecord::Defaults();
+    style.colour2 = text;
+    style.colour3 = background;
+    return style;
+}
+
+class ParameterListTest : public testing::Test {
+protected:
+    ParameterListTest()
+    {
+        for (uint32_t i = 0; i < 6; ++i) {
+            ParameterDefinition definition;
+            definition.parameterId = 10 + i;
+            definition.descriptionTextId = 100 + i;
+            definition.parameterKey = 1;
+            definition.keyboardNumber = static_cast<uint16_t>(i == 2 ? 9 : 0); // keyboard 9 has no screen
+            values.push_back(MakeNumericValueS32(static_cast<int32_t>(i)));
+            definition.value = std::make_unique<DisplayableValue>(values.back().get(), 0, nullptr, 0, 0);
+            model.GetDefinitions().push_back(std::move(definition));
+            texts.texts[static_cast<int32_t>(100 + i)] = "Parameter " + std::to_string(i);
+        }
+        model.GetDefinitions()[1].lockConditions.push_back({lock.get(), 1});
+        model.GetDefinitions()[5].hideConditions.push_back({hide.get(), 1});
+        requests.SetHandlers(GuiRequest::MakeHandlers(context));
+        services.screens = &keyboards;
+        services.keyboard = [](uint16_t n, KeyboardOptions&) { return n == 9 ? uint16_t{0xFFFF} : uint16_t{65001}; };
+        services.requests = &requests;
+        services.fonts = [](const Rnd::FontRequest& request) {
+            return static_cast<uint32_t>(CGUIResourceManager::GetInstance().RegisterFont(
+                "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", request.size, 0));
+        };
+        record.selectionMarking = 1;
+        record.options = 0x0E | 0x20; // id, description, value; by id
+        record.rowHeight = 20;
+        record.parameterKeys = {1};
+        record.background = 0xFFFFFFFFu;
+        record.styles = {PlStyle({0, 0, 0, 255}, {255, 255, 255, 255}), PlStyle({0, 0, 0, 255}, {0, 0, 255, 255})};
+    }
+
+    std::unique_ptr<ParameterList> Make()
+    {
+        return std::make_unique<ParameterList>(&container, nullptr, CGUIRect(0, 0, 300 * kPlPx, 200 * kPlPx), 7, 0,
+                                               ControlDefaults{}, record, model, services);
+    }
+    int32_t RowY(const ParameterList& list, int position) const
+    {
+        return (position * 20 + 10) * kPlPx + list.GetAbsRect().y1;
+    }
+
+    uint32_t Pixel(int x, int y) const { return Rnd::GetRendererModel()->GetScreenBitmap()->GetPixel(x, y); }
+
+    Rnd::ModuleVRN module{std::make_shared<PlWindow>(), ControlDefaults(), false};
+    PlTexts texts;
+    ParameterListModel model;
+    std::vector<std::unique_ptr<NumericValue<int32_t>>> values;
+    std::unique_ptr<TagValue> lock = MakeNumericValueBool(true);
+    std::unique_ptr<TagValue> hide = MakeNumericValueBool(false);
+    GuiRequestContext context;
+    GuiRequestQueue requests;
+    PlKeyboards keyboards;
+    ParameterList::Services services;
+    ParameterListRecord record;
+    CGUICompositeObject container{nullptr, 0, 0, 400 * kPlPx, 300 * kPlPx};
+};
+
+TEST_F(ParameterListTest, TheSecondTouchOfARowOpensItsKeyboardUnlessItIsLocked)
+{
+    auto list = Make();
+    struct Case {
+        int position;
+        bool opens;
+    };
+    // Row 1 is locked by its condition, row 2's keyboard has no screen.
+    const Case cases[] = {{0, true}, {1, false}, {2, false}, {3, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.position);
+        list->DoClick(0, RowY(*list, 4));
+        keyboards.opened.clear();
+        list->DoClick(0, RowY(*list, c.position));
+        EXPECT_TRUE(keyboards.opened.empty()) << "the first touch only selects";
+        EXPECT_EQ(list->Core().Selected(), c.position);
+        list->DoClick(0, RowY(*list, c.position));
+        ASSERT_EQ(keyboards.opened.size(), c.opens ? 1u : 0u);
+        if (c.opens) {
+            EXPECT_EQ(keyboards.opened[0].first, 65001);
+            EXPECT_EQ(keyboards.opened[0].second, model.GetDefinitions()[static_cast<std::size_t>(c.position)].value.get());
+        }
+        EXPECT_EQ(list->Locked(model.GetDefinitions()[static_cast<std::size_t>(c.position)]), !c.opens);
+    }
+}
+
+TEST_F(ParameterListTest, LockedRowsTakeTheLockedStyle)
+{
+    auto list = Make();
+    list->Core().SelectIndex(3);
+    list->DoDraw();
+    // Right of the value text: the row's own background.
+    EXPECT_EQ(Pixel(295, 10), 0xFFFFFFFFu);
+    EXPECT_EQ(Pixel(295, 30), 0xFF0000FFu) << "locked by its condition";
+    EXPECT_EQ(Pixel(295, 50), 0xFF0000FFu) << "its keyboard has no screen";
+    EXPECT_EQ(Pixel(295, 70), 0xFF000000u) << "selected: the colours exchanged";
+    lock->SetFromBool(false);
+    list->DoDraw();
+    EXPECT_EQ(Pixel(295, 30), 0xFFFFFFFFu);
+}
+
+TEST_F(ParameterListTest, TagChangesPostOneRefreshOfEachKind)
+{
+    auto list = Make();
+    EXPECT_EQ(model.GetVisibleCount(7), 6u) << "the hide tag is false";
+    hide->SetFromBool(true);
+    for (int i = 0; i < 30; ++i) {
+        list->OnTagChanged(hide->GetData());
+        list->OnTagChanged(values[0]->GetData());
+    }
+    EXPECT_EQ(requests.PendingCount(), 2u);
+    EXPECT_TRUE(list->VisibilityRequested());
+    EXPECT_TRUE(list->RowRequested());
+    EXPECT_EQ(requests.RunPending(true), 2u);
+    EXPECT_FALSE(list->VisibilityRequested());
+    EXPECT_FALSE(list->RowRequested());
+    EXPECT_EQ(model.GetVisibleCount(7), 5u) << "the full refresh ran";
+    list.reset();
+    EXPECT_EQ(model.GetRowCount(7), 0u) << "the last user goes: its rows go";
+}
+
+TEST_F(ParameterListTest, ASelectedRowHiddenPastTheEndHandsTheSelectionToTheLastRow)
+{
+    hide->SetFromBool(false);
+    record.options = 0x0E | 0x20;
+    auto list = Make();
+    list->Core().SelectLast();
+    EXPECT_EQ(list->Core().Selected(), 5);
+    hide->SetFromBool(true);
+    list->OnTagChanged(hide->GetData());
+    requests.RunPending(true);
+    EXPECT_EQ(list->Core().Selected(), 4);
+    EXPECT_EQ(list->SelectedDefinition()->parameterId, 14u);
+}
+
+TEST_F(ParameterListTest, ThreeLineDescriptionsMakeRowsOfThreeLinesAndTwoPixels)
+{
+    texts.texts[103] = "one\ntwo\nthree";
+    record.rowHeight = 0;
+    auto list = Make();
+    const int32_t line = list->LineHeight(false);
+    ASSERT_GT(line, 0);
+    EXPECT_EQ(list->RowHeight(), 3 * line + 2 * kPlPx);
+}
+
+TEST_F(ParameterListTest, ColumnsFollowTheShownOnesAndTheLastReachesTheEdge)
+{
+    record.options = 0x01 | 0x04; // picture and description
+    record.columnWidths = {30, 40, 50, 60};
+    auto list = Make();
+    EXPECT_EQ(list->ColumnSpan(ParameterList::Picture), std::make_pair(0, 30 * kPlPx));
+    EXPECT_EQ(list->ColumnSpan(ParameterList::Id), std::make_pair(0, 0));
+    EXPECT_EQ(list->ColumnSpan(ParameterList::Description).first, 30 * kPlPx);
+    EXPECT_EQ(list->ColumnSpan(ParameterList::Description).second, list->ClientWidth());
+}
+
+} // namespace
