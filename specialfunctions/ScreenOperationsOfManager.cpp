@@ -187,7 +187,6 @@ ListBox* ScreenOperationsOfManager::FindListBox(std::uint32_t objectId)
 }
 
 Alarm::WindowAbs* ScreenOperationsOfManager::FindAlarmWindow()
-ParameterList* ScreenOperationsOfManager::FindParameterList(std::uint32_t objectId)
 {
     const SubscribedControl* screen = m_manager.GetTopDialogOrScreen();
     if (screen == nullptr) {
@@ -196,6 +195,17 @@ ParameterList* ScreenOperationsOfManager::FindParameterList(std::uint32_t object
     for (ScreenObjectInterface* object : screen->GetDirectory().ObjectsOf(AlarmList::kTypeId)) {
         if (auto* list = dynamic_cast<AlarmList*>(object->GetKitObject())) {
             return list;
+        }
+    }
+    return nullptr;
+}
+
+ParameterList* ScreenOperationsOfManager::FindParameterList(std::uint32_t objectId)
+{
+    const SubscribedControl* screen = m_manager.GetTopDialogOrScreen();
+    if (screen == nullptr) {
+        return nullptr;
+    }
     for (ScreenObjectInterface* object : screen->GetDirectory().ObjectsOf(ParameterList::kTypeId)) {
         if (static_cast<std::uint32_t>(object->GetObjectId()) == objectId) {
             if (auto* list = dynamic_cast<ParameterList*>(object->GetKitObject())) {

@@ -53,13 +53,6 @@ MadeControl ListControlFactoryVRN::CreateListBox(const SerializedItemContext& co
 
 MadeControl ListControlFactoryVRN::CreateAlarmList(const SerializedItemContext& context, const AlarmListRecord& record)
 {
-MadeControl ListControlFactoryVRN::CreateParameterList(const SerializedItemContext& context,
-                                                       const ParameterListRecord& record)
-{
-    ProjectRoot* root = context.environment.projectRoot;
-    if (root == nullptr) {
-        return MakeInertControl(context);
-    }
     const ObjectRecordHeader& header = context.read.header;
     const RecordRect& r = header.rect;
     constexpr int32_t kMax = ListBoxCore::kMaxSidePx;
@@ -72,6 +65,21 @@ MadeControl ListControlFactoryVRN::CreateParameterList(const SerializedItemConte
                                std::make_unique<AlarmListContextOfRoot>(services.projectRoot, services.screens,
                                                                         services.clock));
     list->SetObjectId(static_cast<int32_t>(header.objectNumber));
+    return {&list->Common(), list, true};
+}
+
+MadeControl ListControlFactoryVRN::CreateParameterList(const SerializedItemContext& context,
+                                                       const ParameterListRecord& record)
+{
+    ProjectRoot* root = context.environment.projectRoot;
+    if (root == nullptr) {
+        return MakeInertControl(context);
+    }
+    const ObjectRecordHeader& header = context.read.header;
+    const RecordRect& r = header.rect;
+    constexpr int32_t kMax = ListBoxCore::kMaxSidePx;
+    const int32_t x2 = std::clamp<int32_t>(r.x2, r.x1, r.x1 + kMax);
+    const int32_t y2 = std::clamp<int32_t>(r.y2, r.y1, r.y1 + kMax);
     ParameterList::Services services;
     services.screens = context.environment.ActionsWithDefaults().screens;
     services.keyboard = ParameterList::KeyboardsOf(root->GetKeyboardTable());

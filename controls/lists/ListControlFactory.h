@@ -1,10 +1,8 @@
 #pragma once
-// What the list readers hand their records to. The runtime's variant makes the list box and the
-// alarm list; the lists whose controls are not there yet stay inert objects of the record's
-// rectangle, as the do-nothing variant makes them.
-// parameter list (which needs the project root: without one it stays inert); the lists whose
-// controls are not there yet stay inert objects of the record's rectangle, as the do-nothing
-// variant makes them.
+// What the list readers hand their records to. The runtime's variant makes the list box, the
+// alarm list and the parameter list (which needs the project root: without one it stays inert);
+// the lists whose controls are not there yet stay inert objects of the record's rectangle, as the
+// do-nothing variant makes them.
 
 #include "controls/lists/ListRecords.h"
 #include "objects/InertScreenObject.h"
