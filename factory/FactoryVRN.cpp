@@ -94,7 +94,7 @@ std::vector<KTN::Print::ParamListLine> ParamListLinesOf(const ParameterListModel
 {
     std::vector<KTN::Print::ParamListLine> lines;
     for (const ParameterDefinition& definition : model.GetDefinitions()) {
-        if (!definition.IsVisible() || definition.filteredOut != 0) {
+        if (!definition.IsVisible()) {
             continue;
         }
         KTN::Print::ParamListLine line;
