@@ -236,6 +236,8 @@ ScreenObjectInterface* SerializedButton::Deserialize(ProjectStream& stream)
     DisplayableValue* holder = nullptr;
     if (dateTime) {
         holder = new DisplayableValue(MakeNumericValueU16(0), false, 0);
+    } else if (status.shared) {
+        holder = new DisplayableValue(status.shared, 0, nullptr, 0, 0);
     } else if (status.tag != nullptr) {
         holder = new DisplayableValue(status.tag, 0, nullptr, 0, 0);
     }
@@ -301,6 +303,13 @@ SerializedButton::ButtonStatus SerializedButton::StatusOfButton(const ButtonReco
     case 220: return rootState(&ProjectRoot::GetAlarmListStateD);
     case kButtonUserLogger: return rootState(&ProjectRoot::GetUserLoggerState);
     case kButtonChangeLanguage: return rootState(&ProjectRoot::GetLanguageState);
+    case TrendButtonLinksAbs::kAutoScroll: {
+        TrendButtonLinksAbs* links = Services().trendButtons;
+        ButtonStatus status;
+        status.shared = links != nullptr ? links->AutoScrollValue(record.first) : nullptr;
+        status.tag = status.shared.get();
+        return status;
+    }
     case kButtonGraphBlock: {
         GraphBlocksAbs* blocks = Services().graphBlocks;
         return {blocks != nullptr ? blocks->FindGraphData(static_cast<uint16_t>(record.first & 0xFFFF)) : nullptr, 0};

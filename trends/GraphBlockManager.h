@@ -39,6 +39,12 @@ public:
     GraphBlock* FindGraphBlock(std::uint16_t id) override;
     std::int32_t StartStopGraphBlock(std::uint16_t id, std::int32_t mode) override;
     TagValue* FindRunningStateValue(std::uint16_t id) override;
+    void SetSpecialFunctions(std::weak_ptr<SF::SpecialFunctionsAbs> functions) override
+    {
+        m_functions = std::move(functions);
+    }
+    // The registry while it lives, else null.
+    std::shared_ptr<SF::SpecialFunctionsAbs> GetSpecialFunctions() const { return m_functions.lock(); }
 
     // Refused (false, with a system message) when a block of the record's id exists already.
     bool CreateGraphBlock(const GraphBlockRecord& record, const std::vector<GraphBlockTagRecord>& tags, std::size_t index);
@@ -55,4 +61,5 @@ private:
     std::shared_ptr<GraphBlockSettingsAbs> m_settings;
     GraphArrayTable m_arrays;
     bool m_remote;
+    std::weak_ptr<SF::SpecialFunctionsAbs> m_functions;
 };

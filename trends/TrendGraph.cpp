@@ -11,6 +11,8 @@
 #include "objects/PictureObject.h"
 #include "rendering/DrawRenderer.h"
 #include "rendering/RendererInstall.h"
+#include "tags/StringTagValue.h"
+#include "tags/TagRegistry.h"
 #include "tags/TagValue.h"
 #include "trends/GraphBlock.h"
 #include "utility/GuiCallQueue.h"
@@ -141,6 +143,12 @@ TrendGraphLayout TrendGraphLayout::FromHeader(const std::array<std::uint8_t, 256
     l.indicatorColour = U32(&h[200]);
     l.endMarginPercent = h[221];
     l.rulerMode = h[248];
+    l.rulerSaveTag = U32(&h[240]);
+    l.rulerEnableTag = U32(&h[244]);
+    l.rulerWidth = std::max<uint8_t>(1, h[249]);
+    if (U32(&h[252]) != 0) {
+        l.rulerColour = U32(&h[252]);
+    }
     return l;
 }
 
@@ -185,6 +193,10 @@ TrendGraph::TrendGraph(CGUICompositeObject* parent, TagBinderAbs* tagBinder, con
         curve.record.colour = U32(&bytes[20]);
         curve.rightAxis = (bytes[8] & 0x08) != 0 && m_layout.rightAxis;
         curve.visibilityTagId = U32(&bytes[36]);
+        curve.style = CurveStyle::FromRecord(bytes);
+        if (curve.style.limitTagId != 0) {
+            curve.limitTag = m_common.BindTagById(static_cast<int32_t>(curve.style.limitTagId));
+        }
         if (m_block != nullptr) {
             curve.values = m_block->FindColumn(curve.tagId, viewer);
             if (curve.values != nullptr) {
@@ -196,11 +208,96 @@ TrendGraph::TrendGraph(CGUICompositeObject* parent, TagBinderAbs* tagBinder, con
         }
         m_curves.push_back(curve);
     }
+    MakeRuler();
     m_common.SetScreenHooks([this] { OnActivating(); }, [this] { OnDeactivated(); });
     m_common.SetReaction([this](DataModel::DataAbs* changed) {
+        if (m_ruler && m_rulerEnableTag != nullptr && (changed == nullptr || m_rulerEnableTag->GetData() == changed)) {
+            m_ruler->SetEnabled(m_rulerEnableTag->AsDouble() != 0.0);
+            UpdateScales();
+        }
         ApplyVisibility(changed);
         Invalidate();
     });
+}
+
+void TrendGraph::MakeRuler()
+{
+    if (m_layout.rulerMode == 1) {
+        return;
+    }
+    // A ruler whose tags are missing is left out; the graph stays usable.
+    if (m_layout.rulerMode == 2) {
+        m_rulerEnableTag = m_common.BindTagById(static_cast<int32_t>(m_layout.rulerEnableTag));
+        if (m_rulerEnableTag == nullptr) {
+            SystemMessage::PostError(GraphRuler::kEnableTagNotFound, SystemMessage::Action::None);
+            return;
+        }
+    }
+    StringTagValue* saveTag = nullptr;
+    if (m_layout.rulerSaveTag != 0xFFFFFFFF) {
+        TagValue* tag = TagRegistry::Instance().Find(m_layout.rulerSaveTag);
+        if (tag == nullptr) {
+            SystemMessage::PostError(GraphRuler::kSaveTagNotFound, SystemMessage::Action::None);
+            return;
+        }
+        saveTag = dynamic_cast<StringTagValue*>(tag);
+        if (saveTag == nullptr) {
+            SystemMessage::PostError(kInvalidTag, SystemMessage::Action::None);
+            return;
+        }
+    }
+    GraphRuler::Settings settings;
+    settings.mode = m_layout.rulerMode;
+    settings.widthPx = m_layout.rulerWidth;
+    settings.colour = m_layout.rulerColour;
+    m_ruler = std::make_unique<GraphRuler>(settings, Interval(), m_window, m_times, saveTag, m_timeFormat);
+    m_ruler->SetPublisher([this](double time) { m_rulerTime = time; });
+    m_rulerTime = m_ruler->Position();
+    if (m_rulerEnableTag != nullptr) {
+        m_ruler->SetEnabled(m_rulerEnableTag->AsDouble() != 0.0);
+    }
+}
+
+void TrendGraph::AfterRulerMove()
+{
+    // A ruler that left the window took the window along: the graph no longer follows new samples.
+    if (m_times != nullptr && m_times->GetCount() > 0 && m_window.end < m_times->GetValue(0)) {
+        m_autoScroll = false;
+    }
+    UpdateTimeTexts();
+    Invalidate();
+}
+
+void TrendGraph::MoveRulerBy(double fraction)
+{
+    if (m_ruler) {
+        m_ruler->MoveBy(fraction);
+        AfterRulerMove();
+    }
+}
+
+void TrendGraph::StepRuler(bool toNewer)
+{
+    if (m_ruler) {
+        m_ruler->Step(toNewer);
+        AfterRulerMove();
+    }
+}
+
+void TrendGraph::RulerToEnd()
+{
+    if (m_ruler) {
+        m_ruler->ToNewest();
+        AfterRulerMove();
+    }
+}
+
+void TrendGraph::RulerToStart()
+{
+    if (m_ruler) {
+        m_ruler->ToOldest();
+        AfterRulerMove();
+    }
 }
 
 TrendGraph::~TrendGraph()
@@ -307,6 +404,7 @@ void TrendGraph::AttachRegistry(const std::shared_ptr<GraphRegistry>& registry, 
 {
     m_registry = registry;
     if (registry) {
+        m_autoScrollValue = registry->AutoScrollValue(key);
         registry->AddGraph(key, *this);
     }
 }
@@ -327,7 +425,13 @@ void TrendGraph::UpdateTimeTexts()
         switch (text.role) {
         case 3072: time = m_window.start; break;
         case 3073: time = m_window.end; break;
-        default: time = m_times != nullptr && m_times->GetCount() > 0 ? m_times->GetValue(0) : 0.0; break;
+        default:
+            if (m_ruler) {
+                time = m_rulerTime;
+            } else {
+                time = m_times != nullptr && m_times->GetCount() > 0 ? m_times->GetValue(0) : 0.0;
+            }
+            break;
         }
         std::string shown = time > 0.0 ? text.format.Format(static_cast<std::int64_t>(time)) : std::string();
         if (shown == text.shown) {
@@ -545,6 +649,12 @@ double TrendGraph::PointToFraction(int32_t x) const
 bool TrendGraph::OnButtonDown(int32_t x, int32_t y)
 {
     StopTimer(m_clickTimer);
+    if (m_ruler && m_ruler->Press(x, RulerPlot())) {
+        m_autoScroll = false;
+        m_pressed = false;
+        Invalidate();
+        return true;
+    }
     m_pressX = x;
     m_pressY = y;
     m_pressed = true;
@@ -553,6 +663,10 @@ bool TrendGraph::OnButtonDown(int32_t x, int32_t y)
 
 bool TrendGraph::OnButtonUp(int32_t x, int32_t y)
 {
+    if (m_ruler && m_ruler->Release()) {
+        AfterRulerMove();
+        return true;
+    }
     if (!m_pressed) {
         return true;
     }
@@ -572,6 +686,10 @@ bool TrendGraph::DoDrag(int32_t dx, int32_t /*dy*/, int32_t /*absX*/, int32_t /*
         return true;
     }
     StopTimer(m_clickTimer);
+    if (m_ruler && m_ruler->Drag(static_cast<double>(dx) / width)) {
+        AfterRulerMove();
+        return true;
+    }
     // Dragging the curves to the right shows older samples.
     m_autoScroll = false;
     m_window.Pan(-static_cast<double>(dx) / width);
@@ -582,6 +700,9 @@ bool TrendGraph::DoDrag(int32_t dx, int32_t /*dy*/, int32_t /*absX*/, int32_t /*
 
 bool TrendGraph::DoDragEnd(int32_t, int32_t)
 {
+    if (m_ruler && m_ruler->Release()) {
+        AfterRulerMove();
+    }
     m_pressed = false;
     return true;
 }
@@ -644,6 +765,9 @@ bool TrendGraph::DoDraw()
     draw->IntersectClipRect(area, saved);
     ClampWindow();
     UpdateTimeTexts();
+    if (m_autoScrollValue && (m_autoScrollValue->AsDouble() != 0.0) != m_autoScroll) {
+        m_autoScrollValue->SetFromUInt8(m_autoScroll ? 1 : 0);
+    }
     Layout();
     DrawFrame(area);
     if (m_layout.leftAxis) {
@@ -710,6 +834,30 @@ void TrendGraph::DrawTimeAxis() const
                   m_fontId, kAxisColour);
 }
 
+int32_t TrendGraph::XOf(double time) const
+{
+    const double width = static_cast<double>(m_plot.right - m_plot.left);
+    return m_plot.left + static_cast<int32_t>((time - m_window.start) / m_window.Span() * width);
+}
+
+int32_t TrendGraph::YOf(const AxisScale& scale, double value) const
+{
+    const double height = static_cast<double>(m_plot.bottom - m_plot.top);
+    const double span = scale.Max() - scale.Min();
+    const double fraction = span != 0.0 ? (value - scale.Min()) / span : 0.5;
+    return m_plot.bottom - static_cast<int32_t>(std::clamp(fraction, -1.0, 2.0) * height);
+}
+
+uint32_t TrendGraph::DrawnCount(const Curve& curve) const
+{
+    uint32_t count = m_times->GetCount();
+    uint64_t limit = curve.style.sampleLimit;
+    if (curve.limitTag != nullptr) {
+        limit = static_cast<uint64_t>(std::max(0.0, curve.limitTag->AsDouble()));
+    }
+    return static_cast<uint32_t>(std::min<uint64_t>(count, limit));
+}
+
 void TrendGraph::DrawCurves()
 {
     if (m_times == nullptr || m_window.Span() <= 0.0) {
@@ -718,53 +866,163 @@ void TrendGraph::DrawCurves()
     Rnd::DrawRenderer& draw = *GetDrawRenderer();
     CGUIRect saved;
     draw.IntersectClipRect(CGUIRect(m_plot.left, m_plot.top, m_plot.right, m_plot.bottom), saved);
-    const std::uint32_t count = m_times->GetCount();
-    const double width = static_cast<double>(m_plot.right - m_plot.left);
-    const double height = static_cast<double>(m_plot.bottom - m_plot.top);
+    std::vector<const Curve*> shown;
     for (std::size_t c = 0; c < m_curves.size(); ++c) {
-        const Curve& curve = m_curves[c];
-        if (curve.values == nullptr || !TestMaskBit(static_cast<uint32_t>(c))) {
-            continue;
+        if (m_curves[c].values != nullptr && TestMaskBit(static_cast<uint32_t>(c))) {
+            shown.push_back(&m_curves[c]);
         }
+    }
+    const CurvePainter::Chart chart = CurvePainter::ChartOf(m_layout.chartType);
+    m_stack.assign(m_times->GetCount(), 0.0);
+    const double slot = Interval() / m_window.Span() * static_cast<double>(m_plot.right - m_plot.left) / kPx;
+    const CurvePainter::BarGeometry bars =
+        CurvePainter::Bars(static_cast<int32_t>(slot), static_cast<int32_t>(shown.size()));
+    for (std::size_t k = 0; k < shown.size(); ++k) {
+        const Curve& curve = *shown[k];
         AxisScale& scale = curve.rightAxis ? m_right : m_left;
-        const double span = scale.Max() - scale.Min();
-        m_points.clear();
-        ColumnReducer reducer(m_points);
-        for (std::uint32_t age = 0; age < count; ++age) {
-            const double t = m_times->GetValue(age);
-            const double value = curve.values->GetValue(age);
-            scale.Track(value);
-            const int32_t x = m_plot.left + static_cast<int32_t>((t - m_window.start) / m_window.Span() * width);
-            const double fraction = span != 0.0 ? (value - scale.Min()) / span : 0.5;
-            const int32_t y = m_plot.bottom - static_cast<int32_t>(std::clamp(fraction, -1.0, 2.0) * height);
-            // A sample that starts a recording segment is not joined to the older one.
-            reducer.Add(x, y, age > 0 && m_times->IsSegmentStart(age - 1));
-            if (t < m_window.start) {
-                break; // the first sample left of the window closes the curve
-            }
-        }
-        reducer.Finish();
-        if (!m_points.empty()) {
-            draw.DrawSegments(m_points.data(), static_cast<uint32_t>(m_points.size() / 2), curve.record.colour,
-                              curve.record.lineWidth * kPx);
+        const uint32_t count = DrawnCount(curve);
+        switch (chart) {
+        case CurvePainter::Chart::Area:
+        case CurvePainter::Chart::StackedArea:
+            DrawAreaCurve(curve, scale, count, chart == CurvePainter::Chart::StackedArea);
+            break;
+        case CurvePainter::Chart::Bars:
+            DrawBarCurve(curve, scale, count, bars, static_cast<int32_t>(k));
+            break;
+        default: DrawLineCurve(curve, scale, count); break;
         }
     }
     draw.SetClipRect(saved);
 }
 
-void TrendGraph::DrawRuler() const
+void TrendGraph::DrawLineCurve(const Curve& curve, AxisScale& scale, uint32_t count)
 {
-    if (m_layout.rulerMode == 1 || m_times == nullptr || m_times->GetCount() == 0 || m_window.Span() <= 0.0) {
-        return;
-    }
-    const double newest = m_times->GetValue(0);
-    if (newest < m_window.start || newest > m_window.end) {
-        return;
-    }
     Rnd::DrawRenderer& draw = *GetDrawRenderer();
-    const double width = static_cast<double>(m_plot.right - m_plot.left);
-    const int32_t x = m_plot.left + static_cast<int32_t>((newest - m_window.start) / m_window.Span() * width);
-    draw.DrawLine(x, m_plot.top, x, m_plot.bottom, kRulerColour, kPx);
+    const CurveStyle& style = curve.style;
+    double low = 0.0;
+    double high = 0.0;
+    curve.values->GetLimitRange(low, high);
+    const int32_t row1 = style.thresholds ? YOf(scale, low) : 0;
+    const int32_t row2 = style.thresholds ? YOf(scale, high) : 0;
+    m_points.clear();
+    m_run.clear(); // the dotted joints over recording gaps
+    CurvePainter::BandSegments bands;
+    ColumnReducer reducer(m_points);
+    int32_t lastX = 0;
+    int32_t lastY = 0;
+    for (std::uint32_t age = 0; age < count; ++age) {
+        const double t = m_times->GetValue(age);
+        const double value = curve.values->GetValue(age);
+        scale.Track(value);
+        const int32_t x = XOf(t);
+        const int32_t y = YOf(scale, value);
+        // A sample that starts a recording segment is not joined to the older one.
+        const bool gap = age > 0 && m_times->IsSegmentStart(age - 1);
+        if (gap) {
+            m_run.insert(m_run.end(), {lastX, lastY, x, y});
+        }
+        if (style.thresholds) {
+            if (age > 0 && !gap) {
+                CurvePainter::AddSegment(bands, lastX, lastY, x, y, row1, row2);
+            }
+        } else {
+            reducer.Add(x, y, gap);
+        }
+        lastX = x;
+        lastY = y;
+        if (t < m_window.start) {
+            break; // the first sample left of the window closes the curve
+        }
+    }
+    reducer.Finish();
+    if (!style.lineVisible) {
+        return;
+    }
+    if (!m_points.empty()) {
+        draw.DrawSegments(m_points.data(), static_cast<uint32_t>(m_points.size() / 2), curve.record.colour,
+                          style.width);
+    }
+    for (std::size_t b = 0; b < bands.size(); ++b) {
+        if (!bands[b].empty()) {
+            draw.DrawSegments(bands[b].data(), static_cast<uint32_t>(bands[b].size() / 2), style.colours[b],
+                              style.width);
+        }
+    }
+    for (std::size_t i = 0; i + 3 < m_run.size(); i += 4) {
+        draw.DrawDottedLine(m_run[i], m_run[i + 1], m_run[i + 2], m_run[i + 3], curve.record.colour, style.width);
+    }
+}
+
+void TrendGraph::DrawAreaCurve(const Curve& curve, AxisScale& scale, uint32_t count, bool stacked)
+{
+    Rnd::DrawRenderer& draw = *GetDrawRenderer();
+    const int32_t zeroRow = YOf(scale, 0.0);
+    m_run.clear();
+    m_below.clear();
+    auto fill = [&] {
+        if (curve.style.lineVisible) {
+            CurvePainter::FillArea(draw, m_run, m_below, zeroRow, curve.record.colour, m_scratch);
+        }
+        m_run.clear();
+        m_below.clear();
+    };
+    for (std::uint32_t age = 0; age < count; ++age) {
+        if (age > 0 && m_times->IsSegmentStart(age - 1)) {
+            fill();
+        }
+        const double t = m_times->GetValue(age);
+        double value = curve.values->GetValue(age);
+        const int32_t x = XOf(t);
+        if (stacked && age < m_stack.size()) {
+            m_below.insert(m_below.end(), {x, YOf(scale, m_stack[age])});
+            m_stack[age] += value;
+            value = m_stack[age];
+        }
+        scale.Track(value);
+        m_run.insert(m_run.end(), {x, YOf(scale, value)});
+        if (t < m_window.start) {
+            break;
+        }
+    }
+    fill();
+}
+
+void TrendGraph::DrawBarCurve(const Curve& curve, AxisScale& scale, uint32_t count,
+                              const CurvePainter::BarGeometry& bars, int32_t index)
+{
+    Rnd::DrawRenderer& draw = *GetDrawRenderer();
+    const int32_t zeroRow = YOf(scale, 0.0);
+    double low = 0.0;
+    double high = 0.0;
+    curve.values->GetLimitRange(low, high);
+    const int32_t row1 = YOf(scale, low);
+    const int32_t row2 = YOf(scale, high);
+    // The slot of a sample begins at its time.
+    for (std::uint32_t age = 0; age < count && curve.style.lineVisible; ++age) {
+        const double t = m_times->GetValue(age);
+        const double value = curve.values->GetValue(age);
+        scale.Track(value);
+        const int32_t left = XOf(t) + (index * bars.width + bars.offset) * kPx;
+        const int32_t y = YOf(scale, value);
+        uint32_t colour = curve.record.colour;
+        if (curve.style.thresholds) {
+            colour = curve.style.colours[static_cast<std::size_t>(CurvePainter::Band(y, row1, row2))];
+        }
+        draw.FillRect(left, std::min(y, zeroRow), left + bars.drawn * kPx, std::max(y, zeroRow), colour);
+        if (t < m_window.start) {
+            break;
+        }
+    }
+}
+
+void TrendGraph::DrawRuler()
+{
+    if (!m_ruler) {
+        return;
+    }
+    m_ruler->SetTimes(m_times);
+    m_ruler->KeepInWindow();
+    m_ruler->Draw(*GetDrawRenderer(), RulerPlot());
 }
 
 void TrendGraph::DrawIndicator() const

@@ -14,7 +14,9 @@
 #include "platform/kit/CGUIObject.h"
 #include "project/ControlDefaults.h"
 #include "trends/AxisScale.h"
+#include "trends/CurvePainter.h"
 #include "trends/GraphDataSource.h"
+#include "trends/GraphRuler.h"
 #include "trends/GraphTimeFormat.h"
 
 #include <array>
@@ -62,6 +64,11 @@ struct TrendGraphLayout {
     // End margin of the time window in percent (byte 221).
     uint8_t endMarginPercent = 0;
     uint8_t rulerMode = 0;
+    // Bytes 240-255: the ruler's save-time tag (0xFFFFFFFF none), enable tag, width and colour.
+    uint32_t rulerSaveTag = 0xFFFFFFFF;
+    uint32_t rulerEnableTag = 0;
+    uint8_t rulerWidth = 1;
+    uint32_t rulerColour = 0xFF2050C0;
 
     static TrendGraphLayout FromHeader(const std::array<std::uint8_t, 256>& header);
 };
@@ -77,6 +84,9 @@ public:
         GraphColumn* values = nullptr;
         bool rightAxis = false;
         uint32_t visibilityTagId = 0;
+        CurveStyle style;
+        // The tag that holds the sample limit; null: the style's limit.
+        TagValue* limitTag = nullptr;
     };
 
     TrendGraph(CGUICompositeObject* parent, TagBinderAbs* tagBinder, const ObjectHeader& header,
@@ -114,6 +124,12 @@ public:
     void ScrollWindowToStart() override;
     bool GetAutoScroll() const override { return m_autoScroll; }
     void SetAutoScrollOn(bool on) override { SetAutoScroll(on); }
+    void MoveRulerBy(double fraction) override;
+    void StepRuler(bool toNewer) override;
+    void RulerToEnd() override;
+    void RulerToStart() override;
+    // Null when the record asks for no ruler or its tags are missing.
+    const GraphRuler* Ruler() const { return m_ruler.get(); }
 
     // Operations of the special functions and gestures.
     void Scroll(double fraction);
@@ -140,6 +156,7 @@ public:
     static constexpr uint32_t kMenuCloseMs = 3000;
     // How long a tap waits for a second one before it opens the menu.
     static constexpr uint32_t kClickIntervalMs = 400;
+    static constexpr const char* kInvalidTag = "Invalid tag";
     static constexpr const char* kTooSmall = "Graph control is too small for the Menu!";
     void OpenMenu();
     void CloseMenu();
@@ -188,8 +205,20 @@ private:
     void ApplyAutoScale();
     void DrawTimeAxis() const;
     void DrawCurves();
+    // The samples of a curve drawn this paint, counted from the newest.
+    uint32_t DrawnCount(const Curve& curve) const;
+    void DrawLineCurve(const Curve& curve, AxisScale& scale, uint32_t count);
+    void DrawAreaCurve(const Curve& curve, AxisScale& scale, uint32_t count, bool stacked);
+    void DrawBarCurve(const Curve& curve, AxisScale& scale, uint32_t count, const CurvePainter::BarGeometry& bars,
+                      int32_t index);
+    // x of a time and y of a value on the scale (16.16).
+    int32_t XOf(double time) const;
+    int32_t YOf(const AxisScale& scale, double value) const;
     void DrawIndicator() const;
-    void DrawRuler() const;
+    void DrawRuler();
+    void MakeRuler();
+    void AfterRulerMove();
+    GraphRuler::Plot RulerPlot() const { return {m_plot.left, m_plot.top, m_plot.right, m_plot.bottom}; }
 
     ContainerCommon m_common;
     TrendGraphLayout m_layout;
@@ -197,6 +226,9 @@ private:
     GraphColumn* m_times = nullptr;
     std::vector<Curve> m_curves;
     std::vector<TagValue*> m_visibilityTags;
+    std::unique_ptr<GraphRuler> m_ruler;
+    TagValue* m_rulerEnableTag = nullptr;
+    double m_rulerTime = 0.0;
     std::bitset<256> m_mask;
     AxisScale m_left;
     AxisScale m_right;
@@ -204,6 +236,11 @@ private:
     GraphTimeFormat m_timeFormat;
     Plot m_plot;
     std::vector<int32_t> m_points;
+    std::vector<int32_t> m_run;
+    std::vector<int32_t> m_below;
+    std::vector<int32_t> m_scratch;
+    // The stacked areas' sums by sample age, rebuilt at every paint.
+    std::vector<double> m_stack;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     uint32_t m_fontId = 0;
     int32_t m_pressX = 0;
@@ -220,6 +257,8 @@ private:
     };
     std::vector<TimeText> m_timeTexts;
     std::weak_ptr<GraphRegistry> m_registry;
+    // Shown by the auto-scroll key's buttons; null without a registry.
+    std::shared_ptr<TagValue> m_autoScrollValue;
     GraphMenu* m_menu = nullptr;
     SF::SpecialFunctionsAbs* m_functions = nullptr;
     ControlDefaults m_controlStyle;

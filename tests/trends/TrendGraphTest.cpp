@@ -10,6 +10,7 @@
 #include "objects/PictureObject.h"
 #include "trends/GraphMenu.h"
 #include "trends/GraphRegistry.h"
+#include "trends/GraphRuler.h"
 #include "trends/TrendGraph.h"
 
 #include <cstdlib>
@@ -27,6 +28,62 @@ public:
     }
     void RemoveTagObserver(TagValue* tag, UpdateObserver* observer) override { tag->GetData()->RemoveObserver(observer); }
 };
+
+// Sample times by age, newest first.
+class TimesColumn final : public GraphColumn {
+public:
+    explicit TimesColumn(std::vector<double> times) : m_times(std::move(times)) {}
+    double GetValue(std::uint32_t age) const override { return m_times.at(age); }
+    std::uint32_t GetCount() const override { return static_cast<std::uint32_t>(m_times.size()); }
+    std::uint32_t GetCapacity() const override { return GetCount(); }
+    std::uint32_t AgeToSlot(std::uint32_t age) const override { return age; }
+
+private:
+    std::vector<double> m_times;
+};
+
+TEST(GraphRulerTest, FindsTheSampleWithinHalfAPeriodAfterItOrAPeriodBefore)
+{
+    TimesColumn one({10000});
+    TimeWindow window{0, 60000};
+    GraphRuler ruler({}, 1000, window, &one, nullptr, GraphTimeFormat());
+    const struct {
+        double time;
+        int32_t index;
+    } cases[] = {{10000, 0}, {10499, 0}, {10500, -1}, {9001, 0}, {9000, -1}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(ruler.FindSampleIndex(c.time), c.index) << c.time;
+    }
+    TimesColumn many({50000, 49000, 48000, 47000, 46000});
+    GraphRuler on({}, 1000, window, &many, nullptr, GraphTimeFormat());
+    EXPECT_EQ(on.FindSampleIndex(47400), 3);
+    EXPECT_EQ(on.FindSampleIndex(47600), 2);
+    EXPECT_EQ(on.FindSampleIndex(44999), -1) << "more than a period older than the oldest";
+}
+
+TEST(GraphRulerTest, StepsMovesAndTakesTheWindowAlong)
+{
+    TimesColumn times({50000, 49000, 48000, 47000, 46000});
+    TimeWindow window{40000, 46500};
+    std::vector<double> published;
+    GraphRuler ruler({}, 1000, window, &times, nullptr, GraphTimeFormat());
+    ruler.SetPublisher([&published](double t) { published.push_back(t); });
+    EXPECT_EQ(ruler.Index(), -1);
+    ruler.Step(false);
+    EXPECT_EQ(ruler.Index(), 0) << "from no sample a step goes to the newest";
+    EXPECT_DOUBLE_EQ(window.end, 50000) << "the window follows the ruler";
+    EXPECT_DOUBLE_EQ(window.Span(), 6500);
+    ruler.Step(true);
+    EXPECT_EQ(ruler.Index(), 0) << "nothing is newer";
+    ruler.ToOldest();
+    EXPECT_EQ(ruler.Index(), 4);
+    ruler.Step(false);
+    EXPECT_EQ(ruler.Index(), 4) << "nothing is older";
+    ruler.MoveBy(0.3); // 1950 ms: snaps onto the sample at 48000
+    EXPECT_EQ(ruler.Index(), 2);
+    EXPECT_DOUBLE_EQ(ruler.Position(), 48000);
+    EXPECT_DOUBLE_EQ(published.back(), 48000);
+}
 
 TEST(AxisScaleTest, NiceStepPicksOneTwoFiveOrTenTimesAPowerOfTen)
 {
@@ -154,9 +211,15 @@ TEST(GraphTimeFormatTest, ThirteenFormatsAndTheFallback)
 
 class TrendGraphTest : public TrendsFixture {
 protected:
-    static std::array<std::uint8_t, 256> Header(std::uint16_t block)
+    static std::array<std::uint8_t, 256> Header(std::uint16_t block, std::uint8_t rulerMode = 0,
+                                                std::uint32_t enableTag = 0, std::uint32_t saveTag = 0xFFFFFFFF)
     {
         std::array<std::uint8_t, 256> h{};
+        h[248] = rulerMode;
+        h[244] = static_cast<std::uint8_t>(enableTag);
+        for (int i = 0; i < 4; ++i) {
+            h[240 + i] = static_cast<std::uint8_t>(saveTag >> (8 * i));
+        }
         h[0] = static_cast<std::uint8_t>(block);
         h[4] = 0x04 | 0x08 | 0x10;
         h[6] = 0xFF;
@@ -356,6 +419,68 @@ TEST_F(TrendGraphTest, AWindowEndButtonReadBeforeItsGraphIsLinkedAndAScreenChang
     delete &other;
     delete &graph;
     EXPECT_EQ(registry->Find(801), nullptr) << "a graph that goes leaves the registry";
+}
+
+TEST_F(TrendGraphTest, RulerTagsThatAreMissingOrNoTextLeaveTheGraphWithoutARuler)
+{
+    Make(Block(1, {Level}));
+    ObjectHeader header;
+    header.right = 400;
+    header.bottom = 300;
+    const struct {
+        std::uint8_t mode;
+        std::uint32_t enableTag, saveTag;
+        const char* message;
+    } cases[] = {
+        {2, 30, 0xFFFFFFFF, GraphRuler::kEnableTagNotFound},
+        {0, 0, 30, GraphRuler::kSaveTagNotFound},
+        {0, 0, Level, TrendGraph::kInvalidTag},
+        {1, 0, Level, nullptr}, // no ruler asked for: its tags are not looked at
+    };
+    for (const auto& c : cases) {
+        MessageRecorder messages;
+        TrendGraph graph(nullptr, &binder, header, Header(1, c.mode, c.enableTag, c.saveTag), {}, manager.get());
+        EXPECT_EQ(graph.Ruler(), nullptr);
+        if (c.message != nullptr) {
+            ASSERT_EQ(messages.Texts().size(), 1u) << c.message;
+            EXPECT_NE(messages.Texts()[0].find(c.message), std::string::npos) << messages.Texts()[0];
+        } else {
+            EXPECT_TRUE(messages.Texts().empty());
+        }
+    }
+}
+
+TEST_F(TrendGraphTest, TheRulerKeysMoveTheRulerOverTheSamplesAndWriteItsTime)
+{
+    GraphBlock& block = Make(Block(1, {Level}, 200));
+    ObjectHeader header;
+    header.right = 400;
+    header.bottom = 300;
+    TrendGraph graph(nullptr, &binder, header, Header(1, 2, Motor, Text), {CurveBytes(Level, 0x01, 0)}, manager.get());
+    ASSERT_NE(graph.Ruler(), nullptr);
+    EXPECT_FALSE(graph.Ruler()->IsEnabled()) << "mode 2 follows its enable tag";
+    motor->SetFromBool(true);
+    graph.OnActivating();
+    RunGuiCalls();
+    EXPECT_TRUE(graph.Ruler()->IsEnabled());
+    GraphBlockThread thread = Driver(block);
+    block.StartStop(true);
+    for (int i = 0; i < 10; ++i) {
+        thread.Cycle();
+        NextSecond();
+    }
+    RunGuiCalls();
+    GraphColumn* times = block.GetXColumn(false);
+    graph.RulerToEnd();
+    EXPECT_EQ(graph.Ruler()->Index(), 0);
+    graph.StepRuler(false);
+    graph.StepRuler(false);
+    EXPECT_DOUBLE_EQ(graph.Ruler()->Position(), times->GetValue(2));
+    graph.RulerToStart();
+    EXPECT_DOUBLE_EQ(graph.Ruler()->Position(), times->GetValue(times->GetCount() - 1));
+    auto* text = dynamic_cast<StringTagValue*>(TagRegistry::Instance().Find(Text));
+    EXPECT_EQ(text->GetText(), GraphTimeFormat().Format(static_cast<std::int64_t>(graph.Ruler()->Position())));
+    graph.OnDeactivated();
 }
 
 } // namespace
