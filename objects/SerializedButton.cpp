@@ -293,7 +293,7 @@ SerializedButton::ButtonStatus SerializedButton::StatusOfButton(const ButtonReco
 {
     const ProjectRoot* root = Services().projectRoot;
     auto rootState = [&](TagValue* (ProjectRoot::*state)() const) {
-        return ButtonStatus{root != nullptr ? (root->*state)() : nullptr, 0};
+        return ButtonStatus{root != nullptr ? (root->*state)() : nullptr, 0, nullptr};
     };
     switch (record.functionId) {
     case 13: return rootState(&ProjectRoot::GetAlarmListStateC);
@@ -312,7 +312,8 @@ SerializedButton::ButtonStatus SerializedButton::StatusOfButton(const ButtonReco
     }
     case kButtonGraphBlock: {
         GraphBlocksAbs* blocks = Services().graphBlocks;
-        return {blocks != nullptr ? blocks->FindGraphData(static_cast<uint16_t>(record.first & 0xFFFF)) : nullptr, 0};
+        return {blocks != nullptr ? blocks->FindGraphData(static_cast<uint16_t>(record.first & 0xFFFF)) : nullptr, 0,
+                nullptr};
     }
     default: break;
     }
@@ -320,7 +321,7 @@ SerializedButton::ButtonStatus SerializedButton::StatusOfButton(const ButtonReco
     if (!internal) {
         return {};
     }
-    return {TagRegistry::Instance().Find(internal->tagId), internal->bitMask};
+    return {TagRegistry::Instance().Find(internal->tagId), internal->bitMask, nullptr};
 }
 
 std::unique_ptr<ObjectAction> SerializedButton::FunctionAction(ClickableObjectBase& button, uint16_t id,

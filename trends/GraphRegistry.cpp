@@ -44,8 +44,8 @@ std::shared_ptr<TagValue> GraphRegistry::AutoScrollValue(std::uint32_t graphKey)
 {
     std::shared_ptr<TagValue>& value = m_autoScroll[graphKey];
     if (!value) {
-        // A graph follows new samples from its start.
-        value = std::make_shared<NumericValue<std::uint8_t>>(1);
+        // Off until the graph paints and writes its state: the change is what the buttons show.
+        value = std::make_shared<NumericValue<std::uint8_t>>(0);
     }
     return value;
 }

@@ -26,9 +26,9 @@ constexpr uint16_t kScrollToEnd = 0x0C0A;
 // The ruler: one sample older or newer.
 constexpr uint16_t kRulerOlder = 0x0C08;
 constexpr uint16_t kRulerNewer = 0x0C09;
-// The archives of the tank block: pick one to load back (recording stopped), save the samples now;
-// a picked name goes on through the confirmation step.
-constexpr uint16_t kLoadArchive = 0x0C0C;
+// The archives of the tank block: save the samples under a typed name (the text keyboard) or under
+// the block's own name; a typed name goes on through the confirmation step.
+constexpr uint16_t kSaveArchiveAs = 0x0C0D;
 constexpr uint16_t kSaveArchive = 0x0C15;
 constexpr uint16_t kConfirmGraphAction = 0xFF00;
 constexpr uint32_t kTankTrendObject = 801;
@@ -59,7 +59,7 @@ enum Text : uint32_t {
     kTimePlaceholder = 807,
     kRulerOlderText = 808,
     kRulerNewerText = 809,
-    kLoadArchiveText = 810,
+    kSaveArchiveAsText = 810,
     kSaveArchiveText = 811,
 };
 
@@ -93,7 +93,7 @@ const std::map<uint32_t, std::string>& Texts()
         {kTimePlaceholder, "--:--:--"},
         {kRulerOlderText, "< Ruler"},
         {kRulerNewerText, "Ruler >"},
-        {kLoadArchiveText, "Load archive"},
+        {kSaveArchiveAsText, "Save as..."},
         {kSaveArchiveText, "Save archive"},
     };
     return texts;
@@ -218,7 +218,7 @@ ProjectWriter::ScreenFile TrendsScreen(const ProjectWriter::CommunicationProject
     screen.Add(TrendKey({255, 368, 335, 410}, kRulerOlder, 0, kRulerOlderText));
     screen.Add(TrendKey({340, 368, 420, 410}, kRulerNewer, 0, kRulerNewerText));
     screen.Add(WindowTime({425, 368, 535, 410}, kRulerTime));
-    screen.Add(TrendKey({540, 368, 660, 410}, kLoadArchive, 0, kLoadArchiveText, kTankBlock));
+    screen.Add(TrendKey({540, 368, 660, 410}, kSaveArchiveAs, 0, kSaveArchiveAsText, kTankBlock));
     screen.Add(TrendKey({665, 368, 790, 410}, kSaveArchive, 0, kSaveArchiveText, kTankBlock));
     screen.Add(TrendKey({255, 420, 335, 470}, kScrollLeft, 25, kScrollLeftText));
     screen.Add(TrendKey({340, 420, 420, 470}, kScrollRight, 25, kScrollRightText));
@@ -267,7 +267,7 @@ void AddTrends(ProjectWriter::ProjectFolder& demo, const ProjectWriter::Communic
     demo.AddScreen(kTrendsScreen, "Trends.scr", TrendsScreen(tags), {{1}});
     permissions.Add(kStartStopGraphBlock, 1);
     for (const uint16_t key : {kScrollLeft, kScrollRight, kZoomIn, kZoomOut, kAutoScroll, kScrollToEnd, kRulerOlder,
-                               kRulerNewer, kLoadArchive, kSaveArchive, kConfirmGraphAction}) {
+                               kRulerNewer, kSaveArchiveAs, kSaveArchive, kConfirmGraphAction}) {
         permissions.Add(key, 1);
     }
     texts.insert(Texts().begin(), Texts().end());
