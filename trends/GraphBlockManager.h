@@ -54,6 +54,7 @@ public:
     std::size_t GetBlockCount() const { return m_count; }
     GraphBlock* GetBlock(std::size_t index) const;
     const GraphArrayTable& GetArrayTable() const { return m_arrays; }
+    GraphArrayTable& GetArrayTable() { return m_arrays; }
 
 private:
     std::vector<std::unique_ptr<GraphBlock>> m_blocks;

@@ -8,8 +8,8 @@
 
 MadeControl TrendControlFactory::CreateTrendGraph(const SerializedItemContext& context, const TrendGraphRecord& record)
 {
-    // X/Y graphs and data-array graphs have no drawing of their own yet: they stay inert.
-    if (record.GraphClass() != TrendGraphRecord::Kind::SingleLongCurves) {
+    // X/Y graphs have no drawing of their own yet: they stay inert.
+    if (record.GraphClass() == TrendGraphRecord::Kind::ShortCurves) {
         return MakeInertControl(context);
     }
     ProjectRoot* root = context.environment.projectRoot;

@@ -15,6 +15,8 @@
 #include "tags/TagRegistry.h"
 #include "tags/TagValue.h"
 #include "trends/GraphBlock.h"
+#include "trends/GraphBlockManager.h"
+#include "trends/TagArrayGraphData.h"
 #include "utility/GuiCallQueue.h"
 #include "utility/SystemMessagePosters.h"
 
@@ -143,6 +145,9 @@ TrendGraphLayout TrendGraphLayout::FromHeader(const std::array<std::uint8_t, 256
     l.indicatorColour = U32(&h[200]);
     l.endMarginPercent = h[221];
     l.rulerMode = h[248];
+    l.labelMode = U16(&h[90]);
+    l.xStart = U32(&h[212]);
+    l.xStep = U32(&h[216]);
     l.rulerSaveTag = U32(&h[240]);
     l.rulerEnableTag = U32(&h[244]);
     l.rulerWidth = std::max<uint8_t>(1, h[249]);
@@ -168,19 +173,28 @@ TrendGraph::TrendGraph(CGUICompositeObject* parent, TagBinderAbs* tagBinder, con
     font.size = 11;
     m_fontId = LookUpRunnerFont(font);
 
-    GraphBlockAbs* found = blocks != nullptr ? blocks->FindGraphBlock(m_layout.blockId) : nullptr;
-    m_block = dynamic_cast<GraphBlock*>(found);
-    if (m_block == nullptr) {
-        SystemMessage::PostErrorWithCode("Graph block not found", m_layout.blockId, SystemMessage::Action::None);
-    }
     const bool viewer = m_layout.sourceMode == 1;
-    if (m_block != nullptr) {
-        m_times = m_block->GetXColumn(viewer);
+    if (m_layout.sourceMode >= 2) {
+        MakeArrayData(blocks, curves);
+    } else {
+        GraphBlockAbs* found = blocks != nullptr ? blocks->FindGraphBlock(m_layout.blockId) : nullptr;
+        m_block = dynamic_cast<GraphBlock*>(found);
+        m_source = m_block;
+        if (m_block == nullptr) {
+            SystemMessage::PostErrorWithCode("Graph block not found", m_layout.blockId, SystemMessage::Action::None);
+        }
     }
-    const double length = m_layout.windowSeconds != 0 ? m_layout.windowSeconds * 1000.0 : kDefaultWindowMs;
-    // Until samples come, the window starts now.
-    m_window.start = static_cast<double>(Os::DeviceClock::Instance().NowUtcMilliseconds() + kEpochDifferenceMs);
-    m_window.end = m_window.start + length;
+    if (m_source != nullptr) {
+        m_times = m_source->GetXColumn(viewer);
+    }
+    if (m_arrayData) {
+        SetIndexWindow();
+    } else {
+        const double length = m_layout.windowSeconds != 0 ? m_layout.windowSeconds * 1000.0 : kDefaultWindowMs;
+        // Until samples come, the window starts now.
+        m_window.start = static_cast<double>(Os::DeviceClock::Instance().NowUtcMilliseconds() + kEpochDifferenceMs);
+        m_window.end = m_window.start + length;
+    }
 
     for (const std::vector<std::uint8_t>& bytes : curves) {
         if (bytes.size() < 40) {
@@ -197,9 +211,9 @@ TrendGraph::TrendGraph(CGUICompositeObject* parent, TagBinderAbs* tagBinder, con
         if (curve.style.limitTagId != 0) {
             curve.limitTag = m_common.BindTagById(static_cast<int32_t>(curve.style.limitTagId));
         }
-        if (m_block != nullptr) {
-            curve.values = m_block->FindColumn(curve.tagId, viewer);
-            if (curve.values != nullptr) {
+        if (m_source != nullptr) {
+            curve.values = m_source->FindColumn(curve.tagId, viewer);
+            if (curve.values != nullptr && m_block != nullptr) {
                 curve.record.textId = curve.values->GetNameId();
             }
         }
@@ -218,6 +232,49 @@ TrendGraph::TrendGraph(CGUICompositeObject* parent, TagBinderAbs* tagBinder, con
         ApplyVisibility(changed);
         Invalidate();
     });
+}
+
+void TrendGraph::MakeArrayData(GraphBlockManagerAbs* blocks, const std::vector<std::vector<std::uint8_t>>& curves)
+{
+    auto* manager = dynamic_cast<GraphBlockManager*>(blocks);
+    std::vector<std::uint32_t> arrays;
+    for (const std::vector<std::uint8_t>& bytes : curves) {
+        if (bytes.size() >= 4) {
+            arrays.push_back(U32(&bytes[0]));
+        }
+    }
+    TagArrayGraphConfig config;
+    config.xAxisKind = m_layout.labelMode;
+    config.xStart = m_layout.xStart;
+    config.xStep = m_layout.xStep;
+    try {
+        if (manager != nullptr) {
+            m_arrayData = TagArrayGraphData::Create(m_common.GetTagBinder(), manager->GetArrayTable(), config, false,
+                                                    arrays, {});
+        }
+    } catch (const std::exception&) {
+        m_arrayData.reset();
+    }
+    m_source = m_arrayData.get();
+    if (!m_arrayData) {
+        SystemMessage::PostError(kArrayNotFound, SystemMessage::Action::None);
+    }
+}
+
+void TrendGraph::SetIndexWindow()
+{
+    // The positions of the arrays' elements: 0 to g, or the first x value on in x steps.
+    const uint32_t count = m_times != nullptr ? m_times->GetCount() : 0;
+    uint32_t g = count != 0 ? count - 1 : 1;
+    if (CurvePainter::ChartOf(m_layout.chartType) == CurvePainter::Chart::Bars) {
+        ++g;
+    }
+    if (m_layout.labelMode == 3) {
+        m_window = {0.0, static_cast<double>(g)};
+        return;
+    }
+    const uint32_t end = m_layout.xStart + g * m_layout.xStep;
+    m_window = {static_cast<double>(m_layout.xStart), static_cast<double>(end)};
 }
 
 void TrendGraph::MakeRuler()
@@ -317,8 +374,8 @@ TrendGraph::~TrendGraph()
 
 void TrendGraph::OnActivating()
 {
-    if (m_block != nullptr && !m_registered) {
-        m_block->RegisterViewer(this, m_layout.sourceMode == 1);
+    if (m_source != nullptr && !m_registered) {
+        m_source->RegisterViewer(this, m_layout.sourceMode == 1);
         m_registered = true;
     }
     ApplyVisibility(nullptr);
@@ -327,8 +384,8 @@ void TrendGraph::OnActivating()
 
 void TrendGraph::OnDeactivated()
 {
-    if (m_block != nullptr && m_registered) {
-        m_block->UnregisterViewer(this, m_layout.sourceMode == 1);
+    if (m_source != nullptr && m_registered) {
+        m_source->UnregisterViewer(this, m_layout.sourceMode == 1);
         m_registered = false;
     }
 }
@@ -553,13 +610,17 @@ void TrendGraph::PostReset()
 
 double TrendGraph::Interval() const
 {
+    if (m_arrayData) {
+        return std::max(1.0, static_cast<double>(m_layout.xStep));
+    }
     const double interval = m_block != nullptr ? static_cast<double>(m_block->GetInterval()) : 1000.0;
     return interval > 0 ? interval : 1000.0;
 }
 
 void TrendGraph::ClampWindow()
 {
-    if (m_times == nullptr) {
+    // The positions of a data array are not a recording that moves on.
+    if (m_times == nullptr || m_arrayData) {
         return;
     }
     const std::uint32_t count = m_times->GetCount();
@@ -619,6 +680,9 @@ void TrendGraph::ScrollWindowToStart()
 
 void TrendGraph::ScrollToEnd()
 {
+    if (m_arrayData) {
+        return;
+    }
     m_autoScroll = true;
     if (m_times != nullptr && m_times->GetCount() > 0) {
         const double span = m_window.Span();
@@ -823,9 +887,13 @@ void TrendGraph::DrawTimeAxis() const
 {
     Rnd::DrawRenderer& draw = *GetDrawRenderer();
     const int32_t y = m_plot.bottom + 3 * kPx;
-    const std::string start = m_timeFormat.Format(static_cast<std::int64_t>(m_window.start));
-    const std::string end = m_timeFormat.Format(static_cast<std::int64_t>(m_window.end));
-    const std::string middle = m_timeFormat.Format(static_cast<std::int64_t>((m_window.start + m_window.end) * 0.5));
+    // A data-array graph's axis counts element positions.
+    auto label = [this](double at) {
+        return m_arrayData ? ValueLabel(at, 1.0) : m_timeFormat.Format(static_cast<std::int64_t>(at));
+    };
+    const std::string start = label(m_window.start);
+    const std::string end = label(m_window.end);
+    const std::string middle = label((m_window.start + m_window.end) * 0.5);
     const EcString endText = ToEcString(end);
     const EcString middleText = ToEcString(middle);
     draw.DrawText(ToEcString(start), m_plot.left, y, m_fontId, kAxisColour);

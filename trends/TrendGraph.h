@@ -28,6 +28,7 @@
 #include <vector>
 
 class GraphColumn;
+class TagArrayGraphData;
 class GraphBlock;
 class GraphMenu;
 class GraphRegistry;
@@ -64,6 +65,11 @@ struct TrendGraphLayout {
     // End margin of the time window in percent (byte 221).
     uint8_t endMarginPercent = 0;
     uint8_t rulerMode = 0;
+    // Data-array graphs: the index axis's label mode (90-91; 3: element positions), first x
+    // value (212-215) and x step (216-219).
+    uint16_t labelMode = 0;
+    uint32_t xStart = 0;
+    uint32_t xStep = 1;
     // Bytes 240-255: the ruler's save-time tag (0xFFFFFFFF none), enable tag, width and colour.
     uint32_t rulerSaveTag = 0xFFFFFFFF;
     uint32_t rulerEnableTag = 0;
@@ -117,7 +123,7 @@ public:
     void PostReset() override;
     void Invalidate() override { CGUIObject::Invalidate(); }
 
-    bool ShowsGraphBlock() const override { return m_block != nullptr; }
+    bool ShowsGraphBlock() const override { return m_source != nullptr; }
     void ScrollBy(double fraction) override { Scroll(fraction); }
     void ZoomBy(double factor) override;
     void ScrollWindowToEnd() override { ScrollToEnd(); }
@@ -157,6 +163,8 @@ public:
     // How long a tap waits for a second one before it opens the menu.
     static constexpr uint32_t kClickIntervalMs = 400;
     static constexpr const char* kInvalidTag = "Invalid tag";
+    static constexpr const char* kArrayNotFound = "Graph data array not found";
+    bool IsDataArrayGraph() const { return m_layout.sourceMode >= 2; }
     static constexpr const char* kTooSmall = "Graph control is too small for the Menu!";
     void OpenMenu();
     void CloseMenu();
@@ -217,12 +225,17 @@ private:
     void DrawIndicator() const;
     void DrawRuler();
     void MakeRuler();
+    void MakeArrayData(GraphBlockManagerAbs* blocks, const std::vector<std::vector<std::uint8_t>>& curves);
+    void SetIndexWindow();
     void AfterRulerMove();
     GraphRuler::Plot RulerPlot() const { return {m_plot.left, m_plot.top, m_plot.right, m_plot.bottom}; }
 
     ContainerCommon m_common;
     TrendGraphLayout m_layout;
     GraphBlock* m_block = nullptr;
+    // The curves' source: the graph block, or the tag arrays of a data-array graph (owned).
+    std::unique_ptr<TagArrayGraphData> m_arrayData;
+    GraphDataSource* m_source = nullptr;
     GraphColumn* m_times = nullptr;
     std::vector<Curve> m_curves;
     std::vector<TagValue*> m_visibilityTags;

@@ -483,4 +483,41 @@ TEST_F(TrendGraphTest, TheRulerKeysMoveTheRulerOverTheSamplesAndWriteItsTime)
     graph.OnDeactivated();
 }
 
+TEST_F(TrendGraphTest, ADataArrayGraphShowsTheArrayOverItsElementPositions)
+{
+    TagRegistry::Instance().AppendBucket(100, 10);
+    for (std::uint32_t id = 100; id < 110; ++id) {
+        AddNumeric<std::int16_t>(id, static_cast<std::int16_t>(id));
+    }
+    manager->GetArrayTable().Add({100, 10});
+    ObjectHeader header;
+    header.right = 400;
+    header.bottom = 300;
+    std::array<std::uint8_t, 256> h = Header(0, 1);
+    h[5] = 2;  // a data array
+    h[90] = 3; // the element positions 0, 1, 2, ...
+    MessageRecorder messages;
+    TrendGraph graph(nullptr, &binder, header, h, {CurveBytes(0, 0x01, 0)}, manager.get());
+    EXPECT_TRUE(messages.Texts().empty());
+    EXPECT_TRUE(graph.ShowsGraphBlock()) << "the keys act on it";
+    EXPECT_DOUBLE_EQ(graph.Window().start, 0.0);
+    EXPECT_DOUBLE_EQ(graph.Window().end, 9.0);
+    graph.OnActivating();
+    graph.Refresh();
+    EXPECT_DOUBLE_EQ(graph.Window().end, 9.0) << "the positions do not move on";
+
+    h[90] = 1; // first x value 10, step 2
+    h[212] = 10;
+    h[216] = 2;
+    TrendGraph stepped(nullptr, &binder, header, h, {CurveBytes(0, 0x01, 0)}, manager.get());
+    EXPECT_DOUBLE_EQ(stepped.Window().start, 10.0);
+    EXPECT_DOUBLE_EQ(stepped.Window().end, 28.0);
+    graph.OnDeactivated();
+
+    TrendGraph missing(nullptr, &binder, header, h, {CurveBytes(0, 0x01, 0)}, nullptr);
+    EXPECT_FALSE(missing.ShowsGraphBlock());
+    ASSERT_FALSE(messages.Texts().empty());
+    EXPECT_NE(messages.Texts().back().find(TrendGraph::kArrayNotFound), std::string::npos);
+}
+
 } // namespace
