@@ -44,6 +44,7 @@ CurveStyle CurveStyle::FromRecord(const std::vector<std::uint8_t>& bytes)
     style.width = std::max<std::int32_t>(1, bytes[10]) * kPainterPx;
     style.lineVisible = (flags & kLineVisible) != 0;
     style.thresholds = (flags & kThresholds) != 0;
+    style.rulerTagId = ReadU32(bytes, 4);
     if ((flags & kLimitUsed) != 0) {
         if ((flags & kLimitFromTag) != 0) {
             style.limitTagId = ReadU32(bytes, 32);

@@ -28,6 +28,8 @@ struct CurveStyle {
     std::uint32_t sampleLimit = kNoLimit;
     // The tag that holds the limit (bit 5), else 0.
     std::uint32_t limitTagId = 0;
+    // The tag that takes the curve's value where the ruler stands; 0xFFFFFFFF: none.
+    std::uint32_t rulerTagId = 0xFFFFFFFF;
 
     static CurveStyle FromRecord(const std::vector<std::uint8_t>& bytes);
 };

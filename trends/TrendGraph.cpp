@@ -208,6 +208,9 @@ TrendGraph::TrendGraph(CGUICompositeObject* parent, TagBinderAbs* tagBinder, con
         curve.rightAxis = (bytes[8] & 0x08) != 0 && m_layout.rightAxis;
         curve.visibilityTagId = U32(&bytes[36]);
         curve.style = CurveStyle::FromRecord(bytes);
+        if (curve.style.rulerTagId != 0xFFFFFFFF) {
+            curve.rulerTag = TagRegistry::Instance().Find(curve.style.rulerTagId);
+        }
         if (curve.style.limitTagId != 0) {
             curve.limitTag = m_common.BindTagById(static_cast<int32_t>(curve.style.limitTagId));
         }
@@ -1091,6 +1094,29 @@ void TrendGraph::DrawRuler()
     m_ruler->SetTimes(m_times);
     m_ruler->KeepInWindow();
     m_ruler->Draw(*GetDrawRenderer(), RulerPlot());
+    UpdateRulerValues();
+}
+
+void TrendGraph::UpdateRulerValues()
+{
+    for (Curve& curve : m_curves) {
+        if (curve.rulerTag == nullptr) {
+            continue;
+        }
+        if (!m_ruler || !m_ruler->IsEnabled()) {
+            curve.rulerTag->SetFromDouble(0.0);
+            curve.lastRulerIndex = 0;
+            continue;
+        }
+        const int32_t index = m_ruler->Index();
+        // A data array's ruler may stand on an unchanged index whose value changed.
+        if (index == curve.lastRulerIndex && !m_arrayData) {
+            continue;
+        }
+        const bool inside = index >= 0 && curve.values != nullptr && static_cast<uint32_t>(index) < curve.values->GetCount();
+        curve.rulerTag->SetFromDouble(inside ? curve.values->GetValue(static_cast<uint32_t>(index)) : 0.0);
+        curve.lastRulerIndex = index;
+    }
 }
 
 void TrendGraph::DrawIndicator() const

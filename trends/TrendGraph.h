@@ -93,6 +93,9 @@ public:
         CurveStyle style;
         // The tag that holds the sample limit; null: the style's limit.
         TagValue* limitTag = nullptr;
+        // Takes the value where the ruler stands; null: none.
+        TagValue* rulerTag = nullptr;
+        int32_t lastRulerIndex = 0;
     };
 
     TrendGraph(CGUICompositeObject* parent, TagBinderAbs* tagBinder, const ObjectHeader& header,
@@ -224,6 +227,8 @@ private:
     int32_t YOf(const AxisScale& scale, double value) const;
     void DrawIndicator() const;
     void DrawRuler();
+    // Writes each curve's value at the ruler's sample to its ruler-value tag (0 while off).
+    void UpdateRulerValues();
     void MakeRuler();
     void MakeArrayData(GraphBlockManagerAbs* blocks, const std::vector<std::vector<std::uint8_t>>& curves);
     void SetIndexWindow();

@@ -85,6 +85,24 @@ TEST(GraphRulerTest, StepsMovesAndTakesTheWindowAlong)
     EXPECT_DOUBLE_EQ(published.back(), 48000);
 }
 
+TEST(GraphRulerTest, APressNearTheLineGrabsItAndTheReleaseSnapsItToItsSample)
+{
+    TimesColumn times({46000, 45000, 44000, 43000, 42000, 41000});
+    TimeWindow window{40000, 46000}; // the ruler starts at 42000, 200 px into a 600 px plot
+    GraphRuler ruler({}, 1000, window, &times, nullptr, GraphTimeFormat());
+    const GraphRuler::Plot plot{0, 0, 600 * 0x10000, 300 * 0x10000};
+    EXPECT_FALSE(ruler.Press(221 * 0x10000, plot)) << "21 px away";
+    EXPECT_FALSE(ruler.Drag(0.1));
+    ASSERT_TRUE(ruler.Press(219 * 0x10000, plot));
+    EXPECT_TRUE(ruler.IsDragging());
+    EXPECT_TRUE(ruler.Drag(0.1)); // 600 ms on
+    EXPECT_DOUBLE_EQ(ruler.Position(), 42600);
+    EXPECT_TRUE(ruler.Release());
+    EXPECT_DOUBLE_EQ(ruler.Position(), 43000) << "onto the sample within half a period";
+    EXPECT_FALSE(ruler.IsDragging());
+    EXPECT_DOUBLE_EQ(window.start, 40000) << "inside the window nothing pans";
+}
+
 TEST(AxisScaleTest, NiceStepPicksOneTwoFiveOrTenTimesAPowerOfTen)
 {
     const struct {

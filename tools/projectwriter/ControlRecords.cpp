@@ -233,7 +233,7 @@ std::vector<uint8_t> TrendCurveFields::Bytes() const
 {
     ByteBuffer curve(40);
     curve.PutU32(0, tagId);
-    curve.PutU32(4, 0xFFFFFFFF); // no ruler-value tag
+    curve.PutU32(4, rulerValueTag);
     curve.PutU8(8, flags);
     curve.PutU8(10, lineWidth);
     curve.PutU8(13, 255);

@@ -162,6 +162,8 @@ struct TrendCurveFields {
     std::optional<uint32_t> lowColour;
     std::optional<uint32_t> highColour;
     uint32_t sampleLimit = 0;
+    // Takes the curve's value where the ruler stands.
+    uint32_t rulerValueTag = 0xFFFFFFFF;
     uint32_t visibilityTagId = 0;
     std::vector<uint8_t> Bytes() const;
 };
