@@ -1,6 +1,7 @@
 #include "trends/TrendGraph.h"
 
 #include "objects/CompositeRecord.h"
+#include "objects/FlickGesture.h"
 #include "platform/kit/EcString.h"
 #include "platform/os/Clock.h"
 #include "platform/kit/CGUITimer.h"
@@ -226,6 +227,7 @@ TrendGraph::TrendGraph(CGUICompositeObject* parent, TagBinderAbs* tagBinder, con
         m_curves.push_back(curve);
     }
     MakeRuler();
+    TouchGestureRegistry::Instance().Add(&m_gestures);
     m_common.SetScreenHooks([this] { OnActivating(); }, [this] { OnDeactivated(); });
     m_common.SetReaction([this](DataModel::DataAbs* changed) {
         if (m_ruler && m_rulerEnableTag != nullptr && (changed == nullptr || m_rulerEnableTag->GetData() == changed)) {
@@ -363,6 +365,8 @@ void TrendGraph::RulerToStart()
 TrendGraph::~TrendGraph()
 {
     *m_alive = false;
+    TouchGestureRegistry::Instance().Remove(&m_gestures);
+    StopTimer(m_flickTimer);
     StopTimer(m_clickTimer);
     CloseMenu();
     if (auto registry = m_registry.lock()) {
@@ -713,8 +717,58 @@ double TrendGraph::PointToFraction(int32_t x) const
     return static_cast<double>(x - m_plot.left) / static_cast<double>(m_plot.right - m_plot.left);
 }
 
+void TrendGraph::GestureReceiver::Activate(CGUIObject*)
+{
+    m_graph.SetFocussable(true);
+    m_graph.RequestFocus();
+}
+
+void TrendGraph::GestureReceiver::Deactivate() { m_graph.SetFocussable(false); }
+
+bool TrendGraph::DoUserEvent(const CGUIEvent& event)
+{
+    const CGUIGestureRecord* record = FinishedFlick(event);
+    if (record == nullptr) {
+        return false;
+    }
+    OnFlick(record->count, std::clamp(record->value, 0, 0x7FFF) * kPx);
+    return true;
+}
+
+void TrendGraph::OnFlick(int32_t direction, int32_t speed)
+{
+    StopTimer(m_flickTimer);
+    m_flickDirection = direction;
+    m_flickSpeed = speed / 15;
+    m_flickStopRequested = false;
+    if (m_flickSpeed < kFlickStopSpeed || (direction != 2 && direction != 4)) {
+        return; // too slow to move a pixel's worth: it stops at once
+    }
+    StartTimer(m_flickTimer, 0);
+}
+
+bool TrendGraph::IsFlickRunning() const { return CGUITimer::GetInstance().IsAnimating(&m_flickTimer); }
+
+void TrendGraph::OnFlickStep()
+{
+    if (m_flickSpeed < kFlickStopSpeed || m_flickStopRequested || (m_flickDirection != 2 && m_flickDirection != 4)) {
+        StopTimer(m_flickTimer);
+        return;
+    }
+    const double fraction = static_cast<double>(m_flickSpeed) / kPx;
+    m_window.Pan(m_flickDirection == 2 ? -fraction : fraction);
+    m_flickSpeed = static_cast<int32_t>((static_cast<int64_t>(m_flickSpeed) * 58982) >> 16);
+    // Auto-scroll holds while the window still reaches the newest sample.
+    if (m_times != nullptr && m_times->GetCount() > 0) {
+        m_autoScroll = !(m_window.end < m_times->GetValue(0));
+    }
+    ClampWindow();
+    Invalidate();
+}
+
 bool TrendGraph::OnButtonDown(int32_t x, int32_t y)
 {
+    m_flickStopRequested = true;
     StopTimer(m_clickTimer);
     if (m_ruler && m_ruler->Press(x, RulerPlot())) {
         m_autoScroll = false;

@@ -12,6 +12,7 @@
 #include "objects/TrendGraphAbs.h"
 #include "platform/kit/CGUIAnimatable.h"
 #include "platform/kit/CGUIObject.h"
+#include "services/TouchGestureRegistry.h"
 #include "project/ControlDefaults.h"
 #include "trends/AxisScale.h"
 #include "trends/CurvePainter.h"
@@ -159,6 +160,14 @@ public:
     bool DoDragEnd(int32_t absX, int32_t absY) override;
     bool OnDoubleClick(int32_t x, int32_t y) override;
     bool DoZoom(int32_t x, int32_t y, int32_t factor) override;
+    // A finished flick of the gesture channel scrolls on by itself (kinetic scrolling).
+    bool DoUserEvent(const CGUIEvent& event) override;
+    // Direction 2 (a flick to the right) shows older samples, 4 (to the left) newer; the speed in plot widths (16.16) slows by a tenth
+    // at every frame step until it falls below 327. A press stops it.
+    void OnFlick(int32_t direction, int32_t speed);
+    void OnFlickStep();
+    bool IsFlickRunning() const;
+    static constexpr int32_t kFlickStopSpeed = 327;
 
     // The menu: what its keys run and how its curve list looks; without functions the keys do nothing.
     void SetMenuServices(SF::SpecialFunctionsAbs* functions, const ControlDefaults& controlStyle);
@@ -235,6 +244,18 @@ private:
     void AfterRulerMove();
     GraphRuler::Plot RulerPlot() const { return {m_plot.left, m_plot.top, m_plot.right, m_plot.bottom}; }
 
+    // Takes the gestures while the registry says they lie over the graph.
+    class GestureReceiver final : public TouchGestureReceiver {
+    public:
+        explicit GestureReceiver(TrendGraph& graph) : m_graph(graph) {}
+        void Activate(CGUIObject*) override;
+        void Deactivate() override;
+        CGUIObject* GetTarget() const override { return &m_graph; }
+
+    private:
+        TrendGraph& m_graph;
+    };
+
     ContainerCommon m_common;
     TrendGraphLayout m_layout;
     GraphBlock* m_block = nullptr;
@@ -282,4 +303,9 @@ private:
     ControlDefaults m_controlStyle;
     Timer m_clickTimer{[this] { OnClickTimer(); }};
     Timer m_menuTimer{[this] { OnMenuTimer(); }};
+    Timer m_flickTimer{[this] { OnFlickStep(); }};
+    GestureReceiver m_gestures{*this};
+    int32_t m_flickSpeed = 0;
+    int32_t m_flickDirection = 0;
+    bool m_flickStopRequested = false;
 };

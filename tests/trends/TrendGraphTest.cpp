@@ -501,6 +501,25 @@ TEST_F(TrendGraphTest, TheRulerKeysMoveTheRulerOverTheSamplesAndWriteItsTime)
     graph.OnDeactivated();
 }
 
+TEST_F(TrendGraphTest, AFlickScrollsOnSlowingDownUntilItStopsOrAPressStopsIt)
+{
+    Make(Block(1, {Level}));
+    auto graph = MakeGraph(1, {CurveBytes(Level, 0x01, 0)});
+    graph->OnFlick(2, 4800);
+    EXPECT_FALSE(graph->IsFlickRunning()) << "4800 / 15 is below 327: it stops at once";
+    const TimeWindow before = graph->Window();
+    graph->OnFlick(2, 15 * 0x1000); // a sixteenth of the window per step
+    ASSERT_TRUE(graph->IsFlickRunning());
+    graph->OnFlickStep();
+    EXPECT_DOUBLE_EQ(graph->Window().start, before.start - before.Span() / 16);
+    graph->OnFlickStep();
+    EXPECT_NEAR(graph->Window().start, before.start - before.Span() / 16 * (1 + 58982.0 / 65536), 1.0)
+        << "a tenth slower";
+    graph->OnButtonDown(0, 0);
+    graph->OnFlickStep();
+    EXPECT_FALSE(graph->IsFlickRunning()) << "a press stops it";
+}
+
 TEST_F(TrendGraphTest, ADataArrayGraphShowsTheArrayOverItsElementPositions)
 {
     TagRegistry::Instance().AppendBucket(100, 10);
