@@ -188,7 +188,11 @@ bool GraphRuler::Press(int32_t x, const Plot& plot)
     if (!m_enabled || plot.right <= plot.left) {
         return false;
     }
-    if (std::abs((x - PixelOf(plot)) / kRulerPx) >= kGrabPx) {
+    const int32_t rx = PixelOf(plot);
+    // A band wider than 10 px is grabbed anywhere over it.
+    const bool hit = m_band && m_bandWidth > 10 * kRulerPx ? x >= rx && x <= rx + m_bandWidth
+                                                           : std::abs((x - rx) / kRulerPx) < kGrabPx;
+    if (!hit) {
         return false;
     }
     m_dragging = true;
@@ -223,6 +227,12 @@ bool GraphRuler::Release()
     return true;
 }
 
+void GraphRuler::SetBand(int32_t width)
+{
+    m_band = true;
+    m_bandWidth = width;
+}
+
 void GraphRuler::Draw(Rnd::DrawRenderer& draw, const Plot& plot) const
 {
     if (!m_enabled || m_window.Span() <= 0.0) {
@@ -233,6 +243,13 @@ void GraphRuler::Draw(Rnd::DrawRenderer& draw, const Plot& plot) const
                            saved);
     const int32_t x = PixelOf(plot);
     const uint32_t colour = m_dragging ? kDragColour : m_settings.colour;
+    if (m_band) {
+        // A quarter opaque, so that the bars under it show.
+        const uint32_t band = (colour & 0x00FFFFFFu) | 0x40000000u;
+        draw.FillRect(x, plot.top - kRulerPx, x + m_bandWidth, plot.bottom + kRulerPx, band);
+        draw.SetClipRect(saved);
+        return;
+    }
     const int32_t width = (m_dragging ? m_settings.widthPx + 2 : m_settings.widthPx) * kRulerPx;
     draw.DrawLine(x, plot.top - kRulerPx, x, plot.bottom + kRulerPx, colour, width);
     draw.SetClipRect(saved);

@@ -70,6 +70,8 @@ public:
     bool Drag(double fraction);
     bool Release();
 
+    // A bar chart shows the ruler as a translucent band one sample slot wide (16.16 pixels).
+    void SetBand(int32_t width);
     void Draw(Rnd::DrawRenderer& draw, const Plot& plot) const;
     int32_t PixelOf(const Plot& plot) const;
 
@@ -92,4 +94,6 @@ private:
     bool m_enabled;
     bool m_dragging = false;
     bool m_snapPending = true;
+    bool m_band = false;
+    int32_t m_bandWidth = 0;
 };

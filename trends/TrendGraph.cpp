@@ -1002,6 +1002,9 @@ void TrendGraph::DrawCurves()
     const double slot = Interval() / m_window.Span() * static_cast<double>(m_plot.right - m_plot.left) / kPx;
     const CurvePainter::BarGeometry bars =
         CurvePainter::Bars(static_cast<int32_t>(slot), static_cast<int32_t>(shown.size()));
+    if (chart == CurvePainter::Chart::Bars && m_ruler) {
+        m_ruler->SetBand(std::max<int32_t>(1, static_cast<int32_t>(slot)) * kPx);
+    }
     for (std::size_t k = 0; k < shown.size(); ++k) {
         const Curve& curve = *shown[k];
         AxisScale& scale = curve.rightAxis ? m_right : m_left;

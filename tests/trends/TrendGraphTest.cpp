@@ -101,6 +101,12 @@ TEST(GraphRulerTest, APressNearTheLineGrabsItAndTheReleaseSnapsItToItsSample)
     EXPECT_DOUBLE_EQ(ruler.Position(), 43000) << "onto the sample within half a period";
     EXPECT_FALSE(ruler.IsDragging());
     EXPECT_DOUBLE_EQ(window.start, 40000) << "inside the window nothing pans";
+
+    ruler.SetBand(30 * 0x10000); // a bar chart's slot: grabbed over its width, not before it
+    const int32_t x = ruler.PixelOf(plot);
+    EXPECT_TRUE(ruler.Press(x + 29 * 0x10000, plot));
+    ruler.Release();
+    EXPECT_FALSE(ruler.Press(x - 2 * 0x10000, plot));
 }
 
 TEST(AxisScaleTest, NiceStepPicksOneTwoFiveOrTenTimesAPowerOfTen)
