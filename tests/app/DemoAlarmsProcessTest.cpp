@@ -16,6 +16,7 @@
 using TestSupport::Rgb;
 using TestSupport::ScreenShot;
 using TestSupport::VrnProcess;
+using TestSupport::WaitForPixel;
 using TestSupport::XDisplay;
 
 // A named namespace: the suite's files are compiled together.
@@ -33,16 +34,6 @@ constexpr int SwitchPixelX = 60, SwitchPixelY = 100;
 constexpr int LampX = 380, LampY = 100;
 constexpr int AcknowledgeX = 460, AcknowledgeY = 185;
 constexpr int ExportX = 670, ExportY = 185;
-
-bool WaitForPixel(const XDisplay& display, int x, int y, Rgb colour, ScreenShot& last)
-{
-    return TestSupport::WaitFor(
-        [&] {
-            last = display.Shoot();
-            return !last.Empty() && last.At(x, y) == colour;
-        },
-        std::chrono::seconds(20));
-}
 
 std::string Describe(const ScreenShot& shot, int x, int y)
 {

@@ -11,6 +11,7 @@
 using TestSupport::Rgb;
 using TestSupport::ScreenShot;
 using TestSupport::VrnProcess;
+using TestSupport::WaitForPixel;
 using TestSupport::XDisplay;
 
 // A named namespace: the suite's files are compiled together.
@@ -28,16 +29,6 @@ constexpr int RecordingPixelX = 20, RecordingPixelY = 100;
 // The plot of the trend, and a point of the menu's background below its curve list.
 constexpr int PlotLeft = 305, PlotTop = 80, PlotRight = 740, PlotBottom = 335;
 constexpr int MenuPixelX = 388, MenuPixelY = 206;
-
-bool WaitForPixel(const XDisplay& display, int x, int y, Rgb colour, ScreenShot& last)
-{
-    return TestSupport::WaitFor(
-        [&] {
-            last = display.Shoot();
-            return !last.Empty() && last.At(x, y) == colour;
-        },
-        std::chrono::seconds(20));
-}
 
 // The plot's pixels in the level curve's colour, as one string of 0 and 1.
 std::string CurvePixels(const ScreenShot& shot)
