@@ -55,6 +55,26 @@ CurveStyle CurveStyle::FromRecord(const std::vector<std::uint8_t>& bytes)
     return style;
 }
 
+CurveStyle CurveStyle::FromXYRecord(const std::vector<std::uint8_t>& bytes)
+{
+    CurveStyle style;
+    if (bytes.size() < 32) {
+        return style;
+    }
+    const std::uint8_t flags = bytes[8];
+    style.colours.fill(ReadU32(bytes, 16));
+    style.width = std::max<std::int32_t>(1, bytes[10]) * kPainterPx;
+    style.lineVisible = (flags & kLineVisible) != 0;
+    if ((flags & kLimitUsed) != 0) {
+        if ((flags & kLimitFromTag) != 0) {
+            style.limitTagId = ReadU32(bytes, 24);
+        } else {
+            style.sampleLimit = ReadU32(bytes, 24);
+        }
+    }
+    return style;
+}
+
 namespace CurvePainter {
 
 Chart ChartOf(std::uint8_t chartType)

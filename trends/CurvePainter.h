@@ -32,6 +32,9 @@ struct CurveStyle {
     std::uint32_t rulerTagId = 0xFFFFFFFF;
 
     static CurveStyle FromRecord(const std::vector<std::uint8_t>& bytes);
+    // The 32-byte record of an X/Y curve: one colour (16-19), the width (10), the line and limit
+    // flags (8) and the limit or its tag (24-27); no thresholds and no ruler value.
+    static CurveStyle FromXYRecord(const std::vector<std::uint8_t>& bytes);
 };
 
 namespace CurvePainter {

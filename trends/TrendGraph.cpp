@@ -1,6 +1,7 @@
 #include "trends/TrendGraph.h"
 
 #include "objects/CompositeRecord.h"
+#include "objects/ControlRecords.h"
 #include "objects/FlickGesture.h"
 #include "platform/kit/EcString.h"
 #include "platform/os/Clock.h"
@@ -24,6 +25,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -138,6 +140,8 @@ TrendGraphLayout TrendGraphLayout::FromHeader(const std::array<std::uint8_t, 256
     l.windowSeconds = U32(&h[12]);
     l.plotColour = U32(&h[20]);
     l.backgroundColour = U32(&h[24]);
+    l.xMin = F64(&h[36]);
+    l.xMax = F64(&h[44]);
     l.leftMin = F64(&h[52]);
     l.leftMax = F64(&h[60]);
     l.rightMin = F64(&h[68]);
@@ -175,20 +179,20 @@ TrendGraph::TrendGraph(CGUICompositeObject* parent, TagBinderAbs* tagBinder, con
     m_fontId = LookUpRunnerFont(font);
 
     const bool viewer = m_layout.sourceMode == 1;
-    if (m_layout.sourceMode >= 2) {
+    // An X/Y graph reads a data array only with source mode 3; a time trend never does.
+    const bool arrays = IsXYGraph() ? m_layout.sourceMode == 3 : m_layout.sourceMode >= 2;
+    if (arrays) {
         MakeArrayData(blocks, curves);
     } else {
-        GraphBlockAbs* found = blocks != nullptr ? blocks->FindGraphBlock(m_layout.blockId) : nullptr;
-        m_block = dynamic_cast<GraphBlock*>(found);
-        m_source = m_block;
-        if (m_block == nullptr) {
-            SystemMessage::PostErrorWithCode("Graph block not found", m_layout.blockId, SystemMessage::Action::None);
-        }
+        FindBlock(blocks);
     }
     if (m_source != nullptr) {
         m_times = m_source->GetXColumn(viewer);
     }
-    if (m_arrayData) {
+    if (IsXYGraph()) {
+        m_autoScroll = false;
+        m_window = {m_layout.xMin, m_layout.xMax > m_layout.xMin ? m_layout.xMax : m_layout.xMin + 100.0};
+    } else if (m_arrayData) {
         SetIndexWindow();
     } else {
         const double length = m_layout.windowSeconds != 0 ? m_layout.windowSeconds * 1000.0 : kDefaultWindowMs;
@@ -197,34 +201,12 @@ TrendGraph::TrendGraph(CGUICompositeObject* parent, TagBinderAbs* tagBinder, con
         m_window.end = m_window.start + length;
     }
 
-    for (const std::vector<std::uint8_t>& bytes : curves) {
-        if (bytes.size() < 40) {
-            continue;
+    for (std::size_t i = 0; i < curves.size(); ++i) {
+        if (IsXYGraph()) {
+            AddXYCurve(curves[i], i, viewer);
+        } else {
+            AddCurve(curves[i], viewer);
         }
-        Curve curve;
-        curve.tagId = U32(&bytes[0]);
-        curve.record.flags = bytes[8];
-        curve.record.lineWidth = std::max<uint8_t>(1, bytes[10]);
-        curve.record.colour = U32(&bytes[20]);
-        curve.rightAxis = (bytes[8] & 0x08) != 0 && m_layout.rightAxis;
-        curve.visibilityTagId = U32(&bytes[36]);
-        curve.style = CurveStyle::FromRecord(bytes);
-        if (curve.style.rulerTagId != 0xFFFFFFFF) {
-            curve.rulerTag = TagRegistry::Instance().Find(curve.style.rulerTagId);
-        }
-        if (curve.style.limitTagId != 0) {
-            curve.limitTag = m_common.BindTagById(static_cast<int32_t>(curve.style.limitTagId));
-        }
-        if (m_source != nullptr) {
-            curve.values = m_source->FindColumn(curve.tagId, viewer);
-            if (curve.values != nullptr && m_block != nullptr) {
-                curve.record.textId = curve.values->GetNameId();
-            }
-        }
-        if (curve.visibilityTagId != 0) {
-            curve.record.visibilityTag = m_common.BindTagById(static_cast<int32_t>(curve.visibilityTagId));
-        }
-        m_curves.push_back(curve);
     }
     MakeRuler();
     TouchGestureRegistry::Instance().Add(&m_gestures);
@@ -239,12 +221,90 @@ TrendGraph::TrendGraph(CGUICompositeObject* parent, TagBinderAbs* tagBinder, con
     });
 }
 
+void TrendGraph::FindBlock(GraphBlockManagerAbs* blocks)
+{
+    GraphBlockAbs* found = blocks != nullptr ? blocks->FindGraphBlock(m_layout.blockId) : nullptr;
+    m_block = dynamic_cast<GraphBlock*>(found);
+    m_source = m_block;
+    if (m_block == nullptr) {
+        SystemMessage::PostErrorWithCode("Graph block not found", m_layout.blockId, SystemMessage::Action::None);
+    }
+}
+
+void TrendGraph::AddCurve(const std::vector<std::uint8_t>& bytes, bool viewer)
+{
+    if (bytes.size() < TrendGraphRecord::kLongCurveSize) {
+        return;
+    }
+    Curve curve;
+    curve.tagId = U32(&bytes[0]);
+    curve.record.flags = bytes[8];
+    curve.record.lineWidth = std::max<uint8_t>(1, bytes[10]);
+    curve.record.colour = U32(&bytes[20]);
+    curve.rightAxis = (bytes[8] & 0x08) != 0 && m_layout.rightAxis;
+    curve.visibilityTagId = U32(&bytes[36]);
+    curve.style = CurveStyle::FromRecord(bytes);
+    if (curve.style.rulerTagId != 0xFFFFFFFF) {
+        curve.rulerTag = TagRegistry::Instance().Find(curve.style.rulerTagId);
+    }
+    if (curve.style.limitTagId != 0) {
+        curve.limitTag = m_common.BindTagById(static_cast<int32_t>(curve.style.limitTagId));
+    }
+    if (m_source != nullptr) {
+        curve.values = m_source->FindColumn(curve.tagId, viewer);
+        if (curve.values != nullptr && m_block != nullptr) {
+            curve.record.textId = curve.values->GetNameId();
+        }
+    }
+    if (curve.visibilityTagId != 0) {
+        curve.record.visibilityTag = m_common.BindTagById(static_cast<int32_t>(curve.visibilityTagId));
+    }
+    m_curves.push_back(curve);
+}
+
+void TrendGraph::AddXYCurve(const std::vector<std::uint8_t>& bytes, std::size_t index, bool viewer)
+{
+    if (bytes.size() < TrendGraphRecord::kShortCurveSize) {
+        return;
+    }
+    Curve curve;
+    curve.tagId = U32(&bytes[4]);
+    curve.record.flags = bytes[8];
+    curve.record.lineWidth = std::max<uint8_t>(1, bytes[10]);
+    curve.record.colour = U32(&bytes[16]);
+    curve.visibilityTagId = U32(&bytes[28]);
+    curve.style = CurveStyle::FromXYRecord(bytes);
+    if (curve.style.limitTagId != 0) {
+        curve.limitTag = m_common.BindTagById(static_cast<int32_t>(curve.style.limitTagId));
+    }
+    if (m_arrayData) {
+        // Array ids may repeat: the columns go by the record's position.
+        curve.values = m_arrayData->ColumnAt(index);
+        curve.xValues = m_arrayData->ColumnAt(m_arrayData->GetTagCount() + index);
+    } else if (m_source != nullptr) {
+        curve.values = m_source->FindColumn(curve.tagId, viewer);
+        curve.xValues = m_source->FindColumn(U32(&bytes[0]), viewer);
+        if (curve.values != nullptr) {
+            curve.record.textId = curve.values->GetNameId();
+        }
+    }
+    if (curve.visibilityTagId != 0) {
+        curve.record.visibilityTag = m_common.BindTagById(static_cast<int32_t>(curve.visibilityTagId));
+    }
+    m_curves.push_back(curve);
+}
+
 void TrendGraph::MakeArrayData(GraphBlockManagerAbs* blocks, const std::vector<std::vector<std::uint8_t>>& curves)
 {
     auto* manager = dynamic_cast<GraphBlockManager*>(blocks);
+    // An X/Y record names its X array first (bytes 0-3) and its Y array second (4-7).
     std::vector<std::uint32_t> arrays;
+    std::vector<std::uint32_t> xArrays;
     for (const std::vector<std::uint8_t>& bytes : curves) {
-        if (bytes.size() >= 4) {
+        if (IsXYGraph() && bytes.size() >= 8) {
+            arrays.push_back(U32(&bytes[4]));
+            xArrays.push_back(U32(&bytes[0]));
+        } else if (!IsXYGraph() && bytes.size() >= 4) {
             arrays.push_back(U32(&bytes[0]));
         }
     }
@@ -255,7 +315,7 @@ void TrendGraph::MakeArrayData(GraphBlockManagerAbs* blocks, const std::vector<s
     try {
         if (manager != nullptr) {
             m_arrayData = TagArrayGraphData::Create(m_common.GetTagBinder(), manager->GetArrayTable(), config, false,
-                                                    arrays, {});
+                                                    arrays, xArrays);
         }
     } catch (const std::exception&) {
         m_arrayData.reset();
@@ -284,7 +344,7 @@ void TrendGraph::SetIndexWindow()
 
 void TrendGraph::MakeRuler()
 {
-    if (m_layout.rulerMode == 1) {
+    if (m_layout.rulerMode == 1 || IsXYGraph()) {
         return;
     }
     // A ruler whose tags are missing is left out; the graph stays usable.
@@ -484,6 +544,10 @@ void TrendGraph::LinkTimeText(PictureObject& button, uint16_t role, const GraphT
 
 void TrendGraph::UpdateTimeTexts()
 {
+    // The X axis of an X/Y graph holds no times.
+    if (IsXYGraph()) {
+        return;
+    }
     for (TimeText& text : m_timeTexts) {
         double time = 0.0;
         switch (text.role) {
@@ -593,6 +657,7 @@ void TrendGraph::SetAutoScale(bool on)
 {
     m_left.SetAutoScale(on && (m_layout.axisFlags[1] & kAutoScale) != 0);
     m_right.SetAutoScale(on && (m_layout.axisFlags[2] & kAutoScale) != 0);
+    m_xAutoScale = on;
     Invalidate();
 }
 
@@ -626,8 +691,8 @@ double TrendGraph::Interval() const
 
 void TrendGraph::ClampWindow()
 {
-    // The positions of a data array are not a recording that moves on.
-    if (m_times == nullptr || m_arrayData) {
+    // The positions of a data array, and an X/Y graph's X values, are not a recording that moves on.
+    if (m_times == nullptr || m_arrayData || IsXYGraph()) {
         return;
     }
     const std::uint32_t count = m_times->GetCount();
@@ -650,6 +715,7 @@ void TrendGraph::Scroll(double fraction)
         return;
     }
     m_window.Pan(fraction);
+    m_xAutoScale = false;
     if (fraction < 0.0) {
         m_autoScroll = false;
     }
@@ -662,7 +728,13 @@ void TrendGraph::Zoom(double factor, int32_t x, int32_t /*y*/)
     if (factor == 0.0) {
         return;
     }
-    m_window.Zoom(factor, PointToFraction(x), 4 * Interval(), kMaximumWindowMs);
+    if (IsXYGraph()) {
+        m_xAutoScale = false;
+        const double span = std::max(m_layout.xMax - m_layout.xMin, 1.0);
+        m_window.Zoom(factor, PointToFraction(x), span * 1e-6, span * 1e6);
+    } else {
+        m_window.Zoom(factor, PointToFraction(x), 4 * Interval(), kMaximumWindowMs);
+    }
     ClampWindow();
     Invalidate();
 }
@@ -676,6 +748,9 @@ void TrendGraph::ZoomBy(double factor)
 
 void TrendGraph::ScrollWindowToStart()
 {
+    if (IsXYGraph()) {
+        return;
+    }
     m_autoScroll = false;
     if (m_times != nullptr && m_times->GetCount() > 0) {
         const double span = m_window.Span();
@@ -687,7 +762,7 @@ void TrendGraph::ScrollWindowToStart()
 
 void TrendGraph::ScrollToEnd()
 {
-    if (m_arrayData) {
+    if (m_arrayData || IsXYGraph()) {
         return;
     }
     m_autoScroll = true;
@@ -702,8 +777,8 @@ void TrendGraph::ScrollToEnd()
 
 void TrendGraph::SetAutoScroll(bool on)
 {
-    m_autoScroll = on;
-    if (on) {
+    m_autoScroll = on && !IsXYGraph();
+    if (m_autoScroll) {
         ScrollToEnd();
     }
     Invalidate();
@@ -944,9 +1019,11 @@ void TrendGraph::DrawTimeAxis() const
 {
     Rnd::DrawRenderer& draw = *GetDrawRenderer();
     const int32_t y = m_plot.bottom + 3 * kPx;
-    // A data-array graph's axis counts element positions.
-    auto label = [this](double at) {
-        return m_arrayData ? ValueLabel(at, 1.0) : m_timeFormat.Format(static_cast<std::int64_t>(at));
+    // A data-array graph's axis counts element positions; an X/Y graph's shows X values.
+    const double valueStep = IsXYGraph() ? AxisScale::NiceStep(m_window.Span(), 2, 4) : 1.0;
+    auto label = [this, valueStep](double at) {
+        return m_arrayData || IsXYGraph() ? ValueLabel(at, valueStep)
+                                          : m_timeFormat.Format(static_cast<std::int64_t>(at));
     };
     const std::string start = label(m_window.start);
     const std::string end = label(m_window.end);
@@ -985,6 +1062,10 @@ uint32_t TrendGraph::DrawnCount(const Curve& curve) const
 
 void TrendGraph::DrawCurves()
 {
+    if (IsXYGraph()) {
+        DrawXYCurves();
+        return;
+    }
     if (m_times == nullptr || m_window.Span() <= 0.0) {
         return;
     }
@@ -1021,6 +1102,72 @@ void TrendGraph::DrawCurves()
         }
     }
     draw.SetClipRect(saved);
+}
+
+void TrendGraph::DrawXYCurves()
+{
+    if (m_window.Span() <= 0.0) {
+        return;
+    }
+    Rnd::DrawRenderer& draw = *GetDrawRenderer();
+    CGUIRect saved;
+    draw.IntersectClipRect(CGUIRect(m_plot.left, m_plot.top, m_plot.right, m_plot.bottom), saved);
+    double low = std::numeric_limits<double>::infinity();
+    double high = -low;
+    for (std::size_t c = 0; c < m_curves.size(); ++c) {
+        const Curve& curve = m_curves[c];
+        if (curve.values == nullptr || curve.xValues == nullptr || !TestMaskBit(static_cast<uint32_t>(c))) {
+            continue;
+        }
+        uint64_t limit = curve.style.sampleLimit;
+        if (curve.limitTag != nullptr) {
+            limit = static_cast<uint64_t>(std::max(0.0, curve.limitTag->AsDouble()));
+        }
+        const uint32_t count = static_cast<uint32_t>(
+            std::min<uint64_t>({curve.values->GetCount(), curve.xValues->GetCount(), limit}));
+        // Each sample's point joins the next older one: the curve runs in recording order.
+        m_points.clear();
+        int32_t lastX = 0;
+        int32_t lastY = 0;
+        for (uint32_t age = 0; age < count; ++age) {
+            const double x = curve.xValues->GetValue(age);
+            const double y = curve.values->GetValue(age);
+            m_left.Track(y);
+            low = std::min(low, x);
+            high = std::max(high, x);
+            const int32_t px = XOf(x);
+            const int32_t py = YOf(m_left, y);
+            if (age > 0) {
+                m_points.insert(m_points.end(), {lastX, lastY, px, py});
+            }
+            lastX = px;
+            lastY = py;
+        }
+            if (curve.style.lineVisible && !m_points.empty()) {
+            draw.DrawSegments(m_points.data(), static_cast<uint32_t>(m_points.size() / 2), curve.record.colour,
+                              curve.style.width);
+        }
+    }
+    draw.SetClipRect(saved);
+    if (low <= high) {
+        ApplyXAutoScale(low, high);
+    }
+}
+
+void TrendGraph::ApplyXAutoScale(double low, double high)
+{
+    if ((m_layout.axisFlags[0] & kAutoScale) == 0 || !m_xAutoScale) {
+        return;
+    }
+    AxisScale scale(m_window.start, m_window.end);
+    scale.SetAutoScale(true);
+    scale.Track(low);
+    scale.Track(high);
+    const double width = static_cast<double>(m_plot.right - m_plot.left) / kPx;
+    if (scale.ApplyAutoScale(width, 60.0) && (scale.Min() != m_window.start || scale.Max() != m_window.end)) {
+        m_window = {scale.Min(), scale.Max()};
+        Invalidate();
+    }
 }
 
 void TrendGraph::DrawLineCurve(const Curve& curve, AxisScale& scale, uint32_t count)

@@ -42,6 +42,7 @@ class TagValue;
 
 // What the control reads of the 256-byte header and the 40-byte curve records.
 struct TrendGraphLayout {
+    static constexpr uint8_t kXY = 0x01;
     static constexpr uint8_t kMenuAllowed = 0x04;
     static constexpr uint8_t kTouchNavigation = 0x08;
     static constexpr uint8_t kIndicator = 0x10;
@@ -61,6 +62,8 @@ struct TrendGraphLayout {
     uint32_t backgroundColour = 0xFFE0E0E0;
     uint32_t indicatorColour = 0xFFC00000;
     double leftMin = 0, leftMax = 100, rightMin = 0, rightMax = 100;
+    // X/Y graphs: the range of the X value axis (bytes 36-51).
+    double xMin = 0, xMax = 100;
     // Flag words of the horizontal, left and right axis: bit 0 line, 1 ticks, 5 labels, 7 auto-scale.
     std::array<uint16_t, 3> axisFlags{};
     // End margin of the time window in percent (byte 221).
@@ -89,6 +92,8 @@ public:
         TrendCurveRecord record;
         uint32_t tagId = 0;
         GraphColumn* values = nullptr;
+        // X/Y graphs: the X values that go with the curve's values (Y).
+        GraphColumn* xValues = nullptr;
         bool rightAxis = false;
         uint32_t visibilityTagId = 0;
         CurveStyle style;
@@ -176,7 +181,9 @@ public:
     static constexpr uint32_t kClickIntervalMs = 400;
     static constexpr const char* kInvalidTag = "Invalid tag";
     static constexpr const char* kArrayNotFound = "Graph data array not found";
-    bool IsDataArrayGraph() const { return m_layout.sourceMode >= 2; }
+    bool IsDataArrayGraph() const { return !IsXYGraph() && m_layout.sourceMode >= 2; }
+    // Curves of one tag's values against another's, over an X value axis; never a ruler.
+    bool IsXYGraph() const { return (m_layout.flags & TrendGraphLayout::kXY) != 0; }
     static constexpr const char* kTooSmall = "Graph control is too small for the Menu!";
     void OpenMenu();
     void CloseMenu();
@@ -240,6 +247,12 @@ private:
     void UpdateRulerValues();
     void MakeRuler();
     void MakeArrayData(GraphBlockManagerAbs* blocks, const std::vector<std::vector<std::uint8_t>>& curves);
+    void FindBlock(GraphBlockManagerAbs* blocks);
+    void AddCurve(const std::vector<std::uint8_t>& bytes, bool viewer);
+    void AddXYCurve(const std::vector<std::uint8_t>& bytes, std::size_t index, bool viewer);
+    void DrawXYCurves();
+    // The X axis follows the curves' X values when its flag word asks for auto-scaling.
+    void ApplyXAutoScale(double low, double high);
     void SetIndexWindow();
     void AfterRulerMove();
     GraphRuler::Plot RulerPlot() const { return {m_plot.left, m_plot.top, m_plot.right, m_plot.bottom}; }
@@ -286,6 +299,8 @@ private:
     int32_t m_pressY = 0;
     bool m_pressed = false;
     bool m_autoScroll = true;
+    // X/Y graphs: the X axis follows the X values until the operator scrolls or zooms.
+    bool m_xAutoScale = true;
     bool m_registered = false;
     bool m_scaleUpdatePending = false;
     struct TimeText {

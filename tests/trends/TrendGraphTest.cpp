@@ -12,8 +12,14 @@
 #include "trends/GraphRegistry.h"
 #include "trends/GraphRuler.h"
 #include "trends/TrendGraph.h"
+#include "project/ControlDefaults.h"
+#include "rendering/ModuleVRN.h"
+#include "rendering/RendererInstall.h"
+#include "rendering/RendererModel.h"
+#include "shell/WindowWin.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 
 namespace {
@@ -28,6 +34,28 @@ public:
     }
     void RemoveTagObserver(TagValue* tag, UpdateObserver* observer) override { tag->GetData()->RemoveObserver(observer); }
 };
+
+// A display of 200 x 200 pixels whose back buffer the tests read.
+class GraphPaintWindow final : public Wnd::PureInterfaceWindow {
+public:
+    void BringToTop() override {}
+    void ShowAndActivate(int) override {}
+    void RequestShutdown() override {}
+    void MoveTo(int, int) override {}
+    void ApplySecureTouch() override {}
+    Wnd::WindowHandle GetHandle() const override { return nullptr; }
+    int GetLeft() const override { return 0; }
+    int GetTop() const override { return 0; }
+    int GetWidth() const override { return 200; }
+    int GetHeight() const override { return 200; }
+    bool GetReservedFlag() const override { return false; }
+    std::string GetName() const override { return "headless"; }
+};
+
+void PutF64(std::array<std::uint8_t, 256>& h, std::size_t at, double value)
+{
+    std::memcpy(&h[at], &value, sizeof value);
+}
 
 // Sample times by age, newest first.
 class TimesColumn final : public GraphColumn {
@@ -561,6 +589,68 @@ TEST_F(TrendGraphTest, ADataArrayGraphShowsTheArrayOverItsElementPositions)
     EXPECT_FALSE(missing.ShowsGraphBlock());
     ASSERT_FALSE(messages.Texts().empty());
     EXPECT_NE(messages.Texts().back().find(TrendGraph::kArrayNotFound), std::string::npos);
+}
+
+TEST_F(TrendGraphTest, AnXYGraphDrawsOneArrayAgainstAnotherOverAValueAxisWithoutRulerOrAutoScroll)
+{
+    // Array 0 holds the X values 0, 10, ..., 40; array 1 the Y values 0, 25, ..., 100: a diagonal.
+    TagRegistry::Instance().AppendBucket(100, 20);
+    for (std::uint32_t i = 0; i < 5; ++i) {
+        AddNumeric<std::int16_t>(100 + i, static_cast<std::int16_t>(i * 10));
+        AddNumeric<std::int16_t>(110 + i, static_cast<std::int16_t>(i * 25));
+    }
+    manager->GetArrayTable().Add({100, 5});
+    manager->GetArrayTable().Add({110, 5});
+    std::array<std::uint8_t, 256> h = Header(0);
+    h[4] |= 0x01; // X/Y, 32-byte curve records
+    h[5] = 3;     // over data arrays
+    h[8] = 0x01;  // the left axis only
+    PutF64(h, 36, 0.0);
+    PutF64(h, 44, 40.0);
+    PutF64(h, 52, 0.0);
+    PutF64(h, 60, 100.0);
+    std::vector<std::uint8_t> curve(32, 0);
+    curve[4] = 1;    // Y: array 1; X: array 0
+    curve[8] = 0x01; // the line shown
+    curve[10] = 3;
+    const std::uint32_t red = 0xFFFF0000;
+    std::memcpy(&curve[16], &red, sizeof red);
+
+    Rnd::ModuleVRN module{std::make_shared<GraphPaintWindow>(), ControlDefaults(), false};
+    CGUICompositeObject root{nullptr, CGUIRect(0, 0, 200 * 0x10000, 200 * 0x10000)};
+    ObjectHeader header;
+    header.right = 200;
+    header.bottom = 200;
+    MessageRecorder messages;
+    auto graph = std::make_unique<TrendGraph>(&root, &binder, header, h, std::vector<std::vector<std::uint8_t>>{curve},
+                                              manager.get());
+    EXPECT_TRUE(messages.Texts().empty());
+    EXPECT_TRUE(graph->IsXYGraph());
+    EXPECT_FALSE(graph->IsDataArrayGraph());
+    EXPECT_EQ(graph->Ruler(), nullptr) << "an X/Y graph never has a ruler";
+    EXPECT_FALSE(graph->IsAutoScroll());
+    EXPECT_DOUBLE_EQ(graph->Window().start, 0.0);
+    EXPECT_DOUBLE_EQ(graph->Window().end, 40.0);
+    graph->ScrollToEnd();
+    graph->SetAutoScroll(true);
+    EXPECT_FALSE(graph->IsAutoScroll()) << "the X axis does not scroll by itself";
+    EXPECT_DOUBLE_EQ(graph->Window().end, 40.0);
+
+    graph->OnActivating();
+    GetDrawRenderer()->SetClipRect(CGUIRect(0, 0, 200 * 0x10000, 200 * 0x10000));
+    ASSERT_TRUE(graph->DoDraw());
+    // The plot runs from x 48 to 194 and from y 6 to 180: the diagonal crosses its middle column at
+    // the middle row, and nowhere well above it.
+    const Rnd::RendererModel& model = *Rnd::GetRendererModel();
+    EXPECT_EQ(model.GetScreenBitmap()->GetPixel(121, 92), red);
+    EXPECT_NE(model.GetScreenBitmap()->GetPixel(121, 50), red);
+
+    graph->Scroll(0.5);
+    EXPECT_DOUBLE_EQ(graph->Window().start, 20.0);
+    EXPECT_DOUBLE_EQ(graph->Window().end, 60.0);
+    graph->Zoom(1000000000.0, -1, -1);
+    EXPECT_LE(graph->Window().Span(), 40.0 * 1e6) << "the X axis's zoom stays bounded";
+    graph->OnDeactivated();
 }
 
 } // namespace
