@@ -45,6 +45,9 @@ CurveStyle CurveStyle::FromRecord(const std::vector<std::uint8_t>& bytes)
     style.lineVisible = (flags & kLineVisible) != 0;
     style.thresholds = (flags & kThresholds) != 0;
     style.rulerTagId = ReadU32(bytes, 4);
+    style.markers = (flags & kMarkers) != 0;
+    style.markerKind = bytes[11];
+    style.markerSize = bytes[12];
     if ((flags & kLimitUsed) != 0) {
         if ((flags & kLimitFromTag) != 0) {
             style.limitTagId = ReadU32(bytes, 32);
@@ -65,12 +68,11 @@ CurveStyle CurveStyle::FromXYRecord(const std::vector<std::uint8_t>& bytes)
     style.colours.fill(ReadU32(bytes, 16));
     style.width = std::max<std::int32_t>(1, bytes[10]) * kPainterPx;
     style.lineVisible = (flags & kLineVisible) != 0;
+    style.markers = (flags & kMarkers) != 0;
+    style.markerKind = bytes[11];
+    style.markerSize = bytes[12];
     if ((flags & kLimitUsed) != 0) {
-        if ((flags & kLimitFromTag) != 0) {
-            style.limitTagId = ReadU32(bytes, 24);
-        } else {
-            style.sampleLimit = ReadU32(bytes, 24);
-        }
+        style.sampleLimit = static_cast<std::uint32_t>(bytes[14] | bytes[15] << 8);
     }
     return style;
 }

@@ -13,6 +13,7 @@
 // The style of a curve from its 40-byte record.
 struct CurveStyle {
     static constexpr std::uint8_t kLineVisible = 0x01;
+    static constexpr std::uint8_t kMarkers = 0x02;
     static constexpr std::uint8_t kThresholds = 0x04;
     static constexpr std::uint8_t kLimitUsed = 0x10;
     static constexpr std::uint8_t kLimitFromTag = 0x20;
@@ -30,10 +31,14 @@ struct CurveStyle {
     std::uint32_t limitTagId = 0;
     // The tag that takes the curve's value where the ruler stands; 0xFFFFFFFF: none.
     std::uint32_t rulerTagId = 0xFFFFFFFF;
+    // Flag bit 1: a marker of the kind (byte 11; 0 to 5) and size (byte 12, pixels) at every sample.
+    bool markers = false;
+    std::uint8_t markerKind = 0;
+    std::uint8_t markerSize = 0;
 
     static CurveStyle FromRecord(const std::vector<std::uint8_t>& bytes);
-    // The 32-byte record of an X/Y curve: one colour (16-19), the width (10), the line and limit
-    // flags (8) and the limit or its tag (24-27); no thresholds and no ruler value.
+    // The 32-byte record of an X/Y curve: one colour (16-19), the width (10), the line, marker and
+    // limit flags (8), the marker (11, 12) and a 16-bit limit (14-15); no thresholds, no ruler value.
     static CurveStyle FromXYRecord(const std::vector<std::uint8_t>& bytes);
 };
 

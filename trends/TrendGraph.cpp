@@ -244,6 +244,9 @@ void TrendGraph::AddCurve(const std::vector<std::uint8_t>& bytes, bool viewer)
     curve.rightAxis = (bytes[8] & 0x08) != 0 && m_layout.rightAxis;
     curve.visibilityTagId = U32(&bytes[36]);
     curve.style = CurveStyle::FromRecord(bytes);
+    if (curve.style.markers) {
+        curve.marker = CurveMarker::Create(curve.style.markerKind, curve.style.markerSize);
+    }
     if (curve.style.rulerTagId != 0xFFFFFFFF) {
         curve.rulerTag = TagRegistry::Instance().Find(curve.style.rulerTagId);
     }
@@ -274,6 +277,9 @@ void TrendGraph::AddXYCurve(const std::vector<std::uint8_t>& bytes, std::size_t 
     curve.record.colour = U32(&bytes[16]);
     curve.visibilityTagId = U32(&bytes[28]);
     curve.style = CurveStyle::FromXYRecord(bytes);
+    if (curve.style.markers) {
+        curve.marker = CurveMarker::Create(curve.style.markerKind, curve.style.markerSize);
+    }
     if (curve.style.limitTagId != 0) {
         curve.limitTag = m_common.BindTagById(static_cast<int32_t>(curve.style.limitTagId));
     }
@@ -1147,10 +1153,32 @@ void TrendGraph::DrawXYCurves()
             draw.DrawSegments(m_points.data(), static_cast<uint32_t>(m_points.size() / 2), curve.record.colour,
                               curve.style.width);
         }
+        if (curve.marker && count > 0) {
+            // Every sample's point: the segments' starts and the oldest point's end.
+            m_markerPoints.clear();
+            for (std::size_t i = 0; i + 3 < m_points.size(); i += 4) {
+                m_markerPoints.insert(m_markerPoints.end(), {m_points[i], m_points[i + 1]});
+            }
+            m_markerPoints.insert(m_markerPoints.end(), {lastX, lastY});
+            DrawMarkers(curve, m_markerPoints, 0, 0);
+        }
     }
     draw.SetClipRect(saved);
     if (low <= high) {
         ApplyXAutoScale(low, high);
+    }
+}
+
+void TrendGraph::DrawMarkers(const Curve& curve, const std::vector<int32_t>& points, int32_t row1, int32_t row2)
+{
+    if (!curve.marker || points.empty()) {
+        return;
+    }
+    Rnd::DrawRenderer& draw = *GetDrawRenderer();
+    for (std::size_t i = 0; i + 1 < points.size(); i += 2) {
+        // Without threshold colouring both rows are 0: every point gets the first colour.
+        const int band = curve.style.thresholds ? CurvePainter::Band(points[i + 1], row1, row2) : 0;
+        curve.marker->DrawAt(draw, points[i], points[i + 1], curve.style.colours[static_cast<std::size_t>(band)]);
     }
 }
 
@@ -1183,6 +1211,7 @@ void TrendGraph::DrawLineCurve(const Curve& curve, AxisScale& scale, uint32_t co
     m_run.clear(); // the dotted joints over recording gaps
     CurvePainter::BandSegments bands;
     ColumnReducer reducer(m_points);
+    m_markerPoints.clear();
     int32_t lastX = 0;
     int32_t lastY = 0;
     for (std::uint32_t age = 0; age < count; ++age) {
@@ -1191,6 +1220,9 @@ void TrendGraph::DrawLineCurve(const Curve& curve, AxisScale& scale, uint32_t co
         scale.Track(value);
         const int32_t x = XOf(t);
         const int32_t y = YOf(scale, value);
+        if (curve.marker) {
+            m_markerPoints.insert(m_markerPoints.end(), {x, y});
+        }
         // A sample that starts a recording segment is not joined to the older one.
         const bool gap = age > 0 && m_times->IsSegmentStart(age - 1);
         if (gap) {
@@ -1210,6 +1242,7 @@ void TrendGraph::DrawLineCurve(const Curve& curve, AxisScale& scale, uint32_t co
         }
     }
     reducer.Finish();
+    DrawMarkers(curve, m_markerPoints, row1, row2);
     if (!style.lineVisible) {
         return;
     }

@@ -15,6 +15,7 @@
 #include "services/TouchGestureRegistry.h"
 #include "project/ControlDefaults.h"
 #include "trends/AxisScale.h"
+#include "trends/CurveMarker.h"
 #include "trends/CurvePainter.h"
 #include "trends/GraphDataSource.h"
 #include "trends/GraphRuler.h"
@@ -102,6 +103,8 @@ public:
         // Takes the value where the ruler stands; null: none.
         TagValue* rulerTag = nullptr;
         int32_t lastRulerIndex = 0;
+        // Drawn at every sample; null: no markers.
+        std::shared_ptr<CurveMarker> marker;
     };
 
     TrendGraph(CGUICompositeObject* parent, TagBinderAbs* tagBinder, const ObjectHeader& header,
@@ -251,6 +254,8 @@ private:
     void AddCurve(const std::vector<std::uint8_t>& bytes, bool viewer);
     void AddXYCurve(const std::vector<std::uint8_t>& bytes, std::size_t index, bool viewer);
     void DrawXYCurves();
+    // Draws the curve's marker at each x, y pair of the points, in the colour of its threshold band.
+    void DrawMarkers(const Curve& curve, const std::vector<int32_t>& points, int32_t row1, int32_t row2);
     // The X axis follows the curves' X values when its flag word asks for auto-scaling.
     void ApplyXAutoScale(double low, double high);
     void SetIndexWindow();
@@ -289,6 +294,7 @@ private:
     Plot m_plot;
     std::vector<int32_t> m_points;
     std::vector<int32_t> m_run;
+    std::vector<int32_t> m_markerPoints;
     std::vector<int32_t> m_below;
     std::vector<int32_t> m_scratch;
     // The stacked areas' sums by sample age, rebuilt at every paint.

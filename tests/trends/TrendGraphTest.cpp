@@ -5,6 +5,7 @@
 
 #include "objects/TagBinderAbs.h"
 #include "trends/AxisScale.h"
+#include "trends/CurveMarker.h"
 #include "trends/GraphTimeFormat.h"
 #include "platform/kit/CGUICompositeObject.h"
 #include "objects/PictureObject.h"
@@ -259,6 +260,37 @@ TEST(GraphTimeFormatTest, ThirteenFormatsAndTheFallback)
     EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Graph time format not found. Using hh:mm:ss instead."});
     unsetenv("TZ");
     tzset();
+}
+
+TEST(CurveMarkerTest, ShapesTheirPrimitiveKindsAndStrokeWidths)
+{
+    constexpr std::int32_t px = 0x10000;
+    struct Case {
+        std::uint8_t kind;
+        std::uint8_t size;
+        CurveMarker::Shape shape;
+        std::uint32_t primitive;
+        std::int32_t width;
+    };
+    const Case cases[] = {
+        {0, 6, CurveMarker::Shape::Circle, 6, px},       {1, 3, CurveMarker::Shape::Plus, 1, px},
+        {1, 10, CurveMarker::Shape::Plus, 1, 2 * px},    {2, 6, CurveMarker::Shape::Square, 6, px},
+        {3, 10, CurveMarker::Shape::Cross, 1, 2 * px},   {4, 6, CurveMarker::Shape::Diamond, 6, px},
+        {5, 6, CurveMarker::Shape::Triangle, 4, px},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.kind));
+        const auto marker = CurveMarker::Create(c.kind, c.size);
+        ASSERT_NE(marker, nullptr);
+        EXPECT_EQ(marker->GetShape(), c.shape);
+        EXPECT_EQ(marker->GetPrimitiveKind(), c.primitive);
+        EXPECT_EQ(marker->GetLineWidth(), c.width);
+    }
+    EXPECT_EQ(CurveMarker::Create(6, 6), nullptr) << "kinds above 5 draw no marker";
+    EXPECT_EQ(CurveMarker::Create(0, 1)->GetDetailCount(), 1u) << "a 1 px circle still has one edge";
+    EXPECT_EQ(CurveMarker::Create(0, 6)->GetDetailCount(), 18u);
+    const std::vector<std::int32_t> triangle{0, 2 * px, -3 * px, -2 * px, 3 * px, -2 * px};
+    EXPECT_EQ(CurveMarker::Create(5, 6)->GetPoints(), triangle);
 }
 
 class TrendGraphTest : public TrendsFixture {
@@ -611,8 +643,10 @@ TEST_F(TrendGraphTest, AnXYGraphDrawsOneArrayAgainstAnotherOverAValueAxisWithout
     PutF64(h, 60, 100.0);
     std::vector<std::uint8_t> curve(32, 0);
     curve[4] = 1;    // Y: array 1; X: array 0
-    curve[8] = 0x01; // the line shown
+    curve[8] = 0x03; // the line and markers shown
     curve[10] = 3;
+    curve[11] = 2; // square markers of 9 px
+    curve[12] = 9;
     const std::uint32_t red = 0xFFFF0000;
     std::memcpy(&curve[16], &red, sizeof red);
 
@@ -643,6 +677,7 @@ TEST_F(TrendGraphTest, AnXYGraphDrawsOneArrayAgainstAnotherOverAValueAxisWithout
     // the middle row, and nowhere well above it.
     const Rnd::RendererModel& model = *Rnd::GetRendererModel();
     EXPECT_EQ(model.GetScreenBitmap()->GetPixel(121, 92), red);
+    EXPECT_EQ(model.GetScreenBitmap()->GetPixel(124, 96), red) << "the middle sample's marker, beside the line";
     EXPECT_NE(model.GetScreenBitmap()->GetPixel(121, 50), red);
 
     graph->Scroll(0.5);
