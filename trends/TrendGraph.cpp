@@ -194,6 +194,7 @@ TrendGraph::TrendGraph(CGUICompositeObject* parent, TagBinderAbs* tagBinder, con
         m_window = {m_layout.xMin, m_layout.xMax > m_layout.xMin ? m_layout.xMax : m_layout.xMin + 100.0};
     } else if (m_arrayData) {
         SetIndexWindow();
+        BindLabelList();
     } else {
         const double length = m_layout.windowSeconds != 0 ? m_layout.windowSeconds * 1000.0 : kDefaultWindowMs;
         // Until samples come, the window starts now.
@@ -215,6 +216,9 @@ TrendGraph::TrendGraph(CGUICompositeObject* parent, TagBinderAbs* tagBinder, con
         if (m_ruler && m_rulerEnableTag != nullptr && (changed == nullptr || m_rulerEnableTag->GetData() == changed)) {
             m_ruler->SetEnabled(m_rulerEnableTag->AsDouble() != 0.0);
             UpdateScales();
+        }
+        if (m_listTag != nullptr && (changed == nullptr || m_listTag->GetData() == changed)) {
+            m_labels = SplitLabelList(m_listTag->ToString());
         }
         ApplyVisibility(changed);
         Invalidate();
@@ -346,6 +350,46 @@ void TrendGraph::SetIndexWindow()
     }
     const uint32_t end = m_layout.xStart + g * m_layout.xStep;
     m_window = {static_cast<double>(m_layout.xStart), static_cast<double>(end)};
+}
+
+std::vector<std::string> TrendGraph::SplitLabelList(const std::string& text)
+{
+    std::vector<std::string> labels;
+    std::size_t from = 0;
+    for (std::size_t comma = text.find(','); comma != std::string::npos; comma = text.find(',', from)) {
+        labels.push_back(text.substr(from, comma - from));
+        from = comma + 1;
+    }
+    if (from < text.size()) {
+        labels.push_back(text.substr(from));
+    }
+    return labels;
+}
+
+void TrendGraph::BindLabelList()
+{
+    if (m_layout.labelMode != 3) {
+        return;
+    }
+    // The list tag's id stands where the other modes keep the first x value.
+    m_listTag = m_common.BindTagById(static_cast<int32_t>(m_layout.xStart));
+    if (dynamic_cast<StringTagValue*>(m_listTag) == nullptr) {
+        // Without a text list the axis shows no labels; the graph stays usable.
+        SystemMessage::PostErrorWithCode(kInvalidTag, m_layout.xStart, SystemMessage::Action::None);
+        m_listTag = nullptr;
+        return;
+    }
+    m_labels = SplitLabelList(m_listTag->ToString());
+}
+
+std::string TrendGraph::IndexLabel(double position) const
+{
+    if (m_layout.labelMode != 3) {
+        return ValueLabel(position, 1.0);
+    }
+    const auto index = static_cast<std::uint32_t>(std::max(0.0, position));
+    const uint32_t count = m_times != nullptr ? m_times->GetCount() : 0;
+    return index < m_labels.size() && index < count ? m_labels[index] : std::string();
 }
 
 void TrendGraph::MakeRuler()
@@ -1028,8 +1072,10 @@ void TrendGraph::DrawTimeAxis() const
     // A data-array graph's axis counts element positions; an X/Y graph's shows X values.
     const double valueStep = IsXYGraph() ? AxisScale::NiceStep(m_window.Span(), 2, 4) : 1.0;
     auto label = [this, valueStep](double at) {
-        return m_arrayData || IsXYGraph() ? ValueLabel(at, valueStep)
-                                          : m_timeFormat.Format(static_cast<std::int64_t>(at));
+        if (IsXYGraph()) {
+            return ValueLabel(at, valueStep);
+        }
+        return m_arrayData ? IndexLabel(at) : m_timeFormat.Format(static_cast<std::int64_t>(at));
     };
     const std::string start = label(m_window.start);
     const std::string end = label(m_window.end);

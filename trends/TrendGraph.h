@@ -184,6 +184,12 @@ public:
     static constexpr uint32_t kClickIntervalMs = 400;
     static constexpr const char* kInvalidTag = "Invalid tag";
     static constexpr const char* kArrayNotFound = "Graph data array not found";
+    // The labels of index-axis label mode 3 from the list tag's text: the parts between commas,
+    // the rest after the last comma only when not empty.
+    static std::vector<std::string> SplitLabelList(const std::string& text);
+    // The index axis's label at a position (label mode 3: the list entry, empty outside the list
+    // and beyond the arrays' elements).
+    std::string IndexLabel(double position) const;
     bool IsDataArrayGraph() const { return !IsXYGraph() && m_layout.sourceMode >= 2; }
     // Curves of one tag's values against another's, over an X value axis; never a ruler.
     bool IsXYGraph() const { return (m_layout.flags & TrendGraphLayout::kXY) != 0; }
@@ -259,6 +265,7 @@ private:
     // The X axis follows the curves' X values when its flag word asks for auto-scaling.
     void ApplyXAutoScale(double low, double high);
     void SetIndexWindow();
+    void BindLabelList();
     void AfterRulerMove();
     GraphRuler::Plot RulerPlot() const { return {m_plot.left, m_plot.top, m_plot.right, m_plot.bottom}; }
 
@@ -295,6 +302,9 @@ private:
     std::vector<int32_t> m_points;
     std::vector<int32_t> m_run;
     std::vector<int32_t> m_markerPoints;
+    // Label mode 3: the list tag and its labels.
+    TagValue* m_listTag = nullptr;
+    std::vector<std::string> m_labels;
     std::vector<int32_t> m_below;
     std::vector<int32_t> m_scratch;
     // The stacked areas' sums by sample age, rebuilt at every paint.

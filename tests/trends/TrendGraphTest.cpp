@@ -262,6 +262,15 @@ TEST(GraphTimeFormatTest, ThirteenFormatsAndTheFallback)
     tzset();
 }
 
+TEST(IndexAxisLabelsTest, AListTagTextSplitsAtItsCommas)
+{
+    using Labels = std::vector<std::string>;
+    EXPECT_EQ(TrendGraph::SplitLabelList("a,b,c"), (Labels{"a", "b", "c"}));
+    EXPECT_EQ(TrendGraph::SplitLabelList("a,,b"), (Labels{"a", "", "b"}));
+    EXPECT_EQ(TrendGraph::SplitLabelList("a,"), (Labels{"a"}));
+    EXPECT_EQ(TrendGraph::SplitLabelList(""), Labels{});
+}
+
 TEST(CurveMarkerTest, ShapesTheirPrimitiveKindsAndStrokeWidths)
 {
     constexpr std::int32_t px = 0x10000;
@@ -598,16 +607,26 @@ TEST_F(TrendGraphTest, ADataArrayGraphShowsTheArrayOverItsElementPositions)
     header.bottom = 300;
     std::array<std::uint8_t, 256> h = Header(0, 1);
     h[5] = 2;  // a data array
-    h[90] = 3; // the element positions 0, 1, 2, ...
+    h[90] = 3;   // the element positions 0, 1, 2, ..., labelled from a list tag
+    h[212] = Text;
+    TagRegistry::Instance().Find(Text)->SetFromString("a,b,c");
     MessageRecorder messages;
     TrendGraph graph(nullptr, &binder, header, h, {CurveBytes(0, 0x01, 0)}, manager.get());
     EXPECT_TRUE(messages.Texts().empty());
+    EXPECT_EQ(graph.IndexLabel(0), "a");
+    EXPECT_EQ(graph.IndexLabel(2.7), "c") << "the position is truncated";
+    EXPECT_EQ(graph.IndexLabel(3), "");
     EXPECT_TRUE(graph.ShowsGraphBlock()) << "the keys act on it";
     EXPECT_DOUBLE_EQ(graph.Window().start, 0.0);
     EXPECT_DOUBLE_EQ(graph.Window().end, 9.0);
     graph.OnActivating();
     graph.Refresh();
     EXPECT_DOUBLE_EQ(graph.Window().end, 9.0) << "the positions do not move on";
+    ASSERT_TRUE(TagRegistry::Instance().Find(Text)->SetFromString("a,,c,d,e,f,g,h,i,j,k"));
+    RunGuiCalls();
+    EXPECT_EQ(graph.IndexLabel(1), "") << "an empty entry between two commas";
+    EXPECT_EQ(graph.IndexLabel(9), "j");
+    EXPECT_EQ(graph.IndexLabel(10), "") << "the list's eleventh entry lies beyond the arrays' ten elements";
 
     h[90] = 1; // first x value 10, step 2
     h[212] = 10;
@@ -621,6 +640,12 @@ TEST_F(TrendGraphTest, ADataArrayGraphShowsTheArrayOverItsElementPositions)
     EXPECT_FALSE(missing.ShowsGraphBlock());
     ASSERT_FALSE(messages.Texts().empty());
     EXPECT_NE(messages.Texts().back().find(TrendGraph::kArrayNotFound), std::string::npos);
+
+    h[90] = 3;
+    h[212] = Missing;
+    TrendGraph unlabelled(nullptr, &binder, header, h, {CurveBytes(0, 0x01, 0)}, manager.get());
+    EXPECT_NE(messages.Texts().back().find(TrendGraph::kInvalidTag), std::string::npos);
+    EXPECT_EQ(unlabelled.IndexLabel(0), "") << "no list: no labels, the graph still usable";
 }
 
 TEST_F(TrendGraphTest, AnXYGraphDrawsOneArrayAgainstAnotherOverAValueAxisWithoutRulerOrAutoScroll)
