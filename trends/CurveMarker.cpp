@@ -3,6 +3,7 @@
 #include "platform/kit/CGUIRect.h"
 #include "rendering/DrawRenderer.h"
 #include "rendering/RenderPrimitiveeGML.h"
+#include "rendering/RendererInstall.h"
 
 #include <algorithm>
 
@@ -54,7 +55,7 @@ CurveMarker::CurveMarker(Shape shape, std::int32_t size) : m_shape(shape), m_siz
 
 CurveMarker::~CurveMarker() = default;
 
-bool CurveMarker::MakeShape(Rnd::DrawRenderer& draw)
+bool CurveMarker::MakeShape(Rnd::DrawRenderer& draw) const
 {
     if (m_primitive || m_failed) {
         return m_primitive != nullptr;
@@ -75,7 +76,7 @@ bool CurveMarker::MakeShape(Rnd::DrawRenderer& draw)
     return made;
 }
 
-void CurveMarker::DrawAt(Rnd::DrawRenderer& draw, std::int32_t x, std::int32_t y, std::uint32_t colour)
+void CurveMarker::DrawAt(Rnd::DrawRenderer& draw, std::int32_t x, std::int32_t y, std::uint32_t colour) const
 {
     if (!MakeShape(draw)) {
         return;
@@ -83,4 +84,11 @@ void CurveMarker::DrawAt(Rnd::DrawRenderer& draw, std::int32_t x, std::int32_t y
     m_primitive->MoveTo(x, y);
     m_primitive->SetLineWidth(m_lineWidth);
     draw.DrawShape(*m_primitive, colour, m_lineWidth);
+}
+
+void CurveMarker::DrawMarker(ObjectCanvas&, int32_t x, int32_t y, uint32_t colour) const
+{
+    if (Rnd::DrawRenderer* draw = GetDrawRenderer()) {
+        DrawAt(*draw, x, y, colour);
+    }
 }

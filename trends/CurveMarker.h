@@ -3,6 +3,8 @@
 // triangle, centred on the origin and moved to each point. The renderer's shape is made on the
 // first draw, so markers can be built before a screen exists.
 
+#include "objects/TrendGraphAbs.h"
+
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -12,7 +14,8 @@ class DrawRenderer;
 class RenderPrimitiveeGML;
 } // namespace Rnd
 
-class CurveMarker {
+// The trend legend and the graph menu's curve list draw three of them beside a curve's name.
+class CurveMarker final : public TrendMarkerPainterAbs {
 public:
     // In the order of the curve record's marker kinds 0 to 5.
     enum class Shape : std::uint8_t { Circle, Plus, Square, Cross, Diamond, Triangle };
@@ -21,7 +24,7 @@ public:
     static std::unique_ptr<CurveMarker> Create(std::uint8_t kind, std::uint8_t sizePx);
     // size: 16.16 pixels.
     CurveMarker(Shape shape, std::int32_t size);
-    ~CurveMarker();
+    ~CurveMarker() override;
     CurveMarker(const CurveMarker&) = delete;
     CurveMarker& operator=(const CurveMarker&) = delete;
 
@@ -36,10 +39,12 @@ public:
     std::uint32_t GetPrimitiveKind() const { return m_kind; }
 
     // x, y: 16.16 screen position.
-    void DrawAt(Rnd::DrawRenderer& draw, std::int32_t x, std::int32_t y, std::uint32_t colour);
+    void DrawAt(Rnd::DrawRenderer& draw, std::int32_t x, std::int32_t y, std::uint32_t colour) const;
+    // The legend's canvas draws on the same screen: the marker goes through the renderer, when one exists.
+    void DrawMarker(ObjectCanvas& canvas, int32_t x, int32_t y, uint32_t colour) const override;
 
 private:
-    bool MakeShape(Rnd::DrawRenderer& draw);
+    bool MakeShape(Rnd::DrawRenderer& draw) const;
 
     Shape m_shape;
     std::int32_t m_size;
@@ -47,6 +52,7 @@ private:
     std::uint32_t m_kind = 6;
     std::uint32_t m_detail = 1;
     std::vector<std::int32_t> m_points;
-    std::unique_ptr<Rnd::RenderPrimitiveeGML> m_primitive;
-    bool m_failed = false;
+    // Made on the first draw.
+    mutable std::unique_ptr<Rnd::RenderPrimitiveeGML> m_primitive;
+    mutable bool m_failed = false;
 };

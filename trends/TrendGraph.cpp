@@ -250,6 +250,7 @@ void TrendGraph::AddCurve(const std::vector<std::uint8_t>& bytes, bool viewer)
     curve.style = CurveStyle::FromRecord(bytes);
     if (curve.style.markers) {
         curve.marker = CurveMarker::Create(curve.style.markerKind, curve.style.markerSize);
+        curve.record.markers = curve.marker.get();
     }
     if (curve.style.rulerTagId != 0xFFFFFFFF) {
         curve.rulerTag = TagRegistry::Instance().Find(curve.style.rulerTagId);
@@ -283,6 +284,7 @@ void TrendGraph::AddXYCurve(const std::vector<std::uint8_t>& bytes, std::size_t 
     curve.style = CurveStyle::FromXYRecord(bytes);
     if (curve.style.markers) {
         curve.marker = CurveMarker::Create(curve.style.markerKind, curve.style.markerSize);
+        curve.record.markers = curve.marker.get();
     }
     if (curve.style.limitTagId != 0) {
         curve.limitTag = m_common.BindTagById(static_cast<int32_t>(curve.style.limitTagId));

@@ -8,6 +8,7 @@
 #include "trends/CurveMarker.h"
 #include "trends/GraphTimeFormat.h"
 #include "platform/kit/CGUICompositeObject.h"
+#include "objects/ObjectCanvas.h"
 #include "objects/PictureObject.h"
 #include "trends/GraphMenu.h"
 #include "trends/GraphRegistry.h"
@@ -703,6 +704,13 @@ TEST_F(TrendGraphTest, AnXYGraphDrawsOneArrayAgainstAnotherOverAValueAxisWithout
     const Rnd::RendererModel& model = *Rnd::GetRendererModel();
     EXPECT_EQ(model.GetScreenBitmap()->GetPixel(121, 92), red);
     EXPECT_EQ(model.GetScreenBitmap()->GetPixel(124, 96), red) << "the middle sample's marker, beside the line";
+    // The legend draws the same marker beside the curve's name.
+    const TrendMarkerPainterAbs* legendMarker = graph->GetCurveRecord(0)->markers;
+    ASSERT_NE(legendMarker, nullptr);
+    KitCanvas canvas;
+    EXPECT_NE(model.GetScreenBitmap()->GetPixel(20, 190), red);
+    legendMarker->DrawMarker(canvas, 20 * 0x10000, 190 * 0x10000, red);
+    EXPECT_EQ(model.GetScreenBitmap()->GetPixel(20, 190), red);
     EXPECT_NE(model.GetScreenBitmap()->GetPixel(121, 50), red);
 
     graph->Scroll(0.5);
