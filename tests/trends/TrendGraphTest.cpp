@@ -713,12 +713,49 @@ TEST_F(TrendGraphTest, AnXYGraphDrawsOneArrayAgainstAnotherOverAValueAxisWithout
     EXPECT_EQ(model.GetScreenBitmap()->GetPixel(20, 190), red);
     EXPECT_NE(model.GetScreenBitmap()->GetPixel(121, 50), red);
 
+    h[84] = 0x80; // the X axis follows the X values drawn, 0 to 40, with a tenth's margin
+    auto following = std::make_unique<TrendGraph>(&root, &binder, header, h,
+                                                  std::vector<std::vector<std::uint8_t>>{curve}, manager.get());
+    ASSERT_TRUE(following->DoDraw());
+    EXPECT_DOUBLE_EQ(following->Window().start, 0.0) << "non-negative values keep the axis at 0";
+    EXPECT_GE(following->Window().end, 44.0);
+    EXPECT_LE(following->Window().end, 50.0);
+    following.reset();
+
     graph->Scroll(0.5);
     EXPECT_DOUBLE_EQ(graph->Window().start, 20.0);
     EXPECT_DOUBLE_EQ(graph->Window().end, 60.0);
     graph->Zoom(1000000000.0, -1, -1);
     EXPECT_LE(graph->Window().Span(), 40.0 * 1e6) << "the X axis's zoom stays bounded";
     graph->OnDeactivated();
+}
+
+TEST_F(TrendGraphTest, AnXYGraphOverAGraphBlockFindsBothSamplersAndLeavesOutACurveWithoutOne)
+{
+    Make(Block(1, {Level, Temperature}));
+    std::array<std::uint8_t, 256> h = Header(1);
+    h[4] |= 0x01;
+    auto xyCurve = [](std::uint32_t x, std::uint32_t y) {
+        std::vector<std::uint8_t> c(32, 0);
+        c[0] = static_cast<std::uint8_t>(x);
+        c[4] = static_cast<std::uint8_t>(y);
+        c[8] = 0x01;
+        return c;
+    };
+    ObjectHeader header;
+    header.right = 400;
+    header.bottom = 300;
+    MessageRecorder messages;
+    TrendGraph graph(nullptr, &binder, header, h, {xyCurve(Level, Temperature), xyCurve(Missing, Level)},
+                     manager.get());
+    EXPECT_TRUE(messages.Texts().empty());
+    EXPECT_TRUE(graph.HasBlock());
+    EXPECT_EQ(graph.GetCurveCount(), 2u);
+    EXPECT_NE(graph.GetCurveRecord(0)->textId, -1) << "the Y sampler's name";
+    EXPECT_EQ(graph.Ruler(), nullptr);
+    graph.OnActivating();
+    graph.Refresh();
+    graph.OnDeactivated();
 }
 
 } // namespace
