@@ -240,23 +240,10 @@ void TrendGraph::AddCurve(const std::vector<std::uint8_t>& bytes, bool viewer)
     if (bytes.size() < TrendGraphRecord::kLongCurveSize) {
         return;
     }
-    Curve curve;
-    curve.tagId = U32(&bytes[0]);
-    curve.record.flags = bytes[8];
-    curve.record.lineWidth = std::max<uint8_t>(1, bytes[10]);
-    curve.record.colour = U32(&bytes[20]);
+    Curve curve = NewCurve(bytes, {0, 20, 36}, CurveStyle::FromRecord(bytes));
     curve.rightAxis = (bytes[8] & 0x08) != 0 && m_layout.rightAxis;
-    curve.visibilityTagId = U32(&bytes[36]);
-    curve.style = CurveStyle::FromRecord(bytes);
-    if (curve.style.markers) {
-        curve.marker = CurveMarker::Create(curve.style.markerKind, curve.style.markerSize);
-        curve.record.markers = curve.marker.get();
-    }
     if (curve.style.rulerTagId != 0xFFFFFFFF) {
         curve.rulerTag = TagRegistry::Instance().Find(curve.style.rulerTagId);
-    }
-    if (curve.style.limitTagId != 0) {
-        curve.limitTag = m_common.BindTagById(static_cast<int32_t>(curve.style.limitTagId));
     }
     if (m_source != nullptr) {
         curve.values = m_source->FindColumn(curve.tagId, viewer);
@@ -264,6 +251,31 @@ void TrendGraph::AddCurve(const std::vector<std::uint8_t>& bytes, bool viewer)
             curve.record.textId = curve.values->GetNameId();
         }
     }
+    KeepCurve(curve);
+}
+
+TrendGraph::Curve TrendGraph::NewCurve(const std::vector<std::uint8_t>& bytes, const CurveOffsets& at,
+                                       const CurveStyle& style)
+{
+    Curve curve;
+    curve.tagId = U32(&bytes[at.tag]);
+    curve.record.flags = bytes[8];
+    curve.record.lineWidth = std::max<uint8_t>(1, bytes[10]);
+    curve.record.colour = U32(&bytes[at.colour]);
+    curve.visibilityTagId = U32(&bytes[at.visibility]);
+    curve.style = style;
+    if (curve.style.markers) {
+        curve.marker = CurveMarker::Create(curve.style.markerKind, curve.style.markerSize);
+        curve.record.markers = curve.marker.get();
+    }
+    if (curve.style.limitTagId != 0) {
+        curve.limitTag = m_common.BindTagById(static_cast<int32_t>(curve.style.limitTagId));
+    }
+    return curve;
+}
+
+void TrendGraph::KeepCurve(Curve& curve)
+{
     if (curve.visibilityTagId != 0) {
         curve.record.visibilityTag = m_common.BindTagById(static_cast<int32_t>(curve.visibilityTagId));
     }
@@ -275,20 +287,7 @@ void TrendGraph::AddXYCurve(const std::vector<std::uint8_t>& bytes, std::size_t 
     if (bytes.size() < TrendGraphRecord::kShortCurveSize) {
         return;
     }
-    Curve curve;
-    curve.tagId = U32(&bytes[4]);
-    curve.record.flags = bytes[8];
-    curve.record.lineWidth = std::max<uint8_t>(1, bytes[10]);
-    curve.record.colour = U32(&bytes[16]);
-    curve.visibilityTagId = U32(&bytes[28]);
-    curve.style = CurveStyle::FromXYRecord(bytes);
-    if (curve.style.markers) {
-        curve.marker = CurveMarker::Create(curve.style.markerKind, curve.style.markerSize);
-        curve.record.markers = curve.marker.get();
-    }
-    if (curve.style.limitTagId != 0) {
-        curve.limitTag = m_common.BindTagById(static_cast<int32_t>(curve.style.limitTagId));
-    }
+    Curve curve = NewCurve(bytes, {4, 16, 28}, CurveStyle::FromXYRecord(bytes));
     if (m_arrayData) {
         // Array ids may repeat: the columns go by the record's position.
         curve.values = m_arrayData->ColumnAt(index);
@@ -300,10 +299,7 @@ void TrendGraph::AddXYCurve(const std::vector<std::uint8_t>& bytes, std::size_t 
             curve.record.textId = curve.values->GetNameId();
         }
     }
-    if (curve.visibilityTagId != 0) {
-        curve.record.visibilityTag = m_common.BindTagById(static_cast<int32_t>(curve.visibilityTagId));
-    }
-    m_curves.push_back(curve);
+    KeepCurve(curve);
 }
 
 void TrendGraph::MakeArrayData(GraphBlockManagerAbs* blocks, const std::vector<std::vector<std::uint8_t>>& curves)

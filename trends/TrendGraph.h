@@ -259,6 +259,13 @@ private:
     void FindBlock(GraphBlockManagerAbs* blocks);
     void AddCurve(const std::vector<std::uint8_t>& bytes, bool viewer);
     void AddXYCurve(const std::vector<std::uint8_t>& bytes, std::size_t index, bool viewer);
+    // Where a record keeps the curve's tag, colour and visibility tag (40- and 32-byte records differ).
+    struct CurveOffsets {
+        std::size_t tag, colour, visibility;
+    };
+    Curve NewCurve(const std::vector<std::uint8_t>& bytes, const CurveOffsets& at, const CurveStyle& style);
+    // Binds the visibility tag and appends the curve.
+    void KeepCurve(Curve& curve);
     void DrawXYCurves();
     // Draws the curve's marker at each x, y pair of the points, in the colour of its threshold band.
     void DrawMarkers(const Curve& curve, const std::vector<int32_t>& points, int32_t row1, int32_t row2);

@@ -18,7 +18,7 @@
 #include "rendering/ModuleVRN.h"
 #include "rendering/RendererInstall.h"
 #include "rendering/RendererModel.h"
-#include "shell/WindowWin.h"
+#include "tests/rendering/RenderingFixture.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -35,23 +35,6 @@ public:
         tag->GetData()->AddObserver(DataModel::ObserverWord::Borrowed(observer));
     }
     void RemoveTagObserver(TagValue* tag, UpdateObserver* observer) override { tag->GetData()->RemoveObserver(observer); }
-};
-
-// A display of 200 x 200 pixels whose back buffer the tests read.
-class GraphPaintWindow final : public Wnd::PureInterfaceWindow {
-public:
-    void BringToTop() override {}
-    void ShowAndActivate(int) override {}
-    void RequestShutdown() override {}
-    void MoveTo(int, int) override {}
-    void ApplySecureTouch() override {}
-    Wnd::WindowHandle GetHandle() const override { return nullptr; }
-    int GetLeft() const override { return 0; }
-    int GetTop() const override { return 0; }
-    int GetWidth() const override { return 200; }
-    int GetHeight() const override { return 200; }
-    bool GetReservedFlag() const override { return false; }
-    std::string GetName() const override { return "headless"; }
 };
 
 void PutF64(std::array<std::uint8_t, 256>& h, std::size_t at, double value)
@@ -676,7 +659,7 @@ TEST_F(TrendGraphTest, AnXYGraphDrawsOneArrayAgainstAnotherOverAValueAxisWithout
     const std::uint32_t red = 0xFFFF0000;
     std::memcpy(&curve[16], &red, sizeof red);
 
-    Rnd::ModuleVRN module{std::make_shared<GraphPaintWindow>(), ControlDefaults(), false};
+    Rnd::ModuleVRN module{std::make_shared<RenderingTest::HeadlessDisplay>(200, 200), ControlDefaults(), false};
     CGUICompositeObject root{nullptr, CGUIRect(0, 0, 200 * 0x10000, 200 * 0x10000)};
     ObjectHeader header;
     header.right = 200;
