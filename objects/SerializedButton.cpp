@@ -300,6 +300,8 @@ ScreenObjectInterface* SerializedButton::Deserialize(ProjectStream& stream)
     DisplayableValue* holder = nullptr;
     if (dateTime) {
         holder = new DisplayableValue(MakeNumericValueU16(0), false, 0);
+    } else if (status.shared) {
+        holder = new DisplayableValue(status.shared, 0, nullptr, 0, 0);
     } else if (status.tag != nullptr) {
         holder = new DisplayableValue(status.tag, 0, nullptr, 0, 0);
     }
@@ -356,7 +358,7 @@ SerializedButton::ButtonStatus SerializedButton::StatusOfButton(const ButtonReco
 {
     const ProjectRoot* root = Services().projectRoot;
     auto rootState = [&](TagValue* (ProjectRoot::*state)() const) {
-        return ButtonStatus{root != nullptr ? (root->*state)() : nullptr, 0};
+        return ButtonStatus{root != nullptr ? (root->*state)() : nullptr, 0, nullptr};
     };
     switch (record.functionId) {
     case 13: return rootState(&ProjectRoot::GetAlarmListStateC);
@@ -366,9 +368,17 @@ SerializedButton::ButtonStatus SerializedButton::StatusOfButton(const ButtonReco
     case 220: return rootState(&ProjectRoot::GetAlarmListStateD);
     case kButtonUserLogger: return rootState(&ProjectRoot::GetUserLoggerState);
     case kButtonChangeLanguage: return rootState(&ProjectRoot::GetLanguageState);
+    case TrendButtonLinksAbs::kAutoScroll: {
+        TrendButtonLinksAbs* links = Services().trendButtons;
+        ButtonStatus status;
+        status.shared = links != nullptr ? links->AutoScrollValue(record.first) : nullptr;
+        status.tag = status.shared.get();
+        return status;
+    }
     case kButtonGraphBlock: {
         GraphBlocksAbs* blocks = Services().graphBlocks;
-        return {blocks != nullptr ? blocks->FindGraphData(static_cast<uint16_t>(record.first & 0xFFFF)) : nullptr, 0};
+        return {blocks != nullptr ? blocks->FindGraphData(static_cast<uint16_t>(record.first & 0xFFFF)) : nullptr, 0,
+                nullptr};
     }
     default: break;
     }
@@ -376,7 +386,7 @@ SerializedButton::ButtonStatus SerializedButton::StatusOfButton(const ButtonReco
     if (!internal) {
         return {};
     }
-    return {TagRegistry::Instance().Find(internal->tagId), internal->bitMask};
+    return {TagRegistry::Instance().Find(internal->tagId), internal->bitMask, nullptr};
 }
 
 std::unique_ptr<ObjectAction> SerializedButton::FunctionAction(ClickableObjectBase& button, uint16_t id,

@@ -76,6 +76,8 @@ private:
     struct ButtonStatus {
         TagValue* tag = nullptr;
         std::uint32_t bitMask = 0;
+        // A value the button shares with its owner (the trend graph's auto-scroll state).
+        std::shared_ptr<TagValue> shared;
     };
 
     bool IsCompact() const;

@@ -65,4 +65,10 @@ public:
     virtual void ScrollWindowToStart() {}
     virtual bool GetAutoScroll() const { return false; }
     virtual void SetAutoScrollOn(bool on) { (void)on; }
+    // The ruler keys: move by a fraction of the window, one sample newer or older, to the newest
+    // or the oldest sample.
+    virtual void MoveRulerBy(double fraction) { (void)fraction; }
+    virtual void StepRuler(bool toNewer) { (void)toNewer; }
+    virtual void RulerToEnd() {}
+    virtual void RulerToStart() {}
 };

@@ -6,7 +6,12 @@
 #include <cstdint>
 #include <memory>
 
+class DisplayableValue;
 class ProjectRoot;
+namespace SF {
+class ScreenObject;
+class SpecialFunctionsAbs;
+} // namespace SF
 class ScreenControlFactoryAbs;
 class TrendButtonLinksAbs;
 class ProjectStream;
@@ -36,6 +41,33 @@ public:
     virtual void ClearBuffer() = 0;
     // The stand-alone value that mirrors the running state (1 or 0).
     virtual TagValue* GetRunningStateValue() = 0;
+
+    // --- archive files (the do-nothing answers: a block without archiving) ---
+    // Records the special function whose file operation runs once the file is named.
+    virtual void SetArchiveOperation(std::uint16_t id) { (void)id; }
+    // The block's file-name value (300 characters), emptied; the operation goes on when it
+    // changes. Null when it cannot be made.
+    virtual DisplayableValue* TakeFileNameValue() { return nullptr; }
+    // Empties the file-name value without going on.
+    virtual void ClearFileNameValue() {}
+    // Opens the selection list of the archive folder's "*.gdb" files for the calling object,
+    // bound to the file-name value. False when there is no list to show.
+    virtual bool OpenArchiveFileList(SF::ScreenObject* caller)
+    {
+        (void)caller;
+        return false;
+    }
+    // The keyboard-table index of the confirmation dialog of an operation; 0xFFFF: none.
+    virtual std::uint16_t GetConfirmationFor(std::uint16_t operation) const
+    {
+        (void)operation;
+        return 0xFFFF;
+    }
+    // Hands the recorded operation with the file-name value's text to the block's thread; false
+    // when archiving is off or nothing is recorded.
+    virtual bool QueueArchiveOperation() { return false; }
+    // Forgets the samples of a viewed archive.
+    virtual void ClearViewer() {}
 };
 
 class GraphBlockManagerAbs {
@@ -56,6 +88,8 @@ public:
     virtual int32_t StartStopGraphBlock(std::uint16_t id, int32_t mode) = 0;
     // The running-state value of the first block with the id, or null.
     virtual TagValue* FindRunningStateValue(std::uint16_t id) = 0;
+    // Where a block whose file-name value changed runs the confirmation step of its operation.
+    virtual void SetSpecialFunctions(std::weak_ptr<SF::SpecialFunctionsAbs> functions) { (void)functions; }
 };
 
 class GraphBlockManagerNull : public GraphBlockManagerAbs {

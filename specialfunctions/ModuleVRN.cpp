@@ -1,5 +1,6 @@
 #include "specialfunctions/ModuleVRN.h"
 
+#include "project/GraphBlockManagerAbs.h"
 #include "project/ProjectRoot.h"
 #include "screens/ScreenManager.h"
 #include "specialfunctions/ScreenOperationsOfManager.h"
@@ -24,6 +25,9 @@ std::shared_ptr<SpecialFunctionsAbs> ModuleVRN::CreateSpecialFunctions(const Per
         subsystems.scripts = m_scriptRunner.get();
     }
     registry->RegisterAll(root, screenManager, subsystems);
+    if (GraphBlockManagerAbs* blocks = root.GetGraphBlockManager()) {
+        blocks->SetSpecialFunctions(registry);
+    }
     return registry;
 }
 

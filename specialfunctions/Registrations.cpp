@@ -3,6 +3,7 @@
 // body that does nothing and answers 0 (could not run), so that their ids are known.
 
 #include "specialfunctions/AlarmFunctions.h"
+#include "specialfunctions/ArchiveFunctions.h"
 #include "specialfunctions/BacklightFunctions.h"
 #include "specialfunctions/ClockFunctions.h"
 #include "specialfunctions/CommunicationFunctions.h"
@@ -178,12 +179,16 @@ void RegisterKeyboards(Registrar& r, const ServiceContext& c)
 
 void RegisterTrendsConversionsLanguageRecipes(Registrar& r, const ServiceContext& c)
 {
-    r.Unbuilt({0x0C0C, 0x0C15, 0x0C16, 0x0C0D, 0x0C17, 0x0C1E, 0x0C1D, 0x0C13, 0x0C18, 0x0C19, 0x0C1F, 0x0C1A,
-               0x0C03, 0x0C04, 0x0C08, 0x0C09, 0x0C10, 0x0C11});
-    r.Each({0x0C06, 0x0C07, 0x0C0B, 0x0C0A, 0x0C12, 0x0C0E, 0x0C0F, 0x0C1C}, TrendGraphKey(c.screens));
+    r.Each({0x0C0C, 0x0C13, 0x0C18}, ArchiveFileSelection(c.graphBlocks));
+    r.One(0x0C0D, SaveArchiveFileAs(c.graphBlocks, c.screens));
+    r.Each({0x0C16, 0x0C1E, 0x0C17, 0x0C1D, 0x0C19, 0x0C1F}, ArchiveFileFromTag(c.graphBlocks));
+    r.Each({0x0C15, 0xFF00}, ConfirmArchiveOperation(c.graphBlocks, c.Confirmation()));
+    r.One(0x0C1A, ClearViewerBuffer(c.graphBlocks));
+    r.Each({0x0C06, 0x0C07, 0x0C0B, 0x0C0A, 0x0C12, 0x0C0E, 0x0C0F, 0x0C1C, 0x0C03, 0x0C04, 0x0C08, 0x0C09, 0x0C10,
+            0x0C11},
+           TrendGraphKey(c.screens));
     r.One(0x0C14, ClearGraphBuffer(c.graphBlocks));
     r.One(0x0C1B, StartStopGraphBlock(c.graphBlocks));
-    r.Unbuilt({0xFF00});
     r.Unbuilt({0x1100, 0x1101});
     r.One(0x0264, ChangeLanguage(c.requests));
 }

@@ -40,6 +40,12 @@ std::int32_t TrendGraphKey::operator()(const Call& call) const
     switch (call.id) {
     case 0x0C06:
     case 0x0C07: graph->ScrollBy(FromFixed(ScrollStep(call.second.Value(), call.id == 0x0C06))); break;
+    case 0x0C03:
+    case 0x0C04: graph->MoveRulerBy(FromFixed(ScrollStep(call.second.Value(), call.id == 0x0C03))); break;
+    case 0x0C08:
+    case 0x0C09: graph->StepRuler(call.id == 0x0C09); break;
+    case 0x0C10: graph->RulerToEnd(); break;
+    case 0x0C11: graph->RulerToStart(); break;
     case 0x0C0A: graph->ScrollWindowToEnd(); break;
     case 0x0C0B: graph->ScrollWindowToStart(); break;
     case 0x0C0E:

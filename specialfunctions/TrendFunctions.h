@@ -2,7 +2,9 @@
 // The keys of a trend graph on the current screen (argument 1: the graph's object id): scroll
 // left and right by hundredths of the window (0x0C06, 0x0C07; the step in the low byte of
 // argument 2), scroll to the end or the start (0x0C0A, 0x0C0B), zoom in and out by the low byte
-// of argument 2 (0x0C0E, 0x0C0F), toggle auto-scroll (0x0C12) and restore auto-scaling (0x0C1C);
+// of argument 2 (0x0C0E, 0x0C0F), toggle auto-scroll (0x0C12), restore auto-scaling (0x0C1C), and
+// move its ruler by hundredths of the window (0x0C03, 0x0C04), one sample older or newer (0x0C08,
+// 0x0C09), to the newest or the oldest sample (0x0C10, 0x0C11);
 // and the clearing of a graph block's samples (0x0C14, argument 1: the block id). 0 when there
 // is no such graph showing a block, or no such block.
 

@@ -1,6 +1,7 @@
 #include "trends/GraphBlock.h"
 
 #include "communication/TagSubscriber.h"
+#include "tags/DisplayableValue.h"
 #include "tags/StandAloneValues.h"
 #include "tags/TagRegistry.h"
 #include "trends/GraphBlockManager.h"
@@ -68,6 +69,7 @@ GraphBlock::GraphBlock(GraphBlockManager& manager, GraphBlockSettingsAbs& settin
 GraphBlock::~GraphBlock()
 {
     m_alive->store(false);
+    StopObservingFileName();
     WorkerThread::Stop();
     m_startTrigger.reset();
     m_stopTrigger.reset();
@@ -224,6 +226,10 @@ void GraphBlock::ClearBuffer()
 
 void GraphBlock::OnTagChanged(DataModel::DataAbs* data)
 {
+    if (m_fileName && m_fileName->GetValue()->GetData() == data) {
+        OnFileNameChosen();
+        return;
+    }
     if (m_startTrigger && m_startTrigger->GetTag().GetData() == data) {
         if (m_startTrigger->Holds() && !(m_stopTrigger && m_stopTrigger->Holds())) {
             StartStop(true);

@@ -30,6 +30,8 @@
 #include <utility>
 #include <vector>
 
+class DisplayableValue;
+class FileListSource;
 class GraphBlockManager;
 class TdbFile;
 class GraphBlockSettingsAbs;
@@ -80,10 +82,21 @@ public:
     static constexpr std::uint16_t SaveArchiveFileAsPath = 0x0C1D;
     static constexpr std::uint16_t LoadArchiveFilePath = 0x0C1E;
     static constexpr std::uint16_t ViewArchiveFilePath = 0x0C1F;
-    void SetArchiveOperation(std::uint16_t id);
+    void SetArchiveOperation(std::uint16_t id) override;
     std::int32_t GetArchiveOperation() const;
     // False (nothing queued) when archiving is off or no operation is recorded.
     bool QueueArchiveOperation(const std::string& text);
+    // GraphBlockAbs: the file-name value, the archive file list, the confirmations.
+    DisplayableValue* TakeFileNameValue() override;
+    void ClearFileNameValue() override;
+    bool OpenArchiveFileList(SF::ScreenObject* caller) override;
+    // The "*.gdb" files of the archive folder; null without archiving.
+    std::unique_ptr<FileListSource> CreateFileList();
+    std::uint16_t GetConfirmationFor(std::uint16_t operation) const override;
+    bool QueueArchiveOperation() override;
+    static constexpr std::uint16_t kFileNameLength = 300;
+    // The confirmation step that a chosen file name starts.
+    static constexpr std::uint16_t kConfirmGraphAction = 0xFF00;
     void RunArchiveOperation();
 
     // The viewer buffer of a loaded archive.
@@ -94,7 +107,7 @@ public:
     void SetViewerRing(std::uint32_t oldest, std::uint32_t count, std::uint32_t write);
     void ResetViewerGraphs();
     // Empties the viewer; its time buffer goes only when no viewer graph is left.
-    void ClearViewer();
+    void ClearViewer() override;
     std::uint32_t GetViewerOldestIndex() const { return m_viewerOldestIndex.load(); }
 
     // The ring, implemented by SampledGraphBlock. RefreshViewers is called under the viewer-list lock.
@@ -198,6 +211,8 @@ private:
     std::string ArchivePath(std::uint16_t id, const std::string& text, bool addExtension, bool absolute);
     void SaveRing(const std::string& path, const std::string& name, bool reportFailure);
     void DeleteArchive(const std::string& text);
+    void OnFileNameChosen();
+    void StopObservingFileName();
 
     GraphBlockManager& m_manager;
     GraphBlockSettingsAbs& m_settings;
@@ -245,4 +260,6 @@ private:
     mutable std::mutex m_operationLock;
     std::int32_t m_operation = -1;
     std::vector<std::pair<std::uint16_t, std::string>> m_queuedOperations;
+    // Made on first use; observed while it lives, except while it is emptied.
+    std::unique_ptr<DisplayableValue> m_fileName;
 };

@@ -1,7 +1,14 @@
 // The archive side of a graph block: continuous saving into its TDB ring file, the archive
 // operations that load, save, delete and view text archives, and the viewer buffer.
 
+#include "controls/lists/FileListSource.h"
+#include "controls/lists/SelectionListCommand.h"
+#include "gui/SpecialFunctionsAbs.h"
+#include "objects/ClickableObjectBase.h"
+#include "tags/DisplayableValue.h"
+#include "tags/StringTagValue.h"
 #include "trends/ArchiveFileName.h"
+#include "trends/GraphBlockManager.h"
 #include "trends/GraphBlock.h"
 #include "trends/GraphBlockSettings.h"
 #include "trends/TdbFile.h"
@@ -157,6 +164,87 @@ std::int32_t GraphBlock::GetArchiveOperation() const
 {
     const std::lock_guard<std::mutex> lock(m_operationLock);
     return m_operation;
+}
+
+DisplayableValue* GraphBlock::TakeFileNameValue()
+{
+    if (!m_fileName) {
+        m_fileName = std::make_unique<DisplayableValue>(CreateLocalStringValue(kFileNameLength, DataModel::StrEncoding::Utf8), false, 0);
+        m_fileName->GetValue()->GetData()->AddObserver(DataModel::ObserverWord::Borrowed(this));
+        return m_fileName.get();
+    }
+    ClearFileNameValue();
+    return m_fileName.get();
+}
+
+void GraphBlock::ClearFileNameValue()
+{
+    if (!m_fileName) {
+        return;
+    }
+    // Emptying the value is no choice of the operator: nobody is told.
+    DataModel::DataAbs* data = m_fileName->GetValue()->GetData();
+    data->RemoveObserver(this);
+    m_fileName->SetFromText({});
+    data->AddObserver(DataModel::ObserverWord::Borrowed(this));
+}
+
+void GraphBlock::StopObservingFileName()
+{
+    if (m_fileName) {
+        m_fileName->GetValue()->GetData()->RemoveObserver(this);
+    }
+}
+
+std::unique_ptr<FileListSource> GraphBlock::CreateFileList()
+{
+    if (!m_archiving || TakeFileNameValue() == nullptr) {
+        return nullptr;
+    }
+    return m_tdb->CreateArchiveFileList(true, true);
+}
+
+bool GraphBlock::OpenArchiveFileList(SF::ScreenObject* caller)
+{
+    std::unique_ptr<FileListSource> list = CreateFileList();
+    if (!list) {
+        return false;
+    }
+    auto* clickable = dynamic_cast<ClickableObjectBase*>(caller);
+    OpenValueListDialog(m_fileName.get(), clickable != nullptr ? &clickable->Common() : nullptr, std::move(list),
+                        ListKind::kFiles, 0);
+    return true;
+}
+
+std::uint16_t GraphBlock::GetConfirmationFor(std::uint16_t operation) const
+{
+    // The record holds them in the order load, save, save as, delete.
+    std::size_t which = 0;
+    switch (operation) {
+    case LoadArchiveFile: which = 0; break;
+    case SaveArchiveFile: which = 1; break;
+    case SaveArchiveFileAs: which = 2; break;
+    case DeleteArchiveFile: which = 3; break;
+    default: return 0xFFFF;
+    }
+    return static_cast<std::uint16_t>(m_confirmations.at(which));
+}
+
+bool GraphBlock::QueueArchiveOperation()
+{
+    return QueueArchiveOperation(m_fileName ? m_fileName->GetText(true) : std::string());
+}
+
+void GraphBlock::OnFileNameChosen()
+{
+    const std::int32_t operation = GetArchiveOperation();
+    std::shared_ptr<SF::SpecialFunctionsAbs> functions = m_manager.GetSpecialFunctions();
+    if (operation < 0 || !functions) {
+        return;
+    }
+    functions->Execute(kConfirmGraphAction, SF::Argument::FromValue(SF::Argument::KindWord, m_id),
+                       SF::Argument::FromValue(SF::Argument::KindWord, static_cast<std::uint32_t>(operation)), nullptr,
+                       1, -1);
 }
 
 bool GraphBlock::QueueArchiveOperation(const std::string& text)

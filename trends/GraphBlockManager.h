@@ -39,6 +39,12 @@ public:
     GraphBlock* FindGraphBlock(std::uint16_t id) override;
     std::int32_t StartStopGraphBlock(std::uint16_t id, std::int32_t mode) override;
     TagValue* FindRunningStateValue(std::uint16_t id) override;
+    void SetSpecialFunctions(std::weak_ptr<SF::SpecialFunctionsAbs> functions) override
+    {
+        m_functions = std::move(functions);
+    }
+    // The registry while it lives, else null.
+    std::shared_ptr<SF::SpecialFunctionsAbs> GetSpecialFunctions() const { return m_functions.lock(); }
 
     // Refused (false, with a system message) when a block of the record's id exists already.
     bool CreateGraphBlock(const GraphBlockRecord& record, const std::vector<GraphBlockTagRecord>& tags, std::size_t index);
@@ -48,6 +54,7 @@ public:
     std::size_t GetBlockCount() const { return m_count; }
     GraphBlock* GetBlock(std::size_t index) const;
     const GraphArrayTable& GetArrayTable() const { return m_arrays; }
+    GraphArrayTable& GetArrayTable() { return m_arrays; }
 
 private:
     std::vector<std::unique_ptr<GraphBlock>> m_blocks;
@@ -55,4 +62,5 @@ private:
     std::shared_ptr<GraphBlockSettingsAbs> m_settings;
     GraphArrayTable m_arrays;
     bool m_remote;
+    std::weak_ptr<SF::SpecialFunctionsAbs> m_functions;
 };

@@ -1,6 +1,7 @@
 #include "trends/GraphRegistry.h"
 
 #include "objects/PictureObject.h"
+#include "tags/NumericValue.h"
 #include "trends/TrendGraph.h"
 
 GraphRegistry::~GraphRegistry() { Clear(); }
@@ -36,6 +37,17 @@ void GraphRegistry::Clear()
     }
     m_pending.clear();
     m_graphs.clear();
+    m_autoScroll.clear();
+}
+
+std::shared_ptr<TagValue> GraphRegistry::AutoScrollValue(std::uint32_t graphKey)
+{
+    std::shared_ptr<TagValue>& value = m_autoScroll[graphKey];
+    if (!value) {
+        // Off until the graph paints and writes its state: the change is what the buttons show.
+        value = std::make_shared<NumericValue<std::uint8_t>>(0);
+    }
+    return value;
 }
 
 void GraphRegistry::AddGraph(std::uint32_t key, TrendGraph& graph)

@@ -1,14 +1,15 @@
 #pragma once
 // The trend graphs of the screen being read and shown, by key (their object id), and the
 // graph-time buttons read before their graph. A graph enters when it is made and leaves when it
-// goes; a waiting button leaves when its graph takes it or when it goes. Every screen change
-// empties both. GUI thread only.
+// goes; a waiting button leaves when its graph takes it or when it goes. The auto-scroll states
+// are shared with the graph and the buttons that show them. Every screen change empties all. GUI thread only.
 
 #include "objects/TrendButtonLinksAbs.h"
 
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 
 class TrendGraph;
@@ -20,6 +21,7 @@ public:
     void LinkButton(std::uint32_t graphKey, PictureObject& button, std::uint32_t parameter,
                     std::uint16_t functionId) override;
     void Clear() override;
+    std::shared_ptr<TagValue> AutoScrollValue(std::uint32_t graphKey) override;
 
     // The graph takes the buttons that wait for its key.
     void AddGraph(std::uint32_t key, TrendGraph& graph);
@@ -41,5 +43,6 @@ private:
 
     std::map<std::uint32_t, TrendGraph*> m_graphs;
     std::multimap<std::uint32_t, Pending> m_pending;
+    std::map<std::uint32_t, std::shared_ptr<TagValue>> m_autoScroll;
     std::function<std::string(std::uint32_t)> m_names;
 };

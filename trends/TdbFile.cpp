@@ -1,5 +1,6 @@
 #include "trends/TdbFile.h"
 
+#include "controls/lists/FileListSource.h"
 #include "trends/GraphBlock.h"
 #include "trends/GraphBlockSettings.h"
 #include "utility/SystemMessagePosters.h"
@@ -136,3 +137,8 @@ std::string Make(std::uint16_t blockId)
 }
 
 } // namespace TdbFileName
+
+std::unique_ptr<FileListSource> TdbFile::CreateArchiveFileList(bool ascending, bool byName) const
+{
+    return std::make_unique<FileListSource>(m_folder, "*.gdb", ascending, byName, false);
+}

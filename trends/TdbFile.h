@@ -17,6 +17,7 @@
 #include "utility/TimedMutex.h"
 
 #include <array>
+#include <memory>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -43,6 +44,8 @@ struct TdbHeader {
     std::uint32_t RecordCount(std::uint64_t fileSize) const;
 };
 
+class FileListSource;
+
 class TdbFile {
 public:
     static constexpr std::uint32_t LockTimeoutMs = 5000;
@@ -63,6 +66,8 @@ public:
     void SetArchiveNumber(std::uint16_t number) { m_archiveNumber = number; }
     const TextOperand* GetFileNameOperand() const { return m_fileName; }
     KTN::Utility::TimedMutex& Mutex() { return m_mutex; }
+    // The archives of the folder ("*.gdb", names with their extension) for the operator to pick.
+    std::unique_ptr<FileListSource> CreateArchiveFileList(bool ascending, bool byName) const;
     // At least the bytes free in the folder, else "Not enough Diskspace available (<n> kB)".
     bool CheckFreeSpace(std::uint64_t required) const;
 

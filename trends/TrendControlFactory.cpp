@@ -8,10 +8,6 @@
 
 MadeControl TrendControlFactory::CreateTrendGraph(const SerializedItemContext& context, const TrendGraphRecord& record)
 {
-    // X/Y graphs and data-array graphs have no drawing of their own yet: they stay inert.
-    if (record.GraphClass() != TrendGraphRecord::Kind::SingleLongCurves) {
-        return MakeInertControl(context);
-    }
     ProjectRoot* root = context.environment.projectRoot;
     GraphBlockManagerAbs* blocks = root != nullptr ? root->GetGraphBlockManager() : nullptr;
     const ObjectHeader header = MakeObjectHeader(context.read.header);

@@ -1,6 +1,8 @@
 #include "trends/TrendGraph.h"
 
 #include "objects/CompositeRecord.h"
+#include "objects/ControlRecords.h"
+#include "objects/FlickGesture.h"
 #include "platform/kit/EcString.h"
 #include "platform/os/Clock.h"
 #include "platform/kit/CGUITimer.h"
@@ -11,14 +13,19 @@
 #include "objects/PictureObject.h"
 #include "rendering/DrawRenderer.h"
 #include "rendering/RendererInstall.h"
+#include "tags/StringTagValue.h"
+#include "tags/TagRegistry.h"
 #include "tags/TagValue.h"
 #include "trends/GraphBlock.h"
+#include "trends/GraphBlockManager.h"
+#include "trends/TagArrayGraphData.h"
 #include "utility/GuiCallQueue.h"
 #include "utility/SystemMessagePosters.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -133,6 +140,8 @@ TrendGraphLayout TrendGraphLayout::FromHeader(const std::array<std::uint8_t, 256
     l.windowSeconds = U32(&h[12]);
     l.plotColour = U32(&h[20]);
     l.backgroundColour = U32(&h[24]);
+    l.xMin = F64(&h[36]);
+    l.xMax = F64(&h[44]);
     l.leftMin = F64(&h[52]);
     l.leftMax = F64(&h[60]);
     l.rightMin = F64(&h[68]);
@@ -141,6 +150,15 @@ TrendGraphLayout TrendGraphLayout::FromHeader(const std::array<std::uint8_t, 256
     l.indicatorColour = U32(&h[200]);
     l.endMarginPercent = h[221];
     l.rulerMode = h[248];
+    l.labelMode = U16(&h[90]);
+    l.xStart = U32(&h[212]);
+    l.xStep = U32(&h[216]);
+    l.rulerSaveTag = U32(&h[240]);
+    l.rulerEnableTag = U32(&h[244]);
+    l.rulerWidth = std::max<uint8_t>(1, h[249]);
+    if (U32(&h[252]) != 0) {
+        l.rulerColour = U32(&h[252]);
+    }
     return l;
 }
 
@@ -160,52 +178,303 @@ TrendGraph::TrendGraph(CGUICompositeObject* parent, TagBinderAbs* tagBinder, con
     font.size = 11;
     m_fontId = LookUpRunnerFont(font);
 
-    GraphBlockAbs* found = blocks != nullptr ? blocks->FindGraphBlock(m_layout.blockId) : nullptr;
-    m_block = dynamic_cast<GraphBlock*>(found);
-    if (m_block == nullptr) {
-        SystemMessage::PostErrorWithCode("Graph block not found", m_layout.blockId, SystemMessage::Action::None);
-    }
     const bool viewer = m_layout.sourceMode == 1;
-    if (m_block != nullptr) {
-        m_times = m_block->GetXColumn(viewer);
+    // An X/Y graph reads a data array only with source mode 3; a time trend never does.
+    const bool arrays = IsXYGraph() ? m_layout.sourceMode == 3 : m_layout.sourceMode >= 2;
+    if (arrays) {
+        MakeArrayData(blocks, curves);
+    } else {
+        FindBlock(blocks);
     }
-    const double length = m_layout.windowSeconds != 0 ? m_layout.windowSeconds * 1000.0 : kDefaultWindowMs;
-    // Until samples come, the window starts now.
-    m_window.start = static_cast<double>(Os::DeviceClock::Instance().NowUtcMilliseconds() + kEpochDifferenceMs);
-    m_window.end = m_window.start + length;
+    if (m_source != nullptr) {
+        m_times = m_source->GetXColumn(viewer);
+    }
+    if (IsXYGraph()) {
+        m_autoScroll = false;
+        m_window = {m_layout.xMin, m_layout.xMax > m_layout.xMin ? m_layout.xMax : m_layout.xMin + 100.0};
+    } else if (m_arrayData) {
+        SetIndexWindow();
+        BindLabelList();
+    } else {
+        const double length = m_layout.windowSeconds != 0 ? m_layout.windowSeconds * 1000.0 : kDefaultWindowMs;
+        // Until samples come, the window starts now.
+        m_window.start = static_cast<double>(Os::DeviceClock::Instance().NowUtcMilliseconds() + kEpochDifferenceMs);
+        m_window.end = m_window.start + length;
+    }
 
-    for (const std::vector<std::uint8_t>& bytes : curves) {
-        if (bytes.size() < 40) {
-            continue;
+    for (std::size_t i = 0; i < curves.size(); ++i) {
+        if (IsXYGraph()) {
+            AddXYCurve(curves[i], i, viewer);
+        } else {
+            AddCurve(curves[i], viewer);
         }
-        Curve curve;
-        curve.tagId = U32(&bytes[0]);
-        curve.record.flags = bytes[8];
-        curve.record.lineWidth = std::max<uint8_t>(1, bytes[10]);
-        curve.record.colour = U32(&bytes[20]);
-        curve.rightAxis = (bytes[8] & 0x08) != 0 && m_layout.rightAxis;
-        curve.visibilityTagId = U32(&bytes[36]);
-        if (m_block != nullptr) {
-            curve.values = m_block->FindColumn(curve.tagId, viewer);
-            if (curve.values != nullptr) {
-                curve.record.textId = curve.values->GetNameId();
-            }
-        }
-        if (curve.visibilityTagId != 0) {
-            curve.record.visibilityTag = m_common.BindTagById(static_cast<int32_t>(curve.visibilityTagId));
-        }
-        m_curves.push_back(curve);
     }
+    MakeRuler();
+    TouchGestureRegistry::Instance().Add(&m_gestures);
     m_common.SetScreenHooks([this] { OnActivating(); }, [this] { OnDeactivated(); });
     m_common.SetReaction([this](DataModel::DataAbs* changed) {
+        if (m_ruler && m_rulerEnableTag != nullptr && (changed == nullptr || m_rulerEnableTag->GetData() == changed)) {
+            m_ruler->SetEnabled(m_rulerEnableTag->AsDouble() != 0.0);
+            UpdateScales();
+        }
+        if (m_listTag != nullptr && (changed == nullptr || m_listTag->GetData() == changed)) {
+            m_labels = SplitLabelList(m_listTag->ToString());
+        }
         ApplyVisibility(changed);
         Invalidate();
     });
 }
 
+void TrendGraph::FindBlock(GraphBlockManagerAbs* blocks)
+{
+    GraphBlockAbs* found = blocks != nullptr ? blocks->FindGraphBlock(m_layout.blockId) : nullptr;
+    m_block = dynamic_cast<GraphBlock*>(found);
+    m_source = m_block;
+    if (m_block == nullptr) {
+        SystemMessage::PostErrorWithCode("Graph block not found", m_layout.blockId, SystemMessage::Action::None);
+    }
+}
+
+void TrendGraph::AddCurve(const std::vector<std::uint8_t>& bytes, bool viewer)
+{
+    if (bytes.size() < TrendGraphRecord::kLongCurveSize) {
+        return;
+    }
+    Curve curve = NewCurve(bytes, {0, 20, 36}, CurveStyle::FromRecord(bytes));
+    curve.rightAxis = (bytes[8] & 0x08) != 0 && m_layout.rightAxis;
+    if (curve.style.rulerTagId != 0xFFFFFFFF) {
+        curve.rulerTag = TagRegistry::Instance().Find(curve.style.rulerTagId);
+    }
+    if (m_source != nullptr) {
+        curve.values = m_source->FindColumn(curve.tagId, viewer);
+        if (curve.values != nullptr && m_block != nullptr) {
+            curve.record.textId = curve.values->GetNameId();
+        }
+    }
+    KeepCurve(curve);
+}
+
+TrendGraph::Curve TrendGraph::NewCurve(const std::vector<std::uint8_t>& bytes, const CurveOffsets& at,
+                                       const CurveStyle& style)
+{
+    Curve curve;
+    curve.tagId = U32(&bytes[at.tag]);
+    curve.record.flags = bytes[8];
+    curve.record.lineWidth = std::max<uint8_t>(1, bytes[10]);
+    curve.record.colour = U32(&bytes[at.colour]);
+    curve.visibilityTagId = U32(&bytes[at.visibility]);
+    curve.style = style;
+    if (curve.style.markers) {
+        curve.marker = CurveMarker::Create(curve.style.markerKind, curve.style.markerSize);
+        curve.record.markers = curve.marker.get();
+    }
+    if (curve.style.limitTagId != 0) {
+        curve.limitTag = m_common.BindTagById(static_cast<int32_t>(curve.style.limitTagId));
+    }
+    return curve;
+}
+
+void TrendGraph::KeepCurve(Curve& curve)
+{
+    if (curve.visibilityTagId != 0) {
+        curve.record.visibilityTag = m_common.BindTagById(static_cast<int32_t>(curve.visibilityTagId));
+    }
+    m_curves.push_back(curve);
+}
+
+void TrendGraph::AddXYCurve(const std::vector<std::uint8_t>& bytes, std::size_t index, bool viewer)
+{
+    if (bytes.size() < TrendGraphRecord::kShortCurveSize) {
+        return;
+    }
+    Curve curve = NewCurve(bytes, {4, 16, 28}, CurveStyle::FromXYRecord(bytes));
+    if (m_arrayData) {
+        // Array ids may repeat: the columns go by the record's position.
+        curve.values = m_arrayData->ColumnAt(index);
+        curve.xValues = m_arrayData->ColumnAt(m_arrayData->GetTagCount() + index);
+    } else if (m_source != nullptr) {
+        curve.values = m_source->FindColumn(curve.tagId, viewer);
+        curve.xValues = m_source->FindColumn(U32(&bytes[0]), viewer);
+        if (curve.values != nullptr) {
+            curve.record.textId = curve.values->GetNameId();
+        }
+    }
+    KeepCurve(curve);
+}
+
+void TrendGraph::MakeArrayData(GraphBlockManagerAbs* blocks, const std::vector<std::vector<std::uint8_t>>& curves)
+{
+    auto* manager = dynamic_cast<GraphBlockManager*>(blocks);
+    // An X/Y record names its X array first (bytes 0-3) and its Y array second (4-7).
+    std::vector<std::uint32_t> arrays;
+    std::vector<std::uint32_t> xArrays;
+    for (const std::vector<std::uint8_t>& bytes : curves) {
+        if (IsXYGraph() && bytes.size() >= 8) {
+            arrays.push_back(U32(&bytes[4]));
+            xArrays.push_back(U32(&bytes[0]));
+        } else if (!IsXYGraph() && bytes.size() >= 4) {
+            arrays.push_back(U32(&bytes[0]));
+        }
+    }
+    TagArrayGraphConfig config;
+    config.xAxisKind = m_layout.labelMode;
+    config.xStart = m_layout.xStart;
+    config.xStep = m_layout.xStep;
+    try {
+        if (manager != nullptr) {
+            m_arrayData = TagArrayGraphData::Create(m_common.GetTagBinder(), manager->GetArrayTable(), config, false,
+                                                    arrays, xArrays);
+        }
+    } catch (const std::exception&) {
+        m_arrayData.reset();
+    }
+    m_source = m_arrayData.get();
+    if (!m_arrayData) {
+        SystemMessage::PostError(kArrayNotFound, SystemMessage::Action::None);
+    }
+}
+
+void TrendGraph::SetIndexWindow()
+{
+    // The positions of the arrays' elements: 0 to g, or the first x value on in x steps.
+    const uint32_t count = m_times != nullptr ? m_times->GetCount() : 0;
+    uint32_t g = count != 0 ? count - 1 : 1;
+    if (CurvePainter::ChartOf(m_layout.chartType) == CurvePainter::Chart::Bars) {
+        ++g;
+    }
+    if (m_layout.labelMode == 3) {
+        m_window = {0.0, static_cast<double>(g)};
+        return;
+    }
+    const uint32_t end = m_layout.xStart + g * m_layout.xStep;
+    m_window = {static_cast<double>(m_layout.xStart), static_cast<double>(end)};
+}
+
+std::vector<std::string> TrendGraph::SplitLabelList(const std::string& text)
+{
+    std::vector<std::string> labels;
+    std::size_t from = 0;
+    for (std::size_t comma = text.find(','); comma != std::string::npos; comma = text.find(',', from)) {
+        labels.push_back(text.substr(from, comma - from));
+        from = comma + 1;
+    }
+    if (from < text.size()) {
+        labels.push_back(text.substr(from));
+    }
+    return labels;
+}
+
+void TrendGraph::BindLabelList()
+{
+    if (m_layout.labelMode != 3) {
+        return;
+    }
+    // The list tag's id stands where the other modes keep the first x value.
+    m_listTag = m_common.BindTagById(static_cast<int32_t>(m_layout.xStart));
+    if (dynamic_cast<StringTagValue*>(m_listTag) == nullptr) {
+        // Without a text list the axis shows no labels; the graph stays usable.
+        SystemMessage::PostErrorWithCode(kInvalidTag, m_layout.xStart, SystemMessage::Action::None);
+        m_listTag = nullptr;
+        return;
+    }
+    m_labels = SplitLabelList(m_listTag->ToString());
+}
+
+std::string TrendGraph::IndexLabel(double position) const
+{
+    if (m_layout.labelMode != 3) {
+        return ValueLabel(position, 1.0);
+    }
+    const auto index = static_cast<std::uint32_t>(std::max(0.0, position));
+    const uint32_t count = m_times != nullptr ? m_times->GetCount() : 0;
+    return index < m_labels.size() && index < count ? m_labels[index] : std::string();
+}
+
+void TrendGraph::MakeRuler()
+{
+    if (m_layout.rulerMode == 1 || IsXYGraph()) {
+        return;
+    }
+    // A ruler whose tags are missing is left out; the graph stays usable.
+    if (m_layout.rulerMode == 2) {
+        m_rulerEnableTag = m_common.BindTagById(static_cast<int32_t>(m_layout.rulerEnableTag));
+        if (m_rulerEnableTag == nullptr) {
+            SystemMessage::PostError(GraphRuler::kEnableTagNotFound, SystemMessage::Action::None);
+            return;
+        }
+    }
+    StringTagValue* saveTag = nullptr;
+    if (m_layout.rulerSaveTag != 0xFFFFFFFF) {
+        TagValue* tag = TagRegistry::Instance().Find(m_layout.rulerSaveTag);
+        if (tag == nullptr) {
+            SystemMessage::PostError(GraphRuler::kSaveTagNotFound, SystemMessage::Action::None);
+            return;
+        }
+        saveTag = dynamic_cast<StringTagValue*>(tag);
+        if (saveTag == nullptr) {
+            SystemMessage::PostError(kInvalidTag, SystemMessage::Action::None);
+            return;
+        }
+    }
+    GraphRuler::Settings settings;
+    settings.mode = m_layout.rulerMode;
+    settings.widthPx = m_layout.rulerWidth;
+    settings.colour = m_layout.rulerColour;
+    m_ruler = std::make_unique<GraphRuler>(settings, Interval(), m_window, m_times, saveTag, m_timeFormat);
+    m_ruler->SetPublisher([this](double time) { m_rulerTime = time; });
+    m_rulerTime = m_ruler->Position();
+    if (m_rulerEnableTag != nullptr) {
+        m_ruler->SetEnabled(m_rulerEnableTag->AsDouble() != 0.0);
+    }
+}
+
+void TrendGraph::AfterRulerMove()
+{
+    // A ruler that left the window took the window along: the graph no longer follows new samples.
+    if (m_times != nullptr && m_times->GetCount() > 0 && m_window.end < m_times->GetValue(0)) {
+        m_autoScroll = false;
+    }
+    UpdateTimeTexts();
+    Invalidate();
+}
+
+void TrendGraph::MoveRulerBy(double fraction)
+{
+    if (m_ruler) {
+        m_ruler->MoveBy(fraction);
+        AfterRulerMove();
+    }
+}
+
+void TrendGraph::StepRuler(bool toNewer)
+{
+    if (m_ruler) {
+        m_ruler->Step(toNewer);
+        AfterRulerMove();
+    }
+}
+
+void TrendGraph::RulerToEnd()
+{
+    if (m_ruler) {
+        m_ruler->ToNewest();
+        AfterRulerMove();
+    }
+}
+
+void TrendGraph::RulerToStart()
+{
+    if (m_ruler) {
+        m_ruler->ToOldest();
+        AfterRulerMove();
+    }
+}
+
 TrendGraph::~TrendGraph()
 {
     *m_alive = false;
+    TouchGestureRegistry::Instance().Remove(&m_gestures);
+    StopTimer(m_flickTimer);
     StopTimer(m_clickTimer);
     CloseMenu();
     if (auto registry = m_registry.lock()) {
@@ -220,8 +489,8 @@ TrendGraph::~TrendGraph()
 
 void TrendGraph::OnActivating()
 {
-    if (m_block != nullptr && !m_registered) {
-        m_block->RegisterViewer(this, m_layout.sourceMode == 1);
+    if (m_source != nullptr && !m_registered) {
+        m_source->RegisterViewer(this, m_layout.sourceMode == 1);
         m_registered = true;
     }
     ApplyVisibility(nullptr);
@@ -230,8 +499,8 @@ void TrendGraph::OnActivating()
 
 void TrendGraph::OnDeactivated()
 {
-    if (m_block != nullptr && m_registered) {
-        m_block->UnregisterViewer(this, m_layout.sourceMode == 1);
+    if (m_source != nullptr && m_registered) {
+        m_source->UnregisterViewer(this, m_layout.sourceMode == 1);
         m_registered = false;
     }
 }
@@ -307,6 +576,7 @@ void TrendGraph::AttachRegistry(const std::shared_ptr<GraphRegistry>& registry, 
 {
     m_registry = registry;
     if (registry) {
+        m_autoScrollValue = registry->AutoScrollValue(key);
         registry->AddGraph(key, *this);
     }
 }
@@ -322,12 +592,22 @@ void TrendGraph::LinkTimeText(PictureObject& button, uint16_t role, const GraphT
 
 void TrendGraph::UpdateTimeTexts()
 {
+    // The X axis of an X/Y graph holds no times.
+    if (IsXYGraph()) {
+        return;
+    }
     for (TimeText& text : m_timeTexts) {
         double time = 0.0;
         switch (text.role) {
         case 3072: time = m_window.start; break;
         case 3073: time = m_window.end; break;
-        default: time = m_times != nullptr && m_times->GetCount() > 0 ? m_times->GetValue(0) : 0.0; break;
+        default:
+            if (m_ruler) {
+                time = m_rulerTime;
+            } else {
+                time = m_times != nullptr && m_times->GetCount() > 0 ? m_times->GetValue(0) : 0.0;
+            }
+            break;
         }
         std::string shown = time > 0.0 ? text.format.Format(static_cast<std::int64_t>(time)) : std::string();
         if (shown == text.shown) {
@@ -425,6 +705,7 @@ void TrendGraph::SetAutoScale(bool on)
 {
     m_left.SetAutoScale(on && (m_layout.axisFlags[1] & kAutoScale) != 0);
     m_right.SetAutoScale(on && (m_layout.axisFlags[2] & kAutoScale) != 0);
+    m_xAutoScale = on;
     Invalidate();
 }
 
@@ -449,13 +730,17 @@ void TrendGraph::PostReset()
 
 double TrendGraph::Interval() const
 {
+    if (m_arrayData) {
+        return std::max(1.0, static_cast<double>(m_layout.xStep));
+    }
     const double interval = m_block != nullptr ? static_cast<double>(m_block->GetInterval()) : 1000.0;
     return interval > 0 ? interval : 1000.0;
 }
 
 void TrendGraph::ClampWindow()
 {
-    if (m_times == nullptr) {
+    // The positions of a data array, and an X/Y graph's X values, are not a recording that moves on.
+    if (m_times == nullptr || m_arrayData || IsXYGraph()) {
         return;
     }
     const std::uint32_t count = m_times->GetCount();
@@ -478,6 +763,7 @@ void TrendGraph::Scroll(double fraction)
         return;
     }
     m_window.Pan(fraction);
+    m_xAutoScale = false;
     if (fraction < 0.0) {
         m_autoScroll = false;
     }
@@ -490,7 +776,13 @@ void TrendGraph::Zoom(double factor, int32_t x, int32_t /*y*/)
     if (factor == 0.0) {
         return;
     }
-    m_window.Zoom(factor, PointToFraction(x), 4 * Interval(), kMaximumWindowMs);
+    if (IsXYGraph()) {
+        m_xAutoScale = false;
+        const double span = std::max(m_layout.xMax - m_layout.xMin, 1.0);
+        m_window.Zoom(factor, PointToFraction(x), span * 1e-6, span * 1e6);
+    } else {
+        m_window.Zoom(factor, PointToFraction(x), 4 * Interval(), kMaximumWindowMs);
+    }
     ClampWindow();
     Invalidate();
 }
@@ -504,6 +796,9 @@ void TrendGraph::ZoomBy(double factor)
 
 void TrendGraph::ScrollWindowToStart()
 {
+    if (IsXYGraph()) {
+        return;
+    }
     m_autoScroll = false;
     if (m_times != nullptr && m_times->GetCount() > 0) {
         const double span = m_window.Span();
@@ -515,6 +810,9 @@ void TrendGraph::ScrollWindowToStart()
 
 void TrendGraph::ScrollToEnd()
 {
+    if (m_arrayData || IsXYGraph()) {
+        return;
+    }
     m_autoScroll = true;
     if (m_times != nullptr && m_times->GetCount() > 0) {
         const double span = m_window.Span();
@@ -527,8 +825,8 @@ void TrendGraph::ScrollToEnd()
 
 void TrendGraph::SetAutoScroll(bool on)
 {
-    m_autoScroll = on;
-    if (on) {
+    m_autoScroll = on && !IsXYGraph();
+    if (m_autoScroll) {
         ScrollToEnd();
     }
     Invalidate();
@@ -542,9 +840,65 @@ double TrendGraph::PointToFraction(int32_t x) const
     return static_cast<double>(x - m_plot.left) / static_cast<double>(m_plot.right - m_plot.left);
 }
 
+void TrendGraph::GestureReceiver::Activate(CGUIObject*)
+{
+    m_graph.SetFocussable(true);
+    m_graph.RequestFocus();
+}
+
+void TrendGraph::GestureReceiver::Deactivate() { m_graph.SetFocussable(false); }
+
+bool TrendGraph::DoUserEvent(const CGUIEvent& event)
+{
+    const CGUIGestureRecord* record = FinishedFlick(event);
+    if (record == nullptr) {
+        return false;
+    }
+    OnFlick(record->count, std::clamp(record->value, 0, 0x7FFF) * kPx);
+    return true;
+}
+
+void TrendGraph::OnFlick(int32_t direction, int32_t speed)
+{
+    StopTimer(m_flickTimer);
+    m_flickDirection = direction;
+    m_flickSpeed = speed / 15;
+    m_flickStopRequested = false;
+    if (m_flickSpeed < kFlickStopSpeed || (direction != 2 && direction != 4)) {
+        return; // too slow to move a pixel's worth: it stops at once
+    }
+    StartTimer(m_flickTimer, 0);
+}
+
+bool TrendGraph::IsFlickRunning() const { return CGUITimer::GetInstance().IsAnimating(&m_flickTimer); }
+
+void TrendGraph::OnFlickStep()
+{
+    if (m_flickSpeed < kFlickStopSpeed || m_flickStopRequested || (m_flickDirection != 2 && m_flickDirection != 4)) {
+        StopTimer(m_flickTimer);
+        return;
+    }
+    const double fraction = static_cast<double>(m_flickSpeed) / kPx;
+    m_window.Pan(m_flickDirection == 2 ? -fraction : fraction);
+    m_flickSpeed = static_cast<int32_t>((static_cast<int64_t>(m_flickSpeed) * 58982) >> 16);
+    // Auto-scroll holds while the window still reaches the newest sample.
+    if (m_times != nullptr && m_times->GetCount() > 0) {
+        m_autoScroll = !(m_window.end < m_times->GetValue(0));
+    }
+    ClampWindow();
+    Invalidate();
+}
+
 bool TrendGraph::OnButtonDown(int32_t x, int32_t y)
 {
+    m_flickStopRequested = true;
     StopTimer(m_clickTimer);
+    if (m_ruler && m_ruler->Press(x, RulerPlot())) {
+        m_autoScroll = false;
+        m_pressed = false;
+        Invalidate();
+        return true;
+    }
     m_pressX = x;
     m_pressY = y;
     m_pressed = true;
@@ -553,6 +907,10 @@ bool TrendGraph::OnButtonDown(int32_t x, int32_t y)
 
 bool TrendGraph::OnButtonUp(int32_t x, int32_t y)
 {
+    if (m_ruler && m_ruler->Release()) {
+        AfterRulerMove();
+        return true;
+    }
     if (!m_pressed) {
         return true;
     }
@@ -572,6 +930,10 @@ bool TrendGraph::DoDrag(int32_t dx, int32_t /*dy*/, int32_t /*absX*/, int32_t /*
         return true;
     }
     StopTimer(m_clickTimer);
+    if (m_ruler && m_ruler->Drag(static_cast<double>(dx) / width)) {
+        AfterRulerMove();
+        return true;
+    }
     // Dragging the curves to the right shows older samples.
     m_autoScroll = false;
     m_window.Pan(-static_cast<double>(dx) / width);
@@ -582,6 +944,9 @@ bool TrendGraph::DoDrag(int32_t dx, int32_t /*dy*/, int32_t /*absX*/, int32_t /*
 
 bool TrendGraph::DoDragEnd(int32_t, int32_t)
 {
+    if (m_ruler && m_ruler->Release()) {
+        AfterRulerMove();
+    }
     m_pressed = false;
     return true;
 }
@@ -644,6 +1009,9 @@ bool TrendGraph::DoDraw()
     draw->IntersectClipRect(area, saved);
     ClampWindow();
     UpdateTimeTexts();
+    if (m_autoScrollValue && (m_autoScrollValue->AsDouble() != 0.0) != m_autoScroll) {
+        m_autoScrollValue->SetFromUInt8(m_autoScroll ? 1 : 0);
+    }
     Layout();
     DrawFrame(area);
     if (m_layout.leftAxis) {
@@ -699,9 +1067,17 @@ void TrendGraph::DrawTimeAxis() const
 {
     Rnd::DrawRenderer& draw = *GetDrawRenderer();
     const int32_t y = m_plot.bottom + 3 * kPx;
-    const std::string start = m_timeFormat.Format(static_cast<std::int64_t>(m_window.start));
-    const std::string end = m_timeFormat.Format(static_cast<std::int64_t>(m_window.end));
-    const std::string middle = m_timeFormat.Format(static_cast<std::int64_t>((m_window.start + m_window.end) * 0.5));
+    // A data-array graph's axis counts element positions; an X/Y graph's shows X values.
+    const double valueStep = IsXYGraph() ? AxisScale::NiceStep(m_window.Span(), 2, 4) : 1.0;
+    auto label = [this, valueStep](double at) {
+        if (IsXYGraph()) {
+            return ValueLabel(at, valueStep);
+        }
+        return m_arrayData ? IndexLabel(at) : m_timeFormat.Format(static_cast<std::int64_t>(at));
+    };
+    const std::string start = label(m_window.start);
+    const std::string end = label(m_window.end);
+    const std::string middle = label((m_window.start + m_window.end) * 0.5);
     const EcString endText = ToEcString(end);
     const EcString middleText = ToEcString(middle);
     draw.DrawText(ToEcString(start), m_plot.left, y, m_fontId, kAxisColour);
@@ -710,61 +1086,318 @@ void TrendGraph::DrawTimeAxis() const
                   m_fontId, kAxisColour);
 }
 
+int32_t TrendGraph::XOf(double time) const
+{
+    const double width = static_cast<double>(m_plot.right - m_plot.left);
+    return m_plot.left + static_cast<int32_t>((time - m_window.start) / m_window.Span() * width);
+}
+
+int32_t TrendGraph::YOf(const AxisScale& scale, double value) const
+{
+    const double height = static_cast<double>(m_plot.bottom - m_plot.top);
+    const double span = scale.Max() - scale.Min();
+    const double fraction = span != 0.0 ? (value - scale.Min()) / span : 0.5;
+    return m_plot.bottom - static_cast<int32_t>(std::clamp(fraction, -1.0, 2.0) * height);
+}
+
+uint32_t TrendGraph::DrawnCount(const Curve& curve) const
+{
+    uint32_t count = m_times->GetCount();
+    uint64_t limit = curve.style.sampleLimit;
+    if (curve.limitTag != nullptr) {
+        limit = static_cast<uint64_t>(std::max(0.0, curve.limitTag->AsDouble()));
+    }
+    return static_cast<uint32_t>(std::min<uint64_t>(count, limit));
+}
+
 void TrendGraph::DrawCurves()
 {
+    if (IsXYGraph()) {
+        DrawXYCurves();
+        return;
+    }
     if (m_times == nullptr || m_window.Span() <= 0.0) {
         return;
     }
     Rnd::DrawRenderer& draw = *GetDrawRenderer();
     CGUIRect saved;
     draw.IntersectClipRect(CGUIRect(m_plot.left, m_plot.top, m_plot.right, m_plot.bottom), saved);
-    const std::uint32_t count = m_times->GetCount();
-    const double width = static_cast<double>(m_plot.right - m_plot.left);
-    const double height = static_cast<double>(m_plot.bottom - m_plot.top);
+    std::vector<const Curve*> shown;
     for (std::size_t c = 0; c < m_curves.size(); ++c) {
-        const Curve& curve = m_curves[c];
-        if (curve.values == nullptr || !TestMaskBit(static_cast<uint32_t>(c))) {
-            continue;
+        if (m_curves[c].values != nullptr && TestMaskBit(static_cast<uint32_t>(c))) {
+            shown.push_back(&m_curves[c]);
         }
+    }
+    const CurvePainter::Chart chart = CurvePainter::ChartOf(m_layout.chartType);
+    m_stack.assign(m_times->GetCount(), 0.0);
+    const double slot = Interval() / m_window.Span() * static_cast<double>(m_plot.right - m_plot.left) / kPx;
+    const CurvePainter::BarGeometry bars =
+        CurvePainter::Bars(static_cast<int32_t>(slot), static_cast<int32_t>(shown.size()));
+    if (chart == CurvePainter::Chart::Bars && m_ruler) {
+        m_ruler->SetBand(std::max<int32_t>(1, static_cast<int32_t>(slot)) * kPx);
+    }
+    for (std::size_t k = 0; k < shown.size(); ++k) {
+        const Curve& curve = *shown[k];
         AxisScale& scale = curve.rightAxis ? m_right : m_left;
-        const double span = scale.Max() - scale.Min();
-        m_points.clear();
-        ColumnReducer reducer(m_points);
-        for (std::uint32_t age = 0; age < count; ++age) {
-            const double t = m_times->GetValue(age);
-            const double value = curve.values->GetValue(age);
-            scale.Track(value);
-            const int32_t x = m_plot.left + static_cast<int32_t>((t - m_window.start) / m_window.Span() * width);
-            const double fraction = span != 0.0 ? (value - scale.Min()) / span : 0.5;
-            const int32_t y = m_plot.bottom - static_cast<int32_t>(std::clamp(fraction, -1.0, 2.0) * height);
-            // A sample that starts a recording segment is not joined to the older one.
-            reducer.Add(x, y, age > 0 && m_times->IsSegmentStart(age - 1));
-            if (t < m_window.start) {
-                break; // the first sample left of the window closes the curve
-            }
-        }
-        reducer.Finish();
-        if (!m_points.empty()) {
-            draw.DrawSegments(m_points.data(), static_cast<uint32_t>(m_points.size() / 2), curve.record.colour,
-                              curve.record.lineWidth * kPx);
+        const uint32_t count = DrawnCount(curve);
+        switch (chart) {
+        case CurvePainter::Chart::Area:
+        case CurvePainter::Chart::StackedArea:
+            DrawAreaCurve(curve, scale, count, chart == CurvePainter::Chart::StackedArea);
+            break;
+        case CurvePainter::Chart::Bars:
+            DrawBarCurve(curve, scale, count, bars, static_cast<int32_t>(k));
+            break;
+        default: DrawLineCurve(curve, scale, count); break;
         }
     }
     draw.SetClipRect(saved);
 }
 
-void TrendGraph::DrawRuler() const
+void TrendGraph::DrawXYCurves()
 {
-    if (m_layout.rulerMode == 1 || m_times == nullptr || m_times->GetCount() == 0 || m_window.Span() <= 0.0) {
-        return;
-    }
-    const double newest = m_times->GetValue(0);
-    if (newest < m_window.start || newest > m_window.end) {
+    if (m_window.Span() <= 0.0) {
         return;
     }
     Rnd::DrawRenderer& draw = *GetDrawRenderer();
-    const double width = static_cast<double>(m_plot.right - m_plot.left);
-    const int32_t x = m_plot.left + static_cast<int32_t>((newest - m_window.start) / m_window.Span() * width);
-    draw.DrawLine(x, m_plot.top, x, m_plot.bottom, kRulerColour, kPx);
+    CGUIRect saved;
+    draw.IntersectClipRect(CGUIRect(m_plot.left, m_plot.top, m_plot.right, m_plot.bottom), saved);
+    double low = std::numeric_limits<double>::infinity();
+    double high = -low;
+    for (std::size_t c = 0; c < m_curves.size(); ++c) {
+        const Curve& curve = m_curves[c];
+        if (curve.values == nullptr || curve.xValues == nullptr || !TestMaskBit(static_cast<uint32_t>(c))) {
+            continue;
+        }
+        uint64_t limit = curve.style.sampleLimit;
+        if (curve.limitTag != nullptr) {
+            limit = static_cast<uint64_t>(std::max(0.0, curve.limitTag->AsDouble()));
+        }
+        const uint32_t count = static_cast<uint32_t>(
+            std::min<uint64_t>({curve.values->GetCount(), curve.xValues->GetCount(), limit}));
+        // Each sample's point joins the next older one: the curve runs in recording order.
+        m_points.clear();
+        int32_t lastX = 0;
+        int32_t lastY = 0;
+        for (uint32_t age = 0; age < count; ++age) {
+            const double x = curve.xValues->GetValue(age);
+            const double y = curve.values->GetValue(age);
+            m_left.Track(y);
+            low = std::min(low, x);
+            high = std::max(high, x);
+            const int32_t px = XOf(x);
+            const int32_t py = YOf(m_left, y);
+            if (age > 0) {
+                m_points.insert(m_points.end(), {lastX, lastY, px, py});
+            }
+            lastX = px;
+            lastY = py;
+        }
+            if (curve.style.lineVisible && !m_points.empty()) {
+            draw.DrawSegments(m_points.data(), static_cast<uint32_t>(m_points.size() / 2), curve.record.colour,
+                              curve.style.width);
+        }
+        if (curve.marker && count > 0) {
+            // Every sample's point: the segments' starts and the oldest point's end.
+            m_markerPoints.clear();
+            for (std::size_t i = 0; i + 3 < m_points.size(); i += 4) {
+                m_markerPoints.insert(m_markerPoints.end(), {m_points[i], m_points[i + 1]});
+            }
+            m_markerPoints.insert(m_markerPoints.end(), {lastX, lastY});
+            DrawMarkers(curve, m_markerPoints, 0, 0);
+        }
+    }
+    draw.SetClipRect(saved);
+    if (low <= high) {
+        ApplyXAutoScale(low, high);
+    }
+}
+
+void TrendGraph::DrawMarkers(const Curve& curve, const std::vector<int32_t>& points, int32_t row1, int32_t row2)
+{
+    if (!curve.marker || points.empty()) {
+        return;
+    }
+    Rnd::DrawRenderer& draw = *GetDrawRenderer();
+    for (std::size_t i = 0; i + 1 < points.size(); i += 2) {
+        // Without threshold colouring both rows are 0: every point gets the first colour.
+        const int band = curve.style.thresholds ? CurvePainter::Band(points[i + 1], row1, row2) : 0;
+        curve.marker->DrawAt(draw, points[i], points[i + 1], curve.style.colours[static_cast<std::size_t>(band)]);
+    }
+}
+
+void TrendGraph::ApplyXAutoScale(double low, double high)
+{
+    if ((m_layout.axisFlags[0] & kAutoScale) == 0 || !m_xAutoScale) {
+        return;
+    }
+    AxisScale scale(m_window.start, m_window.end);
+    scale.SetAutoScale(true);
+    scale.Track(low);
+    scale.Track(high);
+    const double width = static_cast<double>(m_plot.right - m_plot.left) / kPx;
+    if (scale.ApplyAutoScale(width, 60.0) && (scale.Min() != m_window.start || scale.Max() != m_window.end)) {
+        m_window = {scale.Min(), scale.Max()};
+        Invalidate();
+    }
+}
+
+void TrendGraph::DrawLineCurve(const Curve& curve, AxisScale& scale, uint32_t count)
+{
+    Rnd::DrawRenderer& draw = *GetDrawRenderer();
+    const CurveStyle& style = curve.style;
+    double low = 0.0;
+    double high = 0.0;
+    curve.values->GetLimitRange(low, high);
+    const int32_t row1 = style.thresholds ? YOf(scale, low) : 0;
+    const int32_t row2 = style.thresholds ? YOf(scale, high) : 0;
+    m_points.clear();
+    m_run.clear(); // the dotted joints over recording gaps
+    CurvePainter::BandSegments bands;
+    ColumnReducer reducer(m_points);
+    m_markerPoints.clear();
+    int32_t lastX = 0;
+    int32_t lastY = 0;
+    for (std::uint32_t age = 0; age < count; ++age) {
+        const double t = m_times->GetValue(age);
+        const double value = curve.values->GetValue(age);
+        scale.Track(value);
+        const int32_t x = XOf(t);
+        const int32_t y = YOf(scale, value);
+        if (curve.marker) {
+            m_markerPoints.insert(m_markerPoints.end(), {x, y});
+        }
+        // A sample that starts a recording segment is not joined to the older one.
+        const bool gap = age > 0 && m_times->IsSegmentStart(age - 1);
+        if (gap) {
+            m_run.insert(m_run.end(), {lastX, lastY, x, y});
+        }
+        if (style.thresholds) {
+            if (age > 0 && !gap) {
+                CurvePainter::AddSegment(bands, lastX, lastY, x, y, row1, row2);
+            }
+        } else {
+            reducer.Add(x, y, gap);
+        }
+        lastX = x;
+        lastY = y;
+        if (t < m_window.start) {
+            break; // the first sample left of the window closes the curve
+        }
+    }
+    reducer.Finish();
+    DrawMarkers(curve, m_markerPoints, row1, row2);
+    if (!style.lineVisible) {
+        return;
+    }
+    if (!m_points.empty()) {
+        draw.DrawSegments(m_points.data(), static_cast<uint32_t>(m_points.size() / 2), curve.record.colour,
+                          style.width);
+    }
+    for (std::size_t b = 0; b < bands.size(); ++b) {
+        if (!bands[b].empty()) {
+            draw.DrawSegments(bands[b].data(), static_cast<uint32_t>(bands[b].size() / 2), style.colours[b],
+                              style.width);
+        }
+    }
+    for (std::size_t i = 0; i + 3 < m_run.size(); i += 4) {
+        draw.DrawDottedLine(m_run[i], m_run[i + 1], m_run[i + 2], m_run[i + 3], curve.record.colour, style.width);
+    }
+}
+
+void TrendGraph::DrawAreaCurve(const Curve& curve, AxisScale& scale, uint32_t count, bool stacked)
+{
+    Rnd::DrawRenderer& draw = *GetDrawRenderer();
+    const int32_t zeroRow = YOf(scale, 0.0);
+    m_run.clear();
+    m_below.clear();
+    auto fill = [&] {
+        if (curve.style.lineVisible) {
+            CurvePainter::FillArea(draw, m_run, m_below, zeroRow, curve.record.colour, m_scratch);
+        }
+        m_run.clear();
+        m_below.clear();
+    };
+    for (std::uint32_t age = 0; age < count; ++age) {
+        if (age > 0 && m_times->IsSegmentStart(age - 1)) {
+            fill();
+        }
+        const double t = m_times->GetValue(age);
+        double value = curve.values->GetValue(age);
+        const int32_t x = XOf(t);
+        if (stacked && age < m_stack.size()) {
+            m_below.insert(m_below.end(), {x, YOf(scale, m_stack[age])});
+            m_stack[age] += value;
+            value = m_stack[age];
+        }
+        scale.Track(value);
+        m_run.insert(m_run.end(), {x, YOf(scale, value)});
+        if (t < m_window.start) {
+            break;
+        }
+    }
+    fill();
+}
+
+void TrendGraph::DrawBarCurve(const Curve& curve, AxisScale& scale, uint32_t count,
+                              const CurvePainter::BarGeometry& bars, int32_t index)
+{
+    Rnd::DrawRenderer& draw = *GetDrawRenderer();
+    const int32_t zeroRow = YOf(scale, 0.0);
+    double low = 0.0;
+    double high = 0.0;
+    curve.values->GetLimitRange(low, high);
+    const int32_t row1 = YOf(scale, low);
+    const int32_t row2 = YOf(scale, high);
+    // The slot of a sample begins at its time.
+    for (std::uint32_t age = 0; age < count && curve.style.lineVisible; ++age) {
+        const double t = m_times->GetValue(age);
+        const double value = curve.values->GetValue(age);
+        scale.Track(value);
+        const int32_t left = XOf(t) + (index * bars.width + bars.offset) * kPx;
+        const int32_t y = YOf(scale, value);
+        uint32_t colour = curve.record.colour;
+        if (curve.style.thresholds) {
+            colour = curve.style.colours[static_cast<std::size_t>(CurvePainter::Band(y, row1, row2))];
+        }
+        draw.FillRect(left, std::min(y, zeroRow), left + bars.drawn * kPx, std::max(y, zeroRow), colour);
+        if (t < m_window.start) {
+            break;
+        }
+    }
+}
+
+void TrendGraph::DrawRuler()
+{
+    if (!m_ruler) {
+        return;
+    }
+    m_ruler->SetTimes(m_times);
+    m_ruler->KeepInWindow();
+    m_ruler->Draw(*GetDrawRenderer(), RulerPlot());
+    UpdateRulerValues();
+}
+
+void TrendGraph::UpdateRulerValues()
+{
+    for (Curve& curve : m_curves) {
+        if (curve.rulerTag == nullptr) {
+            continue;
+        }
+        if (!m_ruler || !m_ruler->IsEnabled()) {
+            curve.rulerTag->SetFromDouble(0.0);
+            curve.lastRulerIndex = 0;
+            continue;
+        }
+        const int32_t index = m_ruler->Index();
+        // A data array's ruler may stand on an unchanged index whose value changed.
+        if (index == curve.lastRulerIndex && !m_arrayData) {
+            continue;
+        }
+        const bool inside = index >= 0 && curve.values != nullptr && static_cast<uint32_t>(index) < curve.values->GetCount();
+        curve.rulerTag->SetFromDouble(inside ? curve.values->GetValue(static_cast<uint32_t>(index)) : 0.0);
+        curve.lastRulerIndex = index;
+    }
 }
 
 void TrendGraph::DrawIndicator() const

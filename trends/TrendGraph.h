@@ -12,9 +12,13 @@
 #include "objects/TrendGraphAbs.h"
 #include "platform/kit/CGUIAnimatable.h"
 #include "platform/kit/CGUIObject.h"
+#include "services/TouchGestureRegistry.h"
 #include "project/ControlDefaults.h"
 #include "trends/AxisScale.h"
+#include "trends/CurveMarker.h"
+#include "trends/CurvePainter.h"
 #include "trends/GraphDataSource.h"
+#include "trends/GraphRuler.h"
 #include "trends/GraphTimeFormat.h"
 
 #include <array>
@@ -26,6 +30,7 @@
 #include <vector>
 
 class GraphColumn;
+class TagArrayGraphData;
 class GraphBlock;
 class GraphMenu;
 class GraphRegistry;
@@ -38,6 +43,7 @@ class TagValue;
 
 // What the control reads of the 256-byte header and the 40-byte curve records.
 struct TrendGraphLayout {
+    static constexpr uint8_t kXY = 0x01;
     static constexpr uint8_t kMenuAllowed = 0x04;
     static constexpr uint8_t kTouchNavigation = 0x08;
     static constexpr uint8_t kIndicator = 0x10;
@@ -57,11 +63,23 @@ struct TrendGraphLayout {
     uint32_t backgroundColour = 0xFFE0E0E0;
     uint32_t indicatorColour = 0xFFC00000;
     double leftMin = 0, leftMax = 100, rightMin = 0, rightMax = 100;
+    // X/Y graphs: the range of the X value axis (bytes 36-51).
+    double xMin = 0, xMax = 100;
     // Flag words of the horizontal, left and right axis: bit 0 line, 1 ticks, 5 labels, 7 auto-scale.
     std::array<uint16_t, 3> axisFlags{};
     // End margin of the time window in percent (byte 221).
     uint8_t endMarginPercent = 0;
     uint8_t rulerMode = 0;
+    // Data-array graphs: the index axis's label mode (90-91; 3: element positions), first x
+    // value (212-215) and x step (216-219).
+    uint16_t labelMode = 0;
+    uint32_t xStart = 0;
+    uint32_t xStep = 1;
+    // Bytes 240-255: the ruler's save-time tag (0xFFFFFFFF none), enable tag, width and colour.
+    uint32_t rulerSaveTag = 0xFFFFFFFF;
+    uint32_t rulerEnableTag = 0;
+    uint8_t rulerWidth = 1;
+    uint32_t rulerColour = 0xFF2050C0;
 
     static TrendGraphLayout FromHeader(const std::array<std::uint8_t, 256>& header);
 };
@@ -75,8 +93,18 @@ public:
         TrendCurveRecord record;
         uint32_t tagId = 0;
         GraphColumn* values = nullptr;
+        // X/Y graphs: the X values that go with the curve's values (Y).
+        GraphColumn* xValues = nullptr;
         bool rightAxis = false;
         uint32_t visibilityTagId = 0;
+        CurveStyle style;
+        // The tag that holds the sample limit; null: the style's limit.
+        TagValue* limitTag = nullptr;
+        // Takes the value where the ruler stands; null: none.
+        TagValue* rulerTag = nullptr;
+        int32_t lastRulerIndex = 0;
+        // Drawn at every sample; null: no markers.
+        std::shared_ptr<CurveMarker> marker;
     };
 
     TrendGraph(CGUICompositeObject* parent, TagBinderAbs* tagBinder, const ObjectHeader& header,
@@ -107,13 +135,19 @@ public:
     void PostReset() override;
     void Invalidate() override { CGUIObject::Invalidate(); }
 
-    bool ShowsGraphBlock() const override { return m_block != nullptr; }
+    bool ShowsGraphBlock() const override { return m_source != nullptr; }
     void ScrollBy(double fraction) override { Scroll(fraction); }
     void ZoomBy(double factor) override;
     void ScrollWindowToEnd() override { ScrollToEnd(); }
     void ScrollWindowToStart() override;
     bool GetAutoScroll() const override { return m_autoScroll; }
     void SetAutoScrollOn(bool on) override { SetAutoScroll(on); }
+    void MoveRulerBy(double fraction) override;
+    void StepRuler(bool toNewer) override;
+    void RulerToEnd() override;
+    void RulerToStart() override;
+    // Null when the record asks for no ruler or its tags are missing.
+    const GraphRuler* Ruler() const { return m_ruler.get(); }
 
     // Operations of the special functions and gestures.
     void Scroll(double fraction);
@@ -134,12 +168,31 @@ public:
     bool DoDragEnd(int32_t absX, int32_t absY) override;
     bool OnDoubleClick(int32_t x, int32_t y) override;
     bool DoZoom(int32_t x, int32_t y, int32_t factor) override;
+    // A finished flick of the gesture channel scrolls on by itself (kinetic scrolling).
+    bool DoUserEvent(const CGUIEvent& event) override;
+    // Direction 2 (a flick to the right) shows older samples, 4 (to the left) newer; the speed in plot widths (16.16) slows by a tenth
+    // at every frame step until it falls below 327. A press stops it.
+    void OnFlick(int32_t direction, int32_t speed);
+    void OnFlickStep();
+    bool IsFlickRunning() const;
+    static constexpr int32_t kFlickStopSpeed = 327;
 
     // The menu: what its keys run and how its curve list looks; without functions the keys do nothing.
     void SetMenuServices(SF::SpecialFunctionsAbs* functions, const ControlDefaults& controlStyle);
     static constexpr uint32_t kMenuCloseMs = 3000;
     // How long a tap waits for a second one before it opens the menu.
     static constexpr uint32_t kClickIntervalMs = 400;
+    static constexpr const char* kInvalidTag = "Invalid tag";
+    static constexpr const char* kArrayNotFound = "Graph data array not found";
+    // The labels of index-axis label mode 3 from the list tag's text: the parts between commas,
+    // the rest after the last comma only when not empty.
+    static std::vector<std::string> SplitLabelList(const std::string& text);
+    // The index axis's label at a position (label mode 3: the list entry, empty outside the list
+    // and beyond the arrays' elements).
+    std::string IndexLabel(double position) const;
+    bool IsDataArrayGraph() const { return !IsXYGraph() && m_layout.sourceMode >= 2; }
+    // Curves of one tag's values against another's, over an X value axis; never a ruler.
+    bool IsXYGraph() const { return (m_layout.flags & TrendGraphLayout::kXY) != 0; }
     static constexpr const char* kTooSmall = "Graph control is too small for the Menu!";
     void OpenMenu();
     void CloseMenu();
@@ -188,15 +241,65 @@ private:
     void ApplyAutoScale();
     void DrawTimeAxis() const;
     void DrawCurves();
+    // The samples of a curve drawn this paint, counted from the newest.
+    uint32_t DrawnCount(const Curve& curve) const;
+    void DrawLineCurve(const Curve& curve, AxisScale& scale, uint32_t count);
+    void DrawAreaCurve(const Curve& curve, AxisScale& scale, uint32_t count, bool stacked);
+    void DrawBarCurve(const Curve& curve, AxisScale& scale, uint32_t count, const CurvePainter::BarGeometry& bars,
+                      int32_t index);
+    // x of a time and y of a value on the scale (16.16).
+    int32_t XOf(double time) const;
+    int32_t YOf(const AxisScale& scale, double value) const;
     void DrawIndicator() const;
-    void DrawRuler() const;
+    void DrawRuler();
+    // Writes each curve's value at the ruler's sample to its ruler-value tag (0 while off).
+    void UpdateRulerValues();
+    void MakeRuler();
+    void MakeArrayData(GraphBlockManagerAbs* blocks, const std::vector<std::vector<std::uint8_t>>& curves);
+    void FindBlock(GraphBlockManagerAbs* blocks);
+    void AddCurve(const std::vector<std::uint8_t>& bytes, bool viewer);
+    void AddXYCurve(const std::vector<std::uint8_t>& bytes, std::size_t index, bool viewer);
+    // Where a record keeps the curve's tag, colour and visibility tag (40- and 32-byte records differ).
+    struct CurveOffsets {
+        std::size_t tag, colour, visibility;
+    };
+    Curve NewCurve(const std::vector<std::uint8_t>& bytes, const CurveOffsets& at, const CurveStyle& style);
+    // Binds the visibility tag and appends the curve.
+    void KeepCurve(Curve& curve);
+    void DrawXYCurves();
+    // Draws the curve's marker at each x, y pair of the points, in the colour of its threshold band.
+    void DrawMarkers(const Curve& curve, const std::vector<int32_t>& points, int32_t row1, int32_t row2);
+    // The X axis follows the curves' X values when its flag word asks for auto-scaling.
+    void ApplyXAutoScale(double low, double high);
+    void SetIndexWindow();
+    void BindLabelList();
+    void AfterRulerMove();
+    GraphRuler::Plot RulerPlot() const { return {m_plot.left, m_plot.top, m_plot.right, m_plot.bottom}; }
+
+    // Takes the gestures while the registry says they lie over the graph.
+    class GestureReceiver final : public TouchGestureReceiver {
+    public:
+        explicit GestureReceiver(TrendGraph& graph) : m_graph(graph) {}
+        void Activate(CGUIObject*) override;
+        void Deactivate() override;
+        CGUIObject* GetTarget() const override { return &m_graph; }
+
+    private:
+        TrendGraph& m_graph;
+    };
 
     ContainerCommon m_common;
     TrendGraphLayout m_layout;
     GraphBlock* m_block = nullptr;
+    // The curves' source: the graph block, or the tag arrays of a data-array graph (owned).
+    std::unique_ptr<TagArrayGraphData> m_arrayData;
+    GraphDataSource* m_source = nullptr;
     GraphColumn* m_times = nullptr;
     std::vector<Curve> m_curves;
     std::vector<TagValue*> m_visibilityTags;
+    std::unique_ptr<GraphRuler> m_ruler;
+    TagValue* m_rulerEnableTag = nullptr;
+    double m_rulerTime = 0.0;
     std::bitset<256> m_mask;
     AxisScale m_left;
     AxisScale m_right;
@@ -204,12 +307,23 @@ private:
     GraphTimeFormat m_timeFormat;
     Plot m_plot;
     std::vector<int32_t> m_points;
+    std::vector<int32_t> m_run;
+    std::vector<int32_t> m_markerPoints;
+    // Label mode 3: the list tag and its labels.
+    TagValue* m_listTag = nullptr;
+    std::vector<std::string> m_labels;
+    std::vector<int32_t> m_below;
+    std::vector<int32_t> m_scratch;
+    // The stacked areas' sums by sample age, rebuilt at every paint.
+    std::vector<double> m_stack;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     uint32_t m_fontId = 0;
     int32_t m_pressX = 0;
     int32_t m_pressY = 0;
     bool m_pressed = false;
     bool m_autoScroll = true;
+    // X/Y graphs: the X axis follows the X values until the operator scrolls or zooms.
+    bool m_xAutoScale = true;
     bool m_registered = false;
     bool m_scaleUpdatePending = false;
     struct TimeText {
@@ -220,9 +334,16 @@ private:
     };
     std::vector<TimeText> m_timeTexts;
     std::weak_ptr<GraphRegistry> m_registry;
+    // Shown by the auto-scroll key's buttons; null without a registry.
+    std::shared_ptr<TagValue> m_autoScrollValue;
     GraphMenu* m_menu = nullptr;
     SF::SpecialFunctionsAbs* m_functions = nullptr;
     ControlDefaults m_controlStyle;
     Timer m_clickTimer{[this] { OnClickTimer(); }};
     Timer m_menuTimer{[this] { OnMenuTimer(); }};
+    Timer m_flickTimer{[this] { OnFlickStep(); }};
+    GestureReceiver m_gestures{*this};
+    int32_t m_flickSpeed = 0;
+    int32_t m_flickDirection = 0;
+    bool m_flickStopRequested = false;
 };

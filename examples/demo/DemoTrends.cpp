@@ -23,10 +23,19 @@ constexpr uint16_t kZoomIn = 0x0C0E;
 constexpr uint16_t kZoomOut = 0x0C0F;
 constexpr uint16_t kAutoScroll = 0x0C12;
 constexpr uint16_t kScrollToEnd = 0x0C0A;
+// The ruler: one sample older or newer.
+constexpr uint16_t kRulerOlder = 0x0C08;
+constexpr uint16_t kRulerNewer = 0x0C09;
+// The archives of the tank block: save the samples under a typed name (the text keyboard) or under
+// the block's own name; a typed name goes on through the confirmation step.
+constexpr uint16_t kSaveArchiveAs = 0x0C0D;
+constexpr uint16_t kSaveArchive = 0x0C15;
+constexpr uint16_t kConfirmGraphAction = 0xFF00;
 constexpr uint32_t kTankTrendObject = 801;
 // Buttons that show the trend's window start and end.
 constexpr uint16_t kWindowStartTime = 3072;
 constexpr uint16_t kWindowEndTime = 3073;
+constexpr uint16_t kRulerTime = 3074;
 
 enum Text : uint32_t {
     kTankSection = 401,
@@ -48,6 +57,10 @@ enum Text : uint32_t {
     kAutoScrollText = 805,
     kNewestText = 806,
     kTimePlaceholder = 807,
+    kRulerOlderText = 808,
+    kRulerNewerText = 809,
+    kSaveArchiveAsText = 810,
+    kSaveArchiveText = 811,
 };
 
 // Texts of the tag-name table: the tank block's column names and its archive name pattern.
@@ -78,6 +91,10 @@ const std::map<uint32_t, std::string>& Texts()
         {kAutoScrollText, "Auto-scroll"},
         {kNewestText, "Newest"},
         {kTimePlaceholder, "--:--:--"},
+        {kRulerOlderText, "< Ruler"},
+        {kRulerNewerText, "Ruler >"},
+        {kSaveArchiveAsText, "Save as..."},
+        {kSaveArchiveText, "Save archive"},
     };
     return texts;
 }
@@ -103,11 +120,12 @@ ProjectWriter::ObjectRecord ShownValue(PixelRect rect, uint32_t tagId, bool entr
     return entry ? Touchable(std::move(field)) : field;
 }
 
-ProjectWriter::ObjectRecord TrendKey(PixelRect rect, uint16_t function, uint32_t argument2, uint32_t text)
+ProjectWriter::ObjectRecord TrendKey(PixelRect rect, uint16_t function, uint32_t argument2, uint32_t text,
+                                     uint32_t argument1 = kTankTrendObject)
 {
     Records::ButtonRecord key;
     key.functionId = function;
-    key.argument1 = kTankTrendObject;
+    key.argument1 = argument1;
     key.argument2 = argument2;
     return Touchable(Records::Button(rect, key, kPictureAndText,
                                      {ButtonPage(text, {0, 0, 0, 255}, {220, 225, 235, 255}),
@@ -130,6 +148,8 @@ ProjectWriter::ObjectRecord TankTrend(PixelRect rect, const ProjectWriter::Commu
     trend.leftMax = 100;
     trend.rightMin = 0;
     trend.rightMax = 100;
+    trend.rulerWidth = 2;
+    trend.rulerColour = 0xFF208040;
     Controls::TrendCurveFields level;
     level.tagId = tags.tagIds.at("Tank level");
     level.lineWidth = 2;
@@ -193,8 +213,13 @@ ProjectWriter::ScreenFile TrendsScreen(const ProjectWriter::CommunicationProject
 
     // The start time is read before the graph and waits for it; the end time after it.
     screen.Add(WindowTime({10, 372, 120, 408}, kWindowStartTime));
-    screen.Add(TankTrend({255, 70, 790, 405}, tags));
+    screen.Add(TankTrend({255, 70, 790, 360}, tags));
     screen.Add(WindowTime({130, 372, 240, 408}, kWindowEndTime));
+    screen.Add(TrendKey({255, 368, 335, 410}, kRulerOlder, 0, kRulerOlderText));
+    screen.Add(TrendKey({340, 368, 420, 410}, kRulerNewer, 0, kRulerNewerText));
+    screen.Add(WindowTime({425, 368, 535, 410}, kRulerTime));
+    screen.Add(TrendKey({540, 368, 660, 410}, kSaveArchiveAs, 0, kSaveArchiveAsText, kTankBlock));
+    screen.Add(TrendKey({665, 368, 790, 410}, kSaveArchive, 0, kSaveArchiveText, kTankBlock));
     screen.Add(TrendKey({255, 420, 335, 470}, kScrollLeft, 25, kScrollLeftText));
     screen.Add(TrendKey({340, 420, 420, 470}, kScrollRight, 25, kScrollRightText));
     screen.Add(TrendKey({425, 420, 495, 470}, kZoomIn, 2, kZoomInText));
@@ -241,7 +266,8 @@ void AddTrends(ProjectWriter::ProjectFolder& demo, const ProjectWriter::Communic
 
     demo.AddScreen(kTrendsScreen, "Trends.scr", TrendsScreen(tags), {{1}});
     permissions.Add(kStartStopGraphBlock, 1);
-    for (const uint16_t key : {kScrollLeft, kScrollRight, kZoomIn, kZoomOut, kAutoScroll, kScrollToEnd}) {
+    for (const uint16_t key : {kScrollLeft, kScrollRight, kZoomIn, kZoomOut, kAutoScroll, kScrollToEnd, kRulerOlder,
+                               kRulerNewer, kSaveArchiveAs, kSaveArchive, kConfirmGraphAction}) {
         permissions.Add(key, 1);
     }
     texts.insert(Texts().begin(), Texts().end());

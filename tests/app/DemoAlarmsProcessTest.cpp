@@ -16,6 +16,7 @@
 using TestSupport::Rgb;
 using TestSupport::ScreenShot;
 using TestSupport::VrnProcess;
+using TestSupport::WaitForPixel;
 using TestSupport::XDisplay;
 
 // A named namespace: the suite's files are compiled together.
@@ -38,16 +39,6 @@ constexpr int ExportX = 670, ExportY = 185;
 constexpr int FirstRowX = 540, FirstRowY = 300;
 constexpr Rgb EmptyRow{255, 255, 255};
 constexpr Rgb SelectedErrorRow{190, 30, 30};
-
-bool WaitForPixel(const XDisplay& display, int x, int y, Rgb colour, ScreenShot& last)
-{
-    return TestSupport::WaitFor(
-        [&] {
-            last = display.Shoot();
-            return !last.Empty() && last.At(x, y) == colour;
-        },
-        std::chrono::seconds(20));
-}
 
 std::string Describe(const ScreenShot& shot, int x, int y)
 {

@@ -11,6 +11,7 @@
 using TestSupport::Rgb;
 using TestSupport::ScreenShot;
 using TestSupport::VrnProcess;
+using TestSupport::WaitForPixel;
 using TestSupport::XDisplay;
 
 namespace {
@@ -22,17 +23,6 @@ std::filesystem::path CopyOfDemoForWindow(const TestSupport::TempDir& dir)
     std::filesystem::copy(demo, copy, std::filesystem::copy_options::recursive);
     std::filesystem::remove_all(copy / "data");
     return copy;
-}
-
-// Waits until the pixel shows the colour; the last shot is kept for the failure text.
-bool WaitForPixel(const XDisplay& display, int x, int y, Rgb colour, ScreenShot& last)
-{
-    return TestSupport::WaitFor(
-        [&] {
-            last = display.Shoot();
-            return !last.Empty() && last.At(x, y) == colour;
-        },
-        std::chrono::seconds(60));
 }
 
 // Clicks until the pixel shows the colour: a click that comes while a screen change still holds

@@ -1,5 +1,7 @@
 #include "tests/app/XDisplay.h"
 
+#include "tests/app/VrnProcess.h"
+
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -149,6 +151,16 @@ ScreenShot XDisplay::Shoot() const
 void XDisplay::Click(int x, int y) const
 {
     RunAndRead({"env", "DISPLAY=" + m_name, "xdotool", "mousemove", std::to_string(x), std::to_string(y), "click", "1"});
+}
+
+bool WaitForPixel(const XDisplay& display, int x, int y, Rgb colour, ScreenShot& last, std::chrono::milliseconds timeout)
+{
+    return WaitFor(
+        [&] {
+            last = display.Shoot();
+            return !last.Empty() && last.At(x, y) == colour;
+        },
+        timeout);
 }
 
 } // namespace TestSupport

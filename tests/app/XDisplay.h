@@ -3,6 +3,7 @@
 // started on a free display number and stopped at the end, screen shots read back pixel by
 // pixel, and pointer clicks. The tools are Debian's xvfb, imagemagick (import) and xdotool.
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -56,6 +57,11 @@ private:
     pid_t m_pid = -1;
     std::string m_name;
 };
+
+// Waits until the pixel shows the colour; the last shot is kept for the failure text. The timeout
+// is a fail-safe for a loaded machine.
+bool WaitForPixel(const XDisplay& display, int x, int y, Rgb colour, ScreenShot& last,
+                  std::chrono::milliseconds timeout = std::chrono::seconds(60));
 
 // Runs a program with arguments (no shell) and answers its standard output; nothing when it
 // could not run or did not end with 0.

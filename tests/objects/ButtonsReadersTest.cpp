@@ -11,6 +11,7 @@
 #include "objects/SerializedButton.h"
 #include "objects/SubScreenRegistry.h"
 #include "objects/SubscribedControl.h"
+#include "objects/TrendButtonLinksAbs.h"
 #include "platform/os/DeviceConfig.h"
 #include "project/ScreenDeserializer.h"
 #include "shell/ProjectStream.h"
@@ -71,6 +72,14 @@ public:
     std::unique_ptr<TagValue> state = MakeNumericValueU16(1);
 };
 
+class ButtonsReadersTrendLinks final : public TrendButtonLinksAbs {
+public:
+    void LinkButton(std::uint32_t, PictureObject&, std::uint32_t, std::uint16_t) override {}
+    void Clear() override {}
+    std::shared_ptr<TagValue> AutoScrollValue(std::uint32_t key) override { return key == 801 ? state : nullptr; }
+    std::shared_ptr<TagValue> state = std::shared_ptr<TagValue>(MakeNumericValueU16(0));
+};
+
 class ButtonsReadersTest : public testing::Test {
 protected:
     ButtonsReadersTest()
@@ -99,6 +108,7 @@ protected:
         environment.actions.userLists = &userLists;
         environment.actions.printers = &printers;
         environment.actions.graphBlocks = &graphBlocks;
+        environment.actions.trendButtons = &trendLinks;
         environment.subScreens = &subScreens;
         ScreenObjectFactory factory(readers, environment);
         ScreenDeserializer reader(factory, ScreenReadContext{}, nullptr, 3, ScreenDeserializer::kAnyKind);
@@ -129,6 +139,7 @@ protected:
     ButtonsReadersLists userLists;
     ButtonsReadersPrinters printers;
     ButtonsReadersGraphBlocks graphBlocks;
+    ButtonsReadersTrendLinks trendLinks;
     SubScreenRegistry subScreens;
     std::unique_ptr<SubscribedControl> read;
 };
@@ -409,6 +420,16 @@ TEST_F(ButtonsReadersTest, StateButtonsShowTheStateTheyStartAndStop)
     ASSERT_NE(missing, nullptr);
     EXPECT_EQ(missing->Common().GetTagRef(), nullptr);
     EXPECT_FALSE(missing->Common().HasHelper());
+}
+
+TEST_F(ButtonsReadersTest, TheAutoScrollKeyShowsTheStateItSharesWithItsGraph)
+{
+    screen.Add(Records::Button(kButtonBox, ButtonsFunction(3090, 801), 0, {}));
+    ClickableObjectBase* key = Read();
+    ASSERT_NE(key, nullptr);
+    ASSERT_NE(key->Common().GetTagRef(), nullptr);
+    EXPECT_EQ(key->Common().GetTagRef()->GetValue(), trendLinks.state.get());
+    EXPECT_TRUE(key->Common().HasHelper());
 }
 
 TEST_F(ButtonsReadersTest, PageButtonsWaitForTheirContainerUntilTheyGo)

@@ -2,6 +2,11 @@
 
 #include "ArchiveTestSupport.h"
 
+#include "controls/lists/FileListSource.h"
+#include "gui/SpecialFunctionsAbs.h"
+#include "platform/os/DeviceConfig.h"
+#include "tags/DisplayableValue.h"
+
 #include "trends/ArchiveFileName.h"
 #include "trends/ArchiveTime.h"
 #include "trends/TextArchive.h"
@@ -393,6 +398,60 @@ TEST_F(TextArchiveTest, TooLittleSpaceWritesNoArchive)
     EXPECT_EQ(recorder.Texts(), (std::vector<std::string>{"Not enough Diskspace available (1024 kB)",
                                                           "Not enough Diskspace available (1024 kB)",
                                                           "Graph: Cannot write to file: run1.gdb"}));
+}
+
+} // namespace
+
+namespace {
+
+// What the block's chosen file name starts: the confirmation step with the block and operation.
+class ConfirmationRecorder final : public SF::SpecialFunctionsAbs {
+public:
+    int Execute(std::uint16_t id, const SF::Argument& first, const SF::Argument& second, SF::ScreenObject*, int,
+                std::int16_t) override
+    {
+        calls.push_back({id, first.Value(), second.Value()});
+        return 1;
+    }
+    int ExecuteFromPlc(std::uint16_t, const SF::Argument&, const SF::Argument&, std::int16_t, SF::Completion) override
+    {
+        return 0;
+    }
+    bool IsAllowed(std::uint16_t, int) const override { return true; }
+    std::vector<std::array<std::uint32_t, 3>> calls;
+};
+
+TEST_F(TextArchiveTest, AChosenFileNameStartsTheConfirmationStepAndTheListShowsTheArchives)
+{
+    GraphBlock& block = MakeSetUp(Archived(3, {Level}, kArchive));
+    auto functions = std::make_shared<ConfirmationRecorder>();
+    manager->SetSpecialFunctions(functions);
+    Write("b.gdb", "x");
+    Write("a.gdb", "x");
+    Write("notes.txt", "x");
+    // The archive folder is a path of this machine: no device root in between.
+    Os::DeviceConfig::Instance().SetDeviceRoot(std::filesystem::path());
+    const std::unique_ptr<FileListSource> list = block.CreateFileList();
+    Os::DeviceConfig::Instance().SetDeviceRoot(std::nullopt);
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->ItemCount(), 2);
+    EXPECT_EQ(list->ItemText(0, 0), "a.gdb");
+    EXPECT_EQ(list->ItemText(1, 0), "b.gdb");
+
+    block.SetArchiveOperation(GraphBlock::ViewArchiveFile);
+    DisplayableValue* name = block.TakeFileNameValue();
+    ASSERT_NE(name, nullptr);
+    name->SetFromText("a.gdb");
+    RunGuiCalls();
+    EXPECT_EQ(functions->calls, (std::vector<std::array<std::uint32_t, 3>>{{0xFF00, 3, GraphBlock::ViewArchiveFile}}));
+
+    block.ClearFileNameValue();
+    RunGuiCalls();
+    EXPECT_EQ(functions->calls.size(), 1u) << "emptying the name is no choice";
+    EXPECT_EQ(name->GetText(true), "");
+    name->SetFromText("b.gdb");
+    ASSERT_TRUE(block.QueueArchiveOperation());
+    EXPECT_EQ(block.GetConfirmationFor(GraphBlock::ViewArchiveFile), 0xFFFF);
 }
 
 } // namespace

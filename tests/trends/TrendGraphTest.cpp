@@ -5,14 +5,23 @@
 
 #include "objects/TagBinderAbs.h"
 #include "trends/AxisScale.h"
+#include "trends/CurveMarker.h"
 #include "trends/GraphTimeFormat.h"
 #include "platform/kit/CGUICompositeObject.h"
+#include "objects/ObjectCanvas.h"
 #include "objects/PictureObject.h"
 #include "trends/GraphMenu.h"
 #include "trends/GraphRegistry.h"
+#include "trends/GraphRuler.h"
 #include "trends/TrendGraph.h"
+#include "project/ControlDefaults.h"
+#include "rendering/ModuleVRN.h"
+#include "rendering/RendererInstall.h"
+#include "rendering/RendererModel.h"
+#include "tests/rendering/RenderingFixture.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 
 namespace {
@@ -27,6 +36,91 @@ public:
     }
     void RemoveTagObserver(TagValue* tag, UpdateObserver* observer) override { tag->GetData()->RemoveObserver(observer); }
 };
+
+void PutF64(std::array<std::uint8_t, 256>& h, std::size_t at, double value)
+{
+    std::memcpy(&h[at], &value, sizeof value);
+}
+
+// Sample times by age, newest first.
+class TimesColumn final : public GraphColumn {
+public:
+    explicit TimesColumn(std::vector<double> times) : m_times(std::move(times)) {}
+    double GetValue(std::uint32_t age) const override { return m_times.at(age); }
+    std::uint32_t GetCount() const override { return static_cast<std::uint32_t>(m_times.size()); }
+    std::uint32_t GetCapacity() const override { return GetCount(); }
+    std::uint32_t AgeToSlot(std::uint32_t age) const override { return age; }
+
+private:
+    std::vector<double> m_times;
+};
+
+TEST(GraphRulerTest, FindsTheSampleWithinHalfAPeriodAfterItOrAPeriodBefore)
+{
+    TimesColumn one({10000});
+    TimeWindow window{0, 60000};
+    GraphRuler ruler({}, 1000, window, &one, nullptr, GraphTimeFormat());
+    const struct {
+        double time;
+        int32_t index;
+    } cases[] = {{10000, 0}, {10499, 0}, {10500, -1}, {9001, 0}, {9000, -1}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(ruler.FindSampleIndex(c.time), c.index) << c.time;
+    }
+    TimesColumn many({50000, 49000, 48000, 47000, 46000});
+    GraphRuler on({}, 1000, window, &many, nullptr, GraphTimeFormat());
+    EXPECT_EQ(on.FindSampleIndex(47400), 3);
+    EXPECT_EQ(on.FindSampleIndex(47600), 2);
+    EXPECT_EQ(on.FindSampleIndex(44999), -1) << "more than a period older than the oldest";
+}
+
+TEST(GraphRulerTest, StepsMovesAndTakesTheWindowAlong)
+{
+    TimesColumn times({50000, 49000, 48000, 47000, 46000});
+    TimeWindow window{40000, 46500};
+    std::vector<double> published;
+    GraphRuler ruler({}, 1000, window, &times, nullptr, GraphTimeFormat());
+    ruler.SetPublisher([&published](double t) { published.push_back(t); });
+    EXPECT_EQ(ruler.Index(), -1);
+    ruler.Step(false);
+    EXPECT_EQ(ruler.Index(), 0) << "from no sample a step goes to the newest";
+    EXPECT_DOUBLE_EQ(window.end, 50000) << "the window follows the ruler";
+    EXPECT_DOUBLE_EQ(window.Span(), 6500);
+    ruler.Step(true);
+    EXPECT_EQ(ruler.Index(), 0) << "nothing is newer";
+    ruler.ToOldest();
+    EXPECT_EQ(ruler.Index(), 4);
+    ruler.Step(false);
+    EXPECT_EQ(ruler.Index(), 4) << "nothing is older";
+    ruler.MoveBy(0.3); // 1950 ms: snaps onto the sample at 48000
+    EXPECT_EQ(ruler.Index(), 2);
+    EXPECT_DOUBLE_EQ(ruler.Position(), 48000);
+    EXPECT_DOUBLE_EQ(published.back(), 48000);
+}
+
+TEST(GraphRulerTest, APressNearTheLineGrabsItAndTheReleaseSnapsItToItsSample)
+{
+    TimesColumn times({46000, 45000, 44000, 43000, 42000, 41000});
+    TimeWindow window{40000, 46000}; // the ruler starts at 42000, 200 px into a 600 px plot
+    GraphRuler ruler({}, 1000, window, &times, nullptr, GraphTimeFormat());
+    const GraphRuler::Plot plot{0, 0, 600 * 0x10000, 300 * 0x10000};
+    EXPECT_FALSE(ruler.Press(221 * 0x10000, plot)) << "21 px away";
+    EXPECT_FALSE(ruler.Drag(0.1));
+    ASSERT_TRUE(ruler.Press(219 * 0x10000, plot));
+    EXPECT_TRUE(ruler.IsDragging());
+    EXPECT_TRUE(ruler.Drag(0.1)); // 600 ms on
+    EXPECT_DOUBLE_EQ(ruler.Position(), 42600);
+    EXPECT_TRUE(ruler.Release());
+    EXPECT_DOUBLE_EQ(ruler.Position(), 43000) << "onto the sample within half a period";
+    EXPECT_FALSE(ruler.IsDragging());
+    EXPECT_DOUBLE_EQ(window.start, 40000) << "inside the window nothing pans";
+
+    ruler.SetBand(30 * 0x10000); // a bar chart's slot: grabbed over its width, not before it
+    const int32_t x = ruler.PixelOf(plot);
+    EXPECT_TRUE(ruler.Press(x + 29 * 0x10000, plot));
+    ruler.Release();
+    EXPECT_FALSE(ruler.Press(x - 2 * 0x10000, plot));
+}
 
 TEST(AxisScaleTest, NiceStepPicksOneTwoFiveOrTenTimesAPowerOfTen)
 {
@@ -152,11 +246,57 @@ TEST(GraphTimeFormatTest, ThirteenFormatsAndTheFallback)
     tzset();
 }
 
+TEST(IndexAxisLabelsTest, AListTagTextSplitsAtItsCommas)
+{
+    using Labels = std::vector<std::string>;
+    EXPECT_EQ(TrendGraph::SplitLabelList("a,b,c"), (Labels{"a", "b", "c"}));
+    EXPECT_EQ(TrendGraph::SplitLabelList("a,,b"), (Labels{"a", "", "b"}));
+    EXPECT_EQ(TrendGraph::SplitLabelList("a,"), (Labels{"a"}));
+    EXPECT_EQ(TrendGraph::SplitLabelList(""), Labels{});
+}
+
+TEST(CurveMarkerTest, ShapesTheirPrimitiveKindsAndStrokeWidths)
+{
+    constexpr std::int32_t px = 0x10000;
+    struct Case {
+        std::uint8_t kind;
+        std::uint8_t size;
+        CurveMarker::Shape shape;
+        std::uint32_t primitive;
+        std::int32_t width;
+    };
+    const Case cases[] = {
+        {0, 6, CurveMarker::Shape::Circle, 6, px},       {1, 3, CurveMarker::Shape::Plus, 1, px},
+        {1, 10, CurveMarker::Shape::Plus, 1, 2 * px},    {2, 6, CurveMarker::Shape::Square, 6, px},
+        {3, 10, CurveMarker::Shape::Cross, 1, 2 * px},   {4, 6, CurveMarker::Shape::Diamond, 6, px},
+        {5, 6, CurveMarker::Shape::Triangle, 4, px},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.kind));
+        const auto marker = CurveMarker::Create(c.kind, c.size);
+        ASSERT_NE(marker, nullptr);
+        EXPECT_EQ(marker->GetShape(), c.shape);
+        EXPECT_EQ(marker->GetPrimitiveKind(), c.primitive);
+        EXPECT_EQ(marker->GetLineWidth(), c.width);
+    }
+    EXPECT_EQ(CurveMarker::Create(6, 6), nullptr) << "kinds above 5 draw no marker";
+    EXPECT_EQ(CurveMarker::Create(0, 1)->GetDetailCount(), 1u) << "a 1 px circle still has one edge";
+    EXPECT_EQ(CurveMarker::Create(0, 6)->GetDetailCount(), 18u);
+    const std::vector<std::int32_t> triangle{0, 2 * px, -3 * px, -2 * px, 3 * px, -2 * px};
+    EXPECT_EQ(CurveMarker::Create(5, 6)->GetPoints(), triangle);
+}
+
 class TrendGraphTest : public TrendsFixture {
 protected:
-    static std::array<std::uint8_t, 256> Header(std::uint16_t block)
+    static std::array<std::uint8_t, 256> Header(std::uint16_t block, std::uint8_t rulerMode = 0,
+                                                std::uint32_t enableTag = 0, std::uint32_t saveTag = 0xFFFFFFFF)
     {
         std::array<std::uint8_t, 256> h{};
+        h[248] = rulerMode;
+        h[244] = static_cast<std::uint8_t>(enableTag);
+        for (int i = 0; i < 4; ++i) {
+            h[240 + i] = static_cast<std::uint8_t>(saveTag >> (8 * i));
+        }
         h[0] = static_cast<std::uint8_t>(block);
         h[4] = 0x04 | 0x08 | 0x10;
         h[6] = 0xFF;
@@ -356,6 +496,249 @@ TEST_F(TrendGraphTest, AWindowEndButtonReadBeforeItsGraphIsLinkedAndAScreenChang
     delete &other;
     delete &graph;
     EXPECT_EQ(registry->Find(801), nullptr) << "a graph that goes leaves the registry";
+}
+
+TEST_F(TrendGraphTest, RulerTagsThatAreMissingOrNoTextLeaveTheGraphWithoutARuler)
+{
+    Make(Block(1, {Level}));
+    ObjectHeader header;
+    header.right = 400;
+    header.bottom = 300;
+    const struct {
+        std::uint8_t mode;
+        std::uint32_t enableTag, saveTag;
+        const char* message;
+    } cases[] = {
+        {2, 30, 0xFFFFFFFF, GraphRuler::kEnableTagNotFound},
+        {0, 0, 30, GraphRuler::kSaveTagNotFound},
+        {0, 0, Level, TrendGraph::kInvalidTag},
+        {1, 0, Level, nullptr}, // no ruler asked for: its tags are not looked at
+    };
+    for (const auto& c : cases) {
+        MessageRecorder messages;
+        TrendGraph graph(nullptr, &binder, header, Header(1, c.mode, c.enableTag, c.saveTag), {}, manager.get());
+        EXPECT_EQ(graph.Ruler(), nullptr);
+        if (c.message != nullptr) {
+            ASSERT_EQ(messages.Texts().size(), 1u) << c.message;
+            EXPECT_NE(messages.Texts()[0].find(c.message), std::string::npos) << messages.Texts()[0];
+        } else {
+            EXPECT_TRUE(messages.Texts().empty());
+        }
+    }
+}
+
+TEST_F(TrendGraphTest, TheRulerKeysMoveTheRulerOverTheSamplesAndWriteItsTime)
+{
+    GraphBlock& block = Make(Block(1, {Level}, 200));
+    ObjectHeader header;
+    header.right = 400;
+    header.bottom = 300;
+    TrendGraph graph(nullptr, &binder, header, Header(1, 2, Motor, Text), {CurveBytes(Level, 0x01, 0)}, manager.get());
+    ASSERT_NE(graph.Ruler(), nullptr);
+    EXPECT_FALSE(graph.Ruler()->IsEnabled()) << "mode 2 follows its enable tag";
+    motor->SetFromBool(true);
+    graph.OnActivating();
+    RunGuiCalls();
+    EXPECT_TRUE(graph.Ruler()->IsEnabled());
+    GraphBlockThread thread = Driver(block);
+    block.StartStop(true);
+    for (int i = 0; i < 10; ++i) {
+        thread.Cycle();
+        NextSecond();
+    }
+    RunGuiCalls();
+    GraphColumn* times = block.GetXColumn(false);
+    graph.RulerToEnd();
+    EXPECT_EQ(graph.Ruler()->Index(), 0);
+    graph.StepRuler(false);
+    graph.StepRuler(false);
+    EXPECT_DOUBLE_EQ(graph.Ruler()->Position(), times->GetValue(2));
+    graph.RulerToStart();
+    EXPECT_DOUBLE_EQ(graph.Ruler()->Position(), times->GetValue(times->GetCount() - 1));
+    auto* text = dynamic_cast<StringTagValue*>(TagRegistry::Instance().Find(Text));
+    EXPECT_EQ(text->GetText(), GraphTimeFormat().Format(static_cast<std::int64_t>(graph.Ruler()->Position())));
+    graph.OnDeactivated();
+}
+
+TEST_F(TrendGraphTest, AFlickScrollsOnSlowingDownUntilItStopsOrAPressStopsIt)
+{
+    Make(Block(1, {Level}));
+    auto graph = MakeGraph(1, {CurveBytes(Level, 0x01, 0)});
+    graph->OnFlick(2, 4800);
+    EXPECT_FALSE(graph->IsFlickRunning()) << "4800 / 15 is below 327: it stops at once";
+    const TimeWindow before = graph->Window();
+    graph->OnFlick(2, 15 * 0x1000); // a sixteenth of the window per step
+    ASSERT_TRUE(graph->IsFlickRunning());
+    graph->OnFlickStep();
+    EXPECT_DOUBLE_EQ(graph->Window().start, before.start - before.Span() / 16);
+    graph->OnFlickStep();
+    EXPECT_NEAR(graph->Window().start, before.start - before.Span() / 16 * (1 + 58982.0 / 65536), 1.0)
+        << "a tenth slower";
+    graph->OnButtonDown(0, 0);
+    graph->OnFlickStep();
+    EXPECT_FALSE(graph->IsFlickRunning()) << "a press stops it";
+}
+
+TEST_F(TrendGraphTest, ADataArrayGraphShowsTheArrayOverItsElementPositions)
+{
+    TagRegistry::Instance().AppendBucket(100, 10);
+    for (std::uint32_t id = 100; id < 110; ++id) {
+        AddNumeric<std::int16_t>(id, static_cast<std::int16_t>(id));
+    }
+    manager->GetArrayTable().Add({100, 10});
+    ObjectHeader header;
+    header.right = 400;
+    header.bottom = 300;
+    std::array<std::uint8_t, 256> h = Header(0, 1);
+    h[5] = 2;  // a data array
+    h[90] = 3;   // the element positions 0, 1, 2, ..., labelled from a list tag
+    h[212] = Text;
+    TagRegistry::Instance().Find(Text)->SetFromString("a,b,c");
+    MessageRecorder messages;
+    TrendGraph graph(nullptr, &binder, header, h, {CurveBytes(0, 0x01, 0)}, manager.get());
+    EXPECT_TRUE(messages.Texts().empty());
+    EXPECT_EQ(graph.IndexLabel(0), "a");
+    EXPECT_EQ(graph.IndexLabel(2.7), "c") << "the position is truncated";
+    EXPECT_EQ(graph.IndexLabel(3), "");
+    EXPECT_TRUE(graph.ShowsGraphBlock()) << "the keys act on it";
+    EXPECT_DOUBLE_EQ(graph.Window().start, 0.0);
+    EXPECT_DOUBLE_EQ(graph.Window().end, 9.0);
+    graph.OnActivating();
+    graph.Refresh();
+    EXPECT_DOUBLE_EQ(graph.Window().end, 9.0) << "the positions do not move on";
+    ASSERT_TRUE(TagRegistry::Instance().Find(Text)->SetFromString("a,,c,d,e,f,g,h,i,j,k"));
+    RunGuiCalls();
+    EXPECT_EQ(graph.IndexLabel(1), "") << "an empty entry between two commas";
+    EXPECT_EQ(graph.IndexLabel(9), "j");
+    EXPECT_EQ(graph.IndexLabel(10), "") << "the list's eleventh entry lies beyond the arrays' ten elements";
+
+    h[90] = 1; // first x value 10, step 2
+    h[212] = 10;
+    h[216] = 2;
+    TrendGraph stepped(nullptr, &binder, header, h, {CurveBytes(0, 0x01, 0)}, manager.get());
+    EXPECT_DOUBLE_EQ(stepped.Window().start, 10.0);
+    EXPECT_DOUBLE_EQ(stepped.Window().end, 28.0);
+    graph.OnDeactivated();
+
+    TrendGraph missing(nullptr, &binder, header, h, {CurveBytes(0, 0x01, 0)}, nullptr);
+    EXPECT_FALSE(missing.ShowsGraphBlock());
+    ASSERT_FALSE(messages.Texts().empty());
+    EXPECT_NE(messages.Texts().back().find(TrendGraph::kArrayNotFound), std::string::npos);
+
+    h[90] = 3;
+    h[212] = Missing;
+    TrendGraph unlabelled(nullptr, &binder, header, h, {CurveBytes(0, 0x01, 0)}, manager.get());
+    EXPECT_NE(messages.Texts().back().find(TrendGraph::kInvalidTag), std::string::npos);
+    EXPECT_EQ(unlabelled.IndexLabel(0), "") << "no list: no labels, the graph still usable";
+}
+
+TEST_F(TrendGraphTest, AnXYGraphDrawsOneArrayAgainstAnotherOverAValueAxisWithoutRulerOrAutoScroll)
+{
+    // Array 0 holds the X values 0, 10, ..., 40; array 1 the Y values 0, 25, ..., 100: a diagonal.
+    TagRegistry::Instance().AppendBucket(100, 20);
+    for (std::uint32_t i = 0; i < 5; ++i) {
+        AddNumeric<std::int16_t>(100 + i, static_cast<std::int16_t>(i * 10));
+        AddNumeric<std::int16_t>(110 + i, static_cast<std::int16_t>(i * 25));
+    }
+    manager->GetArrayTable().Add({100, 5});
+    manager->GetArrayTable().Add({110, 5});
+    std::array<std::uint8_t, 256> h = Header(0);
+    h[4] |= 0x01; // X/Y, 32-byte curve records
+    h[5] = 3;     // over data arrays
+    h[8] = 0x01;  // the left axis only
+    PutF64(h, 36, 0.0);
+    PutF64(h, 44, 40.0);
+    PutF64(h, 52, 0.0);
+    PutF64(h, 60, 100.0);
+    std::vector<std::uint8_t> curve(32, 0);
+    curve[4] = 1;    // Y: array 1; X: array 0
+    curve[8] = 0x03; // the line and markers shown
+    curve[10] = 3;
+    curve[11] = 2; // square markers of 9 px
+    curve[12] = 9;
+    const std::uint32_t red = 0xFFFF0000;
+    std::memcpy(&curve[16], &red, sizeof red);
+
+    Rnd::ModuleVRN module{std::make_shared<RenderingTest::HeadlessDisplay>(200, 200), ControlDefaults(), false};
+    CGUICompositeObject root{nullptr, CGUIRect(0, 0, 200 * 0x10000, 200 * 0x10000)};
+    ObjectHeader header;
+    header.right = 200;
+    header.bottom = 200;
+    MessageRecorder messages;
+    auto graph = std::make_unique<TrendGraph>(&root, &binder, header, h, std::vector<std::vector<std::uint8_t>>{curve},
+                                              manager.get());
+    EXPECT_TRUE(messages.Texts().empty());
+    EXPECT_TRUE(graph->IsXYGraph());
+    EXPECT_FALSE(graph->IsDataArrayGraph());
+    EXPECT_EQ(graph->Ruler(), nullptr) << "an X/Y graph never has a ruler";
+    EXPECT_FALSE(graph->IsAutoScroll());
+    EXPECT_DOUBLE_EQ(graph->Window().start, 0.0);
+    EXPECT_DOUBLE_EQ(graph->Window().end, 40.0);
+    graph->ScrollToEnd();
+    graph->SetAutoScroll(true);
+    EXPECT_FALSE(graph->IsAutoScroll()) << "the X axis does not scroll by itself";
+    EXPECT_DOUBLE_EQ(graph->Window().end, 40.0);
+
+    graph->OnActivating();
+    GetDrawRenderer()->SetClipRect(CGUIRect(0, 0, 200 * 0x10000, 200 * 0x10000));
+    ASSERT_TRUE(graph->DoDraw());
+    // The plot runs from x 48 to 194 and from y 6 to 180: the diagonal crosses its middle column at
+    // the middle row, and nowhere well above it.
+    const Rnd::RendererModel& model = *Rnd::GetRendererModel();
+    EXPECT_EQ(model.GetScreenBitmap()->GetPixel(121, 92), red);
+    EXPECT_EQ(model.GetScreenBitmap()->GetPixel(124, 96), red) << "the middle sample's marker, beside the line";
+    // The legend draws the same marker beside the curve's name.
+    const TrendMarkerPainterAbs* legendMarker = graph->GetCurveRecord(0)->markers;
+    ASSERT_NE(legendMarker, nullptr);
+    KitCanvas canvas;
+    EXPECT_NE(model.GetScreenBitmap()->GetPixel(20, 190), red);
+    legendMarker->DrawMarker(canvas, 20 * 0x10000, 190 * 0x10000, red);
+    EXPECT_EQ(model.GetScreenBitmap()->GetPixel(20, 190), red);
+    EXPECT_NE(model.GetScreenBitmap()->GetPixel(121, 50), red);
+
+    h[84] = 0x80; // the X axis follows the X values drawn, 0 to 40, with a tenth's margin
+    auto following = std::make_unique<TrendGraph>(&root, &binder, header, h,
+                                                  std::vector<std::vector<std::uint8_t>>{curve}, manager.get());
+    ASSERT_TRUE(following->DoDraw());
+    EXPECT_DOUBLE_EQ(following->Window().start, 0.0) << "non-negative values keep the axis at 0";
+    EXPECT_GE(following->Window().end, 44.0);
+    EXPECT_LE(following->Window().end, 50.0);
+    following.reset();
+
+    graph->Scroll(0.5);
+    EXPECT_DOUBLE_EQ(graph->Window().start, 20.0);
+    EXPECT_DOUBLE_EQ(graph->Window().end, 60.0);
+    graph->Zoom(1000000000.0, -1, -1);
+    EXPECT_LE(graph->Window().Span(), 40.0 * 1e6) << "the X axis's zoom stays bounded";
+    graph->OnDeactivated();
+}
+
+TEST_F(TrendGraphTest, AnXYGraphOverAGraphBlockFindsBothSamplersAndLeavesOutACurveWithoutOne)
+{
+    Make(Block(1, {Level, Temperature}));
+    std::array<std::uint8_t, 256> h = Header(1);
+    h[4] |= 0x01;
+    auto xyCurve = [](std::uint32_t x, std::uint32_t y) {
+        std::vector<std::uint8_t> c(32, 0);
+        c[0] = static_cast<std::uint8_t>(x);
+        c[4] = static_cast<std::uint8_t>(y);
+        c[8] = 0x01;
+        return c;
+    };
+    ObjectHeader header;
+    header.right = 400;
+    header.bottom = 300;
+    MessageRecorder messages;
+    TrendGraph graph(nullptr, &binder, header, h, {xyCurve(Level, Temperature), xyCurve(Missing, Level)},
+                     manager.get());
+    EXPECT_TRUE(messages.Texts().empty());
+    EXPECT_TRUE(graph.HasBlock());
+    EXPECT_EQ(graph.GetCurveCount(), 2u);
+    EXPECT_NE(graph.GetCurveRecord(0)->textId, -1) << "the Y sampler's name";
+    EXPECT_EQ(graph.Ruler(), nullptr);
+    graph.OnActivating();
+    graph.Refresh();
+    graph.OnDeactivated();
 }
 
 } // namespace

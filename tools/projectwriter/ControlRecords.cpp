@@ -239,13 +239,14 @@ std::vector<uint8_t> TrendCurveFields::Bytes() const
 {
     ByteBuffer curve(40);
     curve.PutU32(0, tagId);
-    curve.PutU32(4, 0xFFFFFFFF); // no ruler-value tag
+    curve.PutU32(4, rulerValueTag);
     curve.PutU8(8, flags);
     curve.PutU8(10, lineWidth);
     curve.PutU8(13, 255);
-    curve.PutU32(16, colour);
+    curve.PutU32(16, lowColour.value_or(colour));
     curve.PutU32(20, colour);
-    curve.PutU32(24, colour);
+    curve.PutU32(24, highColour.value_or(colour));
+    curve.PutU32(32, sampleLimit);
     curve.PutU32(36, visibilityTagId);
     return curve.Bytes();
 }
@@ -272,7 +273,11 @@ ObjectRecord TrendGraph(PixelRect rect, const TrendGraphFields& trend)
     }
     own.PutU32(200, trend.indicatorColour);
     own.PutU8(221, trend.endMarginPercent);
+    own.PutU32(240, trend.rulerSaveTag);
+    own.PutU32(244, trend.rulerEnableTag);
     own.PutU8(248, trend.rulerMode);
+    own.PutU8(249, trend.rulerWidth);
+    own.PutU32(252, trend.rulerColour);
     own.PutU8(10, trend.curveCountOverride.value_or(static_cast<uint8_t>(trend.curves.size())));
     const std::size_t curveSize = trend.shortCurves ? 32 : 40;
     for (const auto& curve : trend.curves) {

@@ -158,10 +158,17 @@ ObjectRecord Gauge(PixelRect rect, const GaugeFields& gauge);
 // One 40-byte curve record of a time trend.
 struct TrendCurveFields {
     uint32_t tagId = 0;
-    // Bit 0 line shown, 1 markers, 3 right value axis, 6 visibility follows a tag, 7 that tag inverted.
+    // Bit 0 line shown, 1 markers, 2 threshold colours, 3 right value axis, 4 sample limit (5: held
+    // by the tag `sampleLimit` names), 6 visibility follows a tag, 7 that tag inverted.
     uint8_t flags = 0x01;
     uint8_t lineWidth = 1;
     uint32_t colour = 0xFF000000; // ARGB
+    // Below the low and above the high threshold (bit 2); unset: the curve colour.
+    std::optional<uint32_t> lowColour;
+    std::optional<uint32_t> highColour;
+    uint32_t sampleLimit = 0;
+    // Takes the curve's value where the ruler stands.
+    uint32_t rulerValueTag = 0xFFFFFFFF;
     uint32_t visibilityTagId = 0;
     std::vector<uint8_t> Bytes() const;
 };
@@ -188,7 +195,12 @@ struct TrendGraphFields {
     double leftMin = 0, leftMax = 100, rightMin = 0, rightMax = 100;
     uint32_t indicatorColour = 0xFFC00000;
     uint8_t endMarginPercent = 0;
-    uint8_t rulerMode = 0; // 1: no ruler
+    // The ruler: 0 always shown, 1 none, 2 shown while the enable tag is not 0.
+    uint8_t rulerMode = 0;
+    uint32_t rulerSaveTag = 0xFFFFFFFF; // a string tag that takes the ruler's time
+    uint32_t rulerEnableTag = 0;
+    uint8_t rulerWidth = 1; // pixels
+    uint32_t rulerColour = 0xFF2050C0;
 };
 ObjectRecord TrendGraph(PixelRect rect, const TrendGraphFields& trend);
 

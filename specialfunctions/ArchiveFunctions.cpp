@@ -1,0 +1,119 @@
+#include "specialfunctions/ArchiveFunctions.h"
+
+#include "project/GraphBlockManagerAbs.h"
+#include "tags/DisplayableValue.h"
+#include "tags/StringTagValue.h"
+#include "utility/SystemMessagePosters.h"
+
+namespace SF {
+
+namespace {
+
+constexpr std::uint16_t kSaveArchiveFile = 0x0C15;
+constexpr std::uint16_t kConfirmGraphAction = 0xFF00;
+
+GraphBlockAbs* ArchiveBlock(GraphBlockManagerAbs* blocks, const Call& call)
+{
+    return blocks != nullptr ? blocks->FindGraphBlock(call.first.Word()) : nullptr;
+}
+
+} // namespace
+
+std::int32_t ArchiveFileSelection::operator()(const Call& call) const
+{
+    GraphBlockAbs* block = ArchiveBlock(m_blocks, call);
+    if (block == nullptr) {
+        return 0;
+    }
+    block->ClearFileNameValue();
+    block->SetArchiveOperation(call.id);
+    block->OpenArchiveFileList(call.caller);
+    return 1;
+}
+
+std::int32_t SaveArchiveFileAs::operator()(const Call& call) const
+{
+    GraphBlockAbs* block = ArchiveBlock(m_blocks, call);
+    if (block == nullptr) {
+        return 0;
+    }
+    block->ClearFileNameValue();
+    DisplayableValue* name = block->TakeFileNameValue();
+    block->SetArchiveOperation(call.id);
+    if (name != nullptr && call.caller != nullptr && m_screens != nullptr) {
+        m_screens->OpenKeyboardForObject(false, kTextKeyboard, *call.caller, *name);
+    }
+    return 1;
+}
+
+const char* ArchiveFileFromTag::Label(std::uint16_t id)
+{
+    switch (id) {
+    case 0x0C16:
+    case 0x0C1E: return "<Load Archive File>";
+    case 0x0C17:
+    case 0x0C1D: return "<Save Archive File As>";
+    default: return "<View Archive File>";
+    }
+}
+
+std::int32_t ArchiveFileFromTag::operator()(const Call& call) const
+{
+    GraphBlockAbs* block = ArchiveBlock(m_blocks, call);
+    if (block == nullptr) {
+        return 0;
+    }
+    block->ClearFileNameValue();
+    const auto* tag = dynamic_cast<const StringTagValue*>(call.second.GetTag());
+    if (tag == nullptr) {
+        SystemMessage::PostFileNotWritable(kInvalidName, SystemMessage::Action::None);
+        return 0;
+    }
+    DisplayableValue* name = block->TakeFileNameValue();
+    if (name == nullptr) {
+        return 0;
+    }
+    const std::string text = tag->GetText();
+    const auto* value = dynamic_cast<const StringTagValue*>(name->GetValue());
+    const std::size_t capacity = value != nullptr ? value->GetSize() : 0;
+    if (text.size() > capacity) {
+        SystemMessage::PostFunctionFailed(Label(call.id),
+                                          "'" + text + "' > " + std::to_string(capacity) + " characters",
+                                          SystemMessage::Action::None);
+        return 0;
+    }
+    block->SetArchiveOperation(call.id);
+    name->SetFromText(text);
+    return 1;
+}
+
+std::int32_t ConfirmArchiveOperation::operator()(const Call& call) const
+{
+    GraphBlockAbs* block = ArchiveBlock(m_blocks, call);
+    if (block == nullptr) {
+        return 0;
+    }
+    // 0x0C15 asks with the save setting; 0xFF00 with the setting of the operation in argument 2.
+    const std::uint16_t operation = call.id == kConfirmGraphAction ? call.second.Word() : kSaveArchiveFile;
+    if (call.id == kSaveArchiveFile) {
+        block->SetArchiveOperation(kSaveArchiveFile);
+    }
+    const std::uint16_t dialog = block->GetConfirmationFor(operation);
+    if (!RequestConfirmation(m_confirmation, dialog, call.id, call.caller, call.first, call.second)) {
+        block->QueueArchiveOperation();
+    }
+    return 1;
+}
+
+std::int32_t ClearViewerBuffer::operator()(const Call& call) const
+{
+    GraphBlockAbs* block = ArchiveBlock(m_blocks, call);
+    if (block == nullptr) {
+        SystemMessage::PostError(kNotFound, SystemMessage::Action::None);
+        return 0;
+    }
+    block->ClearViewer();
+    return 1;
+}
+
+} // namespace SF

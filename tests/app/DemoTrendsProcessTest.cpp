@@ -1,0 +1,110 @@
+// The demo's trend through the running runtime, as an operator meets it on a virtual X display:
+// after "Recording" the tank level's curve moves by itself, and a tap on the graph opens its menu.
+
+#include "tests/app/VrnProcess.h"
+#include "tests/app/XDisplay.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+using TestSupport::Rgb;
+using TestSupport::ScreenShot;
+using TestSupport::VrnProcess;
+using TestSupport::WaitForPixel;
+using TestSupport::XDisplay;
+
+// A named namespace: the suite's files are compiled together.
+namespace DemoTrendsProcess {
+
+constexpr Rgb TitleBar{40, 60, 110};
+constexpr Rgb RecordingOff{210, 210, 210};
+constexpr Rgb RecordingOn{40, 150, 70};
+constexpr Rgb LevelCurve{31, 95, 191};
+constexpr Rgb MenuBackground{208, 208, 208};
+// Where things are on the 800 x 480 window.
+constexpr int TrendsButtonX = 640, TrendsButtonY = 260;
+constexpr int RecordingX = 125, RecordingY = 90;
+constexpr int RecordingPixelX = 20, RecordingPixelY = 100;
+// The plot of the trend, and a point of the menu's background below its curve list.
+constexpr int PlotLeft = 305, PlotTop = 80, PlotRight = 740, PlotBottom = 335;
+constexpr int MenuPixelX = 388, MenuPixelY = 206;
+
+// The plot's pixels in the level curve's colour, as one string of 0 and 1.
+std::string CurvePixels(const ScreenShot& shot)
+{
+    std::string pixels;
+    for (int y = PlotTop; y < PlotBottom; y += 2) {
+        for (int x = PlotLeft; x < PlotRight; x += 2) {
+            pixels += shot.At(x, y) == LevelCurve ? '1' : '0';
+        }
+    }
+    return pixels;
+}
+
+class DemoTrendsTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!XDisplay::ToolsPresent()) {
+            GTEST_SKIP() << "Xvfb, import or xdotool is not installed";
+        }
+        ASSERT_TRUE(display.Started());
+        const std::filesystem::path demo = std::filesystem::path(HMI_BINARY_DIR) / "examples" / "demo" / "project";
+        project = dir / "demo";
+        std::filesystem::copy(demo, project, std::filesystem::copy_options::recursive);
+        std::filesystem::remove_all(project / "data");
+    }
+    void TearDown() override
+    {
+        if (vrn && vrn->IsRunning()) {
+            vrn->Signal(SIGTERM);
+            EXPECT_EQ(vrn->Wait(std::chrono::seconds(30)), 0) << vrn->Stderr();
+        }
+    }
+
+    XDisplay display{800, 480};
+    TestSupport::TempDir dir;
+    std::filesystem::path project;
+    std::unique_ptr<VrnProcess> vrn;
+};
+
+TEST_F(DemoTrendsTest, TheRecordedCurveMovesAndATapOpensTheMenu)
+{
+    vrn = std::make_unique<VrnProcess>(std::vector<std::string>{"-project", project.string()});
+    vrn->SetDisplay("sdl");
+    vrn->SetEnvironment("DISPLAY", display.Name());
+    vrn->SetEnvironment("VRN_DEVICE_ROOT", (dir / "device").string());
+    vrn->Start();
+    ScreenShot shot;
+    ASSERT_TRUE(WaitForPixel(display, 600, 30, TitleBar, shot)) << vrn->Stderr();
+    for (int attempt = 0; attempt < 3 && !(shot.At(RecordingPixelX, RecordingPixelY) == RecordingOff); ++attempt) {
+        display.Click(TrendsButtonX, TrendsButtonY);
+        WaitForPixel(display, RecordingPixelX, RecordingPixelY, RecordingOff, shot);
+    }
+    ASSERT_EQ(shot.At(RecordingPixelX, RecordingPixelY), RecordingOff);
+
+    display.Click(RecordingX, RecordingY);
+    ASSERT_TRUE(WaitForPixel(display, RecordingPixelX, RecordingPixelY, RecordingOn, shot));
+    // The simulated PLC moves the tank level; each second brings a sample that moves the curve.
+    std::string first;
+    ASSERT_TRUE(TestSupport::WaitFor(
+        [&] {
+            first = CurvePixels(display.Shoot());
+            return first.find('1') != std::string::npos;
+        },
+        std::chrono::seconds(20)));
+    EXPECT_TRUE(TestSupport::WaitFor(
+        [&] {
+            const std::string later = CurvePixels(display.Shoot());
+            return later.find('1') != std::string::npos && later != first;
+        },
+        std::chrono::seconds(20)))
+        << "the curve did not move";
+
+    // A tap in the plot, away from the ruler, opens the menu once the double-tap time is over.
+    display.Click(650, 150);
+    EXPECT_TRUE(WaitForPixel(display, MenuPixelX, MenuPixelY, MenuBackground, shot));
+}
+
+} // namespace DemoTrendsProcess
