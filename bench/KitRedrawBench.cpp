@@ -1,5 +1,5 @@
-// Redraw cost of the GUI kit on a busy 800 x 480 screen (texts, pictures with alpha, shapes),
-// headless: a full-screen redraw, the redraw of one changed value (its dirty rectangle only), many
+// Redraw cost of the GUI kit on a busy 800 x 480 screen (texts, pictures with alpha, shapes) of
+// 10, 100 and 1000 objects, headless: a full-screen redraw, the redraw of one changed value (its dirty rectangle only), many
 // values changed at once in cells scattered over the screen (one dirty rectangle each, as a PLC
 // poll delivers them), and a plain memcpy of one frame for scale. The peer draws the same screen
 // in one hand-written routine of plain Cairo calls (texts through cairo_show_glyphs with a cached
@@ -21,7 +21,9 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <algorithm>
 #include <cmath>
+#include <numeric>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -34,6 +36,8 @@ namespace {
 constexpr int kWidth = 800;
 constexpr int kHeight = 480;
 constexpr const char* kFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+constexpr size_t kScattered = 40;
+constexpr int kSizes[] = {10, 100, 1000};
 
 class Root : public CGUI {
 public:
@@ -46,6 +50,7 @@ public:
         gfx->FilledRect(0, 0, Fixed16::FromPixels(kWidth), Fixed16::FromPixels(kHeight));
         return true;
     }
+    bool IsOpaque() const override { return true; }
 };
 
 // A value cell: frame, background, centred text.
@@ -127,26 +132,62 @@ std::vector<uint8_t> BadgePng() {
     return out;
 }
 
+// The screen's layout at a size: `objects` objects in a grid at a value field's pitch, closer where
+// they would not fit the screen, kinds mixed as on a plant's screen (of every 11: eight value
+// cells, two pictures, one gauge). Kit and peer draw the
+// same layout.
+struct Item {
+    enum Kind { CellKind, PictureKind, GaugeKind } kind;
+    int x, y, w, h;
+};
+
+struct Layout {
+    explicit Layout(int objects) {
+        const int columns = std::max(1, static_cast<int>(std::ceil(std::sqrt(objects * double(kWidth) / kHeight))));
+        const int rows = (objects + columns - 1) / columns;
+        // A value field's usual pitch (90 x 50 with its gaps), closer where the screen is full.
+        const int cellW = std::min(100, kWidth / columns);
+        const int cellH = std::min(58, kHeight / rows);
+        // Texts fit their cells: 16 pixels on the small screens, smaller on the crowded ones.
+        fontSize = std::clamp(cellH / 3, 8, 16);
+        for (int i = 0; i < objects; ++i) {
+            const int gapW = std::max(2, cellW / 10);
+            const int gapH = std::max(2, cellH / 7);
+            const int x = (i % columns) * cellW + gapW / 2;
+            const int y = (i / columns) * cellH + gapH / 2;
+            const int slot = i % 11;
+            const Item::Kind kind = slot < 8 ? Item::CellKind : slot < 10 ? Item::PictureKind : Item::GaugeKind;
+            items.push_back(Item{kind, x, y, cellW - gapW, cellH - gapH});
+        }
+    }
+    int fontSize = 16;
+    std::vector<Item> items;
+};
+
+std::string CellText(size_t cell, int value) { return std::to_string(cell) + ": " + std::to_string(value % 1000); }
+
 struct Scene {
-    Scene() : display(kWidth, kHeight), gfx(&display) {
+    explicit Scene(int objects) : layout(objects), display(kWidth, kHeight), gfx(&display) {
         gfx.CreateScreen(kWidth, kHeight);
         CFntWrapFreeTypeeGML::CreateInstance(gfx.GetScreen(), 0x20000, 10, 10)->SetMonochrome(false);
         CGUIResourceFileHandler::GetInstance().SetResourceData({{"badge.png", BadgePng()}});
         const FontResource_t font =
-            CGUIResourceManager::GetInstance().RegisterFont(kFontPath, 16, 0);
+            CGUIResourceManager::GetInstance().RegisterFont(kFontPath, layout.fontSize, 0);
         const ImageResource_t badge = CGUIResourceManager::GetInstance().RegisterImage("badge.png");
         CGUIResourceManager::GetInstance().RequestImageResource(badge);
-        for (int row = 0; row < 8; ++row) {
-            for (int col = 0; col < 6; ++col) {
-                cells.push_back(new Cell(&root, CGUIRect::FromPixels(10 + col * 100, 10 + row * 58, 100 + col * 100, 60 + row * 58),
-                                         font, "Tag " + std::to_string(row * 6 + col) + ": 12.5"));
+        for (const Item& item : layout.items) {
+            const CGUIRect rect = CGUIRect::FromPixels(item.x, item.y, item.x + item.w, item.y + item.h);
+            switch (item.kind) {
+            case Item::CellKind:
+                cells.push_back(new Cell(&root, rect, font, CellText(cells.size(), 125)));
+                break;
+            case Item::PictureKind:
+                new Picture(&root, rect, badge);
+                break;
+            case Item::GaugeKind:
+                new Gauge(&root, rect);
+                break;
             }
-        }
-        for (int i = 0; i < 12; ++i) {
-            new Picture(&root, CGUIRect::FromPixels(620 + (i % 2) * 85, 10 + (i / 2) * 78, 684 + (i % 2) * 85, 74 + (i / 2) * 78), badge);
-        }
-        for (int i = 0; i < 6; ++i) {
-            new Gauge(&root, CGUIRect::FromPixels(40 + i * 90, 400, 110 + i * 90, 470));
         }
         root.Invalidate();
         root.RunOnce();
@@ -156,59 +197,67 @@ struct Scene {
         CFntWrapFreeTypeeGML::DeleteInstance();
     }
 
+    Layout layout;
     KitDisplay::HeadlessDisplay display;
     CGfxWrapeGMLwin gfx;
     Root root;
     std::vector<Cell*> cells;
 };
 
-Scene& TheScene() {
-    static Scene scene;
-    return scene;
+// One scene at a time: the kit's root and font engine are the process's current ones.
+Scene& TheScene(int objects) {
+    static std::unique_ptr<Scene> scene;
+    if (!scene || static_cast<int>(scene->layout.items.size()) != objects) {
+        scene.reset();
+        scene = std::make_unique<Scene>(objects);
+    }
+    return *scene;
 }
 
 void FullRedraw(benchmark::State& state) {
-    Scene& scene = TheScene();
+    Scene& scene = TheScene(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         scene.root.Invalidate();
         scene.root.RunOnce();
     }
     state.counters["pixels/frame"] = static_cast<double>(kWidth * kHeight);
 }
-BENCHMARK(FullRedraw)->Unit(benchmark::kMicrosecond);
 
 void SingleValueRedraw(benchmark::State& state) {
-    Scene& scene = TheScene();
+    Scene& scene = TheScene(static_cast<int>(state.range(0)));
+    const size_t cell = scene.cells.size() / 2;
     int value = 0;
     for (auto _ : state) {
-        scene.cells[7]->SetText("Tag 7: " + std::to_string(value++ % 1000));
+        scene.cells[cell]->SetText(CellText(cell, value++));
         scene.root.RunOnce();
     }
-    state.counters["pixels/frame"] = 90.0 * 50.0;
 }
-BENCHMARK(SingleValueRedraw)->Unit(benchmark::kMicrosecond);
 
-// state.range(0) of the 48 cells change in one frame step; stepping by 7 (prime to 48) spreads
-// them over every row and column, so no two dirty rectangles touch.
+// Up to 40 of the cells change in one frame step; stepping by a number prime to the cell count
+// spreads them over the screen, so that few dirty rectangles touch.
 void ScatteredValueRedraw(benchmark::State& state) {
-    Scene& scene = TheScene();
-    const auto changed = static_cast<size_t>(state.range(0));
+    Scene& scene = TheScene(static_cast<int>(state.range(0)));
+    const size_t count = scene.cells.size();
+    const size_t changed = std::min<size_t>(kScattered, count);
+    size_t step = 7;
+    while (std::gcd(step, count) != 1) {
+        ++step;
+    }
     int value = 0;
     for (auto _ : state) {
         ++value;
         for (size_t i = 0; i < changed; ++i) {
-            const size_t cell = i * 7 % scene.cells.size();
-            scene.cells[cell]->SetText("Tag " + std::to_string(cell) + ": " + std::to_string(value % 1000));
+            const size_t cell = i * step % count;
+            scene.cells[cell]->SetText(CellText(cell, value));
         }
         scene.root.RunOnce();
     }
-    state.counters["pixels/frame"] = 90.0 * 50.0 * static_cast<double>(changed);
+    state.counters["changed"] = static_cast<double>(changed);
 }
-BENCHMARK(ScatteredValueRedraw)->Arg(12)->Arg(40)->Unit(benchmark::kMicrosecond);
 
 // The peer: the scene's layout drawn straight on a Cairo image surface.
 struct PeerScene {
-    PeerScene() {
+    explicit PeerScene(int objects) : layout(objects) {
         surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kWidth, kHeight);
         cr = cairo_create(surface);
         FT_Init_FreeType(&library);
@@ -216,7 +265,7 @@ struct PeerScene {
         cairo_font_face_t* fontFace = cairo_ft_font_face_create_for_ft_face(face, 0);
         cairo_matrix_t size;
         cairo_matrix_t identity;
-        cairo_matrix_init_scale(&size, 16, 16);
+        cairo_matrix_init_scale(&size, layout.fontSize, layout.fontSize);
         cairo_matrix_init_identity(&identity);
         cairo_font_options_t* options = cairo_font_options_create();
         cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_ON);
@@ -239,8 +288,10 @@ struct PeerScene {
                 return CAIRO_STATUS_SUCCESS;
             },
             &reader);
-        for (int i = 0; i < 48; ++i) {
-            texts.push_back("Tag " + std::to_string(i) + ": 12.5");
+        for (const Item& item : layout.items) {
+            if (item.kind == Item::CellKind) {
+                texts.push_back(CellText(texts.size(), 125));
+            }
         }
     }
     ~PeerScene() {
@@ -281,47 +332,53 @@ struct PeerScene {
     void Draw() {
         cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
         Fill(0, 0, kWidth, kHeight, 0xFF1E2A38u);
-        for (int row = 0; row < 8; ++row) {
-            for (int col = 0; col < 6; ++col) {
-                const double x = 10 + col * 100;
-                const double y = 10 + row * 58;
+        size_t cell = 0;
+        for (const Item& item : layout.items) {
+            const double x = item.x;
+            const double y = item.y;
+            const double w = item.w;
+            const double h = item.h;
+            switch (item.kind) {
+            case Item::CellKind:
                 cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
-                Fill(x, y, 90, 50, 0xFF2F4F6Fu);
+                Fill(x, y, w, h, 0xFF2F4F6Fu);
                 cairo_set_antialias(cr, CAIRO_ANTIALIAS_DEFAULT);
                 Source(0xFF8FB0D0u);
                 cairo_set_line_width(cr, 2);
-                cairo_rectangle(cr, x + 1, y + 1, 88, 48);
+                cairo_rectangle(cr, x + 1, y + 1, w - 2, h - 2);
                 cairo_stroke(cr);
-                Text(texts[static_cast<size_t>(row * 6 + col)], x, y, 90, 50);
+                Text(texts[cell++], x, y, w, h);
+                break;
+            case Item::PictureKind:
+                cairo_save(cr);
+                cairo_rectangle(cr, x, y, w, h);
+                cairo_clip(cr);
+                cairo_translate(cr, x, y);
+                cairo_scale(cr, w / 64.0, h / 64.0);
+                cairo_set_source_surface(cr, badge, 0, 0);
+                cairo_paint_with_alpha(cr, 230 / 255.0);
+                cairo_restore(cr);
+                break;
+            case Item::GaugeKind:
+                Source(0xC0FFA500u);
+                cairo_save(cr);
+                cairo_translate(cr, x + w / 2, y + h / 2);
+                cairo_scale(cr, w / 2, h / 2);
+                cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
+                cairo_restore(cr);
+                cairo_fill(cr);
+                Source(0xFF000000u);
+                cairo_set_line_width(cr, 3);
+                cairo_move_to(cr, x + w / 2, y + h / 2);
+                cairo_line_to(cr, x + w - w / 8.0, y + h / 5.0);
+                cairo_stroke(cr);
+                break;
             }
-        }
-        for (int i = 0; i < 12; ++i) {
-            const double x = 620 + (i % 2) * 85;
-            const double y = 10 + (i / 2) * 78;
-            cairo_set_source_surface(cr, badge, x, y);
-            cairo_rectangle(cr, x, y, 64, 64);
-            cairo_clip(cr);
-            cairo_paint_with_alpha(cr, 230 / 255.0);
-            cairo_reset_clip(cr);
-        }
-        for (int i = 0; i < 6; ++i) {
-            const double x = 40 + i * 90;
-            Source(0xC0FFA500u);
-            cairo_save(cr);
-            cairo_translate(cr, x + 35, 435);
-            cairo_scale(cr, 35, 35);
-            cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
-            cairo_restore(cr);
-            cairo_fill(cr);
-            Source(0xFF000000u);
-            cairo_set_line_width(cr, 3);
-            cairo_move_to(cr, x + 35, 435);
-            cairo_line_to(cr, x + 70 - 70 / 8.0, 400 + 70 / 5.0);
-            cairo_stroke(cr);
         }
         cairo_surface_flush(surface);
     }
 
+    Layout layout;
     cairo_surface_t* surface = nullptr;
     cairo_t* cr = nullptr;
     FT_Library library = nullptr;
@@ -332,13 +389,12 @@ struct PeerScene {
 };
 
 void PeerFullRedraw(benchmark::State& state) {
-    PeerScene peer;
+    PeerScene peer(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         peer.Draw();
         benchmark::DoNotOptimize(cairo_image_surface_get_data(peer.surface));
     }
 }
-BENCHMARK(PeerFullRedraw)->Unit(benchmark::kMicrosecond);
 
 void MemcpyFrame(benchmark::State& state) {
     std::vector<uint32_t> from(kWidth * kHeight, 0xFF123456u);
@@ -357,10 +413,14 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
             if (run.iterations > 0 && run.run_type == Run::RT_Iteration) {
-                times[run.benchmark_name()] = run.GetAdjustedRealTime();
+                times[run.benchmark_name()] = run.GetAdjustedCPUTime();
             }
         }
         ConsoleReporter::ReportRuns(runs);
+    }
+    double Time(const std::string& name) const {
+        const auto found = times.find(name);
+        return found == times.end() ? 0.0 : found->second;
     }
     std::map<std::string, double> times;
 };
@@ -369,27 +429,46 @@ public:
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
+    // Size by size, so that each kit scene is built once.
+    for (const int size : kSizes) {
+        benchmark::RegisterBenchmark("FullRedraw", FullRedraw)->Arg(size)->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark("SingleValueRedraw", SingleValueRedraw)
+            ->Arg(size)
+            ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark("ScatteredValueRedraw", ScatteredValueRedraw)
+            ->Arg(size)
+            ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark("PeerFullRedraw", PeerFullRedraw)->Arg(size)->Unit(benchmark::kMicrosecond);
+    }
+    benchmark::RegisterBenchmark("MemcpyFrame", MemcpyFrame)->Unit(benchmark::kMicrosecond);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double full = reporter.times["FullRedraw"];
-    const double single = reporter.times["SingleValueRedraw"];
-    const double scattered = reporter.times["ScatteredValueRedraw/40"];
-    const double copy = reporter.times["MemcpyFrame"];
-    const double peer = reporter.times["PeerFullRedraw"];
-    if (full > 0 && single > 0 && copy > 0) {
-        std::printf("\nfull redraw / memcpy of a frame:      %8.1f\n", full / copy);
-        std::printf("single value / memcpy of a frame:     %8.2f\n", single / copy);
-        std::printf("full redraw / single value redraw:    %8.1f\n", full / single);
-    }
-    if (full > 0 && peer > 0) {
-        std::printf("full redraw / plain Cairo peer:       %8.2f   (goal: at most 1.25)\n", full / peer);
-    }
-    if (single > 0 && copy > 0) {
-        std::printf("single value / memcpy (goal <= 0.5):  %8.2f\n", single / copy);
-    }
-    if (full > 0 && scattered > 0) {
-        std::printf("40 scattered values / full redraw:    %8.2f\n", scattered / full);
-    }
+    const double copy = reporter.Time("MemcpyFrame");
+    std::printf("\n%-44s %8s %8s %8s   goal\n", "objects on the screen", "10", "100", "1000");
+    const auto row = [&](const char* what, const char* goal, auto ratio) {
+        std::printf("%-44s", what);
+        for (const int size : kSizes) {
+            const double value = ratio("/" + std::to_string(size));
+            if (value > 0) {
+                std::printf(" %8.2f", value);
+            } else {
+                std::printf(" %8s", "-");
+            }
+        }
+        std::printf("   %s\n", goal);
+    };
+    const auto divide = [](double a, double b) { return a > 0 && b > 0 ? a / b : 0.0; };
+    row("full redraw / plain Cairo peer", "<= 1.1", [&](const std::string& at) {
+        return divide(reporter.Time("FullRedraw" + at), reporter.Time("PeerFullRedraw" + at));
+    });
+    row("one value change / memcpy of a frame", "<= 0.2",
+        [&](const std::string& at) { return divide(reporter.Time("SingleValueRedraw" + at), copy); });
+    row("40 scattered values / full redraw", "<= 0.6", [&](const std::string& at) {
+        return divide(reporter.Time("ScatteredValueRedraw" + at), reporter.Time("FullRedraw" + at));
+    });
+    row("full redraw / memcpy of a frame", "", [&](const std::string& at) {
+        return divide(reporter.Time("FullRedraw" + at), copy);
+    });
     benchmark::Shutdown();
     return 0;
 }

@@ -4,8 +4,8 @@
 //
 //  - cyclic: holding registers subscribed at the shortest cycle (DefaultPollMs=0), counted as
 //    values delivered to their data objects (every read changes every register, so every
-//    delivery is a store that notifies), 1,000 registers on one communication and 10,000 on
-//    four;
+//    delivery is a store that notifies), 100 and 1,000 registers on one communication and
+//    10,000 on four;
 //  - sync: 1,000 registers read by synchronous priority reads, counted per answered read.
 //
 // The loopback's speed drifts with the machine's load, so each round runs the library case
@@ -411,6 +411,7 @@ void Run(const Case& c, int port)
 int main()
 {
     const Case cases[] = {
+        {"100 registers, 1 comm, cyclic", 1, 100, true},
         {"1,000 registers, 1 comm, cyclic", 1, 1000, true},
         {"10,000 registers, 4 comms, cyclic", 4, 2500, true},
         {"1,000 registers, sync priority read", 1, 1000, false},
@@ -426,5 +427,6 @@ int main()
     for (const Case& c : cases) {
         Run(c, server.Port());
     }
+    std::printf("goals: cyclic ratio at least 0.95, sync priority read at least 0.9\n");
     return 0;
 }

@@ -1,8 +1,8 @@
 // Cost of a screen change through the screen manager, headless on the kit's fake clock, between
-// two screens of 50 objects each that link to each other: with both screens kept loaded (the usual
-// change, which ranks the preload list and queues the other screen) and with the screen cache
-// off, so that every change reads the screen file through the object factory.
-// The change itself only; drawing is measured by the kit's redraw benchmark.
+// two screens of 200 objects each that link to each other: with both screens kept loaded (the
+// usual change, which ranks the preload list and queues the other screen) and with the screen
+// cache off, so that every change reads the screen file through the object factory. The change
+// itself only, printed against one full redraw of the same screen.
 
 #include "platform/os/DeviceConfig.h"
 #include "screens/ScreenManager.h"
@@ -11,13 +11,15 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <unistd.h>
 
 namespace {
 
-constexpr int kObjects = 50;
+constexpr int kObjects = 200;
 
 class BenchFolder {
 public:
@@ -33,7 +35,7 @@ private:
     std::filesystem::path m_path;
 };
 
-void ChangeBetweenTwoScreens(benchmark::State& state, int cacheCount)
+void ChangeBetweenTwoScreens(benchmark::State& state, int cacheCount, bool redrawOnly = false)
 {
     // Screen files are opened by their Linux paths.
     Os::DeviceConfig::Instance().SetDeviceRoot(std::filesystem::path());
@@ -47,6 +49,15 @@ void ChangeBetweenTwoScreens(benchmark::State& state, int cacheCount)
     KitTest::TestRoot root(ScreensTest::kWidth, ScreensTest::kHeight);
     auto* manager = new ScreenManager(&root, project, 1);
     manager->ShowStartScreen();
+    root.RunOnce();
+    if (redrawOnly) {
+        for (auto _ : state) {
+            root.Invalidate();
+            root.RunOnce();
+        }
+        state.counters["objects"] = kObjects;
+        return;
+    }
     std::uint16_t next = 2;
     for (auto _ : state) {
         if (manager->ChangeScreen(next, 0, false, false) != 1) {
@@ -68,8 +79,43 @@ void BM_ScreenChangeReadFromFile(benchmark::State& state)
     ChangeBetweenTwoScreens(state, 0);
 }
 
+void BM_FullRedraw(benchmark::State& state)
+{
+    ChangeBetweenTwoScreens(state, -1, true);
+}
+
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs) {
+            if (run.iterations > 0 && run.run_type == Run::RT_Iteration) {
+                times[run.benchmark_name()] = run.GetAdjustedCPUTime();
+            }
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> times;
+};
+
 } // namespace
 
+BENCHMARK(BM_FullRedraw)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ScreenChangeKeptScreens)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ScreenChangeReadFromFile)->Unit(benchmark::kMicrosecond);
-BENCHMARK_MAIN();
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const double redraw = reporter.times["BM_FullRedraw"];
+    if (redraw > 0) {
+        std::printf("\nscreen of %d objects from its file / full redraw: %6.2f   (goal: at most 0.3)\n", kObjects,
+                    reporter.times["BM_ScreenChangeReadFromFile"] / redraw);
+        std::printf("screen of %d objects from the cache / full redraw: %6.2f   (goal: at most 0.05)\n", kObjects,
+                    reporter.times["BM_ScreenChangeKeptScreens"] / redraw);
+    }
+    benchmark::Shutdown();
+    return 0;
+}

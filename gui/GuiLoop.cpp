@@ -15,6 +15,7 @@ bool GuiLoop::Pass()
     if (!running) {
         return false;
     }
+    m_firstFrame.FrameShown();
     m_tasks.Run();
     return true;
 }

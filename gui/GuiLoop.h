@@ -4,6 +4,7 @@
 // GUI request, housekeeping) or from a task is reported and the loop carries on; the runtime's
 // fatal error (ShutDownError) ends it and goes on to the application.
 
+#include "gui/FirstFrameSignal.h"
 #include "gui/PeriodicTaskList.h"
 
 class CGUI;
@@ -22,4 +23,5 @@ public:
 private:
     CGUI& m_root;
     PeriodicTaskList m_tasks;
+    FirstFrameSignal m_firstFrame;
 };

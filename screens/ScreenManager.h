@@ -231,6 +231,8 @@ public:
 
     // --- kit ---
     bool DoDraw() override;
+    // Its white fill covers its whole rectangle.
+    bool IsOpaque() const override { return true; }
     bool DoPostDraw() override;
     void callback(int32_t status, CGUIAnimation* animation) override;
 

@@ -1,30 +1,89 @@
 #include "shell/ProjectStream.h"
 
+#include "utility/LowLevelFile.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+namespace {
+
+// The whole file in as few system reads as it takes; false when it cannot be read to its end.
+bool ReadWholeFile(KTN::Utility::LowLevelFile& file, std::vector<uint8_t>& bytes)
+{
+    uint64_t size = 0;
+    if (!file.GetSize(size) || size > std::numeric_limits<size_t>::max()) {
+        return false;
+    }
+    bytes.resize(static_cast<size_t>(size));
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const size_t left = bytes.size() - done;
+        const auto chunk = static_cast<uint32_t>(std::min<size_t>(left, 1u << 30));
+        uint32_t got = 0;
+        if (!file.Read(bytes.data() + done, chunk, &got) || got == 0) {
+            return false;
+        }
+        done += got;
+    }
+    return true;
+}
+
+} // namespace
+
 bool ProjectStream::Open(const std::string& path)
 {
-    m_size = 0;
-    if (!m_file.Open(path, KTN::Utility::LowLevelMode::Read | KTN::Utility::LowLevelMode::OpenExisting |
-                               KTN::Utility::LowLevelMode::ShareRead)) {
+    Close();
+    m_path = path;
+    KTN::Utility::LowLevelFile file;
+    if (!file.Open(path, KTN::Utility::LowLevelMode::Read | KTN::Utility::LowLevelMode::OpenExisting |
+                             KTN::Utility::LowLevelMode::ShareRead)) {
         return false;
     }
-    if (!m_file.GetSize(m_size)) {
-        m_file.Close();
+    if (!ReadWholeFile(file, m_bytes)) {
+        m_bytes.clear();
         return false;
     }
+    m_open = true;
+    return true;
+}
+
+void ProjectStream::Close()
+{
+    m_open = false;
+    m_position = 0;
+    m_bytes.clear();
+    m_bytes.shrink_to_fit();
+}
+
+bool ProjectStream::Seek(uint64_t position)
+{
+    if (!m_open) {
+        return false;
+    }
+    m_position = position;
+    return true;
+}
+
+bool ProjectStream::Tell(uint64_t& position)
+{
+    if (!m_open) {
+        return false;
+    }
+    position = m_position;
     return true;
 }
 
 bool ProjectStream::Read(void* destination, uint32_t count)
 {
-    auto* out = static_cast<uint8_t*>(destination);
-    uint32_t done = 0;
-    while (done < count) {
-        uint32_t got = 0;
-        if (!m_file.Read(out + done, count - done, &got) || got == 0) {
-            return false;
-        }
-        done += got;
+    if (count == 0) {
+        return true;
     }
+    if (!m_open || m_position > m_bytes.size() || count > m_bytes.size() - m_position) {
+        return false;
+    }
+    std::memcpy(destination, m_bytes.data() + m_position, count);
+    m_position += count;
     return true;
 }
 
@@ -56,10 +115,11 @@ bool ProjectStream::ReadU32(uint32_t& value)
 
 bool ProjectStream::Contains(uint64_t position, uint64_t count, uint64_t recordSize) const
 {
-    if (position > m_size) {
+    const uint64_t size = m_bytes.size();
+    if (position > size) {
         return false;
     }
-    if (recordSize != 0 && count > (m_size - position) / recordSize) {
+    if (recordSize != 0 && count > (size - position) / recordSize) {
         return false;
     }
     return true;

@@ -2,23 +2,26 @@
 // The open project file as the section readers read it: positions are absolute byte offsets,
 // numbers are little-endian, and every read either delivers all its bytes or reports false, so
 // that a truncated file can never be read as zeros.
-
-#include "utility/LowLevelFile.h"
+//
+// The file is read whole when it is opened and every read is served from memory: readers take a
+// file field by field, and a system call per field cost more than the reading itself.
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class ProjectStream {
 public:
     bool Open(const std::string& path);
-    void Close() { m_file.Close(); }
-    bool IsOpen() const { return !m_file.IsClosed(); }
-    const std::string& Path() const { return m_file.Path(); }
+    void Close();
+    bool IsOpen() const { return m_open; }
+    const std::string& Path() const { return m_path; }
 
     // The file's size in bytes, taken when it was opened.
-    uint64_t Size() const { return m_size; }
-    bool Seek(uint64_t position) { return m_file.Seek(position); }
-    bool Tell(uint64_t& position) { return m_file.Tell(position); }
+    uint64_t Size() const { return m_bytes.size(); }
+    // Any position of an open stream may be taken (past the end too); reads there fail.
+    bool Seek(uint64_t position);
+    bool Tell(uint64_t& position);
 
     // All `count` bytes from the current position; false when the file ends first.
     bool Read(void* destination, uint32_t count);
@@ -30,6 +33,8 @@ public:
     bool Contains(uint64_t position, uint64_t count, uint64_t recordSize) const;
 
 private:
-    KTN::Utility::LowLevelFile m_file;
-    uint64_t m_size = 0;
+    std::string m_path;
+    std::vector<uint8_t> m_bytes;
+    uint64_t m_position = 0;
+    bool m_open = false;
 };

@@ -2,7 +2,7 @@
 
 #include "utility/CharsetConversion.h"
 
-#include <irrlicht/irrXML.h>
+#include "utility/XmlNodeReader.h"
 
 #include <algorithm>
 #include <utility>
@@ -63,8 +63,7 @@ bool StartsWithUtf16Mark(const std::string& content) {
 bool ToUtf8(std::string& content, std::string& error) {
     if (content.size() >= 3 && content.compare(0, 3, "\xEF\xBB\xBF") == 0) {
         content.erase(0, 3);
-        // irrXML would take a second, UTF-16 mark as the text's encoding and convert it
-        // again, reading past its buffer on an odd length: two marks mean a damaged file.
+        // A second, UTF-16 mark after the UTF-8 one means a damaged file.
         if (StartsWithUtf16Mark(content)) {
             error = "not valid UTF-8 text (a UTF-16 byte-order mark follows the UTF-8 one)";
             return false;
@@ -89,26 +88,9 @@ bool ToUtf8(std::string& content, std::string& error) {
     return true;
 }
 
-// Hands text held in memory to irrXML.
-class MemoryReadCallBack : public irr::io::IFileReadCallBack {
-public:
-    explicit MemoryReadCallBack(std::string_view text) : m_text(text) {}
-    int read(void* buffer, int sizeToRead) override {
-        const std::size_t count = std::min(static_cast<std::size_t>(sizeToRead), m_text.size() - m_position);
-        std::memcpy(buffer, m_text.data() + m_position, count);
-        m_position += count;
-        return static_cast<int>(count);
-    }
-    long getSize() const override { return static_cast<long>(m_text.size()); }
-
-private:
-    std::string_view m_text;
-    std::size_t m_position = 0;
-};
-
 // ---- references ----------------------------------------------------------------------------
-// Every '&' is handed to irrXML as this byte, which XML does not allow in a document, so that
-// irrXML finds no reference to replace; the original text is restored on the way out.
+// Every '&' is handed to the node reader as this byte, which XML does not allow in a document;
+// references are resolved on the way out.
 
 constexpr char AmpersandStandIn = '\x01';
 
@@ -198,7 +180,7 @@ std::string Decode(const char* raw, bool resolveReferences) {
 }
 
 // ---- checking the markup ------------------------------------------------------------------
-// The rules follow the way irrXML walks a tag, a little stricter, so that every loop of the
+// The rules follow the way the node reader walks a tag, a little stricter, so that every loop of the
 // parser meets its end inside the text.
 
 bool IsBlank(char c) {
@@ -363,10 +345,6 @@ int64_t ParseXmlInteger(std::string_view text) {
     return static_cast<int64_t>(std::strtoll(copy.c_str(), nullptr, 10));
 }
 
-void XmlPullParser::ReaderDeleter::operator()(Reader* reader) const {
-    delete reader;
-}
-
 XmlPullParser::XmlPullParser() = default;
 XmlPullParser::~XmlPullParser() = default;
 
@@ -400,14 +378,9 @@ bool XmlPullParser::LoadText(std::string_view text, const std::string& name) {
         return false;
     }
     std::replace(content.begin(), content.end(), '&', AmpersandStandIn);
-    MemoryReadCallBack callback(content);
-    // irrXML copies the whole text while it is created, so the callback may go right after.
-    m_reader.reset(irr::io::createIrrXMLReader(&callback, false));
-    if (!m_reader) {
-        m_error = "'" + name + "': XML parser could not be created";
-        return false;
-    }
-    if (!m_reader->read()) {
+    m_reader = std::make_unique<XmlNodeReader>(std::move(content));
+    if (!m_reader->Read()) {
+        m_reader.reset();
         m_error = "'" + name + "': no XML content";
         return false;
     }
@@ -417,7 +390,7 @@ bool XmlPullParser::LoadText(std::string_view text, const std::string& name) {
 
 bool XmlPullParser::Read() {
     m_firstNodePending = false;
-    return m_reader && m_reader->read();
+    return m_reader && m_reader->Read();
 }
 
 bool XmlPullParser::SkipTo(NodeKind kind, std::string_view name) {
@@ -430,7 +403,7 @@ bool XmlPullParser::SkipTo(NodeKind kind, std::string_view name) {
             return true;
         }
     }
-    while (m_reader->read()) {
+    while (m_reader->Read()) {
         if (Kind() == kind && NodeName() == name) {
             return true;
         }
@@ -439,36 +412,36 @@ bool XmlPullParser::SkipTo(NodeKind kind, std::string_view name) {
 }
 
 XmlPullParser::NodeKind XmlPullParser::Kind() const {
-    return m_reader ? static_cast<NodeKind>(m_reader->getNodeType()) : None;
+    return m_reader ? static_cast<NodeKind>(m_reader->Kind()) : None;
 }
 
 std::string XmlPullParser::NodeName() const {
     if (!m_reader) {
         return std::string();
     }
-    return Decode(m_reader->getNodeName(), Kind() == Text);
+    return Decode(m_reader->Name().c_str(), Kind() == Text);
 }
 
 bool XmlPullParser::IsEmptyElement() const {
-    return m_reader && m_reader->isEmptyElement();
+    return m_reader && m_reader->IsEmptyElement();
 }
 
 unsigned XmlPullParser::AttributeCount() const {
-    return m_reader ? m_reader->getAttributeCount() : 0;
+    return m_reader ? static_cast<unsigned>(m_reader->Attributes().size()) : 0;
 }
 
 std::string XmlPullParser::AttributeName(unsigned index) const {
-    if (!m_reader || index >= m_reader->getAttributeCount()) {
+    if (index >= AttributeCount()) {
         return std::string();
     }
-    return Decode(m_reader->getAttributeName(static_cast<int>(index)), false);
+    return Decode(m_reader->Attributes()[index].first.c_str(), false);
 }
 
 std::string XmlPullParser::AttributeValue(unsigned index) const {
-    if (!m_reader || index >= m_reader->getAttributeCount()) {
+    if (index >= AttributeCount()) {
         return std::string();
     }
-    return Decode(m_reader->getAttributeValue(static_cast<int>(index)), true);
+    return Decode(m_reader->Attributes()[index].second.c_str(), true);
 }
 
 int64_t XmlPullParser::AttributeInt(unsigned index) const {

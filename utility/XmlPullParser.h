@@ -1,19 +1,17 @@
 #pragma once
-// Forward-only XML pull parser for the runtime's small setting files, on irrXML.
+// Forward-only XML pull parser for the runtime's small setting files, on the runtime's own node
+// reader (XmlNodeReader), which reads them the way they were always read.
 //
-// irrXML scans for the end of a tag without looking for the end of its buffer, so a file cut
-// in the middle of a tag (or holding a stray "<") would make it read past its memory. The
-// whole file is therefore read and checked first: every tag, comment, declaration and
-// character data section must be closed, attribute values quoted, and no zero byte present.
-// Only text that passes is handed to irrXML, and a file that does not pass fails to load with
-// a text that names the line and the fault.
+// The whole file is read and checked first: every tag, comment, declaration and character data
+// section must be closed, attribute values quoted, and no zero byte present. Only text that
+// passes is read node by node, and a file that does not pass fails to load with a text that
+// names the line and the fault.
 //
 // Files with a UTF-8 byte order mark, or none, are taken as UTF-8; files with a UTF-16 byte
 // order mark are converted to UTF-8 first.
 //
 // Entity and character references ("&amp;", "&#228;", "&#xE4;") in attribute values and text
-// are resolved here rather than by irrXML, whose own replacement drops the character after a
-// reference when it is the last one of a value ("A&amp;B" came out as "A&").
+// are resolved here.
 
 #include <cstddef>
 #include <cstdint>
@@ -21,16 +19,13 @@
 #include <string>
 #include <string_view>
 
-namespace irr::io {
-class IXMLBase;
-template <class char_type, class super_class> class IIrrXMLReader;
-} // namespace irr::io
-
 namespace KTN::Utility {
+
+class XmlNodeReader;
 
 class XmlPullParser {
 public:
-    // Node kinds as irrXML numbers them.
+    // Node kinds as XmlNodeReader numbers them.
     enum NodeKind : int {
         None = 0,
         Element = 1,
@@ -80,12 +75,7 @@ public:
     static std::string CheckMarkup(std::string_view text);
 
 private:
-    using Reader = irr::io::IIrrXMLReader<char, irr::io::IXMLBase>;
-    struct ReaderDeleter {
-        void operator()(Reader* reader) const;
-    };
-
-    std::unique_ptr<Reader, ReaderDeleter> m_reader;
+    std::unique_ptr<XmlNodeReader> m_reader;
     bool m_firstNodePending = false;
     std::string m_error;
 };

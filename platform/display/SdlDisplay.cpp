@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
+#include <vector>
 #include <string>
 #include <thread>
 
@@ -119,6 +121,40 @@ SdlDisplay::SdlDisplay(const DisplaySettings& settings) : m_width(settings.width
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         throw CGUIException(reason);
     }
+    if (!UseWindowSurface()) {
+        CreateRenderer();
+    }
+    X11WindowWatch::Watch(m_window);
+    m_wakeEvent = SDL_RegisterEvents(1);
+    SDL_StartTextInput();
+    if (m_surface != nullptr) {
+        SDL_FillRect(m_surface, nullptr, SDL_MapRGB(m_surface->format, 0, 0, 0));
+        SDL_UpdateWindowSurface(m_window);
+    } else {
+        SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 255);
+        SDL_RenderClear(m_renderer);
+        SDL_RenderPresent(m_renderer);
+    }
+}
+
+bool SdlDisplay::UseWindowSurface() {
+    int width = 0;
+    int height = 0;
+    SDL_GetWindowSize(m_window, &width, &height);
+    if (width != m_width || height != m_height) {
+        return false;
+    }
+    // Unless told otherwise (SDL_FRAMEBUFFER_ACCELERATION in the environment), the window surface
+    // is the X server's image of the window, not a texture of an OpenGL renderer: the software
+    // OpenGL stack took longer to load than the whole project to read, and copying the changed
+    // rectangles into the surface is as fast as uploading them.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    m_surface = SDL_GetWindowSurface(m_window);
+    return m_surface != nullptr;
+}
+
+void SdlDisplay::CreateRenderer() {
+    m_surface = nullptr;
     m_renderer = SDL_CreateRenderer(m_window, -1, 0);
     if (m_renderer == nullptr) {
         m_renderer = SDL_CreateRenderer(m_window, -1, SDL_RENDERER_SOFTWARE);
@@ -138,18 +174,16 @@ SdlDisplay::SdlDisplay(const DisplaySettings& settings) : m_width(settings.width
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         throw CGUIException(reason);
     }
-    X11WindowWatch::Watch(m_window);
-    m_wakeEvent = SDL_RegisterEvents(1);
-    SDL_StartTextInput();
-    SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 255);
-    SDL_RenderClear(m_renderer);
-    SDL_RenderPresent(m_renderer);
 }
 
 SdlDisplay::~SdlDisplay() {
     SDL_StopTextInput();
-    SDL_DestroyTexture(m_texture);
-    SDL_DestroyRenderer(m_renderer);
+    if (m_texture != nullptr) {
+        SDL_DestroyTexture(m_texture);
+    }
+    if (m_renderer != nullptr) {
+        SDL_DestroyRenderer(m_renderer);
+    }
     SDL_DestroyWindow(m_window);
     X11WindowWatch::Forget();
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
@@ -170,6 +204,13 @@ void SdlDisplay::GetScreenPosition(int32_t& x, int32_t& y) const {
 }
 
 void SdlDisplay::Present(const KitFrame& frame, const KitPixelRect* rects, size_t count) {
+    if (m_surface != nullptr) {
+        CopyToSurface(frame, rects, count);
+        return;
+    }
+    if (m_texture == nullptr) {
+        return;
+    }
     for (size_t i = 0; i < count; ++i) {
         SDL_Rect r{std::max(0, rects[i].x), std::max(0, rects[i].y), 0, 0};
         r.w = std::min({rects[i].x + rects[i].width, frame.width, m_width}) - r.x;
@@ -183,7 +224,59 @@ void SdlDisplay::Present(const KitFrame& frame, const KitPixelRect* rects, size_
     ShowTexture();
 }
 
+void SdlDisplay::CopyToSurface(const KitFrame& frame, const KitPixelRect* rects, size_t count) {
+    std::vector<SDL_Rect> shown;
+    shown.reserve(count);
+    const bool locked = SDL_MUSTLOCK(m_surface) && SDL_LockSurface(m_surface) == 0;
+    if (SDL_MUSTLOCK(m_surface) && !locked) {
+        return;
+    }
+    // The frame is 32-bit ARGB; the surface of an X window on a 24- or 32-bit visual keeps the
+    // same byte layout (the alpha byte is ignored), so that rows are copied as they stand.
+    const bool sameLayout = m_surface->format->BytesPerPixel == 4 && m_surface->format->Rmask == 0x00FF0000u && m_surface->format->Gmask == 0x0000FF00u &&
+                            m_surface->format->Bmask == 0x000000FFu;
+    for (size_t i = 0; i < count; ++i) {
+        SDL_Rect r{std::max(0, rects[i].x), std::max(0, rects[i].y), 0, 0};
+        r.w = std::min({rects[i].x + rects[i].width, frame.width, m_surface->w}) - r.x;
+        r.h = std::min({rects[i].y + rects[i].height, frame.height, m_surface->h}) - r.y;
+        if (r.w <= 0 || r.h <= 0) {
+            continue;
+        }
+        const uint8_t* from = frame.pixels + static_cast<size_t>(r.y) * frame.stride + static_cast<size_t>(r.x) * 4;
+        auto* to = static_cast<uint8_t*>(m_surface->pixels) + static_cast<size_t>(r.y) * static_cast<size_t>(m_surface->pitch) +
+                   static_cast<size_t>(r.x) * m_surface->format->BytesPerPixel;
+        if (sameLayout) {
+            for (int row = 0; row < r.h; ++row) {
+                std::memcpy(to + static_cast<size_t>(row) * static_cast<size_t>(m_surface->pitch),
+                            from + static_cast<size_t>(row) * frame.stride, static_cast<size_t>(r.w) * 4);
+            }
+        } else {
+            SDL_ConvertPixels(r.w, r.h, SDL_PIXELFORMAT_ARGB8888, from, static_cast<int>(frame.stride),
+                              m_surface->format->format, to, m_surface->pitch);
+        }
+        shown.push_back(r);
+    }
+    if (locked) {
+        SDL_UnlockSurface(m_surface);
+    }
+    if (!shown.empty()) {
+        SDL_UpdateWindowSurfaceRects(m_window, shown.data(), static_cast<int>(shown.size()));
+    }
+}
+
+void SdlDisplay::ShowFrame() {
+    if (m_surface != nullptr) {
+        // The surface keeps what was copied into it.
+        SDL_UpdateWindowSurface(m_window);
+    } else {
+        ShowTexture();
+    }
+}
+
 void SdlDisplay::ShowTexture() {
+    if (m_renderer == nullptr) {
+        return;
+    }
     SDL_RenderClear(m_renderer);
     SDL_RenderCopy(m_renderer, m_texture, nullptr, nullptr);
     SDL_RenderPresent(m_renderer);
@@ -204,8 +297,11 @@ void SdlDisplay::Translate(const SDL_Event& event) {
                 m_closeRequested = true;
                 PostMessage(KitMsgId::Close, 0, 0);
             }
+        } else if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED && m_surface != nullptr) {
+            // The window surface of the old size is gone; SDL hands out one of the new size.
+            m_surface = SDL_GetWindowSurface(m_window);
         } else if (event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
-            ShowTexture();
+            ShowFrame();
         }
         break;
     case SDL_MOUSEBUTTONDOWN:

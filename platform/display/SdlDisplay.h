@@ -1,7 +1,9 @@
 #pragma once
-// The SDL2 back-end: one window (or the whole screen), a streaming texture the presented
-// rectangles are uploaded into, input turned into window messages. Must be created and used on
-// the GUI thread; PostMessage and SetTimer from other threads wake it through an SDL user event.
+// The SDL2 back-end: one window (or the whole screen), input turned into window messages. A window
+// of the display's size gets the presented rectangles copied into its window surface, which
+// needs no OpenGL; a fullscreen window of another size uploads them into a streaming texture that
+// a renderer scales. Must be created and used on the GUI thread; PostMessage and SetTimer from
+// other threads wake it through an SDL user event.
 
 #include "platform/display/DisplayWindow.h"
 
@@ -12,6 +14,7 @@
 struct SDL_Window;
 struct SDL_Renderer;
 struct SDL_Texture;
+struct SDL_Surface;
 struct CGUIGestureRecord;
 union SDL_Event;
 
@@ -44,12 +47,19 @@ private:
     // Posts a close request once the window was destroyed by another client.
     void CloseIfDestroyed(const SDL_Event* event);
     void ShowTexture();
+    // The window surface when the window has the display's size; false leaves the renderer to draw.
+    bool UseWindowSurface();
+    void CreateRenderer();
+    void CopyToSurface(const KitFrame& frame, const KitPixelRect* rects, size_t count);
+    void ShowFrame();
 
     int32_t m_width;
     int32_t m_height;
     SDL_Window* m_window = nullptr;
     SDL_Renderer* m_renderer = nullptr;
     SDL_Texture* m_texture = nullptr;
+    // The window's own surface (SDL owns it); null while the renderer draws.
+    SDL_Surface* m_surface = nullptr;
     uint32_t m_wakeEvent = 0;
     bool m_closeRequested = false;
     bool m_leftDown = false;

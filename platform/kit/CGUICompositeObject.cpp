@@ -28,6 +28,7 @@ void CGUICompositeObject::AddObject(CGUIObject* object) {
     }
     object->m_parent = this;
     m_children.push_back(object);
+    ++m_childrenVersion;
     object->Invalidate();
 }
 
@@ -42,6 +43,7 @@ void CGUICompositeObject::RemoveObject(CGUIObject* object) {
 
 void CGUICompositeObject::DetachChild(CGUIObject* object) {
     if (std::erase(m_children, object) > 0) {
+        ++m_childrenVersion;
         OnChildRemoved(object);
     }
 }
@@ -51,6 +53,7 @@ void CGUICompositeObject::DeleteAllObjects() {
     while (!m_children.empty()) {
         CGUIObject* child = m_children.back();
         m_children.pop_back();
+        ++m_childrenVersion;
         OnChildRemoved(child);
         child->Invalidate();
         child->m_parent = nullptr;
@@ -65,6 +68,7 @@ void CGUICompositeObject::BringObjectToFront(CGUIObject* object) {
     }
     m_children.erase(it);
     m_children.push_back(object);
+    ++m_childrenVersion;
     object->Invalidate();
 }
 

@@ -6,6 +6,7 @@
 #include "platform/kit/CGUIObject.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 class CGUICompositeObject : public CGUIObject {
@@ -27,6 +28,9 @@ public:
     size_t GetNumberOfChildren() const { return m_children.size(); }
     CGUIObject* GetChild(size_t index) const { return index < m_children.size() ? m_children[index] : nullptr; }
     const std::vector<CGUIObject*>& GetChildren() const { return m_children; }
+    // Counts every change of the child list, so that a walk over it can tell cheaply whether
+    // children came, went or moved meanwhile.
+    uint64_t GetChildrenVersion() const { return m_childrenVersion; }
     bool HasChild(const CGUIObject* object) const;
     // First object with the id among the children (and, when nested, their descendants).
     CGUIObject* GetObjectByID(uint32_t id, bool nested) const;
@@ -52,4 +56,5 @@ private:
     void DetachChild(CGUIObject* object);
 
     std::vector<CGUIObject*> m_children;
+    uint64_t m_childrenVersion = 0;
 };

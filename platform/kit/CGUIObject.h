@@ -73,6 +73,9 @@ public:
     // Draws the object itself; true when something was drawn. Composites draw their children after
     // it and then call DoPostDraw.
     virtual bool DoDraw() { return false; }
+    // True when DoDraw covers every pixel of the object's rectangle with opaque colour: a refresh
+    // then leaves the area below it uncleared.
+    virtual bool IsOpaque() const { return false; }
 
     // --- focus ---
     bool RequestFocus();

@@ -173,10 +173,28 @@ void CGUIText::PrepareText() {
     if (!LayoutDirty) {
         return;
     }
-    m_lines = BreakText(m_text, TextWidth, SingleLine);
+    m_lines.clear();
+    m_lineWidths.clear();
+    const std::u32string& points = m_text.GetCodePoints();
+    const bool measured = CFntWrap::GetInstance() != nullptr;
+    // Most texts are one line that fits (a value, a label): measured once, never broken.
+    const bool oneLine = points.find_first_of(U"\r\n") == std::u32string::npos;
+    const int32_t width = oneLine ? MeasureLine(m_text) : 0;
+    if (oneLine && (SingleLine || TextWidth <= 0 || width <= TextWidth)) {
+        m_lines.push_back(m_text);
+        m_lineWidths.push_back(width);
+    } else {
+        m_lines = BreakText(m_text, TextWidth, SingleLine);
+        for (const EcString& line : m_lines) {
+            m_lineWidths.push_back(MeasureLine(line));
+        }
+    }
     m_extentWidth = 0;
-    for (const EcString& line : m_lines) {
-        m_extentWidth = std::max(m_extentWidth, MeasureLine(line));
+    for (const int32_t lineWidth : m_lineWidths) {
+        m_extentWidth = std::max(m_extentWidth, lineWidth);
+    }
+    if (!measured) {
+        m_lineWidths.clear();
     }
     m_extentHeight = Fixed16::Saturate(int64_t{GetLineHeight()} * static_cast<int64_t>(m_lines.size()));
     LayoutDirty = false;
@@ -250,11 +268,14 @@ void CGUIText::DoDraw() {
     int32_t y = BlockStartY(Fixed16::Saturate(int64_t{lineHeight} * static_cast<int64_t>(m_lines.size())));
     const uint32_t savedColor = gfx->GetForegroundColor();
     gfx->SetForegroundColor(GetCurrentColor());
-    for (const EcString& line : m_lines) {
-        const int32_t x = LineStartX(MeasureLine(line));
+    const bool measured = m_lineWidths.size() == m_lines.size();
+    for (size_t i = 0; i < m_lines.size(); ++i) {
+        const int32_t x = LineStartX(measured ? m_lineWidths[i] : MeasureLine(m_lines[i]));
         fonts->SetFont(TextFontID);
         fonts->DrawText(line, x, y);
         y = Fixed16::Add(y, lineHeight);
+        fonts->DrawText(m_lines[i], x, y);
+        y += lineHeight;
     }
     gfx->SetForegroundColor(savedColor);
 }

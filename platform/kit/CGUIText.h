@@ -110,6 +110,8 @@ private:
     EcString m_text;
     std::array<uint32_t, 4> m_colors{0xFF000000u, 0xFF000000u, 0xFF000000u, 0xFF808080u};
     std::vector<EcString> m_lines;
+    // The lines' widths, measured once with the lines (empty while no font engine measured them).
+    std::vector<int32_t> m_lineWidths;
     int32_t m_extentWidth = 0;
     int32_t m_extentHeight = 0;
     bool m_fontRequested = false;

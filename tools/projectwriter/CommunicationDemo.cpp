@@ -2,6 +2,9 @@
 
 #include "tools/projectwriter/ProjectFolder.h"
 
+#include <algorithm>
+#include <cstdio>
+
 namespace ProjectWriter {
 
 namespace {
@@ -285,6 +288,30 @@ CommunicationProjectTags AddModbusCommunication(ProjectFolder& project, const st
         .Set(0, "ResponseTimeoutMs", "1000")
         .Set(0, "DefaultPollMs", "200")
         .Set(0, "StartupErrorDisableTime", "5");
+    return builder.Finish(ini.Text());
+}
+
+CommunicationProjectTags AddPlantCommunication(ProjectFolder& project, unsigned tagCount)
+{
+    Builder builder(project);
+    std::string triangles;
+    for (unsigned i = 0; i < tagCount; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "Tag %04u", i);
+        const auto offset = static_cast<std::uint16_t>(2 * i);
+        builder.Numeric<std::int16_t>(name, builder.At(0, offset));
+        if (i < 10) {
+            triangles += (triangles.empty() ? "" : ";") + std::string("M:") + std::to_string(offset) + ":int16:0:1000:" +
+                         std::to_string(10000 + 1000 * i);
+        }
+    }
+    builder.CommunicationName(0);
+    CommIniWriter ini;
+    const unsigned areaBytes = std::max(4096u, 2 * tagCount);
+    ini.Sim(0, "Plant PLC", "M:" + std::to_string(areaBytes)).Set(0, "DefaultPollMs", "200");
+    if (!triangles.empty()) {
+        ini.Set(0, "Triangle", triangles);
+    }
     return builder.Finish(ini.Text());
 }
 

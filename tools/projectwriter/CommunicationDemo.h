@@ -31,4 +31,8 @@ CommunicationProjectTags AddDemoCommunication(ProjectFolder& project, bool level
 // registers and coils.
 CommunicationProjectTags AddModbusCommunication(ProjectFolder& project, const std::string& host, unsigned port);
 
+// One simulated PLC ("Plant PLC") with `tagCount` int16 tags "Tag 0000", "Tag 0001", … at M:0,
+// M:2, …; the first ten move by themselves along triangles, so that screens showing them change.
+CommunicationProjectTags AddPlantCommunication(ProjectFolder& project, unsigned tagCount);
+
 } // namespace ProjectWriter

@@ -35,6 +35,23 @@ CGUIRect Reach(const CGUIRect& rect, std::span<const CGUIRect> areas) {
     return reach;
 }
 
+// Whether an opaque, visible object paints all of area: the root, or one of its children.
+bool CoveredByOpaque(const CGUI* root, const CGUIRect& area) {
+    if (root == nullptr || root->Invisible) {
+        return false;
+    }
+    const auto covers = [&area](const CGUIObject& object) {
+        return !object.Invisible && object.IsOpaque() && object.GetAbsRect().Encloses(area);
+    };
+    if (covers(*root)) {
+        return true;
+    }
+    const CGUIRect rootRect = root->GetAbsRect();
+    return rootRect.Encloses(area) &&
+           std::any_of(root->GetChildren().begin(), root->GetChildren().end(),
+                       [&covers](const CGUIObject* child) { return covers(*child); });
+}
+
 } // namespace
 
 // Lists what drawing invalidates apart while a refresh runs, and hands it over when the refresh
@@ -435,26 +452,41 @@ void CGfxWrap::RedrawAreas(const std::vector<CGUIRect>& areas) {
     m_currentRedraw = bounds;
     UseRedrawRegion(&areas);
     SetCliprect(bounds);
-    if (cairo_t* cr = screen->GetContext()) {
-        cairo_save(cr);
-        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-        cairo_set_source_rgba(cr, 0, 0, 0, 1);
-        cairo_rectangle(cr, D(bounds.x1), D(bounds.y1), D(bounds.GetWidth()), D(bounds.GetHeight()));
-        cairo_fill(cr);
-        cairo_restore(cr);
+    CGUI* root = CGUI::GetInstance();
+    cairo_t* cr = screen->GetContext();
+    // What no opaque object covers starts black; the rest is painted over anyway.
+    for (const CGUIRect& area : areas) {
+        if (cr != nullptr && !CoveredByOpaque(root, area)) {
+            cairo_save(cr);
+            cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+            cairo_set_source_rgba(cr, 0, 0, 0, 1);
+            cairo_rectangle(cr, D(area.x1), D(area.y1), D(area.GetWidth()), D(area.GetHeight()));
+            cairo_fill(cr);
+            cairo_restore(cr);
+        }
     }
-    if (CGUI* root = CGUI::GetInstance()) {
-        DrawTree(*root, bounds, areas);
+    if (root != nullptr) {
+        DrawTree(*root, root->GetAbsXPos() - root->XPos, root->GetAbsYPos() - root->YPos, bounds, areas);
     }
 }
 
-void CGfxWrap::DrawObjectTree(CGUIObject& obj, const CGUIRect& area) { DrawTree(obj, area, std::span(&area, 1)); }
+void CGfxWrap::DrawObjectTree(CGUIObject& obj, const CGUIRect& area) {
+    DrawTree(obj, obj.GetAbsXPos() - obj.XPos, obj.GetAbsYPos() - obj.YPos, area, std::span(&area, 1));
+}
 
-void CGfxWrap::DrawTree(CGUIObject& obj, const CGUIRect& bounds, std::span<const CGUIRect> areas) {
+void CGfxWrap::DrawTree(CGUIObject& obj, int32_t parentX, int32_t parentY, const CGUIRect& bounds,
+                        std::span<const CGUIRect> areas) {
     if (obj.Invisible) {
         return;
     }
-    const CGUIRect shown = obj.GetAbsRect().Intersect(bounds);
+    const int32_t x = parentX + obj.XPos;
+    const int32_t y = parentY + obj.YPos;
+    const CGUIRect own = CGUIRect::FromSize(x, y, obj.Width, obj.Height);
+    // Most objects of a crowded screen lie outside a small dirty area.
+    if (!own.Overlaps(bounds)) {
+        return;
+    }
+    const CGUIRect shown = own.Intersect(bounds);
     const CGUIRect clip = shown.IsComprehensive() ? Reach(shown, areas).Intersect(bounds) : CGUIRect();
     if (!clip.IsComprehensive()) {
         return;
@@ -465,11 +497,24 @@ void CGfxWrap::DrawTree(CGUIObject& obj, const CGUIRect& bounds, std::span<const
         return;
     }
     auto& composite = static_cast<CGUICompositeObject&>(obj);
-    // Children may be added or removed while drawing: walk a copy.
-    const std::vector<CGUIObject*> children = composite.GetChildren();
-    for (CGUIObject* child : children) {
-        if (composite.HasChild(child)) {
-            DrawTree(*child, shown, areas);
+    // Where the composite lies now: its drawing may have moved it.
+    const int32_t childrenX = parentX + obj.XPos;
+    const int32_t childrenY = parentY + obj.YPos;
+    const std::vector<CGUIObject*>& children = composite.GetChildren();
+    uint64_t version = composite.GetChildrenVersion();
+    for (size_t next = 0; next < children.size();) {
+        CGUIObject* child = children[next];
+        DrawTree(*child, childrenX, childrenY, shown, areas);
+        if (composite.GetChildrenVersion() == version) {
+            ++next;
+            continue;
+        }
+        // A child's drawing added, removed or moved children (rare): go on after the child just
+        // drawn, or at its place when it left the list.
+        version = composite.GetChildrenVersion();
+        const auto at = std::find(children.begin(), children.end(), child);
+        if (at != children.end()) {
+            next = static_cast<size_t>(at - children.begin()) + 1;
         }
     }
     SetCliprect(clip);

@@ -157,8 +157,10 @@ private:
     class RefreshPass;
     // One walk of the root's tree over all the areas, on the screen.
     void RedrawAreas(const std::vector<CGUIRect>& areas);
-    // Draws obj's tree inside bounds, skipping every object that meets none of the areas.
-    void DrawTree(CGUIObject& obj, const CGUIRect& bounds, std::span<const CGUIRect> areas);
+    // Draws obj's tree inside bounds, skipping every object that meets none of the areas. The
+    // absolute origin of obj's parent comes down the walk, so that no object looks up its parents.
+    void DrawTree(CGUIObject& obj, int32_t parentX, int32_t parentY, const CGUIRect& bounds,
+                  std::span<const CGUIRect> areas);
     // Keeps everything drawn on the screen inside the areas (none: no such limit).
     void UseRedrawRegion(const std::vector<CGUIRect>* areas);
 

@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <vector>
+
 namespace {
 
 using KitTest::MemoryWindow;
@@ -79,6 +83,89 @@ TEST_F(GfxWrapTest, RefreshRedrawsAndPresentsOnlyTheInvalidatedArea) {
     window.presented.clear();
     root.RunOnce();
     EXPECT_TRUE(window.presented.empty()) << "nothing invalidated, nothing copied";
+}
+
+// Draws, then runs a change of the tree (once): drawing may add, remove or reorder children.
+class MutatingObject : public FillObject {
+public:
+    using FillObject::FillObject;
+    bool DoDraw() override {
+        FillObject::DoDraw();
+        if (change) {
+            auto run = std::move(change);
+            change = nullptr;
+            run();
+        }
+        return true;
+    }
+    std::function<void()> change;
+};
+
+TEST_F(GfxWrapTest, DrawingThatChangesTheChildListDrawsEveryRemainingChild) {
+    // Child 1 changes the list of the five while it is drawn; the draws each child then gets.
+    struct Case {
+        const char* what;
+        std::function<void(CGUICompositeObject&, std::vector<FillObject*>&)> change;
+        std::vector<int> draws;
+    };
+    const Case cases[] = {
+        {"removes itself", [](CGUICompositeObject& parent, auto& c) { parent.RemoveObject(c[1]); }, {1, 1, 1, 1, 1}},
+        {"removes an earlier sibling", [](CGUICompositeObject& parent, auto& c) { parent.RemoveObject(c[0]); },
+         {1, 1, 1, 1, 1}},
+        {"removes a later sibling", [](CGUICompositeObject& parent, auto& c) { parent.RemoveObject(c[3]); },
+         {1, 1, 1, 0, 1}},
+        {"adds a child", [](CGUICompositeObject& parent, auto& c) { c.push_back(new FillObject(&parent, 0, 50, 20, 20, 0xFFFFFFFFu)); },
+         {1, 1, 1, 1, 1, 1}},
+        // Child 0 is on top now: drawn again after the others.
+        {"brings an earlier sibling to the front",
+         [](CGUICompositeObject& parent, auto& c) { parent.BringObjectToFront(c[0]); }, {2, 1, 1, 1, 1}},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.what);
+        std::vector<FillObject*> children;
+        for (int i = 0; i < 5; ++i) {
+            children.push_back(i == 1 ? new MutatingObject(&root, i * 30, 0, 25, 25, 0xFF00FF00u)
+                                      : new FillObject(&root, i * 30, 0, 25, 25, 0xFF0000FFu));
+        }
+        static_cast<MutatingObject*>(children[1])->change = [&] { test.change(root, children); };
+        root.Invalidate();
+        root.RunOnce();
+        ASSERT_EQ(children.size(), test.draws.size());
+        for (size_t i = 0; i < children.size(); ++i) {
+            EXPECT_EQ(children[i]->draws, test.draws[i]) << "child " << i;
+        }
+        for (FillObject* child : children) {
+            if (child->GetParent() == nullptr) {
+                delete child;
+            }
+        }
+        root.DeleteAllObjects();
+        root.RunOnce();
+    }
+}
+
+// An object that claims to paint its whole rectangle and paints nothing: what lies below shows.
+class OpaqueClaim : public CGUIObject {
+public:
+    OpaqueClaim(CGUICompositeObject* parent, int x, int y, int w, int h)
+        : CGUIObject(parent, CGUIRect::FromPixels(x, y, x + w, y + h)) {}
+    bool IsOpaque() const override { return true; }
+};
+
+TEST_F(GfxWrapTest, AreasAnOpaqueChildOfTheRootCoversAreNotClearedFirst) {
+    auto* red = new FillObject(&root, 0, 0, 160, 100, 0xFFFF0000u);
+    root.Invalidate();
+    root.RunOnce();
+    // The red object leaves the tree without invalidating; the claim covers the left half only.
+    root.RemoveObject(red);
+    delete red;
+    new OpaqueClaim(&root, 0, 0, 80, 100);
+    Gfx().ClearInvalidatedRects();
+    Gfx().InvalidateRect(CGUIRect::FromPixels(10, 10, 20, 20));
+    Gfx().InvalidateRect(CGUIRect::FromPixels(100, 10, 110, 20));
+    root.RunOnce();
+    EXPECT_EQ(window.PresentedPixel(15, 15), 0xFFFF0000u) << "under the opaque object: not cleared";
+    EXPECT_EQ(window.PresentedPixel(105, 15), 0xFF000000u) << "nothing opaque there: cleared to black";
 }
 
 TEST_F(GfxWrapTest, ChildrenAreClippedToTheirCompositeAndInvisibleSubtreesSkipped) {

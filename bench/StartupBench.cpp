@@ -1,0 +1,186 @@
+// Start-up of the runtime on a generated plant-size project (1,000 tags, 50 screens of 200
+// objects): the time from exec to the first frame drawn (the runtime writes a byte to the
+// descriptor HMI_FIRST_FRAME_FD names), headless and, when DISPLAY names an X server (Xvfb),
+// in an SDL window through the window surface and through SDL's OpenGL texture path. Scales:
+// `cat` reading every file of the project, and the runtime ending at once on a rejected option
+// (what loading the program and its shared libraries costs). Medians of several runs with a warm
+// page cache; prints the ratios, never fails.
+//   bench_StartupBench [path of vrn]
+
+#include "tools/projectwriter/PlantProject.h"
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr int kRuns = 7;
+constexpr int kSignalFd = 3;
+
+double Median(std::vector<double> values)
+{
+    if (values.empty()) {
+        return 0;
+    }
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+double MillisecondsSince(Clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+struct Child {
+    std::vector<std::string> arguments;
+    std::vector<std::pair<std::string, std::string>> environment;
+    bool quiet = true;
+};
+
+[[noreturn]] void ExecChild(const Child& child, int signalFd)
+{
+    if (signalFd >= 0) {
+        dup2(signalFd, kSignalFd);
+        setenv("HMI_FIRST_FRAME_FD", std::to_string(kSignalFd).c_str(), 1);
+    }
+    for (const auto& [name, value] : child.environment) {
+        setenv(name.c_str(), value.c_str(), 1);
+    }
+    if (child.quiet) {
+        if (FILE* null = std::fopen("/dev/null", "w")) {
+            dup2(fileno(null), 1);
+            dup2(fileno(null), 2);
+        }
+    }
+    std::vector<char*> argv;
+    for (const std::string& argument : child.arguments) {
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    }
+    argv.push_back(nullptr);
+    execvp(argv[0], argv.data());
+    _exit(127);
+}
+
+// Exec to exit.
+double TimeToExit(const Child& child)
+{
+    const Clock::time_point start = Clock::now();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        ExecChild(child, -1);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return MillisecondsSince(start);
+}
+
+// Exec to the first frame's byte; then the runtime is asked to end (as "-quit" asks) and waited
+// for. Negative when no byte came.
+double TimeToFirstFrame(const Child& child)
+{
+    int fds[2];
+    if (pipe(fds) != 0) {
+        return -1;
+    }
+    const Clock::time_point start = Clock::now();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(fds[0]);
+        ExecChild(child, fds[1]);
+    }
+    close(fds[1]);
+    char byte = 0;
+    const bool shown = read(fds[0], &byte, 1) == 1;
+    const double elapsed = MillisecondsSince(start);
+    close(fds[0]);
+    kill(pid, SIGTERM);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return shown ? elapsed : -1;
+}
+
+template <typename F>
+double MedianOf(F&& measure)
+{
+    std::vector<double> times;
+    for (int i = 0; i < kRuns; ++i) {
+        const double time = measure();
+        if (time < 0) {
+            return -1;
+        }
+        times.push_back(time);
+    }
+    return Median(times);
+}
+
+void PrintRow(const char* what, double ms, double scale, const char* goal)
+{
+    if (ms < 0) {
+        std::printf("%-48s %9s\n", what, "no frame");
+        return;
+    }
+    std::printf("%-48s %9.1f ms %8.2f x cat   %s\n", what, ms, ms / scale, goal);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const std::string vrn = argc > 1 ? argv[1] : HMI_VRN_PATH;
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("startup-bench-" + std::to_string(getpid()));
+    ProjectWriter::PlantSize size;
+    ProjectWriter::WritePlantProject(size, folder);
+    Child cat;
+    cat.arguments = {"cat"};
+    std::uintmax_t bytes = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+        if (entry.is_regular_file()) {
+            cat.arguments.push_back(entry.path().string());
+            bytes += entry.file_size();
+        }
+    }
+    const size_t files = cat.arguments.size() - 1;
+    TimeToExit(cat); // warms the page cache
+    const double catMs = MedianOf([&] { return TimeToExit(cat); });
+
+    Child rejected;
+    rejected.arguments = {vrn, "-no-such-option"};
+    rejected.environment = {{"HMI_DISPLAY", "headless"}};
+    const double loadMs = MedianOf([&] { return TimeToExit(rejected); });
+
+    Child headless;
+    headless.arguments = {vrn, "-project", folder.string()};
+    headless.environment = {{"HMI_DISPLAY", "headless"}};
+    const double headlessMs = MedianOf([&] { return TimeToFirstFrame(headless); });
+
+    std::printf("plant project: %u tags, %u screens of %u objects; %zu files, %ju bytes; medians of %d runs\n",
+                size.tags, size.screens, size.objects, files, bytes, kRuns);
+    PrintRow("cat of every file of the project", catMs, catMs, "");
+    PrintRow("vrn ending on a rejected option (loading)", loadMs, catMs, "");
+    PrintRow("exec to first frame, headless", headlessMs, catMs, "(goal: at most 2)");
+    const char* display = std::getenv("DISPLAY");
+    if (display != nullptr && *display != '\0') {
+        Child window = headless;
+        window.environment = {{"HMI_DISPLAY", "sdl"}};
+        const double surfaceMs = MedianOf([&] { return TimeToFirstFrame(window); });
+        window.environment.emplace_back("SDL_FRAMEBUFFER_ACCELERATION", "1");
+        Child texture = window;
+        const double textureMs = MedianOf([&] { return TimeToFirstFrame(texture); });
+        PrintRow("exec to first frame, SDL window surface", surfaceMs, catMs, "(goal: at most 4)");
+        PrintRow("exec to first frame, SDL through OpenGL", textureMs, catMs, "");
+    } else {
+        std::printf("no DISPLAY: the SDL start-up is not measured (run under Xvfb for it)\n");
+    }
+    std::filesystem::remove_all(folder);
+    return 0;
+}
