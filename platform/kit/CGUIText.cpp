@@ -272,10 +272,8 @@ void CGUIText::DoDraw() {
     for (size_t i = 0; i < m_lines.size(); ++i) {
         const int32_t x = LineStartX(measured ? m_lineWidths[i] : MeasureLine(m_lines[i]));
         fonts->SetFont(TextFontID);
-        fonts->DrawText(line, x, y);
-        y = Fixed16::Add(y, lineHeight);
         fonts->DrawText(m_lines[i], x, y);
-        y += lineHeight;
+        y = Fixed16::Add(y, lineHeight);
     }
     gfx->SetForegroundColor(savedColor);
 }
