@@ -8,7 +8,7 @@
 #include "tags/DisplayableValue.h"
 #include "tags/StandAloneValues.h"
 #include "tags/TagRegistry.h"
-#include "tests/objects/ObjectsTestSupport.h"
+#include "tests/objects/support/ObjectsTestSupport.h"
 #include "tests/rendering/RenderTestSupport.h"
 #include "tools/projectwriter/ControlRecords.h"
 

@@ -5,7 +5,7 @@
 // cover (every second pixel), to show that the trend drew what the peer draws. Prints the
 // figures; never fails.
 
-#include "objects/TagBinderAbs.h"
+#include "objects/core/TagBinderAbs.h"
 #include "tags/NumericValue.h"
 #include "tags/TagRegistry.h"
 #include "tests/platform/kit/KitTestSupport.h"

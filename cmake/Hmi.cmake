@@ -57,13 +57,18 @@ function(hmi_add_library target)
   target_link_libraries(${target} PUBLIC ${ARG_DEPS} Threads::Threads)
 endfunction()
 
-# hmi_add_test(<name> <folder under tests/> [NEEDS_VRN] [SERIAL] [THREADS] [DEPS <targets...>])
+# hmi_add_test(<name> <folder under tests/> [NEEDS_VRN] [SERIAL] [THREADS] [DEPS <targets...>]
+#               [SUBDIRS <sub-folders...>])
 # One GoogleTest binary per folder, registered with CTest as one test. THREADS labels it
 # "threads": the code under test starts threads, so the suite also runs under
 # ThreadSanitizer.
 function(hmi_add_test name folder)
-  cmake_parse_arguments(ARG "NEEDS_VRN;SERIAL;THREADS" "" "DEPS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/${folder}/*.cpp)
+  cmake_parse_arguments(ARG "NEEDS_VRN;SERIAL;THREADS" "" "DEPS;SUBDIRS" ${ARGN})
+  set(patterns ${PROJECT_SOURCE_DIR}/tests/${folder}/*.cpp)
+  foreach(sub IN LISTS ARG_SUBDIRS)
+    list(APPEND patterns ${PROJECT_SOURCE_DIR}/tests/${folder}/${sub}/*.cpp)
+  endforeach()
+  file(GLOB sources CONFIGURE_DEPENDS ${patterns})
   if(NOT sources)
     return()
   endif()

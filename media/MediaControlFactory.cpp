@@ -2,8 +2,8 @@
 
 #include "media/VideoDecoder.h"
 #include "media/Webcam.h"
-#include "objects/PictureItemReader.h"
-#include "objects/SerializedItem.h"
+#include "objects/pictures/PictureItemReader.h"
+#include "objects/reading/SerializedItem.h"
 #include "project/ProjectRoot.h"
 #include "shell/Configuration.h"
 

@@ -3,7 +3,7 @@
 // other kinds, makes what the screen objects' own factory makes). The module factory hands it to
 // the screen manager.
 
-#include "objects/ControlFactories.h"
+#include "objects/reading/ControlFactories.h"
 
 class ProjectRoot;
 

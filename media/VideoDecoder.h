@@ -6,7 +6,7 @@
 // more than one frame's decoding.
 
 #include "media/VideoFile.h"
-#include "objects/VideoDecoderAbs.h"
+#include "objects/periphery/VideoDecoderAbs.h"
 
 #include <condition_variable>
 #include <mutex>

@@ -4,7 +4,7 @@
 // thread-safe: one thread reads it at a time. Anything that is no readable video fails Open or
 // ends Next; nothing reads beyond what the container handed over.
 
-#include "objects/VideoDecoderAbs.h"
+#include "objects/periphery/VideoDecoderAbs.h"
 
 #include <cstddef>
 #include <cstdint>

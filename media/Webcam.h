@@ -7,10 +7,10 @@
 
 #include "media/ControlHandler.h"
 #include "media/WebcamReports.h"
-#include "objects/ObjectHeader.h"
-#include "objects/ScreenItemInterface.h"
-#include "objects/ScreenObjectCommon.h"
-#include "objects/WebcamControlAbs.h"
+#include "objects/core/ObjectHeader.h"
+#include "objects/core/ScreenItemInterface.h"
+#include "objects/core/ScreenObjectCommon.h"
+#include "objects/periphery/WebcamControlAbs.h"
 #include "platform/kit/CGUIObject.h"
 
 #include <array>

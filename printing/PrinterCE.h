@@ -4,7 +4,7 @@
 // system values 135 and 136, and the print jobs of the print special functions, one at a time.
 // Everything here runs on the GUI thread except the jobs themselves.
 
-#include "objects/ActionServiceInterfaces.h"
+#include "objects/actions/ActionServiceInterfaces.h"
 #include "printing/PrinterHost.h"
 #include "printing/PrinterSettings.h"
 #include "project/PrinterAbs.h"

@@ -1,9 +1,9 @@
 #include "screens/AnimatedPopup.h"
 
-#include "objects/FrameStyles.h"
-#include "objects/ObjectCanvas.h"
-#include "objects/ScreenObjectCommon.h"
-#include "objects/SubscribedControl.h"
+#include "objects/containers/SubscribedControl.h"
+#include "objects/core/ScreenObjectCommon.h"
+#include "objects/style/FrameStyles.h"
+#include "objects/style/ObjectCanvas.h"
 #include "platform/kit/CGUICompositeObject.h"
 #include "screens/ScreenProjectAbs.h"
 #include "screens/ScreenTransition.h"

@@ -1,8 +1,8 @@
 #include "screens/HelpController.h"
 
 #include "gui/SpecialFunctionsAbs.h"
-#include "objects/ScreenObjectFactory.h"
-#include "objects/SubscribedControl.h"
+#include "objects/containers/SubscribedControl.h"
+#include "objects/reading/ScreenObjectFactory.h"
 #include "platform/kit/CGUIEventHandler.h"
 #include "project/HelpEntryTable.h"
 #include "project/ProjectRoot.h"

@@ -5,7 +5,7 @@
 // keeps the screens' native windows down. A help screen file that cannot be opened or read is
 // reported as not readable with its path and nothing is shown. GUI thread only.
 
-#include "objects/SerializedItem.h"
+#include "objects/reading/SerializedItem.h"
 #include "screens/ModalFocusGuard.h"
 
 #include <cstdint>

@@ -6,7 +6,7 @@
 // made and deleted on the GUI thread; the map and its counts are guarded by a lock, so that other
 // threads may ask what is shown. GUI thread otherwise.
 
-#include "objects/LoadingAnimationObject.h"
+#include "objects/periphery/LoadingAnimationObject.h"
 #include "screens/ModalFocusGuard.h"
 
 #include <cstdint>

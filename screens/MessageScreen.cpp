@@ -1,9 +1,9 @@
 #include "screens/MessageScreen.h"
 
 #include "gui/GuiCommands.h"
-#include "objects/ObjectCanvas.h"
-#include "objects/PopupRequesterAbs.h"
-#include "objects/SubscribedControl.h"
+#include "objects/containers/SubscribedControl.h"
+#include "objects/popups/PopupRequesterAbs.h"
+#include "objects/style/ObjectCanvas.h"
 #include "platform/kit/CGUICompositeObject.h"
 #include "screens/ScreenProjectAbs.h"
 #include "screens/ScreenTransition.h"

@@ -9,8 +9,8 @@
 // closes (its entry dropped) before that pop-up goes, so that it never writes into an object
 // that is gone. GUI thread only.
 
-#include "objects/ActionScreens.h"
-#include "objects/PopupPositionStore.h"
+#include "objects/actions/ActionScreens.h"
+#include "objects/popups/PopupPositionStore.h"
 #include "screens/PopupLoader.h"
 #include "screens/PopupScreenReaders.h"
 #include "screens/PopupStack.h"

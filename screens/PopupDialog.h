@@ -4,7 +4,7 @@
 // value, the requester's rectangle as the anchor it is placed beside and leaves unshaded, the
 // value range and the dialog parameter of the request. GUI thread only.
 
-#include "objects/SubscribedComposite35.h"
+#include "objects/popups/SubscribedComposite35.h"
 
 #include <cstdint>
 

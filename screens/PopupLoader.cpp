@@ -1,6 +1,6 @@
 #include "screens/PopupLoader.h"
 
-#include "objects/SubscribedControl.h"
+#include "objects/containers/SubscribedControl.h"
 #include "screens/ScreenProjectAbs.h"
 #include "tags/DisplayableValue.h"
 

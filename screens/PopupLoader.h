@@ -8,7 +8,7 @@
 // 65000 or 0xFFFF, nor without a reader. Without a cache every keyboard is read at its opening
 // and belongs to the pop-up stack. GUI thread only.
 
-#include "objects/KeyboardReaderAbs.h"
+#include "objects/popups/KeyboardReaderAbs.h"
 #include "screens/PopupLoadingAbs.h"
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 #include "screens/PopupScreenReaders.h"
 
-#include "objects/ScreenObjectFactory.h"
-#include "objects/SubscribedControl.h"
+#include "objects/containers/SubscribedControl.h"
+#include "objects/reading/ScreenObjectFactory.h"
 #include "project/ProjectRoot.h"
 #include "project/ScreenDeserializer.h"
 #include "screens/PopupDialog.h"

@@ -5,8 +5,8 @@
 // whole file; a file that cannot be opened or read, or a screen of another kind, is reported as
 // not readable with its path and gives nothing. GUI thread only.
 
-#include "objects/ObjectReaderTable.h"
-#include "objects/PopupPositionStore.h"
+#include "objects/popups/PopupPositionStore.h"
+#include "objects/reading/ObjectReaderTable.h"
 #include "project/ScreenReadContext.h"
 
 #include <cstdint>

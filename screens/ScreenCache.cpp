@@ -1,6 +1,6 @@
 #include "screens/ScreenCache.h"
 
-#include "objects/SubscribedControl.h"
+#include "objects/containers/SubscribedControl.h"
 
 #include <algorithm>
 #include <tuple>

@@ -1,6 +1,6 @@
 #include "screens/ScreenLoadManager.h"
 
-#include "objects/SubscribedControl.h"
+#include "objects/containers/SubscribedControl.h"
 #include "platform/kit/CGUICompositeObject.h"
 #include "screens/PopupLoadingAbs.h"
 #include "screens/PreloadList.h"

@@ -1,6 +1,6 @@
 #include "screens/ScreenLoader.h"
 
-#include "objects/SubscribedControl.h"
+#include "objects/containers/SubscribedControl.h"
 #include "project/ProjectRoot.h"
 #include "screens/ScreenProjectAbs.h"
 #include "shell/ScreenFileLayout.h"

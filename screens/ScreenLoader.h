@@ -5,8 +5,8 @@
 // background finishes that load instead of reading the file again. A file that cannot be opened
 // or read is reported as not readable with its path and gives no screen. GUI thread only.
 
-#include "objects/ObjectReaderTable.h"
-#include "objects/ScreenObjectFactory.h"
+#include "objects/reading/ObjectReaderTable.h"
+#include "objects/reading/ScreenObjectFactory.h"
 #include "project/ScreenDeserializer.h"
 #include "shell/ProjectStream.h"
 

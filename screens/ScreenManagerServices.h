@@ -3,7 +3,7 @@
 // phase, the draw check against the redraw area and the pop-ups, the pop-up shown and the release
 // of pressed objects. Installed in the objects' slot for the manager's lifetime. GUI thread only.
 
-#include "objects/ScreenServices.h"
+#include "objects/core/ScreenServices.h"
 
 #include <cstdint>
 

@@ -5,8 +5,8 @@
 // the input suspension and the idle timers. ScreenProjectFromRoot answers from the project root
 // and the GUI runner; the suites answer from a small project folder of their own.
 
-#include "objects/ActionScreens.h"
-#include "objects/SerializedItem.h"
+#include "objects/actions/ActionScreens.h"
+#include "objects/reading/SerializedItem.h"
 #include "project/ScreenReadContext.h"
 #include "screens/ImageCacheSetup.h"
 #include "utility/MemoryProvider.h"

@@ -1,7 +1,7 @@
 #include "screens/ShownObjects.h"
 
-#include "objects/ClickableObjectBase.h"
-#include "objects/ScreenObjectBases.h"
+#include "objects/actions/ClickableObjectBase.h"
+#include "objects/core/ScreenObjectBases.h"
 #include "platform/kit/CGUICompositeObject.h"
 
 #include <functional>

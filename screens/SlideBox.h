@@ -2,7 +2,7 @@
 // The container two screens move in while one slides over or pushes the other (screen
 // transitions and the message screen), filled with the colour of the screen that comes.
 
-#include "objects/ObjectCanvas.h"
+#include "objects/style/ObjectCanvas.h"
 #include "platform/kit/CGUICompositeObject.h"
 
 #include <cstdint>

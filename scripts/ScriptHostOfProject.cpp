@@ -10,7 +10,7 @@
 #include "project/ProjectRoot.h"
 #include "project/UserCommandsAbs.h"
 #include "screens/ScreenHistoryChangeCommand.h"
-#include "objects/SubscribedControl.h"
+#include "objects/containers/SubscribedControl.h"
 #include "screens/PopupStack.h"
 #include "screens/ScreenManager.h"
 

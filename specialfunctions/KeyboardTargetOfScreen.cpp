@@ -2,7 +2,7 @@
 
 #include "controls/keyboards/EntryText.h"
 #include "controls/keyboards/KeyboardScreenBase.h"
-#include "objects/ScreenObjectInterface.h"
+#include "objects/core/ScreenObjectInterface.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #include "specialfunctions/TrendFunctions.h"
 
-#include "objects/TrendGraphAbs.h"
+#include "objects/periphery/TrendGraphAbs.h"
 #include "project/GraphBlockManagerAbs.h"
 #include "utility/SystemMessagePosters.h"
 

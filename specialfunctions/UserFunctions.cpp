@@ -2,7 +2,7 @@
 
 #include "controls/lists/SelectionListCommand.h"
 #include "gui/ScreenCommands.h"
-#include "objects/ScreenObjectBases.h"
+#include "objects/core/ScreenObjectBases.h"
 #include "project/ProjectRoot.h"
 #include "project/UserManagementAbs.h"
 #include "tags/DisplayableValue.h"

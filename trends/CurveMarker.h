@@ -3,7 +3,7 @@
 // triangle, centred on the origin and moved to each point. The renderer's shape is made on the
 // first draw, so markers can be built before a screen exists.
 
-#include "objects/TrendGraphAbs.h"
+#include "objects/periphery/TrendGraphAbs.h"
 
 #include <cstdint>
 #include <memory>

@@ -4,7 +4,7 @@
 #include "controls/lists/FileListSource.h"
 #include "controls/lists/SelectionListCommand.h"
 #include "gui/SpecialFunctionsAbs.h"
-#include "objects/ClickableObjectBase.h"
+#include "objects/actions/ClickableObjectBase.h"
 #include "tags/DisplayableValue.h"
 #include "tags/StringTagValue.h"
 #include "trends/ArchiveFileName.h"

@@ -1,9 +1,9 @@
 #include "trends/GraphMenu.h"
 
 #include "gui/SpecialFunctionsAbs.h"
-#include "objects/CompositeRecord.h"
-#include "objects/TextStyle.h"
-#include "objects/TrendLegendView.h"
+#include "objects/periphery/TrendLegendView.h"
+#include "objects/reading/CompositeRecord.h"
+#include "objects/text/TextStyle.h"
 #include "platform/kit/EcString.h"
 #include "project/ControlDefaults.h"
 #include "rendering/DrawRenderer.h"

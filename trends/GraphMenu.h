@@ -4,7 +4,7 @@
 // archive file, clear, oldest, newest, auto-scale, auto-scroll). A kit composite laid over the
 // graph on the graph's own parent; the graph closes it. GUI thread only.
 
-#include "objects/TrendGraphAbs.h"
+#include "objects/periphery/TrendGraphAbs.h"
 #include "platform/kit/CGUICompositeObject.h"
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "trends/GraphRegistry.h"
 
-#include "objects/PictureObject.h"
+#include "objects/pictures/PictureObject.h"
 #include "tags/NumericValue.h"
 #include "trends/TrendGraph.h"
 

@@ -4,7 +4,7 @@
 // goes; a waiting button leaves when its graph takes it or when it goes. The auto-scroll states
 // are shared with the graph and the buttons that show them. Every screen change empties all. GUI thread only.
 
-#include "objects/TrendButtonLinksAbs.h"
+#include "objects/actions/TrendButtonLinksAbs.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,6 +1,6 @@
 #include "trends/TagArrayGraphData.h"
 
-#include "objects/TagBinderAbs.h"
+#include "objects/core/TagBinderAbs.h"
 #include "platform/kit/CGUIException.h"
 #include "tags/NumericValue.h"
 #include "tags/TagRegistry.h"

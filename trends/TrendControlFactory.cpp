@@ -1,7 +1,7 @@
 #include "trends/TrendControlFactory.h"
 
-#include "objects/SerializedItem.h"
-#include "objects/TrendLegend.h"
+#include "objects/periphery/TrendLegend.h"
+#include "objects/reading/SerializedItem.h"
 #include "project/ProjectRoot.h"
 #include "trends/GraphRegistry.h"
 #include "trends/TrendGraph.h"

@@ -3,7 +3,7 @@
 // records to TrendControlFactory, which the project root's graph factory (GraphFactoryDefault)
 // gives the screen manager.
 
-#include "objects/ControlFactories.h"
+#include "objects/reading/ControlFactories.h"
 #include "project/GraphBlockManagerAbs.h"
 
 class GraphRegistry;

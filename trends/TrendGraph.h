@@ -6,10 +6,10 @@
 // thread. Curves whose tag the block does not sample, and a missing block, leave the control
 // usable: axes only.
 
-#include "objects/ContainerCommon.h"
-#include "objects/ObjectHeader.h"
-#include "objects/ScreenItemInterface.h"
-#include "objects/TrendGraphAbs.h"
+#include "objects/containers/ContainerCommon.h"
+#include "objects/core/ObjectHeader.h"
+#include "objects/core/ScreenItemInterface.h"
+#include "objects/periphery/TrendGraphAbs.h"
 #include "platform/kit/CGUIAnimatable.h"
 #include "platform/kit/CGUIObject.h"
 #include "services/TouchGestureRegistry.h"

@@ -1,6 +1,6 @@
 #include "users/UserButtonAction.h"
 
-#include "objects/ScreenObjectBases.h"
+#include "objects/core/ScreenObjectBases.h"
 #include "users/UserDialogValues.h"
 #include "users/UserListSources.h"
 #include "users/UserManagement.h"

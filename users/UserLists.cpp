@@ -5,7 +5,7 @@
 #include "users/UserManagement.h"
 #include "users/UserValueTextBinding.h"
 
-#include "objects/ScreenObjectCommon.h"
+#include "objects/core/ScreenObjectCommon.h"
 
 namespace Users {
 

@@ -2,7 +2,7 @@
 // The screens' side of the user-management pop-ups: the user-list functions of project buttons
 // and the clicks of the buttons inside the pop-ups, on the dialog host of user management.
 
-#include "objects/ActionServiceInterfaces.h"
+#include "objects/actions/ActionServiceInterfaces.h"
 
 namespace Users {
 

@@ -1,8 +1,8 @@
 #include "users/UserValueTextBinding.h"
 
-#include "objects/PageTextTarget.h"
+#include "objects/text/PageTextTarget.h"
 #include "platform/kit/CGUIObject.h"
-#include "objects/ScreenObjectCommon.h"
+#include "objects/core/ScreenObjectCommon.h"
 #include "tags/DisplayableValue.h"
 
 namespace Users {

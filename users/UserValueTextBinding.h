@@ -4,7 +4,7 @@
 // value the button shows its key text. It follows the value's changes on the GUI thread and is
 // kept by the button as its helper, so it goes with the button.
 
-#include "objects/ObjectAction.h"
+#include "objects/core/ObjectAction.h"
 #include "utility/UpdateObserver.h"
 
 #include <cstdint>

@@ -1,8 +1,8 @@
 #include "controls/gauges/Bargraph.h"
 
-#include "objects/FrameStyles.h"
-#include "objects/ScreenServices.h"
-#include "objects/ShapeCanvas.h"
+#include "objects/core/ScreenServices.h"
+#include "objects/shapes/ShapeCanvas.h"
+#include "objects/style/FrameStyles.h"
 #include "tags/DisplayableValue.h"
 #include "tags/NumericValue.h"
 #include "tags/TagRegistry.h"

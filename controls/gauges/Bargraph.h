@@ -9,7 +9,7 @@
 
 #include "controls/gauges/BargraphStrategies.h"
 #include "controls/gauges/GaugeRecords.h"
-#include "objects/ClickableObjectBase.h"
+#include "objects/actions/ClickableObjectBase.h"
 #include "tags/ConstDynamic.h"
 #include "tags/NumericValue.h"
 

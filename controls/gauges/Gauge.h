@@ -9,9 +9,9 @@
 #include "controls/gauges/GaugeGeometry.h"
 #include "controls/gauges/GaugeParts.h"
 #include "controls/gauges/GaugeRecords.h"
-#include "objects/ObjectHeader.h"
-#include "objects/ScreenObjectBases.h"
-#include "objects/TextStyle.h"
+#include "objects/core/ObjectHeader.h"
+#include "objects/core/ScreenObjectBases.h"
+#include "objects/text/TextStyle.h"
 #include "tags/ConstDynamic.h"
 
 #include <array>

@@ -3,7 +3,7 @@
 // controls; the do-nothing variant makes an inert object of the record's rectangle.
 
 #include "controls/gauges/GaugeRecords.h"
-#include "objects/InertScreenObject.h"
+#include "objects/reading/InertScreenObject.h"
 
 struct SerializedItemContext;
 

@@ -1,8 +1,8 @@
 #include "controls/gauges/GaugeFactory.h"
 
 #include "controls/gauges/TypedGauge.h"
-#include "objects/PictureItemReader.h"
-#include "objects/SerializedItem.h"
+#include "objects/pictures/PictureItemReader.h"
+#include "objects/reading/SerializedItem.h"
 #include "project/ScreenReadContext.h"
 #include "project/ControlDefaults.h"
 #include "tags/TagRegistry.h"

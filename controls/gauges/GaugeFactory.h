@@ -3,7 +3,7 @@
 // numeric types, type 2 (picture background) for the numeric types only.
 
 #include "controls/gauges/Gauge.h"
-#include "objects/InertScreenObject.h"
+#include "objects/reading/InertScreenObject.h"
 
 #include <memory>
 

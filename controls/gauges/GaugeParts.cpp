@@ -1,8 +1,8 @@
 #include "controls/gauges/GaugeParts.h"
 
 #include "controls/gauges/GaugeGeometry.h"
-#include "objects/ScreenServices.h"
-#include "objects/ShapeCanvas.h"
+#include "objects/core/ScreenServices.h"
+#include "objects/shapes/ShapeCanvas.h"
 #include "rendering/DrawRenderer.h"
 #include "rendering/RendererInstall.h"
 #include "rendering/RenderPrimitiveeGML.h"

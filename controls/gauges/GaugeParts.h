@@ -5,8 +5,8 @@
 // the drawn shapes do.
 
 #include "controls/gauges/GaugeRecords.h"
-#include "objects/ScreenItemInterface.h"
-#include "objects/ScreenObjectCommon.h"
+#include "objects/core/ScreenItemInterface.h"
+#include "objects/core/ScreenObjectCommon.h"
 #include "platform/kit/CGUIObject.h"
 #include "platform/kit/eGML/eGML_Primitive.h"
 

@@ -1,6 +1,6 @@
 #include "controls/gauges/GaugeReaders.h"
 
-#include "objects/ObjectReaderTable.h"
+#include "objects/reading/ObjectReaderTable.h"
 #include "project/ScreenObjectTypes.h"
 #include "shell/ProjectStream.h"
 #include "tags/TagRegistry.h"

@@ -5,7 +5,7 @@
 // graph or gauge class, a direction or scale position out of range) is skipped with its log line.
 
 #include "controls/gauges/GaugeControlFactory.h"
-#include "objects/ControlReaderBase.h"
+#include "objects/reading/ControlReaderBase.h"
 
 #include <memory>
 

@@ -1,8 +1,8 @@
 #include "controls/keyboards/ImageValueTarget.h"
 
-#include "objects/PictureObject.h"
-#include "objects/ScreenObjectCommon.h"
-#include "objects/TextHolder.h"
+#include "objects/core/ScreenObjectCommon.h"
+#include "objects/pictures/PictureObject.h"
+#include "objects/text/TextHolder.h"
 
 #include <limits>
 

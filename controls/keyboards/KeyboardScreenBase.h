@@ -18,10 +18,10 @@
 #include "controls/keyboards/KeyboardChildCache.h"
 #include "controls/keyboards/KeyboardRecipeTexts.h"
 #include "controls/valuefields/ValueLinkBinding.h"
-#include "objects/KeyHostAbs.h"
-#include "objects/KeyboardChildPartsAbs.h"
-#include "objects/PopupPositionStore.h"
-#include "objects/SubscribedControlB.h"
+#include "objects/popups/KeyHostAbs.h"
+#include "objects/popups/KeyboardChildPartsAbs.h"
+#include "objects/popups/PopupPositionStore.h"
+#include "objects/popups/SubscribedControlB.h"
 
 #include <cstdint>
 #include <map>

@@ -3,7 +3,7 @@
 #include "controls/keyboards/KeyboardCodes.h"
 #include "controls/keyboards/KeyboardScreenFactory.h"
 #include "controls/keyboards/TextKeyboardScreens.h"
-#include "objects/ScreenObjectFactory.h"
+#include "objects/reading/ScreenObjectFactory.h"
 #include "project/ProjectRoot.h"
 #include "project/ScreenDeserializer.h"
 #include "project/ScreenFileHeader.h"

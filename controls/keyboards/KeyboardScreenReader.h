@@ -6,8 +6,8 @@
 // shared by every keyboard this reader makes. GUI thread only.
 
 #include "controls/keyboards/KeyboardScreenBase.h"
-#include "objects/KeyboardReaderAbs.h"
-#include "objects/SerializedItem.h"
+#include "objects/popups/KeyboardReaderAbs.h"
+#include "objects/reading/SerializedItem.h"
 
 #include <functional>
 

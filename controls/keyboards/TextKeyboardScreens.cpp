@@ -6,7 +6,7 @@
 #include "controls/keyboards/KeyboardCodes.h"
 #include "controls/keyboards/TargetLimits.h"
 #include "platform/kit/CGUIEventHandler.h"
-#include "objects/ScreenObjectCommon.h"
+#include "objects/core/ScreenObjectCommon.h"
 #include "tags/DisplayableValue.h"
 #include "tags/NumericValue.h"
 #include "tags/StandAloneValues.h"

@@ -3,7 +3,7 @@
 #include "controls/keyboards/EntryText.h"
 #include "controls/keyboards/HardwareKeys.h"
 #include "controls/keyboards/KeyboardCodes.h"
-#include "objects/ScreenObjectCommon.h"
+#include "objects/core/ScreenObjectCommon.h"
 #include "tags/DisplayableValue.h"
 #include "tags/StandAloneValues.h"
 #include "tags/StringTagValue.h"

@@ -13,7 +13,7 @@
 #include "controls/lists/ListBoxCore.h"
 #include "controls/lists/ListComposite.h"
 #include "controls/lists/ListRecords.h"
-#include "objects/TextStyle.h"
+#include "objects/text/TextStyle.h"
 #include "project/AlarmWindowAbs.h"
 #include "project/ControlDefaults.h"
 

@@ -1,6 +1,6 @@
 #include "controls/lists/AlarmListContext.h"
 
-#include "objects/ScreenActions.h"
+#include "objects/actions/ScreenActions.h"
 #include "project/AlarmHistoryEntry.h"
 #include "project/ProjectRoot.h"
 #include "tags/BitTagValue.h"

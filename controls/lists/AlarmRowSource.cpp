@@ -2,9 +2,9 @@
 
 #include "controls/lists/AlarmList.h"
 #include "controls/lists/ListPainting.h"
-#include "objects/FrameStyles.h"
-#include "objects/ObjectCanvas.h"
-#include "objects/TextObject.h"
+#include "objects/style/FrameStyles.h"
+#include "objects/style/ObjectCanvas.h"
+#include "objects/text/TextObject.h"
 #include "platform/kit/CGUIObject.h"
 #include "rendering/DrawRenderer.h"
 #include "rendering/RendererInstall.h"

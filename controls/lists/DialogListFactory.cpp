@@ -1,8 +1,8 @@
 #include "controls/lists/DialogListFactory.h"
 
 #include "controls/lists/TextListControl.h"
-#include "objects/KeyHostAbs.h"
-#include "objects/SerializedItem.h"
+#include "objects/popups/KeyHostAbs.h"
+#include "objects/reading/SerializedItem.h"
 
 void SelectionListHandover::Offer(std::unique_ptr<ListItemSource> source, std::uint8_t listKind, std::uint8_t flag)
 {

@@ -5,7 +5,7 @@
 // dialog takes it, and a list read earlier (a dialog shown again) is given it. GUI thread only.
 
 #include "controls/lists/ListItemSource.h"
-#include "objects/DialogListFactory.h"
+#include "objects/reading/DialogListFactory.h"
 
 #include <cstdint>
 #include <memory>

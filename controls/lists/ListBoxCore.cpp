@@ -2,10 +2,10 @@
 
 #include "controls/lists/ListPainting.h"
 
-#include "objects/ScreenObjectCommon.h"
-#include "objects/ScreenServices.h"
-#include "objects/TextInterface.h"
-#include "objects/TextObject.h"
+#include "objects/core/ScreenObjectCommon.h"
+#include "objects/core/ScreenServices.h"
+#include "objects/text/TextInterface.h"
+#include "objects/text/TextObject.h"
 #include "platform/kit/CGUICompositeObject.h"
 #include "platform/kit/CGUIObject.h"
 #include "rendering/DrawRenderer.h"

@@ -2,9 +2,9 @@
 
 #include "controls/lists/ListBox.h"
 #include "controls/lists/ListBoxList.h"
-#include "objects/FrameStyles.h"
-#include "objects/ScreenServices.h"
-#include "objects/TextObject.h"
+#include "objects/core/ScreenServices.h"
+#include "objects/style/FrameStyles.h"
+#include "objects/text/TextObject.h"
 #include "rendering/DrawRenderer.h"
 
 using ListPainting::kOne;

@@ -4,7 +4,7 @@
 // closes an open dropdown when the operator touches anywhere else. GUI thread only.
 
 #include "controls/lists/ListPainting.h"
-#include "objects/ScreenObjectBases.h"
+#include "objects/core/ScreenObjectBases.h"
 
 #include <memory>
 

@@ -1,8 +1,8 @@
 #include "controls/lists/ListBoxList.h"
 
 #include "controls/lists/ListBox.h"
-#include "objects/FrameStyles.h"
-#include "objects/ScreenServices.h"
+#include "objects/core/ScreenServices.h"
+#include "objects/style/FrameStyles.h"
 #include "rendering/DrawRenderer.h"
 #include "tags/RunnerTextsAbs.h"
 #include "tags/TagRegistry.h"

@@ -4,7 +4,7 @@
 // that a list follows its tags and keeps its position across a rebuild of its screen. Drawing
 // runs the control's own body, then the common member's painters.
 
-#include "objects/ScreenObjectBases.h"
+#include "objects/core/ScreenObjectBases.h"
 
 class ListComposite;
 

@@ -1,9 +1,9 @@
 #include "controls/lists/ListControl.h"
 
 #include "controls/lists/ListPainting.h"
-#include "objects/FrameStyles.h"
-#include "objects/ScreenServices.h"
-#include "objects/TextInterface.h"
+#include "objects/core/ScreenServices.h"
+#include "objects/style/FrameStyles.h"
+#include "objects/text/TextInterface.h"
 #include "rendering/DrawRenderer.h"
 #include "rendering/RendererInstall.h"
 

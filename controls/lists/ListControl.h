@@ -7,7 +7,7 @@
 #include "controls/lists/ListBoxCore.h"
 #include "controls/lists/ListComposite.h"
 #include "controls/lists/ListItemSource.h"
-#include "objects/TextStyle.h"
+#include "objects/text/TextStyle.h"
 #include "project/ControlDefaults.h"
 
 #include <deque>

@@ -7,7 +7,7 @@
 #include "controls/lists/ParameterList.h"
 #include "gui/RunnerGUIImpl.h"
 #include "project/ProjectRoot.h"
-#include "objects/SerializedItem.h"
+#include "objects/reading/SerializedItem.h"
 
 #include <algorithm>
 

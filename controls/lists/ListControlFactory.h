@@ -5,7 +5,7 @@
 // do-nothing variant makes them.
 
 #include "controls/lists/ListRecords.h"
-#include "objects/InertScreenObject.h"
+#include "objects/reading/InertScreenObject.h"
 
 struct SerializedItemContext;
 

@@ -2,8 +2,8 @@
 
 #include "controls/lists/ListRecords.h"
 #include "controls/lists/ListRowSource.h"
-#include "objects/CompositeRecord.h"
-#include "objects/TextObject.h"
+#include "objects/reading/CompositeRecord.h"
+#include "objects/text/TextObject.h"
 #include "platform/kit/CGUIObject.h"
 #include "rendering/DrawRenderer.h"
 #include "rendering/RendererInstall.h"

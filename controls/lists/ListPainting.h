@@ -2,7 +2,7 @@
 // The small drawing steps the list controls share: filled rows, lines, the arrow triangles and
 // the row texts, through the drawing front. Absolute 16.16 coordinates, ARGB colours.
 
-#include "objects/TextStyle.h"
+#include "objects/text/TextStyle.h"
 #include "platform/kit/CGUIRect.h"
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "controls/lists/ListReaders.h"
 
-#include "objects/ObjectReaderTable.h"
+#include "objects/reading/ObjectReaderTable.h"
 #include "project/RecordPartReaders.h"
 #include "project/ScreenObjectTypes.h"
 #include "shell/ProjectStream.h"

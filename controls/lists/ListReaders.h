@@ -5,7 +5,7 @@
 // content type is skipped with its log line.
 
 #include "controls/lists/ListControlFactory.h"
-#include "objects/ControlReaderBase.h"
+#include "objects/reading/ControlReaderBase.h"
 
 #include <memory>
 

@@ -11,9 +11,9 @@
 #include "controls/lists/ListComposite.h"
 #include "controls/lists/ListRecords.h"
 #include "gui/GuiRequestHandlers.h"
-#include "objects/ActionScreens.h"
-#include "objects/CompositeRecord.h"
-#include "objects/TextStyle.h"
+#include "objects/actions/ActionScreens.h"
+#include "objects/reading/CompositeRecord.h"
+#include "objects/text/TextStyle.h"
 #include "project/ControlDefaults.h"
 #include "project/ParameterListModel.h"
 

@@ -2,7 +2,7 @@
 
 #include "controls/lists/DialogListFactory.h"
 #include "controls/lists/ListPainting.h"
-#include "objects/TextObject.h"
+#include "objects/text/TextObject.h"
 
 using ListPainting::kOne;
 

@@ -4,7 +4,7 @@
 // item's text to its text target (the keyboard or dialog it was read into). GUI thread only.
 
 #include "controls/lists/ListControl.h"
-#include "objects/KeyboardChildPartsAbs.h"
+#include "objects/popups/KeyboardChildPartsAbs.h"
 
 #include <memory>
 

@@ -1,7 +1,7 @@
 #include "controls/valuefields/SerializedSlider.h"
 
 #include "controls/valuefields/SliderFactory.h"
-#include "objects/ObjectAction.h"
+#include "objects/core/ObjectAction.h"
 #include "project/ControlDefaults.h"
 #include "shell/ProjectStream.h"
 #include "tags/DisplayableValue.h"

@@ -3,7 +3,7 @@
 // knob's item pages; the slider on the record's tag, or none (with a system message) when the
 // tag does not exist or is not a number.
 
-#include "objects/SerializedItem.h"
+#include "objects/reading/SerializedItem.h"
 
 class SerializedSlider final : public SerializedItem {
 public:

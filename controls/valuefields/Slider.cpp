@@ -1,7 +1,7 @@
 #include "controls/valuefields/Slider.h"
 
-#include "objects/FrameStyles.h"
-#include "objects/ScreenServices.h"
+#include "objects/core/ScreenServices.h"
+#include "objects/style/FrameStyles.h"
 #include "platform/kit/FixedPoint.h"
 #include "tags/DisplayableValue.h"
 #include "tags/TagValue.h"

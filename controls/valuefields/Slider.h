@@ -11,8 +11,8 @@
 
 #include "controls/valuefields/SliderParts.h"
 #include "controls/valuefields/SliderRecord.h"
-#include "objects/FrameStyleHolder.h"
-#include "objects/ScreenObjectBases.h"
+#include "objects/core/ScreenObjectBases.h"
+#include "objects/style/FrameStyleHolder.h"
 #include "tags/ConstDynamic.h"
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "controls/valuefields/SliderParts.h"
 
-#include "objects/FrameStyles.h"
+#include "objects/style/FrameStyles.h"
 #include "platform/kit/FixedPoint.h"
 
 namespace {

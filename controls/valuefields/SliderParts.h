@@ -3,8 +3,8 @@
 // integer and does the geometry of track and knob, recognisable as a screen item) and the knob
 // (the visible knob that moves along the track, with its own frame and item pages).
 
-#include "objects/PictureObject.h"
-#include "objects/ScreenObjectBases.h"
+#include "objects/core/ScreenObjectBases.h"
+#include "objects/pictures/PictureObject.h"
 #include "platform/kit/CGUISlider.h"
 
 #include <cstdint>

@@ -7,7 +7,7 @@
 // KeyboardTextSource, the child through ValueTextTarget, so that the bindings work from any value
 // source. GUI thread only.
 
-#include "objects/ObjectAction.h"
+#include "objects/core/ObjectAction.h"
 
 #include <cstddef>
 #include <cstdint>

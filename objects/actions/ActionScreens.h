@@ -81,7 +81,7 @@ public:
 
 // What an action reaches: the special-function registry of the GUI runner, the screen manager,
 // the pop-up, help and keyboard side of the screen manager, the project root, the panel clock
-// that the date-time buttons set, and the subsystems of objects/ActionServiceInterfaces.h.
+// that the date-time buttons set, and the subsystems of objects/actions/ActionServiceInterfaces.h.
 struct ActionServices {
     SF::SpecialFunctionsAbs* specialFunctions = nullptr;
     ScreenManagerAbs* screenManager = nullptr;

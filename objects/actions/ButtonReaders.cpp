@@ -1,9 +1,9 @@
-#include "objects/ButtonReaders.h"
+#include "objects/actions/ButtonReaders.h"
 
-#include "objects/DialogListFactory.h"
-#include "objects/ObjectReaderTable.h"
-#include "objects/SerializedActionPictures.h"
-#include "objects/SerializedButton.h"
+#include "objects/actions/SerializedActionPictures.h"
+#include "objects/actions/SerializedButton.h"
+#include "objects/reading/DialogListFactory.h"
+#include "objects/reading/ObjectReaderTable.h"
 #include "project/ScreenObjectTypes.h"
 
 void RegisterButtonReaders(ObjectReaderTable& table)

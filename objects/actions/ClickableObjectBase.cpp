@@ -1,7 +1,7 @@
-#include "objects/ClickableObjectBase.h"
+#include "objects/actions/ClickableObjectBase.h"
 
-#include "objects/FrameStyles.h"
-#include "objects/ScreenActions.h"
+#include "objects/style/FrameStyles.h"
+#include "objects/actions/ScreenActions.h"
 #include "tags/DisplayableValue.h"
 #include "tags/TagValue.h"
 #include "platform/kit/CGUICompositeObject.h"

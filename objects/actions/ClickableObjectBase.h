@@ -9,9 +9,9 @@
 // that a non-repeating object's release action never runs twice for one touch.
 
 #include "gui/SpecialFunctionsAbs.h"
-#include "objects/ActionScreens.h"
-#include "objects/ObjectAction.h"
-#include "objects/ScreenObjectBases.h"
+#include "objects/actions/ActionScreens.h"
+#include "objects/core/ObjectAction.h"
+#include "objects/core/ScreenObjectBases.h"
 #include "platform/kit/CGUIAnimatable.h"
 
 #include <cstdint>

@@ -1,8 +1,8 @@
-#include "objects/DateTimeEntryAction.h"
+#include "objects/actions/DateTimeEntryAction.h"
 
 #include "gui/SpecialFunctionsAbs.h"
-#include "objects/ScreenActions.h"
-#include "objects/ScreenObjectCommon.h"
+#include "objects/actions/ScreenActions.h"
+#include "objects/core/ScreenObjectCommon.h"
 #include "project/ProjectRoot.h"
 #include "tags/NumericValue.h"
 #include "tags/TagValue.h"

@@ -5,8 +5,8 @@
 // functions, so the action first asks the registry whether the operator may run the button's
 // function, as for every other special function.
 
-#include "objects/ActionScreens.h"
-#include "objects/ObjectAction.h"
+#include "objects/actions/ActionScreens.h"
+#include "objects/core/ObjectAction.h"
 #include "utility/DateTimeClockModel.h"
 #include "utility/UpdateObserver.h"
 

@@ -2,7 +2,7 @@
 // The graph-block buttons' way to the blocks: the running-state value of a block, found by the
 // project's graph block manager.
 
-#include "objects/ActionServiceInterfaces.h"
+#include "objects/actions/ActionServiceInterfaces.h"
 #include "project/GraphBlockManagerAbs.h"
 
 class GraphBlocksOfManager final : public GraphBlocksAbs {

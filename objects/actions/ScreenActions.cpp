@@ -1,6 +1,6 @@
-#include "objects/ScreenActions.h"
+#include "objects/actions/ScreenActions.h"
 
-#include "objects/ScreenObjectCommon.h"
+#include "objects/core/ScreenObjectCommon.h"
 #include "services/ScreenManagerAbs.h"
 
 namespace {

@@ -5,8 +5,8 @@
 // handler has returned. An action whose service or target is missing does nothing.
 
 #include "gui/SpecialFunctionsAbs.h"
-#include "objects/ActionScreens.h"
-#include "objects/ObjectAction.h"
+#include "objects/actions/ActionScreens.h"
+#include "objects/core/ObjectAction.h"
 #include "platform/kit/CGUICommand.h"
 
 #include <array>

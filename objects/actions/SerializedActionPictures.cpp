@@ -1,10 +1,10 @@
-#include "objects/SerializedActionPictures.h"
+#include "objects/actions/SerializedActionPictures.h"
 
-#include "objects/FrameStyles.h"
-#include "objects/PictureObject.h"
-#include "objects/ScreenActions.h"
+#include "objects/style/FrameStyles.h"
+#include "objects/pictures/PictureObject.h"
+#include "objects/actions/ScreenActions.h"
 #include "project/ControlDefaults.h"
-#include "objects/SubscribedControl.h"
+#include "objects/containers/SubscribedControl.h"
 #include "services/ScreenManagerAbs.h"
 #include "shell/ProjectStream.h"
 

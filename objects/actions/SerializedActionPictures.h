@@ -5,7 +5,7 @@
 // action that asks the screen manager for the change, the help entry, the message screen or the
 // pop-up. The pictures are PictureObjects.
 
-#include "objects/SerializedItem.h"
+#include "objects/reading/SerializedItem.h"
 
 #include <cstdint>
 

@@ -5,7 +5,7 @@
 // deserializer's compact-button setting). Keys of the keyboard block take their captions from
 // the system key texts.
 
-#include "objects/SerializedItem.h"
+#include "objects/reading/SerializedItem.h"
 
 #include <array>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "objects/ServiceActions.h"
+#include "objects/actions/ServiceActions.h"
 
 #include "tags/DisplayableValue.h"
 

@@ -2,12 +2,12 @@
 // The actions of buttons whose work belongs to a subsystem above the screen objects: the user-list
 // commands of project buttons and the list keys of the user-management dialogs, the printer
 // choice and the text that shows it, and special functions that a trend graph follows with its
-// scales. Each calls its service from objects/ActionServiceInterfaces.h and does nothing while
+// scales. Each calls its service from objects/actions/ActionServiceInterfaces.h and does nothing while
 // that service is missing.
 
 #include "gui/SpecialFunctionsAbs.h"
-#include "objects/ActionServiceInterfaces.h"
-#include "objects/ObjectAction.h"
+#include "objects/actions/ActionServiceInterfaces.h"
+#include "objects/core/ObjectAction.h"
 #include "platform/kit/CGUICommand.h"
 
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "objects/TagActions.h"
+#include "objects/actions/TagActions.h"
 
 #include "communication/CommunicationDirectory.h"
 #include "tags/DisplayableValue.h"

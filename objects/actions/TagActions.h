@@ -4,7 +4,7 @@
 // Writes go through the tag's typed setters, which convert with saturation, keep the tag's limits
 // and notify its observers. An action without a tag does nothing.
 
-#include "objects/ObjectAction.h"
+#include "objects/core/ObjectAction.h"
 
 #include <cstdint>
 

@@ -1,8 +1,8 @@
-#include "objects/BackgroundComposite.h"
+#include "objects/containers/BackgroundComposite.h"
 
-#include "objects/ObjectCanvas.h"
-#include "objects/ScreenServices.h"
-#include "objects/SubScreenContainer.h"
+#include "objects/containers/SubScreenContainer.h"
+#include "objects/core/ScreenServices.h"
+#include "objects/style/ObjectCanvas.h"
 
 BackgroundComposite::BackgroundComposite(CGUICompositeObject* parent, TagBinderAbs* owner, int32_t x, int32_t y,
                                          int32_t width, int32_t height, uint32_t colour)

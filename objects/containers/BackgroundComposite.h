@@ -5,8 +5,8 @@
 // conditions makes the container lay out its pages again. A colour up to 0xFFFFFF is transparent,
 // and then the composite lets touches through.
 
-#include "objects/ContainerCommon.h"
-#include "objects/ScreenObjectBases.h"
+#include "objects/containers/ContainerCommon.h"
+#include "objects/core/ScreenObjectBases.h"
 #include "project/ScreenObjectFactoryAbs.h"
 
 class SubScreenContainer;

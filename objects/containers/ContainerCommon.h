@@ -3,7 +3,7 @@
 // change it hands the change to its object, and it hands on the screen's activation,
 // deactivation and language change. GUI thread only.
 
-#include "objects/ScreenObjectCommon.h"
+#include "objects/core/ScreenObjectCommon.h"
 
 #include <functional>
 

@@ -1,8 +1,8 @@
-#include "objects/ContainerReaders.h"
+#include "objects/containers/ContainerReaders.h"
 
-#include "objects/BackgroundComposite.h"
-#include "objects/ObjectReaderTable.h"
-#include "objects/SubScreenContainer.h"
+#include "objects/containers/BackgroundComposite.h"
+#include "objects/containers/SubScreenContainer.h"
+#include "objects/reading/ObjectReaderTable.h"
 #include "project/RecordParts.h"
 #include "project/ScreenDeserializer.h"
 #include "project/ScreenObjectTypes.h"

@@ -21,10 +21,10 @@
 // of the scroll after the screen was shown (the scroll-end request). A container cancels its
 // requests when it is destroyed.
 
-#include "objects/ContainerCommon.h"
-#include "objects/ObjectHeader.h"
-#include "objects/ScreenItemInterface.h"
-#include "objects/SubScreenRegistry.h"
+#include "objects/containers/ContainerCommon.h"
+#include "objects/containers/SubScreenRegistry.h"
+#include "objects/core/ObjectHeader.h"
+#include "objects/core/ScreenItemInterface.h"
 #include "platform/kit/CGUITouchScrollView.h"
 #include "project/ScreenObjectFactoryAbs.h"
 #include "services/TouchGestureRegistry.h"

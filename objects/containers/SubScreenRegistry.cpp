@@ -1,6 +1,6 @@
-#include "objects/SubScreenRegistry.h"
+#include "objects/containers/SubScreenRegistry.h"
 
-#include "objects/SubScreenContainer.h"
+#include "objects/containers/SubScreenContainer.h"
 
 bool SubScreenRegistry::Register(uint32_t id, SubScreenContainer& container)
 {

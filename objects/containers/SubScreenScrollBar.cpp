@@ -1,6 +1,6 @@
-#include "objects/SubScreenScrollBar.h"
+#include "objects/containers/SubScreenScrollBar.h"
 
-#include "objects/SubScreenContainer.h"
+#include "objects/containers/SubScreenContainer.h"
 
 SubScreenScrollBar::SubScreenScrollBar(SubScreenContainer& container, Orientation orientation)
     : CGUIScrollBar(nullptr, CGUIRect(), orientation), m_container(container)

@@ -3,7 +3,7 @@
 // a click or release on a bar that moved the view ends the container's scroll (its current page
 // and navigation buttons follow). GUI thread only.
 
-#include "objects/ScreenItemInterface.h"
+#include "objects/core/ScreenItemInterface.h"
 #include "platform/kit/CGUIScrollBar.h"
 
 class SubScreenContainer;

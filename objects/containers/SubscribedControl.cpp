@@ -1,9 +1,9 @@
-#include "objects/SubscribedControl.h"
+#include "objects/containers/SubscribedControl.h"
 
-#include "objects/ObjectCanvas.h"
-#include "objects/ScreenObjectInterface.h"
-#include "objects/ScreenServices.h"
-#include "objects/SubScreenContainer.h"
+#include "objects/containers/SubScreenContainer.h"
+#include "objects/core/ScreenObjectInterface.h"
+#include "objects/core/ScreenServices.h"
+#include "objects/style/ObjectCanvas.h"
 #include "project/ScreenObjectTypes.h"
 #include "utility/GuiCallQueue.h"
 

@@ -4,11 +4,11 @@
 // subscribed while the screen is shown), files them by type in its directory for the look-ups of
 // the special functions, and passes the screen's events on to them. GUI thread only.
 
-#include "objects/ScreenItemInterface.h"
-#include "objects/ScreenObjectBases.h"
-#include "objects/ScreenObjectDirectory.h"
-#include "objects/Subscriptions.h"
-#include "objects/TagBinderAbs.h"
+#include "objects/containers/ScreenObjectDirectory.h"
+#include "objects/containers/Subscriptions.h"
+#include "objects/core/ScreenItemInterface.h"
+#include "objects/core/ScreenObjectBases.h"
+#include "objects/core/TagBinderAbs.h"
 #include "project/ItemTextList.h"
 #include "project/ScreenObjectFactoryAbs.h"
 

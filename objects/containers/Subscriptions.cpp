@@ -1,4 +1,4 @@
-#include "objects/Subscriptions.h"
+#include "objects/containers/Subscriptions.h"
 
 #include "communication/CommunicationDirectory.h"
 #include "communication/TagSubscriber.h"

@@ -1,4 +1,4 @@
-#include "objects/BindingRecord.h"
+#include "objects/core/BindingRecord.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
-#include "objects/ControlTagBinding.h"
+#include "objects/core/ControlTagBinding.h"
 
-#include "objects/ScreenObjectCommon.h"
+#include "objects/core/ScreenObjectCommon.h"
 #include "platform/kit/CGUIObject.h"
 #include "tags/DisplayableValue.h"
 #include "tags/TagValue.h"

@@ -5,7 +5,7 @@
 // and the next refresh after it shows again applies the value then current. It is the object's
 // helper, which its common member runs on every refresh. GUI thread only.
 
-#include "objects/ObjectAction.h"
+#include "objects/core/ObjectAction.h"
 
 #include <cstdint>
 

@@ -2,7 +2,7 @@
 // The fixed part before every object record of a screen file, as the object constructors take
 // it: id, type, box in pixels, frame style, touch mode, header flag and the binding record.
 
-#include "objects/BindingRecord.h"
+#include "objects/core/BindingRecord.h"
 #include "platform/kit/CGUIRect.h"
 
 #include <cstdint>

@@ -1,6 +1,6 @@
-#include "objects/PageHelpers.h"
+#include "objects/core/PageHelpers.h"
 
-#include "objects/ScreenObjectCommon.h"
+#include "objects/core/ScreenObjectCommon.h"
 #include "platform/kit/CGUIObject.h"
 #include "tags/DisplayableValue.h"
 #include "tags/TagValue.h"

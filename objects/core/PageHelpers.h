@@ -4,7 +4,7 @@
 // when it is built, so the object shows the right page at once, and again whenever the tag
 // changes. Nothing happens while the owner is Invisible or the object has no tag.
 
-#include "objects/ObjectAction.h"
+#include "objects/core/ObjectAction.h"
 
 #include <cstdint>
 

@@ -1,4 +1,4 @@
-#include "objects/PeriodicCallback.h"
+#include "objects/core/PeriodicCallback.h"
 
 #include "platform/kit/CGUITimer.h"
 

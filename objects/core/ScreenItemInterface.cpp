@@ -1,4 +1,4 @@
-#include "objects/ScreenItemInterface.h"
+#include "objects/core/ScreenItemInterface.h"
 
 #include "platform/kit/CGUIObject.h"
 

@@ -1,6 +1,6 @@
-#include "objects/ScreenObjectBases.h"
+#include "objects/core/ScreenObjectBases.h"
 
-#include "objects/FrameStyles.h"
+#include "objects/style/FrameStyles.h"
 
 ScreenObjectBase::ScreenObjectBase(CGUICompositeObject* parent, TagBinderAbs* tagBinder)
     : CGUIObject(parent, CGUIRect(0, 0, 0, 0)), m_common(this, tagBinder, false, false, false)

@@ -3,11 +3,11 @@
 // object tag, the kit object (plain or composite), then the common member. Deleting the object
 // through its kit pointer or its primary interface destroys it whole.
 
-#include "objects/ObjectCanvas.h"
-#include "objects/ObjectHeader.h"
-#include "objects/ScreenItemInterface.h"
-#include "objects/ScreenObjectCommon.h"
-#include "objects/ScreenObjectCommonTagRef.h"
+#include "objects/core/ObjectHeader.h"
+#include "objects/core/ScreenItemInterface.h"
+#include "objects/core/ScreenObjectCommon.h"
+#include "objects/core/ScreenObjectCommonTagRef.h"
+#include "objects/style/ObjectCanvas.h"
 #include "platform/kit/CGUICompositeObject.h"
 #include "platform/kit/CGUIObject.h"
 

@@ -4,10 +4,10 @@
 // the position and size tags, keeps the child items in pages of which one is shown, keeps the
 // decoration painters and draws items and painters. GUI thread only.
 
-#include "objects/BindingRecord.h"
-#include "objects/ObjectAction.h"
-#include "objects/ObjectPainter.h"
-#include "objects/ScreenObjectInterface.h"
+#include "objects/core/BindingRecord.h"
+#include "objects/core/ObjectAction.h"
+#include "objects/core/ScreenObjectInterface.h"
+#include "objects/style/ObjectPainter.h"
 
 #include <cstdint>
 #include <deque>

@@ -1,4 +1,4 @@
-#include "objects/ScreenObjectCommonTagRef.h"
+#include "objects/core/ScreenObjectCommonTagRef.h"
 
 #include "platform/kit/CGUIObject.h"
 #include "tags/DisplayableValue.h"

@@ -3,7 +3,7 @@
 // that tag's displayable value, binds it, runs the helper when it changes, and lets a keyboard
 // push a temporary holder over it while it edits the value in place.
 
-#include "objects/ScreenObjectCommon.h"
+#include "objects/core/ScreenObjectCommon.h"
 
 class ScreenObjectCommonTagRef : public ScreenObjectCommon {
 public:

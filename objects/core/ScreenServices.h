@@ -5,7 +5,7 @@
 // do not install one) the do-nothing services answer: nothing blinks, everything is drawn, no
 // pop-up is open.
 
-#include "objects/ListPositions.h"
+#include "objects/core/ListPositions.h"
 #include "platform/os/Replaceable.h"
 
 class CGUIObject;

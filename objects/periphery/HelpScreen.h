@@ -12,8 +12,8 @@
 // Without valid information (no entry for the entry kinds, no alarm text for the alarm kind) the
 // object says so in a system message and stays empty; a click still closes the help screen.
 
-#include "objects/ScreenObjectBases.h"
-#include "objects/TextStyle.h"
+#include "objects/core/ScreenObjectBases.h"
+#include "objects/text/TextStyle.h"
 #include "project/ScreenObjectFactoryAbs.h"
 
 #include <cstdint>

@@ -1,9 +1,9 @@
-#include "objects/HelpScreenFactory.h"
+#include "objects/periphery/HelpScreenFactory.h"
 
 #include "gui/RunnerGUIImpl.h"
-#include "objects/HelpScreen.h"
-#include "objects/PictureImages.h"
-#include "objects/SerializedItem.h"
+#include "objects/periphery/HelpScreen.h"
+#include "objects/pictures/PictureImages.h"
+#include "objects/reading/SerializedItem.h"
 #include "project/HelpEntryTable.h"
 #include "project/ProjectRoot.h"
 #include "project/RecordParts.h"

@@ -4,7 +4,7 @@
 // that asked), and leaves trend graphs and the screens of touch scroll views to the factory it
 // wraps (the do-nothing one when none is given).
 
-#include "objects/ControlFactories.h"
+#include "objects/reading/ControlFactories.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,8 +1,8 @@
-#include "objects/LoadingAnimationObject.h"
+#include "objects/periphery/LoadingAnimationObject.h"
 
-#include "objects/AnimatedPictureObject.h"
-#include "objects/PictureImages.h"
-#include "objects/PictureStyle.h"
+#include "objects/pictures/AnimatedPictureObject.h"
+#include "objects/pictures/PictureImages.h"
+#include "objects/pictures/PictureStyle.h"
 #include "platform/kit/CGUIEventHandler.h"
 #include "platform/kit/FixedPoint.h"
 #include "project/ControlDefaults.h"

@@ -6,7 +6,7 @@
 // are children of the manager's composite, and the object deletes its picture: it is deleted
 // before the parent deletes its remaining children. GUI thread only.
 
-#include "objects/ScreenObjectBases.h"
+#include "objects/core/ScreenObjectBases.h"
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
-#include "objects/RecipeEntryTextSource.h"
+#include "objects/periphery/RecipeEntryTextSource.h"
 
-#include "objects/ScreenObjectCommon.h"
+#include "objects/core/ScreenObjectCommon.h"
 #include "platform/kit/CGUIObject.h"
 
 RecipeEntryTextSource::RecipeEntryTextSource(const RecipeEntryListAbs& list, uint32_t textColour,

@@ -3,8 +3,8 @@
 // mark ("*" or a blank), the entry's value and its name. The text of a row the recipe does not have
 // is empty. The list owns its source. GUI thread only.
 
-#include "objects/ColourSource.h"
-#include "objects/RecipeEntryListAbs.h"
+#include "objects/periphery/RecipeEntryListAbs.h"
+#include "objects/style/ColourSource.h"
 
 #include <cstdint>
 #include <string>

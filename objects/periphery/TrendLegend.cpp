@@ -1,12 +1,12 @@
-#include "objects/TrendLegend.h"
+#include "objects/periphery/TrendLegend.h"
 
-#include "objects/ControlRecords.h"
-#include "objects/FrameStyles.h"
-#include "objects/ObjectCanvas.h"
-#include "objects/ScreenServices.h"
-#include "objects/SerializedItem.h"
-#include "objects/SubscribedControl.h"
-#include "objects/TrendGraphAbs.h"
+#include "objects/containers/SubscribedControl.h"
+#include "objects/core/ScreenServices.h"
+#include "objects/periphery/TrendGraphAbs.h"
+#include "objects/reading/ControlRecords.h"
+#include "objects/reading/SerializedItem.h"
+#include "objects/style/FrameStyles.h"
+#include "objects/style/ObjectCanvas.h"
 #include "project/RecordParts.h"
 
 TrendLegendRecord TrendLegendRecord::Decode(const uint8_t* bytes)

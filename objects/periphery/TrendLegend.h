@@ -4,12 +4,12 @@
 // graph's curves inside its frame. Without that graph it stays empty and draws nothing.
 // GUI thread only.
 
-#include "objects/ContainerCommon.h"
-#include "objects/InertScreenObject.h"
-#include "objects/ObjectHeader.h"
-#include "objects/ScreenObjectBases.h"
-#include "objects/TextStyle.h"
-#include "objects/TrendLegendView.h"
+#include "objects/containers/ContainerCommon.h"
+#include "objects/core/ObjectHeader.h"
+#include "objects/core/ScreenObjectBases.h"
+#include "objects/periphery/TrendLegendView.h"
+#include "objects/reading/InertScreenObject.h"
+#include "objects/text/TextStyle.h"
 #include "project/ControlDefaults.h"
 
 #include <cstdint>

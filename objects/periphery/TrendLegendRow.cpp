@@ -1,9 +1,9 @@
-#include "objects/TrendLegendRow.h"
+#include "objects/periphery/TrendLegendRow.h"
 
-#include "objects/FrameStyles.h"
-#include "objects/ObjectCanvas.h"
-#include "objects/TextHolder.h"
-#include "objects/TrendGraphAbs.h"
+#include "objects/periphery/TrendGraphAbs.h"
+#include "objects/style/FrameStyles.h"
+#include "objects/style/ObjectCanvas.h"
+#include "objects/text/TextHolder.h"
 #include "tags/TagValue.h"
 
 #include <algorithm>

@@ -5,9 +5,9 @@
 // for curves the legend may toggle, and clicks only in a legend that is not read-only.
 // GUI thread only.
 
-#include "objects/ScreenItemInterface.h"
-#include "objects/ScreenObjectCommon.h"
-#include "objects/TextStyle.h"
+#include "objects/core/ScreenItemInterface.h"
+#include "objects/core/ScreenObjectCommon.h"
+#include "objects/text/TextStyle.h"
 #include "platform/kit/CGUIObject.h"
 
 #include <cstdint>

@@ -1,7 +1,7 @@
-#include "objects/TrendLegendView.h"
+#include "objects/periphery/TrendLegendView.h"
 
-#include "objects/TrendGraphAbs.h"
-#include "objects/TrendLegendRow.h"
+#include "objects/periphery/TrendGraphAbs.h"
+#include "objects/periphery/TrendLegendRow.h"
 #include "rendering/DrawRenderer.h"
 #include "rendering/RendererInstall.h"
 #include "tags/RunnerTextsAbs.h"

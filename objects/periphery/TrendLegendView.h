@@ -4,8 +4,8 @@
 // the graph to automatic scaling; a drag scrolls. Used by the stand-alone legend and by the trend
 // graph, which passes a row height of -1 (the height of one text line). GUI thread only.
 
-#include "objects/TextStyle.h"
-#include "objects/TouchScrollView.h"
+#include "objects/scroll/TouchScrollView.h"
+#include "objects/text/TextStyle.h"
 
 #include <cstdint>
 #include <functional>

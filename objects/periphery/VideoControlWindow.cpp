@@ -1,6 +1,6 @@
-#include "objects/VideoControlWindow.h"
+#include "objects/periphery/VideoControlWindow.h"
 
-#include "objects/ObjectCanvas.h"
+#include "objects/style/ObjectCanvas.h"
 #include "platform/kit/CGUICompositeObject.h"
 #include "platform/kit/FixedPoint.h"
 

@@ -6,7 +6,7 @@
 // (1042, 1043), 60 x 60 pixels each, laid out 70 pixels apart below a 30-pixel top bar.
 // GUI thread only.
 
-#include "objects/PeriodicCallback.h"
+#include "objects/core/PeriodicCallback.h"
 #include "platform/kit/CGUIObject.h"
 
 #include <cstdint>

@@ -1,7 +1,7 @@
-#include "objects/VideoPlayerControl.h"
+#include "objects/periphery/VideoPlayerControl.h"
 
-#include "objects/ObjectCanvas.h"
-#include "objects/VideoControlWindow.h"
+#include "objects/periphery/VideoControlWindow.h"
+#include "objects/style/ObjectCanvas.h"
 #include "platform/kit/FixedPoint.h"
 #include "platform/kit/eGML/eGML_Bitmap.h"
 #include "platform/kit/gfx/CGfxWrap.h"

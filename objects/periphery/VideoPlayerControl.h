@@ -8,9 +8,9 @@
 // and the control window away again and stops the decoder. The help screen builds one for the
 // video of a help entry. GUI thread only.
 
-#include "objects/ScreenObjectBases.h"
-#include "objects/VideoControlWindow.h"
-#include "objects/VideoDecoderAbs.h"
+#include "objects/core/ScreenObjectBases.h"
+#include "objects/periphery/VideoControlWindow.h"
+#include "objects/periphery/VideoDecoderAbs.h"
 
 #include <atomic>
 #include <cstdint>

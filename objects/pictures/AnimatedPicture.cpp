@@ -1,10 +1,10 @@
-#include "objects/AnimatedPicture.h"
+#include "objects/pictures/AnimatedPicture.h"
 
-#include "objects/ObjectCanvas.h"
-#include "objects/PictureFileCheck.h"
-#include "objects/PictureImages.h"
-#include "objects/ScreenObjectCommon.h"
-#include "objects/ScreenServices.h"
+#include "objects/core/ScreenObjectCommon.h"
+#include "objects/core/ScreenServices.h"
+#include "objects/pictures/PictureFileCheck.h"
+#include "objects/pictures/PictureImages.h"
+#include "objects/style/ObjectCanvas.h"
 #include "platform/kit/CGUIObject.h"
 #include "shell/ConfigAbs.h"
 

@@ -4,7 +4,7 @@
 // (a view rectangle of the image drawn into the target), with zoom steps animated on a 40 ms kit
 // timer. Images are loaded when first drawn and freed when the owner lets go of its pictures.
 
-#include "objects/PictureElement.h"
+#include "objects/pictures/PictureElement.h"
 
 #include <string>
 

@@ -4,10 +4,10 @@
 // set the picture pans under a dragging finger, zooms at a zoom gesture and toggles its zoom at a
 // double click; without it, touches pass to the objects below. GUI thread only.
 
-#include "objects/ObjectHeader.h"
-#include "objects/PictureStyle.h"
-#include "objects/ScreenItemInterface.h"
-#include "objects/ScreenObjectCommon.h"
+#include "objects/core/ObjectHeader.h"
+#include "objects/core/ScreenItemInterface.h"
+#include "objects/core/ScreenObjectCommon.h"
+#include "objects/pictures/PictureStyle.h"
 #include "platform/kit/CGUIObject.h"
 
 #include <cstdint>

@@ -4,7 +4,7 @@
 // page of its owner and by its run tag. Its frame images are loaded when first drawn and kept
 // until the owner lets go of its pictures.
 
-#include "objects/PictureElement.h"
+#include "objects/pictures/PictureElement.h"
 
 #include <vector>
 

@@ -5,8 +5,8 @@
 // The two kinds are AnimatedPicture (one image, blink, zoom and pan) and ImagePlayer (a project
 // animation). GUI thread only.
 
-#include "objects/ObjectPainter.h"
-#include "objects/PictureStyle.h"
+#include "objects/pictures/PictureStyle.h"
+#include "objects/style/ObjectPainter.h"
 #include "platform/kit/CGUIAnimatable.h"
 #include "platform/kit/CGUIRect.h"
 #include "utility/UpdateObserver.h"

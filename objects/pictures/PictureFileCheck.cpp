@@ -1,4 +1,4 @@
-#include "objects/PictureFileCheck.h"
+#include "objects/pictures/PictureFileCheck.h"
 
 #include "platform/kit/CGUIResourceManager.h"
 #include "platform/kit/image/CGUIImageCache.h"

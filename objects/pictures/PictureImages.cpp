@@ -1,4 +1,4 @@
-#include "objects/PictureImages.h"
+#include "objects/pictures/PictureImages.h"
 
 #include "gui/ImageResourcesAbs.h"
 #include "gui/RunnerGUIImpl.h"

@@ -1,12 +1,12 @@
-#include "objects/PictureItemReader.h"
+#include "objects/pictures/PictureItemReader.h"
 
-#include "objects/AnimatedPicture.h"
-#include "objects/ImagePlayer.h"
-#include "objects/PictureImages.h"
-#include "objects/ScreenObjectCommon.h"
-#include "objects/SerializedItem.h"
+#include "objects/pictures/AnimatedPicture.h"
+#include "objects/pictures/ImagePlayer.h"
+#include "objects/pictures/PictureImages.h"
+#include "objects/core/ScreenObjectCommon.h"
+#include "objects/reading/SerializedItem.h"
 #include "project/ProjectRoot.h"
-#include "objects/CompositeRecord.h"
+#include "objects/reading/CompositeRecord.h"
 
 PictureImagesAbs& PictureImagesOf(const ObjectReadEnvironment& environment)
 {

@@ -1,7 +1,7 @@
-#include "objects/PictureObject.h"
+#include "objects/pictures/PictureObject.h"
 
-#include "objects/PageTextTarget.h"
-#include "objects/SubscribedControl.h"
+#include "objects/containers/SubscribedControl.h"
+#include "objects/text/PageTextTarget.h"
 #include "platform/kit/CGUIEventHandler.h"
 
 PictureObjectMember::PictureObjectMember(PictureObject* picture, CGUIObject* owner, TagBinderAbs* tagBinder,

@@ -5,9 +5,9 @@
 // Their common member runs the helper also while the picture is hidden and then lets the texts
 // of the shown page read their sources again. GUI thread only.
 
-#include "objects/ClickableObjectBase.h"
-#include "objects/ObjectHeader.h"
-#include "objects/ScreenObjectCommonTagRef.h"
+#include "objects/actions/ClickableObjectBase.h"
+#include "objects/core/ObjectHeader.h"
+#include "objects/core/ScreenObjectCommonTagRef.h"
 
 #include <cstdint>
 #include <functional>

@@ -2,7 +2,7 @@
 // The readers of animated pictures (type 8), value pictures (1004 shows, 1005 shows and enters)
 // and input pictures (1010).
 
-#include "objects/SerializedItem.h"
+#include "objects/reading/SerializedItem.h"
 
 class ObjectReaderTable;
 class PictureObject;

@@ -1,6 +1,6 @@
-#include "objects/PictureStyle.h"
+#include "objects/pictures/PictureStyle.h"
 
-#include "objects/PictureImages.h"
+#include "objects/pictures/PictureImages.h"
 #include "project/RecordParts.h"
 
 #include <algorithm>

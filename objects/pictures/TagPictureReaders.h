@@ -3,7 +3,7 @@
 // picture (type 1001), the step and value picture (1002) and the state picture (1003, shows
 // only). A record without a tag (id 0xFFFFFFFF) makes no object.
 
-#include "objects/SerializedItem.h"
+#include "objects/reading/SerializedItem.h"
 
 class ObjectReaderTable;
 

@@ -1,4 +1,4 @@
-#include "objects/ValuePicture.h"
+#include "objects/pictures/ValuePicture.h"
 
 #include "tags/DisplayableValue.h"
 #include "tags/NumericValue.h"

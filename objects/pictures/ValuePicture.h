@@ -6,9 +6,9 @@
 // low limit tag evaluates again. The input picture opens a keyboard for its tag when released.
 // GUI thread only.
 
-#include "objects/ActionScreens.h"
-#include "objects/ObjectAction.h"
-#include "objects/PictureObject.h"
+#include "objects/actions/ActionScreens.h"
+#include "objects/core/ObjectAction.h"
+#include "objects/pictures/PictureObject.h"
 
 #include <cstdint>
 #include <memory>

@@ -4,7 +4,7 @@
 // finds them with KeyboardChildPart and does without them where a child has none. GUI thread
 // only.
 
-#include "objects/ScreenObjectInterface.h"
+#include "objects/core/ScreenObjectInterface.h"
 
 #include <cstdint>
 #include <string>

@@ -1,4 +1,4 @@
-#include "objects/PopupPositionStore.h"
+#include "objects/popups/PopupPositionStore.h"
 
 void PopupPositionStore::Store(int32_t key, int32_t x, int32_t y)
 {

@@ -1,8 +1,8 @@
-#include "objects/SubscribedComposite35.h"
+#include "objects/popups/SubscribedComposite35.h"
 
-#include "objects/ScreenServices.h"
+#include "objects/core/ScreenServices.h"
 
-#include "objects/ObjectCanvas.h"
+#include "objects/style/ObjectCanvas.h"
 #include "platform/kit/CGUIEventHandler.h"
 #include "shell/ConfigAbs.h"
 

@@ -3,7 +3,7 @@
 // fixed, remembering where the operator moved it per opener ("General.DialogPos<key>" in
 // AppState), and taking the focus while open.
 
-#include "objects/SubscribedControlB.h"
+#include "objects/popups/SubscribedControlB.h"
 
 class ConfigAbs;
 

@@ -1,6 +1,6 @@
-#include "objects/SubscribedControlB.h"
+#include "objects/popups/SubscribedControlB.h"
 
-#include "objects/ScreenObjectInterface.h"
+#include "objects/core/ScreenObjectInterface.h"
 #include "platform/kit/CGUIEventHandler.h"
 
 #include <algorithm>

@@ -3,8 +3,8 @@
 // screens): placement beside the opener's area or by an alignment code, remembered positions,
 // the focus taken while open and given back at the end, and the shade around it.
 
-#include "objects/PopupPositionStore.h"
-#include "objects/SubscribedControl.h"
+#include "objects/containers/SubscribedControl.h"
+#include "objects/popups/PopupPositionStore.h"
 
 #include <memory>
 

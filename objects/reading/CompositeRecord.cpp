@@ -1,8 +1,8 @@
-#include "objects/CompositeRecord.h"
+#include "objects/reading/CompositeRecord.h"
 
 #include "gui/RunnerGUIImpl.h"
-#include "objects/PictureStyle.h"
-#include "objects/TextStyle.h"
+#include "objects/pictures/PictureStyle.h"
+#include "objects/text/TextStyle.h"
 #include "project/RecordPartReaders.h"
 #include "shell/ProjectStream.h"
 

@@ -1,7 +1,7 @@
-#include "objects/ControlFactories.h"
+#include "objects/reading/ControlFactories.h"
 
-#include "objects/SerializedItem.h"
-#include "objects/VideoPlayerControl.h"
+#include "objects/periphery/VideoPlayerControl.h"
+#include "objects/reading/SerializedItem.h"
 #include "project/ProjectRoot.h"
 
 MadeControl ScreenControlFactoryNull::CreateTrendGraph(const SerializedItemContext& context, const TrendGraphRecord&)

@@ -3,10 +3,10 @@
 // themselves live above the screen objects (trends, media) and implement these interfaces there;
 // until they do, the do-nothing variants make an inert object of the record's rectangle.
 
-#include "objects/ControlRecords.h"
-#include "objects/InertScreenObject.h"
+#include "objects/reading/ControlRecords.h"
+#include "objects/reading/InertScreenObject.h"
 
-#include "objects/VideoDecoderAbs.h"
+#include "objects/periphery/VideoDecoderAbs.h"
 
 #include <memory>
 

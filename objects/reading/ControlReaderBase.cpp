@@ -1,6 +1,6 @@
-#include "objects/ControlReaderBase.h"
+#include "objects/reading/ControlReaderBase.h"
 
-#include "objects/ScreenObjectCommon.h"
+#include "objects/core/ScreenObjectCommon.h"
 #include "shell/ProjectStream.h"
 #include "utility/Logging.h"
 

@@ -7,8 +7,8 @@
 // record whose object cannot be made (a content, gauge or data type without a class) is skipped
 // with its log line; the records after it are read as usual.
 
-#include "objects/InertScreenObject.h"
-#include "objects/SerializedItem.h"
+#include "objects/reading/InertScreenObject.h"
+#include "objects/reading/SerializedItem.h"
 
 #include <cstdint>
 #include <string>

@@ -1,6 +1,6 @@
-#include "objects/ControlReaders.h"
+#include "objects/reading/ControlReaders.h"
 
-#include "objects/ObjectReaderTable.h"
+#include "objects/reading/ObjectReaderTable.h"
 #include "project/RecordPartReaders.h"
 #include "project/ScreenObjectTypes.h"
 #include "shell/ProjectStream.h"

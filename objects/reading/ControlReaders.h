@@ -4,8 +4,8 @@
 // deserialization factory: webcam (1015), video player (1021) and inert object (1023). Each reads
 // its record, hands it to its factory and places what the factory made.
 
-#include "objects/ControlFactories.h"
-#include "objects/ControlReaderBase.h"
+#include "objects/reading/ControlFactories.h"
+#include "objects/reading/ControlReaderBase.h"
 
 #include <memory>
 

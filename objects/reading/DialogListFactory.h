@@ -3,9 +3,9 @@
 // control lives with the list controls above the screen objects and implements this there;
 // until it does, the do-nothing variant makes an inert object of the record's rectangle.
 
-#include "objects/InertScreenObject.h"
-#include "objects/PictureStyle.h"
-#include "objects/TextStyle.h"
+#include "objects/pictures/PictureStyle.h"
+#include "objects/reading/InertScreenObject.h"
+#include "objects/text/TextStyle.h"
 
 #include <cstdint>
 

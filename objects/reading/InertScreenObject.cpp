@@ -1,6 +1,6 @@
-#include "objects/InertScreenObject.h"
+#include "objects/reading/InertScreenObject.h"
 
-#include "objects/SerializedItem.h"
+#include "objects/reading/SerializedItem.h"
 
 Deserialization::InertScreenObject::InertScreenObject(CGUICompositeObject* parent, TagBinderAbs* tagBinder, const CGUIRect& rect)
     : ScreenObjectBase(parent, tagBinder)

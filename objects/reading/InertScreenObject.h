@@ -4,7 +4,7 @@
 // make it, and the deserialization factory makes it for its inert object kind. (The screen file
 // reader's own stand-in without screen objects is the global InertScreenObject of project/.)
 
-#include "objects/ScreenObjectBases.h"
+#include "objects/core/ScreenObjectBases.h"
 
 struct SerializedItemContext;
 

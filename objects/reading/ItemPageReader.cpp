@@ -1,11 +1,11 @@
-#include "objects/ItemPageReader.h"
+#include "objects/reading/ItemPageReader.h"
 
-#include "objects/FrameStyleHolder.h"
-#include "objects/PictureItemReader.h"
-#include "objects/ScreenObjectCommon.h"
-#include "objects/SerializedItem.h"
-#include "objects/TextHolder.h"
-#include "objects/TextStyle.h"
+#include "objects/core/ScreenObjectCommon.h"
+#include "objects/pictures/PictureItemReader.h"
+#include "objects/reading/SerializedItem.h"
+#include "objects/style/FrameStyleHolder.h"
+#include "objects/text/TextHolder.h"
+#include "objects/text/TextStyle.h"
 #include "project/RecordPartReaders.h"
 #include "shell/ProjectStream.h"
 

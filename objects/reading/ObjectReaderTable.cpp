@@ -1,11 +1,11 @@
-#include "objects/ObjectReaderTable.h"
+#include "objects/reading/ObjectReaderTable.h"
 
-#include "objects/ButtonReaders.h"
-#include "objects/ContainerReaders.h"
-#include "objects/PictureReaders.h"
-#include "objects/ShapeReaders.h"
-#include "objects/TagPictureReaders.h"
-#include "objects/TextReaders.h"
+#include "objects/actions/ButtonReaders.h"
+#include "objects/containers/ContainerReaders.h"
+#include "objects/pictures/PictureReaders.h"
+#include "objects/pictures/TagPictureReaders.h"
+#include "objects/shapes/ShapeReaders.h"
+#include "objects/text/TextReaders.h"
 
 void RegisterObjectReaders(ObjectReaderTable& table)
 {

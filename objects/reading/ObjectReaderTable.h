@@ -2,7 +2,7 @@
 // The object readers by record type id. Each family of screen objects registers its readers; the
 // screen object factory asks the table for the reader of each record.
 
-#include "objects/SerializedItem.h"
+#include "objects/reading/SerializedItem.h"
 
 #include <cstdint>
 #include <functional>

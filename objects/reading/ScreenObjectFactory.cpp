@@ -1,10 +1,10 @@
-#include "objects/ScreenObjectFactory.h"
+#include "objects/reading/ScreenObjectFactory.h"
 
-#include "objects/SubscribedScrollComposite.h"
+#include "objects/scroll/SubscribedScrollComposite.h"
 #include "project/ProjectRoot.h"
 
-#include "objects/ScreenObjectBases.h"
-#include "objects/SubscribedControl.h"
+#include "objects/containers/SubscribedControl.h"
+#include "objects/core/ScreenObjectBases.h"
 #include "project/ScreenDeserializer.h"
 #include "project/ScreenObjectTypes.h"
 #include "shell/ProjectStream.h"

@@ -5,7 +5,7 @@
 // container placeholder still takes the records that belong to it), so the rest of the screen
 // shows; an unknown id stops the reading.
 
-#include "objects/ObjectReaderTable.h"
+#include "objects/reading/ObjectReaderTable.h"
 #include "project/ScreenObjectFactoryAbs.h"
 
 class ScreenObjectFactory : public ScreenObjectFactoryAbs {

@@ -1,7 +1,7 @@
-#include "objects/SerializedItem.h"
+#include "objects/reading/SerializedItem.h"
 
-#include "objects/ItemPageReader.h"
-#include "objects/ScreenObjectCommon.h"
+#include "objects/core/ScreenObjectCommon.h"
+#include "objects/reading/ItemPageReader.h"
 #include "platform/kit/CGUICompositeObject.h"
 #include "project/ControlDefaults.h"
 #include "project/ScreenObjectTypes.h"

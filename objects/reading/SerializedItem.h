@@ -4,9 +4,9 @@
 // One reader per record, made by the screen object factory by type id and dropped once the
 // record is read. GUI thread only.
 
-#include "objects/ActionScreens.h"
-#include "objects/BindingRecord.h"
-#include "objects/ObjectHeader.h"
+#include "objects/actions/ActionScreens.h"
+#include "objects/core/BindingRecord.h"
+#include "objects/core/ObjectHeader.h"
 #include "project/ScreenObjectFactoryAbs.h"
 
 #include <cstdint>

@@ -1,6 +1,6 @@
-#include "objects/SubscribedScrollComposite.h"
+#include "objects/scroll/SubscribedScrollComposite.h"
 
-#include "objects/TouchScrollView.h"
+#include "objects/scroll/TouchScrollView.h"
 
 #include <algorithm>
 

@@ -4,7 +4,7 @@
 // along the screen's longer side (vertically when it is taller than the display, else
 // horizontally). A screen that fits the display does not scroll.
 
-#include "objects/SubscribedControl.h"
+#include "objects/containers/SubscribedControl.h"
 
 #include <cstdint>
 

@@ -1,7 +1,7 @@
-#include "objects/TouchScrollView.h"
+#include "objects/scroll/TouchScrollView.h"
 
-#include "objects/FlickGesture.h"
-#include "objects/ObjectCanvas.h"
+#include "objects/scroll/FlickGesture.h"
+#include "objects/style/ObjectCanvas.h"
 #include "platform/kit/CGUIScrollBar.h"
 #include "platform/kit/CGUITimer.h"
 #include "platform/kit/FixedPoint.h"

@@ -8,8 +8,8 @@
 // scroll position and range into them and takes a position written by the PLC. A flick never
 // moves the content beyond the view's own edges. GUI thread only.
 
-#include "objects/ScreenItemInterface.h"
-#include "objects/ScreenObjectCommon.h"
+#include "objects/core/ScreenItemInterface.h"
+#include "objects/core/ScreenObjectCommon.h"
 #include "platform/kit/CGUIAnimation.h"
 #include "platform/kit/CGUITouchScrollView.h"
 #include "services/TouchGestureRegistry.h"

@@ -1,6 +1,6 @@
-#include "objects/ArcObject.h"
+#include "objects/shapes/ArcObject.h"
 
-#include "objects/ShapeCanvas.h"
+#include "objects/shapes/ShapeCanvas.h"
 #include "rendering/RenderPrimitiveeGML.h"
 #include "tags/TagValue.h"
 

@@ -5,10 +5,10 @@
 // parent-relative coordinates and only moved at each draw. Outlines wider than 10 pixels are
 // drawn as rings of 10 pixels every 9 pixels.
 
-#include "objects/BlinkConditions.h"
-#include "objects/ColourBinding.h"
-#include "objects/ObjectHeader.h"
-#include "objects/ShapeObject.h"
+#include "objects/core/ObjectHeader.h"
+#include "objects/shapes/BlinkConditions.h"
+#include "objects/shapes/ShapeObject.h"
+#include "objects/style/ColourBinding.h"
 
 #include <memory>
 #include <optional>

@@ -1,7 +1,7 @@
-#include "objects/BlinkConditions.h"
+#include "objects/shapes/BlinkConditions.h"
 
-#include "objects/ScreenObjectCommon.h"
-#include "objects/ScreenServices.h"
+#include "objects/core/ScreenObjectCommon.h"
+#include "objects/core/ScreenServices.h"
 #include "platform/kit/CGUIObject.h"
 #include "tags/TagValue.h"
 

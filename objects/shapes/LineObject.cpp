@@ -1,7 +1,7 @@
-#include "objects/LineObject.h"
+#include "objects/shapes/LineObject.h"
 
-#include "objects/ScreenServices.h"
-#include "objects/ShapeCanvas.h"
+#include "objects/core/ScreenServices.h"
+#include "objects/shapes/ShapeCanvas.h"
 #include "project/RecordParts.h"
 #include "tags/TagValue.h"
 

@@ -4,9 +4,9 @@
 // while its blink tag has the given value. Its kit area is its box grown by the outline margin,
 // so that wide lines and caps are not cut off.
 
-#include "objects/ColourBinding.h"
-#include "objects/ObjectHeader.h"
-#include "objects/ShapeObject.h"
+#include "objects/core/ObjectHeader.h"
+#include "objects/shapes/ShapeObject.h"
+#include "objects/style/ColourBinding.h"
 
 #include <optional>
 

@@ -1,6 +1,6 @@
-#include "objects/PolygonObject.h"
+#include "objects/shapes/PolygonObject.h"
 
-#include "objects/ShapeCanvas.h"
+#include "objects/shapes/ShapeCanvas.h"
 #include "tags/TagValue.h"
 
 namespace {

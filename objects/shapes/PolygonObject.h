@@ -4,10 +4,10 @@
 // the rectangle has them. Its box is the points' base box grown by half the line width (and one
 // pixel more to the right and bottom), so that the border is not cut off.
 
-#include "objects/BlinkConditions.h"
-#include "objects/ColourBinding.h"
-#include "objects/ObjectHeader.h"
-#include "objects/ShapeObject.h"
+#include "objects/core/ObjectHeader.h"
+#include "objects/shapes/BlinkConditions.h"
+#include "objects/shapes/ShapeObject.h"
+#include "objects/style/ColourBinding.h"
 
 #include <optional>
 #include <vector>

@@ -1,6 +1,6 @@
-#include "objects/Rectangle.h"
+#include "objects/shapes/Rectangle.h"
 
-#include "objects/ShapeCanvas.h"
+#include "objects/shapes/ShapeCanvas.h"
 #include "tags/TagValue.h"
 
 namespace {

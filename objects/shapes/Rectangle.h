@@ -3,10 +3,10 @@
 // may come from a tag, a fill, colours from constants, tags or selection tables, and blink
 // conditions that leave out the border or the fill in the blink's off phase.
 
-#include "objects/BlinkConditions.h"
-#include "objects/ColourBinding.h"
-#include "objects/ObjectHeader.h"
-#include "objects/ShapeObject.h"
+#include "objects/core/ObjectHeader.h"
+#include "objects/shapes/BlinkConditions.h"
+#include "objects/shapes/ShapeObject.h"
+#include "objects/style/ColourBinding.h"
 
 #include <optional>
 

@@ -1,4 +1,4 @@
-#include "objects/ShapeCanvas.h"
+#include "objects/shapes/ShapeCanvas.h"
 
 #include "platform/kit/gfx/CGfxWrap.h"
 #include "rendering/GraphicsWrapper.h"

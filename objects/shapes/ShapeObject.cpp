@@ -1,8 +1,8 @@
-#include "objects/ShapeObject.h"
+#include "objects/shapes/ShapeObject.h"
 
-#include "objects/ObjectCanvas.h"
-#include "objects/ScreenServices.h"
-#include "objects/TagBinderAbs.h"
+#include "objects/core/ScreenServices.h"
+#include "objects/core/TagBinderAbs.h"
+#include "objects/style/ObjectCanvas.h"
 #include "platform/kit/CGUICompositeObject.h"
 #include "project/RecordParts.h"
 #include "tags/TagValue.h"

@@ -4,10 +4,10 @@
 // the shape; the decoded shape record; the line width a width tag gives; and the helper that
 // invalidates the shape unless it is invisible. GUI thread only.
 
-#include "objects/ColourBinding.h"
-#include "objects/ObjectAction.h"
-#include "objects/ScreenItemInterface.h"
-#include "objects/ScreenObjectCommon.h"
+#include "objects/core/ObjectAction.h"
+#include "objects/core/ScreenItemInterface.h"
+#include "objects/core/ScreenObjectCommon.h"
+#include "objects/style/ColourBinding.h"
 #include "platform/kit/CGUIObject.h"
 
 #include <cstddef>

@@ -1,6 +1,6 @@
-#include "objects/ColourBinding.h"
+#include "objects/style/ColourBinding.h"
 
-#include "objects/ScreenObjectCommon.h"
+#include "objects/core/ScreenObjectCommon.h"
 #include "tags/SelectionTable.h"
 #include "tags/TagValue.h"
 

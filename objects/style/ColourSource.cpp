@@ -1,6 +1,6 @@
-#include "objects/ColourSource.h"
+#include "objects/style/ColourSource.h"
 
-#include "objects/ScreenObjectCommon.h"
+#include "objects/core/ScreenObjectCommon.h"
 
 uint32_t ColourSource::GetTextColour() const
 {

@@ -1,9 +1,9 @@
-#include "objects/FrameStyleHolder.h"
+#include "objects/style/FrameStyleHolder.h"
 
-#include "objects/FrameStyles.h"
-#include "objects/ObjectCanvas.h"
-#include "objects/ScreenObjectCommon.h"
-#include "objects/ScreenServices.h"
+#include "objects/core/ScreenObjectCommon.h"
+#include "objects/core/ScreenServices.h"
+#include "objects/style/FrameStyles.h"
+#include "objects/style/ObjectCanvas.h"
 #include "platform/kit/CGUIObject.h"
 
 FrameStyleHolder::FrameStyleHolder(ScreenObjectCommon* owner, FrameStylePainter* frame, uint32_t colour,

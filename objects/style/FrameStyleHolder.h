@@ -3,7 +3,7 @@
 // blinking background alternates with its second colour on the blink phase, from the moment its
 // page is shown. A state of kind 1 gives the background the state's colour.
 
-#include "objects/ObjectPainter.h"
+#include "objects/style/ObjectPainter.h"
 
 #include <cstdint>
 

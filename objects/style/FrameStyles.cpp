@@ -1,8 +1,8 @@
-#include "objects/FrameStyles.h"
+#include "objects/style/FrameStyles.h"
 #include "platform/kit/FixedPoint.h"
 
-#include "objects/ObjectCanvas.h"
-#include "objects/ScreenObjectCommon.h"
+#include "objects/core/ScreenObjectCommon.h"
+#include "objects/style/ObjectCanvas.h"
 #include "platform/kit/CGUIObject.h"
 
 namespace {

@@ -3,7 +3,7 @@
 // frame without fill (5) and a plain frame that fills while pressed (every other style). Made by
 // FrameStyleFactory::Create from the style type and the project's control style.
 
-#include "objects/ObjectPainter.h"
+#include "objects/style/ObjectPainter.h"
 #include "project/ControlDefaults.h"
 
 #include <cstdint>

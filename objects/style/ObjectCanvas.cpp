@@ -1,4 +1,4 @@
-#include "objects/ObjectCanvas.h"
+#include "objects/style/ObjectCanvas.h"
 #include "platform/kit/FixedPoint.h"
 
 #include "platform/kit/gfx/CGfxWrap.h"

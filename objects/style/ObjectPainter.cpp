@@ -1,7 +1,7 @@
-#include "objects/ObjectPainter.h"
+#include "objects/style/ObjectPainter.h"
 
-#include "objects/FrameStyles.h"
-#include "objects/ScreenObjectCommon.h"
+#include "objects/core/ScreenObjectCommon.h"
+#include "objects/style/FrameStyles.h"
 #include "platform/kit/CGUIEventHandler.h"
 #include "platform/kit/CGUIObject.h"
 

@@ -1,9 +1,9 @@
-#include "objects/StatePainter.h"
+#include "objects/style/StatePainter.h"
 #include "platform/kit/FixedPoint.h"
 
-#include "objects/FrameStyles.h"
-#include "objects/ObjectCanvas.h"
-#include "objects/ScreenObjectCommon.h"
+#include "objects/core/ScreenObjectCommon.h"
+#include "objects/style/FrameStyles.h"
+#include "objects/style/ObjectCanvas.h"
 #include "platform/kit/CGUIObject.h"
 
 #include <vector>

@@ -2,7 +2,7 @@
 // The overlay of a state of kind 3 (cross-hatching in the state's colour) or kind 4 (a fill at
 // alpha 192), drawn over the object inside its frame.
 
-#include "objects/ObjectPainter.h"
+#include "objects/style/ObjectPainter.h"
 
 #include <cstdint>
 

@@ -1,8 +1,8 @@
-#include "objects/DateTimeTextObject.h"
+#include "objects/text/DateTimeTextObject.h"
 
-#include "objects/FrameStyles.h"
-#include "objects/TagBinderAbs.h"
-#include "objects/TextHolder.h"
+#include "objects/core/TagBinderAbs.h"
+#include "objects/style/FrameStyles.h"
+#include "objects/text/TextHolder.h"
 #include "project/ControlDefaults.h"
 
 DateTimeTextObject::ClockCommon::ClockCommon(CGUIObject* owner, TagBinderAbs* binder, KTN::Utility::DateTimeClockModel* clock)

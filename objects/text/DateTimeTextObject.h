@@ -5,11 +5,11 @@
 // runs the helper again; the object also leaves the clock when it is destroyed, so that a clock
 // change never reaches a deleted object. Takes no touches. GUI thread only.
 
-#include "objects/ObjectAction.h"
-#include "objects/ObjectCanvas.h"
-#include "objects/ObjectHeader.h"
-#include "objects/ScreenItemInterface.h"
-#include "objects/ScreenObjectCommonTagRef.h"
+#include "objects/core/ObjectAction.h"
+#include "objects/core/ObjectHeader.h"
+#include "objects/core/ScreenItemInterface.h"
+#include "objects/core/ScreenObjectCommonTagRef.h"
+#include "objects/style/ObjectCanvas.h"
 #include "platform/kit/CGUIObject.h"
 #include "utility/DateTimeClockModel.h"
 

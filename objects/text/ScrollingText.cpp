@@ -1,4 +1,4 @@
-#include "objects/ScrollingText.h"
+#include "objects/text/ScrollingText.h"
 
 ScrollingText::ScrollingText(CGUIObject* parent, const std::string& text, const CGUIRect* area, int32_t padX,
                              int32_t padY, int32_t frame)

@@ -2,7 +2,7 @@
 // The text object that runs through its box (on the kit's CGUIScrollingText). The runtime starts
 // and stops the scrolling itself (ScrollingCondition 4); a list row derives from it.
 
-#include "objects/TextObjectCore.h"
+#include "objects/text/TextObjectCore.h"
 #include "platform/kit/CGUIScrollingText.h"
 
 class ScrollingText : public TextObjectCore<CGUIScrollingText> {

@@ -1,8 +1,8 @@
-#include "objects/StaticTextBox.h"
+#include "objects/text/StaticTextBox.h"
 
-#include "objects/FrameStyles.h"
-#include "objects/ScreenServices.h"
-#include "objects/TextHolder.h"
+#include "objects/core/ScreenServices.h"
+#include "objects/style/FrameStyles.h"
+#include "objects/text/TextHolder.h"
 #include "project/ControlDefaults.h"
 
 namespace {

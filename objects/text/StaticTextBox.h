@@ -4,10 +4,10 @@
 // and the gauges' scale labels. All text behaviour (sources, font, colours, alignment, margins,
 // blinking) is the holder's. GUI thread only.
 
-#include "objects/ObjectCanvas.h"
-#include "objects/ScreenItemInterface.h"
-#include "objects/ScreenObjectCommon.h"
-#include "objects/TextStyle.h"
+#include "objects/core/ScreenItemInterface.h"
+#include "objects/core/ScreenObjectCommon.h"
+#include "objects/style/ObjectCanvas.h"
+#include "objects/text/TextStyle.h"
 #include "platform/kit/CGUIObject.h"
 
 #include <memory>

@@ -6,9 +6,9 @@
 // blinking, alignment, rotation and margins. Set through SetText, the text is the holder's own
 // until the style's source is built again. GUI thread only.
 
-#include "objects/ObjectPainter.h"
-#include "objects/PageTextTarget.h"
-#include "objects/TextStyle.h"
+#include "objects/style/ObjectPainter.h"
+#include "objects/text/PageTextTarget.h"
+#include "objects/text/TextStyle.h"
 #include "utility/UpdateObserver.h"
 
 #include <memory>

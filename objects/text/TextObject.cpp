@@ -1,8 +1,8 @@
-#include "objects/TextObject.h"
+#include "objects/text/TextObject.h"
 
 #include "gui/RunnerGUIImpl.h"
-#include "objects/ObjectCanvas.h"
-#include "objects/TextStyle.h"
+#include "objects/style/ObjectCanvas.h"
+#include "objects/text/TextStyle.h"
 #include "platform/kit/CGUIResourceManager.h"
 #include "project/ProjectRoot.h"
 #include "rendering/ProjectFileName.h"

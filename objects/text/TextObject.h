@@ -2,7 +2,7 @@
 // The plain text object (on the kit's CGUIText) and the editable one (on CGUIEditableText, with a
 // cursor for value entry); see TextInterface.h. Also the two small drawing helpers of texts.
 
-#include "objects/TextObjectCore.h"
+#include "objects/text/TextObjectCore.h"
 #include "platform/kit/CGUIText.h"
 
 class ObjectCanvas;

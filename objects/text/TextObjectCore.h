@@ -4,7 +4,7 @@
 // sources) and every operation of TextInterface that does not differ between them. The variants
 // (TextObject.h, ScrollingText.h) add their constructor and the few operations that differ.
 
-#include "objects/TextInterface.h"
+#include "objects/text/TextInterface.h"
 #include "platform/kit/CGUIObject.h"
 #include "platform/kit/gfx/CGfxWrap.h"
 #include "project/ItemTextList.h"

@@ -1,7 +1,7 @@
 #pragma once
 // The readers of text boxes (type 7) and date-time texts (type 1011).
 
-#include "objects/SerializedItem.h"
+#include "objects/reading/SerializedItem.h"
 
 class ObjectReaderTable;
 

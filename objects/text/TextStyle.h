@@ -3,7 +3,7 @@
 // text style record decoded, with the font already turned into a kit font. The readers of the
 // style records (CompositeRecord) come with it.
 
-#include "objects/CompositeRecord.h"
+#include "objects/reading/CompositeRecord.h"
 
 #include <cstdint>
 

@@ -4,11 +4,11 @@
 
 #include "media/VideoDecoder.h"
 #include "media/VideoFile.h"
-#include "objects/VideoPlayerControl.h"
+#include "objects/periphery/VideoPlayerControl.h"
 #include "platform/display/HeadlessDisplay.h"
 #include "tests/fixtures/TempDir.h"
 #include "tests/fixtures/files/MessageRecorder.h"
-#include "tests/objects/ObjectsTestSupport.h"
+#include "tests/objects/support/ObjectsTestSupport.h"
 #include "tests/platform/kit/KitTestSupport.h"
 #include "utility/GuiCallQueue.h"
 

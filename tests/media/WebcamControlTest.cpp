@@ -3,7 +3,7 @@
 
 #include "tests/fixtures/TempDir.h"
 #include "media/Webcam.h"
-#include "objects/ObjectHeader.h"
+#include "objects/core/ObjectHeader.h"
 #include "platform/kit/CGUICommand.h"
 #include "tags/DisplayableValue.h"
 #include "tests/fixtures/files/MessageRecorder.h"

@@ -4,7 +4,7 @@
 // prefetch requests through the same resources, and the GUI runtime is offered them while the
 // load manager lives.
 
-#include "objects/ObjectReaderTable.h"
+#include "objects/reading/ObjectReaderTable.h"
 #include "platform/kit/CGUIResourceManager.h"
 #include "platform/kit/image/CGUIImageCache.h"
 #include "screens/ScreenLoadManager.h"

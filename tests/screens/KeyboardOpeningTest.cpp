@@ -5,7 +5,7 @@
 #include "communication/CommunicationDirectory.h"
 #include "controls/keyboards/KeyboardScreenBase.h"
 #include "gui/SpecialFunctionsAbs.h"
-#include "objects/ClickableObjectBase.h"
+#include "objects/actions/ClickableObjectBase.h"
 #include "tags/DisplayableValue.h"
 #include "tags/NumericValue.h"
 #include "tags/StandAloneValues.h"

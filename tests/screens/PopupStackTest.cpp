@@ -1,7 +1,7 @@
 // Which pop-up of the stack counts as the top dialog and the top keyboard, and what removing one
 // answers.
 
-#include "objects/SubscribedControl.h"
+#include "objects/containers/SubscribedControl.h"
 #include "screens/PopupStack.h"
 
 #include <gtest/gtest.h>

@@ -3,10 +3,10 @@
 // told into a journal, a small keyboard screen with a fake reader that makes it (or fails for the
 // screens it is told to), and dialog and message screen files in the test project.
 
-#include "objects/KeyboardReaderAbs.h"
-#include "objects/PopupRequesterAbs.h"
-#include "objects/ScreenObjectBases.h"
-#include "objects/SubscribedControlB.h"
+#include "objects/core/ScreenObjectBases.h"
+#include "objects/popups/KeyboardReaderAbs.h"
+#include "objects/popups/PopupRequesterAbs.h"
+#include "objects/popups/SubscribedControlB.h"
 #include "tests/screens/ScreensTestSupport.h"
 
 #include <cstdint>

@@ -3,7 +3,7 @@
 // their scripts and the requester told; pop-ups asked for during a transition wait for its end;
 // a file that cannot be read leaves the stack as it was.
 
-#include "objects/SubscribedComposite35.h"
+#include "objects/popups/SubscribedComposite35.h"
 #include "platform/logger/LogCapture.h"
 #include "screens/PopupDialog.h"
 #include "tests/screens/PopupTestSupport.h"

@@ -2,7 +2,7 @@
 // shown; the memory stages act at their exact thresholds, the image cache's free room counting as
 // taken and 4 GiB free never being short.
 
-#include "objects/SubscribedControl.h"
+#include "objects/containers/SubscribedControl.h"
 #include "screens/MemoryStage.h"
 #include "screens/ScreenCache.h"
 #include "tests/platform/kit/KitTestSupport.h"

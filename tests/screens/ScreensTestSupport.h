@@ -2,7 +2,7 @@
 // What the screen manager's suites share: the test project and a kit world on the fake clock
 // with the screen manager under a root.
 
-#include "objects/SubscribedControl.h"
+#include "objects/containers/SubscribedControl.h"
 #include "platform/kit/CGUICommand.h"
 #include "platform/os/DeviceConfig.h"
 #include "screens/ScreenManager.h"

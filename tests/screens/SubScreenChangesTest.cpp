@@ -7,7 +7,7 @@
 
 #include "gui/GuiRequestHandlers.h"
 #include "gui/GuiRequestQueue.h"
-#include "objects/SubScreenContainer.h"
+#include "objects/containers/SubScreenContainer.h"
 #include "screens/ScreenHistoryChangeCommand.h"
 #include "tests/screens/ScreensTestSupport.h"
 

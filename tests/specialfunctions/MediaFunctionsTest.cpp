@@ -1,8 +1,8 @@
 // The webcam, video player and HTML viewer functions: the control looked up by argument 1, the
 // missing control and the missing capture or video folder reported.
 
-#include "objects/VideoPlayerControl.h"
-#include "objects/WebcamControlAbs.h"
+#include "objects/periphery/VideoPlayerControl.h"
+#include "objects/periphery/WebcamControlAbs.h"
 #include "platform/kit/CGUIObject.h"
 #include "platform/os/DeviceConfig.h"
 #include "specialfunctions/MediaFunctions.h"
@@ -11,7 +11,7 @@
 #include "tags/StringTagValue.h"
 #include "tests/fixtures/TempDir.h"
 #include "tests/fixtures/files/MessageRecorder.h"
-#include "tests/objects/ObjectsTestSupport.h"
+#include "tests/objects/support/ObjectsTestSupport.h"
 
 #include <gtest/gtest.h>
 

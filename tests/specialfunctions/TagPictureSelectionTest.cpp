@@ -5,7 +5,7 @@
 #include "RegistryFixture.h"
 
 #include "controls/keyboards/KeyboardScreenFactory.h"
-#include "objects/PictureObject.h"
+#include "objects/pictures/PictureObject.h"
 #include "platform/kit/CGUICompositeObject.h"
 #include "specialfunctions/KeyboardTargetOfScreen.h"
 #include "specialfunctions/TagPictureSelection.h"

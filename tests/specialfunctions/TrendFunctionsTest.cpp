@@ -1,7 +1,7 @@
 // The trend graph's keys: the steps and factors they hand the graph, the graph they look up, and
 // the clearing of a block's samples, the ruler keys and the archive-file functions.
 
-#include "objects/TrendGraphAbs.h"
+#include "objects/periphery/TrendGraphAbs.h"
 #include "project/GraphBlockManagerAbs.h"
 #include "specialfunctions/ArchiveFunctions.h"
 #include "specialfunctions/TrendFunctions.h"

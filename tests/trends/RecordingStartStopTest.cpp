@@ -2,7 +2,7 @@
 
 #include "TrendsTestSupport.h"
 
-#include "objects/GraphBlocksOfManager.h"
+#include "objects/actions/GraphBlocksOfManager.h"
 
 #include <bit>
 

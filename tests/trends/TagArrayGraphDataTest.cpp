@@ -3,7 +3,7 @@
 
 #include "TrendsTestSupport.h"
 
-#include "objects/TagBinderAbs.h"
+#include "objects/core/TagBinderAbs.h"
 #include "platform/kit/CGUIException.h"
 #include "platform/kit/CGUITimer.h"
 #include "trends/TagArrayGraphData.h"

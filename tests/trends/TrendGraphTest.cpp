@@ -3,13 +3,13 @@
 
 #include "TrendsTestSupport.h"
 
-#include "objects/TagBinderAbs.h"
+#include "objects/core/TagBinderAbs.h"
 #include "trends/AxisScale.h"
 #include "trends/CurveMarker.h"
 #include "trends/GraphTimeFormat.h"
 #include "platform/kit/CGUICompositeObject.h"
-#include "objects/ObjectCanvas.h"
-#include "objects/PictureObject.h"
+#include "objects/style/ObjectCanvas.h"
+#include "objects/pictures/PictureObject.h"
 #include "trends/GraphMenu.h"
 #include "trends/GraphRegistry.h"
 #include "trends/GraphRuler.h"

@@ -7,7 +7,7 @@
 #include "tags/StandAloneValues.h"
 #include "tags/StringTagValue.h"
 #include "tags/TagRegistry.h"
-#include "tests/objects/ObjectsTestSupport.h"
+#include "tests/objects/support/ObjectsTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include "tags/NumericValue.h"
 #include "tags/StandAloneValues.h"
 #include "tags/TagRegistry.h"
-#include "tests/objects/DrawnScreenFixture.h"
+#include "tests/objects/support/DrawnScreenFixture.h"
 #include "tools/projectwriter/ControlRecords.h"
 
 #include <gtest/gtest.h>

@@ -2,14 +2,14 @@
 // released again, the needle follows the value, and too many labels give the warning instead.
 
 #include "controls/gauges/GaugeFactory.h"
-#include "objects/ArcObject.h"
-#include "objects/TextHolder.h"
-#include "objects/ValuePicture.h"
+#include "objects/pictures/ValuePicture.h"
+#include "objects/shapes/ArcObject.h"
+#include "objects/text/TextHolder.h"
 #include "tags/DisplayFormat.h"
 #include "tags/NumericValue.h"
 #include "tags/StandAloneValues.h"
 #include "tags/TagRegistry.h"
-#include "tests/objects/ObjectsTestSupport.h"
+#include "tests/objects/support/ObjectsTestSupport.h"
 #include "tools/projectwriter/ControlRecords.h"
 
 #include <gtest/gtest.h>

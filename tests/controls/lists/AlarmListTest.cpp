@@ -9,7 +9,7 @@
 #include "tags/BitTagValue.h"
 #include "tags/StringTagValue.h"
 #include "tags/UserLoggerAbs.h"
-#include "tests/objects/ObjectsTestSupport.h"
+#include "tests/objects/support/ObjectsTestSupport.h"
 #include "tests/services/RecordingObserver.h"
 #include "utility/SystemMessageDispatcher.h"
 

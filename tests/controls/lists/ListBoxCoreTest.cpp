@@ -4,11 +4,11 @@
 
 #include "controls/lists/ListBoxCore.h"
 #include "controls/lists/ListComposite.h"
-#include "objects/ScreenServices.h"
+#include "objects/core/ScreenServices.h"
 #include "platform/kit/CGUICompositeObject.h"
 #include "platform/kit/CGUITimer.h"
 #include "platform/os/Tick.h"
-#include "tests/objects/ObjectsTestSupport.h"
+#include "tests/objects/support/ObjectsTestSupport.h"
 
 #include <gtest/gtest.h>
 

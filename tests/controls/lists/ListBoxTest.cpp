@@ -8,7 +8,7 @@
 #include "platform/kit/CGUICompositeObject.h"
 #include "tags/RunnerTextsAbs.h"
 #include "tags/StringTagValue.h"
-#include "tests/objects/ObjectsTestSupport.h"
+#include "tests/objects/support/ObjectsTestSupport.h"
 #include "tests/services/RecordingObserver.h"
 #include "utility/SystemMessageDispatcher.h"
 

@@ -10,7 +10,7 @@
 #include "platform/kit/CGUICommand.h"
 #include "platform/kit/CGUICompositeObject.h"
 #include "tests/fixtures/files/DeviceSandbox.h"
-#include "tests/objects/ObjectsTestSupport.h"
+#include "tests/objects/support/ObjectsTestSupport.h"
 
 #include <gtest/gtest.h>
 

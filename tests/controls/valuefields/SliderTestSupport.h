@@ -5,9 +5,9 @@
 
 #include "controls/valuefields/Slider.h"
 #include "controls/valuefields/ValueFieldReaders.h"
-#include "objects/ObjectReaderTable.h"
-#include "objects/ScreenObjectFactory.h"
-#include "objects/SubscribedControl.h"
+#include "objects/containers/SubscribedControl.h"
+#include "objects/reading/ObjectReaderTable.h"
+#include "objects/reading/ScreenObjectFactory.h"
 #include "platform/display/HeadlessDisplay.h"
 #include "platform/os/DeviceConfig.h"
 #include "project/ScreenDeserializer.h"

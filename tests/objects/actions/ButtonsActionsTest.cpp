@@ -2,16 +2,16 @@
 // call as the operator, and the actions that post a command for the screen manager (keyboard,
 // pop-up, posted command).
 
-#include "objects/ClickableObjectBase.h"
-#include "objects/PageHelpers.h"
-#include "objects/ScreenActions.h"
-#include "objects/ServiceActions.h"
-#include "objects/TagActions.h"
+#include "objects/actions/ClickableObjectBase.h"
+#include "objects/actions/ScreenActions.h"
+#include "objects/actions/ServiceActions.h"
+#include "objects/actions/TagActions.h"
+#include "objects/core/PageHelpers.h"
 #include "tags/DisplayableValue.h"
 #include "tags/StandAloneValues.h"
 #include "tags/TagValue.h"
-#include "tests/objects/ButtonsTestSupport.h"
-#include "tests/objects/ObjectsTestSupport.h"
+#include "tests/objects/actions/ButtonsTestSupport.h"
+#include "tests/objects/support/ObjectsTestSupport.h"
 
 #include <gtest/gtest.h>
 

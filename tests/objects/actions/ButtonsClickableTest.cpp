@@ -2,13 +2,13 @@
 // auto-repeat; the repeat rhythm on the fake tick; a held object's release when it goes; and how
 // a touched object keeps its parent inside the grandparent.
 
-#include "objects/ClickableObjectBase.h"
+#include "objects/actions/ClickableObjectBase.h"
 #include "project/ControlDefaults.h"
 #include "platform/kit/CGUICompositeObject.h"
 #include "platform/kit/CGUITimer.h"
 #include "platform/os/Tick.h"
-#include "tests/objects/ButtonsTestSupport.h"
-#include "tests/objects/ObjectsTestSupport.h"
+#include "tests/objects/actions/ButtonsTestSupport.h"
+#include "tests/objects/support/ObjectsTestSupport.h"
 
 #include <gtest/gtest.h>
 

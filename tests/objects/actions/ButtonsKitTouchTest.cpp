@@ -1,10 +1,10 @@
 // Touches through the kit's input routing onto a clickable object: the events the kit delivers
 // for one touch (platform/kit/README.md) run each action exactly as often as the touch mode says.
 
-#include "objects/ClickableObjectBase.h"
+#include "objects/actions/ClickableObjectBase.h"
 #include "project/ControlDefaults.h"
-#include "tests/objects/ButtonsTestSupport.h"
-#include "tests/objects/ObjectsTestSupport.h"
+#include "tests/objects/actions/ButtonsTestSupport.h"
+#include "tests/objects/support/ObjectsTestSupport.h"
 #include "tests/platform/kit/KitTestSupport.h"
 
 #include <gtest/gtest.h>

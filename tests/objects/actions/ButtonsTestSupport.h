@@ -3,9 +3,9 @@
 // help and keyboard side that record what the actions ask of them, and a counting action.
 
 #include "gui/SpecialFunctionsAbs.h"
-#include "objects/ActionScreens.h"
-#include "objects/ObjectAction.h"
-#include "objects/ScreenObjectCommon.h"
+#include "objects/actions/ActionScreens.h"
+#include "objects/core/ObjectAction.h"
+#include "objects/core/ScreenObjectCommon.h"
 #include "platform/kit/CGUICommand.h"
 #include "services/ScreenManagerAbs.h"
 

@@ -2,11 +2,11 @@
 // the records that belong to a container go into it, the pages of a sub-screen and the page its
 // tag selects, hidden pages, saved pages and the registry of containers.
 
-#include "objects/BackgroundComposite.h"
-#include "objects/ContainerReaders.h"
-#include "objects/ShapeReaders.h"
-#include "objects/SubScreenContainer.h"
-#include "tests/objects/DrawnScreenFixture.h"
+#include "objects/containers/BackgroundComposite.h"
+#include "objects/containers/ContainerReaders.h"
+#include "objects/containers/SubScreenContainer.h"
+#include "objects/shapes/ShapeReaders.h"
+#include "tests/objects/support/DrawnScreenFixture.h"
 #include "tools/projectwriter/ScreenRecords.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
-#include "ObjectsTestSupport.h"
+#include "tests/objects/support/ObjectsTestSupport.h"
 
-#include "objects/ClickableObjectBase.h"
-#include "objects/ScreenActions.h"
-#include "objects/SubscribedControl.h"
+#include "objects/actions/ClickableObjectBase.h"
+#include "objects/actions/ScreenActions.h"
+#include "objects/containers/SubscribedControl.h"
 #include "project/ScreenObjectTypes.h"
 #include "tags/DisplayableValue.h"
 

@@ -4,11 +4,11 @@
 
 #include "gui/GuiRequestHandlers.h"
 #include "gui/GuiRequestQueue.h"
-#include "objects/BackgroundComposite.h"
-#include "objects/ContainerReaders.h"
-#include "objects/SubScreenContainer.h"
+#include "objects/containers/BackgroundComposite.h"
+#include "objects/containers/ContainerReaders.h"
+#include "objects/containers/SubScreenContainer.h"
 #include "platform/kit/CGUIEventHandler.h"
-#include "tests/objects/DrawnScreenFixture.h"
+#include "tests/objects/support/DrawnScreenFixture.h"
 #include "tools/projectwriter/ScreenRecords.h"
 
 #include <gtest/gtest.h>

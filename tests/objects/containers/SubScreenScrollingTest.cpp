@@ -3,11 +3,11 @@
 // release keeps or stops, the filler that lets the last page snap, the page a PLC position snaps
 // to, and the page that shows after a scroll.
 
-#include "objects/BackgroundComposite.h"
-#include "objects/ContainerReaders.h"
-#include "objects/SubScreenContainer.h"
-#include "objects/SubScreenScrollBar.h"
-#include "tests/objects/DrawnScreenFixture.h"
+#include "objects/containers/BackgroundComposite.h"
+#include "objects/containers/ContainerReaders.h"
+#include "objects/containers/SubScreenContainer.h"
+#include "objects/containers/SubScreenScrollBar.h"
+#include "tests/objects/support/DrawnScreenFixture.h"
 #include "tools/projectwriter/ScreenRecords.h"
 
 #include <gtest/gtest.h>

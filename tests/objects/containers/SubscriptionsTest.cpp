@@ -1,7 +1,7 @@
-#include "ObjectsTestSupport.h"
+#include "tests/objects/support/ObjectsTestSupport.h"
 
-#include "objects/SubscribedComposite35.h"
-#include "objects/SubscribedControl.h"
+#include "objects/containers/SubscribedControl.h"
+#include "objects/popups/SubscribedComposite35.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 // The page a value chooses: the value itself within the pages there are, or with a mask page 1
 // while a mask bit is set; values at or above the page count and hidden objects keep the page.
 
-#include "objects/ClickableObjectBase.h"
-#include "objects/ControlTagBinding.h"
+#include "objects/actions/ClickableObjectBase.h"
+#include "objects/core/ControlTagBinding.h"
 #include "tags/DisplayableValue.h"
 #include "tags/StandAloneValues.h"
-#include "tests/objects/ObjectsTestSupport.h"
+#include "tests/objects/support/ObjectsTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "ObjectsTestSupport.h"
+#include "tests/objects/support/ObjectsTestSupport.h"
 
-#include "objects/ScreenObjectBases.h"
-#include "objects/StatePainter.h"
+#include "objects/core/ScreenObjectBases.h"
+#include "objects/style/StatePainter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Where the picture of a loading animation goes: a square at the given area's corner, or a tenth
 // of the display's smaller side in the middle when no area is given.
 
-#include "objects/LoadingAnimationObject.h"
+#include "objects/periphery/LoadingAnimationObject.h"
 
 #include <gtest/gtest.h>
 

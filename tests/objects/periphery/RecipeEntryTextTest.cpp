@@ -1,12 +1,12 @@
 // The recipe entry list's texts and colours over a fake list: the three columns of an entry, empty
 // cells beyond the entries, the recipe's row colours and the state colour of a disabled list.
 
-#include "objects/RecipeEntryTextSource.h"
+#include "objects/periphery/RecipeEntryTextSource.h"
 
-#include "objects/ScreenObjectBases.h"
-#include "objects/ScreenObjectCommon.h"
+#include "objects/core/ScreenObjectBases.h"
+#include "objects/core/ScreenObjectCommon.h"
 #include "platform/kit/CGUIEventHandler.h"
-#include "tests/objects/ObjectsTestSupport.h"
+#include "tests/objects/support/ObjectsTestSupport.h"
 
 #include <gtest/gtest.h>
 

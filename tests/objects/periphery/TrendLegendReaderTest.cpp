@@ -2,11 +2,11 @@
 // legends with MakeTrendLegend: the legend finds the trend graph of its screen by the record's
 // object id when the screen is activated, and lists its curves in rows of the record's height.
 
-#include "objects/ControlReaders.h"
-#include "objects/ScreenObjectBases.h"
-#include "objects/TrendGraphAbs.h"
-#include "objects/TrendLegend.h"
-#include "objects/TrendLegendRow.h"
+#include "objects/core/ScreenObjectBases.h"
+#include "objects/periphery/TrendGraphAbs.h"
+#include "objects/periphery/TrendLegend.h"
+#include "objects/periphery/TrendLegendRow.h"
+#include "objects/reading/ControlReaders.h"
 #include "tests/fixtures/ControlScreenReading.h"
 
 #include <gtest/gtest.h>

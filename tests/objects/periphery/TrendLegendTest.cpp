@@ -3,13 +3,13 @@
 // PLC's writes to that tag, the list's own clicks and drags, and the stand-alone legend that finds
 // its graph on activation.
 
-#include "objects/TrendLegend.h"
+#include "objects/periphery/TrendLegend.h"
 
-#include "objects/TrendGraphAbs.h"
-#include "objects/TrendLegendRow.h"
-#include "objects/TrendLegendView.h"
+#include "objects/periphery/TrendGraphAbs.h"
+#include "objects/periphery/TrendLegendRow.h"
+#include "objects/periphery/TrendLegendView.h"
 #include "platform/display/HeadlessDisplay.h"
-#include "tests/objects/ObjectsTestSupport.h"
+#include "tests/objects/support/ObjectsTestSupport.h"
 #include "tests/platform/kit/KitTestSupport.h"
 
 #include <gtest/gtest.h>

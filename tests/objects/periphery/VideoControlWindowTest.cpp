@@ -2,10 +2,10 @@
 // over the player's area, the commands its buttons report, touches that leave a button, and the
 // auto-hide that every touch re-arms and a pinned window never does.
 
-#include "objects/VideoControlWindow.h"
+#include "objects/periphery/VideoControlWindow.h"
 
 #include "platform/display/HeadlessDisplay.h"
-#include "tests/objects/ObjectsTestSupport.h"
+#include "tests/objects/support/ObjectsTestSupport.h"
 #include "tests/platform/kit/KitTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -2,11 +2,11 @@
 // animated picture with its zoom steps on the kit timer, the frames of an image player on the
 // fake tick with loop counts and run tags, and the check of an image file before it is shown.
 
-#include "PictureSupport.h"
+#include "tests/objects/pictures/PictureSupport.h"
 
-#include "objects/AnimatedPicture.h"
-#include "objects/ImagePlayer.h"
-#include "objects/PictureFileCheck.h"
+#include "objects/pictures/AnimatedPicture.h"
+#include "objects/pictures/ImagePlayer.h"
+#include "objects/pictures/PictureFileCheck.h"
 #include "platform/kit/CGUITimer.h"
 #include "platform/os/DeviceConfig.h"
 #include "platform/os/Tick.h"

@@ -2,9 +2,9 @@
 // What the picture suites share: a table of project images and animations in place of the GUI
 // runner's, and an owner object for picture elements.
 
-#include "ObjectsTestSupport.h"
-#include "objects/PictureImages.h"
-#include "objects/ScreenObjectBases.h"
+#include "objects/core/ScreenObjectBases.h"
+#include "objects/pictures/PictureImages.h"
+#include "tests/objects/support/ObjectsTestSupport.h"
 
 #include <map>
 #include <utility>

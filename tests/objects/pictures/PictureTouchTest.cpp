@@ -3,13 +3,13 @@
 // the finger and is released when hidden or disabled while pressed, and the repeat delay starts
 // again each time the finger comes back.
 
-#include "objects/PictureObject.h"
-#include "objects/SubscribedControl.h"
+#include "objects/containers/SubscribedControl.h"
+#include "objects/pictures/PictureObject.h"
 #include "platform/kit/CGUICompositeObject.h"
 #include "platform/kit/CGUIEventHandler.h"
 #include "platform/kit/CGUITimer.h"
-#include "tests/objects/ButtonsTestSupport.h"
-#include "tests/objects/ObjectsTestSupport.h"
+#include "tests/objects/actions/ButtonsTestSupport.h"
+#include "tests/objects/support/ObjectsTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -2,13 +2,13 @@
 // through the screen object factory with every reader of the folder: the bit picture, the step
 // and value picture and the state picture.
 
-#include "PictureSupport.h"
+#include "tests/objects/pictures/PictureSupport.h"
 
-#include "objects/ObjectReaderTable.h"
-#include "objects/PictureObject.h"
-#include "objects/ScreenObjectBases.h"
-#include "objects/ScreenObjectFactory.h"
-#include "objects/SubscribedControl.h"
+#include "objects/containers/SubscribedControl.h"
+#include "objects/core/ScreenObjectBases.h"
+#include "objects/pictures/PictureObject.h"
+#include "objects/reading/ObjectReaderTable.h"
+#include "objects/reading/ScreenObjectFactory.h"
 #include "platform/os/DeviceConfig.h"
 #include "project/ScreenDeserializer.h"
 #include "shell/ProjectStream.h"

@@ -1,6 +1,6 @@
-#include "ObjectsTestSupport.h"
+#include "tests/objects/support/ObjectsTestSupport.h"
 
-#include "objects/SubscribedComposite35.h"
+#include "objects/popups/SubscribedComposite35.h"
 #include "shell/AppStateStore.h"
 #include "shell/Configuration.h"
 

@@ -3,8 +3,8 @@
 // the kinds of the deserialization factory. Each record is decoded and handed to its factory; the
 // runtime's and the do-nothing factories leave an inert object of the record's rectangle.
 
-#include "objects/ControlReaders.h"
-#include "objects/VideoPlayerControl.h"
+#include "objects/periphery/VideoPlayerControl.h"
+#include "objects/reading/ControlReaders.h"
 #include "tests/fixtures/ControlScreenReading.h"
 
 #include <gtest/gtest.h>

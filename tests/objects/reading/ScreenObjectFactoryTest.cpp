@@ -2,14 +2,14 @@
 // takes the header's settings and text lists, records of kinds without an object keep their place,
 // a container's records go into it, and an unknown type id stops the reading.
 
-#include "objects/ScreenObjectFactory.h"
-#include "objects/SubscribedControl.h"
+#include "objects/containers/SubscribedControl.h"
+#include "objects/reading/ScreenObjectFactory.h"
 #include "platform/os/DeviceConfig.h"
 #include "project/ScreenDeserializer.h"
 #include "shell/ProjectStream.h"
 #include "tests/fixtures/TempDir.h"
 #include "tests/fixtures/files/MessageRecorder.h"
-#include "tests/objects/ObjectsTestSupport.h"
+#include "tests/objects/support/ObjectsTestSupport.h"
 #include "tools/projectwriter/ProjectFolder.h"
 #include "tools/projectwriter/ScreenRecords.h"
 

@@ -2,10 +2,10 @@
 // the picture style, the 12-byte background and the 34-byte polygon record read from a stream,
 // reserved bytes never read, and records cut short by the end of the file.
 
-#include "PictureSupport.h"
+#include "tests/objects/pictures/PictureSupport.h"
 
-#include "objects/CompositeRecord.h"
-#include "objects/PictureStyle.h"
+#include "objects/pictures/PictureStyle.h"
+#include "objects/reading/CompositeRecord.h"
 #include "platform/os/DeviceConfig.h"
 #include "shell/ProjectStream.h"
 #include "tests/fixtures/TempDir.h"

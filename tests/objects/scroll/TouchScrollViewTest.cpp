@@ -3,14 +3,14 @@
 // drags and read back from the PLC, the refresh timer, and flicks, which never carry the content
 // beyond the view's own edges.
 
-#include "objects/TouchScrollView.h"
-#include "objects/SubscribedScrollComposite.h"
+#include "objects/scroll/TouchScrollView.h"
+#include "objects/scroll/SubscribedScrollComposite.h"
 
-#include "objects/PeriodicCallback.h"
+#include "objects/core/PeriodicCallback.h"
 
 #include "platform/display/HeadlessDisplay.h"
 #include "platform/kit/CGUIScrollBar.h"
-#include "tests/objects/ObjectsTestSupport.h"
+#include "tests/objects/support/ObjectsTestSupport.h"
 #include "tests/platform/kit/KitTestSupport.h"
 
 #include <gtest/gtest.h>

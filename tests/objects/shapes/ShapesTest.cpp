@@ -2,12 +2,12 @@
 // fills inside, borders and lines on their edges, nothing outside; width tags; blinking on the
 // fake tick.
 
-#include "objects/ArcObject.h"
-#include "objects/LineObject.h"
-#include "objects/PolygonObject.h"
-#include "objects/Rectangle.h"
-#include "objects/ShapeReaders.h"
-#include "tests/objects/DrawnScreenFixture.h"
+#include "objects/shapes/ArcObject.h"
+#include "objects/shapes/LineObject.h"
+#include "objects/shapes/PolygonObject.h"
+#include "objects/shapes/Rectangle.h"
+#include "objects/shapes/ShapeReaders.h"
+#include "tests/objects/support/DrawnScreenFixture.h"
 #include "tools/projectwriter/ScreenRecords.h"
 
 #include <gtest/gtest.h>

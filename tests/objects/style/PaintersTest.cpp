@@ -1,11 +1,11 @@
-#include "ObjectsTestSupport.h"
+#include "tests/objects/support/ObjectsTestSupport.h"
 
-#include "objects/BlinkConditions.h"
-#include "objects/ColourBinding.h"
-#include "objects/ColourSource.h"
-#include "objects/FrameStyleHolder.h"
-#include "objects/FrameStyles.h"
-#include "objects/ScreenObjectBases.h"
+#include "objects/core/ScreenObjectBases.h"
+#include "objects/shapes/BlinkConditions.h"
+#include "objects/style/ColourBinding.h"
+#include "objects/style/ColourSource.h"
+#include "objects/style/FrameStyleHolder.h"
+#include "objects/style/FrameStyles.h"
 #include "platform/kit/CGUIEventHandler.h"
 
 #include <gtest/gtest.h>

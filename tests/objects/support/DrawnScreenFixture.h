@@ -3,11 +3,11 @@
 // display, with the screen manager's blink scheduler on the fake tick: what the suites of drawn
 // objects share.
 
-#include "objects/ObjectReaderTable.h"
-#include "objects/ScreenObjectFactory.h"
-#include "objects/ScreenServices.h"
-#include "objects/SubScreenRegistry.h"
-#include "objects/SubscribedControl.h"
+#include "objects/containers/SubScreenRegistry.h"
+#include "objects/containers/SubscribedControl.h"
+#include "objects/core/ScreenServices.h"
+#include "objects/reading/ObjectReaderTable.h"
+#include "objects/reading/ScreenObjectFactory.h"
 #include "platform/kit/CGUITimer.h"
 #include "platform/os/DeviceConfig.h"
 #include "project/ScreenDeserializer.h"
@@ -16,7 +16,7 @@
 #include "shell/ProjectStream.h"
 #include "tests/fixtures/TempDir.h"
 #include "tests/fixtures/files/MessageRecorder.h"
-#include "tests/objects/ObjectsTestSupport.h"
+#include "tests/objects/support/ObjectsTestSupport.h"
 #include "tests/rendering/RenderTestSupport.h"
 #include "tools/projectwriter/ProjectFolder.h"
 #include "tools/projectwriter/ScreenFile.h"

@@ -4,9 +4,9 @@
 // subscriber.
 
 #include "communication/TagSubscriber.h"
-#include "objects/ObjectCanvas.h"
-#include "objects/ScreenServices.h"
-#include "objects/TagBinderAbs.h"
+#include "objects/core/ScreenServices.h"
+#include "objects/core/TagBinderAbs.h"
+#include "objects/style/ObjectCanvas.h"
 #include "platform/kit/CGUICompositeObject.h"
 #include "tags/StandAloneValues.h"
 #include "tags/TagRegistry.h"

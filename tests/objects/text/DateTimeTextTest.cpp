@@ -1,11 +1,11 @@
 // The date-time text: it formats the clock into its text item, follows the clock's changes while
 // its screen is active, skips them while Invisible, and leaves the clock when it is destroyed.
 
-#include "ObjectsTestSupport.h"
-#include "TextsTestSupport.h"
+#include "tests/objects/support/ObjectsTestSupport.h"
+#include "tests/objects/text/TextsTestSupport.h"
 
-#include "objects/DateTimeTextObject.h"
-#include "objects/TextHolder.h"
+#include "objects/text/DateTimeTextObject.h"
+#include "objects/text/TextHolder.h"
 #include "project/ControlDefaults.h"
 
 #include <gtest/gtest.h>

@@ -2,15 +2,15 @@
 // on the headless display: the text's colour inside the box, the box's background around it, the
 // screen's outside; a text list whose placeholder shows a tag follows the tag.
 
-#include "ObjectsTestSupport.h"
-#include "TextsTestSupport.h"
+#include "tests/objects/support/ObjectsTestSupport.h"
+#include "tests/objects/text/TextsTestSupport.h"
 
-#include "objects/DateTimeTextObject.h"
-#include "objects/Rectangle.h"
-#include "objects/ScreenObjectFactory.h"
-#include "objects/StaticTextBox.h"
-#include "objects/SubscribedControl.h"
-#include "objects/TextHolder.h"
+#include "objects/containers/SubscribedControl.h"
+#include "objects/reading/ScreenObjectFactory.h"
+#include "objects/shapes/Rectangle.h"
+#include "objects/text/DateTimeTextObject.h"
+#include "objects/text/StaticTextBox.h"
+#include "objects/text/TextHolder.h"
 #include "platform/kit/CGUI.h"
 #include "platform/kit/CGUICommand.h"
 #include "platform/kit/CGUIResourceFileHandler.h"

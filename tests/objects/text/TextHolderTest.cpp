@@ -2,13 +2,13 @@
 // whose placeholder follows a tag; blinking of text and background on the blink phase; its own
 // text; and the decoding of the file's text style.
 
-#include "DrawnScreenFixture.h"
-#include "ObjectsTestSupport.h"
-#include "TextsTestSupport.h"
+#include "tests/objects/support/DrawnScreenFixture.h"
+#include "tests/objects/support/ObjectsTestSupport.h"
+#include "tests/objects/text/TextsTestSupport.h"
 
-#include "objects/ScreenObjectBases.h"
-#include "objects/TextHolder.h"
-#include "objects/TextObject.h"
+#include "objects/core/ScreenObjectBases.h"
+#include "objects/text/TextHolder.h"
+#include "objects/text/TextObject.h"
 #include "platform/kit/CGUITimer.h"
 #include "platform/kit/KitClock.h"
 #include "platform/os/Tick.h"

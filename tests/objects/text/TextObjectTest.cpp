@@ -1,13 +1,13 @@
 // The text objects' own layout rules (line feeds, margins from a text style, the right reserve,
 // the alignment bits of the native drawing), the static text box and the scrolling text.
 
-#include "ObjectsTestSupport.h"
-#include "TextsTestSupport.h"
+#include "tests/objects/support/ObjectsTestSupport.h"
+#include "tests/objects/text/TextsTestSupport.h"
 
-#include "objects/ScrollingText.h"
-#include "objects/StaticTextBox.h"
-#include "objects/TextHolder.h"
-#include "objects/TextObject.h"
+#include "objects/text/ScrollingText.h"
+#include "objects/text/StaticTextBox.h"
+#include "objects/text/TextHolder.h"
+#include "objects/text/TextObject.h"
 #include "platform/kit/CGUITimer.h"
 #include "project/ControlDefaults.h"
 

@@ -2,7 +2,7 @@
 // What the text suites share: the project's texts by id, a font look-up onto the system's sans
 // font, and a text style with distinct colours.
 
-#include "objects/TextStyle.h"
+#include "objects/text/TextStyle.h"
 #include "platform/kit/CGUIResourceManager.h"
 #include "tags/RunnerTextsAbs.h"
 
