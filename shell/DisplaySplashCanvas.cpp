@@ -8,6 +8,7 @@
 
 namespace {
 
+constexpr uint32_t kCardColour = 0xFFE6ECF2;
 constexpr const char* kFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
 std::shared_ptr<const std::vector<uint8_t>> FontData()
@@ -52,15 +53,15 @@ void DisplaySplashCanvas::PresentIfGuiThread()
     m_display->Present(frame, &whole, 1);
 }
 
-void DisplaySplashCanvas::Show(const SplashRect& window, uint32_t bitmapId)
+void DisplaySplashCanvas::Show(const SplashRect& window, uint32_t /*bitmapId*/)
 {
     std::lock_guard<std::mutex> lock(m_lock);
     m_window = window;
     m_frame->Clear(0xFF000000);
     cairo_t* cr = m_frame->GetContext();
-    // In place of the pictures: the colour of the style's message line.
-    const bool shutdownStyle = bitmapId == 112 || bitmapId == 113;
-    SetColour(cr, shutdownStyle ? 0xFF353535 : 0xFF003F69);
+    // In place of the pictures: a light card, on which the dark grey version caption stands out;
+    // the model paints the message line's band over its bottom in the style's colour.
+    SetColour(cr, kCardColour);
     cairo_rectangle(cr, window.left, window.top, window.right - window.left, window.bottom - window.top);
     cairo_fill(cr);
     PresentIfGuiThread();

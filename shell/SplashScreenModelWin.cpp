@@ -57,6 +57,7 @@ void SplashScreenModelWin::CreateSplashWindow()
 
     m_messageRect = {m_clientRect.left + m_messageX, m_clientRect.bottom - m_messageBottom, m_clientRect.right,
                      m_clientRect.bottom};
+    DrawMessageBand();
     if (!m_shutdownStyle) {
         DrawVersion();
     }
@@ -67,6 +68,12 @@ void SplashScreenModelWin::DrawVersion()
 {
     m_canvas->DrawText(m_clientRect.left + m_versionX, m_clientRect.top + m_versionY, VersionCaption(),
                        kVersionColour, true);
+}
+
+void SplashScreenModelWin::DrawMessageBand()
+{
+    m_canvas->FillRect({m_clientRect.left, m_messageRect.top, m_clientRect.right, m_clientRect.bottom},
+                       m_shutdownStyle ? kShutdownBackground : kStartupBackground);
 }
 
 void SplashScreenModelWin::ShowMessage(const std::string& text)
@@ -84,6 +91,7 @@ void SplashScreenModelWin::Redraw()
     const int32_t x = (environment.screenWidth - m_clientRect.right) / 2;
     const int32_t y = (environment.screenHeight - m_clientRect.bottom) / 2;
     m_canvas->Show({x, y, x + m_clientRect.right, y + m_clientRect.bottom}, BitmapId());
+    DrawMessageBand();
     DrawVersion();
     m_canvas->DrawText(m_clientRect.left + m_messageX, m_clientRect.bottom - m_messageBottom, LastMessage(),
                        kMessageColour, false);

@@ -48,6 +48,7 @@ protected:
 private:
     void CreateSplashWindow();
     void DrawVersion();
+    void DrawMessageBand();
 
     std::unique_ptr<SplashCanvas> m_canvas;
     SplashRect m_clientRect;
