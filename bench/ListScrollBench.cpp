@@ -14,6 +14,7 @@
 #include "project/ControlDefaults.h"
 #include "rendering/ModuleVRN.h"
 #include "shell/WindowWin.h"
+#include "tests/fixtures/HeadlessWindow.h"
 
 #include <benchmark/benchmark.h>
 
@@ -27,22 +28,6 @@
 namespace {
 
 constexpr int32_t kPx = 0x10000;
-
-class HeadlessWindow final : public Wnd::PureInterfaceWindow {
-public:
-    void BringToTop() override {}
-    void ShowAndActivate(int) override {}
-    void RequestShutdown() override {}
-    void MoveTo(int, int) override {}
-    void ApplySecureTouch() override {}
-    Wnd::WindowHandle GetHandle() const override { return nullptr; }
-    int GetLeft() const override { return 0; }
-    int GetTop() const override { return 0; }
-    int GetWidth() const override { return 800; }
-    int GetHeight() const override { return 480; }
-    bool GetReservedFlag() const override { return false; }
-    std::string GetName() const override { return "headless"; }
-};
 
 // A filled cell of the screen around the list.
 class Cell final : public CGUIObject {
@@ -115,7 +100,7 @@ struct Scene {
 
 Rnd::ModuleVRN& Renderer()
 {
-    static Rnd::ModuleVRN module(std::make_shared<HeadlessWindow>(), ControlDefaults(), false);
+    static Rnd::ModuleVRN module(std::make_shared<TestSupport::HeadlessWindow>(800, 480), ControlDefaults(), false);
     return module;
 }
 

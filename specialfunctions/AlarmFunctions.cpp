@@ -46,27 +46,6 @@ std::string DatedSuffix(std::uint32_t historyTime, bool yearFirst)
     return text;
 }
 
-// A relative name from the operator or the PLC stays inside the data folder: ".." may not climb
-// above it.
-bool StaysInside(std::string_view name)
-{
-    int depth = 0;
-    std::size_t start = 0;
-    while (start <= name.size()) {
-        const std::size_t end = std::min(name.find_first_of("/\\", start), name.size());
-        const std::string_view part = name.substr(start, end - start);
-        if (part == "..") {
-            if (--depth < 0) {
-                return false;
-            }
-        } else if (!part.empty() && part != ".") {
-            ++depth;
-        }
-        start = end + 1;
-    }
-    return true;
-}
-
 void ReportInvalidName()
 {
     SystemMessage::PostFileNotWritable("<Invalid file name or path>", SystemMessage::Action::None);
@@ -186,7 +165,7 @@ std::optional<FileExportRequest> SaveHistoryInFile::BuildRequest(std::uint16_t i
         name += ".csv";
     }
     if (!KTN::Utility::IsAbsolutePath(name)) {
-        if (!StaysInside(name)) {
+        if (!KTN::Utility::RelativeNameStaysInside(name)) {
             return std::nullopt;
         }
         std::string folder = settings.dataFolder;

@@ -20,26 +20,6 @@ ParameterList* FindParameterListOf(ScreenOperations* screens, const Call& call)
     return screens != nullptr ? screens->FindParameterList(call.first.Value()) : nullptr;
 }
 
-// ".." may not climb above the folder the name is joined to.
-bool ParameterNameStaysInside(std::string_view name)
-{
-    int depth = 0;
-    std::size_t start = 0;
-    while (start <= name.size()) {
-        const std::size_t end = std::min(name.find_first_of("/\\", start), name.size());
-        const std::string_view part = name.substr(start, end - start);
-        if (part == "..") {
-            if (--depth < 0) {
-                return false;
-            }
-        } else if (!part.empty() && part != ".") {
-            ++depth;
-        }
-        start = end + 1;
-    }
-    return true;
-}
-
 // Trailing separators, dots and blanks go; ".csv" is added unless the name ends with it in any
 // case. False when nothing is left.
 bool WithCsvExtension(std::string& name)
@@ -142,7 +122,7 @@ std::optional<std::string> ParameterListSaveToCsv::ResolvePath(const std::string
         return std::nullopt;
     }
     if (!KTN::Utility::IsAbsolutePath(path) && !KTN::Utility::IsUncPath(path)) {
-        if (!ParameterNameStaysInside(path)) {
+        if (!KTN::Utility::RelativeNameStaysInside(path)) {
             return std::nullopt;
         }
         path = KTN::Utility::WithTrailingSlash(m_dataFolder) +

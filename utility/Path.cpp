@@ -1,5 +1,6 @@
 #include "utility/Path.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <mutex>
 #include <system_error>
@@ -205,6 +206,25 @@ bool IsNameBelowFolder(std::string_view name)
         }
         if (name.substr(start, end - start) == "..") {
             return false;
+        }
+        start = end + 1;
+    }
+    return true;
+}
+
+bool RelativeNameStaysInside(std::string_view name)
+{
+    int depth = 0;
+    std::size_t start = 0;
+    while (start <= name.size()) {
+        const std::size_t end = std::min(name.find_first_of("/\\", start), name.size());
+        const std::string_view part = name.substr(start, end - start);
+        if (part == "..") {
+            if (--depth < 0) {
+                return false;
+            }
+        } else if (!part.empty() && part != ".") {
+            ++depth;
         }
         start = end + 1;
     }

@@ -14,32 +14,13 @@
 #include "rendering/RendererInstall.h"
 #include "shell/WindowWin.h"
 #include "tests/fixtures/TempDir.h"
+#include "tests/fixtures/HeadlessWindow.h"
 
 #include <memory>
 
 namespace RenderingTest {
 
-// The runtime window without a window: nothing is presented, the back buffer is read directly.
-class HeadlessDisplay : public Wnd::PureInterfaceWindow {
-public:
-    HeadlessDisplay(int width, int height) : m_width(width), m_height(height) {}
-    void BringToTop() override {}
-    void ShowAndActivate(int) override {}
-    void RequestShutdown() override {}
-    void MoveTo(int, int) override {}
-    void ApplySecureTouch() override {}
-    Wnd::WindowHandle GetHandle() const override { return nullptr; }
-    int GetLeft() const override { return 0; }
-    int GetTop() const override { return 0; }
-    int GetWidth() const override { return m_width; }
-    int GetHeight() const override { return m_height; }
-    bool GetReservedFlag() const override { return false; }
-    std::string GetName() const override { return "headless"; }
-
-private:
-    int m_width;
-    int m_height;
-};
+using HeadlessDisplay = TestSupport::HeadlessWindow;
 
 inline void ResetKit()
 {

@@ -10,6 +10,7 @@
 #include "rendering/RendererInstall.h"
 #include "rendering/RendererModel.h"
 #include "shell/WindowWin.h"
+#include "tests/fixtures/HeadlessWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -23,22 +24,6 @@ constexpr uint32_t kBlack = 0xFF000000u;
 constexpr uint32_t kWhite = 0xFFFFFFFFu;
 constexpr uint32_t kBlue = 0xFF0000FFu;
 
-class PaintWindow final : public Wnd::PureInterfaceWindow {
-public:
-    void BringToTop() override {}
-    void ShowAndActivate(int) override {}
-    void RequestShutdown() override {}
-    void MoveTo(int, int) override {}
-    void ApplySecureTouch() override {}
-    Wnd::WindowHandle GetHandle() const override { return nullptr; }
-    int GetLeft() const override { return 0; }
-    int GetTop() const override { return 0; }
-    int GetWidth() const override { return 200; }
-    int GetHeight() const override { return 200; }
-    bool GetReservedFlag() const override { return false; }
-    std::string GetName() const override { return "headless"; }
-};
-
 TextStyleRecord Style(Rgba text, Rgba background)
 {
     TextStyleRecord style = TextStyleRecord::Defaults();
@@ -51,7 +36,7 @@ class ListPaintingTest : public testing::Test {
 protected:
     uint32_t Pixel(int x, int y) const { return Rnd::GetRendererModel()->GetScreenBitmap()->GetPixel(x, y); }
 
-    Rnd::ModuleVRN module{std::make_shared<PaintWindow>(), ControlDefaults(), false};
+    Rnd::ModuleVRN module{std::make_shared<TestSupport::HeadlessWindow>(200, 200), ControlDefaults(), false};
     CGUICompositeObject root{nullptr, 0, 0, 200 * kDrawPx, 200 * kDrawPx};
 };
 

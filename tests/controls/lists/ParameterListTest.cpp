@@ -15,6 +15,7 @@
 #include "tags/TagValue.h"
 
 #include "tests/fixtures/RunnerTextsFake.h"
+#include "tests/fixtures/HeadlessWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -44,22 +45,6 @@ public:
 
 
 // The display of the renderer, which draws into its back buffer only.
-class PlWindow final : public Wnd::PureInterfaceWindow {
-public:
-    void BringToTop() override {}
-    void ShowAndActivate(int) override {}
-    void RequestShutdown() override {}
-    void MoveTo(int, int) override {}
-    void ApplySecureTouch() override {}
-    Wnd::WindowHandle GetHandle() const override { return nullptr; }
-    int GetLeft() const override { return 0; }
-    int GetTop() const override { return 0; }
-    int GetWidth() const override { return 400; }
-    int GetHeight() const override { return 300; }
-    bool GetReservedFlag() const override { return false; }
-    std::string GetName() const override { return "headless"; }
-};
-
 TextStyleRecord PlStyle(Rgba text, Rgba background)
 {
     TextStyleRecord style = TextStyleRecord::Defaults();
@@ -113,7 +98,7 @@ protected:
 
     uint32_t Pixel(int x, int y) const { return Rnd::GetRendererModel()->GetScreenBitmap()->GetPixel(x, y); }
 
-    Rnd::ModuleVRN module{std::make_shared<PlWindow>(), ControlDefaults(), false};
+    Rnd::ModuleVRN module{std::make_shared<TestSupport::HeadlessWindow>(400, 300), ControlDefaults(), false};
     PlTexts texts;
     ParameterListModel model;
     std::vector<std::unique_ptr<NumericValue<int32_t>>> values;

@@ -37,6 +37,7 @@
 #include "tests/fixtures/files/MessageRecorder.h"
 #include "tools/projectwriter/ProjectFolder.h"
 #include "tools/projectwriter/ScreenRecords.h"
+#include "tests/fixtures/HeadlessWindow.h"
 
 #include <cairo.h>
 #include <gtest/gtest.h>
@@ -354,22 +355,6 @@ TEST_F(ValuePictureTest, HighAndLowLimitTagsEvaluateAgainButMaximumAndMinimumDoN
 }
 
 // A rendering module on a headless display of 64 x 48 pixels.
-class PictureHeadlessDisplay : public Wnd::PureInterfaceWindow {
-public:
-    void BringToTop() override {}
-    void ShowAndActivate(int) override {}
-    void RequestShutdown() override {}
-    void MoveTo(int, int) override {}
-    void ApplySecureTouch() override {}
-    Wnd::WindowHandle GetHandle() const override { return nullptr; }
-    int GetLeft() const override { return 0; }
-    int GetTop() const override { return 0; }
-    int GetWidth() const override { return 64; }
-    int GetHeight() const override { return 48; }
-    bool GetReservedFlag() const override { return false; }
-    std::string GetName() const override { return "headless"; }
-};
-
 void ResetPictureKit()
 {
     CGUICommandHandler::GetInstance().Clear();
@@ -405,7 +390,7 @@ TEST_F(PictureReadTest, PictureIsDrawnOnTheHeadlessDisplay)
                          Case{"stretched over the area", 1, kRed, kRed}}) {
         SCOPED_TRACE(c.what);
         ResetPictureKit();
-        auto module = std::make_unique<Rnd::ModuleVRN>(std::make_shared<PictureHeadlessDisplay>(), ControlDefaults(),
+        auto module = std::make_unique<Rnd::ModuleVRN>(std::make_shared<TestSupport::HeadlessWindow>(64, 48), ControlDefaults(),
                                                        false);
         images.kitIds[3] = RedPictureFile(dir.Path());
         images.useKit = true;

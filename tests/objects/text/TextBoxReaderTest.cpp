@@ -27,6 +27,7 @@
 #include "tests/fixtures/files/MessageRecorder.h"
 #include "tools/projectwriter/ProjectFolder.h"
 #include "tools/projectwriter/ScreenRecords.h"
+#include "tests/fixtures/HeadlessWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -40,22 +41,6 @@ using ObjectsTest::kPx;
 
 constexpr int kTextBoxDisplayWidth = 320;
 constexpr int kTextBoxDisplayHeight = 200;
-
-class TextBoxDisplay final : public Wnd::PureInterfaceWindow {
-public:
-    void BringToTop() override {}
-    void ShowAndActivate(int) override {}
-    void RequestShutdown() override {}
-    void MoveTo(int, int) override {}
-    void ApplySecureTouch() override {}
-    Wnd::WindowHandle GetHandle() const override { return nullptr; }
-    int GetLeft() const override { return 0; }
-    int GetTop() const override { return 0; }
-    int GetWidth() const override { return kTextBoxDisplayWidth; }
-    int GetHeight() const override { return kTextBoxDisplayHeight; }
-    bool GetReservedFlag() const override { return false; }
-    std::string GetName() const override { return "headless"; }
-};
 
 // The kit's root: invalidated areas are only counted for objects under it.
 class TextBoxKitRoot final : public CGUI {
@@ -91,7 +76,7 @@ protected:
     {
         Os::DeviceConfig::Instance().SetDeviceRoot(std::filesystem::path());
         ResetTextBoxKit();
-        module = std::make_unique<Rnd::ModuleVRN>(std::make_shared<TextBoxDisplay>(), ControlDefaults(), false);
+        module = std::make_unique<Rnd::ModuleVRN>(std::make_shared<TestSupport::HeadlessWindow>(kTextBoxDisplayWidth, kTextBoxDisplayHeight), ControlDefaults(), false);
         environment.fontLookup = TextsTest::SansFont;
         screen.Settings().colour = {0, 0, 0, 255};
         screen.Settings().rect = {0, 0, kTextBoxDisplayWidth, kTextBoxDisplayHeight};
