@@ -3,6 +3,7 @@
 #include "controls/lists/ListBox.h"
 #include "controls/lists/ListBoxCore.h"
 #include "controls/lists/ParameterList.h"
+#include "controls/lists/RecipeList.h"
 #include "gui/RunnerGUIImpl.h"
 #include "project/ProjectRoot.h"
 #include "objects/SerializedItem.h"
@@ -72,5 +73,27 @@ MadeControl ListControlFactoryVRN::CreateParameterList(const SerializedItemConte
                                    CGUIRect(r.FixedX1(), r.FixedY1(), x2 * 0x10000, y2 * 0x10000),
                                    header.objectNumber, header.frameStyle, context.environment.ControlStyle(), record,
                                    *root->GetParameterListModel(), services);
+    return {&list->Common(), list, true};
+}
+
+MadeControl ListControlFactoryVRN::CreateRecipeList(const SerializedItemContext& context, const RecipeListRecord& record)
+{
+    ProjectRoot* root = context.environment.projectRoot;
+    RecipeManagerAbs* manager = root != nullptr ? root->GetRecipeManager() : nullptr;
+    if (manager == nullptr) {
+        return MakeInertControl(context);
+    }
+    const ObjectRecordHeader& header = context.read.header;
+    const RecordRect& r = header.rect;
+    constexpr int32_t kMax = ListBoxCore::kMaxSidePx;
+    const int32_t x2 = std::clamp<int32_t>(r.x2, r.x1, r.x1 + kMax);
+    const int32_t y2 = std::clamp<int32_t>(r.y2, r.y1, r.y1 + kMax);
+    RecipeList::Services services;
+    services.root = root;
+    services.views = context.environment.recipeViews;
+    services.fonts = context.environment.fontLookup;
+    auto* list = new RecipeList(context.parent, context.tagBinder,
+                                CGUIRect(r.FixedX1(), r.FixedY1(), x2 * 0x10000, y2 * 0x10000), header.objectNumber,
+                                header.frameStyle, context.environment.ControlStyle(), record, *manager, services);
     return {&list->Common(), list, true};
 }

@@ -1,6 +1,6 @@
 #pragma once
 // What the list readers hand their records to. The runtime's variant makes the list box and the
-// parameter list (which needs the project root: without one it stays inert); the lists whose
+// parameter and recipe lists (which need the project root: without one it stays inert); the lists whose
 // controls are not there yet stay inert objects of the record's rectangle, as the do-nothing
 // variant makes them.
 
@@ -30,4 +30,5 @@ class ListControlFactoryVRN : public ListControlFactoryNull {
 public:
     MadeControl CreateListBox(const SerializedItemContext& context, const ListBoxRecord& record) override;
     MadeControl CreateParameterList(const SerializedItemContext& context, const ParameterListRecord& record) override;
+    MadeControl CreateRecipeList(const SerializedItemContext& context, const RecipeListRecord& record) override;
 };
