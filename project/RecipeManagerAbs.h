@@ -8,6 +8,7 @@
 
 #include "project/CurrentRecipeListAbs.h"
 #include "project/RecipeAccessAbs.h"
+#include "project/RecipeViews.h"
 
 #include <cstdint>
 #include <functional>
@@ -83,6 +84,8 @@ public:
     // when the recipe does not exist.
     virtual bool LoadForPlc(std::uint16_t /*index*/, std::uint16_t /*entry*/, std::function<void()> /*done*/) { return false; }
 
+    // The recipe list that shows recipe `index` on the shown screen; null when none does.
+    virtual RecipeListAbs* FindShownList(std::uint16_t /*index*/) const { return nullptr; }
     // Recipe `index` for a recipe list, held in the cache while the access lives; null without a
     // definition.
     virtual std::unique_ptr<RecipeAccessAbs> AcquireRecipeAccess(std::uint16_t /*index*/) { return nullptr; }

@@ -366,6 +366,20 @@ bool RecipeList::SelectCurrentEntry()
     return true;
 }
 
+void RecipeList::ScrollSelection(Scroll step)
+{
+    switch (step) {
+    case Scroll::Previous: Core().SelectPrevious(); break;
+    case Scroll::Next: Core().SelectNext(); break;
+    case Scroll::PageUp: Core().PageUp(); break;
+    case Scroll::PageDown: Core().PageDown(); break;
+    case Scroll::First: Core().SelectFirst(); break;
+    case Scroll::Last: Core().SelectLast(); break;
+    }
+    PublishSelection();
+    Invalidate();
+}
+
 void RecipeList::RefreshAll()
 {
     ForgetCopySource();

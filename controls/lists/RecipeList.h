@@ -70,9 +70,10 @@ public:
     void RefreshAfterPlc() override;
     void MarkNeedsRefresh() override;
     // The selected row becomes the recipe's loaded entry.
-    bool SelectCurrentEntry();
+    bool SelectCurrentEntry() override;
     // The root's current recipe list becomes this one.
-    void NotifyOwner();
+    void NotifyOwner() override;
+    void ScrollSelection(Scroll step) override;
 
     // --- the text source's side ---
     bool GetEntryRecord(int32_t row, RecipeEntryRecord& record) const override;

@@ -280,7 +280,7 @@ TEST_F(RecipeListTest, ARenameMarksTheRecipesOtherListsWhichRefreshWhenShown)
     EXPECT_TRUE(views.IsDirty(&first)) << "a failed rename marks the others too";
 }
 
-TEST_F(RecipeListTest, SearchSelectsTheFoundEntryAndAMissSelectsNothingNew)
+TEST_F(RecipeListTest, SearchAndScrollingSelectTheCurrentEntryAndAMissSelectsNothingNew)
 {
     RecipeList& list = Make();
     EXPECT_TRUE(list.Search("Nig", false));
@@ -290,6 +290,11 @@ TEST_F(RecipeListTest, SearchSelectsTheFoundEntryAndAMissSelectsNothingNew)
     EXPECT_EQ(list.GetSelectedEntry(), 3);
     EXPECT_EQ(list.GetEntryName(3), "Night");
     EXPECT_EQ(list.GetEntryName(9), "");
+    list.ScrollSelection(RecipeListAbs::Scroll::First);
+    EXPECT_EQ(list.GetSelectedEntry(), 0);
+    EXPECT_EQ(manager.data.current, 0) << "a scrolled selection is the current entry";
+    list.ScrollSelection(RecipeListAbs::Scroll::Previous);
+    EXPECT_EQ(list.GetSelectedEntry(), 0) << "the first row stays";
 }
 
 TEST_F(RecipeListTest, AListGoneLeavesTheViews)
