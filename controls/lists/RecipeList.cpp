@@ -65,10 +65,14 @@ private:
     mutable RecipeEntryTextSource m_texts;
 };
 
-std::unique_ptr<TextInterface> RecipeRowText(CGUIObject* row, const CGUIRect& area, int horizontal)
+// A column's text from x on, `width` wide (nothing drawn for 0); the row's width less both is
+// taken off as margins, which the text object counts in whole pixels.
+std::unique_ptr<TextInterface> RecipeRowText(CGUIObject* row, int32_t x, int32_t width, int horizontal)
 {
-    auto object = std::make_unique<TextObject>(row, std::string(), &area, 0, 0, 0);
+    auto object = std::make_unique<TextObject>(row, std::string(), nullptr, 0, 0, 0);
     object->SetSingleLine(true);
+    const int32_t right = std::max(0, row->Width - x - width);
+    object->SetMargins(0, 0, x / kOne, (right + kOne - 1) / kOne);
     object->SetAlignment(1, horizontal);
     return object;
 }
@@ -141,9 +145,9 @@ void RecipeList::LayoutRows()
             break;
         }
         std::deque<std::unique_ptr<TextInterface>> columns;
-        columns.push_back(RecipeRowText(entry->row, CGUIRect(markX, 0, markX + markWidth, RowHeight()), 1));
-        columns.push_back(RecipeRowText(entry->row, CGUIRect(numberX, 0, numberX + numberWidth, RowHeight()), 2));
-        columns.push_back(RecipeRowText(entry->row, CGUIRect(nameX, 0, nameX + nameWidth, RowHeight()), 0));
+        columns.push_back(RecipeRowText(entry->row, markX, markWidth, 1));
+        columns.push_back(RecipeRowText(entry->row, numberX, numberWidth, 2));
+        columns.push_back(RecipeRowText(entry->row, nameX, nameWidth, 0));
         RowTexts().push_back(std::move(columns));
     }
 }
