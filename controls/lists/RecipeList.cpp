@@ -293,9 +293,9 @@ bool RecipeList::PasteEntry(int32_t target)
     return done;
 }
 
-bool RecipeList::ClearEntry(int32_t entry)
+bool RecipeList::RewriteEntry(int32_t entry, int mode)
 {
-    if (m_recipe == nullptr || !m_recipe->SaveRecipeData(entry, RecipeAccessAbs::kClear)) {
+    if (m_recipe == nullptr || !m_recipe->SaveRecipeData(entry, mode)) {
         return false;
     }
     // The PLC keeps the values of the selected entry while it is the loaded one.
@@ -303,25 +303,27 @@ bool RecipeList::ClearEntry(int32_t entry)
         m_recipe->ReadRecipeData(Core().Selected(), true);
     }
     ForgetCopySource();
-    if (UserLoggerAbs* log = UserLoggerAbs::Instance()) {
-        log->LogClearRecipe(m_recipe->GetEntryName(entry));
-    }
     Repaint();
     MarkOthers();
     return true;
 }
 
-bool RecipeList::DefaultEntry(int32_t entry)
+bool RecipeList::ClearEntry(int32_t entry)
 {
-    if (m_recipe == nullptr || !m_recipe->SaveRecipeData(entry, RecipeAccessAbs::kDefaults)) {
+    if (!RewriteEntry(entry, RecipeAccessAbs::kClear)) {
         return false;
     }
-    if (m_recipe->GetLoadedEntry() == Core().Selected()) {
-        m_recipe->ReadRecipeData(Core().Selected(), true);
+    if (UserLoggerAbs* log = UserLoggerAbs::Instance()) {
+        log->LogClearRecipe(m_recipe->GetEntryName(entry));
     }
-    ForgetCopySource();
-    Invalidate();
-    MarkOthers();
+    return true;
+}
+
+bool RecipeList::DefaultEntry(int32_t entry)
+{
+    if (!RewriteEntry(entry, RecipeAccessAbs::kDefaults)) {
+        return false;
+    }
     if (UserLoggerAbs* log = UserLoggerAbs::Instance()) {
         log->LogRestoreRecipe(m_recipe->GetEntryName(entry));
     }

@@ -101,6 +101,8 @@ private:
     void Repaint();
     void MarkOthers();
     void ForgetCopySource();
+    // The entry's data rewritten in a save mode (clear or defaults), the loaded entry reloaded.
+    bool RewriteEntry(int32_t entry, int mode);
 
     RecipeManagerAbs& m_manager;
     Services m_services;
