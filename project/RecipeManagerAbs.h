@@ -7,6 +7,8 @@
 // do-nothing variant has no recipes and refuses every operation.
 
 #include "project/CurrentRecipeListAbs.h"
+#include "project/RecipeAccessAbs.h"
+#include "project/RecipeViews.h"
 
 #include <cstdint>
 #include <functional>
@@ -81,6 +83,12 @@ public:
     // `done` runs when the transfer ended (successful or not). False (and `done` is not called)
     // when the recipe does not exist.
     virtual bool LoadForPlc(std::uint16_t /*index*/, std::uint16_t /*entry*/, std::function<void()> /*done*/) { return false; }
+
+    // The recipe list that shows recipe `index` on the shown screen; null when none does.
+    virtual RecipeListAbs* FindShownList(std::uint16_t /*index*/) const { return nullptr; }
+    // Recipe `index` for a recipe list, held in the cache while the access lives; null without a
+    // definition.
+    virtual std::unique_ptr<RecipeAccessAbs> AcquireRecipeAccess(std::uint16_t /*index*/) { return nullptr; }
 
     // The recipe list whose name or search keyboard is open, over the recipe and its selected
     // entry (`selected`, read whenever asked); null without that recipe.

@@ -37,6 +37,13 @@ public:
     virtual void RefreshAfterPlc() = 0;
     // The rows are read again on the next refresh, and the list is redrawn.
     virtual void MarkNeedsRefresh() = 0;
+    // The recipe's loaded entry becomes the selected row.
+    virtual bool SelectCurrentEntry() { return false; }
+    // The keyboards read their recipe texts from this list.
+    virtual void NotifyOwner() {}
+    enum class Scroll { Previous, Next, PageUp, PageDown, First, Last };
+    // Moves the selection; the selected row becomes the recipe's current entry.
+    virtual void ScrollSelection(Scroll) {}
 };
 
 class RecipeViews {

@@ -3,6 +3,7 @@
 
 #include "project/ProjectRoot.h"
 #include "project/RecipeViews.h"
+#include "recipes/RecipeAccess.h"
 #include "recipes/RecipeLoadOperation.h"
 #include "recipes/Recipe.h"
 #include "recipes/RecipeTable.h"
@@ -1037,6 +1038,11 @@ std::unique_ptr<CurrentRecipeListAbs> RecipeManager::MakeCurrentRecipeList(std::
         return nullptr;
     }
     return std::make_unique<CachedRecipeList>(*this, index, std::move(selected));
+}
+
+std::unique_ptr<RecipeAccessAbs> RecipeManager::AcquireRecipeAccess(std::uint16_t index)
+{
+    return RecipeAccess::Acquire(*this, index);
 }
 
 // ---------------------------------------------------------------- errors

@@ -156,6 +156,8 @@ public:
     bool LoadForPlc(std::uint16_t index, std::uint16_t entry, std::function<void()> done) override;
     std::unique_ptr<CurrentRecipeListAbs> MakeCurrentRecipeList(std::uint16_t index,
                                                                 std::function<std::int32_t()> selected) override;
+    std::unique_ptr<RecipeAccessAbs> AcquireRecipeAccess(std::uint16_t index) override;
+    RecipeListAbs* FindShownList(std::uint16_t index) const override { return FindList(index); }
 
     // --- errors ---
     std::uint8_t GetReportFilter() const override { return m_filter; }

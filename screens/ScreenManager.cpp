@@ -553,6 +553,7 @@ void ScreenManager::CompleteEnvironment(ObjectReadEnvironment& environment)
     environment.actions.screenManager = this;
     environment.actions.screens = this;
     environment.subScreens = &m_subScreens;
+    environment.recipeViews = &m_recipeViews;
     m_subScreens.SetRequestQueue(m_project.GetGuiRequests());
 }
 

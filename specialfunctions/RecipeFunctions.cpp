@@ -11,6 +11,9 @@ namespace {
 // Keyboard indexes of the definition's confirmations.
 constexpr std::uint16_t kConfirmLoad = 0;
 constexpr std::uint16_t kConfirmSave = 1;
+constexpr std::uint16_t kConfirmPaste = 2;
+constexpr std::uint16_t kConfirmClear = 3;
+constexpr std::uint16_t kConfirmDefault = 4;
 constexpr std::uint16_t kConfirmRename = 7;
 constexpr std::uint16_t kConfirmProtection = 8;
 
@@ -135,6 +138,46 @@ std::int32_t SaveAsRecipeEntryVar::operator()(const Call& call) const
     const bool saved = m_next ? m_s.recipes->SaveAsNextEntryNamedByTag(index, call.id, call.second.Value())
                               : m_s.recipes->SaveAsEntryNamedByTag(index, call.id, call.second.Value());
     return saved ? 1 : 0;
+}
+
+std::int32_t RecipeListEntryFunction::operator()(const Call& call) const
+{
+    const std::int32_t found = RecipeOf(m_s, call);
+    if (found < 0) {
+        return 0;
+    }
+    RecipeManagerAbs& recipes = *m_s.recipes;
+    const auto index = static_cast<std::uint16_t>(found);
+    RecipeListAbs* list = recipes.FindShownList(index);
+    if (list == nullptr) {
+        return 0;
+    }
+    const std::int32_t selected = list->GetSelectedEntry();
+    const std::uint16_t entry = selected < 0 ? RecipeManagerAbs::kCurrentEntry : static_cast<std::uint16_t>(selected);
+    // The operations that change the entry: check it, let the keyboards read this list, confirm.
+    const auto changing = [&](std::uint16_t k, auto operation) -> std::int32_t {
+        if (recipes.CheckEntryOperation(index, entry, call.id)) {
+            return 0;
+        }
+        list->NotifyOwner();
+        if (MustConfirm(m_s, call, index, k)) {
+            return 1;
+        }
+        return operation() ? 1 : 0;
+    };
+    switch (call.id) {
+    case 0x0803: return recipes.CopyEntry(index, entry) ? 1 : 0;
+    case 0x0804: return changing(kConfirmPaste, [&] { return recipes.PasteEntry(index, entry); });
+    case 0x0805: return changing(kConfirmClear, [&] { return recipes.ClearEntry(index, entry); });
+    case 0x0806: return changing(kConfirmDefault, [&] { return recipes.DefaultEntry(index, entry); });
+    case 0x0821: return recipes.CopyNextEntry(index, entry) ? 1 : 0;
+    case 0x080E: return list->SelectCurrentEntry() ? 1 : 0;
+    default: break;
+    }
+    if (call.id >= 0x0808 && call.id <= 0x080D) {
+        list->ScrollSelection(static_cast<RecipeListAbs::Scroll>(call.id - 0x0808));
+    }
+    return 0;
 }
 
 std::int32_t RecipeFunctionByPlc::operator()(const Call& call) const

@@ -90,7 +90,20 @@ private:
     bool m_next;
 };
 
-// The functions that work only on a shown recipe list's selection: 0 without one.
+// The functions on the entry a shown recipe list selects (0 without such a list): 0x0803 marks it
+// copied, 0x0804 pastes into it, 0x0805 clears it, 0x0806 restores its defaults, 0x0821 copies it
+// to the next free entry, 0x080E selects the loaded entry and 0x0808-0x080D move the selection.
+// Paste, clear and default check the entry and ask the definition's confirmation first.
+class RecipeListEntryFunction {
+public:
+    explicit RecipeListEntryFunction(RecipeServices services) : m_s(services) {}
+    std::int32_t operator()(const Call& call) const;
+
+private:
+    RecipeServices m_s;
+};
+
+// The name and search inputs of a recipe list, not offered yet: 0.
 class RecipeListFunction {
 public:
     std::int32_t operator()(const Call&) const { return 0; }

@@ -1,8 +1,8 @@
 #pragma once
 // What the list readers hand their records to. The runtime's variant makes the list box, the
-// alarm list and the parameter list (which needs the project root: without one it stays inert);
-// the lists whose controls are not there yet stay inert objects of the record's rectangle, as the
-// do-nothing variant makes them.
+// alarm list and the parameter and recipe lists (which need the project root: without one they
+// stay inert); the lists whose controls are not there yet stay inert objects of the record's
+// rectangle, as the do-nothing variant makes them.
 
 #include "controls/lists/ListRecords.h"
 #include "objects/reading/InertScreenObject.h"
@@ -31,4 +31,5 @@ public:
     MadeControl CreateAlarmList(const SerializedItemContext& context, const AlarmListRecord& record) override;
     MadeControl CreateListBox(const SerializedItemContext& context, const ListBoxRecord& record) override;
     MadeControl CreateParameterList(const SerializedItemContext& context, const ParameterListRecord& record) override;
+    MadeControl CreateRecipeList(const SerializedItemContext& context, const RecipeListRecord& record) override;
 };

@@ -3,6 +3,7 @@
 
 #include "examples/demo/DemoKeyboards.h"
 #include "examples/demo/DemoStyles.h"
+#include "tools/projectwriter/ControlRecords.h"
 #include "tools/projectwriter/ProjectTableSections.h"
 #include "tools/projectwriter/RecipeFiles.h"
 #include "tools/projectwriter/ScreenRecords.h"
@@ -21,6 +22,7 @@ constexpr std::uint16_t kOverviewScreen = 1;
 constexpr std::uint16_t kSaveEntryFunction = 0x0801;
 constexpr std::uint16_t kLoadEntryFunction = 0x0802;
 constexpr std::uint16_t kWholeNumbers = 1;
+constexpr std::uint32_t kEntryListObject = 2801;
 // Name-table texts of the recipe: its name and its storage folder.
 constexpr std::uint32_t kRecipeNameId = 0xFFFF0450;
 constexpr std::uint32_t kRecipeFolderId = 0xFFFF0451;
@@ -59,6 +61,20 @@ ProjectWriter::ObjectRecord NumberField(PixelRect rect, std::uint32_t tagId, boo
     return entry ? Touchable(std::move(field)) : field;
 }
 
+// The recipe's entries: touching one makes it the entry the recipe functions work with.
+ProjectWriter::ObjectRecord EntryList()
+{
+    ProjectWriter::ControlRecords::RecipeListFields list;
+    list.recipeId = kRecipeNumber;
+    list.options = 0x01; // drag scrolls
+    list.style.colour2 = {20, 20, 20, 255};
+    list.style.colour3 = {255, 255, 255, 255};
+    list.style.fontSize = 14;
+    ProjectWriter::ObjectRecord control = ProjectWriter::ControlRecords::RecipeEntryList({480, 70, 790, 160}, list);
+    control.Header().objectNumber = kEntryListObject;
+    return Touchable(std::move(control));
+}
+
 ProjectWriter::ScreenFile RecipesScreen(const ProjectWriter::CommunicationProjectTags& tags)
 {
     ProjectWriter::ScreenFile screen;
@@ -88,6 +104,7 @@ ProjectWriter::ScreenFile RecipesScreen(const ProjectWriter::CommunicationProjec
     screen.Add(NumberField({260, y, 460, static_cast<std::int16_t>(y + 34)}, tags.tagIds.at("Recipe entry"), false));
     screen.Add(FunctionButton({500, 170, 700, 220}, kSaveEntryFunction, kRecipeNumber, 0, kSaveText));
     screen.Add(Label({500, 230, 780, 330}, 14, kHintText));
+    screen.Add(EntryList());
     screen.Add(BackButton({640, 420, 780, 470}, kBackText));
     return screen;
 }

@@ -28,6 +28,7 @@ class SubscribedControl;
 class TagBinderAbs;
 struct ControlDefaults;
 struct ScreenReadContext;
+class RecipeViews;
 namespace Rnd {
 struct FontRequest;
 }
@@ -52,6 +53,8 @@ struct ObjectReadEnvironment {
     KTN::Utility::DateTimeClockModel* clock = nullptr;
     // The project images and animations; null for those of the GUI runner.
     PictureImagesAbs* images = nullptr;
+    // The recipe lists on screen, by recipe; may be null.
+    RecipeViews* recipeViews = nullptr;
     // The sub-screen containers of the current screen and their saved pages; may be null.
     SubScreenRegistry* subScreens = nullptr;
     // Set while a main screen (`screenId`) is read, to be shown now or later: its navigation

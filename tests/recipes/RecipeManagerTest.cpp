@@ -79,6 +79,21 @@ TEST_F(RecipeManagerTest, TheCacheKeepsARecipeWhileItIsUsed)
     EXPECT_EQ(manager->AcquireRecipe(5), nullptr) << "no such recipe";
 }
 
+TEST_F(RecipeManagerTest, ARecipeListsAccessHoldsTheCachedRecipeUntilItGoes)
+{
+    auto manager = MakeBatch();
+    std::unique_ptr<RecipeAccessAbs> access = manager->AcquireRecipeAccess(0);
+    ASSERT_NE(access, nullptr);
+    EXPECT_EQ(access->GetEntryName(1), "Evening");
+    access->SetCopySource(2);
+    EXPECT_EQ(manager->AcquireRecipe(0)->GetCopySource(), 2) << "the same cached recipe";
+    manager->ReleaseRecipe(0);
+    access.reset();
+    EXPECT_EQ(manager->AcquireRecipe(0)->GetCopySource(), -1) << "released with the access";
+    manager->ReleaseRecipe(0);
+    EXPECT_EQ(manager->AcquireRecipeAccess(5), nullptr) << "no such recipe";
+}
+
 TEST_F(RecipeManagerTest, OperationsWithoutARecipeDoNothing)
 {
     auto manager = MakeBatch();

@@ -22,6 +22,12 @@ public:
         return Note("Load", index, entry);
     }
     bool ToggleProtection(std::uint16_t index, std::uint16_t entry) override { return Note("Toggle", index, entry); }
+    bool CopyEntry(std::uint16_t index, std::uint16_t entry) override { return Note("Copy", index, entry); }
+    bool PasteEntry(std::uint16_t index, std::uint16_t entry) override { return Note("Paste", index, entry); }
+    bool ClearEntry(std::uint16_t index, std::uint16_t entry) override { return Note("Clear", index, entry); }
+    bool DefaultEntry(std::uint16_t index, std::uint16_t entry) override { return Note("Default", index, entry); }
+    bool CopyNextEntry(std::uint16_t index, std::uint16_t entry) override { return Note("CopyNext", index, entry); }
+    RecipeListAbs* FindShownList(std::uint16_t) const override { return list; }
     std::uint8_t GetReportFilter() const override { return filter; }
     void SetReportFilter(std::uint8_t value) override { filter = value; }
 
@@ -33,6 +39,43 @@ public:
     std::vector<std::string> calls;
     std::vector<std::uint8_t> filters;
     std::uint8_t filter = 0;
+    RecipeListAbs* list = nullptr;
+};
+
+// A shown list with entry 7 selected; it notes what the functions ask of it.
+class FakeShownList final : public RecipeListAbs {
+public:
+    explicit FakeShownList(std::vector<std::string>& calls) : m_calls(calls) {}
+    bool IsOnTopScreen() const override { return true; }
+    std::int32_t GetSelectedEntry() const override { return 7; }
+    void SelectIndex(std::int32_t) override {}
+    bool LoadEntry(std::int32_t, bool) override { return false; }
+    bool RenameEntry(std::int32_t, const std::string&) override { return false; }
+    bool SaveEntryAsNamed(std::int32_t, const std::string&) override { return false; }
+    bool SaveEntryAs(const std::string&, std::int32_t) override { return false; }
+    bool SaveEntryAsMode2(std::int32_t, const std::string&) override { return false; }
+    bool ToggleProtection(std::int32_t) override { return false; }
+    bool Search(const std::string&, bool) override { return false; }
+    bool SearchNext(bool) override { return false; }
+    bool ClearEntry(std::int32_t) override { return false; }
+    bool DefaultEntry(std::int32_t) override { return false; }
+    bool PasteEntry(std::int32_t) override { return false; }
+    void MarkEntryCopied(std::int32_t, bool) override {}
+    std::int32_t FindFreeEntry() override { return -1; }
+    bool CopyEntryTo(std::int32_t, std::int32_t, std::string&) override { return false; }
+    void RefreshAll() override {}
+    void RefreshAfterPlc() override {}
+    void MarkNeedsRefresh() override {}
+    bool SelectCurrentEntry() override
+    {
+        m_calls.push_back("list: select loaded");
+        return true;
+    }
+    void NotifyOwner() override { m_calls.push_back("list: owner"); }
+    void ScrollSelection(Scroll step) override { m_calls.push_back("list: scroll " + std::to_string(static_cast<int>(step))); }
+
+private:
+    std::vector<std::string>& m_calls;
 };
 
 class RecipeFunctionsTest : public SfTest::RegistryFixture {
@@ -95,6 +138,33 @@ TEST_F(RecipeFunctionsTest, SavingAsksFirstAndSavesOnlyAfterYes)
     Run(0x04C0); // Yes
     RunPostedCommands();
     EXPECT_EQ(fake.calls, std::vector<std::string>{"Save(0,4)"}) << "the current entry";
+}
+
+TEST_F(RecipeFunctionsTest, TheListFunctionsActOnTheShownListsSelectedEntry)
+{
+    FakeShownList list(fake.calls);
+    fake.list = &list;
+    const struct {
+        std::uint16_t id;
+        std::vector<std::string> calls;
+    } cases[] = {
+        {0x0803, {"Copy(0,7)"}},
+        {0x0804, {"list: owner", "Paste(0,7)"}},
+        {0x0805, {"list: owner", "Clear(0,7)"}},
+        {0x0806, {"list: owner", "Default(0,7)"}},
+        {0x0821, {"CopyNext(0,7)"}},
+        {0x080E, {"list: select loaded"}},
+        {0x0808, {"list: scroll 0"}},
+        {0x080D, {"list: scroll 5"}},
+    };
+    for (const auto& c : cases) {
+        fake.calls.clear();
+        Call(c.id, 3, 0);
+        EXPECT_EQ(fake.calls, c.calls) << std::hex << c.id;
+    }
+    fake.calls.clear();
+    Call(0x0805, 5, 0);
+    EXPECT_TRUE(fake.calls.empty()) << "another recipe's list is not shown";
 }
 
 } // namespace

@@ -126,6 +126,21 @@ ObjectRecord RecipeList(PixelRect rect, const std::vector<uint8_t>& record)
     return WithBody(1008, rect, Sized(record, 52));
 }
 
+ObjectRecord RecipeEntryList(PixelRect rect, const RecipeListFields& list)
+{
+    ByteBuffer own(20);
+    own.PutU16(0, list.recipeId);
+    own.PutU8(2, list.options);
+    own.PutU8(3, list.columns);
+    own.PutU32(4, list.selectedEntryTag);
+    own.PutU32(8, list.scrollRangeTag);
+    own.PutU32(12, list.scrollPositionTag);
+    own.PutU8(16, list.rowHeight);
+    own.PutU8(17, list.highlightStyle);
+    PutTextStyle(own, own.Size(), list.style);
+    return WithBody(1008, rect, std::move(own));
+}
+
 ObjectRecord Bargraph(PixelRect rect, const BargraphFields& bargraph)
 {
     ByteBuffer own(60);

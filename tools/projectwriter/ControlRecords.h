@@ -80,6 +80,17 @@ ObjectRecord ListBox(PixelRect rect, const ListBoxFields& list);
 
 // The 52-byte record; the recipe list reads it itself.
 ObjectRecord RecipeList(PixelRect rect, const std::vector<uint8_t>& record);
+struct RecipeListFields {
+    uint16_t recipeId = 0; // the recipe's number
+    uint8_t options = 0; // bit 0 drag scrolls, bit 1 no scroll indicator
+    uint8_t columns = 0x07; // bit 0 protection mark, bit 1 entry number, bit 2 the name reaches the right edge
+    uint32_t selectedEntryTag = kNoTag;
+    uint32_t scrollRangeTag = kNoTag, scrollPositionTag = kNoTag;
+    uint8_t rowHeight = 0; // 0 and 255: from the font
+    uint8_t highlightStyle = 1;
+    TextStyle style{};
+};
+ObjectRecord RecipeEntryList(PixelRect rect, const RecipeListFields& list);
 
 // Colours of bar graphs and gauges are ARGB words (0xAARRGGBB), written little-endian.
 struct BargraphFields {
