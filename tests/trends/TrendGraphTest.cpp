@@ -315,6 +315,15 @@ protected:
         c[36] = static_cast<std::uint8_t>(visibility);
         return c;
     }
+    // A 32-byte X/Y record: the X tag first (bytes 0-3), the Y tag second (4-7).
+    static std::vector<std::uint8_t> XYCurveBytes(std::uint32_t x, std::uint32_t y)
+    {
+        std::vector<std::uint8_t> c(32, 0);
+        c[0] = static_cast<std::uint8_t>(x);
+        c[4] = static_cast<std::uint8_t>(y);
+        c[8] = 0x01;
+        return c;
+    }
     std::unique_ptr<TrendGraph> MakeGraph(std::uint16_t block, const std::vector<std::vector<std::uint8_t>>& curves,
                                           std::int16_t width = 400, std::int16_t height = 300)
     {
@@ -719,18 +728,11 @@ TEST_F(TrendGraphTest, AnXYGraphOverAGraphBlockFindsBothSamplersAndLeavesOutACur
     Make(Block(1, {Level, Temperature}));
     std::array<std::uint8_t, 256> h = Header(1);
     h[4] |= 0x01;
-    auto xyCurve = [](std::uint32_t x, std::uint32_t y) {
-        std::vector<std::uint8_t> c(32, 0);
-        c[0] = static_cast<std::uint8_t>(x);
-        c[4] = static_cast<std::uint8_t>(y);
-        c[8] = 0x01;
-        return c;
-    };
     ObjectHeader header;
     header.right = 400;
     header.bottom = 300;
     MessageRecorder messages;
-    TrendGraph graph(nullptr, &binder, header, h, {xyCurve(Level, Temperature), xyCurve(Missing, Level)},
+    TrendGraph graph(nullptr, &binder, header, h, {XYCurveBytes(Level, Temperature), XYCurveBytes(Missing, Level)},
                      manager.get());
     EXPECT_TRUE(messages.Texts().empty());
     EXPECT_TRUE(graph.HasBlock());
@@ -808,17 +810,10 @@ TEST_F(TrendGraphTest, AViewerGraphNamesItsCurvesTagsForTheArchiveEachOnce)
     live.CollectCurveNames(names);
     EXPECT_TRUE(names.empty()) << "a live graph shows no archive";
 
-    // X/Y records name the X tag first (bytes 0-3) and the Y tag second (4-7); the names go Y, X.
-    auto xyCurve = [](std::uint32_t x, std::uint32_t y) {
-        std::vector<std::uint8_t> c(32, 0);
-        c[0] = static_cast<std::uint8_t>(x);
-        c[4] = static_cast<std::uint8_t>(y);
-        c[8] = 0x01;
-        return c;
-    };
+    // The names of an X/Y curve go Y, then X.
     h[4] |= 0x01;
     h[5] = 1;
-    TrendGraph xy(nullptr, &binder, header, h, {xyCurve(Level, Temperature), xyCurve(Speed, Pressure)}, manager.get());
+    TrendGraph xy(nullptr, &binder, header, h, {XYCurveBytes(Level, Temperature), XYCurveBytes(Speed, Pressure)}, manager.get());
     names.clear();
     xy.CollectCurveNames(names);
     EXPECT_EQ(names, (std::vector<std::string>{"Line1.Temp", "Line1.Level", "Line1.Press", "Line1.Speed"}));
