@@ -13,6 +13,7 @@
 #include "objects/pictures/PictureObject.h"
 #include "rendering/DrawRenderer.h"
 #include "rendering/RendererInstall.h"
+#include "tags/RunnerTextsAbs.h"
 #include "tags/StringTagValue.h"
 #include "tags/TagRegistry.h"
 #include "tags/TagValue.h"
@@ -250,6 +251,9 @@ void TrendGraph::AddCurve(const std::vector<std::uint8_t>& bytes, bool viewer)
         if (curve.values != nullptr && m_block != nullptr) {
             curve.record.textId = curve.values->GetNameId();
         }
+        if (viewer) {
+            AddCurveName(curve.values);
+        }
     }
     KeepCurve(curve);
 }
@@ -297,6 +301,10 @@ void TrendGraph::AddXYCurve(const std::vector<std::uint8_t>& bytes, std::size_t 
         curve.xValues = m_source->FindColumn(U32(&bytes[0]), viewer);
         if (curve.values != nullptr) {
             curve.record.textId = curve.values->GetNameId();
+        }
+        if (viewer) {
+            AddCurveName(curve.values);
+            AddCurveName(curve.xValues);
         }
     }
     KeepCurve(curve);
@@ -382,12 +390,41 @@ void TrendGraph::BindLabelList()
 
 std::string TrendGraph::IndexLabel(double position) const
 {
-    if (m_layout.labelMode != 3) {
-        return ValueLabel(position, 1.0);
+    switch (m_layout.labelMode) {
+    case 1: return ValueLabel(position, 1.0);
+    case 2: return ProjectTextLabel(position);
+    case 3: break;
+    default: return {};
     }
     const auto index = static_cast<std::uint32_t>(std::max(0.0, position));
     const uint32_t count = m_times != nullptr ? m_times->GetCount() : 0;
     return index < m_labels.size() && index < count ? m_labels[index] : std::string();
+}
+
+std::string TrendGraph::ProjectTextLabel(double position)
+{
+    // A position beyond the text numbers has no text (and must not wrap onto one).
+    const double number = std::trunc(position);
+    if (!(number >= std::numeric_limits<std::int32_t>::min() && number <= std::numeric_limits<std::int32_t>::max())) {
+        return {};
+    }
+    return RunnerTextsSlot::Get().GetText(static_cast<std::int32_t>(number));
+}
+
+void TrendGraph::CollectCurveNames(std::vector<std::string>& names) const
+{
+    for (const std::string& name : m_curveNames) {
+        if (std::find(names.begin(), names.end(), name) == names.end()) {
+            names.push_back(name);
+        }
+    }
+}
+
+void TrendGraph::AddCurveName(const GraphColumn* column)
+{
+    if (column != nullptr && m_block != nullptr) {
+        m_curveNames.push_back(m_block->GetSettings().GetTagName(static_cast<std::uint32_t>(column->GetNameId())));
+    }
 }
 
 void TrendGraph::MakeRuler()

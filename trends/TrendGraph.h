@@ -134,6 +134,8 @@ public:
     void PostRefresh() override;
     void PostReset() override;
     void Invalidate() override { CGUIObject::Invalidate(); }
+    // Viewer graphs: the tag names of the curves (an X/Y curve's Y tag, then its X tag), each once.
+    void CollectCurveNames(std::vector<std::string>& names) const override;
 
     bool ShowsGraphBlock() const override { return m_source != nullptr; }
     void ScrollBy(double fraction) override { Scroll(fraction); }
@@ -187,9 +189,10 @@ public:
     // The labels of index-axis label mode 3 from the list tag's text: the parts between commas,
     // the rest after the last comma only when not empty.
     static std::vector<std::string> SplitLabelList(const std::string& text);
-    // The index axis's label at a position (label mode 3: the list entry, empty outside the list
-    // and beyond the arrays' elements).
+    // The index axis's label at a position: 1 the number, 2 the project text of that number,
+    // 3 the list entry (empty outside the list and beyond the arrays' elements), else none.
     std::string IndexLabel(double position) const;
+    static std::string ProjectTextLabel(double position);
     bool IsDataArrayGraph() const { return !IsXYGraph() && m_layout.sourceMode >= 2; }
     // Curves of one tag's values against another's, over an X value axis; never a ruler.
     bool IsXYGraph() const { return (m_layout.flags & TrendGraphLayout::kXY) != 0; }
@@ -259,6 +262,8 @@ private:
     void FindBlock(GraphBlockManagerAbs* blocks);
     void AddCurve(const std::vector<std::uint8_t>& bytes, bool viewer);
     void AddXYCurve(const std::vector<std::uint8_t>& bytes, std::size_t index, bool viewer);
+    // Viewer graphs remember the names an archive's columns go by.
+    void AddCurveName(const GraphColumn* column);
     // Where a record keeps the curve's tag, colour and visibility tag (40- and 32-byte records differ).
     struct CurveOffsets {
         std::size_t tag, colour, visibility;
@@ -296,6 +301,8 @@ private:
     GraphDataSource* m_source = nullptr;
     GraphColumn* m_times = nullptr;
     std::vector<Curve> m_curves;
+    // Set once while building; read by the block's thread when an archive is loaded for viewing.
+    std::vector<std::string> m_curveNames;
     std::vector<TagValue*> m_visibilityTags;
     std::unique_ptr<GraphRuler> m_ruler;
     TagValue* m_rulerEnableTag = nullptr;

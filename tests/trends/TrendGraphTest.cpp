@@ -18,6 +18,7 @@
 #include "rendering/ModuleVRN.h"
 #include "rendering/RendererInstall.h"
 #include "rendering/RendererModel.h"
+#include "tests/fixtures/RunnerTextsFake.h"
 #include "tests/rendering/RenderingFixture.h"
 
 #include <cstdlib>
@@ -312,6 +313,15 @@ protected:
         c[8] = flags;
         c[10] = 2;
         c[36] = static_cast<std::uint8_t>(visibility);
+        return c;
+    }
+    // A 32-byte X/Y record: the X tag first (bytes 0-3), the Y tag second (4-7).
+    static std::vector<std::uint8_t> XYCurveBytes(std::uint32_t x, std::uint32_t y)
+    {
+        std::vector<std::uint8_t> c(32, 0);
+        c[0] = static_cast<std::uint8_t>(x);
+        c[4] = static_cast<std::uint8_t>(y);
+        c[8] = 0x01;
         return c;
     }
     std::unique_ptr<TrendGraph> MakeGraph(std::uint16_t block, const std::vector<std::vector<std::uint8_t>>& curves,
@@ -718,18 +728,11 @@ TEST_F(TrendGraphTest, AnXYGraphOverAGraphBlockFindsBothSamplersAndLeavesOutACur
     Make(Block(1, {Level, Temperature}));
     std::array<std::uint8_t, 256> h = Header(1);
     h[4] |= 0x01;
-    auto xyCurve = [](std::uint32_t x, std::uint32_t y) {
-        std::vector<std::uint8_t> c(32, 0);
-        c[0] = static_cast<std::uint8_t>(x);
-        c[4] = static_cast<std::uint8_t>(y);
-        c[8] = 0x01;
-        return c;
-    };
     ObjectHeader header;
     header.right = 400;
     header.bottom = 300;
     MessageRecorder messages;
-    TrendGraph graph(nullptr, &binder, header, h, {xyCurve(Level, Temperature), xyCurve(Missing, Level)},
+    TrendGraph graph(nullptr, &binder, header, h, {XYCurveBytes(Level, Temperature), XYCurveBytes(Missing, Level)},
                      manager.get());
     EXPECT_TRUE(messages.Texts().empty());
     EXPECT_TRUE(graph.HasBlock());
@@ -739,6 +742,93 @@ TEST_F(TrendGraphTest, AnXYGraphOverAGraphBlockFindsBothSamplersAndLeavesOutACur
     graph.OnActivating();
     graph.Refresh();
     graph.OnDeactivated();
+}
+
+TEST_F(TrendGraphTest, TheIndexAxisLabelsByItsModeNumbersProjectTextsOrNothing)
+{
+    TagRegistry::Instance().AppendBucket(100, 10);
+    for (std::uint32_t id = 100; id < 110; ++id) {
+        AddNumeric<std::int16_t>(id, static_cast<std::int16_t>(id));
+    }
+    manager->GetArrayTable().Add({100, 10});
+    TestSupport::RunnerTextsFake texts;
+    texts.texts[5] = "Pump";
+    texts.texts[-1] = "Minus one";
+    ObjectHeader header;
+    header.right = 400;
+    header.bottom = 300;
+    struct Case {
+        std::uint8_t mode;
+        double position;
+        const char* label;
+    };
+    const Case cases[] = {
+        {1, 5.0, "5"},
+        {2, 5.0, "Pump"},
+        {2, 5.9, "Pump"},       // truncated to the text number
+        {2, -1.0, "Minus one"}, // a signed text number
+        {2, 6.0, ""},           // a number without text
+        {2, 1e12, ""},          // beyond the text numbers: none, not a wrapped one
+        {0, 5.0, ""},
+        {4, 5.0, ""},
+    };
+    for (const Case& c : cases) {
+        std::array<std::uint8_t, 256> h = Header(0, 1);
+        h[5] = 2;
+        h[90] = c.mode;
+        MessageRecorder messages;
+        TrendGraph graph(nullptr, &binder, header, h, {CurveBytes(0, 0x01, 0)}, manager.get());
+        EXPECT_TRUE(messages.Texts().empty()) << "mode " << int(c.mode);
+        EXPECT_EQ(graph.IndexLabel(c.position), c.label) << "mode " << int(c.mode) << " at " << c.position;
+    }
+}
+
+TEST_F(TrendGraphTest, AViewerGraphNamesItsCurvesTagsForTheArchiveEachOnce)
+{
+    GraphBlock& block = Make(Block(1, {Level, Temperature, Pressure, Speed}));
+    settings->names[0xC0000 + Level] = "Line1.Level";
+    settings->names[0xC0000 + Temperature] = "Line1.Temp";
+    settings->names[0xC0000 + Pressure] = "Line1.Press";
+    settings->names[0xC0000 + Speed] = "Line1.Speed";
+    ObjectHeader header;
+    header.right = 400;
+    header.bottom = 300;
+
+    std::array<std::uint8_t, 256> h = Header(1);
+    h[5] = 1; // the block's viewer buffer
+    const std::vector<std::vector<std::uint8_t>> trendCurves{CurveBytes(Temperature, 0x01, 0), CurveBytes(Level, 0x01, 0),
+                                                             CurveBytes(Missing, 0x01, 0), CurveBytes(Temperature, 0x01, 0)};
+    TrendGraph viewer(nullptr, &binder, header, h, trendCurves, manager.get());
+    std::vector<std::string> names{"Line1.Level"};
+    viewer.CollectCurveNames(names);
+    EXPECT_EQ(names, (std::vector<std::string>{"Line1.Level", "Line1.Temp"}))
+        << "record order, a name the list holds is not added again, a curve without sampler names nothing";
+
+    h[5] = 0;
+    TrendGraph live(nullptr, &binder, header, h, trendCurves, manager.get());
+    names.clear();
+    live.CollectCurveNames(names);
+    EXPECT_TRUE(names.empty()) << "a live graph shows no archive";
+
+    // The names of an X/Y curve go Y, then X.
+    h[4] |= 0x01;
+    h[5] = 1;
+    TrendGraph xy(nullptr, &binder, header, h, {XYCurveBytes(Level, Temperature), XYCurveBytes(Speed, Pressure)}, manager.get());
+    names.clear();
+    xy.CollectCurveNames(names);
+    EXPECT_EQ(names, (std::vector<std::string>{"Line1.Temp", "Line1.Level", "Line1.Press", "Line1.Speed"}));
+
+    // Loading an archive for viewing asks the block, which asks its active viewer graphs.
+    EXPECT_TRUE(block.CollectViewerCurveNames().empty());
+    viewer.OnActivating();
+    xy.OnActivating();
+    live.OnActivating();
+    EXPECT_EQ(block.CollectViewerCurveNames(),
+              (std::vector<std::string>{"Line1.Temp", "Line1.Level", "Line1.Press", "Line1.Speed"}));
+    live.OnDeactivated();
+    xy.OnDeactivated();
+    viewer.OnDeactivated();
+    EXPECT_TRUE(block.CollectViewerCurveNames().empty());
 }
 
 } // namespace
