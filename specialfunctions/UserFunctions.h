@@ -8,11 +8,11 @@
 #include "specialfunctions/FunctionCall.h"
 #include "specialfunctions/ScreenOperations.h"
 #include "specialfunctions/UserDialogs.h"
+#include "tags/DisplayableValue.h"
 
 #include <cstdint>
 #include <memory>
 
-class DisplayableValue;
 class ProjectRoot;
 
 namespace SF {

@@ -19,6 +19,7 @@
 #include "tags/TagValue.h"
 #include "trends/GraphBlock.h"
 #include "trends/GraphBlockManager.h"
+#include "trends/GraphBlockSettings.h"
 #include "trends/TagArrayGraphData.h"
 #include "utility/GuiCallQueue.h"
 #include "utility/SystemMessagePosters.h"
