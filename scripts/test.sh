@@ -2,8 +2,8 @@
 # The README's test command. Sets up the machine, checks that every folder looks only down the
 # layers, builds once with clang, AddressSanitizer, UndefinedBehaviorSanitizer, libFuzzer's
 # coverage and warnings as errors, runs every suite there and every fuzzer of the same build for
-# a bounded time (FUZZ_SECONDS each, default 20), then builds the suites of threaded code with
-# ThreadSanitizer and runs them again.
+# a bounded time (FUZZ_SECONDS each, default 20, 10 below four cores), then builds the suites of
+# threaded code with ThreadSanitizer and runs them again.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 cd "$here"
@@ -22,13 +22,24 @@ fast=(-G Ninja -DHMI_WERROR=ON -DCMAKE_UNITY_BUILD=ON
       -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1 -DCMAKE_BUILD_TYPE=Debug)
 lld=-fuse-ld=lld
 
+# On a machine of fewer than four cores the whole run must still end in about half an hour: the
+# benchmark programs (built, never run here) are left out and each fuzzer gets half the time.
+few_cores=$(( jobs < 4 ))
+benches=ON
+fuzz_seconds=20
+if [ "$few_cores" -eq 1 ]; then
+  benches=OFF
+  fuzz_seconds=10
+fi
+
 CC=clang CXX=clang++ bash scripts/build.sh build/sanitize "${fast[@]}" -DHMI_SANITIZE=ON -DHMI_FUZZ=ON \
+  -DHMI_BUILD_BENCH=$benches \
   -DCMAKE_EXE_LINKER_FLAGS=$lld -DCMAKE_SHARED_LINKER_FLAGS=$lld -DCMAKE_MODULE_LINKER_FLAGS=$lld
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build/sanitize --output-on-failure --parallel "$jobs"
 
 # Each reader of outside data meets its fuzzer (libFuzzer, ASan and UBSan) from its seeds.
-FUZZ_BUILD=build/sanitize bash scripts/fuzz-all.sh "${FUZZ_SECONDS:-20}"
+FUZZ_BUILD=build/sanitize bash scripts/fuzz-all.sh "${FUZZ_SECONDS:-$fuzz_seconds}"
 
 if [ ! -f build/threads/build.ninja ]; then
   CC=clang CXX=clang++ cmake -S . -B build/threads "${fast[@]}" -DHMI_BUILD_BENCH=OFF \
