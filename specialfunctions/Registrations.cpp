@@ -25,6 +25,7 @@
 #include "specialfunctions/ServiceContext.h"
 #include "specialfunctions/SpecialFunctions.h"
 #include "specialfunctions/SystemFunctions.h"
+#include "specialfunctions/TagStepFunctions.h"
 #include "specialfunctions/UserFunctions.h"
 #include "specialfunctions/UserLogFunctions.h"
 
@@ -158,7 +159,7 @@ void RegisterKeyboards(Registrar& r, const ServiceContext& c)
     r.One(0x0689, StepKey(s, false, false, true));
     r.One(0x068A, StepKey(s, true, true, true));
     r.One(0x068B, StepKey(s, true, false, true));
-    r.Unbuilt({{0x0691, 0x0694}});                                                  // tag steps
+    r.Each({{0x0691, 0x0694}}, IncDecTag(c.displayFormats));
     r.Each({0x0680, 0x062D, 0x0608}, SyncronKey(s));
 
     r.Each({0x04A2, 0x04A1}, MoveKeyboard(s));

@@ -102,6 +102,7 @@ ServiceContext ServiceContext::FromProject(SpecialFunctions& registry, ProjectRo
         context.requests = &runner->GetGuiRequestQueue();
     }
     context.windowFrame = root.GetWindowFrameState();
+    context.displayFormats = root.GetFormatTable();
     context.alarms = root.GetAlarmService();
     context.dataFolder = root.GetDataDirectory();
     context.exportSeverityColumn = root.GetAlarmSettings().exportSeverityColumn != 0;

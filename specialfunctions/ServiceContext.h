@@ -16,6 +16,7 @@
 
 class CGUICommand;
 class ConfigAbs;
+class DisplayFormatTable;
 class GraphBlockManagerAbs;
 class GuiRequestQueue;
 class FileExportTargetAbs;
@@ -81,6 +82,8 @@ struct ServiceContext {
     // The runner's queue of work for the GUI thread's next pass; the window-frame state.
     GuiRequestQueue* requests = nullptr;
     TagValue* windowFrame = nullptr;
+    // The project's display formats, through which values are shown in other units.
+    const DisplayFormatTable* displayFormats = nullptr;
     // The alarm service and what its functions need of the project: the data folder, the
     // export's severity column, whether dates put the year first, the alarm list's auto-scroll
     // and filter states.

@@ -56,9 +56,14 @@ constexpr uint32_t kCloseText = 14;
 constexpr uint32_t kDetailsInfoText = 15;
 constexpr uint32_t kSetpointText = 16;
 constexpr uint32_t kBatchText = 17;
+constexpr uint32_t kStepDownText = 18;
+constexpr uint32_t kStepUpText = 19;
 // Special functions: back to the previous screen; close the dialog on top.
 constexpr uint16_t kPreviousScreenFunction = 32;
 constexpr uint16_t kCloseDialogFunction = 0x00DA;
+// Tag steps without a keyboard: down by 1, up by 1.
+constexpr uint16_t kStepDownOneFunction = 0x0691;
+constexpr uint16_t kStepUpOneFunction = 0x0693;
 // The demo's one picture: image index 1, "appl/bmp/" + this name.
 constexpr uint32_t kLogoImage = 1;
 const char* const kLogoName = "demo_logo.bmp";
@@ -102,6 +107,18 @@ ProjectWriter::ObjectRecord ValueField(PixelRect rect, const ProjectWriter::Comm
     const ProjectWriter::ItemPage below = FieldPage({0, 0, 0, 255}, {250, 220, 120, 255});
     ProjectWriter::ObjectRecord field = Records::ValuePicture(rect, value, entry, kTextOnly, {above, within, below});
     return entry ? Touchable(std::move(field)) : field;
+}
+
+// A button that steps a tag by one (argument 1: the tag; argument 2: no unit conversion).
+ProjectWriter::ObjectRecord StepButton(PixelRect rect, uint16_t function, uint32_t tagId, uint32_t textId)
+{
+    Records::ButtonRecord step;
+    step.functionId = function;
+    step.argument1 = tagId;
+    step.argument2 = 0xFFFF;
+    return Touchable(Records::Button(rect, step, kPictureAndText,
+                                     {ButtonPage(textId, {0, 0, 0, 255}, {220, 220, 220, 255}),
+                                      ButtonPage(textId, {255, 255, 255, 255}, {60, 90, 160, 255})}));
 }
 
 // A text field of a text tag that opens the text keyboard.
@@ -222,6 +239,9 @@ ProjectWriter::ScreenFile Tanks(const ProjectWriter::CommunicationProjectTags& t
     // the name of the batch.
     screen.Add(Label({300, 205, 460, 235}, 16, kSetpointText));
     screen.Add(ValueField({300, 240, 460, 275}, tags, "Level setpoint", true));
+    // ... or stepped by one within its limits.
+    screen.Add(StepButton({300, 282, 375, 316}, kStepDownOneFunction, tags.tagIds.at("Level setpoint"), kStepDownText));
+    screen.Add(StepButton({385, 282, 460, 316}, kStepUpOneFunction, tags.tagIds.at("Level setpoint"), kStepUpText));
     screen.Add(Label({500, 325, 590, 360}, 16, kBatchText));
     screen.Add(TextField({590, 325, 780, 360}, tags.tagIds.at("Batch name")));
     AddShowingsCounter(screen, tags, {620, 70, 780, 95});
@@ -317,6 +337,8 @@ void AddScreensAndTexts(ProjectWriter::ProjectFolder& demo, const ProjectWriter:
     auto permissions = std::make_shared<ProjectWriter::PermissionSection>();
     permissions->Add(kPreviousScreenFunction, 1);
     permissions->Add(kCloseDialogFunction, 1);
+    permissions->Add(kStepDownOneFunction, 1);
+    permissions->Add(kStepUpOneFunction, 1);
     for (const uint16_t key : keyboards.functions) {
         permissions->Add(key, 1);
     }
@@ -329,7 +351,7 @@ void AddScreensAndTexts(ProjectWriter::ProjectFolder& demo, const ProjectWriter:
         {1, "Overview"}, {2, "Tanks"}, {3, "Settings"}, {4, "Back"}, {5, "Motor"}, {6, "Tank level"},
         {7, "Temperature"}, {8, "Pieces"}, {9, "Conveyor speed"}, {10, "Pressure"}, {11, "Line settings"},
         {12, "Process settings"}, {13, "Details"}, {14, "Close"}, {15, "Values are entered on the pages below."},
-        {16, "Level setpoint"}, {17, "Batch"}};
+        {16, "Level setpoint"}, {17, "Batch"}, {kStepDownText, "-1"}, {kStepUpText, "+1"}};
     texts.insert(keyboards.texts.begin(), keyboards.texts.end());
     AddTrends(demo, tags, *permissions, texts);
     AddScripts(demo, tags, kTanksScreen, *permissions, texts,

@@ -370,6 +370,7 @@ protected:
         context.recipes = recipes;
         context.requests = requests;
         context.windowFrame = windowFrame;
+        context.displayFormats = displayFormats;
         context.printer = printer;
         registry->RegisterAll(context);
         return *registry;
@@ -406,6 +407,7 @@ protected:
     RecipeManagerAbs* recipes = nullptr;
     GuiRequestQueue* requests = nullptr;
     TagValue* windowFrame = nullptr;
+    const DisplayFormatTable* displayFormats = nullptr;
     KTN::Print::PrinterAbs* printer = nullptr;
     std::vector<std::pair<std::uint16_t, SF::Functor>> early;
     TestSupport::MessageRecorder messages;

@@ -1,0 +1,125 @@
+#include "specialfunctions/TagStepFunctions.h"
+
+#include "tags/DisplayFormat.h"
+#include "tags/NumericValue.h"
+#include "tags/TagRegistry.h"
+#include "tags/TagValueVisitor.h"
+
+#include <type_traits>
+
+namespace SF {
+
+namespace {
+
+// The tag's minimum and maximum (limits bound to another tag read that tag now), in the
+// working type of the tag's kind.
+class LimitReader final : public TagValueVisitor {
+public:
+    double minDouble = 0.0;
+    double maxDouble = 0.0;
+    std::int64_t minSigned = 0;
+    std::int64_t maxSigned = 0;
+    std::uint64_t minUnsigned = 0;
+    std::uint64_t maxUnsigned = 0;
+
+    void Visit(StringTagValue&) override {}
+    void Visit(BitTagValue&) override { maxUnsigned = 1; }
+    void Visit(NumericValue<bool>&) override { maxUnsigned = 1; }
+    void Visit(NumericValueBase<double>& v) override { Take(v); }
+    void Visit(NumericValueBase<float>& v) override { Take(v); }
+    void Visit(NumericValueBase<std::int64_t>& v) override { Take(v); }
+    void Visit(NumericValueBase<std::uint64_t>& v) override { Take(v); }
+    void Visit(NumericValueBase<std::int32_t>& v) override { Take(v); }
+    void Visit(NumericValueBase<std::uint32_t>& v) override { Take(v); }
+    void Visit(NumericValueBase<std::int16_t>& v) override { Take(v); }
+    void Visit(NumericValueBase<std::uint16_t>& v) override { Take(v); }
+    void Visit(NumericValueBase<std::int8_t>& v) override { Take(v); }
+    void Visit(NumericValueBase<std::uint8_t>& v) override { Take(v); }
+
+private:
+    template <class T>
+    void Take(const NumericValueBase<T>& value)
+    {
+        const T minimum = value.GetMinimum();
+        const T maximum = value.GetMaximum();
+        minDouble = static_cast<double>(minimum);
+        maxDouble = static_cast<double>(maximum);
+        if constexpr (std::is_integral_v<T>) {
+            if constexpr (std::is_signed_v<T>) {
+                minSigned = minimum;
+                maxSigned = maximum;
+            } else {
+                minUnsigned = minimum;
+                maxUnsigned = maximum;
+            }
+        }
+    }
+};
+
+// Writes with the tag's limit check on, then gives the check its old state back.
+template <class Write>
+void WriteChecked(TagValue& tag, Write write)
+{
+    const bool wasOn = tag.SetLimitCheck(true);
+    write();
+    tag.SetLimitCheck(wasOn);
+}
+
+} // namespace
+
+std::int32_t IncDecTag::operator()(const Call& call) const
+{
+    TagValue* tag = TagRegistry::Instance().Find(call.first.Value());
+    if (tag == nullptr || !(tag->IsFloatingPoint() || tag->IsNumeric())) {
+        return 0;
+    }
+    const bool up = call.id == 0x0693 || call.id == 0x0694;
+    const unsigned step = call.id == 0x0691 || call.id == 0x0693 ? 1u : 10u;
+    const std::uint16_t conversion = call.second.Word();
+    const DisplayFormat* format = nullptr;
+    if (conversion != NoConversion && m_formats != nullptr) {
+        format = m_formats->Find(conversion);
+    }
+    LimitReader limits;
+    tag->Accept(limits);
+
+    // The limits and the value in the displayed unit; an unsigned value never steps below 0
+    // (no wrap-around), and a refused step writes the tag's own value again, unconverted, so that
+    // the round trip through the displayed unit cannot move a value that was not to change.
+    if (tag->IsFloatingPoint()) {
+        const auto show = [format](double v) { return format ? DisplayFormat::ScaleFloating(*format, v, false) : v; };
+        const double stored = tag->AsDouble();
+        const double value = show(stored);
+        const double s = step;
+        const bool allowed = up ? value + s <= show(limits.maxDouble) : value - s >= show(limits.minDouble);
+        const double result =
+            !allowed ? stored
+                     : (format ? DisplayFormat::UnscaleFloating(*format, up ? value + s : value - s, false)
+                               : (up ? value + s : value - s));
+        WriteChecked(*tag, [&] { tag->SetFromDouble(result); });
+    } else if (tag->IsSigned()) {
+        const auto show = [format](std::int64_t v) { return format ? DisplayFormat::ScaleSigned(*format, v, false) : v; };
+        const std::int64_t stored = tag->AsInt64();
+        const __int128 value = show(stored);
+        const bool allowed = up ? value + step <= show(limits.maxSigned) : value - step >= show(limits.minSigned);
+        const auto stepped = static_cast<std::int64_t>(up ? value + step : value - step);
+        const std::int64_t result =
+            !allowed ? stored : (format ? DisplayFormat::UnscaleSigned(*format, stepped, false) : stepped);
+        WriteChecked(*tag, [&] { tag->SetFromInt64(result); });
+    } else {
+        const auto show = [format](std::uint64_t v) {
+            return format ? DisplayFormat::ScaleUnsigned(*format, v, false) : v;
+        };
+        const std::uint64_t stored = tag->AsUInt64();
+        const unsigned __int128 value = show(stored);
+        const bool allowed =
+            up ? value + step <= show(limits.maxUnsigned) : value >= step && value - step >= show(limits.minUnsigned);
+        const auto stepped = static_cast<std::uint64_t>(up ? value + step : value - step);
+        const std::uint64_t result =
+            !allowed ? stored : (format ? DisplayFormat::UnscaleUnsigned(*format, stepped, false) : stepped);
+        WriteChecked(*tag, [&] { tag->SetFromUInt64(result); });
+    }
+    return 1;
+}
+
+} // namespace SF
