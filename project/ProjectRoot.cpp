@@ -398,6 +398,14 @@ void ProjectRoot::SetPanelService(std::shared_ptr<KTN::Touch::PanelServiceAbs> s
     m_panelService = std::move(service);
 }
 
+void ProjectRoot::SetTouchBinding(uint8_t flag, uint32_t tagId)
+{
+    m_touchBinding = {flag, tagId};
+    if (m_panelService) {
+        m_panelService->SetDefectReport(flag != 0, tagId);
+    }
+}
+
 // --- system values and state ---
 
 void ProjectRoot::CountTagDefinition(uint8_t type)

@@ -368,7 +368,8 @@ public:
     void SetPanelService(std::shared_ptr<KTN::Touch::PanelServiceAbs> service);
     KTN::Touch::PanelServiceAbs* GetPanelService() const { return m_panelService.get(); }
     // The touch service's tag: the flag and the tag id of the header.
-    void SetTouchBinding(uint8_t flag, uint32_t tagId) { m_touchBinding = {flag, tagId}; }
+    // Kept, and handed to the touch service (installed before the project is read).
+    void SetTouchBinding(uint8_t flag, uint32_t tagId);
     std::pair<uint8_t, uint32_t> GetTouchBinding() const { return m_touchBinding; }
     // The PLC's error refresh then makes the service publish its indicators.
     void SetAlarmService(std::shared_ptr<Alarm::ServiceAbs> service)

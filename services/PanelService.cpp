@@ -254,8 +254,7 @@ void PanelService::SetScreenSize(int32_t width, int32_t height) {
 
 void PanelService::SetDefectReport(bool enabled, uint32_t tagId) {
     std::lock_guard<std::recursive_mutex> guard(m_lock);
-    m_defectReport = enabled;
-    m_defectTag = m_tags->HasTag(tagId) ? std::optional<uint32_t>(tagId) : std::nullopt;
+    m_defect.Bind(*m_tags, enabled, tagId);
 }
 
 void PanelService::ReportFailure(uint32_t action, HwApi::Result result) {
@@ -375,15 +374,15 @@ void PanelService::HideDisabledState() {
 }
 
 void PanelService::ReportDefect(int shown, int hidden) {
-    if (m_defectReport) {
+    if (m_defect.IsOn()) {
         if (m_view.load() != nullptr) {
             HideIndicatorIfShown(hidden);
             if (!m_shown[shown]) {
                 ShowIndicator(shown);
             }
         }
-        if (m_defectTag) {
-            m_tags->SetTagBool(*m_defectTag, true);
+        if (const std::optional<uint32_t> tag = m_defect.GetTagId()) {
+            m_tags->SetTagBool(*tag, true);
         }
     }
     SystemMessage::PostTouchDefect(SystemMessage::Action::None);
@@ -397,8 +396,8 @@ void PanelService::HandleStatus(int32_t value) {
             HideIndicatorIfShown(DefectIndicatorB);
             HideIndicatorIfShown(DefectIndicatorA);
         }
-        if (m_defectTag) {
-            m_tags->SetTagBool(*m_defectTag, false);
+        if (const std::optional<uint32_t> tag = m_defect.GetTagId()) {
+            m_tags->SetTagBool(*tag, false);
         }
         break;
     case TouchDefectA:

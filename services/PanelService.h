@@ -16,6 +16,7 @@
 #include "services/IndicatorViewAbs.h"
 #include "services/PanelServiceAbs.h"
 #include "services/TagAccessAbs.h"
+#include "services/TagValueRef.h"
 #include "services/Touchscreen.h"
 
 #include <array>
@@ -112,8 +113,8 @@ private:
 
     mutable std::recursive_mutex m_lock; // the touch state below
     uint16_t m_status = 0xFFFF;
-    bool m_defectReport = false;
-    std::optional<uint32_t> m_defectTag;
+    // The project's touch binding: whether defects are reported, and the tag set while one is.
+    TagValueRef m_defect;
     bool m_lockedUp = false;
     bool m_disabledUp = false;
     std::array<bool, 5> m_shown{}; // indicators 1-4 as this service showed them

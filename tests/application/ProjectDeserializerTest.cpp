@@ -3,7 +3,10 @@
 
 #include "application/ProjectDeserializer.h"
 
+#include "platform/hwservices/FakeDevice.h"
 #include "platform/os/DeviceConfig.h"
+#include "services/PanelService.h"
+#include "shell/ProjectHeaderLayout.h"
 #include "project/ProjectRoot.h"
 #include "factory/FactoryVRN.h"
 #include "shell/ProjectNameTable.h"
@@ -262,4 +265,40 @@ TEST_F(ProjectDeserializerTest, TheProjectsOwnValuesAreRefreshedOnceItsTagsExist
     EXPECT_EQ(root->GetSystemValue(9)->ToString(), "Line1");
     reader.reset();
     TagRegistry::DestroyInstance();
+}
+
+TEST_F(ProjectDeserializerTest, TheTouchBindingReachesThePanelServiceWhichSetsItsTagOnADefect)
+{
+    HwApi::FakeDevice::Reset();
+    HwApi::FakeDevice::UseMemoryBacklight();
+    ProjectWriter::TagDefinitionWriter definitions;
+    definitions.AddBool(false).AddBool(false);
+    project.File().SetSection(ProjectHeaderLayout::Slot::TagDefinitions,
+                              std::make_shared<ProjectWriter::RawSection>(definitions.GetBytes(), definitions.GetCount()));
+    struct Case {
+        uint8_t flag;
+        uint32_t tagId;
+        bool defectTagSet;
+    };
+    for (const Case c : {Case{1, 1, true}, Case{0, 1, false}, Case{1, 77, false}}) {
+        auto& h = project.File().Header();
+        h.PutU8(ProjectHeaderLayout::TouchBindingFlag.offset, c.flag);
+        h.PutU32(ProjectHeaderLayout::TouchBindingTagId.offset, c.tagId);
+        Open();
+        // As the application does: the touch service comes right after the root.
+        root->SetPanelService(factory->CreateTouchFactory()->Create(*root));
+        ASSERT_TRUE(reader->Deserialize(project.ProjectFilePath(dir.Path()).string()));
+        auto* panel = dynamic_cast<KTN::Touch::PanelService*>(root->GetPanelService());
+        ASSERT_NE(panel, nullptr);
+        panel->AttachView(nullptr);
+        HwApi::FakeDevice::RaiseEvent(2); // a touch defect
+        ASSERT_TRUE(HwApi::FakeDevice::WaitForEvents());
+        EXPECT_EQ(TagRegistry::Instance().Find(1)->AsBool(), c.defectTagSet) << int(c.flag) << " " << c.tagId;
+        EXPECT_FALSE(TagRegistry::Instance().Find(0)->AsBool());
+        panel->Stop();
+        reader.reset();
+        root.reset();
+        TagRegistry::DestroyInstance();
+        HwApi::FakeDevice::Reset();
+    }
 }
