@@ -2,6 +2,8 @@
 
 #include "gui/SpecialFunctionsAbs.h"
 #include "objects/containers/SubscribedControl.h"
+#include "objects/periphery/HelpScreen.h"
+#include "objects/periphery/VideoPlayerControl.h"
 #include "objects/reading/ScreenObjectFactory.h"
 #include "platform/kit/CGUIEventHandler.h"
 #include "project/HelpEntryTable.h"
@@ -171,6 +173,17 @@ void HelpController::Update(std::int32_t value)
     if (NativeWindowsAbs* windows = Scene().windows) {
         windows->ShowViews(*m_screen, value != 0);
     }
+    if (VideoPlayerControl* video = GetVideo()) {
+        video->SetInvisible(value == 0);
+        video->Invalidate();
+    }
+}
+
+VideoPlayerControl* HelpController::GetVideo() const
+{
+    ScreenObjectInterface* help = m_screen != nullptr ? m_screen->FindHelpScreen(HelpScreen::Video) : nullptr;
+    auto* object = help != nullptr ? dynamic_cast<HelpScreen*>(help->GetKitObject()) : nullptr;
+    return object != nullptr ? object->GetVideo() : nullptr;
 }
 
 std::uint16_t HelpController::GetScreenId() const

@@ -20,6 +20,7 @@ class ObjectReaderTable;
 class ProjectStream;
 class ScreenProjectAbs;
 class SubscribedControl;
+class VideoPlayerControl;
 
 class HelpController {
 public:
@@ -54,8 +55,10 @@ public:
     void Close();
     // Closes through the closing special function when `object` is the help target.
     void CloseForObject(const CGUIObject* object);
-    // Shows (not 0) or hides the native views of the help screen shown.
+    // Shows (not 0) or hides the native views of the help screen shown, its help video among them.
     void Update(std::int32_t value);
+    // The video of the help screen shown when it is a video help; else null.
+    VideoPlayerControl* GetVideo() const;
 
     bool IsActive() const { return m_screen != nullptr; }
     SubscribedControl* GetScreen() const { return m_screen; }

@@ -267,6 +267,8 @@ int ScreenManager::ChangeScreen(std::uint16_t screenId, int transition, bool rel
     BringObjectToFront(screen);
     // A system message shown over the screen left stays in front of the new one.
     m_project.OpenSystemMessagePopup();
+    // A screen kept loaded may have been laid out for another size of its pages.
+    screen->UpdateSubScreenScrollBars();
     // A kept screen still marks the screen it was left for as the current one.
     screen->UpdateNavigationStates(screenId);
     screen->Show();
@@ -410,6 +412,7 @@ void ScreenManager::ReloadCurrentScreen()
     lists.BeginRebuild();
     {
         const SubScreenRegistry::FlagScope reloading(m_subScreens.reloading);
+        m_current->SaveSubScreenStates();
         m_loads.Discard(m_current);
         ChangeScreen(static_cast<std::uint16_t>(m_currentId), 0, true, false);
     }

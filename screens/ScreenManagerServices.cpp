@@ -3,6 +3,10 @@
 #include "platform/kit/gfx/CGfxWrap.h"
 #include "rendering/BlinkScheduler.h"
 #include "rendering/OverlapChecker.h"
+#include "objects/containers/SubscribedControl.h"
+#include "objects/core/ScreenObjectInterface.h"
+#include "objects/pictures/PictureObject.h"
+#include "platform/kit/CGUIEventHandler.h"
 #include "screens/PopupStack.h"
 
 ScreenManagerServices::ScreenManagerServices(Rnd::BlinkScheduler& blink, const Rnd::OverlapChecker& overlap,
@@ -64,4 +68,21 @@ bool ScreenManagerServices::BlinkSet::IsPhaseOn() const
 SubscribedControl* ScreenManagerServices::GetTopKeyboard()
 {
     return m_popups != nullptr ? m_popups->TopKeyboard() : nullptr;
+}
+
+void ScreenManagerServices::ReleasePressedObjects(SubscribedControl* screen)
+{
+    if (screen == nullptr) {
+        return;
+    }
+    std::vector<ScreenObjectInterface*> pictures;
+    screen->CollectBitStatePictures(pictures);
+    const CGUIObject* pressed = CGUIEventHandler::GetInstance().GetPressedObject();
+    for (ScreenObjectInterface* object : pictures) {
+        auto* picture = dynamic_cast<PictureObject*>(object->GetKitObject());
+        if (picture != nullptr && picture == pressed) {
+            picture->CancelPress();
+            return;
+        }
+    }
 }

@@ -29,7 +29,9 @@ public:
     // The top of the pop-up stack, once the manager has given it.
     SubscribedControl* GetCurrentPopup() override;
     void SetPopups(const PopupStack* popups) { m_popups = popups; }
-    void ReleasePressedObjects(SubscribedControl*) override {}
+    // The bit-state picture of the screen that the finger holds is released (its release action
+    // runs), so that a bit it holds set does not stay set once the screen is gone.
+    void ReleasePressedObjects(SubscribedControl* screen) override;
     SubscribedControl* GetTopKeyboard() override;
 
 private:

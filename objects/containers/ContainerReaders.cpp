@@ -25,6 +25,7 @@ public:
                                                  Environment().subScreens, Environment().MainScreen());
         container->Common().SetHeaderValues(RecordHeader().CommonFlag(), ScreenObjectType::SubScreen,
                                             static_cast<int32_t>(RecordHeader().objectNumber));
+        container->UpdateScrollBars();
         if (record.childCount != 0) {
             Context().read.deserializer.PushContainer(record.childCount, container);
         }

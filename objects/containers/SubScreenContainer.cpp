@@ -380,10 +380,15 @@ void SubScreenContainer::AddFiller()
     GetContainer()->AddObject(m_filler);
 }
 
-void SubScreenContainer::ApplyScrollSettings()
+void SubScreenContainer::UpdateScrollBars()
 {
     SetVerticalScrollBarPolicy(m_showScrollBar && m_vertical ? SCROLLBAR_WHEN_NEEDED : SCROLLBAR_NEVER);
     SetHorizontalScrollBarPolicy(m_showScrollBar && !m_vertical ? SCROLLBAR_WHEN_NEEDED : SCROLLBAR_NEVER);
+}
+
+void SubScreenContainer::ApplyScrollSettings()
+{
+    UpdateScrollBars();
     TargetDirection = TARGET_NONE;
     TargetPosition = 0;
     if (!m_visible.empty() && m_uniform) {

@@ -88,6 +88,9 @@ public:
     void AddPage(BackgroundComposite& page);
     // Binds the scroll tags; then the pages are laid out and the current page is shown.
     void Start();
+    // Only the bar of the container's direction is shown, and only when its record asks for one
+    // and the pages do not fit; run after construction and before its screen is shown.
+    void UpdateScrollBars();
     // Reads the pages' visibility conditions again; when a page is hidden or shown anew (or with
     // all set, always) a show-page request with all as its value follows.
     void EvaluatePageVisibility(bool all);

@@ -121,6 +121,54 @@ ScreenObjectInterface* SubscribedControl::GetAlarmList() const
     });
 }
 
+ScreenObjectInterface* SubscribedControl::FindHelpScreen(uint16_t kind) const
+{
+    return m_directory.FindFirst(ScreenObjectType::HelpScreen,
+                                 [kind](ScreenObjectInterface& o) { return o.GetHelpKind() == kind; });
+}
+
+void SubscribedControl::CollectSubScreens(std::vector<ScreenObjectInterface*>& objects) const
+{
+    m_directory.Collect(ScreenObjectType::SubScreen, objects);
+}
+
+void SubscribedControl::CollectBitStatePictures(std::vector<ScreenObjectInterface*>& objects) const
+{
+    m_directory.Collect(ScreenObjectType::BitStatePicture, objects);
+}
+
+namespace {
+
+std::vector<SubScreenContainer*> SubScreensOf(const SubscribedControl& screen)
+{
+    std::vector<ScreenObjectInterface*> objects;
+    screen.CollectSubScreens(objects);
+    std::vector<SubScreenContainer*> containers;
+    for (ScreenObjectInterface* object : objects) {
+        if (auto* container = dynamic_cast<SubScreenContainer*>(object->GetKitObject())) {
+            containers.push_back(container);
+        }
+    }
+    return containers;
+}
+
+} // namespace
+
+void SubscribedControl::UpdateSubScreenScrollBars()
+{
+    for (SubScreenContainer* container : SubScreensOf(*this)) {
+        container->UpdateScrollBars();
+        container->UpdateLayout();
+    }
+}
+
+void SubscribedControl::SaveSubScreenStates()
+{
+    for (SubScreenContainer* container : SubScreensOf(*this)) {
+        container->SaveState();
+    }
+}
+
 void SubscribedControl::NotifyUncovered()
 {
     m_directory.ForEach([](ScreenObjectInterface& o) { o.OnScreenUncovered(); });
@@ -180,11 +228,9 @@ void SubscribedControl::Show()
 
 void SubscribedControl::ShowSubScreens()
 {
-    for (ScreenObjectInterface* object : m_directory.ObjectsOf(ScreenObjectType::SubScreen)) {
-        if (auto* container = dynamic_cast<SubScreenContainer*>(object->GetKitObject())) {
-            container->EnterRegistry();
-            container->FocusCurrentPage();
-        }
+    for (SubScreenContainer* container : SubScreensOf(*this)) {
+        container->EnterRegistry();
+        container->FocusCurrentPage();
     }
 }
 

@@ -141,10 +141,20 @@ public:
     ScreenObjectInterface* FindSubScreen(int32_t objectId) const { return m_directory.FindByObjectId(1020, objectId); }
     ScreenObjectInterface* FindHtmlViewer(uint32_t id) const { return m_directory.FindHtmlViewer(id); }
     ScreenObjectInterface* FindVideoPlayer(int32_t objectId) const { return m_directory.FindVideoPlayer(objectId); }
+    // The first help screen object of that kind (not an object id: 4 is the video kind).
+    ScreenObjectInterface* FindHelpScreen(uint16_t kind) const;
     bool HasHtmlViewer() const { return m_directory.HasKey(1023); }
     bool HasHelpScreen() const { return m_directory.HasKey(1013); }
     void CollectButtonTargets(std::vector<uint32_t>& targets) const { m_directory.CollectButtonTargets(targets); }
     void UpdateNavigationStates(uint16_t currentScreenId) const { m_directory.UpdateNavigationStates(currentScreenId); }
+    // The screen's sub-screen containers and bit-state pictures, appended in registration order.
+    void CollectSubScreens(std::vector<ScreenObjectInterface*>& objects) const;
+    void CollectBitStatePictures(std::vector<ScreenObjectInterface*>& objects) const;
+    // Before the screen is shown: each sub-screen container sets its scroll bars again and the
+    // view lays them out.
+    void UpdateSubScreenScrollBars();
+    // Each sub-screen container keeps the page it shows (before the screen is read anew).
+    void SaveSubScreenStates();
 
     // --- broadcasts ---
     void NotifyUncovered();

@@ -33,6 +33,8 @@ public:
     virtual bool HasDirectEntry() const { return false; }
     // The first value of the object's release action (a screen button's target screen).
     virtual uint32_t GetReleaseTarget() const { return 0; }
+    // The kind of a help screen object (its record's first field); 0xFFFF for every other object.
+    virtual uint16_t GetHelpKind() const { return 0xFFFF; }
 
     // Screen events, passed on by the screen.
     virtual void NotifyItemsA() = 0;

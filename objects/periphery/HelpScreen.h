@@ -115,6 +115,7 @@ private:
         Member(HelpScreen& owner, TagBinderAbs* tagBinder);
         void NotifyItemsB() override;
         void OnScreenChanged() override;
+        uint16_t GetHelpKind() const override { return m_owner.m_kind; }
 
     private:
         HelpScreen& m_owner;

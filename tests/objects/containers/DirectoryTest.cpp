@@ -28,9 +28,12 @@ public:
         SetHeaderValues(false, 1005, objectId);
     }
     bool HasDirectEntry() const override { return m_direct; }
+    uint16_t GetHelpKind() const override { return helpKind; }
     void OnScreenChanged() override { Note("changed"); }
     void OnScreenActivating() override { Note("activating"); }
     void OnLanguageChanged() override { Note("language"); }
+
+    uint16_t helpKind = 0xFFFF;
 
 private:
     void Note(const char* what)
@@ -89,6 +92,33 @@ TEST_F(DirectoryTest, HtmlViewerAndVideoPlayerLookUps)
     EXPECT_EQ(screen.FindVideoPlayer(13), objects.back().get());
     EXPECT_TRUE(screen.HasHtmlViewer());
     EXPECT_FALSE(screen.HasHelpScreen());
+}
+
+TEST_F(DirectoryTest, HelpScreensAreFoundByKindAndCollectionsAppendInRegistrationOrder)
+{
+    Add(ScreenObjectType::HelpScreen, 4, nullptr).helpKind = 1;
+    PictureCommon& video = Add(ScreenObjectType::HelpScreen, 9, nullptr);
+    video.helpKind = 4;
+    Add(ScreenObjectType::HelpScreen, 10, nullptr).helpKind = 4;
+    EXPECT_EQ(screen.FindHelpScreen(4), &video) << "the first of the kind, not object id 4";
+    EXPECT_EQ(screen.FindHelpScreen(9), nullptr) << "an object id is no kind";
+    EXPECT_TRUE(screen.HasHelpScreen());
+
+    PictureCommon& bitA = Add(ScreenObjectType::BitStatePicture, 1, nullptr);
+    PictureCommon& sub = Add(ScreenObjectType::SubScreen, 2, nullptr);
+    PictureCommon& bitB = Add(ScreenObjectType::BitStatePicture, 3, nullptr);
+    std::vector<ScreenObjectInterface*> collected{&video};
+    screen.CollectBitStatePictures(collected);
+    EXPECT_EQ(collected, (std::vector<ScreenObjectInterface*>{&video, &bitA, &bitB}));
+    collected.clear();
+    screen.CollectSubScreens(collected);
+    EXPECT_EQ(collected, std::vector<ScreenObjectInterface*>{&sub});
+
+    screen.DeleteChildren();
+    EXPECT_EQ(screen.FindHelpScreen(4), nullptr);
+    collected.clear();
+    screen.CollectBitStatePictures(collected);
+    EXPECT_TRUE(collected.empty());
 }
 
 TEST_F(DirectoryTest, FindValuePicturePrefersDirectEntryAndAPushedEditValue)

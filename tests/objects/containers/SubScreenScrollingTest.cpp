@@ -301,3 +301,27 @@ TEST_F(SubScreenScrollingTest, AButtonThatGoesLeavesItsContainerAlsoOutsideTheRe
     ASSERT_TRUE(c.LastPage());
     EXPECT_EQ(buttons.Hidden(), (HiddenButtons{true, false, false, false})) << "the last button was forgotten";
 }
+
+TEST_F(SubScreenScrollingTest, TheScreenSetsItsContainersBarsAgainAndSavesTheirPagesWhenAsked)
+{
+    SubScreenContainer& s = Make(kScrollSnap | kScrollBarShown);
+    s.SetHorizontalScrollBarPolicy(CGUIScrollView::SCROLLBAR_NEVER);
+    s.UpdateLayout();
+    ASSERT_TRUE(s.GetHorizontalScrollBar()->Invisible);
+    shown->UpdateSubScreenScrollBars();
+    EXPECT_FALSE(s.GetHorizontalScrollBar()->Invisible) << "the record asks for the bar";
+    EXPECT_TRUE(s.GetVerticalScrollBar()->Invisible);
+
+    ASSERT_TRUE(s.GotoPage(1));
+    const SubScreenRegistry::FlagScope reloading(subScreens.reloading);
+    shown->SaveSubScreenStates();
+    ASSERT_TRUE(s.GotoPage(2));
+    const auto saved = subScreens.FindSavedPage(77);
+    ASSERT_TRUE(saved.has_value());
+    EXPECT_EQ(saved->page, 1u) << "the page shown when the screen saved its containers";
+
+    std::vector<ScreenObjectInterface*> found;
+    shown->CollectSubScreens(found);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0]->GetKitObject(), &s);
+}
