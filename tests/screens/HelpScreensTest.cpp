@@ -351,6 +351,12 @@ TEST_F(HelpScreensTest, AVideoHelpScreenOpensTheEntrysVideoWhenShownAndReleasesI
         << "inside the help object, not shifted by the object's position a second time";
     EXPECT_EQ(video()->GetAbsXPos(), helpObject()->GetView()->GetAbsXPos());
     EXPECT_TRUE(messages.Texts().empty());
+    // The controller finds the video through the help screen's directory, by the video kind.
+    EXPECT_EQ(Manager().GetHelp().GetVideo(), video());
+    Manager().UpdateHelpScreen(0);
+    EXPECT_TRUE(video()->Invisible) << "hidden while a window lies over it";
+    Manager().UpdateHelpScreen(1);
+    EXPECT_FALSE(video()->Invisible);
 
     Manager().ShowHelpForObject(1, &asker);
     ASSERT_NE(video(), nullptr);

@@ -1,8 +1,13 @@
 // The screen manager shows the start screen, changes screens with their scripts and tells the
 // others (system values, the PLC's status word, the subscriptions); a screen it cannot have leaves
 // the current one; a reload reads the screen anew; a change asked for on another thread is made
-// on the GUI thread.
+// on the GUI thread; a bit-state picture held when its screen is left is released.
 
+#include "objects/core/ObjectAction.h"
+#include "objects/core/ObjectHeader.h"
+#include "objects/pictures/PictureObject.h"
+#include "platform/kit/CGUIEventHandler.h"
+#include "project/ScreenObjectTypes.h"
 #include "tests/screens/ScreensTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -173,4 +178,65 @@ TEST_F(ScreenManagerTest, AChangeAskedForOnAnotherThreadIsMadeOnTheGuiThread)
     Step();
     EXPECT_EQ(CurrentId(), 2);
     EXPECT_EQ(VisibleScreens(), std::vector<std::uint16_t>{2});
+}
+
+namespace {
+
+// Counts the runs of a picture's press or release action.
+class ReleaseCounter final : public ObjectAction {
+public:
+    explicit ReleaseCounter(int& count) : m_count(count) {}
+    bool Execute(intptr_t, intptr_t) override
+    {
+        ++m_count;
+        return true;
+    }
+
+private:
+    int& m_count;
+};
+
+} // namespace
+
+TEST_F(ScreenManagerTest, ABitStatePictureHeldWhenItsScreenIsLeftIsReleased)
+{
+    // Linked with each other, the screens stay loaded when they are left: the release is not the
+    // one a picture runs when it goes.
+    project.AddScreen(3, 1, {{4, 255, 10}});
+    project.AddScreen(4, 1, {{3, 255, 10}});
+    Manager().ShowStartScreen();
+    ASSERT_EQ(Manager().ChangeScreen(3, 0, false, false), 1);
+    SubscribedControl& first = *Current();
+    int presses = 0;
+    int releases = 0;
+    // A momentary bit picture: its press sets the bit, its release clears it.
+    const auto addPicture = [&first, &presses, &releases](int16_t left) {
+        ObjectHeader header;
+        header.typeId = ScreenObjectType::BitStatePicture;
+        header.left = left;
+        header.top = 10;
+        header.right = static_cast<int16_t>(left + 40);
+        header.bottom = 40;
+        header.touchByte = 1;
+        auto* picture = new PictureObject(&first, &first, header);
+        picture->SetMomentary(true);
+        picture->SetPressAction(std::make_unique<ReleaseCounter>(presses));
+        picture->SetReleaseAction(std::make_unique<ReleaseCounter>(releases));
+        first.RegisterObject(ScreenObjectType::BitStatePicture, &picture->Common());
+        return picture;
+    };
+    addPicture(10);
+    PictureObject* held = addPicture(60);
+    held->OnButtonDown(held->GetAbsXPos() + 5 * kPx, held->GetAbsYPos() + 5 * kPx);
+    CGUIEventHandler::GetInstance().SetPressedObject(held);
+    ASSERT_EQ(presses, 1);
+    ASSERT_EQ(releases, 0);
+
+    ASSERT_EQ(Manager().ChangeScreen(4, 0, false, false), 1);
+    ASSERT_EQ(Manager().GetLoads().FindCached(3), &first) << "kept loaded";
+    EXPECT_EQ(releases, 1) << "only the held picture's release ran";
+    EXPECT_EQ(CGUIEventHandler::GetInstance().GetPressedObject(), nullptr);
+    ASSERT_EQ(Manager().ChangeScreen(3, 0, false, false), 1);
+    ASSERT_EQ(Manager().ChangeScreen(4, 0, false, false), 1);
+    EXPECT_EQ(releases, 1) << "nothing held: nothing released";
 }

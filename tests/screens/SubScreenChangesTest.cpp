@@ -32,7 +32,7 @@ protected:
     // container id) before it.
     void AddScreen(std::uint16_t id, std::uint32_t containerId,
                    std::vector<std::pair<std::uint16_t, std::uint32_t>> buttons = {},
-                   std::vector<std::uint16_t> links = {1, 2, 3})
+                   std::vector<std::uint16_t> links = {1, 2, 3}, std::uint16_t extraFlags = 0)
     {
         ProjectWriter::ScreenFile file;
         file.Settings().rect = {0, 0, static_cast<std::int16_t>(kWidth), static_cast<std::int16_t>(kHeight)};
@@ -44,7 +44,7 @@ protected:
         }
         if (containerId != 0) {
             ProjectWriter::ScreenRecords::SubScreenRecord record;
-            record.flags = kChangesButtonsHidden | kChangesSnap;
+            record.flags = static_cast<std::uint16_t>(kChangesButtonsHidden | kChangesSnap | extraFlags);
             ProjectWriter::ObjectRecord container = ProjectWriter::ScreenRecords::SubScreen({10, 10, 110, 60}, record);
             container.Header().objectNumber = static_cast<std::uint16_t>(containerId);
             for (std::uint32_t colour : {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu}) {
@@ -112,6 +112,25 @@ TEST_F(SubScreenChangesTest, AScreenShownAgainFromTheCacheBringsItsContainerBack
     ASSERT_TRUE(first->LastPage());
     EXPECT_TRUE(last.Invisible) << "hidden by the container at its last page";
     Registry().ForgetButton(last);
+}
+
+TEST_F(SubScreenChangesTest, AScreenShownAgainSetsItsContainersScrollBarsAgain)
+{
+    constexpr std::uint16_t kScrollBarShown = 0x0008;
+    AddScreen(1, 5, {}, {1, 2, 3}, kScrollBarShown);
+    AddScreen(2, 0);
+    Go(1);
+    SubScreenContainer* container = ShownContainer();
+    ASSERT_NE(container, nullptr);
+    EXPECT_FALSE(container->GetHorizontalScrollBar()->Invisible);
+    Go(2);
+    // While the screen is kept, its container lost its bar (as a layout for another size would).
+    container->SetHorizontalScrollBarPolicy(CGUIScrollView::SCROLLBAR_NEVER);
+    container->UpdateLayout();
+    ASSERT_TRUE(container->GetHorizontalScrollBar()->Invisible);
+    Go(1);
+    ASSERT_EQ(ShownContainer(), container);
+    EXPECT_FALSE(container->GetHorizontalScrollBar()->Invisible) << "set again before the screen was shown";
 }
 
 TEST_F(SubScreenChangesTest, ButtonsWaitingOnOneScreenDoNotReachTheContainerOfTheNext)
