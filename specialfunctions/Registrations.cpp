@@ -9,6 +9,7 @@
 #include "specialfunctions/CommunicationFunctions.h"
 #include "specialfunctions/CloseKeyboardCommand.h"
 #include "specialfunctions/ConfirmationAnswers.h"
+#include "specialfunctions/ConversionFunctions.h"
 #include "specialfunctions/GraphFunctions.h"
 #include "specialfunctions/KeyboardKeys.h"
 #include "specialfunctions/TagPictureSelection.h"
@@ -189,7 +190,8 @@ void RegisterTrendsConversionsLanguageRecipes(Registrar& r, const ServiceContext
            TrendGraphKey(c.screens));
     r.One(0x0C14, ClearGraphBuffer(c.graphBlocks));
     r.One(0x0C1B, StartStopGraphBlock(c.graphBlocks));
-    r.Unbuilt({0x1100, 0x1101});
+    r.One(0x1100, SwitchConversion(SwitchConversion::Kind::Next, c.formats, c.configuration, c.guiScreens));
+    r.One(0x1101, SwitchConversion(SwitchConversion::Kind::Select, c.formats, c.configuration, c.guiScreens));
     r.One(0x0264, ChangeLanguage(c.requests));
 }
 

@@ -111,7 +111,9 @@ ServiceContext ServiceContext::FromProject(SpecialFunctions& registry, ProjectRo
     if (RunnerGUIImpl* runner = GetRunnerGUI()) {
         context.fileExport = runner->GetFileExportTarget();
     }
+    context.formats = root.GetFormatTable();
     if (auto* gui = dynamic_cast<GuiScreenManagerAbs*>(&screenManager)) {
+        context.guiScreens = gui;
         context.postUnderAnimation = [gui](CGUICommand* command) {
             PostWithLoadingAnimation(*gui, command, LoadingAnimationKind);
         };

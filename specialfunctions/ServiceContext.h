@@ -16,6 +16,8 @@
 
 class CGUICommand;
 class ConfigAbs;
+class DisplayFormatTable;
+class GuiScreenManagerAbs;
 class GraphBlockManagerAbs;
 class GuiRequestQueue;
 class FileExportTargetAbs;
@@ -96,6 +98,10 @@ struct ServiceContext {
     std::function<void(CGUICommand*)> postUnderAnimation;
     // The current history time.
     std::function<std::uint32_t()> historyNow;
+    // The project's display formats, whose groups the conversion functions switch, and the
+    // screen manager that has the shown screens format their values anew.
+    DisplayFormatTable* formats = nullptr;
+    GuiScreenManagerAbs* guiScreens = nullptr;
 
     // Every service absent or its do-nothing variant.
     static ServiceContext WithNothing(SpecialFunctions& registry);

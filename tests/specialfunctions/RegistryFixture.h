@@ -371,6 +371,8 @@ protected:
         context.requests = requests;
         context.windowFrame = windowFrame;
         context.printer = printer;
+        context.formats = formats;
+        context.guiScreens = guiScreens;
         registry->RegisterAll(context);
         return *registry;
     }
@@ -407,6 +409,8 @@ protected:
     GuiRequestQueue* requests = nullptr;
     TagValue* windowFrame = nullptr;
     KTN::Print::PrinterAbs* printer = nullptr;
+    DisplayFormatTable* formats = nullptr;
+    GuiScreenManagerAbs* guiScreens = nullptr;
     std::vector<std::pair<std::uint16_t, SF::Functor>> early;
     TestSupport::MessageRecorder messages;
     std::unique_ptr<SF::SpecialFunctions> registry;
