@@ -2,8 +2,11 @@
 
 #include "gui/GuiCommands.h"
 #include "objects/containers/SubscribedControl.h"
+#include "objects/pictures/PictureObject.h"
 #include "objects/popups/PopupRequesterAbs.h"
-#include "objects/style/ObjectCanvas.h"
+#include "objects/reading/SerializedItem.h"
+#include "objects/style/FrameStyleHolder.h"
+#include "objects/style/FrameStyles.h"
 #include "platform/kit/CGUICompositeObject.h"
 #include "screens/ScreenProjectAbs.h"
 #include "screens/ScreenTransition.h"
@@ -15,35 +18,46 @@ namespace {
 
 constexpr std::int32_t kMessageEasing = 4;
 constexpr std::uint32_t kMessageStepMs = 25;
-constexpr std::uint32_t kMessageDim = 0x80000000;
+// The dimmed look of the shade: the plain frame style over black at half opacity.
+constexpr std::uint8_t kMessageShadeFrameStyle = 5;
+constexpr std::uint32_t kMessageShadeColour = 0xFF000000;
+constexpr std::uint32_t kMessageShadeFrameColour = 0xFFC0C0C0;
+constexpr std::uint8_t kMessageShadeAlpha = 128;
 
-// Covers the screen below the message screen; a touch closes the message screen (posted, so
-// that the touch's own handling ends first).
-class MessageScreenShade final : public CGUIObject {
+// Posts the closing, so that the touch's own handling ends first.
+class MessageScreenShadeTouch final : public ObjectAction {
 public:
-    MessageScreenShade(CGUICompositeObject* screen, bool dim, std::function<void()> close)
-        : CGUIObject(screen, 0, 0, screen->GetWidth(), screen->GetHeight()), m_dim(dim), m_close(std::move(close))
-    {
-    }
-    bool DoDraw() override
-    {
-        if (!m_dim) {
-            return false;
-        }
-        const CGUIRect area = GetAbsRect();
-        KitCanvas().FillRect(area.GetX1(), area.GetY1(), area.GetX2(), area.GetY2(), kMessageDim);
-        return true;
-    }
-    bool DoClick(std::int32_t, std::int32_t) override
+    explicit MessageScreenShadeTouch(std::function<void()> close) : m_close(std::move(close)) {}
+    bool Execute(intptr_t, intptr_t) override
     {
         PostGuiCommand(new GuiCallbackCommand(m_close));
         return true;
     }
+    // The shade goes when the message screen closes; that must not close it again.
+    bool RunsWhenOwnerGoes() const override { return false; }
 
 private:
-    bool m_dim;
     std::function<void()> m_close;
 };
+
+// Covers the screen below the message screen; a touch closes the message screen.
+PictureObjectToggle* MakeMessageScreenShade(SubscribedControl& screen, bool dim, const ControlDefaults& style,
+                                            std::function<void()> close)
+{
+    auto* shade = new PictureObjectToggle(&screen, &screen, CGUIRect(0, 0, screen.GetWidth(), screen.GetHeight()),
+                                          std::make_unique<MessageScreenShadeTouch>(std::move(close)));
+    if (dim) {
+        PictureObjectMember& common = shade->Common();
+        common.SetFramePainter(FrameStyleFactory::Create(&common, style, kMessageShadeFrameStyle, true));
+        auto look = std::make_unique<FrameStyleHolder>(&common, common.GetFrameStyle(), kMessageShadeColour,
+                                                       kMessageShadeFrameColour, false);
+        look->SetAlpha(kMessageShadeAlpha);
+        common.GetFrameStyle()->SetAlpha(kMessageShadeAlpha);
+        common.AddBoundItem(std::move(look));
+        common.ShowPage(0);
+    }
+    return shade;
+}
 
 } // namespace
 
@@ -133,7 +147,7 @@ void MessageScreen::Show(CGUIObject* object, std::uint8_t edge, bool overlay, bo
     m_project.UpdateSubscriptions();
 
     std::weak_ptr<bool> alive = m_alive;
-    m_shade = new MessageScreenShade(current, dim, [this, alive] {
+    m_shade = MakeMessageScreenShade(*current, dim, m_project.MakeReadEnvironment().ControlStyle(), [this, alive] {
         if (auto on = alive.lock(); on && *on) {
             Close(true);
         }

@@ -9,6 +9,7 @@
 #include "specialfunctions/CommunicationFunctions.h"
 #include "specialfunctions/CloseKeyboardCommand.h"
 #include "specialfunctions/ConfirmationAnswers.h"
+#include "specialfunctions/ConversionFunctions.h"
 #include "specialfunctions/GraphFunctions.h"
 #include "specialfunctions/KeyboardKeys.h"
 #include "specialfunctions/TagPictureSelection.h"
@@ -159,7 +160,7 @@ void RegisterKeyboards(Registrar& r, const ServiceContext& c)
     r.One(0x0689, StepKey(s, false, false, true));
     r.One(0x068A, StepKey(s, true, true, true));
     r.One(0x068B, StepKey(s, true, false, true));
-    r.Each({{0x0691, 0x0694}}, IncDecTag(c.displayFormats));
+    r.Each({{0x0691, 0x0694}}, IncDecTag(c.formats));
     r.Each({0x0680, 0x062D, 0x0608}, SyncronKey(s));
 
     r.Each({0x04A2, 0x04A1}, MoveKeyboard(s));
@@ -190,7 +191,8 @@ void RegisterTrendsConversionsLanguageRecipes(Registrar& r, const ServiceContext
            TrendGraphKey(c.screens));
     r.One(0x0C14, ClearGraphBuffer(c.graphBlocks));
     r.One(0x0C1B, StartStopGraphBlock(c.graphBlocks));
-    r.Unbuilt({0x1100, 0x1101});
+    r.One(0x1100, SwitchConversion(SwitchConversion::Kind::Next, c.formats, c.configuration, c.guiScreens));
+    r.One(0x1101, SwitchConversion(SwitchConversion::Kind::Select, c.formats, c.configuration, c.guiScreens));
     r.One(0x0264, ChangeLanguage(c.requests));
 }
 

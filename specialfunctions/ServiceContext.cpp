@@ -102,7 +102,6 @@ ServiceContext ServiceContext::FromProject(SpecialFunctions& registry, ProjectRo
         context.requests = &runner->GetGuiRequestQueue();
     }
     context.windowFrame = root.GetWindowFrameState();
-    context.displayFormats = root.GetFormatTable();
     context.alarms = root.GetAlarmService();
     context.dataFolder = root.GetDataDirectory();
     context.exportSeverityColumn = root.GetAlarmSettings().exportSeverityColumn != 0;
@@ -112,7 +111,9 @@ ServiceContext ServiceContext::FromProject(SpecialFunctions& registry, ProjectRo
     if (RunnerGUIImpl* runner = GetRunnerGUI()) {
         context.fileExport = runner->GetFileExportTarget();
     }
+    context.formats = root.GetFormatTable();
     if (auto* gui = dynamic_cast<GuiScreenManagerAbs*>(&screenManager)) {
+        context.guiScreens = gui;
         context.postUnderAnimation = [gui](CGUICommand* command) {
             PostWithLoadingAnimation(*gui, command, LoadingAnimationKind);
         };

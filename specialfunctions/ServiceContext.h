@@ -17,6 +17,7 @@
 class CGUICommand;
 class ConfigAbs;
 class DisplayFormatTable;
+class GuiScreenManagerAbs;
 class GraphBlockManagerAbs;
 class GuiRequestQueue;
 class FileExportTargetAbs;
@@ -82,8 +83,6 @@ struct ServiceContext {
     // The runner's queue of work for the GUI thread's next pass; the window-frame state.
     GuiRequestQueue* requests = nullptr;
     TagValue* windowFrame = nullptr;
-    // The project's display formats, through which values are shown in other units.
-    const DisplayFormatTable* displayFormats = nullptr;
     // The alarm service and what its functions need of the project: the data folder, the
     // export's severity column, whether dates put the year first, the alarm list's auto-scroll
     // and filter states.
@@ -99,6 +98,11 @@ struct ServiceContext {
     std::function<void(CGUICommand*)> postUnderAnimation;
     // The current history time.
     std::function<std::uint32_t()> historyNow;
+    // The project's display formats (values shown in other units; the conversion functions
+    // switch their groups), and the screen manager that has the shown screens format their
+    // values anew.
+    DisplayFormatTable* formats = nullptr;
+    GuiScreenManagerAbs* guiScreens = nullptr;
 
     // Every service absent or its do-nothing variant.
     static ServiceContext WithNothing(SpecialFunctions& registry);

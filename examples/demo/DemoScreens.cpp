@@ -2,6 +2,7 @@
 #include "examples/demo/DemoParameters.h"
 
 #include "examples/demo/DemoStyles.h"
+#include "examples/demo/DemoUnits.h"
 
 #include <map>
 #include <string>
@@ -53,7 +54,7 @@ ProjectWriter::ObjectRecord ChangeButton(PixelRect rect, uint16_t target, uint32
 }
 
 // Twice the display's height: the operator drags it up to reach its lower half.
-ProjectWriter::ScreenFile MoreScreen()
+ProjectWriter::ScreenFile MoreScreen(const ProjectWriter::CommunicationProjectTags& tags)
 {
     ProjectWriter::ScreenFile screen;
     screen.Settings().kind = 0;
@@ -68,6 +69,7 @@ ProjectWriter::ScreenFile MoreScreen()
     screen.Add(ChangeButton({40, 230, 420, 280}, kMissingScreen, kMessageText));
     screen.Add(ChangeButton({440, 230, 760, 280}, kParametersScreen, kParametersText));
     screen.Add(Label({40, 320, 760, 360}, 16, kScrollHintText));
+    AddUnitsAndMotor(screen, tags);
     screen.Add(Records::Rectangle({40, 480, 760, 900}, [] {
         Records::ShapeRecord band = Shape(2, {90, 90, 90, 255}, {250, 230, 190, 255});
         band.cornerWidth = 20;
@@ -106,13 +108,18 @@ std::vector<ProjectWriter::ObjectRecord> SettingsPageButtons()
 std::vector<uint16_t> ScreenDemoFunctions()
 {
     using namespace ScreensPart;
-    return {kChangeLanguageFunction, 0x1200, 0x1201, 0x1202, 0x1203, 0x1204};
+    std::vector<uint16_t> functions{kChangeLanguageFunction, 0x1200, 0x1201, 0x1202, 0x1203, 0x1204};
+    for (const uint16_t function : UnitsFunctions()) {
+        functions.push_back(function);
+    }
+    return functions;
 }
 
-void AddScreenDemo(ProjectWriter::ProjectFolder& demo)
+void AddScreenDemo(ProjectWriter::ProjectFolder& demo, const ProjectWriter::CommunicationProjectTags& tags)
 {
     using namespace ScreensPart;
-    demo.AddScreen(kMoreScreen, "More.scr", MoreScreen(), {});
+    demo.AddScreen(kMoreScreen, "More.scr", MoreScreen(tags), {});
+    AddMotorPictureNames(demo);
     // System messages in the built-in font at size 16.
     demo.File().Set(ProjectWriter::Layout::ProjectWordE, 16);
     std::map<uint32_t, std::string> english = {
@@ -127,6 +134,7 @@ void AddScreenDemo(ProjectWriter::ProjectFolder& demo)
         {kBottomText, "The lower half of the screen"},
         {kBackText, "Back"},
     };
+    english.merge(UnitsTexts());
     std::map<uint32_t, std::string> german = {
         {1, "\xC3\x9C" "bersicht"},
         {2, "Tanks"},

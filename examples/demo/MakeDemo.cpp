@@ -17,6 +17,7 @@
 #include "examples/demo/DemoUserLog.h"
 #include "examples/demo/DemoUsers.h"
 #include "examples/demo/DemoTrends.h"
+#include "examples/demo/DemoUnits.h"
 #include "tools/projectwriter/CommunicationDemo.h"
 #include "tools/projectwriter/ProjectFolder.h"
 #include "tools/projectwriter/ProjectTableSections.h"
@@ -324,8 +325,8 @@ void AddScreensAndTexts(ProjectWriter::ProjectFolder& demo, const ProjectWriter:
     demo.TagNames().Set(kFahrenheit, "\xC2\xB0" "F");
     auto formats = std::make_shared<ProjectWriter::DisplayFormatSection>();
     formats->Add({0, 0, 1, 0, 1, 1, 0, kCelsius});
-    // Fahrenheit from tenths of a degree Celsius: value x 18 / 10 + 320 (in tenths).
-    formats->Add({1, 0, 1, 0, 18, 10, 320, kFahrenheit});
+    // Fahrenheit from degrees Celsius: value x 18 / 10 + 32 (the offset is in display units).
+    formats->Add({1, 0, 1, 0, 18, 10, 32, kFahrenheit});
     formats->Add({0, 0, 0, 0, 1, 1, 0, 0});
     demo.File().SetSection(Slot::GroupRecords28, formats);
     auto groups = std::make_shared<ProjectWriter::FormatGroupSection>();
@@ -426,13 +427,14 @@ int main(int argc, char** argv)
         AddUserLog(demo, tags);
         AddDemoRecipes(demo, tags, argv[1]);
         AddDemoParameters(demo, tags);
-        AddScreenDemo(demo);
+        AddScreenDemo(demo, tags);
         AddDemoUsers(demo, tags);
         AddMedia(demo);
         AddDemoFonts(demo);
         demo.Write(argv[1]);
         CopyDemoFonts(argv[1]);
         WriteLogo(std::filesystem::path(argv[1]) / "appl" / "bmp" / kLogoName);
+        WriteMotorPictures(argv[1]);
         WritePrinterFile(argv[1]);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "make_demo: %s\n", error.what());

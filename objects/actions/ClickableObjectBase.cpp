@@ -64,8 +64,9 @@ ClickableObjectBase::ClickableObjectBase(CGUICompositeObject* parent, TagBinderA
 }
 
 ClickableObjectBase::ClickableObjectBase(CGUICompositeObject* parent, TagBinderAbs* tagBinder, const CGUIRect& rect,
-                                         DisplayableValue* tagRefHolder, bool autoRepeat, bool touchIgnored)
-    : ScreenObjectBaseWithTagRef(parent, tagBinder, rect, tagRefHolder, !touchIgnored),
+                                         DisplayableValue* tagRefHolder, bool autoRepeat, bool touchIgnored,
+                                         const TagRefMemberMaker& makeMember)
+    : ScreenObjectBaseWithTagRef(parent, tagBinder, rect, tagRefHolder, !touchIgnored, makeMember),
       m_autoRepeat(autoRepeat),
       m_touchIgnored(touchIgnored)
 {

@@ -30,9 +30,10 @@ public:
     // of the header's frame style becomes the common member's frame style.
     ClickableObjectBase(CGUICompositeObject* parent, TagBinderAbs* tagBinder, const ObjectHeader& header,
                         DisplayableValue* tagRefHolder, const ControlDefaults& style, bool noPressedLook);
-    // Without a header: no frame painter.
+    // Without a header: no frame painter; the common member from the maker when one is given.
     ClickableObjectBase(CGUICompositeObject* parent, TagBinderAbs* tagBinder, const CGUIRect& rect,
-                        DisplayableValue* tagRefHolder, bool autoRepeat, bool touchIgnored);
+                        DisplayableValue* tagRefHolder, bool autoRepeat, bool touchIgnored,
+                        const TagRefMemberMaker& makeMember = {});
     // Touch mode, auto-repeat and box from the header, the common member from the maker; the frame
     // painter is left to the creator (pictures).
     ClickableObjectBase(CGUICompositeObject* parent, TagBinderAbs* tagBinder, const ObjectHeader& header,

@@ -39,10 +39,14 @@ ScreenObjectBaseWithTagRef::ScreenObjectBaseWithTagRef(CGUICompositeObject* pare
 
 ScreenObjectBaseWithTagRef::ScreenObjectBaseWithTagRef(CGUICompositeObject* parent, TagBinderAbs* tagBinder,
                                                        const CGUIRect& rect, DisplayableValue* tagRefHolder,
-                                                       bool touchable)
-    : CGUIObject(parent, rect),
-      m_common(std::make_unique<ScreenObjectCommonTagRef>(this, tagBinder, tagRefHolder, touchable, false, false))
+                                                       bool touchable, const TagRefMemberMaker& makeMember)
+    : CGUIObject(parent, rect)
 {
+    if (makeMember) {
+        m_common = makeMember(this, tagBinder, tagRefHolder, touchable, false, false);
+    } else {
+        m_common = std::make_unique<ScreenObjectCommonTagRef>(this, tagBinder, tagRefHolder, touchable, false, false);
+    }
     NotHitTestable = touchable ? 0 : 1;
 }
 

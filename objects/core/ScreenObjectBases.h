@@ -46,7 +46,7 @@ public:
     ScreenObjectBaseWithTagRef(CGUICompositeObject* parent, TagBinderAbs* tagBinder, const ObjectHeader& header,
                                DisplayableValue* tagRefHolder, const TagRefMemberMaker& makeMember = {});
     ScreenObjectBaseWithTagRef(CGUICompositeObject* parent, TagBinderAbs* tagBinder, const CGUIRect& rect,
-                               DisplayableValue* tagRefHolder, bool touchable);
+                               DisplayableValue* tagRefHolder, bool touchable, const TagRefMemberMaker& makeMember = {});
 
     bool GetHeaderFlag() const override { return m_common->GetHeaderFlag(); }
     uint16_t GetTypeId() const override { return m_common->GetTypeId(); }

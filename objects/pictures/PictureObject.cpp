@@ -1,8 +1,17 @@
 #include "objects/pictures/PictureObject.h"
 
 #include "objects/containers/SubscribedControl.h"
+#include "objects/core/ControlTagBinding.h"
+#include "objects/pictures/AnimatedPicture.h"
+#include "objects/pictures/PictureImages.h"
+#include "objects/pictures/PictureStyle.h"
+#include "objects/reading/CompositeRecord.h"
 #include "objects/text/PageTextTarget.h"
+#include "objects/text/TextHolder.h"
+#include "objects/text/TextStyle.h"
 #include "platform/kit/CGUIEventHandler.h"
+#include "rendering/FontRegistry.h"
+#include "tags/DisplayableValue.h"
 
 PictureObjectMember::PictureObjectMember(PictureObject* picture, CGUIObject* owner, TagBinderAbs* tagBinder,
                                          DisplayableValue* holder, bool touchable, bool longClickMode,
@@ -44,16 +53,84 @@ bool PictureObjectMember::HasDirectEntry() const
     return m_picture->HasDirectEntry();
 }
 
+TagRefMemberMaker PictureObject::MemberMaker()
+{
+    return [this](CGUIObject* owner, TagBinderAbs* binder, DisplayableValue* holder, bool touchable, bool longClick,
+                  bool doubleClick) {
+        return std::make_unique<PictureObjectMember>(this, owner, binder, holder, touchable, longClick, doubleClick);
+    };
+}
+
 PictureObject::PictureObject(CGUICompositeObject* parent, TagBinderAbs* tagBinder, const ObjectHeader& header,
                              DisplayableValue* tagRefHolder)
-    : ClickableObjectBase(parent, tagBinder, header, tagRefHolder,
-                          [this](CGUIObject* owner, TagBinderAbs* binder, DisplayableValue* holder, bool touchable,
-                                 bool longClick, bool doubleClick) {
-                              return std::make_unique<PictureObjectMember>(this, owner, binder, holder, touchable,
-                                                                           longClick, doubleClick);
-                          })
+    : ClickableObjectBase(parent, tagBinder, header, tagRefHolder, MemberMaker())
 {
     m_member = &static_cast<PictureObjectMember&>(ClickableObjectBase::Common());
+}
+
+PictureObject::PictureObject(CGUICompositeObject* parent, TagBinderAbs* tagBinder, const CGUIRect& rect,
+                             bool autoRepeat, bool touchIgnored)
+    : ClickableObjectBase(parent, tagBinder, rect, nullptr, autoRepeat, touchIgnored, MemberMaker())
+{
+    m_member = &static_cast<PictureObjectMember&>(ClickableObjectBase::Common());
+}
+
+PictureObject* PictureObject::LoadImages(CGUICompositeObject* parent, TagBinderAbs* tagBinder,
+                                         const ObjectHeader& header, int32_t objectId, const ImageButton& button,
+                                         PictureImagesAbs& images, ConfigAbs* configuration)
+{
+    // The state value becomes the picture's own tag, which its member follows and lets go of.
+    const bool followsState = button.secondImage != kNoImage && button.state != nullptr;
+    auto* picture = new PictureObject(parent, tagBinder, header,
+                                      followsState ? new DisplayableValue(button.state, 0, nullptr, 0, 0) : nullptr);
+    PictureObjectMember& common = picture->Common();
+    PictureStyle style;
+    style.image = images.GetImage(button.firstImage, true);
+    style.scaleMode = button.stretch ? 1 : 0;
+    style.background = button.background;
+    style.backgroundOff = button.background;
+    common.AddBoundItem(
+        std::make_unique<AnimatedPicture>(&common, common.GetFrameStyle(), style, images, configuration));
+    if (button.secondImage != kNoImage) {
+        // One image per page: the state value chooses the page.
+        common.SetPageSize(1);
+        style.image = images.GetImage(button.secondImage, true);
+        common.AddBoundItem(
+            std::make_unique<AnimatedPicture>(&common, common.GetFrameStyle(), style, images, configuration));
+        common.ShowPage(0);
+        if (followsState) {
+            common.SetHelper(std::make_unique<ControlTagBinding>(common, nullptr));
+        }
+    }
+    common.SetHeaderValues(common.GetHeaderFlag(), common.GetTypeId(), objectId);
+    return picture;
+}
+
+ImageObject* PictureObject::PictureObjectWithText(CGUICompositeObject* parent, TagBinderAbs* tagBinder,
+                                                  const ObjectHeader& header, int32_t objectId, const Caption& caption)
+{
+    auto* picture = new ImageObject(parent, tagBinder, header);
+    PictureObjectMember& common = picture->Common();
+    TextStyle style;
+    Rnd::FontRequest request;
+    request.fontIndex = caption.fontKey;
+    request.size = caption.fontSize;
+    style.fontId = LookUpRunnerFont(request);
+    style.fontSize = caption.fontSize;
+    style.textColour = caption.textColour;
+    style.backgroundColour = caption.background;
+    auto text = std::make_unique<TextHolder>(&common, common.GetFrameStyle(), style, false);
+    text->SetText(caption.text);
+    common.AddBoundItem(std::move(text));
+    common.SetHeaderValues(common.GetHeaderFlag(), common.GetTypeId(), objectId);
+    return picture;
+}
+
+PictureObjectToggle::PictureObjectToggle(CGUICompositeObject* parent, TagBinderAbs* tagBinder, const CGUIRect& rect,
+                                         std::unique_ptr<ObjectAction> touchAction)
+    : PictureObject(parent, tagBinder, rect, false, false)
+{
+    SetReleaseAction(std::move(touchAction));
 }
 
 PictureObject::~PictureObject()

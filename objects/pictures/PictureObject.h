@@ -15,7 +15,12 @@
 #include <string>
 
 class CGUICompositeObject;
+class ConfigAbs;
+class ObjectAction;
+class PictureImagesAbs;
 class PictureObject;
+class ImageObject;
+class TagValue;
 
 // The common member of pictures: the picture gets the tag changes, the helper runs, screen
 // activation and the edit value of a keyboard.
@@ -51,6 +56,34 @@ public:
                   DisplayableValue* tagRefHolder = nullptr);
     ~PictureObject() override;
 
+    // A picture button the runtime makes in code: the first project image, or with a second image
+    // and a state value the second while the value is not 0 (one page per image); `stretch`
+    // scales the image to the area, else it keeps its natural size. The press and release actions
+    // are the caller's. A second image of kNoImage makes a one-image picture that follows no value.
+    static constexpr uint16_t kNoImage = 0xFFFF;
+    struct ImageButton {
+        uint16_t firstImage = 0;
+        uint16_t secondImage = kNoImage;
+        TagValue* state = nullptr;
+        bool stretch = false;
+        uint32_t background = 0xFFC0C0C0;
+    };
+    // Made under `parent`, which owns it.
+    static PictureObject* LoadImages(CGUICompositeObject* parent, TagBinderAbs* tagBinder, const ObjectHeader& header,
+                                     int32_t objectId, const ImageButton& button, PictureImagesAbs& images,
+                                     ConfigAbs* configuration);
+    // A picture with a caption the runtime makes in code (not editable); the font is the font
+    // registry's for the key and size. Made under `parent`, which owns it.
+    struct Caption {
+        std::string text;
+        uint32_t fontKey = 0xFFFFFFFFu;
+        uint16_t fontSize = 12;
+        uint32_t textColour = 0xFF000000u;
+        uint32_t background = 0xFFFFFFFFu;
+    };
+    static ImageObject* PictureObjectWithText(CGUICompositeObject* parent, TagBinderAbs* tagBinder,
+                                              const ObjectHeader& header, int32_t objectId, const Caption& caption);
+
     // Called when the picture goes, for a service that keeps it (a container's navigation button).
     void SetLeaveNotice(std::function<void()> notice) { m_leaveNotice = std::move(notice); }
 
@@ -77,7 +110,13 @@ public:
     virtual void EndShowEditValue() {}
     virtual bool HasDirectEntry() const { return false; }
 
+protected:
+    // Without a header (no frame painter), for pictures the runtime places itself.
+    PictureObject(CGUICompositeObject* parent, TagBinderAbs* tagBinder, const CGUIRect& rect, bool autoRepeat,
+                  bool touchIgnored);
+
 private:
+    TagRefMemberMaker MemberMaker();
     void CancelPressIfMomentary();
     void DragParent(int32_t dx, int32_t dy);
 
@@ -92,6 +131,15 @@ class PictureObjectSingle final : public PictureObject {
 public:
     using PictureObject::PictureObject;
     void OnScreenActivating() override { Common().RunHelperIfVisible(0, 0); }
+};
+
+// A picture the screen manager lays over a screen, with no record behind it: it covers its
+// rectangle, draws what its bound items draw (nothing without any) and runs its touch action when
+// a touch on it completes.
+class PictureObjectToggle final : public PictureObject {
+public:
+    PictureObjectToggle(CGUICompositeObject* parent, TagBinderAbs* tagBinder, const CGUIRect& rect,
+                        std::unique_ptr<ObjectAction> touchAction);
 };
 
 class ImageObject : public PictureObject {

@@ -183,3 +183,59 @@ TEST_F(DemoWindowLogTest, ASystemMessageShowsInItsBandOverTheScreenAndInTheLog)
                std::string::npos;
     }));
 }
+
+// Colours of the motor's two pictures on "More", and the dark pixels of the temperature's text.
+namespace DemoUnits {
+
+constexpr Rgb MotorOff{150, 150, 150};
+constexpr Rgb MotorOn{40, 180, 60};
+constexpr int MotorX = 570, MotorY = 400;
+constexpr int UnitButtonX = 370, UnitButtonY = 400;
+
+std::string TemperatureText(const ScreenShot& shot)
+{
+    std::string pixels;
+    for (int y = 384; y < 416; y += 2) {
+        for (int x = 174; x < 296; x += 2) {
+            const Rgb c = shot.At(x, y);
+            pixels += c.r < 128 && c.g < 128 && c.b < 128 ? '1' : '0';
+        }
+    }
+    return pixels;
+}
+
+} // namespace DemoUnits
+
+TEST_F(DemoWindowTest, TheMotorPictureTogglesItsBitAndTheUnitButtonSwitchesTheTemperatureForTheNextStart)
+{
+    using namespace DemoUnits;
+    ScreenShot shot;
+    ASSERT_TRUE(WaitForPixel(display, 600, 30, Rgb{40, 60, 110}, shot)) << Describe(shot, 600, 30) << vrn->Stderr();
+    ASSERT_TRUE(ClickUntilPixel(display, 78, 270, 600, 300, Rgb{240, 244, 236}, shot)) << Describe(shot, 600, 300);
+    ASSERT_TRUE(WaitForPixel(display, MotorX, MotorY, MotorOff, shot)) << Describe(shot, MotorX, MotorY);
+    // Each touch toggles the motor's bit; the picture shows the state.
+    ASSERT_TRUE(ClickUntilPixel(display, MotorX, MotorY, MotorX, MotorY, MotorOn, shot)) << Describe(shot, MotorX, MotorY);
+    ASSERT_TRUE(ClickUntilPixel(display, MotorX, MotorY, MotorX, MotorY, MotorOff, shot))
+        << Describe(shot, MotorX, MotorY);
+
+    // The temperature in degrees Celsius, then in Fahrenheit: its text changes.
+    const std::string celsius = TemperatureText(shot);
+    ASSERT_NE(celsius.find('1'), std::string::npos) << "no text in the field";
+    display.Click(UnitButtonX, UnitButtonY);
+    std::string fahrenheit;
+    ASSERT_TRUE(TestSupport::WaitFor(
+        [&] {
+            fahrenheit = TemperatureText(display.Shoot());
+            return fahrenheit.find('1') != std::string::npos && fahrenheit != celsius;
+        },
+        std::chrono::seconds(20)))
+        << "the unit did not change";
+
+    // The choice is kept for the next start.
+    EXPECT_TRUE(TestSupport::WaitFor([&] { return std::filesystem::exists(project / "data" / "AppState"); }));
+    vrn->Signal(SIGTERM);
+    ASSERT_EQ(vrn->Wait(std::chrono::seconds(30)), 0) << vrn->Stderr();
+    vrn.reset();
+    EXPECT_NE(TestSupport::ReadFile(project / "data" / "AppState").find("CurrentConversions=1 "), std::string::npos)
+        << TestSupport::ReadFile(project / "data" / "AppState");
+}

@@ -3,6 +3,8 @@
 // commanded it is told both times; pop-ups close when it comes and those asked for while it
 // moves are shown when it stops.
 
+#include "objects/pictures/PictureObject.h"
+#include "objects/style/FrameStyleHolder.h"
 #include "screens/MessageScreen.h"
 #include "screens/ScreenHistoryChangeCommand.h"
 #include "tests/screens/PopupTestSupport.h"
@@ -114,6 +116,33 @@ TEST_F(MessageScreenTest, PushFromTheRightMovesTheScreenLeftAndTouchingTheShadeB
     EXPECT_EQ(Current()->GetChildren().back(), message) << "the shade went";
     EXPECT_EQ(journal, (Journal{"picture: message shown 9", "picture: message closed"}));
     EXPECT_EQ(Manager().GetChildren().size(), 1u) << "the container went";
+}
+
+TEST_F(MessageScreenTest, TheShadeIsATouchPictureOverTheWholeScreenHalfDarkOnlyWhenDimmed)
+{
+    for (const bool dim : {true, false}) {
+        SCOPED_TRACE(dim);
+        ShowKept(1, true, dim, notify);
+        auto* shade = dynamic_cast<PictureObjectToggle*>(Current()->GetChildren().back());
+        ASSERT_NE(shade, nullptr);
+        EXPECT_EQ(shade->GetWidth(), Current()->GetWidth());
+        EXPECT_EQ(shade->GetHeight(), Current()->GetHeight());
+        EXPECT_EQ(shade->NotHitTestable, 0);
+        if (dim) {
+            ASSERT_EQ(shade->Common().ItemCount(), 1u);
+            auto* look = dynamic_cast<FrameStyleHolder*>(shade->Common().GetItem(0));
+            ASSERT_NE(look, nullptr);
+            EXPECT_EQ(look->GetAlpha(), 128);
+            EXPECT_FALSE(look->IsTransparent());
+            ASSERT_NE(shade->Common().GetFrameStyle(), nullptr);
+        } else {
+            EXPECT_EQ(shade->Common().ItemCount(), 0u) << "an undimmed shade draws nothing";
+        }
+        shade->DoClick(0, 0);
+        Step();
+        EXPECT_EQ(Manager().GetMessageScreen(), nullptr);
+        Step(kSlide);
+    }
 }
 
 TEST_F(MessageScreenTest, WithoutTransitionsItComesAndGoesAtOnce)

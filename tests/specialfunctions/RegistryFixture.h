@@ -370,8 +370,9 @@ protected:
         context.recipes = recipes;
         context.requests = requests;
         context.windowFrame = windowFrame;
-        context.displayFormats = displayFormats;
         context.printer = printer;
+        context.formats = formats;
+        context.guiScreens = guiScreens;
         registry->RegisterAll(context);
         return *registry;
     }
@@ -407,8 +408,9 @@ protected:
     RecipeManagerAbs* recipes = nullptr;
     GuiRequestQueue* requests = nullptr;
     TagValue* windowFrame = nullptr;
-    const DisplayFormatTable* displayFormats = nullptr;
     KTN::Print::PrinterAbs* printer = nullptr;
+    DisplayFormatTable* formats = nullptr;
+    GuiScreenManagerAbs* guiScreens = nullptr;
     std::vector<std::pair<std::uint16_t, SF::Functor>> early;
     TestSupport::MessageRecorder messages;
     std::unique_ptr<SF::SpecialFunctions> registry;

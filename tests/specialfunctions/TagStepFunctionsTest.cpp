@@ -32,7 +32,7 @@ protected:
         fahrenheit->offset = 32;
         formats.formats.push_back(std::move(fahrenheit));
         formats.selectors.push_back(std::make_unique<IndexCycler>(std::vector<std::uint16_t>{0}));
-        displayFormats = &formats;
+        RegistryFixture::formats = &formats;
         Build();
     }
 
