@@ -3,10 +3,31 @@
 #include "utility/Logging.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
 
 namespace KTN::Media {
 
 namespace {
+
+// ALSA's library writes its own lines to stderr when it finds no sound card; the output logs
+// one line instead. SDL loads the library itself, so its error handler is set through the same
+// loaded copy, when there is one.
+using AlsaErrorHandler = void (*)(const char*, int, const char*, int, const char*, ...);
+
+void IgnoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+void* QuietAlsa()
+{
+    void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+    if (alsa == nullptr) {
+        return nullptr;
+    }
+    using SetHandler = int (*)(AlsaErrorHandler);
+    if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"))) {
+        set(&IgnoreAlsaError);
+    }
+    return alsa;
+}
 
 constexpr Uint16 kDeviceSamples = 2048;
 
@@ -45,6 +66,10 @@ SdlAudioOutput::~SdlAudioOutput()
     if (m_initialised) {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
+    // The handler stays set: the library may stay loaded for SDL after this.
+    if (m_alsa != nullptr) {
+        dlclose(m_alsa);
+    }
 }
 
 void SdlAudioOutput::Fail(const std::string& reason)
@@ -63,6 +88,9 @@ std::unique_ptr<AudioSinkAbs> SdlAudioOutput::OpenSink(int rate, int channels)
         return nullptr;
     }
     if (!m_initialised) {
+        if (m_alsa == nullptr) {
+            m_alsa = QuietAlsa();
+        }
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
             Fail(SDL_GetError());
             return nullptr;

@@ -29,6 +29,8 @@ private:
 
     mutable std::mutex m_mutex;
     bool m_initialised = false;
+    // ALSA's library, kept loaded while its error handler is ours.
+    void* m_alsa = nullptr;
     bool m_failed = false;
     std::string m_failure;
 };
