@@ -1,5 +1,6 @@
 #include "media/MediaControlFactory.h"
 
+#include "media/SdlAudioOutput.h"
 #include "media/VideoDecoder.h"
 #include "media/Webcam.h"
 #include "objects/pictures/PictureItemReader.h"
@@ -36,6 +37,11 @@ WebcamAccessSettings SettingsOf(ProjectRoot* root)
 
 } // namespace
 
+MediaControlFactory::MediaControlFactory(ProjectRoot* root, std::shared_ptr<KTN::Media::AudioOutputAbs> audio)
+    : m_root(root), m_audio(audio ? std::move(audio) : std::make_shared<KTN::Media::SdlAudioOutput>())
+{
+}
+
 MadeControl MediaControlFactory::CreateWebcamControl(const SerializedItemContext& context, const WebcamRecord& record)
 {
     ProjectRoot* root = context.environment.projectRoot != nullptr ? context.environment.projectRoot : m_root;
@@ -49,7 +55,7 @@ MadeControl MediaControlFactory::CreateWebcamControl(const SerializedItemContext
 
 VideoDecoderMaker MediaControlFactory::VideoDecoders() const
 {
-    return [] { return std::make_unique<KTN::Media::VideoDecoder>(); };
+    return [audio = m_audio] { return std::make_unique<KTN::Media::VideoDecoder>(audio); };
 }
 
 } // namespace KTN::Controls::Webcam

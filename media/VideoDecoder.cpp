@@ -1,8 +1,19 @@
 #include "media/VideoDecoder.h"
 
+#include <algorithm>
 #include <chrono>
 
 namespace KTN::Media {
+
+namespace {
+
+// How often the thread looks at the sound's queue while it waits for a frame.
+constexpr auto kSoundSlice = std::chrono::milliseconds(20);
+// Pieces of sound read at most in one go, so that a file whose sound lies far behind its picture
+// does not keep the thread from a stop.
+constexpr int kSoundPiecesPerFeed = 256;
+
+} // namespace
 
 VideoDecoder::~VideoDecoder() { EndThread(); }
 
@@ -21,6 +32,8 @@ void VideoDecoder::EndThread()
 bool VideoDecoder::Open(const std::string& path)
 {
     EndThread();
+    m_sink.reset();
+    m_track.Close();
     VideoFrame first;
     double seconds = 0.0;
     const bool opened = m_file.OpenPath(path) && m_file.Next(first, seconds);
@@ -33,13 +46,85 @@ bool VideoDecoder::Open(const std::string& path)
         m_clockSet = false;
         m_latest = opened ? std::move(first) : VideoFrame{};
         m_fresh = opened;
+        m_shownSeconds = opened ? seconds : 0.0;
     }
     if (!opened) {
         m_file.Close();
         return false;
     }
+    // A video without sound, or without a device for it, plays silently.
+    if (m_audio && m_track.OpenPath(path)) {
+        m_sink = m_audio->OpenSink(m_track.Rate(), m_track.Channels());
+    }
+    if (!m_sink) {
+        m_track.Close();
+    }
+    m_chunkRead = false;
+    m_soundEnded = false;
+    m_soundHeld = true;
     m_thread = std::thread([this] { Run(); });
     return true;
+}
+
+void VideoDecoder::SetVolume(int percent) { m_volume.store(std::clamp(percent, 0, 100)); }
+
+double VideoDecoder::PictureTime() const
+{
+    if (!m_clockSet) {
+        return m_shownSeconds;
+    }
+    return m_clockSeconds + std::chrono::duration<double>(Clock::now() - m_clockStart).count();
+}
+
+void VideoDecoder::HoldSound(bool held)
+{
+    if (m_sink && m_soundHeld != held) {
+        m_sink->Hold(held);
+        m_soundHeld = held;
+    }
+}
+
+void VideoDecoder::RewindSound()
+{
+    if (!m_sink) {
+        return;
+    }
+    m_sink->Clear();
+    m_chunkRead = false;
+    m_soundEnded = !m_track.Rewind();
+}
+
+void VideoDecoder::FeedSound(std::unique_lock<std::mutex>& lock)
+{
+    if (!m_sink) {
+        return;
+    }
+    const double now = PictureTime();
+    lock.unlock();
+    const int channels = m_track.Channels();
+    const double rate = m_track.Rate();
+    for (int pieces = 0; pieces < kSoundPiecesPerFeed && !m_soundEnded && m_sink->QueuedSeconds() < kAudioBuffer;
+         ++pieces) {
+        if (!m_chunkRead) {
+            if (!m_track.Next(m_chunk)) {
+                m_soundEnded = true;
+                break;
+            }
+            m_chunkRead = true;
+        }
+        const std::size_t frames = m_chunk.samples.size() / static_cast<std::size_t>(channels);
+        if (m_chunk.seconds > now + kAudioLead) {
+            break; // ahead of the picture: queued later
+        }
+        m_chunkRead = false;
+        if (m_chunk.seconds + static_cast<double>(frames) / rate < now - kAudioLead) {
+            continue; // behind the picture: left out
+        }
+        ScaleSamples(m_chunk.samples.data(), m_chunk.samples.size(), m_volume.load());
+        m_sink->Queue(m_chunk.samples.data(), frames);
+    }
+    HoldSound(false);
+    lock.lock();
 }
 
 void VideoDecoder::Play()
@@ -96,12 +181,13 @@ bool VideoDecoder::TakeFrame(VideoFrame& frame)
     return true;
 }
 
-void VideoDecoder::Publish(VideoFrame frame)
+void VideoDecoder::Publish(VideoFrame frame, double seconds)
 {
     {
         const std::lock_guard<std::mutex> lock(m_mutex);
         m_latest = std::move(frame);
         m_fresh = true;
+        m_shownSeconds = seconds;
     }
     if (m_ready) {
         m_ready();
@@ -118,9 +204,21 @@ bool VideoDecoder::WaitUntilDue(std::unique_lock<std::mutex>& lock, double secon
     }
     const auto due = m_clockStart + std::chrono::duration_cast<Clock::duration>(
                                         std::chrono::duration<double>(seconds - m_clockSeconds));
+    const auto interrupted = [this] { return m_quit || m_rewind || !m_playing; };
+    // The sound is kept flowing in slices of the wait.
+    for (;;) {
+        FeedSound(lock);
+        if (interrupted()) {
+            break;
+        }
+        const auto wake = m_sink ? std::min<Clock::time_point>(due, Clock::now() + kSoundSlice) : due;
+        if (m_wake.wait_until(lock, wake, interrupted) || Clock::now() >= due) {
+            break;
+        }
+    }
     // A pause or a stop during the wait keeps the frame back until playing resumes.
-    m_wake.wait_until(lock, due, [this] { return m_quit || m_rewind || !m_playing; });
     while (!m_quit && !m_rewind && !m_playing) {
+        HoldSound(true);
         m_wake.wait(lock);
     }
     return !m_quit;
@@ -134,17 +232,26 @@ void VideoDecoder::Run()
             m_rewind = false;
             m_clockSet = false;
             lock.unlock();
+            RewindSound();
             VideoFrame first;
             double seconds = 0.0;
             const bool ok = m_file.Rewind() && m_file.Next(first, seconds);
             if (ok) {
-                Publish(std::move(first));
+                Publish(std::move(first), seconds);
             }
             lock.lock();
             continue;
         }
         if (!m_playing) {
+            // At the end the sound that is queued plays out; a pause or a stop holds it.
+            if (!m_ended) {
+                HoldSound(true);
+            }
             m_wake.wait(lock, [this] { return m_quit || m_rewind || m_playing; });
+            continue;
+        }
+        FeedSound(lock);
+        if (m_quit || m_rewind || !m_playing) {
             continue;
         }
         lock.unlock();
@@ -171,7 +278,7 @@ void VideoDecoder::Run()
             continue; // a stop during the wait: this frame is not shown
         }
         lock.unlock();
-        Publish(std::move(frame));
+        Publish(std::move(frame), seconds);
         lock.lock();
     }
 }

@@ -326,6 +326,25 @@ bool ProjectRoot::GetVideoState(uint32_t key, std::string& name, std::string& pa
     return true;
 }
 
+void ProjectRoot::SaveVideoState(uint32_t objectId, const std::string& folder, const std::string& path,
+                                 int32_t position, int32_t mode)
+{
+    SetVideoState(objectId, folder, path, static_cast<uint32_t>(position), static_cast<uint32_t>(mode));
+}
+
+bool ProjectRoot::LoadVideoState(uint32_t objectId, std::string& folder, std::string& path, int32_t& position,
+                                 int32_t& mode) const
+{
+    uint32_t a = 0;
+    uint32_t b = 0;
+    if (!GetVideoState(objectId, folder, path, a, b)) {
+        return false;
+    }
+    position = static_cast<int32_t>(a);
+    mode = static_cast<int32_t>(b);
+    return true;
+}
+
 // --- names ---
 
 std::pair<const char*, std::size_t> ProjectRoot::GetTagNameView(uint32_t id) const

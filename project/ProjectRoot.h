@@ -288,6 +288,12 @@ public:
     bool WriteTempImageFile(uint32_t number, const std::vector<uint8_t>& bytes);
     void SetVideoState(uint32_t key, const std::string& name, const std::string& path, uint32_t a, uint32_t b);
     bool GetVideoState(uint32_t key, std::string& name, std::string& path, uint32_t& a, uint32_t& b) const;
+    // A video player's state under its object id: its selection folder (kept as the name), its
+    // video, its position and its play mode. Saving the video the id already has changes nothing.
+    void SaveVideoState(uint32_t objectId, const std::string& folder, const std::string& path, int32_t position,
+                        int32_t mode);
+    bool LoadVideoState(uint32_t objectId, std::string& folder, std::string& path, int32_t& position,
+                        int32_t& mode) const;
 
     // --- name tables and texts ---
     void SetProjectTextId(uint32_t id) { m_projectText = GetTagName(id); }

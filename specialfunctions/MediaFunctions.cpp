@@ -145,7 +145,9 @@ std::int32_t VideoPlayerLoadVideo::operator()(const Call& call) const
     if (player == nullptr) {
         return 0;
     }
-    if (player->IsPlaying()) {
+    // A playing player is busy; one that is not attached (its screen not shown yet or left) takes
+    // no video and says nothing.
+    if (player->IsPlaying() || !player->IsAttached()) {
         return 0;
     }
     player->LoadVideo(RuntimePathOf(NameOf(call, 0x1404)));

@@ -1,6 +1,7 @@
 #pragma once
 // What a video player plays through: a decoder that opens a video file, decodes its frames on a
-// thread of its own at the video's pace and keeps the newest one for the GUI thread to draw. The
+// thread of its own at the video's pace and keeps the newest one for the GUI thread to draw, and
+// plays the video's sound beside them where there is a sound device. The
 // player (GUI thread) only opens, starts, pauses and stops it and takes frames; the decoder tells
 // it that a frame is waiting through the callback, which runs on the decoding thread and must do
 // no more than post work to the GUI thread.
@@ -39,6 +40,8 @@ public:
     virtual bool TakeFrame(VideoFrame& frame) = 0;
     // Called on the decoding thread after each new frame and when playing ends; set before Open.
     virtual void SetFrameReady(std::function<void()> ready) = 0;
+    // The sound's volume in percent (0-100), for the sound decoded from now on.
+    virtual void SetVolume(int percent) = 0;
 };
 
 // Makes the decoder of each player; an empty maker leaves the player without one (it then shows

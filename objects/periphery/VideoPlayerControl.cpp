@@ -5,7 +5,9 @@
 #include "platform/kit/FixedPoint.h"
 #include "platform/kit/eGML/eGML_Bitmap.h"
 #include "platform/kit/gfx/CGfxWrap.h"
+#include "project/ProjectRoot.h"
 #include "rendering/ProjectFileName.h"
+#include "shell/ConfigAbs.h"
 #include "tags/DisplayableValue.h"
 #include "tags/StringTagValue.h"
 #include "tags/TagValue.h"
@@ -109,19 +111,32 @@ void VideoPlayerControl::Member::Refresh(DataModel::DataAbs* changed)
     if (name != nullptr && name->GetData() == changed) {
         m_owner.OnNameChanged();
     }
+    if (m_owner.m_volumeValue != nullptr && m_owner.m_volumeValue->GetData() == changed) {
+        m_owner.OnVolumeChanged();
+    }
     ScreenObjectCommon::Refresh(changed);
+}
+
+void VideoPlayerControl::Member::NotifyItemsA()
+{
+    ScreenObjectCommon::NotifyItemsA();
+    m_owner.RestoreState();
+    m_owner.Start();
 }
 
 void VideoPlayerControl::Member::NotifyItemsC()
 {
     ScreenObjectCommon::NotifyItemsC();
+    m_owner.SaveState();
     m_owner.ReleasePlayer();
 }
 
 VideoPlayerControl::VideoPlayerControl(CGUICompositeObject* parent, TagBinderAbs* tagBinder, const CGUIRect& area,
                                        const VideoPlayerRecord& record, const std::string& folder, const std::string& name,
-                                       bool start, const VideoDecoderMaker& decoders)
-    : CompositeScreenObjectBase(parent, area), m_common(*this, tagBinder), m_record(record), m_start(start),
+                                       bool start, const VideoDecoderMaker& decoders, ProjectRoot* root)
+    : CompositeScreenObjectBase(parent, area), m_common(*this, tagBinder), m_record(record), m_root(root),
+      m_defaultFolder(folder), m_defaultName(name),
+      m_playMode((record.flags & VideoPlayerRecord::kPlayMode2) != 0 ? 2 : 1), m_start(start),
       m_selectionFolder(folder), m_signal(std::make_shared<FrameSignal>())
 {
     // Touches reach the video window; the rest of the area passes them on.
@@ -129,9 +144,73 @@ VideoPlayerControl::VideoPlayerControl(CGUICompositeObject* parent, TagBinderAbs
     // A name that would leave the video folder is never looked at: it counts as missing.
     m_path = folder + name;
     m_outsideFolder = !Rnd::IsNameBelowFolder(name);
+    if (m_root != nullptr) {
+        m_config = m_root->GetConfiguration();
+        m_volumeValue = m_root->HasSystemValue(kVolumeValue) ? m_root->GetSystemValue(kVolumeValue) : nullptr;
+    }
+    // The volume kept from the last run is the value's start.
+    if (m_config != nullptr) {
+        m_volume = std::clamp(m_config->GetAudioVolume(), 0, 100);
+        if (m_volumeValue != nullptr) {
+            m_volumeValue->SetFromInt32(m_config->GetAudioVolume());
+        }
+    }
     m_videoName = std::make_unique<DisplayableValue>(CreateLocalStringValue(255, DataModel::StrEncoding::Utf8), false, 0);
     m_common.BindTagRef(m_videoName.get());
+    if (m_volumeValue != nullptr) {
+        m_common.BindTag(m_volumeValue);
+    }
     MakeDecoder(decoders);
+}
+
+void VideoPlayerControl::OnVolumeChanged()
+{
+    const int32_t value = m_volumeValue->AsInt32();
+    if (m_config != nullptr) {
+        m_config->SetAudioVolume(value);
+    }
+    ApplyVolume(value);
+}
+
+void VideoPlayerControl::ApplyVolume(int32_t percent)
+{
+    // Beyond the ends the value plays as silent or as decoded.
+    m_volume = static_cast<int>(std::clamp<int32_t>(percent, 0, 100));
+    if (m_decoder) {
+        m_decoder->SetVolume(m_volume);
+    }
+}
+
+void VideoPlayerControl::SaveState()
+{
+    if (m_root == nullptr) {
+        return;
+    }
+    // A path that was refused is not remembered: the record's video comes back instead.
+    const std::string path = m_outsideFolder ? std::string() : m_path;
+    const bool attached = m_window != nullptr;
+    m_root->SaveVideoState(static_cast<uint32_t>(GetObjectId()), m_selectionFolder, path, attached ? 0 : m_position,
+                           attached ? 0 : m_playMode);
+}
+
+void VideoPlayerControl::RestoreState()
+{
+    std::string folder;
+    std::string path;
+    int32_t position = 0;
+    int32_t mode = 0;
+    if (m_root != nullptr && m_root->LoadVideoState(static_cast<uint32_t>(GetObjectId()), folder, path, position, mode)) {
+        m_selectionFolder = folder;
+        m_path = path;
+        m_position = position;
+        m_playMode = mode;
+        m_outsideFolder = false;
+    }
+    if (m_path.empty() || m_root == nullptr) {
+        m_selectionFolder = m_defaultFolder;
+        m_path = m_defaultFolder + m_defaultName;
+        m_outsideFolder = !Rnd::IsNameBelowFolder(m_defaultName);
+    }
 }
 
 void VideoPlayerControl::MakeDecoder(const VideoDecoderMaker& decoders)
@@ -143,6 +222,7 @@ void VideoPlayerControl::MakeDecoder(const VideoDecoderMaker& decoders)
     if (!m_decoder) {
         return;
     }
+    m_decoder->SetVolume(m_volume);
     // Runs on the decoding thread: only a post, and only one at a time.
     m_decoder->SetFrameReady([this, signal = m_signal] {
         if (signal->posted.exchange(true)) {
@@ -169,6 +249,9 @@ VideoPlayerControl::~VideoPlayerControl()
     m_signal->alive = false;
     m_decoder.reset();
     m_common.UnbindTagRef(m_videoName.get());
+    if (m_volumeValue != nullptr) {
+        m_common.UnbindTag(m_volumeValue);
+    }
     // The window and the menu are kit children; they go with the composite.
     m_window = nullptr;
     m_menu = nullptr;
@@ -184,6 +267,13 @@ bool VideoPlayerControl::DoDraw()
 
 void VideoPlayerControl::Start()
 {
+    const int32_t count = m_detachCount;
+    if (m_detachCount > 0) {
+        --m_detachCount;
+    }
+    if (count > 1) {
+        return;
+    }
     if (m_start && m_window == nullptr) {
         m_window = new Window(*this, m_record.background);
     }
@@ -226,6 +316,7 @@ bool VideoPlayerControl::LoadVideo(const std::string& path)
     }
     m_path = path;
     m_outsideFolder = false;
+    m_position = 0;
     return OpenVideo();
 }
 
@@ -258,6 +349,7 @@ void VideoPlayerControl::OnNameChanged()
     }
     m_path = m_selectionFolder + name;
     m_outsideFolder = !Rnd::IsNameBelowFolder(name);
+    m_position = 0;
     OpenVideo();
 }
 
@@ -299,11 +391,15 @@ void VideoPlayerControl::OnVideoCommand(uint32_t commandId)
 
 void VideoPlayerControl::ReleasePlayer()
 {
+    ++m_detachCount;
     if (m_window == nullptr) {
         return;
     }
     if (m_decoder) {
         m_decoder->Stop();
+    }
+    if (m_opened) {
+        m_playMode = 0;
     }
     CGUICompositeObject* window = std::exchange(m_window, nullptr);
     m_menu = nullptr;

@@ -39,13 +39,13 @@ MadeControl ControlFactoryVRN::CreateVideoControl(const SerializedItemContext& c
     record.background = (std::uint32_t{raw[7]} << 24) | (std::uint32_t{raw[4]} << 16) | (std::uint32_t{raw[5]} << 8) |
                         raw[6];
     record.flags = raw[8];
-    const ProjectRoot* root = context.environment.projectRoot;
+    ProjectRoot* root = context.environment.projectRoot;
     const std::string folder = root != nullptr ? root->GetProjectDirectory() + "appl/vid/" : std::string();
     const std::string name = root != nullptr ? root->GetVideoName(record.videoId) : std::string();
     const RecordRect& r = context.read.header.rect;
     auto* player = new VideoPlayerControl(context.parent, context.tagBinder,
                                           CGUIRect(r.FixedX1(), r.FixedY1(), r.FixedX2(), r.FixedY2()), record, folder,
-                                          name, true, VideoDecoders());
+                                          name, true, VideoDecoders(), root);
     return {&player->Common(), player, false};
 }
 

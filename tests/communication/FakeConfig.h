@@ -1,6 +1,6 @@
 #pragma once
 // A configuration whose communication settings tests choose and that keeps the recipes' current
-// entries ("General.Recipes"); everything else answers defaults.
+// entries ("General.Recipes") and the audio volume; everything else answers defaults.
 
 #include "shell/ConfigAbs.h"
 
@@ -24,7 +24,7 @@ public:
     void SetWindowFrameVisible(uint8_t) override {}
     void SetWindowPos(int, int) override {}
     void SetUserLoggerActive(int) override {}
-    void SetAudioVolume(int) override {}
+    void SetAudioVolume(int value) override { audioVolume = value; }
     void SetCommunicationOff(int) override {}
     void SetCommunicationQuiet(int) override {}
     void SetCurrentConversionsEntry(uint16_t, uint16_t) override {}
@@ -46,7 +46,7 @@ public:
     uint8_t GetWindowFrameVisible() const override { return {}; }
     bool GetWindowPos(int&, int&) const override { return {}; }
     uint8_t GetUserLoggerActive() const override { return {}; }
-    int GetAudioVolume() const override { return {}; }
+    int GetAudioVolume() const override { return audioVolume; }
     int GetCommunicationOff() const override { return communicationOff; }
     int GetCommunicationQuiet() const override { return {}; }
     uint16_t GetCurrentConversionsEntry(uint16_t) const override { return {}; }
@@ -83,6 +83,7 @@ public:
 
     std::string commIniPath;
     std::map<uint16_t, uint16_t> recipes;
+    int audioVolume = 0;
     std::string simulatorFolder;
     std::string empty;
     std::uint8_t turnCommOffOnConnectFail = 0;

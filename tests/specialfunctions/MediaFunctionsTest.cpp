@@ -61,6 +61,7 @@ public:
     bool IsPlaying() const override { return m_playing; }
     bool TakeFrame(VideoFrame&) override { return false; }
     void SetFrameReady(std::function<void()>) override {}
+    void SetVolume(int) override {}
 
 private:
     std::vector<std::string>& m_calls;
@@ -157,6 +158,17 @@ TEST(MediaFunctions, VideoFunctionsPlayLoadAndOfferTheFolder)
     name.SetFromText("b.mp4");
     screens.player->Common().Refresh(name.GetValue()->GetData());
     EXPECT_EQ(screens.decoderCalls, (std::vector<std::string>{"stop", "open " + video, "play"}));
+
+    // Released (its screen left), the player takes no video, and says nothing about it, until it
+    // is started again.
+    screens.player->Pause();
+    screens.player->ReleasePlayer();
+    screens.decoderCalls.clear();
+    EXPECT_EQ(CallMedia(SF::VideoPlayerLoadVideo(&screens), 0x1403, 6, "\\b.mp4"), 0);
+    EXPECT_TRUE(screens.decoderCalls.empty());
+    screens.player->Start();
+    screens.player->Pause();
+    EXPECT_EQ(CallMedia(SF::VideoPlayerLoadVideo(&screens), 0x1403, 6, "\\b.mp4"), 1);
     EXPECT_TRUE(messages.Texts().empty());
 }
 
