@@ -11,6 +11,7 @@
 
 class CGUIObject;
 class DisplayableValue;
+class KeyboardCompletion;
 
 struct GuiLoadingRect {
     int32_t x1 = 0;
@@ -69,14 +70,17 @@ public:
     // screens, which the manager answers without touching an object it no longer holds.
     virtual bool IsClickableInside(const CGUIObject* /*object*/) const { return false; }
     // Opens keyboard screen `screenId` with these options for the requester (may be null), the
-    // edit target that takes the entry and the value it edits.
+    // edit target that takes the entry, the value it edits and who hears how the entry ended
+    // (may be null).
     virtual void OpenKeyboardFromTable(uint16_t /*screenId*/, const GuiKeyboardOptions& /*options*/,
-                                       CGUIObject* /*requester*/, CGUIObject* /*target*/, DisplayableValue* /*value*/)
+                                       CGUIObject* /*requester*/, CGUIObject* /*target*/, DisplayableValue* /*value*/,
+                                       KeyboardCompletion* /*completion*/)
     {
     }
     // The same with the project's default placement and options.
     virtual void OpenKeyboardWithDefaults(uint16_t /*screenId*/, CGUIObject* /*requester*/,
-                                          CGUIObject* /*target*/, DisplayableValue* /*value*/)
+                                          CGUIObject* /*target*/, DisplayableValue* /*value*/,
+                                          KeyboardCompletion* /*completion*/)
     {
     }
     // Reads another keyboard screen into the keyboard on top.

@@ -20,6 +20,9 @@ void OpenKeyboardCommand::Post(const KeyboardCommandRequest& request)
 
 void OpenKeyboardCommand::Do()
 {
+    if (m_request.hasOwner && m_request.owner.expired()) {
+        return;
+    }
     CGUIObject* requester =
         m_request.requester != nullptr && m_screens.IsClickableInside(m_request.requester) ? m_request.requester
                                                                                              : nullptr;
@@ -31,9 +34,10 @@ void OpenKeyboardCommand::Do()
         }
         const GuiKeyboardOptions options{m_table.GetPlacement(n), m_table.GetOption2(n), m_table.GetOption0(n),
                                          m_table.GetOption1(n),   m_table.GetOption4(n), m_table.GetOption5(n)};
-        m_screens.OpenKeyboardFromTable(screenId, options, requester, m_request.target, m_request.value);
+        m_screens.OpenKeyboardFromTable(screenId, options, requester, m_request.target, m_request.value,
+                                        m_request.completion);
     } else if (n != kNoScreenCommandId) {
-        m_screens.OpenKeyboardWithDefaults(n, requester, m_request.target, m_request.value);
+        m_screens.OpenKeyboardWithDefaults(n, requester, m_request.target, m_request.value, m_request.completion);
     }
 }
 

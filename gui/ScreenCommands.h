@@ -7,9 +7,11 @@
 #include "gui/GuiScreenManagerAbs.h"
 
 #include <cstdint>
+#include <memory>
 
 class CGUIObject;
 class DisplayableValue;
+class KeyboardCompletion;
 class KeyboardTable;
 
 // What a keyboard opening carries. The objects are borrowed: the requester is handed on only
@@ -22,6 +24,12 @@ struct KeyboardCommandRequest {
     // A keyboard table index with `useTable`, else a keyboard screen id; 0xFFFF opens nothing.
     uint16_t number = 0xFFFF;
     bool useTable = false;
+    // Told when the entry ends; null: nobody.
+    KeyboardCompletion* completion = nullptr;
+    // When set, the objects above belong to its owner: once the owner has gone before the
+    // command runs, nothing opens (its value and completion went with it).
+    std::weak_ptr<const void> owner{};
+    bool hasOwner = false;
 };
 
 class OpenKeyboardCommand : public CGUICommand {

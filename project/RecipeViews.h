@@ -5,6 +5,7 @@
 // registers when it is made and unregisters when it goes. GUI thread only.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <unordered_map>
 
@@ -44,6 +45,38 @@ public:
     enum class Scroll { Previous, Next, PageUp, PageDown, First, Last };
     // Moves the selection; the selected row becomes the recipe's current entry.
     virtual void ScrollSelection(Scroll) {}
+
+    // Operation codes of the name and search inputs.
+    enum NameOperation : int {
+        kSaveAs = 5,
+        kSaveAsAndLoad = 6,
+        kRename = 7,
+        kNewNext = 9,
+        kSaveAsNext = 10,
+        kSearch = 100,
+        kSearchFromStart = 101,
+    };
+    // A name the operator types for an entry operation of the list's recipe.
+    struct NameInput {
+        // The entry the name is for (save as, save as and load, rename); the new and next
+        // operations take the first free entry when the name comes.
+        std::int32_t entry = -1;
+        // A keyboard table index with `useTable`, else a keyboard screen id.
+        std::uint16_t keyboard = 0xFFFF;
+        bool useTable = false;
+        int operation = kSaveAs;
+        // Asked when the name came, before the operation: true when it must not run now (a
+        // confirmation dialog was opened, or it was refused). Empty: it runs.
+        std::function<bool()> mustWait{};
+    };
+    // Opens a keyboard on the list's name value, which starts as the selected entry's name; the
+    // accepted name runs the operation.
+    virtual void PrepareNameInput(const NameInput&) {}
+    // Opens a keyboard on the emptied name value; the accepted text is searched for
+    // (kSearchFromStart: at the start of the names).
+    virtual void PrepareSearchInput(bool /*useTable*/, std::uint16_t /*keyboard*/, int /*operation*/) {}
+    // The text the operator typed last (the name value's).
+    virtual std::string GetNameText() const { return {}; }
 };
 
 class RecipeViews {

@@ -688,22 +688,21 @@ bool RecipeManager::SaveAsEntry(std::uint16_t index, std::uint16_t entry, const 
 
 bool RecipeManager::SaveAsNextEntry(std::uint16_t index, std::uint16_t entry, const std::string& name)
 {
+    // A refused save leaves the selection where it was.
     if (RecipeListAbs* list = FindList(index)) {
-        const bool done = list->SaveEntryAs(name, entry);
-        list->SelectIndex(entry);
-        return done;
+        return list->SaveEntryAs(name, entry);
     }
     return WithRecipe(index, false, [&](Recipe& r) { return r.SaveEntryNamed(10, entry, name); });
 }
 
 bool RecipeManager::SaveAsNewEntry(std::uint16_t index, std::uint16_t entry, const std::string& name)
 {
+    // The new entry gets the default values, with a list or without; a refused save leaves the
+    // selection where it was.
     if (RecipeListAbs* list = FindList(index)) {
-        const bool done = list->SaveEntryAsMode2(entry, name);
-        list->SelectIndex(entry);
-        return done;
+        return list->SaveEntryAsMode2(entry, name);
     }
-    return WithRecipe(index, false, [&](Recipe& r) { return r.SaveEntryNamed(9, entry, name); });
+    return WithRecipe(index, false, [&](Recipe& r) { return r.SaveEntryNamedMode2(9, entry, name); });
 }
 
 bool RecipeManager::SaveAsAndLoad(std::uint16_t index, std::uint16_t entry, const std::string& name)

@@ -197,7 +197,7 @@ void PopupController::OpenKeyboardWithOptions(const KeyboardRequest& request)
     // placed by the opening's options before it is shown.
     auto* entry = dynamic_cast<KeyboardScreenBase*>(keyboard);
     if (entry != nullptr) {
-        entry->Open(&m_screens, request.value, request.target, nullptr, nullptr);
+        entry->Open(&m_screens, request.value, request.target, request.completion, nullptr);
         entry->PlaceForOpening(request.options.option2, request.options.option0, request.options.placement);
         entry->SetMode(request.options.option4, request.options.option5, false, false, 0);
     }

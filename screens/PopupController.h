@@ -24,6 +24,7 @@
 class CGUICompositeObject;
 class CGUIObject;
 class DisplayableValue;
+class KeyboardCompletion;
 class FullScreenContainer;
 class ScreenObjectCommon;
 class ScreenProjectAbs;
@@ -41,6 +42,8 @@ struct KeyboardRequest {
     std::uint8_t option2Word = 0;
     std::uint8_t option3Word = 0;
     std::int32_t extra = 0;
+    // Told when the entry ends; null: nobody.
+    KeyboardCompletion* completion = nullptr;
 };
 
 class PopupController {

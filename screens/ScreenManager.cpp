@@ -527,7 +527,7 @@ bool ScreenManager::IsClickableInside(const CGUIObject* object) const
 }
 
 void ScreenManager::OpenKeyboardFromTable(uint16_t screenId, const GuiKeyboardOptions& options, CGUIObject* requester,
-                                          CGUIObject* target, DisplayableValue* value)
+                                          CGUIObject* target, DisplayableValue* value, KeyboardCompletion* completion)
 {
     KeyboardRequest request;
     request.screenId = screenId;
@@ -536,13 +536,19 @@ void ScreenManager::OpenKeyboardFromTable(uint16_t screenId, const GuiKeyboardOp
     request.requester = ShownObjects::CommonOf(requester);
     request.target = ShownObjects::CommonOf(target);
     request.value = value;
+    request.completion = completion;
     m_popups.OpenKeyboardWithOptions(request);
 }
 
 void ScreenManager::OpenKeyboardWithDefaults(uint16_t screenId, CGUIObject* requester, CGUIObject* target,
-                                             DisplayableValue* value)
+                                             DisplayableValue* value, KeyboardCompletion* completion)
 {
-    OpenKeyboardForObject(false, screenId, ShownObjects::CommonOf(requester), ShownObjects::CommonOf(target), value, 0);
+    KeyboardRequest request;
+    request.requester = ShownObjects::CommonOf(requester);
+    request.target = ShownObjects::CommonOf(target);
+    request.value = value;
+    request.completion = completion;
+    m_popups.OpenKeyboardFromTable(false, screenId, request);
 }
 
 void ScreenManager::ShowHelpScreenForEntry(uint16_t screenId, const GuiHelpEntryRecord& /*entry*/)

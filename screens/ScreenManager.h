@@ -121,9 +121,9 @@ public:
     bool ProcessLoadQueue() override { return m_loads.ProcessQueue(); }
     bool IsClickableInside(const CGUIObject* object) const override;
     void OpenKeyboardFromTable(uint16_t screenId, const GuiKeyboardOptions& options, CGUIObject* requester,
-                               CGUIObject* target, DisplayableValue* value) override;
+                               CGUIObject* target, DisplayableValue* value, KeyboardCompletion* completion) override;
     void OpenKeyboardWithDefaults(uint16_t screenId, CGUIObject* requester, CGUIObject* target,
-                                  DisplayableValue* value) override;
+                                  DisplayableValue* value, KeyboardCompletion* completion) override;
     void SwitchTopKeyboardLayout(uint16_t screenId) override { SwitchKeyboardLayout(screenId); }
     void ShowHelpScreenForEntry(uint16_t screenId, const GuiHelpEntryRecord& entry) override;
 

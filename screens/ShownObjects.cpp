@@ -1,5 +1,6 @@
 #include "screens/ShownObjects.h"
 
+#include "controls/lists/ListComposite.h"
 #include "objects/actions/ClickableObjectBase.h"
 #include "objects/core/ScreenObjectBases.h"
 #include "platform/kit/CGUICompositeObject.h"
@@ -46,6 +47,10 @@ ScreenObjectCommon* ShownObjects::CommonOf(CGUIObject* object)
     }
     if (auto* composite = dynamic_cast<CompositeScreenObjectTagRef*>(object)) {
         return &composite->Common();
+    }
+    // A list that opens a keyboard for itself (the recipe list's names) is its target.
+    if (auto* list = dynamic_cast<ListComposite*>(object)) {
+        return &list->Common();
     }
     return nullptr;
 }

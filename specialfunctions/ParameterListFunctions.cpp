@@ -1,5 +1,6 @@
 #include "specialfunctions/ParameterListFunctions.h"
 
+#include "communication/CommunicationDirectory.h"
 #include "controls/lists/ParameterList.h"
 #include "project/ProjectRoot.h"
 #include "tags/TagRegistry.h"
@@ -151,11 +152,13 @@ std::int32_t ParameterListSaveToCsv::operator()(const Call& call) const
     }
     std::string name;
     if (call.id == 0x0E0B) {
-        const TagValue* tag = TagRegistry::Instance().Find(call.second.Value());
+        TagValue* tag = TagRegistry::Instance().Find(call.second.Value());
         if (tag == nullptr || !tag->IsString()) {
             SystemMessage::PostFileNotWritable(kInvalidName, SystemMessage::Action::None);
             return 0;
         }
+        // The name the PLC holds now, not the one last polled.
+        CommunicationDirectory::Instance().ReadTagSync(tag);
         name = tag->ToString();
     } else {
         name = call.second.Text();

@@ -58,7 +58,9 @@ private:
     RecipeServices m_s;
 };
 
-// 0x0807, 0x0816: entry (argument 2) renamed to the text of the recipe's entry-name tag.
+// 0x0807, 0x0816: with a shown recipe list its selected entry renamed to a name typed on its
+// keyboard (as the save-as functions); without one, entry (argument 2) renamed to the text of
+// the recipe's entry-name tag.
 class ChangeRecipeEntryName {
 public:
     explicit ChangeRecipeEntryName(RecipeServices services) : m_s(services) {}
@@ -103,10 +105,42 @@ private:
     RecipeServices m_s;
 };
 
-// The name and search inputs of a recipe list, not offered yet: 0.
-class RecipeListFunction {
+// The save-as functions with a name the operator types on a shown recipe list's keyboard (0
+// without such a list): 0x080F/0x0817 save the PLC values into the selected entry under the
+// name, 0x0813/0x0818 also load it, 0x081D/0x081E save them into the first free entry and
+// 0x081F/0x0820 fill the first free entry with the default values. The first id of each pair
+// opens the text keyboard, the second the keyboard-table entry of argument 2. The accepted name
+// runs the operation after the definition's confirmation; the confirmation's Yes runs the
+// function again, which then takes the typed name.
+class RecipeNameFunction {
 public:
-    std::int32_t operator()(const Call&) const { return 0; }
+    explicit RecipeNameFunction(RecipeServices services) : m_s(services) {}
+    std::int32_t operator()(const Call& call) const;
+
+private:
+    RecipeServices m_s;
+};
+
+// 0x0814, 0x0819 (names containing the text) and 0x081A, 0x081C (names starting with it): a
+// keyboard on a shown recipe list for the search text; the first match is selected. 0x0814 and
+// 0x081A open the text keyboard, the others the keyboard-table entry of argument 2.
+class RecipeEntrySearch {
+public:
+    explicit RecipeEntrySearch(RecipeServices services) : m_s(services) {}
+    std::int32_t operator()(const Call& call) const;
+
+private:
+    RecipeServices m_s;
+};
+
+// 0x0825: the shown list's recipe read again from its table, its rows with it (0 without a list).
+class RecipeRefreshLabels {
+public:
+    explicit RecipeRefreshLabels(RecipeServices services) : m_s(services) {}
+    std::int32_t operator()(const Call& call) const;
+
+private:
+    RecipeServices m_s;
 };
 
 // The PLC's functions: 0x0800 toggles, 0x0801 saves, 0x0802 loads, 0x0807 renames by the

@@ -206,8 +206,9 @@ void RegisterRecipes(Registrar& r, const ServiceContext& c)
     r.Each({0x0815, 0x081B}, RecipeEntrySearchNext(s));
     r.One(0x0823, SaveAsRecipeEntryVar(s, false));
     r.One(0x0824, SaveAsRecipeEntryVar(s, true));
-    r.Each({0x080F, 0x0817, 0x0813, 0x0818, 0x081D, 0x081E, 0x081F, 0x0820, 0x0814, 0x0819, 0x081A, 0x081C, 0x0825},
-           RecipeListFunction());
+    r.Each({0x080F, 0x0817, 0x0813, 0x0818, 0x081D, 0x081E, 0x081F, 0x0820}, RecipeNameFunction(s));
+    r.Each({0x0814, 0x0819, 0x081A, 0x081C}, RecipeEntrySearch(s));
+    r.One(0x0825, RecipeRefreshLabels(s));
     r.Each({{0x0803, 0x0806}, {0x0808, 0x080D}, 0x080E, 0x0821}, RecipeListEntryFunction(s));
     for (const std::uint16_t id : {std::uint16_t{0x0800}, std::uint16_t{0x0801}, std::uint16_t{0x0802}, std::uint16_t{0x0807}}) {
         r.OneByPlc(id, RecipeFunctionByPlc(s, id));

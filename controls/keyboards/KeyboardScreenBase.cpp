@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -273,17 +274,19 @@ void KeyboardScreenBase::RegisterKeyFunction(std::uint32_t functionId, std::uint
     m_keyFunctions.emplace(functionId, parameter);
 }
 
+// The opener hears once of each opening: a keyboard kept for later openings must not call an
+// opener that has gone meanwhile.
 void KeyboardScreenBase::NotifyAccepted()
 {
-    if (m_completion != nullptr) {
-        m_completion->Accepted();
+    if (KeyboardCompletion* completion = std::exchange(m_completion, nullptr)) {
+        completion->Accepted();
     }
 }
 
 void KeyboardScreenBase::NotifyCancelled()
 {
-    if (m_completion != nullptr) {
-        m_completion->Cancelled();
+    if (KeyboardCompletion* completion = std::exchange(m_completion, nullptr)) {
+        completion->Cancelled();
     }
 }
 

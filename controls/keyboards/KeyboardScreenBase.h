@@ -18,6 +18,7 @@
 #include "controls/keyboards/KeyboardChildCache.h"
 #include "controls/keyboards/KeyboardRecipeTexts.h"
 #include "controls/valuefields/ValueLinkBinding.h"
+#include "gui/KeyboardCompletion.h"
 #include "objects/popups/KeyHostAbs.h"
 #include "objects/popups/KeyboardChildPartsAbs.h"
 #include "objects/popups/PopupPositionStore.h"
@@ -38,14 +39,6 @@ class TagValue;
 namespace SF {
 class SpecialFunctionsAbs;
 }
-
-// The opener's callbacks: the entry was accepted or cancelled.
-class KeyboardCompletion {
-public:
-    virtual ~KeyboardCompletion() = default;
-    virtual void Accepted() = 0;
-    virtual void Cancelled() = 0;
-};
 
 // What every keyboard screen is built with besides its screen: where keyboard positions are
 // kept (shared by every keyboard of the process, by keyboard code) and saved, and the special

@@ -1,10 +1,13 @@
 #include "controls/lists/RecipeList.h"
 
 #include "controls/lists/ListPainting.h"
+#include "gui/ScreenCommands.h"
 #include "objects/periphery/RecipeEntryTextSource.h"
 #include "objects/text/TextObject.h"
 #include "project/ProjectRoot.h"
 #include "project/RecipeManagerAbs.h"
+#include "tags/DisplayableValue.h"
+#include "tags/StringTagValue.h"
 #include "tags/TagRegistry.h"
 #include "tags/TagValue.h"
 #include "tags/UserLoggerAbs.h"
@@ -100,10 +103,16 @@ RecipeList::RecipeList(CGUICompositeObject* parent, TagBinderAbs* tagBinder, con
             SystemMessage::PostError("Recipe System string tag creation failed", SystemMessage::Action::None);
         }
     }
+    // The keyboards edit the name at most as long as the table keeps it.
+    const uint16_t nameWidth = m_recipe != nullptr ? std::max<uint16_t>(1, m_recipe->GetNameWidth()) : uint16_t{1};
+    m_nameValue = std::make_unique<DisplayableValue>(CreateLocalStringValue(nameWidth, DataModel::StrEncoding::Utf8),
+                                                     false, 0);
     MakeCore(std::make_unique<ListSelectionSource>(*this, record.raw[17]));
     const bool read = m_recipe != nullptr && m_recipe->IsLoaded();
     ReplaceSource(std::make_unique<RecipeEntrySource>(*this, *this, read ? m_recipe->GetEntryCount() : 0));
-    if (!read) {
+    if (read) {
+        m_nameValue->SetFromText(m_recipe->GetCurrentEntryName());
+    } else {
         SystemMessage::PostRecipeNotFound(m_recipeId, SystemMessage::Action::None);
     }
     Core().BindScrollTags(RecordS32(record, 8), RecordS32(record, 12));
@@ -412,6 +421,116 @@ void RecipeList::NotifyOwner()
     if (m_services.root != nullptr) {
         m_services.root->SetActiveRecipeList(this);
     }
+}
+
+// ---------------------------------------------------------------- name and search input
+
+void RecipeList::SyncNameValue()
+{
+    const std::string name = GetEntryName(Core().Selected());
+    if (m_nameValue->GetText() != name) {
+        m_nameValue->SetFromText(name);
+    }
+}
+
+void RecipeList::PrepareNameInput(const NameInput& input)
+{
+    SyncNameValue();
+    m_input = input;
+    OpenNameKeyboard(input.useTable, input.keyboard);
+}
+
+void RecipeList::PrepareSearchInput(bool useTable, uint16_t keyboard, int operation)
+{
+    SyncNameValue();
+    m_nameValue->SetFromText(std::string());
+    m_input = NameInput{-1, keyboard, useTable, operation, {}};
+    OpenNameKeyboard(useTable, keyboard);
+}
+
+void RecipeList::OpenNameKeyboard(bool useTable, uint16_t keyboard)
+{
+    // The keyboard's recipe keys show this list's texts while it is open.
+    NotifyOwner();
+    KeyboardCommandRequest request;
+    request.target = this;
+    request.requester = this;
+    request.value = m_nameValue.get();
+    request.number = keyboard;
+    request.useTable = useTable;
+    request.completion = this;
+    request.owner = m_life;
+    request.hasOwner = true;
+    if (m_services.openKeyboard) {
+        m_services.openKeyboard(request);
+    } else {
+        OpenKeyboardCommand::Post(request);
+    }
+}
+
+std::string RecipeList::GetNameText() const { return m_nameValue->GetText(); }
+
+int32_t RecipeList::FreeEntryFor(int operation)
+{
+    m_freeEntry = m_recipe != nullptr ? m_recipe->FindFreeEntry(operation) : -1;
+    return m_freeEntry;
+}
+
+void RecipeList::OnInputDone()
+{
+    const int operation = m_input.operation;
+    const std::string text = m_nameValue->GetText();
+    const bool search = operation == kSearch || operation == kSearchFromStart;
+    if (search && text.empty()) {
+        return;
+    }
+    const bool confirmed = operation == kSaveAs || operation == kSaveAsAndLoad || operation == kRename ||
+                           operation == kNewNext || operation == kSaveAsNext;
+    const bool run = m_index >= 0 && !(confirmed && m_input.mustWait && m_input.mustWait());
+    if (run) {
+        const auto index = static_cast<uint16_t>(m_index);
+        const auto entry = static_cast<uint16_t>(m_input.entry < 0 ? RecipeManagerAbs::kCurrentEntry : m_input.entry);
+        switch (operation) {
+        case kSaveAs:
+            m_manager.SaveAsEntry(index, entry, text);
+            MarkOthers();
+            break;
+        case kSaveAsAndLoad:
+            m_manager.SaveAsAndLoad(index, entry, text);
+            MarkOthers();
+            break;
+        case kRename:
+            m_manager.RenameEntry(index, entry, text);
+            MarkOthers();
+            break;
+        case kNewNext:
+        case kSaveAsNext: {
+            const int32_t free = FreeEntryFor(operation);
+            const bool saved = free >= 0 && (operation == kNewNext
+                                                 ? m_manager.SaveAsNewEntry(index, static_cast<uint16_t>(free), text)
+                                                 : m_manager.SaveAsNextEntry(index, static_cast<uint16_t>(free), text));
+            if (saved) {
+                Core().SelectIndex(free);
+                MarkOthers();
+                ScrollNotify();
+            }
+            break;
+        }
+        case kSearch:
+        case kSearchFromStart:
+            if (m_manager.Search(index, text, operation == kSearchFromStart) && m_recipe != nullptr) {
+                Core().SelectIndex(m_recipe->GetSearchPosition());
+                ScrollNotify();
+            }
+            break;
+        default: break;
+        }
+    }
+    if (operation != kNoInput) {
+        Repaint();
+        m_input = NameInput{-1, 0xFFFF, false, kNoInput, {}};
+    }
+    Invalidate();
 }
 
 // ---------------------------------------------------------------- texts

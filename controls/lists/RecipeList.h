@@ -6,18 +6,27 @@
 // manager's RecipeViews, and a change made through one list marks the others, which read their
 // rows again when they are shown next. The recipe itself comes from the manager's cache and is
 // held while the list lives. GUI thread only.
+//
+// Names and search texts are typed on a keyboard opened on the list's own name value; the
+// keyboard tells the list when the entry was accepted, and the list runs the operation through
+// the recipe manager. While that keyboard is open the list is the project root's current recipe
+// list, whose texts the keyboard's recipe keys show.
 
 #include "controls/lists/ListControl.h"
 #include "controls/lists/ListRecords.h"
+#include "gui/KeyboardCompletion.h"
 #include "objects/periphery/RecipeEntryListAbs.h"
 #include "objects/reading/CompositeRecord.h"
 #include "project/CurrentRecipeListAbs.h"
 #include "project/RecipeViews.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
+class DisplayableValue;
 class ProjectRoot;
+struct KeyboardCommandRequest;
 class RecipeAccessAbs;
 class RecipeManagerAbs;
 class TagValue;
@@ -25,7 +34,8 @@ class TagValue;
 class RecipeList final : public ListControl,
                          public RecipeListAbs,
                          public RecipeEntryListAbs,
-                         public CurrentRecipeListAbs {
+                         public CurrentRecipeListAbs,
+                         private KeyboardCompletion {
 public:
     static constexpr uint16_t kTypeId = 1008;
 
@@ -35,6 +45,8 @@ public:
         // Keeps the list that the keyboards read their recipe texts from.
         ProjectRoot* root = nullptr;
         TextFontLookup fonts;
+        // Opens the name and search keyboards; empty: the GUI runner's open-keyboard command.
+        std::function<void(const KeyboardCommandRequest&)> openKeyboard;
     };
 
     RecipeList(CGUICompositeObject* parent, TagBinderAbs* tagBinder, const CGUIRect& rect, uint32_t objectId,
@@ -74,6 +86,16 @@ public:
     // The root's current recipe list becomes this one.
     void NotifyOwner() override;
     void ScrollSelection(Scroll step) override;
+    void PrepareNameInput(const NameInput& input) override;
+    void PrepareSearchInput(bool useTable, uint16_t keyboard, int operation) override;
+    std::string GetNameText() const override;
+    // The name value's text becomes the selected entry's name when it differs.
+    void SyncNameValue();
+    // The typed text was accepted: the pending operation runs (after its confirmation).
+    void OnInputDone();
+    // The operation waiting for a typed text; kNoInput when none.
+    static constexpr int kNoInput = 255;
+    int PendingInput() const { return m_input.operation; }
 
     // --- the text source's side ---
     bool GetEntryRecord(int32_t row, RecipeEntryRecord& record) const override;
@@ -103,6 +125,13 @@ private:
     void ForgetCopySource();
     // The entry's data rewritten in a save mode (clear or defaults), the loaded entry reloaded.
     bool RewriteEntry(int32_t entry, int mode);
+    void OpenNameKeyboard(bool useTable, uint16_t keyboard);
+    // The entry a new or next save goes to; -1 (reported) when none is free.
+    int32_t FreeEntryFor(int operation);
+    // After a selection the operation made: the selected-entry tag and the current entry.
+    void ScrollNotify() { PublishSelection(); }
+    void Accepted() override { OnInputDone(); }
+    void Cancelled() override {}
 
     RecipeManagerAbs& m_manager;
     Services m_services;
@@ -115,4 +144,9 @@ private:
     uint8_t m_columns = 0;
     bool m_drag = false;
     bool m_shown = false;
+    // The text the keyboards edit, as long as the recipe's entry names.
+    std::unique_ptr<DisplayableValue> m_nameValue;
+    NameInput m_input{-1, 0xFFFF, false, kNoInput, {}};
+    // Ends with the list: a keyboard opening still queued for it opens nothing then.
+    std::shared_ptr<const int> m_life = std::make_shared<const int>(0);
 };

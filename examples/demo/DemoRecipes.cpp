@@ -21,6 +21,9 @@ constexpr std::uint16_t kRecipeNumber = 1;
 constexpr std::uint16_t kOverviewScreen = 1;
 constexpr std::uint16_t kSaveEntryFunction = 0x0801;
 constexpr std::uint16_t kLoadEntryFunction = 0x0802;
+// The name and search keyboards of the entry list (the text keyboard).
+constexpr std::uint16_t kSaveAsFunction = 0x080F;
+constexpr std::uint16_t kSearchFunction = 0x0814;
 constexpr std::uint16_t kWholeNumbers = 1;
 constexpr std::uint32_t kEntryListObject = 2801;
 // Name-table texts of the recipe: its name and its storage folder.
@@ -36,6 +39,8 @@ enum Text : std::uint32_t {
     kEntryText,
     kBackText,
     kHintText,
+    kSaveAsText,
+    kSearchText,
 };
 
 ProjectWriter::ObjectRecord FunctionButton(PixelRect rect, std::uint16_t function, std::uint32_t first,
@@ -105,6 +110,8 @@ ProjectWriter::ScreenFile RecipesScreen(const ProjectWriter::CommunicationProjec
     screen.Add(FunctionButton({500, 170, 700, 220}, kSaveEntryFunction, kRecipeNumber, 0, kSaveText));
     screen.Add(Label({500, 230, 780, 330}, 14, kHintText));
     screen.Add(EntryList());
+    screen.Add(FunctionButton({500, 350, 630, 400}, kSaveAsFunction, kRecipeNumber, 0, kSaveAsText));
+    screen.Add(FunctionButton({650, 350, 780, 400}, kSearchFunction, kRecipeNumber, 0, kSearchText));
     screen.Add(BackButton({640, 420, 780, 470}, kBackText));
     return screen;
 }
@@ -149,7 +156,7 @@ void AddDemoRecipes(ProjectWriter::ProjectFolder& demo, const ProjectWriter::Com
     demo.File().SetSection(Slot::RecipeDefinitions, recipes);
     demo.TagNames().Set(kRecipeNameId, "Batch");
     demo.TagNames().Set(kRecipeFolderId, "data");
-    AllowFunctions(demo, {kSaveEntryFunction, kLoadEntryFunction});
+    AllowFunctions(demo, {kSaveEntryFunction, kLoadEntryFunction, kSaveAsFunction, kSearchFunction});
 
     demo.AddScreen(kRecipesScreen, "Recipes.scr", RecipesScreen(tags), {{kOverviewScreen}});
     demo.AddLanguageTexts(0, {{kRecipesText, "Recipes"},
@@ -161,7 +168,9 @@ void AddDemoRecipes(ProjectWriter::ProjectFolder& demo, const ProjectWriter::Com
                               {kBatchText, "Batch name"},
                               {kEntryText, "Loaded entry"},
                               {kBackText, "Back"},
-                              {kHintText, "Save keeps them in the loaded entry."}});
+                              {kHintText, "Save keeps them in the loaded entry."},
+                              {kSaveAsText, "Save as"},
+                              {kSearchText, "Search"}});
 
     const ProjectWriter::RecipeReference ref = BatchReference(tags);
     const std::vector<std::uint8_t> reference = ProjectWriter::BuildRecipeReference(ref);

@@ -313,7 +313,7 @@ ScreenObjectInterface* SerializedButton::Deserialize(ProjectStream& stream)
         button->Common().SetHelper(
             std::make_unique<PageFromEqualityHelper>(button->Common(), record.first & 0xFFFF));
     } else if (status.tag != nullptr) {
-        if (status.bitMask > 0xFFFFFFFFull) {
+        if constexpr (sizeof(status.bitMask) > sizeof(std::uint32_t)) {
             button->Common().SetHelper(std::make_unique<PageFromBitHelper>(
                 button->Common(), static_cast<uint16_t>(std::countr_zero(status.bitMask))));
         } else {

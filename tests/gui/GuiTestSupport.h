@@ -84,16 +84,16 @@ public:
         return object != nullptr && object == insideObject;
     }
     void OpenKeyboardFromTable(uint16_t screenId, const GuiKeyboardOptions& options, CGUIObject* requester,
-                               CGUIObject* target, DisplayableValue* value) override
+                               CGUIObject* target, DisplayableValue* value, KeyboardCompletion* completion) override
     {
         calls.push_back("keyboard " + std::to_string(screenId));
-        keyboards.push_back({screenId, options, requester, target, value});
+        keyboards.push_back({screenId, options, requester, target, value, completion});
     }
     void OpenKeyboardWithDefaults(uint16_t screenId, CGUIObject* requester, CGUIObject* target,
-                                  DisplayableValue* value) override
+                                  DisplayableValue* value, KeyboardCompletion* completion) override
     {
         calls.push_back("keyboard " + std::to_string(screenId) + " with defaults");
-        keyboards.push_back({screenId, std::nullopt, requester, target, value});
+        keyboards.push_back({screenId, std::nullopt, requester, target, value, completion});
     }
     void SwitchTopKeyboardLayout(uint16_t screenId) override { calls.push_back("layout " + std::to_string(screenId)); }
     void ShowHelpScreenForEntry(uint16_t screenId, const GuiHelpEntryRecord& entry) override
@@ -118,6 +118,7 @@ public:
         CGUIObject* requester;
         CGUIObject* target;
         DisplayableValue* value;
+        KeyboardCompletion* completion;
     };
 
     bool mainScreen = true;

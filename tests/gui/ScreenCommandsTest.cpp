@@ -5,6 +5,7 @@
 #include "GuiTestSupport.h"
 
 #include "gui/FileExportCommands.h"
+#include "gui/KeyboardCompletion.h"
 #include "gui/ScreenCommands.h"
 #include "platform/kit/CGUICommand.h"
 #include "platform/kit/CGUICompositeObject.h"
@@ -124,6 +125,33 @@ TEST_F(ScreenCommandsTest, TheRequesterIsHandedOnOnlyWhileItIsInsideTheShownScre
         ASSERT_EQ(screens.keyboards.size(), 2u);
         for (const auto& opening : screens.keyboards) {
             EXPECT_EQ(opening.requester, inside ? &requester : nullptr);
+        }
+    }
+}
+
+// An opener that goes while its keyboard command waits takes its value and completion with it.
+TEST_F(ScreenCommandsTest, AnOwnedOpeningOpensWithItsCompletionOnlyWhileItsOwnerLives)
+{
+    struct Opener final : KeyboardCompletion {
+        void Accepted() override {}
+        void Cancelled() override {}
+    } opener;
+    for (const bool alive : {true, false}) {
+        SCOPED_TRACE(alive ? "owner alive" : "owner gone since the command was posted");
+        screens.keyboards.clear();
+        auto owner = std::make_shared<const int>(0);
+        KeyboardCommandRequest request{&target, nullptr, nullptr, 65200, false};
+        request.completion = &opener;
+        request.owner = owner;
+        request.hasOwner = true;
+        PostGuiCommand(new OpenKeyboardCommand(screens, root.GetKeyboardTable(), request));
+        if (!alive) {
+            owner.reset();
+        }
+        RunPostedCommands();
+        ASSERT_EQ(screens.keyboards.size(), alive ? 1u : 0u);
+        if (alive) {
+            EXPECT_EQ(screens.keyboards[0].completion, &opener);
         }
     }
 }

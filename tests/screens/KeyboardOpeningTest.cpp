@@ -91,7 +91,7 @@ protected:
 
 TEST_F(KeyboardOpeningTest, AKeyboardFileOpensAsAKeyboardScreenWithItsKeys)
 {
-    Manager().OpenKeyboardWithDefaults(kOpeningKeyboard, nullptr, nullptr, nullptr);
+    Manager().OpenKeyboardWithDefaults(kOpeningKeyboard, nullptr, nullptr, nullptr, nullptr);
     KeyboardScreenBase* keyboard = TopKeyboard();
     ASSERT_NE(keyboard, nullptr);
     EXPECT_EQ(keyboard->GetId(), kOpeningKeyboard);
@@ -184,7 +184,7 @@ TEST_F(KeyboardOpeningTest, KeysRunTheSpecialFunctionsMadeAfterTheManager)
     // The runtime makes its special functions after the screen manager, which needs them.
     OpeningFunctionsRecorder functions;
     project.readEnvironment.actions.specialFunctions = &functions;
-    Manager().OpenKeyboardWithDefaults(kOpeningKeyboard, nullptr, nullptr, nullptr);
+    Manager().OpenKeyboardWithDefaults(kOpeningKeyboard, nullptr, nullptr, nullptr, nullptr);
     KeyboardScreenBase* keyboard = TopKeyboard();
     ASSERT_NE(keyboard, nullptr);
     ASSERT_EQ(keyboard->GetNumberOfChildren(), 1u);

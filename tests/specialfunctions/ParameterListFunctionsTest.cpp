@@ -4,12 +4,15 @@
 #include "controls/lists/ParameterList.h"
 #include "platform/kit/CGUICompositeObject.h"
 #include "platform/os/DeviceConfig.h"
+#include "communication/CommunicationDirectory.h"
 #include "specialfunctions/ParameterListFunctions.h"
 #include "tags/StandAloneValues.h"
 #include "tags/TagRegistry.h"
 #include "tests/fixtures/files/MessageRecorder.h"
 
 #include "tests/fixtures/RunnerTextsFake.h"
+#include "tests/platform/lq/LqTestSupport.h"
+#include "tags/StringTagValue.h"
 
 #include <gtest/gtest.h>
 
@@ -205,6 +208,35 @@ TEST_F(ParameterListFunctionsTest, AKillDuringExportsLeavesAWholeFile)
         ::waitpid(child, &status, 0);
         EXPECT_EQ(Read(path), whole);
     }
+}
+
+// The file name of 0x0E0B is what the PLC holds when the function runs, not the tag's last
+// polled text.
+TEST_F(ParameterListFunctionsTest, TheFileNameTagIsReadFromThePlcWhenTheExportRuns)
+{
+    auto& manager = lq::Manager::Instance();
+    ASSERT_EQ(0u, manager.CreateCommunication(LqTest::SimProperties(0)));
+    lq::CommunicationProxy proxy = manager.GetCommunication(0);
+    std::shared_ptr<lq::Sim::Plc> plc = lq::Sim::Plc::Get(0);
+    plc->SetManualPolling(true);
+    auto owned = std::make_unique<StringTagValue>(16, DataModel::StrEncoding::Utf8);
+    StringTagValue& name = *owned;
+    TagRegistry::Instance().SetValue(6, TagRegistry::ValueWord::Owned(std::move(owned)));
+    name.SetFromString("stale");
+    name.SetCommIndex(0);
+    LqTest::Leaf leaf(name.GetData(), LqTest::SimBag(0, 16));
+    ASSERT_TRUE(proxy.RegisterTag(leaf));
+    proxy.RegistrationFinished();
+    ASSERT_TRUE(LqTest::SwitchOn(proxy, plc));
+    CommunicationDirectory::Instance().SetCommunicationCount(1);
+    plc->Write("M", 16, {'f', 'r', 'e', 's', 'h', 0});
+
+    MakeList(0x0E | 0x20);
+    EXPECT_EQ(Run(SF::ParameterListSaveToCsv(&screens, nullptr, (folder / "data").string()), 0x0E0B, 7, {}, -1, 6), 1);
+    EXPECT_TRUE(std::filesystem::exists(folder / "data" / "fresh.csv"));
+    EXPECT_FALSE(std::filesystem::exists(folder / "data" / "stale.csv"));
+    CommunicationDirectory::Instance().SetCommunicationCount(0);
+    lq::Manager::Destroy();
 }
 
 } // namespace

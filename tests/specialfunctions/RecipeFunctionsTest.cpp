@@ -12,7 +12,10 @@ namespace {
 class FakeRecipes final : public RecipeManagerNull {
 public:
     std::int32_t FindRecipeIndex(std::uint16_t number) const override { return number == 3 ? 0 : kNoRecipe; }
-    std::uint16_t GetConfirmationKeyboard(std::uint16_t, std::uint16_t k) const override { return k == 1 ? 6 : 0xFFFF; }
+    std::uint16_t GetConfirmationKeyboard(std::uint16_t, std::uint16_t k) const override
+    {
+        return k == 1 ? 6 : k == 5 ? 8 : 0xFFFF;
+    }
     std::int32_t GetCurrentEntry(std::uint16_t) const override { return 4; }
     bool CheckEntryOperation(std::uint16_t, std::uint16_t, std::uint16_t) override { return false; }
     bool SaveEntry(std::uint16_t index, std::uint16_t entry) override { return Note("Save", index, entry); }
@@ -27,6 +30,11 @@ public:
     bool ClearEntry(std::uint16_t index, std::uint16_t entry) override { return Note("Clear", index, entry); }
     bool DefaultEntry(std::uint16_t index, std::uint16_t entry) override { return Note("Default", index, entry); }
     bool CopyNextEntry(std::uint16_t index, std::uint16_t entry) override { return Note("CopyNext", index, entry); }
+    bool SaveAsEntry(std::uint16_t index, std::uint16_t entry, const std::string& name) override
+    {
+        return Note(("SaveAs '" + name + "'").c_str(), index, entry);
+    }
+    bool ReloadRecipe(std::uint8_t, std::uint16_t index) override { return Note("Reload", index, 0); }
     RecipeListAbs* FindShownList(std::uint16_t) const override { return list; }
     std::uint8_t GetReportFilter() const override { return filter; }
     void SetReportFilter(std::uint8_t value) override { filter = value; }
@@ -61,7 +69,7 @@ public:
     bool DefaultEntry(std::int32_t) override { return false; }
     bool PasteEntry(std::int32_t) override { return false; }
     void MarkEntryCopied(std::int32_t, bool) override {}
-    std::int32_t FindFreeEntry() override { return -1; }
+    std::int32_t FindFreeEntry() override { return free; }
     bool CopyEntryTo(std::int32_t, std::int32_t, std::string&) override { return false; }
     void RefreshAll() override {}
     void RefreshAfterPlc() override {}
@@ -73,6 +81,21 @@ public:
     }
     void NotifyOwner() override { m_calls.push_back("list: owner"); }
     void ScrollSelection(Scroll step) override { m_calls.push_back("list: scroll " + std::to_string(static_cast<int>(step))); }
+    void PrepareNameInput(const NameInput& input) override
+    {
+        m_calls.push_back("list: name " + std::to_string(input.operation) + " for " + std::to_string(input.entry) +
+                          (input.useTable ? " on table entry " : " on keyboard ") + std::to_string(input.keyboard));
+        pending = input;
+    }
+    void PrepareSearchInput(bool useTable, std::uint16_t keyboard, int operation) override
+    {
+        m_calls.push_back("list: search " + std::to_string(operation) + (useTable ? " on table entry " : " on keyboard ") +
+                          std::to_string(keyboard));
+    }
+    std::string GetNameText() const override { return "Typed"; }
+
+    std::int32_t free = 9;
+    NameInput pending;
 
 private:
     std::vector<std::string>& m_calls;
@@ -165,6 +188,72 @@ TEST_F(RecipeFunctionsTest, TheListFunctionsActOnTheShownListsSelectedEntry)
     fake.calls.clear();
     Call(0x0805, 5, 0);
     EXPECT_TRUE(fake.calls.empty()) << "another recipe's list is not shown";
+}
+
+// The name and search functions open the shown list's keyboard: which one, for which entry and
+// operation.
+TEST_F(RecipeFunctionsTest, NameAndSearchFunctionsOpenTheShownListsKeyboard)
+{
+    FakeShownList list(fake.calls);
+    fake.list = &list;
+    const struct {
+        std::uint16_t id;
+        std::uint16_t second;
+        std::vector<std::string> calls;
+    } cases[] = {
+        {0x080F, 0, {"list: owner", "list: name 5 for 7 on keyboard 65200"}},
+        {0x0817, 4, {"list: owner", "list: name 5 for 7 on table entry 4"}},
+        {0x0813, 0, {"list: owner", "list: name 6 for 7 on keyboard 65200"}},
+        {0x0818, 2, {"list: owner", "list: name 6 for 7 on table entry 2"}},
+        {0x081D, 0, {"list: owner", "list: name 10 for 9 on keyboard 65200"}},
+        {0x081F, 0, {"list: owner", "list: name 9 for 9 on keyboard 65200"}},
+        {0x0820, 1, {"list: owner", "list: name 9 for 9 on table entry 1"}},
+        {0x0807, 0, {"list: owner", "list: name 7 for 7 on keyboard 65200"}},
+        {0x0816, 3, {"list: owner", "list: name 7 for 7 on table entry 3"}},
+        {0x0814, 5, {"list: search 100 on keyboard 65200"}},
+        {0x0819, 5, {"list: search 100 on table entry 5"}},
+        {0x081A, 5, {"list: search 101 on keyboard 65200"}},
+        {0x081C, 5, {"list: search 101 on table entry 5"}},
+        {0x0825, 0, {"Reload(0,0)"}},
+    };
+    for (const auto& c : cases) {
+        fake.calls.clear();
+        EXPECT_EQ(Call(c.id, 3, c.second), 1) << std::hex << c.id;
+        EXPECT_EQ(fake.calls, c.calls) << std::hex << c.id;
+    }
+    fake.calls.clear();
+    list.free = -1;
+    Call(0x081D, 3, 0);
+    EXPECT_TRUE(fake.calls.empty()) << "no free entry: no keyboard";
+    fake.list = nullptr;
+    for (const int id : {0x080F, 0x0813, 0x081D, 0x081F, 0x0814, 0x0825}) {
+        Call(static_cast<std::uint16_t>(id), 3, 0);
+        EXPECT_TRUE(fake.calls.empty()) << std::hex << id << " without a shown list";
+    }
+}
+
+// The typed name asks the definition's confirmation first; the answer runs the function again,
+// which then saves under the name the list holds.
+TEST_F(RecipeFunctionsTest, ATypedNameIsSavedOnlyAfterTheConfirmationsYes)
+{
+    FakeShownList list(fake.calls);
+    fake.list = &list;
+    for (const bool yes : {false, true}) {
+        SCOPED_TRACE(yes ? "Yes" : "Cancel");
+        fake.calls.clear();
+        journal.clear();
+        ASSERT_EQ(Call(0x080F, 3, 0), 1);
+        ASSERT_TRUE(list.pending.mustWait);
+        EXPECT_TRUE(list.pending.mustWait()) << "the list waits for the answer";
+        EXPECT_EQ(journal, std::vector<std::string>{"PostOpenKeyboard(8)"});
+        fake.calls.clear();
+        screens.open = true;
+        Run(yes ? 0x04C0 : 0x04C2);
+        RunPostedCommands();
+        const std::vector<std::string> expected =
+            yes ? std::vector<std::string>{"list: owner", "SaveAs 'Typed'(0,7)"} : std::vector<std::string>{"list: owner"};
+        EXPECT_EQ(fake.calls, expected);
+    }
 }
 
 } // namespace

@@ -3,8 +3,10 @@
 // one list leaves on the other lists of the recipe.
 
 #include "controls/lists/RecipeList.h"
+#include "gui/ScreenCommands.h"
 #include "platform/kit/CGUICompositeObject.h"
 #include "project/RecipeManagerAbs.h"
+#include "tags/DisplayableValue.h"
 #include "tags/UserLoggerAbs.h"
 #include "tests/fixtures/files/MessageRecorder.h"
 #include "tests/objects/support/ObjectsTestSupport.h"
@@ -120,13 +122,43 @@ private:
     FakeRecipeData& m_data;
 };
 
-// Recipe number 7 is index 0.
+// Recipe number 7 is index 0. The typed-name operations note what they got.
 class FakeRecipeManager final : public RecipeManagerNull {
 public:
     int32_t FindRecipeIndex(uint16_t number) const override { return number == 7 ? 0 : kNoRecipe; }
     std::unique_ptr<RecipeAccessAbs> AcquireRecipeAccess(uint16_t index) override
     {
         return index == 0 ? std::make_unique<FakeRecipeAccess>(data) : nullptr;
+    }
+    bool SaveAsEntry(uint16_t index, uint16_t entry, const std::string& name) override
+    {
+        return Note("save as", index, entry, name);
+    }
+    bool SaveAsAndLoad(uint16_t index, uint16_t entry, const std::string& name) override
+    {
+        return Note("save as and load", index, entry, name);
+    }
+    bool RenameEntry(uint16_t index, uint16_t entry, const std::string& name) override
+    {
+        return Note("rename", index, entry, name);
+    }
+    bool SaveAsNextEntry(uint16_t index, uint16_t entry, const std::string& name) override
+    {
+        return Note("save as next", index, entry, name);
+    }
+    bool SaveAsNewEntry(uint16_t index, uint16_t entry, const std::string& name) override
+    {
+        return Note("new next", index, entry, name);
+    }
+    bool Search(uint16_t index, const std::string& text, bool prefix) override
+    {
+        Note(prefix ? "search start" : "search", index, 0, text);
+        return FakeRecipeAccess(data).SearchFirstMatch(text, prefix);
+    }
+    bool Note(const std::string& what, uint16_t index, uint16_t entry, const std::string& name)
+    {
+        data.calls.push_back(what + " " + std::to_string(index) + "/" + std::to_string(entry) + " '" + name + "'");
+        return true;
     }
     FakeRecipeData data;
 };
@@ -162,6 +194,7 @@ protected:
         record.raw[17] = 1;
         RecipeList::Services services;
         services.views = &views;
+        services.openKeyboard = [this](const KeyboardCommandRequest& request) { openings.push_back(request); };
         return *new RecipeList(&root, nullptr, CGUIRect(0, 0, 200 * kPx, 100 * kPx), 1, 1, ControlDefaults{}, record,
                                manager, services);
     }
@@ -170,6 +203,7 @@ protected:
     LogRecorder log;
     FakeRecipeManager manager;
     RecipeViews views;
+    std::vector<KeyboardCommandRequest> openings;
     CGUICompositeObject root{nullptr, 0, 0, 400 * kPx, 300 * kPx};
 };
 
@@ -295,6 +329,77 @@ TEST_F(RecipeListTest, SearchAndScrollingSelectTheCurrentEntryAndAMissSelectsNot
     EXPECT_EQ(manager.data.current, 0) << "a scrolled selection is the current entry";
     list.ScrollSelection(RecipeListAbs::Scroll::Previous);
     EXPECT_EQ(list.GetSelectedEntry(), 0) << "the first row stays";
+}
+
+// The keyboard the list opens edits its own name value and tells the list when it was accepted.
+TEST_F(RecipeListTest, ANameTypedOnTheListsKeyboardRunsItsOperationOnTheEntry)
+{
+    RecipeList& list = Make();
+    list.SelectIndex(1);
+    struct Case {
+        int operation;
+        std::string typed;
+        std::string call;
+    };
+    const Case cases[] = {
+        {RecipeListAbs::kSaveAs, "Dawn", "save as 0/1 'Dawn'"},
+        {RecipeListAbs::kSaveAsAndLoad, "Dusk", "save as and load 0/1 'Dusk'"},
+        {RecipeListAbs::kRename, "Noon", "rename 0/1 'Noon'"},
+        {RecipeListAbs::kSaveAsNext, "Late", "save as next 0/2 'Late'"},
+        {RecipeListAbs::kNewNext, "Fresh", "new next 0/2 'Fresh'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.call);
+        openings.clear();
+        manager.data.calls.clear();
+        list.PrepareNameInput({1, 65200, false, c.operation, {}});
+        ASSERT_EQ(openings.size(), 1u);
+        const KeyboardCommandRequest& opening = openings[0];
+        EXPECT_EQ(opening.number, 65200);
+        EXPECT_FALSE(opening.useTable);
+        EXPECT_EQ(opening.target, &list);
+        ASSERT_NE(opening.value, nullptr);
+        EXPECT_EQ(opening.value->GetText(), "Evening") << "the keyboard starts from the selected entry's name";
+        opening.value->SetFromText(c.typed);
+        ASSERT_NE(opening.completion, nullptr);
+        opening.completion->Accepted();
+        EXPECT_EQ(manager.data.calls, std::vector<std::string>{c.call});
+        EXPECT_EQ(list.PendingInput(), RecipeList::kNoInput);
+        list.SelectIndex(1);
+    }
+    EXPECT_EQ(list.GetSelectedEntry(), 1);
+    EXPECT_EQ(list.FreeEntryValue(), 2) << "the next free entry the last one went to";
+
+    // A confirmation that is asked first holds the operation back; its answer runs it later.
+    manager.data.calls.clear();
+    openings.clear();
+    int asked = 0;
+    list.PrepareNameInput({1, 3, true, RecipeListAbs::kSaveAs, [&asked] { return ++asked > 0; }});
+    ASSERT_EQ(openings.size(), 1u);
+    EXPECT_TRUE(openings[0].useTable);
+    openings[0].completion->Accepted();
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(manager.data.calls.empty());
+    EXPECT_EQ(list.PendingInput(), RecipeList::kNoInput);
+}
+
+TEST_F(RecipeListTest, ASearchTextSelectsTheFirstMatchAndAnEmptyOneDoesNothing)
+{
+    RecipeList& list = Make();
+    list.SelectIndex(0);
+    list.PrepareSearchInput(true, 4, RecipeListAbs::kSearchFromStart);
+    ASSERT_EQ(openings.size(), 1u);
+    EXPECT_EQ(openings[0].number, 4);
+    EXPECT_EQ(openings[0].value->GetText(), "") << "a search starts from an empty text";
+    openings[0].completion->Accepted();
+    EXPECT_TRUE(manager.data.calls.empty());
+    EXPECT_EQ(list.PendingInput(), RecipeListAbs::kSearchFromStart) << "still waiting for a text";
+    openings[0].value->SetFromText("Nig");
+    openings[0].completion->Accepted();
+    EXPECT_EQ(manager.data.calls, std::vector<std::string>{"search start 0/0 'Nig'"});
+    EXPECT_EQ(list.GetSelectedEntry(), 3);
+    EXPECT_EQ(manager.data.current, 3) << "the found entry is the recipe's current one";
+    EXPECT_EQ(list.GetNameText(), "Nig");
 }
 
 TEST_F(RecipeListTest, AListGoneLeavesTheViews)
