@@ -194,6 +194,9 @@ struct AlarmScene {
         AlarmListRecord record;
         record.options = 0xCF; // every column, drag scrolling, all alarms
         record.linesPerRow = 1;
+        // Rows of the list box's height: the fonts of the headless renderer measure almost
+        // nothing, and rows of a pixel or two would show a 100-entry list whole, unscrolled.
+        record.rowLineHeight = 24;
         record.numberMask = "###";
         record.background = {255, 255, 255, 255};
         record.columnOrder = {0, 1, 2, 3};

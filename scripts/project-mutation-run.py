@@ -29,8 +29,8 @@ screen and keyboard file, every language file, "vrn.ini" and "AppState" (made by
 runtime when the project has none). Such a file gets bytes changed, 32-bit words set, a cut, and
 in a text file a line doubled or its "=" or "<" dropped. These copies run the whole runtime on the
 headless display (its start screen, the screens it loads in the background, its texts) and end it
-after --settle seconds with "-quit"; the copy's own runtime folder keeps "-quit" from reaching any
-other runtime.
+after --settle seconds with the close request "-quit" would send (SIGTERM), sent to that runtime
+alone: "-quit" itself asks every runtime of the user to close, those of other runs included.
 
 The damage of each failure is printed as one line of JSON (copy number, kind, offsets, values,
 the header field or section it hit); with --keep the damaged project files are kept as well.
@@ -43,6 +43,7 @@ import json
 import os
 import random
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -222,8 +223,8 @@ def run_read_only(args, project, work, environment):
 
 def run_and_quit(args, project, work, environment):
     """A whole run on the headless display, so that the screens, keyboards and texts are read and
-    drawn: after --settle seconds "-quit" (through the copy's own runtime folder) ends it. Its exit
-    code and output; no code for a runtime that did not end."""
+    drawn: after --settle seconds the close request ends it. Its exit code and output; no code for a
+    runtime that did not end."""
     out_path = os.path.join(work, "output.txt")
     with open(out_path, "wb") as out:
         runtime = subprocess.Popen([args.vrn, "-project", project], cwd=work, env=environment,
@@ -231,8 +232,8 @@ def run_and_quit(args, project, work, environment):
         try:
             code = runtime.wait(timeout=args.settle)
         except subprocess.TimeoutExpired:
-            subprocess.run([args.vrn, "-quit"], cwd=work, env=environment, stdin=subprocess.DEVNULL,
-                           capture_output=True, timeout=args.timeout)
+            # What "-quit" sends, to this runtime only.
+            runtime.send_signal(signal.SIGTERM)
             try:
                 code = runtime.wait(timeout=args.timeout)
             except subprocess.TimeoutExpired:

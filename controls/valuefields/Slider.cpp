@@ -26,17 +26,19 @@ int32_t SliderOrientation(const SliderRecord& record)
 // The knob's place in pixels relative to the slider, before the first layout.
 CGUIRect InitialKnobRect(const SliderRecord& record, int32_t width, int32_t height, int32_t border)
 {
-    const int32_t e = Fixed16::ToPixels(border);
-    const int32_t s = record.knobSize;
-    const int32_t w = Fixed16::ToPixels(width);
-    const int32_t h = Fixed16::ToPixels(height);
+    // The knob size comes from the record: a sum beyond what 16.16 holds stops at its edge.
+    const auto fixed = [](int64_t pixels) { return Fixed16::FromPixels(Fixed16::ClampPixels(pixels)); };
+    const int64_t e = Fixed16::ToPixels(border);
+    const int64_t s = record.knobSize;
+    const int64_t w = Fixed16::ToPixels(width);
+    const int64_t h = Fixed16::ToPixels(height);
     switch (record.direction) {
     case 0:
     case 1:
-        return {Fixed16::FromPixels(e), Fixed16::FromPixels(e), Fixed16::FromPixels(w - e), Fixed16::FromPixels(s + e)};
+        return {fixed(e), fixed(e), fixed(w - e), fixed(s + e)};
     case 2:
     case 3:
-        return {Fixed16::FromPixels(e), Fixed16::FromPixels(e), Fixed16::FromPixels(s + e), Fixed16::FromPixels(h - e)};
+        return {fixed(e), fixed(e), fixed(s + e), fixed(h - e)};
     default:
         return {0, 0, 0, 0};
     }

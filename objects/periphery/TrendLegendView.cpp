@@ -2,9 +2,13 @@
 
 #include "objects/periphery/TrendGraphAbs.h"
 #include "objects/periphery/TrendLegendRow.h"
+#include "platform/kit/FixedPoint.h"
 #include "rendering/DrawRenderer.h"
 #include "rendering/RendererInstall.h"
 #include "tags/RunnerTextsAbs.h"
+
+#include <algorithm>
+#include <cstdint>
 
 namespace {
 
@@ -16,6 +20,13 @@ int32_t LegendLineHeight(const TextStyle& style)
     Rnd::DrawRenderer* renderer = GetDrawRenderer();
     const int32_t text = renderer != nullptr ? renderer->GetTextLineHeight(style.fontId, 0) : 0;
     return text + kLegendLineExtra;
+}
+
+// Many curves of tall rows would reach beyond what 16.16 holds: the rows further down stop at the
+// last pixel the kit can count.
+int32_t RowTop(int64_t row, int32_t height)
+{
+    return static_cast<int32_t>(std::min<int64_t>(row * height, Fixed16::FromPixels(Fixed16::kLargestPixels)));
 }
 
 } // namespace
@@ -35,7 +46,7 @@ TrendLegendView::TrendLegendView(CGUICompositeObject* parent, TagBinderAbs* owne
         const TrendCurveRecord* curve = graph->GetCurveRecord(i);
         const int32_t textId = curve != nullptr ? curve->textId : -1;
         const std::string name = texts ? texts(textId) : RunnerTextsSlot::Get().GetText(textId);
-        const CGUIRect rowRect(0, i * height, GetWidth(), (i + 1) * height);
+        const CGUIRect rowRect(0, RowTop(i, height), GetWidth(), RowTop(i + 1, height));
         auto* row = new TrendLegendRow(nullptr, owner, controlStyle, graph, readOnly, rowRect, i, style, name);
         AddObject(row);
         m_rows.push_back(row);

@@ -1,7 +1,7 @@
 // The demo's alarms through the running runtime, as an operator meets them on a virtual X
 // display: a PLC alarm bit raised and cleared by the "Alarms" screen's bit picture, the pending
-// lamp until "Acknowledge all", the exported history, and the history and the active alarm
-// after the runtime was killed and started again. The persistent memory lies in a device folder
+// lamp until "Acknowledge all", the exported history, the history and the active alarm after the
+// runtime was killed and started again, and the alarm list's priority order over a restart. The persistent memory lies in a device folder
 // of the test's own.
 
 #include "tests/app/VrnProcess.h"
@@ -34,11 +34,15 @@ constexpr int SwitchPixelX = 60, SwitchPixelY = 100;
 constexpr int LampX = 380, LampY = 100;
 constexpr int AcknowledgeX = 460, AcknowledgeY = 185;
 constexpr int ExportX = 670, ExportY = 185;
+constexpr int PriorityX = 730, PriorityY = 397;
+constexpr int MessageSwitchX = 170, MessageSwitchY = 255;
+constexpr int NextLineX = 730, NextLineY = 307;
 // The alarm list's first row, right of its texts: white while empty, the error colour once the
 // newest alarm is selected there (inverse colours).
 constexpr int FirstRowX = 540, FirstRowY = 300;
 constexpr Rgb EmptyRow{255, 255, 255};
 constexpr Rgb SelectedErrorRow{190, 30, 30};
+constexpr Rgb SelectedMessageRow{30, 60, 170};
 
 std::string Describe(const ScreenShot& shot, int x, int y)
 {
@@ -166,6 +170,48 @@ TEST_F(DemoAlarmsTest, AnAlarmIsRecordedAcknowledgedExportedAndKeptOverAKill)
     StartOnAlarmsScreen();
     ASSERT_TRUE(WaitForPixel(display, SwitchPixelX, SwitchPixelY, SwitchOn, shot)) << Describe(shot, 60, 100);
     EXPECT_EQ(Letters(Export()), "10X1");
+}
+
+// The priority order puts the errors above newer messages; it is switched on, the runtime ends
+// and starts again, and an error raised before a message still heads the list.
+TEST_F(DemoAlarmsTest, ThePriorityOrderIsKeptOverARestart)
+{
+    StartOnAlarmsScreen();
+    ScreenShot shot;
+    ASSERT_TRUE(WaitForPixel(display, LampX, LampY, LampOff, shot)) << Describe(shot, LampX, LampY);
+    display.Click(PriorityX, PriorityY);
+    ASSERT_TRUE(TestSupport::WaitFor([&] {
+        return TestSupport::ReadFile(project / "data" / "AppState").find("AlarmPriority=1") != std::string::npos;
+    })) << TestSupport::ReadFile(project / "data" / "AppState");
+    vrn->Signal(SIGTERM);
+    ASSERT_EQ(vrn->Wait(std::chrono::seconds(30)), 0) << vrn->Stderr();
+
+    StartOnAlarmsScreen();
+    display.Click(LevelSwitchX, LevelSwitchY);
+    ASSERT_TRUE(WaitForPixel(display, FirstRowX, FirstRowY, SelectedErrorRow, shot))
+        << Describe(shot, FirstRowX, FirstRowY);
+    display.Click(MessageSwitchX, MessageSwitchY);
+    ASSERT_TRUE(WaitForPixel(display, SwitchPixelX, MessageSwitchY - 15, SwitchOn, shot))
+        << Describe(shot, SwitchPixelX, MessageSwitchY - 15);
+    // Once the export holds the message, so does the list: the error stays in the first row and
+    // the message, one line down, is the second.
+    EXPECT_EQ(Letters(Export()), "11");
+    display.Click(NextLineX, NextLineY);
+    EXPECT_TRUE(TestSupport::WaitFor([&] {
+        shot = display.Shoot();
+        for (int y = FirstRowY + 10; y < 465; ++y) {
+            if (shot.At(FirstRowX, y) == SelectedMessageRow) {
+                return true;
+            }
+        }
+        return false;
+    })) << "no selected message row below the first";
+    EXPECT_NE(shot.At(FirstRowX, FirstRowY), SelectedMessageRow);
+
+    // Switched off again, the newest entry (the message) heads the list.
+    display.Click(PriorityX, PriorityY);
+    EXPECT_TRUE(WaitForPixel(display, FirstRowX, FirstRowY, SelectedMessageRow, shot))
+        << Describe(shot, FirstRowX, FirstRowY);
 }
 
 } // namespace DemoAlarmsProcess

@@ -381,4 +381,19 @@ TEST_F(SliderTest, ASliderOnAMissingOrNonNumericTagIsLeftOutAndTheScreenStillRea
     EXPECT_NE(texts[1].find("tag 2 is not a number"), std::string::npos) << texts[1];
 }
 
+TEST_F(SliderTest, AKnobSizeBeyondWhatTheKitHoldsIsCutAndTheSliderStillWorks)
+{
+    // 65535 pixels in 16.16 would wrap round to a knob of negative width.
+    MakeTag<int32_t>(1, 50);
+    SliderBytes bytes = SliderBytes{}.Range(0, 100);
+    bytes.knobSize = 0xFFFF;
+    Slider* slider = ShowHorizontal(1, bytes);
+    ASSERT_NE(slider, nullptr);
+    const CGUIRect knob = slider->Knob().GetRelRect();
+    EXPECT_GE(knob.x2, knob.x1) << "the knob's right edge lies right of its left edge";
+    EXPECT_GE(knob.y2, knob.y1);
+    Drag(130, 35, {{30, 35}});
+    Tap(200, 35);
+}
+
 } // namespace

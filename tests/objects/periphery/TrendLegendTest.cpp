@@ -177,6 +177,17 @@ TEST_F(TrendLegendTest, RowHeightZeroPutsEveryRowAtTheTop)
     EXPECT_EQ(v.GetRow(1).GetRelRect(), CGUIRect::FromSize(0, 0, 200 * kPx, 0));
 }
 
+TEST_F(TrendLegendTest, RowsBeyondWhatTheKitCanCountStopAtItsLastPixel)
+{
+    // 129 rows of 255 pixels already pass 32767 pixels.
+    graph.curveCount = 200;
+    TrendLegendView& v = MakeView(200, false, 255);
+    ASSERT_EQ(v.GetRowCount(), 200u);
+    EXPECT_EQ(v.GetRow(100).GetRelRect(), CGUIRect::FromSize(0, 25500 * kPx, 200 * kPx, 255 * kPx));
+    EXPECT_EQ(v.GetRow(128).GetRelRect().y2, 0x7FFF * kPx);
+    EXPECT_EQ(v.GetRow(199).GetRelRect(), CGUIRect::FromSize(0, 0x7FFF * kPx, 200 * kPx, 0));
+}
+
 TEST_F(TrendLegendTest, AClickTogglesOnlyCurvesThatMayBeToggledInALegendThatIsNotReadOnly)
 {
     struct Case {
