@@ -166,7 +166,10 @@ TEST_F(ModbusDriverTest, ASynchronousReadWithNothingQueuedIsServedOnTheCallersTh
     StoringThreadProbe probe;
     word.AddObserver(DataModel::ObserverWord::Borrowed(&probe));
     m_server.SetRegister(0, 7);
-    ASSERT_TRUE(m_schedule.AwaitWaiting()); // the I/O thread serves nothing now
+    // Once the I/O thread has polled `other` and waits for its next period (the tick stands
+    // still), it serves nothing.
+    ASSERT_TRUE(m_proxy.Subscribe({&other}, {}, {}));
+    ASSERT_TRUE(m_schedule.AwaitWaiting());
     EXPECT_TRUE(m_proxy.PriorityReadSync({&word}));
     EXPECT_EQ(7, word.Get());
     EXPECT_EQ(std::this_thread::get_id(), probe.thread);
