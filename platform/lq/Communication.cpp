@@ -275,36 +275,7 @@ bool Communication::PrioritySync(const Core::DataList& list, const char* name, O
     }
     Request request = MakeRequest(kind, list);
     request.hook = hook;
-    if (const std::optional<bool> served = ServeHere(request)) {
-        return *served;
-    }
     return RunSync(std::move(request), list.size());
-}
-
-// Handing a request to the I/O thread and the answer back costs two thread wake-ups, on a busy
-// machine more than the transfer itself. When nothing waits before it, the caller serves it
-// itself: the same order as the queue would give, one transport call at a time as ever.
-std::optional<bool> Communication::ServeHere(Request& request)
-{
-    if (request.hook.delayMs > 0) {
-        return std::nullopt; // the simulator's delay passes on the I/O thread's tick
-    }
-    // Asked from the I/O thread or from a store of the caller's own transfer (an observer), the
-    // request waits in the queue as it always did.
-    const std::thread::id self = std::this_thread::get_id();
-    if (self == m_ioThread.load() || self == m_servingThread.load()) {
-        return std::nullopt;
-    }
-    const std::unique_lock<std::mutex> serving(m_serveMutex, std::try_to_lock);
-    if (!serving.owns_lock() || !m_requests.IsEmpty()) {
-        return std::nullopt;
-    }
-    struct Serving {
-        std::atomic<std::thread::id>& thread;
-        ~Serving() { thread = std::thread::id(); }
-    } mark{m_servingThread};
-    m_servingThread = self;
-    return Transfer(request);
 }
 
 bool Communication::PriorityReadAsync(const Core::DataList& list, std::function<void(bool)> completion)
@@ -526,7 +497,6 @@ void Communication::Shutdown()
 
 void Communication::Run()
 {
-    m_ioThread = std::this_thread::get_id();
     while (const std::optional<std::uint32_t> waitMs = Work()) {
         if (*waitMs > 0) {
             m_wait(m_wake, *waitMs);
@@ -554,12 +524,9 @@ std::optional<std::uint32_t> Communication::Work()
         held->completion(held->result);
         return 0;
     }
-    {
-        const std::lock_guard<std::mutex> serving(m_serveMutex);
-        if (std::optional<Request> request = m_requests.Pop()) {
-            Serve(*request);
-            return 0;
-        }
+    if (std::optional<Request> request = m_requests.Pop()) {
+        Serve(*request);
+        return 0;
     }
     if (m_connection.TakeLinkChanged()) {
         DropLink();
@@ -650,9 +617,6 @@ bool Communication::Transfer(Request& request)
     if (request.kind == RequestKind::Write) {
         return DoWrite(items) && request.complete;
     }
-    if (request.kind == RequestKind::Read) {
-        return DoRead(items, nullptr, false, true) && request.complete;
-    }
     return DoRead(items, nullptr, false) && request.complete;
 }
 
@@ -684,8 +648,7 @@ void Communication::ApplySwitch(bool on)
     RequestQueue::Fail(failed);
 }
 
-bool Communication::DoRead(const std::vector<std::shared_ptr<Item>>& items, const ReadPlan* plan, bool cyclic,
-                           bool priority)
+bool Communication::DoRead(const std::vector<std::shared_ptr<Item>>& items, const ReadPlan* plan, bool cyclic)
 {
     const bool askStations = m_transport->AnyStationDisabled();
     if (plan && !askStations) {
@@ -709,21 +672,10 @@ bool Communication::DoRead(const std::vector<std::shared_ptr<Item>>& items, cons
     }
     std::shared_ptr<const ReadPlan> planned;
     if (!plan || readable.size() != plan->Items().size()) {
-        planned = priority ? PlanPriorityRead(items, std::move(readable)) : m_transport->PlanRead(std::move(readable));
+        planned = m_transport->PlanRead(std::move(readable));
         plan = planned.get();
     }
     return RunRead(*plan, cyclic) && !failed;
-}
-
-std::shared_ptr<const ReadPlan> Communication::PlanPriorityRead(const std::vector<std::shared_ptr<Item>>& items,
-                                                               std::vector<const Item*> readable)
-{
-    // A panel reads the same list again and again (a recipe, a clock): planning sorts it anew.
-    if (!m_priorityPlan || m_priorityPlan->Items() != readable) {
-        m_priorityPlan = m_transport->PlanRead(std::move(readable));
-        m_priorityItems = items;
-    }
-    return m_priorityPlan;
 }
 
 bool Communication::RunRead(const ReadPlan& plan, bool cyclic)

@@ -118,9 +118,6 @@ private:
 
     // Caller side.
     bool RunSync(Request request, std::size_t itemCount);
-    // Serves a synchronous request on the caller's thread when nothing is queued before it and
-    // the I/O thread serves no request; nothing when it is to be queued.
-    std::optional<bool> ServeHere(Request& request);
     // The synchronous priority read or write: recorded, asked of the test hooks, then run.
     bool PrioritySync(const Core::DataList& list, const char* name, Operation operation, RequestKind kind);
     Request MakeRequest(RequestKind kind, const Core::DataList& list) const;
@@ -129,7 +126,7 @@ private:
     bool IsSwitchedOn() const;
     void Finish(std::function<void(bool)> completion, bool result); // any thread, no lock
 
-    // I/O thread (Serve and below also on a caller's thread that serves its own request).
+    // I/O thread.
     void Run();
     // One step of work; the milliseconds to wait when there was none, nothing when stopping.
     std::optional<std::uint32_t> Work();
@@ -139,12 +136,7 @@ private:
     void PassTime(std::uint32_t ms);
     // Reads items with the transport's plan of them (planned now when null or when some of them
     // cannot be read).
-    // A priority read's plan is kept for the next read of the same items.
-    bool DoRead(const std::vector<std::shared_ptr<Item>>& items, const ReadPlan* plan, bool cyclic,
-                bool priority = false);
-    // The plan of a priority read (m_serveMutex held): the last one again for the same items.
-    std::shared_ptr<const ReadPlan> PlanPriorityRead(const std::vector<std::shared_ptr<Item>>& items,
-                                                     std::vector<const Item*> readable);
+    bool DoRead(const std::vector<std::shared_ptr<Item>>& items, const ReadPlan* plan, bool cyclic);
     bool RunRead(const ReadPlan& plan, bool cyclic);
     bool DoWrite(const std::vector<std::shared_ptr<Item>>& items);
     // Writes what changed outside the reads since the last cycle; false when nothing had.
@@ -171,13 +163,6 @@ private:
     LocalChanges m_localChanges{[this] { m_wake.Notify(); },
                                 [this](const DataModel::DataAbs* data) { return m_results.IsHeldNow(data); }};
     std::mutex m_ioMutex; // one transport call at a time
-    // Held while a request is served, by the I/O thread or by a caller serving its own
-    // synchronous request; taken before m_ioMutex. Guards the priority read plan below.
-    std::mutex m_serveMutex;
-    std::vector<std::shared_ptr<Item>> m_priorityItems; // keeps the plan's items alive
-    std::shared_ptr<const ReadPlan> m_priorityPlan;
-    std::atomic<std::thread::id> m_ioThread{};
-    std::atomic<std::thread::id> m_servingThread{}; // a caller serving its own request
     Connection m_connection;
     PollSchedule m_schedule;                 // I/O thread only
     // I/O thread only: switched on as far as the switching requests served so far tell; the

@@ -73,12 +73,6 @@ std::optional<Request> RequestQueue::Pop()
     return request;
 }
 
-bool RequestQueue::IsEmpty() const
-{
-    const std::lock_guard<std::mutex> lock(m_mutex);
-    return m_requests.empty();
-}
-
 std::deque<Request> RequestQueue::TakeAllButSwitches()
 {
     std::deque<Request> taken;

@@ -63,7 +63,6 @@ public:
     // Switching requests overtake what waits, but not each other.
     bool PushFront(Request request);
     std::optional<Request> Pop();
-    bool IsEmpty() const;
     // Switching off: takes every request but the switching ones.
     std::deque<Request> TakeAllButSwitches();
     // Shutting down: refuses every later request.

@@ -9,10 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
-#include <optional>
-#include <thread>
-
 using namespace LqTest;
 
 namespace {
@@ -131,62 +127,6 @@ TEST_F(ModbusDriverTest, ALostServerIsReconnectedAndReported)
     // A stored value is a local change the communication may still be writing: it ends before
     // the data objects of this test do.
     lq::Manager::Destroy();
-}
-
-
-// Stores a read value on the thread that asks for it, and may ask for another synchronous read
-// from inside the store.
-class StoringThreadProbe final : public DataModel::ObserverAbs {
-public:
-    void PostUpdate(DataModel::DataAbs*) override
-    {
-        thread = std::this_thread::get_id();
-        if (nested) {
-            nestedResult = nested();
-            nested = {};
-        }
-    }
-    void PostSuspendRefresh() override {}
-    void PostResumeRefresh() override {}
-
-    std::thread::id thread;
-    std::function<bool()> nested;
-    std::optional<bool> nestedResult;
-};
-
-TEST_F(ModbusDriverTest, ASynchronousReadWithNothingQueuedIsServedOnTheCallersThread)
-{
-    DataModel::Data<std::uint16_t> word;
-    DataModel::Data<std::uint16_t> other;
-    Leaf wordTag(&word, ModbusBag(4, 0));
-    Leaf otherTag(&other, ModbusBag(4, 1));
-    ASSERT_TRUE(m_proxy.RegisterTag(wordTag));
-    ASSERT_TRUE(m_proxy.RegisterTag(otherTag));
-    ASSERT_TRUE(SwitchOnAndConnect());
-    StoringThreadProbe probe;
-    word.AddObserver(DataModel::ObserverWord::Borrowed(&probe));
-    m_server.SetRegister(0, 7);
-    // Once the I/O thread has polled `other` and waits for its next period (the tick stands
-    // still), it serves nothing.
-    ASSERT_TRUE(m_proxy.Subscribe({&other}, {}, {}));
-    ASSERT_TRUE(m_schedule.AwaitWaiting());
-    EXPECT_TRUE(m_proxy.PriorityReadSync({&word}));
-    EXPECT_EQ(7, word.Get());
-    EXPECT_EQ(std::this_thread::get_id(), probe.thread);
-
-    // Asked again from inside that store, a read cannot be served on this thread (it serves
-    // already) nor by the I/O thread before this one ends: it waits in the queue and fails
-    // after its budget instead of locking up.
-    m_server.SetRegister(0, 8);
-    m_server.SetRegister(1, 9);
-    probe.nested = [&] { return m_proxy.PriorityReadSync({&other}); };
-    EXPECT_TRUE(m_proxy.PriorityReadSync({&word}));
-    ASSERT_TRUE(probe.nestedResult.has_value());
-    EXPECT_FALSE(*probe.nestedResult);
-    // The plan kept for {word} is not taken for another list.
-    EXPECT_TRUE(m_proxy.PriorityReadSync({&other}));
-    EXPECT_EQ(9, other.Get());
-    word.RemoveObserver(&probe);
 }
 
 } // namespace
