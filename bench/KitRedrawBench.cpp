@@ -3,8 +3,9 @@
 // values changed at once in cells scattered over the screen (one dirty rectangle each, as a PLC
 // poll delivers them), and a plain memcpy of one frame for scale. The peer draws the same screen
 // in one hand-written routine of plain Cairo calls (texts through cairo_show_glyphs with a cached
-// scaled font): what drawing costs without the kit's objects and wrappers. Prints the times and
-// the ratios; never fails.
+// scaled font): what drawing costs without the kit's objects and wrappers. The peer shows its
+// frame nowhere, so the kit's frames are not copied to a window either (the headless display's
+// copy into its own picture is left out). Prints the times and the ratios; never fails.
 
 #include "platform/display/HeadlessDisplay.h"
 #include "platform/kit/CGUI.h"
@@ -38,6 +39,13 @@ constexpr int kHeight = 480;
 constexpr const char* kFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 constexpr size_t kScattered = 40;
 constexpr int kSizes[] = {10, 100, 1000};
+
+// Drawn frames stay in the kit's back buffer, as the peer's stay in its surface.
+class UnshownDisplay : public KitDisplay::HeadlessDisplay {
+public:
+    using HeadlessDisplay::HeadlessDisplay;
+    void Present(const KitFrame&, const KitPixelRect*, size_t) override {}
+};
 
 class Root : public CGUI {
 public:
@@ -198,7 +206,7 @@ struct Scene {
     }
 
     Layout layout;
-    KitDisplay::HeadlessDisplay display;
+    UnshownDisplay display;
     CGfxWrapeGMLwin gfx;
     Root root;
     std::vector<Cell*> cells;

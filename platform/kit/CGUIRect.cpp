@@ -9,26 +9,6 @@ CGUIRect CGUIRect::FromPixels(int32_t left, int32_t top, int32_t right, int32_t 
                     Fixed16::FromPixels(bottom));
 }
 
-bool CGUIRect::Overlaps(const CGUIRect& other) const {
-    return IsComprehensive() && other.IsComprehensive() && x1 < other.x2 && other.x1 < x2 && y1 < other.y2 &&
-           other.y1 < y2;
-}
-
-bool CGUIRect::Encloses(const CGUIRect& other) const {
-    return IsValid() && other.IsValid() && x1 <= other.x1 && y1 <= other.y1 && other.x2 <= x2 && other.y2 <= y2;
-}
-
-CGUIRect CGUIRect::Intersect(const CGUIRect& other) const {
-    if (!IsValid() || !other.IsValid()) {
-        return CGUIRect();
-    }
-    CGUIRect result(std::max(x1, other.x1), std::max(y1, other.y1), std::min(x2, other.x2), std::min(y2, other.y2));
-    if (result.x2 <= result.x1 || result.y2 <= result.y1) {
-        result.valid = false;
-    }
-    return result;
-}
-
 CGUIRect CGUIRect::Union(const CGUIRect& other) const {
     if (!other.IsValid()) {
         return *this;

@@ -33,13 +33,30 @@ public:
     constexpr bool Contains(int32_t x, int32_t y) const {
         return IsValid() && x1 <= x && x < x2 && y1 <= y && y < y2;
     }
-    // True when the two share at least one point.
-    bool Overlaps(const CGUIRect& other) const;
+    // True when the two share at least one point. Inline with the two below: the refresh walk
+    // asks them of every object of a screen.
+    constexpr bool Overlaps(const CGUIRect& other) const {
+        return IsComprehensive() && other.IsComprehensive() && x1 < other.x2 && other.x1 < x2 && y1 < other.y2 &&
+               other.y1 < y2;
+    }
     // True when other lies completely inside this one.
-    bool Encloses(const CGUIRect& other) const;
+    constexpr bool Encloses(const CGUIRect& other) const {
+        return IsValid() && other.IsValid() && x1 <= other.x1 && y1 <= other.y1 && other.x2 <= x2 &&
+               other.y2 <= y2;
+    }
 
     // Intersection; an empty result is marked invalid.
-    CGUIRect Intersect(const CGUIRect& other) const;
+    constexpr CGUIRect Intersect(const CGUIRect& other) const {
+        if (!IsValid() || !other.IsValid()) {
+            return CGUIRect();
+        }
+        CGUIRect result(x1 > other.x1 ? x1 : other.x1, y1 > other.y1 ? y1 : other.y1, x2 < other.x2 ? x2 : other.x2,
+                        y2 < other.y2 ? y2 : other.y2);
+        if (result.x2 <= result.x1 || result.y2 <= result.y1) {
+            result.valid = false;
+        }
+        return result;
+    }
     // Smallest rectangle holding both; an invalid side is ignored.
     CGUIRect Union(const CGUIRect& other) const;
     CGUIRect Moved(int32_t dx, int32_t dy) const;

@@ -504,6 +504,14 @@ void CGfxWrap::DrawTree(CGUIObject& obj, int32_t parentX, int32_t parentY, const
     uint64_t version = composite.GetChildrenVersion();
     for (size_t next = 0; next < children.size();) {
         CGUIObject* child = children[next];
+        // The test DrawTree starts with, here without the call: on a crowded screen most
+        // children lie outside a small dirty area.
+        if (child->Invisible ||
+            !CGUIRect::FromSize(childrenX + child->XPos, childrenY + child->YPos, child->Width, child->Height)
+                 .Overlaps(shown)) {
+            ++next;
+            continue;
+        }
         DrawTree(*child, childrenX, childrenY, shown, areas);
         if (composite.GetChildrenVersion() == version) {
             ++next;
