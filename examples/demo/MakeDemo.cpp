@@ -258,6 +258,7 @@ ProjectWriter::ScreenFile Settings(const ProjectWriter::CommunicationProjectTags
         page.AddChild(ValueField({320, 140, 560, 175}, tags, fields[p][1], true));
     }
     AddSettingsLists(screen, tags);
+    AddPrinterChoice(screen, tags);
     for (ProjectWriter::ObjectRecord& button : SettingsPageButtons()) {
         screen.Add(std::move(button));
     }
@@ -292,6 +293,7 @@ void AddScreensAndTexts(ProjectWriter::ProjectFolder& demo, const ProjectWriter:
     demo.AddScreen(kTanksScreen, "Tanks.scr", Tanks(tags), {{kOverviewScreen}, {kSettingsScreen}});
     demo.AddScreen(kSettingsScreen, "Settings.scr", Settings(tags), {{kOverviewScreen}, {kTanksScreen}});
     demo.AddScreen(kDetailsDialog, "Details.scr", DetailsDialog(), {});
+    AddReportScreen(demo, tags);
     demo.File().Set(ProjectWriter::Layout::StartScreenId, kOverviewScreen);
     // Picture numbers index the picture list, whose length is the name table's: picture 0 has no
     // file, so that styles naming no picture show none.
@@ -412,6 +414,7 @@ int main(int argc, char** argv)
         CopyDemoFonts(argv[1]);
         WriteLogo(std::filesystem::path(argv[1]) / "appl" / "bmp" / kLogoName);
         WritePrinterFile(argv[1]);
+        WriteReportPages(demo, argv[1], tags);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "make_demo: %s\n", error.what());
         return 1;
