@@ -9,6 +9,8 @@
 #include "shell/WindowWin.h"
 #include "platform/kit/CGUICommand.h"
 #include "project/PrinterAbs.h"
+#include "platform/kit/gfx/CGfxWrapeGMLwin.h"
+#include "tests/platform/kit/KitTestSupport.h"
 #include "tools/projectwriter/ProjectFolder.h"
 #include "objects/scroll/SubscribedScrollComposite.h"
 #include "objects/scroll/TouchScrollView.h"
@@ -236,6 +238,10 @@ TEST(RuntimeScreensTest, AReportScreenPrintsOnePagePerFileUpToTheFirstMissingOne
     KTN::Print::PrinterAbs* printer = root.GetPrinter();
     ASSERT_NE(printer, nullptr);
     const std::filesystem::path printed = dir.Path() / "data" / "print";
+    // The pages are drawn through the graphics wrapper that the display would have.
+    KitTest::MemoryWindow display(320, 240);
+    CGfxWrapeGMLwin gfx(&display);
+    gfx.CreateScreen(320, 240);
 
     for (const int expected : {3, 1}) {
         SCOPED_TRACE(expected);
