@@ -19,6 +19,7 @@
 #include "project/PrinterAbs.h"
 #include "printing/CupsQueue.h"
 #include "printing/PrinterCE.h"
+#include "printing/ReportPage.h"
 #include "gui/GuiCommands.h"
 #include "rendering/BmpWriter.h"
 #include "project/ProjectRoot.h"
@@ -127,6 +128,11 @@ KTN::Print::PrinterHost MakePrinterHost(ProjectRoot& root)
         Rnd::BmpWriter writer(16);
         writer.Write(path);
         return writer.width > 0 && writer.height > 0;
+    };
+    host.dumpReportPage = [&root](uint16_t screenId, int32_t page, const std::string& path) {
+        RunnerGUIImpl* runner = GetRunnerGUI();
+        auto* screens = runner != nullptr ? dynamic_cast<ScreenManager*>(&runner->GetScreenManager()) : nullptr;
+        return screens != nullptr && KTN::Print::ReportPage::Dump(*screens, root, screenId, page, path);
     };
     host.systemValues = [&root](uint32_t id) {
         return root.HasSystemValue(id) ? root.GetSystemValueList(id) : std::vector<TagValue*>();

@@ -105,4 +105,44 @@ bool PrintScreenJob::DumpPage(const std::string& path)
     return dumped;
 }
 
+PrintReportJob::PrintReportJob(const PrinterHost& host, PrinterSettings settings, std::string documentName,
+                               std::function<void()> finished, uint16_t reportScreen)
+    : PrintJob(host, std::move(settings), std::move(documentName), std::move(finished)), m_reportScreen(reportScreen)
+{
+}
+
+PrintReportJob::~PrintReportJob()
+{
+    Cancel();
+    Stop();
+}
+
+bool PrintReportJob::NextPage(int32_t& counter)
+{
+    auto dump = Host().dumpReportPage;
+    m_pageReady = false;
+    if (!dump) {
+        return false;
+    }
+    // The page is read and drawn in one call on the GUI thread: no page object outlives it, so
+    // a job cancelled meanwhile leaves nothing behind on the GUI side.
+    const int32_t page = counter;
+    const uint16_t screen = m_reportScreen;
+    const std::string path = PageImagePath();
+    if (!Await([dump, screen, page, path] { return dump(screen, page, path); })) {
+        printWidthLimit = 0;
+        return false;
+    }
+    ++counter;
+    m_pageReady = true;
+    return true;
+}
+
+bool PrintReportJob::DumpPage(const std::string& path)
+{
+    const bool ready = m_pageReady && path == PageImagePath();
+    m_pageReady = false;
+    return ready;
+}
+
 } // namespace KTN::Print

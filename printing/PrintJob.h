@@ -42,6 +42,8 @@ public:
     void ReportNotReady();
 
     const PrinterHost& Host() const { return m_host; }
+    // Where the page image of the job's pages is written: "page.bmp" in the data folder.
+    std::string PageImagePath() const { return m_host.dataFolder + "/page.bmp"; }
     const PrinterSettings& Settings() const { return m_settings; }
     const std::string& DocumentName() const { return m_documentName; }
     DocApi& Doc() { return m_doc; }
@@ -77,6 +79,22 @@ public:
     ~PrintScreenJob() override;
     bool NextPage(int32_t& counter) override;
     bool DumpPage(const std::string& path) override;
+};
+
+// Prints a report screen, one page per file of the screen (the screen's own file, then the files
+// with the page numbers 1, 2, ...) up to the first page that is missing.
+class PrintReportJob : public PrintJob {
+public:
+    PrintReportJob(const PrinterHost& host, PrinterSettings settings, std::string documentName,
+                   std::function<void()> finished, uint16_t reportScreen);
+    ~PrintReportJob() override;
+    bool NextPage(int32_t& counter) override;
+    bool DumpPage(const std::string& path) override;
+
+private:
+    uint16_t m_reportScreen;
+    // The page image that NextPage made and DumpPage has not handed on yet.
+    bool m_pageReady = false;
 };
 
 } // namespace KTN::Print

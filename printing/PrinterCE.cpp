@@ -1,6 +1,7 @@
 #include "printing/PrinterCE.h"
 
 #include "controls/lists/SelectionListCommand.h"
+#include "objects/core/ScreenObjectBases.h"
 #include "printing/PrinterListSource.h"
 
 #include "printing/TextPrintJobs.h"
@@ -13,6 +14,8 @@
 #include "utility/DirectoryListing.h"
 #include "utility/StreamFile.h"
 #include "utility/SystemMessagePosters.h"
+#include "utility/UpdateObserver.h"
+#include "platform/lq/DataModelData.h"
 
 #include <algorithm>
 #include <cctype>
@@ -62,13 +65,48 @@ void SetValueText(DisplayableValue& value, const std::string& text)
 
 } // namespace
 
+// The selected value's changes reach the manager on the GUI thread: a name the selection list
+// wrote there is loaded.
+class PrinterCE::SelectionObserver final : public UpdateObserver {
+public:
+    SelectionObserver(PrinterCE& printer, TagValue* value) : m_printer(printer), m_value(value)
+    {
+        if (m_value != nullptr && m_value->GetData() != nullptr) {
+            m_value->GetData()->AddObserver(DataModel::ObserverWord::Borrowed(this));
+        }
+    }
+    ~SelectionObserver() override
+    {
+        if (m_value != nullptr && m_value->GetData() != nullptr) {
+            m_value->GetData()->RemoveObserver(this);
+        }
+    }
+    SelectionObserver(const SelectionObserver&) = delete;
+    SelectionObserver& operator=(const SelectionObserver&) = delete;
+
+protected:
+    void OnUpdate(DataModel::DataAbs*) override
+    {
+        if (m_value != nullptr) {
+            m_printer.SetText(m_value->ToString());
+        }
+    }
+
+private:
+    PrinterCE& m_printer;
+    TagValue* m_value;
+};
+
 PrinterCE::PrinterCE(PrinterHost host)
-    : m_host(std::move(host)), m_selectedValue(MakeSelectedValue()), m_self(std::make_shared<PrinterCE*>(this))
+    : m_host(std::move(host)), m_selectedValue(MakeSelectedValue()),
+      m_selectionObserver(std::make_unique<SelectionObserver>(*this, m_selectedValue->GetValue())),
+      m_self(std::make_shared<PrinterCE*>(this))
 {
 }
 
 PrinterCE::PrinterCE(HostMaker makeHost)
     : m_makeHost(std::move(makeHost)), m_selectedValue(MakeSelectedValue()),
+      m_selectionObserver(std::make_unique<SelectionObserver>(*this, m_selectedValue->GetValue())),
       m_self(std::make_shared<PrinterCE*>(this))
 {
 }
@@ -82,6 +120,7 @@ void PrinterCE::SetProject(ProjectRoot& root)
 
 PrinterCE::~PrinterCE()
 {
+    m_selectionObserver.reset();
     m_self.reset();
     if (m_job) {
         // Shut-down during a print: the job stops waiting for the GUI thread and is joined.
@@ -209,7 +248,7 @@ std::string PrinterCE::PrepareDocumentName() const
     return "VRNW Document";
 }
 
-bool PrinterCE::StartJob(BusyKind kind, bool withHeader)
+bool PrinterCE::StartJob(BusyKind kind, bool withHeader, uint16_t reportScreen)
 {
     if (!m_loaded) {
         SystemMessage::PostPrinterNotDetected(m_requested, SystemMessage::Action::None);
@@ -234,6 +273,8 @@ bool PrinterCE::StartJob(BusyKind kind, bool withHeader)
         m_job = std::make_unique<HistoryPrintJob>(m_host, m_settings, PrepareDocumentName(), finished);
     } else if (kind == ParamList) {
         m_job = std::make_unique<ParamListPrintJob>(m_host, m_settings, PrepareDocumentName(), finished, withHeader);
+    } else if (kind == Report) {
+        m_job = std::make_unique<PrintReportJob>(m_host, m_settings, PrepareDocumentName(), finished, reportScreen);
     } else {
         m_job = std::make_unique<PrintScreenJob>(m_host, m_settings, PrepareDocumentName(), finished);
     }
@@ -246,9 +287,9 @@ void PrinterCE::PrintScreen()
     StartJob(Screen);
 }
 
-void PrinterCE::PrintReport(uint16_t)
+void PrinterCE::PrintReport(uint16_t reportScreen)
 {
-    SystemMessage::PostFunctionNotSupported("PrintReport", SystemMessage::Action::None);
+    StartJob(Report, true, reportScreen);
 }
 
 void PrinterCE::PrintParamList(bool withHeader, uint32_t)
@@ -277,15 +318,10 @@ void PrinterCE::PrintFinished()
     }
 }
 
-void PrinterCE::RunButtonCommand(CGUIObject*)
+void PrinterCE::RunButtonCommand(CGUIObject* button)
 {
-    if (m_list.empty()) {
-        return;
-    }
-    const auto current = std::find_if(m_list.begin(), m_list.end(),
-                                      [this](const std::string& name) { return Upper(name) == m_selected; });
-    const size_t next = current == m_list.end() ? 0 : (static_cast<size_t>(current - m_list.begin()) + 1) % m_list.size();
-    LoadPrinter(m_list[next]);
+    auto* object = dynamic_cast<ScreenObjectBaseWithTagRef*>(button);
+    OpenPrinterList(object != nullptr ? &object->Common() : nullptr);
 }
 
 void PrinterCE::SetText(const std::string& text)

@@ -52,13 +52,14 @@ public:
     void PrintParamList(bool withHeader, uint32_t controlId) override;
     void PrintHistory() override;
 
-    // PrinterChoiceAbs: the printer-choice button steps to the next printer of the list.
+    // PrinterChoiceAbs: the printer-choice button opens the printer selection list.
     void RunButtonCommand(CGUIObject* button) override;
     // The selected printer's name as a value (the selection list writes into it).
     DisplayableValue* GetValue() override { return m_selectedValue.get(); }
     // The name written into the selected value loads that printer.
     void SetText(const std::string& text) override;
-    // The printer selection list (PrinterListSource) over the selected value.
+    // The printer selection list (PrinterListSource) over the selected value; the name chosen
+    // there is loaded once the value has it (GUI thread).
     void OpenPrinterList(ScreenObjectCommon* owner);
 
     const std::string& GetSelectedPrinterName() const { return m_selected; }
@@ -76,7 +77,7 @@ public:
 private:
     bool ReadFile(const std::string& folder, const std::string& fileName);
     std::vector<std::string> ListPrinterFiles(const std::string& folder) const;
-    bool StartJob(BusyKind kind, bool withHeader = true);
+    bool StartJob(BusyKind kind, bool withHeader = true, uint16_t reportScreen = 0);
     void SetSystemValue(uint32_t id, const std::string& text) const;
     std::string PrepareDocumentName() const;
 
@@ -90,6 +91,9 @@ private:
     bool m_loaded = false;
     int32_t m_busy = Idle;
     std::unique_ptr<DisplayableValue> m_selectedValue;
+    // Hears the selection list write the selected value.
+    class SelectionObserver;
+    std::unique_ptr<SelectionObserver> m_selectionObserver;
     std::unique_ptr<PrintJob> m_job;
     // Lets a finished-job call that arrives after the manager is gone do nothing.
     std::shared_ptr<PrinterCE*> m_self;

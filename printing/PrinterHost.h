@@ -28,6 +28,9 @@ struct PrinterHost {
     std::function<void(std::function<void()>)> post;
     // GUI thread: writes the display's image as a 16-bit BMP file; false without a screen.
     std::function<bool(const std::string& path)> dumpScreen;
+    // GUI thread: writes page `page` of report screen `screenId` as a 16-bit BMP file; false when
+    // the report has no such page.
+    std::function<bool(uint16_t screenId, int32_t page, const std::string& path)> dumpReportPage;
     // Every value of a system value id in the project (a project may define one id more than
     // once); none when the project does not define it.
     std::function<std::vector<TagValue*>(uint32_t id)> systemValues;

@@ -91,7 +91,7 @@ void BlitPage(PrintJob& job)
     if (!job.NextPage(counter)) {
         return;
     }
-    const std::string path = job.Host().dataFolder + "/page.bmp";
+    const std::string path = job.PageImagePath();
     ScreenCapture reader;
     if (!DumpAndOpen(job, reader, path)) {
         return;

@@ -34,10 +34,10 @@ ScreenLoader::~ScreenLoader()
     Close();
 }
 
-bool ScreenLoader::Begin(std::uint16_t screenId)
+bool ScreenLoader::Begin(std::uint16_t screenId, const std::string& path)
 {
     Close();
-    m_path = m_project.GetScreenFilePath(screenId);
+    m_path = path;
     const ProjectRoot* root = m_project.GetProjectRoot();
     if ((root != nullptr && !root->HoldsScreenFile(m_path)) || !m_stream.Open(m_path)) {
         SystemMessage::PostFileNotReadable(m_path, SystemMessage::Action::None);
@@ -95,7 +95,7 @@ std::unique_ptr<SubscribedControl> ScreenLoader::ForceLoadScreenNow(std::uint16_
     const bool fresh = m_loadingId != screenId;
     if (fresh) {
         LogLoadProbe("[MTSTART]: ", "ForceLoadScreenNow", screenId, m_project.GetScreenFilePath(screenId));
-        if (!Begin(screenId)) {
+        if (!Begin(screenId, m_project.GetScreenFilePath(screenId))) {
             return nullptr;
         }
     }
@@ -111,11 +111,23 @@ std::unique_ptr<SubscribedControl> ScreenLoader::ForceLoadScreenNow(std::uint16_
     return screen;
 }
 
+std::unique_ptr<SubscribedControl> ScreenLoader::LoadFileNow(std::uint16_t screenId, const std::string& path)
+{
+    if (!Begin(screenId, path)) {
+        return nullptr;
+    }
+    if (!m_reader->Read(m_stream)) {
+        Fail();
+        return nullptr;
+    }
+    return Finish();
+}
+
 std::unique_ptr<SubscribedControl> ScreenLoader::DoLoadScreen(std::uint16_t screenId)
 {
     if (m_loadingId != screenId) {
         LogLoadProbe("[MTSTART]: ", "DoLoadScreen", screenId, m_project.GetScreenFilePath(screenId));
-        if (!Begin(screenId)) {
+        if (!Begin(screenId, m_project.GetScreenFilePath(screenId))) {
             return nullptr;
         }
     }

@@ -30,6 +30,9 @@ public:
     // One slice of the background load of screenId (the header first, then one record); the
     // screen once its last record was read, else null (also after a failure, which is reported).
     std::unique_ptr<SubscribedControl> DoLoadScreen(std::uint16_t screenId);
+    // The whole screen read from another file of the screen (a page of a report screen); null
+    // after a report.
+    std::unique_ptr<SubscribedControl> LoadFileNow(std::uint16_t screenId, const std::string& path);
     // Ends a background load; its half-read screen is deleted.
     void Close();
 
@@ -44,7 +47,7 @@ public:
     }
 
 private:
-    bool Begin(std::uint16_t screenId);
+    bool Begin(std::uint16_t screenId, const std::string& path);
     std::unique_ptr<SubscribedControl> Finish();
     void Fail();
 

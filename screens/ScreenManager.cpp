@@ -566,6 +566,14 @@ void ScreenManager::CompleteEnvironment(ObjectReadEnvironment& environment)
     m_subScreens.SetRequestQueue(m_project.GetGuiRequests());
 }
 
+std::unique_ptr<SubscribedControl> ScreenManager::LoadScreenFile(std::uint16_t screenId, const std::string& path)
+{
+    // A loader of its own: a background load in progress goes on undisturbed.
+    ScreenLoader loader(m_project, m_readers);
+    loader.SetEnvironmentCompletion([this](ObjectReadEnvironment& environment) { CompleteEnvironment(environment); });
+    return loader.LoadFileNow(screenId, path);
+}
+
 PopupScreenRead ScreenManager::MakePopupRead()
 {
     ObjectReadEnvironment environment = m_project.MakeReadEnvironment();

@@ -37,6 +37,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -79,6 +80,9 @@ public:
     std::uint16_t GetRequestedScreenId() const { return m_requestedId; }
     ScreenHistory& GetHistory() { return m_history; }
     ScreenLoadManager& GetLoads() { return m_loads; }
+    // A screen read at once from another file of screen `screenId` (a page of a report screen),
+    // apart from the cache and the screens shown; null after a report. GUI thread only.
+    std::unique_ptr<SubscribedControl> LoadScreenFile(std::uint16_t screenId, const std::string& path);
     SubScreenRegistry& GetSubScreens() { return m_subScreens; }
     bool IsGuiThread() const { return std::this_thread::get_id() == m_guiThread; }
 

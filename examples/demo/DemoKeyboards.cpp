@@ -13,6 +13,9 @@ namespace {
 // and the alphanumeric one. Both are keyboard screens (kind 6).
 constexpr uint16_t kNumericScreen = 65001;
 constexpr uint16_t kTextScreen = 65200;
+// The selection dialog of the printer and file lists: a list to pick from, Cancel and Enter.
+constexpr uint16_t kValueListScreen = 65115;
+constexpr uint16_t kListArea = 1172;
 constexpr uint8_t kKeyboardKind = 6;
 
 // The keys' special functions.
@@ -109,6 +112,15 @@ public:
 
     void Text(PixelRect rect, uint32_t textId) { m_screen.Add(Label(rect, 14, textId)); }
 
+    // The dialog's list: its rows take the page's text style.
+    void List(PixelRect rect)
+    {
+        Records::ButtonRecord list;
+        list.functionId = kListArea;
+        m_screen.Add(Touchable(Records::Button(rect, list, kTextOnly, {FieldPage({20, 20, 20, 255}, {255, 255, 255, 255}, 18)})));
+        Allow(kListArea);
+    }
+
     ProjectWriter::ScreenFile Take() { return std::move(m_screen); }
 
 private:
@@ -190,6 +202,16 @@ ProjectWriter::ScreenFile TextKeyboard(KeyboardParts& parts)
     return keyboard.Take();
 }
 
+// 360 x 300: the list, then Cancel and Enter, which takes the chosen row.
+ProjectWriter::ScreenFile ValueListDialog(KeyboardParts& parts)
+{
+    KeyboardBuilder dialog(parts, 360, 300, "Selection list");
+    dialog.List({12, 12, 348, 228});
+    dialog.Key({12, 240, 172, 288}, kCancel, 0, kCancelText, {kPressedText, kCancelFace});
+    dialog.Key({188, 240, 348, 288}, kEnter, kNoScript, kEnterText, {kPressedText, kEnterFace});
+    return dialog.Take();
+}
+
 } // namespace
 
 KeyboardParts AddKeyboards(ProjectWriter::ProjectFolder& demo)
@@ -200,6 +222,7 @@ KeyboardParts AddKeyboards(ProjectWriter::ProjectFolder& demo)
                    {kMinimumText, "Min"},  {kMaximumText, "Max"},   {kEmptyText, ""}};
     demo.AddSystemScreen(kNumericScreen, "NumericKeyboard.scr", NumericKeyboard(parts));
     demo.AddSystemScreen(kTextScreen, "TextKeyboard.scr", TextKeyboard(parts));
+    demo.AddSystemScreen(kValueListScreen, "SelectionList.scr", ValueListDialog(parts));
 
     namespace Slot = ProjectWriter::Slot;
     auto options = std::make_shared<ProjectWriter::KeyboardOptionSection>();

@@ -23,7 +23,7 @@ struct KeyboardParts {
     std::vector<uint16_t> functions;
 };
 
-// Adds both keyboards and the keyboard table to the project.
+// Adds both keyboards, the selection-list dialog (printers, files) and the keyboard table.
 KeyboardParts AddKeyboards(ProjectWriter::ProjectFolder& demo);
 
 } // namespace Demo

@@ -1,6 +1,9 @@
 #include "examples/demo/DemoPrinting.h"
 
 #include "tools/projectwriter/PrinterFileWriter.h"
+#include "tools/projectwriter/ProjectFolder.h"
+
+#include <string>
 
 namespace Demo {
 
@@ -9,6 +12,34 @@ namespace {
 constexpr uint16_t kPrintScreenFunction = 0x0314;
 constexpr uint32_t kPrintText = 600;
 constexpr uint32_t kPrintingText = 601;
+constexpr uint32_t kPrinterText = 602;
+constexpr uint32_t kReportText = 603;
+constexpr uint32_t kReportTitleText = 604;
+// 605-607: the captions of the report's three pages.
+constexpr uint32_t kReportPageText = 605;
+
+constexpr uint16_t kSelectPrinterFunction = 0x0320;
+constexpr uint16_t kPrintReportFunction = 0x030D;
+constexpr uint16_t kNoKeyboard = 0xFFFF;
+constexpr int kReportPages = 3;
+
+// A report page: white paper with a title bar, the page's caption and the printer it went to.
+ProjectWriter::ScreenFile ReportPage(int page, const ProjectWriter::CommunicationProjectTags& tags)
+{
+    ProjectWriter::ScreenFile screen;
+    screen.Settings().kind = 0;
+    screen.Settings().rect = {0, 0, 800, 480};
+    screen.Settings().colour = {255, 255, 255, 255};
+    screen.SetName("Report page " + std::to_string(page + 1));
+    screen.Add(Records::Rectangle({0, 0, 800, 60}, Shape(0, {0, 0, 0, 0}, {40, 60, 110, 255})));
+    screen.Add(Label({20, 10, 780, 50}, 24, kReportTitleText, {255, 255, 255, 255}));
+    screen.Add(Label({40, 100, 760, 160}, 28, kReportPageText + static_cast<uint32_t>(page)));
+    screen.Add(Records::Rectangle({40, 200, 760, 420}, Shape(2, {90, 90, 90, 255}, {240, 244, 250, 255})));
+    screen.Add(Records::InputPicture({60, 220, 740, 250}, tags.tagIds.at("Printer port"), kNoKeyboard, kTextOnly,
+                                     {FieldPage({20, 20, 20, 255}, {240, 244, 250, 255}, 16)}));
+    return screen;
+}
+
 
 } // namespace
 
@@ -20,7 +51,6 @@ void AddPrintButton(ProjectWriter::ScreenFile& screen, const ProjectWriter::Comm
                                          {ButtonPage(kPrintText, {0, 0, 0, 255}, {220, 220, 220, 255}),
                                           ButtonPage(kPrintText, {255, 255, 255, 255}, {60, 90, 160, 255})})));
     // The printer and its port, shown only: the field opens no keyboard.
-    constexpr uint16_t kNoKeyboard = 0xFFFF;
     screen.Add(Records::InputPicture({40, 345, 230, 368}, tags.tagIds.at("Printer port"), kNoKeyboard, kTextOnly,
                                      {FieldPage({20, 20, 20, 255}, {235, 238, 242, 255}, 14)}));
     // While a print runs the marker's border blinks.
@@ -34,11 +64,52 @@ void AddPrintButton(ProjectWriter::ScreenFile& screen, const ProjectWriter::Comm
     screen.Add(Label({68, 371, 230, 395}, 14, kPrintingText));
 }
 
+void AddPrinterChoice(ProjectWriter::ScreenFile& screen, const ProjectWriter::CommunicationProjectTags& tags)
+{
+    Records::ButtonRecord choose;
+    choose.functionId = kSelectPrinterFunction;
+    screen.Add(Touchable(Records::Button({230, 392, 330, 418}, choose, kPictureAndText,
+                                         {ButtonPage(kPrinterText, {0, 0, 0, 255}, {220, 220, 220, 255}, 14),
+                                          ButtonPage(kPrinterText, {255, 255, 255, 255}, {60, 90, 160, 255}, 14)})));
+    screen.Add(Records::InputPicture({336, 392, 570, 418}, tags.tagIds.at("Printer port"), kNoKeyboard, kTextOnly,
+                                     {FieldPage({20, 20, 20, 255}, {235, 238, 242, 255}, 14)}));
+    Records::ButtonRecord report;
+    report.functionId = kPrintReportFunction;
+    report.argument1 = kReportScreen;
+    screen.Add(Touchable(Records::Button({5, 300, 95, 340}, report, kPictureAndText,
+                                         {ButtonPage(kReportText, {0, 0, 0, 255}, {220, 220, 220, 255}, 14),
+                                          ButtonPage(kReportText, {255, 255, 255, 255}, {60, 90, 160, 255}, 14)})));
+}
+
+void AddReportScreen(ProjectWriter::ProjectFolder& demo, const ProjectWriter::CommunicationProjectTags& tags)
+{
+    demo.AddScreen(kReportScreen, "Report.scr", ReportPage(0, tags), {});
+}
+
+void WriteReportPages(const ProjectWriter::ProjectFolder& demo, const std::filesystem::path& projectFolder,
+                      const ProjectWriter::CommunicationProjectTags& tags)
+{
+    // The report's further pages are files of the same screen with their page numbers.
+    for (int page = 1; page < kReportPages; ++page) {
+        ProjectWriter::WriteFileBytes(demo.ScreenFolder(projectFolder) / ("Report%" + std::to_string(page) + ".scr"),
+                                      ReportPage(page, tags).Build());
+    }
+}
+
 void AddPrintingTexts(std::map<uint32_t, std::string>& texts, ProjectWriter::PermissionSection& permissions)
 {
     texts[kPrintText] = "Print";
     texts[kPrintingText] = "Printing";
+    texts[kPrinterText] = "Printer";
+    texts[kReportText] = "Report";
+    texts[kReportTitleText] = "Shift report";
+    for (int page = 0; page < kReportPages; ++page) {
+        texts[kReportPageText + static_cast<uint32_t>(page)] =
+            "Page " + std::to_string(page + 1) + " of " + std::to_string(kReportPages);
+    }
     permissions.Add(kPrintScreenFunction, 1);
+    permissions.Add(kSelectPrinterFunction, 1);
+    permissions.Add(kPrintReportFunction, 1);
 }
 
 void WritePrinterFile(const std::filesystem::path& projectFolder)
@@ -48,6 +119,12 @@ void WritePrinterFile(const std::filesystem::path& projectFolder)
     file.numbers = {{0, 0}, {1, 0}, {2, 10}, {3, 10}, {4, 10}, {5, 10}, {6, 1}, {7, 1}};
     file.texts = {{1, "LPT1:"}};
     file.Write(projectFolder / "appl" / "demo.pcl");
+    // A second printer to choose in the printer list: Letter landscape on the USB port.
+    ProjectWriter::PrinterFile office;
+    office.comment = "The office printer: Letter landscape, 15 mm margins";
+    office.numbers = {{0, 3}, {1, 1}, {2, 15}, {3, 15}, {4, 15}, {5, 15}, {6, 0}, {7, 0}};
+    office.texts = {{1, "USB:"}};
+    office.Write(projectFolder / "appl" / "office.pcl");
 }
 
 } // namespace Demo

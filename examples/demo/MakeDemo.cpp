@@ -279,6 +279,7 @@ ProjectWriter::ScreenFile Settings(const ProjectWriter::CommunicationProjectTags
         page.AddChild(ValueField({320, 140, 560, 175}, tags, fields[p][1], true));
     }
     AddSettingsLists(screen, tags);
+    AddPrinterChoice(screen, tags);
     for (ProjectWriter::ObjectRecord& button : SettingsPageButtons()) {
         screen.Add(std::move(button));
     }
@@ -313,6 +314,7 @@ void AddScreensAndTexts(ProjectWriter::ProjectFolder& demo, const ProjectWriter:
     demo.AddScreen(kTanksScreen, "Tanks.scr", Tanks(tags), {{kOverviewScreen}, {kSettingsScreen}});
     demo.AddScreen(kSettingsScreen, "Settings.scr", Settings(tags), {{kOverviewScreen}, {kTanksScreen}});
     demo.AddScreen(kDetailsDialog, "Details.scr", DetailsDialog(), {});
+    AddReportScreen(demo, tags);
     demo.File().Set(ProjectWriter::Layout::StartScreenId, kOverviewScreen);
     // Picture numbers index the picture list, whose length is the name table's: picture 0 has no
     // file, so that styles naming no picture show none.
@@ -436,6 +438,7 @@ int main(int argc, char** argv)
         WriteLogo(std::filesystem::path(argv[1]) / "appl" / "bmp" / kLogoName);
         WriteMotorPictures(argv[1]);
         WritePrinterFile(argv[1]);
+        WriteReportPages(demo, argv[1], tags);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "make_demo: %s\n", error.what());
         return 1;

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdio>
+#include <string>
 
 using TestSupport::Rgb;
 using TestSupport::ScreenShot;
@@ -42,6 +44,19 @@ bool ClickUntilPixel(const XDisplay& display, int clickX, int clickY, int x, int
         }
     }
     return false;
+}
+
+std::string RunCommand(const std::string& command)
+{
+    std::string out;
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+        char buffer[256];
+        while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) {
+            out += buffer;
+        }
+        ::pclose(pipe);
+    }
+    return out;
 }
 
 std::string Describe(const ScreenShot& shot, int x, int y)
@@ -138,6 +153,42 @@ TEST_F(DemoWindowTest, ThePageButtonsPageTheSettingsPagesAndHideAtTheEnds)
     EXPECT_EQ(shot.At(105, 396), button) << Describe(shot, 105, 396);
     // "< Page": back to the first.
     EXPECT_TRUE(ClickUntilPixel(display, 160, 405, 240, 150, Rgb{250, 250, 255}, shot)) << Describe(shot, 240, 150);
+}
+
+TEST_F(DemoWindowTest, ThePrinterListLoadsTheChosenPrinterAndTheReportPrintsItsThreePagesOnIt)
+{
+    ScreenShot shot;
+    ASSERT_TRUE(WaitForPixel(display, 110, 150, Rgb{60, 200, 80}, shot)) << Describe(shot, 110, 150) << vrn->Stderr();
+    ASSERT_TRUE(ClickUntilPixel(display, 460, 445, 240, 150, Rgb{250, 250, 255}, shot)) << Describe(shot, 240, 150);
+    // "Printer": the selection dialog with the two printers, its Enter key green.
+    ASSERT_TRUE(ClickUntilPixel(display, 280, 405, 530, 370, Rgb{60, 160, 80}, shot)) << Describe(shot, 530, 370);
+    // The second row ("office"), then Enter: the dialog closes.
+    display.Click(346, 167);
+    ASSERT_TRUE(ClickUntilPixel(display, 600, 382, 530, 370, Rgb{250, 250, 255}, shot)) << Describe(shot, 530, 370);
+    // "Report": three pages on the office printer's Letter paper, landscape.
+    display.Click(50, 320);
+    const std::filesystem::path printed = project / "data" / "print";
+    std::string info;
+    EXPECT_TRUE(TestSupport::WaitFor(
+        [&] {
+            if (!std::filesystem::exists(printed)) {
+                return false;
+            }
+            for (const auto& entry : std::filesystem::directory_iterator(printed)) {
+                if (entry.path().extension() == ".pdf") {
+                    info = RunCommand("pdfinfo '" + entry.path().string() + "'");
+                    return true;
+                }
+            }
+            return false;
+        },
+        std::chrono::seconds(30)))
+        << vrn->Stderr();
+    if (RunCommand("command -v pdfinfo").empty()) {
+        GTEST_SKIP() << "poppler-utils are not installed";
+    }
+    EXPECT_NE(info.find("Pages:           3"), std::string::npos) << info;
+    EXPECT_NE(info.find("792 x 612"), std::string::npos) << info;
 }
 
 TEST_F(DemoWindowTest, AValueTypedOnTheKeyboardReachesThePlc)

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <deque>
@@ -404,4 +405,53 @@ TEST_F(PrintJobTest, TheParameterListPrintsItsLinesWithOrWithoutTheHeader)
         }
     }
     EXPECT_TRUE(Texts().empty());
+}
+
+namespace {
+
+int PdfPages(const fs::path& file)
+{
+    const std::string info = RunCommand("pdfinfo '" + file.string() + "'");
+    const auto pages = info.find("Pages:");
+    return pages == std::string::npos ? -1 : std::stoi(info.substr(pages + 6));
+}
+
+} // namespace
+
+TEST_F(PrintJobTest, AReportPrintsItsPagesUpToTheFirstMissingOne)
+{
+    const struct {
+        std::vector<int32_t> pages; // the report's page files
+        std::vector<int32_t> asked; // the pages the job asks for, in order
+        int printed;                // PDF pages; 0: no document
+    } cases[] = {{{0, 1, 2}, {0, 1, 2, 3}, 3}, {{0, 2}, {0, 1}, 1}, {{1, 2}, {0}, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.pages));
+        fs::remove_all(m_dir / "print");
+        std::vector<int32_t> asked;
+        PrinterHost host = Host();
+        host.dumpScreen = nullptr;
+        host.dumpReportPage = [&](uint16_t screenId, int32_t page, const std::string& path) {
+            EXPECT_EQ(screenId, 12);
+            asked.push_back(page);
+            return std::find(c.pages.begin(), c.pages.end(), page) != c.pages.end() &&
+                   WriteRedOverBlue(path, 64 + page, 48);
+        };
+        PrinterCE printer(host);
+        ASSERT_TRUE(printer.Initialize());
+        printer.PrintReport(12);
+        EXPECT_EQ(printer.BusyKindNow(), PrinterCE::Report);
+        EXPECT_EQ(m_printing->ToString(), "1");
+        ASSERT_TRUE(m_gui.PumpUntil([&] { return !printer.IsBusy(); }));
+        EXPECT_EQ(m_printing->ToString(), "0");
+        EXPECT_EQ(asked, c.asked);
+        EXPECT_TRUE(Texts().empty()) << Texts().front();
+        EXPECT_FALSE(fs::exists(m_dir / "page.bmp"));
+        const std::vector<fs::path> files = Printed();
+        ASSERT_EQ(files.size(), c.printed == 0 ? 0u : 1u);
+        if (c.printed == 0 || RunCommand("command -v pdfinfo").empty()) {
+            continue;
+        }
+        EXPECT_EQ(PdfPages(files[0]), c.printed);
+    }
 }

@@ -1,10 +1,15 @@
 // Printer files: how each line sets the printer's settings, and how the manager loads, lists and
 // publishes the printers of a project's "appl/" folder.
 
+#include "controls/lists/SelectionListCommand.h"
+#include "platform/kit/CGUICommand.h"
 #include "printing/PrinterCE.h"
+#include "printing/PrinterListSource.h"
 #include "printing/PrinterSettings.h"
 #include "tags/DisplayableValue.h"
 #include "tags/StringTagValue.h"
+#include "tags/ValueFormatting.h"
+#include "utility/GuiCallQueue.h"
 #include "tools/projectwriter/PrinterFileWriter.h"
 #include "tests/services/RecordingObserver.h"
 
@@ -12,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -20,6 +26,7 @@
 namespace fs = std::filesystem;
 using KTN::Print::PrinterCE;
 using KTN::Print::PrinterHost;
+using KTN::Print::PrinterListSource;
 using KTN::Print::PrinterSettings;
 
 namespace {
@@ -148,12 +155,56 @@ TEST_F(PrinterManagerTest, LoadsTheFirstPrinterAndPublishesIt)
     Write("matrix.pcl", "#T1# <LPT9:>\r\n");
     EXPECT_TRUE(printer.LoadPrinter("Matrix"));
     EXPECT_EQ(printer.Settings().Text(1), "LPT2:");
-    // The printer-choice button steps to the next printer, after the last to the first.
-    printer.RunButtonCommand(nullptr);
-    EXPECT_EQ(Value(136), "LASER< LPT1: >");
-    printer.RunButtonCommand(nullptr);
-    EXPECT_EQ(printer.GetSelectedPrinterName(), "MATRIX");
     EXPECT_TRUE(Texts().empty());
+}
+
+// The selection dialog as the screen manager opens it: it keeps the request.
+class RecordingSelectionScreens final : public SelectionListScreensAbs {
+public:
+    RecordingSelectionScreens() { SelectionListScreensSlot::Install(this); }
+    ~RecordingSelectionScreens() override { SelectionListScreensSlot::Remove(this); }
+    void OpenSelectionList(SelectionListRequest request) override { requests.push_back(std::move(request)); }
+    std::vector<SelectionListRequest> requests;
+};
+
+TEST_F(PrinterManagerTest, TheChoiceButtonOpensThePrinterListAndTheChosenNameIsLoaded)
+{
+    Write("laser.pcl", "#T1# <LPT1:>\r\n");
+    Write("MATRIX.pcl", "#T1# <LPT2:>\r\n");
+    Write("office.pcl", "#T1# <USB:>\r\n");
+    RecordingSelectionScreens screens;
+    CGUICommandHandler::GetInstance().Clear();
+    PrinterCE printer(Host());
+    ASSERT_TRUE(printer.Initialize());
+    ASSERT_EQ(printer.GetPrinterCount(), 3u);
+    printer.RunButtonCommand(nullptr);
+    CGUICommandHandler::GetInstance().Process();
+    ASSERT_EQ(screens.requests.size(), 1u);
+    const SelectionListRequest& request = screens.requests[0];
+    EXPECT_EQ(request.dialogId, kValueListDialog);
+    EXPECT_EQ(request.listKind, ListKind::kPrinters);
+    EXPECT_EQ(request.target, printer.GetValue());
+    ASSERT_NE(request.source, nullptr);
+    std::vector<std::string> items;
+    for (int i = 0; i < request.source->ItemCount(); ++i) {
+        items.push_back(request.source->ItemText(i, 0));
+    }
+    std::sort(items.begin(), items.end());
+    EXPECT_EQ(items, (std::vector<std::string>{"MATRIX", "laser", "office"}));
+    // The selected printer's name is compared as it is written: only "MATRIX" matches its entry.
+    const int matrix = request.source->ItemText(0, 0) == "MATRIX" ? 0 : request.source->ItemText(1, 0) == "MATRIX" ? 1 : 2;
+    EXPECT_TRUE(printer.LoadPrinter("matrix"));
+    EXPECT_EQ(PrinterListSource(printer).InitialIndex(), matrix);
+
+    // The dialog writes the chosen name into the value: that printer is loaded and published.
+    SetTagValueFromText(*request.target->GetValue(), "office");
+    GuiCallQueue::Instance().RunAll();
+    EXPECT_EQ(printer.GetSelectedPrinterName(), "OFFICE");
+    EXPECT_EQ(Value(135), "OFFICE");
+    EXPECT_EQ(Value(136), "OFFICE< USB: >");
+    EXPECT_EQ(printer.GetValue()->GetText(), "OFFICE");
+    EXPECT_TRUE(Texts().empty());
+    CGUICommandHandler::GetInstance().Clear();
 }
 
 TEST_F(PrinterManagerTest, WrittenPrinterFilesReadBackWhole)

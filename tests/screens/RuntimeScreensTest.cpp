@@ -8,6 +8,10 @@
 #include "project/ProjectRoot.h"
 #include "shell/WindowWin.h"
 #include "platform/kit/CGUICommand.h"
+#include "project/PrinterAbs.h"
+#include "platform/kit/gfx/CGfxWrapeGMLwin.h"
+#include "tests/platform/kit/KitTestSupport.h"
+#include "tools/projectwriter/ProjectFolder.h"
 #include "objects/scroll/SubscribedScrollComposite.h"
 #include "objects/scroll/TouchScrollView.h"
 #include "services/SystemMessageList.h"
@@ -19,6 +23,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <thread>
 #include <filesystem>
 #include <fstream>
 
@@ -175,4 +182,112 @@ TEST(RuntimeScreensTest, AScreenTallerThanTheDisplayScrollsAndItsObjectsAreToldB
     EXPECT_EQ(screen->GetScrollView()->GetMaxScrollY(), 240 * 0x10000);
     EXPECT_EQ(screen->GetContent()->GetNumberOfChildren(), 1u);
     runner.reset(); // the shown screen closes with its objects still there
+}
+
+namespace {
+
+std::string RunCommand(const std::string& command)
+{
+    std::string out;
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+        char buffer[256];
+        while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) {
+            out += buffer;
+        }
+        ::pclose(pipe);
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(RuntimeScreensTest, AReportScreenPrintsOnePagePerFileUpToTheFirstMissingOne)
+{
+    ScreensTest::LinuxPaths paths;
+    TestSupport::TempDir dir;
+    ScreensTest::TestProject screens(dir.Path());
+    screens.AddScreen(4, 2);
+    // The report: a green page; its further pages are the files with the page numbers.
+    ProjectWriter::ScreenFile report;
+    report.Settings().rect = {0, 0, 320, 240};
+    report.Settings().colour = {0, 160, 0, 255};
+    report.Add(ProjectWriter::ScreenRecords::Line({0, 10, 100, 11}, {}));
+    const std::vector<uint8_t> page = report.Build();
+    screens.AddScreenFile(7, std::move(report));
+    const std::filesystem::path folder = dir.Path() / "appl" / "mgf" / "Local";
+    ProjectWriter::WriteFileBytes(folder / "Screen_7%1.mgf", page);
+    ProjectWriter::WriteFileBytes(folder / "Screen_7%2.mgf", page);
+    std::ofstream(dir.Path() / "appl" / "panel.pcl") << "#T1# <LPT1:>\r\n";
+
+    ProjectRoot root(false, true, false, false, Factory::VRN::Create(0), nullptr, nullptr, nullptr, nullptr);
+    root.SetProjectDirectory(dir.Path().string() + "/");
+    root.SetVisualizationName("Local");
+    root.SetCompanionFilePath((dir.Path() / "appl" / "Local.spf").string());
+    root.GetScreenNameTable().Insert(4, {"Screen_4.mgf", 0, 0});
+    root.GetScreenNameTable().Insert(7, {"Screen_7.mgf", 0, 0});
+    root.SetDisplayWidth(320);
+    root.SetDisplayHeight(240);
+    root.SetStartScreenId(4);
+    ASSERT_TRUE(root.CreateDirectoryPath((dir.Path() / "data").string()));
+    auto window = std::make_shared<Wnd::WindowWin>(320, 240, "class", "title", 0, nullptr, false, true);
+    auto runner = std::make_unique<RunnerGUIImpl>(root, window, std::make_unique<RuntimeScreensProject>(root));
+    auto* manager = dynamic_cast<ScreenManager*>(&runner->GetScreenManager());
+    ASSERT_NE(manager, nullptr);
+    manager->ShowStartScreen();
+    TestSupport::MessageRecorder messages;
+    KTN::Print::PrinterAbs* printer = root.GetPrinter();
+    ASSERT_NE(printer, nullptr);
+    const std::filesystem::path printed = dir.Path() / "data" / "print";
+    // The pages are drawn through the graphics wrapper that the display would have.
+    KitTest::MemoryWindow display(320, 240);
+    CGfxWrapeGMLwin gfx(&display);
+    gfx.CreateScreen(320, 240);
+
+    for (const int expected : {3, 1}) {
+        SCOPED_TRACE(expected);
+        std::filesystem::remove_all(printed);
+        printer->PrintReport(7);
+        ASSERT_TRUE(printer->IsBusy());
+        for (int i = 0; i < 20000 && printer->IsBusy(); ++i) {
+            CGUICommandHandler::GetInstance().Process();
+            GuiCallQueue::Instance().RunAll();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ASSERT_FALSE(printer->IsBusy());
+        EXPECT_TRUE(messages.Texts().empty()) << messages.Texts().front();
+        EXPECT_EQ(manager->GetCurrentScreenId(), 4) << "the report pages are not shown";
+        std::vector<std::filesystem::path> files;
+        if (std::filesystem::exists(printed)) {
+            for (const auto& entry : std::filesystem::directory_iterator(printed)) {
+                files.push_back(entry.path());
+            }
+        }
+        ASSERT_EQ(files.size(), 1u);
+        if (!RunCommand("command -v pdfinfo").empty()) {
+            const std::string info = RunCommand("pdfinfo '" + files[0].string() + "'");
+            const auto pages = info.find("Pages:");
+            ASSERT_NE(pages, std::string::npos) << info;
+            EXPECT_EQ(std::stoi(info.substr(pages + 6)), expected);
+            // The middle of the first page shows the report's green background.
+            const std::string ppm = (dir.Path() / "page").string();
+            RunCommand("pdftoppm -r 20 -f 1 -l 1 '" + files[0].string() + "' '" + ppm + "'");
+            std::ifstream in(ppm + "-1.ppm", std::ios::binary);
+            std::string magic;
+            int width = 0, height = 0, max = 0;
+            in >> magic >> width >> height >> max;
+            in.get();
+            std::vector<uint8_t> pixels(static_cast<size_t>(width) * height * 3);
+            in.read(reinterpret_cast<char*>(pixels.data()), static_cast<std::streamsize>(pixels.size()));
+            ASSERT_EQ(magic, "P6");
+            // A 320 x 240 page fills the printable width: its middle lies a little above the
+            // upper third of the paper.
+            const uint8_t* p = &pixels[(static_cast<size_t>(height) / 4 * width + width / 2) * 3];
+            EXPECT_LT(p[0], 60);
+            EXPECT_GT(p[1], 120);
+            EXPECT_LT(p[2], 60);
+        }
+        // Without page 2 the report ends after its first page.
+        std::filesystem::remove(folder / "Screen_7%1.mgf");
+    }
+    runner.reset();
 }
