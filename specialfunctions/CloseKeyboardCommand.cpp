@@ -52,7 +52,7 @@ struct CloseKeyboardCommand::Pending {
     std::uint16_t parameter;
     Completion done;
     // The dialog the result belongs to: it closes only when it is still the one open.
-    KeyboardTarget* target;
+    const void* target;
     std::uint16_t dialog;
 
     void Applied(bool applied)
@@ -68,7 +68,7 @@ struct CloseKeyboardCommand::Pending {
                 passwordChangeOpened = true;
             }
             KeyboardTarget* now = closing.screens->GetKeyboardTarget();
-            if (now != nullptr && now == target && now->GetScreenId() == dialog) {
+            if (now != nullptr && now->Identity() == target && now->GetScreenId() == dialog) {
                 Finish(closing, *now, id, parameter, passwordChangeOpened);
             }
         }
@@ -112,7 +112,7 @@ bool CloseKeyboardCommand::StartHashedResult(KeyboardTarget& target)
     const std::uint16_t dialog = target.GetScreenId();
     UserDialogs& users = *m_closing.users;
     auto pending = std::make_shared<Pending>(
-        Pending{m_closing, m_closingId, m_parameter, std::exchange(m_done, Completion{}), &target, dialog});
+        Pending{m_closing, m_closingId, m_parameter, std::exchange(m_done, Completion{}), target.Identity(), dialog});
     const auto applied = [pending](bool done) { pending->Applied(done); };
     bool started = true;
     switch (dialog) {
