@@ -9,6 +9,7 @@
 #include "project/CoreModule.h"
 #include "communication/DeserializationFactoryAbs.h"
 #include "project/DeserializationFactoryVRN.h"
+#include "communication/CommunicationDirectory.h"
 #include "communication/TagServices.h"
 #include "communication/TagModuleAbs.h"
 #include "gui/RunnerGUI.h"
@@ -197,6 +198,15 @@ std::shared_ptr<Users::UserManagement> CreateUserManagement(ProjectRoot& root, s
             }
         }
     };
+    // The dynamic passwords and the groups' logout times are read fresh from their PLC.
+    env.readTagSync = [](TagValue& tag) { return CommunicationDirectory::Instance().ReadTagSync(&tag); };
+    ProjectRoot* project = &root;
+    env.runScript = [project](uint16_t script) {
+        EventManagerAbs* events = project->GetEventManager();
+        if (ScriptRuntimeAbs* runtime = events != nullptr ? events->GetRuntime() : nullptr) {
+            runtime->RunEventScript(script, false);
+        }
+    };
     return std::make_shared<Users::UserManagement>(Users::UserProject::FromRoot(root), std::move(env));
 }
 
@@ -356,7 +366,8 @@ std::shared_ptr<RunnerGUI> VRN::CreateRunner(ProjectRoot& root, std::shared_ptr<
     RunnerSubsystems subsystems;
     std::shared_ptr<Users::UserManagement> users = CreateUserManagement(root, m_runner);
     root.SetUserManagement(users);
-    m_userInterfaces = std::make_shared<UserInterfaces>(*users, m_runner);
+    // The project header's user-list flag is the lists' sort byte (0 descending, 1 ascending).
+    m_userInterfaces = std::make_shared<UserInterfaces>(*users, m_runner, root.GetUserListFlag());
     if (m_userCommands) {
         m_userCommands->Attach(m_userInterfaces->commands.get());
     }

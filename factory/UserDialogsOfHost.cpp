@@ -11,13 +11,22 @@
 
 namespace Factory {
 
-bool UserDialogsOfHost::LoginWithEnteredValues() { return m_host.Results().LoginWithEnteredValues(); }
-bool UserDialogsOfHost::SubmitEnteredValues() { return m_host.Results().SubmitEnteredValues(); }
+bool UserDialogsOfHost::LoginWithEnteredValues(ResultDone done)
+{
+    return m_host.Results().LoginWithEnteredValues(std::move(done));
+}
+bool UserDialogsOfHost::SubmitEnteredValues(ResultDone done) { return m_host.Results().SubmitEnteredValues(std::move(done)); }
 bool UserDialogsOfHost::IsPasswordChangeDue() { return m_host.Users().IsPasswordChangeDue(); }
 void UserDialogsOfHost::PostPasswordChangeDialog(std::uint16_t script) { m_host.PostPasswordChange(script); }
-bool UserDialogsOfHost::ApplyChangePasswordDialogForced() { return m_host.Results().ApplyChangePasswordDialogForced(); }
-bool UserDialogsOfHost::ApplyChangePasswordDialog(bool flag) { return m_host.Results().ApplyChangePasswordDialog(flag); }
-bool UserDialogsOfHost::ApplyNewUserDialog() { return m_host.Results().ApplyNewUserDialog(); }
+bool UserDialogsOfHost::ApplyChangePasswordDialogForced(ResultDone done)
+{
+    return m_host.Results().ApplyChangePasswordDialogForced(std::move(done));
+}
+bool UserDialogsOfHost::ApplyChangePasswordDialog(bool flag, ResultDone done)
+{
+    return m_host.Results().ApplyChangePasswordDialog(flag, std::move(done));
+}
+bool UserDialogsOfHost::ApplyNewUserDialog(ResultDone done) { return m_host.Results().ApplyNewUserDialog(std::move(done)); }
 bool UserDialogsOfHost::DeleteSelectedUser() { return m_host.Results().DeleteSelectedUser(); }
 bool UserDialogsOfHost::UnlockSelectedUser() { return m_host.Results().UnlockSelectedUser(); }
 bool UserDialogsOfHost::ApplyChangeGroupDialog() { return m_host.Results().ApplyChangeGroupDialog(); }
@@ -106,9 +115,10 @@ void UserCommandsLater::ChangeUserPassword(const std::string& name, const std::s
 
 namespace {
 
-Users::UserDialogServices GuiServices(std::weak_ptr<RunnerGUIImpl>& runner)
+Users::UserDialogServices GuiServices(std::weak_ptr<RunnerGUIImpl>& runner, std::uint8_t sortOrder)
 {
     Users::UserDialogServices services;
+    services.sortOrder = sortOrder;
     std::weak_ptr<RunnerGUIImpl>* slot = &runner;
     services.topDialog = [slot] {
         Users::TopDialog top;
@@ -133,8 +143,9 @@ Users::KeyTextSource KeyTexts(std::weak_ptr<RunnerGUIImpl>& runner)
 
 } // namespace
 
-UserInterfaces::UserInterfaces(Users::UserManagement& users, std::weak_ptr<RunnerGUIImpl>& runner)
-    : host(std::make_unique<Users::UserDialogHost>(users, GuiServices(runner), KeyTexts(runner))),
+UserInterfaces::UserInterfaces(Users::UserManagement& users, std::weak_ptr<RunnerGUIImpl>& runner,
+                               std::uint8_t sortOrder)
+    : host(std::make_unique<Users::UserDialogHost>(users, GuiServices(runner, sortOrder), KeyTexts(runner))),
       lists(std::make_unique<Users::UserLists>(*host)),
       dialogs(std::make_unique<UserDialogsOfHost>(*host)),
       commands(std::make_unique<Users::UserCommands>(*host))

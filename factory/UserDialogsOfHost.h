@@ -6,6 +6,7 @@
 #include "project/UserCommandsAbs.h"
 #include "specialfunctions/UserDialogs.h"
 
+#include <cstdint>
 #include <memory>
 
 class RunnerGUIImpl;
@@ -23,13 +24,13 @@ class UserDialogsOfHost final : public SF::UserDialogs {
 public:
     explicit UserDialogsOfHost(Users::UserDialogHost& host) : m_host(host) {}
 
-    bool LoginWithEnteredValues() override;
-    bool SubmitEnteredValues() override;
+    bool LoginWithEnteredValues(ResultDone done) override;
+    bool SubmitEnteredValues(ResultDone done) override;
     bool IsPasswordChangeDue() override;
     void PostPasswordChangeDialog(std::uint16_t script) override;
-    bool ApplyChangePasswordDialogForced() override;
-    bool ApplyChangePasswordDialog(bool flag) override;
-    bool ApplyNewUserDialog() override;
+    bool ApplyChangePasswordDialogForced(ResultDone done) override;
+    bool ApplyChangePasswordDialog(bool flag, ResultDone done) override;
+    bool ApplyNewUserDialog(ResultDone done) override;
     bool DeleteSelectedUser() override;
     bool UnlockSelectedUser() override;
     bool ApplyChangeGroupDialog() override;
@@ -69,7 +70,9 @@ struct UserInterfaces {
     std::unique_ptr<UserDialogsOfHost> dialogs;
     std::unique_ptr<Users::UserCommands> commands;
 
-    UserInterfaces(Users::UserManagement& users, std::weak_ptr<RunnerGUIImpl>& runner);
+    // `sortOrder`: the project's sort byte of the user and group lists (0 descending, other
+    // ascending).
+    UserInterfaces(Users::UserManagement& users, std::weak_ptr<RunnerGUIImpl>& runner, std::uint8_t sortOrder);
     ~UserInterfaces();
 };
 

@@ -6,6 +6,7 @@
 // on its own thread.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 class UserManagementAbs {
@@ -15,8 +16,14 @@ public:
 
     virtual ~UserManagementAbs() = default;
 
-    // Logs the named user in with the password; the password string is cleared in every case.
-    virtual bool Login(const std::string& name, std::string& password) = 0;
+    // The end of a login or a change whose password hash runs off the GUI thread: called once,
+    // on the GUI thread, with the result; at once (inside the call) when refused before the hash,
+    // never when user management goes first.
+    using Done = std::function<void(bool)>;
+
+    // Logs the named user in with the password; the password string is cleared before the call
+    // returns. A logout asked for before the login ended refuses it.
+    virtual void Login(const std::string& name, std::string& password, Done done) = 0;
     // Logs the current user out, to the logout screen unless keepScreen; true with nobody logged in.
     virtual bool Logout(bool keepScreen, bool automatic) = 0;
     virtual bool HasActiveUser() const = 0;
@@ -35,8 +42,9 @@ public:
     virtual bool LockUser(const std::string& name, bool skipChecks) = 0;
     virtual bool UnlockUser(const std::string& name, bool skipChecks) = 0;
     virtual bool DeleteUser(const std::string& name, bool skipChecks) = 0;
-    virtual bool CreateUser(const std::string& name, std::string& password, const std::string& group) = 0;
-    virtual bool ChangePassword(const std::string& name, std::string& password, bool skipRightCheck) = 0;
+    // The password string is cleared before these return; `done` as for Login.
+    virtual void CreateUser(const std::string& name, std::string& password, const std::string& group, Done done) = 0;
+    virtual void ChangePassword(const std::string& name, std::string& password, bool skipRightCheck, Done done) = 0;
     virtual bool ChangeGroup(const std::string& name, const std::string& group, bool skipChecks) = 0;
 
     // Reads the group's logout-time tag once from its communication; false without such a tag.

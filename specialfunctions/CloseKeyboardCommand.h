@@ -2,7 +2,10 @@
 // Closing the open keyboard or system dialog. The closing functions only post the command: it
 // runs in the next frame step, after the pressed key's own handling has returned. Its action
 // commits or discards the entry, applies the result of a user-management dialog (a refused
-// result keeps the dialog open with its entries) and closes the keyboard.
+// result keeps the dialog open with its entries) and closes the keyboard. A result with a
+// password (login, password change, new user) ends once its hash was checked or made off the
+// GUI thread: the dialog closes then, if it is still the open one, and the PLC's completion
+// waits for it. A close while such a result is on its way does nothing: that result closes.
 
 #include "specialfunctions/FunctionCall.h"
 #include "specialfunctions/ScreenOperations.h"
@@ -42,9 +45,18 @@ public:
 
     static bool IsAcceptId(std::uint32_t id) { return id == AcceptId || id == AcceptKeyId || id == AcceptAndRunId; }
 
+    // The steps after an applied result: the logout of a cancelled due password change, the
+    // close itself and the forgotten entries.
+    static void Finish(const KeyboardClosing& closing, KeyboardTarget& target, std::uint32_t closingId,
+                       std::uint16_t parameter, bool passwordChangeOpened);
+
 private:
-    // The dialog result of an accepting close; false when the dialog must stay open.
-    bool ApplyDialog(KeyboardTarget& target, std::uint32_t& closingId, bool& passwordChangeOpened);
+    struct Pending;
+    // The dialog result of an accepting close without a password; false when the dialog must
+    // stay open.
+    bool ApplyDialog(KeyboardTarget& target);
+    // A result with a password; false when the dialog has none (ApplyDialog then applies).
+    bool StartHashedResult(KeyboardTarget& target);
     void Close(KeyboardTarget& target);
 
     KeyboardClosing m_closing;

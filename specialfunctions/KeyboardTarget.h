@@ -62,6 +62,9 @@ public:
     virtual void ToggleReveal() = 0;
     // The screen id of the keyboard or dialog the entry belongs to.
     virtual std::uint16_t GetScreenId() const = 0;
+    // The pop-up behind the target: the same for as long as that pop-up stays open, however
+    // often the target itself is made anew.
+    virtual const void* Identity() const { return this; }
     // Whether the entry is a password (shown masked): what is typed there is never logged.
     virtual bool IsPasswordTarget() const = 0;
 

@@ -13,6 +13,7 @@ class KeyboardTargetOfScreen final : public KeyboardTarget {
 public:
     explicit KeyboardTargetOfScreen(KeyboardScreenBase& keyboard) : m_keyboard(keyboard) {}
     const KeyboardScreenBase& Keyboard() const { return m_keyboard; }
+    const void* Identity() const override { return &m_keyboard; }
 
     void SetLimitCheck(bool on) override;
     void Backspace() override;

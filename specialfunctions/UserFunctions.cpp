@@ -142,7 +142,8 @@ bool IsSystemVariant(std::uint16_t id)
 }
 
 // 0x0540: the password tag is a secret: it is read once, cleared after the attempt and never
-// logged or shown.
+// logged or shown. The login ends once the password's hash was checked off the GUI thread; a PLC
+// that waits is answered then.
 std::int32_t LoginFromTags(UserManagementAbs& users, UserDialogs* dialogs, const Call& call)
 {
     const std::string name = TagText(call.first);
@@ -151,12 +152,16 @@ std::int32_t LoginFromTags(UserManagementAbs& users, UserDialogs* dialogs, const
     if (passwordTag != nullptr && passwordTag->IsString()) {
         static_cast<StringTagValue*>(passwordTag)->SetText("");
     }
-    const bool done = users.Login(name, password);
+    users.Login(name, password, [&users, dialogs, done = call.TakeCompletion()](bool loggedIn) {
+        if (loggedIn && users.IsPasswordChangeDue() && dialogs != nullptr) {
+            dialogs->PostPasswordChangeDialog(kNoScript);
+        }
+        if (done) {
+            done();
+        }
+    });
     std::fill(password.begin(), password.end(), '\0');
-    if (done && users.IsPasswordChangeDue() && dialogs != nullptr) {
-        dialogs->PostPasswordChangeDialog(kNoScript);
-    }
-    return done ? 1 : 0;
+    return 1;
 }
 
 } // namespace UserFunctionParts

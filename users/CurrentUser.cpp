@@ -55,63 +55,176 @@ bool LoginSession::CheckUserName(const std::string& name, UserRecord*& user)
     return true;
 }
 
-bool LoginSession::Login(const std::string& name, std::string& password)
+// One login or check on its way through the password worker. The worker reads only the
+// copies here; the password copy is wiped when the check goes.
+struct LoginSession::Check {
+    Check(std::string userName, std::string& password, uint64_t asked)
+        : name(std::move(userName)), secret(password), generation(asked)
+    {
+        Wipe(password);
+    }
+    std::string name;
+    SecretCopy secret;
+    uint64_t generation;
+    StoredPassword stored;
+    VerifierTexts texts;
+    bool matches = false;
+    // The hash that replaces an old-form verifier after its first successful use.
+    std::string upgradeHash;
+
+    PasswordWorker::Offload Offload(std::function<void()> then, bool upgrade)
+    {
+        return {[this, upgrade] {
+                    matches = stored.Matches(texts, secret.text);
+                    if (upgrade && matches && stored.version != kHashedVersion) {
+                        upgradeHash = HashPassword(secret.text);
+                    }
+                    Wipe(secret.text);
+                },
+                std::move(then)};
+    }
+};
+
+void LoginSession::Login(const std::string& name, std::string& password, Done done)
 {
-    WipeOnExit wipe{password};
+    if (!done) {
+        done = [](bool) {};
+    }
+    auto check = std::make_shared<Check>(name, password, m_generation);
+    m_users.Worker().Queue([this, check, done = std::move(done)] { return StartLogin(check, done); });
+}
+
+PasswordWorker::Offload LoginSession::StartLogin(const std::shared_ptr<Check>& check, const Done& done)
+{
+    const std::string& name = check->name;
+    if (check->generation != m_generation) {
+        return {{}, [done] { done(false); }};
+    }
     if (Throttled(name)) {
         SystemMessage::PostAuthenticationFailed(Action::None);
-        return false;
+        return {{}, [done] { done(false); }};
     }
     UserRecord* user = nullptr;
     if (!CheckUserName(name, user)) {
         if (!name.empty() && user == nullptr) {
             CountFailure(name);
         }
-        return false;
+        return {{}, [done] { done(false); }};
     }
-    if (!m_users.CheckPassword(*user, password)) {
-        SystemMessage::PostAuthenticationFailed(Action::None);
-        CountFailure(name);
-        const UserGroup* group = m_users.Groups().GroupAt(user->group);
-        const uint8_t limit = group != nullptr ? group->FailedLoginLimit() : 0;
-        if (limit != 0) {
-            ++user->failedLogins;
-            m_users.Store().RecordFailedLogin(*user, user->failedLogins >= limit);
-        }
-        return false;
+    if (user->dynamicPassword) {
+        // The tag is read and compared here: it belongs to the GUI thread, and there is no hash.
+        const bool matches = m_users.CheckPassword(*user, check->secret.text);
+        Wipe(check->secret.text);
+        UserRecord* found = user;
+        return {{}, [this, found, matches, done] { Conclude(*found, matches, {}, done); }};
     }
-    m_attempts.erase(UserDataFile::Key(name));
-    // An old-form verifier is replaced by a hash at its first successful use.
-    m_users.Store().UpgradeVerifier(*user, password);
-    if (!CompleteLogin(*user)) {
-        SystemMessage::PostAuthenticationFailed(Action::None);
-        return false;
-    }
-    return true;
+    check->stored = user->Stored();
+    check->texts = m_users.Environment().verifierTexts;
+    return check->Offload([this, check, done] { FinishLogin(*check, done); }, true);
 }
 
-UserRecord* LoginSession::Authenticate(const std::string& name, std::string& password)
+void LoginSession::FinishLogin(Check& check, const Done& done)
 {
-    WipeOnExit wipe{password};
+    if (check.generation != m_generation) {
+        done(false);
+        return;
+    }
+    // What may have changed on the GUI thread while the hash ran: the user went, was locked, or
+    // holds another password now.
+    UserRecord* user = m_users.FindUser(check.name);
+    if (user == nullptr || !(user->Stored() == check.stored)) {
+        SystemMessage::PostAuthenticationFailed(Action::None);
+        done(false);
+        return;
+    }
+    if (user->locked) {
+        SystemMessage::PostUserLocked(user->name, Action::None);
+        done(false);
+        return;
+    }
+    Conclude(*user, check.matches, std::move(check.upgradeHash), done);
+}
+
+void LoginSession::Conclude(UserRecord& user, bool matches, std::string upgradeHash, const Done& done)
+{
+    const std::string name = user.name;
+    if (!matches) {
+        SystemMessage::PostAuthenticationFailed(Action::None);
+        CountFailure(name);
+        const UserGroup* group = m_users.Groups().GroupAt(user.group);
+        const uint8_t limit = group != nullptr ? group->FailedLoginLimit() : 0;
+        if (limit != 0) {
+            ++user.failedLogins;
+            m_users.Store().RecordFailedLogin(user, user.failedLogins >= limit);
+        }
+        done(false);
+        return;
+    }
+    m_attempts.erase(UserDataFile::Key(name));
+    if (!upgradeHash.empty()) {
+        m_users.Store().UpgradeVerifier(user, std::move(upgradeHash));
+    }
+    UserRecord* active = m_users.FindUser(name);
+    if (active == nullptr || !CompleteLogin(*active)) {
+        SystemMessage::PostAuthenticationFailed(Action::None);
+        done(false);
+        return;
+    }
+    done(true);
+}
+
+void LoginSession::Authenticate(const std::string& name, std::string& password, Done done)
+{
+    if (!done) {
+        done = [](bool) {};
+    }
+    auto check = std::make_shared<Check>(name, password, m_generation);
+    m_users.Worker().Queue([this, check, done = std::move(done)] { return StartAuthenticate(check, done); });
+}
+
+PasswordWorker::Offload LoginSession::StartAuthenticate(const std::shared_ptr<Check>& check, const Done& done)
+{
+    const std::string& name = check->name;
+    const auto refuse = PasswordWorker::Offload{{}, [done] { done(false); }};
+    if (check->generation != m_generation) {
+        return refuse;
+    }
     if (name.empty()) {
         SystemMessage::PostUserNameEmpty(Action::None);
-        return nullptr;
+        return refuse;
     }
-    if (password.empty()) {
+    if (check->secret.text.empty()) {
         SystemMessage::PostPasswordEmpty(Action::None);
-        return nullptr;
+        return refuse;
     }
     if (Throttled(name)) {
         SystemMessage::PostAuthenticationFailed(Action::None);
-        return nullptr;
+        return refuse;
     }
     UserRecord* user = m_users.FindUser(name);
-    if (user == nullptr || !m_users.CheckPassword(*user, password)) {
-        SystemMessage::PostAuthenticationFailed(Action::None);
-        CountFailure(name);
-        return nullptr;
+    if (user == nullptr || user->dynamicPassword) {
+        const bool matches = user != nullptr && m_users.CheckPassword(*user, check->secret.text);
+        Wipe(check->secret.text);
+        if (!matches) {
+            SystemMessage::PostAuthenticationFailed(Action::None);
+            CountFailure(name);
+        }
+        return {{}, [done, matches] { done(matches); }};
     }
-    return user;
+    check->stored = user->Stored();
+    check->texts = m_users.Environment().verifierTexts;
+    return check->Offload(
+        [this, check, done] {
+            const UserRecord* now = m_users.FindUser(check->name);
+            const bool matches = check->generation == m_generation && now != nullptr &&
+                                 now->Stored() == check->stored && check->matches;
+            if (!matches && check->generation == m_generation) {
+                SystemMessage::PostAuthenticationFailed(Action::None);
+                CountFailure(check->name);
+            }
+            done(matches);
+        },
+        false);
 }
 
 bool LoginSession::CompleteLogin(UserRecord& user)

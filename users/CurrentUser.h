@@ -4,7 +4,11 @@
 // logged-in one with the current-user and current-group tags, the group-state tags and the
 // automatic logout, and the logout that undoes it.
 
+#include "users/PasswordWorker.h"
+
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <unordered_map>
 
@@ -15,12 +19,19 @@ struct UserRecord;
 
 class LoginSession {
 public:
+    // Runs on the GUI thread with the result once the attempt has ended.
+    using Done = std::function<void(bool)>;
+
     explicit LoginSession(UserManagement& users) : m_users(users) {}
 
-    // The password is cleared before the call returns.
-    bool Login(const std::string& name, std::string& password);
-    // The user when name and password match; nobody is logged in.
-    UserRecord* Authenticate(const std::string& name, std::string& password);
+    // A login: the name is checked now (or after the password steps asked for before), the
+    // password's hash on the password worker, and the login completes on the GUI thread. The
+    // password is cleared before the call returns; `done` may run before it returns.
+    void Login(const std::string& name, std::string& password, Done done);
+    // Whether name and password match, nobody logged in; `done` as for Login.
+    void Authenticate(const std::string& name, std::string& password, Done done);
+    // A logout: the logins and checks asked for before it end refused, without a message.
+    void CancelPending() { ++m_generation; }
     bool CheckUserName(const std::string& name, UserRecord*& user);
     bool CompleteLogin(UserRecord& user);
 
@@ -29,12 +40,20 @@ private:
         uint32_t failures = 0;
         uint32_t refusedSinceMs = 0;
     };
+    struct Check;
     // True while the name is refused after too many failures in a row.
     bool Throttled(const std::string& name);
     void CountFailure(const std::string& name);
+    // The GUI parts of a login: before the hash, and with its result.
+    PasswordWorker::Offload StartLogin(const std::shared_ptr<Check>& check, const Done& done);
+    void FinishLogin(Check& check, const Done& done);
+    // A wrong password (message, counters, lock) or a right one (the login itself).
+    void Conclude(UserRecord& user, bool matches, std::string upgradeHash, const Done& done);
+    PasswordWorker::Offload StartAuthenticate(const std::shared_ptr<Check>& check, const Done& done);
 
     UserManagement& m_users;
     std::unordered_map<std::string, Attempts> m_attempts;
+    uint64_t m_generation = 0;
 };
 
 class CurrentUser {

@@ -65,6 +65,15 @@ bool CheckPasswordHash(const std::string& hash, const std::string& password)
     return crypto_pwhash_str_verify(hash.c_str(), password.data(), password.size()) == 0;
 }
 
+bool StoredPassword::Matches(const VerifierTexts& texts, const std::string& password) const
+{
+    if (version == kHashedVersion) {
+        return CheckPasswordHash(hash, password);
+    }
+    const std::optional<Verifier> made = MakePasswordVerifier(texts, version, password);
+    return made.has_value() && VerifiersEqual(*made, verifier);
+}
+
 void Wipe(std::string& secret)
 {
     if (!secret.empty()) {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace Users {
 
@@ -39,8 +40,31 @@ std::string HashPassword(const std::string& password);
 // Whether the password matches the hash string; a malformed hash matches nothing.
 bool CheckPasswordHash(const std::string& hash, const std::string& password);
 
+// What a password is checked against, copied out of a user record so that the check can run on
+// the password worker's thread: the old-form verifier with its version, or the hash (version 2).
+struct StoredPassword {
+    int32_t version = 1;
+    Verifier verifier{};
+    std::string hash;
+
+    bool Matches(const VerifierTexts& texts, const std::string& password) const;
+    bool operator==(const StoredPassword& other) const
+    {
+        return version == other.version && verifier == other.verifier && hash == other.hash;
+    }
+};
+
 // Overwrites the text's bytes before it is released.
 void Wipe(std::string& secret);
+
+// A copy of a password that is wiped when it goes (what a step hands to the password worker).
+struct SecretCopy {
+    std::string text;
+    explicit SecretCopy(std::string secret) : text(std::move(secret)) {}
+    SecretCopy(const SecretCopy&) = delete;
+    SecretCopy& operator=(const SecretCopy&) = delete;
+    ~SecretCopy() { Wipe(text); }
+};
 
 // Clears the password on every way out of the scope.
 struct WipeOnExit {

@@ -3,16 +3,23 @@
 #include "users/UserDialogHost.h"
 #include "users/UserManagement.h"
 
+#include <memory>
+
 namespace Users {
 
 void UserCommands::Login(const std::string& name, const std::string& password)
 {
     std::string secret = password;
     UserManagement& users = m_host.Users();
-    if (users.Login(name, secret) && users.IsPasswordChangeDue()) {
-        UserDialogValues::SetText(m_host.Values().UserName(), users.GetActiveUserName());
-        m_host.PostPasswordChange(UserListCommand::kNoExtra);
-    }
+    UserDialogHost& host = m_host;
+    // The script runs on; the login completes when the password's hash has been checked.
+    users.Login(name, secret, [&host](bool loggedIn) {
+        UserManagement& now = host.Users();
+        if (loggedIn && now.IsPasswordChangeDue()) {
+            UserDialogValues::SetText(host.Values().UserName(), now.GetActiveUserName());
+            host.PostPasswordChange(UserListCommand::kNoExtra);
+        }
+    });
 }
 
 bool UserCommands::GroupExists(const std::string& group) const
@@ -23,7 +30,7 @@ bool UserCommands::GroupExists(const std::string& group) const
 void UserCommands::CreateUser(const std::string& name, const std::string& password, const std::string& group)
 {
     std::string secret = password;
-    m_host.Users().CreateUser(name, secret, group);
+    m_host.Users().CreateUser(name, secret, group, {});
 }
 
 bool UserCommands::HasActiveUser() const
@@ -35,13 +42,19 @@ void UserCommands::ChangeOwnPassword(const std::string& oldPassword, const std::
 {
     UserManagement& users = m_host.Users();
     const std::string name = users.GetActiveUserName();
-    std::string old = oldPassword;
-    if (name.empty() || users.Session().Session().Authenticate(name, old) == nullptr) {
+    if (name.empty()) {
         return;
     }
-    // The user proved the old password: the change needs no right over the own group.
-    std::string secret = newPassword;
-    users.ChangePassword(name, secret, true);
+    std::string old = oldPassword;
+    // Wiped when the check has ended, with or without the change.
+    auto secret = std::make_shared<SecretCopy>(newPassword);
+    users.Session().Session().Authenticate(name, old, [&users, name, secret](bool proved) {
+        // The user proved the old password: the change needs no right over the own group, as
+        // long as that user is still the one logged in.
+        if (proved && users.GetActiveUserName() == name) {
+            users.ChangePassword(name, secret->text, true, {});
+        }
+    });
 }
 
 void UserCommands::ChangeUserPassword(const std::string& name, const std::string& newPassword)
@@ -51,7 +64,7 @@ void UserCommands::ChangeUserPassword(const std::string& name, const std::string
         return;
     }
     std::string secret = newPassword;
-    users.ChangePassword(name, secret, false);
+    users.ChangePassword(name, secret, false, {});
 }
 
 } // namespace Users

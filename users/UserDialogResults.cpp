@@ -38,18 +38,43 @@ DisplayableValue& UserDialogResults::Caption(int32_t keyId)
     return m_values.Caption();
 }
 
-bool UserDialogResults::LoginWithEnteredValues()
+UserDialogResults::~UserDialogResults()
 {
+    *m_alive = false;
+}
+
+UserDialogResults::Done UserDialogResults::Track(Done done)
+{
+    ++m_busy;
+    return [this, alive = std::weak_ptr<bool>(m_alive), done = std::move(done)](bool result) {
+        const std::shared_ptr<bool> living = alive.lock();
+        if (!living || !*living) {
+            return;
+        }
+        --m_busy;
+        if (done) {
+            done(result);
+        }
+    };
+}
+
+bool UserDialogResults::LoginWithEnteredValues(Done done)
+{
+    if (IsBusy()) {
+        return false;
+    }
     const std::string name = UserDialogValues::Text(m_values.UserName());
     std::string password = UserDialogValues::Text(m_values.Password());
     m_values.WipePasswords();
     m_forcedUser.reset();
-    if (!m_users.Login(name, password)) {
-        return false;
-    }
-    if (m_users.IsPasswordChangeDue()) {
-        BeginForcedChange();
-    }
+    m_users.Login(name, password, Track([this, done = std::move(done)](bool loggedIn) {
+        if (loggedIn && m_users.IsPasswordChangeDue()) {
+            BeginForcedChange();
+        }
+        if (done) {
+            done(loggedIn);
+        }
+    }));
     return true;
 }
 
@@ -60,20 +85,34 @@ void UserDialogResults::BeginForcedChange()
     }
 }
 
-bool UserDialogResults::SubmitEnteredValues()
+bool UserDialogResults::SubmitEnteredValues(Done done)
 {
+    if (IsBusy()) {
+        return false;
+    }
     m_forcedUser.reset();
     const std::string name = m_users.GetActiveUserName();
-    if (name.empty()) {
-        SystemMessage::PostNoActiveUser(Action::None);
-        return false;
-    }
     std::string password = UserDialogValues::Text(m_values.Password());
     UserDialogValues::SetText(m_values.Password(), "");
-    if (m_users.Session().Session().Authenticate(name, password) == nullptr) {
-        return false;
+    if (name.empty()) {
+        Wipe(password);
+        SystemMessage::PostNoActiveUser(Action::None);
+        if (done) {
+            done(false);
+        }
+        return true;
     }
-    m_forcedUser = name;
+    m_users.Session().Session().Authenticate(name, password, Track([this, name, done = std::move(done)](bool proved) {
+        // The password proves only the user who was logged in when it was entered.
+        if (proved && m_users.GetActiveUserName() == name) {
+            m_forcedUser = name;
+        } else {
+            proved = false;
+        }
+        if (done) {
+            done(proved);
+        }
+    }));
     return true;
 }
 
@@ -90,8 +129,18 @@ bool UserDialogResults::EntriesMatch()
     return same;
 }
 
-bool UserDialogResults::ApplyChangePasswordDialog(bool skipRightCheck)
+bool UserDialogResults::ApplyChangePasswordDialog(bool skipRightCheck, Done done)
 {
+    if (IsBusy()) {
+        return false;
+    }
+    const auto refuse = [this, &done] {
+        m_users.SetScriptAfterPasswordChange(0xFFFF);
+        if (done) {
+            done(false);
+        }
+        return true;
+    };
     const std::string name = UserDialogValues::Text(m_values.UserName());
     if (name.empty() || !m_users.UserExists(name)) {
         if (name.empty()) {
@@ -99,35 +148,47 @@ bool UserDialogResults::ApplyChangePasswordDialog(bool skipRightCheck)
         } else {
             SystemMessage::PostUserNotFound(name, Action::None);
         }
-        m_afterPasswordChange = 0xFFFF;
-        return false;
+        return refuse();
     }
     if (!EntriesMatch()) {
-        m_afterPasswordChange = 0xFFFF;
-        return false;
+        return refuse();
     }
     std::string password = UserDialogValues::Text(m_values.PasswordEntry());
-    const bool changed = m_users.ChangePassword(name, password, skipRightCheck);
-    if (changed) {
-        m_values.WipePasswords();
-    }
-    return changed;
+    m_users.ChangePassword(name, password, skipRightCheck, Track([this, done = std::move(done)](bool changed) {
+        if (changed) {
+            m_values.WipePasswords();
+        }
+        if (done) {
+            done(changed);
+        }
+    }));
+    return true;
 }
 
-bool UserDialogResults::ApplyChangePasswordDialogForced()
+bool UserDialogResults::ApplyChangePasswordDialogForced(Done done)
 {
+    if (IsBusy()) {
+        return false;
+    }
     // Skipping the right check is only sound for the record that has just proved its password:
     // the name field cannot point the change at anybody else.
     if (!m_forcedUser || *m_forcedUser != m_users.GetActiveUserName()) {
         SystemMessage::PostNoActiveUser(Action::None);
-        return false;
+        if (done) {
+            done(false);
+        }
+        return true;
     }
-    UserDialogValues::SetText(m_values.UserName(), *m_forcedUser);
-    if (!ApplyChangePasswordDialog(true)) {
-        return false;
-    }
-    m_forcedUser.reset();
-    return true;
+    const std::string forced = *m_forcedUser;
+    UserDialogValues::SetText(m_values.UserName(), forced);
+    return ApplyChangePasswordDialog(true, [this, forced, done = std::move(done)](bool changed) {
+        if (changed && m_forcedUser == forced) {
+            m_forcedUser.reset();
+        }
+        if (done) {
+            done(changed);
+        }
+    });
 }
 
 const UserGroup* UserDialogResults::GetSelectedGroup()
@@ -144,21 +205,29 @@ const UserGroup* UserDialogResults::GetSelectedGroup()
     return group;
 }
 
-bool UserDialogResults::ApplyNewUserDialog()
+bool UserDialogResults::ApplyNewUserDialog(Done done)
 {
-    if (!EntriesMatch()) {
+    if (IsBusy()) {
         return false;
     }
-    const UserGroup* group = GetSelectedGroup();
+    const UserGroup* group = EntriesMatch() ? GetSelectedGroup() : nullptr;
     if (group == nullptr) {
-        return false;
+        if (done) {
+            done(false);
+        }
+        return true;
     }
     std::string password = UserDialogValues::Text(m_values.PasswordEntry());
-    const bool created = m_users.CreateUser(UserDialogValues::Text(m_values.UserName()), password, group->Name());
-    if (created) {
-        m_values.WipePasswords();
-    }
-    return created;
+    m_users.CreateUser(UserDialogValues::Text(m_values.UserName()), password, group->Name(),
+                       Track([this, done = std::move(done)](bool created) {
+                           if (created) {
+                               m_values.WipePasswords();
+                           }
+                           if (done) {
+                               done(created);
+                           }
+                       }));
+    return true;
 }
 
 bool UserDialogResults::ApplyChangeGroupDialog()

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -22,15 +23,25 @@ using KeyTextSource = std::function<std::string(int32_t keyId)>;
 
 class UserDialogResults {
 public:
-    UserDialogResults(UserManagement& users, UserDialogValues& values, KeyTextSource keyTexts = {});
+    // Runs on the GUI thread with the result once the password's hash has been checked or made.
+    using Done = std::function<void(bool)>;
 
-    bool LoginWithEnteredValues();
+    UserDialogResults(UserManagement& users, UserDialogValues& values, KeyTextSource keyTexts = {});
+    ~UserDialogResults();
+    UserDialogResults(const UserDialogResults&) = delete;
+    UserDialogResults& operator=(const UserDialogResults&) = delete;
+
+    // The results whose password is hashed end later, in `done` (which may also run before the
+    // call returns). Each answers false, starting nothing, while a result of the pop-ups is still
+    // on its way: a second Enter then neither counts a failed login nor repeats a change.
+    bool LoginWithEnteredValues(Done done);
     // The password pop-up of the logged-in user: the entered password must be the current one.
-    bool SubmitEnteredValues();
-    bool ApplyChangePasswordDialog(bool skipRightCheck);
+    bool SubmitEnteredValues(Done done);
+    bool ApplyChangePasswordDialog(bool skipRightCheck, Done done);
     // After a login whose password must be changed: only that user's password, without rights.
-    bool ApplyChangePasswordDialogForced();
-    bool ApplyNewUserDialog();
+    bool ApplyChangePasswordDialogForced(Done done);
+    bool ApplyNewUserDialog(Done done);
+    bool IsBusy() const { return m_busy != 0; }
     bool ApplyChangeGroupDialog();
     bool DeleteSelectedUser();
     bool UnlockSelectedUser();
@@ -46,11 +57,10 @@ public:
     const std::optional<std::string>& ForcedUser() const { return m_forcedUser; }
     // A dialog closed: the entries are forgotten (the forced change stays while its pop-up opens).
     void ClearSelection(bool passwordChangeOpened);
-    // The screen or script the password pop-up after a login carries (1340's extra word).
-    void SetAfterPasswordChange(uint16_t extra) { m_afterPasswordChange = extra; }
-    uint16_t AfterPasswordChange() const { return m_afterPasswordChange; }
-
 private:
+    // Counts the result on its way; `done` runs after the count went down, and never once the
+    // pop-ups' results are gone.
+    Done Track(Done done);
     bool EntriesMatch();
     DisplayableValue& Caption(int32_t keyId);
     std::string KeyText(int32_t keyId) const;
@@ -59,7 +69,8 @@ private:
     UserDialogValues& m_values;
     KeyTextSource m_keyTexts;
     std::optional<std::string> m_forcedUser;
-    uint16_t m_afterPasswordChange = 0xFFFF;
+    int m_busy = 0;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
 } // namespace Users

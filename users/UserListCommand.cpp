@@ -131,7 +131,8 @@ DisplayableValue* UserListCommand::ValueToOpen(bool& explicitOptions)
     case kSelectGroup: return &Cleared(values.SelectedGroup());
     case kForcedPasswordChange:
     case kForcedPasswordChangeAt:
-        results.SetAfterPasswordChange(m_extra);
+        // The script the login's close carried runs after the change succeeded.
+        m_services.users->SetScriptAfterPasswordChange(m_extra);
         if (const UserSettingsRecord* settings = m_services.users->Project().settings) {
             m_dialogId = settings->changePasswordKeyboard;
         }

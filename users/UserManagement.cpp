@@ -66,7 +66,8 @@ UserManagement::UserManagement(UserProject project, UserEnvironment environment)
       m_groups(*m_project.groups),
       m_file(m_project.dataPath, m_project.keyPath, m_project.markerPath),
       m_store(*this),
-      m_session(*this)
+      m_session(*this),
+      m_worker(m_env.postToGui)
 {
     m_session.Attach();
     if (m_groups.Count() != 0) {
@@ -76,6 +77,8 @@ UserManagement::UserManagement(UserProject project, UserEnvironment environment)
 
 UserManagement::~UserManagement()
 {
+    // The hashes still asked for are dropped, and a running one is waited for.
+    m_worker.Close();
     // The project goes: the user is logged out without a screen change, as an automatic logout.
     m_session.Logout(true, true);
 }
@@ -272,13 +275,15 @@ bool UserManagement::WriteDynamicPasswordSection()
     return true;
 }
 
-bool UserManagement::Login(const std::string& name, std::string& password)
+void UserManagement::Login(const std::string& name, std::string& password, Done done)
 {
-    return m_session.Session().Login(name, password);
+    m_session.Session().Login(name, password, std::move(done));
 }
 
 bool UserManagement::Logout(bool keepScreen, bool automatic)
 {
+    // Asked for after a login whose hash still runs: that login must not come back afterwards.
+    m_session.Session().CancelPending();
     return m_session.Logout(keepScreen, automatic);
 }
 
@@ -297,30 +302,21 @@ bool UserManagement::UnlockUser(const std::string& name, bool skipChecks)
     return m_store.UnlockUser(user, skipChecks);
 }
 
-bool UserManagement::CreateUser(const std::string& name, std::string& password, const std::string& group)
+void UserManagement::CreateUser(const std::string& name, std::string& password, const std::string& group, Done done)
 {
     const uint16_t number = m_groups.FindGroupIndex(group);
     if (number == UserGroups::kNoGroup) {
         Wipe(password);
         SystemMessage::PostError("Group selection failed", Action::None);
-        return false;
+        done(false);
+        return;
     }
-    return m_store.CreateUser(name, password, number);
+    m_store.CreateUser(name, password, number, std::move(done));
 }
 
-bool UserManagement::ChangePassword(const std::string& name, std::string& password, bool skipRightCheck)
+void UserManagement::ChangePassword(const std::string& name, std::string& password, bool skipRightCheck, Done done)
 {
-    UserRecord* user = FindUser(name);
-    if (user == nullptr) {
-        Wipe(password);
-        if (name.empty()) {
-            SystemMessage::PostUserNameEmpty(Action::None);
-        } else {
-            SystemMessage::PostUserNotFound(name, Action::None);
-        }
-        return false;
-    }
-    return m_store.ChangePassword(user, password, skipRightCheck);
+    m_store.ChangePassword(name, password, skipRightCheck, std::move(done));
 }
 
 bool UserManagement::ChangeGroup(const std::string& name, const std::string& group, bool skipChecks)

@@ -6,6 +6,7 @@
 
 #include "project/UserManagementAbs.h"
 #include "users/CurrentUser.h"
+#include "users/PasswordWorker.h"
 #include "users/UserDataFile.h"
 #include "users/UserGroups.h"
 #include "users/UserRecord.h"
@@ -16,6 +17,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class ProjectRoot;
@@ -34,6 +36,10 @@ struct UserEnvironment {
     std::function<void()> restartIdleTimers;
     // Reads a tag once from its communication; false when the read failed.
     std::function<bool(TagValue&)> readTagSync;
+    // Runs a script of the project to its end, not nested (the script after a password change).
+    std::function<void(uint16_t)> runScript;
+    // Hands the password worker's results to the GUI thread; empty: the GUI call queue.
+    std::function<void(std::function<void()>)> postToGui;
     // Failed logins of one name in a row before further attempts are refused for a while.
     uint32_t throttleAttempts = 5;
     uint32_t throttleMs = 30000;
@@ -63,7 +69,7 @@ public:
     ~UserManagement() override;
 
     // UserManagementAbs
-    bool Login(const std::string& name, std::string& password) override;
+    void Login(const std::string& name, std::string& password, Done done) override;
     bool Logout(bool keepScreen, bool automatic) override;
     bool HasActiveUser() const override { return m_active.has_value(); }
     std::string GetActiveUserName() const override;
@@ -74,8 +80,8 @@ public:
     bool LockUser(const std::string& name, bool skipChecks) override;
     bool UnlockUser(const std::string& name, bool skipChecks) override;
     bool DeleteUser(const std::string& name, bool skipChecks) override { return m_store.DeleteUser(name, skipChecks); }
-    bool CreateUser(const std::string& name, std::string& password, const std::string& group) override;
-    bool ChangePassword(const std::string& name, std::string& password, bool skipRightCheck) override;
+    void CreateUser(const std::string& name, std::string& password, const std::string& group, Done done) override;
+    void ChangePassword(const std::string& name, std::string& password, bool skipRightCheck, Done done) override;
     bool ChangeGroup(const std::string& name, const std::string& group, bool skipChecks) override;
     bool RefreshLogoutTime(const std::string& group) override;
     uint32_t GetLogoutTimeSeconds() const override { return m_logoutSeconds.load(); }
@@ -91,6 +97,11 @@ public:
     const UserGroups& Groups() const { return m_groups; }
     UserStore& Store() { return m_store; }
     CurrentUser& Session() { return m_session; }
+    PasswordWorker& Worker() { return m_worker; }
+    // The script that the password-change pop-up opened after a login carries (0xFFFF: none);
+    // the next password change takes it, and runs it when it succeeds.
+    void SetScriptAfterPasswordChange(uint16_t script) { m_scriptAfterPasswordChange = script; }
+    uint16_t TakeScriptAfterPasswordChange() { return std::exchange(m_scriptAfterPasswordChange, uint16_t{0xFFFF}); }
     const UserEnvironment& Environment() const { return m_env; }
     const UserProject& Project() const { return m_project; }
     uint32_t Today() const { return m_env.today ? m_env.today() : 0; }
@@ -124,6 +135,9 @@ private:
     std::atomic<uint32_t> m_logoutSeconds{0};
     UserStore m_store;
     CurrentUser m_session;
+    uint16_t m_scriptAfterPasswordChange = 0xFFFF;
+    // Last: it goes first, so no result part of a hash reaches the members after them.
+    PasswordWorker m_worker;
 };
 
 } // namespace Users

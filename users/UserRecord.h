@@ -39,6 +39,8 @@ struct UserRecord {
     // The PLC string tag that holds a dynamic password; null when the project has none for it.
     TagValue* passwordTag = nullptr;
 
+    StoredPassword Stored() const { return {version, verifier, hash}; }
+
     uint16_t Flags() const
     {
         return static_cast<uint16_t>((dynamicPassword ? 1 : 0) | (expiry ? 2 : 0) | (passwordChanged ? 4 : 0) |

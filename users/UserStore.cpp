@@ -7,6 +7,9 @@
 
 #include <boost/regex.hpp>
 
+#include <algorithm>
+#include <memory>
+
 namespace Users {
 
 namespace {
@@ -102,72 +105,137 @@ bool UserStore::LockUser(UserRecord* user, bool skipChecks)
     return true;
 }
 
-bool UserStore::IsNewPassword(const UserRecord& user, const std::string& password)
+// A password change on its way through the password worker: the copies the worker reads and
+// what it finds. The password copy is wiped when the change goes.
+struct UserStore::Change {
+    Change(std::string userName, std::string& password, bool skip, uint16_t afterScript)
+        : name(std::move(userName)), secret(password), skipRightCheck(skip), script(afterScript)
+    {
+        Wipe(password);
+    }
+    std::string name;
+    SecretCopy secret;
+    bool skipRightCheck;
+    uint16_t script;
+    // A dynamic password is compared with its tag on the GUI thread and gets no hash.
+    bool dynamic = false;
+    StoredPassword stored;
+    std::vector<std::string> hashHistory;
+    std::vector<HistoryEntry> history;
+    VerifierTexts texts;
+    bool sameAsCurrent = false;
+    bool inHistory = false;
+    std::string newHash;
+
+    // Worker thread: the new password must be neither the current one nor in the history.
+    void Work()
+    {
+        if (!dynamic && stored.Matches(texts, secret.text)) {
+            sameAsCurrent = true;
+            return;
+        }
+        for (const std::string& old : hashHistory) {
+            inHistory = inHistory || CheckPasswordHash(old, secret.text);
+        }
+        for (const HistoryEntry& entry : history) {
+            if (entry.version < 0) {
+                break;
+            }
+            const std::optional<Verifier> made = MakePasswordVerifier(texts, entry.version, secret.text);
+            inHistory = inHistory || (made && VerifiersEqual(*made, entry.verifier));
+        }
+        if (!inHistory && !dynamic) {
+            newHash = HashPassword(secret.text);
+        }
+    }
+};
+
+void UserStore::ChangePassword(const std::string& name, std::string& password, bool skipRightCheck, Done done)
 {
-    if (user.dynamicPassword) {
-        if (user.passwordTag == nullptr || !user.passwordTag->IsString()) {
-            SystemMessage::PostError("Failure: Cannot read dynamic password tag", Action::None);
-            return false;
+    if (!done) {
+        done = [](bool) {};
+    }
+    auto change = std::make_shared<Change>(name, password, skipRightCheck, m_users.TakeScriptAfterPasswordChange());
+    m_users.Worker().Queue([this, change, done]() -> PasswordWorker::Offload {
+        if (!StartChange(*change)) {
+            return {{}, [done] { done(false); }};
         }
-    }
-    if (m_users.CheckPassword(user, password)) {
-        SystemMessage::PostPasswordUnchanged(Action::None);
-        return false;
-    }
-    const std::size_t depth = m_users.Header().depth;
-    bool fresh = true;
-    for (std::size_t i = 0; i < user.hashHistory.size() && i < depth; ++i) {
-        if (CheckPasswordHash(user.hashHistory[i], password)) {
-            fresh = false;
-        }
-    }
-    for (std::size_t i = 0; i < user.history.size() && i < depth; ++i) {
-        const HistoryEntry& entry = user.history[i];
-        if (entry.version < 0) {
-            break;
-        }
-        const std::optional<Verifier> made = MakePasswordVerifier(m_users.Environment().verifierTexts, entry.version, password);
-        if (made && VerifiersEqual(*made, entry.verifier)) {
-            fresh = false;
-        }
-    }
-    if (!fresh) {
-        SystemMessage::PostPasswordInHistory(Action::None);
-    }
-    return fresh;
+        Change* raw = change.get();
+        return {[raw] { raw->Work(); }, [this, change, done] { done(FinishChange(*change)); }};
+    });
 }
 
-bool UserStore::ChangePassword(UserRecord* user, std::string& password, bool skipRightCheck)
+bool UserStore::StartChange(Change& change)
 {
-    WipeOnExit wipe{password};
+    UserRecord* user = m_users.FindUser(change.name);
     if (user == nullptr) {
+        if (change.name.empty()) {
+            SystemMessage::PostUserNameEmpty(Action::None);
+        } else {
+            SystemMessage::PostUserNotFound(change.name, Action::None);
+        }
         return false;
     }
-    if (!skipRightCheck && m_users.ActiveUser() != user &&
+    if (!change.skipRightCheck && m_users.ActiveUser() != user &&
         !m_users.Groups().HasRight(m_users.ActiveUser(), user->group, UserManagementAbs::ChangePasswords)) {
         SystemMessage::PostNoPermissionChangePassword(user->name, Action::None);
         return false;
     }
-    if (password.size() < m_users.MinimumPasswordLength()) {
+    if (change.secret.text.size() < m_users.MinimumPasswordLength()) {
         SystemMessage::PostPasswordTooShort(m_users.MinimumPasswordLength(), Action::None);
         return false;
     }
-    if (!IsNewPassword(*user, password)) {
+    if (user->dynamicPassword) {
+        if (user->passwordTag == nullptr || !user->passwordTag->IsString()) {
+            SystemMessage::PostError("Failure: Cannot read dynamic password tag", Action::None);
+            return false;
+        }
+        if (m_users.CheckPassword(*user, change.secret.text)) {
+            SystemMessage::PostPasswordUnchanged(Action::None);
+            return false;
+        }
+        change.dynamic = true;
+    }
+    change.stored = user->Stored();
+    const std::size_t depth = m_users.Header().depth;
+    change.hashHistory.assign(user->hashHistory.begin(),
+                              user->hashHistory.begin() + static_cast<std::ptrdiff_t>(std::min(depth, user->hashHistory.size())));
+    change.history.assign(user->history.begin(),
+                          user->history.begin() + static_cast<std::ptrdiff_t>(std::min(depth, user->history.size())));
+    change.texts = m_users.Environment().verifierTexts;
+    return true;
+}
+
+bool UserStore::FinishChange(Change& change)
+{
+    WipeOnExit wipe{change.secret.text};
+    // Only a delete can have come in between (changes and new users wait for each other).
+    UserRecord* user = m_users.FindUser(change.name);
+    if (user == nullptr) {
+        SystemMessage::PostUserNotFound(change.name, Action::None);
+        return false;
+    }
+    if (change.sameAsCurrent) {
+        SystemMessage::PostPasswordUnchanged(Action::None);
+        return false;
+    }
+    if (change.inHistory) {
+        SystemMessage::PostPasswordInHistory(Action::None);
         return false;
     }
     std::vector<UserRecord> before = m_users.Users();
     if (user->dynamicPassword) {
-        if (!static_cast<StringTagValue*>(user->passwordTag)->SetText(password)) {
+        if (user->passwordTag == nullptr || !user->passwordTag->IsString() ||
+            !static_cast<StringTagValue*>(user->passwordTag)->SetText(change.secret.text)) {
             SystemMessage::PostError("Failure: Cannot set new dynamic password", Action::None);
             return false;
         }
     } else {
-        std::string hash = HashPassword(password);
-        if (hash.empty()) {
+        if (change.newHash.empty()) {
             SystemMessage::PostError("Cannot write to user data file", Action::None);
             return false;
         }
-        user->PushHash(std::move(hash), m_users.Header().depth);
+        user->PushHash(std::move(change.newHash), m_users.Header().depth);
     }
     user->passwordChanged = true;
     user->passwordAgeStart = m_users.Today();
@@ -179,17 +247,17 @@ bool UserStore::ChangePassword(UserRecord* user, std::string& password, bool ski
     if (UserLoggerAbs* log = Log()) {
         log->LogChangePassword(name);
     }
+    // The script the password-change pop-up carried runs to its end before the change reports.
+    if (change.script != 0xFFFF && m_users.Environment().runScript) {
+        m_users.Environment().runScript(change.script);
+    }
     return true;
 }
 
-bool UserStore::UpgradeVerifier(UserRecord& user, const std::string& password)
+bool UserStore::UpgradeVerifier(UserRecord& user, std::string hash)
 {
-    if (user.dynamicPassword || user.version == kHashedVersion) {
+    if (user.dynamicPassword || user.version == kHashedVersion || hash.empty()) {
         return true;
-    }
-    std::string hash = HashPassword(password);
-    if (hash.empty()) {
-        return false;
     }
     std::vector<UserRecord> before = m_users.Users();
     // The old verifier stays out of the history: the history of a hashed record is hashes only.
@@ -206,23 +274,55 @@ bool UserStore::StorePasswordAge(UserRecord& user, uint32_t day)
     return m_users.Commit(before, false);
 }
 
-bool UserStore::CreateUser(const std::string& name, std::string& password, uint16_t group)
+// A new user on its way through the password worker, which makes the hash of the password.
+struct UserStore::Creation {
+    Creation(std::string userName, std::string& password, uint16_t groupNumber)
+        : name(std::move(userName)), secret(password), group(groupNumber)
+    {
+        Wipe(password);
+    }
+    std::string name;
+    SecretCopy secret;
+    uint16_t group;
+    std::string hash;
+};
+
+void UserStore::CreateUser(const std::string& name, std::string& password, uint16_t group, Done done)
 {
-    WipeOnExit wipe{password};
+    if (!done) {
+        done = [](bool) {};
+    }
+    auto creation = std::make_shared<Creation>(name, password, group);
+    m_users.Worker().Queue([this, creation, done]() -> PasswordWorker::Offload {
+        if (!StartCreation(*creation)) {
+            return {{}, [done] { done(false); }};
+        }
+        Creation* raw = creation.get();
+        return {[raw] {
+                    raw->hash = HashPassword(raw->secret.text);
+                    Wipe(raw->secret.text);
+                },
+                [this, creation, done] { done(FinishCreation(*creation)); }};
+    });
+}
+
+bool UserStore::StartCreation(Creation& creation)
+{
+    const std::string& name = creation.name;
     if (name.empty()) {
         SystemMessage::PostUserNameEmpty(Action::None);
         return false;
     }
-    if (password.empty()) {
+    if (creation.secret.text.empty()) {
         SystemMessage::PostPasswordEmpty(Action::None);
         return false;
     }
-    const UserGroup* target = m_users.Groups().GroupAt(group);
+    const UserGroup* target = m_users.Groups().GroupAt(creation.group);
     if (target == nullptr) {
         SystemMessage::PostError("Group selection failed", Action::None);
         return false;
     }
-    if (!m_users.Groups().HasRight(m_users.ActiveUser(), group, UserManagementAbs::CreateUsers)) {
+    if (!m_users.Groups().HasRight(m_users.ActiveUser(), creation.group, UserManagementAbs::CreateUsers)) {
         SystemMessage::PostNoPermissionCreateUserInGroup(target->Name(), Action::None);
         return false;
     }
@@ -240,22 +340,30 @@ bool UserStore::CreateUser(const std::string& name, std::string& password, uint1
                                  Action::None);
         return false;
     }
-    if (password.size() < m_users.MinimumPasswordLength()) {
+    if (creation.secret.text.size() < m_users.MinimumPasswordLength()) {
         SystemMessage::PostPasswordTooShort(m_users.MinimumPasswordLength(), Action::None);
         return false;
     }
-    UserRecord user;
-    user.id = static_cast<uint32_t>(m_users.Users().size());
-    user.name = name.substr(0, 20);
-    user.group = group;
-    user.expiry = target->HasPasswordValidity();
-    user.history.assign(m_users.Header().depth, HistoryEntry{});
-    user.hash = HashPassword(password);
-    user.version = kHashedVersion;
-    if (user.hash.empty()) {
+    return true;
+}
+
+bool UserStore::FinishCreation(Creation& creation)
+{
+    const std::string& name = creation.name;
+    const UserGroup* target = m_users.Groups().GroupAt(creation.group);
+    if (creation.hash.empty() || target == nullptr) {
         SystemMessage::PostError("Cannot write to user data file", Action::None);
         return false;
     }
+    // A delete may have come in between; new users wait for each other.
+    UserRecord user;
+    user.id = static_cast<uint32_t>(m_users.Users().size());
+    user.name = name.substr(0, 20);
+    user.group = creation.group;
+    user.expiry = target->HasPasswordValidity();
+    user.history.assign(m_users.Header().depth, HistoryEntry{});
+    user.hash = std::move(creation.hash);
+    user.version = kHashedVersion;
     std::vector<UserRecord> before = m_users.Users();
     const DataFileHeader header = m_users.Header();
     m_users.MutableUsers().push_back(std::move(user));

@@ -6,6 +6,7 @@
 // undone in memory and reported.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace Users {
@@ -21,18 +22,29 @@ public:
     bool ResetFailedLogins(UserRecord& user);
     bool UnlockUser(UserRecord* user, bool skipChecks);
     bool LockUser(UserRecord* user, bool skipChecks);
-    // The password is cleared before the call returns.
-    bool ChangePassword(UserRecord* user, std::string& password, bool skipRightCheck);
-    bool CreateUser(const std::string& name, std::string& password, uint16_t group);
+    // Runs on the GUI thread with the result of a change whose hash runs on the password worker.
+    using Done = std::function<void(bool)>;
+
+    // The checks of a change run when the password steps asked for before it have ended, the
+    // hashes on the password worker, the change itself back on the GUI thread. The password is
+    // cleared before the call returns; `done` may run before it returns.
+    void ChangePassword(const std::string& name, std::string& password, bool skipRightCheck, Done done);
+    void CreateUser(const std::string& name, std::string& password, uint16_t group, Done done);
     bool DeleteUser(const std::string& name, bool skipChecks);
     bool ChangeGroup(UserRecord* user, uint16_t group, bool skipChecks);
-    // A login with an old-form verifier: the password goes into the key file as a hash.
-    bool UpgradeVerifier(UserRecord& user, const std::string& password);
+    // A login with an old-form verifier: the password goes into the key file as the hash made
+    // of it.
+    bool UpgradeVerifier(UserRecord& user, std::string hash);
     bool StorePasswordAge(UserRecord& user, uint32_t day);
-    // True when the password is neither the current one nor in the history (else message 40/41).
-    bool IsNewPassword(const UserRecord& user, const std::string& password);
-
 private:
+    struct Change;
+    struct Creation;
+    // The GUI parts of a password change: the checks before the hashes, the change after them.
+    bool StartChange(Change& change);
+    bool FinishChange(Change& change);
+    bool StartCreation(Creation& creation);
+    bool FinishCreation(Creation& creation);
+
     UserManagement& m_users;
 };
 

@@ -3,6 +3,7 @@
 // project's system values.
 
 #include "factory/FactoryVRN.h"
+#include "factory/UserDialogsOfHost.h"
 #include "platform/hwservices/FakeDevice.h"
 #include "platform/hwservices/HwApi.h"
 #include "platform/kit/CGUICommand.h"
@@ -11,6 +12,8 @@
 #include "services/PanelService.h"
 #include "services/RemoteControlAdapter.h"
 #include "tags/NumericValue.h"
+#include "users/UserDialogHost.h"
+#include "users/UserManagement.h"
 
 #include <gtest/gtest.h>
 
@@ -85,3 +88,25 @@ TEST_F(FactoryWiringTest, TouchFactoryBuildsThePanelServiceOnTheRootsSystemValue
     ASSERT_EQ(HwApi::GetBacklightLevel(&current), HwApi::HWAPI_Success);
     EXPECT_EQ(level.AsUInt32(), current); // system value 25 follows the light
 }
+
+namespace {
+
+// The user and group lists sort by the project's byte (the header's user-list flag): 0 descending.
+TEST(UserInterfacesTest, TheListsTakeTheProjectsSortByte)
+{
+    UserSettingsRecord settings;
+    UserGroupRecords groups;
+    DynamicPasswordList dynamic;
+    Users::UserProject project;
+    project.settings = &settings;
+    project.groups = &groups;
+    project.dynamicPasswords = &dynamic;
+    Users::UserManagement users(project, {});
+    std::weak_ptr<RunnerGUIImpl> runner;
+    for (const std::uint8_t order : {std::uint8_t{0}, std::uint8_t{1}}) {
+        Factory::UserInterfaces interfaces(users, runner, order);
+        EXPECT_EQ(interfaces.host->Services().sortOrder, order);
+    }
+}
+
+} // namespace

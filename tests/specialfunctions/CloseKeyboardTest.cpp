@@ -86,6 +86,67 @@ TEST_F(CloseKeyboardTest, CancellingADuePasswordChangeLogsTheUserOut)
     EXPECT_EQ(Close(0x0484, 65127), (std::vector<std::string>{"CloseKeyboard(0,0x0484,65535)", "ClearSelection(0)"}));
 }
 
+// The password results end later (their hash runs off the GUI thread): the dialog closes only
+// then, and only while it is still the one open; a second close meanwhile starts nothing.
+TEST_F(CloseKeyboardTest, APasswordResultClosesItsDialogWhenItEnds)
+{
+    screens.open = true;
+    users.deferred = true;
+    EXPECT_EQ(Close(0x0483, 65104), std::vector<std::string>{"LoginWithEnteredValues"});
+    EXPECT_TRUE(screens.open);
+    users.busy = true;
+    EXPECT_EQ(Close(0x0483, 65104), std::vector<std::string>{"LoginWithEnteredValues busy"});
+    users.busy = false;
+    journal.clear();
+    users.EndPending(true);
+    EXPECT_EQ(journal, (std::vector<std::string>{"CloseKeyboard(0,0x0483,65535)", "ClearSelection(0)"}));
+
+    // Refused: the dialog stays with its entries.
+    screens.open = true;
+    Close(0x0483, 65108);
+    journal.clear();
+    users.EndPending(false);
+    EXPECT_TRUE(journal.empty());
+    EXPECT_TRUE(screens.open);
+
+    // The dialog went while the hash ran: the login still holds, nothing else is closed, and the
+    // password change it needs still opens.
+    users.passwordChangeDue = true;
+    Close(0x04AB, 65104, 7);
+    screens.open = false;
+    journal.clear();
+    users.EndPending(true);
+    EXPECT_EQ(journal, std::vector<std::string>{"PostPasswordChangeDialog(7)"});
+}
+
+TEST_F(CloseKeyboardTest, TheOwnPasswordIsProvedBeforeTheForcedChangeStarts)
+{
+    screens.open = true;
+    users.deferred = true;
+    EXPECT_EQ(Close(0x0483, 65107), std::vector<std::string>{"SubmitEnteredValues"});
+    journal.clear();
+    users.EndPending(true);
+    EXPECT_EQ(journal, std::vector<std::string>{"ApplyChangePasswordDialogForced"});
+    journal.clear();
+    users.EndPending(true);
+    EXPECT_EQ(journal, (std::vector<std::string>{"CloseKeyboard(0,0x0483,65535)", "ClearSelection(0)"}));
+}
+
+TEST_F(CloseKeyboardTest, APlcWaitsForThePasswordResult)
+{
+    screens.open = true;
+    screens.target.screenId = 65110;
+    users.deferred = true;
+    bool answered = false;
+    registry->ExecuteFromPlc(0x0483, SF::Argument::FromValue(9, 0), SF::Argument::FromValue(9, 0), 0,
+                             [&answered] { answered = true; });
+    RunPostedCommands();
+    EXPECT_FALSE(answered) << "answered before the new user was made";
+    users.EndPending(true);
+    EXPECT_TRUE(answered);
+    EXPECT_FALSE(screens.open);
+}
+
 TEST_F(CloseKeyboardTest, WithoutAKeyboardOnlyTheScriptOf04ABRuns)
 {
     EXPECT_EQ(Close(0x04AB, 65001, 7), std::vector<std::string>{"RunEventScript(7,0)"});

@@ -171,10 +171,10 @@ namespace {
 // User management with nobody logged in and no rights at all.
 class NobodyLoggedIn : public UserManagementAbs {
 public:
-    bool Login(const std::string&, std::string& password) override
+    void Login(const std::string&, std::string& password, Done done) override
     {
         password.clear();
-        return false;
+        done(false);
     }
     bool Logout(bool, bool) override { return true; }
     bool HasActiveUser() const override { return active; }
@@ -186,8 +186,8 @@ public:
     bool LockUser(const std::string&, bool skipChecks) override { return record(skipChecks); }
     bool UnlockUser(const std::string&, bool skipChecks) override { return record(skipChecks); }
     bool DeleteUser(const std::string&, bool skipChecks) override { return record(skipChecks); }
-    bool CreateUser(const std::string&, std::string&, const std::string&) override { return false; }
-    bool ChangePassword(const std::string&, std::string&, bool) override { return false; }
+    void CreateUser(const std::string&, std::string&, const std::string&, Done done) override { done(false); }
+    void ChangePassword(const std::string&, std::string&, bool, Done done) override { done(false); }
     bool ChangeGroup(const std::string&, const std::string&, bool) override { return false; }
     bool RefreshLogoutTime(const std::string&) override { return false; }
     uint32_t GetLogoutTimeSeconds() const override { return 0; }

@@ -231,33 +231,65 @@ private:
     Journal& m_journal;
 };
 
-// Accepts every dialog unless told to refuse.
+// Accepts every dialog unless told to refuse. With `deferred` the results with a password end
+// only when the test ends them (EndPending), as the password worker's results do; `busy` refuses
+// to start one.
 class FakeUsers : public SF::UserDialogs {
 public:
     explicit FakeUsers(Journal& journal) : m_journal(journal) {}
-    bool LoginWithEnteredValues() override { return Answer("LoginWithEnteredValues"); }
-    bool SubmitEnteredValues() override { return Answer("SubmitEnteredValues"); }
+    bool LoginWithEnteredValues(ResultDone done) override { return Hashed("LoginWithEnteredValues", done); }
+    bool SubmitEnteredValues(ResultDone done) override { return Hashed("SubmitEnteredValues", done); }
     bool IsPasswordChangeDue() override { return passwordChangeDue; }
     void PostPasswordChangeDialog(std::uint16_t script) override
     {
         m_journal.push_back("PostPasswordChangeDialog(" + std::to_string(script) + ")");
     }
-    bool ApplyChangePasswordDialogForced() override { return Answer("ApplyChangePasswordDialogForced"); }
-    bool ApplyChangePasswordDialog(bool flag) override
+    bool ApplyChangePasswordDialogForced(ResultDone done) override
     {
-        return Answer("ApplyChangePasswordDialog(" + std::to_string(flag) + ")");
+        return Hashed("ApplyChangePasswordDialogForced", done);
     }
-    bool ApplyNewUserDialog() override { return Answer("ApplyNewUserDialog"); }
+    bool ApplyChangePasswordDialog(bool flag, ResultDone done) override
+    {
+        return Hashed("ApplyChangePasswordDialog(" + std::to_string(flag) + ")", done);
+    }
+    bool ApplyNewUserDialog(ResultDone done) override { return Hashed("ApplyNewUserDialog", done); }
     bool DeleteSelectedUser() override { return Answer("DeleteSelectedUser"); }
     bool UnlockSelectedUser() override { return Answer("UnlockSelectedUser"); }
     bool ApplyChangeGroupDialog() override { return Answer("ApplyChangeGroupDialog"); }
     void LogoutCurrentUser() override { m_journal.push_back("LogoutCurrentUser"); }
     void ClearSelection(bool opened) override { m_journal.push_back("ClearSelection(" + std::to_string(opened) + ")"); }
 
+    // Ends the results on their way now, oldest first, with `result` (not those they start).
+    void EndPending(bool result)
+    {
+        std::vector<ResultDone> ending;
+        ending.swap(pending);
+        for (ResultDone& done : ending) {
+            done(result);
+        }
+    }
+
     bool refuse = false;
     bool passwordChangeDue = false;
+    bool deferred = false;
+    bool busy = false;
+    std::vector<ResultDone> pending;
 
 private:
+    bool Hashed(const std::string& what, const ResultDone& done)
+    {
+        if (busy) {
+            m_journal.push_back(what + " busy");
+            return false;
+        }
+        const bool answer = Answer(what);
+        if (deferred) {
+            pending.push_back(done);
+        } else {
+            done(answer);
+        }
+        return true;
+    }
     bool Answer(const std::string& what)
     {
         m_journal.push_back(what);

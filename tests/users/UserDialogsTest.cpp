@@ -141,18 +141,18 @@ TEST_F(DialogsFixture, ClosingThePopupsAppliesTheirEntries)
     Enter(Values().UserName(), "newbie");
     Enter(Values().PasswordEntry(), "newbie-pw");
     Enter(Values().PasswordConfirmation(), "newbie-pw");
-    EXPECT_FALSE(Results().ApplyNewUserDialog());
+    EXPECT_FALSE(Await([&](UserManagementAbs::Done done) { EXPECT_TRUE(Results().ApplyNewUserDialog(done)); }));
     EXPECT_EQ(LastText(), "No group selected");
     EXPECT_EQ(users->FindUser("newbie"), nullptr);
 
     Enter(Values().MarkedGroup(), "Operators");
     Enter(Values().PasswordEntry(), "newbie-pw");
     Enter(Values().PasswordConfirmation(), "NEWBIE-PW");
-    EXPECT_FALSE(Results().ApplyNewUserDialog());
+    EXPECT_FALSE(Await([&](UserManagementAbs::Done done) { EXPECT_TRUE(Results().ApplyNewUserDialog(done)); }));
     EXPECT_EQ(LastText(), "Cannot confirm new password: not matching");
 
     Enter(Values().PasswordConfirmation(), "newbie-pw");
-    EXPECT_TRUE(Results().ApplyNewUserDialog());
+    EXPECT_TRUE(Await([&](UserManagementAbs::Done done) { EXPECT_TRUE(Results().ApplyNewUserDialog(done)); }));
     EXPECT_EQ(LastText(), "Successfully created user 'newbie'");
     EXPECT_TRUE(Users::UserDialogValues::Text(Values().PasswordEntry()).empty()) << "the entry is wiped";
 
@@ -181,7 +181,7 @@ TEST_F(DialogsFixture, AForcedChangeOnlyChangesTheUserWhoJustLoggedIn)
     StartDialogs();
     Enter(Values().UserName(), "x");
     Enter(Values().Password(), "x-secret");
-    ASSERT_TRUE(Results().LoginWithEnteredValues());
+    ASSERT_TRUE(Await([&](UserManagementAbs::Done done) { EXPECT_TRUE(Results().LoginWithEnteredValues(done)); }));
     ASSERT_EQ(Results().ForcedUser(), std::optional<std::string>("x"));
     EXPECT_TRUE(Users::UserDialogValues::Text(Values().Password()).empty()) << "the login wipes the password";
 
@@ -189,7 +189,7 @@ TEST_F(DialogsFixture, AForcedChangeOnlyChangesTheUserWhoJustLoggedIn)
     Enter(Values().UserName(), "admin");
     Enter(Values().PasswordEntry(), "fresh-pw");
     Enter(Values().PasswordConfirmation(), "fresh-pw");
-    EXPECT_TRUE(Results().ApplyChangePasswordDialogForced());
+    EXPECT_TRUE(Await([&](UserManagementAbs::Done done) { EXPECT_TRUE(Results().ApplyChangePasswordDialogForced(done)); }));
     users->Logout(true, false);
     EXPECT_TRUE(Login("x", "fresh-pw"));
     users->Logout(true, false);
@@ -198,7 +198,7 @@ TEST_F(DialogsFixture, AForcedChangeOnlyChangesTheUserWhoJustLoggedIn)
     // Without a pending forced change nothing is changed without rights.
     Enter(Values().PasswordEntry(), "other-pw");
     Enter(Values().PasswordConfirmation(), "other-pw");
-    EXPECT_FALSE(Results().ApplyChangePasswordDialogForced());
+    EXPECT_FALSE(Await([&](UserManagementAbs::Done done) { EXPECT_TRUE(Results().ApplyChangePasswordDialogForced(done)); }));
 }
 
 TEST_F(DialogsFixture, PopupButtonsListWhatTheTopPopupAllows)
@@ -242,14 +242,18 @@ TEST_F(DialogsFixture, ScriptsChangeTheOwnPasswordOnlyWithTheOldOne)
     StartDialogs();
     Users::UserCommands commands(*host);
     commands.Login("x", "x-secret");
+    Settle();
     ASSERT_TRUE(commands.HasActiveUser());
     commands.ChangeOwnPassword("wrong-one", "script-pw");
+    Settle();
     EXPECT_EQ(LastText(), "Authentication failed: Username and/or password wrong");
     commands.ChangeOwnPassword("x-secret", "script-pw");
+    Settle();
     users->Logout(true, false);
     EXPECT_TRUE(Login("x", "script-pw"));
     // "x" has no right over anybody: another user's password stays.
     commands.ChangeUserPassword("admin", "taken-over");
+    Settle();
     users->Logout(true, false);
     EXPECT_TRUE(Login("admin", "admin-secret"));
     EXPECT_FALSE(commands.GroupExists("Nobody"));

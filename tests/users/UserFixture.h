@@ -9,15 +9,20 @@
 #include "tags/UserLoggerAbs.h"
 #include "tools/projectwriter/UserDataFileWriter.h"
 #include "users/UserManagement.h"
+#include "utility/GuiCallQueue.h"
 #include "utility/SystemMessageDispatcher.h"
 #include "utility/SystemMessageObserver.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace UsersTest {
@@ -63,6 +68,7 @@ class UsersFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        GuiCallQueue::Instance().Clear();
         SystemMessage::Dispatcher::AddObserver(messages);
         UserLoggerAbs::Install(&log);
         settings.read = true;
@@ -85,6 +91,7 @@ protected:
     void TearDown() override
     {
         users.reset();
+        GuiCallQueue::Instance().Clear();
         UserLoggerAbs::Install(nullptr);
         SystemMessage::Dispatcher::RemoveObserver(messages.get());
     }
@@ -133,12 +140,43 @@ protected:
         users = std::make_unique<Users::UserManagement>(project, env);
     }
 
-    bool Login(const std::string& name, std::string password) { return users->Login(name, password); }
+    // Starts a step with a password and plays the GUI thread until it answered.
+    static bool Await(const std::function<void(UserManagementAbs::Done)>& start)
+    {
+        std::optional<bool> result;
+        start([&result](bool answer) { result = answer; });
+        RunGuiUntil([&result] { return result.has_value(); });
+        EXPECT_TRUE(result.has_value()) << "the password step never answered";
+        return result.value_or(false);
+    }
+    // Runs the GUI call queue (where the password worker's results arrive) until `ready`; a
+    // guard of a minute keeps a lost result from hanging the suite.
+    static void RunGuiUntil(const std::function<bool()>& ready)
+    {
+        const auto guard = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+        while (!ready() && std::chrono::steady_clock::now() < guard) {
+            if (GuiCallQueue::Instance().RunAll() == 0) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        }
+    }
+    // Until the password worker has nothing left.
+    void Settle()
+    {
+        RunGuiUntil([this] { return users->Worker().Pending() == 0; });
+    }
+    bool Login(const std::string& name, std::string password)
+    {
+        return Await([&](UserManagementAbs::Done done) { users->Login(name, password, done); });
+    }
     bool Create(const std::string& name, std::string password, const std::string& group = "Operators")
     {
-        return users->CreateUser(name, password, group);
+        return Await([&](UserManagementAbs::Done done) { users->CreateUser(name, password, group, done); });
     }
-    bool Change(const std::string& name, std::string password) { return users->ChangePassword(name, password, true); }
+    bool Change(const std::string& name, std::string password, bool skipRightCheck = true)
+    {
+        return Await([&](UserManagementAbs::Done done) { users->ChangePassword(name, password, skipRightCheck, done); });
+    }
     std::string LastText() const { return messages->texts.empty() ? "" : messages->texts.back(); }
     void Forget() { messages->texts.clear(); messages->ids.clear(); log.events.clear(); }
 

@@ -240,9 +240,12 @@ TEST_F(UsersFixture, KilledWhileChangingPasswordsLeavesAUsableUser)
         const pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
+            // The parent's password worker has no thread here: a user management of its own
+            // hashes on one that the child starts.
+            static_cast<void>(users.release());
+            Start();
             for (unsigned i = 1;; ++i) {
-                std::string next = passwords[i % 2];
-                users->ChangePassword("x", next, true);
+                Change("x", passwords[i % 2]);
             }
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(100 + random() % 400));

@@ -1,0 +1,209 @@
+// The password hashes off the GUI thread: steps act in the order they were asked for, a logout
+// or the end of user management meanwhile, and what a password change runs afterwards.
+
+#include "UserFixture.h"
+
+#include "users/PasswordWorker.h"
+
+#include <deque>
+#include <future>
+#include <mutex>
+
+namespace UsersTest {
+namespace {
+
+// A worker whose results wait in a queue of the test's own until it plays the GUI thread.
+class ManualGui {
+public:
+    Users::PasswordWorker::Post Post()
+    {
+        return [this](std::function<void()> call) {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            m_calls.push_back(std::move(call));
+        };
+    }
+    // Waits for the next result and runs it; false when none came.
+    bool RunNext()
+    {
+        const auto guard = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+        while (std::chrono::steady_clock::now() < guard) {
+            std::function<void()> call;
+            {
+                const std::lock_guard<std::mutex> lock(m_mutex);
+                if (!m_calls.empty()) {
+                    call = std::move(m_calls.front());
+                    m_calls.pop_front();
+                }
+            }
+            if (call) {
+                call();
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return false;
+    }
+
+    // Runs what has come, without waiting.
+    void RunReady()
+    {
+        std::deque<std::function<void()>> calls;
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            calls.swap(m_calls);
+        }
+        for (auto& call : calls) {
+            call();
+        }
+    }
+
+private:
+    std::mutex m_mutex;
+    std::deque<std::function<void()>> m_calls;
+};
+
+TEST(PasswordWorkerTest, StepsRunInOrderAndNothingRunsAfterClose)
+{
+    ManualGui gui;
+    std::vector<std::string> journal;
+    std::mutex journalMutex;
+    const auto note = [&](const std::string& what) {
+        const std::lock_guard<std::mutex> lock(journalMutex);
+        journal.push_back(what);
+    };
+    const auto noted = [&] {
+        const std::lock_guard<std::mutex> lock(journalMutex);
+        return journal;
+    };
+    // Each step's work waits for its gate, so the test sees the worker between the parts.
+    std::promise<void> gateA;
+    std::promise<void> gateC;
+    std::shared_future<void> openA = gateA.get_future().share();
+    std::shared_future<void> openC = gateC.get_future().share();
+    auto worker = std::make_unique<Users::PasswordWorker>(gui.Post());
+    const auto offloaded = [&](const std::string& name, std::shared_future<void> gate) {
+        return [&, name, gate]() -> Users::PasswordWorker::Offload {
+            note(name + " start");
+            return {[&, name, gate] {
+                        gate.wait();
+                        note(name + " work");
+                    },
+                    [&, name] { note(name + " end"); }};
+        };
+    };
+    worker->Queue(offloaded("a", openA));
+    // Queued while "a" runs: its GUI part waits for the end of "a".
+    worker->Queue([&]() -> Users::PasswordWorker::Offload {
+        note("b start");
+        return {{}, [&] { note("b end"); }};
+    });
+    worker->Queue(offloaded("c", openC));
+    EXPECT_EQ(noted(), std::vector<std::string>{"a start"});
+    EXPECT_EQ(worker->Pending(), 3u);
+    gateA.set_value();
+    ASSERT_TRUE(gui.RunNext());
+    EXPECT_EQ(noted(), (std::vector<std::string>{"a start", "a work", "a end", "b start", "b end", "c start"}));
+
+    // Closed while "c" works: its result part never runs, and later steps are refused.
+    gateC.set_value();
+    worker->Close();
+    EXPECT_TRUE(worker->IsClosed());
+    worker->Queue(offloaded("d", openC));
+    gui.RunReady();
+    EXPECT_EQ(noted().back(), "c work");
+    EXPECT_EQ(worker->Pending(), 0u);
+}
+
+class PasswordStepsFixture : public UsersFixture {
+protected:
+    // Starts a login and keeps its answer.
+    void StartLogin(const std::string& name, std::string password, std::optional<bool>& answer)
+    {
+        users->Login(name, password, [&answer](bool result) { answer = result; });
+        EXPECT_TRUE(password.empty()) << "the caller's password is wiped at once";
+    }
+};
+
+TEST_F(PasswordStepsFixture, LoginsAskedForTogetherActInTheirOrder)
+{
+    Start();
+    std::optional<bool> answers[4];
+    for (int i = 0; i < 3; ++i) {
+        StartLogin("x", "wrong-one", answers[i]);
+    }
+    // The right password comes fourth: the three failures before it have locked "x" by then.
+    StartLogin("x", "x-secret", answers[3]);
+    EXPECT_FALSE(answers[0].has_value()) << "the hash ran on the GUI thread";
+    RunGuiUntil([&] { return answers[3].has_value(); });
+    for (const auto& answer : answers) {
+        EXPECT_EQ(answer, std::optional<bool>(false));
+    }
+    EXPECT_TRUE(users->FindUser("x")->locked);
+    EXPECT_FALSE(users->HasActiveUser());
+    EXPECT_EQ(LastText(), "User 'x' is locked");
+}
+
+TEST_F(PasswordStepsFixture, ALogoutMeanwhileRefusesTheLoginSilently)
+{
+    Start();
+    std::optional<bool> answer;
+    StartLogin("x", "x-secret", answer);
+    Forget();
+    users->Logout(true, false);
+    Settle();
+    EXPECT_EQ(answer, std::optional<bool>(false));
+    EXPECT_FALSE(users->HasActiveUser());
+    EXPECT_TRUE(messages->texts.empty()) << LastText();
+    EXPECT_EQ(users->FindUser("x")->failedLogins, 0) << "a cancelled login is no failure";
+    // A login asked for after the logout holds.
+    EXPECT_TRUE(Login("x", "x-secret"));
+}
+
+TEST_F(PasswordStepsFixture, UserManagementGoingMeanwhileEndsTheStepsUnanswered)
+{
+    Start();
+    std::optional<bool> login;
+    std::optional<bool> change;
+    StartLogin("admin", "admin-secret", login);
+    std::string password = "changed-pw";
+    users->ChangePassword("x", password, true, [&change](bool result) { change = result; });
+    users.reset();
+    GuiCallQueue::Instance().RunAll();
+    EXPECT_FALSE(login.has_value());
+    EXPECT_FALSE(change.has_value());
+    // The files hold what was there before.
+    Start();
+    EXPECT_TRUE(Login("x", "x-secret"));
+}
+
+TEST_F(PasswordStepsFixture, AChangeRunsItsScriptOnlyWhenItSucceeds)
+{
+    std::vector<uint16_t> scripts;
+    Start();
+    // The environment of this test runs scripts into a list.
+    Users::UserProject project;
+    project.settings = &settings;
+    project.groups = &groups;
+    project.dynamicPasswords = &dynamic;
+    project.dataPath = DataPath().string();
+    project.keyPath = KeyPath().string();
+    Users::UserEnvironment env;
+    env.verifierTexts.texts = {kText0, kText1};
+    env.today = [this] { return today; };
+    env.runScript = [&scripts](uint16_t script) { scripts.push_back(script); };
+    users.reset();
+    users = std::make_unique<Users::UserManagement>(project, env);
+
+    users->SetScriptAfterPasswordChange(12);
+    EXPECT_FALSE(Change("x", "short"));
+    EXPECT_TRUE(scripts.empty()) << "a refused change runs nothing";
+    EXPECT_TRUE(Change("x", "another-pw")) << LastText();
+    EXPECT_TRUE(scripts.empty()) << "the refused change used the script up";
+    users->SetScriptAfterPasswordChange(13);
+    EXPECT_TRUE(Change("x", "third-pw-3")) << LastText();
+    EXPECT_EQ(scripts, std::vector<uint16_t>{13});
+    EXPECT_EQ(users->TakeScriptAfterPasswordChange(), 0xFFFF);
+}
+
+} // namespace
+} // namespace UsersTest
