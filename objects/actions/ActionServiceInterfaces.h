@@ -40,7 +40,7 @@ public:
     virtual std::uint16_t CurrentUserScreen(int which) const = 0;
 };
 
-// The printer list that the printer-choice button steps through and shows.
+// The printer list that the printer-choice button opens, and the chosen printer it shows.
 class PrinterChoiceAbs {
 public:
     virtual ~PrinterChoiceAbs() = default;
