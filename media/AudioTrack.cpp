@@ -1,5 +1,7 @@
 #include "media/AudioTrack.h"
 
+#include "media/DecodeLoop.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -121,6 +123,8 @@ struct AudioTrack::State {
     // Where the next piece starts when the decoder gives no time.
     double nextSeconds = 0.0;
 
+    DecodeStream View() { return {format, codec, packet, frame, stream, draining}; }
+
     ~State()
     {
         av_frame_free(&frame);
@@ -205,52 +209,15 @@ bool AudioTrack::Next(AudioChunk& chunk)
     if (!m_state) {
         return false;
     }
-    State& s = *m_state;
-    for (;;) {
-        const int received = avcodec_receive_frame(s.codec, s.frame);
-        if (received == 0) {
-            const bool converted = Convert(chunk);
-            av_frame_unref(s.frame);
-            if (converted) {
-                return true;
-            }
-            continue;
-        }
-        if (received != AVERROR(EAGAIN) || s.draining) {
-            return false;
-        }
-        const int read = av_read_frame(s.format, s.packet);
-        if (read < 0) {
-            s.draining = true;
-            if (avcodec_send_packet(s.codec, nullptr) < 0) {
-                return false;
-            }
-            continue;
-        }
-        if (s.packet->stream_index == s.stream) {
-            const int sent = avcodec_send_packet(s.codec, s.packet);
-            if (sent < 0 && sent != AVERROR(EAGAIN) && sent != AVERROR_INVALIDDATA) {
-                av_packet_unref(s.packet);
-                return false;
-            }
-        }
-        av_packet_unref(s.packet);
-    }
+    return DecodeNextFrame(m_state->View(), [&] { return Convert(chunk); });
 }
 
 bool AudioTrack::Rewind()
 {
-    if (!m_state) {
+    if (!m_state || !RewindStream(m_state->View())) {
         return false;
     }
-    State& s = *m_state;
-    if (av_seek_frame(s.format, s.stream, 0, AVSEEK_FLAG_BACKWARD) < 0 &&
-        avformat_seek_file(s.format, -1, INT64_MIN, 0, INT64_MAX, 0) < 0) {
-        return false;
-    }
-    avcodec_flush_buffers(s.codec);
-    s.draining = false;
-    s.nextSeconds = 0.0;
+    m_state->nextSeconds = 0.0;
     return true;
 }
 

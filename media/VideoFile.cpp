@@ -1,5 +1,7 @@
 #include "media/VideoFile.h"
 
+#include "media/DecodeLoop.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -77,6 +79,8 @@ struct VideoFile::State {
     std::unique_ptr<MemoryInput> memory;
     int stream = -1;
     bool draining = false;
+
+    DecodeStream View() { return {format, codec, packet, frame, stream, draining}; }
 
     ~State()
     {
@@ -190,55 +194,17 @@ bool VideoFile::Next(VideoFrame& frame, double& seconds)
         return false;
     }
     State& s = *m_state;
-    for (;;) {
-        const int received = avcodec_receive_frame(s.codec, s.frame);
-        if (received == 0) {
-            const AVRational base = s.format->streams[s.stream]->time_base;
-            const int64_t stamp = s.frame->best_effort_timestamp;
-            seconds = stamp == AV_NOPTS_VALUE ? 0.0 : static_cast<double>(stamp) * av_q2d(base);
-            const bool converted = Convert(frame);
-            av_frame_unref(s.frame);
-            if (converted) {
-                return true;
-            }
-            continue;
-        }
-        if (received != AVERROR(EAGAIN) || s.draining) {
-            return false;
-        }
-        const int read = av_read_frame(s.format, s.packet);
-        if (read < 0) {
-            // The end (or a cut file): the decoder hands out what it still holds.
-            s.draining = true;
-            if (avcodec_send_packet(s.codec, nullptr) < 0) {
-                return false;
-            }
-            continue;
-        }
-        if (s.packet->stream_index == s.stream) {
-            const int sent = avcodec_send_packet(s.codec, s.packet);
-            if (sent < 0 && sent != AVERROR(EAGAIN) && sent != AVERROR_INVALIDDATA) {
-                av_packet_unref(s.packet);
-                return false;
-            }
-        }
-        av_packet_unref(s.packet);
-    }
+    return DecodeNextFrame(s.View(), [&] {
+        const AVRational base = s.format->streams[s.stream]->time_base;
+        const int64_t stamp = s.frame->best_effort_timestamp;
+        seconds = stamp == AV_NOPTS_VALUE ? 0.0 : static_cast<double>(stamp) * av_q2d(base);
+        return Convert(frame);
+    });
 }
 
 bool VideoFile::Rewind()
 {
-    if (!m_state) {
-        return false;
-    }
-    State& s = *m_state;
-    if (av_seek_frame(s.format, s.stream, 0, AVSEEK_FLAG_BACKWARD) < 0 &&
-        avformat_seek_file(s.format, -1, INT64_MIN, 0, INT64_MAX, 0) < 0) {
-        return false;
-    }
-    avcodec_flush_buffers(s.codec);
-    s.draining = false;
-    return true;
+    return m_state && RewindStream(m_state->View());
 }
 
 bool VideoFile::Convert(VideoFrame& frame)

@@ -1,6 +1,7 @@
 // The demo project in the runtime's window on a virtual X display, looked at as an operator
 // does: screen shots checked at chosen points, and touches as pointer clicks.
 
+#include "tests/fixtures/CommandOutput.h"
 #include "tests/app/VrnProcess.h"
 #include "tests/app/XDisplay.h"
 
@@ -44,19 +45,6 @@ bool ClickUntilPixel(const XDisplay& display, int clickX, int clickY, int x, int
         }
     }
     return false;
-}
-
-std::string RunCommand(const std::string& command)
-{
-    std::string out;
-    if (FILE* pipe = ::popen(command.c_str(), "r")) {
-        char buffer[256];
-        while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) {
-            out += buffer;
-        }
-        ::pclose(pipe);
-    }
-    return out;
 }
 
 std::string Describe(const ScreenShot& shot, int x, int y)
@@ -176,7 +164,7 @@ TEST_F(DemoWindowTest, ThePrinterListLoadsTheChosenPrinterAndTheReportPrintsItsT
             }
             for (const auto& entry : std::filesystem::directory_iterator(printed)) {
                 if (entry.path().extension() == ".pdf") {
-                    info = RunCommand("pdfinfo '" + entry.path().string() + "'");
+                    info = TestSupport::CommandOutput("pdfinfo '" + entry.path().string() + "'");
                     return true;
                 }
             }
@@ -184,7 +172,7 @@ TEST_F(DemoWindowTest, ThePrinterListLoadsTheChosenPrinterAndTheReportPrintsItsT
         },
         std::chrono::seconds(30)))
         << vrn->Stderr();
-    if (RunCommand("command -v pdfinfo").empty()) {
+    if (!TestSupport::HasProgram("pdfinfo")) {
         GTEST_SKIP() << "poppler-utils are not installed";
     }
     EXPECT_NE(info.find("Pages:           3"), std::string::npos) << info;

@@ -5,6 +5,7 @@
 #include "printing/PrinterPage.h"
 #include "printing/ScreenCapture.h"
 #include "tags/StandAloneValues.h"
+#include "tests/fixtures/CommandOutput.h"
 #include "tests/services/RecordingObserver.h"
 #include "utility/BitmapJobs.h"
 
@@ -139,19 +140,6 @@ private:
     std::deque<std::function<void()>> m_calls;
 };
 
-std::string RunCommand(const std::string& command)
-{
-    std::string out;
-    if (FILE* pipe = ::popen(command.c_str(), "r")) {
-        char buffer[256];
-        while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) {
-            out += buffer;
-        }
-        ::pclose(pipe);
-    }
-    return out;
-}
-
 class PrintJobTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -230,16 +218,16 @@ TEST_F(PrintJobTest, PrintingTheScreenWritesOnePdfPage)
     EXPECT_EQ(name.substr(name.size() - 6), "_1.pdf") << name;
     EXPECT_EQ(Texts().size(), 1u);
 
-    if (RunCommand("command -v pdftoppm").empty()) {
+    if (!TestSupport::HasProgram("pdftoppm")) {
         GTEST_SKIP() << "pdftoppm is not installed";
     }
-    const std::string info = RunCommand("pdfinfo '" + files[0].string() + "'");
+    const std::string info = TestSupport::CommandOutput("pdfinfo '" + files[0].string() + "'");
     const auto pages = info.find("Pages:");
     ASSERT_NE(pages, std::string::npos) << info;
     EXPECT_EQ(std::stoi(info.substr(pages + 6)), 1);
     // Page 1 at 30 ppi: the image starts at the margins and fills the printable width.
     const std::string ppm = (m_dir / "page").string();
-    RunCommand("pdftoppm -r 30 -f 1 -l 1 '" + files[0].string() + "' '" + ppm + "'");
+    TestSupport::CommandOutput("pdftoppm -r 30 -f 1 -l 1 '" + files[0].string() + "' '" + ppm + "'");
     std::ifstream in(ppm + "-1.ppm", std::ios::binary);
     std::string magic;
     int width = 0, height = 0, max = 0;
@@ -363,18 +351,18 @@ TEST_F(PrintJobTest, TheHistoryPrintsAsTextPagesAndAnEmptyOneNothing)
     const std::vector<fs::path> files = Printed();
     ASSERT_EQ(files.size(), 1u);
     EXPECT_TRUE(Texts().empty());
-    if (RunCommand("command -v pdftotext").empty()) {
+    if (!TestSupport::HasProgram("pdftotext")) {
         GTEST_SKIP() << "poppler-utils are not installed";
     }
-    const std::string info = RunCommand("pdfinfo '" + files[0].string() + "'");
+    const std::string info = TestSupport::CommandOutput("pdfinfo '" + files[0].string() + "'");
     const auto pages = info.find("Pages:");
     ASSERT_NE(pages, std::string::npos) << info;
     EXPECT_GE(std::stoi(info.substr(pages + 6)), 2);
-    const std::string first = RunCommand("pdftotext -f 1 -l 1 '" + files[0].string() + "' -");
+    const std::string first = TestSupport::CommandOutput("pdftotext -f 1 -l 1 '" + files[0].string() + "' -");
     EXPECT_NE(first.find("History"), std::string::npos) << first;
     EXPECT_NE(first.find("00000000042"), std::string::npos) << first;
     EXPECT_NE(first.find("Tank 0 high"), std::string::npos) << first;
-    const std::string second = RunCommand("pdftotext -f 2 -l 2 '" + files[0].string() + "' -");
+    const std::string second = TestSupport::CommandOutput("pdftotext -f 2 -l 2 '" + files[0].string() + "' -");
     EXPECT_EQ(second.find("History"), std::string::npos) << "the header only on the first page";
     EXPECT_NE(second.find("high"), std::string::npos) << second;
 }
@@ -395,10 +383,10 @@ TEST_F(PrintJobTest, TheParameterListPrintsItsLinesWithOrWithoutTheHeader)
         ASSERT_TRUE(m_gui.PumpUntil([&] { return !printer.IsBusy(); }));
         const std::vector<fs::path> files = Printed();
         ASSERT_EQ(files.size(), 1u);
-        if (RunCommand("command -v pdftotext").empty()) {
+        if (!TestSupport::HasProgram("pdftotext")) {
             GTEST_SKIP() << "poppler-utils are not installed";
         }
-        const std::string text = RunCommand("pdftotext '" + files[0].string() + "' -");
+        const std::string text = TestSupport::CommandOutput("pdftotext '" + files[0].string() + "' -");
         EXPECT_EQ(text.find("Parameter list") != std::string::npos, header) << text;
         for (const char* part : {"Speed", "12.5 m/s", "Two", "lines", "on"}) {
             EXPECT_NE(text.find(part), std::string::npos) << part << " in " << text;
@@ -411,7 +399,7 @@ namespace {
 
 int PdfPages(const fs::path& file)
 {
-    const std::string info = RunCommand("pdfinfo '" + file.string() + "'");
+    const std::string info = TestSupport::CommandOutput("pdfinfo '" + file.string() + "'");
     const auto pages = info.find("Pages:");
     return pages == std::string::npos ? -1 : std::stoi(info.substr(pages + 6));
 }
@@ -449,7 +437,7 @@ TEST_F(PrintJobTest, AReportPrintsItsPagesUpToTheFirstMissingOne)
         EXPECT_FALSE(fs::exists(m_dir / "page.bmp"));
         const std::vector<fs::path> files = Printed();
         ASSERT_EQ(files.size(), c.printed == 0 ? 0u : 1u);
-        if (c.printed == 0 || RunCommand("command -v pdfinfo").empty()) {
+        if (c.printed == 0 || !TestSupport::HasProgram("pdfinfo")) {
             continue;
         }
         EXPECT_EQ(PdfPages(files[0]), c.printed);

@@ -10,6 +10,7 @@
 #include "platform/kit/CGUICommand.h"
 #include "project/PrinterAbs.h"
 #include "platform/kit/gfx/CGfxWrapeGMLwin.h"
+#include "tests/fixtures/CommandOutput.h"
 #include "tests/platform/kit/KitTestSupport.h"
 #include "tools/projectwriter/ProjectFolder.h"
 #include "objects/scroll/SubscribedScrollComposite.h"
@@ -184,23 +185,6 @@ TEST(RuntimeScreensTest, AScreenTallerThanTheDisplayScrollsAndItsObjectsAreToldB
     runner.reset(); // the shown screen closes with its objects still there
 }
 
-namespace {
-
-std::string RunCommand(const std::string& command)
-{
-    std::string out;
-    if (FILE* pipe = ::popen(command.c_str(), "r")) {
-        char buffer[256];
-        while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) {
-            out += buffer;
-        }
-        ::pclose(pipe);
-    }
-    return out;
-}
-
-} // namespace
-
 TEST(RuntimeScreensTest, AReportScreenPrintsOnePagePerFileUpToTheFirstMissingOne)
 {
     ScreensTest::LinuxPaths paths;
@@ -263,14 +247,14 @@ TEST(RuntimeScreensTest, AReportScreenPrintsOnePagePerFileUpToTheFirstMissingOne
             }
         }
         ASSERT_EQ(files.size(), 1u);
-        if (!RunCommand("command -v pdfinfo").empty()) {
-            const std::string info = RunCommand("pdfinfo '" + files[0].string() + "'");
+        if (TestSupport::HasProgram("pdfinfo")) {
+            const std::string info = TestSupport::CommandOutput("pdfinfo '" + files[0].string() + "'");
             const auto pages = info.find("Pages:");
             ASSERT_NE(pages, std::string::npos) << info;
             EXPECT_EQ(std::stoi(info.substr(pages + 6)), expected);
             // The middle of the first page shows the report's green background.
             const std::string ppm = (dir.Path() / "page").string();
-            RunCommand("pdftoppm -r 20 -f 1 -l 1 '" + files[0].string() + "' '" + ppm + "'");
+            TestSupport::CommandOutput("pdftoppm -r 20 -f 1 -l 1 '" + files[0].string() + "' '" + ppm + "'");
             std::ifstream in(ppm + "-1.ppm", std::ios::binary);
             std::string magic;
             int width = 0, height = 0, max = 0;

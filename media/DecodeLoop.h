@@ -1,0 +1,31 @@
+#pragma once
+
+#include <functional>
+
+struct AVCodecContext;
+struct AVFormatContext;
+struct AVFrame;
+struct AVPacket;
+
+namespace KTN::Media {
+
+// One stream of an opened file as the decode loop drives it: the picture and the sound of a
+// video are read by the same loop, each from a file context of its own.
+struct DecodeStream {
+    AVFormatContext* format;
+    AVCodecContext* codec;
+    AVPacket* packet;
+    AVFrame* frame;
+    int stream;
+    bool& draining;
+};
+
+// Reads and decodes until `take` accepts the frame the decoder just gave (true), or the stream
+// has ended or failed (false). A frame `take` refuses is dropped and the next one is read; a
+// damaged packet is skipped rather than ending the stream.
+bool DecodeNextFrame(const DecodeStream& s, const std::function<bool()>& take);
+
+// Back to the stream's start, with the decoder emptied.
+bool RewindStream(const DecodeStream& s);
+
+} // namespace KTN::Media
