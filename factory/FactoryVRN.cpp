@@ -198,6 +198,16 @@ std::shared_ptr<Users::UserManagement> CreateUserManagement(ProjectRoot& root, s
             }
         }
     };
+    env.changeLanguage = [slot](uint8_t language) {
+        if (const auto gui = slot->lock()) {
+            gui->ChangeLanguage(language);
+        }
+    };
+    ProjectRoot* owner = &root;
+    env.configuredLanguage = [owner] {
+        const ConfigAbs* configuration = owner->GetConfiguration();
+        return configuration != nullptr ? configuration->GetLanguage() : uint16_t{0};
+    };
     // The dynamic passwords and the groups' logout times are read fresh from their PLC.
     env.readTagSync = [](TagValue& tag) { return CommunicationDirectory::Instance().ReadTagSync(&tag); };
     ProjectRoot* project = &root;

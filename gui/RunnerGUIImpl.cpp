@@ -123,13 +123,7 @@ RunnerGUIImpl::RunnerGUIImpl(ProjectRoot& root, std::shared_ptr<Wnd::WindowWin> 
     }
     m_requestContext.screens = m_guiScreens;
     m_requestContext.updateClock = [this] { UpdateClock(); };
-    m_requestContext.changeLanguage = [this](uint8_t language) {
-        PostWithLoadingAnimation(*m_guiScreens,
-                                 new LanguageChangeCommand(
-                                     *m_guiScreens, [this](uint8_t l, bool user) { return SwitchLanguage(l, user); },
-                                     language, true),
-                                 kLanguageAnimation);
-    };
+    m_requestContext.changeLanguage = [this](uint8_t language) { ChangeLanguage(language); };
     m_requests.SetHandlers(GuiRequest::MakeHandlers(m_requestContext));
     m_previousShutdownBody = ShutdownCommand::SetBody([this] { RunShutdown(); });
     RouteSystemMessages();
@@ -195,6 +189,21 @@ void RunnerGUIImpl::InvalidateAll()
     if (CGfxWrap* gfx = CGfxWrap::GetInstance()) {
         gfx->InvalidateRect(CGUIRect::FromSize(0, 0, ToFixed(m_window->GetWidth()), ToFixed(m_window->GetHeight())));
     }
+}
+
+void RunnerGUIImpl::ChangeLanguage(uint8_t language)
+{
+    // Asked when the change runs: the user logged in then is the one whose language it is.
+    ProjectRoot* root = &m_root;
+    auto userLanguage = [root](uint8_t l) {
+        UserManagementAbs* users = root->GetUserManagement();
+        return users != nullptr && users->CallHandlerLanguageChanged(l);
+    };
+    PostWithLoadingAnimation(*m_guiScreens,
+                             new LanguageChangeCommand(
+                                 *m_guiScreens, [this](uint8_t l, bool user) { return SwitchLanguage(l, user); },
+                                 language, true, std::move(userLanguage)),
+                             kLanguageAnimation);
 }
 
 bool RunnerGUIImpl::SwitchLanguage(uint8_t language, bool userLanguage)

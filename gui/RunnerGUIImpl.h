@@ -80,6 +80,9 @@ public:
     KTN::Utility::PolledClock& GetClock() { return m_clock; }
     void InvalidateAll();
     bool SwitchLanguage(uint8_t language, bool userLanguage);
+    // Posts a change to the language under the loading animation, the current screen reloaded in
+    // it; a logged-in user who keeps his own language has it stored in his record.
+    void ChangeLanguage(uint8_t language);
     uint8_t GetLanguageIndex() const { return m_languageIndex; }
     // Texts of the current language (standard, error, help), as copies: a language switch may
     // replace the tables at any time.

@@ -51,4 +51,9 @@ public:
     virtual bool RefreshLogoutTime(const std::string& group) = 0;
     // Seconds until the automatic logout of the logged-in user's group; 0: none. Any thread.
     virtual uint32_t GetLogoutTimeSeconds() const = 0;
+
+    // The language has just been changed to `language`: when the logged-in user keeps a language
+    // of his own, it is stored in his record and the answer is true (the change is then his, not
+    // the device's). Without user management the language is always the device's.
+    virtual bool CallHandlerLanguageChanged(uint8_t /*language*/) { return false; }
 };

@@ -237,6 +237,7 @@ bool LoginSession::CompleteLogin(UserRecord& user)
         m_users.Session().Logout(true, false);
         return false;
     }
+    m_users.SwitchToUserLanguage();
     UserRecord* active = m_users.FindUser(name);
     if (active == nullptr || !m_users.Store().ResetFailedLogins(*active)) {
         m_users.Session().Logout(true, false);

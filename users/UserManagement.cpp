@@ -79,7 +79,9 @@ UserManagement::~UserManagement()
 {
     // The hashes still asked for are dropped, and a running one is waited for.
     m_worker.Close();
-    // The project goes: the user is logged out without a screen change, as an automatic logout.
+    // The project goes: the user is logged out without a screen change, as an automatic logout,
+    // and without a language change for a runner that goes with it.
+    m_env.changeLanguage = nullptr;
     m_session.Logout(true, true);
 }
 
@@ -155,14 +157,46 @@ bool UserManagement::HasRightOnUser(const std::string& name, uint8_t bits) const
 void UserManagement::SetActiveUser(UserRecord* user)
 {
     if (user == nullptr) {
-        m_active.reset();
-        m_groups.SetSelectedGroup(nullptr);
-        m_logoutSeconds = 0;
+        ClearActiveUser();
         return;
     }
     m_active = user->name;
     m_groups.SetSelectedGroup(m_groups.GroupAt(user->group));
     m_logoutSeconds = m_groups.LogoutTimeFor();
+}
+
+void UserManagement::ClearActiveUser()
+{
+    // The change runs later on the GUI thread, when nobody is logged in any more: it is then the
+    // device's language again and is not stored in the leaving user's record.
+    if (m_active && SwitchesLanguageAtLogin() && m_env.changeLanguage && m_env.configuredLanguage) {
+        m_env.changeLanguage(static_cast<uint8_t>(m_env.configuredLanguage()));
+    }
+    m_active.reset();
+    m_groups.SetSelectedGroup(nullptr);
+    m_logoutSeconds = 0;
+}
+
+bool UserManagement::SwitchToUserLanguage()
+{
+    const UserRecord* user = ActiveUser();
+    if (user == nullptr) {
+        return false;
+    }
+    if (SwitchesLanguageAtLogin() && m_env.changeLanguage) {
+        m_env.changeLanguage(user->language);
+    }
+    return true;
+}
+
+bool UserManagement::CallHandlerLanguageChanged(uint8_t language)
+{
+    if (!SwitchesLanguageAtLogin() || ActiveUser() == nullptr) {
+        return false;
+    }
+    // A write that failed has told the operator; the language is still the user's for now.
+    m_store.SetActiveUserLanguage(language);
+    return true;
 }
 
 bool UserManagement::IsPasswordChangeDue(UserRecord* user)

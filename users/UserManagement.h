@@ -40,6 +40,10 @@ struct UserEnvironment {
     std::function<void(uint16_t)> runScript;
     // Hands the password worker's results to the GUI thread; empty: the GUI call queue.
     std::function<void(std::function<void()>)> postToGui;
+    // Posts a change to the language (the runner's language change, under the loading animation).
+    std::function<void(uint8_t)> changeLanguage;
+    // The device's configured language, the one a logout goes back to.
+    std::function<uint16_t()> configuredLanguage;
     // Failed logins of one name in a row before further attempts are refused for a while.
     uint32_t throttleAttempts = 5;
     uint32_t throttleMs = 30000;
@@ -85,6 +89,7 @@ public:
     bool ChangeGroup(const std::string& name, const std::string& group, bool skipChecks) override;
     bool RefreshLogoutTime(const std::string& group) override;
     uint32_t GetLogoutTimeSeconds() const override { return m_logoutSeconds.load(); }
+    bool CallHandlerLanguageChanged(uint8_t language) override;
 
     // The model, for the store, the login session and the tests.
     UserRecord* FindUser(const std::string& name);
@@ -111,7 +116,13 @@ public:
     // Whether the password is the user's (old-form verifier, hash or dynamic tag text).
     bool CheckPassword(const UserRecord& user, const std::string& password) const;
     void SetActiveUser(UserRecord* user);
-    void ClearActiveUser() { SetActiveUser(nullptr); }
+    // Nobody logged in; a user who had his own language leaves the device's configured one behind.
+    void ClearActiveUser();
+    // After a login: the user's own language when the project switches to it; false with nobody
+    // logged in.
+    bool SwitchToUserLanguage();
+    // Whether the project gives each user a language of his own (switched to at login).
+    bool SwitchesLanguageAtLogin() const { return m_project.settings != nullptr && m_project.settings->SwitchesLanguageAtLogin(); }
 
     // Writes both files whole; on failure memory goes back to `before` and `failure` is posted.
     bool Commit(const std::vector<UserRecord>& before, bool touchMarker,

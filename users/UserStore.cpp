@@ -274,6 +274,20 @@ bool UserStore::StorePasswordAge(UserRecord& user, uint32_t day)
     return m_users.Commit(before, false);
 }
 
+bool UserStore::SetActiveUserLanguage(uint8_t language)
+{
+    UserRecord* user = m_users.ActiveUser();
+    if (user == nullptr) {
+        return false;
+    }
+    if (user->language == language) {
+        return true;
+    }
+    std::vector<UserRecord> before = m_users.Users();
+    user->language = language;
+    return m_users.Commit(before, false);
+}
+
 // A new user on its way through the password worker, which makes the hash of the password.
 struct UserStore::Creation {
     Creation(std::string userName, std::string& password, uint16_t groupNumber)

@@ -136,6 +136,8 @@ protected:
         env.verifierTexts.texts = {kText0, kText1};
         env.today = [this] { return today; };
         env.changeScreen = [this](uint16_t screen) { screens.push_back(screen); };
+        env.changeLanguage = [this](uint8_t language) { languageChanges.push_back(language); };
+        env.configuredLanguage = [this] { return configuredLanguage; };
         users.reset();
         users = std::make_unique<Users::UserManagement>(project, env);
     }
@@ -192,6 +194,9 @@ protected:
     ProjectWriter::UserDataFileSpec spec;
     uint32_t today = 10000;
     std::vector<uint16_t> screens;
+    // The language changes posted to the runner, and the device's configured language.
+    std::vector<uint8_t> languageChanges;
+    uint16_t configuredLanguage = 1;
     std::unique_ptr<Users::UserManagement> users;
 };
 

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <random>
 #include <thread>
+#include <utility>
 
 namespace UsersTest {
 namespace {
@@ -219,6 +220,66 @@ TEST_F(UsersFixture, ALoginOrDeleteThatCannotBeWrittenChangesNothing)
     EXPECT_FALSE(users->HasActiveUser());
     EXPECT_EQ(currentUser->GetText(), "");
     EXPECT_FALSE(operatorState->AsBool());
+}
+
+// What the runner's language change does when it runs, after the call that posted it: the
+// language is the user's own (true, stored in his record) or the device's.
+std::vector<bool> RunLanguageChanges(Users::UserManagement& users, std::vector<uint8_t>& posted)
+{
+    std::vector<bool> own;
+    for (const uint8_t language : std::exchange(posted, {})) {
+        own.push_back(users.CallHandlerLanguageChanged(language));
+    }
+    return own;
+}
+
+TEST_F(UsersFixture, AUserKeepsHisOwnLanguageFromLoginToLogout)
+{
+    settings.optionBits = 1;
+    Start();
+    ASSERT_TRUE(Login("x", "x-secret"));
+    EXPECT_EQ(languageChanges, std::vector<uint8_t>{0});
+    EXPECT_EQ(RunLanguageChanges(*users, languageChanges), std::vector<bool>{true});
+
+    // A change while he is logged in is his: it goes into his record on disk.
+    EXPECT_TRUE(users->CallHandlerLanguageChanged(3));
+    EXPECT_EQ(users->FindUser("x")->language, 3);
+    EXPECT_EQ(users->FindUser("admin")->language, 0);
+
+    // The logout goes back to the configured language, which is not his.
+    EXPECT_TRUE(users->Logout(true, false));
+    EXPECT_EQ(languageChanges, std::vector<uint8_t>{1});
+    EXPECT_EQ(RunLanguageChanges(*users, languageChanges), std::vector<bool>{false});
+
+    Start();
+    EXPECT_EQ(users->FindUser("x")->language, 3);
+    ASSERT_TRUE(Login("x", "x-secret"));
+    EXPECT_EQ(languageChanges, std::vector<uint8_t>{3});
+
+    // A change that cannot be written is reported and leaves the record as it was.
+    std::filesystem::remove(KeyPath());
+    std::filesystem::create_directory(KeyPath());
+    Forget();
+    EXPECT_TRUE(users->CallHandlerLanguageChanged(4));
+    EXPECT_EQ(LastText(), "Cannot write to user data file");
+    EXPECT_EQ(users->FindUser("x")->language, 3);
+}
+
+TEST_F(UsersFixture, WithoutTheOptionTheLanguageIsTheDevicesOnly)
+{
+    Start();
+    ASSERT_TRUE(Login("x", "x-secret"));
+    EXPECT_FALSE(users->CallHandlerLanguageChanged(3));
+    EXPECT_TRUE(users->Logout(true, false));
+    EXPECT_TRUE(languageChanges.empty());
+    Start();
+    EXPECT_EQ(users->FindUser("x")->language, 0);
+
+    // With the option but nobody logged in, a change is the device's too.
+    settings.optionBits = 1;
+    Start();
+    EXPECT_FALSE(users->CallHandlerLanguageChanged(3));
+    EXPECT_TRUE(languageChanges.empty());
 }
 
 } // namespace
