@@ -141,6 +141,8 @@ void AddDemoUsers(ProjectWriter::ProjectFolder& demo, const ProjectWriter::Commu
     settings.currentGroupTagId = static_cast<std::int32_t>(tags.tagIds.at("Current group"));
     settings.minimumPasswordLength = 6;
     settings.noGroupValue = 0;
+    // The operator keeps a language of his own: his at login, the device's again at logout.
+    settings.optionBits = 1;
     // The password fields of the user pop-ups type on the text keyboard.
     settings.passwordKeyboard = kTextKeyboard;
     settings.userNameKeyboard = kTextKeyboard;
