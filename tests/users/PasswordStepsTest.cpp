@@ -97,7 +97,18 @@ TEST(PasswordWorkerTest, StepsRunInOrderAndNothingRunsAfterClose)
         note("b start");
         return {{}, [&] { note("b end"); }};
     });
-    worker->Queue(offloaded("c", openC));
+    // "c" tells when the worker has taken it: a Close before that would rightly drop it unrun.
+    std::promise<void> enteredC;
+    std::future<void> cTaken = enteredC.get_future();
+    worker->Queue([&]() -> Users::PasswordWorker::Offload {
+        note("c start");
+        return {[&] {
+                    enteredC.set_value();
+                    openC.wait();
+                    note("c work");
+                },
+                [&] { note("c end"); }};
+    });
     EXPECT_EQ(noted(), std::vector<std::string>{"a start"});
     EXPECT_EQ(worker->Pending(), 3u);
     gateA.set_value();
@@ -105,6 +116,7 @@ TEST(PasswordWorkerTest, StepsRunInOrderAndNothingRunsAfterClose)
     EXPECT_EQ(noted(), (std::vector<std::string>{"a start", "a work", "a end", "b start", "b end", "c start"}));
 
     // Closed while "c" works: its result part never runs, and later steps are refused.
+    cTaken.wait();
     gateC.set_value();
     worker->Close();
     EXPECT_TRUE(worker->IsClosed());
