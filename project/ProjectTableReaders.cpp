@@ -234,7 +234,7 @@ bool Read28ByteGroupSection(FormatTable& table, ConfigAbs* configuration, Projec
             ids[w] = U16(words.data() + w * 2);
         }
         std::size_t position = 0;
-        if (ids.size() >= 2) {
+        if (DisplayFormatTable::IsKeptGroup(ids.size())) {
             if (configuration) {
                 position = configuration->GetCurrentConversionsEntry(conversions);
             }

@@ -11,23 +11,7 @@ namespace {
 // The mode of a call from a script.
 constexpr int kScriptMode = 2;
 
-bool IsKeptGroup(const IndexCycler* group) { return group != nullptr && group->GetIds().size() >= 2; }
-
 } // namespace
-
-std::uint16_t SwitchConversion::KeptNumber(const DisplayFormatTable& formats, std::uint16_t group)
-{
-    if (group >= formats.selectors.size() || !IsKeptGroup(formats.selectors[group].get())) {
-        return kNotKept;
-    }
-    std::uint16_t number = 0;
-    for (std::size_t i = 0; i < group; ++i) {
-        if (IsKeptGroup(formats.selectors[i].get())) {
-            ++number;
-        }
-    }
-    return number;
-}
 
 std::int32_t SwitchConversion::operator()(const Call& call) const
 {
@@ -49,8 +33,8 @@ std::int32_t SwitchConversion::operator()(const Call& call) const
         }
         group->SetPosition(position);
     }
-    const std::uint16_t kept = KeptNumber(*m_formats, index);
-    if (m_configuration != nullptr && kept != kNotKept) {
+    const std::uint16_t kept = m_formats->KeptNumber(index);
+    if (m_configuration != nullptr && kept != DisplayFormatTable::NotKept) {
         m_configuration->SetCurrentConversionsEntry(kept, static_cast<std::uint16_t>(group->GetPosition()));
     }
     if (call.mode != kScriptMode && m_screens != nullptr) {

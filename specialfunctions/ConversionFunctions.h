@@ -26,11 +26,6 @@ public:
     // 0 when the group does not exist, has no formats or (SetConversion) has no such position.
     std::int32_t operator()(const Call& call) const;
 
-    // The number under which a group's position is kept: groups with at least two formats count,
-    // in the table's order. None for a group that cannot be switched.
-    static constexpr std::uint16_t kNotKept = 0xFFFF;
-    static std::uint16_t KeptNumber(const DisplayFormatTable& formats, std::uint16_t group);
-
 private:
     Kind m_kind;
     DisplayFormatTable* m_formats;

@@ -143,3 +143,18 @@ const DisplayFormat* DisplayFormatTable::Find(std::uint16_t index) const
     }
     return formats[id].get();
 }
+
+std::uint16_t DisplayFormatTable::KeptNumber(std::uint16_t group) const
+{
+    const auto kept = [this](std::size_t i) {
+        return selectors[i] != nullptr && IsKeptGroup(selectors[i]->GetIds().size());
+    };
+    if (group >= selectors.size() || !kept(group)) {
+        return NotKept;
+    }
+    std::uint16_t number = 0;
+    for (std::size_t i = 0; i < group; ++i) {
+        number += kept(i) ? 1 : 0;
+    }
+    return number;
+}

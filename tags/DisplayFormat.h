@@ -75,4 +75,11 @@ public:
     IndexCycler* GetSelector(std::uint16_t index);
     // The display format that currently applies to a format index, or null.
     const DisplayFormat* Find(std::uint16_t index) const;
+
+    // Only a group the operator can switch (two formats or more) keeps its position in the
+    // stored settings; the kept positions are numbered by such groups in the table's order.
+    static constexpr std::uint16_t NotKept = 0xFFFF;
+    static bool IsKeptGroup(std::size_t formatCount) { return formatCount >= 2; }
+    // The number under which a group's position is kept, or NotKept.
+    std::uint16_t KeptNumber(std::uint16_t group) const;
 };

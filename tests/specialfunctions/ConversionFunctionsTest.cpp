@@ -126,7 +126,7 @@ TEST_F(ConversionFunctionsTest, MissingGroupsAnswerZeroAndAScriptLeavesTheScreen
     // A group of one format is switched (to itself) but has no kept position.
     EXPECT_EQ(Switch(0x1100, 0), 1);
     EXPECT_EQ(Position(0), 0u);
-    EXPECT_EQ(SF::SwitchConversion::KeptNumber(table, 0), SF::SwitchConversion::kNotKept);
+    EXPECT_EQ(table.KeptNumber(0), DisplayFormatTable::NotKept);
 
     EXPECT_EQ(Switch(0x1100, 3, 0, SF::ModeScript), 1);
     EXPECT_EQ(Position(3), 1u);
