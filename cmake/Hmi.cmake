@@ -57,13 +57,13 @@ function(hmi_add_library target)
   target_link_libraries(${target} PUBLIC ${ARG_DEPS} Threads::Threads)
 endfunction()
 
-# hmi_add_test(<name> <folder under tests/> [NEEDS_VRN] [SERIAL] [THREADS] [DEPS <targets...>]
+# hmi_add_test(<name> <folder under tests/> [NEEDS_VRN] [THREADS] [SHARDS <n>] [DEPS <targets...>]
 #               [SUBDIRS <sub-folders...>])
 # One GoogleTest binary per folder, registered with CTest as one test. THREADS labels it
 # "threads": the code under test starts threads, so the suite also runs under
 # ThreadSanitizer.
 function(hmi_add_test name folder)
-  cmake_parse_arguments(ARG "NEEDS_VRN;SERIAL;THREADS" "" "DEPS;SUBDIRS" ${ARGN})
+  cmake_parse_arguments(ARG "NEEDS_VRN;THREADS" "SHARDS" "DEPS;SUBDIRS" ${ARGN})
   set(patterns ${PROJECT_SOURCE_DIR}/tests/${folder}/*.cpp)
   foreach(sub IN LISTS ARG_SUBDIRS)
     list(APPEND patterns ${PROJECT_SOURCE_DIR}/tests/${folder}/${sub}/*.cpp)
@@ -89,16 +89,25 @@ function(hmi_add_test name folder)
     target_compile_definitions(${target} PRIVATE HMI_VRN_PATH="$<TARGET_FILE:vrn>")
   endif()
   # One CTest test per binary: starting a sanitized binary costs most of a second, which per case
-  # was most of the test time; the suites do not depend on running one case per process.
-  add_test(NAME ${target} COMMAND ${target} --gtest_brief=1 WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+  # was most of the test time; the suites do not depend on running one case per process. A suite
+  # of long process tests is cut into SHARDS parts that run side by side and start first, so
+  # that it does not end the test run alone on a machine of few cores.
   set(properties TIMEOUT 900)
   if(ARG_THREADS)
     list(APPEND properties LABELS threads)
     set_property(GLOBAL APPEND PROPERTY HMI_THREADED_TESTS ${target})
   endif()
-  if(ARG_SERIAL)
-    # Suites whose processes reach every runtime of this user ("-quit") run alone.
-    list(APPEND properties RUN_SERIAL TRUE)
+  if(NOT ARG_SHARDS)
+    add_test(NAME ${target} COMMAND ${target} --gtest_brief=1 WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    set_tests_properties(${target} PROPERTIES ${properties})
+    return()
   endif()
-  set_tests_properties(${target} PROPERTIES ${properties})
+  math(EXPR last "${ARG_SHARDS} - 1")
+  foreach(index RANGE ${last})
+    math(EXPR part "${index} + 1")
+    set(test ${target}_${part}of${ARG_SHARDS})
+    add_test(NAME ${test} COMMAND ${target} --gtest_brief=1 WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    set_tests_properties(${test} PROPERTIES ${properties} COST 1000
+      ENVIRONMENT "GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${index}")
+  endforeach()
 endfunction()
