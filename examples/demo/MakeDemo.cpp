@@ -286,7 +286,8 @@ ProjectWriter::ScreenFile Settings(const ProjectWriter::CommunicationProjectTags
     return screen;
 }
 
-// A small dialog over the Settings screen: a text and a button that closes it.
+// A small dialog over the Settings screen: a text, a button that closes it and one whose script
+// closes it.
 ProjectWriter::ScreenFile DetailsDialog()
 {
     ProjectWriter::ScreenFile dialog;
@@ -303,6 +304,7 @@ ProjectWriter::ScreenFile DetailsDialog()
     dialog.Add(Touchable(Records::Button({200, 140, 340, 186}, close, kPictureAndText,
                                          {ButtonPage(kCloseText, {0, 0, 0, 255}, {220, 220, 220, 255}),
                                           ButtonPage(kCloseText, {255, 255, 255, 255}, {90, 90, 90, 255})})));
+    dialog.Add(CloseAllButton({20, 140, 180, 186}));
     return dialog;
 }
 
