@@ -17,6 +17,7 @@
 #include "examples/demo/DemoUserLog.h"
 #include "examples/demo/DemoUsers.h"
 #include "examples/demo/DemoTrends.h"
+#include "examples/demo/DemoGraphKeys.h"
 #include "examples/demo/DemoUnits.h"
 #include "tools/projectwriter/CommunicationDemo.h"
 #include "tools/projectwriter/ProjectFolder.h"
@@ -322,6 +323,7 @@ void AddScreensAndTexts(ProjectWriter::ProjectFolder& demo, const ProjectWriter:
     // file, so that styles naming no picture show none.
     demo.ImageNames().Set(0, "");
     demo.ImageNames().Set(kLogoImage, kLogoName);
+    AddGraphKeyPictures(demo);
 
     constexpr uint32_t kCelsius = 0xFFFF0101;
     constexpr uint32_t kFahrenheit = 0xFFFF0102;
@@ -439,6 +441,7 @@ int main(int argc, char** argv)
         CopyDemoFonts(argv[1]);
         WriteLogo(std::filesystem::path(argv[1]) / "appl" / "bmp" / kLogoName);
         WriteMotorPictures(argv[1]);
+        WriteGraphKeyPictures(argv[1]);
         WritePrinterFile(argv[1]);
         WriteReportPages(demo, argv[1], tags);
     } catch (const std::exception& error) {
