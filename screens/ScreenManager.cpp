@@ -117,8 +117,9 @@ ScreenManager::ScreenManager(CGUICompositeObject* parent, ScreenProjectAbs& proj
     m_popups.SetKeyboardReader(m_keyboardReader.get());
     m_project.OfferPlcScreenChanges([this](std::uint16_t screenId, std::function<void(bool)> done) {
         // Nobody touched the panel: a PLC that changes screens every few seconds must not keep
-        // the touch lock, the logout or the screen saver from ever coming.
-        PostChange(screenId, 0, std::move(done), true);
+        // the touch lock, the logout or the screen saver from ever coming. The screen left goes
+        // into the history as for the operator's own changes, so that going back returns to it.
+        ScreenChangeCallWithDone(*this, screenId, std::move(done)).Invoke();
     });
     m_loads.SetShownScreensSource([this] { return ShownScreens{m_current, m_previous, m_requestedId}; });
     m_loads.SetEnvironmentCompletion([this](ObjectReadEnvironment& environment) {
@@ -408,6 +409,9 @@ void ScreenManager::ReloadCurrentScreen()
     // Read anew (texts of another language); the screen shown stays until the new one is there.
     // Its sub-screen containers keep their pages.
     // Its lists keep their selection and position by list key.
+    // The screen is left and reached again in one step: the history keeps its entries, and the
+    // marks say that the last navigation came back.
+    m_history.MarkBack();
     ListPositions& lists = m_services.GetListPositions();
     lists.BeginRebuild();
     {

@@ -2,9 +2,11 @@
 
 #include "communication/CommunicationDirectory.h"
 #include "communication/TagSubscriber.h"
+#include "gui/GuiCommands.h"
 #include "gui/GuiRequestQueue.h"
 #include "gui/RunnerGUIImpl.h"
 #include "gui/SpecialFunctionsAbs.h"
+#include "objects/actions/ScreenActions.h"
 #include "platform/kit/CGUICommand.h"
 #include "platform/lq/Manager.h"
 #include "project/ProjectRoot.h"
@@ -17,21 +19,6 @@
 #include <functional>
 
 namespace {
-
-// A step for the GUI thread's next frame step.
-class FrameStepCommand final : public CGUICommand {
-public:
-    explicit FrameStepCommand(std::function<void()> action) : m_action(std::move(action)) {}
-    void Do() override { m_action(); }
-
-private:
-    std::function<void()> m_action;
-};
-
-void PostFrameStep(std::function<void()> action)
-{
-    CGUICommandHandler::GetInstance().AddCommand(CGUICommandPtr(new FrameStepCommand(std::move(action))));
-}
 
 ScreenManager* Screens()
 {
@@ -123,24 +110,17 @@ void ScriptHostOfProject::OpenPopupAt(std::uint16_t screenId, std::uint16_t, std
 
 void ScriptHostOfProject::PostPopupCloseStep()
 {
-    PostFrameStep([] {
-        if (ScreenManager* screens = Screens()) {
-            screens->CloseTopDialog();
-        }
-    });
+    // The pop-up shown over the screen (not a dialog of the stack) closes, animated as it opened.
+    if (ScreenManager* screens = Screens()) {
+        CGUICommandHandler::GetInstance().AddCommand(CGUICommandPtr(new PopupStepCommand(screens)));
+    }
 }
 
 void ScriptHostOfProject::PostClosePopups(bool all)
 {
-    PostFrameStep([all] {
-        if (ScreenManager* screens = Screens()) {
-            if (all) {
-                screens->CloseAllPopups();
-            } else {
-                screens->CloseTopDialog();
-            }
-        }
-    });
+    if (ScreenManager* screens = Screens()) {
+        ScreenFlagCommand::Post(*screens, all ? 1 : 0);
+    }
 }
 
 std::string ScriptHostOfProject::GetText(int table, std::uint32_t id) const

@@ -1,11 +1,15 @@
 #include "trends/GraphMenu.h"
 
+#include "gui/RunnerGUIImpl.h"
 #include "gui/SpecialFunctionsAbs.h"
+#include "objects/core/ObjectAction.h"
+#include "objects/pictures/PictureImages.h"
+#include "objects/pictures/PictureObject.h"
 #include "objects/periphery/TrendLegendView.h"
 #include "objects/reading/CompositeRecord.h"
 #include "objects/text/TextStyle.h"
-#include "platform/kit/EcString.h"
 #include "project/ControlDefaults.h"
+#include "project/ProjectRoot.h"
 #include "rendering/DrawRenderer.h"
 #include "rendering/RendererInstall.h"
 
@@ -18,58 +22,55 @@ namespace {
 constexpr int32_t kPx = 0x10000;
 constexpr int32_t kGapPx = 2;
 constexpr uint32_t kFrameColour = 0xFFC0C0C0;
-constexpr uint32_t kKeyColour = 0xFFE8ECF4;
-constexpr uint32_t kKeyOnColour = 0xFF3C5A96;
+constexpr uint32_t kKeyBackground = 0xFFC0C0C0;
 
 struct KeyKind {
     std::uint16_t function;
     std::uint16_t viewerFunction;
     bool onGraph; // the argument is the graph's object id, else the block id
-    const char* caption;
+    // The project's standard pictures of the key; the second, when there is one, shows while the
+    // key's state value is not 0.
+    std::uint16_t firstImage;
+    std::uint16_t secondImage;
 };
+
+constexpr std::uint16_t kNoImage = PictureObject::kNoImage;
 
 // Bit i of the key byte: the function of key i.
 constexpr std::array<KeyKind, 7> kKeys = {{
-    {0x0C1B, 0x0C1B, false, "Rec"},
-    {0x0C0C, 0x0C18, false, "File"},
-    {0x0C14, 0x0C1A, false, "Clear"},
-    {0x0C0B, 0x0C0B, true, "|<"},
-    {0x0C0A, 0x0C0A, true, ">|"},
-    {0x0C1C, 0x0C1C, true, "Auto"},
-    {0x0C12, 0x0C12, true, "Scroll"},
+    {0x0C1B, 0x0C1B, false, 14, 15},
+    {0x0C0C, 0x0C18, false, 16, kNoImage},
+    {0x0C14, 0x0C1A, false, 17, kNoImage},
+    {0x0C0B, 0x0C0B, true, 18, kNoImage},
+    {0x0C0A, 0x0C0A, true, 19, kNoImage},
+    {0x0C1C, 0x0C1C, true, 20, kNoImage},
+    {0x0C12, 0x0C12, true, 21, 22},
 }};
 
-} // namespace
+// The project picture of a standard picture (none without a runner).
+std::uint16_t StandardImage(std::uint16_t standard)
+{
+    if (standard == kNoImage) {
+        return kNoImage;
+    }
+    RunnerGUIImpl* runner = GetRunnerGUI();
+    return runner != nullptr ? static_cast<std::uint16_t>(runner->GetProject().GetImageIdTableEntry(standard)) : 0;
+}
 
-class GraphMenu::Key final : public CGUIObject {
+ConfigAbs* RunnerConfiguration()
+{
+    RunnerGUIImpl* runner = GetRunnerGUI();
+    return runner != nullptr ? runner->GetProject().GetConfiguration() : nullptr;
+}
+
+// A key's release runs its special function through the menu.
+class GraphMenuAction final : public ObjectAction {
 public:
-    Key(GraphMenu& menu, const CGUIRect& rect, std::uint16_t function, std::uint32_t argument, const char* caption,
-        std::function<bool()> on)
-        : CGUIObject(&menu, rect), m_menu(menu), m_function(function), m_argument(argument), m_caption(caption),
-          m_on(std::move(on))
+    GraphMenuAction(GraphMenu& menu, std::uint16_t function, std::uint32_t argument)
+        : m_menu(menu), m_function(function), m_argument(argument)
     {
-        NotHitTestable = 0;
     }
-    bool DoDraw() override
-    {
-        Rnd::DrawRenderer* draw = GetDrawRenderer();
-        if (draw == nullptr) {
-            return false;
-        }
-        const CGUIRect r = GetAbsRect();
-        const bool on = m_on && m_on();
-        draw->FillRect(r.x1, r.y1, r.x2, r.y2, on ? kKeyOnColour : kKeyColour);
-        draw->DrawRectFrame(r.x1, r.y1, r.x2, r.y2, 0xFF404040, kPx);
-        Rnd::FontRequest request;
-        request.size = 11;
-        const uint32_t font = LookUpRunnerFont(request);
-        const EcString text = ToEcString(m_caption);
-        const int32_t width = draw->GetTextWidth(font, text);
-        draw->DrawText(text, (r.x1 + r.x2 - width) / 2, (r.y1 + r.y2) / 2 - 7 * kPx, font,
-                       on ? 0xFFFFFFFF : 0xFF202020);
-        return true;
-    }
-    bool DoClick(int32_t, int32_t) override
+    bool Execute(intptr_t, intptr_t) override
     {
         m_menu.RunKey(m_function, m_argument);
         return true;
@@ -79,9 +80,9 @@ private:
     GraphMenu& m_menu;
     std::uint16_t m_function;
     std::uint32_t m_argument;
-    std::string m_caption;
-    std::function<bool()> m_on;
 };
+
+} // namespace
 
 CGUIRect GraphMenu::MenuRect(const CGUIRect& graph)
 {
@@ -103,7 +104,7 @@ GraphMenu::GraphMenu(CGUICompositeObject* parent, const CGUIRect& graphRect, Own
                      std::uint32_t colour, TagBinderAbs* binder, const ControlDefaults& controlStyle,
                      SF::SpecialFunctionsAbs* functions)
     : CGUICompositeObject(parent, MenuRect(graphRect)), m_owner(std::move(owner)), m_functions(functions),
-      m_colour(colour), m_buttons(buttons)
+      m_colour(colour), m_buttons(buttons), m_binder(binder)
 {
     NotHitTestable = 0;
     const int64_t width = GetWidth();
@@ -153,8 +154,21 @@ void GraphMenu::CreateKeys(int32_t listBottom, int32_t marginY, const CGUIRect& 
             const std::uint32_t argument =
                 kind.onGraph && m_owner.graph != nullptr ? static_cast<std::uint32_t>(m_owner.graph->GetObjectId())
                                                          : m_owner.blockId;
-            std::function<bool()> on = bit == 0 ? m_owner.recording : bit == 6 ? m_owner.autoScroll : nullptr;
-            new Key(*this, CGUIRect(left, top, left + side, top + side), function, argument, kind.caption, on);
+            ObjectHeader header;
+            header.left = static_cast<std::int16_t>(left / kPx);
+            header.top = static_cast<std::int16_t>(top / kPx);
+            header.right = static_cast<std::int16_t>((left + side) / kPx);
+            header.bottom = static_cast<std::int16_t>((top + side) / kPx);
+            header.touchByte = 1;
+            PictureObject::ImageButton button;
+            button.firstImage = StandardImage(kind.firstImage);
+            button.secondImage = StandardImage(kind.secondImage);
+            button.state = bit == 0 ? m_owner.recordingState : bit == 6 ? m_owner.autoScrollState : nullptr;
+            button.stretch = true;
+            button.background = kKeyBackground;
+            PictureObject* key = PictureObject::LoadImages(this, m_binder, header, -1, button, DefaultPictureImages(),
+                                                           RunnerConfiguration());
+            key->SetReleaseAction(std::make_unique<GraphMenuAction>(*this, function, argument));
             ++m_buttonCount;
         }
         left += side + kGapPx * kPx;

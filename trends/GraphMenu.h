@@ -1,7 +1,8 @@
 #pragma once
 // The menu a single tap opens over a trend graph: the graph's curves (to switch them on and off)
-// and a row of up to seven keys that run the graph's special functions (recording on and off,
-// archive file, clear, oldest, newest, auto-scale, auto-scroll). A kit composite laid over the
+// and a row of up to seven picture keys, showing the project's standard pictures, that run the
+// graph's special functions (recording on and off, archive file, clear, oldest, newest,
+// auto-scale, auto-scroll). A kit composite laid over the
 // graph on the graph's own parent; the graph closes it. GUI thread only.
 
 #include "objects/periphery/TrendGraphAbs.h"
@@ -11,6 +12,7 @@
 #include <functional>
 
 class TagBinderAbs;
+class TagValue;
 struct ControlDefaults;
 namespace SF {
 class SpecialFunctionsAbs;
@@ -23,9 +25,10 @@ public:
         TrendGraphAbs* graph = nullptr;
         std::uint16_t blockId = 0;
         bool viewer = false;
-        // Whether the block records and whether auto-scroll is on (the keys' second look).
-        std::function<bool()> recording;
-        std::function<bool()> autoScroll;
+        // The block's running state and the graph's auto-scroll value: the first and the last key
+        // show their second picture while it is not 0. Either may be null.
+        TagValue* recordingState = nullptr;
+        TagValue* autoScrollState = nullptr;
         // Called after a key ran, and when the menu goes.
         std::function<void()> acted;
         std::function<void()> gone;
@@ -48,12 +51,12 @@ public:
     void RunKey(std::uint16_t function, std::uint32_t argument);
 
 private:
-    class Key;
     void CreateKeys(int32_t listBottom, int32_t marginY, const CGUIRect& list);
 
     Owner m_owner;
     SF::SpecialFunctionsAbs* m_functions;
     std::uint32_t m_colour;
     std::uint8_t m_buttons;
+    TagBinderAbs* m_binder;
     std::size_t m_buttonCount = 0;
 };

@@ -713,8 +713,8 @@ void TrendGraph::OpenMenu()
     owner.graph = this;
     owner.blockId = m_layout.blockId;
     owner.viewer = m_layout.sourceMode == 1;
-    owner.recording = [this] { return m_block != nullptr && m_block->IsRunning(); };
-    owner.autoScroll = [this] { return m_autoScroll; };
+    owner.recordingState = m_block != nullptr ? m_block->GetRunningStateValue() : nullptr;
+    owner.autoScrollState = m_autoScrollValue.get();
     owner.acted = [this] { RequestScaleUpdate(false); };
     owner.gone = [this] {
         m_menu = nullptr;

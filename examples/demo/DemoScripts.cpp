@@ -11,10 +11,16 @@ namespace {
 constexpr uint16_t kCallScriptFunction = 0x00B5;
 constexpr uint16_t kStartBatchScript = 0;
 constexpr uint16_t kTanksOpenedScript = 1;
+constexpr uint16_t kCloseAllScript = 2;
 // Texts 500-549: the button's text, and the scripts' names in the project's name table.
 constexpr uint32_t kStartBatchText = 500;
 constexpr uint32_t kStartBatchName = 510;
 constexpr uint32_t kTanksOpenedName = 511;
+constexpr uint32_t kCloseAllText = 501;
+constexpr uint32_t kCloseAllName = 512;
+// Command group 1 ("Standard"), code 77: every pop-up closes in the next frame step.
+constexpr uint8_t kStandardGroup = 1;
+constexpr uint8_t kCloseAllPopups = 77;
 // The value fields' format group of whole numbers (see the demo's format groups).
 constexpr uint16_t kWholeNumbers = 1;
 // Intern assignment, operation group 1 code 56: tag A plus constant B.
@@ -41,10 +47,13 @@ void AddScripts(ProjectWriter::ProjectFolder& demo, const ProjectWriter::Communi
     startBatch.End();
     ProjectWriter::ScriptAssembler tanksOpened;
     tanksOpened.Increment(shown).End();
+    ProjectWriter::ScriptAssembler closeAll;
+    closeAll.Command(kStandardGroup, kCloseAllPopups).End();
 
     ProjectWriter::ScriptTableDefinition table;
     table.scripts.push_back({kStartBatchName, startBatch.Code(), {setpoint}, {}, {}});
     table.scripts.push_back({kTanksOpenedName, tanksOpened.Code(), {shown}, {}, {}});
+    table.scripts.push_back({kCloseAllName, closeAll.Code(), {}, {}, {}});
     table.externalNumbers.push_back({kStartBatchScript, 1});
     if (more) {
         more(table);
@@ -52,8 +61,10 @@ void AddScripts(ProjectWriter::ProjectFolder& demo, const ProjectWriter::Communi
     ProjectWriter::AddScriptTable(demo.File(), table);
     demo.TagNames().Set(kStartBatchName, "StartBatch");
     demo.TagNames().Set(kTanksOpenedName, "TanksOpened");
+    demo.TagNames().Set(kCloseAllName, "CloseAll");
     permissions.Add(kCallScriptFunction, 1);
     texts[kStartBatchText] = "Start batch";
+    texts[kCloseAllText] = "Close all";
 }
 
 ProjectWriter::ObjectRecord StartBatchButton(PixelRect rect)
@@ -64,6 +75,16 @@ ProjectWriter::ObjectRecord StartBatchButton(PixelRect rect)
     return Touchable(Records::Button(rect, run, kPictureAndText,
                                      {ButtonPage(kStartBatchText, {255, 255, 255, 255}, {40, 120, 60, 255}),
                                       ButtonPage(kStartBatchText, {255, 255, 255, 255}, {20, 70, 30, 255})}));
+}
+
+ProjectWriter::ObjectRecord CloseAllButton(PixelRect rect)
+{
+    Records::ButtonRecord run;
+    run.functionId = kCallScriptFunction;
+    run.argument1 = kCloseAllScript;
+    return Touchable(Records::Button(rect, run, kPictureAndText,
+                                     {ButtonPage(kCloseAllText, {0, 0, 0, 255}, {220, 220, 220, 255}),
+                                      ButtonPage(kCloseAllText, {255, 255, 255, 255}, {90, 90, 90, 255})}));
 }
 
 void AddShowingsCounter(ProjectWriter::ScreenFile& screen, const ProjectWriter::CommunicationProjectTags& tags,

@@ -1,7 +1,8 @@
 #pragma once
 // The demo's scripts: "Start batch" on Overview runs STARTBATCH (the conveyor speed taken from
-// the level setpoint, the start time written as text, then the Tanks screen), and the Tanks
-// screen's open script counts how often it was shown, in a field near its top right.
+// the level setpoint, the start time written as text, then the Tanks screen), the Tanks screen's
+// open script counts how often it was shown, in a field near its top right, and "Close all" on
+// the Details dialog runs CLOSEALL, which closes the pop-ups.
 
 #include "examples/demo/DemoStyles.h"
 #include "tools/projectwriter/CommunicationDemo.h"
@@ -27,6 +28,9 @@ void AddScripts(ProjectWriter::ProjectFolder& demo, const ProjectWriter::Communi
 
 // The button that runs STARTBATCH.
 ProjectWriter::ObjectRecord StartBatchButton(PixelRect rect);
+
+// The button that runs CLOSEALL: the script closes every pop-up (the dialog it lies on).
+ProjectWriter::ObjectRecord CloseAllButton(PixelRect rect);
 
 // The Tanks screen's open script and the field that shows its count.
 void AddShowingsCounter(ProjectWriter::ScreenFile& screen, const ProjectWriter::CommunicationProjectTags& tags,

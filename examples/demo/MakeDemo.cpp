@@ -17,6 +17,7 @@
 #include "examples/demo/DemoUserLog.h"
 #include "examples/demo/DemoUsers.h"
 #include "examples/demo/DemoTrends.h"
+#include "examples/demo/DemoGraphKeys.h"
 #include "examples/demo/DemoUnits.h"
 #include "tools/projectwriter/CommunicationDemo.h"
 #include "tools/projectwriter/ProjectFolder.h"
@@ -286,7 +287,8 @@ ProjectWriter::ScreenFile Settings(const ProjectWriter::CommunicationProjectTags
     return screen;
 }
 
-// A small dialog over the Settings screen: a text and a button that closes it.
+// A small dialog over the Settings screen: a text, a button that closes it and one whose script
+// closes it.
 ProjectWriter::ScreenFile DetailsDialog()
 {
     ProjectWriter::ScreenFile dialog;
@@ -303,6 +305,7 @@ ProjectWriter::ScreenFile DetailsDialog()
     dialog.Add(Touchable(Records::Button({200, 140, 340, 186}, close, kPictureAndText,
                                          {ButtonPage(kCloseText, {0, 0, 0, 255}, {220, 220, 220, 255}),
                                           ButtonPage(kCloseText, {255, 255, 255, 255}, {90, 90, 90, 255})})));
+    dialog.Add(CloseAllButton({20, 140, 180, 186}));
     return dialog;
 }
 
@@ -320,6 +323,7 @@ void AddScreensAndTexts(ProjectWriter::ProjectFolder& demo, const ProjectWriter:
     // file, so that styles naming no picture show none.
     demo.ImageNames().Set(0, "");
     demo.ImageNames().Set(kLogoImage, kLogoName);
+    AddGraphKeyPictures(demo);
 
     constexpr uint32_t kCelsius = 0xFFFF0101;
     constexpr uint32_t kFahrenheit = 0xFFFF0102;
@@ -437,6 +441,7 @@ int main(int argc, char** argv)
         CopyDemoFonts(argv[1]);
         WriteLogo(std::filesystem::path(argv[1]) / "appl" / "bmp" / kLogoName);
         WriteMotorPictures(argv[1]);
+        WriteGraphKeyPictures(argv[1]);
         WritePrinterFile(argv[1]);
         WriteReportPages(demo, argv[1], tags);
     } catch (const std::exception& error) {

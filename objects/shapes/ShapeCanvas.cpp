@@ -1,7 +1,9 @@
 #include "objects/shapes/ShapeCanvas.h"
 
 #include "platform/kit/gfx/CGfxWrap.h"
+#include "rendering/DrawRenderer.h"
 #include "rendering/GraphicsWrapper.h"
+#include "rendering/RendererInstall.h"
 #include "rendering/RenderPrimitiveeGML.h"
 
 namespace {
@@ -97,9 +99,18 @@ void ShapeCanvas::DrawRoundRectFrame(const CGUIRect& rect, int32_t radiusX, int3
 
 void ShapeCanvas::FillEllipse(const CGUIRect& rect, int32_t width, uint32_t fill, uint32_t border)
 {
-    if (m_drawing && rect.IsComprehensive()) {
-        m_drawing->FillEllipseWithBorder(rect, width, fill, border);
+    if (!m_drawing || !rect.IsComprehensive()) {
+        return;
     }
+    // The runtime's drawing front draws the ellipse when it draws on this canvas's screen in the
+    // same mode.
+    Rnd::RendererModel* model = Rnd::GetRendererModel();
+    if (model != nullptr && static_cast<CGfxWrap*>(&model->Wrapper()) == m_gfx &&
+        model->GetKitDrawingMode() == m_drawing->IsKitMode()) {
+        GetDrawRenderer()->BlitImageScaled(rect, width, fill, border);
+        return;
+    }
+    m_drawing->FillEllipseWithBorder(rect, width, fill, border);
 }
 
 void ShapeCanvas::DrawArc(const CGUIRect& rect, int32_t startDegrees, int32_t endDegrees, uint32_t colour,

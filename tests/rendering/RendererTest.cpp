@@ -1,6 +1,8 @@
 // The renderer model and its fronts: installation, the rounding of blits and clips, colours with
 // the global alpha, the frame styles of the default control look, and texts without fonts.
 
+#include "objects/shapes/ShapeCanvas.h"
+#include "platform/lq/DataModelData.h"
 #include "rendering/DefaultResources.h"
 #include "rendering/DrawRenderer.h"
 #include "rendering/GraphicsWrapper.h"
@@ -303,6 +305,49 @@ TEST(RendererFrontTest, AValuesRefreshSuspensionReachesTheInstalledRendererOnThe
     // Without a renderer the notification goes nowhere.
     observer.PostSuspendRefresh();
     GuiCallQueue::Instance().RunAll();
+}
+
+// A tag's data object tells its observers to hold and resume the screen's refresh; the renderer of
+// the rendering module the module factory makes is the one that holds it.
+TEST(RendererFrontTest, ADataObjectsRefreshSuspensionReachesTheFactoryMadeRenderer)
+{
+    RenderingTest::ResetKit();
+    RenderingTest::ProjectWorld project;
+    ControlDefaults defaults;
+    auto window = std::make_shared<Wnd::WindowWin>(64, 48, "class", "title", 0, nullptr, false, true);
+    std::shared_ptr<Rnd::ModuleAbs> module =
+        Factory::VRN::Create(0)->CreateRenderModule(&window, defaults, *project.root, false);
+    Rnd::RendererModel* model = Rnd::GetRendererModel();
+    ASSERT_NE(model, nullptr);
+
+    NoUpdates observer;
+    DataModel::Data<int> value(0);
+    value.AddObserver(DataModel::ObserverWord::Borrowed(&observer));
+    value.NotifySecond();
+    EXPECT_FALSE(model->Wrapper().IsRefreshSuspended()) << "only on the GUI thread";
+    GuiCallQueue::Instance().RunAll();
+    EXPECT_TRUE(model->Wrapper().IsRefreshSuspended());
+    value.NotifyThird();
+    GuiCallQueue::Instance().RunAll();
+    EXPECT_FALSE(model->Wrapper().IsRefreshSuspended());
+    value.RemoveObserver(&observer);
+    module.reset();
+    RenderingTest::ResetKit();
+}
+
+// The ellipse objects draw on a shape canvas; with the runtime's renderer installed the canvas
+// hands the filled ellipse to the drawing front, which draws the same fill and border.
+TEST(RendererFrontTest, AShapeCanvasFillsItsEllipseThroughTheInstalledFront)
+{
+    RenderingWorld world;
+    GetDrawRenderer()->FillRect(0, 0, Px(64), Px(48), 0xFFFFFFFF);
+    {
+        ShapeCanvas canvas;
+        canvas.FillEllipse(CGUIRect(Px(4), Px(4), Px(44), Px(44)), Px(3), 0xFF00FF00, kRed);
+    }
+    EXPECT_EQ(world.Pixel(24, 24), 0xFF00FF00u) << "the fill";
+    EXPECT_EQ(world.Pixel(5, 24), kRed) << "the border";
+    EXPECT_EQ(world.Pixel(5, 5), 0xFFFFFFFFu) << "outside the ellipse";
 }
 
 } // namespace

@@ -29,6 +29,7 @@
 #include <thread>
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 namespace {
 
@@ -76,6 +77,42 @@ TEST(RuntimeScreensTest, TheFactoryMadeManagerShowsTheProjectsStartScreen)
     EXPECT_TRUE(runner->GetGuiScreens().HasCurrentMainScreen()) << "the runner asks the same manager";
     EXPECT_TRUE(messages.Texts().empty()) << messages.Texts().front();
     runner.reset(); // the manager goes with the runner, before the kit root's other children
+}
+
+TEST(RuntimeScreensTest, ThePlcsScreenChangeGoesIntoTheHistoryAndReportsItsEnd)
+{
+    ScreensTest::LinuxPaths paths;
+    TestSupport::TempDir dir;
+    TestSupport::MessageRecorder messages;
+    ScreensTest::TestProject screens(dir.Path());
+    screens.AddScreen(4);
+    screens.AddScreen(5);
+    std::ofstream(dir.Path() / "appl" / "panel.pcl") << "#T1# <LPT1:>\r\n";
+
+    ProjectRoot root(false, true, false, false, Factory::VRN::Create(0), nullptr, nullptr, nullptr, nullptr);
+    root.SetProjectDirectory(dir.Path().string() + "/");
+    root.SetVisualizationName("Local");
+    root.SetCompanionFilePath((dir.Path() / "appl" / "Local.spf").string());
+    root.GetScreenNameTable().Insert(4, {"Screen_4.mgf", 0, 0});
+    root.GetScreenNameTable().Insert(5, {"Screen_5.mgf", 0, 0});
+    root.SetDisplayWidth(320);
+    root.SetDisplayHeight(240);
+    root.SetStartScreenId(4);
+    auto window = std::make_shared<Wnd::WindowWin>(320, 240, "class", "title", 0, nullptr, false, true);
+    auto runner = std::make_unique<RunnerGUIImpl>(root, window, std::make_unique<RuntimeScreensProject>(root));
+    auto* manager = dynamic_cast<ScreenManager*>(&runner->GetScreenManager());
+    ASSERT_NE(manager, nullptr);
+    manager->ShowStartScreen();
+
+    std::vector<bool> ends;
+    root.GetPanelActions().ChangeScreen(5, [&](bool changed) { ends.push_back(changed); });
+    EXPECT_TRUE(ends.empty()) << "the change is made on the GUI thread";
+    CGUICommandHandler::GetInstance().Process();
+    EXPECT_EQ(manager->GetCurrentScreenId(), 5);
+    EXPECT_EQ(ends, std::vector<bool>{true});
+    EXPECT_EQ(manager->GetHistory().Previous(), 4) << "a back step returns to the screen the PLC left";
+    EXPECT_TRUE(messages.Texts().empty()) << messages.Texts().front();
+    runner.reset();
 }
 
 TEST(RuntimeScreensTest, AScreenNameThatLeavesTheScreenFolderIsNeverRead)

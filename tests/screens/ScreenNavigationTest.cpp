@@ -128,3 +128,16 @@ TEST(ScreenHistoryTest, TheRingKeepsTheLastHundredScreensLeft)
     }
     EXPECT_EQ(history.Previous(), ScreenHistory::kEmpty);
 }
+
+TEST_F(ScreenNavigationTest, AReloadOfTheScreenKeepsTheHistoryAndMarksTheWayBack)
+{
+    Manager().ShowStartScreen();
+    Go(2);
+    const std::uint16_t position = History().GetPosition();
+    Manager().ReloadCurrentScreen();
+    EXPECT_EQ(CurrentId(), 2);
+    EXPECT_EQ(History().GetPosition(), position);
+    EXPECT_EQ(History().Previous(), 1) << "a back step still returns to the screen before";
+    EXPECT_TRUE(History().IsNavigatingBack());
+    EXPECT_FALSE(History().IsNavigatingForward());
+}

@@ -8,12 +8,15 @@
 #include "trends/CurveMarker.h"
 #include "trends/GraphTimeFormat.h"
 #include "platform/kit/CGUICompositeObject.h"
+#include "platform/kit/CGUIEventHandler.h"
 #include "objects/style/ObjectCanvas.h"
 #include "objects/pictures/PictureObject.h"
 #include "trends/GraphMenu.h"
 #include "trends/GraphRegistry.h"
 #include "trends/GraphRuler.h"
+#include "trends/GraphBlock.h"
 #include "trends/TrendGraph.h"
+#include "utility/GuiCallQueue.h"
 #include "project/ControlDefaults.h"
 #include "rendering/ModuleVRN.h"
 #include "rendering/RendererInstall.h"
@@ -447,6 +450,39 @@ TEST_F(TrendGraphTest, ASingleTapOpensTheMenuADoubleTapOrAMovedReleaseDoesNot)
     graph.OnButtonDown(10 * 0x10000, 10 * 0x10000);
     graph.OnDoubleClick(10 * 0x10000, 10 * 0x10000);
     EXPECT_FALSE(graph.IsClickTimerRunning()) << "a double tap zooms and opens nothing";
+    EXPECT_EQ(graph.GetMenu(), nullptr);
+}
+
+TEST_F(TrendGraphTest, TheMenuKeysArePicturesWhoseFirstFollowsTheRecordingAndWhoseReleaseActs)
+{
+    GraphBlock& block = Make(Block(1, {Level}));
+    TrendGraph& graph = OnScreen(400, 300);
+    graph.OpenMenu();
+    ASSERT_NE(graph.GetMenu(), nullptr);
+    std::vector<PictureObject*> keys;
+    for (CGUIObject* child : graph.GetMenu()->GetChildren()) {
+        if (auto* key = dynamic_cast<PictureObject*>(child)) {
+            keys.push_back(key);
+        }
+    }
+    ASSERT_EQ(keys.size(), 7u);
+    EXPECT_EQ(keys[0]->Common().PageCount(), 2u) << "recording off and on";
+    EXPECT_EQ(keys[1]->Common().PageCount(), 1u);
+    EXPECT_EQ(keys[0]->Common().CurrentPage(), 0u);
+    block.GetRunningStateValue()->SetFromUInt8(1);
+    GuiCallQueue::Instance().RunAll();
+    EXPECT_EQ(keys[0]->Common().CurrentPage(), 1u) << "the block records";
+
+    // A tap on the fifth key (no registry: its release only counts as an action).
+    const CGUIRect key = keys[4]->GetAbsRect();
+    const int x = (key.x1 + key.x2) / 2 / 0x10000;
+    const int y = (key.y1 + key.y2) / 2 / 0x10000;
+    CGUIEventHandler& events = CGUIEventHandler::GetInstance();
+    events.HandleEvent(CGUIMouseEvent(CGUIEventType::LeftButtonDown, x, y, true), screen);
+    events.HandleEvent(CGUIMouseEvent(CGUIEventType::LeftButtonUp, x, y, false), screen);
+    graph.OnMenuTimer();
+    EXPECT_NE(graph.GetMenu(), nullptr) << "the release restarts the closing time";
+    graph.OnMenuTimer();
     EXPECT_EQ(graph.GetMenu(), nullptr);
 }
 
