@@ -29,7 +29,7 @@ screen and keyboard file, every language file, "vrn.ini" and "AppState" (made by
 runtime when the project has none). Such a file gets bytes changed, 32-bit words set, a cut, and
 in a text file a line doubled or its "=" or "<" dropped. These copies run the whole runtime on the
 headless display (its start screen, the screens it loads in the background, its texts) and end it
-after --settle seconds with the close request "-quit" would send (SIGTERM), sent to that runtime
+--settle seconds after its first output with the close request "-quit" would send (SIGTERM), sent to that runtime
 alone: "-quit" itself asks every runtime of the user to close, those of other runs included.
 
 The damage of each failure is printed as one line of JSON (copy number, kind, offsets, values,
@@ -47,6 +47,7 @@ import signal
 import subprocess
 import sys
 import tempfile
+import time
 
 FILE_HEADER_SIZE = 32
 PROJECT_HEADER_SIZE = 656
@@ -230,6 +231,13 @@ def run_and_quit(args, project, work, environment):
         runtime = subprocess.Popen([args.vrn, "-project", project], cwd=work, env=environment,
                                    stdin=subprocess.DEVNULL, stdout=out, stderr=subprocess.STDOUT)
         try:
+            # On a loaded machine a sanitized start can take longer than the settle time; a close
+            # request before the runtime has taken over its signals would end it like a crash.
+            # Its first output line (the boot log's title) comes after that.
+            started = time.monotonic()
+            while os.path.getsize(out_path) == 0 and runtime.poll() is None \
+                    and time.monotonic() - started < args.timeout:
+                time.sleep(0.05)
             code = runtime.wait(timeout=args.settle)
         except subprocess.TimeoutExpired:
             # What "-quit" sends, to this runtime only.
