@@ -128,11 +128,42 @@ bool VrnProcess::IsRunning()
     return m_pid > 0 && !Wait(std::chrono::milliseconds(0));
 }
 
+namespace {
+
+// Whether the process's main thread holds SIGTERM blocked: the runtime does so first thing and
+// takes the request in its GUI loop from then on.
+bool BlocksCloseSignals(pid_t pid)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("SigBlk:", 0) == 0) {
+            const unsigned long long mask = std::stoull(line.substr(7), nullptr, 16);
+            return ((mask >> (SIGTERM - 1)) & 1u) != 0;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
 void VrnProcess::Signal(int signalNumber)
 {
-    if (m_pid > 0 && !m_exitCode) {
-        ::kill(m_pid, signalNumber);
+    if (m_pid <= 0 || m_exitCode) {
+        return;
     }
+    // A close request that comes before the runtime's main has run ends it like a crash; a
+    // sanitized start on a loaded machine can take seconds to get there.
+    if (signalNumber == SIGTERM || signalNumber == SIGINT) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+        while (IsRunning() && !BlocksCloseSignals(m_pid) && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        if (m_exitCode) {
+            return;
+        }
+    }
+    ::kill(m_pid, signalNumber);
 }
 
 std::string VrnProcess::Stdout() const
