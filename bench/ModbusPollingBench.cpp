@@ -1,19 +1,22 @@
 // PLC polling throughput against a local Modbus TCP server (libmodbus, one server thread per
 // connection), each library case side by side with a bare libmodbus loop over the same
-// registers in the same run:
+// registers in the same run, in the same requests of 125 registers:
 //
 //  - cyclic: holding registers subscribed at the shortest cycle (DefaultPollMs=0), counted as
 //    values delivered to their data objects (every read changes every register, so every
 //    delivery is a store that notifies), 100 and 1,000 registers on one communication and
 //    10,000 on four;
-//  - sync: 1,000 registers read by synchronous priority reads, counted per answered read.
+//  - sync: 1,000 registers read by synchronous priority reads, counted per answered read, and
+//    the bare loop on the same thread.
 //
-// The loopback's speed drifts with the machine's load, so each round runs the library case
-// between two runs of its bare loop and takes the ratio to their mean; the medians of the
-// rounds are printed. Per pass over all registers of a communication, on the thread that reads
-// (the library's I/O thread, the bare loop's own thread): context switches (those beyond the
-// bare loop's are hand-offs between threads), time on a CPU and time waiting for one (the
-// machine's load). Prints figures, never fails.
+// The loopback's speed drifts with the machine's load. Both sides stay connected throughout and
+// take turns in short windows (the library's communications are quiet during the bare loop's
+// windows, the bare loop idle during the library's); each library window is compared with the
+// mean of the bare windows on either side, and the median of those ratios is printed with the
+// median rates. Per pass over all registers of a communication, on the threads that read (the
+// library's I/O threads or the synchronous caller, the bare loop's own threads): context
+// switches (those beyond the bare loop's are hand-offs between threads), time on a CPU and time
+// waiting for one (the machine's load). Prints figures, never fails.
 
 #include "platform/lq/Command.h"
 #include "platform/lq/CommTag.h"
@@ -30,6 +33,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <fstream>
 #include <memory>
@@ -43,8 +47,10 @@ namespace {
 using SteadyClock = std::chrono::steady_clock;
 
 constexpr int RegistersPerRequest = 125;
-constexpr auto Window = std::chrono::milliseconds(1000);
-constexpr int Rounds = 5;
+// Library windows, each between two bare ones: short, so that the machine's load is nearly the
+// same on both sides of a comparison, and many, so that their median is steady.
+constexpr auto Slice = std::chrono::milliseconds(250);
+constexpr int Slices = 15;
 
 // What one thread of this process has had so far.
 struct ThreadStats {
@@ -159,89 +165,119 @@ private:
     std::vector<std::thread> m_clients;
 };
 
-struct Figures {
-    double valuesPerSecond = 0;
-    double switchesPerPass = 0;
-    double cpuUsPerPass = 0;
-    double waitUsPerPass = 0;
-
-    static Figures From(long long values, double seconds, int registers, const ThreadStats& stats)
-    {
-        const double passes = static_cast<double>(values) / registers;
-        if (passes <= 0) {
-            return {};
-        }
-        return {static_cast<double>(values) / seconds, static_cast<double>(stats.switches) / passes,
-                static_cast<double>(stats.cpuNs) / passes / 1000, static_cast<double>(stats.waitNs) / passes / 1000};
-    }
-};
-
 double Median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
     return values.empty() ? 0.0 : values[values.size() / 2];
 }
 
-// One thread per communication, each reading its own `registers` in requests of 125.
-Figures BareLoop(int port, int communications, int registers)
-{
-    std::atomic<bool> measuring{false};
-    std::atomic<bool> stop{false};
-    std::vector<long long> counts(static_cast<std::size_t>(communications), 0);
-    std::vector<ThreadStats> stats(static_cast<std::size_t>(communications));
-    std::vector<std::thread> threads;
-    std::atomic<int> ready{0};
-    for (int c = 0; c < communications; ++c) {
-        threads.emplace_back([&, c] {
-            modbus_t* context = modbus_new_tcp("127.0.0.1", port);
-            modbus_connect(context);
-            modbus_set_slave(context, 1);
-            std::vector<std::uint16_t> values(static_cast<std::size_t>(registers));
-            const int base = c * registers;
-            ++ready;
-            long long count = 0;
-            bool counting = false;
-            ThreadStats atStart;
-            const pid_t tid = gettid();
-            while (!stop.load()) {
-                if (!counting && measuring.load()) {
-                    counting = true;
-                    count = 0;
-                    atStart = ThreadStats::Of(tid);
-                }
-                for (int first = 0; first < registers; first += RegistersPerRequest) {
-                    const int n = std::min(RegistersPerRequest, registers - first);
-                    if (modbus_read_registers(context, base + first, n, values.data() + first) == n) {
-                        count += n;
-                    }
+// What the reading threads of one side did in one window.
+struct Window {
+    long long values = 0;
+    double seconds = 0;
+    ThreadStats stats;
+};
+
+// One thread per communication, each reading its own registers in requests of 125 while its
+// side's window is open, and idle otherwise.
+class BareLoop {
+public:
+    BareLoop(int port, int communications, int registers) : m_registers(registers)
+    {
+        m_counts = std::vector<std::atomic<long long>>(static_cast<std::size_t>(communications));
+        m_tids = std::vector<std::atomic<pid_t>>(static_cast<std::size_t>(communications));
+        for (int c = 0; c < communications; ++c) {
+            m_threads.emplace_back([this, port, c] { Loop(port, c); });
+        }
+        for (auto& tid : m_tids) {
+            while (tid.load() == 0) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        }
+    }
+    ~BareLoop()
+    {
+        m_stop = true;
+        Open(true);
+        for (std::thread& thread : m_threads) {
+            thread.join();
+        }
+    }
+
+    Window Measure(std::chrono::milliseconds length)
+    {
+        Open(true);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20)); // every thread is reading
+        Window window = Take(length);
+        Open(false);
+        return window;
+    }
+
+private:
+    void Open(bool open)
+    {
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            m_open = open;
+        }
+        m_cv.notify_all();
+    }
+
+    Window Take(std::chrono::milliseconds length)
+    {
+        std::vector<long long> counts;
+        std::vector<ThreadStats> stats;
+        for (std::size_t c = 0; c < m_tids.size(); ++c) {
+            counts.push_back(m_counts[c].load());
+            stats.push_back(ThreadStats::Of(m_tids[c].load()));
+        }
+        const auto start = SteadyClock::now();
+        std::this_thread::sleep_for(length);
+        Window window;
+        for (std::size_t c = 0; c < m_tids.size(); ++c) {
+            window.values += m_counts[c].load() - counts[c];
+            window.stats += ThreadStats::Of(m_tids[c].load()) - stats[c];
+        }
+        window.seconds = std::chrono::duration<double>(SteadyClock::now() - start).count();
+        return window;
+    }
+
+    void Loop(int port, int c)
+    {
+        modbus_t* context = modbus_new_tcp("127.0.0.1", port);
+        modbus_connect(context);
+        modbus_set_slave(context, 1);
+        std::vector<std::uint16_t> values(static_cast<std::size_t>(m_registers));
+        const int base = c * m_registers;
+        std::atomic<long long>& count = m_counts[static_cast<std::size_t>(c)];
+        m_tids[static_cast<std::size_t>(c)] = gettid();
+        while (!m_stop.load()) {
+            if (!m_open.load()) {
+                // Asleep until opened, as the library's quiet I/O threads are.
+                std::unique_lock<std::mutex> lock(m_mutex);
+                m_cv.wait(lock, [this] { return m_open.load(); });
+                continue;
+            }
+            for (int first = 0; first < m_registers; first += RegistersPerRequest) {
+                const int n = std::min(RegistersPerRequest, m_registers - first);
+                if (modbus_read_registers(context, base + first, n, values.data() + first) == n) {
+                    count.store(count.load(std::memory_order_relaxed) + n, std::memory_order_relaxed);
                 }
             }
-            counts[static_cast<std::size_t>(c)] = count;
-            stats[static_cast<std::size_t>(c)] = ThreadStats::Of(tid) - atStart;
-            modbus_close(context);
-            modbus_free(context);
-        });
+        }
+        modbus_close(context);
+        modbus_free(context);
     }
-    while (ready.load() < communications) {
-        std::this_thread::yield();
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    const auto start = SteadyClock::now();
-    measuring = true;
-    std::this_thread::sleep_for(Window);
-    stop = true;
-    for (std::thread& thread : threads) {
-        thread.join();
-    }
-    const double seconds = std::chrono::duration<double>(SteadyClock::now() - start).count();
-    long long values = 0;
-    ThreadStats total;
-    for (int c = 0; c < communications; ++c) {
-        values += counts[static_cast<std::size_t>(c)];
-        total += stats[static_cast<std::size_t>(c)];
-    }
-    return Figures::From(values, seconds, registers, total);
-}
+
+    const int m_registers;
+    std::vector<std::atomic<long long>> m_counts;
+    std::vector<std::atomic<pid_t>> m_tids;
+    std::mutex m_mutex;
+    std::condition_variable m_cv;
+    std::atomic<bool> m_open{false};
+    std::atomic<bool> m_stop{false};
+    std::vector<std::thread> m_threads;
+};
 
 class Leaf final : public lq::Core::Tag::Base {
 public:
@@ -320,56 +356,119 @@ std::unique_ptr<Subscribed> MakeCommunication(int port, int index, int base, int
     return result;
 }
 
-Figures Cyclic(int port, int communications, int registers)
-{
-    std::vector<std::unique_ptr<Subscribed>> all;
-    for (int c = 0; c < communications; ++c) {
-        all.push_back(MakeCommunication(port, c, c * registers, registers, "0"));
-        all.back()->proxy.Subscribe(all.back()->list, {}, {});
-    }
-    for (const auto& one : all) {
-        while (one->counter.Count() < registers) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(5)); // until connected and read once
+// The library's side: subscribed holding registers polled at the shortest cycle, quiet between
+// its windows.
+class Cyclic {
+public:
+    Cyclic(int port, int communications, int registers)
+    {
+        for (int c = 0; c < communications; ++c) {
+            m_all.push_back(MakeCommunication(port, c, c * registers, registers, "0"));
+            m_all.back()->proxy.Subscribe(m_all.back()->list, {}, {});
         }
+        for (const auto& one : m_all) {
+            while (one->counter.Count() < registers) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(5)); // until connected and read once
+            }
+        }
+        Quiet(true);
     }
-    std::vector<long long> counts;
-    std::vector<ThreadStats> stats;
-    for (const auto& one : all) {
-        counts.push_back(one->counter.Count());
-        stats.push_back(ThreadStats::Of(one->counter.Thread()));
-    }
-    const auto start = SteadyClock::now();
-    std::this_thread::sleep_for(Window);
-    long long values = 0;
-    ThreadStats total;
-    for (std::size_t c = 0; c < all.size(); ++c) {
-        values += all[c]->counter.Count() - counts[c];
-        total += ThreadStats::Of(all[c]->counter.Thread()) - stats[c];
-    }
-    const double seconds = std::chrono::duration<double>(SteadyClock::now() - start).count();
-    lq::Manager::Destroy();
-    return Figures::From(values, seconds, registers, total);
-}
+    ~Cyclic() { lq::Manager::Destroy(); }
 
-Figures Synchronous(int port, int registers)
-{
-    auto one = MakeCommunication(port, 0, 0, registers, "1000");
-    while (!one->proxy.PriorityReadSync(one->list)) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10)); // until connected
+    Window Measure(std::chrono::milliseconds length)
+    {
+        Quiet(false);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20)); // every I/O thread is reading
+        std::vector<long long> counts;
+        std::vector<ThreadStats> stats;
+        for (const auto& one : m_all) {
+            counts.push_back(one->counter.Count());
+            stats.push_back(ThreadStats::Of(one->counter.Thread()));
+        }
+        const auto start = SteadyClock::now();
+        std::this_thread::sleep_for(length);
+        Window window;
+        for (std::size_t c = 0; c < m_all.size(); ++c) {
+            window.values += m_all[c]->counter.Count() - counts[c];
+            window.stats += ThreadStats::Of(m_all[c]->counter.Thread()) - stats[c];
+        }
+        window.seconds = std::chrono::duration<double>(SteadyClock::now() - start).count();
+        Quiet(true);
+        return window;
     }
-    long long count = 0;
-    const auto start = SteadyClock::now();
-    while (SteadyClock::now() - start < Window) {
-        if (one->proxy.PriorityReadSync(one->list)) {
-            count += registers;
+
+private:
+    void Quiet(bool quiet)
+    {
+        for (const auto& one : m_all) {
+            lq::Core::Command::Quiet command(quiet);
+            one->proxy.Execute(command);
         }
     }
-    const double seconds = std::chrono::duration<double>(SteadyClock::now() - start).count();
-    lq::Manager::Destroy();
-    Figures figures;
-    figures.valuesPerSecond = static_cast<double>(count) / seconds;
-    return figures;
-}
+
+    std::vector<std::unique_ptr<Subscribed>> m_all;
+};
+
+// The library's side: the registers read by synchronous priority reads on this thread; the bare
+// loop's side the same registers in requests of 125 on this thread too.
+class Synchronous {
+public:
+    Synchronous(int port, int registers) : m_registers(registers)
+    {
+        m_one = MakeCommunication(port, 0, 0, registers, "1000");
+        while (!m_one->proxy.PriorityReadSync(m_one->list)) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10)); // until connected
+        }
+        m_bare = modbus_new_tcp("127.0.0.1", port);
+        modbus_connect(m_bare);
+        modbus_set_slave(m_bare, 1);
+    }
+    ~Synchronous()
+    {
+        modbus_close(m_bare);
+        modbus_free(m_bare);
+        lq::Manager::Destroy();
+    }
+
+    Window Library(std::chrono::milliseconds length)
+    {
+        return Loop(length, [this] { return m_one->proxy.PriorityReadSync(m_one->list); });
+    }
+    Window Bare(std::chrono::milliseconds length)
+    {
+        std::vector<std::uint16_t> values(static_cast<std::size_t>(m_registers));
+        return Loop(length, [&] {
+            bool all = true;
+            for (int first = 0; first < m_registers; first += RegistersPerRequest) {
+                const int n = std::min(RegistersPerRequest, m_registers - first);
+                all = modbus_read_registers(m_bare, first, n, values.data() + first) == n && all;
+            }
+            return all;
+        });
+    }
+
+private:
+    template <class Read>
+    Window Loop(std::chrono::milliseconds length, const Read& read)
+    {
+        const pid_t tid = gettid();
+        const ThreadStats before = ThreadStats::Of(tid);
+        Window window;
+        const auto start = SteadyClock::now();
+        while (SteadyClock::now() - start < length) {
+            if (read()) {
+                window.values += m_registers;
+            }
+        }
+        window.seconds = std::chrono::duration<double>(SteadyClock::now() - start).count();
+        window.stats = ThreadStats::Of(tid) - before;
+        return window;
+    }
+
+    const int m_registers;
+    std::unique_ptr<Subscribed> m_one;
+    modbus_t* m_bare = nullptr;
+};
 
 struct Case {
     const char* name;
@@ -378,32 +477,68 @@ struct Case {
     bool cyclic;
 };
 
+// Per pass over all registers of a communication.
+struct PerPass {
+    double switches = 0;
+    double cpuUs = 0;
+    double waitUs = 0;
+
+    static PerPass Of(const std::vector<Window>& windows, int registers)
+    {
+        long long values = 0;
+        ThreadStats total;
+        for (const Window& window : windows) {
+            values += window.values;
+            total += window.stats;
+        }
+        const double passes = static_cast<double>(values) / registers;
+        if (passes <= 0) {
+            return {};
+        }
+        return {static_cast<double>(total.switches) / passes, static_cast<double>(total.cpuNs) / passes / 1000,
+                static_cast<double>(total.waitNs) / passes / 1000};
+    }
+};
+
+double Rate(const Window& window)
+{
+    return window.seconds > 0 ? static_cast<double>(window.values) / window.seconds : 0.0;
+}
+
 void Run(const Case& c, int port)
 {
-    std::vector<double> bare, library, ratio;
-    std::vector<double> perPass[6]; // switches, CPU, wait: bare, library
-    for (int round = 0; round < Rounds; ++round) {
-        const Figures before = BareLoop(port, c.communications, c.registers);
-        const Figures l = c.cyclic ? Cyclic(port, c.communications, c.registers) : Synchronous(port, c.registers);
-        const Figures after = BareLoop(port, c.communications, c.registers);
-        const double b = (before.valuesPerSecond + after.valuesPerSecond) / 2;
-        bare.push_back(b);
-        library.push_back(l.valuesPerSecond);
-        ratio.push_back(b > 0 ? l.valuesPerSecond / b : 0.0);
-        perPass[0].push_back((before.switchesPerPass + after.switchesPerPass) / 2);
-        perPass[1].push_back(l.switchesPerPass);
-        perPass[2].push_back((before.cpuUsPerPass + after.cpuUsPerPass) / 2);
-        perPass[3].push_back(l.cpuUsPerPass);
-        perPass[4].push_back((before.waitUsPerPass + after.waitUsPerPass) / 2);
-        perPass[5].push_back(l.waitUsPerPass);
-    }
-    std::printf("%-36s %11.0f %11.0f %6.3f", c.name, Median(bare), Median(library), Median(ratio));
+    // Bare, library, bare, library, ..., bare: each library window against the mean of the bare
+    // windows on either side.
+    std::vector<Window> bare, library;
     if (c.cyclic) {
-        std::printf("  %5.2f %5.2f  %6.0f %6.0f  %6.0f %6.0f\n", Median(perPass[0]), Median(perPass[1]),
-                    Median(perPass[2]), Median(perPass[3]), Median(perPass[4]), Median(perPass[5]));
+        BareLoop loop(port, c.communications, c.registers);
+        Cyclic polled(port, c.communications, c.registers);
+        bare.push_back(loop.Measure(Slice));
+        for (int i = 0; i < Slices; ++i) {
+            library.push_back(polled.Measure(Slice));
+            bare.push_back(loop.Measure(Slice));
+        }
     } else {
-        std::printf("\n");
+        Synchronous reads(port, c.registers);
+        bare.push_back(reads.Bare(Slice));
+        for (int i = 0; i < Slices; ++i) {
+            library.push_back(reads.Library(Slice));
+            bare.push_back(reads.Bare(Slice));
+        }
     }
+    std::vector<double> bareRates, libraryRates, ratios;
+    for (const Window& window : bare) {
+        bareRates.push_back(Rate(window));
+    }
+    for (std::size_t i = 0; i < library.size(); ++i) {
+        const double around = (Rate(bare[i]) + Rate(bare[i + 1])) / 2;
+        libraryRates.push_back(Rate(library[i]));
+        ratios.push_back(around > 0 ? Rate(library[i]) / around : 0.0);
+    }
+    const PerPass b = PerPass::Of(bare, c.registers);
+    const PerPass l = PerPass::Of(library, c.registers);
+    std::printf("%-36s %11.0f %11.0f %6.3f  %5.2f %5.2f  %6.0f %6.0f  %6.0f %6.0f\n", c.name, Median(bareRates),
+                Median(libraryRates), Median(ratios), b.switches, l.switches, b.cpuUs, l.cpuUs, b.waitUs, l.waitUs);
 }
 
 } // namespace
@@ -417,9 +552,9 @@ int main()
         {"1,000 registers, sync priority read", 1, 1000, false},
     };
     Server server(10000);
-    std::printf("Modbus TCP on loopback; medians of %d rounds (bare, library, bare; %.1f s each); per pass on the "
-                "reading thread\n",
-                Rounds, std::chrono::duration<double>(Window).count());
+    std::printf("Modbus TCP on loopback; medians of %d library windows of %.2f s, each between two bare ones; per "
+                "pass on the reading thread\n",
+                Slices, std::chrono::duration<double>(Slice).count());
     std::printf("%-36s %11s %11s %6s  %11s  %13s  %13s\n", "", "values/s", "values/s", "", "switches",
                 "CPU us", "CPU wait us");
     std::printf("%-36s %11s %11s %6s  %5s %5s  %6s %6s  %6s %6s\n", "", "bare", "library", "ratio", "bare", "lib",

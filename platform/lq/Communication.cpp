@@ -273,9 +273,77 @@ bool Communication::PrioritySync(const Core::DataList& list, const char* name, O
             return false;
         }
     }
-    Request request = MakeRequest(kind, list);
+    Request request;
+    request.kind = kind;
+    FindKnown(list, request);
     request.hook = hook;
+    if (const std::optional<bool> result = TransferOnCaller(request)) {
+        return *result;
+    }
     return RunSync(std::move(request), list.size());
+}
+
+void Communication::FindKnown(const Core::DataList& list, Request& request)
+{
+    // Read before the look-up: a tag registered meanwhile makes the next call look again.
+    const std::uint64_t generation = m_items.Generation();
+    std::shared_ptr<const KnownList> known;
+    {
+        const std::lock_guard<std::mutex> lock(m_knownMutex);
+        if (m_knownList && m_knownList->generation == generation && m_knownList->list == list) {
+            known = m_knownList;
+        }
+    }
+    if (!known) {
+        auto made = std::make_shared<KnownList>();
+        made->list = list;
+        made->generation = generation;
+        made->items = std::make_shared<const std::vector<std::shared_ptr<Item>>>(m_items.Find(list, made->complete));
+        std::vector<const Item*> readable;
+        for (const auto& item : *made->items) {
+            if (ItemTable::Readable(*item)) {
+                readable.push_back(item.get());
+            }
+        }
+        if (!readable.empty()) {
+            made->plan = m_transport->PlanRead(std::move(readable));
+        }
+        known = made;
+        const std::lock_guard<std::mutex> lock(m_knownMutex);
+        m_knownList = known;
+    }
+    request.knownItems = known->items;
+    request.complete = known->complete;
+    if (request.kind == RequestKind::Read) {
+        request.knownPlan = known->plan;
+    }
+}
+
+std::optional<bool> Communication::TransferOnCaller(Request& request)
+{
+    // The simulator's delay passes on the I/O thread's wait; a caller inside a step of the I/O
+    // thread (an observer, a completion) or inside its own transfer waits for its turn.
+    const std::thread::id self = std::this_thread::get_id();
+    if (request.hook.delayMs > 0 || m_stepOwner.load() == self || m_callerOwner.load() == self) {
+        return std::nullopt;
+    }
+    const std::unique_lock<std::mutex> caller(m_callerMutex, std::try_to_lock);
+    if (!caller.owns_lock()) {
+        return std::nullopt;
+    }
+    const std::unique_lock<std::mutex> step(m_stepMutex, std::try_to_lock);
+    if (!step.owns_lock() || m_requests.HasWork()) {
+        return std::nullopt;
+    }
+    m_callerOwner = self;
+    m_stepOwner = self;
+    const bool result = Transfer(request);
+    m_stepOwner = std::thread::id();
+    m_callerOwner = std::thread::id();
+    if (!result) {
+        m_wake.Notify(); // a lost link or a refused item changes what the I/O thread does next
+    }
+    return result;
 }
 
 bool Communication::PriorityReadAsync(const Core::DataList& list, std::function<void(bool)> completion)
@@ -512,6 +580,12 @@ void Communication::Run()
 
 std::optional<std::uint32_t> Communication::Work()
 {
+    const std::lock_guard<std::mutex> step(m_stepMutex);
+    m_stepOwner = std::this_thread::get_id();
+    struct LeaveStep {
+        std::atomic<std::thread::id>& owner;
+        ~LeaveStep() { owner = std::thread::id(); }
+    } leave{m_stepOwner};
     bool quiet = false;
     {
         const std::lock_guard<std::mutex> lock(m_mutex);
@@ -603,10 +677,11 @@ bool Communication::Transfer(Request& request)
         const std::lock_guard<std::mutex> lock(m_mutex);
         can = CanTransferNow();
     }
-    std::vector<std::shared_ptr<Item>> items = std::move(request.items);
+    std::vector<std::shared_ptr<Item>> own = std::move(request.items);
+    const std::vector<std::shared_ptr<Item>>& items = request.knownItems ? *request.knownItems : own;
     if (request.kind == RequestKind::DataSync) {
         const std::vector<std::shared_ptr<Item>> subscribed = m_items.SubscribedReads(true);
-        items.insert(items.end(), subscribed.begin(), subscribed.end());
+        own.insert(own.end(), subscribed.begin(), subscribed.end()); // a data synchronisation has no known items
     }
     if (request.hook.delayMs > 0) {
         PassTime(request.hook.delayMs);
@@ -617,7 +692,7 @@ bool Communication::Transfer(Request& request)
     if (request.kind == RequestKind::Write) {
         return DoWrite(items) && request.complete;
     }
-    return DoRead(items, nullptr, false) && request.complete;
+    return DoRead(items, request.knownPlan.get(), false) && request.complete;
 }
 
 void Communication::PassTime(std::uint32_t ms)
@@ -652,7 +727,7 @@ bool Communication::DoRead(const std::vector<std::shared_ptr<Item>>& items, cons
 {
     const bool askStations = m_transport->AnyStationDisabled();
     if (plan && !askStations) {
-        return RunRead(*plan, cyclic); // a poll group's items are all read
+        return RunRead(*plan, cyclic); // planned with its readable items: all are read
     }
     std::vector<const Item*> readable;
     readable.reserve(items.size());
@@ -719,6 +794,12 @@ bool Communication::DoWrite(const std::vector<std::shared_ptr<Item>>& items)
 
 void Communication::PollNow()
 {
+    // Never while a synchronous transfer runs on its caller's thread: that caller may hold the
+    // data locks this pass stores into, and it waits for the I/O lock without a time limit.
+    std::unique_lock<std::mutex> caller(m_callerMutex, std::defer_lock);
+    if (m_callerOwner.load() != std::this_thread::get_id()) {
+        caller.lock();
+    }
     {
         const std::lock_guard<std::mutex> lock(m_mutex);
         if (!CanTransferNow()) {

@@ -6,6 +6,16 @@
 // was given. Synchronous requests wait at most the transport's budget and fail at once while
 // the communication is off, quiet or not connected.
 //
+// A synchronous request that finds the I/O thread between two steps with nothing queued would be
+// its very next step: the caller then makes the transfer itself, in the I/O thread's place, and
+// spares the two hand-offs between threads (the stores of a read then run on the caller's
+// thread). Otherwise it is queued as any other.
+//
+// Lock order: caller-transfer lock, step lock, I/O lock, then the leaf locks (state, queue,
+// connection, data objects). A caller only ever tries the first two, since it may hold data
+// locks that a step of the I/O thread is waiting for; the I/O lock is then free, as everyone
+// else takes it under one of them (or, at shutdown, without holding anything else).
+//
 // The roles live in their own classes: ItemTable (registered data objects and subscriptions),
 // RequestQueue (priority requests and held completions), Connection with ReconnectBackoff
 // (connecting, losing the link, the connection state), PollSchedule (which group is due),
@@ -118,9 +128,16 @@ private:
 
     // Caller side.
     bool RunSync(Request request, std::size_t itemCount);
+    // The synchronous transfer made on the caller's thread in the I/O thread's place; nothing
+    // when the I/O thread is busy or has work queued (the request is then queued).
+    std::optional<bool> TransferOnCaller(Request& request);
     // The synchronous priority read or write: recorded, asked of the test hooks, then run.
     bool PrioritySync(const Core::DataList& list, const char* name, Operation operation, RequestKind kind);
     Request MakeRequest(RequestKind kind, const Core::DataList& list) const;
+    // The items of a synchronous transfer's list, and for a read the plan of those that are
+    // read: those of the last one again when it named the same data objects and no tag was
+    // registered since.
+    void FindKnown(const Core::DataList& list, Request& request);
     bool CanTransferNow() const; // m_mutex held
     bool MayReport() const;
     bool IsSwitchedOn() const;
@@ -162,7 +179,25 @@ private:
     // Changes made outside the reads, written on the next cycle.
     LocalChanges m_localChanges{[this] { m_wake.Notify(); },
                                 [this](const DataModel::DataAbs* data) { return m_results.IsHeldNow(data); }};
+    // Transfers made off the I/O thread: a synchronous one on its caller's thread and the
+    // simulator's manual poll.
+    std::mutex m_callerMutex;
+    std::atomic<std::thread::id> m_callerOwner{};
+    // One step of the I/O thread's work, or a synchronous transfer made in its place.
+    std::mutex m_stepMutex;
+    std::atomic<std::thread::id> m_stepOwner{};
     std::mutex m_ioMutex; // one transport call at a time
+    // The items of the last synchronous transfer's list and the plan of their read (the plan
+    // points into the items it keeps alive).
+    struct KnownList {
+        Core::DataList list;
+        std::uint64_t generation = 0;
+        bool complete = true;
+        std::shared_ptr<const std::vector<std::shared_ptr<Item>>> items;
+        std::shared_ptr<const ReadPlan> plan; // null when none of them is read
+    };
+    std::mutex m_knownMutex;
+    std::shared_ptr<const KnownList> m_knownList;
     Connection m_connection;
     PollSchedule m_schedule;                 // I/O thread only
     // I/O thread only: switched on as far as the switching requests served so far tell; the

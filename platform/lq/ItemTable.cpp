@@ -7,6 +7,7 @@ void ItemTable::Add(std::shared_ptr<Item> item)
     const std::lock_guard<std::mutex> lock(m_mutex);
     const DataModel::DataAbs* data = item->data;
     m_items[data] = std::move(item);
+    ++m_generation;
 }
 
 std::shared_ptr<Item> ItemTable::Find(const DataModel::DataAbs* data) const

@@ -7,6 +7,8 @@
 #include "platform/lq/DataList.h"
 #include "platform/lq/Transport.h"
 
+#include <atomic>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -19,6 +21,8 @@ class ItemTable {
 public:
     // Replaces the item of the same data object.
     void Add(std::shared_ptr<Item> item);
+    // Changes with every Add: a look-up made at an equal generation still holds.
+    std::uint64_t Generation() const { return m_generation.load(); }
     std::shared_ptr<Item> Find(const DataModel::DataAbs* data) const;
     // The items of a list; `complete` turns false when it names a data object not known here.
     std::vector<std::shared_ptr<Item>> Find(const Core::DataList& list, bool& complete) const;
@@ -43,6 +47,7 @@ private:
     mutable std::mutex m_mutex;
     std::unordered_map<const DataModel::DataAbs*, std::shared_ptr<Item>> m_items;
     std::map<const DataModel::DataAbs*, unsigned> m_uses;
+    std::atomic<std::uint64_t> m_generation{0};
 };
 
 } // namespace lq::detail

@@ -73,6 +73,12 @@ std::optional<Request> RequestQueue::Pop()
     return request;
 }
 
+bool RequestQueue::HasWork() const
+{
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    return !m_requests.empty() || (m_toRelease != 0 && !m_held.empty());
+}
+
 std::deque<Request> RequestQueue::TakeAllButSwitches()
 {
     std::deque<Request> taken;

@@ -41,6 +41,9 @@ enum class RequestKind { Read, Write, Switch, DataSync, ReadBack, Flush };
 struct Request {
     RequestKind kind = RequestKind::Read;
     std::vector<std::shared_ptr<Item>> items;
+    // A synchronous transfer's items instead, shared with the other transfers of the same list.
+    std::shared_ptr<const std::vector<std::shared_ptr<Item>>> knownItems;
+    std::shared_ptr<const ReadPlan> knownPlan; // and their read's plan, when some of them are read
     bool complete = true; // false when the list named data objects this communication does not know
     bool on = false;      // Switch
     std::function<void(bool)> completion;
@@ -63,6 +66,8 @@ public:
     // Switching requests overtake what waits, but not each other.
     bool PushFront(Request request);
     std::optional<Request> Pop();
+    // Whether the I/O thread has a request or a released completion to take.
+    bool HasWork() const;
     // Switching off: takes every request but the switching ones.
     std::deque<Request> TakeAllButSwitches();
     // Shutting down: refuses every later request.
