@@ -243,6 +243,18 @@ void RecipeTable::BuildColumns(bool skipElementsWithoutTag)
             m_lists[tag->GetCommIndex()].push_back(tag->GetData());
         }
     }
+    // What a load writes, found once: the value copies of the columns with a tag; and the
+    // widths every row is checked against.
+    m_writtenValues.clear();
+    m_writtenTags.clear();
+    m_fieldWidths.clear();
+    for (const auto& column : m_columns) {
+        m_fieldWidths.push_back(column->GetFieldWidth());
+        if (column->GetTagId() != -1 && column->GetTag() != nullptr && column->GetValue() != nullptr) {
+            m_writtenValues.push_back(column->GetValue());
+            m_writtenTags.push_back(column->GetTag());
+        }
+    }
 }
 
 bool RecipeTable::LoadFile(const std::string& path, std::u16string& text)
@@ -518,6 +530,15 @@ std::uint64_t RecipeTable::ExpectedFileSize()
 bool RecipeTable::LineMatchesLayout(bool isRow, std::u16string_view line) const
 {
     std::size_t at = 0;
+    if (isRow && m_fieldWidths.size() == m_columns.size()) {
+        for (const std::size_t width : m_fieldWidths) {
+            if (at + width >= line.size() || line[at + width] != u'\t') {
+                return false;
+            }
+            at += width + 1;
+        }
+        return at == line.size();
+    }
     for (const auto& column : m_columns) {
         const std::size_t width = isRow ? column->GetFieldWidth() : column->GetTitleWidth();
         if (at + width >= line.size() || line[at + width] != u'\t') {
@@ -591,14 +612,9 @@ namespace {
 
 class ColumnAssigner final : public Tag::AssignerAbs {
 public:
-    explicit ColumnAssigner(const std::vector<std::unique_ptr<RecipeColumn>>& columns)
+    ColumnAssigner(const std::vector<TagValue*>& values, const std::vector<TagValue*>& tags)
+        : m_values(values), m_tags(tags)
     {
-        for (const auto& column : columns) {
-            if (column->GetTagId() != -1 && column->GetTag() != nullptr && column->GetValue() != nullptr) {
-                m_values.push_back(column->GetValue());
-                m_tags.push_back(column->GetTag());
-            }
-        }
     }
     bool Assign() override
     {
@@ -611,15 +627,15 @@ public:
     std::vector<TagValue*> Targets() override { return m_tags; }
 
 private:
-    std::vector<TagValue*> m_values;
-    std::vector<TagValue*> m_tags;
+    const std::vector<TagValue*>& m_values;
+    const std::vector<TagValue*>& m_tags;
 };
 
 } // namespace
 
 bool RecipeTable::WriteValuesToTags() const
 {
-    ColumnAssigner assigner(m_columns);
+    ColumnAssigner assigner(m_writtenValues, m_writtenTags);
     return CommunicationDirectory::Instance().AssignAndSyncWriteList(assigner);
 }
 
@@ -729,14 +745,10 @@ std::int64_t UnsettledSpan(int fd)
 
 } // namespace
 
-bool RecipeTableFile::StampOf(const std::string& path, Stamp& stamp)
+bool RecipeTableFile::StampOf(const std::string& location, Stamp& stamp)
 {
     struct stat status {};
-    try {
-        if (::stat(KTN::Utility::DeviceFileLocation(path).c_str(), &status) != 0) {
-            return false;
-        }
-    } catch (const KTN::Utility::SystemError&) {
+    if (::stat(location.c_str(), &status) != 0) {
         return false;
     }
     stamp = Stamp{status.st_dev, status.st_ino, status.st_size, Nanoseconds(status.st_mtim), Nanoseconds(status.st_ctim)};
@@ -745,11 +757,18 @@ bool RecipeTableFile::StampOf(const std::string& path, Stamp& stamp)
 
 const std::u16string* RecipeTableFile::Load(const std::string& path)
 {
+    // The place the path led to when the text was read: finding it again for every look costs
+    // more than the look (a load's few microseconds).
     Stamp now;
-    if (m_known && path == m_path && StampOf(path, now) && now == m_stamp) {
+    if (m_known && path == m_path && StampOf(m_location, now) && now == m_stamp) {
         return &m_text;
     }
     m_known = false;
+    try {
+        m_location = KTN::Utility::DeviceFileLocation(path).string();
+    } catch (const KTN::Utility::SystemError&) {
+        m_location.clear();
+    }
     FILE* file = KTN::Utility::OpenCFileUtf8(path, "rb");
     if (file == nullptr) {
         return nullptr;
@@ -775,7 +794,9 @@ const std::u16string* RecipeTableFile::Load(const std::string& path)
         ::clock_gettime(CLOCK_REALTIME, &clock);
         // Every change sets the change time to the clock's tick, even one that sets the
         // modification time back (a copy that keeps it).
-        m_known = Nanoseconds(clock) - m_stamp.changed > span;
+        Stamp there;
+        m_known = Nanoseconds(clock) - m_stamp.changed > span && StampOf(m_location, there) &&
+                  there.device == m_stamp.device && there.inode == m_stamp.inode;
     }
     return &m_text;
 }
@@ -842,7 +863,9 @@ bool RecipeTableFile::Save(const std::string& path)
         // The file renamed into place is ours (unless another writer came in between): its text
         // is the one kept.
         m_path = path;
-        m_known = ours && StampOf(path, m_stamp) && m_stamp.device == written.st_dev && m_stamp.inode == written.st_ino;
+        m_location = location.string();
+        m_known = ours && StampOf(m_location, m_stamp) && m_stamp.device == written.st_dev &&
+                  m_stamp.inode == written.st_ino;
     } catch (const KTN::Utility::SystemError&) {
         return false;
     }

@@ -24,6 +24,8 @@
 #include <string_view>
 #include <vector>
 
+class TagValue;
+
 namespace Recipes {
 
 class RecipeTableFile;
@@ -119,6 +121,9 @@ private:
     std::vector<RecipeElementInfo> m_elements;
     std::map<std::uint8_t, lq::Core::DataList> m_lists;
     std::vector<std::unique_ptr<RecipeColumn>> m_columns;
+    std::vector<TagValue*> m_writtenValues;
+    std::vector<TagValue*> m_writtenTags;
+    std::vector<std::size_t> m_fieldWidths;
     std::uint16_t m_entryCount = 0;
     std::uint32_t m_nameListEnd = 0;
     std::uint16_t m_nameWidth = 0;
@@ -159,10 +164,11 @@ private:
         std::int64_t changed = 0;  // nanoseconds
         bool operator==(const Stamp&) const = default;
     };
-    static bool StampOf(const std::string& path, Stamp& stamp);
+    static bool StampOf(const std::string& location, Stamp& stamp);
     void IndexLines();
 
     std::string m_path;
+    std::string m_location; // where m_path led when the file was read or written
     Stamp m_stamp;
     bool m_known = false;
     std::u16string m_text;
