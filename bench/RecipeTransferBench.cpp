@@ -1,7 +1,9 @@
 // Costs of the recipe transfers against their floors: a 200-element entry loaded into the PLC
 // against one assign-and-write of the same tags (goal: at most 1.5 times), and one entry saved
 // into a 1,000-entry table (the whole file written beside the old one, flushed and renamed over)
-// against one atomic write of the same bytes (goal: at most 1.3 times).
+// against one atomic write of the same bytes (goal: at most 1.3 times). Both ratios are printed
+// at the end; on a busy machine, --benchmark_repetitions=12
+// --benchmark_enable_random_interleaving=true compares their medians under the same conditions.
 
 #include "communication/CommunicationDirectory.h"
 #include "platform/os/DeviceConfig.h"
