@@ -1,7 +1,9 @@
 // Costs of the recipe transfers against their floors: a 200-element entry loaded into the PLC
 // against one assign-and-write of the same tags (goal: at most 1.5 times), and one entry saved
 // into a 1,000-entry table (the whole file written beside the old one, flushed and renamed over)
-// against one atomic write of the same bytes (goal: at most 1.3 times).
+// against one atomic write of the same bytes (goal: at most 1.3 times). Both ratios are printed
+// at the end; on a busy machine, --benchmark_repetitions=12
+// --benchmark_enable_random_interleaving=true compares their medians under the same conditions.
 
 #include "communication/CommunicationDirectory.h"
 #include "platform/os/DeviceConfig.h"
@@ -14,10 +16,14 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -96,13 +102,16 @@ private:
     Recipes::Recipe* m_recipe = nullptr;
 };
 
+// Writes the values the load writes: entry r of the table holds r in every element, and the
+// load goes round the ten entries, so every write changes every tag.
 class AssignAll final : public Tag::AssignerAbs {
 public:
     bool Assign() override
     {
         for (std::uint32_t i = 0; i < kElements; ++i) {
-            TagRegistry::Instance().Find(i + 1)->SetFromInt16(static_cast<std::int16_t>(i));
+            TagRegistry::Instance().Find(i + 1)->SetFromInt16(m_entry);
         }
+        m_entry = static_cast<std::int16_t>((m_entry + 1) % 10);
         return true;
     }
     std::vector<TagValue*> Targets() override
@@ -113,6 +122,9 @@ public:
         }
         return tags;
     }
+
+private:
+    std::int16_t m_entry = 0;
 };
 
 void LoadEntry200(benchmark::State& state)
@@ -158,6 +170,52 @@ void AtomicWriteOf1000(benchmark::State& state)
 }
 BENCHMARK(AtomicWriteOf1000)->Unit(benchmark::kMillisecond);
 
+// Keeps the real time of every benchmark (in its own unit: the two of a pair share theirs); with
+// repetitions, their median.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs) {
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
+                medians[run.run_name.str()] = run.GetAdjustedRealTime();
+            } else if (run.iterations > 0 && run.run_type == Run::RT_Iteration) {
+                times[run.run_name.str()] = run.GetAdjustedRealTime();
+            }
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    double Time(const std::string& name) const
+    {
+        const auto median = medians.find(name);
+        if (median != medians.end()) {
+            return median->second;
+        }
+        const auto time = times.find(name);
+        return time != times.end() ? time->second : 0;
+    }
+    std::map<std::string, double> times;
+    std::map<std::string, double> medians;
+};
+
+void PrintRatio(const char* what, double measured, double floor, double goal)
+{
+    if (measured > 0 && floor > 0) {
+        std::printf("%s %6.2f (goal <= %.1f)\n", what, measured / floor, goal);
+    }
+}
+
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    std::printf("\n");
+    PrintRatio("200-element load / one assign-and-write of its tags:", reporter.Time("LoadEntry200"),
+               reporter.Time("AssignAndWrite200"), 1.5);
+    PrintRatio("save of one entry of 1000 / atomic write of the table:", reporter.Time("SaveEntryInto1000"),
+               reporter.Time("AtomicWriteOf1000"), 1.3);
+    return 0;
+}

@@ -68,21 +68,21 @@ Recipe::Recipe(RecipeManager& manager, std::uint16_t index)
     if (!m_table.ReadReference(manager.ReferenceFilePath(m_definition->GetName()), 2)) {
         return;
     }
-    std::u16string text;
-    if (!RecipeTable::LoadFile(TablePath(), text)) {
+    const std::u16string* text = m_file.Load(TablePath());
+    if (text == nullptr) {
         SystemMessage::PostFileNotReadable(TablePath(), SystemMessage::Action::None);
         return;
     }
-    if (text.empty()) {
+    if (text->empty()) {
         return;
     }
     m_table.BuildColumns(true);
     // One pass over the lines: looking each row up from the top made a long table slow to open.
-    std::size_t start = RecipeTable::FirstRowStart(text);
+    std::size_t start = RecipeTable::FirstRowStart(*text);
     for (std::int32_t i = 0; start != std::u16string::npos; ++i) {
         std::string problem;
         std::size_t next = 0;
-        if (!m_table.ReadRowFrom(text, start, next, 2, &problem)) {
+        if (!m_table.ReadRowFrom(*text, start, next, 2, &problem)) {
             break;
         }
         start = next;
@@ -324,13 +324,12 @@ bool Recipe::ReadRowIntoTable(std::int32_t i)
     if (m_definition == nullptr) {
         return false;
     }
-    std::u16string text;
-    if (!RecipeTable::LoadFile(TablePath(), text)) {
+    if (m_file.Load(TablePath()) == nullptr) {
         return false;
     }
     m_table.BuildColumns(true);
     std::string problem;
-    const bool read = m_table.ReadRow(text, i, RecipeTable::kAllColumns, &problem);
+    const bool read = m_table.ReadRow(m_file, i, RecipeTable::kAllColumns, &problem);
     if (!problem.empty()) {
         ReportDamagedRow(i, problem);
     }
@@ -342,9 +341,7 @@ bool Recipe::WriteRowToFile(std::int32_t i)
     if (m_definition == nullptr) {
         return false;
     }
-    std::u16string text;
-    if (!RecipeTable::LoadFile(TablePath(), text) || !m_table.ReplaceRow(text, i) ||
-        !RecipeTable::SaveFile(TablePath(), text)) {
+    if (m_file.Load(TablePath()) == nullptr || !m_table.ReplaceRow(m_file, i) || !m_file.Save(TablePath())) {
         m_manager.RaiseError(1, TablePath());
         return false;
     }
@@ -356,13 +353,12 @@ bool Recipe::Reload(std::int32_t i)
 {
     m_manager.ClearError();
     (void)i;
-    std::u16string text;
-    if (m_definition == nullptr || !RecipeTable::LoadFile(TablePath(), text)) {
+    if (m_definition == nullptr || m_file.Load(TablePath()) == nullptr) {
         m_manager.RaiseError(2, TablePath());
         return false;
     }
     m_table.BuildColumns(true);
-    for (std::int32_t row = 0; m_table.ReadRow(text, row, 2); ++row) {
+    for (std::int32_t row = 0; m_table.ReadRow(m_file, row, 2); ++row) {
         SetEntryName(row, TrimBlanks(m_table.GetEntryName(false)));
     }
     return true;
@@ -377,13 +373,12 @@ bool Recipe::SaveRecipeData(std::int32_t i, int mode)
     const std::string name = m_definition->GetName();
     const AnimationGuard animation(m_showAnimation);
     Probe("[MTSTART]: Recipe_SaveRecipeData_", name);
-    std::u16string text;
-    if (!RecipeTable::LoadFile(TablePath(), text)) {
+    if (m_file.Load(TablePath()) == nullptr) {
         m_manager.RaiseError(1, TablePath());
         return false;
     }
     m_table.BuildColumns(true);
-    if (!m_table.ReadRow(text, i, RecipeTable::kAllColumns)) {
+    if (!m_table.ReadRow(m_file, i, RecipeTable::kAllColumns)) {
         // A row the file lacks cannot be replaced in it.
         m_manager.RaiseError(1, TablePath());
         return false;
@@ -410,7 +405,7 @@ bool Recipe::SaveRecipeData(std::int32_t i, int mode)
     } else if (mode == kDefaults || mode == kClear) {
         m_table.ResetValues();
     }
-    if (!m_table.ReplaceRow(text, i) || !RecipeTable::SaveFile(TablePath(), text)) {
+    if (!m_table.ReplaceRow(m_file, i) || !m_file.Save(TablePath())) {
         m_manager.RaiseError(1, TablePath());
         return false;
     }

@@ -1,7 +1,8 @@
 #pragma once
 // The runtime data of one recipe while something uses it: its definition, its table model and
 // the entry list (protection flag, number and name of every row of the table file). Values are
-// not kept per entry: an operation reads the row it needs into the table's columns. Failures are
+// not kept per entry: an operation reads the row it needs into the table's columns, from the
+// table file's text as last read or written while the file has not changed since. Failures are
 // recorded in the manager's error record and shown through it. GUI thread only.
 
 #include "recipes/RecipeTable.h"
@@ -100,6 +101,8 @@ private:
     RecipeDefinition* m_definition = nullptr;
     std::uint16_t m_index = 0;
     RecipeTable m_table;
+    // The table file's text, read again only when the file changed.
+    RecipeTableFile m_file;
     std::deque<RecipeEntry> m_entries;
     std::function<void()> m_completion;
     std::string m_rememberedName;

@@ -4,6 +4,7 @@
 #include "utility/CharsetConversion.h"
 
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -15,10 +16,26 @@ namespace {
 const ElementKey kZeroKey{};
 
 
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Plain decimal numbers (every field the runtime writes) are read without the C library's locale
+// and errno; anything else (a sign or blanks the C library accepts) goes the long way.
+template <class N>
+bool ParsePlainDecimal(const std::string& text, N& value)
+{
+    // Ends where the C library would end: at the first character that is no digit, which must
+    // be the string's terminating zero.
+    const auto [stop, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return error == std::errc{} && *stop == '\0';
+}
+
 bool ParseSigned(const std::string& text, std::int64_t& value)
 {
     if (text.empty()) {
         return false;
+    }
+    if (IsDigit(text[0]) || (text[0] == '-' && text.size() > 1 && IsDigit(text[1]))) {
+        return ParsePlainDecimal(text, value);
     }
     char* end = nullptr;
     errno = 0;
@@ -30,6 +47,9 @@ bool ParseUnsigned(const std::string& text, std::uint64_t& value)
 {
     if (text.empty() || text[0] == '-') {
         return false;
+    }
+    if (IsDigit(text[0])) {
+        return ParsePlainDecimal(text, value);
     }
     char* end = nullptr;
     errno = 0;

@@ -16,6 +16,9 @@
 #include <bit>
 #include <cstring>
 #include <cstdio>
+#include <ctime>
+#include <sys/stat.h>
+#include <sys/vfs.h>
 
 namespace Recipes {
 
@@ -34,12 +37,8 @@ std::uint32_t U32(const std::string& b, std::size_t at)
     return static_cast<std::uint32_t>(U16(b, at)) | (static_cast<std::uint32_t>(U16(b, at + 2)) << 16);
 }
 
-bool ReadAllBytes(const std::string& path, std::string& bytes)
+bool ReadAllFrom(FILE* file, std::string& bytes)
 {
-    FILE* file = KTN::Utility::OpenCFileUtf8(path, "rb");
-    if (file == nullptr) {
-        return false;
-    }
     bytes.clear();
     // Sized by the file where it can be, so that a long table is read in one piece.
     if (std::fseek(file, 0, SEEK_END) == 0) {
@@ -54,9 +53,18 @@ bool ReadAllBytes(const std::string& path, std::string& bytes)
     while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
         bytes.append(buffer, got);
     }
-    const bool failed = std::ferror(file) != 0;
+    return std::ferror(file) == 0;
+}
+
+bool ReadAllBytes(const std::string& path, std::string& bytes)
+{
+    FILE* file = KTN::Utility::OpenCFileUtf8(path, "rb");
+    if (file == nullptr) {
+        return false;
+    }
+    const bool read = ReadAllFrom(file, bytes);
     std::fclose(file);
-    return !failed;
+    return read;
 }
 
 
@@ -89,6 +97,26 @@ std::string ToUtf8(std::u16string_view wide)
         }
     }
     return text;
+}
+
+// The text of a field without its padding blanks. Fields are read once per value and load, so
+// plain ASCII (nearly every field) is copied straight into the caller's buffer.
+void FieldOfLine(std::u16string_view raw, std::string& field)
+{
+    const std::size_t first = raw.find_first_not_of(u' ');
+    if (first == std::u16string_view::npos) {
+        field.clear();
+        return;
+    }
+    raw = raw.substr(first, raw.find_last_not_of(u' ') - first + 1);
+    field.resize(raw.size());
+    for (std::size_t i = 0; i < raw.size(); ++i) {
+        if (raw[i] >= 0x80) {
+            field = ToUtf8(raw);
+            return;
+        }
+        field[i] = static_cast<char>(raw[i]);
+    }
 }
 
 bool IsFloatingTag(const TagValue& tag) { return tag.IsFloatingPoint(); }
@@ -215,6 +243,18 @@ void RecipeTable::BuildColumns(bool skipElementsWithoutTag)
             m_lists[tag->GetCommIndex()].push_back(tag->GetData());
         }
     }
+    // What a load writes, found once: the value copies of the columns with a tag; and the
+    // widths every row is checked against.
+    m_writtenValues.clear();
+    m_writtenTags.clear();
+    m_fieldWidths.clear();
+    for (const auto& column : m_columns) {
+        m_fieldWidths.push_back(column->GetFieldWidth());
+        if (column->GetTagId() != -1 && column->GetTag() != nullptr && column->GetValue() != nullptr) {
+            m_writtenValues.push_back(column->GetValue());
+            m_writtenTags.push_back(column->GetTag());
+        }
+    }
 }
 
 bool RecipeTable::LoadFile(const std::string& path, std::u16string& text)
@@ -284,21 +324,22 @@ std::vector<std::u16string> RecipeTable::SplitLines(const std::u16string& text)
     return lines;
 }
 
-bool RecipeTable::ParseLine(const std::u16string& line, std::size_t count, std::string* problem)
+bool RecipeTable::ParseLine(std::u16string_view line, std::size_t count, std::string* problem)
 {
     const std::size_t columns = std::min(count, m_columns.size());
     std::size_t at = 0;
+    std::string field;
     for (std::size_t c = 0; c < columns; ++c) {
         const std::size_t tab = line.find(u'\t', at);
-        if (tab == std::u16string::npos && c + 1 < m_columns.size()) {
+        if (tab == std::u16string_view::npos && c + 1 < m_columns.size()) {
             if (problem != nullptr) {
                 *problem = "it ends before column " + std::to_string(c + 1);
             }
             return false;
         }
-        const std::size_t end = tab == std::u16string::npos ? line.size() : tab;
+        const std::size_t end = tab == std::u16string_view::npos ? line.size() : tab;
         RecipeColumn& column = *m_columns[c];
-        const std::string field = TrimBlanks(ToUtf8(std::u16string_view(line).substr(at, end - at)));
+        FieldOfLine(line.substr(at, end - at), field);
         if (!column.ParseField(field) && column.GetValue() != nullptr) {
             column.ResetToDefault();
             if (problem != nullptr && problem->empty()) {
@@ -365,15 +406,28 @@ bool RecipeTable::ReadRowFrom(const std::u16string& text, std::size_t start, std
     if (end == std::u16string::npos) {
         end = text.size();
     }
+    return ReadLine(std::u16string_view(text).substr(start, end - start), count, problem);
+}
+
+bool RecipeTable::ReadRow(const RecipeTableFile& file, std::int32_t row, std::size_t count, std::string* problem)
+{
+    std::size_t start = 0;
+    std::size_t end = 0;
+    if (row < 0 || m_rowLength < 2 || !file.Line(static_cast<std::size_t>(row) + 1, start, end)) {
+        return false;
+    }
+    return ReadLine(std::u16string_view(file.Text()).substr(start, end - start), count, problem);
+}
+
+bool RecipeTable::ReadLine(std::u16string_view line, std::size_t count, std::string* problem)
+{
     if (count == 0) {
         return true;
     }
-    const std::size_t length = end - start;
     // A damaged row is still read as far as it goes, so that the operator sees and can save it.
-    if (problem != nullptr && length + 2 != m_rowLength) {
-        *problem = length + 2 < m_rowLength ? "it is cut" : "it is too long";
+    if (problem != nullptr && line.size() + 2 != m_rowLength) {
+        *problem = line.size() + 2 < m_rowLength ? "it is cut" : "it is too long";
     }
-    const std::u16string line = text.substr(start, length);
     if (problem != nullptr && problem->empty() && !LineMatchesLayout(true, line)) {
         *problem = "its fields have wrong widths";
     }
@@ -431,6 +485,13 @@ bool RecipeTable::ReplaceRow(std::u16string& text, std::int32_t row) const
     return true;
 }
 
+bool RecipeTable::ReplaceRow(RecipeTableFile& file, std::int32_t row) const
+{
+    std::u16string line;
+    return row >= 0 && BuildRowLine(line) && line.size() == m_rowLength &&
+           file.ReplaceLine(static_cast<std::size_t>(row) + 1, line);
+}
+
 bool RecipeTable::CreateFile(const std::string& path)
 {
     BuildColumns(true);
@@ -466,9 +527,18 @@ std::uint64_t RecipeTable::ExpectedFileSize()
     return 2ull * HeaderLength() + static_cast<std::uint64_t>(m_entryCount) * row * 2;
 }
 
-bool RecipeTable::LineMatchesLayout(bool isRow, const std::u16string& line) const
+bool RecipeTable::LineMatchesLayout(bool isRow, std::u16string_view line) const
 {
     std::size_t at = 0;
+    if (isRow && m_fieldWidths.size() == m_columns.size()) {
+        for (const std::size_t width : m_fieldWidths) {
+            if (at + width >= line.size() || line[at + width] != u'\t') {
+                return false;
+            }
+            at += width + 1;
+        }
+        return at == line.size();
+    }
     for (const auto& column : m_columns) {
         const std::size_t width = isRow ? column->GetFieldWidth() : column->GetTitleWidth();
         if (at + width >= line.size() || line[at + width] != u'\t') {
@@ -542,14 +612,9 @@ namespace {
 
 class ColumnAssigner final : public Tag::AssignerAbs {
 public:
-    explicit ColumnAssigner(const std::vector<std::unique_ptr<RecipeColumn>>& columns)
+    ColumnAssigner(const std::vector<TagValue*>& values, const std::vector<TagValue*>& tags)
+        : m_values(values), m_tags(tags)
     {
-        for (const auto& column : columns) {
-            if (column->GetTagId() != -1 && column->GetTag() != nullptr && column->GetValue() != nullptr) {
-                m_values.push_back(column->GetValue());
-                m_tags.push_back(column->GetTag());
-            }
-        }
     }
     bool Assign() override
     {
@@ -562,15 +627,15 @@ public:
     std::vector<TagValue*> Targets() override { return m_tags; }
 
 private:
-    std::vector<TagValue*> m_values;
-    std::vector<TagValue*> m_tags;
+    const std::vector<TagValue*>& m_values;
+    const std::vector<TagValue*>& m_tags;
 };
 
 } // namespace
 
 bool RecipeTable::WriteValuesToTags() const
 {
-    ColumnAssigner assigner(m_columns);
+    ColumnAssigner assigner(m_writtenValues, m_writtenTags);
     return CommunicationDirectory::Instance().AssignAndSyncWriteList(assigner);
 }
 
@@ -654,6 +719,157 @@ bool TypesCompatible(const RecipeElementInfo& a, const RecipeElementInfo& b)
         return a.legacyType == b.legacyType && a.legacyType != 255;
     }
     return aKey ? LegacyTypeMatches(a.type, b.legacyType) : LegacyTypeMatches(b.type, a.legacyType);
+}
+
+// ---------------------------------------------------------------- the file's text, kept
+
+namespace {
+
+std::int64_t Nanoseconds(const timespec& time)
+{
+    return static_cast<std::int64_t>(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
+}
+
+// How long after a change the times of a file may not yet move at a further change: a few ticks
+// of the kernel's coarse clock, and two seconds on FAT media, which store times that coarsely.
+std::int64_t UnsettledSpan(int fd)
+{
+    constexpr long kFat = 0x4d44;
+    constexpr long kExFat = 0x2011BAB0;
+    struct statfs system {};
+    if (::fstatfs(fd, &system) == 0 && (static_cast<long>(system.f_type) == kFat || static_cast<long>(system.f_type) == kExFat)) {
+        return 2'000'000'000;
+    }
+    return 20'000'000;
+}
+
+} // namespace
+
+bool RecipeTableFile::StampOf(const std::string& location, Stamp& stamp)
+{
+    struct stat status {};
+    if (::stat(location.c_str(), &status) != 0) {
+        return false;
+    }
+    stamp = Stamp{status.st_dev, status.st_ino, status.st_size, Nanoseconds(status.st_mtim), Nanoseconds(status.st_ctim)};
+    return true;
+}
+
+const std::u16string* RecipeTableFile::Load(const std::string& path)
+{
+    // The place the path led to when the text was read: finding it again for every look costs
+    // more than the look (a load's few microseconds).
+    Stamp now;
+    if (m_known && path == m_path && StampOf(m_location, now) && now == m_stamp) {
+        return &m_text;
+    }
+    m_known = false;
+    try {
+        m_location = KTN::Utility::DeviceFileLocation(path).string();
+    } catch (const KTN::Utility::SystemError&) {
+        m_location.clear();
+    }
+    FILE* file = KTN::Utility::OpenCFileUtf8(path, "rb");
+    if (file == nullptr) {
+        return nullptr;
+    }
+    // The stamp of the file that is read, taken before reading it: a change while it is read
+    // moves its times, so that the next use reads it again.
+    struct stat status {};
+    const bool stamped = ::fstat(fileno(file), &status) == 0;
+    const std::int64_t span = stamped ? UnsettledSpan(fileno(file)) : 0;
+    std::string bytes;
+    const bool read = ReadAllFrom(file, bytes);
+    std::fclose(file);
+    if (!read) {
+        return nullptr;
+    }
+    m_text = RecipeTable::DecodeText(bytes);
+    IndexLines();
+    m_path = path;
+    if (stamped) {
+        m_stamp = Stamp{status.st_dev, status.st_ino, status.st_size, Nanoseconds(status.st_mtim),
+                        Nanoseconds(status.st_ctim)};
+        timespec clock {};
+        ::clock_gettime(CLOCK_REALTIME, &clock);
+        // Every change sets the change time to the clock's tick, even one that sets the
+        // modification time back (a copy that keeps it).
+        Stamp there;
+        m_known = Nanoseconds(clock) - m_stamp.changed > span && StampOf(m_location, there) &&
+                  there.device == m_stamp.device && there.inode == m_stamp.inode;
+    }
+    return &m_text;
+}
+
+void RecipeTableFile::IndexLines()
+{
+    m_lineStarts.assign(1, 0);
+    const char16_t* text = m_text.data();
+    const std::size_t size = m_text.size();
+    for (std::size_t at = 0; at + 1 < size; ++at) {
+        if (text[at] == u'\r' && text[at + 1] == u'\n') {
+            m_lineStarts.push_back(at + 2);
+            ++at;
+        }
+    }
+}
+
+bool RecipeTableFile::Line(std::size_t index, std::size_t& start, std::size_t& end) const
+{
+    if (index >= m_lineStarts.size() || m_lineStarts[index] >= m_text.size()) {
+        return false;
+    }
+    start = m_lineStarts[index];
+    end = index + 1 < m_lineStarts.size() ? m_lineStarts[index + 1] - 2 : m_text.size();
+    return true;
+}
+
+bool RecipeTableFile::ReplaceLine(std::size_t index, std::u16string_view line)
+{
+    std::size_t start = 0;
+    std::size_t end = 0;
+    if (!Line(index, start, end)) {
+        return false;
+    }
+    const std::size_t length = std::min(end + 2, m_text.size()) - start;
+    m_text.replace(start, length, line);
+    if (line.size() != length) {
+        IndexLines();
+    }
+    return true;
+}
+
+bool RecipeTableFile::Save(const std::string& path)
+{
+    m_known = false;
+    try {
+        const std::filesystem::path location = KTN::Utility::DeviceFileLocation(path);
+        KTN::Utility::AtomicFileWriter writer(location);
+        writer.Write("\xFF\xFE");
+        if constexpr (std::endian::native == std::endian::little) {
+            // The string's code units are the file's: written as they are, without a copy.
+            writer.Write(std::string_view(reinterpret_cast<const char*>(m_text.data()), 2 * m_text.size()));
+        } else {
+            std::string bytes(2 * m_text.size(), '\0');
+            for (std::size_t i = 0; i < m_text.size(); ++i) {
+                bytes[2 * i] = static_cast<char>(m_text[i] & 0xFF);
+                bytes[2 * i + 1] = static_cast<char>(m_text[i] >> 8);
+            }
+            writer.Write(bytes);
+        }
+        struct stat written {};
+        const bool ours = ::stat(writer.TemporaryPath().c_str(), &written) == 0;
+        writer.Commit();
+        // The file renamed into place is ours (unless another writer came in between): its text
+        // is the one kept.
+        m_path = path;
+        m_location = location.string();
+        m_known = ours && StampOf(m_location, m_stamp) && m_stamp.device == written.st_dev &&
+                  m_stamp.inode == written.st_ino;
+    } catch (const KTN::Utility::SystemError&) {
+        return false;
+    }
+    return true;
 }
 
 } // namespace Recipes

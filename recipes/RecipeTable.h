@@ -21,9 +21,14 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
+class TagValue;
+
 namespace Recipes {
+
+class RecipeTableFile;
 
 class RecipeTable {
 public:
@@ -62,23 +67,26 @@ public:
     // learns where the following line starts, so that rows are read in one pass.
     bool ReadRowFrom(const std::u16string& text, std::size_t start, std::size_t& next, std::size_t count,
                      std::string* problem = nullptr);
+    // The same on the kept text of a table file.
+    bool ReadRow(const RecipeTableFile& file, std::int32_t row, std::size_t count, std::string* problem = nullptr);
     // Where the first row's line starts; npos without one.
     static std::size_t FirstRowStart(const std::u16string& text);
     // One line (without CR LF) into the first `count` columns.
-    bool ParseLine(const std::u16string& line, std::size_t count, std::string* problem = nullptr);
+    bool ParseLine(std::u16string_view line, std::size_t count, std::string* problem = nullptr);
     // The row line of the columns' contents with its CR LF; false when a value does not fit.
     bool BuildRowLine(std::u16string& line) const;
     std::u16string BuildHeaderLine() const;
     // Replaces row `row` of the text by the columns' contents; false when the text has no such
     // row or a value does not fit.
     bool ReplaceRow(std::u16string& text, std::int32_t row) const;
+    bool ReplaceRow(RecipeTableFile& file, std::int32_t row) const;
     // The header and one row per entry with the columns' current contents.
     bool CreateFile(const std::string& path);
 
     std::uint32_t HeaderLength();
     std::uint32_t GetRowLength() const { return m_rowLength; }
     std::uint64_t ExpectedFileSize();
-    bool LineMatchesLayout(bool isRow, const std::u16string& line) const;
+    bool LineMatchesLayout(bool isRow, std::u16string_view line) const;
 
     const std::vector<RecipeElementInfo>& GetElements() const { return m_elements; }
     std::vector<RecipeElementInfo>& GetElements() { return m_elements; }
@@ -108,9 +116,14 @@ public:
     bool MatchElementByName(RecipeElementInfo& element, const RecipeTable& other) const;
 
 private:
+    bool ReadLine(std::u16string_view line, std::size_t count, std::string* problem);
+
     std::vector<RecipeElementInfo> m_elements;
     std::map<std::uint8_t, lq::Core::DataList> m_lists;
     std::vector<std::unique_ptr<RecipeColumn>> m_columns;
+    std::vector<TagValue*> m_writtenValues;
+    std::vector<TagValue*> m_writtenTags;
+    std::vector<std::size_t> m_fieldWidths;
     std::uint16_t m_entryCount = 0;
     std::uint32_t m_nameListEnd = 0;
     std::uint16_t m_nameWidth = 0;
@@ -118,6 +131,48 @@ private:
     std::uint32_t m_headerLength = 0;
     std::uint32_t m_version = 0;
     std::string m_nameTitle;
+};
+
+// The table file's text as last read or written, with where each of its lines starts. A load or a
+// save reads the file again only when it is no longer the file read or written last: another
+// file in its place, another size or another modification or change time. A file changed only
+// moments before it was read could change again without its times moving (file systems stamp
+// times by a coarse clock), so such a text is read again at the next use; the text of our own
+// write is kept, as that file is our new one.
+class RecipeTableFile {
+public:
+    // The file's text after its byte-order mark; null when the file cannot be read.
+    const std::u16string* Load(const std::string& path);
+    const std::u16string& Text() const { return m_text; }
+    // The lines as the table finds its rows (see FindLine): false when the text has no line
+    // `index`; `end` is where its CR LF (or the text) begins.
+    bool Line(std::size_t index, std::size_t& start, std::size_t& end) const;
+    // Replaces line `index` with its CR LF by `line` (a whole row line with its CR LF).
+    bool ReplaceLine(std::size_t index, std::u16string_view line);
+    // Writes the text whole beside the file and renames it over the file; false on failure,
+    // after which the next use reads the file again.
+    bool Save(const std::string& path);
+    // The next use reads the file again.
+    void Forget() { m_known = false; }
+
+private:
+    struct Stamp {
+        std::uint64_t device = 0;
+        std::uint64_t inode = 0;
+        std::int64_t size = -1;
+        std::int64_t modified = 0; // nanoseconds
+        std::int64_t changed = 0;  // nanoseconds
+        bool operator==(const Stamp&) const = default;
+    };
+    static bool StampOf(const std::string& location, Stamp& stamp);
+    void IndexLines();
+
+    std::string m_path;
+    std::string m_location; // where m_path led when the file was read or written
+    Stamp m_stamp;
+    bool m_known = false;
+    std::u16string m_text;
+    std::vector<std::size_t> m_lineStarts;
 };
 
 // Whether two element descriptions have compatible types (the conversion's rule).

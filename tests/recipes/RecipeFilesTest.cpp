@@ -67,6 +67,47 @@ TEST_F(RecipeFiles, NamesAndTextsNeverOutgrowTheirFields)
     manager->ReleaseRecipe(0);
 }
 
+// Integer fields are read as the C library's conversion reads them: a sign, an end that is no
+// digit and a number beyond 64 bits are decided the same on the quick way and the long one.
+TEST_F(RecipeFiles, IntegerFieldsAreReadAsTheCLibraryReadsThem)
+{
+    Recipes::RecipeElementInfo signedElement;
+    signedElement.tagId = static_cast<std::int32_t>(kSpeed);
+    Recipes::RecipeElementInfo unsignedElement;
+    unsignedElement.tagId = static_cast<std::int32_t>(kEntryNumber);
+    Recipes::RecipeTagColumn signedColumn(signedElement, Tag(kSpeed));
+    Recipes::RecipeTagColumn unsignedColumn(unsignedElement, Tag(kEntryNumber));
+    const struct {
+        bool isSigned;
+        std::string text;
+        bool read;
+        std::int64_t value;
+    } cases[] = {
+        {true, "12", true, 12},
+        {true, "-7", true, -7},
+        {true, "007", true, 7},
+        {true, "+5", true, 5},
+        {true, "\v3", true, 3},
+        {true, std::string("4\0x", 3), true, 4},
+        {true, "1x", false, 0},
+        {true, "-", false, 0},
+        {true, "--1", false, 0},
+        {true, "99999999999999999999", false, 0},
+        {false, "65", true, 65},
+        {false, "+4", true, 4},
+        {false, "-1", false, 0},
+        {false, "18446744073709551616", false, 0},
+    };
+    for (const auto& c : cases) {
+        Recipes::RecipeTagColumn& column = c.isSigned ? signedColumn : unsignedColumn;
+        column.GetValue()->SetFromInt64(99);
+        EXPECT_EQ(column.ParseField(c.text), c.read) << c.text;
+        if (c.read) {
+            EXPECT_EQ(column.GetValue()->AsInt64(), c.value) << c.text;
+        }
+    }
+}
+
 TEST_F(RecipeFiles, TheReferenceFileIsReadInEachVersion)
 {
     for (const std::uint32_t version : {5u, 6u, 7u}) {

@@ -9,6 +9,9 @@
 #include "utility/GuiCallQueue.h"
 
 #include <algorithm>
+#include <chrono>
+#include <functional>
+#include <thread>
 
 namespace {
 
@@ -79,6 +82,60 @@ TEST_F(RecipeTransfer, SavingTakesTheTagValuesIntoTheEntry)
     ASSERT_TRUE(manager->LoadEntry(0, 0));
     EXPECT_EQ(Tag(kSpeed).AsInt32(), 77);
     EXPECT_NE(TableText().find("Morning         \t    77\t"), std::string::npos);
+}
+
+// The recipe keeps the table's text between operations; a table another writer changed since
+// (the operator's copy, an import) must be what the next load reads and the next save keeps.
+TEST_F(RecipeTransfer, ATableChangedByAnotherWriterIsWhatTheNextOperationSees)
+{
+    const std::filesystem::path table = dir / "data" / "Batch.tab";
+    // Entries 0 and 1 with other speeds: the same size as the table this runtime keeps.
+    std::vector<ProjectWriter::RecipeRow> rows = BatchRows();
+    rows[0].values[0] = "66";
+    rows[1].values[0] = "55";
+    const std::vector<std::uint8_t> changed = ProjectWriter::BuildRecipeTable(BatchReference(), rows);
+    const auto inPlace = [&] { Write(table, changed); };
+    const auto copiedIn = [&] {
+        Write(dir / "data" / "Batch.new", changed);
+        std::filesystem::rename(dir / "data" / "Batch.new", table);
+    };
+    const struct {
+        const char* what;
+        bool settled; // the table's last change lies further back than a tick of the file times
+        bool afterSave;
+        std::function<void()> change;
+    } cases[] = {
+        {"a table written moments before, changed in place after a load", false, false, inPlace},
+        {"a settled table changed in place after a load", true, false, inPlace},
+        {"a settled table replaced after a load", true, false, copiedIn},
+        {"a table replaced after a save", true, true, copiedIn},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto manager = MakeBatch();
+        if (c.settled) {
+            // Only a table whose times will move at its next change is kept between operations.
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        // Held as a shown recipe list holds it, so that its text is kept between the operations.
+        ASSERT_NE(manager->AcquireRecipe(0), nullptr);
+        ASSERT_TRUE(manager->LoadEntry(0, 1));
+        ASSERT_EQ(Tag(kSpeed).AsInt32(), 20);
+        if (c.afterSave) {
+            Tag(kSpeed).SetFromInt16(21);
+            ASSERT_TRUE(manager->SaveEntry(0, 1));
+        }
+        c.change();
+        ASSERT_TRUE(manager->LoadEntry(0, 1));
+        EXPECT_EQ(Tag(kSpeed).AsInt32(), 55);
+        // A save of entry 1 keeps the other writer's entry 0.
+        Tag(kSpeed).SetFromInt16(23);
+        ASSERT_TRUE(manager->SaveEntry(0, 1));
+        const std::string text = TableText();
+        EXPECT_NE(text.find("Morning         \t    66\t"), std::string::npos);
+        EXPECT_NE(text.find("Evening         \t    23\t"), std::string::npos);
+        manager->ReleaseRecipe(0);
+    }
 }
 
 TEST_F(RecipeTransfer, ASaveWhosePlcReadFailedIsRefused)
