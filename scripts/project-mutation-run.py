@@ -26,7 +26,9 @@ With --file REL (repeatable; a path below the project folder, such as appl/mgf/L
 appl/mgf/Local/en_US/TextKeyboard.scr, appl/lang/Demo_00.xml, appl/vrn.ini or data/AppState) the
 copies damage that file instead of the project file, --copies of each; --all-files takes every
 screen and keyboard file, every language file, "vrn.ini" and "AppState" (made by one run of the
-runtime when the project has none). Such a file gets bytes changed, 32-bit words set, a cut, and
+runtime when the project has none); with --start-screen a damaged main screen is written in place
+of the start screen's file, so that it is read and drawn at once (a keyboard is read when a
+screen that links it is shown or preloaded). Such a file gets bytes changed, 32-bit words set, a cut, and
 in a text file a line doubled or its "=" or "<" dropped. These copies run the whole runtime on the
 headless display (its start screen, the screens it loads in the background, its texts) and end it
 --settle seconds after its first output with the close request "-quit" would send (SIGTERM), sent to that runtime
@@ -275,7 +277,7 @@ def run_copy(args, original, project_name, number, target=None):
     with tempfile.TemporaryDirectory(prefix="vrn-mutation-") as work:
         project = os.path.join(work, "project")
         shutil.copytree(args.project, project, ignore=shutil.ignore_patterns("data"))
-        written = os.path.join(project, *target[0].split("/")) if target is not None else \
+        written = os.path.join(project, *placed(args, target[0]).split("/")) if target is not None else \
             os.path.join(project, "appl", project_name)
         os.makedirs(os.path.dirname(written), exist_ok=True)
         with open(written, "wb") as out:
@@ -330,6 +332,16 @@ def made_app_state(args):
     return None
 
 
+def placed(args, relative):
+    """Where a damaged file goes: a main screen (a screen file directly in its family's folder)
+    takes the place of the start screen given with --start-screen, so that the runtime reads and
+    draws it at once; a screen it reaches only when the operator goes there would otherwise stay
+    unread for the whole run."""
+    parts = relative.split("/")
+    main_screen = relative.lower().endswith(".scr") and len(parts) == 4 and parts[1] == "mgf"
+    return args.start_screen if (main_screen and args.start_screen) else relative
+
+
 def other_files(args):
     """The (path below the project folder, bytes) of every file the copies damage."""
     relatives = list(args.file or [])
@@ -379,6 +391,8 @@ def main():
     parser.add_argument("--file", action="append", help="damage this file below the project folder (repeatable)")
     parser.add_argument("--settle", type=float, default=8,
                         help="seconds a whole run (--file, --all-files) shows its screen before -quit")
+    parser.add_argument("--start-screen", help="the start screen's file below the project folder (such as "
+                        "appl/mgf/Local/Overview.scr): a damaged main screen is written in its place")
     parser.add_argument("--all-files", action="store_true",
                         help="damage every screen, keyboard and language file, vrn.ini and AppState")
     args = parser.parse_args()
