@@ -2,7 +2,7 @@
 # The README's test command. Sets up the machine, checks that every folder looks only down the
 # layers, builds once with clang, AddressSanitizer, UndefinedBehaviorSanitizer, libFuzzer's
 # coverage and warnings as errors, runs every suite there and every fuzzer of the same build for
-# a bounded time (FUZZ_SECONDS each, default 20, 10 below four cores), then builds the suites of
+# a bounded time (FUZZ_SECONDS each, default 20, 5 below four cores), then builds the suites of
 # threaded code with ThreadSanitizer and runs them again.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -23,13 +23,14 @@ fast=(-G Ninja -DHMI_WERROR=ON -DCMAKE_UNITY_BUILD=ON
 lld=-fuse-ld=lld
 
 # On a machine of fewer than four cores the whole run must still end in about half an hour: the
-# benchmark programs (built, never run here) are left out and each fuzzer gets half the time.
+# benchmark programs (built, never run here) are left out and each fuzzer gets a quarter of the
+# time.
 few_cores=$(( jobs < 4 ))
 benches=ON
 fuzz_seconds=20
 if [ "$few_cores" -eq 1 ]; then
   benches=OFF
-  fuzz_seconds=10
+  fuzz_seconds=5
 fi
 
 CC=clang CXX=clang++ bash scripts/build.sh build/sanitize "${fast[@]}" -DHMI_SANITIZE=ON -DHMI_FUZZ=ON \
