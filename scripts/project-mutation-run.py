@@ -310,6 +310,10 @@ def run_copy(args, original, project_name, number, target=None):
                     out.write(data)
         else:
             lines = message_lines(output)
+            # Whether a message names the damaged file: for a file other than the project file,
+            # the runtime ends 0 and tells of a damage it noticed through its message channel.
+            if target is not None:
+                record["named"] = os.path.basename(written) in output
             record["message"] = lines[-1] if lines else ""
         return record
 
@@ -427,6 +431,8 @@ def main():
                 failures.append(record)
             elif record["exit"] == 2:
                 messages[record["message"]] = messages.get(record["message"], 0) + 1
+            if record.get("named"):
+                outcomes["with a message naming the file"] = outcomes.get("with a message naming the file", 0) + 1
 
     for record in failures:
         print(json.dumps(record))
