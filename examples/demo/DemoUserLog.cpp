@@ -33,7 +33,9 @@ constexpr uint16_t kShiftNote = 0x1004;
 constexpr uint16_t kPlcOffOn = 0x0B1A;
 // The list of system messages the operator confirms.
 constexpr uint16_t kMessageList = 0x00C6;
-// "Communication disturbed", which the PLC's switching off reports: it enters that list.
+// The PLC's messages enter that list: "Communication OK" when it is switched on again, and
+// "Communication disturbed" when it goes away.
+constexpr std::size_t kCommunicationOkMessage = 0;
 constexpr std::size_t kCommunicationDisturbedMessage = 20;
 constexpr uint8_t kIntoConfirmList = 0x04;
 // The demo's format group of whole numbers.
@@ -100,7 +102,9 @@ void AddUserLog(ProjectWriter::ProjectFolder& demo, const ProjectWriter::Communi
 
     demo.AddScreen(kLogScreen, "Log.scr", LogScreen(tags), {{1}});
     AllowFunctions(demo, {kLogOnOff, kWriteLog, kShiftNote, kPlcOffOn, kMessageList});
-    demo.SystemMessages().At(kCommunicationDisturbedMessage).flags |= kIntoConfirmList;
+    for (const std::size_t message : {kCommunicationOkMessage, kCommunicationDisturbedMessage}) {
+        demo.SystemMessages().At(message).flags |= kIntoConfirmList;
+    }
     demo.AddLanguageTexts(0, {{kLogScreenText, "Log"},
                               {kTitleText, "User action log"},
                               {kLogOnOffText, "Log on/off"},
