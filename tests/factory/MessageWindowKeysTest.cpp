@@ -185,6 +185,27 @@ TEST_F(MessageWindowKeysTest, TheListWindowsKeysAreTheStandardPicturesAndActAsBe
     EXPECT_TRUE(ConfirmTexts().empty());
 }
 
+TEST_F(MessageWindowKeysTest, ARowKeyThatGoesWhileHeldHidesNothing)
+{
+    GivePictures();
+    StartRunner();
+    SystemMessageList& list = SystemMessageList::Instance();
+    ASSERT_TRUE(list.OpenWindow());
+    SystemMessageListWindow* window = list.GetListWindow();
+    const CGUIRect box = window->GetRowButton(1)->GetAbsRect();
+    const int x = static_cast<int>((box.GetX1() + box.GetX2()) / 2 / kPx);
+    const int y = static_cast<int>((box.GetY1() + box.GetY2()) / 2 / kPx);
+    CGUIEventHandler& events = CGUIEventHandler::GetInstance();
+    events.HandleEvent(CGUIMouseEvent(CGUIEventType::LeftButtonDown, x, y, true), *runner);
+    // A new entry while the finger rests on the key: the rows are made anew, the held key goes.
+    list.AddToConfirmList(kConfirmedMessage, "plc 4", 2, 4);
+    events.HandleEvent(CGUIMouseEvent(CGUIEventType::LeftButtonUp, x, y, false), *runner);
+    ASSERT_EQ(window->GetRowCount(), 4u);
+    for (size_t row = 0; row < 4; ++row) {
+        EXPECT_FALSE(window->IsRowHidden(row)) << row;
+    }
+}
+
 TEST_F(MessageWindowKeysTest, TheFatalWindowsOkIsACaptionedPicture)
 {
     StartRunner();
