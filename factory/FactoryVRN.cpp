@@ -16,6 +16,8 @@
 #include "gui/InputModel.h"
 #include "media/MediaControlFactory.h"
 #include "gui/RunnerGUIImpl.h"
+#include "objects/pictures/PictureImages.h"
+#include "objects/pictures/PictureMessageKeys.h"
 #include "rendering/ModuleVRN.h"
 #include "project/PrinterAbs.h"
 #include "printing/CupsQueue.h"
@@ -388,9 +390,15 @@ std::shared_ptr<RunnerGUI> VRN::CreateRunner(ProjectRoot& root, std::shared_ptr<
         subsystems.fileExport = m_alarmFactory->GetFileExportTarget();
         subsystems.systemMessageRecords = m_alarmFactory->GetSystemMessageRecords();
     }
+    subsystems.messageKeys = CreateMessageWindowKeys(root);
     auto runner = std::make_shared<RunnerGUIImpl>(root, std::move(window), nullptr, std::move(subsystems));
     m_runner = runner;
     return runner;
+}
+
+std::shared_ptr<MessageWindowKeysAbs> VRN::CreateMessageWindowKeys(ProjectRoot& root)
+{
+    return std::make_shared<PictureMessageKeys>(root, DefaultPictureImages());
 }
 
 std::shared_ptr<EventManagerAbs> VRN::CreateEventManager(ProjectRoot& root)

@@ -12,6 +12,7 @@
 namespace SF { class FactoryAbs; }
 namespace Alarm { class FactoryVRN; }
 class RunnerGUIImpl;
+class MessageWindowKeysAbs;
 
 namespace Factory {
 
@@ -71,6 +72,9 @@ public:
     std::shared_ptr<RecipeManagerAbs> CreateRecipeManager(uint32_t value) override;
     // A new ProjectTagAccess over the root and the tag registry.
     std::shared_ptr<TagAccessAbs> CreateTagAccess(ProjectRoot& root) override;
+    // The message windows' keys as picture objects of the root's standard pictures; the runner
+    // hands the maker to the message list.
+    static std::shared_ptr<MessageWindowKeysAbs> CreateMessageWindowKeys(ProjectRoot& root);
 
 private:
     // The runner the input model is made for.

@@ -292,6 +292,7 @@ SystemMessageList::Context RunnerGUIImpl::SystemMessageContext()
     context.imageLookup = [this](uint32_t resourceId) {
         return static_cast<ImageResource_t>(m_images.GetImage(static_cast<int32_t>(resourceId), true));
     };
+    context.keys = m_subsystems.messageKeys;
     return context;
 }
 

@@ -58,6 +58,8 @@ struct RunnerSubsystems {
     std::shared_ptr<TagAccessAbs> tags;
     // The alarm history entries and user-log lines of system messages.
     std::shared_ptr<Alarm::SystemMessageRecordsAbs> systemMessageRecords;
+    // The maker of the message windows' picture and text keys; without one they make plain keys.
+    std::shared_ptr<MessageWindowKeysAbs> messageKeys;
 };
 
 class RunnerGUIImpl : public RunnerGUI, public CGUI {

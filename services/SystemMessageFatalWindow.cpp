@@ -36,7 +36,7 @@ SystemMessageFatalWindow::SystemMessageFatalWindow(CGUICompositeObject* parent, 
     m_title = new SystemMessageTextObject(this, CGUIRect::FromSize(0, 0, width, 2 * m_lineHeight), "Fatal Error",
                                           font, false);
     const CGUIRect okBox = CGUIRect::FromSize(width / 2 - 25 * Px, height - 5 * Px - 30 * Px, 50 * Px, 30 * Px);
-    m_ok = new SystemMessageButton(this, okBox, 0, "OK", font, [&owner] { owner.RunShutdown(); });
+    m_ok = owner.MakeTextKey(this, okBox, "OK", key, [&owner] { owner.RunShutdown(); });
     CGUIEventHandler::GetInstance().AddModalObject(this);
 }
 

@@ -18,7 +18,8 @@ public:
 
     uint16_t GetMessageId() const { return m_id; }
     std::string GetMessageText() const { return m_message->GetText(); }
-    SystemMessageButton* GetOkButton() const { return m_ok; }
+    // The project's text key, or a plain key (SystemMessageButton) without one.
+    CGUIObject* GetOkButton() const { return m_ok; }
     int32_t GetLineHeight() const { return m_lineHeight; }
 
     bool DoDraw() override;
@@ -31,5 +32,5 @@ private:
     int32_t m_lineHeight = 0; // 16.16
     SystemMessageTextObject* m_title = nullptr;
     SystemMessageTextObject* m_message = nullptr;
-    SystemMessageButton* m_ok = nullptr;
+    CGUIObject* m_ok = nullptr;
 };

@@ -14,6 +14,7 @@
 // (tags, history, log, lookups, windows).
 
 #include "platform/os/Replaceable.h"
+#include "services/MessageWindowKeysAbs.h"
 #include "services/SystemMessageHistoryAbs.h"
 #include "services/SystemMessageListGui.h"
 #include "services/SystemMessageListQueue.h"
@@ -54,6 +55,9 @@ public:
         std::function<ImageResource_t(uint32_t resourceId)> imageLookup;
         // What the fatal-error window's "OK" runs; ShutdownCommand::Do when not set.
         std::function<void()> shutdown;
+        // The maker of the windows' picture and text keys; without one the windows make plain
+        // keys with the images of imageLookup.
+        std::shared_ptr<MessageWindowKeysAbs> keys;
     };
 
     // The project's settings of one id.

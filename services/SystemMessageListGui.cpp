@@ -177,6 +177,31 @@ ImageResource_t SystemMessageListGui::LookUpImage(uint32_t resourceId) const
     return context->imageLookup ? context->imageLookup(resourceId) : 0;
 }
 
+CGUIObject* SystemMessageListGui::MakePictureKey(CGUICompositeObject* parent, const CGUIRect& rect, uint16_t standard,
+                                                 std::function<void()> onRelease) const
+{
+    const std::shared_ptr<const SystemMessageList::Context> context = m_list.ContextNow();
+    if (context->keys) {
+        if (CGUIObject* key = context->keys->MakePictureKey(parent, rect, standard, onRelease)) {
+            return key;
+        }
+    }
+    return new SystemMessageButton(parent, rect, LookUpImage(standard), "", LookUpFont(m_fontKey), std::move(onRelease));
+}
+
+CGUIObject* SystemMessageListGui::MakeTextKey(CGUICompositeObject* parent, const CGUIRect& rect, const std::string& text,
+                                              const SystemMessageFontKey& font, std::function<void()> onRelease) const
+{
+    const std::shared_ptr<const SystemMessageList::Context> context = m_list.ContextNow();
+    if (context->keys) {
+        if (CGUIObject* key = context->keys->MakeTextKey(parent, rect, text, font.fontId,
+                                                         static_cast<uint16_t>(font.size), onRelease)) {
+            return key;
+        }
+    }
+    return new SystemMessageButton(parent, rect, 0, text, LookUpFont(font), std::move(onRelease));
+}
+
 void SystemMessageListGui::RunShutdown() const
 {
     const std::shared_ptr<const SystemMessageList::Context> context = m_list.ContextNow();

@@ -10,12 +10,15 @@
 #include "services/SystemMessageListQueue.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 class CGUICompositeObject;
+class CGUIObject;
+class CGUIRect;
 class SystemMessageList;
 class SystemMessagePopup;
 class SystemMessageFatalWindow;
@@ -62,6 +65,13 @@ public:
     uint16_t PopupSeconds() const;
     FontResource_t LookUpFont(const SystemMessageFontKey& key) const;
     ImageResource_t LookUpImage(uint32_t resourceId) const;
+    // A window's key showing the project's standard picture `standard`: the project's maker's
+    // picture key, else a plain key with the image of that resource id.
+    CGUIObject* MakePictureKey(CGUICompositeObject* parent, const CGUIRect& rect, uint16_t standard,
+                               std::function<void()> onRelease) const;
+    // A window's key with a text in the font of `font`: the maker's text key, else a plain key.
+    CGUIObject* MakeTextKey(CGUICompositeObject* parent, const CGUIRect& rect, const std::string& text,
+                            const SystemMessageFontKey& font, std::function<void()> onRelease) const;
     void RunShutdown() const;
     SystemMessagePopup* GetPopup() const { return m_popup; }
     SystemMessageListWindow* GetListWindow() const { return m_listWindow; }

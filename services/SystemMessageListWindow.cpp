@@ -5,9 +5,10 @@
 
 namespace {
 
-constexpr uint32_t ConfirmRowImage = 9;
-constexpr uint32_t ConfirmAllImage = 10;
-constexpr uint32_t CloseImage = 11;
+// The project's standard pictures of the keys.
+constexpr uint16_t ConfirmRowImage = 9;
+constexpr uint16_t ConfirmAllImage = 10;
+constexpr uint16_t CloseImage = 11;
 
 // The close button's command: the window closes in the next frame step, not under its button;
 // it does nothing once the list is gone.
@@ -46,16 +47,15 @@ SystemMessageListWindow::SystemMessageListWindow(CGUICompositeObject* parent, Sy
     m_table->AddColumn(EcString::FromUtf8("Confirm"), 50 * Px);
     m_table->RowHeight = 30 * Px;
 
-    const FontResource_t font = owner.LookUpFont(owner.FontKey());
     const int32_t buttonTop = height - (c + 5 * Px) - 30 * Px;
-    m_close = new SystemMessageButton(this, CGUIRect::FromSize(c + 7 * Px, buttonTop, 50 * Px, 30 * Px),
-                                      owner.LookUpImage(CloseImage), "", font, [weak = owner.weak_from_this()] {
-                                          CGUICommandHandler::GetInstance().AddCommand(
-                                              CGUICommandPtr(new CloseListWindowCommand(weak)));
-                                      });
-    m_confirmAll = new SystemMessageButton(
-        this, CGUIRect::FromSize(tableBox.GetX2() - 2 * Px - 50 * Px, buttonTop, 50 * Px, 30 * Px),
-        owner.LookUpImage(ConfirmAllImage), "", font, [this] { HideAllRows(); });
+    m_close = owner.MakePictureKey(this, CGUIRect::FromSize(c + 7 * Px, buttonTop, 50 * Px, 30 * Px), CloseImage,
+                                   [weak = owner.weak_from_this()] {
+                                       CGUICommandHandler::GetInstance().AddCommand(
+                                           CGUICommandPtr(new CloseListWindowCommand(weak)));
+                                   });
+    m_confirmAll = owner.MakePictureKey(
+        this, CGUIRect::FromSize(tableBox.GetX2() - 2 * Px - 50 * Px, buttonTop, 50 * Px, 30 * Px), ConfirmAllImage,
+        [this] { HideAllRows(); });
 
     std::string text;
     int32_t level = 0;
@@ -78,9 +78,8 @@ void SystemMessageListWindow::RebuildTable() {
         m_table->SetCellText(index, 0, EcString::FromUtf8(row.text));
         m_table->SetRowColor(index, SystemMessageLevelColour(row.level));
         m_table->SetRowHidden(index, row.hidden);
-        row.button = new SystemMessageButton(nullptr, CGUIRect::FromSize(0, 0, 50 * Px, m_table->RowHeight),
-                                             m_owner.LookUpImage(ConfirmRowImage), "", m_owner.LookUpFont(m_owner.FontKey()),
-                                             [this, i] { HideRow(i); });
+        row.button = m_owner.MakePictureKey(nullptr, CGUIRect::FromSize(0, 0, 50 * Px, m_table->RowHeight),
+                                            ConfirmRowImage, [this, i] { HideRow(i); });
         m_table->SetCellObject(index, 1, row.button);
     }
     m_table->UpdateTable();
@@ -105,7 +104,7 @@ void SystemMessageListWindow::RemoveLastRow() {
     }
 }
 
-SystemMessageButton* SystemMessageListWindow::GetRowButton(size_t row) const {
+CGUIObject* SystemMessageListWindow::GetRowButton(size_t row) const {
     return row < m_rows.size() ? m_rows[row].button : nullptr;
 }
 

@@ -29,10 +29,11 @@ public:
     void HideRow(size_t row);
     void HideAllRows();
     CGUITableView* GetTable() const { return m_table; }
-    SystemMessageButton* GetCloseButton() const { return m_close; }
-    SystemMessageButton* GetConfirmAllButton() const { return m_confirmAll; }
+    // The keys are the project's picture keys, or plain keys (SystemMessageButton) without them.
+    CGUIObject* GetCloseButton() const { return m_close; }
+    CGUIObject* GetConfirmAllButton() const { return m_confirmAll; }
     // The confirm button of a row (null for a row that is not there).
-    SystemMessageButton* GetRowButton(size_t row) const;
+    CGUIObject* GetRowButton(size_t row) const;
 
     bool DoDraw() override;
     bool DoPostDraw() override;
@@ -43,7 +44,7 @@ private:
         std::string text;
         int32_t level = 0;
         bool hidden = false;
-        SystemMessageButton* button = nullptr;
+        CGUIObject* button = nullptr;
     };
     void RebuildTable();
 
@@ -51,7 +52,7 @@ private:
     SystemMessageListGui& m_owner;
     std::vector<Row> m_rows;
     CGUITableView* m_table = nullptr;
-    SystemMessageButton* m_close = nullptr;
-    SystemMessageButton* m_confirmAll = nullptr;
+    CGUIObject* m_close = nullptr;
+    CGUIObject* m_confirmAll = nullptr;
     int32_t m_frame = 2 << 16; // the frame's width
 };

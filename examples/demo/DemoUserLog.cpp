@@ -6,6 +6,7 @@
 #include "tools/projectwriter/ProjectTableSections.h"
 #include "tools/projectwriter/ScreenRecords.h"
 
+#include <cstddef>
 #include <map>
 #include <memory>
 #include <string>
@@ -22,6 +23,7 @@ constexpr uint32_t kPlcOffOnText = 255;
 constexpr uint32_t kValueText = 256;
 constexpr uint32_t kWhereText = 257;
 constexpr uint32_t kBackText = 258;
+constexpr uint32_t kMessagesText = 259;
 // The note's text lies in the tag name table, where button arguments take their texts from.
 constexpr uint32_t kShiftNoteNameId = 0xFFFF0250;
 
@@ -29,6 +31,13 @@ constexpr uint16_t kLogOnOff = 0x1000;
 constexpr uint16_t kWriteLog = 0x1001;
 constexpr uint16_t kShiftNote = 0x1004;
 constexpr uint16_t kPlcOffOn = 0x0B1A;
+// The list of system messages the operator confirms.
+constexpr uint16_t kMessageList = 0x00C6;
+// The PLC's messages enter that list: "Communication OK" when it is switched on again, and
+// "Communication disturbed" when it goes away.
+constexpr std::size_t kCommunicationOkMessage = 0;
+constexpr std::size_t kCommunicationDisturbedMessage = 20;
+constexpr uint8_t kIntoConfirmList = 0x04;
 // The demo's format group of whole numbers.
 constexpr uint16_t kWholeNumbers = 1;
 
@@ -58,6 +67,7 @@ ProjectWriter::ScreenFile LogScreen(const ProjectWriter::CommunicationProjectTag
     screen.Add(FunctionButton({40, 160, 240, 210}, kWriteLog, kWriteLogText));
     screen.Add(FunctionButton({40, 230, 240, 280}, kShiftNote, kShiftNoteText, kShiftNoteNameId));
     screen.Add(FunctionButton({40, 300, 240, 350}, kPlcOffOn, kPlcOffOnText));
+    screen.Add(FunctionButton({40, 370, 240, 420}, kMessageList, kMessagesText));
     screen.Add(Label({300, 90, 520, 125}, 16, kValueText));
     Records::ValueRecord value;
     value.tagId = tags.tagIds.at("Level setpoint");
@@ -91,7 +101,10 @@ void AddUserLog(ProjectWriter::ProjectFolder& demo, const ProjectWriter::Communi
     demo.TagNames().Set(kShiftNoteNameId, "Shift handover done");
 
     demo.AddScreen(kLogScreen, "Log.scr", LogScreen(tags), {{1}});
-    AllowFunctions(demo, {kLogOnOff, kWriteLog, kShiftNote, kPlcOffOn});
+    AllowFunctions(demo, {kLogOnOff, kWriteLog, kShiftNote, kPlcOffOn, kMessageList});
+    for (const std::size_t message : {kCommunicationOkMessage, kCommunicationDisturbedMessage}) {
+        demo.SystemMessages().At(message).flags |= kIntoConfirmList;
+    }
     demo.AddLanguageTexts(0, {{kLogScreenText, "Log"},
                               {kTitleText, "User action log"},
                               {kLogOnOffText, "Log on/off"},
@@ -100,6 +113,7 @@ void AddUserLog(ProjectWriter::ProjectFolder& demo, const ProjectWriter::Communi
                               {kPlcOffOnText, "PLC off/on"},
                               {kValueText, "Level setpoint"},
                               {kWhereText, "Files: userlog/DEMO_<date>_<n>.csv in the project folder"},
+                              {kMessagesText, "Messages"},
                               {kBackText, "Back"}});
 }
 

@@ -18,6 +18,7 @@
 #include "examples/demo/DemoUsers.h"
 #include "examples/demo/DemoTrends.h"
 #include "examples/demo/DemoGraphKeys.h"
+#include "examples/demo/DemoMessageKeys.h"
 #include "examples/demo/DemoUnits.h"
 #include "tools/projectwriter/CommunicationDemo.h"
 #include "tools/projectwriter/ProjectFolder.h"
@@ -324,6 +325,7 @@ void AddScreensAndTexts(ProjectWriter::ProjectFolder& demo, const ProjectWriter:
     demo.ImageNames().Set(0, "");
     demo.ImageNames().Set(kLogoImage, kLogoName);
     AddGraphKeyPictures(demo);
+    AddMessageKeyPictures(demo);
 
     constexpr uint32_t kCelsius = 0xFFFF0101;
     constexpr uint32_t kFahrenheit = 0xFFFF0102;
@@ -442,6 +444,7 @@ int main(int argc, char** argv)
         WriteLogo(std::filesystem::path(argv[1]) / "appl" / "bmp" / kLogoName);
         WriteMotorPictures(argv[1]);
         WriteGraphKeyPictures(argv[1]);
+        WriteMessageKeyPictures(argv[1]);
         WritePrinterFile(argv[1]);
         WriteReportPages(demo, argv[1], tags);
     } catch (const std::exception& error) {

@@ -479,7 +479,7 @@ TEST_F(RunnerGUIImplTest, TheExpiredLogoutTimerLogsTheUserOutAutomaticallyOnTheG
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         auto users = std::make_shared<RecordingUsers>(c.logoutSeconds);
-        auto runner = MakeRunner(true, {users, nullptr, nullptr, nullptr});
+        auto runner = MakeRunner(true, {users, nullptr, nullptr, nullptr, nullptr});
         IdleTimerWorker& timers = runner->GetIdleTimers();
         timers.Arm(5000, IdleTimerWorker::AutoLogout);
         timers.RestartAll();

@@ -210,7 +210,7 @@ TEST_F(SystemMessageListTest, FatalWindowGeometryAndOk) {
     EXPECT_EQ(window->GetWidth(), 6 * ((800 << 16) / 8));
     EXPECT_EQ(window->GetHeight(), 6 * L + (40 << 16));
     EXPECT_EQ(window->GetRelYPos(), (480 << 16) / 2 - (6 * L + (40 << 16)) / 2);
-    SystemMessageButton* ok = window->GetOkButton();
+    CGUIObject* ok = window->GetOkButton();
     EXPECT_EQ(ok->GetWidth(), 50 << 16);
     EXPECT_EQ(ok->GetRelYPos() + ok->GetHeight(), window->GetHeight() - (5 << 16));
     ok->OnButtonDown(0, 0);
@@ -313,7 +313,7 @@ TEST_F(SystemMessageListTest, ClosingTheListRemovesOnlyConfirmedRows) {
     ASSERT_TRUE(List().OpenWindow());
     SystemMessageListWindow* window = List().GetListWindow();
     EXPECT_EQ(CGUIEventHandler::GetInstance().GetTopModalObject(), window);
-    SystemMessageButton* confirmSecond = window->GetRowButton(1);
+    CGUIObject* confirmSecond = window->GetRowButton(1);
     confirmSecond->OnButtonDown(0, 0);
     confirmSecond->DoClick(0, 0);
     EXPECT_TRUE(window->IsRowHidden(1));
@@ -328,7 +328,7 @@ TEST_F(SystemMessageListTest, ClosingTheListRemovesOnlyConfirmedRows) {
     List().GetListWindow()->Close(); // nothing hidden: nothing removed
     EXPECT_EQ(ConfirmTexts().size(), 2u);
     ASSERT_TRUE(List().OpenWindow());
-    SystemMessageButton* confirmAll = List().GetListWindow()->GetConfirmAllButton();
+    CGUIObject* confirmAll = List().GetListWindow()->GetConfirmAllButton();
     confirmAll->OnButtonDown(0, 0);
     confirmAll->DoClick(0, 0);
     List().GetListWindow()->Close();
@@ -386,7 +386,7 @@ TEST_F(SystemMessageListTest, StartUpMessagesEnterTheHistory) {
 
 TEST_F(SystemMessageListTest, CommandsStillPendingWhenTheListGoesDoNothing) {
     ASSERT_TRUE(List().OpenWindow());
-    SystemMessageButton* close = List().GetListWindow()->GetCloseButton();
+    CGUIObject* close = List().GetListWindow()->GetCloseButton();
     close->OnButtonDown(0, 0);
     close->DoClick(0, 0);                 // the window closes in the next frame step
     SystemMessage::PostInfo("pending");   // the pop-up opens in the next frame step
