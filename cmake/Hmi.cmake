@@ -111,3 +111,30 @@ function(hmi_add_test name folder)
       ENVIRONMENT "GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${index}")
   endforeach()
 endfunction()
+
+# Plug-in modules lie beside vrn, in the build tree as where vrn is copied to; the runtime looks
+# for them there (utility/PluginModule.h).
+set(HMI_PLUGIN_DIR ${PROJECT_BINARY_DIR}/app)
+
+# hmi_add_plugin(<target> <file name> SOURCES <files...> DEPS <targets...>)
+# A module loaded on first use, built from the calling folder's `SOURCES` and linked with `DEPS`
+# (the large library it keeps out of every start) and nothing of the runtime's own libraries:
+# what it shares with them is headers only, so that no part of the runtime exists twice in the
+# process. It exports its entry alone.
+function(hmi_add_plugin target file)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_library(${target} MODULE ${ARG_SOURCES})
+  string(REGEX REPLACE "\\.so$" "" name ${file})
+  set_target_properties(${target} PROPERTIES PREFIX "" OUTPUT_NAME ${name} SUFFIX ".so"
+    LIBRARY_OUTPUT_DIRECTORY ${HMI_PLUGIN_DIR} CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+  target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${target} PRIVATE ${ARG_DEPS})
+endfunction()
+
+# Programs built with `library` (test suites, benchmarks, fuzzers) find the plug-in modules in
+# the build tree through their run path; vrn finds them beside itself and carries none, since a
+# run path is searched for every shared library the program loads.
+function(hmi_plugin_search_path library)
+  target_link_options(${library} INTERFACE
+    "$<$<NOT:$<STREQUAL:$<TARGET_PROPERTY:NAME>,vrn>>:-Wl,-rpath,${HMI_PLUGIN_DIR}>")
+endfunction()

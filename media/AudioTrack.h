@@ -5,6 +5,10 @@
 // sides at -3 dB, surround to its side at -3 dB, low frequencies left out). It reads the
 // file on its own, beside the picture's reader, so that the sound can be read ahead of the
 // picture by as much as the sound device needs. Not thread-safe: one thread reads it at a time.
+// The decoding is done by the video plug-in module (media/VideoCodecAbs.h); without it no file
+// opens.
+
+#include "media/VideoCodecAbs.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -14,19 +18,13 @@
 
 namespace KTN::Media {
 
-// A piece of decoded sound and the time of its first sample in seconds from the file's start.
-struct AudioChunk {
-    double seconds = 0.0;
-    std::vector<int16_t> samples;
-};
-
 // The samples scaled by a volume in percent (0 silent, 100 as decoded; outside that clamped).
 void ScaleSamples(int16_t* samples, std::size_t count, int percent);
 
 class AudioTrack {
 public:
     // Rates beyond this are refused (a broken header cannot ask for a giant device buffer).
-    static constexpr int kMaxRate = 192000;
+    static constexpr int kMaxRate = kMaxSoundRate;
 
     AudioTrack();
     ~AudioTrack();
@@ -48,11 +46,7 @@ public:
     bool Rewind();
 
 private:
-    struct State;
-    bool OpenDecoder();
-    bool Convert(AudioChunk& chunk);
-
-    std::unique_ptr<State> m_state;
+    std::unique_ptr<SoundStreamAbs> m_stream;
 };
 
 } // namespace KTN::Media

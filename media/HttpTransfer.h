@@ -3,29 +3,28 @@
 // owns it: the caller drives it until its headers are in, until its body sink has what it needs,
 // or until it ends. curl's own authentication, redirects and protocols other than http and https
 // are off; certificates are verified (against a CA file when one is named). A body sink may pause
-// the transfer, which then waits until Resume.
+// the transfer, which then waits until Resume. The transfer itself is done by the HTTP plug-in
+// module (media/HttpClientAbs.h), loaded by the first Start; without it every Start fails.
+
+#include "media/HttpClientAbs.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace KTN::Controls::Webcam {
 
+// Splits a URL through the HTTP plug-in module (see HttpClient::crackUrl); false without it.
+bool CrackHttpUrl(const std::string& url, HttpUrlParts& parts);
+
 class HttpTransfer {
 public:
-    struct Options {
-        std::string url;
-        std::vector<std::string> headers;
-        uint32_t connectTimeoutMs = 10000;
-        std::string caFile;
-    };
-    // Takes bytes of the body; answers false to pause the transfer (the same bytes come again
-    // after Resume).
-    using BodySink = std::function<bool(const uint8_t* data, size_t size)>;
-
-    enum class Step { Ready, Finished, Failed, TimedOut };
+    using Options = HttpOptions;
+    using BodySink = HttpBodySink;
+    using Step = HttpStep;
 
     HttpTransfer();
     ~HttpTransfer();
@@ -38,30 +37,15 @@ public:
     Step DriveUntil(const std::function<bool()>& ready, uint32_t idleTimeoutMs);
     void Resume();
     void Stop();
-    bool Active() const { return m_easy != nullptr; }
+    bool Active() const { return m_transfer && m_transfer->Active(); }
 
-    bool HeadersDone() const { return m_headersDone; }
-    long Status() const { return m_status; }
-    const std::string& ContentType() const { return m_contentType; }
-    const std::vector<std::string>& Challenges() const { return m_challenges; }
+    bool HeadersDone() const { return m_transfer && m_transfer->HeadersDone(); }
+    long Status() const { return m_transfer ? m_transfer->Status() : 0; }
+    const std::string& ContentType() const;
+    const std::vector<std::string>& Challenges() const;
 
 private:
-    static size_t OnHeader(char* data, size_t size, size_t count, void* self);
-    static size_t OnBody(char* data, size_t size, size_t count, void* self);
-    void HeaderLine(const std::string& line);
-
-    void* m_multi = nullptr;
-    void* m_easy = nullptr;
-    void* m_headerList = nullptr;
-    BodySink m_sink;
-    std::vector<std::string> m_challenges;
-    std::string m_contentType;
-    long m_status = 0;
-    uint64_t m_lastDataMs = 0;
-    bool m_headersDone = false;
-    bool m_done = false;
-    bool m_succeeded = false;
-    bool m_paused = false;
+    std::unique_ptr<HttpTransferAbs> m_transfer;
 };
 
 } // namespace KTN::Controls::Webcam

@@ -1,8 +1,8 @@
 #include "media/SdlAudioOutput.h"
 
+#include "platform/display/SdlLibrary.h"
 #include "utility/Logging.h"
 
-#include <SDL.h>
 #include <dlfcn.h>
 
 namespace KTN::Media {
@@ -38,20 +38,20 @@ public:
           m_bytesPerSecond(static_cast<double>(rate) * channels * 2)
     {
     }
-    ~SdlAudioSink() override { SDL_CloseAudioDevice(m_device); }
+    ~SdlAudioSink() override { KitDisplay::Sdl().CloseAudioDevice(m_device); }
     SdlAudioSink(const SdlAudioSink&) = delete;
     SdlAudioSink& operator=(const SdlAudioSink&) = delete;
 
     void Queue(const int16_t* samples, std::size_t frames) override
     {
-        SDL_QueueAudio(m_device, samples, static_cast<Uint32>(frames * m_frameBytes));
+        KitDisplay::Sdl().QueueAudio(m_device, samples, static_cast<Uint32>(frames * m_frameBytes));
     }
     double QueuedSeconds() const override
     {
-        return static_cast<double>(SDL_GetQueuedAudioSize(m_device)) / m_bytesPerSecond;
+        return static_cast<double>(KitDisplay::Sdl().GetQueuedAudioSize(m_device)) / m_bytesPerSecond;
     }
-    void Hold(bool held) override { SDL_PauseAudioDevice(m_device, held ? 1 : 0); }
-    void Clear() override { SDL_ClearQueuedAudio(m_device); }
+    void Hold(bool held) override { KitDisplay::Sdl().PauseAudioDevice(m_device, held ? 1 : 0); }
+    void Clear() override { KitDisplay::Sdl().ClearQueuedAudio(m_device); }
 
 private:
     SDL_AudioDeviceID m_device;
@@ -64,7 +64,7 @@ private:
 SdlAudioOutput::~SdlAudioOutput()
 {
     if (m_initialised) {
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        KitDisplay::Sdl().QuitSubSystem(SDL_INIT_AUDIO);
     }
     // The handler stays set: the library may stay loaded for SDL after this.
     if (m_alsa != nullptr) {
@@ -91,8 +91,13 @@ std::unique_ptr<AudioSinkAbs> SdlAudioOutput::OpenSink(int rate, int channels)
         if (m_alsa == nullptr) {
             m_alsa = QuietAlsa();
         }
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-            Fail(SDL_GetError());
+        std::string missing;
+        if (!KitDisplay::LoadSdl(&missing)) {
+            Fail(missing);
+            return nullptr;
+        }
+        if (KitDisplay::Sdl().InitSubSystem(SDL_INIT_AUDIO) != 0) {
+            Fail(KitDisplay::Sdl().GetError());
             return nullptr;
         }
         m_initialised = true;
@@ -105,9 +110,9 @@ std::unique_ptr<AudioSinkAbs> SdlAudioOutput::OpenSink(int rate, int channels)
     wanted.callback = nullptr; // fed through the queue
     SDL_AudioSpec obtained{};
     // No changes allowed: SDL converts the queued samples to whatever the device plays.
-    const SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
+    const SDL_AudioDeviceID device = KitDisplay::Sdl().OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
     if (device == 0) {
-        Fail(SDL_GetError());
+        Fail(KitDisplay::Sdl().GetError());
         return nullptr;
     }
     return std::make_unique<SdlAudioSink>(device, rate, channels);

@@ -2,22 +2,23 @@
 // One video file (or a video held in memory) read frame by frame: the container's first video
 // stream is decoded and each frame converted into opaque 32-bit pixels of the kit's format. Not
 // thread-safe: one thread reads it at a time. Anything that is no readable video fails Open or
-// ends Next; nothing reads beyond what the container handed over.
+// ends Next; nothing reads beyond what the container handed over. The decoding itself is done by
+// the video plug-in module (media/VideoCodecAbs.h), loaded by the first Open; without it every
+// Open fails.
 
+#include "media/VideoCodecAbs.h"
 #include "objects/periphery/VideoDecoderAbs.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <vector>
 
 namespace KTN::Media {
 
 class VideoFile {
 public:
-    // Frames larger than this many pixels are refused (a broken header cannot claim gigabytes).
-    static constexpr int64_t kMaxPixels = int64_t{4096} * 4096;
+    static constexpr int64_t kMaxPixels = kMaxVideoPixels;
 
     VideoFile();
     ~VideoFile();
@@ -39,12 +40,12 @@ public:
     int32_t Height() const;
 
 private:
-    struct State;
-    bool OpenInput(const char* url);
-    bool OpenDecoder();
-    bool Convert(VideoFrame& frame);
+    // Opens a fresh stream through `open`; false (and closed) when that fails or there is no
+    // plug-in.
+    template <class Open>
+    bool OpenWith(Open&& open);
 
-    std::unique_ptr<State> m_state;
+    std::unique_ptr<VideoStreamAbs> m_stream;
 };
 
 } // namespace KTN::Media

@@ -3,8 +3,6 @@
 #include "utility/AtomicFile.h"
 #include "utility/SystemMessagePosters.h"
 
-#include <curl/curl.h>
-
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -73,44 +71,15 @@ std::string Redacted(const std::string& url)
     return at == std::string::npos ? url : url.substr(at + 1);
 }
 
-struct CrackedUrl {
-    std::string scheme;
-    std::string path;
-};
-
-bool Crack(const std::string& url, CrackedUrl& cracked)
+// The scheme (in lower case) and the path with its query of a URL with a host; the URL parser is
+// the HTTP library's, in the HTTP plug-in module.
+bool Crack(const std::string& url, HttpUrlParts& cracked)
 {
-    CURLU* handle = curl_url();
-    if (handle == nullptr) {
-        return false;
-    }
-    bool ok = curl_url_set(handle, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK;
-    auto part = [&](CURLUPart which, std::string& out) {
-        char* text = nullptr;
-        if (curl_url_get(handle, which, &text, 0) == CURLUE_OK && text != nullptr) {
-            out = text;
-        }
-        curl_free(text);
-    };
-    std::string query;
-    if (ok) {
-        part(CURLUPART_SCHEME, cracked.scheme);
-        part(CURLUPART_PATH, cracked.path);
-        part(CURLUPART_QUERY, query);
-        std::string host;
-        part(CURLUPART_HOST, host);
-        ok = !host.empty();
-    }
-    curl_url_cleanup(handle);
-    if (cracked.path.empty()) {
-        cracked.path = "/";
-    }
-    if (!query.empty()) {
-        cracked.path += "?" + query;
-    }
+    const bool ok = CrackHttpUrl(url, cracked);
     cracked.scheme = AccessLower(cracked.scheme);
     return ok;
 }
+
 
 } // namespace
 
@@ -203,7 +172,7 @@ bool WebcamAccess::Open(int32_t objectNumber, const std::string& url, uint8_t mo
     m_objectNumber = objectNumber;
     m_mode = mode;
     SplitUrl split;
-    CrackedUrl cracked;
+    HttpUrlParts cracked;
     if (!SplitUserInfo(url, split)) {
         SystemMessage::PostFileNotReadable(Redacted(url), SystemMessage::Action::None);
         return false;

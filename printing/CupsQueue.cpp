@@ -1,11 +1,9 @@
 #include "printing/CupsQueue.h"
 
 #include "platform/os/DeviceConfig.h"
+#include "printing/PrintQueuePlugin.h"
 #include "utility/Logging.h"
-
-#ifdef HMI_WITH_CUPS
-#include <cups/cups.h>
-#endif
+#include "utility/PluginModule.h"
 
 namespace KTN::Print {
 
@@ -22,12 +20,14 @@ std::string QueueOfPort(const std::string& port)
 bool SubmitToQueue(const std::string& queue, const std::string& path, const std::string& title)
 {
 #ifdef HMI_WITH_CUPS
-    const int job = cupsPrintFile(queue.c_str(), path.c_str(), title.c_str(), 0, nullptr);
-    if (job > 0) {
+    auto submit = reinterpret_cast<SubmitToQueueEntry>(
+        Utility::PluginEntry(kPrintQueuePluginFile, kPrintQueuePluginEntry, "Printing to a print queue"));
+    std::string error = "the print service's plug-in module is not available";
+    if (submit != nullptr && submit(queue, path, title, error)) {
         return true;
     }
     if (IsLogLineEnabled(lq::Logger::Log::Error, "DocApi")) {
-        LogLine(lq::Logger::Log::Error, "DocApi") << "queue " << queue << ": " << cupsLastErrorString() << "\n";
+        LogLine(lq::Logger::Log::Error, "DocApi") << "queue " << queue << ": " << error << "\n";
     }
     return false;
 #else

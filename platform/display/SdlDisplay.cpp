@@ -3,9 +3,9 @@
 #include "platform/kit/CGUIEvent.h"
 #include "platform/kit/CGUIException.h"
 #include "platform/kit/EcString.h"
+#include "platform/display/SdlLibrary.h"
 #include "platform/display/X11WindowWatch.h"
 
-#include <SDL.h>
 
 #include <algorithm>
 #include <chrono>
@@ -67,7 +67,7 @@ char32_t ControlCharacter(SDL_Keycode key) {
     }
 }
 
-std::string SdlError(const char* what) { return std::string(what) + ": " + SDL_GetError(); }
+std::string SdlError(const char* what) { return std::string(what) + ": " + Sdl().GetError(); }
 
 // Without a choice of its own SDL falls back, silently, to drivers that draw into memory only
 // ("offscreen", "dummy") when the display server does not answer: the panel would run with
@@ -84,11 +84,11 @@ bool DisplayServerExpected() {
 // A display server that is named but still starting (or too busy to answer at once, as at boot)
 // refuses the first connection; it gets a few seconds before the runtime gives up on it.
 void OpenVideo() {
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, kVisibleDrivers);
+    Sdl().SetHint(SDL_HINT_VIDEODRIVER, kVisibleDrivers);
     const int attempts = DisplayServerExpected() ? 6 : 1;
     std::chrono::milliseconds pause(100);
     for (int attempt = 1;; ++attempt) {
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0) {
+        if (Sdl().InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0) {
             return;
         }
         if (attempt >= attempts) {
@@ -106,41 +106,45 @@ SdlDisplay::SdlDisplay(const DisplaySettings& settings) : m_width(settings.width
         throw CGUIException("display: the display size " + std::to_string(m_width) + " x " + std::to_string(m_height) +
                             " is not valid");
     }
-    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "1");
-    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    std::string missing;
+    if (!LoadSdl(&missing)) {
+        throw CGUIException("display: SDL cannot be loaded: " + missing);
+    }
+    Sdl().SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "1");
+    Sdl().SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     X11WindowWatch::InstallErrorHandler();
     OpenVideo();
     Uint32 flags = SDL_WINDOW_SHOWN;
     if (settings.fullscreen) {
         flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     }
-    m_window = SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, m_width,
+    m_window = Sdl().CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, m_width,
                                 m_height, flags);
     if (m_window == nullptr) {
         const std::string reason = SdlError("display: the window cannot be created");
-        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        Sdl().QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         throw CGUIException(reason);
     }
     if (!UseWindowSurface()) {
         CreateRenderer();
     }
     X11WindowWatch::Watch(m_window);
-    m_wakeEvent = SDL_RegisterEvents(1);
-    SDL_StartTextInput();
+    m_wakeEvent = Sdl().RegisterEvents(1);
+    Sdl().StartTextInput();
     if (m_surface != nullptr) {
-        SDL_FillRect(m_surface, nullptr, SDL_MapRGB(m_surface->format, 0, 0, 0));
-        SDL_UpdateWindowSurface(m_window);
+        Sdl().FillRect(m_surface, nullptr, Sdl().MapRGB(m_surface->format, 0, 0, 0));
+        Sdl().UpdateWindowSurface(m_window);
     } else {
-        SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 255);
-        SDL_RenderClear(m_renderer);
-        SDL_RenderPresent(m_renderer);
+        Sdl().SetRenderDrawColor(m_renderer, 0, 0, 0, 255);
+        Sdl().RenderClear(m_renderer);
+        Sdl().RenderPresent(m_renderer);
     }
 }
 
 bool SdlDisplay::UseWindowSurface() {
     int width = 0;
     int height = 0;
-    SDL_GetWindowSize(m_window, &width, &height);
+    Sdl().GetWindowSize(m_window, &width, &height);
     if (width != m_width || height != m_height) {
         return false;
     }
@@ -148,57 +152,57 @@ bool SdlDisplay::UseWindowSurface() {
     // is the X server's image of the window, not a texture of an OpenGL renderer: the software
     // OpenGL stack took longer to load than the whole project to read, and copying the changed
     // rectangles into the surface is as fast as uploading them.
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    m_surface = SDL_GetWindowSurface(m_window);
+    Sdl().SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    m_surface = Sdl().GetWindowSurface(m_window);
     return m_surface != nullptr;
 }
 
 void SdlDisplay::CreateRenderer() {
     m_surface = nullptr;
-    m_renderer = SDL_CreateRenderer(m_window, -1, 0);
+    m_renderer = Sdl().CreateRenderer(m_window, -1, 0);
     if (m_renderer == nullptr) {
-        m_renderer = SDL_CreateRenderer(m_window, -1, SDL_RENDERER_SOFTWARE);
+        m_renderer = Sdl().CreateRenderer(m_window, -1, SDL_RENDERER_SOFTWARE);
     }
     if (m_renderer != nullptr) {
         // A fullscreen window of another size shows the GUI scaled; pointer positions come back in
         // GUI pixels.
-        SDL_RenderSetLogicalSize(m_renderer, m_width, m_height);
-        m_texture = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, m_width, m_height);
+        Sdl().RenderSetLogicalSize(m_renderer, m_width, m_height);
+        m_texture = Sdl().CreateTexture(m_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, m_width, m_height);
     }
     if (m_renderer == nullptr || m_texture == nullptr) {
         const std::string reason = SdlError("display: the drawing surface cannot be created");
         if (m_renderer != nullptr) {
-            SDL_DestroyRenderer(m_renderer);
+            Sdl().DestroyRenderer(m_renderer);
         }
-        SDL_DestroyWindow(m_window);
-        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        Sdl().DestroyWindow(m_window);
+        Sdl().QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         throw CGUIException(reason);
     }
 }
 
 SdlDisplay::~SdlDisplay() {
-    SDL_StopTextInput();
+    Sdl().StopTextInput();
     if (m_texture != nullptr) {
-        SDL_DestroyTexture(m_texture);
+        Sdl().DestroyTexture(m_texture);
     }
     if (m_renderer != nullptr) {
-        SDL_DestroyRenderer(m_renderer);
+        Sdl().DestroyRenderer(m_renderer);
     }
-    SDL_DestroyWindow(m_window);
+    Sdl().DestroyWindow(m_window);
     X11WindowWatch::Forget();
-    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
-    if (SDL_WasInit(0) == 0) {
+    Sdl().QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    if (Sdl().WasInit(0) == 0) {
         // The last user: let SDL release what it keeps process-wide (its D-Bus connection).
-        SDL_Quit();
+        Sdl().Quit();
     }
 }
 
-const char* SdlDisplay::GetVideoDriver() const { return SDL_GetCurrentVideoDriver(); }
+const char* SdlDisplay::GetVideoDriver() const { return Sdl().GetCurrentVideoDriver(); }
 
 void SdlDisplay::GetScreenPosition(int32_t& x, int32_t& y) const {
     int wx = 0;
     int wy = 0;
-    SDL_GetWindowPosition(m_window, &wx, &wy);
+    Sdl().GetWindowPosition(m_window, &wx, &wy);
     x = wx;
     y = wy;
 }
@@ -219,7 +223,7 @@ void SdlDisplay::Present(const KitFrame& frame, const KitPixelRect* rects, size_
             continue;
         }
         const uint8_t* start = frame.pixels + static_cast<size_t>(r.y) * frame.stride + static_cast<size_t>(r.x) * 4;
-        SDL_UpdateTexture(m_texture, &r, start, frame.stride);
+        Sdl().UpdateTexture(m_texture, &r, start, frame.stride);
     }
     ShowTexture();
 }
@@ -227,7 +231,7 @@ void SdlDisplay::Present(const KitFrame& frame, const KitPixelRect* rects, size_
 void SdlDisplay::CopyToSurface(const KitFrame& frame, const KitPixelRect* rects, size_t count) {
     std::vector<SDL_Rect> shown;
     shown.reserve(count);
-    const bool locked = SDL_MUSTLOCK(m_surface) && SDL_LockSurface(m_surface) == 0;
+    const bool locked = SDL_MUSTLOCK(m_surface) && Sdl().LockSurface(m_surface) == 0;
     if (SDL_MUSTLOCK(m_surface) && !locked) {
         return;
     }
@@ -251,23 +255,23 @@ void SdlDisplay::CopyToSurface(const KitFrame& frame, const KitPixelRect* rects,
                             from + static_cast<size_t>(row) * frame.stride, static_cast<size_t>(r.w) * 4);
             }
         } else {
-            SDL_ConvertPixels(r.w, r.h, SDL_PIXELFORMAT_ARGB8888, from, static_cast<int>(frame.stride),
+            Sdl().ConvertPixels(r.w, r.h, SDL_PIXELFORMAT_ARGB8888, from, static_cast<int>(frame.stride),
                               m_surface->format->format, to, m_surface->pitch);
         }
         shown.push_back(r);
     }
     if (locked) {
-        SDL_UnlockSurface(m_surface);
+        Sdl().UnlockSurface(m_surface);
     }
     if (!shown.empty()) {
-        SDL_UpdateWindowSurfaceRects(m_window, shown.data(), static_cast<int>(shown.size()));
+        Sdl().UpdateWindowSurfaceRects(m_window, shown.data(), static_cast<int>(shown.size()));
     }
 }
 
 void SdlDisplay::ShowFrame() {
     if (m_surface != nullptr) {
         // The surface keeps what was copied into it.
-        SDL_UpdateWindowSurface(m_window);
+        Sdl().UpdateWindowSurface(m_window);
     } else {
         ShowTexture();
     }
@@ -277,9 +281,9 @@ void SdlDisplay::ShowTexture() {
     if (m_renderer == nullptr) {
         return;
     }
-    SDL_RenderClear(m_renderer);
-    SDL_RenderCopy(m_renderer, m_texture, nullptr, nullptr);
-    SDL_RenderPresent(m_renderer);
+    Sdl().RenderClear(m_renderer);
+    Sdl().RenderCopy(m_renderer, m_texture, nullptr, nullptr);
+    Sdl().RenderPresent(m_renderer);
 }
 
 void SdlDisplay::Translate(const SDL_Event& event) {
@@ -299,7 +303,7 @@ void SdlDisplay::Translate(const SDL_Event& event) {
             }
         } else if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED && m_surface != nullptr) {
             // The window surface of the old size is gone; SDL hands out one of the new size.
-            m_surface = SDL_GetWindowSurface(m_window);
+            m_surface = Sdl().GetWindowSurface(m_window);
         } else if (event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
             ShowFrame();
         }
@@ -328,7 +332,7 @@ void SdlDisplay::Translate(const SDL_Event& event) {
     case SDL_MOUSEWHEEL: {
         int mx = 0;
         int my = 0;
-        SDL_GetMouseState(&mx, &my);
+        Sdl().GetMouseState(&mx, &my);
         const auto amount = static_cast<uint16_t>(static_cast<int16_t>(event.wheel.y * 120));
         QueueInput(KitMsgId::MouseWheel, static_cast<uintptr_t>(amount) << 16, KitMsgId::MakePointParam(mx, my));
         break;
@@ -383,7 +387,7 @@ void SdlDisplay::CloseIfDestroyed(const SDL_Event* event) {
 
 void SdlDisplay::PumpNativeInput() {
     SDL_Event event;
-    while (SDL_PollEvent(&event) != 0) {
+    while (Sdl().PollEvent(&event) != 0) {
         Translate(event);
     }
     // A request on the window may have failed without an event about it.
@@ -391,7 +395,7 @@ void SdlDisplay::PumpNativeInput() {
 }
 
 bool SdlDisplay::WaitNativeInput(uint32_t ms) {
-    SDL_WaitEventTimeout(nullptr, static_cast<int>(std::min<uint32_t>(ms, 0x7FFFFFFF)));
+    Sdl().WaitEventTimeout(nullptr, static_cast<int>(std::min<uint32_t>(ms, 0x7FFFFFFF)));
     return true;
 }
 
@@ -401,7 +405,7 @@ void SdlDisplay::WakeNativeWait() {
     }
     SDL_Event event{};
     event.type = m_wakeEvent;
-    SDL_PushEvent(&event);
+    Sdl().PushEvent(&event);
 }
 
 } // namespace KitDisplay

@@ -1,7 +1,6 @@
 #include "platform/display/X11WindowWatch.h"
 
-#include <SDL.h>
-#include <SDL_syswm.h>
+#include "platform/display/SdlLibrary.h"
 
 #include <atomic>
 #include <cstring>
@@ -55,14 +54,14 @@ void Watch(SDL_Window* window)
 {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
-    if (window == nullptr || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) {
+    if (window == nullptr || !Sdl().GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) {
         return;
     }
     g_window = static_cast<unsigned long>(info.info.x11.window);
     g_display = info.info.x11.display;
     g_destroyed = false;
     g_told = false;
-    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+    Sdl().EventState(SDL_SYSWMEVENT, SDL_ENABLE);
 }
 
 void Forget()

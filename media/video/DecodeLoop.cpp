@@ -1,4 +1,4 @@
-#include "media/DecodeLoop.h"
+#include "media/video/DecodeLoop.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
