@@ -274,14 +274,29 @@ void ScatteredValueRedraw(benchmark::State& state) {
     state.counters["changed"] = static_cast<double>(changed);
 }
 
+// One FreeType library for every peer: Cairo may still hold a face of it when a peer ends.
+FT_Library Library() {
+    static const FT_Library library = [] {
+        FT_Library made = nullptr;
+        FT_Init_FreeType(&made);
+        return made;
+    }();
+    return library;
+}
+
 // The peer: the scene's layout drawn straight on a Cairo image surface.
 struct PeerScene {
     explicit PeerScene(int objects) : layout(objects) {
         surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kWidth, kHeight);
         cr = cairo_create(surface);
-        FT_Init_FreeType(&library);
-        FT_New_Face(library, kFontPath, 0, &face);
+        FT_Face face = nullptr;
+        FT_New_Face(Library(), kFontPath, 0, &face);
         cairo_font_face_t* fontFace = cairo_ft_font_face_create_for_ft_face(face, 0);
+        // Cairo keeps font faces in its caches after the last reference: the FreeType face goes
+        // only when Cairo lets the font face go (done here, the next peer read freed memory).
+        static const cairo_user_data_key_t kFaceKey{};
+        cairo_font_face_set_user_data(fontFace, &kFaceKey, face,
+                                      [](void* data) { FT_Done_Face(static_cast<FT_Face>(data)); });
         cairo_matrix_t size;
         cairo_matrix_t identity;
         cairo_matrix_init_scale(&size, layout.fontSize, layout.fontSize);
@@ -318,8 +333,6 @@ struct PeerScene {
         cairo_scaled_font_destroy(font);
         cairo_destroy(cr);
         cairo_surface_destroy(surface);
-        FT_Done_Face(face);
-        FT_Done_FreeType(library);
     }
 
     void Fill(double x, double y, double w, double h, uint32_t argb) {
@@ -400,8 +413,6 @@ struct PeerScene {
     Layout layout;
     cairo_surface_t* surface = nullptr;
     cairo_t* cr = nullptr;
-    FT_Library library = nullptr;
-    FT_Face face = nullptr;
     cairo_scaled_font_t* font = nullptr;
     cairo_surface_t* badge = nullptr;
     std::vector<std::string> texts;
