@@ -5,7 +5,8 @@
 // in one hand-written routine of plain Cairo calls (texts through cairo_show_glyphs with a cached
 // scaled font): what drawing costs without the kit's objects and wrappers. The peer shows its
 // frame nowhere, so the kit's frames are not copied to a window either (the headless display's
-// copy into its own picture is left out). Prints the times and the ratios; never fails.
+// copy into its own picture is left out). Each is run five times; the ratios are those of the
+// medians. Prints the times and the ratios; never fails.
 
 #include "platform/display/HeadlessDisplay.h"
 #include "platform/kit/CGUI.h"
@@ -30,6 +31,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -156,8 +158,13 @@ struct Layout {
         // A value field's usual pitch (90 x 50 with its gaps), closer where the screen is full.
         const int cellW = std::min(100, kWidth / columns);
         const int cellH = std::min(58, kHeight / rows);
-        // Texts fit their cells: 16 pixels on the small screens, smaller on the crowded ones.
+        // Texts fit their cells: 16 pixels on the small screens, smaller on the crowded ones, and
+        // the value alone where its cell's number beside it would not fit (a digit is under 0.64
+        // of the size wide, as ": "). A text wider than its cell would wrap in the kit and not in
+        // the peer, and the two would no longer draw the same pixels.
         fontSize = std::clamp(cellH / 3, 8, 16);
+        const int widestLabel = static_cast<int>(std::to_string(std::max(0, objects - 1)).size()) + 5;
+        withIndex = widestLabel * fontSize * 64 <= (cellW - std::max(2, cellW / 10)) * 100;
         for (int i = 0; i < objects; ++i) {
             const int gapW = std::max(2, cellW / 10);
             const int gapH = std::max(2, cellH / 7);
@@ -169,10 +176,14 @@ struct Layout {
         }
     }
     int fontSize = 16;
+    bool withIndex = true;
     std::vector<Item> items;
 };
 
-std::string CellText(size_t cell, int value) { return std::to_string(cell) + ": " + std::to_string(value % 1000); }
+std::string CellText(const Layout& layout, size_t cell, int value) {
+    const std::string shown = std::to_string(value % 1000);
+    return layout.withIndex ? std::to_string(cell) + ": " + shown : shown;
+}
 
 struct Scene {
     explicit Scene(int objects) : layout(objects), display(kWidth, kHeight), gfx(&display) {
@@ -187,7 +198,7 @@ struct Scene {
             const CGUIRect rect = CGUIRect::FromPixels(item.x, item.y, item.x + item.w, item.y + item.h);
             switch (item.kind) {
             case Item::CellKind:
-                cells.push_back(new Cell(&root, rect, font, CellText(cells.size(), 125)));
+                cells.push_back(new Cell(&root, rect, font, CellText(layout, cells.size(), 125)));
                 break;
             case Item::PictureKind:
                 new Picture(&root, rect, badge);
@@ -236,7 +247,7 @@ void SingleValueRedraw(benchmark::State& state) {
     const size_t cell = scene.cells.size() / 2;
     int value = 0;
     for (auto _ : state) {
-        scene.cells[cell]->SetText(CellText(cell, value++));
+        scene.cells[cell]->SetText(CellText(scene.layout, cell, value++));
         scene.root.RunOnce();
     }
 }
@@ -256,11 +267,21 @@ void ScatteredValueRedraw(benchmark::State& state) {
         ++value;
         for (size_t i = 0; i < changed; ++i) {
             const size_t cell = i * step % count;
-            scene.cells[cell]->SetText(CellText(cell, value));
+            scene.cells[cell]->SetText(CellText(scene.layout, cell, value));
         }
         scene.root.RunOnce();
     }
     state.counters["changed"] = static_cast<double>(changed);
+}
+
+// One FreeType library for every peer: Cairo may still hold a face of it when a peer ends.
+FT_Library Library() {
+    static const FT_Library library = [] {
+        FT_Library made = nullptr;
+        FT_Init_FreeType(&made);
+        return made;
+    }();
+    return library;
 }
 
 // The peer: the scene's layout drawn straight on a Cairo image surface.
@@ -268,9 +289,14 @@ struct PeerScene {
     explicit PeerScene(int objects) : layout(objects) {
         surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kWidth, kHeight);
         cr = cairo_create(surface);
-        FT_Init_FreeType(&library);
-        FT_New_Face(library, kFontPath, 0, &face);
+        FT_Face face = nullptr;
+        FT_New_Face(Library(), kFontPath, 0, &face);
         cairo_font_face_t* fontFace = cairo_ft_font_face_create_for_ft_face(face, 0);
+        // Cairo keeps font faces in its caches after the last reference: the FreeType face goes
+        // only when Cairo lets the font face go (done here, the next peer read freed memory).
+        static const cairo_user_data_key_t kFaceKey{};
+        cairo_font_face_set_user_data(fontFace, &kFaceKey, face,
+                                      [](void* data) { FT_Done_Face(static_cast<FT_Face>(data)); });
         cairo_matrix_t size;
         cairo_matrix_t identity;
         cairo_matrix_init_scale(&size, layout.fontSize, layout.fontSize);
@@ -298,7 +324,7 @@ struct PeerScene {
             &reader);
         for (const Item& item : layout.items) {
             if (item.kind == Item::CellKind) {
-                texts.push_back(CellText(texts.size(), 125));
+                texts.push_back(CellText(layout, texts.size(), 125));
             }
         }
     }
@@ -307,8 +333,6 @@ struct PeerScene {
         cairo_scaled_font_destroy(font);
         cairo_destroy(cr);
         cairo_surface_destroy(surface);
-        FT_Done_Face(face);
-        FT_Done_FreeType(library);
     }
 
     void Fill(double x, double y, double w, double h, uint32_t argb) {
@@ -389,8 +413,6 @@ struct PeerScene {
     Layout layout;
     cairo_surface_t* surface = nullptr;
     cairo_t* cr = nullptr;
-    FT_Library library = nullptr;
-    FT_Face face = nullptr;
     cairo_scaled_font_t* font = nullptr;
     cairo_surface_t* badge = nullptr;
     std::vector<std::string> texts;
@@ -413,25 +435,40 @@ void MemcpyFrame(benchmark::State& state) {
         benchmark::ClobberMemory();
     }
 }
-BENCHMARK(MemcpyFrame)->Unit(benchmark::kMicrosecond);
 
-// Keeps the per-iteration times to print the ratios at the end.
+// Keeps the median time of each benchmark's repetitions to print their ratios at the end: a single run of the large screens varied by a third from one run to the next.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
+            const std::string name =
+                run.run_name.function_name + (run.run_name.args.empty() ? "" : "/" + run.run_name.args);
             if (run.iterations > 0 && run.run_type == Run::RT_Iteration) {
-                times[run.benchmark_name()] = run.GetAdjustedCPUTime();
+                times[name].push_back(run.GetAdjustedCPUTime());
+            } else if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
+                medians[name] = run.GetAdjustedCPUTime();
             }
         }
         ConsoleReporter::ReportRuns(runs);
     }
     double Time(const std::string& name) const {
+        if (const auto median = medians.find(name); median != medians.end()) {
+            return median->second;
+        }
         const auto found = times.find(name);
-        return found == times.end() ? 0.0 : found->second;
+        if (found == times.end() || found->second.empty()) {
+            return 0.0;
+        }
+        std::vector<double> sorted = found->second;
+        std::sort(sorted.begin(), sorted.end());
+        const size_t middle = sorted.size() / 2;
+        return sorted.size() % 2 == 1 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
     }
-    std::map<std::string, double> times;
+    std::map<std::string, std::vector<double>> times;
+    std::map<std::string, double> medians;
 };
+
+constexpr int kRepetitions = 5;
 
 } // namespace
 
@@ -439,16 +476,23 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     // Size by size, so that each kit scene is built once.
     for (const int size : kSizes) {
-        benchmark::RegisterBenchmark("FullRedraw", FullRedraw)->Arg(size)->Unit(benchmark::kMicrosecond);
-        benchmark::RegisterBenchmark("SingleValueRedraw", SingleValueRedraw)
-            ->Arg(size)
-            ->Unit(benchmark::kMicrosecond);
-        benchmark::RegisterBenchmark("ScatteredValueRedraw", ScatteredValueRedraw)
-            ->Arg(size)
-            ->Unit(benchmark::kMicrosecond);
-        benchmark::RegisterBenchmark("PeerFullRedraw", PeerFullRedraw)->Arg(size)->Unit(benchmark::kMicrosecond);
+        using Function = void (*)(benchmark::State&);
+        const std::pair<const char*, Function> benches[] = {{"FullRedraw", FullRedraw},
+                                                            {"SingleValueRedraw", SingleValueRedraw},
+                                                            {"ScatteredValueRedraw", ScatteredValueRedraw},
+                                                            {"PeerFullRedraw", PeerFullRedraw}};
+        for (const auto& [name, function] : benches) {
+            benchmark::RegisterBenchmark(name, function)
+                ->Arg(size)
+                ->Unit(benchmark::kMicrosecond)
+                ->Repetitions(kRepetitions)
+                ->ReportAggregatesOnly(true);
+        }
     }
-    benchmark::RegisterBenchmark("MemcpyFrame", MemcpyFrame)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("MemcpyFrame", MemcpyFrame)
+        ->Unit(benchmark::kMicrosecond)
+        ->Repetitions(kRepetitions)
+        ->ReportAggregatesOnly(true);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const double copy = reporter.Time("MemcpyFrame");

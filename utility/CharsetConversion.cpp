@@ -1,6 +1,8 @@
 #include "utility/CharsetConversion.h"
 
+#include <bit>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <iterator>
 #include <iconv.h>
@@ -80,6 +82,16 @@ bool Convert(const char* fromCharset, const char* inputBytes, std::size_t inputS
     }
 }
 
+template <typename Text>
+bool IsAscii(Text text) {
+    for (const auto unit : text) {
+        if (static_cast<std::uint32_t>(unit) >= 0x80) {
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 bool ConvertCharsetToWide(const char* fromCharset, std::string_view input, const char* toCharset,
@@ -98,10 +110,24 @@ bool ConvertCharsetToCharset(const char* fromCharset, std::string_view input, co
 }
 
 bool ConvertUtf8ToUtf16LE(std::string_view input, std::u16string& output) {
+    // Paths and names are nearly always ASCII, whose units are its bytes: opening a converter
+    // for them cost more than the file access they were converted for.
+    if constexpr (std::endian::native == std::endian::little) {
+        if (!input.empty() && IsAscii(input)) {
+            output.assign(input.begin(), input.end());
+            return true;
+        }
+    }
     return ConvertCharsetToWide("UTF-8", input, "UTF-16LE", output);
 }
 
 bool ConvertUtf16LEToUtf8(std::u16string_view input, std::string& output) {
+    if constexpr (std::endian::native == std::endian::little) {
+        if (!input.empty() && IsAscii(input)) {
+            output.assign(input.begin(), input.end());
+            return true;
+        }
+    }
     return ConvertWideToCharset("UTF-16LE", input, "UTF-8", output);
 }
 

@@ -82,6 +82,27 @@ TEST(CharsetConversion, Utf8AndUtf16LittleEndian) {
     EXPECT_EQ(WideToUtf8(u"A\u00E4\u20AC\U0001F600"), "A\xC3\xA4\xE2\x82\xAC\xF0\x9F\x98\x80");
 }
 
+// Plain ASCII takes a path of its own: every one of its 128 units (NUL too) stays the same unit,
+// the output is replaced, and one byte beyond ASCII at its end still goes the checked way.
+TEST(CharsetConversion, AsciiKeepsEveryUnitAndReplacesTheOutput) {
+    std::string ascii;
+    std::u16string units;
+    for (int c = 0; c < 0x80; ++c) {
+        ascii.push_back(static_cast<char>(c));
+        units.push_back(static_cast<char16_t>(c));
+    }
+    std::u16string wide = u"old";
+    ASSERT_TRUE(ConvertUtf8ToUtf16LE(ascii, wide));
+    EXPECT_EQ(wide, units);
+    std::string narrow = "old";
+    ASSERT_TRUE(ConvertUtf16LEToUtf8(units, narrow));
+    EXPECT_EQ(narrow, ascii);
+    EXPECT_EQ(Utf8ToWide(ascii + "\xC3\xA4"), units + u"\u00E4");
+    EXPECT_FALSE(TryUtf8ToWide(ascii + "\xC3").has_value());
+    EXPECT_EQ(WideToUtf8(units + u"\u20AC"), ascii + "\xE2\x82\xAC");
+    EXPECT_FALSE(TryWideToUtf8(units + char16_t(0xD800)).has_value());
+}
+
 TEST(CharsetConversion, Utf16BigEndianHoldsByteSwappedUnits) {
     std::u16string wide;
     ASSERT_TRUE(ConvertUtf8ToUtf16BE("A\xE2\x82\xAC", wide));

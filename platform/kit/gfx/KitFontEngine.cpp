@@ -54,6 +54,7 @@ namespace {
 // Lines and widths kept at most; beyond, the caches start again empty.
 constexpr size_t kMaxLineBytes = 4u << 20;
 constexpr size_t kMaxWidths = 8192;
+constexpr size_t kUncachedWidthLength = 12;
 
 size_t HashText(const void* face, const std::u32string& text, int32_t phase) {
     size_t h = std::hash<std::u32string>()(text);
@@ -216,6 +217,23 @@ int64_t KitFontEngine::MeasureWidth(Face* face, const std::u32string& text) {
     if (face == nullptr || face->face == nullptr) {
         return 0;
     }
+    const auto sum = [this, face, &text] {
+        int64_t width = 0;
+        for (char32_t cp : text) {
+            if (cp == U'\n' || cp == U'\r') {
+                continue;
+            }
+            if (const Glyph* g = GetGlyph(face, cp)) {
+                width += g->advance;
+            }
+        }
+        return width;
+    };
+    // A short text (a changing value, the parts a wrapped line is tried with) is summed faster
+    // than it is hashed, and would only fill the cache with texts never measured again.
+    if (text.size() <= kUncachedWidthLength) {
+        return sum();
+    }
     WidthKey key{face, text};
     if (const auto found = m_widths.find(key); found != m_widths.end()) {
         return found->second;
@@ -223,15 +241,7 @@ int64_t KitFontEngine::MeasureWidth(Face* face, const std::u32string& text) {
     if (m_widths.size() >= kMaxWidths) {
         m_widths.clear();
     }
-    int64_t width = 0;
-    for (char32_t cp : text) {
-        if (cp == U'\n' || cp == U'\r') {
-            continue;
-        }
-        if (const Glyph* g = GetGlyph(face, cp)) {
-            width += g->advance;
-        }
-    }
+    const int64_t width = sum();
     m_widths.emplace(std::move(key), width);
     return width;
 }
