@@ -1,5 +1,7 @@
 #include "recipes/RecipeColumns.h"
 
+#include "tags/NumericConversion.h"
+#include "tags/NumericValue.h"
 #include "tags/TagValue.h"
 #include "utility/CharsetConversion.h"
 
@@ -8,6 +10,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <type_traits>
+#include <typeinfo>
 
 namespace Recipes {
 
@@ -65,6 +70,84 @@ bool ParseDouble(const std::string& text, double& value)
     char* end = nullptr;
     value = std::strtod(text.c_str(), &end);
     return end != nullptr && *end == '\0' && std::isfinite(value);
+}
+
+// A column's copy of a number tag's value. The copy is the recipe's own: no screen watches it and
+// no other thread touches it, so it keeps a plain number, without the data object's lock and
+// change notification, which every load would otherwise pass twice per element (once storing
+// the field's value, once reading it for the tag). Conversions, saturation and texts are the
+// number tag's own, as is the copy's rule of a local copy without limit check.
+template <class T>
+class ColumnNumber final : public NumericValueBase<T>, public PlainNumberBits {
+public:
+    using Base = NumericValueBase<T>;
+    ColumnNumber(T value, T initial, const typename Base::Limits& limits)
+        : Base(limits), m_value(value), m_initial(initial)
+    {
+        this->SetFlag(TagValue::FlagLocalCopy, true);
+    }
+    std::unique_ptr<TagValue> Clone() const override
+    {
+        auto clone = std::make_unique<ColumnNumber>(m_value, m_initial, this->GetLimits());
+        clone->SetFlag(TagValue::FlagLimitCheck, this->IsLimitCheckOn());
+        return clone;
+    }
+    void ResetToInitialValue() override { m_value = m_initial; }
+    DataModel::DataAbs* GetData() override { return nullptr; }
+    const DataModel::DataAbs* GetData() const override { return nullptr; }
+    T GetValue() const override { return m_value; }
+    T GetRawValue() const override { return m_value; }
+    T GetInitialValue() const override { return m_initial; }
+    bool Bits(std::uint64_t& bits) const override
+    {
+        bits = 0;
+        std::memcpy(&bits, &m_value, sizeof m_value);
+        if constexpr (std::is_floating_point_v<T>) {
+            return m_value != T{0};
+        }
+        return true;
+    }
+    void SetBits(std::uint64_t bits) override { std::memcpy(&m_value, &bits, sizeof m_value); }
+
+protected:
+    bool StoreValue(T value) override
+    {
+        const bool changed = !TagConversion::Equal(value, m_value);
+        m_value = value;
+        return changed;
+    }
+    // A local copy never goes to the user action log.
+    void ReportChange(T, T) override {}
+
+private:
+    T m_value;
+    T m_initial;
+};
+
+template <class T>
+bool MakeColumnNumber(const TagValue& tag, std::unique_ptr<TagValue>& value)
+{
+    // Only the plain number class: a class derived from it may read or clone itself otherwise.
+    if (typeid(tag) != typeid(NumericValue<T>)) {
+        return false;
+    }
+    const auto& number = static_cast<const NumericValue<T>&>(tag);
+    value = std::make_unique<ColumnNumber<T>>(number.GetRawValue(), number.GetInitialValue(), number.GetLimits());
+    return true;
+}
+
+// The column's own copy of the tag's value: a plain number for a number tag, a clone otherwise.
+std::unique_ptr<TagValue> ColumnValueOf(const TagValue& tag)
+{
+    std::unique_ptr<TagValue> value;
+    if (MakeColumnNumber<std::int8_t>(tag, value) || MakeColumnNumber<std::uint8_t>(tag, value) ||
+        MakeColumnNumber<std::int16_t>(tag, value) || MakeColumnNumber<std::uint16_t>(tag, value) ||
+        MakeColumnNumber<std::int32_t>(tag, value) || MakeColumnNumber<std::uint32_t>(tag, value) ||
+        MakeColumnNumber<std::int64_t>(tag, value) || MakeColumnNumber<std::uint64_t>(tag, value) ||
+        MakeColumnNumber<float>(tag, value) || MakeColumnNumber<double>(tag, value)) {
+        return value;
+    }
+    return tag.Clone();
 }
 
 } // namespace
@@ -191,11 +274,12 @@ bool RecipeNameColumn::ParseField(const std::string& text)
 }
 
 RecipeValueColumn::RecipeValueColumn(const RecipeElementInfo& element, TagValue& tag)
-    : m_element(element), m_tag(tag), m_value(tag.Clone())
+    : m_element(element), m_tag(tag), m_value(ColumnValueOf(tag))
 {
     if (m_value) {
         m_value->SetLimitCheck(false);
     }
+    m_plain = dynamic_cast<PlainNumberBits*>(m_value.get());
 }
 
 RecipeValueColumn::~RecipeValueColumn() = default;

@@ -35,6 +35,19 @@ std::uint32_t Utf16Length(const std::string& text);
 // The longest start of the text of at most `units` UTF-16 code units, cut between characters.
 std::string CutToUtf16Units(const std::string& text, std::uint32_t units);
 
+// The plain number a value column keeps of a number tag, as bits, so that the table can keep a
+// row once read and give it back without reading its text again.
+class PlainNumberBits {
+public:
+    // False when the number read from a field may depend on the number held before: a zero
+    // read into a floating point zero keeps the held zero's sign.
+    virtual bool Bits(std::uint64_t& bits) const = 0;
+    virtual void SetBits(std::uint64_t bits) = 0;
+
+protected:
+    ~PlainNumberBits() = default;
+};
+
 class RecipeColumn {
 public:
     virtual ~RecipeColumn() = default;
@@ -66,6 +79,8 @@ public:
     bool HasKey(const ElementKey& key) const { return HasTag() && GetKey() == key; }
     virtual std::int32_t GetTagId() const { return -1; }
     virtual std::uint32_t GetFieldWidth() const { return 0; }
+    // The plain number of a value column of a number tag; null otherwise.
+    virtual PlainNumberBits* GetPlainNumber() const { return nullptr; }
 
     // The source column matched by the last carrying of values by key.
     const RecipeColumn* match = nullptr;
@@ -129,11 +144,13 @@ public:
     TagValue* GetTag() const override { return &m_tag; }
     bool HasTag() const override { return true; }
     std::int32_t GetTagId() const override { return m_element.tagId; }
+    PlainNumberBits* GetPlainNumber() const override { return m_plain; }
 
 protected:
     const RecipeElementInfo& m_element;
     TagValue& m_tag;
     std::unique_ptr<TagValue> m_value;
+    PlainNumberBits* m_plain = nullptr;
 };
 
 // Integers and bools: decimal, right-aligned.

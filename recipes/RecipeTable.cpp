@@ -13,6 +13,7 @@
 #include "utility/SystemMessagePosters.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cstring>
 #include <cstdio>
@@ -248,12 +249,20 @@ void RecipeTable::BuildColumns(bool skipElementsWithoutTag)
     m_writtenValues.clear();
     m_writtenTags.clear();
     m_fieldWidths.clear();
+    m_valueFields.clear();
+    m_keptRows.clear();
+    std::size_t offset = 0;
     for (const auto& column : m_columns) {
-        m_fieldWidths.push_back(column->GetFieldWidth());
+        const std::size_t width = column->GetFieldWidth();
+        m_fieldWidths.push_back(width);
         if (column->GetTagId() != -1 && column->GetTag() != nullptr && column->GetValue() != nullptr) {
             m_writtenValues.push_back(column->GetValue());
             m_writtenTags.push_back(column->GetTag());
         }
+        if (column->GetValue() != nullptr) {
+            m_valueFields.push_back(ValueField{column.get(), column->GetPlainNumber(), offset, width});
+        }
+        offset += width + 1;
     }
 }
 
@@ -416,7 +425,73 @@ bool RecipeTable::ReadRow(const RecipeTableFile& file, std::int32_t row, std::si
     if (row < 0 || m_rowLength < 2 || !file.Line(static_cast<std::size_t>(row) + 1, start, end)) {
         return false;
     }
-    return ReadLine(std::u16string_view(file.Text()).substr(start, end - start), count, problem);
+    const std::u16string_view line = std::u16string_view(file.Text()).substr(start, end - start);
+    const bool whole = count >= m_columns.size() && m_columns.size() >= 2 && (problem == nullptr || problem->empty());
+    if (!whole) {
+        return ReadLine(line, count, problem);
+    }
+    if (RestoreKeptRow(file, row, line)) {
+        return true;
+    }
+    std::string found;
+    ReadLine(line, count, &found);
+    if (found.empty()) {
+        KeepRow(file, row);
+    } else if (problem != nullptr) {
+        *problem = std::move(found);
+    }
+    return true;
+}
+
+bool RecipeTable::RestoreKeptRow(const RecipeTableFile& file, std::int32_t row, std::u16string_view line)
+{
+    if (m_keptGeneration != file.Generation()) {
+        m_keptRows.clear();
+        m_keptGeneration = file.Generation();
+        return false;
+    }
+    const auto kept = m_keptRows.find(row);
+    if (kept == m_keptRows.end()) {
+        return false;
+    }
+    SetProtected(kept->second.isProtected);
+    SetEntryName(kept->second.name);
+    std::string field;
+    for (std::size_t i = 0; i < m_valueFields.size(); ++i) {
+        const ValueField& value = m_valueFields[i];
+        if (value.plain != nullptr) {
+            value.plain->SetBits(kept->second.numbers[i]);
+            continue;
+        }
+        // The row was sound when it was kept: its fields lie where the layout puts them.
+        FieldOfLine(line.substr(value.offset, value.width), field);
+        if (!value.column->ParseField(field)) {
+            m_keptRows.erase(kept);
+            return false;
+        }
+    }
+    return true;
+}
+
+void RecipeTable::KeepRow(const RecipeTableFile& file, std::int32_t row)
+{
+    // A few dozen rows at most: loads go round a handful of entries, and a long table is not
+    // kept twice in memory.
+    constexpr std::size_t kKeptRows = 64;
+    if (m_keptGeneration != file.Generation() || m_keptRows.size() >= kKeptRows) {
+        m_keptRows.clear();
+        m_keptGeneration = file.Generation();
+    }
+    KeptRow kept;
+    kept.isProtected = IsProtected();
+    kept.name = GetEntryName(false);
+    kept.numbers.resize(m_valueFields.size());
+    for (std::size_t i = 0; i < m_valueFields.size(); ++i) {
+        if (m_valueFields[i].plain != nullptr && !m_valueFields[i].plain->Bits(kept.numbers[i])) {
+            return;
+        }
+    }
+    m_keptRows[row] = std::move(kept);
 }
 
 bool RecipeTable::ReadLine(std::u16string_view line, std::size_t count, std::string* problem)
@@ -786,6 +861,7 @@ const std::u16string* RecipeTableFile::Load(const std::string& path)
     }
     m_text = RecipeTable::DecodeText(bytes);
     IndexLines();
+    TextChanged();
     m_path = path;
     if (stamped) {
         m_stamp = Stamp{status.st_dev, status.st_ino, status.st_size, Nanoseconds(status.st_mtim),
@@ -836,7 +912,15 @@ bool RecipeTableFile::ReplaceLine(std::size_t index, std::u16string_view line)
     if (line.size() != length) {
         IndexLines();
     }
+    TextChanged();
     return true;
+}
+
+void RecipeTableFile::TextChanged()
+{
+    // Counted over all files: a generation never names two texts, not even of two files.
+    static std::atomic<std::uint64_t> generations{0};
+    m_generation = ++generations;
 }
 
 bool RecipeTableFile::Save(const std::string& path)

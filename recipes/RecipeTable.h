@@ -117,6 +117,22 @@ public:
 
 private:
     bool ReadLine(std::u16string_view line, std::size_t count, std::string* problem);
+    // A sound row is kept as read, so that loading it again skips most of its text: its
+    // protection mark, its name and the bits of its plain numbers; the other values (texts, bits,
+    // durations) are read again from their fields, which lie where the layout puts them.
+    struct KeptRow {
+        bool isProtected = false;
+        std::string name;
+        std::vector<std::uint64_t> numbers; // by value column; unused for one read again
+    };
+    struct ValueField {
+        RecipeColumn* column = nullptr;
+        PlainNumberBits* plain = nullptr; // null: read from the field
+        std::size_t offset = 0;
+        std::size_t width = 0;
+    };
+    bool RestoreKeptRow(const RecipeTableFile& file, std::int32_t row, std::u16string_view line);
+    void KeepRow(const RecipeTableFile& file, std::int32_t row);
 
     std::vector<RecipeElementInfo> m_elements;
     std::map<std::uint8_t, lq::Core::DataList> m_lists;
@@ -124,6 +140,9 @@ private:
     std::vector<TagValue*> m_writtenValues;
     std::vector<TagValue*> m_writtenTags;
     std::vector<std::size_t> m_fieldWidths;
+    std::vector<ValueField> m_valueFields;
+    std::map<std::int32_t, KeptRow> m_keptRows;
+    std::uint64_t m_keptGeneration = 0; // of the file text the kept rows were read from
     std::uint16_t m_entryCount = 0;
     std::uint32_t m_nameListEnd = 0;
     std::uint16_t m_nameWidth = 0;
@@ -154,6 +173,9 @@ public:
     bool Save(const std::string& path);
     // The next use reads the file again.
     void Forget() { m_known = false; }
+    // Changes with every change of the text (and differs between files), so that what was read
+    // from the text can be known to be still the text's.
+    std::uint64_t Generation() const { return m_generation; }
 
 private:
     struct Stamp {
@@ -166,6 +188,7 @@ private:
     };
     static bool StampOf(const std::string& location, Stamp& stamp);
     void IndexLines();
+    void TextChanged();
 
     std::string m_path;
     std::string m_location; // where m_path led when the file was read or written
@@ -173,6 +196,7 @@ private:
     bool m_known = false;
     std::u16string m_text;
     std::vector<std::size_t> m_lineStarts;
+    std::uint64_t m_generation = 0;
 };
 
 // Whether two element descriptions have compatible types (the conversion's rule).

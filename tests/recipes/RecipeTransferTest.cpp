@@ -138,6 +138,52 @@ TEST_F(RecipeTransfer, ATableChangedByAnotherWriterIsWhatTheNextOperationSees)
     }
 }
 
+// A held recipe keeps the sound rows it read; loading one again must still give what the table
+// holds now: after going round other entries, and after its own save changed the row.
+TEST_F(RecipeTransfer, AnEntryLoadedAgainIsWhatTheTableHoldsNow)
+{
+    auto manager = MakeBatch();
+    // Only a table whose times will move at its next change is kept between operations.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_NE(manager->AcquireRecipe(0), nullptr);
+    const auto scramble = [] {
+        Tag(kSpeed).SetFromInt16(-1);
+        Tag(kTemperature).SetFromFloat(-1.0f);
+        Tag(kBatchName).SetFromString("x");
+    };
+    const struct {
+        std::uint16_t entry;
+        std::int32_t speed;
+        float temperature;
+        const char* name;
+        const char* entryName;
+    } loads[] = {
+        {1, 20, 2.5f, "Beta", "Evening"},  {0, 10, 12.5f, "Alpha", "Morning"}, {1, 20, 2.5f, "Beta", "Evening"},
+        {2, 30, 0.0f, "Gamma", "Locked"}, {0, 10, 12.5f, "Alpha", "Morning"}, {2, 30, 0.0f, "Gamma", "Locked"},
+    };
+    for (const auto& load : loads) {
+        scramble();
+        ASSERT_TRUE(manager->LoadEntry(0, load.entry)) << load.entry;
+        EXPECT_EQ(Tag(kSpeed).AsInt32(), load.speed) << load.entry;
+        EXPECT_FLOAT_EQ(Tag(kTemperature).AsFloat(), load.temperature) << load.entry;
+        EXPECT_EQ(Tag(kBatchName).ToString(), load.name) << load.entry;
+        EXPECT_EQ(manager->GetCurrentEntryName(3), load.entryName) << load.entry;
+    }
+
+    Tag(kSpeed).SetFromInt16(21);
+    Tag(kTemperature).SetFromFloat(3.5f);
+    Tag(kBatchName).SetFromString("Delta");
+    ASSERT_TRUE(manager->SaveEntry(0, 1));
+    for (const std::uint16_t entry : {std::uint16_t{0}, std::uint16_t{1}}) {
+        scramble();
+        ASSERT_TRUE(manager->LoadEntry(0, entry));
+    }
+    EXPECT_EQ(Tag(kSpeed).AsInt32(), 21);
+    EXPECT_FLOAT_EQ(Tag(kTemperature).AsFloat(), 3.5f);
+    EXPECT_EQ(Tag(kBatchName).ToString(), "Delta");
+    manager->ReleaseRecipe(0);
+}
+
 TEST_F(RecipeTransfer, ASaveWhosePlcReadFailedIsRefused)
 {
     auto manager = MakeBatch();
