@@ -1,13 +1,12 @@
 #include "examples/demo/DemoGraphKeys.h"
 
+#include "examples/demo/DemoBitmap.h"
+
 #include <array>
 #include <cstdint>
 #include <cstdlib>
-#include <fstream>
 #include <functional>
-#include <stdexcept>
 #include <string>
-#include <vector>
 
 namespace Demo {
 
@@ -17,8 +16,6 @@ constexpr int32_t kSide = 32;
 // The first picture number after the demo's other pictures (logo, motor off, motor on).
 constexpr uint16_t kFirstImage = 4;
 constexpr uint16_t kFirstStandard = 14;
-// Where the header keeps standard picture n: a 32-bit picture number at 516 + 4n.
-constexpr uint32_t kStandardTable = 516;
 
 using Ink = std::function<bool(int32_t x, int32_t y)>;
 
@@ -73,60 +70,22 @@ const std::array<KeyPicture, 9>& Pictures()
     return pictures;
 }
 
-// 24-bit, bottom-up rows; y counts from the top.
-void WritePicture(const std::filesystem::path& path, const KeyPicture& picture)
-{
-    constexpr uint32_t kRow = kSide * 3; // a multiple of 4: no row padding
-    constexpr uint32_t kHeader = 14 + 40;
-    std::vector<uint8_t> bytes(kHeader + kRow * kSide, 0);
-    const auto put = [&](std::size_t at, uint32_t value, int size) {
-        for (int i = 0; i < size; ++i) {
-            bytes[at + static_cast<std::size_t>(i)] = static_cast<uint8_t>(value >> (8 * i));
-        }
-    };
-    bytes[0] = 'B';
-    bytes[1] = 'M';
-    put(2, static_cast<uint32_t>(bytes.size()), 4);
-    put(10, kHeader, 4);
-    put(14, 40, 4);
-    put(18, kSide, 4);
-    put(22, kSide, 4);
-    put(26, 1, 2);
-    put(28, 24, 2);
-    put(34, kRow * kSide, 4);
-    for (int32_t y = 0; y < kSide; ++y) {
-        for (int32_t x = 0; x < kSide; ++x) {
-            const std::array<uint8_t, 3>& rgb = picture.shape(x, y) ? picture.ink : picture.ground;
-            const std::size_t at = kHeader + static_cast<std::size_t>(kSide - 1 - y) * kRow + static_cast<std::size_t>(x) * 3;
-            bytes[at] = rgb[2];
-            bytes[at + 1] = rgb[1];
-            bytes[at + 2] = rgb[0];
-        }
-    }
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (!out) {
-        throw std::runtime_error("cannot write " + path.string());
-    }
-}
-
 } // namespace
 
 void AddGraphKeyPictures(ProjectWriter::ProjectFolder& demo)
 {
     const auto& pictures = Pictures();
     for (std::size_t i = 0; i < pictures.size(); ++i) {
-        const auto image = static_cast<uint16_t>(kFirstImage + i);
-        demo.ImageNames().Set(image, pictures[i].name);
-        const auto standard = static_cast<uint32_t>(kFirstStandard + i);
-        demo.File().Set(ProjectWriter::Layout::U32(kStandardTable + 4 * standard), image);
+        SetStandardPicture(demo, static_cast<uint32_t>(kFirstStandard + i), static_cast<uint16_t>(kFirstImage + i),
+                           pictures[i].name);
     }
 }
 
 void WriteGraphKeyPictures(const std::filesystem::path& project)
 {
     for (const KeyPicture& picture : Pictures()) {
-        WritePicture(project / "appl" / "bmp" / picture.name, picture);
+        WriteBitmap(project / "appl" / "bmp" / picture.name, kSide, kSide,
+                    [&picture](int32_t x, int32_t y) { return picture.shape(x, y) ? picture.ink : picture.ground; });
     }
 }
 

@@ -1,12 +1,11 @@
 #include "examples/demo/DemoMessageKeys.h"
 
+#include "examples/demo/DemoBitmap.h"
+
 #include <array>
 #include <cstdint>
 #include <cstdlib>
-#include <fstream>
 #include <functional>
-#include <stdexcept>
-#include <vector>
 
 namespace Demo {
 
@@ -18,8 +17,6 @@ constexpr int32_t kHeight = 30;
 // The first picture number after the trend menu's keys (4 to 12).
 constexpr uint16_t kFirstImage = 13;
 constexpr uint16_t kFirstStandard = 9;
-// Where the header keeps standard picture n: a 32-bit picture number at 516 + 4n.
-constexpr uint32_t kStandardTable = 516;
 
 using Ink = std::function<bool(int32_t x, int32_t y)>;
 
@@ -57,62 +54,24 @@ const std::array<KeyPicture, 3>& Pictures()
     return pictures;
 }
 
-// 24-bit, bottom-up rows padded to 4 bytes; y counts from the top. The ground is the keys' grey.
-void WritePicture(const std::filesystem::path& path, const KeyPicture& picture)
-{
-    constexpr uint32_t kRow = (kWidth * 3 + 3) / 4 * 4;
-    constexpr uint32_t kHeader = 14 + 40;
-    std::vector<uint8_t> bytes(kHeader + kRow * kHeight, 0);
-    const auto put = [&](std::size_t at, uint32_t value, int size) {
-        for (int i = 0; i < size; ++i) {
-            bytes[at + static_cast<std::size_t>(i)] = static_cast<uint8_t>(value >> (8 * i));
-        }
-    };
-    bytes[0] = 'B';
-    bytes[1] = 'M';
-    put(2, static_cast<uint32_t>(bytes.size()), 4);
-    put(10, kHeader, 4);
-    put(14, 40, 4);
-    put(18, kWidth, 4);
-    put(22, kHeight, 4);
-    put(26, 1, 2);
-    put(28, 24, 2);
-    put(34, kRow * kHeight, 4);
-    constexpr std::array<uint8_t, 3> kGround = {192, 192, 192};
-    for (int32_t y = 0; y < kHeight; ++y) {
-        for (int32_t x = 0; x < kWidth; ++x) {
-            const std::array<uint8_t, 3>& rgb = picture.shape(x, y) ? picture.ink : kGround;
-            const std::size_t at =
-                kHeader + static_cast<std::size_t>(kHeight - 1 - y) * kRow + static_cast<std::size_t>(x) * 3;
-            bytes[at] = rgb[2];
-            bytes[at + 1] = rgb[1];
-            bytes[at + 2] = rgb[0];
-        }
-    }
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (!out) {
-        throw std::runtime_error("cannot write " + path.string());
-    }
-}
-
 } // namespace
 
 void AddMessageKeyPictures(ProjectWriter::ProjectFolder& demo)
 {
     const auto& pictures = Pictures();
     for (std::size_t i = 0; i < pictures.size(); ++i) {
-        const auto image = static_cast<uint16_t>(kFirstImage + i);
-        demo.ImageNames().Set(image, pictures[i].name);
-        const auto standard = static_cast<uint32_t>(kFirstStandard + i);
-        demo.File().Set(ProjectWriter::Layout::U32(kStandardTable + 4 * standard), image);
+        SetStandardPicture(demo, static_cast<uint32_t>(kFirstStandard + i), static_cast<uint16_t>(kFirstImage + i),
+                           pictures[i].name);
     }
 }
 
 void WriteMessageKeyPictures(const std::filesystem::path& project)
 {
     for (const KeyPicture& picture : Pictures()) {
-        WritePicture(project / "appl" / "bmp" / picture.name, picture);
+        // The ground is the keys' grey.
+        WriteBitmap(project / "appl" / "bmp" / picture.name, kWidth, kHeight, [&picture](int32_t x, int32_t y) {
+            return picture.shape(x, y) ? picture.ink : Rgb{192, 192, 192};
+        });
     }
 }
 

@@ -1,10 +1,9 @@
 #include "examples/demo/DemoUnits.h"
 
+#include "examples/demo/DemoBitmap.h"
 #include "examples/demo/DemoStyles.h"
 
 #include <array>
-#include <fstream>
-#include <stdexcept>
 
 namespace Demo {
 
@@ -29,45 +28,15 @@ ProjectWriter::ItemPage ImagePage(uint16_t image)
     return page;
 }
 
-// A square picture: a disc of `disc` on `ground`, 24-bit, bottom-up rows.
-void WriteDisc(const std::filesystem::path& path, std::array<uint8_t, 3> ground, std::array<uint8_t, 3> disc)
+// A square picture: a disc of `disc` on `ground`.
+void WriteDisc(const std::filesystem::path& path, Rgb ground, Rgb disc)
 {
     constexpr int32_t kSide = 40;
-    constexpr uint32_t kRow = kSide * 3; // a multiple of 4: no row padding
-    constexpr uint32_t kHeader = 14 + 40;
-    std::vector<uint8_t> bytes(kHeader + kRow * kSide, 0);
-    const auto put = [&](std::size_t at, uint32_t value, int size) {
-        for (int i = 0; i < size; ++i) {
-            bytes[at + static_cast<std::size_t>(i)] = static_cast<uint8_t>(value >> (8 * i));
-        }
-    };
-    bytes[0] = 'B';
-    bytes[1] = 'M';
-    put(2, static_cast<uint32_t>(bytes.size()), 4);
-    put(10, kHeader, 4);
-    put(14, 40, 4);
-    put(18, kSide, 4);
-    put(22, kSide, 4);
-    put(26, 1, 2);
-    put(28, 24, 2);
-    put(34, kRow * kSide, 4);
-    for (int32_t y = 0; y < kSide; ++y) {
-        for (int32_t x = 0; x < kSide; ++x) {
-            const int32_t dx = 2 * x + 1 - kSide;
-            const int32_t dy = 2 * y + 1 - kSide;
-            const bool inside = dx * dx + dy * dy <= (kSide - 8) * (kSide - 8);
-            const std::array<uint8_t, 3>& rgb = inside ? disc : ground;
-            const std::size_t at = kHeader + static_cast<std::size_t>(y) * kRow + static_cast<std::size_t>(x) * 3;
-            bytes[at] = rgb[2];
-            bytes[at + 1] = rgb[1];
-            bytes[at + 2] = rgb[0];
-        }
-    }
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (!out) {
-        throw std::runtime_error("cannot write " + path.string());
-    }
+    WriteBitmap(path, kSide, kSide, [&](int32_t x, int32_t y) {
+        const int32_t dx = 2 * x + 1 - kSide;
+        const int32_t dy = 2 * y + 1 - kSide;
+        return dx * dx + dy * dy <= (kSide - 8) * (kSide - 8) ? disc : ground;
+    });
 }
 
 } // namespace UnitsPart
