@@ -10,8 +10,10 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <mutex>
+#include <vector>
 
 namespace KTN::Media {
 
@@ -97,6 +99,8 @@ struct FfmpegVideo::State {
     AVFrame* frame = nullptr;
     AVIOContext* io = nullptr;
     std::unique_ptr<MemoryInput> memory;
+    // Where the scaler writes before the rows go into the frame.
+    std::vector<uint8_t> scratch;
     int stream = -1;
     bool draining = false;
 
@@ -232,14 +236,27 @@ bool FfmpegVideo::Convert(VideoFrame& frame)
     if (s.scaler == nullptr) {
         return false;
     }
-    frame.width = in.width;
-    frame.height = in.height;
-    frame.pixels.assign(static_cast<std::size_t>(in.width) * in.height, 0);
-    uint8_t* planes[4] = {reinterpret_cast<uint8_t*>(frame.pixels.data()), nullptr, nullptr, nullptr};
-    int pitches[4] = {in.width * 4, 0, 0, 0};
+    // The scaler's vector paths write past a line's end up to their alignment, which in a buffer
+    // of exactly the picture's size overwrote the heap (a damaged video of 7 x 4 pixels did): it
+    // scales into an aligned, padded buffer of its own and the rows are copied out.
+    constexpr std::size_t kAlign = 64;
+    const std::size_t row = static_cast<std::size_t>(in.width) * 4;
+    const std::size_t stride = (row + kAlign - 1) / kAlign * kAlign;
+    s.scratch.resize(stride * (static_cast<std::size_t>(in.height) + 1) + 2 * kAlign);
+    const auto address = reinterpret_cast<std::uintptr_t>(s.scratch.data());
+    uint8_t* base = s.scratch.data() + ((kAlign - address % kAlign) % kAlign);
+    uint8_t* planes[4] = {base, nullptr, nullptr, nullptr};
+    int pitches[4] = {static_cast<int>(stride), 0, 0, 0};
     if (sws_scale(s.scaler, in.data, in.linesize, 0, in.height, planes, pitches) != in.height) {
         frame = VideoFrame{};
         return false;
+    }
+    frame.width = in.width;
+    frame.height = in.height;
+    frame.pixels.resize(static_cast<std::size_t>(in.width) * in.height);
+    for (int y = 0; y < in.height; ++y) {
+        std::memcpy(frame.pixels.data() + static_cast<std::size_t>(y) * in.width, base + static_cast<std::size_t>(y) * stride,
+                    row);
     }
     // Formats without alpha may leave it 0; the kit's surfaces take the pixels as opaque.
     for (uint32_t& pixel : frame.pixels) {
