@@ -472,8 +472,8 @@ void ShapeDrawing::FillCapPolygon(const Point* points, uint32_t count) {
     }
     CGUIRect clip;
     m_gfx.GetCliprect(clip);
-    m_gfx.SetCliprect(CGUIRect(Fixed16::FloorPixel(left - kOne), Fixed16::FloorPixel(top - kOne),
-                               Fixed16::CeilPixel(right + kOne), Fixed16::CeilPixel(bottom + kOne))
+    m_gfx.SetCliprect(CGUIRect(Fixed16::FloorPixel(Fixed16::Sub(left, kOne)), Fixed16::FloorPixel(Fixed16::Sub(top, kOne)),
+                               Fixed16::CeilPixel(Fixed16::Add(right, kOne)), Fixed16::CeilPixel(Fixed16::Add(bottom, kOne)))
                           .Intersect(clip));
     const uint32_t colour = m_gfx.GetForegroundColor();
     DrawPolyline(values.data(), count, kOne, colour, colour);
@@ -481,8 +481,8 @@ void ShapeDrawing::FillCapPolygon(const Point* points, uint32_t count) {
 }
 
 ShapeDrawing::Point ShapeDrawing::DrawCap(int32_t cap, Point end, Point other) {
-    const double dx = Fixed16::ToDouble(end.x - other.x);
-    const double dy = Fixed16::ToDouble(end.y - other.y);
+    const double dx = Fixed16::ToDouble(end.x) - Fixed16::ToDouble(other.x);
+    const double dy = Fixed16::ToDouble(end.y) - Fixed16::ToDouble(other.y);
     const double length = std::hypot(dx, dy);
     if (cap <= 0 || cap > 5 || length == 0.0) {
         return end;
@@ -499,8 +499,12 @@ ShapeDrawing::Point ShapeDrawing::DrawCap(int32_t cap, Point end, Point other) {
     const double ny = ux;
     const double ex = Fixed16::ToDouble(end.x);
     const double ey = Fixed16::ToDouble(end.y);
+    // A cap of a very wide line reaches past the geometry's range; its points stop at the edge.
+    const auto fixed = [](double pixels) {
+        return Fixed16::FromDouble(std::clamp(pixels, double{Fixed16::kSmallestPixels}, double{Fixed16::kLargestPixels}));
+    };
     const auto at = [&](double back, double side) {
-        return Point{Fixed16::FromDouble(ex - ux * back + nx * side), Fixed16::FromDouble(ey - uy * back + ny * side)};
+        return Point{fixed(ex - ux * back + nx * side), fixed(ey - uy * back + ny * side)};
     };
     switch (cap) {
     case 1: {

@@ -1,6 +1,7 @@
 #include "objects/pictures/PictureStyle.h"
 
 #include "objects/pictures/PictureImages.h"
+#include "platform/kit/FixedPoint.h"
 #include "project/RecordParts.h"
 
 #include <algorithm>
@@ -98,12 +99,12 @@ CGUIRect PlaceImage(const PictureStyle& style, const CGUIRect& area, const CGUIR
     const int32_t h = imageHeight * kPictureOne;
     CGUIRect placed = area;
     if (naturalSize) {
-        if (area.x2 - area.x1 >= w) {
-            placed.x1 = area.x1 + (area.x2 - area.x1 - w) / 2;
-            placed.x2 = placed.x1 + w;
-            if (area.y2 - area.y1 >= h) {
-                placed.y1 = area.y1 + (area.y2 - area.y1 - h) / 2;
-                placed.y2 = placed.y1 + h;
+        if (Fixed16::Sub(area.x2, area.x1) >= w) {
+            placed.x1 = Fixed16::Add(area.x1, Fixed16::Sub(Fixed16::Sub(area.x2, area.x1), w) / 2);
+            placed.x2 = Fixed16::Add(placed.x1, w);
+            if (Fixed16::Sub(area.y2, area.y1) >= h) {
+                placed.y1 = Fixed16::Add(area.y1, Fixed16::Sub(Fixed16::Sub(area.y2, area.y1), h) / 2);
+                placed.y2 = Fixed16::Add(placed.y1, h);
             }
         }
     } else if (style.scaleMode == 2) {
@@ -114,14 +115,15 @@ CGUIRect PlaceImage(const PictureStyle& style, const CGUIRect& area, const CGUIR
     if (style.alignment == 5 && noMargins) {
         return placed;
     }
-    const int32_t ow = ownerArea.x2 - ownerArea.x1;
-    const int32_t oh = ownerArea.y2 - ownerArea.y1;
-    CGUIRect inner(ownerArea.x1 + PictureMargin(style.marginLeft, style.Has(PictureStyle::kLeftPercent), ow),
-                   ownerArea.y1 + PictureMargin(style.marginTop, style.Has(PictureStyle::kTopPercent), oh),
-                   ownerArea.x2 - PictureMargin(style.marginRight, style.Has(PictureStyle::kRightPercent), ow),
-                   ownerArea.y2 - PictureMargin(style.marginBottom, style.Has(PictureStyle::kBottomPercent), oh));
-    const int32_t iw = std::max(0, inner.x2 - inner.x1);
-    const int32_t ih = std::max(0, inner.y2 - inner.y1);
+    const int32_t ow = Fixed16::Sub(ownerArea.x2, ownerArea.x1);
+    const int32_t oh = Fixed16::Sub(ownerArea.y2, ownerArea.y1);
+    // Margins of a damaged record reach the geometry's limits: the sums saturate.
+    CGUIRect inner(Fixed16::Add(ownerArea.x1, PictureMargin(style.marginLeft, style.Has(PictureStyle::kLeftPercent), ow)),
+                   Fixed16::Add(ownerArea.y1, PictureMargin(style.marginTop, style.Has(PictureStyle::kTopPercent), oh)),
+                   Fixed16::Sub(ownerArea.x2, PictureMargin(style.marginRight, style.Has(PictureStyle::kRightPercent), ow)),
+                   Fixed16::Sub(ownerArea.y2, PictureMargin(style.marginBottom, style.Has(PictureStyle::kBottomPercent), oh)));
+    const int32_t iw = std::max(0, Fixed16::Sub(inner.x2, inner.x1));
+    const int32_t ih = std::max(0, Fixed16::Sub(inner.y2, inner.y1));
     int32_t sw = w;
     int32_t sh = h;
     if (!naturalSize && style.scaleMode == 1) {

@@ -69,13 +69,14 @@ LineObject::~LineObject()
 
 void LineObject::SetLineWidth(const CGUIRect& base, int32_t pixels)
 {
-    m_lineWidth = pixels * kLineOne;
+    // A damaged width may reach the geometry's largest value; the margins and the overhang
+    // derived from it saturate instead of wrapping round.
+    m_lineWidth = Fixed16::FromPixels(Fixed16::ClampPixels(pixels));
     if (m_startCap == 0 && m_endCap == 0) {
         m_margin = m_lineWidth;
     } else {
-        m_margin = m_lineWidth == kLineOne
-                       ? kCapMarginOfThinLine
-                       : static_cast<int32_t>((int64_t{m_lineWidth} * 5 * kLineOne) >> 16);
+        m_margin = m_lineWidth == kLineOne ? kCapMarginOfThinLine
+                                           : Fixed16::Saturate((int64_t{m_lineWidth} * 5 * kLineOne) >> 16);
     }
     Common().SetOutlineMargin(m_margin);
     SetObjectRect(*this, base.Expanded(m_margin));

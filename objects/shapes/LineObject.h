@@ -7,6 +7,7 @@
 #include "objects/core/ObjectHeader.h"
 #include "objects/shapes/ShapeObject.h"
 #include "objects/style/ColourBinding.h"
+#include "platform/kit/FixedPoint.h"
 
 #include <optional>
 
@@ -46,7 +47,7 @@ public:
     void SetLineWidth(const CGUIRect& base, int32_t pixels);
     int32_t GetLineWidth() const { return m_lineWidth; }
     // A stroke reaches half its width past the points, an arrow head its width.
-    int32_t GetDrawOverhang() const override { return m_lineWidth + (2 << 16); }
+    int32_t GetDrawOverhang() const override { return Fixed16::Add(m_lineWidth, 2 << 16); }
     int32_t GetOutlineMargin() const { return m_margin; }
 
     bool DoDraw() override;

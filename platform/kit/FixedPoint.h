@@ -40,6 +40,15 @@ constexpr int32_t Mul(int32_t a, int32_t b) { return static_cast<int32_t>((stati
 constexpr int32_t Div(int32_t p, int32_t q) { return q == 0 ? 0 : static_cast<int32_t>((static_cast<int64_t>(p) * kOne) / q); }
 
 constexpr double ToDouble(int32_t value) { return static_cast<double>(value) / kOne; }
-constexpr int32_t FromDouble(double value) { return static_cast<int32_t>(value * kOne); }
+// Saturates: a size computed from a damaged record can lie beyond the 16.16 range, where the
+// plain conversion is undefined; NaN gives 0.
+constexpr int32_t FromDouble(double value)
+{
+    const double fixed = value * kOne;
+    if (!(fixed == fixed)) {
+        return 0;
+    }
+    return static_cast<int32_t>(std::clamp(fixed, static_cast<double>(INT32_MIN), static_cast<double>(INT32_MAX)));
+}
 
 } // namespace Fixed16

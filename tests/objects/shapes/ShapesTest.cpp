@@ -179,6 +179,26 @@ TEST_F(ShapesTest, LineWithACapGetsItsMarginAroundTheBox)
     EXPECT_EQ(Object<LineObject>(1).GetRelRect(), CGUIRect::FromPixels(5, 35, 135, 65));
 }
 
+// A damaged record's width reaches the geometry's largest value; the margins and the overhang
+// drawn around it stop at the limit instead of wrapping round into negative sizes.
+TEST_F(ShapesTest, LineOfTheLargestWidthIsPlacedAndDrawnWithoutOverflow)
+{
+    Records::LineRecord plain = ShapeRedLine(20, 50, 120, 50, 0xFFFF);
+    Records::LineRecord capped = ShapeRedLine(20, 50, 120, 50, 0xFFFF);
+    capped.nibbles = 0x11;
+    screen.Add(Records::Line({20, 50, 120, 50}, plain));
+    screen.Add(Records::Line({20, 50, 120, 50}, capped));
+    Show();
+    for (std::size_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        const LineObject& line = Object<LineObject>(i);
+        EXPECT_EQ(line.GetLineWidth(), Fixed16::FromPixels(Fixed16::kLargestPixels));
+        EXPECT_EQ(line.GetDrawOverhang(), INT32_MAX);
+        EXPECT_GT(line.GetOutlineMargin(), 0);
+        EXPECT_LE(line.GetRelRect().x1, line.GetRelRect().x2);
+    }
+}
+
 TEST_F(ShapesTest, WidthTagSetsTheBorderAndAPolygonBoxGrowsOnlyFromItsBase)
 {
     TagValue* width = tags.Make(5, 2);
