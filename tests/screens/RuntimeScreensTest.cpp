@@ -26,7 +26,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <memory>
+#include <string>
 #include <thread>
+#include <utility>
 #include <filesystem>
 #include <fstream>
 #include <vector>
@@ -38,6 +41,31 @@ public:
     explicit RuntimeScreensProject(ProjectRoot& root) : RunnerProjectFromRoot(root) {}
     bool SwitchLanguage(uint8_t, bool) override { return true; }
 };
+
+// The project root the runtime builds over the screens in `dir`: the factory's modules, a
+// 320 x 240 display and screen 4 to start with; `names` gives the screens' file names.
+std::unique_ptr<ProjectRoot> MakeRoot(const std::filesystem::path& dir,
+                                      const std::vector<std::pair<uint16_t, std::string>>& names)
+{
+    auto root = std::make_unique<ProjectRoot>(false, true, false, false, Factory::VRN::Create(0), nullptr, nullptr,
+                                              nullptr, nullptr);
+    root->SetProjectDirectory(dir.string() + "/");
+    root->SetVisualizationName("Local");
+    root->SetCompanionFilePath((dir / "appl" / "Local.spf").string());
+    for (const auto& [id, name] : names) {
+        root->GetScreenNameTable().Insert(id, {name, 0, 0});
+    }
+    root->SetDisplayWidth(320);
+    root->SetDisplayHeight(240);
+    root->SetStartScreenId(4);
+    return root;
+}
+
+std::unique_ptr<RunnerGUIImpl> MakeRunner(ProjectRoot& root)
+{
+    auto window = std::make_shared<Wnd::WindowWin>(320, 240, "class", "title", 0, nullptr, false, true);
+    return std::make_unique<RunnerGUIImpl>(root, window, std::make_unique<RuntimeScreensProject>(root));
+}
 
 } // namespace
 
@@ -52,16 +80,9 @@ TEST(RuntimeScreensTest, TheFactoryMadeManagerShowsTheProjectsStartScreen)
     // one it would report that none was found.
     std::ofstream(dir.Path() / "appl" / "panel.pcl") << "#T1# <LPT1:>\r\n";
 
-    ProjectRoot root(false, true, false, false, Factory::VRN::Create(0), nullptr, nullptr, nullptr, nullptr);
-    root.SetProjectDirectory(dir.Path().string() + "/");
-    root.SetVisualizationName("Local");
-    root.SetCompanionFilePath((dir.Path() / "appl" / "Local.spf").string());
-    root.GetScreenNameTable().Insert(4, {"Screen_4.mgf", 0, 0});
-    root.SetDisplayWidth(320);
-    root.SetDisplayHeight(240);
-    root.SetStartScreenId(4);
-    auto window = std::make_shared<Wnd::WindowWin>(320, 240, "class", "title", 0, nullptr, false, true);
-    auto runner = std::make_unique<RunnerGUIImpl>(root, window, std::make_unique<RuntimeScreensProject>(root));
+    auto rootOwner = MakeRoot(dir.Path(), {{4, "Screen_4.mgf"}});
+    ProjectRoot& root = *rootOwner;
+    auto runner = MakeRunner(root);
 
     auto* manager = dynamic_cast<ScreenManager*>(&runner->GetScreenManager());
     ASSERT_NE(manager, nullptr);
@@ -89,17 +110,9 @@ TEST(RuntimeScreensTest, ThePlcsScreenChangeGoesIntoTheHistoryAndReportsItsEnd)
     screens.AddScreen(5);
     std::ofstream(dir.Path() / "appl" / "panel.pcl") << "#T1# <LPT1:>\r\n";
 
-    ProjectRoot root(false, true, false, false, Factory::VRN::Create(0), nullptr, nullptr, nullptr, nullptr);
-    root.SetProjectDirectory(dir.Path().string() + "/");
-    root.SetVisualizationName("Local");
-    root.SetCompanionFilePath((dir.Path() / "appl" / "Local.spf").string());
-    root.GetScreenNameTable().Insert(4, {"Screen_4.mgf", 0, 0});
-    root.GetScreenNameTable().Insert(5, {"Screen_5.mgf", 0, 0});
-    root.SetDisplayWidth(320);
-    root.SetDisplayHeight(240);
-    root.SetStartScreenId(4);
-    auto window = std::make_shared<Wnd::WindowWin>(320, 240, "class", "title", 0, nullptr, false, true);
-    auto runner = std::make_unique<RunnerGUIImpl>(root, window, std::make_unique<RuntimeScreensProject>(root));
+    auto rootOwner = MakeRoot(dir.Path(), {{4, "Screen_4.mgf"}, {5, "Screen_5.mgf"}});
+    ProjectRoot& root = *rootOwner;
+    auto runner = MakeRunner(root);
     auto* manager = dynamic_cast<ScreenManager*>(&runner->GetScreenManager());
     ASSERT_NE(manager, nullptr);
     manager->ShowStartScreen();
@@ -126,16 +139,9 @@ TEST(RuntimeScreensTest, AScreenNameThatLeavesTheScreenFolderIsNeverRead)
                                dir.Path() / "appl" / "mgf" / "outside.scr");
     std::ofstream(dir.Path() / "appl" / "panel.pcl") << "#T1# <LPT1:>\r\n";
 
-    ProjectRoot root(false, true, false, false, Factory::VRN::Create(0), nullptr, nullptr, nullptr, nullptr);
-    root.SetProjectDirectory(dir.Path().string() + "/");
-    root.SetVisualizationName("Local");
-    root.SetCompanionFilePath((dir.Path() / "appl" / "Local.spf").string());
-    root.GetScreenNameTable().Insert(4, {"../outside.scr", 0, 0});
-    root.SetDisplayWidth(320);
-    root.SetDisplayHeight(240);
-    root.SetStartScreenId(4);
-    auto window = std::make_shared<Wnd::WindowWin>(320, 240, "class", "title", 0, nullptr, false, true);
-    auto runner = std::make_unique<RunnerGUIImpl>(root, window, std::make_unique<RuntimeScreensProject>(root));
+    auto rootOwner = MakeRoot(dir.Path(), {{4, "../outside.scr"}});
+    ProjectRoot& root = *rootOwner;
+    auto runner = MakeRunner(root);
     auto* manager = dynamic_cast<ScreenManager*>(&runner->GetScreenManager());
     ASSERT_NE(manager, nullptr);
     ASSERT_TRUE(manager->HasPendingStartScreen());
@@ -161,16 +167,9 @@ TEST(RuntimeScreensTest, ASystemMessageShowsOverTheScreenAndTheScreensTouchLockT
     file.Settings().touchLockMinutes = 2;
     screens.AddScreenFile(4, std::move(file));
 
-    ProjectRoot root(false, true, false, false, Factory::VRN::Create(0), nullptr, nullptr, nullptr, nullptr);
-    root.SetProjectDirectory(dir.Path().string() + "/");
-    root.SetVisualizationName("Local");
-    root.SetCompanionFilePath((dir.Path() / "appl" / "Local.spf").string());
-    root.GetScreenNameTable().Insert(4, {"Screen_4.mgf", 0, 0});
-    root.SetDisplayWidth(320);
-    root.SetDisplayHeight(240);
-    root.SetStartScreenId(4);
-    auto window = std::make_shared<Wnd::WindowWin>(320, 240, "class", "title", 0, nullptr, false, true);
-    auto runner = std::make_unique<RunnerGUIImpl>(root, window, std::make_unique<RuntimeScreensProject>(root));
+    auto rootOwner = MakeRoot(dir.Path(), {{4, "Screen_4.mgf"}});
+    ProjectRoot& root = *rootOwner;
+    auto runner = MakeRunner(root);
     auto* manager = dynamic_cast<ScreenManager*>(&runner->GetScreenManager());
     ASSERT_NE(manager, nullptr);
     manager->ShowStartScreen();
@@ -201,16 +200,9 @@ TEST(RuntimeScreensTest, AScreenTallerThanTheDisplayScrollsAndItsObjectsAreToldB
     file.Add(ProjectWriter::ScreenRecords::Line({0, 400, 100, 401}, {}));
     screens.AddScreenFile(4, std::move(file));
 
-    ProjectRoot root(false, true, false, false, Factory::VRN::Create(0), nullptr, nullptr, nullptr, nullptr);
-    root.SetProjectDirectory(dir.Path().string() + "/");
-    root.SetVisualizationName("Local");
-    root.SetCompanionFilePath((dir.Path() / "appl" / "Local.spf").string());
-    root.GetScreenNameTable().Insert(4, {"Screen_4.mgf", 0, 0});
-    root.SetDisplayWidth(320);
-    root.SetDisplayHeight(240);
-    root.SetStartScreenId(4);
-    auto window = std::make_shared<Wnd::WindowWin>(320, 240, "class", "title", 0, nullptr, false, true);
-    auto runner = std::make_unique<RunnerGUIImpl>(root, window, std::make_unique<RuntimeScreensProject>(root));
+    auto rootOwner = MakeRoot(dir.Path(), {{4, "Screen_4.mgf"}});
+    ProjectRoot& root = *rootOwner;
+    auto runner = MakeRunner(root);
     auto* manager = dynamic_cast<ScreenManager*>(&runner->GetScreenManager());
     ASSERT_NE(manager, nullptr);
     manager->ShowStartScreen();
