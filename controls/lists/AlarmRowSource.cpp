@@ -118,6 +118,18 @@ std::string AlarmRowSource::RowText(std::string text, int linesPerRow)
     return text;
 }
 
+AlarmRowSource::RowColours AlarmRowSource::ColoursOf(uint32_t text, uint32_t background, uint32_t listBackground,
+                                                     bool inverse)
+{
+    if ((background >> 24) == 0) {
+        background = listBackground;
+    }
+    if (!inverse) {
+        return {background, text};
+    }
+    return {text, (background >> 24) != 0 ? background : ListPainting::Complement(text)};
+}
+
 void AlarmRowSource::PaintRow(int index, bool selected, ListRowEntry& row)
 {
     const Alarm::HistoryEntry* entry = m_list.EntryAtRow(index);
@@ -127,17 +139,11 @@ void AlarmRowSource::PaintRow(int index, bool selected, ListRowEntry& row)
     const ScreenObjectCommon& common = m_list.Common();
     const CGUIRect rect = row.row->GetAbsRect();
     const TextStyle& style = m_list.RowStyle(static_cast<AlarmList::Style>(StyleIndexOf(*entry)));
-    uint32_t text = common.ResolveColour(style.textColour);
-    uint32_t background = common.ResolveColour(style.backgroundColour);
-    if ((background >> 24) == 0) {
-        background = m_list.Background();
-    }
-    uint32_t fill = background;
-    if (m_selectionDisplay == 1 && selected) {
-        fill = text;
-        text = (background >> 24) != 0 ? background : ListPainting::Complement(text);
-    }
-    ListPainting::Fill(rect, fill);
+    const RowColours colours = ColoursOf(common.ResolveColour(style.textColour),
+                                         common.ResolveColour(style.backgroundColour), m_list.Background(),
+                                         m_selectionDisplay == 1 && selected);
+    const uint32_t text = colours.text;
+    ListPainting::Fill(rect, colours.fill);
 
     const int lines = m_list.Layout().linesPerRow;
     const std::vector<AlarmColumn>& columns = m_list.Columns();

@@ -34,6 +34,15 @@ public:
     // tab and backspace is a blank; with n lines the first n - 2 line feeds stay.
     static std::string RowText(std::string text, int linesPerRow);
 
+    struct RowColours {
+        uint32_t fill;
+        uint32_t text;
+    };
+    // A row's fill and text colours from its style's (resolved) colours: a transparent style
+    // background shows the list's; a selected row of inverse colours is filled with the text
+    // colour and writes in the background's, or in the text's complement when that is transparent.
+    static RowColours ColoursOf(uint32_t text, uint32_t background, uint32_t listBackground, bool inverse);
+
 private:
     // The date and time, state and number texts of the entries painted in the last two passes:
     // a drag repaints every row on every frame, mostly with entries shown a frame before, if

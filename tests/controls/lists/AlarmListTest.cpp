@@ -523,6 +523,30 @@ TEST_F(AlarmListTest, ANarrowListDropsItsTextColumnAndZeroLinesCountAsOne)
     EXPECT_GT(list->Core().RowHeightPx(), 0);
 }
 
+TEST(AlarmRowSource, AnInverseRowWritesInTheBackgroundOrTheTextsComplement)
+{
+    constexpr uint32_t red = 0xFFC80000u, white = 0xFFFFFFFFu, grey = 0xFFC0C0C0u, clear = 0x00FFFFFFu;
+    struct Case {
+        const char* name;
+        uint32_t background, listBackground;
+        bool inverse;
+        uint32_t fill, text;
+    };
+    const Case cases[] = {
+        {"plain", white, grey, false, white, red},
+        {"a transparent background shows the list's", clear, grey, false, grey, red},
+        {"inverse", white, grey, true, red, white},
+        {"inverse over the list's background", clear, grey, true, red, grey},
+        {"inverse, both transparent: the complement", clear, 0x00000000u, true, red, 0xFF37FFFFu},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const AlarmRowSource::RowColours colours = AlarmRowSource::ColoursOf(red, c.background, c.listBackground, c.inverse);
+        EXPECT_EQ(colours.fill, c.fill);
+        EXPECT_EQ(colours.text, c.text);
+    }
+}
+
 TEST(AlarmRowSource, RowTextsKeepTheirBreaksOnlyForTheRowsLines)
 {
     EXPECT_EQ(AlarmRowSource::RowText("a\tb\nc\rd", 1), "a b c d");

@@ -143,9 +143,13 @@ TEST_F(ListBoxTest, ToggleTwiceClosesAgainAndAClosedDropdownIgnoresTouches)
     EXPECT_FALSE(box.IsOpen());
     EXPECT_TRUE(box.List().Invisible);
     EXPECT_TRUE(box.Catcher()->Invisible);
-    // A click routed to the closed box selects nothing; the special function still moves it.
+    // A press, drag and click routed to the closed box neither scroll nor select; the special
+    // function still moves it.
+    EXPECT_TRUE(box.OnButtonDown(20 * kPx, 60 * kPx));
+    EXPECT_TRUE(box.DoDrag(0, -40 * kPx, 20 * kPx, 20 * kPx));
     EXPECT_TRUE(box.DoClick(20 * kPx, 60 * kPx));
     EXPECT_EQ(box.List().Core()->Selected(), 0);
+    EXPECT_EQ(box.List().Core()->TotalOffset(), 0);
     box.SelectNext();
     EXPECT_EQ(box.List().SelectedText(), "text 11");
     // The catcher closes an open dropdown.

@@ -96,17 +96,34 @@ private:
 
 TEST_F(ListPaintingTest, TextListFillsOrLinesTheSelectedRowByItsStyle)
 {
-    for (const int highlight : {0, 1}) {
-        SCOPED_TRACE(highlight);
+    struct Case {
+        const char* name;
+        int highlight;
+        int marked;
+        uint32_t background;
+        int row;
+        uint32_t edge;   // the row's top edge
+        uint32_t middle; // the row's right end, away from its text
+    };
+    const Case cases[] = {
+        {"style 0: the selected row lined", 0, -1, kWhite, 1, kBlack, kWhite},
+        {"style 1: the selected row filled", 1, -1, kWhite, 1, kBlack, kBlack},
+        {"style 1: the marked row lined", 1, 2, kWhite, 2, kBlack, kWhite},
+        {"style 0: a marked selected row without alpha lines in the complement", 0, 1, 0x00FFFFFFu, 1, kWhite,
+         kBlack},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         TextStyle style;
         style.textColour = kBlack;
-        style.backgroundColour = kWhite;
-        auto* list = new FixedRowList(&root, style, highlight);
+        style.backgroundColour = c.background;
+        auto* list = new FixedRowList(&root, style, c.highlight);
         list->Core().SelectIndex(1);
+        list->Core().SetMarked(c.marked);
         list->DoDraw();
-        const CGUIRect row = list->Core().RowEntry(1)->row->GetAbsRect();
-        EXPECT_EQ(Pixel(140, row.y1 >> 16), kBlack);
-        EXPECT_EQ(Pixel(140, ((row.y1 + row.y2) / 2) >> 16), highlight == 1 ? kBlack : kWhite);
+        const CGUIRect row = list->Core().RowEntry(c.row)->row->GetAbsRect();
+        EXPECT_EQ(Pixel(140, row.y1 >> 16), c.edge);
+        EXPECT_EQ(Pixel(140, ((row.y1 + row.y2) / 2) >> 16), c.middle);
         delete list;
     }
 }

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -69,10 +71,30 @@ protected:
     TextTarget target;
 };
 
-TEST_F(TextListTest, RowHeightIsTheLineHeightAndTwoPixels)
+// A list of the given row-height byte, without row texts.
+class TextListRowHeightList final : public ListControl {
+public:
+    TextListRowHeightList(CGUICompositeObject* parent, uint8_t rowHeight)
+        : ListControl(parent, nullptr, CGUIRect(0, 0, 100 * kPx, 100 * kPx),
+                      std::make_unique<TextListSource>(std::vector<std::string>{"a"}), TextStyle{}, 1,
+                      ControlDefaults{}, rowHeight)
+    {
+    }
+
+private:
+    void LayoutRows() override {}
+};
+
+TEST_F(TextListTest, RowHeightIsTheGivenOneOrTheLineHeightAndTwoPixels)
 {
-    TextListControl& list = Make(std::make_unique<TextListSource>(std::vector<std::string>{"a"}));
-    EXPECT_EQ(list.RowHeight(), (ListPainting::LineHeightPx(TextStyle{}.fontId) + 2) * kPx);
+    const int automatic = ListPainting::LineHeightPx(TextStyle{}.fontId) + 2;
+    for (const auto& [byte, pixels] : std::vector<std::pair<uint8_t, int>>{{0, automatic}, {255, automatic}, {30, 30}}) {
+        SCOPED_TRACE(byte);
+        TextListRowHeightList list(nullptr, byte);
+        EXPECT_EQ(list.RowHeight(), pixels * kPx);
+    }
+    TextListControl& text = Make(std::make_unique<TextListSource>(std::vector<std::string>{"a"}));
+    EXPECT_EQ(text.RowHeight(), automatic * kPx) << "a text list sizes its rows by its font";
 }
 
 TEST_F(TextListTest, TargetTakesTheSelectedTextOfItsColumnOrAllColumnsJoinedByTabs)
@@ -166,6 +188,25 @@ TEST_F(TextListTest, FileSourceListsMatchingNamesOfAFolderSortedIgnoringCase)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.patterns);
         FileListSource source("\\media", c.patterns, c.ascending, true, c.stems);
+        std::vector<std::string> names;
+        for (int i = 0; i < source.ItemCount(); ++i) {
+            names.push_back(source.ItemText(i, 0));
+        }
+        EXPECT_EQ(names, c.names);
+    }
+    // By time: "old.log" is oldest; "b.log" and "A.log" share a time and go by name.
+    const auto now = std::filesystem::file_time_type::clock::now();
+    for (const auto& [name, age] : std::vector<std::pair<std::string, int>>{{"b.log", 10}, {"A.log", 10}, {"old.log", 99}}) {
+        device.Put("\\logs\\" + name, "x");
+        std::filesystem::last_write_time(device.Linux("\\logs\\" + name), now - std::chrono::hours(age));
+    }
+    struct TimeCase {
+        bool ascending;
+        std::vector<std::string> names;
+    };
+    for (const TimeCase& c : {TimeCase{true, {"old.log", "A.log", "b.log"}}, TimeCase{false, {"b.log", "A.log", "old.log"}}}) {
+        SCOPED_TRACE(c.ascending);
+        FileListSource source("\\logs", "*.log", c.ascending, false, false);
         std::vector<std::string> names;
         for (int i = 0; i < source.ItemCount(); ++i) {
             names.push_back(source.ItemText(i, 0));

@@ -150,6 +150,41 @@ TEST_F(ButtonsScreenActionTest, PostedPopupHelpAndDeferredScriptCommands)
     EXPECT_EQ(runs, (std::vector<std::string>{"script 4 1", "done"}));
 }
 
+// A posted pop-up or printer text runs in the next frame step; without a screen or a value the
+// command runs and does nothing.
+class ButtonsPrinterChoice final : public PrinterChoiceAbs {
+public:
+    void RunButtonCommand(CGUIObject*) override {}
+    DisplayableValue* GetValue() override { return value.get(); }
+    void SetText(const std::string& text) override { texts.push_back(text); }
+    std::unique_ptr<DisplayableValue> value;
+    std::vector<std::string> texts;
+};
+
+TEST_F(ButtonsScreenActionTest, PostedPopupAndPrinterTextActOnlyWithAScreenOrAValue)
+{
+    for (const std::uint16_t id : {std::uint16_t{0xFFFF}, std::uint16_t{40}}) {
+        PopupRequest request;
+        request.screenId = id;
+        PopupCommandAction popup(&screens, nullptr, request);
+        EXPECT_TRUE(popup.Execute(0, 0));
+    }
+    EXPECT_EQ(CGUICommandHandler::GetInstance().GetPendingCount(), 2u);
+    RunKitCommands();
+    EXPECT_EQ(screens.calls, std::vector<std::string>{"popup 40"});
+
+    ButtonsPrinterChoice printer;
+    DisplayTextHelper helper(&printer);
+    EXPECT_EQ(CGUICommandHandler::GetInstance().GetPendingCount(), 1u) << "posted when made";
+    RunKitCommands();
+    EXPECT_TRUE(printer.texts.empty()) << "no chosen printer: no text";
+    printer.value = std::make_unique<DisplayableValue>(MakeNumericValueU32(3), false, 0);
+    EXPECT_TRUE(helper.Execute(0, 0));
+    EXPECT_TRUE(printer.texts.empty()) << "runs in the next frame step";
+    RunKitCommands();
+    EXPECT_EQ(printer.texts, std::vector<std::string>{"3"});
+}
+
 TEST_F(ButtonsScreenActionTest, ObjectForSpecialFunctionsGetsTheKeyboardOfItsValueOnDemand)
 {
     struct EntryCase {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -344,6 +345,46 @@ TEST_F(ScreenObjectCommonTest, HeaderTouchModeSetsHitTestingAndClickModes)
         EXPECT_EQ(o.Common().IsLongClickMode(), mode == 2) << int(mode);
         EXPECT_EQ(o.Common().IsDoubleClickMode(), mode == 3) << int(mode);
     }
+}
+
+} // namespace
+
+namespace {
+
+// A container object (lists, sub-screen pages) takes touches only when operable, while its own
+// children stay reachable; its item accessors answer what its common member holds.
+TEST(CompositeScreenObjectTest, OnlyAnOperableContainerTakesTouchesAndItsAccessorsAnswerTheMembers)
+{
+    using ObjectsTest::kPx;
+    ObjectsTest::DirectBinder binder;
+    CGUICompositeObject root(nullptr, CGUIRect(0, 0, 100 * kPx, 100 * kPx));
+    struct Case {
+        const char* name;
+        std::function<CompositeScreenObject*()> make;
+        bool takesTouches;
+    };
+    const CGUIRect rect(10 * kPx, 10 * kPx, 50 * kPx, 50 * kPx);
+    const Case cases[] = {
+        {"operable", [&] { return new CompositeScreenObject(&root, &binder, rect, true, false, false); }, true},
+        {"not operable", [&] { return new CompositeScreenObject(&root, &binder, rect, false, false, false); }, false},
+        {"from values", [&] { return new CompositeScreenObject(&root, &binder, 10 * kPx, 10 * kPx, 40 * kPx, 40 * kPx); },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CompositeScreenObject* object = c.make();
+        EXPECT_EQ(root.HitTest(20 * kPx, 20 * kPx), c.takesTouches ? object : nullptr);
+        auto* child = new CGUIObject(object, CGUIRect(5 * kPx, 5 * kPx, 15 * kPx, 15 * kPx));
+        EXPECT_EQ(root.HitTest(20 * kPx, 20 * kPx), child) << "children stay hit-testable";
+        object->Common().SetHeaderValues(false, 1101, 77);
+        const ScreenItemInterface& item = *object;
+        EXPECT_EQ(item.GetHeaderFlag(), object->Common().GetHeaderFlag());
+        EXPECT_FALSE(item.GetHeaderFlag());
+        EXPECT_EQ(item.GetTypeId(), 1101);
+        EXPECT_EQ(item.GetObjectId(), 77);
+        delete object;
+    }
+    EXPECT_EQ(root.GetNumberOfChildren(), 0u);
 }
 
 } // namespace
