@@ -358,6 +358,7 @@ TEST(CompositeScreenObjectTest, OnlyAnOperableContainerTakesTouchesAndItsAccesso
     using ObjectsTest::kPx;
     ObjectsTest::DirectBinder binder;
     CGUICompositeObject root(nullptr, CGUIRect(0, 0, 100 * kPx, 100 * kPx));
+    root.NotHitTestable = 1; // a touch that passes the object finds nothing
     struct Case {
         const char* name;
         std::function<CompositeScreenObject*()> make;
