@@ -2,8 +2,8 @@
 // step and the redraw of the list) of a 10,000-item list against one full redraw of the screen
 // that holds it, and against the same frame of a 100-item list (the frame should not grow with the
 // items); and filling a list with 10,000 items (alarm entries) against formatting their (row)
-// texts alone. Prints the times and the ratios (goals: frame / full redraw <= 1.5, 10,000 / 100
-// items <= 1.1, filling / formatting <= 1.5); never fails.
+// texts alone. Prints the times and the ratios of their processor times (goals: frame / full
+// redraw <= 1.5, 10,000 / 100 items <= 1.1, filling / formatting <= 1.5); never fails.
 
 #include "controls/lists/AlarmList.h"
 #include "controls/lists/ListBox.h"
@@ -268,7 +268,9 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
         for (const Run& run : runs) {
-            m_times[run.benchmark_name()] = run.GetAdjustedRealTime();
+            // The ratios compare processor time: on a loaded machine the wall time of a run
+            // mostly tells how often it waited for a processor.
+            m_times[run.benchmark_name()] = run.GetAdjustedCPUTime();
         }
         ConsoleReporter::ReportRuns(runs);
     }
