@@ -4,9 +4,11 @@
 #include "tests/fixtures/TempDir.h"
 #include "media/Webcam.h"
 #include "objects/core/ObjectHeader.h"
+#include "platform/display/HeadlessDisplay.h"
 #include "platform/kit/CGUICommand.h"
 #include "tags/DisplayableValue.h"
 #include "tests/fixtures/files/MessageRecorder.h"
+#include "tests/platform/kit/KitTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -95,6 +97,42 @@ TEST_F(WebcamControlTest, TypedCaptureNameMustStayInTheFolder)
     EXPECT_TRUE(messages.Texts().empty()) << "emptying the name captures nothing";
     type("../x");
     EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Protected or invalid path defined (../x) !"});
+}
+
+// The status square sits in the inner area's bottom right corner; a stopped camera shows two
+// pause bars in it. An area of 18 pixels or less either way has no square.
+TEST(WebcamOverlay, OnlyAnInnerAreaAbove18PixelsEachWayGetsTheStatusSquare)
+{
+    TestSupport::TempDir dir;
+    KitDisplay::HeadlessDisplay display(64, 64);
+    KitTest::World world(&display, 64, 64);
+    CGUIInputWindows input(&display);
+    CGUIInputWindows::SetCurrent(&input);
+    struct Case {
+        int16_t width;
+        int16_t height;
+        bool square;
+    };
+    for (const Case c : {Case{19, 40, true}, Case{18, 40, false}, Case{40, 19, true}, Case{40, 18, false}}) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        KitTest::TestRoot root(64, 64);
+        WebcamAccessSettings settings;
+        settings.pictureFolder = dir.Path().string();
+        new Webcam(&root, nullptr, Header(c.width, c.height), WebcamSetup{}, settings);
+        for (int i = 0; i < 10 && (i == 0 || display.GetQueue().HasPending()); ++i) {
+            root.RunOnce();
+        }
+        // Inside the right pause bar, against a point far from the corner.
+        const uint32_t bar = display.GetPixel(c.width - 6, c.height - 8) & 0xFFFFFF;
+        const uint32_t away = display.GetPixel(1, 1) & 0xFFFFFF;
+        if (c.square) {
+            EXPECT_GT(bar & 0xFF, (away & 0xFF) + 0x40) << std::hex << bar << " " << away;
+        } else {
+            EXPECT_EQ(bar, away);
+        }
+        root.DeleteAllObjects();
+        CGUICommandHandler::GetInstance().Clear();
+    }
 }
 
 TEST(WebcamCaptureName, OnlyPlainFileNames)
