@@ -4,6 +4,8 @@
 #include "tests/fixtures/TempDir.h"
 #include "media/Webcam.h"
 #include "objects/core/ObjectHeader.h"
+#include "objects/pictures/PictureImages.h"
+#include "project/ControlDefaults.h"
 #include "platform/display/HeadlessDisplay.h"
 #include "platform/kit/CGUICommand.h"
 #include "tags/DisplayableValue.h"
@@ -132,6 +134,45 @@ TEST(WebcamOverlay, OnlyAnInnerAreaAbove18PixelsEachWayGetsTheStatusSquare)
         }
         root.DeleteAllObjects();
         CGUICommandHandler::GetInstance().Clear();
+    }
+}
+
+// The picture file is one kit image; each report decides whether the picture shows it.
+class FileImages final : public PictureImagesAbs {
+public:
+    static constexpr int32_t kFileImage = 77;
+    int32_t GetImage(int32_t, bool) override { return 0; }
+    std::optional<AnimationFrames> FindAnimation(int32_t) override { return std::nullopt; }
+    bool RequestImage(int32_t) override { return true; }
+    void FreeImage(int32_t) override {}
+    int32_t RequestImageByName(const std::string&) override { return kFileImage; }
+};
+
+TEST_F(WebcamControlTest, ThePictureStaysUntilAFailureOrTheClose)
+{
+    FileImages images;
+    auto webcam = Make();
+    webcam->Build(ControlDefaults{}, images, nullptr);
+    webcam->OnImageFile("picture");
+    struct Report {
+        const char* what;
+        bool newImage;
+        bool failed;
+        bool closed;
+        int32_t shown;
+        bool captureAllowed;
+    };
+    const Report reports[] = {
+        {"a new picture", true, false, false, FileImages::kFileImage, true},
+        {"one read while the last was not painted", false, false, false, FileImages::kFileImage, false},
+        {"a failed request", false, true, false, 0, false},
+        {"the next picture", true, false, false, FileImages::kFileImage, true},
+        {"the close", false, false, true, 0, false},
+    };
+    for (const Report& r : reports) {
+        webcam->OnRequestDone(r.newImage, r.failed, r.closed, "");
+        EXPECT_EQ(webcam->ShownImage(), r.shown) << r.what;
+        EXPECT_EQ(webcam->IsImageValid(), r.captureAllowed) << r.what;
     }
 }
 
