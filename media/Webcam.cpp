@@ -270,7 +270,7 @@ void Webcam::BuildEffectiveUrl()
     } else if (upper.rfind("HTTPS://", 0) == 0) {
         schemeLength = 8;
     } else {
-        SystemMessage::PostFileNotReadable(m_setup.url, SystemMessage::Action::None);
+        SystemMessage::PostFileNotReadable(WebcamAccess::PlainUrl(m_setup.url), SystemMessage::Action::None);
         return;
     }
     m_effectiveUrl = m_setup.url.substr(0, schemeLength) + PercentEncoded(m_setup.user) + ":" +

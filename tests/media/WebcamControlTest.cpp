@@ -225,7 +225,7 @@ TEST_F(WebcamControlTest, CredentialsGoIntoTheUrlEncodedOrAreReported)
     setup.user.clear();
     EXPECT_EQ(Webcam(nullptr, nullptr, Header(10, 10), setup, settings).EffectiveUrl(), "");
     setup.user = "u";
-    setup.url = "rtsp://cam";
+    setup.url = "rtsp://admin:secret@cam";
     EXPECT_EQ(Webcam(nullptr, nullptr, Header(10, 10), setup, settings).EffectiveUrl(), "");
     EXPECT_EQ(messages.Texts().size(), 2u);
     EXPECT_EQ(messages.Texts().back(), "Can't find or read from file 'rtsp://cam' !");
