@@ -36,16 +36,22 @@ void StreamFromTestCamera(benchmark::State& state)
         WebcamAccess client(SharedStateHandle(), settings);
         client.Open(1, camera.Url("/stream?size=30000&frames=" + std::to_string(frames) + "&fps=" + std::to_string(fps)),
                     0);
-        const auto start = std::chrono::steady_clock::now();
+        // Timed from the first frame to the last: the camera sends frame k at k / rate, so n
+        // frames span n - 1 periods (counting from the request would add the connection's set-up
+        // and one period too few).
+        std::chrono::steady_clock::time_point first;
         int count = 0;
         for (; count < frames; ++count) {
             client.SetFrameWanted(true);
             if (!client.Request()) {
                 break;
             }
+            if (count == 0) {
+                first = std::chrono::steady_clock::now();
+            }
         }
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        taken = count / seconds;
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - first).count();
+        taken = count > 1 ? (count - 1) / seconds : 0;
         ratio = taken / fps;
         CGUICommandHandler::GetInstance().Clear();
     }

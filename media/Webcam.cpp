@@ -270,7 +270,7 @@ void Webcam::BuildEffectiveUrl()
     } else if (upper.rfind("HTTPS://", 0) == 0) {
         schemeLength = 8;
     } else {
-        SystemMessage::PostFileNotReadable(m_setup.url, SystemMessage::Action::None);
+        SystemMessage::PostFileNotReadable(WebcamAccess::PlainUrl(m_setup.url), SystemMessage::Action::None);
         return;
     }
     m_effectiveUrl = m_setup.url.substr(0, schemeLength) + PercentEncoded(m_setup.user) + ":" +
@@ -355,6 +355,8 @@ void Webcam::PostCapture(const std::string& path)
     }
 }
 
+int32_t Webcam::ShownImage() const { return m_picture ? m_picture->CurrentImage() : 0; }
+
 void Webcam::OnImageFile(const std::string& fileName)
 {
     if (m_imageId == 0 && m_images != nullptr) {
@@ -386,12 +388,14 @@ void Webcam::OnRequestDone(bool newImage, bool failed, bool closed, const std::s
         return;
     }
     if (m_imageId != 0) {
-        const bool show = newImage && !failed && !closed;
-        if (show) {
+        // A report without a new picture (one read while the last was not painted yet) keeps the
+        // picture on screen; only a failure or the close takes it away.
+        const bool show = !failed && !closed;
+        if (show && newImage) {
             // The same file holds a new picture: the kit reads it again.
             CGUIResourceManager::GetInstance().DropImageData(m_imageId);
         }
-        m_picture->SetImage(show || (!failed && !closed && m_imageValid) ? m_imageId : 0, true);
+        m_picture->SetImage(show ? m_imageId : 0, true);
         m_nextAfterPaint = true;
     }
     Invalidate();

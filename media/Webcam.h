@@ -97,6 +97,8 @@ public:
     bool IsImageValid() const { return m_imageValid; }
     const std::string& EffectiveUrl() const { return m_effectiveUrl; }
     int32_t ImageId() const { return m_imageId; }
+    // The kit image the picture shows; 0 for none.
+    int32_t ShownImage() const;
 
 private:
     class Member final : public ScreenObjectCommon {

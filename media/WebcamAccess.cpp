@@ -60,17 +60,6 @@ std::string PercentDecoded(const std::string& text)
     return out;
 }
 
-// What a message may name of a URL that could not be split: nothing before its last "@".
-std::string Redacted(const std::string& url)
-{
-    SplitUrl split;
-    if (WebcamAccess::SplitUserInfo(url, split)) {
-        return split.plain;
-    }
-    const size_t at = url.rfind('@');
-    return at == std::string::npos ? url : url.substr(at + 1);
-}
-
 // The scheme (in lower case) and the path with its query of a URL with a host; the URL parser is
 // the HTTP library's, in the HTTP plug-in module.
 bool Crack(const std::string& url, HttpUrlParts& cracked)
@@ -91,6 +80,17 @@ WebcamAccess::WebcamAccess(SharedStateHandle control, WebcamAccessSettings setti
 }
 
 WebcamAccess::~WebcamAccess() { Close(); }
+
+std::string WebcamAccess::PlainUrl(const std::string& url)
+{
+    SplitUrl split;
+    if (SplitUserInfo(url, split)) {
+        return split.plain;
+    }
+    // Not split: nothing before the last "@" is named.
+    const size_t at = url.rfind('@');
+    return at == std::string::npos ? url : url.substr(at + 1);
+}
 
 bool WebcamAccess::SplitUserInfo(const std::string& url, SplitUrl& split)
 {
@@ -174,7 +174,7 @@ bool WebcamAccess::Open(int32_t objectNumber, const std::string& url, uint8_t mo
     SplitUrl split;
     HttpUrlParts cracked;
     if (!SplitUserInfo(url, split)) {
-        SystemMessage::PostFileNotReadable(Redacted(url), SystemMessage::Action::None);
+        SystemMessage::PostFileNotReadable(PlainUrl(url), SystemMessage::Action::None);
         return false;
     }
     m_plainUrl = split.plain;

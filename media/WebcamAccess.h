@@ -61,6 +61,8 @@ public:
     // User information is taken only from the authority (between "//" and the first "/", "?" or
     // "#"); nothing when the URL has no "//".
     static bool SplitUserInfo(const std::string& url, SplitUrl& split);
+    // What a message may name of a URL: never its user information.
+    static std::string PlainUrl(const std::string& url);
     // The kind of a Content-Type value; 0 with the upper-cased type text for a non-image.
     static int32_t KindOfContentType(const std::string& contentType, std::string& upperType);
 

@@ -12,7 +12,7 @@ packages=(
   python3-pymodbus fonts-dejavu-core xvfb xauth imagemagick xdotool
   clang lld libfuzzer-14-dev libclang-rt-14-dev
   libcups2-dev poppler-utils
-  libcurl4-openssl-dev
+  libcurl4-openssl-dev openssl
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev ffmpeg
 )
 

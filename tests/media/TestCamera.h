@@ -1,6 +1,7 @@
 #pragma once
 // The local test camera (tests/fixtures/camera/test_camera.py) on a free loopback port, started
-// for a test and stopped with it; its request log is read back as JSON lines.
+// for a test and stopped with it; its request log is read back as JSON lines. Given a certificate
+// and its key it speaks HTTPS.
 
 #include <signal.h>
 #include <spawn.h>
@@ -24,7 +25,9 @@ inline std::string CameraScript()
 
 class TestCamera {
 public:
-    explicit TestCamera(const std::filesystem::path& log) : m_log(log)
+    explicit TestCamera(const std::filesystem::path& log, const std::filesystem::path& cert = {},
+                        const std::filesystem::path& key = {})
+        : m_log(log), m_scheme(cert.empty() ? "http" : "https")
     {
         int pipeFds[2];
         if (pipe(pipeFds) != 0) {
@@ -36,8 +39,15 @@ public:
         posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
         const std::string script = CameraScript();
         const std::string logPath = log.string();
+        const std::string certPath = cert.string();
+        const std::string keyPath = key.string();
         std::vector<char*> argv{const_cast<char*>("/usr/bin/python3"), const_cast<char*>(script.c_str()),
-                                const_cast<char*>("--log"), const_cast<char*>(logPath.c_str()), nullptr};
+                                const_cast<char*>("--log"), const_cast<char*>(logPath.c_str())};
+        if (!cert.empty()) {
+            argv.insert(argv.end(), {const_cast<char*>("--cert"), const_cast<char*>(certPath.c_str()),
+                                     const_cast<char*>("--key"), const_cast<char*>(keyPath.c_str())});
+        }
+        argv.push_back(nullptr);
         const int rc = posix_spawn(&m_pid, "/usr/bin/python3", &actions, nullptr, argv.data(), environ);
         posix_spawn_file_actions_destroy(&actions);
         close(pipeFds[1]);
@@ -62,7 +72,10 @@ public:
     TestCamera(const TestCamera&) = delete;
     TestCamera& operator=(const TestCamera&) = delete;
 
-    std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(m_port) + path; }
+    std::string Url(const std::string& path) const
+    {
+        return m_scheme + "://127.0.0.1:" + std::to_string(m_port) + path;
+    }
     int Port() const { return m_port; }
     // One JSON text per request, oldest first.
     std::vector<std::string> Requests() const
@@ -77,6 +90,7 @@ public:
 
 private:
     std::filesystem::path m_log;
+    std::string m_scheme;
     pid_t m_pid = -1;
     int m_port = 0;
 };

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 
@@ -259,6 +260,43 @@ TEST_F(WebcamAccessTest, CaptureAddsTheExtensionOnlyToANameWithout)
         EXPECT_EQ(ReadAll((dir / c.written).string()), Frame(0, 64)) << c.target;
     }
     Os::DeviceConfig::Instance().SetDeviceRoot(std::nullopt);
+}
+
+// A self-signed camera: refused unless its certificate is named as the CA file; verified, the
+// automatic mode may fall back to Basic.
+TEST(WebcamHttps, CertificatesAreVerifiedAndACaFileTrustsTheCamera)
+{
+    TestSupport::TempDir dir;
+    TestSupport::MessageRecorder messages;
+    const std::string cert = (dir / "camera.pem").string();
+    const std::string key = (dir / "camera.key").string();
+    const std::string make = "openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=127.0.0.1 "
+                             "-addext subjectAltName=IP:127.0.0.1 -keyout " + key + " -out " + cert + " 2>/dev/null";
+    if (std::system(make.c_str()) != 0) {
+        GTEST_SKIP() << "openssl could not make the camera's certificate";
+    }
+    TestSupport::TestCamera camera(dir / "requests.log", cert, key);
+    CGUICommandHandler::GetInstance().Clear();
+    auto client = [&](const std::string& caFile) {
+        WebcamAccessSettings settings;
+        settings.pictureFolder = dir.Path().string();
+        settings.caFile = caFile;
+        return std::make_unique<WebcamAccess>(SharedStateHandle(), settings);
+    };
+    auto untrusted = client("");
+    ASSERT_TRUE(untrusted->Open(1, camera.Url("/pic.jpg"), 0));
+    EXPECT_FALSE(untrusted->Request());
+    EXPECT_TRUE(camera.Requests().empty()) << "no request goes to an unverified camera";
+    EXPECT_EQ(messages.Texts().back(), "Can't find or read from file '" + camera.Url("/pic.jpg") + "' !");
+
+    auto trusted = client(cert);
+    const std::string url = "https://u:p@127.0.0.1:" + std::to_string(camera.Port()) + "/basic-only";
+    ASSERT_TRUE(trusted->Open(2, url, WebcamAccess::kAutomatic));
+    trusted->SetFrameWanted(true);
+    EXPECT_TRUE(trusted->Request());
+    EXPECT_EQ(trusted->LearnedMode(), WebcamAccess::kBasic);
+    EXPECT_EQ(ReadAll(trusted->ImageFile()), Frame(3, 64));
+    CGUICommandHandler::GetInstance().Clear();
 }
 
 TEST(WebcamUrl, UserInformationComesOnlyFromTheAuthority)

@@ -4,9 +4,13 @@
 #include "tests/fixtures/TempDir.h"
 #include "media/Webcam.h"
 #include "objects/core/ObjectHeader.h"
+#include "objects/pictures/PictureImages.h"
+#include "project/ControlDefaults.h"
+#include "platform/display/HeadlessDisplay.h"
 #include "platform/kit/CGUICommand.h"
 #include "tags/DisplayableValue.h"
 #include "tests/fixtures/files/MessageRecorder.h"
+#include "tests/platform/kit/KitTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -97,6 +101,81 @@ TEST_F(WebcamControlTest, TypedCaptureNameMustStayInTheFolder)
     EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Protected or invalid path defined (../x) !"});
 }
 
+// The status square sits in the inner area's bottom right corner; a stopped camera shows two
+// pause bars in it. An area of 18 pixels or less either way has no square.
+TEST(WebcamOverlay, OnlyAnInnerAreaAbove18PixelsEachWayGetsTheStatusSquare)
+{
+    TestSupport::TempDir dir;
+    KitDisplay::HeadlessDisplay display(64, 64);
+    KitTest::World world(&display, 64, 64);
+    CGUIInputWindows input(&display);
+    CGUIInputWindows::SetCurrent(&input);
+    struct Case {
+        int16_t width;
+        int16_t height;
+        bool square;
+    };
+    for (const Case c : {Case{19, 40, true}, Case{18, 40, false}, Case{40, 19, true}, Case{40, 18, false}}) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        KitTest::TestRoot root(64, 64);
+        WebcamAccessSettings settings;
+        settings.pictureFolder = dir.Path().string();
+        new Webcam(&root, nullptr, Header(c.width, c.height), WebcamSetup{}, settings);
+        for (int i = 0; i < 10 && (i == 0 || display.GetQueue().HasPending()); ++i) {
+            root.RunOnce();
+        }
+        // Inside the right pause bar, against a point far from the corner.
+        const uint32_t bar = display.GetPixel(c.width - 6, c.height - 8) & 0xFFFFFF;
+        const uint32_t away = display.GetPixel(1, 1) & 0xFFFFFF;
+        if (c.square) {
+            EXPECT_GT(bar & 0xFF, (away & 0xFF) + 0x40) << std::hex << bar << " " << away;
+        } else {
+            EXPECT_EQ(bar, away);
+        }
+        root.DeleteAllObjects();
+        CGUICommandHandler::GetInstance().Clear();
+    }
+}
+
+// The picture file is one kit image; each report decides whether the picture shows it.
+class FileImages final : public PictureImagesAbs {
+public:
+    static constexpr int32_t kFileImage = 77;
+    int32_t GetImage(int32_t, bool) override { return 0; }
+    std::optional<AnimationFrames> FindAnimation(int32_t) override { return std::nullopt; }
+    bool RequestImage(int32_t) override { return true; }
+    void FreeImage(int32_t) override {}
+    int32_t RequestImageByName(const std::string&) override { return kFileImage; }
+};
+
+TEST_F(WebcamControlTest, ThePictureStaysUntilAFailureOrTheClose)
+{
+    FileImages images;
+    auto webcam = Make();
+    webcam->Build(ControlDefaults{}, images, nullptr);
+    webcam->OnImageFile("picture");
+    struct Report {
+        const char* what;
+        bool newImage;
+        bool failed;
+        bool closed;
+        int32_t shown;
+        bool captureAllowed;
+    };
+    const Report reports[] = {
+        {"a new picture", true, false, false, FileImages::kFileImage, true},
+        {"one read while the last was not painted", false, false, false, FileImages::kFileImage, false},
+        {"a failed request", false, true, false, 0, false},
+        {"the next picture", true, false, false, FileImages::kFileImage, true},
+        {"the close", false, false, true, 0, false},
+    };
+    for (const Report& r : reports) {
+        webcam->OnRequestDone(r.newImage, r.failed, r.closed, "");
+        EXPECT_EQ(webcam->ShownImage(), r.shown) << r.what;
+        EXPECT_EQ(webcam->IsImageValid(), r.captureAllowed) << r.what;
+    }
+}
+
 TEST(WebcamCaptureName, OnlyPlainFileNames)
 {
     for (const char* good : {"shot", "shot.jpg", "a b-1"}) {
@@ -146,7 +225,7 @@ TEST_F(WebcamControlTest, CredentialsGoIntoTheUrlEncodedOrAreReported)
     setup.user.clear();
     EXPECT_EQ(Webcam(nullptr, nullptr, Header(10, 10), setup, settings).EffectiveUrl(), "");
     setup.user = "u";
-    setup.url = "rtsp://cam";
+    setup.url = "rtsp://admin:secret@cam";
     EXPECT_EQ(Webcam(nullptr, nullptr, Header(10, 10), setup, settings).EffectiveUrl(), "");
     EXPECT_EQ(messages.Texts().size(), 2u);
     EXPECT_EQ(messages.Texts().back(), "Can't find or read from file 'rtsp://cam' !");
