@@ -150,6 +150,8 @@ std::int32_t LoginFromTags(UserManagementAbs& users, UserDialogs* dialogs, const
     TagValue* passwordTag = TagRegistry::Instance().Find(call.second.Value());
     std::string password = passwordTag != nullptr ? passwordTag->ToString() : std::string();
     if (passwordTag != nullptr && passwordTag->IsString()) {
+        // Sensitive first: the clearing write must not put the old text into the user action log.
+        passwordTag->SetSensitive(true);
         static_cast<StringTagValue*>(passwordTag)->SetText("");
     }
     users.Login(name, password, [&users, dialogs, done = call.TakeCompletion()](bool loggedIn) {

@@ -173,6 +173,8 @@ bool UserDialogResults::ApplyChangePasswordDialogForced(Done done)
     // Skipping the right check is only sound for the record that has just proved its password:
     // the name field cannot point the change at anybody else.
     if (!m_forcedUser || *m_forcedUser != m_users.GetActiveUserName()) {
+        // The script the change was to run stays with no later change.
+        m_users.SetScriptAfterPasswordChange(0xFFFF);
         SystemMessage::PostNoActiveUser(Action::None);
         if (done) {
             done(false);

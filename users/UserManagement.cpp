@@ -237,7 +237,8 @@ bool UserManagement::CheckPassword(const UserRecord& user, const std::string& pa
             m_env.readTagSync(*user.passwordTag);
         }
         std::string text = static_cast<StringTagValue*>(user.passwordTag)->GetText();
-        const bool equal = TextsEqual(text, password);
+        // An empty tag holds no password yet (the PLC has not set one): nothing matches it.
+        const bool equal = !text.empty() && TextsEqual(text, password);
         Wipe(text);
         return equal;
     }

@@ -13,6 +13,8 @@
 #include "services/PanelServiceAbs.h"
 #include "shell/SingleInstanceGuard.h"
 #include "tags/NumericValue.h"
+#include "tags/StringTagValue.h"
+#include "tags/UserLoggerAbs.h"
 #include "platform/kit/CGUICommand.h"
 
 namespace {
@@ -237,6 +239,67 @@ TEST_F(ModuleTest, UserFunctionsRefuseWithTheirMessagesAndNeverSkipTheRightsChec
     const SF::Argument name = SF::Argument::FromText(0, "op");
     EXPECT_EQ(function(SF::Call{0x053E, name, name, nullptr, 0, SF::ModeScript, &none}), 0);
     EXPECT_EQ(users->skipped, std::vector<bool>{false});
+}
+
+} // namespace
+
+namespace {
+
+// Keeps the password a login got; the log records every string tag change it is shown.
+class PasswordTaker : public NobodyLoggedIn {
+public:
+    void Login(const std::string&, std::string& password, Done done) override
+    {
+        taken = password;
+        NobodyLoggedIn::Login("", password, std::move(done));
+    }
+    std::string taken;
+};
+
+class TagChangeRecorder : public UserLoggerAbs {
+public:
+    bool IsLoggingTagChanges() const override { return true; }
+    void LogTagChange(DisplayableValue&, DisplayableValue&) override {}
+    void LogStringTagChange(const StringTagValue&, const std::string& from, const std::string& to) override
+    {
+        lines.push_back(from + " -> " + to);
+    }
+    std::vector<std::string> lines;
+};
+
+TEST_F(ModuleTest, LoginFromTagsTakesThePasswordOnceAndLogsNoTraceOfIt)
+{
+    TagRegistry& tags = TagRegistry::Instance();
+    tags.AppendBucket(9000, 2);
+    auto name = std::make_unique<StringTagValue>(40, DataModel::StrEncoding::Utf8);
+    auto password = std::make_unique<StringTagValue>(40, DataModel::StrEncoding::Utf8);
+    StringTagValue& passwordTag = *password;
+    tags.SetValue(9000, TagRegistry::ValueWord::Owned(std::move(name)));
+    tags.SetValue(9001, TagRegistry::ValueWord::Owned(std::move(password)));
+    static_cast<StringTagValue*>(tags.Find(9000))->SetText("op");
+    passwordTag.SetText("plc-secret");
+
+    TagChangeRecorder log;
+    UserLoggerAbs::Install(&log);
+    auto users = std::make_shared<PasswordTaker>();
+    root.SetUserManagement(users);
+    const SF::UserFunction function(SF::UserFunctionServices{&root});
+    SF::Completion none;
+    const SF::Argument nameArgument = SF::Argument::FromValue(SF::Argument::KindWord, 9000);
+    const SF::Argument passwordArgument = SF::Argument::FromValue(SF::Argument::KindWord, 9001);
+    EXPECT_EQ(function(SF::Call{0x0540, nameArgument, passwordArgument, nullptr, 0, SF::ModePlc, &none}), 1);
+    UserLoggerAbs::Install(nullptr);
+
+    EXPECT_EQ(users->taken, "plc-secret");
+    EXPECT_EQ(passwordTag.GetText(), "") << "the tag is cleared after the attempt";
+    EXPECT_FALSE(log.lines.empty()) << "the clearing write reached the log";
+    for (const std::string& line : log.lines) {
+        EXPECT_EQ(line.find("plc-secret"), std::string::npos) << line;
+    }
+    for (const std::string& text : messages.Texts()) {
+        EXPECT_EQ(text.find("plc-secret"), std::string::npos) << text;
+    }
+    TagRegistry::DestroyInstance();
 }
 
 } // namespace

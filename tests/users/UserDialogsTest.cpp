@@ -5,6 +5,7 @@
 #include "users/UserButtonAction.h"
 #include "users/UserCommands.h"
 #include "users/UserDialogHost.h"
+#include "users/UserListCommand.h"
 #include "users/UserListSources.h"
 
 #include <map>
@@ -184,21 +185,29 @@ TEST_F(DialogsFixture, AForcedChangeOnlyChangesTheUserWhoJustLoggedIn)
     ASSERT_TRUE(Await([&](UserManagementAbs::Done done) { EXPECT_TRUE(Results().LoginWithEnteredValues(done)); }));
     ASSERT_EQ(Results().ForcedUser(), std::optional<std::string>("x"));
     EXPECT_TRUE(Users::UserDialogValues::Text(Values().Password()).empty()) << "the login wipes the password";
+    // The change-password command after the login carries the script of the login's close.
+    Users::UserListCommand(host->Services(), 1340, 0, nullptr, 12).Execute();
+    ASSERT_EQ(opened.size(), 1u);
 
     // The name field points elsewhere: the change still goes to "x" only.
     Enter(Values().UserName(), "admin");
     Enter(Values().PasswordEntry(), "fresh-pw");
     Enter(Values().PasswordConfirmation(), "fresh-pw");
     EXPECT_TRUE(Await([&](UserManagementAbs::Done done) { EXPECT_TRUE(Results().ApplyChangePasswordDialogForced(done)); }));
+    EXPECT_EQ(scripts, std::vector<uint16_t>{12});
     users->Logout(true, false);
     EXPECT_TRUE(Login("x", "fresh-pw"));
     users->Logout(true, false);
     EXPECT_TRUE(Login("admin", "admin-secret"));
 
-    // Without a pending forced change nothing is changed without rights.
+    // Without a pending forced change nothing is changed without rights, and the script the
+    // command carried is dropped.
+    users->SetScriptAfterPasswordChange(13);
     Enter(Values().PasswordEntry(), "other-pw");
     Enter(Values().PasswordConfirmation(), "other-pw");
     EXPECT_FALSE(Await([&](UserManagementAbs::Done done) { EXPECT_TRUE(Results().ApplyChangePasswordDialogForced(done)); }));
+    EXPECT_EQ(users->TakeScriptAfterPasswordChange(), 0xFFFF);
+    EXPECT_EQ(scripts, std::vector<uint16_t>{12});
 }
 
 TEST_F(DialogsFixture, PopupButtonsListWhatTheTopPopupAllows)

@@ -130,6 +130,7 @@ protected:
         project.dataPath = DataPath().string();
         project.keyPath = KeyPath().string();
         project.markerPath = MarkerPath().string();
+        project.projectFilePath = projectFile.string();
         project.currentUserTag = currentUser.get();
         project.currentGroupTag = currentGroup.get();
         Users::UserEnvironment env;
@@ -138,6 +139,7 @@ protected:
         env.changeScreen = [this](uint16_t screen) { screens.push_back(screen); };
         env.changeLanguage = [this](uint8_t language) { languageChanges.push_back(language); };
         env.configuredLanguage = [this] { return configuredLanguage; };
+        env.runScript = [this](uint16_t script) { scripts.push_back(script); };
         users.reset();
         users = std::make_unique<Users::UserManagement>(project, env);
     }
@@ -188,12 +190,16 @@ protected:
     UserSettingsRecord settings;
     UserGroupRecords groups;
     DynamicPasswordList dynamic;
+    // The project file whose dynamic-password section user management rewrites; none by default.
+    std::filesystem::path projectFile;
     std::unique_ptr<TagValue> operatorState = MakeNumericValueBool(false);
     std::unique_ptr<StringTagValue> currentUser = CreateLocalStringValue(40, DataModel::StrEncoding::Utf8);
     std::unique_ptr<TagValue> currentGroup = MakeNumericValueS32(0);
     ProjectWriter::UserDataFileSpec spec;
     uint32_t today = 10000;
     std::vector<uint16_t> screens;
+    // The scripts run after a password change.
+    std::vector<uint16_t> scripts;
     // The language changes posted to the runner, and the device's configured language.
     std::vector<uint8_t> languageChanges;
     uint16_t configuredLanguage = 1;

@@ -1,12 +1,19 @@
 #include "UserFixture.h"
 
+#include "gui/GuiCommands.h"
+#include "gui/IdleTimerWorker.h"
+#include "platform/os/KernelObject.h"
 #include "platform/os/Tick.h"
+
+#include <sodium.h>
 
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
+#include <functional>
 #include <random>
 #include <thread>
 #include <utility>
@@ -53,10 +60,27 @@ TEST_F(UsersFixture, NobodyLoggedInMayCreateLockOrDelete)
     Start();
     EXPECT_FALSE(Create("op2", "op2-secret"));
     EXPECT_EQ(LastText(), "No permission to create user in group 'Operators'");
-    EXPECT_FALSE(users->LockUser("x", false));
-    EXPECT_EQ(LastText(), "No permission to lock user 'x'");
-    EXPECT_FALSE(users->DeleteUser("x", false));
+    ASSERT_TRUE(users->LockUser("olduser", true));
+    const std::string file = ReadFile(DataPath());
+    // The calls of the PLC and the scripts check the rights: nobody holds any.
+    const struct {
+        std::function<bool()> call;
+        const char* message;
+    } cases[] = {
+        {[&] { return users->LockUser("x", false); }, "No permission to lock user 'x'"},
+        {[&] { return users->UnlockUser("olduser", false); }, "No permission to unlock user 'olduser'"},
+        {[&] { return users->DeleteUser("x", false); }, "No permission to delete user 'x' in group 'Operators'"},
+        {[&] { return users->ChangeGroup("x", "Admins", false); }, "No permission to change group of user 'x'"},
+        {[&] { return Change("admin", "taken-over", false); }, "No permission to change password of user 'admin'"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_FALSE(c.call()) << c.message;
+        EXPECT_EQ(LastText(), c.message);
+    }
+    EXPECT_EQ(ReadFile(DataPath()), file);
     EXPECT_EQ(users->Users().size(), 3u);
+    EXPECT_TRUE(users->FindUser("olduser")->locked);
+    EXPECT_EQ(users->FindUser("x")->group, 1);
 }
 
 TEST_F(UsersFixture, ThreeWrongPasswordsLockTheAccount)
@@ -80,16 +104,25 @@ TEST_F(UsersFixture, ThreeWrongPasswordsLockTheAccount)
 TEST_F(UsersFixture, FailedLoginsOfOneNameAreRefusedForAWhile)
 {
     Start();
-    Os::SetFakeTick(1000);
-    for (int i = 0; i < 5; ++i) {
-        EXPECT_FALSE(Login("nobody", "guess"));
+    // "admin"'s group locks nobody: only the pause holds the name back, known or not.
+    for (const std::string name : {"nobody", "admin"}) {
+        Os::SetFakeTick(1000);
+        for (int i = 0; i < 5; ++i) {
+            EXPECT_FALSE(Login(name, "guess"));
+        }
+        // Refused without a look at the password, even the right one.
+        Forget();
+        EXPECT_FALSE(Login(name, "admin-secret"));
+        EXPECT_EQ(messages->ids, std::vector<uint32_t>{30});
+        // Another name is not held back.
+        EXPECT_TRUE(Login("x", "x-secret")) << name;
+        users->Logout(true, false);
+        Os::SetFakeTick(1000 + 29999);
+        EXPECT_FALSE(Login(name, "admin-secret"));
+        Os::SetFakeTick(1000 + 30000);
+        EXPECT_EQ(Login(name, "admin-secret"), name == "admin");
+        users->Logout(true, false);
     }
-    // Refused without a look at the password, even the right one of a real user of that name.
-    EXPECT_FALSE(Login("nobody", "guess"));
-    Os::SetFakeTick(1000 + 30000);
-    Forget();
-    EXPECT_FALSE(Login("nobody", "guess"));
-    EXPECT_EQ(messages->texts.size(), 1u);
     Os::SetFakeTick(std::nullopt);
 }
 
@@ -151,6 +184,56 @@ TEST_F(UsersFixture, LoginShowsTheUserAndLogoutUndoesIt)
     EXPECT_TRUE(log.events.empty());
 }
 
+// The idle timers' logic as their thread runs it, on a fake tick: the group's logout time ends the
+// session of a user who gave no input for that long, through the runner's logout command.
+class SessionOf : public UserSessionAbs {
+public:
+    explicit SessionOf(Users::UserManagement& users) : m_users(users) {}
+    uint32_t GetLogoutTimeSeconds() const override { return m_users.GetLogoutTimeSeconds(); }
+    void Logout(bool keepScreen, bool automatic) override { m_users.Logout(keepScreen, automatic); }
+
+private:
+    Users::UserManagement& m_users;
+};
+
+TEST_F(UsersFixture, TheGroupsLogoutTimeWithoutInputLogsTheUserOut)
+{
+    const Os::TickOverrideScope restore;
+    Os::SetFakeTick(1000);
+    Start();
+    const auto session = std::make_shared<SessionOf>(*users);
+    IdleTimerWorker::Setup setup;
+    setup.slots[IdleTimerWorker::AutoLogout].expiry = [session] { UserLogoutCommand(session, false, true).Do(); };
+    setup.logoutSeconds = [session] { return session->GetLogoutTimeSeconds(); };
+    IdleTimerWorker timers(setup);
+    const auto restart = [&timers] {
+        timers.RestartAll();
+        timers.HandleCommand(static_cast<uint32_t>(QueueCodes::IdleTimer::Restart));
+    };
+    const auto timeOut = [&timers] { timers.HandleCommand(static_cast<uint32_t>(QueueCodes::IdleTimer::Timeout)); };
+    timers.Arm(1000, IdleTimerWorker::AutoLogout);
+
+    ASSERT_TRUE(Login("x", "x-secret"));
+    restart();
+    EXPECT_EQ(timers.NextWaitMs(), 120000u);
+    // Input after a minute starts the whole count again.
+    Os::AdvanceFakeTick(60000);
+    restart();
+    EXPECT_EQ(timers.NextWaitMs(), 120000u);
+    EXPECT_EQ(currentUser->GetText(), "x");
+    EXPECT_TRUE(operatorState->AsBool());
+    // The thread's wait runs out.
+    Os::AdvanceFakeTick(120000);
+    timeOut();
+    EXPECT_EQ(currentUser->GetText(), "");
+    EXPECT_FALSE(operatorState->AsBool());
+    EXPECT_EQ(screens, std::vector<uint16_t>{kLogoutScreen});
+    EXPECT_EQ(log.events.back(), "<Auto Logout>");
+    // Nobody logged in: no logout time.
+    restart();
+    EXPECT_EQ(timers.NextWaitMs(), Os::Infinite);
+}
+
 TEST_F(UsersFixture, DeletingRenumbersTheLaterUsers)
 {
     Start();
@@ -167,6 +250,44 @@ TEST_F(UsersFixture, DeletingRenumbersTheLaterUsers)
     EXPECT_TRUE(Login("olduser", "old-secret"));
 }
 
+TEST_F(UsersFixture, DynamicPasswordsFollowTheirTagAndTheirUsersNewId)
+{
+    // "plc" (id 3, of a group that locks nobody) logs in with the text of a PLC tag; the project
+    // file names that tag in its dynamic-password section: 4 bytes of count, then (user id, tag
+    // id) pairs.
+    spec.users.push_back({"plc", 0, "", 1, false, 0, true});
+    const std::unique_ptr<StringTagValue> tag = CreateLocalStringValue(40, DataModel::StrEncoding::Utf8);
+    tag->SetText("from-the-plc");
+    constexpr uint32_t kSection = 16;
+    projectFile = dir / "demo.prj";
+    std::string project(kSection, 'P');
+    project += std::string("\x01\x00\x00\x00\x03\x00\x00\x00\x4d\x00\x00\x00", 12) + "tail";
+    std::ofstream(projectFile, std::ios::binary) << project;
+    dynamic.read = true;
+    dynamic.position = kSection;
+    dynamic.entries = {{3, 0x4d, tag.get()}};
+    Start();
+
+    for (const auto& [password, accepted] : std::vector<std::pair<std::string, bool>>{
+             {"from-the-plc", true}, {"from-the-pl", false}, {"from-the-plc!", false}, {"", false}}) {
+        EXPECT_EQ(Login("plc", password), accepted) << password;
+        users->Logout(true, false);
+    }
+
+    ASSERT_TRUE(Login("admin", "admin-secret"));
+    ASSERT_TRUE(users->DeleteUser("x", false)) << LastText();
+    const std::string rewritten = ReadFile(projectFile);
+    EXPECT_EQ(rewritten.substr(0, kSection), project.substr(0, kSection));
+    EXPECT_EQ(rewritten.substr(kSection), std::string("\x01\x00\x00\x00\x02\x00\x00\x00\x4d\x00\x00\x00", 12) + "tail");
+    EXPECT_EQ(users->FindUser("plc")->id, 2u);
+    users->Logout(true, false);
+    EXPECT_TRUE(Login("plc", "from-the-plc"));
+    users->Logout(true, false);
+    // A tag the PLC has not filled holds no password, not an empty one.
+    tag->SetText("");
+    EXPECT_FALSE(Login("plc", ""));
+}
+
 TEST_F(UsersFixture, AnOldVerifierIsReplacedByAHashAtTheFirstLogin)
 {
     Start();
@@ -174,7 +295,14 @@ TEST_F(UsersFixture, AnOldVerifierIsReplacedByAHashAtTheFirstLogin)
     EXPECT_EQ(users->FindUser("olduser")->version, Users::kHashedVersion);
     // Without the old-form texts only the hash can match now.
     const std::string keys = ReadFile(KeyPath());
-    EXPECT_NE(keys.find("olduser\t$argon2id$"), std::string::npos);
+    const std::size_t hash = keys.find("olduser\t$argon2id$");
+    ASSERT_NE(hash, std::string::npos);
+    // Made at the interactive limits of the hash or stronger.
+    unsigned memoryKiB = 0;
+    unsigned passes = 0;
+    ASSERT_EQ(std::sscanf(keys.c_str() + hash, "olduser\t$argon2id$v=19$m=%u,t=%u,", &memoryKiB, &passes), 2);
+    EXPECT_GE(memoryKiB * 1024ull, crypto_pwhash_MEMLIMIT_INTERACTIVE);
+    EXPECT_GE(passes, crypto_pwhash_OPSLIMIT_INTERACTIVE);
     EXPECT_EQ(std::filesystem::status(KeyPath()).permissions() & std::filesystem::perms::group_all,
               std::filesystem::perms::none);
     spec.fixedTexts[0].clear();
@@ -187,6 +315,9 @@ TEST_F(UsersFixture, AnOldVerifierIsReplacedByAHashAtTheFirstLogin)
     for (const std::string& text : messages->texts) {
         EXPECT_EQ(text.find("secret"), std::string::npos) << text;
     }
+    for (const std::string& event : log.events) {
+        EXPECT_EQ(event.find("secret"), std::string::npos) << event;
+    }
 }
 
 TEST_F(UsersFixture, AFailedWriteUndoesTheChange)
@@ -198,6 +329,10 @@ TEST_F(UsersFixture, AFailedWriteUndoesTheChange)
     EXPECT_FALSE(Change("x", "changed-pw"));
     EXPECT_EQ(LastText(), "Cannot write to user data file");
     EXPECT_EQ(users->FindUser("x")->version, 1);
+    Forget();
+    EXPECT_FALSE(users->ChangeGroup("x", "Admins", true));
+    EXPECT_EQ(LastText(), "Cannot write to user data file");
+    EXPECT_EQ(users->FindUser("x")->group, 1);
     std::filesystem::remove(KeyPath());
     EXPECT_TRUE(Login("x", "x-secret"));
 }

@@ -31,7 +31,7 @@ std::string MakeUserDataFile(const UserDataFileSpec& spec)
         const UserDataFileUser& user = spec.users[i];
         std::string r(stride, '\0');
         Put(r, 0, static_cast<uint32_t>(i), 4);
-        Put(r, 4, user.locked ? 8u : 0u, 2);
+        Put(r, 4, (user.locked ? 8u : 0u) | (user.dynamicPassword ? 1u : 0u), 2);
         const std::u16string name = KTN::Utility::Utf8ToWide(user.name);
         for (std::size_t c = 0; c < 20 && c < name.size(); ++c) {
             Put(r, 8 + 2 * c, name[c], 2);

@@ -18,6 +18,9 @@ struct UserDataFileUser {
     int32_t version = 1;
     bool locked = false;
     uint32_t passwordAgeStart = 0;
+    // The password is the text of a PLC tag that the project file's dynamic-password section
+    // names; the record's verifier is not used.
+    bool dynamicPassword = false;
 };
 
 struct UserDataFileSpec {
