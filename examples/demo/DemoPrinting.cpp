@@ -52,7 +52,7 @@ void AddPrintingMarker(ProjectWriter::ScreenFile& screen, const ProjectWriter::C
         marker.objectBytes[i] = static_cast<uint8_t>(printing >> (8 * i));
     }
     screen.Add(Records::Ellipse({x, y, static_cast<int16_t>(x + 20), static_cast<int16_t>(y + 20)}, marker));
-    screen.Add(Label({static_cast<int16_t>(x + 26), static_cast<int16_t>(y - 2), static_cast<int16_t>(x + 110),
+    screen.Add(Label({static_cast<int16_t>(x + 26), static_cast<int16_t>(y - 2), static_cast<int16_t>(x + 90),
                       static_cast<int16_t>(y + 22)},
                      14, kPrintingText));
 }
