@@ -40,6 +40,22 @@ ProjectWriter::ScreenFile ReportPage(int page, const ProjectWriter::Communicatio
     return screen;
 }
 
+// A marker whose border blinks while a print runs (system value 128), with its caption, from
+// (x, y) on.
+void AddPrintingMarker(ProjectWriter::ScreenFile& screen, const ProjectWriter::CommunicationProjectTags& tags,
+                       int16_t x, int16_t y)
+{
+    Records::ShapeRecord marker = Shape(3, {200, 90, 20, 255}, {250, 200, 120, 255});
+    marker.flags = 0x0E;
+    const uint32_t printing = tags.tagIds.at("Printing");
+    for (std::size_t i = 0; i < 4; ++i) {
+        marker.objectBytes[i] = static_cast<uint8_t>(printing >> (8 * i));
+    }
+    screen.Add(Records::Ellipse({x, y, static_cast<int16_t>(x + 20), static_cast<int16_t>(y + 20)}, marker));
+    screen.Add(Label({static_cast<int16_t>(x + 26), static_cast<int16_t>(y - 2), static_cast<int16_t>(x + 90),
+                      static_cast<int16_t>(y + 22)},
+                     14, kPrintingText));
+}
 
 } // namespace
 
@@ -53,15 +69,7 @@ void AddPrintButton(ProjectWriter::ScreenFile& screen, const ProjectWriter::Comm
     // The printer and its port, shown only: the field opens no keyboard.
     screen.Add(Records::InputPicture({40, 345, 230, 368}, tags.tagIds.at("Printer port"), kNoKeyboard, kTextOnly,
                                      {FieldPage({20, 20, 20, 255}, {235, 238, 242, 255}, 14)}));
-    // While a print runs the marker's border blinks.
-    Records::ShapeRecord marker = Shape(3, {200, 90, 20, 255}, {250, 200, 120, 255});
-    marker.flags = 0x0E;
-    const uint32_t printing = tags.tagIds.at("Printing");
-    for (std::size_t i = 0; i < 4; ++i) {
-        marker.objectBytes[i] = static_cast<uint8_t>(printing >> (8 * i));
-    }
-    screen.Add(Records::Ellipse({40, 373, 60, 393}, marker));
-    screen.Add(Label({68, 371, 230, 395}, 14, kPrintingText));
+    AddPrintingMarker(screen, tags, 40, 373);
 }
 
 void AddPrinterChoice(ProjectWriter::ScreenFile& screen, const ProjectWriter::CommunicationProjectTags& tags)
@@ -79,6 +87,7 @@ void AddPrinterChoice(ProjectWriter::ScreenFile& screen, const ProjectWriter::Co
     screen.Add(Touchable(Records::Button({5, 300, 95, 340}, report, kPictureAndText,
                                          {ButtonPage(kReportText, {0, 0, 0, 255}, {220, 220, 220, 255}, 14),
                                           ButtonPage(kReportText, {255, 255, 255, 255}, {60, 90, 160, 255}, 14)})));
+    AddPrintingMarker(screen, tags, 5, 350);
 }
 
 void AddReportScreen(ProjectWriter::ProjectFolder& demo, const ProjectWriter::CommunicationProjectTags& tags)

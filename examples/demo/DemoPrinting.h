@@ -3,7 +3,8 @@
 // "appl/office.pcl" (Letter landscape, port "USB:"); a "Print" button on Overview that prints the
 // screen into the data folder's "print/", and beside it the selected printer with its port and a
 // marker that blinks while a print runs. On Settings, "Printer" opens the printer list (the
-// chosen printer and its port beside it) and "Report" prints the three-page report screen.
+// chosen printer and its port beside it) and "Report" prints the three-page report screen, with the
+// same marker below it.
 
 #include "examples/demo/DemoStyles.h"
 #include "tools/projectwriter/CommunicationDemo.h"

@@ -22,6 +22,10 @@
 #include <mutex>
 #include <thread>
 
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace fs = std::filesystem;
 using namespace KTN::Print;
 
@@ -134,6 +138,11 @@ public:
         }
         return false;
     }
+    bool HasPosts()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return !m_calls.empty();
+    }
 
 private:
     std::mutex m_mutex;
@@ -200,7 +209,14 @@ protected:
 
 TEST_F(PrintJobTest, PrintingTheScreenWritesOnePdfPage)
 {
-    PrinterCE printer(Host());
+    // What the job posts once its document has its final name (its end) is held back.
+    PrinterHost host = Host();
+    GuiThread later;
+    host.post = [this, &later](std::function<void()> call) {
+        const std::vector<fs::path> files = Printed();
+        (files.size() == 1 && files[0].extension() == ".pdf" ? later : m_gui).Post(std::move(call));
+    };
+    PrinterCE printer(host);
     ASSERT_TRUE(printer.Initialize());
     printer.PrintScreen();
     EXPECT_TRUE(printer.IsBusy());
@@ -208,7 +224,15 @@ TEST_F(PrintJobTest, PrintingTheScreenWritesOnePdfPage)
     printer.PrintScreen();
     EXPECT_EQ(Texts(), std::vector<std::string>{"Printer busy !"});
 
-    ASSERT_TRUE(m_gui.PumpUntil([&] { return !printer.IsBusy(); }));
+    // The document is finished and the job's end is posted, but it has not run on the GUI thread:
+    // the printer is still busy.
+    ASSERT_TRUE(m_gui.PumpUntil([&] { return later.HasPosts(); }));
+    EXPECT_TRUE(printer.IsBusy());
+    EXPECT_EQ(m_printing->ToString(), "1");
+    printer.PrintScreen();
+    EXPECT_EQ(Texts(), (std::vector<std::string>{"Printer busy !", "Printer busy !"}));
+
+    ASSERT_TRUE(later.PumpUntil([&] { return !printer.IsBusy(); }));
     EXPECT_EQ(m_printing->ToString(), "0");
     EXPECT_FALSE(fs::exists(m_dir / "page.bmp"));
     const std::vector<fs::path> files = Printed();
@@ -216,7 +240,7 @@ TEST_F(PrintJobTest, PrintingTheScreenWritesOnePdfPage)
     const std::string name = files[0].filename().string();
     EXPECT_EQ(name.rfind("print_", 0), 0u) << name;
     EXPECT_EQ(name.substr(name.size() - 6), "_1.pdf") << name;
-    EXPECT_EQ(Texts().size(), 1u);
+    EXPECT_EQ(Texts().size(), 2u) << "nothing more than the two refusals";
 
     if (!TestSupport::HasProgram("pdftoppm")) {
         GTEST_SKIP() << "pdftoppm is not installed";
@@ -421,6 +445,9 @@ TEST_F(PrintJobTest, AReportPrintsItsPagesUpToTheFirstMissingOne)
         host.dumpScreen = nullptr;
         host.dumpReportPage = [&](uint16_t screenId, int32_t page, const std::string& path) {
             EXPECT_EQ(screenId, 12);
+            // Each page image is written afresh: the one before was deleted after its page.
+            EXPECT_EQ(fs::path(path), m_dir / "page.bmp");
+            EXPECT_FALSE(fs::exists(path)) << "page " << page;
             asked.push_back(page);
             return std::find(c.pages.begin(), c.pages.end(), page) != c.pages.end() &&
                    WriteRedOverBlue(path, 64 + page, 48);
@@ -442,4 +469,67 @@ TEST_F(PrintJobTest, AReportPrintsItsPagesUpToTheFirstMissingOne)
         }
         EXPECT_EQ(PdfPages(files[0]), c.printed);
     }
+}
+
+TEST_F(PrintJobTest, AProjectWithoutThePrinterValuesPrintsAllTheSame)
+{
+    const std::function<std::vector<TagValue*>(uint32_t)> lookups[] = {
+        nullptr, [](uint32_t) { return std::vector<TagValue*>(); }};
+    for (const auto& lookup : lookups) {
+        SCOPED_TRACE(lookup ? "values not defined" : "no value lookup");
+        fs::remove_all(m_dir / "print");
+        PrinterHost host = Host();
+        host.systemValues = lookup;
+        PrinterCE printer(host);
+        ASSERT_TRUE(printer.Initialize());
+        EXPECT_EQ(printer.GetSelectedPrinterText(), "DEMO< LPT1: >");
+        printer.PrintScreen();
+        EXPECT_TRUE(printer.IsBusy());
+        ASSERT_TRUE(m_gui.PumpUntil([&] { return !printer.IsBusy(); }));
+        EXPECT_EQ(Printed().size(), 1u);
+    }
+    EXPECT_TRUE(Texts().empty());
+    EXPECT_EQ(m_printing->ToString(), "0");
+}
+
+TEST_F(PrintJobTest, AProcessKilledDuringAPrintLeavesNoPdfUnderAFinalName)
+{
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t child = ::fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+        // The child prints a report; once page 0 is in the document it tells the parent and waits
+        // in the dump of page 1 to be killed.
+        ::close(ready[0]);
+        PrinterHost host = Host();
+        host.dumpReportPage = [&](uint16_t, int32_t page, const std::string& path) {
+            if (page == 1) {
+                const char byte = 1;
+                if (::write(ready[1], &byte, 1) == 1) {
+                    for (;;) {
+                        ::pause();
+                    }
+                }
+            }
+            return WriteRedOverBlue(path, 64, 48);
+        };
+        PrinterCE printer(host);
+        printer.Initialize();
+        printer.PrintReport(3);
+        m_gui.PumpUntil([] { return false; });
+        ::_exit(1);
+    }
+    ::close(ready[1]);
+    char byte = 0;
+    const bool reached = ::read(ready[0], &byte, 1) == 1;
+    ::close(ready[0]);
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(reached) << "the child never reached its second page";
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    const std::vector<fs::path> files = Printed();
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(files[0].extension(), ".part") << files[0];
 }

@@ -1,5 +1,6 @@
 // Text report pages: the page geometry, the header, and the history laid out from entries.
 
+#include "printing/ParamListPrinter.h"
 #include "printing/TextReportPrinter.h"
 
 #include <gtest/gtest.h>
@@ -120,6 +121,40 @@ TEST(TextReport, AnEmptyHistoryPrintsNothing)
     EXPECT_FALSE(TextReportPrinter::Print({}, index, page, PrinterText(Metrics()), 0));
     EXPECT_EQ(FormatEntryNumber(42), "00000000042");
     EXPECT_EQ(FormatEntryNumber(4294967295u), "04294967295");
+}
+
+TEST(ParamListPage, AnItemTakesOneLineHeightPerLineOfItsDescription)
+{
+    TextPage page = TextPage::ForPrinter(22, 2200, 3300, 300, 2.0f); // 396 high: 18 pitches
+    const PrinterText text(Metrics(), "Parameters", "Demo", "15.12.26 07:00:00");
+    const std::vector<ParamListLine> lines = {
+        {1, "Speed", "12"}, {2, "Upper\nmiddle\nlower", "on"}, {3, "Flow", "7 l/min"}};
+    std::size_t index = 0;
+    ASSERT_TRUE(ParamListPrinter::Print(lines, index, page, text));
+    EXPECT_EQ(index, lines.size());
+    // After the header's five elements, three per item: number, description, value.
+    ASSERT_EQ(page.elements.size(), 5u + 3 * lines.size());
+    const PrintTextElement& single = page.elements[6];
+    EXPECT_EQ(single.y, 66);
+    EXPECT_EQ(single.height, 22);
+    const PrintTextElement& triple = page.elements[9];
+    EXPECT_EQ(triple.text, "Upper\nmiddle\nlower");
+    EXPECT_EQ(triple.y, 88);
+    EXPECT_EQ(triple.lines, 3);
+    EXPECT_EQ(triple.lineHeight, 16);
+    EXPECT_EQ(triple.height, 3 * 16);
+    EXPECT_EQ(page.elements[8].height, 22) << "the number stays one line";
+    EXPECT_EQ(page.elements[12].y, 88 + 3 * 16) << "the next item starts below all three lines";
+
+    // A page that is full stops before the item that no longer fits, and the next page goes on.
+    const std::vector<ParamListLine> many(20, ParamListLine{5, "Level", "3"});
+    index = 0;
+    ASSERT_TRUE(ParamListPrinter::Print(many, index, page, text));
+    EXPECT_EQ(index, 14u); // from y = 66 while y + 22 < 396
+    ASSERT_TRUE(ParamListPrinter::Print(many, index, page, text));
+    EXPECT_EQ(page.elements[0].y, 0) << "no header on the next page";
+    EXPECT_EQ(index, many.size());
+    EXPECT_FALSE(ParamListPrinter::Print(many, index, page, text));
 }
 
 } // namespace
