@@ -121,8 +121,14 @@ void ParameterListModel::ClearRows(uint32_t controlId, bool force)
 
 void ParameterListModel::SetSortFlags(uint32_t controlId, uint8_t flags)
 {
-    if (ParameterListEntry* entry = FindEntry(controlId)) {
-        entry->sortFlags = flags;
+    ParameterListEntry* entry = FindEntry(controlId);
+    if (entry == nullptr) {
+        return;
+    }
+    entry->sortFlags = flags;
+    for (const ParameterIndicator which :
+         {ParameterIndicator::SortById, ParameterIndicator::SortByDescription, ParameterIndicator::Descending}) {
+        SetIndicator(*entry, which, (flags & kIndicatorBits[static_cast<std::size_t>(which)]) != 0 ? 1 : 0);
     }
 }
 
@@ -184,6 +190,9 @@ bool ParameterListModel::BuildForControl(ParameterListViewAbs& view, bool force)
         return true;
     }
     entry->rows = SortedRows(view.ParameterKeys(), entry->sortFlags);
+    if (!entry->filterText.empty()) {
+        FilterRows(id, entry->filterText);
+    }
     RefreshVisibility(id);
     view.RowsChanged(-1);
     return true;
@@ -360,6 +369,7 @@ int ParameterListModel::FilterRows(uint32_t controlId, const std::string& text)
     if (entry == nullptr) {
         return 0;
     }
+    entry->filterText = text;
     int hidden = 0;
     for (ParameterRow& row : entry->rows) {
         const ParameterDefinition* definition = RowDefinition(row);

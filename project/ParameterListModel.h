@@ -82,6 +82,9 @@ struct ParameterListEntry {
     int16_t users = 0;
     std::vector<ParameterRow> rows;
     uint8_t sortFlags = 0;
+    // The text of the last filter; rows built anew are filtered by it again, so a sort or a
+    // return to the screen keeps what the filter indicator says.
+    std::string filterText;
     std::array<std::unique_ptr<TagValue>, 4> indicators;
 };
 
@@ -137,6 +140,7 @@ public:
     // The users left.
     int ReleaseEntry(uint32_t controlId);
     void ClearRows(uint32_t controlId, bool force);
+    // The indicators made so far follow the new flags.
     void SetSortFlags(uint32_t controlId, uint8_t flags);
     // False without entry; without force, rows already built stay.
     bool BuildForControl(ParameterListViewAbs& view, bool force);

@@ -106,14 +106,19 @@ bool ParameterListSaveToCsv::IsForbidden(const std::string& path) const
     if (m_root == nullptr) {
         return false;
     }
-    if (m_root->IsProtectedPath(path)) {
+    // Both checks see the path as it resolves, so "x/../" cannot step around them.
+    const std::string normal = std::filesystem::path(Slashed(path)).lexically_normal().generic_string();
+    if (m_root->IsProtectedPath(normal)) {
         return true;
     }
     // The project's own files are never written over.
-    const std::string appl = KTN::Utility::StringToLower(Slashed(m_root->GetProjectDirectory() + "appl/"));
-    const std::string lower =
-        KTN::Utility::StringToLower(std::filesystem::path(Slashed(path)).lexically_normal().generic_string());
-    return !m_root->GetProjectDirectory().empty() && lower.rfind(appl, 0) == 0;
+    const std::string project = m_root->GetProjectDirectory();
+    if (project.empty()) {
+        return false;
+    }
+    const std::string appl = KTN::Utility::StringToLower(
+        std::filesystem::path(Slashed(KTN::Utility::WithTrailingSlash(project) + "appl/")).lexically_normal().generic_string());
+    return KTN::Utility::StringToLower(normal).rfind(appl, 0) == 0;
 }
 
 std::optional<std::string> ParameterListSaveToCsv::ResolvePath(const std::string& name) const

@@ -63,7 +63,11 @@ ParameterList::ParameterList(CGUICompositeObject* parent, TagBinderAbs* tagBinde
         m_searchTag = Common().BindTagById(static_cast<int32_t>(record.searchTextTag));
     }
     m_filterTag = ParameterTag(record.filterStateTag);
-    m_model.SetSortFlags(m_id, m_options);
+    // The record's sort order applies when the rows are built; rows another control of the id
+    // still shows (the screen being left) keep the order they have and the flags that made it.
+    if (m_model.GetRowCount(m_id) == 0) {
+        m_model.SetSortFlags(m_id, m_options);
+    }
     m_model.BuildForControl(*this, false);
     BindRows();
     m_model.RefreshVisibility(m_id);

@@ -5,6 +5,7 @@
 #include "platform/os/DeviceConfig.h"
 #include "project/ParameterListModel.h"
 #include "tags/StandAloneValues.h"
+#include "tags/StringTagValue.h"
 #include "tags/TagValue.h"
 
 #include "tests/fixtures/RunnerTextsFake.h"
@@ -171,6 +172,40 @@ TEST_F(ParameterListModelTest, ApplyFilterFollowsTheSearchTextAndModes)
     EXPECT_TRUE(model.IsFilterActive(7));
     EXPECT_FALSE(model.ApplyFilter(view, 0));
     EXPECT_FALSE(state->AsBool());
+}
+
+// The rows are built anew by every sort and when the list comes back to the screen: what the
+// indicators show must still be true of the rows then.
+TEST_F(ParameterListModelTest, ASortAndARebuildKeepTheFilterAndTheIndicatorsTellTheTruth)
+{
+    texts.texts = {{10, "Motor speed"}, {11, "Oven ABC temperature"}, {12, "abc pressure"}};
+    Define({{3, 10}, {1, 11}, {2, 12}});
+    auto search = CreateLocalStringValue(16, DataModel::StrEncoding::Utf8);
+    search->SetFromString("abc");
+    PlmView view(7);
+    view.search = search.get();
+    Build(view, 0x40);
+    EXPECT_TRUE(model.ApplyFilter(view, 1));
+    EXPECT_EQ(model.GetVisibleCount(7), 2);
+    model.SortById(view);
+    EXPECT_EQ(model.GetVisibleCount(7), 2) << "a sort keeps the filter";
+    model.SortDescending(view, 1);
+    EXPECT_EQ(model.GetVisibleCount(7), 2);
+    EXPECT_EQ(model.CsvText(7, {}), "ID;Description;Value\n2;abc pressure;\n1;Oven ABC temperature;\n");
+
+    // The screen is left and shown again: the record's flags come back, and so do the indicators.
+    ASSERT_EQ(model.ReleaseEntry(7), 0);
+    model.ClearRows(7, false);
+    Build(view, 0x40);
+    EXPECT_EQ(model.GetVisibleCount(7), 2) << "the filter is still on";
+    EXPECT_TRUE(model.IsFilterActive(7));
+    EXPECT_EQ(model.GetIndicator(7, ParameterIndicator::SortById)->AsInt32(), 0);
+    EXPECT_EQ(model.GetIndicator(7, ParameterIndicator::SortByDescription)->AsInt32(), 1);
+    EXPECT_EQ(model.GetIndicator(7, ParameterIndicator::Descending)->AsInt32(), 0);
+
+    EXPECT_FALSE(model.ApplyFilter(view, 0));
+    model.SortByDescription(view);
+    EXPECT_EQ(model.GetVisibleCount(7), 3) << "off stays off through a sort";
 }
 
 TEST_F(ParameterListModelTest, IndicatorButtonsBindBeforeAndAfterTheirList)

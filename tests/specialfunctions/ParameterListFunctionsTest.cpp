@@ -9,6 +9,9 @@
 #include "tags/StandAloneValues.h"
 #include "tags/TagRegistry.h"
 #include "tests/fixtures/files/MessageRecorder.h"
+#include "tests/gui/GuiTestFactory.h"
+#include "utility/StringUtilities.h"
+#include "project/ProjectRoot.h"
 
 #include "tests/fixtures/RunnerTextsFake.h"
 #include "tests/platform/lq/LqTestSupport.h"
@@ -16,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -184,6 +188,49 @@ TEST_F(ParameterListFunctionsTest, SaveRefusesBadNamesAndHiddenColumns)
     EXPECT_EQ(messages.Texts().back(), "<All the columns are hidden>");
     EXPECT_EQ(Run(SF::ParameterListSaveToCsv(&screens, nullptr, "x"), 0x0E0A, 8, "report"), 0);
     EXPECT_EQ(messages.Texts().back(), "<Invalid control id>");
+}
+
+// The project's own folder and a boot device that may not be written are refused however the
+// path reaches them; the data folder next to them is not.
+TEST_F(ParameterListFunctionsTest, SaveRefusesTheProjectFilesAndTheBootDevice)
+{
+    MakeList(0x0E | 0x20);
+    uint32_t rtMode = 0;
+    ProjectRoot root(false, false, false, false, std::make_shared<GuiTest::ModuleFactory>(), nullptr, nullptr, nullptr,
+                     &rtMode);
+    std::filesystem::create_directories(folder / "Project");
+    root.SetProjectDirectory((folder / "Project").string());
+    std::string boot = (folder / "flash").string() + "/";
+    std::replace(boot.begin(), boot.end(), '/', '\\');
+    root.SetBootDevicePrefix(KTN::Utility::StringToLower(boot));
+    const SF::ParameterListSaveToCsv save(&screens, &root, (folder / "data").string());
+    const std::string base = folder.string();
+    struct Case {
+        std::string name;
+        bool written;
+    };
+    const Case cases[] = {
+        {base + "/Project/appl/params", false},
+        {base + "/project/APPL/params", false},
+        {base + "/Project/data/../appl/params", false},
+        {base + "/flash/params", false},
+        {base + "/data/../flash/params", false},
+        {"../flash/params", false},
+        {base + "/Project/params", true},
+        {"params", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::size_t before = messages.Texts().size();
+        EXPECT_EQ(Run(save, 0x0E0A, 7, c.name), c.written ? 1 : 0);
+        const std::vector<std::string> texts = messages.Texts();
+        ASSERT_EQ(texts.size(), before + (c.written ? 0 : 1));
+        if (!c.written) {
+            EXPECT_EQ(texts.back(), "Can't create or write to file '<Invalid file name or path>' !");
+        }
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder / "Project" / "appl"));
+    EXPECT_FALSE(std::filesystem::exists(folder / "flash"));
 }
 
 TEST_F(ParameterListFunctionsTest, AKillDuringExportsLeavesAWholeFile)

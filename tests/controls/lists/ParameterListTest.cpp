@@ -208,4 +208,22 @@ TEST_F(ParameterListTest, ColumnsFollowTheShownOnesAndTheLastReachesTheEdge)
     EXPECT_EQ(list->ColumnSpan(ParameterList::Description).second, list->ClientWidth());
 }
 
+// A screen shown again is made before the one left goes: the new control finds the rows still
+// there, and the order, the flags and the indicators must keep agreeing.
+TEST_F(ParameterListTest, AControlMadeWhileTheRowsLiveKeepsTheirOrderAndFlags)
+{
+    auto leaving = Make();
+    model.SortDescending(*leaving, 1);
+    ASSERT_EQ(model.GetRowDefinition(7, 0)->parameterId, 15u);
+    auto shown = Make();
+    leaving.reset();
+    EXPECT_EQ(model.GetRowDefinition(7, 0)->parameterId, 15u);
+    EXPECT_EQ(model.FindEntry(7)->sortFlags & ParameterListEntry::kDescending, ParameterListEntry::kDescending);
+    EXPECT_EQ(model.GetIndicator(7, ParameterIndicator::Descending)->AsInt32(), 1);
+    shown.reset();
+    auto fresh = Make();
+    EXPECT_EQ(model.GetRowDefinition(7, 0)->parameterId, 10u) << "built anew, the record's order again";
+    EXPECT_EQ(model.GetIndicator(7, ParameterIndicator::Descending)->AsInt32(), 0);
+}
+
 } // namespace
