@@ -223,14 +223,16 @@ struct Scene {
     std::vector<Cell*> cells;
 };
 
-// One scene at a time: the kit's root and font engine are the process's current ones.
+// One scene at a time: the kit's root and font engine are the process's current ones. It goes
+// before main returns, while the kit's resource manager it frees its fonts to still exists.
+std::unique_ptr<Scene> theScene;
+
 Scene& TheScene(int objects) {
-    static std::unique_ptr<Scene> scene;
-    if (!scene || static_cast<int>(scene->layout.items.size()) != objects) {
-        scene.reset();
-        scene = std::make_unique<Scene>(objects);
+    if (!theScene || static_cast<int>(theScene->layout.items.size()) != objects) {
+        theScene.reset();
+        theScene = std::make_unique<Scene>(objects);
     }
-    return *scene;
+    return *theScene;
 }
 
 void FullRedraw(benchmark::State& state) {
@@ -521,6 +523,7 @@ int main(int argc, char** argv) {
     row("full redraw / memcpy of a frame", "", [&](const std::string& at) {
         return divide(reporter.Time("FullRedraw" + at), copy);
     });
+    theScene.reset();
     benchmark::Shutdown();
     return 0;
 }

@@ -1,5 +1,7 @@
 #include "platform/kit/CGUICompositeObject.h"
 
+#include "platform/kit/KitChildBoxes.h"
+
 #include <algorithm>
 
 CGUICompositeObject::CGUICompositeObject(CGUICompositeObject* parent, int32_t x, int32_t y, int32_t width,
@@ -13,7 +15,20 @@ CGUICompositeObject::CGUICompositeObject(CGUICompositeObject* parent, const CGUI
     MarkComposite();
 }
 
-CGUICompositeObject::~CGUICompositeObject() { DeleteAllObjects(); }
+CGUICompositeObject::~CGUICompositeObject() {
+    // The children go without invalidating one by one: they lie inside this composite, whose
+    // whole area the base destructor invalidates while it is still in its parent's tree (and a
+    // composite outside the current root's tree shows nothing). The root empties itself first.
+    // Children may delete siblings in their destructors: take them one at a time.
+    while (!m_children.empty()) {
+        CGUIObject* child = m_children.back();
+        m_children.pop_back();
+        ++m_childrenVersion;
+        child->m_parent = nullptr;
+        delete child;
+    }
+    KitChildBoxes::Forget(*this);
+}
 
 void CGUICompositeObject::AddObject(CGUIObject* object) {
     if (object == nullptr || object == this) {

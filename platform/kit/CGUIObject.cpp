@@ -4,6 +4,7 @@
 #include "platform/kit/CGUIAnimation.h"
 #include "platform/kit/CGUICompositeObject.h"
 #include "platform/kit/CGUIEventHandler.h"
+#include "platform/kit/KitChildBoxes.h"
 #include "platform/kit/gfx/CGfxWrap.h"
 
 CGUIObject::CGUIObject(CGUICompositeObject* parent, int32_t x, int32_t y, int32_t width, int32_t height,
@@ -79,6 +80,8 @@ bool CGUIObject::IsVisibleInTree() const {
 }
 
 void CGUIObject::Invalidate() {
+    // Also while held: the place read for the parent's child list is the one after the change.
+    KitChildBoxes::NoteInvalidated(*this);
     CGfxWrap* gfx = CGfxWrap::GetInstance();
     if (gfx == nullptr || m_holdInvalidation) {
         return;

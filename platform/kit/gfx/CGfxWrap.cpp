@@ -2,6 +2,7 @@
 
 #include "platform/kit/CGUI.h"
 #include "platform/kit/CGUICompositeObject.h"
+#include "platform/kit/KitChildBoxes.h"
 #include "platform/kit/FixedPoint.h"
 #include "platform/kit/CGUIResourceManager.h"
 #include "platform/kit/eGML/eGML_Screen.h"
@@ -502,7 +503,26 @@ void CGfxWrap::DrawTree(CGUIObject& obj, int32_t parentX, int32_t parentY, const
     const int32_t childrenY = parentY + obj.YPos;
     const std::vector<CGUIObject*>& children = composite.GetChildren();
     uint64_t version = composite.GetChildrenVersion();
+    // A crowded composite's packed places rule most children out without visiting them; the list
+    // is left as soon as a child's drawing changes a place or the child list.
+    std::span<const KitChildBoxes::Box> boxes = KitChildBoxes::Current(composite);
+    const uint64_t notes = boxes.empty() ? 0 : KitChildBoxes::NoteCount(composite);
+    // The area in the composite's coordinates, wide enough that no sum overflows: the packed test
+    // lets through every child that the test on its own fields below would let through.
+    const int64_t left = int64_t{shown.x1} - childrenX;
+    const int64_t top = int64_t{shown.y1} - childrenY;
+    const int64_t right = int64_t{shown.x2} - childrenX;
+    const int64_t bottom = int64_t{shown.y2} - childrenY;
     for (size_t next = 0; next < children.size();) {
+        if (!boxes.empty()) {
+            // Children far from the area, in one pass over the packed places.
+            while (next < boxes.size() && !KitChildBoxes::Overlaps(boxes[next], left, top, right, bottom)) {
+                ++next;
+            }
+            if (next >= children.size()) {
+                break;
+            }
+        }
         CGUIObject* child = children[next];
         // The test DrawTree starts with, here without the call: on a crowded screen most
         // children lie outside a small dirty area.
@@ -513,6 +533,9 @@ void CGfxWrap::DrawTree(CGUIObject& obj, int32_t parentX, int32_t parentY, const
             continue;
         }
         DrawTree(*child, childrenX, childrenY, shown, areas);
+        if (!boxes.empty() && KitChildBoxes::NoteCount(composite) != notes) {
+            boxes = {};
+        }
         if (composite.GetChildrenVersion() == version) {
             ++next;
             continue;
@@ -520,6 +543,7 @@ void CGfxWrap::DrawTree(CGUIObject& obj, int32_t parentX, int32_t parentY, const
         // A child's drawing added, removed or moved children (rare): go on after the child just
         // drawn, or at its place when it left the list.
         version = composite.GetChildrenVersion();
+        boxes = {};
         const auto at = std::find(children.begin(), children.end(), child);
         if (at != children.end()) {
             next = static_cast<size_t>(at - children.begin()) + 1;

@@ -238,6 +238,72 @@ TEST_F(InvalidationTest, OverlappingAreasArePaintedOnce) {
     EXPECT_EQ(world.BackBufferPixel(75, 45), world.BackBufferPixel(10, 10));
 }
 
+// A crowded composite (a hundred children) rules children out by the places it keeps: every way
+// a child's place changes visibly must reach the next refresh.
+struct CrowdCase {
+    std::string name;
+    std::function<void(CGUICompositeObject&, SolidRectObject&)> move;
+    int x, y; // where the mover shows afterwards
+};
+
+TEST_F(InvalidationTest, ACrowdedCompositeDrawsAChildWhereverItsPlaceChanged) {
+    const CrowdCase cases[] = {
+        {"through a setter", [](CGUICompositeObject&, SolidRectObject& m) { m.SetXPos(Px(50)); }, 55, 15},
+        {"through SetRelRect", [](CGUICompositeObject&, SolidRectObject& m) { m.SetRelRect(R(100, 60, 110, 70)); },
+         105, 65},
+        {"fields written, the composite invalidated",
+         [](CGUICompositeObject& box, SolidRectObject& m) {
+             m.XPos = Px(120);
+             m.YPos = Px(40);
+             box.Invalidate();
+         },
+         125, 45},
+        {"fields written, the child invalidated after",
+         [](CGUICompositeObject&, SolidRectObject& m) {
+             m.XPos = Px(70);
+             m.Invalidate();
+         },
+         75, 15},
+        {"hidden and shown again elsewhere",
+         [](CGUICompositeObject&, SolidRectObject& m) {
+             m.SetInvisible(true);
+             m.SetYPos(Px(70));
+             m.SetInvisible(false);
+         },
+         15, 75},
+    };
+    for (const CrowdCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        root.DeleteAllObjects();
+        auto* box = new CGUICompositeObject(&root, R(0, 0, 160, 100));
+        new SolidRectObject(box, R(0, 0, 160, 100), 0xFF202020u);
+        for (int i = 0; i < 100; ++i) {
+            new SolidRectObject(box, R(i, 98, i + 1, 99), 0xFF808080u);
+        }
+        auto* mover = new SolidRectObject(box, R(10, 10, 20, 20), 0xFFFF0000u);
+        root.RunOnce();
+        // A value elsewhere changes first, so that the composite's places are in use.
+        static_cast<SolidRectObject*>(box->GetChild(1))->Invalidate();
+        root.RunOnce();
+        ASSERT_EQ(world.BackBufferPixel(15, 15), 0xFFFF0000u);
+        c.move(*box, *mover);
+        root.RunOnce();
+        EXPECT_EQ(world.BackBufferPixel(c.x, c.y), 0xFFFF0000u);
+        if (c.x != 15 || c.y != 15) {
+            // Where the child was: the old place is repainted wherever an invalidation took it.
+            if (c.name != "fields written, the child invalidated after") {
+                EXPECT_EQ(world.BackBufferPixel(15, 15), 0xFF202020u);
+            }
+        }
+        // A later change elsewhere draws the child at its new place only.
+        box->GetChild(2)->Invalidate();
+        mover->color = 0xFF00FF00u;
+        mover->Invalidate();
+        root.RunOnce();
+        EXPECT_EQ(world.BackBufferPixel(c.x, c.y), 0xFF00FF00u);
+    }
+}
+
 TEST_F(InvalidationTest, WhatDrawingInvalidatesIsDrawnByTheNextRefresh) {
     auto* object = new SolidRectObject(&root, R(10, 10, 30, 30), 0xFFFF0000u);
     object->invalidateOnDraw = 1;
