@@ -1,7 +1,5 @@
 #include "platform/kit/CGUICompositeObject.h"
 
-#include "platform/kit/KitChildBoxes.h"
-
 #include <algorithm>
 
 CGUICompositeObject::CGUICompositeObject(CGUICompositeObject* parent, int32_t x, int32_t y, int32_t width,
@@ -27,7 +25,30 @@ CGUICompositeObject::~CGUICompositeObject() {
         child->m_parent = nullptr;
         delete child;
     }
-    KitChildBoxes::Forget(*this);
+}
+
+std::span<const KitChildBoxes::Box> CGUICompositeObject::CurrentChildBoxes() {
+    if (m_children.size() < KitChildBoxes::kMinimumChildren) {
+        m_childBoxes.reset();
+        return {};
+    }
+    if (m_childBoxes == nullptr) {
+        m_childBoxes = std::make_unique<KitChildBoxes::List>();
+    }
+    return m_childBoxes->Current(*this);
+}
+
+void CGUICompositeObject::NotePlaceInvalidated() {
+    if (m_childBoxes != nullptr) {
+        m_childBoxes->NoteWhole();
+    }
+    CGUIObject::NotePlaceInvalidated();
+}
+
+void CGUICompositeObject::NoteChildInvalidated(const CGUIObject& child) {
+    if (m_childBoxes != nullptr) {
+        m_childBoxes->NoteChild(child);
+    }
 }
 
 void CGUICompositeObject::AddObject(CGUIObject* object) {

@@ -4,9 +4,12 @@
 // Children are clipped to the composite's rectangle, in drawing and in the hit test.
 
 #include "platform/kit/CGUIObject.h"
+#include "platform/kit/KitChildBoxes.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <span>
 #include <vector>
 
 class CGUICompositeObject : public CGUIObject {
@@ -47,14 +50,23 @@ public:
     // Called after the children were drawn.
     virtual bool DoPostDraw() { return false; }
 
+    // The children's places for the refresh walk, one per child in child-list order; empty while
+    // the composite has too few children for the list to pay.
+    std::span<const KitChildBoxes::Box> CurrentChildBoxes();
+    // Changes whenever an invalidation may have moved a child of the list.
+    uint64_t ChildBoxNotes() const { return m_childBoxes != nullptr ? m_childBoxes->NoteCount() : 0; }
+
 protected:
     // A child left this composite (removed or destroyed); derived composites drop references.
     virtual void OnChildRemoved(CGUIObject* object) { (void)object; }
+    void NotePlaceInvalidated() override;
 
 private:
     friend class CGUIObject;
     void DetachChild(CGUIObject* object);
+    void NoteChildInvalidated(const CGUIObject& child);
 
     std::vector<CGUIObject*> m_children;
     uint64_t m_childrenVersion = 0;
+    std::unique_ptr<KitChildBoxes::List> m_childBoxes;
 };

@@ -4,7 +4,6 @@
 #include "platform/kit/CGUIAnimation.h"
 #include "platform/kit/CGUICompositeObject.h"
 #include "platform/kit/CGUIEventHandler.h"
-#include "platform/kit/KitChildBoxes.h"
 #include "platform/kit/gfx/CGfxWrap.h"
 
 CGUIObject::CGUIObject(CGUICompositeObject* parent, int32_t x, int32_t y, int32_t width, int32_t height,
@@ -81,7 +80,7 @@ bool CGUIObject::IsVisibleInTree() const {
 
 void CGUIObject::Invalidate() {
     // Also while held: the place read for the parent's child list is the one after the change.
-    KitChildBoxes::NoteInvalidated(*this);
+    NotePlaceInvalidated();
     CGfxWrap* gfx = CGfxWrap::GetInstance();
     if (gfx == nullptr || m_holdInvalidation) {
         return;
@@ -89,6 +88,12 @@ void CGUIObject::Invalidate() {
     const CGUIRect shown = GetShownRect();
     if (shown.IsComprehensive()) {
         gfx->InvalidateRect(shown);
+    }
+}
+
+void CGUIObject::NotePlaceInvalidated() {
+    if (m_parent != nullptr) {
+        m_parent->NoteChildInvalidated(*this);
     }
 }
 

@@ -117,6 +117,9 @@ public:
     uint8_t NotHitTestable = 0;
 
 protected:
+    // Tells the composites whose packed child places may have changed (see KitChildBoxes.h); a
+    // composite also marks its own children's places.
+    virtual void NotePlaceInvalidated();
     // For composites: marks the object so that the tree can tell composites apart cheaply.
     void MarkComposite() { m_isComposite = true; }
     // Setter bodies: nothing when the value is unchanged. A change of place, size or visibility

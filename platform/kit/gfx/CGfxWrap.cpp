@@ -2,7 +2,6 @@
 
 #include "platform/kit/CGUI.h"
 #include "platform/kit/CGUICompositeObject.h"
-#include "platform/kit/KitChildBoxes.h"
 #include "platform/kit/FixedPoint.h"
 #include "platform/kit/CGUIResourceManager.h"
 #include "platform/kit/eGML/eGML_Screen.h"
@@ -505,8 +504,8 @@ void CGfxWrap::DrawTree(CGUIObject& obj, int32_t parentX, int32_t parentY, const
     uint64_t version = composite.GetChildrenVersion();
     // A crowded composite's packed places rule most children out without visiting them; the list
     // is left as soon as a child's drawing changes a place or the child list.
-    std::span<const KitChildBoxes::Box> boxes = KitChildBoxes::Current(composite);
-    const uint64_t notes = boxes.empty() ? 0 : KitChildBoxes::NoteCount(composite);
+    std::span<const KitChildBoxes::Box> boxes = composite.CurrentChildBoxes();
+    const uint64_t notes = boxes.empty() ? 0 : composite.ChildBoxNotes();
     // The area in the composite's coordinates, wide enough that no sum overflows: the packed test
     // lets through every child that the test on its own fields below would let through.
     const int64_t left = int64_t{shown.x1} - childrenX;
@@ -533,7 +532,7 @@ void CGfxWrap::DrawTree(CGUIObject& obj, int32_t parentX, int32_t parentY, const
             continue;
         }
         DrawTree(*child, childrenX, childrenY, shown, areas);
-        if (!boxes.empty() && KitChildBoxes::NoteCount(composite) != notes) {
+        if (!boxes.empty() && composite.ChildBoxNotes() != notes) {
             boxes = {};
         }
         if (composite.GetChildrenVersion() == version) {
