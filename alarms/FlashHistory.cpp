@@ -125,8 +125,14 @@ void FlashHistory::SetCurrentBlock()
 bool FlashHistory::ReadRecord(uint32_t index, FlashRecord& record)
 {
     const std::size_t block = BlockOf(index);
+    const uint32_t offset = (index - m_blocks[block].first) * RecordSize;
     std::array<uint8_t, 8> bytes{};
-    if (m_flash->Read(block, (index - m_blocks[block].first) * RecordSize, bytes.data(), RecordSize) != 0) {
+    if (block < m_wholeBlocks.size() && offset + RecordSize <= m_wholeBlocks[block].size()) {
+        std::copy_n(m_wholeBlocks[block].begin() + offset, RecordSize, bytes.begin());
+        record = FlashRecord::FromBytes(bytes);
+        return true;
+    }
+    if (m_flash->Read(block, offset, bytes.data(), RecordSize) != 0) {
         PostMemoryFault("Failed to read from the history memory.");
         return false;
     }
@@ -210,11 +216,29 @@ uint32_t FlashHistory::FindWritePosition()
     return position;
 }
 
+void FlashHistory::ReadWholeBlocks()
+{
+    m_wholeBlocks.assign(m_blocks.size(), {});
+    for (std::size_t i = 0; i < m_blocks.size(); ++i) {
+        std::vector<uint8_t>& bytes = m_wholeBlocks[i];
+        bytes.resize(std::size_t(m_blocks[i].count) * RecordSize);
+        if (bytes.empty() || m_flash->Read(i, 0, bytes.data(), static_cast<uint32_t>(bytes.size())) != 0) {
+            bytes.clear();
+        }
+    }
+}
+
 bool FlashHistory::Load(std::vector<HistoryEntry>& out)
 {
     if (m_total == 0) {
         return true;
     }
+    // Nothing writes the blocks while the ring is read; the copies go when Load returns.
+    struct WholeBlocks {
+        std::vector<std::vector<uint8_t>>& blocks;
+        ~WholeBlocks() { blocks.clear(); }
+    } wholeBlocks{m_wholeBlocks};
+    ReadWholeBlocks();
     m_writeIndex = FindWritePosition();
     if (m_writeIndex >= m_total) {
         m_writeIndex = 0;

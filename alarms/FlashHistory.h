@@ -94,6 +94,9 @@ private:
     uint32_t Previous(uint32_t index) const { return index == 0 ? m_total - 1 : index - 1; }
     void SetCurrentBlock();
     bool ReadRecord(uint32_t index, FlashRecord& record);
+    // For Load: each block's records in memory, read in one call per block instead of one per
+    // record (a full ring is 32,768 of them); a block that fails to read is left to ReadRecord.
+    void ReadWholeBlocks();
     BlockEnd FindBlockEnd(std::size_t block);
     uint32_t FindWritePosition();
     uint32_t ReadEntry(uint32_t index, std::vector<HistoryEntry>& out, std::vector<std::size_t>& positions);
@@ -114,6 +117,8 @@ private:
     uint32_t m_firstAlarmTagId = 0;
     // The main record of the pair being written: a rebuild between its two records leaves it out.
     uint32_t m_pendingMain = HistoryEntry::NoRecord;
+    // While Load runs: the blocks' bytes (ReadWholeBlocks); empty otherwise.
+    std::vector<std::vector<uint8_t>> m_wholeBlocks;
 };
 
 } // namespace Alarm

@@ -157,11 +157,13 @@ bool AppStateStore::Load(const std::string& projectName, const ProjectSectionHea
     RemoveWriteLeftovers();
     std::stringstream stream;
     bool reset = false;
+    pt::ptree asRead;
     try {
         if (!OpenForReading(stream)) {
             reset = true;
         } else {
             pt::read_ini(stream, m_tree);
+            asRead = m_tree;
         }
     } catch (const pt::ptree_error&) {
         // Cut short, a key twice, a line without "=": the old bytes are kept for a look and the
@@ -187,7 +189,7 @@ bool AppStateStore::Load(const std::string& projectName, const ProjectSectionHea
         Rebuild(projectName, header);
     } else {
         ReplaceOutOfRange(header);
-        Repair(header);
+        Repair(header, asRead);
     }
     RefillKeptLists();
     return true;
@@ -213,7 +215,7 @@ void AppStateStore::Rebuild(const std::string& projectName, const ProjectSection
     m_hold = false;
 }
 
-void AppStateStore::Repair(const ProjectSectionHeader& header)
+void AppStateStore::Repair(const ProjectSectionHeader& header, const pt::ptree& asRead)
 {
     m_hold = true;
     if (Settings::ListWords(GetText(kConversionsKey)).empty()) {
@@ -228,7 +230,11 @@ void AppStateStore::Repair(const ProjectSectionHeader& header)
         }
     }
     FlushKeptLists();
-    WriteAndClearFlag();
+    if (m_tree == asRead) {
+        m_treeChanged = false; // the file holds these settings already
+    } else {
+        WriteAndClearFlag();
+    }
     m_hold = false;
 }
 

@@ -26,7 +26,8 @@ public:
     void SetPath(std::string path) { m_path = std::move(path); }
     const std::string& Path() const { return m_path; }
 
-    // Reads the file and checks it against the project; rebuilds or repairs it and writes it.
+    // Reads the file and checks it against the project; rebuilds or repairs it and writes it
+    // (a repair that leaves every setting as it was writes nothing: a start costs no disk write).
     // Sets resetFlag when the contents were rebuilt. Always true.
     bool Load(const std::string& projectName, const ProjectSectionHeader& header, bool& resetFlag);
 
@@ -84,7 +85,8 @@ private:
     // Stored values outside their range get their default, with a log line.
     void ReplaceOutOfRange(const ProjectSectionHeader& header);
     void Rebuild(const std::string& projectName, const ProjectSectionHeader& header);
-    void Repair(const ProjectSectionHeader& header);
+    // Writes the file only when its settings change: `asRead` is what the file held.
+    void Repair(const ProjectSectionHeader& header, const boost::property_tree::ptree& asRead);
     void FlushKeptLists();
     void WriteAndClearFlag();
     void RefillKeptLists();

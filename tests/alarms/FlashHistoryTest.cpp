@@ -117,6 +117,31 @@ TEST(FlashHistory, AValuePairMayStraddleTwoBlocksAndLoadsWhole)
     EXPECT_EQ(again->GetWriteIndex(), BlockRecords + 1);
 }
 
+// A start reads the whole ring: one call per block, not one per record; a block the device
+// cannot read is still reported as before.
+TEST(FlashHistory, LoadReadsEachBlockInOneCall)
+{
+    Environment env(AlarmTest::Alarms(0));
+    std::vector<uint8_t> block = ErasedBlock();
+    for (uint32_t i = 0; i < 3; ++i) {
+        PutRecord(block, i, Record(1, SystemError, Came, 100 + i));
+    }
+    env.WriteBlock(0, 2, block);
+    auto flash = Open();
+    const uint32_t before = HwApi::FakeDevice::CallCount(HwApi::Operation::ReadPersistentBlock);
+    std::vector<HistoryEntry> loaded;
+    ASSERT_TRUE(flash->Load(loaded));
+    EXPECT_EQ(HwApi::FakeDevice::CallCount(HwApi::Operation::ReadPersistentBlock) - before, 4u);
+    ASSERT_EQ(loaded.size(), 3u);
+    EXPECT_EQ(loaded.back().GetTime(), 102u);
+    EXPECT_EQ(flash->GetWriteIndex(), 2 * BlockRecords + 3);
+
+    HwApi::FakeDevice::SetFault(HwApi::Operation::ReadPersistentBlock, HwApi::Fault::Failed);
+    std::vector<HistoryEntry> none;
+    Open()->Load(none);
+    EXPECT_TRUE(env.Log().Has("Failed to read from the history memory.", Action::Terminate));
+}
+
 TEST(FlashHistory, ARecordAfterALinkedAlarmIsSkippedOnlyWhenItIsItsValue)
 {
     Environment env(AlarmTest::Alarms(1));

@@ -282,6 +282,27 @@ TEST_F(AppStateTest, KeyboardPositionWithOneNumberGivesFalse)
     EXPECT_EQ(y, 0);
 }
 
+// The file holds just what a start would write: the start leaves it alone (no write, no
+// waiting for the disk) and a later change is written as before.
+TEST_F(AppStateTest, AStartThatFindsTheFileAsItWouldWriteItWritesNothing)
+{
+    bool reset = false;
+    Load("line1", reset);
+    const auto inode = [&] {
+        struct stat status {};
+        EXPECT_EQ(::stat((dir / "data" / "AppState").c_str(), &status), 0);
+        return status.st_ino;
+    };
+    const auto written = inode();
+    const std::string text = File();
+    auto config = Load("line1", reset);
+    EXPECT_FALSE(reset);
+    EXPECT_EQ(inode(), written) << "the file was written again";
+    EXPECT_EQ(File(), text);
+    config->SetAudioVolume(30);
+    EXPECT_NE(File().find("AudioVolume=30"), std::string::npos);
+}
+
 TEST_F(AppStateTest, FileIsReplacedWholeNeverTruncatedInPlace)
 {
     bool reset = false;

@@ -94,6 +94,57 @@ TEST_F(ModbusDriverTest, PollsWritesAndIsolatesAnIllegalAddress)
     lq::Manager::Destroy();
 }
 
+// The values of one response are stored together, yet each as if alone: a held data object
+// keeps the operator's value while its neighbours take theirs, and a script frame keeps the
+// whole response for its end.
+TEST_F(ModbusDriverTest, AResponseIsStoredValueByValueUnderHoldsAndScriptFrames)
+{
+    DataModel::Data<std::int16_t> first, held, last;
+    Leaf firstTag(&first, ModbusBag(4, 10));
+    Leaf heldTag(&held, ModbusBag(4, 11));
+    Leaf lastTag(&last, ModbusBag(4, 12));
+    for (Leaf* tag : {&firstTag, &heldTag, &lastTag}) {
+        ASSERT_TRUE(m_proxy.RegisterTag(*tag));
+    }
+    const auto setRegisters = [&](std::uint16_t a, std::uint16_t b, std::uint16_t c) {
+        m_server.SetRegister(10, a);
+        m_server.SetRegister(11, b);
+        m_server.SetRegister(12, c);
+    };
+    setRegisters(1, 2, 3);
+    ASSERT_TRUE(SwitchOnAndConnect());
+    ASSERT_TRUE(m_proxy.Subscribe({&first, &held, &last}, {}, {}));
+    ASSERT_TRUE(WaitUntil([&] { return first.Get() == 1 && held.Get() == 2 && last.Get() == 3; }));
+    ASSERT_TRUE(m_schedule.AwaitWaiting());
+
+    lq::Core::Command::TagHold hold(&held, 1);
+    ASSERT_TRUE(m_proxy.Execute(hold));
+    held.Store(20); // the operator's input
+    setRegisters(4, 5, 6);
+    ASSERT_TRUE(m_schedule.StepUntil([&] { return first.Get() == 4 && last.Get() == 6; }));
+    EXPECT_EQ(20, held.Get()) << "the held value is not overwritten by its response";
+    lq::Core::Command::TagHold release(&held, 0);
+    ASSERT_TRUE(m_proxy.Execute(release));
+    ASSERT_TRUE(m_schedule.StepUntil([&] { return held.Get() == 5; }));
+
+    lq::Core::Command::ScriptEnter enter;
+    lq::Core::Command::ScriptLeave leave;
+    ASSERT_TRUE(m_schedule.AwaitWaiting());
+    ASSERT_TRUE(m_proxy.Execute(enter));
+    setRegisters(7, 8, 9);
+    const int requests = m_server.Requests();
+    ASSERT_TRUE(m_schedule.StepUntil([&] { return m_server.Requests() > requests; }));
+    ASSERT_TRUE(m_schedule.AwaitWaiting()); // the response was handled
+    EXPECT_EQ(4, first.Get());
+    EXPECT_EQ(5, held.Get());
+    EXPECT_EQ(6, last.Get());
+    ASSERT_TRUE(m_proxy.Execute(leave));
+    EXPECT_EQ(7, first.Get());
+    EXPECT_EQ(8, held.Get());
+    EXPECT_EQ(9, last.Get());
+    lq::Manager::Destroy();
+}
+
 TEST_F(ModbusDriverTest, ALostServerIsReconnectedAndReported)
 {
     DataModel::Data<bool> state;
