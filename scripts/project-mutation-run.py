@@ -26,21 +26,22 @@ With --file REL (repeatable; a path below the project folder, such as appl/mgf/L
 appl/mgf/Local/en_US/TextKeyboard.scr, appl/lang/Demo_00.xml, appl/vrn.ini or data/AppState) the
 copies damage that file instead of the project file, --copies of each; --all-files takes every
 screen and keyboard file, every language file, "vrn.ini" and "AppState" (made by one run of the
-runtime when the project has none); with --start-screen a damaged main screen is written in place
-of the start screen's file, so that it is read and drawn at once (a keyboard is read when a
-screen that links it is shown or preloaded: a damaged file below the family's folder, a keyboard or
-system dialog, stays in its place and every entry of the copy's prefetch file (".spf") is set to
-preload it, with the kind its file header names, so that the start screen reads it in the
-background at once; --no-preload leaves the prefetch file as it is). Only the texts of the language the
-runtime starts in are read: a damaged language file "*_NN.xml" runs with an "AppState" (made by one
-run of the runtime) whose stored language ("Language" in its "[General]" section) is NN. Such a file gets bytes changed, 32-bit words set, a cut, and
-in a text file a line doubled or its "=" or "<" dropped. These copies run the whole runtime on the
-headless display (its start screen, the screens it loads in the background, its texts) and end it
---settle seconds after its first output with the close request "-quit" would send (SIGTERM), sent to that runtime
-alone: "-quit" itself asks every runtime of the user to close, those of other runs included.
-Messages posted after the boot log (a keyboard read in the background, a screen drawn) reach the
-operator only on the screen: with --debug-log such a run gets "-debug" and the system messages of
-its debug log count as its output too (the tag listing "-debug" prints is left out).
+runtime when the project has none); with --start-screen a damaged main screen is written in place of
+the start screen's file, so that it is read and drawn at once (a keyboard is read when a screen that
+links it is shown or preloaded: a damaged keyboard or dialog (a file below the family's folder, or
+one whose header kind is not a main screen's) stays in its place and every entry of the copy's
+prefetch file (".spf") is set to preload it, with the kind its file header names, so that the start
+screen reads it in the background at once; --no-preload leaves the prefetch file as it is). Only the
+texts of the language the runtime starts in are read: a damaged language file "*_NN.xml" runs with
+an "AppState" (made by one run of the runtime) whose stored language ("Language" in its "[General]"
+section) is NN. Such a file gets bytes changed, 32-bit words set, a cut, and in a text file a line
+doubled or its "=" or "<" dropped. These copies run the whole runtime on the headless display (its
+start screen, the screens it loads in the background, its texts) and end it --settle seconds after
+its first output with the close request "-quit" would send (SIGTERM), sent to that runtime alone:
+"-quit" itself asks every runtime of the user to close, those of other runs included. Messages
+posted after the boot log (a keyboard read in the background, a screen drawn) reach the operator
+only on the screen: with --debug-log such a run gets "-debug" and the system messages of its debug
+log count as its output too (the tag listing "-debug" prints is left out).
 
 The damage of each failure is printed as one line of JSON (copy number, kind, offsets, values,
 the header field or section it hit); with --keep the damaged project files are kept as well.
@@ -299,7 +300,7 @@ def run_copy(args, original, project_name, number, target=None):
     with tempfile.TemporaryDirectory(prefix="vrn-mutation-") as work:
         project = os.path.join(work, "project")
         shutil.copytree(args.project, project, ignore=shutil.ignore_patterns("data"))
-        written = os.path.join(project, *placed(args, target[0]).split("/")) if target is not None else \
+        written = os.path.join(project, *placed(args, *target).split("/")) if target is not None else \
             os.path.join(project, "appl", project_name)
         os.makedirs(os.path.dirname(written), exist_ok=True)
         with open(written, "wb") as out:
@@ -375,10 +376,14 @@ SCREEN_KIND_OFFSET = 54
 VALUE_TYPES_BY_PROJECT_TYPE = (2, 1, 7, 3, 8, 4, 9, 5, 10, 6, 11, 12, 13)
 
 
-def is_system_screen(relative):
-    """A screen file in a folder below its family's folder: a keyboard or a system dialog."""
+def is_popup_screen(relative, data):
+    """A keyboard or dialog: a screen file in a folder below its family's folder (a system
+    screen), or one whose header names a kind other than a main screen's or a container's. The
+    runtime reads a dialog only when it is opened, and refuses it as a start screen."""
     parts = relative.split("/")
-    return relative.lower().endswith(".scr") and len(parts) == 5 and parts[1] == "mgf"
+    if not relative.lower().endswith(".scr") or len(parts) < 4 or parts[1] != "mgf":
+        return False
+    return len(parts) == 5 or (len(data) > SCREEN_KIND_OFFSET and data[SCREEN_KIND_OFFSET] not in (0, 1))
 
 
 def screen_ids_by_name(project_file):
@@ -409,7 +414,7 @@ def preloading_companion(companion, screen_id, kind):
 def preload_setup(args, original, target):
     """(prefetch file name, its preloading bytes) for a system screen target; None otherwise."""
     relative, bytes_of_target = target
-    if args.no_preload or not is_system_screen(relative):
+    if args.no_preload or not is_popup_screen(relative, bytes_of_target):
         return None
     name = relative.split("/")[-1]
     screen_id = screen_ids_by_name(original).get(name)
@@ -449,13 +454,14 @@ def app_state_in_language(args, language):
     return b"\n".join(lines)
 
 
-def placed(args, relative):
+def placed(args, relative, data):
     """Where a damaged file goes: a main screen (a screen file directly in its family's folder)
     takes the place of the start screen given with --start-screen, so that the runtime reads and
     draws it at once; a screen it reaches only when the operator goes there would otherwise stay
-    unread for the whole run."""
+    unread for the whole run. A keyboard or dialog stays in its place: it is preloaded."""
     parts = relative.split("/")
-    main_screen = relative.lower().endswith(".scr") and len(parts) == 4 and parts[1] == "mgf"
+    main_screen = relative.lower().endswith(".scr") and len(parts) == 4 and parts[1] == "mgf" and \
+        not is_popup_screen(relative, data)
     return args.start_screen if (main_screen and args.start_screen) else relative
 
 
