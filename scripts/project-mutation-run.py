@@ -41,7 +41,9 @@ its first output with the close request "-quit" would send (SIGTERM), sent to th
 "-quit" itself asks every runtime of the user to close, those of other runs included. Messages
 posted after the boot log (a keyboard read in the background, a screen drawn) reach the operator
 only on the screen: with --debug-log such a run gets "-debug" and the system messages of its debug
-log count as its output too (the tag listing "-debug" prints is left out).
+log count as its output too (the tag listing "-debug" prints is left out); its settle time then
+starts once the runtime has read its start screen (a keyboard or dialog is preloaded only then,
+which on a loaded machine may come seconds after the first output).
 
 The damage of each failure is printed as one line of JSON (copy number, kind, offsets, values,
 the header field or section it hit); with --keep the damaged project files are kept as well.
@@ -238,6 +240,22 @@ def run_read_only(args, project, work, environment):
         return None, ""
 
 
+# The debug log's line once the start screen is read: the preloading starts after it.
+FIRST_SCREEN_MARK = b"<After 1st screen load>"
+# Seconds after the first output a run waits for that line: a start screen that cannot be read
+# never brings it.
+FIRST_SCREEN_WAIT = 30
+
+
+def first_screen_read(work):
+    """Whether the debug log tells that the runtime has read its start screen."""
+    try:
+        with open(os.path.join(work, "VrnDebug.log"), "rb") as log:
+            return FIRST_SCREEN_MARK in log.read()
+    except OSError:
+        return False
+
+
 def run_and_quit(args, project, work, environment):
     """A whole run on the headless display, so that the screens, keyboards and texts are read and
     drawn: after --settle seconds the close request ends it. Its exit code and output; no code for a
@@ -252,8 +270,13 @@ def run_and_quit(args, project, work, environment):
             # request before the runtime has taken over its signals would end it like a crash.
             # Its first output line (the boot log's title) comes after that.
             started = time.monotonic()
-            while os.path.getsize(out_path) == 0 and runtime.poll() is None \
-                    and time.monotonic() - started < args.timeout:
+            output_at = None
+            while runtime.poll() is None and time.monotonic() - started < args.timeout:
+                if output_at is None and os.path.getsize(out_path) != 0:
+                    output_at = time.monotonic()
+                if output_at is not None and (not args.debug_log or first_screen_read(work)
+                                              or time.monotonic() - output_at > FIRST_SCREEN_WAIT):
+                    break
                 time.sleep(0.05)
             code = runtime.wait(timeout=args.settle)
         except subprocess.TimeoutExpired:
