@@ -435,7 +435,7 @@ def preloading_companion(companion, screen_id, kind):
 
 
 def preload_setup(args, original, target):
-    """(prefetch file name, its preloading bytes) for a system screen target; None otherwise."""
+    """(prefetch file name, its preloading bytes) for a keyboard or dialog target; None otherwise."""
     relative, bytes_of_target = target
     if args.no_preload or not is_popup_screen(relative, bytes_of_target):
         return None
@@ -542,7 +542,7 @@ def main():
     parser.add_argument("--debug-log", action="store_true", help="run with -debug and count the system messages "
                         "of the debug log as output (those posted after the boot log)")
     parser.add_argument("--no-preload", action="store_true", help="leave the prefetch file as it is: a damaged "
-                        "keyboard or system dialog is then read only if the start screen links it")
+                        "keyboard or dialog is then read only if the start screen links it")
     parser.add_argument("--all-files", action="store_true",
                         help="damage every screen, keyboard and language file, vrn.ini and AppState")
     args = parser.parse_args()
