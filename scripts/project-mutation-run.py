@@ -26,13 +26,24 @@ With --file REL (repeatable; a path below the project folder, such as appl/mgf/L
 appl/mgf/Local/en_US/TextKeyboard.scr, appl/lang/Demo_00.xml, appl/vrn.ini or data/AppState) the
 copies damage that file instead of the project file, --copies of each; --all-files takes every
 screen and keyboard file, every language file, "vrn.ini" and "AppState" (made by one run of the
-runtime when the project has none); with --start-screen a damaged main screen is written in place
-of the start screen's file, so that it is read and drawn at once (a keyboard is read when a
-screen that links it is shown or preloaded). Such a file gets bytes changed, 32-bit words set, a cut, and
-in a text file a line doubled or its "=" or "<" dropped. These copies run the whole runtime on the
-headless display (its start screen, the screens it loads in the background, its texts) and end it
---settle seconds after its first output with the close request "-quit" would send (SIGTERM), sent to that runtime
-alone: "-quit" itself asks every runtime of the user to close, those of other runs included.
+runtime when the project has none); with --start-screen a damaged main screen is written in place of
+the start screen's file, so that it is read and drawn at once (a keyboard is read when a screen that
+links it is shown or preloaded: a damaged keyboard or dialog (a file below the family's folder, or
+one whose header kind is not a main screen's) stays in its place and every entry of the copy's
+prefetch file (".spf") is set to preload it, with the kind its file header names, so that the start
+screen reads it in the background at once; --no-preload leaves the prefetch file as it is). Only the
+texts of the language the runtime starts in are read: a damaged language file "*_NN.xml" runs with
+an "AppState" (made by one run of the runtime) whose stored language ("Language" in its "[General]"
+section) is NN. Such a file gets bytes changed, 32-bit words set, a cut, and in a text file a line
+doubled or its "=" or "<" dropped. These copies run the whole runtime on the headless display (its
+start screen, the screens it loads in the background, its texts) and end it --settle seconds after
+its first output with the close request "-quit" would send (SIGTERM), sent to that runtime alone:
+"-quit" itself asks every runtime of the user to close, those of other runs included. Messages
+posted after the boot log (a keyboard read in the background, a screen drawn) reach the operator
+only on the screen: with --debug-log such a run gets "-debug" and the system messages of its debug
+log count as its output too (the tag listing "-debug" prints is left out); its settle time then
+starts once the runtime has read its start screen (a keyboard or dialog is preloaded only then,
+which on a loaded machine may come seconds after the first output).
 
 The damage of each failure is printed as one line of JSON (copy number, kind, offsets, values,
 the header field or section it hit); with --keep the damaged project files are kept as well.
@@ -44,6 +55,7 @@ import concurrent.futures
 import json
 import os
 import random
+import re
 import shutil
 import signal
 import subprocess
@@ -214,6 +226,10 @@ def classify(code, output):
     return "exit %d" % code
 
 
+# The lines of the tag listing "-debug" prints to the output.
+DEBUG_LISTING = re.compile(r"=+$|Debug printout showing the tags|(Simple|Array|Struct) tags:$|\s+\S.*(tag_id=|TagCount=)|\s*$")
+
+
 def run_read_only(args, project, work, environment):
     """A run that ends once the project file is read: its exit code and output."""
     try:
@@ -224,21 +240,43 @@ def run_read_only(args, project, work, environment):
         return None, ""
 
 
+# The debug log's line once the start screen is read: the preloading starts after it.
+FIRST_SCREEN_MARK = b"<After 1st screen load>"
+# Seconds after the first output a run waits for that line: a start screen that cannot be read
+# never brings it.
+FIRST_SCREEN_WAIT = 30
+
+
+def first_screen_read(work):
+    """Whether the debug log tells that the runtime has read its start screen."""
+    try:
+        with open(os.path.join(work, "VrnDebug.log"), "rb") as log:
+            return FIRST_SCREEN_MARK in log.read()
+    except OSError:
+        return False
+
+
 def run_and_quit(args, project, work, environment):
     """A whole run on the headless display, so that the screens, keyboards and texts are read and
     drawn: after --settle seconds the close request ends it. Its exit code and output; no code for a
     runtime that did not end."""
     out_path = os.path.join(work, "output.txt")
+    command = [args.vrn, "-project", project] + (["-debug"] if args.debug_log else [])
     with open(out_path, "wb") as out:
-        runtime = subprocess.Popen([args.vrn, "-project", project], cwd=work, env=environment,
+        runtime = subprocess.Popen(command, cwd=work, env=environment,
                                    stdin=subprocess.DEVNULL, stdout=out, stderr=subprocess.STDOUT)
         try:
             # On a loaded machine a sanitized start can take longer than the settle time; a close
             # request before the runtime has taken over its signals would end it like a crash.
             # Its first output line (the boot log's title) comes after that.
             started = time.monotonic()
-            while os.path.getsize(out_path) == 0 and runtime.poll() is None \
-                    and time.monotonic() - started < args.timeout:
+            output_at = None
+            while runtime.poll() is None and time.monotonic() - started < args.timeout:
+                if output_at is None and os.path.getsize(out_path) != 0:
+                    output_at = time.monotonic()
+                if output_at is not None and (not args.debug_log or first_screen_read(work)
+                                              or time.monotonic() - output_at > FIRST_SCREEN_WAIT):
+                    break
                 time.sleep(0.05)
             code = runtime.wait(timeout=args.settle)
         except subprocess.TimeoutExpired:
@@ -251,7 +289,15 @@ def run_and_quit(args, project, work, environment):
                 runtime.wait()
                 code = None
     with open(out_path, "rb") as f:
-        return code, f.read().decode("utf-8", "replace")
+        output = f.read().decode("utf-8", "replace")
+    if args.debug_log:
+        output = "".join(line for line in output.splitlines(True) if not DEBUG_LISTING.match(line))
+        log = os.path.join(work, "VrnDebug.log")
+        if os.path.isfile(log):
+            with open(log, "rb") as f:
+                output += "".join(line.split("[SysMsg]: ", 1)[1] + "\n"
+                                  for line in f.read().decode("utf-8", "replace").splitlines() if "[SysMsg]: " in line)
+    return code, output
 
 
 def run_copy(args, original, project_name, number, target=None):
@@ -277,13 +323,22 @@ def run_copy(args, original, project_name, number, target=None):
     with tempfile.TemporaryDirectory(prefix="vrn-mutation-") as work:
         project = os.path.join(work, "project")
         shutil.copytree(args.project, project, ignore=shutil.ignore_patterns("data"))
-        written = os.path.join(project, *placed(args, target[0]).split("/")) if target is not None else \
+        written = os.path.join(project, *placed(args, *target).split("/")) if target is not None else \
             os.path.join(project, "appl", project_name)
         os.makedirs(os.path.dirname(written), exist_ok=True)
         with open(written, "wb") as out:
             out.write(data)
         if args.comm_ini:
             shutil.copyfile(args.comm_ini, os.path.join(project, "appl", "comm.ini"))
+        language = language_of(target[0]) if target is not None else None
+        if language is not None:
+            os.makedirs(os.path.join(project, "data"), exist_ok=True)
+            with open(os.path.join(project, "data", "AppState"), "wb") as out:
+                out.write(app_state_in_language(args, language))
+        preload = preload_setup(args, original, target) if target is not None else None
+        if preload is not None:
+            with open(os.path.join(project, "appl", preload[0]), "wb") as out:
+                out.write(preload[1])
         run = os.path.join(work, "run")
         os.mkdir(run, 0o700)
         environment = dict(os.environ)
@@ -336,13 +391,100 @@ def made_app_state(args):
     return None
 
 
-def placed(args, relative):
+SCREEN_NAME_TABLE_COUNT = 470
+SCREEN_NAME_TABLE_POSITION = 472
+SCREEN_NAME_RECORD_SIZE = 16
+SCREEN_KIND_OFFSET = 54
+# Project value type by value type code: the inverse of the runtime's project-type table.
+VALUE_TYPES_BY_PROJECT_TYPE = (2, 1, 7, 3, 8, 4, 9, 5, 10, 6, 11, 12, 13)
+
+
+def is_popup_screen(relative, data):
+    """A keyboard or dialog: a screen file in a folder below its family's folder (a system
+    screen), or one whose header names a kind other than a main screen's or a container's. The
+    runtime reads a dialog only when it is opened, and refuses it as a start screen."""
+    parts = relative.split("/")
+    if not relative.lower().endswith(".scr") or len(parts) < 4 or parts[1] != "mgf":
+        return False
+    return len(parts) == 5 or (len(data) > SCREEN_KIND_OFFSET and data[SCREEN_KIND_OFFSET] not in (0, 1))
+
+
+def screen_ids_by_name(project_file):
+    """The screen name table of the project file: screen id by file name."""
+    count = int.from_bytes(project_file[SCREEN_NAME_TABLE_COUNT:SCREEN_NAME_TABLE_COUNT + 2], "little")
+    position = u32(project_file, SCREEN_NAME_TABLE_POSITION)
+    ids = {}
+    for i in range(count):
+        record = project_file[position + i * SCREEN_NAME_RECORD_SIZE:position + (i + 1) * SCREEN_NAME_RECORD_SIZE]
+        if len(record) < SCREEN_NAME_RECORD_SIZE:
+            break
+        text, length = u32(record, 4), int.from_bytes(record[8:10], "little")
+        name = project_file[text:text + max(length - 1, 0)].decode("utf-8", "replace")
+        ids[name] = u32(record, 0)
+    return ids
+
+
+def preloading_companion(companion, screen_id, kind):
+    """The prefetch file with every entry (of every main screen) set to preload screen_id as a
+    pop-up of the given value type: whichever screen the runtime shows first reads it at once."""
+    data = bytearray(companion)
+    project_type = VALUE_TYPES_BY_PROJECT_TYPE.index(kind) if kind in VALUE_TYPES_BY_PROJECT_TYPE else kind
+    for offset in range(FILE_HEADER_SIZE, len(data) - 3, 4):
+        data[offset:offset + 4] = screen_id.to_bytes(2, "little") + bytes((project_type, 1))
+    return bytes(data)
+
+
+def preload_setup(args, original, target):
+    """(prefetch file name, its preloading bytes) for a keyboard or dialog target; None otherwise."""
+    relative, bytes_of_target = target
+    if args.no_preload or not is_popup_screen(relative, bytes_of_target):
+        return None
+    name = relative.split("/")[-1]
+    screen_id = screen_ids_by_name(original).get(name)
+    if screen_id is None:
+        sys.exit("%s is not in the project's screen name table" % relative)
+    companions = [n for n in os.listdir(os.path.join(args.project, "appl")) if n.lower().endswith(".spf")]
+    if len(companions) != 1:
+        sys.exit("the project folder must hold exactly one prefetch file to preload %s" % relative)
+    with open(os.path.join(args.project, "appl", companions[0]), "rb") as f:
+        companion = f.read()
+    if len(companion) <= FILE_HEADER_SIZE:
+        sys.exit("the prefetch file %s lists no screen to preload %s from" % (companions[0], relative))
+    kind = bytes_of_target[SCREEN_KIND_OFFSET]
+    return companions[0], preloading_companion(companion, screen_id, kind)
+
+
+def language_of(relative):
+    """The language number of a language file "appl/lang/*_NN.xml"; None for another file."""
+    match = re.fullmatch(r"appl/lang/.*_(\d{2,})\.xml", relative, re.IGNORECASE)
+    return int(match.group(1)) if match else None
+
+
+def app_state_in_language(args, language):
+    """The AppState of a first run with the stored language set to language, so that the runtime
+    starts in it and reads its texts."""
+    if args.app_state is None:
+        args.app_state = made_app_state(args)
+        if args.app_state is None:
+            sys.exit("no AppState: the runtime wrote none for the project")
+    lines, section = [], b""
+    for line in args.app_state.split(b"\n"):
+        if line.startswith(b"["):
+            section = line.strip()
+        elif section == b"[General]" and line.startswith(b"Language="):
+            line = b"Language=%d" % language
+        lines.append(line)
+    return b"\n".join(lines)
+
+
+def placed(args, relative, data):
     """Where a damaged file goes: a main screen (a screen file directly in its family's folder)
     takes the place of the start screen given with --start-screen, so that the runtime reads and
     draws it at once; a screen it reaches only when the operator goes there would otherwise stay
-    unread for the whole run."""
+    unread for the whole run. A keyboard or dialog stays in its place: it is preloaded."""
     parts = relative.split("/")
-    main_screen = relative.lower().endswith(".scr") and len(parts) == 4 and parts[1] == "mgf"
+    main_screen = relative.lower().endswith(".scr") and len(parts) == 4 and parts[1] == "mgf" and \
+        not is_popup_screen(relative, data)
     return args.start_screen if (main_screen and args.start_screen) else relative
 
 
@@ -397,9 +539,14 @@ def main():
                         help="seconds a whole run (--file, --all-files) shows its screen before -quit")
     parser.add_argument("--start-screen", help="the start screen's file below the project folder (such as "
                         "appl/mgf/Local/Overview.scr): a damaged main screen is written in its place")
+    parser.add_argument("--debug-log", action="store_true", help="run with -debug and count the system messages "
+                        "of the debug log as output (those posted after the boot log)")
+    parser.add_argument("--no-preload", action="store_true", help="leave the prefetch file as it is: a damaged "
+                        "keyboard or dialog is then read only if the start screen links it")
     parser.add_argument("--all-files", action="store_true",
                         help="damage every screen, keyboard and language file, vrn.ini and AppState")
     args = parser.parse_args()
+    args.app_state = None
     args.vrn = os.path.abspath(args.vrn)
     args.project = os.path.abspath(args.project)
     if args.comm_ini:
@@ -418,6 +565,8 @@ def main():
         args.copies = len(args.inputs)
 
     targets = other_files(args) if (args.file or args.all_files) else [None]
+    if any(target is not None and language_of(target[0]) is not None for target in targets):
+        app_state_in_language(args, 0)  # made once, before the copies run side by side
     jobs = [(target, n) for target in targets for n in (args.only or range(args.copies))]
 
     outcomes = {}
