@@ -331,7 +331,7 @@ void SubScreenContainer::LayoutPages()
         }
         page.SetXPos(m_vertical ? 0 : m_extent);
         page.SetYPos(m_vertical ? m_extent : 0);
-        m_extent += PageSize(page);
+        m_extent = Fixed16::Add(m_extent, PageSize(page));
         if (first == nullptr) {
             first = &page;
         } else if (page.GetWidth() != first->GetWidth()) {
@@ -704,14 +704,18 @@ void SubScreenContainer::UpdateNavigationButtons(uint32_t visibleIndex)
 
 std::size_t SubScreenContainer::FirstShownPage() const
 {
-    const CGUIRect view(0, 0, Width, Height);
+    // In 64 bits: a page placed and sized near the limit of 16.16 would overflow the sums.
+    const int64_t viewRight = Width;
+    const int64_t viewBottom = Height;
     for (std::size_t i = 0; i < m_visible.size(); ++i) {
         const BackgroundComposite& page = *m_pages[m_visible[i]];
-        const int32_t x = page.GetRelXPos() - GetScrollPosX();
-        const int32_t y = page.GetRelYPos() - GetScrollPosY();
-        const CGUIRect inner(x + kSubScreenOne, y + kSubScreenOne, x + page.GetWidth() - kSubScreenOne,
-                             y + page.GetHeight() - kSubScreenOne);
-        if (inner.x1 < view.x2 && view.x1 < inner.x2 && inner.y1 < view.y2 && view.y1 < inner.y2) {
+        const int64_t x = int64_t{page.GetRelXPos()} - GetScrollPosX();
+        const int64_t y = int64_t{page.GetRelYPos()} - GetScrollPosY();
+        const int64_t left = x + kSubScreenOne;
+        const int64_t top = y + kSubScreenOne;
+        const int64_t right = x + page.GetWidth() - kSubScreenOne;
+        const int64_t bottom = y + page.GetHeight() - kSubScreenOne;
+        if (left < viewRight && 0 < right && top < viewBottom && 0 < bottom) {
             return i;
         }
     }

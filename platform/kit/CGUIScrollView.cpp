@@ -123,7 +123,7 @@ int32_t CGUIScrollView::GetContentWidth() const {
     int32_t extent = Width;
     if (m_content != nullptr) {
         for (const CGUIObject* child : m_content->GetChildren()) {
-            extent = std::max(extent, child->GetRelXPos() + child->GetWidth());
+            extent = std::max(extent, Fixed16::Add(child->GetRelXPos(), child->GetWidth()));
         }
     }
     return extent;
@@ -133,7 +133,7 @@ int32_t CGUIScrollView::GetContentHeight() const {
     int32_t extent = Height;
     if (m_content != nullptr) {
         for (const CGUIObject* child : m_content->GetChildren()) {
-            extent = std::max(extent, child->GetRelYPos() + child->GetHeight());
+            extent = std::max(extent, Fixed16::Add(child->GetRelYPos(), child->GetHeight()));
         }
     }
     return extent;

@@ -206,19 +206,20 @@ void CGUITouchScrollView::ScrollToObject(CGUIObject* object, bool animated) {
     if (object == nullptr || content == nullptr || !object->IsDescendantOf(content)) {
         return;
     }
-    const int32_t relX = object->GetAbsXPos() - content->GetAbsXPos();
-    const int32_t relY = object->GetAbsYPos() - content->GetAbsYPos();
-    int32_t x = relX;
-    int32_t y = relY;
+    // In 64 bits: an object far down a content at the limit of 16.16 would overflow the sums.
+    const int64_t relX = int64_t{object->GetAbsXPos()} - content->GetAbsXPos();
+    const int64_t relY = int64_t{object->GetAbsYPos()} - content->GetAbsYPos();
+    int64_t wantedX = relX;
+    int64_t wantedY = relY;
     if (TargetDirection == TARGET_VERTICAL) {
-        x = GetScrollPosX();
-        y = relY + object->GetHeight() / 2 - TargetPosition;
+        wantedX = GetScrollPosX();
+        wantedY = relY + object->GetHeight() / 2 - TargetPosition;
     } else if (TargetDirection == TARGET_HORIZONTAL) {
-        y = GetScrollPosY();
-        x = relX + object->GetWidth() / 2 - TargetPosition;
+        wantedY = GetScrollPosY();
+        wantedX = relX + object->GetWidth() / 2 - TargetPosition;
     }
-    x = std::clamp(x, 0, GetMaxScrollX());
-    y = std::clamp(y, 0, GetMaxScrollY());
+    const int32_t x = static_cast<int32_t>(std::clamp<int64_t>(wantedX, 0, GetMaxScrollX()));
+    const int32_t y = static_cast<int32_t>(std::clamp<int64_t>(wantedY, 0, GetMaxScrollY()));
     StopSnapAnimation();
     if (!animated) {
         ScrollTo(x, y);

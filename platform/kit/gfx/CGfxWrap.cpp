@@ -479,8 +479,8 @@ void CGfxWrap::DrawTree(CGUIObject& obj, int32_t parentX, int32_t parentY, const
     if (obj.Invisible) {
         return;
     }
-    const int32_t x = parentX + obj.XPos;
-    const int32_t y = parentY + obj.YPos;
+    const int32_t x = Fixed16::Add(parentX, obj.XPos);
+    const int32_t y = Fixed16::Add(parentY, obj.YPos);
     const CGUIRect own = CGUIRect::FromSize(x, y, obj.Width, obj.Height);
     // Most objects of a crowded screen lie outside a small dirty area.
     if (!own.Overlaps(bounds)) {
@@ -498,8 +498,8 @@ void CGfxWrap::DrawTree(CGUIObject& obj, int32_t parentX, int32_t parentY, const
     }
     auto& composite = static_cast<CGUICompositeObject&>(obj);
     // Where the composite lies now: its drawing may have moved it.
-    const int32_t childrenX = parentX + obj.XPos;
-    const int32_t childrenY = parentY + obj.YPos;
+    const int32_t childrenX = Fixed16::Add(parentX, obj.XPos);
+    const int32_t childrenY = Fixed16::Add(parentY, obj.YPos);
     const std::vector<CGUIObject*>& children = composite.GetChildren();
     uint64_t version = composite.GetChildrenVersion();
     // A crowded composite's packed places rule most children out without visiting them; the list
@@ -526,7 +526,8 @@ void CGfxWrap::DrawTree(CGUIObject& obj, int32_t parentX, int32_t parentY, const
         // The test DrawTree starts with, here without the call: on a crowded screen most
         // children lie outside a small dirty area.
         if (child->Invisible ||
-            !CGUIRect::FromSize(childrenX + child->XPos, childrenY + child->YPos, child->Width, child->Height)
+            !CGUIRect::FromSize(Fixed16::Add(childrenX, child->XPos), Fixed16::Add(childrenY, child->YPos),
+                                child->Width, child->Height)
                  .Overlaps(shown)) {
             ++next;
             continue;

@@ -325,3 +325,18 @@ TEST_F(SubScreenScrollingTest, TheScreenSetsItsContainersBarsAgainAndSavesTheirP
     ASSERT_EQ(found.size(), 1u);
     EXPECT_EQ(found[0]->GetKitObject(), &s);
 }
+
+TEST_F(SubScreenScrollingTest, PagesAtTheLimitOfTheGeometryFindTheirShownPageWithoutOverflow)
+{
+    // Three pages of the largest size a record holds: the page starts, the content's extent and
+    // the drawing walk's sums all leave 32 bits. The sanitizer build stops at an overflow.
+    SubScreenContainer& s = Make(kScrollSnap | kScrollVertical, {32767, 32767, 32767});
+    s.GotoPage(1);
+    s.GotoPage(2);
+    Draw();
+    const SubScreenRegistry::FlagScope reloading(subScreens.reloading);
+    shown->SaveSubScreenStates();
+    const auto saved = subScreens.FindSavedPage(77);
+    ASSERT_TRUE(saved.has_value());
+    EXPECT_LT(saved->page, 3u);
+}
