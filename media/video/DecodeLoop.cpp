@@ -44,6 +44,22 @@ bool DecodeNextFrame(const DecodeStream& s, const std::function<bool()>& take)
     }
 }
 
+AVCodecContext* OpenStreamDecoder(const AVCodec* decoder, const AVCodecParameters* parameters)
+{
+    AVCodecContext* codec = avcodec_alloc_context3(decoder);
+    if (codec == nullptr || avcodec_parameters_to_context(codec, parameters) < 0) {
+        avcodec_free_context(&codec);
+        return nullptr;
+    }
+    // Decoding threads of its own would only compete with the runtime's; one frame at a time.
+    codec->thread_count = 1;
+    if (avcodec_open2(codec, decoder, nullptr) < 0) {
+        avcodec_free_context(&codec);
+        return nullptr;
+    }
+    return codec;
+}
+
 bool RewindStream(const DecodeStream& s)
 {
     if (av_seek_frame(s.format, s.stream, 0, AVSEEK_FLAG_BACKWARD) < 0 &&

@@ -2,7 +2,9 @@
 
 #include <functional>
 
+struct AVCodec;
 struct AVCodecContext;
+struct AVCodecParameters;
 struct AVFormatContext;
 struct AVFrame;
 struct AVPacket;
@@ -24,6 +26,10 @@ struct DecodeStream {
 // has ended or failed (false). A frame `take` refuses is dropped and the next one is read; a
 // damaged packet is skipped rather than ending the stream.
 bool DecodeNextFrame(const DecodeStream& s, const std::function<bool()>& take);
+
+// The decoder for a stream's parameters, opened on the caller's thread alone; null (nothing left
+// allocated) when it cannot be opened.
+AVCodecContext* OpenStreamDecoder(const AVCodec* decoder, const AVCodecParameters* parameters);
 
 // Back to the stream's start, with the decoder emptied.
 bool RewindStream(const DecodeStream& s);

@@ -181,12 +181,8 @@ bool FfmpegSound::OpenDecoder()
         }
     }
     const AVCodecParameters* parameters = s.format->streams[s.stream]->codecpar;
-    s.codec = avcodec_alloc_context3(decoder);
-    if (s.codec == nullptr || avcodec_parameters_to_context(s.codec, parameters) < 0) {
-        return false;
-    }
-    s.codec->thread_count = 1;
-    if (avcodec_open2(s.codec, decoder, nullptr) < 0) {
+    s.codec = OpenStreamDecoder(decoder, parameters);
+    if (s.codec == nullptr) {
         return false;
     }
     s.rate = s.codec->sample_rate;

@@ -188,13 +188,8 @@ bool FfmpegVideo::OpenDecoder()
         int64_t{parameters->width} * parameters->height > kMaxVideoPixels) {
         return false;
     }
-    s.codec = avcodec_alloc_context3(decoder);
-    if (s.codec == nullptr || avcodec_parameters_to_context(s.codec, parameters) < 0) {
-        return false;
-    }
-    // Decoding threads of its own would only compete with the runtime's; one frame at a time.
-    s.codec->thread_count = 1;
-    if (avcodec_open2(s.codec, decoder, nullptr) < 0) {
+    s.codec = OpenStreamDecoder(decoder, parameters);
+    if (s.codec == nullptr) {
         return false;
     }
     s.packet = av_packet_alloc();
