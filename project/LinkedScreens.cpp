@@ -34,14 +34,26 @@ PreloadItem EntryAt(const std::uint8_t* p)
 
 } // namespace
 
-bool ReadLinkedScreens(const std::string& companionPath, const ScreenNameTable& names, std::uint16_t screenId,
-                       const PreloadLimits& limits, LinkedScreens& result)
+PrefetchFile::PrefetchFile(std::string path) : m_path(std::move(path)) {}
+
+bool PrefetchFile::EnsureRead()
+{
+    if (!m_tried) {
+        m_tried = true;
+        m_usable = m_stream.Open(m_path) && HasPrefetchHeader(m_stream);
+    }
+    return m_usable;
+}
+
+bool PrefetchFile::ReadLinkedScreens(const ScreenNameTable& names, std::uint16_t screenId,
+                                     const PreloadLimits& limits, LinkedScreens& result)
 {
     result = {};
-    ProjectStream stream;
-    if (!stream.Open(companionPath) || !HasPrefetchHeader(stream)) {
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    if (!EnsureRead()) {
         return false;
     }
+    ProjectStream& stream = m_stream;
     std::int16_t storedCount = 0;
     std::int32_t storedOffset = 0;
     if (!names.GetPrefetchRange(screenId, storedCount, storedOffset)) {

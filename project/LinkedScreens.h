@@ -3,7 +3,10 @@
 // file (".spf") lists them: the screen name table gives each main screen's count and position
 // there, and each entry is a 4-byte PreloadItem.
 
+#include "shell/ProjectStream.h"
+
 #include <cstdint>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -33,8 +36,28 @@ struct PreloadLimits {
     int maximum = -1;
 };
 
-// The linked screens of screenId from the companion file at companionPath; false when the file
-// cannot be opened, its header is not a prefetch header, the screen has no entry or its entries
-// lie outside the file.
-bool ReadLinkedScreens(const std::string& companionPath, const ScreenNameTable& names, std::uint16_t screenId,
-                       const PreloadLimits& limits, LinkedScreens& result);
+// The project's companion file, read the first time a main screen asks for its linked screens and
+// kept in memory after that: every main screen read asks, and the file does not change while the
+// project runs. Safe to share between threads.
+class PrefetchFile {
+public:
+    explicit PrefetchFile(std::string path);
+    PrefetchFile(const PrefetchFile&) = delete;
+    PrefetchFile& operator=(const PrefetchFile&) = delete;
+
+    const std::string& Path() const { return m_path; }
+
+    // The linked screens of screenId; false when the file cannot be opened, its header is not a
+    // prefetch header, the screen has no entry or its entries lie outside the file.
+    bool ReadLinkedScreens(const ScreenNameTable& names, std::uint16_t screenId, const PreloadLimits& limits,
+                           LinkedScreens& result);
+
+private:
+    bool EnsureRead();
+
+    const std::string m_path;
+    std::mutex m_mutex;
+    bool m_tried = false;
+    bool m_usable = false;
+    ProjectStream m_stream;
+};

@@ -100,12 +100,12 @@ bool ScreenDeserializer::ReadTextLists(ProjectStream& stream)
 void ScreenDeserializer::ReadLinkedScreens()
 {
     LinkedScreens linked;
-    const bool read = m_context.screenNames &&
-                      ::ReadLinkedScreens(m_context.companionPath, *m_context.screenNames, m_screenId,
-                                          m_context.preload, linked);
+    PrefetchFile* file = m_context.prefetch.get();
+    const bool read = m_context.screenNames && file != nullptr &&
+                      file->ReadLinkedScreens(*m_context.screenNames, m_screenId, m_context.preload, linked);
     if (!read) {
         // The screen itself is still read; only its preloading is lost.
-        SystemMessage::PostFileNotReadable(m_context.companionPath, SystemMessage::Action::None);
+        SystemMessage::PostFileNotReadable(file != nullptr ? file->Path() : std::string(), SystemMessage::Action::None);
         return;
     }
     if (m_container) {

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 class ScreenNameTable;
@@ -17,7 +18,8 @@ struct ScreenReadContext {
     // The text of an id in the current language; empty when there is none.
     std::function<std::string(std::uint32_t)> text;
     const FormatTable* formats = nullptr;
-    std::string companionPath;
+    // Shared by every read of the running project, so that the file is read once.
+    std::shared_ptr<PrefetchFile> prefetch;
     const ScreenNameTable* screenNames = nullptr;
     PreloadLimits preload;
 };

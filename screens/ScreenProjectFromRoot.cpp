@@ -38,7 +38,11 @@ ScreenReadContext ScreenProjectFromRoot::MakeReadContext() const
         context.text = [runner](std::uint32_t id) { return runner->GetText(id); };
     }
     context.formats = m_root.GetFormatTable();
-    context.companionPath = m_root.GetCompanionFilePath();
+    const std::string& companion = m_root.GetCompanionFilePath();
+    if (m_prefetch == nullptr || m_prefetch->Path() != companion) {
+        m_prefetch = std::make_shared<PrefetchFile>(companion);
+    }
+    context.prefetch = m_prefetch;
     context.screenNames = &m_root.GetScreenNameTable();
     return context;
 }

@@ -74,4 +74,5 @@ private:
     std::unique_ptr<GraphBlocksOfManager> m_graphBlocks;
     std::shared_ptr<Deserialization::ControlFactoryAbs> m_mediaControls;
     UserListsAbs* m_userLists = nullptr;
+    mutable std::shared_ptr<PrefetchFile> m_prefetch;
 };

@@ -53,7 +53,6 @@ void ProjectStream::Close()
     m_open = false;
     m_position = 0;
     m_bytes.clear();
-    m_bytes.shrink_to_fit();
 }
 
 bool ProjectStream::Seek(uint64_t position)

@@ -13,6 +13,8 @@
 class ProjectStream {
 public:
     bool Open(const std::string& path);
+    // Keeps the memory of the bytes for the next Open: a loader that reads one screen after
+    // another then allocates nothing per file. The destructor frees it.
     void Close();
     bool IsOpen() const { return m_open; }
     const std::string& Path() const { return m_path; }

@@ -110,13 +110,7 @@ bool LowLevelFile::Tell(uint64_t& position)
 
 bool LowLevelFile::GetSize(uint64_t& size)
 {
-    uint64_t saved = 0;
-    uint64_t end = 0;
-    if (!Tell(saved) || !Move(0, Os::FileMove::End, end)) {
-        return false;
-    }
-    size = end;
-    return Seek(saved);
+    return !IsClosed() && Os::GetFileSizeEx(m_handle.Get(), &size);
 }
 
 bool LowLevelFile::ReadAt(void* destination, uint32_t count, uint64_t position)

@@ -10,7 +10,6 @@
 #include "objects/style/ObjectPainter.h"
 
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <vector>
 
@@ -187,14 +186,14 @@ private:
     DesignRect m_design;
     std::vector<std::unique_ptr<ObjectPainter>> m_decorations;
     std::vector<std::unique_ptr<ObjectPainter>> m_statePainters;
-    std::deque<std::unique_ptr<BoundItem>> m_items;
+    std::vector<std::unique_ptr<BoundItem>> m_items;
     int32_t m_firstOfPage = -1;
     uint32_t m_pageSize = 0;
     int32_t m_objectId = -1;
     uint32_t m_releaseTarget = 0;
     FrameStylePainter* m_framePainter = nullptr;
-    std::deque<StateCondition> m_stateConditions;
-    std::deque<VisibilityCondition> m_visibilityConditions;
+    std::vector<StateCondition> m_stateConditions;
+    std::vector<VisibilityCondition> m_visibilityConditions;
     TagValue* m_xTag = nullptr;
     TagValue* m_yTag = nullptr;
     TagValue* m_heightTag = nullptr;

@@ -67,6 +67,7 @@ std::unique_ptr<ScreenContainerAbs> ScreenObjectFactory::MakeScreenContainer(Scr
                                                                              const ScreenFileHeader& header,
                                                                              std::uint16_t screenId)
 {
+    m_view = {};
     auto* kitParent = dynamic_cast<CGUICompositeObject*>(parent);
     const CGUIRect rect = KitRect(header.rect);
     if (ProjectRoot* root = m_environment.projectRoot; root != nullptr && m_environment.mainScreenRead &&
@@ -84,13 +85,9 @@ ScreenObjectFactoryAbs::Result ScreenObjectFactory::Create(const ObjectRecordRea
     if (!ScreenObjectType::IsKnown(type)) {
         return Result::UnknownType;
     }
-    auto* screen = dynamic_cast<SubscribedControl*>(read.container);
-    auto* binder = dynamic_cast<TagBinderAbs*>(read.parent);
-    if (binder == nullptr) {
-        binder = screen;
-    }
-    const SerializedItemContext context{read, dynamic_cast<CGUICompositeObject*>(read.parent), screen, binder,
-                                        m_environment};
+    const ContainerView& view = ViewOf(read);
+    SubscribedControl* screen = view.screen;
+    const SerializedItemContext context{read, view.kitParent, screen, view.binder, m_environment};
     const ObjectReaderTable::Maker* maker = m_readers.Find(type);
     if (maker == nullptr) {
         return MakePlaceholder(read, context);
@@ -110,6 +107,24 @@ ScreenObjectFactoryAbs::Result ScreenObjectFactory::Create(const ObjectRecordRea
         screen->RegisterObject(type, object);
     }
     return Result::Read;
+}
+
+const ScreenObjectFactory::ContainerView& ScreenObjectFactory::ViewOf(const ObjectRecordRead& read)
+{
+    // Containers live until their screen is read (a new screen starts afresh), so an address seen
+    // before is the same object.
+    if (m_view.container == read.container && m_view.parent == read.parent && m_view.container != nullptr) {
+        return m_view;
+    }
+    m_view.container = read.container;
+    m_view.parent = read.parent;
+    m_view.screen = dynamic_cast<SubscribedControl*>(read.container);
+    m_view.binder = dynamic_cast<TagBinderAbs*>(read.parent);
+    if (m_view.binder == nullptr) {
+        m_view.binder = m_view.screen;
+    }
+    m_view.kitParent = dynamic_cast<CGUICompositeObject*>(read.parent);
+    return m_view;
 }
 
 ScreenObjectFactoryAbs::Result ScreenObjectFactory::MakePlaceholder(const ObjectRecordRead& read,

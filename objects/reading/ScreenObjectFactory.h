@@ -19,8 +19,20 @@ public:
     const ObjectReadEnvironment& Environment() const { return m_environment; }
 
 private:
+    // What the records of one container see of it: looked up once per container, since the casts
+    // across the object hierarchy cost more than many a record's reading.
+    struct ContainerView {
+        const ScreenContainerAbs* container = nullptr;
+        const ScreenObjectAbs* parent = nullptr;
+        SubscribedControl* screen = nullptr;
+        TagBinderAbs* binder = nullptr;
+        CGUICompositeObject* kitParent = nullptr;
+    };
+
+    const ContainerView& ViewOf(const ObjectRecordRead& read);
     Result MakePlaceholder(const ObjectRecordRead& read, const SerializedItemContext& context);
 
     const ObjectReaderTable& m_readers;
     ObjectReadEnvironment m_environment;
+    ContainerView m_view;
 };

@@ -85,13 +85,18 @@ void CGUICompositeObject::DetachChild(CGUIObject* object) {
 }
 
 void CGUICompositeObject::DeleteAllObjects() {
+    if (m_children.empty()) {
+        return;
+    }
+    // The children draw inside this object only: one area for all of them, and none at all for a
+    // screen that is thrown away unshown.
+    Invalidate();
     // Children may delete siblings in their destructors: take them one at a time.
     while (!m_children.empty()) {
         CGUIObject* child = m_children.back();
         m_children.pop_back();
         ++m_childrenVersion;
         OnChildRemoved(child);
-        child->Invalidate();
         child->m_parent = nullptr;
         delete child;
     }

@@ -98,6 +98,15 @@ void CGUIObject::NotePlaceInvalidated() {
 }
 
 CGUIRect CGUIObject::GetShownRect() const {
+    // A screen being read or torn down hangs below no root: find that out before any arithmetic,
+    // since every object of such a screen asks on each change.
+    const CGUIObject* top = this;
+    while (top->m_parent != nullptr) {
+        top = top->m_parent;
+    }
+    if (top != CGUI::GetInstance()) {
+        return CGUIRect();
+    }
     // Upwards in one pass: area is in the coordinates of node's parent.
     const int32_t overhang = GetDrawOverhang();
     CGUIRect area = overhang > 0 ? GetRelRect().Expanded(overhang).RoundedOutward() : GetRelRect();
@@ -117,7 +126,7 @@ CGUIRect CGUIObject::GetShownRect() const {
         area = area.Moved(parent->XPos, parent->YPos);
         node = parent;
     }
-    return node == CGUI::GetInstance() ? area : CGUIRect();
+    return area;
 }
 
 bool CGUIObject::RequestFocus() { return CGUIEventHandler::GetInstance().RequestFocus(this); }

@@ -254,6 +254,38 @@ std::optional<std::string> PrepareTempFolder()
     return ok ? folder : std::nullopt;
 }
 
+// Opens an existing file (fd, errno set on failure): by the mapped path first, and by the
+// case-insensitive look-up only when no file has that spelling. The path opened, or nothing for a
+// path with no file-system place (last error set).
+std::optional<std::string> OpenAsWrittenOrResolved(std::u16string_view path, int flags, int& fd)
+{
+    fd = -1;
+    std::string utf8;
+    if (!WidePathToUtf8(path, utf8)) {
+        SetLastError(ErrorInvalidName);
+        return std::nullopt;
+    }
+    std::optional<std::string> mapped = MapDevicePath(utf8);
+    if (!mapped) {
+        return std::nullopt;
+    }
+    fd = ::open(mapped->c_str(), flags, 0644);
+    if (fd >= 0 || (errno != ENOENT && errno != ENOTDIR)) {
+        return mapped;
+    }
+    const int asWritten = errno;
+    std::optional<std::string> resolved = ResolveDevicePath(std::string_view(utf8));
+    if (!resolved) {
+        return std::nullopt;
+    }
+    if (*resolved == *mapped) {
+        errno = asWritten;
+        return resolved;
+    }
+    fd = ::open(resolved->c_str(), flags, 0644);
+    return resolved;
+}
+
 } // namespace
 
 FileHandle CreateFile(std::u16string_view path, uint32_t access, uint32_t share, uint32_t disposition,
@@ -267,10 +299,6 @@ FileHandle CreateFile(std::u16string_view path, uint32_t access, uint32_t share,
         SetLastError(Error::InvalidParameter);
         return InvalidFileHandle;
     }
-    std::optional<std::string> mapped = ResolveDevicePath(path);
-    if (!mapped) {
-        return InvalidFileHandle;
-    }
     const bool write = (access & FileAccess::Write) != 0;
     const bool read = (access & FileAccess::Read) != 0;
     int flags = O_CLOEXEC | O_NOCTTY;
@@ -280,15 +308,42 @@ FileHandle CreateFile(std::u16string_view path, uint32_t access, uint32_t share,
     } else if (disposition == FileDisposition::CreateAlways || disposition == FileDisposition::OpenAlways) {
         flags |= O_CREAT;
     }
+    const bool mayCreate = (flags & O_CREAT) != 0;
+    std::optional<std::string> mapped;
     struct stat before {};
-    const bool existed = ::stat(mapped->c_str(), &before) == 0;
-    if (existed && S_ISDIR(before.st_mode)) {
-        SetLastError(Error::AccessDenied);
+    bool existed = false;
+    int fd = -1;
+    if (mayCreate) {
+        mapped = ResolveDevicePath(path);
+        if (!mapped) {
+            return InvalidFileHandle;
+        }
+        existed = ::stat(mapped->c_str(), &before) == 0;
+        if (existed && S_ISDIR(before.st_mode)) {
+            SetLastError(Error::AccessDenied);
+            return InvalidFileHandle;
+        }
+        fd = ::open(mapped->c_str(), flags, 0644);
+    } else {
+        // An existing file is opened far more often than created: try the path as written and
+        // look for another case only when that fails, and ask the opened file whether it is a
+        // folder, each path look-up being a system call.
+        mapped = OpenAsWrittenOrResolved(path, flags, fd);
+        if (!mapped) {
+            return InvalidFileHandle;
+        }
+    }
+    if (fd < 0) {
+        if (errno == EISDIR) {
+            SetLastError(Error::AccessDenied);
+        } else {
+            FailErrno(errno, *mapped);
+        }
         return InvalidFileHandle;
     }
-    int fd = ::open(mapped->c_str(), flags, 0644);
-    if (fd < 0) {
-        FailErrno(errno, *mapped);
+    if (!mayCreate && (::fstat(fd, &before) != 0 || S_ISDIR(before.st_mode))) {
+        ::close(fd);
+        SetLastError(Error::AccessDenied);
         return InvalidFileHandle;
     }
     // Lock before cutting, so that a file another opener holds is never truncated under it.
@@ -355,6 +410,21 @@ bool WriteFile(FileHandle file, const void* buffer, uint32_t count, uint32_t* wr
         *written = static_cast<uint32_t>(done);
     }
     return error == 0 || FailErrno(error, "");
+}
+
+bool GetFileSizeEx(FileHandle file, uint64_t* size)
+{
+    int fd = FdOf(file);
+    struct stat info {};
+    if (fd < 0 || size == nullptr) {
+        return Fail(Error::InvalidHandle);
+    }
+    if (::fstat(fd, &info) != 0) {
+        return FailErrno(errno, "");
+    }
+    *size = static_cast<uint64_t>(info.st_size);
+    SetLastError(Error::Success);
+    return true;
 }
 
 uint32_t SetFilePointer(FileHandle file, int32_t distanceLow, int32_t* distanceHigh, uint32_t moveMethod)

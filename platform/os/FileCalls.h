@@ -72,6 +72,8 @@ bool WriteFile(FileHandle file, const void* buffer, uint32_t count, uint32_t* wr
 // a success sets the last error 0, so that a low half of all ones is told apart.
 uint32_t SetFilePointer(FileHandle file, int32_t distanceLow, int32_t* distanceHigh, uint32_t moveMethod);
 bool GetFileTime(FileHandle file, FileTime* creation, FileTime* lastAccess, FileTime* lastWrite);
+// The size of an open file; false (last error set) when the handle is not one.
+bool GetFileSizeEx(FileHandle file, uint64_t* size);
 // Cuts or extends the file at its current position.
 bool SetEndOfFile(FileHandle file);
 bool FlushFileBuffers(FileHandle file);

@@ -57,7 +57,7 @@ protected:
     {
         ScreenReadContext context;
         context.text = [this](uint32_t id) { return texts.count(id) ? texts.at(id) : std::string(); };
-        context.companionPath = companionPath;
+        context.prefetch = std::make_shared<PrefetchFile>(companionPath);
         context.screenNames = &names;
         return std::make_unique<ScreenDeserializer>(factory, context, nullptr, 7, kind);
     }

@@ -69,7 +69,11 @@ public:
     ScreenReadContext MakeReadContext() const override
     {
         ScreenReadContext context;
-        context.companionPath = (m_root / "appl" / m_folder.CompanionFileName()).string();
+        const std::string companion = (m_root / "appl" / m_folder.CompanionFileName()).string();
+        if (m_prefetch == nullptr || m_prefetch->Path() != companion) {
+            m_prefetch = std::make_shared<PrefetchFile>(companion);
+        }
+        context.prefetch = m_prefetch;
         context.screenNames = &m_names;
         return context;
     }
@@ -146,6 +150,7 @@ private:
     std::filesystem::path m_root;
     ProjectWriter::ProjectFolder m_folder;
     ScreenNameTable m_names;
+    mutable std::shared_ptr<PrefetchFile> m_prefetch;
     std::size_t m_linkedCount = 0;
 };
 
