@@ -74,14 +74,6 @@ size_t KitFontEngine::WidthKeyHash::operator()(const WidthKey& key) const {
 }
 
 void KitFontEngine::DropLines() {
-    for (auto& [key, line] : m_lines) {
-        if (line.pattern != nullptr) {
-            cairo_pattern_destroy(line.pattern);
-        }
-        if (line.mask != nullptr) {
-            cairo_surface_destroy(line.mask);
-        }
-    }
     m_lines.clear();
     m_lineBytes = 0;
     m_widths.clear();
@@ -281,36 +273,29 @@ KitFontEngine::Line KitFontEngine::BuildLine(Face* face, const std::u32string& t
     }
     Line line;
     if (!placed.empty()) {
-        cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_A8, maxX - minX, maxY - minY);
-        if (cairo_surface_status(mask) == CAIRO_STATUS_SUCCESS) {
-            cairo_surface_flush(mask);
-            unsigned char* dst = cairo_image_surface_get_data(mask);
-            const int stride = cairo_image_surface_get_stride(mask);
-            for (const Placed& p : placed) {
-                cairo_surface_flush(p.mask);
-                const unsigned char* src = cairo_image_surface_get_data(p.mask);
-                const int srcStride = cairo_image_surface_get_stride(p.mask);
-                const int w = cairo_image_surface_get_width(p.mask);
-                const int h = cairo_image_surface_get_height(p.mask);
-                for (int y = 0; y < h; ++y) {
-                    unsigned char* row = dst + static_cast<ptrdiff_t>(p.y - minY + y) * stride + (p.x - minX);
-                    const unsigned char* from = src + static_cast<ptrdiff_t>(y) * srcStride;
-                    for (int x = 0; x < w; ++x) {
-                        // Neighbours that overlap add up, as two composites would cover the pixel.
-                        row[x] = static_cast<unsigned char>(std::min(255, row[x] + from[x]));
-                    }
+        line.width = maxX - minX;
+        line.height = maxY - minY;
+        line.stride = cairo_format_stride_for_width(CAIRO_FORMAT_A8, line.width);
+        line.mask.assign(static_cast<size_t>(line.stride) * static_cast<size_t>(line.height), 0);
+        unsigned char* dst = line.mask.data();
+        for (const Placed& p : placed) {
+            cairo_surface_flush(p.mask);
+            const unsigned char* src = cairo_image_surface_get_data(p.mask);
+            const int srcStride = cairo_image_surface_get_stride(p.mask);
+            const int w = cairo_image_surface_get_width(p.mask);
+            const int h = cairo_image_surface_get_height(p.mask);
+            for (int y = 0; y < h; ++y) {
+                unsigned char* row = dst + static_cast<ptrdiff_t>(p.y - minY + y) * line.stride + (p.x - minX);
+                const unsigned char* from = src + static_cast<ptrdiff_t>(y) * srcStride;
+                for (int x = 0; x < w; ++x) {
+                    // Neighbours that overlap add up, as two composites would cover the pixel.
+                    row[x] = static_cast<unsigned char>(std::min(255, row[x] + from[x]));
                 }
             }
-            cairo_surface_mark_dirty(mask);
-            line.mask = mask;
-            line.pattern = cairo_pattern_create_for_surface(mask);
-            cairo_pattern_set_filter(line.pattern, CAIRO_FILTER_NEAREST);
-            line.left = minX;
-            line.top = minY;
-            line.bytes = static_cast<size_t>(stride) * static_cast<size_t>(maxY - minY);
-        } else {
-            cairo_surface_destroy(mask);
         }
+        line.left = minX;
+        line.top = minY;
+        line.bytes = line.mask.size();
     }
     for (const Placed& p : placed) {
         cairo_surface_destroy(p.mask);
@@ -326,10 +311,6 @@ const KitFontEngine::Line* KitFontEngine::GetLine(Face* face, const std::u32stri
     Line line = BuildLine(face, text, phase);
     if (m_lineBytes + line.bytes > kMaxLineBytes) {
         // Keeps the widths and glyphs: only the lines start again.
-        for (auto& [k, l] : m_lines) {
-            cairo_pattern_destroy(l.pattern);
-            cairo_surface_destroy(l.mask);
-        }
         m_lines.clear();
         m_lineBytes = 0;
     }
@@ -346,20 +327,42 @@ void KitFontEngine::Draw(Face* face, const std::u32string& text, cairo_t* cr, do
     const auto pen = static_cast<int64_t>(std::llround(x * 64.0));
     const auto phase = static_cast<int32_t>(pen & 63);
     const Line* line = GetLine(face, text, phase);
-    if (line == nullptr || line->pattern == nullptr) {
+    if (line == nullptr || line->mask.empty()) {
+        return;
+    }
+    // The pen's whole pixels: phase was taken off, so this divides exactly.
+    const double left = static_cast<double>((pen - phase) / 64) + line->left;
+    const double top = baseline + line->top;
+    const bool whole = std::abs(left) < INT32_MAX && std::abs(top) < INT32_MAX;
+    if (whole && m_blend.Draw(cr, line->mask.data(), line->width, line->height, line->stride,
+                              static_cast<int>(left), static_cast<int>(top), argb)) {
         return;
     }
     cairo_save(cr);
     cairo_set_source_rgba(cr, ((argb >> 16) & 0xFF) / 255.0, ((argb >> 8) & 0xFF) / 255.0, (argb & 0xFF) / 255.0,
                           (argb >> 24) / 255.0);
-    // The pen's whole pixels: phase was taken off, so this divides exactly.
-    const double left = static_cast<double>((pen - phase) / 64) + line->left;
-    const double top = baseline + line->top;
+    MaskThroughCairo(*line, cr, left, top);
+    cairo_restore(cr);
+}
+
+void KitFontEngine::MaskThroughCairo(const Line& line, cairo_t* cr, double left, double top) {
+    // A surface of Cairo's own: a page being printed may keep it after the line cache is gone.
+    cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_A8, line.width, line.height);
+    if (cairo_surface_status(mask) != CAIRO_STATUS_SUCCESS || cairo_image_surface_get_stride(mask) != line.stride) {
+        cairo_surface_destroy(mask);
+        return;
+    }
+    cairo_surface_flush(mask);
+    std::memcpy(cairo_image_surface_get_data(mask), line.mask.data(), line.mask.size());
+    cairo_surface_mark_dirty(mask);
+    cairo_pattern_t* pattern = cairo_pattern_create_for_surface(mask);
+    cairo_pattern_set_filter(pattern, CAIRO_FILTER_NEAREST);
     cairo_matrix_t place;
     cairo_matrix_init_translate(&place, -left, -top);
-    cairo_pattern_set_matrix(line->pattern, &place);
-    cairo_mask(cr, line->pattern);
-    cairo_restore(cr);
+    cairo_pattern_set_matrix(pattern, &place);
+    cairo_mask(cr, pattern);
+    cairo_pattern_destroy(pattern);
+    cairo_surface_destroy(mask);
 }
 
 std::string KitFontEngine::GetFamilyName(const std::shared_ptr<const std::vector<uint8_t>>& data) {

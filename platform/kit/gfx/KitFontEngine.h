@@ -4,10 +4,12 @@
 // Glyphs are monochrome (no anti-aliasing) unless smoothing is switched on.
 //
 // Caches, because a redraw draws the same texts again and again: the glyph masks; each drawn
-// line as one mask with its Cairo pattern (by face, text and sub-pixel start), so that a line
-// costs one composite instead of one per glyph; the advance width of measured lines. All of
+// line as one mask (by face, text and sub-pixel start), so that a line costs one composite
+// instead of one per glyph; the advance width of measured lines. All of
 // them are dropped together when a cache outgrows its limit, when smoothing is switched, and
 // when the faces go (Clear).
+
+#include "platform/kit/gfx/KitSolidMaskBlend.h"
 
 #include <cairo.h>
 #include <cstdint>
@@ -69,10 +71,13 @@ private:
     };
     using GlyphKey = std::tuple<const Face*, char32_t>;
 
-    // A whole line as one A8 mask, placed at (origin of the pen's pixel + left, baseline + top).
+    // A whole line as one A8 mask (rows of Cairo's A8 stride), placed at (origin of the pen's
+    // pixel + left, baseline + top).
     struct Line {
-        cairo_surface_t* mask = nullptr;
-        cairo_pattern_t* pattern = nullptr;
+        std::vector<uint8_t> mask;
+        int32_t width = 0;
+        int32_t height = 0;
+        int32_t stride = 0;
         int32_t left = 0;
         int32_t top = 0;
         size_t bytes = 0;
@@ -101,6 +106,7 @@ private:
     Line BuildLine(Face* face, const std::u32string& text, int32_t phase);
     void DropGlyphs();
     void DropLines();
+    static void MaskThroughCairo(const Line& line, cairo_t* cr, double left, double top);
 
     FT_LibraryRec_* m_library = nullptr;
     bool m_monochrome = true;
@@ -114,4 +120,5 @@ private:
     std::unordered_map<WidthKey, int64_t, WidthKeyHash> m_widths;
     uint64_t m_generation = 0;
     std::vector<std::string> m_reportedFailures;
+    KitSolidMaskBlend m_blend;
 };

@@ -1,0 +1,143 @@
+#include "platform/kit/gfx/KitSolidMaskBlend.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+// Two 8-bit channels at a time, in bits 0-7 and 16-23 of a word, as the compositor computes them.
+constexpr uint32_t kPair = 0x00FF00FFu;
+
+// Each channel times a / 255, rounded as the compositor rounds.
+inline uint32_t MulPair(uint32_t x, uint32_t a) {
+    const uint32_t t = (x & kPair) * a + 0x00800080u;
+    return ((t + ((t >> 8) & kPair)) >> 8) & kPair;
+}
+
+// Each channel summed, held at 255.
+inline uint32_t AddPair(uint32_t x, uint32_t y) {
+    uint32_t t = x + y;
+    t |= 0x10000100u - ((t >> 8) & kPair);
+    return t & kPair;
+}
+
+inline uint32_t Mul(uint32_t pixel, uint32_t a) { return MulPair(pixel, a) | (MulPair(pixel >> 8, a) << 8); }
+
+// The colour scaled by the coverage, then over the pixel.
+inline uint32_t Over(uint32_t source, uint32_t coverage, uint32_t pixel) {
+    const uint32_t s = Mul(source, coverage);
+    const uint32_t d = Mul(pixel, 255 - (s >> 24));
+    return AddPair(s & kPair, d & kPair) | (AddPair((s >> 8) & kPair, (d >> 8) & kPair) << 8);
+}
+
+bool IsWhole(double v) { return std::nearbyint(v) == v; }
+
+bool IsPlainTarget(cairo_t* cr, cairo_surface_t* target) {
+    if (cairo_get_operator(cr) != CAIRO_OPERATOR_OVER || target != cairo_get_target(cr) ||
+        cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE ||
+        cairo_image_surface_get_format(target) != CAIRO_FORMAT_ARGB32) {
+        return false;
+    }
+    double dx = 0;
+    double dy = 0;
+    cairo_surface_get_device_offset(target, &dx, &dy);
+    double sx = 1;
+    double sy = 1;
+    cairo_surface_get_device_scale(target, &sx, &sy);
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    return dx == 0 && dy == 0 && sx == 1 && sy == 1 && m.xx == 1 && m.yy == 1 && m.xy == 0 && m.yx == 0 &&
+           m.x0 == 0 && m.y0 == 0;
+}
+
+struct Box {
+    int x1, y1, x2, y2;
+    bool Empty() const { return x1 >= x2 || y1 >= y2; }
+};
+
+// The clip as one whole-pixel box; false when it is not one (several rectangles, parts of pixels
+// or a shape).
+bool ClipBox(cairo_t* cr, Box& box) {
+    cairo_rectangle_list_t* list = cairo_copy_clip_rectangle_list(cr);
+    bool plain = list->status == CAIRO_STATUS_SUCCESS && list->num_rectangles <= 1;
+    if (plain && list->num_rectangles == 0) {
+        box = {0, 0, 0, 0};
+    } else if (plain) {
+        const cairo_rectangle_t& r = list->rectangles[0];
+        plain = IsWhole(r.x) && IsWhole(r.y) && IsWhole(r.width) && IsWhole(r.height);
+        if (plain) {
+            box = {static_cast<int>(r.x), static_cast<int>(r.y), static_cast<int>(r.x + r.width),
+                   static_cast<int>(r.y + r.height)};
+        }
+    }
+    cairo_rectangle_list_destroy(list);
+    return plain;
+}
+
+} // namespace
+
+uint32_t KitSolidMaskBlend::PixelOf(uint32_t argb) {
+    if (m_known && argb == m_colour) {
+        return m_pixel;
+    }
+    cairo_surface_t* probe = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
+    cairo_t* cr = cairo_create(probe);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_set_source_rgba(cr, ((argb >> 16) & 0xFF) / 255.0, ((argb >> 8) & 0xFF) / 255.0, (argb & 0xFF) / 255.0,
+                          (argb >> 24) / 255.0);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(probe);
+    uint32_t pixel = 0;
+    if (cairo_surface_status(probe) == CAIRO_STATUS_SUCCESS) {
+        std::memcpy(&pixel, cairo_image_surface_get_data(probe), sizeof pixel);
+    }
+    cairo_surface_destroy(probe);
+    m_colour = argb;
+    m_pixel = pixel;
+    m_known = true;
+    return pixel;
+}
+
+bool KitSolidMaskBlend::Draw(cairo_t* cr, const uint8_t* mask, int width, int height, int stride, int x, int y,
+                             uint32_t argb) {
+    cairo_surface_t* target = cairo_get_group_target(cr);
+    if (mask == nullptr || width <= 0 || height <= 0 || !IsPlainTarget(cr, target)) {
+        return false;
+    }
+    Box clip{};
+    if (!ClipBox(cr, clip)) {
+        return false;
+    }
+    const int surfaceW = cairo_image_surface_get_width(target);
+    const int surfaceH = cairo_image_surface_get_height(target);
+    // In 64 bits: a line placed near the limits of the coordinates must not wrap round.
+    const auto clamp = [](int64_t v, int lo, int hi) { return static_cast<int>(std::clamp<int64_t>(v, lo, hi)); };
+    Box box{clamp(std::max<int64_t>({x, clip.x1, 0}), 0, surfaceW), clamp(std::max<int64_t>({y, clip.y1, 0}), 0, surfaceH),
+            clamp(std::min<int64_t>({int64_t{x} + width, clip.x2, surfaceW}), 0, surfaceW),
+            clamp(std::min<int64_t>({int64_t{y} + height, clip.y2, surfaceH}), 0, surfaceH)};
+    if (box.Empty()) {
+        return true;
+    }
+    const uint32_t source = PixelOf(argb);
+    cairo_surface_flush(target);
+    unsigned char* data = cairo_image_surface_get_data(target);
+    if (data == nullptr) {
+        return false;
+    }
+    const int targetStride = cairo_image_surface_get_stride(target);
+    for (int row = box.y1; row < box.y2; ++row) {
+        const uint8_t* cover = mask + static_cast<ptrdiff_t>(row - y) * stride + (box.x1 - x);
+        auto* pixels = reinterpret_cast<uint32_t*>(data + static_cast<ptrdiff_t>(row) * targetStride) + box.x1;
+        // Most of a line's mask is empty, in runs; where it is not, the same arithmetic serves
+        // every coverage (a smoothed glyph's edge mixes them unpredictably).
+        for (int col = box.x1; col < box.x2; ++col, ++cover, ++pixels) {
+            if (*cover != 0) {
+                *pixels = Over(source, *cover, *pixels);
+            }
+        }
+    }
+    cairo_surface_mark_dirty_rectangle(target, box.x1, box.y1, box.x2 - box.x1, box.y2 - box.y1);
+    return true;
+}

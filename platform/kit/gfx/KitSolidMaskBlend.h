@@ -1,0 +1,25 @@
+#pragma once
+// One solid colour through an A8 coverage mask onto the back buffer, with the 8-bit arithmetic
+// Cairo's own composite uses (so the same pixels), but without Cairo's setup per call: a value
+// that changes draws a line of text no cache holds, and for such a short line that setup cost
+// more than the pixels. Only the plain case is taken here: an ARGB32 image surface drawn
+// directly (no group, no device offset or scale), no transformation, the OVER operator and a
+// clip of one whole-pixel rectangle. Anything else is declined and left to Cairo.
+
+#include <cairo.h>
+#include <cstdint>
+
+class KitSolidMaskBlend {
+public:
+    // Draws argb (straight alpha) through mask, its top left corner at (x, y) in device pixels.
+    // True when drawn (a clip that hides all of it counts), false when nothing was touched.
+    bool Draw(cairo_t* cr, const uint8_t* mask, int width, int height, int stride, int x, int y, uint32_t argb);
+
+private:
+    // The premultiplied pixel Cairo makes of the colour, asked of Cairo itself once per colour.
+    uint32_t PixelOf(uint32_t argb);
+
+    uint32_t m_colour = 0;
+    uint32_t m_pixel = 0;
+    bool m_known = false;
+};

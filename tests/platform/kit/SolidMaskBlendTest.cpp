@@ -1,0 +1,149 @@
+// The text composite that bypasses Cairo must leave exactly the pixels Cairo's own mask composite
+// leaves, on any background, for any colour and coverage, clipped or not; and it must decline
+// whatever it does not handle, so that Cairo draws those.
+
+#include "platform/kit/gfx/KitSolidMaskBlend.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <random>
+#include <vector>
+
+namespace {
+
+constexpr int kWidth = 48;
+constexpr int kHeight = 24;
+
+using Surface = std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)>;
+using Context = std::unique_ptr<cairo_t, decltype(&cairo_destroy)>;
+
+// A premultiplied background of every kind of pixel: clear, opaque and translucent.
+Surface Background(std::mt19937& random) {
+    Surface surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kWidth, kHeight), cairo_surface_destroy);
+    cairo_surface_flush(surface.get());
+    unsigned char* data = cairo_image_surface_get_data(surface.get());
+    const int stride = cairo_image_surface_get_stride(surface.get());
+    for (int y = 0; y < kHeight; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(data + y * stride);
+        for (int x = 0; x < kWidth; ++x) {
+            const uint32_t kind = random() % 3;
+            const uint32_t a = kind == 0 ? 0 : kind == 1 ? 255 : random() % 256;
+            const auto channel = [&] { return a == 0 ? 0u : static_cast<uint32_t>(random() % (a + 1)); };
+            row[x] = (a << 24) | (channel() << 16) | (channel() << 8) | channel();
+        }
+    }
+    cairo_surface_mark_dirty(surface.get());
+    return surface;
+}
+
+struct Mask {
+    int width = 13;
+    int height = 9;
+    int stride = 16;
+    std::vector<uint8_t> bytes;
+};
+
+Mask RandomMask(std::mt19937& random) {
+    Mask mask;
+    mask.bytes.resize(static_cast<size_t>(mask.stride * mask.height));
+    for (uint8_t& b : mask.bytes) {
+        const uint32_t kind = random() % 3;
+        b = static_cast<uint8_t>(kind == 0 ? 0 : kind == 1 ? 255 : random() % 256);
+    }
+    return mask;
+}
+
+void CairoMask(cairo_t* cr, const Mask& mask, int x, int y, uint32_t argb) {
+    Surface surface(cairo_image_surface_create(CAIRO_FORMAT_A8, mask.width, mask.height), cairo_surface_destroy);
+    ASSERT_EQ(cairo_image_surface_get_stride(surface.get()), mask.stride);
+    cairo_surface_flush(surface.get());
+    std::memcpy(cairo_image_surface_get_data(surface.get()), mask.bytes.data(), mask.bytes.size());
+    cairo_surface_mark_dirty(surface.get());
+    cairo_set_source_rgba(cr, ((argb >> 16) & 0xFF) / 255.0, ((argb >> 8) & 0xFF) / 255.0, (argb & 0xFF) / 255.0,
+                          (argb >> 24) / 255.0);
+    cairo_mask_surface(cr, surface.get(), x, y);
+}
+
+std::vector<uint8_t> Bytes(cairo_surface_t* surface) {
+    cairo_surface_flush(surface);
+    const auto* data = cairo_image_surface_get_data(surface);
+    return {data, data + cairo_image_surface_get_stride(surface) * kHeight};
+}
+
+Surface Copy(cairo_surface_t* from) {
+    Surface copy(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kWidth, kHeight), cairo_surface_destroy);
+    const std::vector<uint8_t> bytes = Bytes(from);
+    cairo_surface_flush(copy.get());
+    std::memcpy(cairo_image_surface_get_data(copy.get()), bytes.data(), bytes.size());
+    cairo_surface_mark_dirty(copy.get());
+    return copy;
+}
+
+struct Placement {
+    int x, y;
+    int clipX, clipY, clipW, clipH; // clipW 0: the whole surface
+};
+
+TEST(SolidMaskBlendTest, LeavesTheSamePixelsAsCairosComposite) {
+    std::mt19937 random(7);
+    const uint32_t colours[] = {0xFFFFFFFFu, 0xFF000000u, 0xFF2F80C0u, 0x80FF4010u, 0x01FFFFFFu, 0xC0102030u};
+    const Placement placements[] = {
+        {5, 4, 0, 0, 0, 0},     // inside, unclipped
+        {-6, -3, 0, 0, 0, 0},   // over the top left edge
+        {40, 20, 0, 0, 0, 0},   // over the bottom right edge
+        {10, 6, 12, 7, 5, 4},   // cut by a small clip
+        {10, 6, 30, 0, 10, 10}, // clip beside it: nothing drawn
+    };
+    KitSolidMaskBlend blend;
+    for (const uint32_t colour : colours) {
+        for (const Placement& p : placements) {
+            SCOPED_TRACE(testing::Message() << std::hex << colour << std::dec << " at " << p.x << "," << p.y);
+            const Mask mask = RandomMask(random);
+            Surface expected = Background(random);
+            Surface actual = Copy(expected.get());
+            for (cairo_surface_t* surface : {expected.get(), actual.get()}) {
+                Context cr(cairo_create(surface), cairo_destroy);
+                const bool clipped = p.clipW > 0;
+                // The kit clips as here: one rectangle of whole pixels.
+                cairo_rectangle(cr.get(), clipped ? p.clipX : 0, clipped ? p.clipY : 0, clipped ? p.clipW : kWidth,
+                                clipped ? p.clipH : kHeight);
+                cairo_clip(cr.get());
+                if (surface == expected.get()) {
+                    CairoMask(cr.get(), mask, p.x, p.y, colour);
+                } else {
+                    ASSERT_TRUE(blend.Draw(cr.get(), mask.bytes.data(), mask.width, mask.height, mask.stride, p.x,
+                                           p.y, colour));
+                }
+            }
+            EXPECT_EQ(Bytes(actual.get()), Bytes(expected.get()));
+        }
+    }
+}
+
+TEST(SolidMaskBlendTest, DeclinesWhatCairoMustDraw) {
+    const Mask mask{1, 1, 4, {255, 0, 0, 0}};
+    KitSolidMaskBlend blend;
+    const auto declines = [&](cairo_surface_t* surface, const std::function<void(cairo_t*)>& state) {
+        Context cr(cairo_create(surface), cairo_destroy);
+        cairo_rectangle(cr.get(), 0, 0, 8, 8);
+        cairo_clip(cr.get());
+        state(cr.get());
+        return !blend.Draw(cr.get(), mask.bytes.data(), 1, 1, 4, 2, 2, 0xFF000000u);
+    };
+    Surface argb(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 8, 8), cairo_surface_destroy);
+    Surface rgb(cairo_image_surface_create(CAIRO_FORMAT_RGB24, 8, 8), cairo_surface_destroy);
+    EXPECT_TRUE(declines(argb.get(), [](cairo_t* cr) { cairo_translate(cr, 0.5, 0); }));
+    EXPECT_TRUE(declines(argb.get(), [](cairo_t* cr) { cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE); }));
+    EXPECT_TRUE(declines(argb.get(), [](cairo_t* cr) {
+        cairo_rectangle(cr, 0.5, 0, 4, 4);
+        cairo_clip(cr);
+    }));
+    EXPECT_TRUE(declines(argb.get(), [](cairo_t* cr) { cairo_push_group(cr); }));
+    EXPECT_TRUE(declines(rgb.get(), [](cairo_t*) {}));
+    EXPECT_FALSE(declines(argb.get(), [](cairo_t*) {}));
+}
+
+} // namespace
