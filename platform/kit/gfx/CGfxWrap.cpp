@@ -18,6 +18,8 @@ namespace {
 
 double D(int32_t value) { return Fixed16::ToDouble(value); }
 
+bool IsWholePixel(int32_t fixed) { return (fixed & 0xFFFF) == 0; }
+
 void SetSource(cairo_t* cr, uint32_t argb) {
     cairo_set_source_rgba(cr, ((argb >> 16) & 0xFF) / 255.0, ((argb >> 8) & 0xFF) / 255.0, (argb & 0xFF) / 255.0,
                           (argb >> 24) / 255.0);
@@ -198,6 +200,11 @@ void CGfxWrap::Rect(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
     if (cr == nullptr || m_lineWidth <= 0 || (m_color >> 24) == 0) {
         return;
     }
+    if (IsWholePixel(x1) && IsWholePixel(y1) && IsWholePixel(x2) && IsWholePixel(y2) && IsWholePixel(m_lineWidth) &&
+        int64_t{m_lineWidth} * 2 < int64_t{x2} - x1 && int64_t{m_lineWidth} * 2 < int64_t{y2} - y1 &&
+        FillFrame(cr, x1 >> 16, y1 >> 16, x2 >> 16, y2 >> 16, m_lineWidth >> 16)) {
+        return;
+    }
     const double w = D(m_lineWidth);
     cairo_save(cr);
     SetSource(cr, m_color);
@@ -208,10 +215,24 @@ void CGfxWrap::Rect(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
     cairo_restore(cr);
 }
 
+bool CGfxWrap::FillFrame(cairo_t* cr, int x1, int y1, int x2, int y2, int width) {
+    // The frame's four sides without overlap, so that a translucent colour covers each pixel once.
+    // Either all are drawn here or none is (only the first can be declined: the rest meet the
+    // same target and clip).
+    return m_solid.FillRectangle(cr, x1, y1, x2, y1 + width, m_color) &&
+           m_solid.FillRectangle(cr, x1, y2 - width, x2, y2, m_color) &&
+           m_solid.FillRectangle(cr, x1, y1 + width, x1 + width, y2 - width, m_color) &&
+           m_solid.FillRectangle(cr, x2 - width, y1 + width, x2, y2 - width, m_color);
+}
+
 void CGfxWrap::FilledRect(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
     eGML_Bitmap* target = GetTarget();
     cairo_t* cr = target ? target->GetContext() : nullptr;
     if (cr == nullptr || (m_color >> 24) == 0 || x2 <= x1 || y2 <= y1) {
+        return;
+    }
+    if (IsWholePixel(x1) && IsWholePixel(y1) && IsWholePixel(x2) && IsWholePixel(y2) &&
+        m_solid.FillRectangle(cr, x1 >> 16, y1 >> 16, x2 >> 16, y2 >> 16, m_color)) {
         return;
     }
     cairo_save(cr);

@@ -15,6 +15,7 @@
 #include "platform/kit/CGUIRect.h"
 #include "platform/kit/EcString.h"
 #include "platform/kit/gfx/KitDirtyAreas.h"
+#include "platform/kit/gfx/KitSolidMaskBlend.h"
 #include "platform/os/Replaceable.h"
 
 #include <cstdint>
@@ -163,6 +164,8 @@ private:
                   std::span<const CGUIRect> areas);
     // Keeps everything drawn on the screen inside the areas (none: no such limit).
     void UseRedrawRegion(const std::vector<CGUIRect>* areas);
+    // A rectangle's outline of whole pixels drawn by the kit itself; false when Cairo must draw it.
+    bool FillFrame(cairo_t* cr, int x1, int y1, int x2, int y2, int width);
 
     using Slot = Os::Replaceable<CGfxWrap>;
 
@@ -181,4 +184,5 @@ private:
     const std::vector<CGUIRect>* m_redrawAreas = nullptr;
     std::vector<std::unique_ptr<eGML_Bitmap>> m_bitmaps; // index = id - 1
     uint32_t m_currentBitmap = 0;
+    KitSolidMaskBlend m_solid;
 };

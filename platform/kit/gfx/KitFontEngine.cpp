@@ -56,8 +56,8 @@ constexpr size_t kMaxLineBytes = 4u << 20;
 constexpr size_t kMaxWidths = 8192;
 constexpr size_t kUncachedWidthLength = 12;
 
-size_t HashText(const void* face, const std::u32string& text, int32_t phase) {
-    size_t h = std::hash<std::u32string>()(text);
+size_t HashText(const void* face, std::u32string_view text, int32_t phase) {
+    size_t h = std::hash<std::u32string_view>()(text);
     h ^= std::hash<const void*>()(face) + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
     h ^= static_cast<size_t>(phase) * 0x100000001B3ull;
     return h;
@@ -66,6 +66,10 @@ size_t HashText(const void* face, const std::u32string& text, int32_t phase) {
 } // namespace
 
 size_t KitFontEngine::LineKeyHash::operator()(const LineKey& key) const {
+    return HashText(key.face, key.text, key.phase);
+}
+
+size_t KitFontEngine::LineKeyHash::operator()(const LineKeyView& key) const {
     return HashText(key.face, key.text, key.phase);
 }
 
@@ -238,14 +242,9 @@ int64_t KitFontEngine::MeasureWidth(Face* face, const std::u32string& text) {
     return width;
 }
 
-KitFontEngine::Line KitFontEngine::BuildLine(Face* face, const std::u32string& text, int32_t phase) {
-    struct Placed {
-        cairo_surface_t* mask;
-        int32_t x;
-        int32_t y;
-    };
-    std::vector<Placed> placed;
-    placed.reserve(text.size());
+void KitFontEngine::BuildLine(Face* face, const std::u32string& text, int32_t phase, Line& line) {
+    std::vector<PlacedGlyph>& placed = m_placed;
+    placed.clear();
     int64_t pen = phase;
     int32_t minX = INT32_MAX;
     int32_t minY = INT32_MAX;
@@ -271,14 +270,20 @@ KitFontEngine::Line KitFontEngine::BuildLine(Face* face, const std::u32string& t
         }
         pen += g->advance;
     }
-    Line line;
+    line.width = 0;
+    line.height = 0;
+    line.stride = 0;
+    line.left = 0;
+    line.top = 0;
+    line.bytes = 0;
+    line.mask.clear();
     if (!placed.empty()) {
         line.width = maxX - minX;
         line.height = maxY - minY;
         line.stride = cairo_format_stride_for_width(CAIRO_FORMAT_A8, line.width);
         line.mask.assign(static_cast<size_t>(line.stride) * static_cast<size_t>(line.height), 0);
         unsigned char* dst = line.mask.data();
-        for (const Placed& p : placed) {
+        for (const PlacedGlyph& p : placed) {
             cairo_surface_flush(p.mask);
             const unsigned char* src = cairo_image_surface_get_data(p.mask);
             const int srcStride = cairo_image_surface_get_stride(p.mask);
@@ -297,25 +302,33 @@ KitFontEngine::Line KitFontEngine::BuildLine(Face* face, const std::u32string& t
         line.top = minY;
         line.bytes = line.mask.size();
     }
-    for (const Placed& p : placed) {
+    for (const PlacedGlyph& p : placed) {
         cairo_surface_destroy(p.mask);
     }
-    return line;
+    placed.clear();
 }
 
 const KitFontEngine::Line* KitFontEngine::GetLine(Face* face, const std::u32string& text, int32_t phase) {
-    LineKey key{face, text, phase};
-    if (const auto found = m_lines.find(key); found != m_lines.end()) {
+    const LineKeyView view{face, text, phase};
+    if (const auto found = m_lines.find(view); found != m_lines.end()) {
         return &found->second;
     }
-    Line line = BuildLine(face, text, phase);
+    const size_t hash = LineKeyHash()(view);
+    size_t& met = m_metLines[hash % m_metLines.size()];
+    if (met != hash) {
+        met = hash;
+        BuildLine(face, text, phase, m_oneOffLine);
+        return &m_oneOffLine;
+    }
+    Line line;
+    BuildLine(face, text, phase, line);
     if (m_lineBytes + line.bytes > kMaxLineBytes) {
         // Keeps the widths and glyphs: only the lines start again.
         m_lines.clear();
         m_lineBytes = 0;
     }
     m_lineBytes += line.bytes + 64;
-    return &m_lines.emplace(std::move(key), line).first->second;
+    return &m_lines.emplace(LineKey{face, text, phase}, std::move(line)).first->second;
 }
 
 void KitFontEngine::Draw(Face* face, const std::u32string& text, cairo_t* cr, double x, double topY, uint32_t argb) {

@@ -3,20 +3,22 @@
 // slant), rendered glyphs cached as Cairo A8 masks, measuring and drawing of one line of text.
 // Glyphs are monochrome (no anti-aliasing) unless smoothing is switched on.
 //
-// Caches, because a redraw draws the same texts again and again: the glyph masks; each drawn
-// line as one mask (by face, text and sub-pixel start), so that a line costs one composite
-// instead of one per glyph; the advance width of measured lines. All of
+// Caches, because a redraw draws the same texts again and again: the glyph masks; each line
+// drawn a second time as one mask (by face, text and sub-pixel start), so that a line costs one
+// composite instead of one per glyph; the advance width of measured lines. All of
 // them are dropped together when a cache outgrows its limit, when smoothing is switched, and
 // when the faces go (Clear).
 
 #include "platform/kit/gfx/KitSolidMaskBlend.h"
 
 #include <cairo.h>
+#include <array>
 #include <cstdint>
 #include <list>
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <unordered_map>
 #include <vector>
@@ -88,8 +90,23 @@ private:
         int32_t phase; // 26.6 fraction of the start
         bool operator==(const LineKey&) const = default;
     };
+    // A line looked up without copying its text.
+    struct LineKeyView {
+        const Face* face;
+        std::u32string_view text;
+        int32_t phase;
+    };
     struct LineKeyHash {
+        using is_transparent = void;
         size_t operator()(const LineKey& key) const;
+        size_t operator()(const LineKeyView& key) const;
+    };
+    struct LineKeyEqual {
+        using is_transparent = void;
+        template <class A, class B>
+        bool operator()(const A& a, const B& b) const {
+            return a.face == b.face && a.phase == b.phase && std::u32string_view(a.text) == std::u32string_view(b.text);
+        }
     };
     struct WidthKey {
         const Face* face;
@@ -103,7 +120,8 @@ private:
     KitFontEngine();
     const Glyph* GetGlyph(Face* face, char32_t codePoint);
     const Line* GetLine(Face* face, const std::u32string& text, int32_t phase);
-    Line BuildLine(Face* face, const std::u32string& text, int32_t phase);
+    // Into line, whose memory is used again.
+    void BuildLine(Face* face, const std::u32string& text, int32_t phase, Line& line);
     void DropGlyphs();
     void DropLines();
     static void MaskThroughCairo(const Line& line, cairo_t* cr, double left, double top);
@@ -115,8 +133,18 @@ private:
     size_t m_cacheBytes = 0;
     std::map<std::tuple<std::string, int32_t, bool, bool>, std::unique_ptr<Face>> m_faces;
     std::map<GlyphKey, Glyph> m_glyphs;
-    std::unordered_map<LineKey, Line, LineKeyHash> m_lines;
+    std::unordered_map<LineKey, Line, LineKeyHash, LineKeyEqual> m_lines;
     size_t m_lineBytes = 0;
+    // Lines met once, by hash: only a line met again is kept. A changing value would otherwise
+    // fill the cache with texts that are never drawn again; those are built in m_oneOffLine.
+    std::array<size_t, 1024> m_metLines{};
+    Line m_oneOffLine;
+    struct PlacedGlyph {
+        cairo_surface_t* mask;
+        int32_t x;
+        int32_t y;
+    };
+    std::vector<PlacedGlyph> m_placed;
     std::unordered_map<WidthKey, int64_t, WidthKeyHash> m_widths;
     uint64_t m_generation = 0;
     std::vector<std::string> m_reportedFailures;

@@ -4,6 +4,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // Two 8-bit channels at a time, in bits 0-7 and 16-23 of a word, as the compositor computes them.
@@ -29,6 +33,45 @@ inline uint32_t Over(uint32_t source, uint32_t coverage, uint32_t pixel) {
     const uint32_t s = Mul(source, coverage);
     const uint32_t d = Mul(pixel, 255 - (s >> 24));
     return AddPair(s & kPair, d & kPair) | (AddPair((s >> 8) & kPair, (d >> 8) & kPair) << 8);
+}
+
+// One row: coverage bytes over pixels. Four pixels at a time where SSE2 is there (every x86-64),
+// with the same rounding, which is how the compositor itself computes it.
+void BlendRow(uint32_t source, const uint8_t* cover, uint32_t* pixels, int count) {
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i half = _mm_set1_epi16(0x0080);
+    const __m128i scale = _mm_set1_epi16(0x0101);
+    const __m128i full = _mm_set1_epi16(0x00FF);
+    const __m128i colour = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(source)), zero);
+    const auto mul = [&](__m128i x, __m128i a) {
+        return _mm_mulhi_epu16(_mm_adds_epu16(_mm_mullo_epi16(x, a), half), scale);
+    };
+    const auto alphas = [](__m128i x) { return _mm_shufflehi_epi16(_mm_shufflelo_epi16(x, 0xFF), 0xFF); };
+    for (; i + 4 <= count; i += 4) {
+        uint32_t four = 0;
+        std::memcpy(&four, cover + i, sizeof four);
+        if (four == 0) {
+            continue;
+        }
+        __m128i c = _mm_cvtsi32_si128(static_cast<int>(four));
+        c = _mm_unpacklo_epi8(c, c);
+        c = _mm_unpacklo_epi16(c, c);
+        const __m128i sLo = mul(colour, _mm_unpacklo_epi8(c, zero));
+        const __m128i sHi = mul(colour, _mm_unpackhi_epi8(c, zero));
+        const __m128i dst = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + i));
+        const __m128i dLo = mul(_mm_unpacklo_epi8(dst, zero), _mm_xor_si128(alphas(sLo), full));
+        const __m128i dHi = mul(_mm_unpackhi_epi8(dst, zero), _mm_xor_si128(alphas(sHi), full));
+        const __m128i out = _mm_adds_epu8(_mm_packus_epi16(sLo, sHi), _mm_packus_epi16(dLo, dHi));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(pixels + i), out);
+    }
+#endif
+    for (; i < count; ++i) {
+        if (cover[i] != 0) {
+            pixels[i] = Over(source, cover[i], pixels[i]);
+        }
+    }
 }
 
 bool IsWhole(double v) { return std::nearbyint(v) == v; }
@@ -102,8 +145,28 @@ uint32_t KitSolidMaskBlend::PixelOf(uint32_t argb) {
 
 bool KitSolidMaskBlend::Draw(cairo_t* cr, const uint8_t* mask, int width, int height, int stride, int x, int y,
                              uint32_t argb) {
+    return mask != nullptr && Composite(cr, mask, width, height, stride, x, y, argb);
+}
+
+bool KitSolidMaskBlend::FillRectangle(cairo_t* cr, int x1, int y1, int x2, int y2, uint32_t argb) {
+    if (x2 <= x1 || y2 <= y1) {
+        return true;
+    }
+    // One row of whole coverage serves every row of the rectangle.
+    const int64_t width = int64_t{x2} - x1;
+    if (width > 1 << 16) {
+        return false;
+    }
+    if (m_wholeCover.size() < static_cast<size_t>(width)) {
+        m_wholeCover.assign(static_cast<size_t>(width), 255);
+    }
+    return Composite(cr, m_wholeCover.data(), static_cast<int>(width), y2 - y1, 0, x1, y1, argb);
+}
+
+bool KitSolidMaskBlend::Composite(cairo_t* cr, const uint8_t* mask, int width, int height, int stride, int x, int y,
+                                  uint32_t argb) {
     cairo_surface_t* target = cairo_get_group_target(cr);
-    if (mask == nullptr || width <= 0 || height <= 0 || !IsPlainTarget(cr, target)) {
+    if (width <= 0 || height <= 0 || !IsPlainTarget(cr, target)) {
         return false;
     }
     Box clip{};
@@ -127,16 +190,17 @@ bool KitSolidMaskBlend::Draw(cairo_t* cr, const uint8_t* mask, int width, int he
         return false;
     }
     const int targetStride = cairo_image_surface_get_stride(target);
+    // An opaque colour over whole coverage is the colour itself.
+    const bool plainFill = stride == 0 && mask == m_wholeCover.data() && (source >> 24) == 0xFF;
     for (int row = box.y1; row < box.y2; ++row) {
+        if (plainFill) {
+            auto* pixels = reinterpret_cast<uint32_t*>(data + static_cast<ptrdiff_t>(row) * targetStride) + box.x1;
+            std::fill_n(pixels, box.x2 - box.x1, source);
+            continue;
+        }
         const uint8_t* cover = mask + static_cast<ptrdiff_t>(row - y) * stride + (box.x1 - x);
         auto* pixels = reinterpret_cast<uint32_t*>(data + static_cast<ptrdiff_t>(row) * targetStride) + box.x1;
-        // Most of a line's mask is empty, in runs; where it is not, the same arithmetic serves
-        // every coverage (a smoothed glyph's edge mixes them unpredictably).
-        for (int col = box.x1; col < box.x2; ++col, ++cover, ++pixels) {
-            if (*cover != 0) {
-                *pixels = Over(source, *cover, *pixels);
-            }
-        }
+        BlendRow(source, cover, pixels, box.x2 - box.x1);
     }
     cairo_surface_mark_dirty_rectangle(target, box.x1, box.y1, box.x2 - box.x1, box.y2 - box.y1);
     return true;

@@ -1,5 +1,5 @@
 #pragma once
-// One solid colour through an A8 coverage mask onto the back buffer, with the 8-bit arithmetic
+// One solid colour through an A8 coverage mask (or over a whole rectangle) onto the back buffer, with the 8-bit arithmetic
 // Cairo's own composite uses (so the same pixels), but without Cairo's setup per call: a value
 // that changes draws a line of text no cache holds, and for such a short line that setup cost
 // more than the pixels. Only the plain case is taken here: an ARGB32 image surface drawn
@@ -8,17 +8,24 @@
 
 #include <cairo.h>
 #include <cstdint>
+#include <vector>
 
 class KitSolidMaskBlend {
 public:
     // Draws argb (straight alpha) through mask, its top left corner at (x, y) in device pixels.
     // True when drawn (a clip that hides all of it counts), false when nothing was touched.
     bool Draw(cairo_t* cr, const uint8_t* mask, int width, int height, int stride, int x, int y, uint32_t argb);
+    // The rectangle [x1, x2) x [y1, y2) of device pixels filled with argb, on the same terms: a
+    // value cell's background and frame are such rectangles, drawn again with every change.
+    bool FillRectangle(cairo_t* cr, int x1, int y1, int x2, int y2, uint32_t argb);
 
 private:
     // The premultiplied pixel Cairo makes of the colour, asked of Cairo itself once per colour.
     uint32_t PixelOf(uint32_t argb);
 
+    bool Composite(cairo_t* cr, const uint8_t* mask, int width, int height, int stride, int x, int y, uint32_t argb);
+
+    std::vector<uint8_t> m_wholeCover;
     uint32_t m_colour = 0;
     uint32_t m_pixel = 0;
     bool m_known = false;

@@ -123,6 +123,57 @@ TEST(SolidMaskBlendTest, LeavesTheSamePixelsAsCairosComposite) {
     }
 }
 
+// A filled rectangle and a rectangle's outline (the kit's frame: its sides inside the rectangle)
+// against Cairo's fill and stroke of the same, clipped as the kit clips.
+TEST(SolidMaskBlendTest, RectanglesAndFramesLeaveTheSamePixelsAsCairo) {
+    std::mt19937 random(11);
+    struct Case {
+        int x1, y1, x2, y2;
+        int frame; // 0: filled
+    };
+    const Case cases[] = {{3, 2, 30, 17, 0}, {-5, -4, 10, 9, 0}, {20, 5, 60, 30, 0},
+                          {4, 3, 40, 20, 2}, {-3, 10, 20, 30, 1}, {10, 4, 17, 13, 3}};
+    KitSolidMaskBlend blend;
+    for (const uint32_t colour : {0xFF8FB0D0u, 0x80FF4010u, 0xFF000000u}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << std::hex << colour << std::dec << " " << c.x1 << "," << c.y1 << " frame "
+                                            << c.frame);
+            Surface expected = Background(random);
+            Surface actual = Copy(expected.get());
+            for (cairo_surface_t* surface : {expected.get(), actual.get()}) {
+                Context cr(cairo_create(surface), cairo_destroy);
+                cairo_rectangle(cr.get(), 2, 1, 40, 20);
+                cairo_clip(cr.get());
+                if (surface == actual.get()) {
+                    const int w = c.frame;
+                    const bool drawn =
+                        w == 0 ? blend.FillRectangle(cr.get(), c.x1, c.y1, c.x2, c.y2, colour)
+                               : blend.FillRectangle(cr.get(), c.x1, c.y1, c.x2, c.y1 + w, colour) &&
+                                     blend.FillRectangle(cr.get(), c.x1, c.y2 - w, c.x2, c.y2, colour) &&
+                                     blend.FillRectangle(cr.get(), c.x1, c.y1 + w, c.x1 + w, c.y2 - w, colour) &&
+                                     blend.FillRectangle(cr.get(), c.x2 - w, c.y1 + w, c.x2, c.y2 - w, colour);
+                    ASSERT_TRUE(drawn);
+                    continue;
+                }
+                cairo_set_source_rgba(cr.get(), ((colour >> 16) & 0xFF) / 255.0, ((colour >> 8) & 0xFF) / 255.0,
+                                      (colour & 0xFF) / 255.0, (colour >> 24) / 255.0);
+                if (c.frame == 0) {
+                    cairo_set_antialias(cr.get(), CAIRO_ANTIALIAS_NONE);
+                    cairo_rectangle(cr.get(), c.x1, c.y1, c.x2 - c.x1, c.y2 - c.y1);
+                    cairo_fill(cr.get());
+                } else {
+                    const double w = c.frame;
+                    cairo_set_line_width(cr.get(), w);
+                    cairo_set_line_join(cr.get(), CAIRO_LINE_JOIN_MITER);
+                    cairo_rectangle(cr.get(), c.x1 + w / 2, c.y1 + w / 2, c.x2 - c.x1 - w, c.y2 - c.y1 - w);
+                    cairo_stroke(cr.get());
+                }
+            }
+            EXPECT_EQ(Bytes(actual.get()), Bytes(expected.get()));
+        }
+    }
+}
+
 TEST(SolidMaskBlendTest, DeclinesWhatCairoMustDraw) {
     const Mask mask{1, 1, 4, {255, 0, 0, 0}};
     KitSolidMaskBlend blend;
