@@ -201,8 +201,7 @@ void CGfxWrap::Rect(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
         return;
     }
     if (IsWholePixel(x1) && IsWholePixel(y1) && IsWholePixel(x2) && IsWholePixel(y2) && IsWholePixel(m_lineWidth) &&
-        int64_t{m_lineWidth} * 2 < int64_t{x2} - x1 && int64_t{m_lineWidth} * 2 < int64_t{y2} - y1 &&
-        FillFrame(cr, x1 >> 16, y1 >> 16, x2 >> 16, y2 >> 16, m_lineWidth >> 16)) {
+        m_solid.FillFrame(cr, x1 >> 16, y1 >> 16, x2 >> 16, y2 >> 16, m_lineWidth >> 16, m_color)) {
         return;
     }
     const double w = D(m_lineWidth);
@@ -213,16 +212,6 @@ void CGfxWrap::Rect(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
     cairo_rectangle(cr, D(x1) + w / 2, D(y1) + w / 2, D(x2 - x1) - w, D(y2 - y1) - w);
     cairo_stroke(cr);
     cairo_restore(cr);
-}
-
-bool CGfxWrap::FillFrame(cairo_t* cr, int x1, int y1, int x2, int y2, int width) {
-    // The frame's four sides without overlap, so that a translucent colour covers each pixel once.
-    // Either all are drawn here or none is (only the first can be declined: the rest meet the
-    // same target and clip).
-    return m_solid.FillRectangle(cr, x1, y1, x2, y1 + width, m_color) &&
-           m_solid.FillRectangle(cr, x1, y2 - width, x2, y2, m_color) &&
-           m_solid.FillRectangle(cr, x1, y1 + width, x1 + width, y2 - width, m_color) &&
-           m_solid.FillRectangle(cr, x2 - width, y1 + width, x2, y2 - width, m_color);
 }
 
 void CGfxWrap::FilledRect(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {

@@ -164,8 +164,6 @@ private:
                   std::span<const CGUIRect> areas);
     // Keeps everything drawn on the screen inside the areas (none: no such limit).
     void UseRedrawRegion(const std::vector<CGUIRect>* areas);
-    // A rectangle's outline of whole pixels drawn by the kit itself; false when Cairo must draw it.
-    bool FillFrame(cairo_t* cr, int x1, int y1, int x2, int y2, int width);
 
     using Slot = Os::Replaceable<CGfxWrap>;
 

@@ -74,6 +74,24 @@ void BlendRow(uint32_t source, const uint8_t* cover, uint32_t* pixels, int count
     }
 }
 
+// Rectangles of more pixels are left to Cairo (about where its setup and its faster filling
+// break even).
+constexpr int64_t kLargestOwnFill = 16384;
+
+// A row of one pixel value, sixteen bytes a store where SSE2 is there.
+void FillRow(uint32_t pixel, uint32_t* pixels, int count) {
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i four = _mm_set1_epi32(static_cast<int>(pixel));
+    for (; i + 4 <= count; i += 4) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(pixels + i), four);
+    }
+#endif
+    for (; i < count; ++i) {
+        pixels[i] = pixel;
+    }
+}
+
 bool IsWhole(double v) { return std::nearbyint(v) == v; }
 
 bool IsPlainTarget(cairo_t* cr, cairo_surface_t* target) {
@@ -152,15 +170,28 @@ bool KitSolidMaskBlend::FillRectangle(cairo_t* cr, int x1, int y1, int x2, int y
     if (x2 <= x1 || y2 <= y1) {
         return true;
     }
-    // One row of whole coverage serves every row of the rectangle.
+    // Cairo's own fill is faster per pixel; its setup only costs more on small rectangles.
     const int64_t width = int64_t{x2} - x1;
-    if (width > 1 << 16) {
+    if (width * (int64_t{y2} - y1) > kLargestOwnFill) {
         return false;
     }
+    // One row of whole coverage serves every row of the rectangle.
     if (m_wholeCover.size() < static_cast<size_t>(width)) {
         m_wholeCover.assign(static_cast<size_t>(width), 255);
     }
     return Composite(cr, m_wholeCover.data(), static_cast<int>(width), y2 - y1, 0, x1, y1, argb);
+}
+
+bool KitSolidMaskBlend::FillFrame(cairo_t* cr, int x1, int y1, int x2, int y2, int width, uint32_t argb) {
+    const int64_t w = width;
+    if (w <= 0 || 2 * w >= int64_t{x2} - x1 || 2 * w >= int64_t{y2} - y1 ||
+        std::max(int64_t{x2} - x1, int64_t{y2} - y1) * w > kLargestOwnFill) {
+        return false;
+    }
+    // The first side answers for all: the others meet the same target and clip.
+    return FillRectangle(cr, x1, y1, x2, y1 + width, argb) && FillRectangle(cr, x1, y2 - width, x2, y2, argb) &&
+           FillRectangle(cr, x1, y1 + width, x1 + width, y2 - width, argb) &&
+           FillRectangle(cr, x2 - width, y1 + width, x2, y2 - width, argb);
 }
 
 bool KitSolidMaskBlend::Composite(cairo_t* cr, const uint8_t* mask, int width, int height, int stride, int x, int y,
@@ -195,7 +226,7 @@ bool KitSolidMaskBlend::Composite(cairo_t* cr, const uint8_t* mask, int width, i
     for (int row = box.y1; row < box.y2; ++row) {
         if (plainFill) {
             auto* pixels = reinterpret_cast<uint32_t*>(data + static_cast<ptrdiff_t>(row) * targetStride) + box.x1;
-            std::fill_n(pixels, box.x2 - box.x1, source);
+            FillRow(source, pixels, box.x2 - box.x1);
             continue;
         }
         const uint8_t* cover = mask + static_cast<ptrdiff_t>(row - y) * stride + (box.x1 - x);

@@ -18,6 +18,9 @@ public:
     // The rectangle [x1, x2) x [y1, y2) of device pixels filled with argb, on the same terms: a
     // value cell's background and frame are such rectangles, drawn again with every change.
     bool FillRectangle(cairo_t* cr, int x1, int y1, int x2, int y2, uint32_t argb);
+    // The outline of that rectangle, its sides `width` pixels wide inside it, each pixel covered
+    // once (a translucent colour stays even at the corners): all of it, or nothing.
+    bool FillFrame(cairo_t* cr, int x1, int y1, int x2, int y2, int width, uint32_t argb);
 
 private:
     // The premultiplied pixel Cairo makes of the colour, asked of Cairo itself once per colour.

@@ -145,14 +145,8 @@ TEST(SolidMaskBlendTest, RectanglesAndFramesLeaveTheSamePixelsAsCairo) {
                 cairo_rectangle(cr.get(), 2, 1, 40, 20);
                 cairo_clip(cr.get());
                 if (surface == actual.get()) {
-                    const int w = c.frame;
-                    const bool drawn =
-                        w == 0 ? blend.FillRectangle(cr.get(), c.x1, c.y1, c.x2, c.y2, colour)
-                               : blend.FillRectangle(cr.get(), c.x1, c.y1, c.x2, c.y1 + w, colour) &&
-                                     blend.FillRectangle(cr.get(), c.x1, c.y2 - w, c.x2, c.y2, colour) &&
-                                     blend.FillRectangle(cr.get(), c.x1, c.y1 + w, c.x1 + w, c.y2 - w, colour) &&
-                                     blend.FillRectangle(cr.get(), c.x2 - w, c.y1 + w, c.x2, c.y2 - w, colour);
-                    ASSERT_TRUE(drawn);
+                    ASSERT_TRUE(c.frame == 0 ? blend.FillRectangle(cr.get(), c.x1, c.y1, c.x2, c.y2, colour)
+                                             : blend.FillFrame(cr.get(), c.x1, c.y1, c.x2, c.y2, c.frame, colour));
                     continue;
                 }
                 cairo_set_source_rgba(cr.get(), ((colour >> 16) & 0xFF) / 255.0, ((colour >> 8) & 0xFF) / 255.0,
@@ -194,6 +188,14 @@ TEST(SolidMaskBlendTest, DeclinesWhatCairoMustDraw) {
     }));
     EXPECT_TRUE(declines(argb.get(), [](cairo_t* cr) { cairo_push_group(cr); }));
     EXPECT_TRUE(declines(rgb.get(), [](cairo_t*) {}));
+    // A frame whose sides would meet is Cairo's, and so is a fill larger than a value cell.
+    EXPECT_FALSE(blend.FillFrame(Context(cairo_create(argb.get()), cairo_destroy).get(), 0, 0, 4, 8, 2, 0xFF000000u));
+    Surface large(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 400, 300), cairo_surface_destroy);
+    Context whole(cairo_create(large.get()), cairo_destroy);
+    cairo_rectangle(whole.get(), 0, 0, 400, 300);
+    cairo_clip(whole.get());
+    EXPECT_FALSE(blend.FillRectangle(whole.get(), 0, 0, 400, 300, 0xFF000000u));
+    EXPECT_TRUE(blend.FillRectangle(whole.get(), 0, 0, 100, 50, 0xFF000000u));
     EXPECT_FALSE(declines(argb.get(), [](cairo_t*) {}));
 }
 
