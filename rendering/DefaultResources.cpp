@@ -5,7 +5,6 @@
 #include <cairo.h>
 
 #include <fstream>
-#include <iterator>
 
 namespace Rnd {
 
@@ -108,10 +107,21 @@ std::vector<uint8_t> EncodePng(const Look& look)
     return png;
 }
 
+// In one read: the font is most of a megabyte, and taken byte by byte it cost a noticeable part
+// of the start.
 std::vector<uint8_t> ReadFile(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    const std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : -1;
+    if (size <= 0) {
+        return {};
+    }
+    std::vector<uint8_t> bytes(static_cast<size_t>(size));
+    in.seekg(0);
+    if (!in.read(reinterpret_cast<char*>(bytes.data()), size)) {
+        return {};
+    }
+    return bytes;
 }
 
 } // namespace

@@ -3,30 +3,52 @@
 // stream reads and writes them: surrounding blanks are ignored, nothing may be left over, and an
 // 8-bit number is a decimal number from 0 to 255 (never a character).
 
+#include <charconv>
 #include <cstdint>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <vector>
 
 namespace Settings {
 
+// A whole number read as a stream reads it (blanks around it, an optional sign), without building
+// a stream: settings are read by the thousand at start-up.
+template <typename T>
+std::optional<T> ParseWholeNumber(const std::string& text)
+{
+    constexpr std::string_view blanks = " \t\n\v\f\r";
+    const size_t first = text.find_first_not_of(blanks);
+    if (first == std::string::npos) {
+        return std::nullopt;
+    }
+    std::string_view digits(text.data() + first, text.find_last_not_of(blanks) + 1 - first);
+    if (digits.front() == '+') {
+        digits.remove_prefix(1);
+        if (digits.empty() || digits.front() == '-') {
+            return std::nullopt;
+        }
+    }
+    if (std::is_unsigned_v<T> && text.find('-') != std::string::npos) {
+        return std::nullopt;
+    }
+    T value{};
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    if (error != std::errc() || end != digits.data() + digits.size()) {
+        return std::nullopt;
+    }
+    return value;
+}
+
 template <typename T>
 std::optional<T> ParseValue(const std::string& text)
 {
-    std::istringstream in(text);
-    if constexpr (std::is_same_v<T, uint8_t>) {
-        unsigned value = 0;
-        if (!(in >> value) || value > 255) {
-            return std::nullopt;
-        }
-        in >> std::ws;
-        if (!in.eof() || text.find('-') != std::string::npos) {
-            return std::nullopt;
-        }
-        return static_cast<uint8_t>(value);
+    if constexpr (std::is_integral_v<T> && !std::is_same_v<T, bool>) {
+        return ParseWholeNumber<T>(text);
     } else {
+        std::istringstream in(text);
         T value{};
         if (!(in >> value)) {
             return std::nullopt;
@@ -34,11 +56,6 @@ std::optional<T> ParseValue(const std::string& text)
         in >> std::ws;
         if (!in.eof()) {
             return std::nullopt;
-        }
-        if constexpr (std::is_unsigned_v<T>) {
-            if (text.find('-') != std::string::npos) {
-                return std::nullopt;
-            }
         }
         return value;
     }
