@@ -90,7 +90,7 @@ bool ShapeDrawing::DrawPrimitive(const int32_t* points, uint32_t count, uint32_t
     // Pixel centres lie on whole coordinates here and half a pixel further in the layer below.
     int32_t* placed = primitive->Lock();
     for (size_t k = 0; k < static_cast<size_t>(count) * 2; ++k) {
-        placed[k] = points[k] + kHalf;
+        placed[k] = Fixed16::Add(points[k], kHalf);
     }
     primitive->Commit();
     screen->SetRenderState(eGML_RS_LINEWIDTH, static_cast<uint32_t>(lineWidth));
@@ -112,11 +112,11 @@ void ShapeDrawing::Line(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
     }
     const bool horizontal = y1 == y2;
     const bool vertical = x1 == x2;
-    if (horizontal && ((y1 - width / 2) & 0xFFFF) == 0) {
-        y1 = y2 = y1 - kHalf;
+    if (horizontal && (Fixed16::Sub(y1, width / 2) & 0xFFFF) == 0) {
+        y1 = y2 = Fixed16::Sub(y1, kHalf);
     }
-    if (vertical && ((x1 - width / 2) & 0xFFFF) == 0) {
-        x1 = x2 = x1 - kHalf;
+    if (vertical && (Fixed16::Sub(x1, width / 2) & 0xFFFF) == 0) {
+        x1 = x2 = Fixed16::Sub(x1, kHalf);
     }
     if (!UseColour(colour)) {
         return;
@@ -130,10 +130,13 @@ void ShapeDrawing::Line(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
             std::swap(y1, y2);
         }
         if (horizontal) {
-            const int32_t quad[8] = {x1, y1, x2 + kOne, y1, x2 + kOne, y2 + width, x1, y2 + width};
+            const int32_t right = Fixed16::Add(x2, kOne);
+            const int32_t bottom = Fixed16::Add(y2, width);
+            const int32_t quad[8] = {x1, y1, right, y1, right, bottom, x1, bottom};
             DrawPrimitive(quad, 4, kFilledQuad, kOne);
         } else {
-            const int32_t quad[8] = {x1, y1, x2, y2 + kOne, x2 + width, y2 + kOne, x1 + width, y1};
+            const int32_t bottom = Fixed16::Add(y2, kOne);
+            const int32_t quad[8] = {x1, y1, x2, bottom, Fixed16::Add(x2, width), bottom, Fixed16::Add(x1, width), y1};
             DrawPrimitive(quad, 4, kFilledQuad, kOne);
         }
         return;
@@ -150,31 +153,41 @@ void ShapeDrawing::Rect(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
     const int32_t w = Fixed16::ToPixels(width);
     const int32_t h = Fixed16::FromPixels(w / 2);
     const int32_t e = (w % 2 == 1) ? kOne : 0;
-    const int32_t right = x2 - e;
-    const int32_t bottom = y2 - e;
+    // A damaged width reaches the geometry's largest value: every edge saturates instead of
+    // wrapping round.
+    using Fixed16::Add;
+    using Fixed16::Sub;
+    const int32_t right = Sub(x2, e);
+    const int32_t bottom = Sub(y2, e);
     if (m_kitMode) {
+        const int32_t left = Add(x1, h);
+        const int32_t top = Add(y1, h);
+        const int32_t farX = Sub(x2, h);
+        const int32_t farY = Sub(y2, h);
         if (w < 2) {
-            m_gfx.PlainRect(x1 + h, y1 + h, x2 - h, y2 - h);
+            m_gfx.PlainRect(left, top, farX, farY);
         } else {
-            m_gfx.PlainLine(x1 + h, y1 + h, x2 - h, y1 + h);
-            m_gfx.PlainLine(x1 + h, y2 - h, x2 - h, y2 - h);
-            m_gfx.PlainLine(x1 + h, y1 + h, x1 + h, y2 - h);
-            m_gfx.PlainLine(x2 - h, y1 + h, x2 - h, y2 - h);
+            m_gfx.PlainLine(left, top, farX, top);
+            m_gfx.PlainLine(left, farY, farX, farY);
+            m_gfx.PlainLine(left, top, left, farY);
+            m_gfx.PlainLine(farX, top, farX, farY);
         }
         return;
     }
     if (AlphaOf(m_gfx.GetForegroundColor()) < 255 && width > kOne) {
         // Four edges that do not overlap: the corners belong to the top and bottom edges.
+        const int32_t lowEdge = Add(Sub(bottom, width), kOne);
+        const int32_t rightEdge = Add(Sub(right, width), kOne);
         Line(x1, y1, right, y1);
-        Line(x1, bottom - width + kOne, right, bottom - width + kOne);
-        Line(right - width + kOne, y1 + width, right - width + kOne, bottom - width);
-        Line(x1, y1 + width, x1, bottom - width);
+        Line(x1, lowEdge, right, lowEdge);
+        Line(rightEdge, Add(y1, width), rightEdge, Sub(bottom, width));
+        Line(x1, Add(y1, width), x1, Sub(bottom, width));
         return;
     }
-    Line(x1, y1 + h, right, y1 + h);
-    Line(x1, bottom - h, right, bottom - h);
-    Line(right - h, y1, right - h, bottom);
-    Line(x1 + h, y1, x1 + h, bottom);
+    Line(x1, Add(y1, h), right, Add(y1, h));
+    Line(x1, Sub(bottom, h), right, Sub(bottom, h));
+    Line(Sub(right, h), y1, Sub(right, h), bottom);
+    Line(Add(x1, h), y1, Add(x1, h), bottom);
 }
 
 void ShapeDrawing::FilledRect(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
@@ -223,7 +236,8 @@ void ShapeDrawing::DrawShape(RenderPrimitiveeGML& shape) {
 
 void ShapeDrawing::FillEllipseWithBorder(const CGUIRect& rect, int32_t borderWidth, uint32_t fill, uint32_t border) {
     PenSaver pen(m_gfx);
-    const CGUIRect moved(rect.x1 + kHalf, rect.y1 + kHalf, rect.x2 + kHalf, rect.y2 + kHalf);
+    const CGUIRect moved(Fixed16::Add(rect.x1, kHalf), Fixed16::Add(rect.y1, kHalf), Fixed16::Add(rect.x2, kHalf),
+                         Fixed16::Add(rect.y2, kHalf));
     RenderPrimitiveeGML ellipse(m_gfx.GetScreen());
     if (!ellipse.SetArc(moved, 0x7FFF, true, borderWidth, 0, kWholeTurn)) {
         return;

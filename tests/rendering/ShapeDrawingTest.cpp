@@ -72,6 +72,18 @@ TEST_F(ShapeDrawingTest, TranslucentRectangleOutlineCoversEachBorderPixelOnce) {
     EXPECT_EQ(RedAt(30, 25), 0);
 }
 
+// A damaged record's line width reaches the geometry's largest value: the frame's edges saturate
+// (under the sanitizers an overflow ends the test) and the outline still covers the rectangle.
+TEST_F(ShapeDrawingTest, FrameOfTheLargestWidthDoesNotOverflow) {
+    for (const uint32_t colour : {kHalfRed, 0xFFFF0000u}) {
+        world.gfx->SetForegroundColor(colour);
+        world.gfx->SetLineWidth(0x7FFF0000);
+        draw.Rect(P(20), P(200), P(60), P(230));
+        draw.Rect(P(10), P(10), P(50), P(40));
+    }
+    EXPECT_NE(RedAt(30, 25), 0);
+}
+
 TEST_F(ShapeDrawingTest, DashStyleFiveIsFivePixelsOnFiveOff) {
     Pen(0xFFFF0000u, 1);
     draw.DrawDashedLine(P(0), P(20), P(30), P(20), 5);
