@@ -4,13 +4,12 @@ namespace Settings {
 
 std::vector<std::string> ListWords(const std::string& text)
 {
-    constexpr std::string_view blanks = " \t\n\v\f\r";
     std::vector<std::string> words;
-    size_t start = text.find_first_not_of(blanks);
+    size_t start = text.find_first_not_of(kBlanks);
     while (start != std::string::npos) {
-        const size_t end = text.find_first_of(blanks, start);
+        const size_t end = text.find_first_of(kBlanks, start);
         words.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
-        start = end == std::string::npos ? end : text.find_first_not_of(blanks, end);
+        start = end == std::string::npos ? end : text.find_first_not_of(kBlanks, end);
     }
     return words;
 }

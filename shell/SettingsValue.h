@@ -14,17 +14,19 @@
 
 namespace Settings {
 
+// What separates the words of a settings text, as a stream sees it.
+inline constexpr std::string_view kBlanks = " \t\n\v\f\r";
+
 // A whole number read as a stream reads it (blanks around it, an optional sign), without building
 // a stream: settings are read by the thousand at start-up.
 template <typename T>
 std::optional<T> ParseWholeNumber(const std::string& text)
 {
-    constexpr std::string_view blanks = " \t\n\v\f\r";
-    const size_t first = text.find_first_not_of(blanks);
+    const size_t first = text.find_first_not_of(kBlanks);
     if (first == std::string::npos) {
         return std::nullopt;
     }
-    std::string_view digits(text.data() + first, text.find_last_not_of(blanks) + 1 - first);
+    std::string_view digits(text.data() + first, text.find_last_not_of(kBlanks) + 1 - first);
     if (digits.front() == '+') {
         digits.remove_prefix(1);
         if (digits.empty() || digits.front() == '-') {

@@ -224,14 +224,12 @@ bool KitSolidMaskBlend::Composite(cairo_t* cr, const uint8_t* mask, int width, i
     // An opaque colour over whole coverage is the colour itself.
     const bool plainFill = stride == 0 && mask == m_wholeCover.data() && (source >> 24) == 0xFF;
     for (int row = box.y1; row < box.y2; ++row) {
-        if (plainFill) {
-            auto* pixels = reinterpret_cast<uint32_t*>(data + static_cast<ptrdiff_t>(row) * targetStride) + box.x1;
-            FillRow(source, pixels, box.x2 - box.x1);
-            continue;
-        }
-        const uint8_t* cover = mask + static_cast<ptrdiff_t>(row - y) * stride + (box.x1 - x);
         auto* pixels = reinterpret_cast<uint32_t*>(data + static_cast<ptrdiff_t>(row) * targetStride) + box.x1;
-        BlendRow(source, cover, pixels, box.x2 - box.x1);
+        if (plainFill) {
+            FillRow(source, pixels, box.x2 - box.x1);
+        } else {
+            BlendRow(source, mask + static_cast<ptrdiff_t>(row - y) * stride + (box.x1 - x), pixels, box.x2 - box.x1);
+        }
     }
     cairo_surface_mark_dirty_rectangle(target, box.x1, box.y1, box.x2 - box.x1, box.y2 - box.y1);
     return true;
