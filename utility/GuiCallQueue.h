@@ -41,18 +41,29 @@ public:
         }
     }
 
-    // Runs the queued calls, also those posted while it runs, on the calling (GUI) thread.
-    // Answers how many ran. A call that throws leaves the calls behind it queued for the next
-    // pass; the GUI loop reports the exception.
+    // Calls posted while a pass runs join it, up to this many beyond those queued at its start;
+    // the rest wait for the next pass. Without the bound a chain that never ends (a tag-change
+    // trigger whose script changes its own tag) would keep the GUI loop in one pass for ever:
+    // no drawing, no input, no timers.
+    static constexpr std::size_t kLaterCallsPerPass = 1024;
+
+    // Runs the queued calls on the calling (GUI) thread, also those posted while it runs (up to
+    // kLaterCallsPerPass of them). Answers how many ran. A call that throws leaves the calls
+    // behind it queued for the next pass; the GUI loop reports the exception.
     std::size_t RunAll()
     {
+        std::size_t limit = 0;
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            limit = m_calls.size() + kLaterCallsPerPass;
+        }
         std::size_t count = 0;
-        for (;;) {
+        while (count < limit) {
             std::function<void()> call;
             {
                 const std::lock_guard<std::mutex> lock(m_mutex);
                 if (m_calls.empty()) {
-                    return count;
+                    break;
                 }
                 call = std::move(m_calls.front());
                 m_calls.pop_front();
@@ -62,6 +73,7 @@ public:
             }
             ++count;
         }
+        return count;
     }
 
     std::size_t Pending() const

@@ -88,7 +88,7 @@ TEST(PlcToGuiTest, AWrittenValueReachesTheObserverOnTheGuiThreadWithOneWakeUp)
     JX::ModelGUI model(&window, host, host, {});
     const std::unique_ptr<CGUIEvent> event = model.GetEvent(1000);
     EXPECT_EQ(event, nullptr);
-    EXPECT_EQ(observer.seen, (std::vector<std::int16_t>{13, 13, 13}));
+    EXPECT_EQ(observer.seen, (std::vector<std::int16_t>{13})) << "the burst is one queued update, read when it runs";
     for (const std::thread::id& thread : observer.threads) {
         EXPECT_EQ(thread, std::this_thread::get_id());
     }

@@ -518,6 +518,22 @@ TEST_F(TriggerFixture, AScriptThatFiresItsOwnTriggerStopsAtTheNestingLimit)
     EXPECT_EQ(messages.Texts()[0], "17: Error in script 'COUNTER (Nesting < 32 >)' !");
 }
 
+// A change trigger whose script changes the tag it watches re-fires for as long as the project
+// runs; the GUI loop must still come round (draw, take input) between its runs.
+TEST_F(TriggerFixture, AChangeTriggerThatChangesItsOwnTagLetsTheGuiLoopComeRound)
+{
+    LoadOne({4, 0, 0, {}, ProjectWriter::WordsRecord({S32})});
+    Set(S32, "1");
+    GuiCallQueue& queue = GuiCallQueue::Instance();
+    queue.RunAll();
+    const std::int64_t afterOnePass = Count();
+    EXPECT_GT(afterOnePass, 1);
+    EXPECT_EQ(queue.Pending(), 1u) << "one queued change, however often the runs stored";
+    queue.RunAll();
+    EXPECT_GT(Count(), afterOnePass) << "the chain goes on in the next pass";
+    EXPECT_TRUE(messages.Texts().empty());
+}
+
 // --- script time conditions ---
 
 TEST_F(ScriptFixture, TimeConditionsAreTrueOncePerOccurrence)

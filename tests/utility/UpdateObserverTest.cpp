@@ -87,6 +87,55 @@ TEST_F(UpdateObserverTest, AnObserverDestroyedWhileItsUpdatesWaitIsNotCalled)
     EXPECT_EQ(log, (std::vector<DataModel::DataAbs*>{B()}));
 }
 
+// A burst of changes of one data object costs one queued call, which reads the latest value; an
+// update that changes its own data object queues a new one, and an update dropped unrun (a
+// cleared queue) does not keep its data object from being queued again.
+TEST_F(UpdateObserverTest, AnUpdateAlreadyQueuedIsNotQueuedTwice)
+{
+    RecordingObserver observer(log);
+    RecordingObserver other(log);
+    observer.PostUpdate(A());
+    observer.PostUpdate(B());
+    observer.PostUpdate(A());
+    other.PostUpdate(A());
+    EXPECT_EQ(GuiCallQueue::Instance().Pending(), 3u);
+    EXPECT_EQ(GuiCallQueue::Instance().RunAll(), 3u);
+    EXPECT_EQ(log, (std::vector<DataModel::DataAbs*>{A(), B(), A()}));
+
+    observer.PostUpdate(A());
+    GuiCallQueue::Instance().Clear();
+    observer.PostUpdate(A());
+    EXPECT_EQ(GuiCallQueue::Instance().Pending(), 1u);
+}
+
+class EchoingObserver : public UpdateObserver {
+public:
+    int runs = 0;
+
+protected:
+    void OnUpdate(DataModel::DataAbs* data) override
+    {
+        ++runs;
+        PostUpdate(data);
+        PostUpdate(data);
+    }
+};
+
+// A change that changes its data object again, for ever (a trigger whose script stores its own
+// tag): every pass of the queue ends, the chain goes on in the next one, and the queue holds one
+// call for it, however often each update stored.
+TEST_F(UpdateObserverTest, AnEndlessChainOfUpdatesLetsEveryPassEnd)
+{
+    EchoingObserver observer;
+    observer.PostUpdate(A());
+    GuiCallQueue& queue = GuiCallQueue::Instance();
+    EXPECT_EQ(queue.RunAll(), 1 + GuiCallQueue::kLaterCallsPerPass);
+    EXPECT_EQ(queue.Pending(), 1u);
+    EXPECT_EQ(queue.RunAll(), 1 + GuiCallQueue::kLaterCallsPerPass);
+    EXPECT_EQ(observer.runs, 2 * static_cast<int>(1 + GuiCallQueue::kLaterCallsPerPass));
+    EXPECT_EQ(queue.Pending(), 1u);
+}
+
 TEST(GuiCallQueueTest, WakesOnlyOnTheStepFromEmptyAndRunsCallsPostedByCalls)
 {
     GuiCallQueue& queue = GuiCallQueue::Instance();
