@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   g++ cmake ninja-build ccache pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
-  libboost-dev libboost-regex-dev libboost-system-dev
+  libboost-dev
   libfreetype-dev zlib1g-dev libpng-dev libjpeg62-turbo-dev libgif-dev
   libcairo2-dev libsdl2-dev libx11-dev libmodbus-dev libsodium-dev
   python3-pymodbus fonts-dejavu-core xvfb xauth imagemagick xdotool

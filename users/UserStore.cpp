@@ -5,8 +5,6 @@
 #include "users/UserManagement.h"
 #include "utility/SystemMessagePosters.h"
 
-#include <boost/regex.hpp>
-
 #include <algorithm>
 #include <memory>
 
@@ -21,10 +19,14 @@ UserLoggerAbs* Log()
     return UserLoggerAbs::Instance();
 }
 
+// A letter or underscore, then letters, digits and underscores, ASCII only (as stored names are
+// compared byte for byte, whatever the locale).
 bool ValidName(const std::string& name)
 {
-    static const boost::regex rule("^[a-zA-Z_][A-Za-z0-9_]*$");
-    return boost::regex_match(name, rule);
+    const auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; };
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    return !name.empty() && letter(name.front()) &&
+           std::all_of(name.begin() + 1, name.end(), [&](char c) { return letter(c) || digit(c); });
 }
 
 

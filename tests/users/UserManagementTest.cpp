@@ -42,13 +42,14 @@ TEST_F(UsersFixture, CreatingAUserAppendsOneRecordAndChecksTheNameRule)
     EXPECT_EQ(NextId(after), NextId(before) + 1);
     EXPECT_TRUE(std::filesystem::exists(MarkerPath()));
 
-    for (const std::string name : {"1abc", "a-b", "a b"}) {
+    for (const std::string name : {"1abc", "a-b", "a b", "ab\n", "\xC3\xA4x"}) {
         EXPECT_FALSE(Create(name, "long-enough"));
         EXPECT_EQ(LastText(), "The username has to start with '_' or letter and contain only '_' and letters [a-zA-Z] "
                               "and numbers [0-9]");
     }
     EXPECT_FALSE(Create("OP1", "long-enough"));
     EXPECT_EQ(LastText(), "User 'OP1' already exists");
+    EXPECT_TRUE(Create("_x9", "long-enough")) << LastText();
 
     // The new user logs in after a restart, from the files alone.
     Start();

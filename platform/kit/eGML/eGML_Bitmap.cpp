@@ -131,8 +131,8 @@ eGML_Bitmap::eGML_Bitmap(int32_t width, int32_t height, uint16_t format)
     if (m_pitch == 0) {
         return;
     }
-    m_own.assign(static_cast<size_t>(m_pitch) * static_cast<size_t>(height), 0);
-    m_buffer = m_own.data();
+    m_own = PixelMemory(static_cast<size_t>(m_pitch) * static_cast<size_t>(height));
+    m_buffer = m_own.Data();
     if (format == eGML_FORMAT_ARGB32) {
         m_surface = cairo_image_surface_create_for_data(m_buffer, CAIRO_FORMAT_ARGB32, width, height, m_pitch);
     }

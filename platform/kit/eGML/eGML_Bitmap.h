@@ -8,6 +8,7 @@
 // rectangle and drawing origin.
 
 #include "platform/kit/CGUIRect.h"
+#include "platform/kit/eGML/PixelMemory.h"
 
 #include <cairo.h>
 #include <cstdint>
@@ -88,7 +89,7 @@ private:
     uint16_t m_format;
     int32_t m_pitch = 0;
     uint8_t* m_buffer = nullptr;
-    std::vector<uint8_t> m_own;
+    PixelMemory m_own;
     cairo_surface_t* m_surface = nullptr;
     cairo_t* m_context = nullptr;
     CGUIRect m_clip;

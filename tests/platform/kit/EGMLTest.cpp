@@ -1,9 +1,12 @@
 #include "platform/kit/FixedPoint.h"
+#include "platform/kit/eGML/PixelMemory.h"
 #include "platform/kit/eGML/eGML_Screen.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <initializer_list>
+#include <utility>
 
 namespace {
 
@@ -157,6 +160,51 @@ TEST_F(EGMLTest, CopiesConvertTo16And24BitBuffers) {
     EXPECT_EQ(buffer24[4], 0x80);
     EXPECT_EQ(buffer24[5], 0xFF);
     EXPECT_EQ(screen.CreateBitmap(eGML_FORMAT_RGB24, 4, 2, buffer24.data(), 4), nullptr) << "pitch too small";
+}
+
+} // namespace
+
+namespace {
+
+// Whether every byte is zero and can be written, over the sizes either side of the mapping's
+// threshold.
+TEST(PixelMemoryTest, EverySizeComesZeroedAndWritableAndMovesItsOwnership)
+{
+    for (const std::size_t size : {std::size_t{1}, std::size_t{4096}, PixelMemory::kMappedFrom - 1,
+                                   PixelMemory::kMappedFrom, std::size_t{800 * 480 * 4}, PixelMemory::kHugePage,
+                                   std::size_t{1024 * 768 * 4}, PixelMemory::kHugePage * 2 + 1}) {
+        PixelMemory memory(size);
+        ASSERT_NE(memory.Data(), nullptr) << size;
+        EXPECT_EQ(memory.IsMapped(), size >= PixelMemory::kMappedFrom) << size;
+        if (memory.IsMapped()) {
+            EXPECT_EQ(reinterpret_cast<std::uintptr_t>(memory.Data()) % PixelMemory::kHugePage, 0u) << size;
+        }
+        std::size_t nonZero = 0;
+        for (std::size_t i = 0; i < size; ++i) {
+            nonZero += memory.Data()[i] != 0;
+        }
+        EXPECT_EQ(nonZero, 0u) << size;
+        memory.Data()[0] = 1;
+        memory.Data()[size - 1] = 2;
+
+        PixelMemory moved(std::move(memory));
+        EXPECT_EQ(memory.Data(), nullptr);
+        EXPECT_EQ(moved.Data()[size - 1], 2);
+        moved = PixelMemory(16);
+        EXPECT_EQ(moved.Data()[15], 0);
+    }
+    EXPECT_EQ(PixelMemory(0).Data(), nullptr);
+}
+
+TEST(PixelMemoryTest, AScreenSizedBitmapStartsTransparentBlack)
+{
+    eGML_Bitmap bitmap(1024, 768);
+    ASSERT_TRUE(bitmap.IsValid());
+    for (const auto& [x, y] : {std::pair{0, 0}, std::pair{1023, 767}, std::pair{512, 400}}) {
+        EXPECT_EQ(bitmap.GetPixel(x, y), 0u);
+    }
+    bitmap.Clear(0xFF102030u);
+    EXPECT_EQ(bitmap.GetPixel(1023, 767), 0xFF102030u);
 }
 
 } // namespace
