@@ -4,7 +4,6 @@
 
 #include <cairo.h>
 
-#include <fstream>
 
 namespace Rnd {
 
@@ -107,23 +106,6 @@ std::vector<uint8_t> EncodePng(const Look& look)
     return png;
 }
 
-// In one read: the font is most of a megabyte, and taken byte by byte it cost a noticeable part
-// of the start.
-std::vector<uint8_t> ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    const std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : -1;
-    if (size <= 0) {
-        return {};
-    }
-    std::vector<uint8_t> bytes(static_cast<size_t>(size));
-    in.seekg(0);
-    if (!in.read(reinterpret_cast<char*>(bytes.data()), size)) {
-        return {};
-    }
-    return bytes;
-}
-
 } // namespace
 
 std::string DefaultResources::FontSourcePath()
@@ -134,9 +116,10 @@ std::string DefaultResources::FontSourcePath()
 std::vector<CGUIResourceFileHandler::ResourceFile> DefaultResources::BuildFiles()
 {
     std::vector<CGUIResourceFileHandler::ResourceFile> files;
-    files.push_back({kFontName, ReadFile(FontSourcePath())});
+    std::string reason;
+    files.emplace_back(kFontName, ResourceBytes::MapFile(FontSourcePath(), reason));
     for (size_t i = 0; i < kPictures.size(); ++i) {
-        files.push_back({kPictures[i].name, EncodePng(kLooks[i])});
+        files.emplace_back(kPictures[i].name, EncodePng(kLooks[i]));
     }
     return files;
 }

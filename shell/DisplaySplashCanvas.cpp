@@ -3,20 +3,19 @@
 #include "platform/kit/eGML/eGML_Bitmap.h"
 #include "platform/kit/gfx/KitFontEngine.h"
 
-#include <fstream>
-#include <iterator>
 
 namespace {
 
 constexpr uint32_t kCardColour = 0xFFE6ECF2;
 constexpr const char* kFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
-std::shared_ptr<const std::vector<uint8_t>> FontData()
+// Mapped once: the splash texts read a few glyphs of it.
+std::shared_ptr<const ResourceBytes> FontData()
 {
     static const auto data = [] {
-        std::ifstream in(kFontPath, std::ios::binary);
-        return std::make_shared<const std::vector<uint8_t>>(std::istreambuf_iterator<char>(in),
-                                                            std::istreambuf_iterator<char>());
+        std::string reason;
+        auto mapped = ResourceBytes::MapFile(kFontPath, reason);
+        return mapped ? mapped : std::make_shared<const ResourceBytes>(std::vector<uint8_t>());
     }();
     return data;
 }

@@ -15,7 +15,8 @@ void CGUIResourceFileHandler::SetResourceData(std::vector<ResourceFile> files) {
     std::vector<std::pair<std::string, Data>> converted;
     converted.reserve(files.size());
     for (ResourceFile& file : files) {
-        converted.emplace_back(std::move(file.name), std::make_shared<const std::vector<uint8_t>>(std::move(file.data)));
+        Data data = file.mapped ? std::move(file.mapped) : std::make_shared<const ResourceBytes>(std::move(file.data));
+        converted.emplace_back(std::move(file.name), std::move(data));
     }
     std::lock_guard lock(m_mutex);
     m_files = std::move(converted);
@@ -80,5 +81,5 @@ CGUIResourceFileHandler::Data CGUIResourceFileHandler::ReadFromDisk(const std::s
         reason = "read error";
         return nullptr;
     }
-    return std::make_shared<const std::vector<uint8_t>>(std::move(bytes));
+    return std::make_shared<const ResourceBytes>(std::move(bytes));
 }

@@ -4,20 +4,28 @@
 // is looked up here first; a path with a folder is read from disk and falls back to a built-in
 // resource of the same file name.
 
+#include "platform/kit/ResourceBytes.h"
+
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 class CGUIResourceFileHandler {
 public:
+    using Data = std::shared_ptr<const ResourceBytes>;
+    // Bytes in memory, or a mapped file.
     struct ResourceFile {
+        ResourceFile(std::string fileName, std::vector<uint8_t> bytes) : name(std::move(fileName)), data(std::move(bytes)) {}
+        ResourceFile(std::string fileName, Data mappedFile) : name(std::move(fileName)), mapped(std::move(mappedFile)) {}
+
         std::string name;
         std::vector<uint8_t> data;
+        Data mapped;
     };
-    using Data = std::shared_ptr<const std::vector<uint8_t>>;
 
     static CGUIResourceFileHandler& GetInstance();
 

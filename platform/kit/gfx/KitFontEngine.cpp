@@ -12,7 +12,7 @@
 
 struct KitFontEngine::Face {
     FT_Face face = nullptr;
-    std::shared_ptr<const std::vector<uint8_t>> data;
+    std::shared_ptr<const ResourceBytes> data;
     int32_t pixelSize = 0;
     bool emboldened = false;
     bool slanted = false;
@@ -102,7 +102,7 @@ void KitFontEngine::Clear() {
 }
 
 KitFontEngine::Face* KitFontEngine::GetFace(const std::string& source,
-                                            const std::shared_ptr<const std::vector<uint8_t>>& data,
+                                            const std::shared_ptr<const ResourceBytes>& data,
                                             int32_t pixelSize, bool bold, bool italic) {
     if (m_library == nullptr || !data || data->empty() || pixelSize <= 0) {
         return nullptr;
@@ -378,7 +378,7 @@ void KitFontEngine::MaskThroughCairo(const Line& line, cairo_t* cr, double left,
     cairo_surface_destroy(mask);
 }
 
-std::string KitFontEngine::GetFamilyName(const std::shared_ptr<const std::vector<uint8_t>>& data) {
+std::string KitFontEngine::GetFamilyName(const std::shared_ptr<const ResourceBytes>& data) {
     if (m_library == nullptr || !data || data->empty()) {
         return {};
     }

@@ -9,6 +9,7 @@
 // them are dropped together when a cache outgrows its limit, when smoothing is switched, and
 // when the faces go (Clear).
 
+#include "platform/kit/ResourceBytes.h"
 #include "platform/kit/gfx/KitSolidMaskBlend.h"
 
 #include <cairo.h>
@@ -49,7 +50,7 @@ public:
 
     // A face of the font data at the pixel size; null (and one log line) when the data is not a
     // font FreeType can read. bold/italic are applied synthetically unless the face has them.
-    Face* GetFace(const std::string& source, const std::shared_ptr<const std::vector<uint8_t>>& data,
+    Face* GetFace(const std::string& source, const std::shared_ptr<const ResourceBytes>& data,
                   int32_t pixelSize, bool bold, bool italic);
     Metrics GetMetrics(Face* face) const;
     // Advance width of the line in 26.6 pixels.
@@ -57,7 +58,7 @@ public:
     // Draws the line with its top (ascent above the baseline) at topY, starting at x (pixels).
     void Draw(Face* face, const std::u32string& text, cairo_t* cr, double x, double topY, uint32_t argb);
     // The family name of the font data ("" when unreadable).
-    std::string GetFamilyName(const std::shared_ptr<const std::vector<uint8_t>>& data);
+    std::string GetFamilyName(const std::shared_ptr<const ResourceBytes>& data);
     // Drops faces and glyphs (fonts were freed).
     void Clear();
     // Changes whenever faces or cached glyphs are dropped: what callers keep of a face is stale.

@@ -110,9 +110,10 @@ TEST(GlyphRenderingTest, SmoothedTextMatchesAPlainFreeTypeAndCairoRendering)
     if (!std::filesystem::exists(kFontFile)) {
         GTEST_SKIP() << kFontFile << " is not installed";
     }
-    std::ifstream in(kFontFile, std::ios::binary);
-    auto data = std::make_shared<const std::vector<uint8_t>>(std::istreambuf_iterator<char>(in),
-                                                             std::istreambuf_iterator<char>());
+    // Mapped, as the runtime's default font is.
+    std::string reason;
+    const auto data = ResourceBytes::MapFile(kFontFile, reason);
+    ASSERT_NE(data, nullptr) << reason;
     KitFontEngine& engine = KitFontEngine::GetInstance();
     const bool wasMonochrome = engine.IsMonochrome();
     engine.SetMonochrome(false);

@@ -2,6 +2,7 @@
 #include "KitTestSupport.h"
 
 #include "platform/kit/KitLog.h"
+#include "platform/kit/ResourceBytes.h"
 #include "platform/kit/image/CGUIImageCache.h"
 #include "platform/kit/image/CGUIImageData.h"
 #include "platform/kit/image/CGUIImageLoader.h"
@@ -119,6 +120,37 @@ TEST_F(ResourceTest, TheBackgroundLoaderDecodesOffTheGuiThread) {
     EXPECT_NE(Resources().GetImage(a), nullptr);
     EXPECT_EQ(finished, (std::vector<std::pair<ImageResource_t, bool>>{{a, true}, {broken, false}}));
     loader.SetFinishedCallback(nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// A mapped resource reads as the file's bytes and wins over the bytes beside it; what cannot be
+// mapped gives no data and a reason.
+TEST(ResourceBytesTest, AMappedFileServesItsBytesAndWhatCannotBeMappedSaysWhy) {
+    TestSupport::TempDir dir;
+    const std::string text = "font bytes";
+    std::ofstream(dir / "f.ttf", std::ios::binary) << text;
+    std::ofstream(dir / "empty.ttf", std::ios::binary).flush();
+
+    std::string reason;
+    const auto mapped = ResourceBytes::MapFile((dir / "f.ttf").string(), reason);
+    ASSERT_NE(mapped, nullptr) << reason;
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(mapped->data()), mapped->size()), text);
+
+    CGUIResourceFileHandler::GetInstance().SetResourceData({{"f.ttf", mapped}, {"p.png", std::vector<uint8_t>{4, 5}}});
+    const auto found = CGUIResourceFileHandler::GetInstance().FindBuiltIn("f.ttf");
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->size(), text.size());
+    EXPECT_EQ(CGUIResourceFileHandler::GetInstance().FindBuiltIn("p.png")->size(), 2u);
+    CGUIResourceFileHandler::GetInstance().Clear();
+
+    for (const std::string name : {"missing.ttf", "empty.ttf", ""}) {
+        reason.clear();
+        EXPECT_EQ(ResourceBytes::MapFile((dir / name).string(), reason), nullptr) << name;
+        EXPECT_FALSE(reason.empty()) << name;
+    }
 }
 
 } // namespace
