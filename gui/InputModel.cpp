@@ -45,7 +45,7 @@ void RunnerInputHost::TenSecondStep()
     m_runner.GetRunnerProject().SaveAppStateIfChanged();
 }
 
-void RunnerInputHost::RunHandedOverWork()
+bool RunnerInputHost::RunHandedOverWork()
 {
     m_runner.GetGuiRequestQueue().RunPending(m_runner.GetGuiScreens().HasCurrentMainScreen());
     GuiCallQueue::Instance().RunAll();
@@ -53,6 +53,7 @@ void RunnerInputHost::RunHandedOverWork()
     // silence, without which a lost PLC would never be reported, and the check that a returned
     // connection holds.
     KTN::Utility::TimerRegistry::Instance().RunDue();
+    return GuiCallQueue::Instance().Pending() != 0;
 }
 
 uint32_t RunnerInputHost::ScriptCycleMs()

@@ -24,7 +24,7 @@ public:
     void OneSecondStep() override;
     void FiveSecondStep() override;
     void TenSecondStep() override;
-    void RunHandedOverWork() override;
+    bool RunHandedOverWork() override;
     uint32_t ReadSyncState() override;
     void OnSynchronised() override;
     bool ProcessLoadQueue() override;

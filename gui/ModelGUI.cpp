@@ -135,9 +135,10 @@ bool ModelGUI::WaitForMessage(KitMsg& msg, uint32_t idleMs)
         return FetchMessage(msg, idleMs);
     }
     RunHousekeeping();
-    m_host.RunHandedOverWork();
-    // Work just handed over may have queued kit commands: their frame step must not wait.
-    const uint32_t wait = CGUICommandHandler::GetInstance().HasPendingCommands() ? 0 : m_nextWait;
+    const bool moreWork = m_host.RunHandedOverWork();
+    // Work just handed over may have queued kit commands: their frame step must not wait; nor
+    // must posted calls left for the next pass.
+    const uint32_t wait = moreWork || CGUICommandHandler::GetInstance().HasPendingCommands() ? 0 : m_nextWait;
     const bool fetched = FetchMessage(msg, wait);
     AfterWait(fetched, msg, idleMs);
     return ThrottlePointerMove(fetched, msg);

@@ -58,8 +58,9 @@ public:
     virtual void OneSecondStep() = 0;
     virtual void FiveSecondStep() = 0;
     virtual void TenSecondStep() = 0;
-    // The pending GUI requests and the posted calls.
-    virtual void RunHandedOverWork() = 0;
+    // The pending GUI requests and the posted calls; true when posted calls are still waiting (a
+    // pass runs a bounded number of them), so that the pump does not wait before the next pass.
+    virtual bool RunHandedOverWork() = 0;
     // The start-up synchronisation system value (112); told once when it turned non-zero.
     virtual uint32_t ReadSyncState() = 0;
     virtual void OnSynchronised() = 0;

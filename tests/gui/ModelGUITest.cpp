@@ -102,6 +102,17 @@ TEST_F(ModelGUITest, TheScriptCycleTimeBoundsTheWait)
     EXPECT_EQ(host.shutdownPolls, 2);
 }
 
+// Posted calls left over by a bounded pass of the call queue run in the next pass at once, not
+// after the idle wait.
+TEST_F(ModelGUITest, CallsLeftForTheNextPassKeepThePumpFromWaiting)
+{
+    Pass(1000);
+    host.moreWork = true;
+    EXPECT_EQ(Pass(1000), (Log{"work", "peek", "load"}));
+    host.moreWork = false;
+    EXPECT_EQ(Pass(1000), (Log{"work", "block 1000", "load"}));
+}
+
 TEST_F(ModelGUITest, PointerMovesAreThinnedToOnePer50Ms)
 {
     Pass(1000); // the first pass's housekeeping

@@ -39,7 +39,11 @@ private:
 class WorkHost : public GuiTest::FakeHost {
 public:
     explicit WorkHost(GuiTest::Log& log) : FakeHost(log) {}
-    void RunHandedOverWork() override { GuiCallQueue::Instance().RunAll(); }
+    bool RunHandedOverWork() override
+    {
+        GuiCallQueue::Instance().RunAll();
+        return GuiCallQueue::Instance().Pending() != 0;
+    }
 };
 
 constexpr uint32_t kWakeUpTimer = 10000;

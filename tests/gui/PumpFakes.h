@@ -133,7 +133,11 @@ public:
     void OneSecondStep() override { m_log.push_back("1s"); }
     void FiveSecondStep() override { m_log.push_back("5s"); }
     void TenSecondStep() override { m_log.push_back("10s"); }
-    void RunHandedOverWork() override { m_log.push_back("work"); }
+    bool RunHandedOverWork() override
+    {
+        m_log.push_back("work");
+        return moreWork;
+    }
     uint32_t ReadSyncState() override { return syncState; }
     void OnSynchronised() override { m_log.push_back("synchronised"); }
     bool ProcessLoadQueue() override
@@ -153,6 +157,7 @@ public:
     uint32_t scriptCycleMs = 100000;
     uint32_t syncState = 0;
     int loadSteps = 0;
+    bool moreWork = false;
     bool backlightOff = false;
     int shutdownPolls = 0;
     int scriptCycles = 0;
