@@ -48,14 +48,14 @@ public:
     static constexpr std::size_t kLaterCallsPerPass = 1024;
 
     // Runs the queued calls on the calling (GUI) thread, also those posted while it runs (up to
-    // kLaterCallsPerPass of them). Answers how many ran. A call that throws leaves the calls
-    // behind it queued for the next pass; the GUI loop reports the exception.
-    std::size_t RunAll()
+    // laterCalls of them). Answers how many ran. A call that throws leaves the calls behind it
+    // queued for the next pass; the GUI loop reports the exception.
+    std::size_t RunAll(std::size_t laterCalls = kLaterCallsPerPass)
     {
         std::size_t limit = 0;
         {
             const std::lock_guard<std::mutex> lock(m_mutex);
-            limit = m_calls.size() + kLaterCallsPerPass;
+            limit = m_calls.size() + laterCalls;
         }
         std::size_t count = 0;
         while (count < limit) {

@@ -9,6 +9,7 @@
 #include "project/UserCommandsAbs.h"
 #include "scripts/EventManager.h"
 #include "scripts/ScriptHost.h"
+#include "scripts/ScriptRuntime.h"
 #include "shell/ProjectSectionHeader.h"
 #include "shell/ProjectStream.h"
 #include "tags/StandAloneValues.h"
@@ -43,6 +44,9 @@ public:
     std::set<KTN::Utility::ClockEventAbs*> clock;
 };
 
+constexpr std::uint32_t kStepLimit = 1000;
+constexpr std::size_t kLaterCalls = 16;
+
 void MakeTriggerTags()
 {
     TagRegistry::DestroyInstance();
@@ -69,13 +73,16 @@ HMI_FUZZ_TARGET(event_triggers)
         EventManager events(host);
         ProjectStream stream;
         if (stream.Open(host->path) && events.Deserialize(stream, header)) {
+            // Scripts that loop for ever and triggers that fire themselves are what the project
+            // asks for; short bounds let the input show what else it does.
+            events.Runtime().SetStepLimit(kStepLimit);
             events.ActivateTriggers();
             for (std::uint8_t kind = 0; kind < 25; ++kind) {
                 events.RaiseEvent(kind % 2 == 0, kind, kind == 7 ? 3 : 0xFFFFFFFF);
             }
             for (int cycle = 0; cycle < 3; ++cycle) {
                 TagRegistry::Instance().Find(1)->SetFromInt32(cycle);
-                GuiCallQueue::Instance().RunAll();
+                GuiCallQueue::Instance().RunAll(kLaterCalls);
                 events.Process();
                 const std::set<KTN::Utility::ClockEventAbs*> registered = host->clock;
                 for (KTN::Utility::ClockEventAbs* event : registered) {
@@ -85,6 +92,7 @@ HMI_FUZZ_TARGET(event_triggers)
             events.DeactivateTriggers();
         }
     }
-    GuiCallQueue::Instance().RunAll();
+    GuiCallQueue::Instance().RunAll(kLaterCalls);
+    GuiCallQueue::Instance().Clear();
     TagRegistry::DestroyInstance();
 }
