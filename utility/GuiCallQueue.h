@@ -45,7 +45,7 @@ public:
     // the rest wait for the next pass. Without the bound a chain that never ends (a tag-change
     // trigger whose script changes its own tag) would keep the GUI loop in one pass for ever:
     // no drawing, no input, no timers.
-    static constexpr std::size_t kLaterCallsPerPass = 1024;
+    static constexpr std::size_t kLaterCallsPerPass = 256;
 
     // Runs the queued calls on the calling (GUI) thread, also those posted while it runs (up to
     // laterCalls of them). Answers how many ran. A call that throws leaves the calls behind it
