@@ -2,8 +2,9 @@
 
 #include "platform/kit/CGUIResourceManager.h"
 
-#include <cairo.h>
+#include "platform/kit/gfx/KitDeviceContext.h"
 
+#include <cairo.h>
 
 namespace Rnd {
 
@@ -108,16 +109,12 @@ std::vector<uint8_t> EncodePng(const Look& look)
 
 } // namespace
 
-std::string DefaultResources::FontSourcePath()
-{
-    return "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-}
+std::string DefaultResources::FontSourcePath() { return KitDeviceContext::DefaultFontPath(false, false); }
 
 std::vector<CGUIResourceFileHandler::ResourceFile> DefaultResources::BuildFiles()
 {
     std::vector<CGUIResourceFileHandler::ResourceFile> files;
-    std::string reason;
-    files.emplace_back(kFontName, ResourceBytes::MapFile(FontSourcePath(), reason));
+    files.emplace_back(kFontName, KitDeviceContext::DefaultFontData());
     for (size_t i = 0; i < kPictures.size(); ++i) {
         files.emplace_back(kPictures[i].name, EncodePng(kLooks[i]));
     }

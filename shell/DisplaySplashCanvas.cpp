@@ -1,24 +1,12 @@
 #include "shell/DisplaySplashCanvas.h"
 
 #include "platform/kit/eGML/eGML_Bitmap.h"
+#include "platform/kit/gfx/KitDeviceContext.h"
 #include "platform/kit/gfx/KitFontEngine.h"
-
 
 namespace {
 
 constexpr uint32_t kCardColour = 0xFFE6ECF2;
-constexpr const char* kFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-
-// Mapped once: the splash texts read a few glyphs of it.
-std::shared_ptr<const ResourceBytes> FontData()
-{
-    static const auto data = [] {
-        std::string reason;
-        auto mapped = ResourceBytes::MapFile(kFontPath, reason);
-        return mapped ? mapped : std::make_shared<const ResourceBytes>(std::vector<uint8_t>());
-    }();
-    return data;
-}
 
 void SetColour(cairo_t* cr, uint32_t argb)
 {
@@ -80,12 +68,13 @@ void DisplaySplashCanvas::FillRect(const SplashRect& rect, uint32_t argb)
 void DisplaySplashCanvas::DrawText(int32_t x, int32_t y, const std::string& text, uint32_t argb, bool splashFont)
 {
     std::lock_guard<std::mutex> lock(m_lock);
-    const auto data = FontData();
+    const auto data = KitDeviceContext::DefaultFontData();
     if (data->empty()) {
         return;
     }
     KitFontEngine& fonts = KitFontEngine::GetInstance();
-    KitFontEngine::Face* face = fonts.GetFace(kFontPath, data, splashFont ? 11 : 13, false, false);
+    KitFontEngine::Face* face =
+        fonts.GetFace(KitDeviceContext::DefaultFontPath(false, false), data, splashFont ? 11 : 13, false, false);
     if (face == nullptr) {
         return;
     }

@@ -62,6 +62,15 @@ const char* KitDeviceContext::DefaultFontPath(bool bold, bool italic) {
     return "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 }
 
+std::shared_ptr<const ResourceBytes> KitDeviceContext::DefaultFontData() {
+    static const std::shared_ptr<const ResourceBytes> data = [] {
+        std::string reason;
+        auto mapped = ResourceBytes::MapFile(DefaultFontPath(false, false), reason);
+        return mapped ? mapped : std::make_shared<const ResourceBytes>(std::vector<uint8_t>());
+    }();
+    return data;
+}
+
 bool KitDeviceContext::AddFontResource(const std::string& path) {
     auto data = ReadFile(path);
     if (!data) {
@@ -115,7 +124,7 @@ int32_t KitDeviceContext::DrawText(const std::u16string& text, const KitPixelRec
     }
     if (!data) {
         source = DefaultFontPath(false, false);
-        data = ReadFile(source);
+        data = DefaultFontData();
     }
     const int32_t pixelSize = std::max(1, font.height < 0 ? -font.height : font.height);
     KitFontEngine& engine = KitFontEngine::GetInstance();

@@ -5,8 +5,10 @@
 // family known; "Arial" and unknown families fall back to the default sans font.
 
 #include "platform/kit/KitWindow.h"
+#include "platform/kit/ResourceBytes.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 class eGML_Bitmap;
@@ -45,6 +47,9 @@ public:
     static bool IsTrueTypeFontFamily(const std::u16string& family);
     // The default sans font the fallback uses (Debian's DejaVu Sans).
     static const char* DefaultFontPath(bool bold, bool italic);
+    // The regular default font's bytes, mapped once for the process (empty when it is not
+    // installed): the fallback, the built-in "Arial" and the splash texts all read the same pages.
+    static std::shared_ptr<const ResourceBytes> DefaultFontData();
 
 private:
     eGML_Bitmap* m_target;
