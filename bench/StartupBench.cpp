@@ -1,7 +1,9 @@
 // Start-up of the runtime on a generated plant-size project (1,000 tags, 50 screens of 200
 // objects): the time from exec to the first frame drawn (the runtime writes a byte to the
 // descriptor HMI_FIRST_FRAME_FD names), headless and, when DISPLAY names an X server (Xvfb),
-// in an SDL window through the window surface and through SDL's OpenGL texture path. Scales:
+// in a window of the X11 back-end, and in an SDL window through the window surface and through
+// SDL's OpenGL texture path. Start Xvfb with -noreset: a server that resets whenever its last
+// client leaves (as a bare Xvfb does, never a desktop's) keeps each next start waiting. Scales:
 // `cat` reading every file of the project, and the runtime ending at once on a rejected option
 // (what loading the program and its shared libraries costs). Medians of several runs with a warm
 // page cache; prints the ratios, never fails.
@@ -170,16 +172,20 @@ int main(int argc, char** argv)
     PrintRow("exec to first frame, headless", headlessMs, catMs, "(goal: at most 2)");
     const char* display = std::getenv("DISPLAY");
     if (display != nullptr && *display != '\0') {
+        Child x11 = headless;
+        x11.environment = {{"HMI_DISPLAY", "x11"}};
+        const double x11Ms = MedianOf([&] { return TimeToFirstFrame(x11); });
         Child window = headless;
         window.environment = {{"HMI_DISPLAY", "sdl"}};
         const double surfaceMs = MedianOf([&] { return TimeToFirstFrame(window); });
         window.environment.emplace_back("SDL_FRAMEBUFFER_ACCELERATION", "1");
         Child texture = window;
         const double textureMs = MedianOf([&] { return TimeToFirstFrame(texture); });
-        PrintRow("exec to first frame, SDL window surface", surfaceMs, catMs, "(goal: at most 4)");
+        PrintRow("exec to first frame, X11 window", x11Ms, catMs, "(goal: at most 4)");
+        PrintRow("exec to first frame, SDL window surface", surfaceMs, catMs, "");
         PrintRow("exec to first frame, SDL through OpenGL", textureMs, catMs, "");
     } else {
-        std::printf("no DISPLAY: the SDL start-up is not measured (run under Xvfb for it)\n");
+        std::printf("no DISPLAY: the window start-ups are not measured (run under Xvfb -noreset for them)\n");
     }
     std::filesystem::remove_all(folder);
     return 0;

@@ -1,6 +1,5 @@
 #include "shell/DisplayHost.h"
 
-#include "platform/display/SdlDisplay.h"
 #include "platform/hwservices/FakeDevice.h"
 
 #include <cstdio>
@@ -29,7 +28,7 @@ std::shared_ptr<KitDisplay::DisplayWindow> DisplayHost::Open(int width, int heig
         return nullptr;
     }
     try {
-        m_display = std::make_shared<KitDisplay::SdlDisplay>(settings);
+        m_display = KitDisplay::CreateDisplay(settings);
         // The device reports the depth of the surface that is really shown.
         HwApi::FakeDevice::SetColorDepth(kSurfaceBitsPerPixel);
     } catch (const std::exception& error) {

@@ -1,5 +1,5 @@
 #pragma once
-// The one real window of the runtime on the display back-end (an SDL2 window, or the whole
+// The one real window of the runtime on the display back-end (an X11 or SDL2 window, or the whole
 // screen): opened by the first that needs it (the splash screen, then the runtime window draws
 // into the same window) and closed when the application ends. When the back-end is set to
 // headless, or no display can be opened, the runtime runs without a screen.

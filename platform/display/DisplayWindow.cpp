@@ -2,6 +2,8 @@
 
 #include "platform/display/HeadlessDisplay.h"
 #include "platform/display/SdlDisplay.h"
+#include "platform/display/X11Display.h"
+#include "platform/kit/CGUIException.h"
 
 #include <algorithm>
 #include <cctype>
@@ -18,27 +20,53 @@ Backend ParseBackend(const std::string& name) {
     if (lower == "sdl" || lower == "sdl2" || lower == "window") {
         return Backend::Sdl;
     }
+    if (lower == "x11" || lower == "x") {
+        return Backend::X11;
+    }
     return Backend::Auto;
 }
 
-Backend ChooseBackend(const DisplaySettings& settings) {
+namespace {
+
+Backend NamedBackend(const DisplaySettings& settings) {
     if (settings.backend != Backend::Auto) {
         return settings.backend;
     }
-    if (const char* env = std::getenv("HMI_DISPLAY")) {
-        const Backend chosen = ParseBackend(env);
-        if (chosen != Backend::Auto) {
-            return chosen;
-        }
+    const char* env = std::getenv("HMI_DISPLAY");
+    return env != nullptr ? ParseBackend(env) : Backend::Auto;
+}
+
+} // namespace
+
+bool BackendLeftToChoice(const DisplaySettings& settings) { return NamedBackend(settings) == Backend::Auto; }
+
+Backend ChooseBackend(const DisplaySettings& settings) {
+    const Backend named = NamedBackend(settings);
+    if (named != Backend::Auto) {
+        return named;
     }
-    return Backend::Sdl;
+    // A fullscreen GUI of another size than the screen needs SDL's scaling.
+    const char* x = std::getenv("DISPLAY");
+    return x != nullptr && *x != '\0' && !settings.fullscreen ? Backend::X11 : Backend::Sdl;
 }
 
 std::unique_ptr<DisplayWindow> CreateDisplay(const DisplaySettings& settings) {
-    if (ChooseBackend(settings) == Backend::Headless) {
+    switch (ChooseBackend(settings)) {
+    case Backend::Headless:
         return std::make_unique<HeadlessDisplay>(settings.width, settings.height);
+    case Backend::X11:
+        try {
+            return std::make_unique<X11Display>(settings);
+        } catch (const CGUIException&) {
+            // An X server that cannot take our frames as they are may still show SDL's window.
+            if (!BackendLeftToChoice(settings)) {
+                throw;
+            }
+        }
+        return std::make_unique<SdlDisplay>(settings);
+    default:
+        return std::make_unique<SdlDisplay>(settings);
     }
-    return std::make_unique<SdlDisplay>(settings);
 }
 
 } // namespace KitDisplay

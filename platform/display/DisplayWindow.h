@@ -1,13 +1,18 @@
 #pragma once
-// Where the kit's frames go and where input comes from: one interface with two back-ends.
+// Where the kit's frames go and where input comes from: one interface with three back-ends.
+//   - X11 (X11Display): a window of the project's display size on an X server, spoken to
+//     directly; the quickest to open.
 //   - SDL2 (SdlDisplay): a window on X11 or Wayland, or the whole screen through KMS/DRM when no
-//     window system runs (SDL picks its video driver); fullscreen or a window of the project's
-//     display size. The mouse (and touch, which SDL turns into mouse events) is the left button,
-//     keys become key and character messages, closing the window posts a Close message.
+//     window system runs (SDL picks its video driver); fullscreen (scaled to the screen) or a
+//     window of the project's display size, and two-finger gestures.
 //   - Headless (HeadlessDisplay): a memory surface for tests, with injected touches, keys and
 //     gestures, and the presented pixels read back.
+// In the windows the mouse (and touch, which the window system turns into mouse events) is the
+// left button, keys become key and character messages, closing the window posts a Close message.
 // CreateDisplay chooses: the setting when it names a back-end, else the environment variable
-// HMI_DISPLAY ("headless" or "sdl"), else SDL2.
+// HMI_DISPLAY ("headless", "x11" or "sdl"), else X11 for a window on an X server (DISPLAY set,
+// not fullscreen) and SDL2 for everything else. X11 chosen so falls back to SDL2 when it cannot
+// open.
 
 #include "platform/kit/KitWindow.h"
 
@@ -17,7 +22,7 @@
 
 namespace KitDisplay {
 
-enum class Backend { Auto, Sdl, Headless };
+enum class Backend { Auto, X11, Sdl, Headless };
 
 struct DisplaySettings {
     int32_t width = 800;
@@ -39,6 +44,8 @@ public:
 
 // The back-end the settings and the environment choose (never Auto).
 Backend ChooseBackend(const DisplaySettings& settings);
+// True when the settings and the environment leave the choice to the runtime.
+bool BackendLeftToChoice(const DisplaySettings& settings);
 Backend ParseBackend(const std::string& name);
 // Opens the display; throws CGUIException with the reason when it cannot.
 std::unique_ptr<DisplayWindow> CreateDisplay(const DisplaySettings& settings);

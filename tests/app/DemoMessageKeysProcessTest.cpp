@@ -110,7 +110,7 @@ protected:
 TEST_F(DemoMessageKeysTest, TheConfirmationListsKeysAreTheProjectsPicturesAndAct)
 {
     vrn = std::make_unique<VrnProcess>(std::vector<std::string>{"-project", project.string()});
-    vrn->SetDisplay("sdl");
+    vrn->SetDisplay("x11");
     vrn->SetEnvironment("DISPLAY", display.Name());
     vrn->SetEnvironment("VRN_DEVICE_ROOT", (dir / "device").string());
     vrn->Start();

@@ -66,7 +66,7 @@ protected:
         std::vector<std::string> arguments{"-project", project.string()};
         arguments.insert(arguments.end(), extraArguments.begin(), extraArguments.end());
         vrn = std::make_unique<VrnProcess>(arguments);
-        vrn->SetDisplay("sdl");
+        vrn->SetDisplay("x11");
         vrn->SetEnvironment("DISPLAY", display.Name());
         vrn->Start();
     }

@@ -84,7 +84,7 @@ TEST(ModbusWindowTest, TheStartScreenShowsTheServersValuesAndALostServerIsShown)
     XDisplay display{800, 480};
     ASSERT_TRUE(display.Started());
     VrnProcess vrn({"-project", project.string()});
-    vrn.SetDisplay("sdl");
+    vrn.SetDisplay("x11");
     vrn.SetEnvironment("DISPLAY", display.Name());
     vrn.Start();
 

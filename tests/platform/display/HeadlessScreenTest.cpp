@@ -202,26 +202,63 @@ TEST(HeadlessDisplayTest, AWaitEndsInRealTimeWhenTheSystemTickStandsStill) {
     EXPECT_EQ(msg.wParam, 7u);
 }
 
-TEST(DisplayChoiceTest, SettingThenEnvironmentThenSdl) {
-    const char* saved = std::getenv("HMI_DISPLAY");
-    const std::string savedValue = saved ? saved : "";
-    KitDisplay::DisplaySettings settings;
-    unsetenv("HMI_DISPLAY");
-    EXPECT_EQ(KitDisplay::ChooseBackend(settings), KitDisplay::Backend::Sdl);
-    setenv("HMI_DISPLAY", "headless", 1);
-    EXPECT_EQ(KitDisplay::ChooseBackend(settings), KitDisplay::Backend::Headless);
-    settings.backend = KitDisplay::Backend::Sdl;
-    EXPECT_EQ(KitDisplay::ChooseBackend(settings), KitDisplay::Backend::Sdl);
-    settings.backend = KitDisplay::Backend::Auto;
-    auto display = KitDisplay::CreateDisplay(settings);
-    EXPECT_EQ(display->GetBackend(), KitDisplay::Backend::Headless);
-    setenv("HMI_DISPLAY", "bogus", 1);
-    EXPECT_EQ(KitDisplay::ChooseBackend(settings), KitDisplay::Backend::Sdl);
-    if (saved) {
-        setenv("HMI_DISPLAY", savedValue.c_str(), 1);
-    } else {
-        unsetenv("HMI_DISPLAY");
+// Restores an environment variable as the test found it.
+class SavedEnv {
+public:
+    explicit SavedEnv(const char* name) : m_name(name), m_had(std::getenv(name) != nullptr)
+    {
+        m_value = m_had ? std::getenv(name) : "";
     }
+    ~SavedEnv()
+    {
+        if (m_had) {
+            setenv(m_name, m_value.c_str(), 1);
+        } else {
+            unsetenv(m_name);
+        }
+    }
+
+private:
+    const char* m_name;
+    bool m_had;
+    std::string m_value;
+};
+
+TEST(DisplayChoiceTest, SettingThenEnvironmentThenWhatTheMachineOffers) {
+    SavedEnv savedBackend("HMI_DISPLAY");
+    SavedEnv savedX("DISPLAY");
+    using KitDisplay::Backend;
+    struct Case {
+        Backend setting;
+        const char* environment; // null: unset
+        const char* xDisplay;    // null: unset
+        bool fullscreen;
+        Backend chosen;
+    };
+    const Case cases[] = {
+        {Backend::Auto, nullptr, ":5", false, Backend::X11},
+        {Backend::Auto, nullptr, ":5", true, Backend::Sdl},   // SDL scales a fullscreen GUI
+        {Backend::Auto, nullptr, nullptr, false, Backend::Sdl}, // a console: KMS/DRM through SDL
+        {Backend::Auto, nullptr, "", false, Backend::Sdl},
+        {Backend::Auto, "headless", ":5", false, Backend::Headless},
+        {Backend::Auto, "sdl", ":5", false, Backend::Sdl},
+        {Backend::Auto, "X11", nullptr, false, Backend::X11},
+        {Backend::Auto, "bogus", ":5", false, Backend::X11},
+        {Backend::Sdl, "headless", ":5", false, Backend::Sdl},
+        {Backend::X11, "sdl", ":5", true, Backend::X11},
+    };
+    for (const Case& c : cases) {
+        c.environment != nullptr ? setenv("HMI_DISPLAY", c.environment, 1) : unsetenv("HMI_DISPLAY");
+        c.xDisplay != nullptr ? setenv("DISPLAY", c.xDisplay, 1) : unsetenv("DISPLAY");
+        KitDisplay::DisplaySettings settings;
+        settings.backend = c.setting;
+        settings.fullscreen = c.fullscreen;
+        EXPECT_EQ(KitDisplay::ChooseBackend(settings), c.chosen)
+            << (c.environment ? c.environment : "-") << " " << (c.xDisplay ? c.xDisplay : "-") << " " << c.fullscreen;
+    }
+    setenv("HMI_DISPLAY", "headless", 1);
+    auto display = KitDisplay::CreateDisplay(KitDisplay::DisplaySettings{});
+    EXPECT_EQ(display->GetBackend(), Backend::Headless);
 }
 
 } // namespace

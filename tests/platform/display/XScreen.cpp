@@ -2,6 +2,7 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/keysym.h>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -36,6 +37,14 @@ struct X11 {
         handle ? reinterpret_cast<decltype(&XDestroyWindow)>(dlsym(handle, "XDestroyWindow")) : nullptr;
     decltype(&XFree) free = handle ? reinterpret_cast<decltype(&XFree)>(dlsym(handle, "XFree")) : nullptr;
     decltype(&XSync) sync = handle ? reinterpret_cast<decltype(&XSync)>(dlsym(handle, "XSync")) : nullptr;
+    decltype(&XInternAtom) internAtom =
+        handle ? reinterpret_cast<decltype(&XInternAtom)>(dlsym(handle, "XInternAtom")) : nullptr;
+    decltype(&XSendEvent) sendEvent =
+        handle ? reinterpret_cast<decltype(&XSendEvent)>(dlsym(handle, "XSendEvent")) : nullptr;
+    decltype(&XStringToKeysym) stringToKeysym =
+        handle ? reinterpret_cast<decltype(&XStringToKeysym)>(dlsym(handle, "XStringToKeysym")) : nullptr;
+    decltype(&XKeysymToKeycode) keysymToKeycode =
+        handle ? reinterpret_cast<decltype(&XKeysymToKeycode)>(dlsym(handle, "XKeysymToKeycode")) : nullptr;
     ~X11() {
         if (handle) {
             dlclose(handle);
@@ -115,6 +124,134 @@ std::vector<uint32_t> Photograph(const std::string& displayName, int x, int y, i
     return pixels;
 }
 
+namespace {
+
+// XTEST's fake input, from libXtst at run time.
+struct XTest {
+    using Motion = int (*)(Display*, int, int, int, unsigned long);
+    using Button = int (*)(Display*, unsigned, int, unsigned long);
+    using Key = int (*)(Display*, unsigned, int, unsigned long);
+    void* handle = dlopen("libXtst.so.6", RTLD_NOW);
+    Motion motion = handle ? reinterpret_cast<Motion>(dlsym(handle, "XTestFakeMotionEvent")) : nullptr;
+    Button button = handle ? reinterpret_cast<Button>(dlsym(handle, "XTestFakeButtonEvent")) : nullptr;
+    Key key = handle ? reinterpret_cast<Key>(dlsym(handle, "XTestFakeKeyEvent")) : nullptr;
+    ~XTest() {
+        if (handle) {
+            dlclose(handle);
+        }
+    }
+    bool Ok() const { return motion && button && key; }
+};
+
+// Calls `use` on each top-level window of the server; how many there were.
+template <typename Use> int ForEachTopWindow(X11& x11, Display* display, Use use) {
+    Window rootWindow = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    int seen = 0;
+    if (x11.queryTree(display, x11.root(display), &rootWindow, &parent, &children, &count) != 0) {
+        for (unsigned i = 0; i < count; ++i) {
+            use(children[i]);
+            ++seen;
+        }
+        if (children != nullptr) {
+            x11.free(children);
+        }
+    }
+    x11.sync(display, False);
+    return seen;
+}
+
+} // namespace
+
+int AskTopWindowsToClose(const std::string& displayName) {
+    X11 x11;
+    if (!x11.Ok() || !x11.queryTree || !x11.free || !x11.sync || !x11.internAtom || !x11.sendEvent) {
+        return 0;
+    }
+    Display* display = x11.open(displayName.c_str());
+    if (display == nullptr) {
+        return 0;
+    }
+    const Atom protocols = x11.internAtom(display, "WM_PROTOCOLS", False);
+    const Atom closeAtom = x11.internAtom(display, "WM_DELETE_WINDOW", False);
+    const int asked = ForEachTopWindow(x11, display, [&](Window window) {
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = window;
+        event.xclient.message_type = protocols;
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = static_cast<long>(closeAtom);
+        event.xclient.data.l[1] = CurrentTime;
+        x11.sendEvent(display, window, False, NoEventMask, &event);
+    });
+    x11.close(display);
+    return asked;
+}
+
+bool MovePointer(const std::string& displayName, int x, int y) {
+    X11 x11;
+    XTest test;
+    if (!x11.Ok() || !x11.sync || !test.Ok()) {
+        return false;
+    }
+    Display* display = x11.open(displayName.c_str());
+    if (display == nullptr) {
+        return false;
+    }
+    test.motion(display, -1, x, y, CurrentTime);
+    x11.sync(display, False);
+    x11.close(display);
+    return true;
+}
+
+bool Click(const std::string& displayName, int x, int y) {
+    X11 x11;
+    XTest test;
+    if (!x11.Ok() || !x11.sync || !test.Ok()) {
+        return false;
+    }
+    Display* display = x11.open(displayName.c_str());
+    if (display == nullptr) {
+        return false;
+    }
+    test.motion(display, -1, x, y, CurrentTime);
+    test.button(display, 1, True, CurrentTime);
+    test.button(display, 1, False, CurrentTime);
+    x11.sync(display, False);
+    x11.close(display);
+    return true;
+}
+
+bool PressKey(const std::string& displayName, const char* symbol, bool shift) {
+    X11 x11;
+    XTest test;
+    if (!x11.Ok() || !x11.sync || !x11.stringToKeysym || !x11.keysymToKeycode || !test.Ok()) {
+        return false;
+    }
+    Display* display = x11.open(displayName.c_str());
+    if (display == nullptr) {
+        return false;
+    }
+    const KeyCode key = x11.keysymToKeycode(display, x11.stringToKeysym(symbol));
+    const KeyCode shiftKey = x11.keysymToKeycode(display, XK_Shift_L);
+    const bool ok = key != 0 && (!shift || shiftKey != 0);
+    if (ok) {
+        if (shift) {
+            test.key(display, shiftKey, True, CurrentTime);
+        }
+        test.key(display, key, True, CurrentTime);
+        test.key(display, key, False, CurrentTime);
+        if (shift) {
+            test.key(display, shiftKey, False, CurrentTime);
+        }
+    }
+    x11.sync(display, False);
+    x11.close(display);
+    return ok;
+}
+
 int DestroyTopWindows(const std::string& displayName) {
     X11 x11;
     if (!x11.Ok() || !x11.queryTree || !x11.destroy || !x11.free || !x11.sync) {
@@ -124,21 +261,7 @@ int DestroyTopWindows(const std::string& displayName) {
     if (display == nullptr) {
         return 0;
     }
-    Window rootWindow = 0;
-    Window parent = 0;
-    Window* children = nullptr;
-    unsigned count = 0;
-    int destroyed = 0;
-    if (x11.queryTree(display, x11.root(display), &rootWindow, &parent, &children, &count) != 0) {
-        for (unsigned i = 0; i < count; ++i) {
-            x11.destroy(display, children[i]);
-            ++destroyed;
-        }
-        if (children != nullptr) {
-            x11.free(children);
-        }
-    }
-    x11.sync(display, False);
+    const int destroyed = ForEachTopWindow(x11, display, [&](Window window) { x11.destroy(display, window); });
     x11.close(display);
     return destroyed;
 }

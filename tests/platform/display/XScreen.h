@@ -28,5 +28,13 @@ bool CanPhotograph();
 std::vector<uint32_t> Photograph(const std::string& displayName, int x, int y, int width, int height);
 // Has the server destroy every top-level window, as another client may; how many there were.
 int DestroyTopWindows(const std::string& displayName);
+// Asks every top-level window to close, as a window manager's close button does; how many.
+int AskTopWindowsToClose(const std::string& displayName);
+// Input as from the devices (XTEST): the pointer moved to a screen point, a left click there, and a key by its symbol's
+// name ("a", "Return", "Adiaeresis"), with Shift held when asked. False when XTEST is missing or
+// the keyboard has no key for the symbol.
+bool MovePointer(const std::string& displayName, int x, int y);
+bool Click(const std::string& displayName, int x, int y);
+bool PressKey(const std::string& displayName, const char* symbol, bool shift);
 
 } // namespace XScreen

@@ -1,0 +1,504 @@
+#include "platform/display/X11Display.h"
+
+#include "platform/kit/CGUIException.h"
+#include "platform/kit/KitMessages.h"
+
+#include <xcb/xcb.h>
+
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <chrono>
+#include <climits>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <thread>
+
+namespace KitDisplay {
+
+namespace {
+
+// Replies and events are blocks XCB allocates with malloc.
+struct FreeDeleter {
+    void operator()(void* block) const { std::free(block); }
+};
+template <typename T> using XcbPtr = std::unique_ptr<T, FreeDeleter>;
+
+// The fixed part of a PutImage request; BIG-REQUESTS adds a length word.
+constexpr size_t kPutImageHeader = 28;
+
+// WM_NORMAL_HINTS as the window manager reads it: flags, four obsolete fields, then the sizes.
+struct SizeHints {
+    uint32_t flags = 0;
+    int32_t pad[4] = {};
+    int32_t minWidth = 0;
+    int32_t minHeight = 0;
+    int32_t maxWidth = 0;
+    int32_t maxHeight = 0;
+    int32_t rest[9] = {};
+};
+constexpr uint32_t kProgramPosition = 1u << 2;
+constexpr uint32_t kProgramMinSize = 1u << 4;
+constexpr uint32_t kProgramMaxSize = 1u << 5;
+
+const xcb_screen_t* ScreenOf(xcb_connection_t* connection, int number)
+{
+    xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(connection));
+    for (int i = 0; it.rem > 0 && i < number; ++i) {
+        xcb_screen_next(&it);
+    }
+    return it.rem > 0 ? it.data : nullptr;
+}
+
+const xcb_visualtype_t* VisualOf(const xcb_screen_t& screen)
+{
+    for (xcb_depth_iterator_t depth = xcb_screen_allowed_depths_iterator(&screen); depth.rem > 0;
+         xcb_depth_next(&depth)) {
+        for (xcb_visualtype_iterator_t visual = xcb_depth_visuals_iterator(depth.data); visual.rem > 0;
+             xcb_visualtype_next(&visual)) {
+            if (visual.data->visual_id == screen.root_visual) {
+                return visual.data;
+            }
+        }
+    }
+    return nullptr;
+}
+
+uint8_t BitsPerPixelOf(const xcb_setup_t& setup, uint8_t depth)
+{
+    for (xcb_format_iterator_t format = xcb_setup_pixmap_formats_iterator(&setup); format.rem > 0;
+         xcb_format_next(&format)) {
+        if (format.data->depth == depth) {
+            return format.data->bits_per_pixel;
+        }
+    }
+    return 0;
+}
+
+std::string DisplayName()
+{
+    const char* name = std::getenv("DISPLAY");
+    return name != nullptr && *name != '\0' ? name : "(DISPLAY is not set)";
+}
+
+} // namespace
+
+X11Display::X11Display(const DisplaySettings& settings) : m_width(settings.width), m_height(settings.height)
+{
+    if (m_width <= 0 || m_height <= 0 || m_width > SHRT_MAX || m_height > SHRT_MAX) {
+        throw CGUIException("display: the display size " + std::to_string(m_width) + " x " + std::to_string(m_height) +
+                            " is not valid");
+    }
+    Connect();
+    try {
+        CheckScreenFormat();
+        m_wakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+        if (m_wakeFd < 0) {
+            throw CGUIException("display: no wake-up descriptor for the X11 window");
+        }
+        CreateWindow(settings);
+    } catch (...) {
+        if (m_wakeFd >= 0) {
+            ::close(m_wakeFd);
+        }
+        xcb_disconnect(m_connection);
+        throw;
+    }
+}
+
+X11Display::~X11Display()
+{
+    std::free(m_held);
+    // Closing the connection frees the window, its pixmap and its graphics context on the server.
+    xcb_disconnect(m_connection);
+    ::close(m_wakeFd);
+}
+
+void X11Display::Connect()
+{
+    // A server that is named but still starting (as at boot) refuses the first connection; it
+    // gets a few seconds before the runtime gives up on it.
+    const char* named = std::getenv("DISPLAY");
+    const int attempts = named != nullptr && *named != '\0' ? 6 : 1;
+    std::chrono::milliseconds pause(100);
+    for (int attempt = 1;; ++attempt) {
+        int screen = 0;
+        m_connection = xcb_connect(nullptr, &screen);
+        if (xcb_connection_has_error(m_connection) == 0) {
+            m_screen = ScreenOf(m_connection, screen);
+            if (m_screen != nullptr) {
+                m_root = m_screen->root;
+                return;
+            }
+        }
+        xcb_disconnect(m_connection);
+        m_connection = nullptr;
+        if (attempt >= attempts) {
+            throw CGUIException("display: the X server " + DisplayName() + " cannot be reached");
+        }
+        std::this_thread::sleep_for(pause);
+        pause *= 2;
+    }
+}
+
+void X11Display::CheckScreenFormat()
+{
+    // The kit's frames are 32-bit pixels with red, green and blue bytes in the order a
+    // little-endian 0x00RRGGBB word has them; a screen that stores them so takes the rows as they
+    // are. Any other screen is left to the SDL back-end, which converts.
+    const xcb_setup_t* setup = xcb_get_setup(m_connection);
+    const xcb_visualtype_t* visual = VisualOf(*m_screen);
+    m_depth = m_screen->root_depth;
+    const bool trueColour = visual != nullptr && visual->_class == XCB_VISUAL_CLASS_TRUE_COLOR &&
+                            visual->red_mask == 0xFF0000u && visual->green_mask == 0x00FF00u &&
+                            visual->blue_mask == 0x0000FFu;
+    const bool layout = (m_depth == 24 || m_depth == 32) && BitsPerPixelOf(*setup, m_depth) == 32 &&
+                        setup->image_byte_order == XCB_IMAGE_ORDER_LSB_FIRST &&
+                        std::endian::native == std::endian::little;
+    if (!trueColour || !layout) {
+        throw CGUIException("display: the X screen's pixels (depth " + std::to_string(m_depth) +
+                            ") are not 32-bit true colour");
+    }
+}
+
+void X11Display::CreateWindow(const DisplaySettings& settings)
+{
+    const xcb_screen_t* screen = m_screen;
+    // Centred on the screen, as a desktop program of a fixed size opens.
+    const auto x = static_cast<int16_t>(std::max(0, (screen->width_in_pixels - m_width) / 2));
+    const auto y = static_cast<int16_t>(std::max(0, (screen->height_in_pixels - m_height) / 2));
+    m_window = xcb_generate_id(m_connection);
+    const std::array<uint32_t, 2> windowValues{
+        screen->black_pixel, XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_BUTTON_PRESS |
+                                 XCB_EVENT_MASK_BUTTON_RELEASE | XCB_EVENT_MASK_POINTER_MOTION |
+                                 XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_KEY_RELEASE};
+    xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, m_window, m_root, x, y, static_cast<uint16_t>(m_width),
+                      static_cast<uint16_t>(m_height), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
+                      XCB_CW_BACK_PIXEL | XCB_CW_EVENT_MASK, windowValues.data());
+    m_pixmap = xcb_generate_id(m_connection);
+    xcb_create_pixmap(m_connection, m_depth, m_pixmap, m_window, static_cast<uint16_t>(m_width),
+                      static_cast<uint16_t>(m_height));
+    m_gc = xcb_generate_id(m_connection);
+    const std::array<uint32_t, 2> gcValues{screen->black_pixel, 0};
+    xcb_create_gc(m_connection, m_gc, m_pixmap, XCB_GC_FOREGROUND | XCB_GC_GRAPHICS_EXPOSURES, gcValues.data());
+    const xcb_rectangle_t all{0, 0, static_cast<uint16_t>(m_width), static_cast<uint16_t>(m_height)};
+    xcb_poly_fill_rectangle(m_connection, m_pixmap, m_gc, 1, &all);
+    SetProperties(settings);
+    xcb_map_window(m_connection, m_window);
+    xcb_flush(m_connection);
+}
+
+void X11Display::SetProperties(const DisplaySettings& settings)
+{
+    // Every question to the server goes out before the first answer is awaited: the window's
+    // start costs one round trip, not one per question.
+    const std::array<const char*, 6> names{"WM_PROTOCOLS", "WM_DELETE_WINDOW", "_NET_WM_NAME",
+                                           "UTF8_STRING",  "_NET_WM_STATE",    "_NET_WM_STATE_FULLSCREEN"};
+    std::array<xcb_intern_atom_cookie_t, names.size()> cookies{};
+    for (size_t i = 0; i < names.size(); ++i) {
+        cookies[i] = xcb_intern_atom(m_connection, 0, static_cast<uint16_t>(std::strlen(names[i])), names[i]);
+    }
+    const KeymapCookies keymap = RequestKeymap();
+    std::array<uint32_t, names.size()> atoms{};
+    for (size_t i = 0; i < names.size(); ++i) {
+        XcbPtr<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(m_connection, cookies[i], nullptr));
+        atoms[i] = reply ? reply->atom : XCB_ATOM_NONE;
+    }
+    m_protocolsAtom = atoms[0];
+    m_deleteAtom = atoms[1];
+    ApplyKeymap(keymap);
+    m_maxRequestBytes = static_cast<size_t>(xcb_get_maximum_request_length(m_connection)) * 4;
+
+    const std::string& title = settings.title;
+    xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, m_window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
+                        static_cast<uint32_t>(title.size()), title.data());
+    if (atoms[2] != XCB_ATOM_NONE && atoms[3] != XCB_ATOM_NONE) {
+        xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, m_window, atoms[2], atoms[3], 8,
+                            static_cast<uint32_t>(title.size()), title.data());
+    }
+    // The instance is the program's name, the class the window's title, as desktops group them.
+    const std::string windowClass = std::string(program_invocation_short_name) + '\0' + title + '\0';
+    xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, m_window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8,
+                        static_cast<uint32_t>(windowClass.size()), windowClass.data());
+    if (m_protocolsAtom != XCB_ATOM_NONE && m_deleteAtom != XCB_ATOM_NONE) {
+        xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, m_window, m_protocolsAtom, XCB_ATOM_ATOM, 32, 1,
+                            &m_deleteAtom);
+    }
+    SizeHints hints;
+    hints.flags = kProgramPosition;
+    if (settings.fullscreen && atoms[4] != XCB_ATOM_NONE && atoms[5] != XCB_ATOM_NONE) {
+        xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, m_window, atoms[4], XCB_ATOM_ATOM, 32, 1, &atoms[5]);
+    } else {
+        // The GUI is drawn at one size: the window keeps it.
+        hints.flags |= kProgramMinSize | kProgramMaxSize;
+        hints.minWidth = hints.maxWidth = m_width;
+        hints.minHeight = hints.maxHeight = m_height;
+    }
+    xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, m_window, XCB_ATOM_WM_NORMAL_HINTS,
+                        XCB_ATOM_WM_SIZE_HINTS, 32, sizeof(SizeHints) / 4, &hints);
+}
+
+X11Display::KeymapCookies X11Display::RequestKeymap() const
+{
+    const xcb_setup_t* setup = xcb_get_setup(m_connection);
+    return {xcb_get_keyboard_mapping(m_connection, setup->min_keycode,
+                                     static_cast<uint8_t>(setup->max_keycode - setup->min_keycode + 1))
+                .sequence,
+            xcb_get_modifier_mapping(m_connection).sequence};
+}
+
+void X11Display::ApplyKeymap(const KeymapCookies& cookies)
+{
+    XcbPtr<xcb_get_keyboard_mapping_reply_t> keys(
+        xcb_get_keyboard_mapping_reply(m_connection, xcb_get_keyboard_mapping_cookie_t{cookies.keys}, nullptr));
+    XcbPtr<xcb_get_modifier_mapping_reply_t> modifiers(
+        xcb_get_modifier_mapping_reply(m_connection, xcb_get_modifier_mapping_cookie_t{cookies.modifiers}, nullptr));
+    if (keys) {
+        const xcb_keysym_t* symbols = xcb_get_keyboard_mapping_keysyms(keys.get());
+        m_keymap.SetMapping(xcb_get_setup(m_connection)->min_keycode, keys->keysyms_per_keycode,
+                            std::vector<KeySymbol>(symbols, symbols + xcb_get_keyboard_mapping_keysyms_length(keys.get())));
+    }
+    if (modifiers) {
+        const xcb_keycode_t* codes = xcb_get_modifier_mapping_keycodes(modifiers.get());
+        m_keymap.SetModifiers(modifiers->keycodes_per_modifier,
+                              std::vector<uint8_t>(codes, codes + xcb_get_modifier_mapping_keycodes_length(modifiers.get())));
+    }
+}
+
+void X11Display::GetScreenPosition(int32_t& x, int32_t& y) const
+{
+    x = 0;
+    y = 0;
+    XcbPtr<xcb_translate_coordinates_reply_t> reply(xcb_translate_coordinates_reply(
+        m_connection, xcb_translate_coordinates(m_connection, m_window, m_root, 0, 0), nullptr));
+    if (reply) {
+        x = reply->dst_x;
+        y = reply->dst_y;
+    }
+}
+
+void X11Display::Present(const KitFrame& frame, const KitPixelRect* rects, size_t count)
+{
+    if (m_destroyed) {
+        return;
+    }
+    for (size_t i = 0; i < count; ++i) {
+        KitPixelRect r{std::max(0, rects[i].x), std::max(0, rects[i].y), 0, 0};
+        r.width = std::min({rects[i].x + rects[i].width, frame.width, m_width}) - r.x;
+        r.height = std::min({rects[i].y + rects[i].height, frame.height, m_height}) - r.y;
+        if (r.width <= 0 || r.height <= 0) {
+            continue;
+        }
+        PutRows(frame, r);
+        CopyToWindow(r.x, r.y, r.width, r.height);
+    }
+    xcb_flush(m_connection);
+}
+
+void X11Display::PutRows(const KitFrame& frame, const KitPixelRect& rect)
+{
+    const size_t rowBytes = static_cast<size_t>(rect.width) * 4;
+    const size_t room = m_maxRequestBytes > kPutImageHeader + rowBytes ? m_maxRequestBytes - kPutImageHeader : rowBytes;
+    const int32_t rowsPerRequest = static_cast<int32_t>(std::max<size_t>(1, room / rowBytes));
+    for (int32_t top = 0; top < rect.height; top += rowsPerRequest) {
+        const int32_t rows = std::min(rowsPerRequest, rect.height - top);
+        const uint8_t* first = frame.pixels + static_cast<size_t>(rect.y + top) * static_cast<size_t>(frame.stride) +
+                               static_cast<size_t>(rect.x) * 4;
+        const uint8_t* data = first;
+        if (static_cast<size_t>(frame.stride) != rowBytes) {
+            // The request takes the rectangle's rows back to back.
+            m_rows.resize(rowBytes * static_cast<size_t>(rows));
+            for (int32_t row = 0; row < rows; ++row) {
+                std::memcpy(m_rows.data() + rowBytes * static_cast<size_t>(row),
+                            first + static_cast<size_t>(row) * static_cast<size_t>(frame.stride), rowBytes);
+            }
+            data = m_rows.data();
+        }
+        xcb_put_image(m_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, m_pixmap, m_gc, static_cast<uint16_t>(rect.width),
+                      static_cast<uint16_t>(rows), static_cast<int16_t>(rect.x), static_cast<int16_t>(rect.y + top), 0,
+                      m_depth, static_cast<uint32_t>(rowBytes * static_cast<size_t>(rows)), data);
+    }
+}
+
+void X11Display::CopyToWindow(int32_t x, int32_t y, int32_t width, int32_t height)
+{
+    xcb_copy_area(m_connection, m_pixmap, m_window, m_gc, static_cast<int16_t>(x), static_cast<int16_t>(y),
+                  static_cast<int16_t>(x), static_cast<int16_t>(y), static_cast<uint16_t>(width),
+                  static_cast<uint16_t>(height));
+}
+
+void X11Display::RequestClose()
+{
+    if (!m_closeRequested) {
+        m_closeRequested = true;
+        PostMessage(KitMsgId::Close, 0, 0);
+    }
+}
+
+void X11Display::PumpNativeInput()
+{
+    std::vector<XcbPtr<xcb_generic_event_t>> events;
+    if (m_held != nullptr) {
+        events.emplace_back(m_held);
+        m_held = nullptr;
+    }
+    while (xcb_generic_event_t* event = xcb_poll_for_event(m_connection)) {
+        events.emplace_back(event);
+    }
+    for (size_t i = 0; i < events.size(); ++i) {
+        const xcb_generic_event_t& event = *events[i];
+        if (i + 1 == events.size() && (event.response_type & 0x7F) == XCB_KEY_RELEASE) {
+            // A held key repeats as a release and a press of the same moment: look one further.
+            if (xcb_generic_event_t* next = xcb_poll_for_event(m_connection)) {
+                events.emplace_back(next);
+            }
+        }
+        Translate(event, i + 1 < events.size() ? events[i + 1].get() : nullptr);
+    }
+    if (xcb_connection_has_error(m_connection) != 0) {
+        // The server is gone (or broke the connection): shut down in order, as on a close.
+        m_destroyed = true;
+        RequestClose();
+    }
+}
+
+void X11Display::Translate(const xcb_generic_event_t& event, const xcb_generic_event_t* next)
+{
+    switch (event.response_type & 0x7F) {
+    case 0: {
+        // A request failed. One on the window or its pixmap means another client destroyed it.
+        const auto& error = reinterpret_cast<const xcb_generic_error_t&>(event);
+        if (error.resource_id == m_window || error.resource_id == m_pixmap) {
+            m_destroyed = true;
+            RequestClose();
+        }
+        break;
+    }
+    case XCB_EXPOSE: {
+        const auto& expose = reinterpret_cast<const xcb_expose_event_t&>(event);
+        if (!m_destroyed) {
+            CopyToWindow(expose.x, expose.y, expose.width, expose.height);
+            xcb_flush(m_connection);
+        }
+        break;
+    }
+    case XCB_BUTTON_PRESS:
+    case XCB_BUTTON_RELEASE:
+    case XCB_MOTION_NOTIFY:
+        TranslateButton(event);
+        break;
+    case XCB_KEY_PRESS:
+    case XCB_KEY_RELEASE:
+        TranslateKey(event, next);
+        break;
+    case XCB_MAPPING_NOTIFY:
+        if (reinterpret_cast<const xcb_mapping_notify_event_t&>(event).request != XCB_MAPPING_POINTER) {
+            ApplyKeymap(RequestKeymap());
+        }
+        break;
+    case XCB_CLIENT_MESSAGE: {
+        const auto& message = reinterpret_cast<const xcb_client_message_event_t&>(event);
+        if (message.type == m_protocolsAtom && message.format == 32 && message.data.data32[0] == m_deleteAtom) {
+            RequestClose();
+        }
+        break;
+    }
+    case XCB_DESTROY_NOTIFY:
+        if (reinterpret_cast<const xcb_destroy_notify_event_t&>(event).window == m_window) {
+            m_destroyed = true;
+            RequestClose();
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void X11Display::TranslateButton(const xcb_generic_event_t& event)
+{
+    // Press, release and motion events share their layout up to the pointer position.
+    const auto& button = reinterpret_cast<const xcb_button_press_event_t&>(event);
+    const intptr_t at = KitMsgId::MakePointParam(button.event_x, button.event_y);
+    const bool press = (event.response_type & 0x7F) == XCB_BUTTON_PRESS;
+    if ((event.response_type & 0x7F) == XCB_MOTION_NOTIFY) {
+        QueueInput(KitMsgId::MouseMove, m_leftDown ? KitMsgId::LeftButtonFlag : 0, at);
+        return;
+    }
+    switch (button.detail) {
+    case XCB_BUTTON_INDEX_1:
+        m_leftDown = press;
+        QueueInput(press ? KitMsgId::LButtonDown : KitMsgId::LButtonUp, press ? KitMsgId::LeftButtonFlag : 0, at);
+        break;
+    case XCB_BUTTON_INDEX_3:
+        QueueInput(press ? KitMsgId::RButtonDown : KitMsgId::RButtonUp, 0, at);
+        break;
+    case XCB_BUTTON_INDEX_4:
+    case XCB_BUTTON_INDEX_5:
+        // The wheel is buttons 4 (away from the user) and 5, one notch each press.
+        if (press) {
+            const int16_t amount = button.detail == XCB_BUTTON_INDEX_4 ? 120 : -120;
+            QueueInput(KitMsgId::MouseWheel, static_cast<uintptr_t>(static_cast<uint16_t>(amount)) << 16, at);
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void X11Display::TranslateKey(const xcb_generic_event_t& event, const xcb_generic_event_t* next)
+{
+    const auto& key = reinterpret_cast<const xcb_key_press_event_t&>(event);
+    const bool press = (event.response_type & 0x7F) == XCB_KEY_PRESS;
+    if (!press && next != nullptr && (next->response_type & 0x7F) == XCB_KEY_PRESS) {
+        const auto& following = reinterpret_cast<const xcb_key_press_event_t&>(*next);
+        if (following.detail == key.detail && following.time == key.time) {
+            return; // the key repeats: it stays down
+        }
+    }
+    // The key's own code names it whatever the modifiers (Shift+1 is the key "1"), as the kit's
+    // key messages expect; the character comes from the modifiers' choice.
+    if (const uintptr_t vk = VirtualKeyOf(m_keymap.Lookup(key.detail, 0))) {
+        QueueInput(press ? KitMsgId::KeyDown : KitMsgId::KeyUp, vk, 0);
+    }
+    if (press) {
+        if (const char32_t ch = CharacterOf(m_keymap.Lookup(key.detail, key.state), key.state)) {
+            QueueInput(KitMsgId::Char, ch, 0);
+        }
+    }
+}
+
+bool X11Display::WaitNativeInput(uint32_t ms)
+{
+    // A reply's wait may have read events already: they are not on the socket any more.
+    if (m_held == nullptr) {
+        m_held = xcb_poll_for_queued_event(m_connection);
+    }
+    if (m_held != nullptr) {
+        return true;
+    }
+    xcb_flush(m_connection);
+    // A broken connection's socket stays readable: only the wake-up and the time are awaited then.
+    const int server = xcb_connection_has_error(m_connection) == 0 ? xcb_get_file_descriptor(m_connection) : -1;
+    std::array<pollfd, 2> watched{pollfd{server, POLLIN, 0}, pollfd{m_wakeFd, POLLIN, 0}};
+    ::poll(watched.data(), watched.size(), static_cast<int>(std::min<uint32_t>(ms, INT_MAX)));
+    if ((watched[1].revents & POLLIN) != 0) {
+        uint64_t count = 0;
+        (void)::read(m_wakeFd, &count, sizeof(count));
+    }
+    return true;
+}
+
+void X11Display::WakeNativeWait()
+{
+    const uint64_t one = 1;
+    (void)::write(m_wakeFd, &one, sizeof(one));
+}
+
+} // namespace KitDisplay

@@ -1,0 +1,86 @@
+#pragma once
+// The X11 back-end: one window on an X server, spoken to directly over the X protocol (XCB).
+// A window start is a connection and a handful of requests, where SDL's video start loads dozens
+// of libraries and reads the input method's compose tables; on a desktop that is most of the
+// time to the first frame. Frames go into a pixmap of the window's size, which also answers
+// exposures, and from it into the window. The left button (and touch, which the X server turns
+// into it) is the kit's touch, keys become key and character messages, the window manager's
+// close and the window's destruction by another client a Close message. Fullscreen asks the
+// window manager for it and does not scale; the SDL back-end scales. Two-finger gestures are
+// SDL's only. Must be created and used on the GUI thread; PostMessage and SetTimer from other
+// threads wake its wait through an eventfd.
+
+#include "platform/display/DisplayWindow.h"
+#include "platform/display/X11Keymap.h"
+
+#include <xcb/xcb.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace KitDisplay {
+
+class X11Display : public DisplayWindow {
+public:
+    // Throws CGUIException when no X server answers or its screen's pixels are not 32-bit
+    // true colour.
+    explicit X11Display(const DisplaySettings& settings);
+    ~X11Display() override;
+
+    int32_t GetWidth() const override { return m_width; }
+    int32_t GetHeight() const override { return m_height; }
+    void Present(const KitFrame& frame, const KitPixelRect* rects, size_t count) override;
+    Backend GetBackend() const override { return Backend::X11; }
+    bool IsCloseRequested() const override { return m_closeRequested; }
+
+    // Where the window's drawing area lies on the screen (pixels).
+    void GetScreenPosition(int32_t& x, int32_t& y) const;
+
+protected:
+    void PumpNativeInput() override;
+    bool WaitNativeInput(uint32_t ms) override;
+    void WakeNativeWait() override;
+
+private:
+    void Connect();
+    void CheckScreenFormat();
+    void CreateWindow(const DisplaySettings& settings);
+    void SetProperties(const DisplaySettings& settings);
+    // The keyboard's mapping is asked for and taken in two steps, so that other questions share
+    // the round trip.
+    struct KeymapCookies {
+        unsigned int keys;
+        unsigned int modifiers;
+    };
+    KeymapCookies RequestKeymap() const;
+    void ApplyKeymap(const KeymapCookies& cookies);
+    void Translate(const xcb_generic_event_t& event, const xcb_generic_event_t* next);
+    void TranslateButton(const xcb_generic_event_t& event);
+    void TranslateKey(const xcb_generic_event_t& event, const xcb_generic_event_t* next);
+    void CopyToWindow(int32_t x, int32_t y, int32_t width, int32_t height);
+    void PutRows(const KitFrame& frame, const KitPixelRect& rect);
+    void RequestClose();
+
+    int32_t m_width;
+    int32_t m_height;
+    xcb_connection_t* m_connection = nullptr;
+    const xcb_screen_t* m_screen = nullptr;
+    uint32_t m_root = 0;
+    uint32_t m_window = 0;
+    uint32_t m_pixmap = 0;
+    uint32_t m_gc = 0;
+    uint8_t m_depth = 0;
+    uint32_t m_protocolsAtom = 0;
+    uint32_t m_deleteAtom = 0;
+    size_t m_maxRequestBytes = 0;
+    int m_wakeFd = -1;
+    X11Keymap m_keymap;
+    // An event read while looking for another (a reply's wait, the look-ahead of key repeat).
+    xcb_generic_event_t* m_held = nullptr;
+    std::vector<uint8_t> m_rows;
+    bool m_closeRequested = false;
+    bool m_destroyed = false;
+    bool m_leftDown = false;
+};
+
+} // namespace KitDisplay
