@@ -3,6 +3,7 @@
 #include "platform/kit/CGUIException.h"
 #include "platform/kit/KitMessages.h"
 
+#include <xcb/shm.h>
 #include <xcb/xcb.h>
 
 #include <poll.h>
@@ -30,9 +31,6 @@ struct FreeDeleter {
     void operator()(void* block) const { std::free(block); }
 };
 template <typename T> using XcbPtr = std::unique_ptr<T, FreeDeleter>;
-
-// The fixed part of a PutImage request; BIG-REQUESTS adds a length word.
-constexpr size_t kPutImageHeader = 28;
 
 // WM_NORMAL_HINTS as the window manager reads it: flags, four obsolete fields, then the sizes.
 struct SizeHints {
@@ -116,7 +114,8 @@ X11Display::X11Display(const DisplaySettings& settings) : m_width(settings.width
 X11Display::~X11Display()
 {
     std::free(m_held);
-    // Closing the connection frees the window, its pixmap and its graphics context on the server.
+    m_image.reset();
+    // Closing the connection frees the window and its graphics context on the server.
     xcb_disconnect(m_connection);
     ::close(m_wakeFd);
 }
@@ -135,6 +134,9 @@ void X11Display::Connect()
             m_screen = ScreenOf(m_connection, screen);
             if (m_screen != nullptr) {
                 m_root = m_screen->root;
+                // Asked now, answered with the window's other questions.
+                xcb_prefetch_extension_data(m_connection, &xcb_shm_id);
+                xcb_prefetch_maximum_request_length(m_connection);
                 return;
             }
         }
@@ -182,14 +184,9 @@ void X11Display::CreateWindow(const DisplaySettings& settings)
     xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, m_window, m_root, x, y, static_cast<uint16_t>(m_width),
                       static_cast<uint16_t>(m_height), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
                       XCB_CW_BACK_PIXEL | XCB_CW_EVENT_MASK, windowValues.data());
-    m_pixmap = xcb_generate_id(m_connection);
-    xcb_create_pixmap(m_connection, m_depth, m_pixmap, m_window, static_cast<uint16_t>(m_width),
-                      static_cast<uint16_t>(m_height));
     m_gc = xcb_generate_id(m_connection);
-    const std::array<uint32_t, 2> gcValues{screen->black_pixel, 0};
-    xcb_create_gc(m_connection, m_gc, m_pixmap, XCB_GC_FOREGROUND | XCB_GC_GRAPHICS_EXPOSURES, gcValues.data());
-    const xcb_rectangle_t all{0, 0, static_cast<uint16_t>(m_width), static_cast<uint16_t>(m_height)};
-    xcb_poly_fill_rectangle(m_connection, m_pixmap, m_gc, 1, &all);
+    const uint32_t noExposures = 0;
+    xcb_create_gc(m_connection, m_gc, m_window, XCB_GC_GRAPHICS_EXPOSURES, &noExposures);
     SetProperties(settings);
     xcb_map_window(m_connection, m_window);
     xcb_flush(m_connection);
@@ -206,6 +203,7 @@ void X11Display::SetProperties(const DisplaySettings& settings)
         cookies[i] = xcb_intern_atom(m_connection, 0, static_cast<uint16_t>(std::strlen(names[i])), names[i]);
     }
     const KeymapCookies keymap = RequestKeymap();
+    m_image = std::make_unique<X11Image>(m_connection, m_width, m_height, m_depth);
     std::array<uint32_t, names.size()> atoms{};
     for (size_t i = 0; i < names.size(); ++i) {
         XcbPtr<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(m_connection, cookies[i], nullptr));
@@ -214,7 +212,7 @@ void X11Display::SetProperties(const DisplaySettings& settings)
     m_protocolsAtom = atoms[0];
     m_deleteAtom = atoms[1];
     ApplyKeymap(keymap);
-    m_maxRequestBytes = static_cast<size_t>(xcb_get_maximum_request_length(m_connection)) * 4;
+    m_image->ConfirmSharing(static_cast<size_t>(xcb_get_maximum_request_length(m_connection)) * 4);
 
     const std::string& title = settings.title;
     xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, m_window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
@@ -289,49 +287,21 @@ void X11Display::Present(const KitFrame& frame, const KitPixelRect* rects, size_
     if (m_destroyed) {
         return;
     }
+    m_shown.clear();
     for (size_t i = 0; i < count; ++i) {
         KitPixelRect r{std::max(0, rects[i].x), std::max(0, rects[i].y), 0, 0};
         r.width = std::min({rects[i].x + rects[i].width, frame.width, m_width}) - r.x;
         r.height = std::min({rects[i].y + rects[i].height, frame.height, m_height}) - r.y;
-        if (r.width <= 0 || r.height <= 0) {
-            continue;
+        if (r.width > 0 && r.height > 0) {
+            m_image->Copy(frame, r);
+            m_shown.push_back(r);
         }
-        PutRows(frame, r);
-        CopyToWindow(r.x, r.y, r.width, r.height);
+    }
+    // Shown after all are copied: a copy waits until the server has read what was shown before.
+    for (const KitPixelRect& r : m_shown) {
+        m_image->Show(m_window, m_gc, r);
     }
     xcb_flush(m_connection);
-}
-
-void X11Display::PutRows(const KitFrame& frame, const KitPixelRect& rect)
-{
-    const size_t rowBytes = static_cast<size_t>(rect.width) * 4;
-    const size_t room = m_maxRequestBytes > kPutImageHeader + rowBytes ? m_maxRequestBytes - kPutImageHeader : rowBytes;
-    const int32_t rowsPerRequest = static_cast<int32_t>(std::max<size_t>(1, room / rowBytes));
-    for (int32_t top = 0; top < rect.height; top += rowsPerRequest) {
-        const int32_t rows = std::min(rowsPerRequest, rect.height - top);
-        const uint8_t* first = frame.pixels + static_cast<size_t>(rect.y + top) * static_cast<size_t>(frame.stride) +
-                               static_cast<size_t>(rect.x) * 4;
-        const uint8_t* data = first;
-        if (static_cast<size_t>(frame.stride) != rowBytes) {
-            // The request takes the rectangle's rows back to back.
-            m_rows.resize(rowBytes * static_cast<size_t>(rows));
-            for (int32_t row = 0; row < rows; ++row) {
-                std::memcpy(m_rows.data() + rowBytes * static_cast<size_t>(row),
-                            first + static_cast<size_t>(row) * static_cast<size_t>(frame.stride), rowBytes);
-            }
-            data = m_rows.data();
-        }
-        xcb_put_image(m_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, m_pixmap, m_gc, static_cast<uint16_t>(rect.width),
-                      static_cast<uint16_t>(rows), static_cast<int16_t>(rect.x), static_cast<int16_t>(rect.y + top), 0,
-                      m_depth, static_cast<uint32_t>(rowBytes * static_cast<size_t>(rows)), data);
-    }
-}
-
-void X11Display::CopyToWindow(int32_t x, int32_t y, int32_t width, int32_t height)
-{
-    xcb_copy_area(m_connection, m_pixmap, m_window, m_gc, static_cast<int16_t>(x), static_cast<int16_t>(y),
-                  static_cast<int16_t>(x), static_cast<int16_t>(y), static_cast<uint16_t>(width),
-                  static_cast<uint16_t>(height));
 }
 
 void X11Display::RequestClose()
@@ -373,9 +343,9 @@ void X11Display::Translate(const xcb_generic_event_t& event, const xcb_generic_e
 {
     switch (event.response_type & 0x7F) {
     case 0: {
-        // A request failed. One on the window or its pixmap means another client destroyed it.
+        // A request failed. One on the window means another client destroyed it.
         const auto& error = reinterpret_cast<const xcb_generic_error_t&>(event);
-        if (error.resource_id == m_window || error.resource_id == m_pixmap) {
+        if (error.resource_id == m_window) {
             m_destroyed = true;
             RequestClose();
         }
@@ -383,8 +353,10 @@ void X11Display::Translate(const xcb_generic_event_t& event, const xcb_generic_e
     }
     case XCB_EXPOSE: {
         const auto& expose = reinterpret_cast<const xcb_expose_event_t&>(event);
-        if (!m_destroyed) {
-            CopyToWindow(expose.x, expose.y, expose.width, expose.height);
+        const KitPixelRect area{expose.x, expose.y, std::min<int32_t>(expose.width, m_width - expose.x),
+                                std::min<int32_t>(expose.height, m_height - expose.y)};
+        if (!m_destroyed && area.width > 0 && area.height > 0) {
+            m_image->Show(m_window, m_gc, area);
             xcb_flush(m_connection);
         }
         break;

@@ -2,8 +2,8 @@
 // The X11 back-end: one window on an X server, spoken to directly over the X protocol (XCB).
 // A window start is a connection and a handful of requests, where SDL's video start loads dozens
 // of libraries and reads the input method's compose tables; on a desktop that is most of the
-// time to the first frame. Frames go into a pixmap of the window's size, which also answers
-// exposures, and from it into the window. The left button (and touch, which the X server turns
+// time to the first frame. Frames go into an image of the window's size (X11Image, shared with a
+// local server), which also answers exposures, and from it into the window. The left button (and touch, which the X server turns
 // into it) is the kit's touch, keys become key and character messages, the window manager's
 // close and the window's destruction by another client a Close message. Fullscreen asks the
 // window manager for it and does not scale; the SDL back-end scales. Two-finger gestures are
@@ -11,11 +11,13 @@
 // threads wake its wait through an eventfd.
 
 #include "platform/display/DisplayWindow.h"
+#include "platform/display/X11Image.h"
 #include "platform/display/X11Keymap.h"
 
 #include <xcb/xcb.h>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace KitDisplay {
@@ -35,6 +37,8 @@ public:
 
     // Where the window's drawing area lies on the screen (pixels).
     void GetScreenPosition(int32_t& x, int32_t& y) const;
+    // True when the server reads the frames from memory shared with it.
+    bool IsImageShared() const { return m_image->IsShared(); }
 
 protected:
     void PumpNativeInput() override;
@@ -57,8 +61,6 @@ private:
     void Translate(const xcb_generic_event_t& event, const xcb_generic_event_t* next);
     void TranslateButton(const xcb_generic_event_t& event);
     void TranslateKey(const xcb_generic_event_t& event, const xcb_generic_event_t* next);
-    void CopyToWindow(int32_t x, int32_t y, int32_t width, int32_t height);
-    void PutRows(const KitFrame& frame, const KitPixelRect& rect);
     void RequestClose();
 
     int32_t m_width;
@@ -67,17 +69,16 @@ private:
     const xcb_screen_t* m_screen = nullptr;
     uint32_t m_root = 0;
     uint32_t m_window = 0;
-    uint32_t m_pixmap = 0;
     uint32_t m_gc = 0;
     uint8_t m_depth = 0;
     uint32_t m_protocolsAtom = 0;
     uint32_t m_deleteAtom = 0;
-    size_t m_maxRequestBytes = 0;
+    std::unique_ptr<X11Image> m_image;
+    std::vector<KitPixelRect> m_shown;
     int m_wakeFd = -1;
     X11Keymap m_keymap;
     // An event read while looking for another (a reply's wait, the look-ahead of key repeat).
     xcb_generic_event_t* m_held = nullptr;
-    std::vector<uint8_t> m_rows;
     bool m_closeRequested = false;
     bool m_destroyed = false;
     bool m_leftDown = false;

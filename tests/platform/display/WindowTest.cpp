@@ -70,16 +70,20 @@ void SavePng(const std::vector<uint32_t>& pixels, int w, int h, const std::strin
     cairo_surface_destroy(surface);
 }
 
-TEST_P(WindowTest, AKitScreenInARealWindowLooksAsDrawn) {
+// Shows the demo screen in a window of the back-end and checks a photograph of it. Without
+// shared memory the server takes the X11 window's pixels in its requests.
+void PhotographKitScreen(Backend backend, bool sharedMemory) {
     if (!XScreen::CanPhotograph()) {
         GTEST_SKIP() << "libX11 cannot be loaded";
     }
     XScreen::XvfbServer server;
     std::string displayName;
     // A private Xvfb first (nothing else on its screen); an existing X server only without one.
-    if (!server.Start(displayName)) {
+    const std::vector<std::string> options =
+        sharedMemory ? std::vector<std::string>{} : std::vector<std::string>{"-extension", "MIT-SHM"};
+    if (!server.Start(displayName, options)) {
         const char* existing = std::getenv("DISPLAY");
-        if (existing == nullptr || *existing == '\0') {
+        if (existing == nullptr || *existing == '\0' || !sharedMemory) {
             GTEST_SKIP() << "no Xvfb and no X server";
         }
         displayName = existing;
@@ -97,9 +101,12 @@ TEST_P(WindowTest, AKitScreenInARealWindowLooksAsDrawn) {
         settings.width = 320;
         settings.height = 240;
         settings.title = "kit screen";
-        window = OpenWindow(GetParam(), settings);
+        window = OpenWindow(backend, settings);
     } catch (const CGUIException& error) {
         GTEST_SKIP() << error.what();
+    }
+    if (auto* x11 = dynamic_cast<KitDisplay::X11Display*>(window.get())) {
+        EXPECT_EQ(x11->IsImageShared(), sharedMemory);
     }
     std::vector<std::string> log;
     {
@@ -114,6 +121,7 @@ TEST_P(WindowTest, AKitScreenInARealWindowLooksAsDrawn) {
         int32_t wx = 0;
         int32_t wy = 0;
         std::vector<uint32_t> shot;
+        KitMsg msg;
         // The X server shows the frame a little after the copy: look again a bounded number of times.
         for (int attempt = 0; attempt < 200; ++attempt) {
             root.RunOnce();
@@ -126,7 +134,7 @@ TEST_P(WindowTest, AKitScreenInARealWindowLooksAsDrawn) {
         }
         ASSERT_EQ(shot.size(), 320u * 240u);
         TestSupport::TempDir dir;
-        const std::string png = BackendName({GetParam(), 0}) + "-screenshot.png";
+        const std::string png = BackendName({backend, 0}) + (sharedMemory ? "" : "-unshared") + "-screenshot.png";
         SavePng(shot, 320, 240, (dir / png).string());
         if (const char* keep = std::getenv("HMI_SCREENSHOT_DIR")) {
             std::filesystem::copy_file(dir / png, std::filesystem::path(keep) / png,
@@ -143,10 +151,27 @@ TEST_P(WindowTest, AKitScreenInARealWindowLooksAsDrawn) {
             }
         }
         EXPECT_GT(ink, 50) << "title text";
+
+        // Uncovered, the window shows its picture again without the kit drawing it.
+        ASSERT_TRUE(XScreen::CoverForAMoment(displayName, wx, wy + 200, 100, 40));
+        for (int attempt = 0; attempt < 200; ++attempt) {
+            window->PeekMessage(msg, 0, 0, false); // takes the window's events, draws nothing
+            shot = XScreen::Photograph(displayName, wx, wy, 320, 240);
+            if (!shot.empty() && shot[230 * 320 + 5] == 0xFF204060u) {
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        ASSERT_EQ(shot.size(), 320u * 240u);
+        EXPECT_EQ(shot[230 * 320 + 5], 0xFF204060u) << "panel after an exposure";
         CGUIInputWindows::SetCurrent(nullptr);
     }
     window.reset();
 }
+
+TEST_P(WindowTest, AKitScreenInARealWindowLooksAsDrawn) { PhotographKitScreen(GetParam(), true); }
+
+TEST(X11WindowTest, WithoutSharedMemoryTheWindowLooksTheSame) { PhotographKitScreen(Backend::X11, false); }
 
 // Opens a small window of the back-end on a private Xvfb for a test that acts on it from outside.
 class PrivateWindow {

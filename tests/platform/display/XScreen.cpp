@@ -37,6 +37,9 @@ struct X11 {
         handle ? reinterpret_cast<decltype(&XDestroyWindow)>(dlsym(handle, "XDestroyWindow")) : nullptr;
     decltype(&XFree) free = handle ? reinterpret_cast<decltype(&XFree)>(dlsym(handle, "XFree")) : nullptr;
     decltype(&XSync) sync = handle ? reinterpret_cast<decltype(&XSync)>(dlsym(handle, "XSync")) : nullptr;
+    decltype(&XCreateSimpleWindow) createWindow =
+        handle ? reinterpret_cast<decltype(&XCreateSimpleWindow)>(dlsym(handle, "XCreateSimpleWindow")) : nullptr;
+    decltype(&XMapRaised) mapRaised = handle ? reinterpret_cast<decltype(&XMapRaised)>(dlsym(handle, "XMapRaised")) : nullptr;
     decltype(&XInternAtom) internAtom =
         handle ? reinterpret_cast<decltype(&XInternAtom)>(dlsym(handle, "XInternAtom")) : nullptr;
     decltype(&XSendEvent) sendEvent =
@@ -62,19 +65,26 @@ XvfbServer::~XvfbServer() {
     }
 }
 
-bool XvfbServer::Start(std::string& displayName) {
+bool XvfbServer::Start(std::string& displayName, const std::vector<std::string>& options) {
     int number = 80 + static_cast<int>(getpid() % 100);
     while (Exists("/tmp/.X11-unix/X" + std::to_string(number)) || Exists("/tmp/.X" + std::to_string(number) + "-lock")) {
         ++number;
     }
     displayName = ":" + std::to_string(number);
+    std::vector<std::string> arguments{"Xvfb", displayName, "-screen", "0", "800x600x24", "-nolisten", "tcp"};
+    arguments.insert(arguments.end(), options.begin(), options.end());
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) {
+        argv.push_back(argument.data());
+    }
+    argv.push_back(nullptr);
     m_pid = fork();
     if (m_pid == 0) {
         prctl(PR_SET_PDEATHSIG, SIGTERM); // the server ends with the test, even when the test crashes
         const int devnull = open("/dev/null", O_RDWR);
         dup2(devnull, 1);
         dup2(devnull, 2);
-        execlp("Xvfb", "Xvfb", displayName.c_str(), "-screen", "0", "800x600x24", "-nolisten", "tcp", nullptr);
+        execvp("Xvfb", argv.data());
         _exit(127);
     }
     if (m_pid < 0) {
@@ -164,6 +174,26 @@ template <typename Use> int ForEachTopWindow(X11& x11, Display* display, Use use
 }
 
 } // namespace
+
+bool CoverForAMoment(const std::string& displayName, int x, int y, int width, int height) {
+    X11 x11;
+    if (!x11.Ok() || !x11.createWindow || !x11.mapRaised || !x11.destroy || !x11.sync) {
+        return false;
+    }
+    Display* display = x11.open(displayName.c_str());
+    if (display == nullptr) {
+        return false;
+    }
+    const Window cover = x11.createWindow(display, x11.root(display), x, y, static_cast<unsigned>(width),
+                                          static_cast<unsigned>(height), 0, 0, 0xFFFFFF);
+    x11.mapRaised(display, cover);
+    x11.sync(display, False);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    x11.destroy(display, cover);
+    x11.sync(display, False);
+    x11.close(display);
+    return true;
+}
 
 int AskTopWindowsToClose(const std::string& displayName) {
     X11 x11;

@@ -16,8 +16,9 @@ public:
     ~XvfbServer();
     XvfbServer(const XvfbServer&) = delete;
     XvfbServer& operator=(const XvfbServer&) = delete;
-    // Starts Xvfb on a free display number and waits (bounded) until it accepts connections.
-    bool Start(std::string& displayName);
+    // Starts Xvfb on a free display number and waits (bounded) until it accepts connections;
+    // `options` go to the server as well ("-extension", "MIT-SHM" leaves shared memory out).
+    bool Start(std::string& displayName, const std::vector<std::string>& options = {});
 
 private:
     pid_t m_pid = -1;
@@ -28,6 +29,9 @@ bool CanPhotograph();
 std::vector<uint32_t> Photograph(const std::string& displayName, int x, int y, int width, int height);
 // Has the server destroy every top-level window, as another client may; how many there were.
 int DestroyTopWindows(const std::string& displayName);
+// Covers a part of the screen with another client's window for a moment: the windows below
+// must draw that part again.
+bool CoverForAMoment(const std::string& displayName, int x, int y, int width, int height);
 // Asks every top-level window to close, as a window manager's close button does; how many.
 int AskTopWindowsToClose(const std::string& displayName);
 // Input as from the devices (XTEST): the pointer moved to a screen point, a left click there, and a key by its symbol's
