@@ -201,6 +201,11 @@ public:
     void Close() { m_window.reset(); }
 
 private:
+#if defined(HMI_ADDRESS_SANITIZER)
+    // SDL's X11 video talks to D-Bus through a library it loads itself, which keeps blocks for the
+    // whole process; leak checking is off while SDL runs (the headless tests check the kit's own).
+    __lsan::ScopedDisabler m_outsideOurCode;
+#endif
     XScreen::XvfbServer m_server;
     std::string m_name;
     std::string m_skip;
@@ -225,11 +230,6 @@ bool RunUntilCloseRequested(KitDisplay::DisplayWindow& window) {
 TEST_P(WindowTest, AWindowDestroyedByAnotherClientIsACloseRequest) {
     // The X errors about the gone window must not end the process (Xlib's default handler would,
     // with exit code 1): reaching the end of this test is the check.
-#if defined(HMI_ADDRESS_SANITIZER)
-    // SDL's X11 video talks to D-Bus through a library it loads itself, which keeps blocks for the
-    // whole process; leak checking is off while SDL runs (the headless tests check the kit's own).
-    __lsan::ScopedDisabler outsideOurCode;
-#endif
     PrivateWindow window(GetParam());
     if (!window.Skip().empty()) {
         GTEST_SKIP() << window.Skip();
@@ -241,9 +241,6 @@ TEST_P(WindowTest, AWindowDestroyedByAnotherClientIsACloseRequest) {
 }
 
 TEST_P(WindowTest, TheWindowManagersCloseIsACloseRequest) {
-#if defined(HMI_ADDRESS_SANITIZER)
-    __lsan::ScopedDisabler outsideOurCode;
-#endif
     PrivateWindow window(GetParam());
     if (!window.Skip().empty()) {
         GTEST_SKIP() << window.Skip();
@@ -253,9 +250,6 @@ TEST_P(WindowTest, TheWindowManagersCloseIsACloseRequest) {
 }
 
 TEST_P(WindowTest, DeviceInputBecomesTheKitsMessages) {
-#if defined(HMI_ADDRESS_SANITIZER)
-    __lsan::ScopedDisabler outsideOurCode;
-#endif
     PrivateWindow window(GetParam());
     if (!window.Skip().empty()) {
         GTEST_SKIP() << window.Skip();

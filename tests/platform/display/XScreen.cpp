@@ -220,7 +220,10 @@ int AskTopWindowsToClose(const std::string& displayName) {
     return asked;
 }
 
-bool MovePointer(const std::string& displayName, int x, int y) {
+namespace {
+
+// Runs `act` with XTEST on a connection of its own, synchronised afterwards; false without XTEST.
+template <typename Act> bool WithXTest(const std::string& displayName, Act act) {
     X11 x11;
     XTest test;
     if (!x11.Ok() || !x11.sync || !test.Ok()) {
@@ -230,44 +233,40 @@ bool MovePointer(const std::string& displayName, int x, int y) {
     if (display == nullptr) {
         return false;
     }
-    test.motion(display, -1, x, y, CurrentTime);
+    const bool done = act(x11, test, display);
     x11.sync(display, False);
     x11.close(display);
-    return true;
+    return done;
+}
+
+} // namespace
+
+bool MovePointer(const std::string& displayName, int x, int y) {
+    return WithXTest(displayName, [&](X11&, XTest& test, Display* display) {
+        test.motion(display, -1, x, y, CurrentTime);
+        return true;
+    });
 }
 
 bool Click(const std::string& displayName, int x, int y) {
-    X11 x11;
-    XTest test;
-    if (!x11.Ok() || !x11.sync || !test.Ok()) {
-        return false;
-    }
-    Display* display = x11.open(displayName.c_str());
-    if (display == nullptr) {
-        return false;
-    }
-    test.motion(display, -1, x, y, CurrentTime);
-    test.button(display, 1, True, CurrentTime);
-    test.button(display, 1, False, CurrentTime);
-    x11.sync(display, False);
-    x11.close(display);
-    return true;
+    return WithXTest(displayName, [&](X11&, XTest& test, Display* display) {
+        test.motion(display, -1, x, y, CurrentTime);
+        test.button(display, 1, True, CurrentTime);
+        test.button(display, 1, False, CurrentTime);
+        return true;
+    });
 }
 
 bool PressKey(const std::string& displayName, const char* symbol, bool shift) {
-    X11 x11;
-    XTest test;
-    if (!x11.Ok() || !x11.sync || !x11.stringToKeysym || !x11.keysymToKeycode || !test.Ok()) {
-        return false;
-    }
-    Display* display = x11.open(displayName.c_str());
-    if (display == nullptr) {
-        return false;
-    }
-    const KeyCode key = x11.keysymToKeycode(display, x11.stringToKeysym(symbol));
-    const KeyCode shiftKey = x11.keysymToKeycode(display, XK_Shift_L);
-    const bool ok = key != 0 && (!shift || shiftKey != 0);
-    if (ok) {
+    return WithXTest(displayName, [&](X11& x11, XTest& test, Display* display) {
+        if (!x11.stringToKeysym || !x11.keysymToKeycode) {
+            return false;
+        }
+        const KeyCode key = x11.keysymToKeycode(display, x11.stringToKeysym(symbol));
+        const KeyCode shiftKey = x11.keysymToKeycode(display, XK_Shift_L);
+        if (key == 0 || (shift && shiftKey == 0)) {
+            return false;
+        }
         if (shift) {
             test.key(display, shiftKey, True, CurrentTime);
         }
@@ -276,10 +275,8 @@ bool PressKey(const std::string& displayName, const char* symbol, bool shift) {
         if (shift) {
             test.key(display, shiftKey, False, CurrentTime);
         }
-    }
-    x11.sync(display, False);
-    x11.close(display);
-    return ok;
+        return true;
+    });
 }
 
 int DestroyTopWindows(const std::string& displayName) {
