@@ -45,6 +45,7 @@ struct SizeHints {
 constexpr uint32_t kProgramPosition = 1u << 2;
 constexpr uint32_t kProgramMinSize = 1u << 4;
 constexpr uint32_t kProgramMaxSize = 1u << 5;
+constexpr uint32_t kInputHint = 1u << 0;
 
 const xcb_screen_t* ScreenOf(xcb_connection_t* connection, int number)
 {
@@ -229,6 +230,10 @@ void X11Display::SetProperties(const DisplaySettings& settings)
         xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, m_window, m_protocolsAtom, XCB_ATOM_ATOM, 32, 1,
                             &m_deleteAtom);
     }
+    // The keyboard's input is wanted: a window manager that follows the hints gives it the focus.
+    const std::array<uint32_t, 9> wmHints{kInputHint, 1, 0, 0, 0, 0, 0, 0, 0};
+    xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, m_window, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 32,
+                        static_cast<uint32_t>(wmHints.size()), wmHints.data());
     SizeHints hints;
     hints.flags = kProgramPosition;
     if (settings.fullscreen && atoms[4] != XCB_ATOM_NONE && atoms[5] != XCB_ATOM_NONE) {
