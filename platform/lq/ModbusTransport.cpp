@@ -9,6 +9,9 @@
 #include <map>
 #include <mutex>
 #include <set>
+#include <utility>
+
+#include <sys/socket.h>
 
 namespace lq::Modbus {
 
@@ -163,8 +166,23 @@ public:
             planned = static_cast<const ReadPlan*>(replanned.get());
         }
         TransferResult overall;
-        for (const Range& range : planned->ranges) {
-            TransferResult result = ReadRange(range, sink);
+        const std::vector<Range>& ranges = planned->ranges;
+        bool sentAhead = false; // the request of ranges[i] is on its way already
+        for (std::size_t i = 0; i < ranges.size(); ++i) {
+            const Range& range = ranges[i];
+            TransferResult result =
+                sentAhead ? AwaitAhead(range) : Fetch(range.unit, range.table, range.first, range.count);
+            sentAhead = false;
+            if (result.ok) {
+                // The device answers the next request while these values are stored.
+                if (i + 1 < ranges.size() && CanSendAhead(ranges[i + 1])) {
+                    SendAhead(ranges[i + 1]);
+                    sentAhead = true;
+                }
+                DeliverRange(range, sink);
+                continue;
+            }
+            result = ReadFailedRange(range, std::move(result), sink);
             if (!result.ok) {
                 if (result.linkLost) {
                     return result;
@@ -387,16 +405,116 @@ private:
         }
     }
 
-    TransferResult ReadRange(const Range& range, detail::ReadSinkAbs& sink)
+    void DeliverRange(const Range& range, detail::ReadSinkAbs& sink) const
     {
-        TransferResult result = Fetch(range.unit, range.table, range.first, range.count);
-        if (result.ok) {
-            for (const detail::Item* item : range.items) {
-                const auto& address = static_cast<const Address&>(*item->address);
-                Deliver(*item, m_units.data() + (address.offset - range.first), sink);
-            }
-            return result;
+        for (const detail::Item* item : range.items) {
+            const auto& address = static_cast<const Address&>(*item->address);
+            Deliver(*item, m_units.data() + (address.offset - range.first), sink);
         }
+    }
+
+    // A register range read in one request: its request may be sent before the values of the
+    // range read before it are stored.
+    bool CanSendAhead(const Range& range) const
+    {
+        return !IsBitTable(range.table) &&
+            range.count <= std::clamp<std::uint32_t>(m_settings.maxReadRegisters, 1, MODBUS_MAX_READ_REGISTERS);
+    }
+
+    // Sends the request of such a range without waiting for the answer; a failure to send is
+    // the first attempt's error (AwaitAhead).
+    void SendAhead(const Range& range)
+    {
+        modbus_set_slave(m_context, range.unit);
+        m_aheadError = SendRead(range) < 0 ? errno : 0;
+    }
+
+    // The answer to the request SendAhead sent, into m_units, with the retries of any request.
+    TransferResult AwaitAhead(const Range& range)
+    {
+        bool sent = true;
+        const auto what = [&] { return Describe("reading", range.table, range.first, range.count); };
+        return Call(range.unit, what, [&] {
+            if (!std::exchange(sent, false)) {
+                if (SendRead(range) < 0) {
+                    return -1;
+                }
+            } else if (m_aheadError != 0) {
+                errno = m_aheadError;
+                return -1;
+            }
+            return ReceiveRead(range);
+        });
+    }
+
+    // A read request of a register range as libmodbus frames it, under a transaction number of
+    // this transport: 0, or -1 with errno set.
+    int SendRead(const Range& range)
+    {
+        const std::uint16_t transaction = ++m_transaction;
+        const auto high = [](std::uint32_t word) { return static_cast<std::uint8_t>((word >> 8) & 0xFF); };
+        const auto low = [](std::uint32_t word) { return static_cast<std::uint8_t>(word & 0xFF); };
+        const std::uint8_t request[] = {high(transaction), low(transaction), 0, 0, 0, 6,
+                                        static_cast<std::uint8_t>(modbus_get_slave(m_context)),
+                                        FunctionOf(range.table), high(range.first), low(range.first),
+                                        high(range.count), low(range.count)};
+        const ssize_t sent = send(modbus_get_socket(m_context), request, sizeof(request), MSG_NOSIGNAL);
+        if (sent < 0) {
+            return -1;
+        }
+        if (sent != static_cast<ssize_t>(sizeof(request))) {
+            errno = EMBBADDATA;
+            return -1;
+        }
+        return 0;
+    }
+
+    // The answer to the last SendRead, checked as libmodbus checks the answer of its own read:
+    // the registers into m_units and their count, or -1 with errno set (an exception answer as
+    // MODBUS_ENOBASE + its code).
+    int ReceiveRead(const Range& range)
+    {
+        std::uint8_t answer[MODBUS_TCP_MAX_ADU_LENGTH];
+        const int length = modbus_receive_confirmation(m_context, answer);
+        if (length < 0) {
+            return -1;
+        }
+        constexpr int header = 7; // transaction, protocol, length, unit
+        const std::uint16_t transaction = m_transaction;
+        if (length <= header || answer[0] != (transaction >> 8) || answer[1] != (transaction & 0xFF) ||
+            answer[2] != 0 || answer[3] != 0) {
+            errno = EMBBADDATA;
+            return -1;
+        }
+        const std::uint8_t function = FunctionOf(range.table);
+        if (answer[header] >= 0x80) {
+            const bool valid = length == header + 2 && answer[header] - 0x80 == function;
+            errno = valid && answer[header + 1] < MODBUS_EXCEPTION_MAX ? MODBUS_ENOBASE + answer[header + 1]
+                                                                        : EMBBADEXC;
+            return -1;
+        }
+        const int count = static_cast<int>(range.count);
+        if (answer[header] != function || length != header + 2 + 2 * count || answer[header + 1] != 2 * count) {
+            errno = EMBBADDATA;
+            return -1;
+        }
+        m_units.resize(range.count);
+        for (int i = 0; i < count; ++i) {
+            m_units[static_cast<std::size_t>(i)] =
+                static_cast<std::uint16_t>(answer[header + 2 + 2 * i] << 8 | answer[header + 3 + 2 * i]);
+        }
+        return count;
+    }
+
+    static std::uint8_t FunctionOf(int table)
+    {
+        return table == HoldingRegisters ? MODBUS_FC_READ_HOLDING_REGISTERS : MODBUS_FC_READ_INPUT_REGISTERS;
+    }
+
+    // A range whose request failed: an "illegal data address" is narrowed down to its data
+    // objects, any other failure fails them all.
+    TransferResult ReadFailedRange(const Range& range, TransferResult result, detail::ReadSinkAbs& sink)
+    {
         const bool illegalAddress = result.code == 1000u + MODBUS_EXCEPTION_ILLEGAL_DATA_ADDRESS;
         if (!illegalAddress) {
             for (const detail::Item* item : range.items) {
@@ -471,6 +589,8 @@ private:
     modbus_t* m_context = nullptr;
     // The words and bits of the request being read; kept to spare an allocation per request.
     std::vector<std::uint16_t> m_units;
+    std::uint16_t m_transaction = 0; // of the last request SendRead framed
+    int m_aheadError = 0;            // errno of sending the request sent ahead, 0 when it went
     std::vector<std::uint8_t> m_bits;
     mutable std::mutex m_stationMutex;
     std::set<int> m_disabledStations;

@@ -8,6 +8,11 @@
 // the retries) closes the connection and reports it; an exception answer of the device keeps
 // the connection. An "illegal data address" answer is narrowed down to the data objects that
 // cause it; those are reported once and no longer read cyclically.
+//
+// A read of several requests has the next register request on its way while the values of the
+// one before are stored (one request is outstanding at a time): the device's answer time then
+// hides the stores. Such a request is framed by the transport under its own transaction number,
+// and its answer is received through libmodbus and checked as libmodbus checks its own reads.
 
 #include "platform/lq/Error.h"
 #include "platform/lq/ModbusLayout.h"

@@ -145,6 +145,70 @@ TEST_F(ModbusDriverTest, AResponseIsStoredValueByValueUnderHoldsAndScriptFrames)
     lq::Manager::Destroy();
 }
 
+// A poll of several requests sends the next one before it stores the values of the one before:
+// every value arrives, in either table, each request is sent once per poll, and a refusal of a
+// request sent ahead is narrowed down as any other.
+TEST_F(ModbusDriverTest, APollOfSeveralRequestsStoresEveryValueAndSendsEachRequestOnce)
+{
+    lq::Utility::CommunicationProperties bag;
+    bag.SetValue<std::string>("Driver", "modbus-tcp");
+    bag.SetValue<std::string>("CommIndex", "1");
+    bag.SetValue<std::string>("Name", "Short requests");
+    bag.SetValue<std::string>("Host", "127.0.0.1");
+    bag.SetValue<std::string>("Port", std::to_string(m_server.Port()));
+    bag.SetValue<std::string>("MaxReadRegisters", "2");
+    auto& manager = lq::Manager::Instance();
+    ASSERT_EQ(1u, manager.CreateCommunication(bag));
+    lq::CommunicationProxy proxy = manager.GetCommunication(1);
+
+    // Requests: IR 30..31, IR 32..33, HR 20..21, HR 22..23 and HR 205 (refused), in that order.
+    DataModel::Data<std::int32_t> input1, input2;
+    DataModel::Data<std::uint16_t> a, b, c;
+    DataModel::Data<std::int16_t> d;
+    DataModel::Data<std::uint16_t> missing;
+    Leaf input1Tag(&input1, ModbusBag(3, 30));
+    Leaf input2Tag(&input2, ModbusBag(3, 32));
+    Leaf aTag(&a, ModbusBag(4, 20));
+    Leaf bTag(&b, ModbusBag(4, 21));
+    Leaf cTag(&c, ModbusBag(4, 22));
+    Leaf dTag(&d, ModbusBag(4, 23));
+    Leaf missingTag(&missing, ModbusBag(4, 205));
+    for (Leaf* tag : {&input1Tag, &input2Tag, &aTag, &bTag, &cTag, &dTag, &missingTag}) {
+        ASSERT_TRUE(proxy.RegisterTag(*tag));
+    }
+    const auto setAll = [&](std::uint16_t base) {
+        m_server.SetInputRegister(30, 0);
+        m_server.SetInputRegister(31, base);
+        m_server.SetInputRegister(32, 0xFFFF);
+        m_server.SetInputRegister(33, static_cast<std::uint16_t>(-base));
+        for (int i = 0; i < 4; ++i) {
+            m_server.SetRegister(20 + i, static_cast<std::uint16_t>(base + i));
+        }
+    };
+    const auto allAre = [&](std::uint16_t base) {
+        return input1.Get() == base && input2.Get() == -base && a.Get() == base && b.Get() == base + 1 &&
+            c.Get() == base + 2 && d.Get() == base + 3;
+    };
+    setAll(100);
+    lq::Core::Command::SwitchState on(true, 0);
+    ASSERT_TRUE(proxy.Execute(on));
+    ASSERT_TRUE(proxy.Subscribe({&input1, &input2, &a, &b, &c, &d, &missing}, {}, {}));
+    ASSERT_TRUE(WaitUntil([&] { return allAre(100); }));
+    ASSERT_TRUE(WaitUntil([&] { return !m_errors->Texts().empty(); }));
+    EXPECT_EQ("Modbus 'Short requests': illegal data address HR 205", m_errors->Texts()[0]);
+    EXPECT_EQ(0, missing.Get());
+
+    // The refused data object is no longer read: one poll is four requests.
+    ASSERT_TRUE(m_schedule.AwaitWaiting());
+    setAll(200);
+    const int requests = m_server.Requests();
+    ASSERT_TRUE(m_schedule.StepToNextDue());
+    ASSERT_TRUE(m_schedule.AwaitWaiting());
+    EXPECT_TRUE(allAre(200));
+    EXPECT_EQ(4, m_server.Requests() - requests);
+    lq::Manager::Destroy();
+}
+
 TEST_F(ModbusDriverTest, ALostServerIsReconnectedAndReported)
 {
     DataModel::Data<bool> state;

@@ -114,6 +114,12 @@ void ModbusTestServer::SetRegister(int address, std::uint16_t value)
     m_mapping->tab_registers[address] = value;
 }
 
+void ModbusTestServer::SetInputRegister(int address, std::uint16_t value)
+{
+    const std::lock_guard<std::mutex> lock(m_mappingMutex);
+    m_mapping->tab_input_registers[address] = value;
+}
+
 bool ModbusTestServer::Coil(int address)
 {
     const std::lock_guard<std::mutex> lock(m_mappingMutex);

@@ -26,6 +26,7 @@ public:
 
     std::uint16_t Register(int address);
     void SetRegister(int address, std::uint16_t value);
+    void SetInputRegister(int address, std::uint16_t value);
     bool Coil(int address);
     void SetCoil(int address, bool value);
     int Requests() const { return m_requests.load(); }
