@@ -5,15 +5,24 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <map>
 #include <mutex>
 #include <set>
 #include <utility>
 
+#include <poll.h>
 #include <sys/socket.h>
 
 namespace lq::Modbus {
+
+namespace {
+
+// Transaction, protocol, length and unit: the part of a Modbus TCP answer before its function.
+constexpr int kAnswerHeader = 7;
+
+} // namespace
 
 namespace TA = Core::TagAddress;
 using detail::TransferResult;
@@ -389,11 +398,7 @@ private:
             std::copy(m_bits.begin(), m_bits.end(), units);
             return result;
         }
-        return Call(unit, what, [&] {
-            return table == HoldingRegisters
-                ? modbus_read_registers(m_context, static_cast<int>(first), static_cast<int>(count), units)
-                : modbus_read_input_registers(m_context, static_cast<int>(first), static_cast<int>(count), units);
-        });
+        return Call(unit, what, [&] { return SendRead(table, first, count) < 0 ? -1 : ReceiveRead(table, count, units); });
     }
 
     static void Deliver(const detail::Item& item, const std::uint16_t* units, detail::ReadSinkAbs& sink)
@@ -426,7 +431,7 @@ private:
     void SendAhead(const Range& range)
     {
         modbus_set_slave(m_context, range.unit);
-        m_aheadError = SendRead(range) < 0 ? errno : 0;
+        m_aheadError = SendRead(range.table, range.first, range.count) < 0 ? errno : 0;
     }
 
     // The answer to the request SendAhead sent, into m_units, with the retries of any request.
@@ -436,28 +441,28 @@ private:
         const auto what = [&] { return Describe("reading", range.table, range.first, range.count); };
         return Call(range.unit, what, [&] {
             if (!std::exchange(sent, false)) {
-                if (SendRead(range) < 0) {
+                if (SendRead(range.table, range.first, range.count) < 0) {
                     return -1;
                 }
             } else if (m_aheadError != 0) {
                 errno = m_aheadError;
                 return -1;
             }
-            return ReceiveRead(range);
+            m_units.resize(range.count);
+            return ReceiveRead(range.table, range.count, m_units.data());
         });
     }
 
     // A read request of a register range as libmodbus frames it, under a transaction number of
     // this transport: 0, or -1 with errno set.
-    int SendRead(const Range& range)
+    int SendRead(int table, std::uint32_t first, std::uint32_t count)
     {
         const std::uint16_t transaction = ++m_transaction;
         const auto high = [](std::uint32_t word) { return static_cast<std::uint8_t>((word >> 8) & 0xFF); };
         const auto low = [](std::uint32_t word) { return static_cast<std::uint8_t>(word & 0xFF); };
         const std::uint8_t request[] = {high(transaction), low(transaction), 0, 0, 0, 6,
                                         static_cast<std::uint8_t>(modbus_get_slave(m_context)),
-                                        FunctionOf(range.table), high(range.first), low(range.first),
-                                        high(range.count), low(range.count)};
+                                        FunctionOf(table), high(first), low(first), high(count), low(count)};
         const ssize_t sent = send(modbus_get_socket(m_context), request, sizeof(request), MSG_NOSIGNAL);
         if (sent < 0) {
             return -1;
@@ -470,40 +475,92 @@ private:
     }
 
     // The answer to the last SendRead, checked as libmodbus checks the answer of its own read:
-    // the registers into m_units and their count, or -1 with errno set (an exception answer as
-    // MODBUS_ENOBASE + its code).
-    int ReceiveRead(const Range& range)
+    // `count` registers into `units` and their count, or -1 with errno set (an exception answer
+    // as MODBUS_ENOBASE + its code).
+    int ReceiveRead(int table, std::uint32_t registers, std::uint16_t* units)
     {
         std::uint8_t answer[MODBUS_TCP_MAX_ADU_LENGTH];
-        const int length = modbus_receive_confirmation(m_context, answer);
+        const int length = ReceiveAnswer(answer);
         if (length < 0) {
             return -1;
         }
-        constexpr int header = 7; // transaction, protocol, length, unit
         const std::uint16_t transaction = m_transaction;
-        if (length <= header || answer[0] != (transaction >> 8) || answer[1] != (transaction & 0xFF) ||
-            answer[2] != 0 || answer[3] != 0) {
+        if (answer[0] != (transaction >> 8) || answer[1] != (transaction & 0xFF) || answer[2] != 0 || answer[3] != 0) {
             errno = EMBBADDATA;
             return -1;
         }
-        const std::uint8_t function = FunctionOf(range.table);
-        if (answer[header] >= 0x80) {
-            const bool valid = length == header + 2 && answer[header] - 0x80 == function;
-            errno = valid && answer[header + 1] < MODBUS_EXCEPTION_MAX ? MODBUS_ENOBASE + answer[header + 1]
-                                                                        : EMBBADEXC;
+        const std::uint8_t function = FunctionOf(table);
+        if (answer[kAnswerHeader] >= 0x80) {
+            const bool valid = length == kAnswerHeader + 2 && answer[kAnswerHeader] - 0x80 == function;
+            errno = valid && answer[kAnswerHeader + 1] < MODBUS_EXCEPTION_MAX ? MODBUS_ENOBASE + answer[kAnswerHeader + 1]
+                                                                              : EMBBADEXC;
             return -1;
         }
-        const int count = static_cast<int>(range.count);
-        if (answer[header] != function || length != header + 2 + 2 * count || answer[header + 1] != 2 * count) {
+        const int count = static_cast<int>(registers);
+        if (answer[kAnswerHeader] != function || length != kAnswerHeader + 2 + 2 * count ||
+            answer[kAnswerHeader + 1] != 2 * count) {
             errno = EMBBADDATA;
             return -1;
         }
-        m_units.resize(range.count);
         for (int i = 0; i < count; ++i) {
-            m_units[static_cast<std::size_t>(i)] =
-                static_cast<std::uint16_t>(answer[header + 2 + 2 * i] << 8 | answer[header + 3 + 2 * i]);
+            units[i] = static_cast<std::uint16_t>(answer[kAnswerHeader + 2 + 2 * i] << 8 | answer[kAnswerHeader + 3 + 2 * i]);
         }
         return count;
+    }
+
+    // One answer of Modbus TCP into `answer`: its whole length, or -1 with errno set. Its header
+    // (transaction, protocol, length, unit) says how long the rest is. An answer that is there
+    // already is taken without waiting, in two reads where libmodbus waits and reads three times:
+    // on a fast link the system calls are most of a request's cost.
+    int ReceiveAnswer(std::uint8_t* answer)
+    {
+        const int socket = modbus_get_socket(m_context);
+        if (!ReceiveExactly(socket, answer, kAnswerHeader, m_settings.responseTimeoutMs)) {
+            return -1;
+        }
+        const int rest = (answer[4] << 8 | answer[5]) - 1; // the length counts the unit byte
+        if (rest < 2 || kAnswerHeader + rest > MODBUS_TCP_MAX_ADU_LENGTH) {
+            errno = EMBBADDATA;
+            return -1;
+        }
+        if (!ReceiveExactly(socket, answer + kAnswerHeader, rest, m_settings.byteTimeoutMs)) {
+            return -1;
+        }
+        return kAnswerHeader + rest;
+    }
+
+    // Reads `size` bytes, waiting at most `timeoutMs` for each arrival; false with errno set
+    // (ETIMEDOUT, ECONNRESET when the device closed the connection).
+    static bool ReceiveExactly(int socket, std::uint8_t* into, int size, std::uint32_t timeoutMs)
+    {
+        int have = 0;
+        while (have < size) {
+            const ssize_t got = recv(socket, into + have, static_cast<std::size_t>(size - have), MSG_DONTWAIT);
+            if (got > 0) {
+                have += static_cast<int>(got);
+                continue;
+            }
+            if (got == 0) {
+                errno = ECONNRESET;
+                return false;
+            }
+            if (errno == EINTR) {
+                continue;
+            }
+            if (errno != EAGAIN && errno != EWOULDBLOCK) {
+                return false;
+            }
+            pollfd watched{socket, POLLIN, 0};
+            const int ready = poll(&watched, 1, static_cast<int>(std::min<std::uint32_t>(timeoutMs, INT_MAX)));
+            if (ready == 0) {
+                errno = ETIMEDOUT;
+                return false;
+            }
+            if (ready < 0 && errno != EINTR) {
+                return false;
+            }
+        }
+        return true;
     }
 
     static std::uint8_t FunctionOf(int table)

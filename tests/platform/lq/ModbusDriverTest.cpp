@@ -9,9 +9,107 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+#include <vector>
+
 using namespace LqTest;
 
 namespace {
+
+// A Modbus TCP device on a loopback port that answers register reads (register n holds n + 100)
+// in one of the ways a real one may: at once, in pieces, never, with a length it cannot have, or
+// by closing the connection.
+class OddDevice {
+public:
+    enum class Way { Whole, InPieces, Silent, TooLong, Closes };
+
+    explicit OddDevice(Way way) : m_way(way)
+    {
+        m_listen = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof(address);
+        bind(m_listen, reinterpret_cast<sockaddr*>(&address), size);
+        listen(m_listen, 4);
+        getsockname(m_listen, reinterpret_cast<sockaddr*>(&address), &size);
+        m_port = ntohs(address.sin_port);
+        m_thread = std::thread([this] { Serve(); });
+    }
+    ~OddDevice()
+    {
+        m_stop = true;
+        shutdown(m_listen, SHUT_RDWR);
+        close(m_listen);
+        m_thread.join();
+    }
+    int Port() const { return m_port; }
+
+private:
+    void Serve()
+    {
+        while (!m_stop) {
+            const int client = accept(m_listen, nullptr, nullptr);
+            if (client < 0) {
+                return;
+            }
+            std::uint8_t request[12];
+            while (!m_stop && recv(client, request, sizeof(request), MSG_WAITALL) == sizeof(request)) {
+                if (!Answer(client, request)) {
+                    break;
+                }
+            }
+            close(client);
+        }
+    }
+
+    bool Answer(int client, const std::uint8_t* request)
+    {
+        const int first = request[8] << 8 | request[9];
+        const int count = request[10] << 8 | request[11];
+        std::vector<std::uint8_t> answer{request[0], request[1], 0, 0, 0, static_cast<std::uint8_t>(3 + 2 * count),
+                                         request[6], request[7], static_cast<std::uint8_t>(2 * count)};
+        for (int i = 0; i < count; ++i) {
+            const int value = first + i + 100;
+            answer.push_back(static_cast<std::uint8_t>(value >> 8));
+            answer.push_back(static_cast<std::uint8_t>(value & 0xFF));
+        }
+        switch (m_way) {
+        case Way::Silent:
+            return true;
+        case Way::Closes:
+            return false;
+        case Way::TooLong:
+            answer[4] = 0x01; // 300 bytes follow, more than any answer carries
+            answer[5] = 0x2C;
+            break;
+        case Way::InPieces:
+            // The header split, the values after a pause: each piece in its own packet.
+            for (const auto [from, to] : {std::pair<size_t, size_t>{0, 3}, {3, 8}, {8, answer.size()}}) {
+                send(client, answer.data() + from, to - from, MSG_NOSIGNAL);
+                std::this_thread::sleep_for(std::chrono::milliseconds(30));
+            }
+            return true;
+        case Way::Whole:
+            break;
+        }
+        send(client, answer.data(), answer.size(), MSG_NOSIGNAL);
+        return true;
+    }
+
+    Way m_way;
+    int m_listen = -1;
+    int m_port = 0;
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
 
 
 class ModbusDriverTest : public ::testing::Test {
@@ -207,6 +305,67 @@ TEST_F(ModbusDriverTest, APollOfSeveralRequestsStoresEveryValueAndSendsEachReque
     EXPECT_TRUE(allAre(200));
     EXPECT_EQ(4, m_server.Requests() - requests);
     lq::Manager::Destroy();
+}
+
+// How the answer arrives is the device's and the network's choice: pieces make one answer, and an
+// answer that never comes, cannot be one or ends in a closed connection is the error it is.
+TEST(ModbusAnswerTest, PiecesMakeOneAnswerAndBrokenAnswersAreTheirErrors)
+{
+    struct Case {
+        OddDevice::Way way;
+        const char* error; // empty: the value arrives
+    };
+    const Case cases[] = {
+        {OddDevice::Way::Whole, ""},
+        {OddDevice::Way::InPieces, ""},
+        {OddDevice::Way::Silent, "timeout reading HR 1..2"},
+        {OddDevice::Way::TooLong, "Invalid data reading HR 1..2"},
+        {OddDevice::Way::Closes, "Connection reset by peer reading HR 1..2"},
+    };
+    for (const Case& c : cases) {
+        OddDevice device(c.way);
+        FakeSchedule schedule;
+        auto errors = std::make_shared<ErrorRecorder>();
+        lq::Utility::CommunicationProperties bag;
+        bag.SetValue<std::string>("Driver", "modbus-tcp");
+        bag.SetValue<std::string>("CommIndex", "0");
+        bag.SetValue<std::string>("Name", "Odd");
+        bag.SetValue<std::string>("Host", "127.0.0.1");
+        bag.SetValue<std::string>("Port", std::to_string(device.Port()));
+        bag.SetValue<std::string>("ResponseTimeoutMs", "200");
+        bag.SetValue<std::string>("ByteTimeoutMs", "200");
+        bag.SetValue<std::string>("Retries", "0");
+        auto& manager = lq::Manager::Instance();
+        manager.SetScheduleWait(schedule.Wait());
+        manager.RegisterErrorObserver(errors);
+        ASSERT_EQ(0u, manager.CreateCommunication(bag));
+        lq::CommunicationProxy proxy = manager.GetCommunication(0);
+        DataModel::Data<std::uint16_t> first;
+        DataModel::Data<std::uint16_t> second;
+        Leaf firstTag(&first, ModbusBag(4, 1));
+        Leaf secondTag(&second, ModbusBag(4, 2));
+        ASSERT_TRUE(proxy.RegisterTag(firstTag));
+        ASSERT_TRUE(proxy.RegisterTag(secondTag));
+        lq::Core::Command::SwitchState on(true, 0);
+        ASSERT_TRUE(proxy.Execute(on));
+        ASSERT_TRUE(proxy.Subscribe({&first, &second}, {}, {}));
+        if (*c.error == '\0') {
+            EXPECT_TRUE(WaitUntil([&] { return first.Get() == 101 && second.Get() == 102; }))
+                << static_cast<int>(c.way);
+            EXPECT_TRUE(errors->Texts().empty()) << errors->Texts().front();
+        } else {
+            EXPECT_TRUE(WaitUntil([&] {
+                for (const std::string& text : errors->Texts()) {
+                    if (text.find(c.error) != std::string::npos) {
+                        return true;
+                    }
+                }
+                return false;
+            })) << static_cast<int>(c.way) << ": " << (errors->Texts().empty() ? "" : errors->Texts().front());
+            EXPECT_EQ(0, first.Get());
+        }
+        lq::Manager::Destroy();
+    }
 }
 
 TEST_F(ModbusDriverTest, ALostServerIsReconnectedAndReported)
