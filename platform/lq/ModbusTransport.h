@@ -11,8 +11,9 @@
 //
 // A read of several requests has the next register request on its way while the values of the
 // one before are stored (one request is outstanding at a time): the device's answer time then
-// hides the stores. Such a request is framed by the transport under its own transaction number,
-// and its answer is received through libmodbus and checked as libmodbus checks its own reads.
+// hides the stores. Register reads are framed by the transport under its own transaction
+// numbers, and their answers received with two reads of the socket (libmodbus waits and reads
+// three times) and checked as libmodbus checks its own reads.
 
 #include "platform/lq/Error.h"
 #include "platform/lq/ModbusLayout.h"
