@@ -12,6 +12,7 @@
 #include "project/ProjectRoot.h"
 #include "tags/StandAloneValues.h"
 #include "tests/communication/FakeConfig.h"
+#include "tests/fixtures/LeakCheckPause.h"
 #include "tests/fixtures/TempDir.h"
 #include "tests/fixtures/files/MessageRecorder.h"
 #include "tests/gui/GuiTestFactory.h"
@@ -19,14 +20,6 @@
 
 #include <gtest/gtest.h>
 
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define HMI_ADDRESS_SANITIZER 1
-#endif
-#endif
-#if defined(HMI_ADDRESS_SANITIZER)
-#include <sanitizer/lsan_interface.h>
-#endif
 
 #include <algorithm>
 #include <chrono>
@@ -327,11 +320,9 @@ public:
 
 TEST_F(SoundTest, SdlsDiskDriverGetsTheScaledSound)
 {
-#if defined(HMI_ADDRESS_SANITIZER)
     // SDL, loaded when the sound output first opens, brings D-Bus, which keeps blocks for the
     // whole process; leak checking is off while SDL's sound starts (as for its video).
-    __lsan::ScopedDisabler outsideOurCode;
-#endif
+    TestSupport::LeakCheckPause outsideOurCode;
     TestSupport::TempDir dir;
     const std::filesystem::path file = dir.Path() / "played.raw";
     {
@@ -359,11 +350,9 @@ TEST_F(SoundTest, SdlsDiskDriverGetsTheScaledSound)
 
 TEST_F(SoundTest, WithoutAnAudioDeviceVideosPlaySilently)
 {
-#if defined(HMI_ADDRESS_SANITIZER)
     // SDL, loaded when the sound output first opens, brings D-Bus, which keeps blocks for the
     // whole process; leak checking is off while SDL's sound starts (as for its video).
-    __lsan::ScopedDisabler outsideOurCode;
-#endif
+    TestSupport::LeakCheckPause outsideOurCode;
     TestSupport::TempDir dir;
     const SdlDriver driver("no-such-driver", dir.Path() / "unused.raw");
     auto output = std::make_shared<SdlAudioOutput>();

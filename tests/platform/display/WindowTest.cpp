@@ -10,22 +10,10 @@
 #include "platform/display/X11Display.h"
 #include "platform/kit/CGUIException.h"
 
+#include "tests/fixtures/LeakCheckPause.h"
 #include "tests/fixtures/TempDir.h"
 
 #include "XScreen.h"
-
-// GCC names an address-sanitized build with a macro, clang through __has_feature.
-#if defined(__SANITIZE_ADDRESS__)
-#define HMI_ADDRESS_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define HMI_ADDRESS_SANITIZER 1
-#endif
-#endif
-
-#if defined(HMI_ADDRESS_SANITIZER)
-#include <sanitizer/lsan_interface.h>
-#endif
 
 #include <cairo.h>
 
@@ -89,11 +77,9 @@ void PhotographKitScreen(Backend backend, bool sharedMemory) {
         displayName = existing;
     }
     setenv("DISPLAY", displayName.c_str(), 1);
-#if defined(HMI_ADDRESS_SANITIZER)
     // SDL's X11 video talks to D-Bus through a library it loads itself, which keeps blocks for the
     // whole process; leak checking is off while SDL runs (the headless tests check the kit's own).
-    __lsan::ScopedDisabler outsideOurCode;
-#endif
+    TestSupport::LeakCheckPause outsideOurCode;
 
     std::unique_ptr<KitDisplay::DisplayWindow> window;
     try {
@@ -201,11 +187,9 @@ public:
     void Close() { m_window.reset(); }
 
 private:
-#if defined(HMI_ADDRESS_SANITIZER)
     // SDL's X11 video talks to D-Bus through a library it loads itself, which keeps blocks for the
     // whole process; leak checking is off while SDL runs (the headless tests check the kit's own).
-    __lsan::ScopedDisabler m_outsideOurCode;
-#endif
+    TestSupport::LeakCheckPause m_outsideOurCode;
     XScreen::XvfbServer m_server;
     std::string m_name;
     std::string m_skip;
@@ -305,9 +289,7 @@ TEST_P(WindowTest, AnUnreachableDisplayServerIsAFailureNotAnInvisibleWindow) {
     const std::string oldWayland = std::getenv("WAYLAND_DISPLAY") != nullptr ? std::getenv("WAYLAND_DISPLAY") : "";
     setenv("DISPLAY", ":4095", 1); // no server listens there
     unsetenv("WAYLAND_DISPLAY");
-#if defined(HMI_ADDRESS_SANITIZER)
-    __lsan::ScopedDisabler outsideOurCode;
-#endif
+    TestSupport::LeakCheckPause outsideOurCode;
     KitDisplay::DisplaySettings settings;
     settings.width = 160;
     settings.height = 120;
