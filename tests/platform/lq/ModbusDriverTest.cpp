@@ -92,7 +92,7 @@ private:
             break;
         case Way::InPieces:
             // The header split, the values after a pause: each piece in its own packet.
-            for (const auto [from, to] : {std::pair<size_t, size_t>{0, 3}, {3, 8}, {8, answer.size()}}) {
+            for (const auto& [from, to] : {std::pair<size_t, size_t>{0, 3}, {3, 8}, {8, answer.size()}}) {
                 send(client, answer.data() + from, to - from, MSG_NOSIGNAL);
                 std::this_thread::sleep_for(std::chrono::milliseconds(30));
             }
