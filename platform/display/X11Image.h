@@ -2,8 +2,8 @@
 // The X11 window's picture on the client side: the presented rectangles are copied into it and
 // shown from it, and it answers the window's exposures. Where the server shares memory with us
 // (MIT-SHM with descriptor passing, a local server) the server reads the rectangles straight from
-// it; elsewhere (a remote server, a refused attachment) they travel in PutImage requests cut to
-// the server's request size limit.
+// it; elsewhere (a server reached over the network refuses the descriptor, or the attachment)
+// they travel in PutImage requests cut to the server's request size limit.
 
 #include "platform/kit/KitWindow.h"
 

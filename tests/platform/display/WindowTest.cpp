@@ -58,17 +58,23 @@ void SavePng(const std::vector<uint32_t>& pixels, int w, int h, const std::strin
     cairo_surface_destroy(surface);
 }
 
+// How the test's X server is reached: locally with shared memory, locally without the extension,
+// or over TCP (where no memory can be shared).
+enum class Link { Shared, NoSharedMemory, Tcp };
+
 // Shows the demo screen in a window of the back-end and checks a photograph of it. Without
 // shared memory the server takes the X11 window's pixels in its requests.
-void PhotographKitScreen(Backend backend, bool sharedMemory) {
+void PhotographKitScreen(Backend backend, Link link) {
+    const bool sharedMemory = link == Link::Shared;
     if (!XScreen::CanPhotograph()) {
         GTEST_SKIP() << "libX11 cannot be loaded";
     }
     XScreen::XvfbServer server;
     std::string displayName;
     // A private Xvfb first (nothing else on its screen); an existing X server only without one.
-    const std::vector<std::string> options =
-        sharedMemory ? std::vector<std::string>{} : std::vector<std::string>{"-extension", "MIT-SHM"};
+    const std::vector<std::string> options = link == Link::Shared ? std::vector<std::string>{}
+                                             : link == Link::Tcp  ? std::vector<std::string>{"-listen", "tcp"}
+                                                                  : std::vector<std::string>{"-extension", "MIT-SHM"};
     if (!server.Start(displayName, options)) {
         const char* existing = std::getenv("DISPLAY");
         if (existing == nullptr || *existing == '\0' || !sharedMemory) {
@@ -76,7 +82,8 @@ void PhotographKitScreen(Backend backend, bool sharedMemory) {
         }
         displayName = existing;
     }
-    setenv("DISPLAY", displayName.c_str(), 1);
+    // Photographs are taken locally; the window is reached the way the case asks.
+    setenv("DISPLAY", (link == Link::Tcp ? "127.0.0.1" + displayName : displayName).c_str(), 1);
     // SDL's X11 video talks to D-Bus through a library it loads itself, which keeps blocks for the
     // whole process; leak checking is off while SDL runs (the headless tests check the kit's own).
     TestSupport::LeakCheckPause outsideOurCode;
@@ -120,7 +127,8 @@ void PhotographKitScreen(Backend backend, bool sharedMemory) {
         }
         ASSERT_EQ(shot.size(), 320u * 240u);
         TestSupport::TempDir dir;
-        const std::string png = BackendName({backend, 0}) + (sharedMemory ? "" : "-unshared") + "-screenshot.png";
+        const std::string png = BackendName({backend, 0}) + (sharedMemory ? "" : "-unshared") +
+                                (link == Link::Tcp ? "-tcp" : "") + "-screenshot.png";
         SavePng(shot, 320, 240, (dir / png).string());
         if (const char* keep = std::getenv("HMI_SCREENSHOT_DIR")) {
             std::filesystem::copy_file(dir / png, std::filesystem::path(keep) / png,
@@ -155,9 +163,12 @@ void PhotographKitScreen(Backend backend, bool sharedMemory) {
     window.reset();
 }
 
-TEST_P(WindowTest, AKitScreenInARealWindowLooksAsDrawn) { PhotographKitScreen(GetParam(), true); }
+TEST_P(WindowTest, AKitScreenInARealWindowLooksAsDrawn) { PhotographKitScreen(GetParam(), Link::Shared); }
 
-TEST(X11WindowTest, WithoutSharedMemoryTheWindowLooksTheSame) { PhotographKitScreen(Backend::X11, false); }
+TEST(X11WindowTest, WithoutSharedMemoryTheWindowLooksTheSame) {
+    PhotographKitScreen(Backend::X11, Link::NoSharedMemory);
+    PhotographKitScreen(Backend::X11, Link::Tcp);
+}
 
 // Opens a small window of the back-end on a private Xvfb for a test that acts on it from outside.
 class PrivateWindow {
