@@ -33,6 +33,7 @@ Communication::Communication(CommonSettings settings, std::unique_ptr<TransportA
       m_wait(wait ? std::move(wait) : ScheduleWait(RealTimeWait)), m_reporter(std::move(errors)),
       m_connection(*m_transport, m_ioMutex, m_settings.reconnectMinMs, m_settings.reconnectMaxMs)
 {
+    m_results.WatchLocalChanges(&m_localChanges);
     m_thread = std::thread([this] { Run(); });
 }
 

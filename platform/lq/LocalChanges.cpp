@@ -12,6 +12,7 @@ struct LocalChanges::State {
     std::mutex mutex;
     bool closed = false;
     std::vector<DataModel::DataAbs*> pending;
+    std::atomic<std::size_t> pendingCount{0}; // pending.size(), changed under the mutex
     std::function<void()> wake;
     std::function<bool(const DataModel::DataAbs*)> isHeld;
 };
@@ -35,6 +36,7 @@ public:
             }
             if (std::find(m_state->pending.begin(), m_state->pending.end(), data) == m_state->pending.end()) {
                 m_state->pending.push_back(data);
+                m_state->pendingCount.store(m_state->pending.size(), std::memory_order_release);
             }
             if (m_state->wake) {
                 m_state->wake();
@@ -49,7 +51,7 @@ private:
 };
 
 LocalChanges::LocalChanges(std::function<void()> wake, std::function<bool(const DataModel::DataAbs*)> isHeld)
-    : m_state(std::make_shared<State>())
+    : m_state(std::make_shared<State>()), m_pendingCount(&m_state->pendingCount)
 {
     m_state->wake = std::move(wake);
     m_state->isHeld = std::move(isHeld);
@@ -67,7 +69,14 @@ std::vector<DataModel::DataAbs*> LocalChanges::Take()
     const std::lock_guard<std::mutex> lock(m_state->mutex);
     std::vector<DataModel::DataAbs*> taken;
     taken.swap(m_state->pending);
+    m_state->pendingCount.store(0, std::memory_order_release);
     return taken;
+}
+
+bool LocalChanges::IsPendingLocked(const DataModel::DataAbs* data) const
+{
+    const std::lock_guard<std::mutex> lock(m_state->mutex);
+    return std::find(m_state->pending.begin(), m_state->pending.end(), data) != m_state->pending.end();
 }
 
 bool LocalChanges::HasPending() const
@@ -81,6 +90,7 @@ void LocalChanges::Close()
     const std::lock_guard<std::mutex> lock(m_state->mutex);
     m_state->closed = true;
     m_state->pending.clear();
+    m_state->pendingCount.store(0, std::memory_order_release);
     m_state->wake = nullptr;
     m_state->isHeld = nullptr;
 }

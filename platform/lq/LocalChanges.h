@@ -7,6 +7,8 @@
 
 #include "platform/lq/DataModelData.h"
 
+#include <atomic>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -28,6 +30,12 @@ public:
     // The changed data objects in the order of their first change since the last call.
     std::vector<DataModel::DataAbs*> Take();
     bool HasPending() const;
+    // Whether the data object has a change not yet taken for writing. Inline and without a lock
+    // while nothing is pending: every value read asks.
+    bool IsPending(const DataModel::DataAbs* data) const
+    {
+        return m_pendingCount->load(std::memory_order_acquire) != 0 && IsPendingLocked(data);
+    }
     // No change is collected afterwards, and no observer calls back into the communication.
     void Close();
 
@@ -46,7 +54,11 @@ public:
 private:
     struct State;
     class Observer;
+    bool IsPendingLocked(const DataModel::DataAbs* data) const;
+
     std::shared_ptr<State> m_state;
+    // The state's count of pending data objects, readable without its mutex.
+    const std::atomic<std::size_t>* m_pendingCount;
 };
 
 } // namespace lq::detail

@@ -1,8 +1,10 @@
 #pragma once
 // What becomes of the values a communication reads: each is stored into its data object through
 // the typed store, on the reading thread and under the data object's lock only, unless the data
-// object is held (TagHold) or it is a life-sign word; while a script runs (ScriptEnter to the
-// outermost ScriptLeave) cyclic results are kept and stored at its end.
+// object is held (TagHold), has a local change still to be written (read before that change
+// reached the PLC, the value would replace it and be written back in its place) or it is a
+// life-sign word; while a script runs (ScriptEnter to the outermost ScriptLeave) cyclic results
+// are kept and stored at its end.
 
 #include "platform/lq/CommTag.h"
 #include "platform/lq/ItemTable.h"
@@ -21,6 +23,8 @@ namespace lq::detail {
 class ReadResults {
 public:
     explicit ReadResults(const ItemTable& items) : m_items(items) {}
+    // The communication's local changes, asked about every value read; none until set.
+    void WatchLocalChanges(const LocalChanges* changes) { m_localChanges = changes; }
 
     // Inline: it runs once for every value read.
     void Store(const Item& item, const Value& value, bool cyclic)
@@ -33,6 +37,9 @@ public:
         }
         const DataModel::DataLock lock = item.data->Lock();
         if (m_holdCount.load() != 0 && IsHeld(item.data)) {
+            return;
+        }
+        if (m_localChanges != nullptr && m_localChanges->IsPending(item.data)) {
             return;
         }
         const LocalChanges::OwnStore own(item.data);
@@ -54,6 +61,7 @@ private:
     bool IsHeld(const DataModel::DataAbs* data) const;
 
     const ItemTable& m_items;
+    const LocalChanges* m_localChanges = nullptr;
 
     std::mutex m_scriptMutex;
     // Changed under m_scriptMutex; read without it on every cyclic store (no frame, no lock).

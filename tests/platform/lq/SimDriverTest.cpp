@@ -242,6 +242,43 @@ TEST_F(SimDriverTest, ALocalChangeIsWrittenOnTheNextCycleAReadValueIsNot)
     EXPECT_EQ(8, measured.Get()) << "the value read before was not written back over the PLC's";
 }
 
+// A value stored while a read is under way (here by an observer of a value that read stores
+// first, in the read's own window) is the newer one: the read's older PLC value neither replaces
+// it nor is written back to the PLC in its place.
+TEST_F(SimDriverTest, ALocalChangeMadeDuringARereadIsNotLostToTheReadValue)
+{
+    DataModel::Data<std::int16_t> trigger, setpoint;
+    Leaf triggerTag(&trigger, SimBag(0, 0));
+    Leaf setpointTag(&setpoint, SimBag(0, 2));
+    ASSERT_TRUE(m_proxy.RegisterTag(triggerTag));
+    ASSERT_TRUE(m_proxy.RegisterTag(setpointTag));
+    ASSERT_TRUE(SwitchOn(m_proxy, m_plc));
+    ASSERT_TRUE(m_proxy.Subscribe({&trigger, &setpoint}, {}, {}));
+    m_plc->WriteU16("M", 2, 7);
+    m_plc->Step();
+    ASSERT_EQ(7, setpoint.Get());
+
+    class StoreOnChange final : public DataModel::ObserverAbs {
+    public:
+        explicit StoreOnChange(DataModel::Data<std::int16_t>& target) : m_target(target) {}
+        void PostUpdate(DataModel::DataAbs*) override { m_target.Store(42); }
+        void PostSuspendRefresh() override {}
+        void PostResumeRefresh() override {}
+
+    private:
+        DataModel::Data<std::int16_t>& m_target;
+    } operatorInput(setpoint);
+    trigger.AddObserver(DataModel::ObserverWord::Borrowed(&operatorInput));
+    m_plc->WriteU16("M", 0, 1); // the trigger changes; the setpoint is read after it
+    m_plc->Step();
+    trigger.RemoveObserver(&operatorInput);
+    EXPECT_EQ(1, trigger.Get());
+    EXPECT_EQ(42, setpoint.Get()) << "the local change stays";
+    m_plc->Step();
+    EXPECT_EQ(42, m_plc->ReadU16("M", 2)) << "and is what reaches the PLC";
+    EXPECT_EQ(42, setpoint.Get());
+}
+
 TEST_F(SimDriverTest, ScriptFramesKeepCyclicResultsUntilTheLeave)
 {
     DataModel::Data<std::int16_t> value;
