@@ -16,6 +16,7 @@
 
 #include "platform/kit/KitWindow.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -41,6 +42,15 @@ public:
     // True once the user asked to close the window (a Close message was posted as well).
     virtual bool IsCloseRequested() const = 0;
 };
+
+// The part of a presented rectangle that lies in the frame and in a surface of width x height;
+// its width or height is zero or less when nothing of it does.
+inline KitPixelRect VisiblePart(const KitPixelRect& rect, const KitFrame& frame, int32_t width, int32_t height) {
+    KitPixelRect part{std::max(0, rect.x), std::max(0, rect.y), 0, 0};
+    part.width = std::min({rect.x + rect.width, frame.width, width}) - part.x;
+    part.height = std::min({rect.y + rect.height, frame.height, height}) - part.y;
+    return part;
+}
 
 // The back-end the settings and the environment choose (never Auto).
 Backend ChooseBackend(const DisplaySettings& settings);

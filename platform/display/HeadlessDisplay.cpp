@@ -22,19 +22,16 @@ void HeadlessDisplay::Present(const KitFrame& frame, const KitPixelRect* rects, 
     ++m_presentCount;
     m_lastRects.assign(rects, rects + count);
     for (size_t i = 0; i < count; ++i) {
-        const KitPixelRect& r = rects[i];
-        const int32_t x1 = std::max(0, r.x);
-        const int32_t y1 = std::max(0, r.y);
-        const int32_t x2 = std::min({m_width, frame.width, r.x + r.width});
-        const int32_t y2 = std::min({m_height, frame.height, r.y + r.height});
-        for (int32_t y = y1; y < y2; ++y) {
-            std::memcpy(&m_pixels[static_cast<size_t>(y) * m_width + x1],
-                        frame.pixels + static_cast<size_t>(y) * frame.stride + static_cast<size_t>(x1) * 4,
-                        static_cast<size_t>(std::max(0, x2 - x1)) * 4);
+        const KitPixelRect r = VisiblePart(rects[i], frame, m_width, m_height);
+        if (r.width <= 0 || r.height <= 0) {
+            continue;
         }
-        if (x2 > x1 && y2 > y1) {
-            m_presentedPixels += static_cast<uint64_t>(x2 - x1) * static_cast<uint64_t>(y2 - y1);
+        for (int32_t y = r.y; y < r.y + r.height; ++y) {
+            std::memcpy(&m_pixels[static_cast<size_t>(y) * m_width + r.x],
+                        frame.pixels + static_cast<size_t>(y) * frame.stride + static_cast<size_t>(r.x) * 4,
+                        static_cast<size_t>(r.width) * 4);
         }
+        m_presentedPixels += static_cast<uint64_t>(r.width) * static_cast<uint64_t>(r.height);
     }
 }
 

@@ -216,9 +216,8 @@ void SdlDisplay::Present(const KitFrame& frame, const KitPixelRect* rects, size_
         return;
     }
     for (size_t i = 0; i < count; ++i) {
-        SDL_Rect r{std::max(0, rects[i].x), std::max(0, rects[i].y), 0, 0};
-        r.w = std::min({rects[i].x + rects[i].width, frame.width, m_width}) - r.x;
-        r.h = std::min({rects[i].y + rects[i].height, frame.height, m_height}) - r.y;
+        const KitPixelRect part = VisiblePart(rects[i], frame, m_width, m_height);
+        const SDL_Rect r{part.x, part.y, part.width, part.height};
         if (r.w <= 0 || r.h <= 0) {
             continue;
         }
@@ -240,9 +239,8 @@ void SdlDisplay::CopyToSurface(const KitFrame& frame, const KitPixelRect* rects,
     const bool sameLayout = m_surface->format->BytesPerPixel == 4 && m_surface->format->Rmask == 0x00FF0000u && m_surface->format->Gmask == 0x0000FF00u &&
                             m_surface->format->Bmask == 0x000000FFu;
     for (size_t i = 0; i < count; ++i) {
-        SDL_Rect r{std::max(0, rects[i].x), std::max(0, rects[i].y), 0, 0};
-        r.w = std::min({rects[i].x + rects[i].width, frame.width, m_surface->w}) - r.x;
-        r.h = std::min({rects[i].y + rects[i].height, frame.height, m_surface->h}) - r.y;
+        const KitPixelRect part = VisiblePart(rects[i], frame, m_surface->w, m_surface->h);
+        const SDL_Rect r{part.x, part.y, part.width, part.height};
         if (r.w <= 0 || r.h <= 0) {
             continue;
         }

@@ -26,12 +26,6 @@ namespace KitDisplay {
 
 namespace {
 
-// Replies and events are blocks XCB allocates with malloc.
-struct FreeDeleter {
-    void operator()(void* block) const { std::free(block); }
-};
-template <typename T> using XcbPtr = std::unique_ptr<T, FreeDeleter>;
-
 // WM_NORMAL_HINTS as the window manager reads it: flags, four obsolete fields, then the sizes.
 struct SizeHints {
     uint32_t flags = 0;
@@ -89,6 +83,21 @@ std::string DisplayName()
 
 } // namespace
 
+void X11Display::Connection::Close()
+{
+    if (link != nullptr) {
+        xcb_disconnect(link);
+        link = nullptr;
+    }
+}
+
+X11Display::WakeDescriptor::~WakeDescriptor()
+{
+    if (fd >= 0) {
+        ::close(fd);
+    }
+}
+
 X11Display::X11Display(const DisplaySettings& settings) : m_width(settings.width), m_height(settings.height)
 {
     if (m_width <= 0 || m_height <= 0 || m_width > SHRT_MAX || m_height > SHRT_MAX) {
@@ -96,30 +105,15 @@ X11Display::X11Display(const DisplaySettings& settings) : m_width(settings.width
                             " is not valid");
     }
     Connect();
-    try {
-        CheckScreenFormat();
-        m_wakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-        if (m_wakeFd < 0) {
-            throw CGUIException("display: no wake-up descriptor for the X11 window");
-        }
-        CreateWindow(settings);
-    } catch (...) {
-        if (m_wakeFd >= 0) {
-            ::close(m_wakeFd);
-        }
-        xcb_disconnect(m_connection);
-        throw;
+    CheckScreenFormat();
+    m_wake.fd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    if (m_wake.fd < 0) {
+        throw CGUIException("display: no wake-up descriptor for the X11 window");
     }
+    CreateWindow(settings);
 }
 
-X11Display::~X11Display()
-{
-    std::free(m_held);
-    m_image.reset();
-    // Closing the connection frees the window and its graphics context on the server.
-    xcb_disconnect(m_connection);
-    ::close(m_wakeFd);
-}
+X11Display::~X11Display() = default;
 
 void X11Display::Connect()
 {
@@ -130,19 +124,17 @@ void X11Display::Connect()
     std::chrono::milliseconds pause(100);
     for (int attempt = 1;; ++attempt) {
         int screen = 0;
-        m_connection = xcb_connect(nullptr, &screen);
+        m_connection.link = xcb_connect(nullptr, &screen);
         if (xcb_connection_has_error(m_connection) == 0) {
             m_screen = ScreenOf(m_connection, screen);
             if (m_screen != nullptr) {
-                m_root = m_screen->root;
                 // Asked now, answered with the window's other questions.
                 xcb_prefetch_extension_data(m_connection, &xcb_shm_id);
                 xcb_prefetch_maximum_request_length(m_connection);
                 return;
             }
         }
-        xcb_disconnect(m_connection);
-        m_connection = nullptr;
+        m_connection.Close();
         if (attempt >= attempts) {
             throw CGUIException("display: the X server " + DisplayName() + " cannot be reached");
         }
@@ -151,52 +143,51 @@ void X11Display::Connect()
     }
 }
 
-void X11Display::CheckScreenFormat()
+void X11Display::CheckScreenFormat() const
 {
     // The kit's frames are 32-bit pixels with red, green and blue bytes in the order a
     // little-endian 0x00RRGGBB word has them; a screen that stores them so takes the rows as they
     // are. Any other screen is left to the SDL back-end, which converts.
     const xcb_setup_t* setup = xcb_get_setup(m_connection);
     const xcb_visualtype_t* visual = VisualOf(*m_screen);
-    m_depth = m_screen->root_depth;
+    const uint8_t depth = m_screen->root_depth;
     const bool trueColour = visual != nullptr && visual->_class == XCB_VISUAL_CLASS_TRUE_COLOR &&
                             visual->red_mask == 0xFF0000u && visual->green_mask == 0x00FF00u &&
                             visual->blue_mask == 0x0000FFu;
-    const bool layout = (m_depth == 24 || m_depth == 32) && BitsPerPixelOf(*setup, m_depth) == 32 &&
+    const bool layout = (depth == 24 || depth == 32) && BitsPerPixelOf(*setup, depth) == 32 &&
                         setup->image_byte_order == XCB_IMAGE_ORDER_LSB_FIRST &&
                         std::endian::native == std::endian::little;
     if (!trueColour || !layout) {
-        throw CGUIException("display: the X screen's pixels (depth " + std::to_string(m_depth) +
+        throw CGUIException("display: the X screen's pixels (depth " + std::to_string(depth) +
                             ") are not 32-bit true colour");
     }
 }
 
 void X11Display::CreateWindow(const DisplaySettings& settings)
 {
-    const xcb_screen_t* screen = m_screen;
     // Centred on the screen, as a desktop program of a fixed size opens.
-    const auto x = static_cast<int16_t>(std::max(0, (screen->width_in_pixels - m_width) / 2));
-    const auto y = static_cast<int16_t>(std::max(0, (screen->height_in_pixels - m_height) / 2));
+    const auto x = static_cast<int16_t>(std::max(0, (m_screen->width_in_pixels - m_width) / 2));
+    const auto y = static_cast<int16_t>(std::max(0, (m_screen->height_in_pixels - m_height) / 2));
     m_window = xcb_generate_id(m_connection);
     const std::array<uint32_t, 2> windowValues{
-        screen->black_pixel, XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_BUTTON_PRESS |
-                                 XCB_EVENT_MASK_BUTTON_RELEASE | XCB_EVENT_MASK_POINTER_MOTION |
-                                 XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_KEY_RELEASE};
-    xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, m_window, m_root, x, y, static_cast<uint16_t>(m_width),
-                      static_cast<uint16_t>(m_height), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
-                      XCB_CW_BACK_PIXEL | XCB_CW_EVENT_MASK, windowValues.data());
+        m_screen->black_pixel, XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_STRUCTURE_NOTIFY |
+                                   XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE |
+                                   XCB_EVENT_MASK_POINTER_MOTION | XCB_EVENT_MASK_KEY_PRESS |
+                                   XCB_EVENT_MASK_KEY_RELEASE};
+    xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, m_window, m_screen->root, x, y,
+                      static_cast<uint16_t>(m_width), static_cast<uint16_t>(m_height), 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, m_screen->root_visual, XCB_CW_BACK_PIXEL | XCB_CW_EVENT_MASK,
+                      windowValues.data());
     m_gc = xcb_generate_id(m_connection);
     const uint32_t noExposures = 0;
     xcb_create_gc(m_connection, m_gc, m_window, XCB_GC_GRAPHICS_EXPOSURES, &noExposures);
-    SetProperties(settings);
+    AskServer(settings);
     xcb_map_window(m_connection, m_window);
     xcb_flush(m_connection);
 }
 
-void X11Display::SetProperties(const DisplaySettings& settings)
+void X11Display::AskServer(const DisplaySettings& settings)
 {
-    // Every question to the server goes out before the first answer is awaited: the window's
-    // start costs one round trip, not one per question.
     const std::array<const char*, 6> names{"WM_PROTOCOLS", "WM_DELETE_WINDOW", "_NET_WM_NAME",
                                            "UTF8_STRING",  "_NET_WM_STATE",    "_NET_WM_STATE_FULLSCREEN"};
     std::array<xcb_intern_atom_cookie_t, names.size()> cookies{};
@@ -204,65 +195,68 @@ void X11Display::SetProperties(const DisplaySettings& settings)
         cookies[i] = xcb_intern_atom(m_connection, 0, static_cast<uint16_t>(std::strlen(names[i])), names[i]);
     }
     const KeymapCookies keymap = RequestKeymap();
-    m_image = std::make_unique<X11Image>(m_connection, m_width, m_height, m_depth);
+    m_image = std::make_unique<X11Image>(m_connection, m_width, m_height, m_screen->root_depth);
     std::array<uint32_t, names.size()> atoms{};
     for (size_t i = 0; i < names.size(); ++i) {
         XcbPtr<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(m_connection, cookies[i], nullptr));
-        atoms[i] = reply ? reply->atom : XCB_ATOM_NONE;
+        atoms[i] = reply ? reply->atom : static_cast<uint32_t>(XCB_ATOM_NONE);
     }
-    m_protocolsAtom = atoms[0];
-    m_deleteAtom = atoms[1];
     ApplyKeymap(keymap);
     m_image->ConfirmSharing(static_cast<size_t>(xcb_get_maximum_request_length(m_connection)) * 4);
+    SetProperties(settings, atoms);
+}
 
+void X11Display::SetProperty(uint32_t property, uint32_t type, uint8_t format, uint32_t count, const void* data)
+{
+    xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, m_window, property, type, format, count, data);
+}
+
+void X11Display::SetProperties(const DisplaySettings& settings, const std::array<uint32_t, 6>& atoms)
+{
+    const auto [protocols, deleteWindow, netName, utf8, netState, fullscreen] = atoms;
+    m_protocolsAtom = protocols;
+    m_deleteAtom = deleteWindow;
     const std::string& title = settings.title;
-    xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, m_window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
-                        static_cast<uint32_t>(title.size()), title.data());
-    if (atoms[2] != XCB_ATOM_NONE && atoms[3] != XCB_ATOM_NONE) {
-        xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, m_window, atoms[2], atoms[3], 8,
-                            static_cast<uint32_t>(title.size()), title.data());
+    const auto titleSize = static_cast<uint32_t>(title.size());
+    SetProperty(XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, titleSize, title.data());
+    if (netName != XCB_ATOM_NONE && utf8 != XCB_ATOM_NONE) {
+        SetProperty(netName, utf8, 8, titleSize, title.data());
     }
     // The instance is the program's name, the class the window's title, as desktops group them.
     const std::string windowClass = std::string(program_invocation_short_name) + '\0' + title + '\0';
-    xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, m_window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8,
-                        static_cast<uint32_t>(windowClass.size()), windowClass.data());
-    if (m_protocolsAtom != XCB_ATOM_NONE && m_deleteAtom != XCB_ATOM_NONE) {
-        xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, m_window, m_protocolsAtom, XCB_ATOM_ATOM, 32, 1,
-                            &m_deleteAtom);
+    SetProperty(XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8, static_cast<uint32_t>(windowClass.size()), windowClass.data());
+    if (protocols != XCB_ATOM_NONE && deleteWindow != XCB_ATOM_NONE) {
+        SetProperty(protocols, XCB_ATOM_ATOM, 32, 1, &m_deleteAtom);
     }
     // The keyboard's input is wanted: a window manager that follows the hints gives it the focus.
     const std::array<uint32_t, 9> wmHints{kInputHint, 1, 0, 0, 0, 0, 0, 0, 0};
-    xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, m_window, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 32,
-                        static_cast<uint32_t>(wmHints.size()), wmHints.data());
+    SetProperty(XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 32, static_cast<uint32_t>(wmHints.size()), wmHints.data());
     SizeHints hints;
     hints.flags = kProgramPosition;
-    if (settings.fullscreen && atoms[4] != XCB_ATOM_NONE && atoms[5] != XCB_ATOM_NONE) {
-        xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, m_window, atoms[4], XCB_ATOM_ATOM, 32, 1, &atoms[5]);
+    if (settings.fullscreen && netState != XCB_ATOM_NONE && fullscreen != XCB_ATOM_NONE) {
+        SetProperty(netState, XCB_ATOM_ATOM, 32, 1, &fullscreen);
     } else {
         // The GUI is drawn at one size: the window keeps it.
         hints.flags |= kProgramMinSize | kProgramMaxSize;
         hints.minWidth = hints.maxWidth = m_width;
         hints.minHeight = hints.maxHeight = m_height;
     }
-    xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, m_window, XCB_ATOM_WM_NORMAL_HINTS,
-                        XCB_ATOM_WM_SIZE_HINTS, 32, sizeof(SizeHints) / 4, &hints);
+    SetProperty(XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 32, sizeof(SizeHints) / 4, &hints);
 }
 
 X11Display::KeymapCookies X11Display::RequestKeymap() const
 {
     const xcb_setup_t* setup = xcb_get_setup(m_connection);
     return {xcb_get_keyboard_mapping(m_connection, setup->min_keycode,
-                                     static_cast<uint8_t>(setup->max_keycode - setup->min_keycode + 1))
-                .sequence,
-            xcb_get_modifier_mapping(m_connection).sequence};
+                                     static_cast<uint8_t>(setup->max_keycode - setup->min_keycode + 1)),
+            xcb_get_modifier_mapping(m_connection)};
 }
 
 void X11Display::ApplyKeymap(const KeymapCookies& cookies)
 {
-    XcbPtr<xcb_get_keyboard_mapping_reply_t> keys(
-        xcb_get_keyboard_mapping_reply(m_connection, xcb_get_keyboard_mapping_cookie_t{cookies.keys}, nullptr));
+    XcbPtr<xcb_get_keyboard_mapping_reply_t> keys(xcb_get_keyboard_mapping_reply(m_connection, cookies.keys, nullptr));
     XcbPtr<xcb_get_modifier_mapping_reply_t> modifiers(
-        xcb_get_modifier_mapping_reply(m_connection, xcb_get_modifier_mapping_cookie_t{cookies.modifiers}, nullptr));
+        xcb_get_modifier_mapping_reply(m_connection, cookies.modifiers, nullptr));
     if (keys) {
         const xcb_keysym_t* symbols = xcb_get_keyboard_mapping_keysyms(keys.get());
         m_keymap.SetMapping(xcb_get_setup(m_connection)->min_keycode, keys->keysyms_per_keycode,
@@ -280,7 +274,7 @@ void X11Display::GetScreenPosition(int32_t& x, int32_t& y) const
     x = 0;
     y = 0;
     XcbPtr<xcb_translate_coordinates_reply_t> reply(xcb_translate_coordinates_reply(
-        m_connection, xcb_translate_coordinates(m_connection, m_window, m_root, 0, 0), nullptr));
+        m_connection, xcb_translate_coordinates(m_connection, m_window, m_screen->root, 0, 0), nullptr));
     if (reply) {
         x = reply->dst_x;
         y = reply->dst_y;
@@ -294,9 +288,7 @@ void X11Display::Present(const KitFrame& frame, const KitPixelRect* rects, size_
     }
     m_shown.clear();
     for (size_t i = 0; i < count; ++i) {
-        KitPixelRect r{std::max(0, rects[i].x), std::max(0, rects[i].y), 0, 0};
-        r.width = std::min({rects[i].x + rects[i].width, frame.width, m_width}) - r.x;
-        r.height = std::min({rects[i].y + rects[i].height, frame.height, m_height}) - r.y;
+        const KitPixelRect r = VisiblePart(rects[i], frame, m_width, m_height);
         if (r.width > 0 && r.height > 0) {
             m_image->Copy(frame, r);
             m_shown.push_back(r);
@@ -317,12 +309,17 @@ void X11Display::RequestClose()
     }
 }
 
+void X11Display::LoseWindow()
+{
+    m_destroyed = true;
+    RequestClose();
+}
+
 void X11Display::PumpNativeInput()
 {
-    std::vector<XcbPtr<xcb_generic_event_t>> events;
-    if (m_held != nullptr) {
-        events.emplace_back(m_held);
-        m_held = nullptr;
+    std::vector<Event> events;
+    if (m_held) {
+        events.push_back(std::move(m_held));
     }
     while (xcb_generic_event_t* event = xcb_poll_for_event(m_connection)) {
         events.emplace_back(event);
@@ -339,8 +336,7 @@ void X11Display::PumpNativeInput()
     }
     if (xcb_connection_has_error(m_connection) != 0) {
         // The server is gone (or broke the connection): shut down in order, as on a close.
-        m_destroyed = true;
-        RequestClose();
+        LoseWindow();
     }
 }
 
@@ -351,8 +347,7 @@ void X11Display::Translate(const xcb_generic_event_t& event, const xcb_generic_e
         // A request failed. One on the window means another client destroyed it.
         const auto& error = reinterpret_cast<const xcb_generic_error_t&>(event);
         if (error.resource_id == m_window) {
-            m_destroyed = true;
-            RequestClose();
+            LoseWindow();
         }
         break;
     }
@@ -389,8 +384,7 @@ void X11Display::Translate(const xcb_generic_event_t& event, const xcb_generic_e
     }
     case XCB_DESTROY_NOTIFY:
         if (reinterpret_cast<const xcb_destroy_notify_event_t&>(event).window == m_window) {
-            m_destroyed = true;
-            RequestClose();
+            LoseWindow();
         }
         break;
     default:
@@ -454,20 +448,20 @@ void X11Display::TranslateKey(const xcb_generic_event_t& event, const xcb_generi
 bool X11Display::WaitNativeInput(uint32_t ms)
 {
     // A reply's wait may have read events already: they are not on the socket any more.
-    if (m_held == nullptr) {
-        m_held = xcb_poll_for_queued_event(m_connection);
+    if (!m_held) {
+        m_held.reset(xcb_poll_for_queued_event(m_connection));
     }
-    if (m_held != nullptr) {
+    if (m_held) {
         return true;
     }
     xcb_flush(m_connection);
     // A broken connection's socket stays readable: only the wake-up and the time are awaited then.
     const int server = xcb_connection_has_error(m_connection) == 0 ? xcb_get_file_descriptor(m_connection) : -1;
-    std::array<pollfd, 2> watched{pollfd{server, POLLIN, 0}, pollfd{m_wakeFd, POLLIN, 0}};
+    std::array<pollfd, 2> watched{pollfd{server, POLLIN, 0}, pollfd{m_wake.fd, POLLIN, 0}};
     ::poll(watched.data(), watched.size(), static_cast<int>(std::min<uint32_t>(ms, INT_MAX)));
     if ((watched[1].revents & POLLIN) != 0) {
         uint64_t count = 0;
-        (void)::read(m_wakeFd, &count, sizeof(count));
+        (void)::read(m_wake.fd, &count, sizeof(count));
     }
     return true;
 }
@@ -475,7 +469,7 @@ bool X11Display::WaitNativeInput(uint32_t ms)
 void X11Display::WakeNativeWait()
 {
     const uint64_t one = 1;
-    (void)::write(m_wakeFd, &one, sizeof(one));
+    (void)::write(m_wake.fd, &one, sizeof(one));
 }
 
 } // namespace KitDisplay

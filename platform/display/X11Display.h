@@ -16,11 +16,19 @@
 
 #include <xcb/xcb.h>
 
+#include <array>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
 namespace KitDisplay {
+
+// Replies and events are blocks XCB allocates with malloc.
+struct XcbFree {
+    void operator()(void* block) const { std::free(block); }
+};
+template <typename T> using XcbPtr = std::unique_ptr<T, XcbFree>;
 
 class X11Display : public DisplayWindow {
 public:
@@ -46,15 +54,33 @@ protected:
     void WakeNativeWait() override;
 
 private:
+    // The connection, closed with the display: closing it frees the window and its graphics
+    // context on the server.
+    struct Connection {
+        xcb_connection_t* link = nullptr;
+        ~Connection() { Close(); }
+        void Close();
+        operator xcb_connection_t*() const { return link; }
+    };
+    // The eventfd other threads wake the wait with.
+    struct WakeDescriptor {
+        int fd = -1;
+        ~WakeDescriptor();
+    };
+    using Event = XcbPtr<xcb_generic_event_t>;
+
     void Connect();
-    void CheckScreenFormat();
+    void CheckScreenFormat() const;
     void CreateWindow(const DisplaySettings& settings);
-    void SetProperties(const DisplaySettings& settings);
+    // The questions of the window's start, asked together: one round trip for all.
+    void AskServer(const DisplaySettings& settings);
+    void SetProperties(const DisplaySettings& settings, const std::array<uint32_t, 6>& atoms);
+    void SetProperty(uint32_t property, uint32_t type, uint8_t format, uint32_t count, const void* data);
     // The keyboard's mapping is asked for and taken in two steps, so that other questions share
     // the round trip.
     struct KeymapCookies {
-        unsigned int keys;
-        unsigned int modifiers;
+        xcb_get_keyboard_mapping_cookie_t keys;
+        xcb_get_modifier_mapping_cookie_t modifiers;
     };
     KeymapCookies RequestKeymap() const;
     void ApplyKeymap(const KeymapCookies& cookies);
@@ -62,23 +88,25 @@ private:
     void TranslateButton(const xcb_generic_event_t& event);
     void TranslateKey(const xcb_generic_event_t& event, const xcb_generic_event_t* next);
     void RequestClose();
+    // The window is gone (destroyed from outside, or the connection broke): nothing is drawn any
+    // more and the runtime is asked to close.
+    void LoseWindow();
 
     int32_t m_width;
     int32_t m_height;
-    xcb_connection_t* m_connection = nullptr;
+    // Declared first: what follows uses the connection until it goes.
+    Connection m_connection;
     const xcb_screen_t* m_screen = nullptr;
-    uint32_t m_root = 0;
     uint32_t m_window = 0;
     uint32_t m_gc = 0;
-    uint8_t m_depth = 0;
     uint32_t m_protocolsAtom = 0;
     uint32_t m_deleteAtom = 0;
     std::unique_ptr<X11Image> m_image;
     std::vector<KitPixelRect> m_shown;
-    int m_wakeFd = -1;
+    WakeDescriptor m_wake;
     X11Keymap m_keymap;
     // An event read while looking for another (a reply's wait, the look-ahead of key repeat).
-    xcb_generic_event_t* m_held = nullptr;
+    Event m_held;
     bool m_closeRequested = false;
     bool m_destroyed = false;
     bool m_leftDown = false;

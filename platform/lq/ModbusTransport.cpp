@@ -370,9 +370,7 @@ private:
     TransferResult Fetch(int unit, int table, std::uint32_t first, std::uint32_t count)
     {
         m_units.assign(count, 0);
-        const std::uint32_t most = IsBitTable(table)
-            ? std::clamp<std::uint32_t>(m_settings.maxReadBits, 1, MODBUS_MAX_READ_BITS)
-            : std::clamp<std::uint32_t>(m_settings.maxReadRegisters, 1, MODBUS_MAX_READ_REGISTERS);
+        const std::uint32_t most = MostPerRead(table);
         for (std::uint32_t done = 0; done < count;) {
             const std::uint32_t part = std::min(most, count - done);
             TransferResult result = FetchPart(unit, table, first + done, part, m_units.data() + done);
@@ -398,7 +396,7 @@ private:
             std::copy(m_bits.begin(), m_bits.end(), units);
             return result;
         }
-        return Call(unit, what, [&] { return SendRead(table, first, count) < 0 ? -1 : ReceiveRead(table, count, units); });
+        return Call(unit, what, [&] { return ReadRegisters(table, first, count, units); });
     }
 
     static void Deliver(const detail::Item& item, const std::uint16_t* units, detail::ReadSinkAbs& sink)
@@ -418,12 +416,18 @@ private:
         }
     }
 
+    // How many bits or registers of the table one read request carries.
+    std::uint32_t MostPerRead(int table) const
+    {
+        return IsBitTable(table) ? std::clamp<std::uint32_t>(m_settings.maxReadBits, 1, MODBUS_MAX_READ_BITS)
+                                 : std::clamp<std::uint32_t>(m_settings.maxReadRegisters, 1, MODBUS_MAX_READ_REGISTERS);
+    }
+
     // A register range read in one request: its request may be sent before the values of the
     // range read before it are stored.
     bool CanSendAhead(const Range& range) const
     {
-        return !IsBitTable(range.table) &&
-            range.count <= std::clamp<std::uint32_t>(m_settings.maxReadRegisters, 1, MODBUS_MAX_READ_REGISTERS);
+        return !IsBitTable(range.table) && range.count <= MostPerRead(range.table);
     }
 
     // Sends the request of such a range without waiting for the answer; a failure to send is
@@ -437,20 +441,25 @@ private:
     // The answer to the request SendAhead sent, into m_units, with the retries of any request.
     TransferResult AwaitAhead(const Range& range)
     {
+        m_units.resize(range.count);
         bool sent = true;
         const auto what = [&] { return Describe("reading", range.table, range.first, range.count); };
         return Call(range.unit, what, [&] {
             if (!std::exchange(sent, false)) {
-                if (SendRead(range.table, range.first, range.count) < 0) {
-                    return -1;
-                }
-            } else if (m_aheadError != 0) {
+                return ReadRegisters(range.table, range.first, range.count, m_units.data());
+            }
+            if (m_aheadError != 0) {
                 errno = m_aheadError;
                 return -1;
             }
-            m_units.resize(range.count);
             return ReceiveRead(range.table, range.count, m_units.data());
         });
+    }
+
+    // One register read on the wire: the request, then its answer into `units`.
+    int ReadRegisters(int table, std::uint32_t first, std::uint32_t count, std::uint16_t* units)
+    {
+        return SendRead(table, first, count) < 0 ? -1 : ReceiveRead(table, count, units);
     }
 
     // A read request of a register range as libmodbus frames it, under a transaction number of

@@ -4,39 +4,11 @@
 #include "platform/hwservices/HwApi.h"
 #include "shell/DisplayHost.h"
 
+#include "tests/fixtures/ScopedEnv.h"
+
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <optional>
-#include <string>
-
-namespace {
-
-// Sets an environment variable for the test's life and restores the old value.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : m_name(name)
-    {
-        if (const char* old = std::getenv(name)) {
-            m_old = old;
-        }
-        ::setenv(name, value, 1);
-    }
-    ~ScopedEnv()
-    {
-        if (m_old) {
-            ::setenv(m_name, m_old->c_str(), 1);
-        } else {
-            ::unsetenv(m_name);
-        }
-    }
-
-private:
-    const char* m_name;
-    std::optional<std::string> m_old;
-};
-
-} // namespace
+using TestSupport::ScopedEnv;
 
 TEST(DisplayHostTest, OpeningTheSurfaceReportsItsDepthToTheDevice)
 {

@@ -5,6 +5,7 @@
 #include "platform/kit/CGUICommand.h"
 #include "platform/os/Tick.h"
 
+#include "tests/fixtures/ScopedEnv.h"
 #include "tests/fixtures/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -202,31 +203,9 @@ TEST(HeadlessDisplayTest, AWaitEndsInRealTimeWhenTheSystemTickStandsStill) {
     EXPECT_EQ(msg.wParam, 7u);
 }
 
-// Restores an environment variable as the test found it.
-class SavedEnv {
-public:
-    explicit SavedEnv(const char* name) : m_name(name), m_had(std::getenv(name) != nullptr)
-    {
-        m_value = m_had ? std::getenv(name) : "";
-    }
-    ~SavedEnv()
-    {
-        if (m_had) {
-            setenv(m_name, m_value.c_str(), 1);
-        } else {
-            unsetenv(m_name);
-        }
-    }
-
-private:
-    const char* m_name;
-    bool m_had;
-    std::string m_value;
-};
-
 TEST(DisplayChoiceTest, SettingThenEnvironmentThenWhatTheMachineOffers) {
-    SavedEnv savedBackend("HMI_DISPLAY");
-    SavedEnv savedX("DISPLAY");
+    const TestSupport::ScopedEnv savedBackend("HMI_DISPLAY");
+    const TestSupport::ScopedEnv savedX("DISPLAY");
     using KitDisplay::Backend;
     struct Case {
         Backend setting;

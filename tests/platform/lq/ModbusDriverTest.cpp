@@ -23,6 +23,18 @@ using namespace LqTest;
 
 namespace {
 
+// The properties of a Modbus TCP communication to a device on the loopback interface.
+lq::Utility::CommunicationProperties ModbusProperties(int index, const char* name, int port)
+{
+    lq::Utility::CommunicationProperties bag;
+    bag.SetValue<std::string>("Driver", "modbus-tcp");
+    bag.SetValue<std::string>("CommIndex", std::to_string(index));
+    bag.SetValue<std::string>("Name", name);
+    bag.SetValue<std::string>("Host", "127.0.0.1");
+    bag.SetValue<std::string>("Port", std::to_string(port));
+    return bag;
+}
+
 // A Modbus TCP device on a loopback port that answers register reads (register n holds n + 100)
 // in one of the ways a real one may: at once, in pieces, never, with a length it cannot have, or
 // by closing the connection.
@@ -116,12 +128,7 @@ class ModbusDriverTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        lq::Utility::CommunicationProperties bag;
-        bag.SetValue<std::string>("Driver", "modbus-tcp");
-        bag.SetValue<std::string>("CommIndex", "0");
-        bag.SetValue<std::string>("Name", "Line PLC");
-        bag.SetValue<std::string>("Host", "127.0.0.1");
-        bag.SetValue<std::string>("Port", std::to_string(m_server.Port()));
+        lq::Utility::CommunicationProperties bag = ModbusProperties(0, "Line PLC", m_server.Port());
         bag.SetValue<std::string>("ResponseTimeoutMs", "500");
         auto& manager = lq::Manager::Instance();
         manager.SetScheduleWait(m_schedule.Wait());
@@ -248,12 +255,7 @@ TEST_F(ModbusDriverTest, AResponseIsStoredValueByValueUnderHoldsAndScriptFrames)
 // request sent ahead is narrowed down as any other.
 TEST_F(ModbusDriverTest, APollOfSeveralRequestsStoresEveryValueAndSendsEachRequestOnce)
 {
-    lq::Utility::CommunicationProperties bag;
-    bag.SetValue<std::string>("Driver", "modbus-tcp");
-    bag.SetValue<std::string>("CommIndex", "1");
-    bag.SetValue<std::string>("Name", "Short requests");
-    bag.SetValue<std::string>("Host", "127.0.0.1");
-    bag.SetValue<std::string>("Port", std::to_string(m_server.Port()));
+    lq::Utility::CommunicationProperties bag = ModbusProperties(1, "Short requests", m_server.Port());
     bag.SetValue<std::string>("MaxReadRegisters", "2");
     auto& manager = lq::Manager::Instance();
     ASSERT_EQ(1u, manager.CreateCommunication(bag));
@@ -326,12 +328,7 @@ TEST(ModbusAnswerTest, PiecesMakeOneAnswerAndBrokenAnswersAreTheirErrors)
         OddDevice device(c.way);
         FakeSchedule schedule;
         auto errors = std::make_shared<ErrorRecorder>();
-        lq::Utility::CommunicationProperties bag;
-        bag.SetValue<std::string>("Driver", "modbus-tcp");
-        bag.SetValue<std::string>("CommIndex", "0");
-        bag.SetValue<std::string>("Name", "Odd");
-        bag.SetValue<std::string>("Host", "127.0.0.1");
-        bag.SetValue<std::string>("Port", std::to_string(device.Port()));
+        lq::Utility::CommunicationProperties bag = ModbusProperties(0, "Odd", device.Port());
         bag.SetValue<std::string>("ResponseTimeoutMs", "200");
         bag.SetValue<std::string>("ByteTimeoutMs", "200");
         bag.SetValue<std::string>("Retries", "0");
