@@ -245,19 +245,23 @@ bool FlashHistory::Load(std::vector<HistoryEntry>& out)
     }
     SetCurrentBlock();
     std::vector<std::size_t> positions(m_alarmCount, SIZE_MAX);
+    // Asked once: the dispatcher's lock taken for each of a full ring's records was most of a
+    // start's history load.
+    const uint32_t textCount = SystemMessage::Dispatcher::GetTextCount();
     uint32_t index = m_ringStart;
     while (index != m_writeIndex) {
-        index = ReadEntry(index, out, positions);
+        index = ReadEntry(index, textCount, out, positions);
     }
     const BlockRange& current = m_blocks[m_current];
     return m_flash->AfterLoad(static_cast<uint8_t>(m_current), (m_writeIndex - current.first) * RecordSize) == 0;
 }
 
-uint32_t FlashHistory::ReadEntry(uint32_t index, std::vector<HistoryEntry>& out, std::vector<std::size_t>& positions)
+uint32_t FlashHistory::ReadEntry(uint32_t index, uint32_t textCount, std::vector<HistoryEntry>& out,
+                                 std::vector<std::size_t>& positions)
 {
     uint32_t next = Next(index);
     FlashRecord record;
-    if (!ReadRecord(index, record) || !record.IsValidMain(SystemMessage::Dispatcher::GetTextCount())) {
+    if (!ReadRecord(index, record) || !record.IsValidMain(textCount)) {
         return next;
     }
     HistoryEntry entry;

@@ -99,7 +99,8 @@ private:
     void ReadWholeBlocks();
     BlockEnd FindBlockEnd(std::size_t block);
     uint32_t FindWritePosition();
-    uint32_t ReadEntry(uint32_t index, std::vector<HistoryEntry>& out, std::vector<std::size_t>& positions);
+    uint32_t ReadEntry(uint32_t index, uint32_t textCount, std::vector<HistoryEntry>& out,
+                       std::vector<std::size_t>& positions);
     bool WriteRecord(const FlashRecord& record, const std::vector<HistoryEntry>& entries,
                      const HistoryMerge::CurrentIndex& current, std::vector<HistoryEntry>& rebuilt);
     bool PrepareBlock(const std::vector<HistoryEntry>& entries, const HistoryMerge::CurrentIndex& current,

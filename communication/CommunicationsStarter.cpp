@@ -105,8 +105,10 @@ void CommunicationsModifier::ModifyCommunication(std::uint8_t index)
     }
     if (index == project.GetCanCommunicationIndex()) {
         lq::CommunicationProxy& handle = m_table.GetHandle(index);
-        for (std::uint16_t node = 0; node <= 126; ++node) {
-            const bool off = config && config->GetSdoNodeOff(node);
+        constexpr std::uint16_t nodes = 127;
+        const std::vector<bool> nodesOff = config ? config->GetSdoNodesOff(nodes) : std::vector<bool>(nodes);
+        for (std::uint16_t node = 0; node < nodes; ++node) {
+            const bool off = nodesOff[node];
             SetInternal(SdoNodeTag + node, !off);
             CommandHolder command(MakeCanSdoNodeCommand(node, !off));
             handle.Execute(command);

@@ -3,8 +3,11 @@
 #include "platform/kit/CGUIResourceManager.h"
 
 #include "platform/kit/gfx/KitDeviceContext.h"
+#include "platform/kit/image/BmpCodec.h"
 
 #include <cairo.h>
+
+#include <cstring>
 
 namespace Rnd {
 
@@ -88,23 +91,27 @@ void Draw(cairo_t* cr, const Look& look)
     }
 }
 
-cairo_status_t AppendBytes(void* closure, const unsigned char* data, unsigned int length)
-{
-    auto* out = static_cast<std::vector<uint8_t>*>(closure);
-    out->insert(out->end(), data, data + length);
-    return CAIRO_STATUS_SUCCESS;
-}
-
-std::vector<uint8_t> EncodePng(const Look& look)
+// Uncompressed: a compressed picture's encoder and decoder set up their tables for each of these
+// few tiny pictures, which cost more at start-up than all the rest of the built-in resources.
+std::vector<uint8_t> EncodeBmp(const Look& look)
 {
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, look.width, look.height);
     cairo_t* cr = cairo_create(surface);
     Draw(cr, look);
     cairo_destroy(cr);
-    std::vector<uint8_t> png;
-    cairo_surface_write_to_png_stream(surface, AppendBytes, &png);
+    cairo_surface_flush(surface);
+    KitDecodedImage image;
+    image.width = look.width;
+    image.height = look.height;
+    image.pixels.resize(static_cast<size_t>(look.width) * static_cast<size_t>(look.height));
+    const unsigned char* data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    for (int y = 0; y < look.height; ++y) {
+        std::memcpy(&image.pixels[static_cast<size_t>(y) * look.width], data + static_cast<ptrdiff_t>(y) * stride,
+                    static_cast<size_t>(look.width) * sizeof(uint32_t));
+    }
     cairo_surface_destroy(surface);
-    return png;
+    return BmpCodec::Encode(image, 32);
 }
 
 } // namespace
@@ -116,7 +123,7 @@ std::vector<CGUIResourceFileHandler::ResourceFile> DefaultResources::BuildFiles(
     std::vector<CGUIResourceFileHandler::ResourceFile> files;
     files.emplace_back(kFontName, KitDeviceContext::DefaultFontData());
     for (size_t i = 0; i < kPictures.size(); ++i) {
-        files.emplace_back(kPictures[i].name, EncodePng(kLooks[i]));
+        files.emplace_back(kPictures[i].name, EncodeBmp(kLooks[i]));
     }
     return files;
 }

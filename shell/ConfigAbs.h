@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class ConfigAbs {
 public:
@@ -72,6 +73,15 @@ public:
     virtual uint8_t GetStreamButtonSecureWin32Touch() const = 0;
     virtual uint8_t GetAllowDataStoringOnBootDevice() const = 0;
     virtual bool GetSdoNodeOff(uint16_t index) const = 0;
+    // Every node's entry at once, for those who go through all of them.
+    virtual std::vector<bool> GetSdoNodesOff(uint16_t count) const
+    {
+        std::vector<bool> off(count);
+        for (uint16_t node = 0; node < count; ++node) {
+            off[node] = GetSdoNodeOff(node);
+        }
+        return off;
+    }
     virtual uint8_t GetPdoOff() const = 0;
     virtual uint8_t GetShowProgressAnimationAtRecipe() const = 0;
     virtual uint8_t GetBacklightVolatile() const = 0;

@@ -421,6 +421,17 @@ bool Configuration::GetSdoNodeOff(uint16_t index) const
     return m_store->GetListEntry("Communication.SdoNodeOff", index, 0, true) != 0;
 }
 
+// The list read once, not once per node.
+std::vector<bool> Configuration::GetSdoNodesOff(uint16_t count) const
+{
+    const std::vector<uint16_t> entries = Settings::ReadBitList(m_store->GetText("Communication.SdoNodeOff"));
+    std::vector<bool> off(count);
+    for (uint16_t node = 0; node < count && node < entries.size(); ++node) {
+        off[node] = entries[node] != 0;
+    }
+    return off;
+}
+
 uint8_t Configuration::GetPdoOff() const { return m_store->Get<uint8_t>("Communication.PdoOff", 0); }
 uint8_t Configuration::GetShowProgressAnimationAtRecipe() const { return Setting<uint8_t>("General", "ShowProgressAnimationAtRecipe", 0); }
 uint8_t Configuration::GetBacklightVolatile() const { return Setting<uint8_t>("General", "BacklightVolatile", 0); }

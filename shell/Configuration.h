@@ -88,6 +88,7 @@ public:
     uint8_t GetStreamButtonSecureWin32Touch() const override;
     uint8_t GetAllowDataStoringOnBootDevice() const override;
     bool GetSdoNodeOff(uint16_t index) const override;
+    std::vector<bool> GetSdoNodesOff(uint16_t count) const override;
     uint8_t GetPdoOff() const override;
     uint8_t GetShowProgressAnimationAtRecipe() const override;
     uint8_t GetBacklightVolatile() const override;

@@ -116,10 +116,10 @@ TEST(DefaultResourcesTest, BuiltInPicturesAndFontAreRegisteredWhileTheyLive)
             ASSERT_NE(image, nullptr);
             EXPECT_EQ(resources.GetImageReferences(picture.kitId), 1);
         }
-        // Tiny pictures: a few hundred bytes each.
+        // Small pictures: at most a 32 x 32 picture's pixels and its header each.
         for (const auto& file : Rnd::DefaultResources::BuildFiles()) {
             if (file.name != Rnd::DefaultResources::kFontName) {
-                EXPECT_LT(file.data.size(), 1024u) << file.name;
+                EXPECT_LE(file.data.size(), 32u * 32u * 4u + 138u) << file.name;
             }
         }
     }

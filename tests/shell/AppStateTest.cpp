@@ -223,6 +223,12 @@ TEST_F(AppStateTest, ListEntryWritesAndConversionResize)
     EXPECT_TRUE(config->SaveAppStateIfChanged());
     EXPECT_TRUE(config->GetSdoNodeOff(3));
     EXPECT_FALSE(config->GetSdoNodeOff(4));
+    // All nodes at once answer as each one alone, also past the list's end.
+    const std::vector<bool> off = config->GetSdoNodesOff(200);
+    ASSERT_EQ(off.size(), 200u);
+    for (uint16_t node = 0; node < off.size(); ++node) {
+        EXPECT_EQ(off[node], config->GetSdoNodeOff(node)) << node;
+    }
 }
 
 TEST_F(AppStateTest, HeldWritesWaitForTheHoldToEndAndDestructionWritesAnyway)

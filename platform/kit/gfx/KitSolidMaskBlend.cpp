@@ -139,8 +139,10 @@ bool ClipBox(cairo_t* cr, Box& box) {
 } // namespace
 
 uint32_t KitSolidMaskBlend::PixelOf(uint32_t argb) {
-    if (m_known && argb == m_colour) {
-        return m_pixel;
+    for (size_t i = 0; i < m_knownCount; ++i) {
+        if (m_known[i].argb == argb) {
+            return m_known[i].pixel;
+        }
     }
     cairo_surface_t* probe = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
     cairo_t* cr = cairo_create(probe);
@@ -155,9 +157,9 @@ uint32_t KitSolidMaskBlend::PixelOf(uint32_t argb) {
         std::memcpy(&pixel, cairo_image_surface_get_data(probe), sizeof pixel);
     }
     cairo_surface_destroy(probe);
-    m_colour = argb;
-    m_pixel = pixel;
-    m_known = true;
+    m_known[m_nextSlot] = KnownColour{argb, pixel};
+    m_nextSlot = (m_nextSlot + 1) % m_known.size();
+    m_knownCount = std::max(m_knownCount, m_nextSlot == 0 ? m_known.size() : m_nextSlot);
     return pixel;
 }
 

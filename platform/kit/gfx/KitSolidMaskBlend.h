@@ -6,7 +6,9 @@
 // directly (no group, no device offset or scale), no transformation, the OVER operator and a
 // clip of one whole-pixel rectangle. Anything else is declined and left to Cairo.
 
+#include <array>
 #include <cairo.h>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -23,13 +25,18 @@ public:
     bool FillFrame(cairo_t* cr, int x1, int y1, int x2, int y2, int width, uint32_t argb);
 
 private:
-    // The premultiplied pixel Cairo makes of the colour, asked of Cairo itself once per colour.
+    // The premultiplied pixel Cairo makes of the colour, asked of Cairo itself once per colour;
+    // the last few colours are kept, since a screen draws its fields, frames and texts in turn.
     uint32_t PixelOf(uint32_t argb);
 
     bool Composite(cairo_t* cr, const uint8_t* mask, int width, int height, int stride, int x, int y, uint32_t argb);
 
     std::vector<uint8_t> m_wholeCover;
-    uint32_t m_colour = 0;
-    uint32_t m_pixel = 0;
-    bool m_known = false;
+    struct KnownColour {
+        uint32_t argb = 0;
+        uint32_t pixel = 0;
+    };
+    std::array<KnownColour, 8> m_known{};
+    size_t m_knownCount = 0;
+    size_t m_nextSlot = 0;
 };

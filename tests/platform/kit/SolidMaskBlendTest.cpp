@@ -168,6 +168,35 @@ TEST(SolidMaskBlendTest, RectanglesAndFramesLeaveTheSamePixelsAsCairo) {
     }
 }
 
+// A screen draws its fields, frames and texts in turn, each in its own colour: a few colours
+// again and again, then more colours than are kept, each still as Cairo makes it.
+TEST(SolidMaskBlendTest, ColoursTakenInTurnKeepTheirOwnPixels) {
+    const uint32_t colours[] = {0xFFFFFFFFu, 0xFF000000u, 0xFF2F80C0u, 0x80FF4010u, 0x01FFFFFFu, 0xC0102030u,
+                                0xFF8FB0D0u, 0x40FFFF00u, 0xFF00FF00u, 0xFE123456u, 0x7F7F7F7Fu};
+    std::vector<uint32_t> turns;
+    for (int round = 0; round < 3; ++round) {
+        turns.insert(turns.end(), {colours[round % 3], colours[3], colours[4], colours[1], colours[5]});
+    }
+    turns.insert(turns.end(), std::begin(colours), std::end(colours));
+    turns.insert(turns.end(), {colours[10], colours[0], colours[9], colours[2]});
+    std::mt19937 random(5);
+    KitSolidMaskBlend blend;
+    for (std::size_t turn = 0; turn < turns.size(); ++turn) {
+        const uint32_t colour = turns[turn];
+        SCOPED_TRACE(testing::Message() << std::hex << colour << std::dec << " turn " << turn);
+        Surface expected = Background(random);
+        Surface actual = Copy(expected.get());
+        Context drawn(cairo_create(actual.get()), cairo_destroy);
+        ASSERT_TRUE(blend.FillRectangle(drawn.get(), 3, 2, 30, 17, colour));
+        Context cr(cairo_create(expected.get()), cairo_destroy);
+        cairo_set_source_rgba(cr.get(), ((colour >> 16) & 0xFF) / 255.0, ((colour >> 8) & 0xFF) / 255.0,
+                              (colour & 0xFF) / 255.0, (colour >> 24) / 255.0);
+        cairo_rectangle(cr.get(), 3, 2, 27, 15);
+        cairo_fill(cr.get());
+        EXPECT_EQ(Bytes(actual.get()), Bytes(expected.get()));
+    }
+}
+
 TEST(SolidMaskBlendTest, DeclinesWhatCairoMustDraw) {
     const Mask mask{1, 1, 4, {255, 0, 0, 0}};
     KitSolidMaskBlend blend;
