@@ -126,9 +126,10 @@ std::unique_ptr<CGUIEvent> ModelGUI::MakeEvent(const KitMsg& msg)
 bool ModelGUI::WaitForMessage(KitMsg& msg, uint32_t idleMs)
 {
     m_host.PollShutdownRequest();
-    if (idleMs <= 49 && !m_source->HasWindowMessage()) {
+    if (idleMs <= 49 && !m_firstPass && !m_source->HasWindowMessage()) {
         m_clock->Sleep(1);
     }
+    m_firstPass = false;
     RunScriptCycleIfDue(idleMs);
     if (m_suspensions != 0) {
         m_source->RemovePointerMessages();

@@ -93,6 +93,9 @@ private:
     unsigned m_suspensions = 0;
     std::optional<uint32_t> m_suspendedAt;
     uint32_t m_nextWait = kInitialWaitMs;
+    // The pause of a busy pass gives other threads their turn; before the first frame nothing
+    // has been shown that an operator could wait for, so the first pass goes straight on.
+    bool m_firstPass = true;
     std::optional<uint32_t> m_lastMouseMove;
 };
 

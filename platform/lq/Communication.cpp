@@ -79,7 +79,7 @@ bool Communication::RegisterTag(const Core::Tag::Base& tag)
     m_scheduleStale = true;
     m_transport->Record("RegisterTag(c=" + std::to_string(m_settings.commIndex) + ", " + where + ", " +
                         Count("n", leaves.size()) + ")");
-    m_wake.Notify();
+    WakeForRegistration();
     return true;
 }
 
@@ -167,7 +167,7 @@ bool Communication::VisitDateTime(Core::Tag::Special::DateTimeBase& tag)
     m_items.Add(std::move(item));
     m_scheduleStale = true;
     m_transport->Record("RegisterSpecial(c=" + std::to_string(m_settings.commIndex) + ", DateTime " + where + ")");
-    m_wake.Notify();
+    WakeForRegistration();
     return true;
 }
 
@@ -182,6 +182,14 @@ void Communication::RegistrationFinished()
     }
     m_scheduleStale = true;
     m_transport->Record("RegistrationFinished(c=" + std::to_string(m_settings.commIndex) + ")");
+    m_wake.Notify();
+}
+
+void Communication::WakeForRegistration()
+{
+    if (m_registrationFinished) {
+        m_wake.Notify();
+    }
 }
 
 // ----------------------------------------------------------------------------------------------

@@ -165,6 +165,9 @@ private:
     void AfterTransfer(const TransferResult& result);
     void DropLink();
     void RebuildSchedule(Tick now);
+    // Tags registered after the start wake the I/O thread at once; those of the start wait for
+    // RegistrationFinished.
+    void WakeForRegistration();
     void Report(std::uint32_t kind, const std::string& text);
     std::uint32_t PollPeriodMs(const Item& item) const;
 
@@ -205,12 +208,15 @@ private:
     bool m_running = false;
     std::atomic<bool> m_scheduleStale{true}; // the poll schedule is to be built again
     std::atomic<bool> m_lastTransferOk{true};
+    // Until the project's tags are all registered, a registration leaves the I/O thread asleep:
+    // woken for each of a thousand tags it rebuilt its schedule a thousand times, against the
+    // start for the items' lock. RegistrationFinished wakes it once.
+    std::atomic<bool> m_registrationFinished{false};
 
     mutable std::mutex m_mutex; // everything below
     bool m_started = false;   // switched on at least once
     bool m_switchedOn = true; // false between an Off and the next On
     bool m_quiet = false;
-    bool m_registrationFinished = false;
     bool m_stopping = false;
     bool m_gone = false;
     std::vector<DataModel::DataAbs*> m_nameTags;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -89,6 +90,15 @@ TEST_F(ModelGUITest, TimingOfThePumpOnTheFakeTick)
         EXPECT_EQ(Pass(row.idle), row.expected);
         EXPECT_EQ(model->NextWait(), row.nextWait);
     }
+}
+
+// The first frame is not held back by the pause that later busy passes take.
+TEST_F(ModelGUITest, TheFirstPassDoesNotPauseForAKitWithSomethingToDraw)
+{
+    const Log first = Pass(0);
+    EXPECT_EQ(std::count(first.begin(), first.end(), "sleep 1"), 0) << testing::PrintToString(first);
+    const Log second = Pass(0);
+    EXPECT_EQ(second.front(), "sleep 1") << testing::PrintToString(second);
 }
 
 TEST_F(ModelGUITest, TheScriptCycleTimeBoundsTheWait)
