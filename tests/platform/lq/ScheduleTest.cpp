@@ -196,6 +196,22 @@ TEST_F(PollScheduleTest, ABackToBackGroupLeavesTheOthersTheirTurn)
         << "the one-second group and the life sign get their turn";
 }
 
+// The start registers its tags while the communication is already connected and idle: its I/O
+// thread takes them all up when the registration is finished, life signs included.
+TEST_F(ScheduleTest, TagsRegisteredWhileConnectedRunOnceTheRegistrationIsFinished)
+{
+    lq::CommunicationProxy proxy = Make({{"CycleUnitMs", "1000"}});
+    ASSERT_TRUE(SwitchOn(proxy, m_plc));
+    DataModel::Data<std::int16_t> sign;
+    Leaf signTag{&sign, SimBag(0, 4), lq::Core::Tag::Access::LifeSign | 2, 1};
+    ASSERT_TRUE(proxy.RegisterTag(signTag));
+    sign.Store(7);
+    proxy.RegistrationFinished();
+    ASSERT_TRUE(m_schedule.StepToNextDue()) << "the life sign is due a period later";
+    EXPECT_TRUE(WaitUntil([&] { return m_plc->ReadU16("M", 4) == 7; }));
+    EXPECT_EQ(StartTick + 1000u, GetTickCountMs());
+}
+
 TEST_F(ScheduleTest, TheSimulatorsDelayPassesOnTheTick)
 {
     auto proxy = Make({});
