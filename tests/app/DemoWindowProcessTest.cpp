@@ -214,8 +214,11 @@ TEST_F(DemoWindowLogTest, ASystemMessageShowsInItsBandOverTheScreenAndInTheLog)
     ASSERT_TRUE(WaitForPixel(display, 110, 150, Rgb{60, 200, 80}, shot)) << Describe(shot, 110, 150) << vrn->Stderr();
     // "More", then its button that asks for a screen the project does not have.
     ASSERT_TRUE(ClickUntilPixel(display, 78, 270, 600, 300, Rgb{240, 244, 236}, shot)) << Describe(shot, 600, 300);
-    // The band of an error message across the middle of the screen, in front of it.
-    ASSERT_TRUE(ClickUntilPixel(display, 230, 255, 20, 240, Rgb{255, 0, 0}, shot)) << Describe(shot, 20, 240);
+    // The band of an error message across the middle of the screen (rows 208 to 271), in front of
+    // it. Looked at above its text: the message names the test's random folder, so the width of the
+    // centred line varies and its first glyphs may cover a pixel of the middle row.
+    ASSERT_TRUE(ClickUntilPixel(display, 230, 255, 20, 216, Rgb{255, 0, 0}, shot))
+        << Describe(shot, 20, 216) << "\nlog:\n" << TestSupport::ReadFile(dir / "vrn.log") << vrn->Stderr();
     EXPECT_EQ(shot.At(600, 300), (Rgb{240, 244, 236})) << "the screen stays: " << Describe(shot, 600, 300);
     EXPECT_TRUE(TestSupport::WaitFor([&] {
         return TestSupport::ReadFile(dir / "vrn.log").find("Error[SysMsg]: <2> Can't find or read from file") !=
