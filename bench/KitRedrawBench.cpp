@@ -476,19 +476,19 @@ constexpr int kRepetitions = 5;
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    // Size by size, so that each kit scene is built once.
+    // Size by size, so that each kit scene is built once; within a size the benchmarks take turns,
+    // one run each per round, so that a load that comes and goes on the machine meets the kit and
+    // its peer alike (five runs of one, then five of the other, moved the ratio by a fifth).
     for (const int size : kSizes) {
         using Function = void (*)(benchmark::State&);
         const std::pair<const char*, Function> benches[] = {{"FullRedraw", FullRedraw},
                                                             {"SingleValueRedraw", SingleValueRedraw},
                                                             {"ScatteredValueRedraw", ScatteredValueRedraw},
                                                             {"PeerFullRedraw", PeerFullRedraw}};
-        for (const auto& [name, function] : benches) {
-            benchmark::RegisterBenchmark(name, function)
-                ->Arg(size)
-                ->Unit(benchmark::kMicrosecond)
-                ->Repetitions(kRepetitions)
-                ->ReportAggregatesOnly(true);
+        for (int round = 0; round < kRepetitions; ++round) {
+            for (const auto& [name, function] : benches) {
+                benchmark::RegisterBenchmark(name, function)->Arg(size)->Unit(benchmark::kMicrosecond);
+            }
         }
     }
     benchmark::RegisterBenchmark("MemcpyFrame", MemcpyFrame)
