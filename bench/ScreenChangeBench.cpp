@@ -11,11 +11,14 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+
 #include <cstdio>
 #include <filesystem>
 #include <map>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -84,37 +87,55 @@ void BM_FullRedraw(benchmark::State& state)
     ChangeBetweenTwoScreens(state, -1, true);
 }
 
+// Keeps every run's time, for the median of each benchmark's runs.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
         for (const Run& run : runs) {
             if (run.iterations > 0 && run.run_type == Run::RT_Iteration) {
-                times[run.benchmark_name()] = run.GetAdjustedCPUTime();
+                times[run.benchmark_name()].push_back(run.GetAdjustedCPUTime());
             }
         }
         ConsoleReporter::ReportRuns(runs);
     }
-    std::map<std::string, double> times;
+    double Median(const std::string& name) const
+    {
+        const auto found = times.find(name);
+        if (found == times.end() || found->second.empty()) {
+            return 0.0;
+        }
+        std::vector<double> sorted = found->second;
+        std::sort(sorted.begin(), sorted.end());
+        return sorted[sorted.size() / 2];
+    }
+    std::map<std::string, std::vector<double>> times;
 };
 
-} // namespace
+constexpr int kRounds = 5;
 
-BENCHMARK(BM_FullRedraw)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ScreenChangeKeptScreens)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ScreenChangeReadFromFile)->Unit(benchmark::kMicrosecond);
+} // namespace
 
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
+    // The three take turns, one run each per round, so that a load that comes and goes on the
+    // machine meets the changes and the redraw they are measured against alike.
+    for (int round = 0; round < kRounds; ++round) {
+        benchmark::RegisterBenchmark("BM_FullRedraw", BM_FullRedraw)->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark("BM_ScreenChangeKeptScreens", BM_ScreenChangeKeptScreens)
+            ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark("BM_ScreenChangeReadFromFile", BM_ScreenChangeReadFromFile)
+            ->Unit(benchmark::kMicrosecond);
+    }
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double redraw = reporter.times["BM_FullRedraw"];
+    const double redraw = reporter.Median("BM_FullRedraw");
     if (redraw > 0) {
         std::printf("\nscreen of %d objects from its file / full redraw: %6.2f   (goal: at most 0.3)\n", kObjects,
-                    reporter.times["BM_ScreenChangeReadFromFile"] / redraw);
+                    reporter.Median("BM_ScreenChangeReadFromFile") / redraw);
         std::printf("screen of %d objects from the cache / full redraw: %6.2f   (goal: at most 0.05)\n", kObjects,
-                    reporter.times["BM_ScreenChangeKeptScreens"] / redraw);
+                    reporter.Median("BM_ScreenChangeKeptScreens") / redraw);
     }
     benchmark::Shutdown();
     return 0;
