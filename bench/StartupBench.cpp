@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -110,16 +111,11 @@ double TimeToFirstFrame(const Child& child)
     return shown ? elapsed : -1;
 }
 
-template <typename F>
-double MedianOf(F&& measure)
+// Negative when any run failed (no frame came).
+double MedianOf(const std::vector<double>& times)
 {
-    std::vector<double> times;
-    for (int i = 0; i < kRuns; ++i) {
-        const double time = measure();
-        if (time < 0) {
-            return -1;
-        }
-        times.push_back(time);
+    if (times.empty() || std::any_of(times.begin(), times.end(), [](double time) { return time < 0; })) {
+        return -1;
     }
     return Median(times);
 }
@@ -153,38 +149,52 @@ int main(int argc, char** argv)
     }
     const size_t files = cat.arguments.size() - 1;
     TimeToExit(cat); // warms the page cache
-    const double catMs = MedianOf([&] { return TimeToExit(cat); });
 
     Child rejected;
     rejected.arguments = {vrn, "-no-such-option"};
     rejected.environment = {{"HMI_DISPLAY", "headless"}};
-    const double loadMs = MedianOf([&] { return TimeToExit(rejected); });
-
     Child headless;
     headless.arguments = {vrn, "-project", folder.string()};
     headless.environment = {{"HMI_DISPLAY", "headless"}};
-    const double headlessMs = MedianOf([&] { return TimeToFirstFrame(headless); });
+    struct Row {
+        const char* what;
+        const char* goal;
+        std::function<double()> measure;
+        std::vector<double> times;
+    };
+    std::vector<Row> rows = {
+        {"cat of every file of the project", "", [&] { return TimeToExit(cat); }, {}},
+        {"vrn ending on a rejected option (loading)", "", [&] { return TimeToExit(rejected); }, {}},
+        {"exec to first frame, headless", "(goal: at most 2)", [&] { return TimeToFirstFrame(headless); }, {}},
+    };
+    const char* display = std::getenv("DISPLAY");
+    const bool windows = display != nullptr && *display != '\0';
+    if (windows) {
+        Child x11 = headless;
+        x11.environment = {{"HMI_DISPLAY", "x11"}};
+        Child surface = headless;
+        surface.environment = {{"HMI_DISPLAY", "sdl"}};
+        Child texture = surface;
+        texture.environment.emplace_back("SDL_FRAMEBUFFER_ACCELERATION", "1");
+        rows.push_back({"exec to first frame, X11 window", "(goal: at most 4)", [x11] { return TimeToFirstFrame(x11); }, {}});
+        rows.push_back({"exec to first frame, SDL window surface", "", [surface] { return TimeToFirstFrame(surface); }, {}});
+        rows.push_back({"exec to first frame, SDL through OpenGL", "", [texture] { return TimeToFirstFrame(texture); }, {}});
+    }
+    // Round by round, every start once: a load that comes and goes on the machine meets `cat`
+    // and the runtime alike.
+    for (int round = 0; round < kRuns; ++round) {
+        for (Row& row : rows) {
+            row.times.push_back(row.measure());
+        }
+    }
 
     std::printf("plant project: %u tags, %u screens of %u objects; %zu files, %ju bytes; medians of %d runs\n",
                 size.tags, size.screens, size.objects, files, bytes, kRuns);
-    PrintRow("cat of every file of the project", catMs, catMs, "");
-    PrintRow("vrn ending on a rejected option (loading)", loadMs, catMs, "");
-    PrintRow("exec to first frame, headless", headlessMs, catMs, "(goal: at most 2)");
-    const char* display = std::getenv("DISPLAY");
-    if (display != nullptr && *display != '\0') {
-        Child x11 = headless;
-        x11.environment = {{"HMI_DISPLAY", "x11"}};
-        const double x11Ms = MedianOf([&] { return TimeToFirstFrame(x11); });
-        Child window = headless;
-        window.environment = {{"HMI_DISPLAY", "sdl"}};
-        const double surfaceMs = MedianOf([&] { return TimeToFirstFrame(window); });
-        window.environment.emplace_back("SDL_FRAMEBUFFER_ACCELERATION", "1");
-        Child texture = window;
-        const double textureMs = MedianOf([&] { return TimeToFirstFrame(texture); });
-        PrintRow("exec to first frame, X11 window", x11Ms, catMs, "(goal: at most 4)");
-        PrintRow("exec to first frame, SDL window surface", surfaceMs, catMs, "");
-        PrintRow("exec to first frame, SDL through OpenGL", textureMs, catMs, "");
-    } else {
+    const double catMs = MedianOf(rows.front().times);
+    for (const Row& row : rows) {
+        PrintRow(row.what, MedianOf(row.times), catMs, row.goal);
+    }
+    if (!windows) {
         std::printf("no DISPLAY: the window start-ups are not measured (run under Xvfb -noreset for them)\n");
     }
     std::filesystem::remove_all(folder);
