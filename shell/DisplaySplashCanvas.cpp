@@ -4,6 +4,8 @@
 #include "platform/kit/gfx/KitDeviceContext.h"
 #include "platform/kit/gfx/KitFontEngine.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr uint32_t kCardColour = 0xFFE6ECF2;
@@ -16,6 +18,14 @@ void SetColour(cairo_t* cr, uint32_t argb)
 
 } // namespace
 
+// What an earlier drawing of the animation thread left in the window reaches the screen with the
+// next drawing of the GUI thread; the window is all that the splash draws in after its Show.
+SplashRect DisplaySplashCanvas::WithWindow(const SplashRect& rect) const
+{
+    return {std::min(rect.left, m_window.left), std::min(rect.top, m_window.top), std::max(rect.right, m_window.right),
+            std::max(rect.bottom, m_window.bottom)};
+}
+
 DisplaySplashCanvas::DisplaySplashCanvas(std::shared_ptr<KitDisplay::DisplayWindow> display)
     : m_display(std::move(display)),
       m_frame(std::make_unique<eGML_Bitmap>(m_display->GetWidth(), m_display->GetHeight())),
@@ -25,7 +35,7 @@ DisplaySplashCanvas::DisplaySplashCanvas(std::shared_ptr<KitDisplay::DisplayWind
 
 DisplaySplashCanvas::~DisplaySplashCanvas() = default;
 
-void DisplaySplashCanvas::PresentIfGuiThread()
+void DisplaySplashCanvas::PresentIfGuiThread(const SplashRect& area)
 {
     if (std::this_thread::get_id() != m_guiThread) {
         return;
@@ -35,9 +45,21 @@ void DisplaySplashCanvas::PresentIfGuiThread()
     frame.stride = m_frame->GetPitch();
     frame.width = m_frame->GetWidth();
     frame.height = m_frame->GetHeight();
-    const KitPixelRect whole{0, 0, frame.width, frame.height};
+    const int32_t left = std::clamp(area.left, 0, frame.width);
+    const int32_t top = std::clamp(area.top, 0, frame.height);
+    const int32_t right = std::clamp(area.right, left, frame.width);
+    const int32_t bottom = std::clamp(area.bottom, top, frame.height);
+    if (right == left || bottom == top) {
+        return;
+    }
+    const KitPixelRect part{left, top, right - left, bottom - top};
     cairo_surface_flush(m_frame->GetSurface());
-    m_display->Present(frame, &whole, 1);
+    m_display->Present(frame, &part, 1);
+}
+
+void DisplaySplashCanvas::PresentWholeIfGuiThread()
+{
+    PresentIfGuiThread({0, 0, m_frame->GetWidth(), m_frame->GetHeight()});
 }
 
 void DisplaySplashCanvas::Show(const SplashRect& window, uint32_t /*bitmapId*/)
@@ -51,7 +73,7 @@ void DisplaySplashCanvas::Show(const SplashRect& window, uint32_t /*bitmapId*/)
     SetColour(cr, kCardColour);
     cairo_rectangle(cr, window.left, window.top, window.right - window.left, window.bottom - window.top);
     cairo_fill(cr);
-    PresentIfGuiThread();
+    PresentWholeIfGuiThread();
 }
 
 void DisplaySplashCanvas::FillRect(const SplashRect& rect, uint32_t argb)
@@ -62,7 +84,8 @@ void DisplaySplashCanvas::FillRect(const SplashRect& rect, uint32_t argb)
     cairo_rectangle(cr, m_window.left + rect.left, m_window.top + rect.top, rect.right - rect.left,
                     rect.bottom - rect.top);
     cairo_fill(cr);
-    PresentIfGuiThread();
+    PresentIfGuiThread(WithWindow({m_window.left + rect.left, m_window.top + rect.top, m_window.left + rect.right,
+                                   m_window.top + rect.bottom}));
 }
 
 void DisplaySplashCanvas::DrawText(int32_t x, int32_t y, const std::string& text, uint32_t argb, bool splashFont)
@@ -81,12 +104,12 @@ void DisplaySplashCanvas::DrawText(int32_t x, int32_t y, const std::string& text
     // The texts are ASCII; each byte is one character.
     const std::u32string line(text.begin(), text.end());
     fonts.Draw(face, line, m_frame->GetContext(), m_window.left + x, m_window.top + y, argb);
-    PresentIfGuiThread();
+    PresentIfGuiThread(m_window);
 }
 
 void DisplaySplashCanvas::Hide()
 {
     std::lock_guard<std::mutex> lock(m_lock);
     m_frame->Clear(0xFF000000);
-    PresentIfGuiThread();
+    PresentWholeIfGuiThread();
 }

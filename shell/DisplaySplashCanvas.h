@@ -23,7 +23,11 @@ public:
     void Hide() override;
 
 private:
-    void PresentIfGuiThread();
+    // Shows a part of the frame: the whole of it when the splash appears or goes, afterwards only
+    // its window (a whole frame for each line of text was most of the splash's cost in a window).
+    void PresentIfGuiThread(const SplashRect& area);
+    void PresentWholeIfGuiThread();
+    SplashRect WithWindow(const SplashRect& rect) const;
 
     std::shared_ptr<KitDisplay::DisplayWindow> m_display;
     std::unique_ptr<eGML_Bitmap> m_frame;
