@@ -181,12 +181,17 @@ int main(int argc, char** argv)
         rows.push_back({"exec to first frame, SDL through OpenGL", "", [texture] { return TimeToFirstFrame(texture); }, {}});
     }
     // Round by round, every start once: a load that comes and goes on the machine meets `cat`
-    // and the runtime alike.
-    for (int round = 0; round < kRuns; ++round) {
-        for (Row& row : rows) {
-            row.times.push_back(row.measure());
+    // and the runtime alike. The window starts take their rounds after the others: a start that
+    // followed SDL's OpenGL start (its hundred libraries) in the same round came a third later.
+    const auto measureRounds = [&](std::size_t first, std::size_t end) {
+        for (int round = 0; round < kRuns; ++round) {
+            for (std::size_t row = first; row < end; ++row) {
+                rows[row].times.push_back(rows[row].measure());
+            }
         }
-    }
+    };
+    measureRounds(0, 3);
+    measureRounds(3, rows.size());
 
     std::printf("plant project: %u tags, %u screens of %u objects; %zu files, %ju bytes; medians of %d runs\n",
                 size.tags, size.screens, size.objects, files, bytes, kRuns);
