@@ -107,7 +107,9 @@ bool UserLogWriter::Initialize()
         Deactivate();
         return false;
     }
-    if (!KTN::Utility::CreateFolderIn(m_directory, "", m_settings.projectDirectory)) {
+    // The directory already lies below the storage folder: joined to the project folder once more,
+    // a project folder relative to the working folder would put the new folder somewhere else.
+    if (!KTN::Utility::CreateFolderIn(m_directory, "", "")) {
         SystemMessage::PostFileNotWritable(m_directory, SystemMessage::Action::None);
         Deactivate();
         return false;

@@ -259,8 +259,12 @@ std::string ProjectRoot::ResolveCustomPath(const std::string& path) const
     if (!StaysInside(remainder)) {
         return std::string();
     }
-    const std::string folder =
-        KTN::Utility::MakeRootedFolderPath(KTN::Utility::JoinPath(m_projectDirectory, "custom/"));
+    // A project folder relative to the working folder (a host folder given on the command line) is
+    // opened from there, as the screens are: made rooted, it would name a folder below the device
+    // root, its leading ".." lost at the top.
+    const std::string joined = KTN::Utility::JoinPath(m_projectDirectory, "custom/");
+    const bool relative = !m_projectDirectory.empty() && !KTN::Utility::IsAbsolutePath(m_projectDirectory);
+    const std::string folder = relative ? joined : KTN::Utility::MakeRootedFolderPath(joined);
     return KTN::Utility::JoinPath(folder, remainder);
 }
 

@@ -35,8 +35,10 @@ size_t LastSeparator(std::string_view path)
     return path.find_last_of("\\/");
 }
 
-// Splits at every separator, drops empty parts, resolves "." and "..".
-std::vector<std::string_view> ResolvedParts(std::string_view path)
+// Splits at every separator, drops empty parts, resolves "." and "..". A ".." with no name left
+// to undo is dropped, or kept where keepClimbing: a relative path's ".." beyond its names climb
+// from the folder it is taken against, so dropping them would name another place.
+std::vector<std::string_view> ResolvedParts(std::string_view path, bool keepClimbing)
 {
     std::vector<std::string_view> stack;
     size_t start = 0;
@@ -50,8 +52,10 @@ std::vector<std::string_view> ResolvedParts(std::string_view path)
             continue;
         }
         if (part == "..") {
-            if (!stack.empty()) {
+            if (!stack.empty() && stack.back() != "..") {
                 stack.pop_back();
+            } else if (keepClimbing) {
+                stack.push_back(part);
             }
             continue;
         }
@@ -66,6 +70,17 @@ std::string_view PrefixOf(std::string_view path)
         return "\\\\";
     }
     return StartsWithSlash(path) ? "\\" : "";
+}
+
+// Every part ends with the separator.
+std::string NormalizedFolder(std::string_view path, bool keepClimbing)
+{
+    std::string result(PrefixOf(path));
+    for (std::string_view part : ResolvedParts(path, keepClimbing)) {
+        result += part;
+        result += PathSeparator;
+    }
+    return result;
 }
 
 std::mutex g_sourceMutex;
@@ -165,12 +180,7 @@ std::string MakeRootedFolderPath(std::string_view path)
 
 std::string NormalizePath(std::string_view path)
 {
-    std::string result(PrefixOf(path));
-    for (std::string_view part : ResolvedParts(path)) {
-        result += part;
-        result += PathSeparator;
-    }
-    return result;
+    return NormalizedFolder(path, false);
 }
 
 namespace {
@@ -275,10 +285,11 @@ std::string MakeAbsolutePath(std::string_view path)
         source = TheProjectDirectorySource();
     }
     std::optional<std::string> projectDirectory = source ? source() : std::nullopt;
-    if (!projectDirectory) {
-        return NormalizePath(path);
-    }
-    return NormalizePath(*projectDirectory + std::string(PathSeparator) + std::string(path));
+    const std::string joined =
+        projectDirectory ? *projectDirectory + std::string(PathSeparator) + std::string(path) : std::string(path);
+    // A project folder given as a host folder outside the working folder is relative with leading
+    // ".." ("../../tmp/plant/"): those, and any ".." that climbs past them, must stay.
+    return NormalizedFolder(joined, !IsAbsolutePath(joined));
 }
 
 std::string GetExecutablePath()
@@ -305,7 +316,7 @@ std::string NormalizePathViaKit(std::string_view path)
 {
     std::string result(PrefixOf(path));
     bool first = true;
-    for (std::string_view part : ResolvedParts(path)) {
+    for (std::string_view part : ResolvedParts(path, !IsAbsolutePath(path))) {
         if (!first) {
             result += PathSeparator;
         }

@@ -39,7 +39,9 @@ std::string MakeRootedFolderPath(std::string_view path);
 // path and "\" of a rooted one. '\a\.\b\..\c' gives '\a\c\'.
 std::string NormalizePath(std::string_view path);
 // A relative path is taken against the project directory (while the GUI runner has a project),
-// then normalised.
+// then normalised. A result that is still relative keeps the ".." that climb above its start, as
+// it is taken from the working folder: with the project directory '..\p', 'a\..\..\x' gives
+// '..\x\'.
 std::string MakeAbsolutePath(std::string_view path);
 
 // The GUI runner installs where the project directory comes from when it is set up and removes
@@ -68,7 +70,8 @@ bool RelativeNameStaysInside(std::string_view name);
 
 // The normalised form and the folder part as the GUI kit's file-system wrapper gives them:
 // separators become "\", runs of them collapse (but for the leading "\\" of a UNC path), "."
-// and ".." are resolved, and no separator trails.
+// and ".." are resolved (a relative path keeps those that climb above its start), and no
+// separator trails.
 std::string NormalizePathViaKit(std::string_view path);
 std::string GetPathFolderViaKit(std::string_view path);
 

@@ -8,7 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
 #include <thread>
+#include <vector>
 
 using namespace UserLogTest;
 
@@ -187,6 +191,56 @@ TEST_F(UserLog, ARelativeDirectoryMayNotClimbOutOfTheProjectFolder)
     EXPECT_FALSE(Exists("/Flash/elsewhere"));
     ASSERT_FALSE(messages.Texts().empty());
     EXPECT_EQ(messages.Texts().front(), "Protected or invalid path defined (Logger: /Flash/Line4/../elsewhere/) !");
+}
+
+// The working folder for a part of a test. A project folder given on the command line outside the
+// working folder reaches the runtime relative to it, with leading "..".
+class WorkingFolder {
+public:
+    explicit WorkingFolder(const std::filesystem::path& folder) : m_previous(std::filesystem::current_path())
+    {
+        std::filesystem::create_directories(folder);
+        std::filesystem::current_path(folder);
+    }
+    ~WorkingFolder()
+    {
+        std::error_code error;
+        std::filesystem::current_path(m_previous, error);
+    }
+    WorkingFolder(const WorkingFolder&) = delete;
+    WorkingFolder& operator=(const WorkingFolder&) = delete;
+
+private:
+    std::filesystem::path m_previous;
+};
+
+TEST_F(UserLog, AProjectFolderRelativeToTheWorkingFolderKeepsItsFilesInItsUserlogFolder)
+{
+    project->directory = "../Flash/Line4/";
+    project->settings.maxLines = 2;
+    project->settings.fileCount = 2;
+    {
+        WorkingFolder inside(device.Root() / "work");
+        UserLogger& log = Start();
+        for (const char* text : {"a", "b", "c", "d", "e"}) { // with the start and closing lines: four files
+            log.LogText(text);
+        }
+        WriteOut(log);
+        Stop(); // while the relative paths still lead to the project
+    }
+    // Nothing is made anywhere else, and two files are kept: the oldest went as new ones came,
+    // the last holds the closing line.
+    std::vector<std::string> made;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(device.Root())) {
+        made.push_back(entry.path().lexically_relative(device.Root()).generic_string());
+    }
+    std::sort(made.begin(), made.end());
+    EXPECT_EQ(made, (std::vector<std::string>{"Flash", "Flash/Line4", "Flash/Line4/userlog",
+                                              "Flash/Line4/userlog/LINE4_2019-03-07_002.csv",
+                                              "Flash/Line4/userlog/LINE4_2019-03-07_003.csv", "work"}));
+    EXPECT_EQ(Data("/Flash/Line4/userlog/LINE4_2019-03-07_002.csv"),
+              (std::vector<std::string>{"\t<Info>\t<d>\t\t\t", "\t<Info>\t<e>\t\t\t"}));
+    EXPECT_TRUE(messages.Texts().empty()) << messages.Texts().front();
 }
 
 TEST_F(UserLog, AFileFailureSwitchesTheLogOffAndSaysSo)

@@ -272,6 +272,11 @@ TEST_F(ProjectRootTest, CustomPathsStayInTheCustomFolder)
     for (const char* escape : {"<CUSTOM>../x", "<CUSTOM>a/../../x", "<CUSTOM>/etc/passwd", "<CUSTOM>\\x", "<CUSTOM>C:x"}) {
         EXPECT_EQ(root->ResolveCustomPath(escape), "") << escape;
     }
+    // A host folder outside the working folder reaches the root relative to it; a device folder stays rooted.
+    root->SetProjectDirectory("../../tmp/plant");
+    EXPECT_EQ(root->ResolveCustomPath("<CUSTOM>img/a.bmp"), "../../tmp/plant\\custom\\img/a.bmp");
+    root->SetProjectDirectory("\\Flash\\proj");
+    EXPECT_EQ(root->ResolveCustomPath("<CUSTOM>a.bmp"), "\\Flash\\proj\\custom\\a.bmp");
 }
 
 TEST_F(ProjectRootTest, BootDeviceAndStorage)

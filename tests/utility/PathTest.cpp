@@ -4,6 +4,8 @@
 #include "utility/Path.h"
 
 #include <fstream>
+#include <optional>
+#include <string>
 
 using namespace KTN::Utility;
 
@@ -122,14 +124,42 @@ TEST(Path, MakeAbsoluteUsesTheProjectDirectoryOnceThereIsOne)
     EXPECT_EQ(MakeAbsolutePath("data"), "data\\");
 }
 
+TEST(Path, MakeAbsoluteKeepsTheClimbOfARelativeProjectDirectory)
+{
+    // A host folder outside the working folder is given as a relative project directory with
+    // leading ".."; without a project directory a relative path is taken from the working folder.
+    struct AbsoluteCase {
+        std::optional<std::string> projectDirectory;
+        const char* path;
+        const char* expected;
+    };
+    const AbsoluteCase cases[] = {
+        {"../../tmp/plant/", "userlog\\", "..\\..\\tmp\\plant\\userlog\\"},
+        {"../../tmp/plant/", "data\\..\\recipes", "..\\..\\tmp\\plant\\recipes\\"},
+        {"../../tmp/plant/", "..\\other", "..\\..\\tmp\\other\\"},
+        {"../../tmp/plant/", "..\\..\\..\\x", "..\\..\\..\\x\\"},
+        {"..\\plant", ".\\data\\.\\print\\", "..\\plant\\data\\print\\"},
+        {std::nullopt, "../../tmp/plant/userlog/", "..\\..\\tmp\\plant\\userlog\\"},
+        {std::nullopt, "data\\..\\..\\x", "..\\x\\"},
+        {"\\Flash\\proj", "..\\..\\..\\x", "\\x\\"},
+    };
+    for (const AbsoluteCase& c : cases) {
+        SetProjectDirectorySource([&c] { return c.projectDirectory; });
+        EXPECT_EQ(MakeAbsolutePath(c.path), c.expected) << c.projectDirectory.value_or("(none)") << " + " << c.path;
+    }
+    SetProjectDirectorySource({});
+}
+
 TEST(Path, KitWrapperForms)
 {
     const TextCase normal[] = {{"\\a//b\\.\\c", "\\a\\b\\c"}, {"a/b/", "a\\b"}, {"\\\\srv/share", "\\\\srv\\share"},
-                               {"x.txt", "x.txt"}};
+                               {"x.txt", "x.txt"}, {"..\\../tmp\\p\\..\\q.csv", "..\\..\\tmp\\q.csv"},
+                               {"a\\..\\..\\x", "..\\x"}, {"\\..\\x", "\\x"}};
     for (const auto& c : normal) {
         EXPECT_EQ(NormalizePathViaKit(c.input), c.expected) << c.input;
     }
-    const TextCase folders[] = {{"\\a/b\\c.txt", "\\a\\b"}, {"\\c.txt", "\\"}, {"c.txt", ""}};
+    const TextCase folders[] = {{"\\a/b\\c.txt", "\\a\\b"}, {"\\c.txt", "\\"}, {"c.txt", ""},
+                                {"../../tmp/p/userlog/L_000.csv", "..\\..\\tmp\\p\\userlog"}};
     for (const auto& c : folders) {
         EXPECT_EQ(GetPathFolderViaKit(c.input), c.expected) << c.input;
     }
