@@ -50,8 +50,10 @@ LineObject::LineObject(CGUICompositeObject* parent, TagBinderAbs* tagBinder, con
     m_colour.emplace(ColourBinding::FromSpec(&Common(), tables, record.colour));
     Common().SetMirrored(record.x1 > record.x2, record.y1 > record.y2);
     Common().SetSizeTagsGiveCorner(true);
-    SetObjectRect(*this, header.Rect());
-    m_baseBox = GetRelRect();
+    // The box as the object would hold it; the object itself takes its place once, with the
+    // line's margin (a screen of lines set each rectangle twice).
+    const CGUIRect box = header.Rect();
+    m_baseBox = CGUIRect::FromSize(box.x1, box.y1, box.GetWidth(), box.GetHeight());
     int32_t pixels = Fixed16::ClampPixels(record.width & 0xFFFF);
     if (m_widthFromTag) {
         m_widthTag = Common().BindTagById(static_cast<int32_t>(record.width));
