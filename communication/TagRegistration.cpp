@@ -19,6 +19,13 @@ std::shared_ptr<TA::Bag> Copy(const std::shared_ptr<TA::Bag>& bag)
     return std::make_shared<TA::Bag>(*bag);
 }
 
+// A bag that nobody else holds becomes the tag's own as it is: copying clones every value, and a
+// project's start built and threw away a copy for each of its tags.
+std::shared_ptr<TA::Bag> Own(std::shared_ptr<TA::Bag> bag)
+{
+    return bag.use_count() == 1 ? std::move(bag) : Copy(bag);
+}
+
 template <class Element>
 std::uint16_t LifeTimeCycle(TagRegistrationContext& context, const Element& element)
 {
@@ -30,11 +37,12 @@ std::uint16_t LifeTimeCycle(TagRegistrationContext& context, const Element& elem
 
 bool RegisterSimpleTag(TagRegistrationContext& context, const TagElementRecord& element)
 {
-    const auto bag = BuildTagAddress(context, *element.record);
+    auto bag = BuildTagAddress(context, *element.record);
     if (!bag) {
         return false;
     }
-    SimpleCommTag tag(element.entry.data, Copy(bag), LifeTimeCycle(context, element), ComputeAccessMode(element));
+    SimpleCommTag tag(element.entry.data, Own(std::move(bag)), LifeTimeCycle(context, element),
+                      ComputeAccessMode(element));
     const std::uint8_t comm = element.entry.value ? element.entry.value->GetCommIndex() : 255;
     return RegisterWithCommunication(context, tag, comm);
 }
