@@ -112,6 +112,13 @@ ControlModifierVRN::ControlModifierVRN(const Control& control, const Status& sta
 void ControlModifierVRN::AddHandshake(const char* name, std::function<bool()> request, std::size_t ackWord,
                                       std::uint16_t ackMask, std::function<void(detail::StatusBitResetter)> action)
 {
+    // Each request bit lies in the control word of the same number as its acknowledge. A project
+    // without that word is told without an exception: the first one a process throws costs the
+    // start a tenth of a millisecond, and most projects have no control words at all.
+    if (!m_control.Has(ackWord)) {
+        m_operations.push_back({name, [] {}, true});
+        return;
+    }
     try {
         auto operation = std::make_shared<detail::OperationWithHandshake>(
             RequestEdgeDetector(std::move(request)), std::move(action),

@@ -55,6 +55,7 @@ public:
     explicit Words(std::vector<TagValue*> words) : m_words(std::move(words)) {}
     // InvalidWordIndex when the slot has no word i.
     TagValue& Word(std::size_t i) const;
+    bool Has(std::size_t i) const { return i < m_words.size() && m_words[i] != nullptr; }
     std::uint16_t Get(std::size_t i) const;
     bool Bit(std::size_t i, unsigned bit) const { return (Get(i) >> bit) & 1u; }
     const std::vector<TagValue*>& All() const { return m_words; }
