@@ -148,13 +148,14 @@ std::vector<std::string> PrinterCE::ListPrinterFiles(const std::string& folder) 
 bool PrinterCE::ReadPrinterList(bool fillList, const std::string& name)
 {
     const std::string folder = m_host.projectDirectory + "appl/";
+    // Listed once for both uses: each listing reads the project's folder again, at start-up.
+    const std::vector<std::string> found = fillList ? ListPrinterFiles(folder) : std::vector<std::string>();
     std::string file;
     if (!fillList) {
         file = name + kExtension;
     } else if (!m_host.configuredPrinter.empty()) {
         file = m_host.configuredPrinter + kExtension;
     } else {
-        const std::vector<std::string> found = ListPrinterFiles(folder);
         if (found.empty()) {
             SystemMessage::PostNoMatchingFile("*" + kExtension, SystemMessage::Action::None);
         }
@@ -168,7 +169,7 @@ bool PrinterCE::ReadPrinterList(bool fillList, const std::string& name)
         result = ReadFile(folder, base);
     }
     if (fillList) {
-        for (const std::string& entry : ListPrinterFiles(folder)) {
+        for (const std::string& entry : found) {
             m_list.push_back(WithoutExtension(entry));
         }
     }
