@@ -5,9 +5,10 @@
 // in one hand-written routine of plain Cairo calls (texts through cairo_show_glyphs with a cached
 // scaled font): what drawing costs without the kit's objects and wrappers. The peer shows its
 // frame nowhere, so the kit's frames are not copied to a window either (the headless display's
-// copy into its own picture is left out). Each is run five times; the ratios are those of the
-// medians. Prints the times and the ratios; never fails.
+// copy into its own picture is left out). Each is run five times, its runs interleaved with the
+// others'; the ratios are those of the medians. Prints the times and the ratios; never fails.
 
+#include "bench/MedianReporter.h"
 #include "platform/display/HeadlessDisplay.h"
 #include "platform/kit/CGUI.h"
 #include "platform/kit/CGUIResourceFileHandler.h"
@@ -28,7 +29,6 @@
 #include <numeric>
 #include <cstdio>
 #include <cstring>
-#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -438,66 +438,33 @@ void MemcpyFrame(benchmark::State& state) {
     }
 }
 
-// Keeps the median time of each benchmark's repetitions to print their ratios at the end: a single run of the large screens varied by a third from one run to the next.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            const std::string name =
-                run.run_name.function_name + (run.run_name.args.empty() ? "" : "/" + run.run_name.args);
-            if (run.iterations > 0 && run.run_type == Run::RT_Iteration) {
-                times[name].push_back(run.GetAdjustedCPUTime());
-            } else if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
-                medians[name] = run.GetAdjustedCPUTime();
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    double Time(const std::string& name) const {
-        if (const auto median = medians.find(name); median != medians.end()) {
-            return median->second;
-        }
-        const auto found = times.find(name);
-        if (found == times.end() || found->second.empty()) {
-            return 0.0;
-        }
-        std::vector<double> sorted = found->second;
-        std::sort(sorted.begin(), sorted.end());
-        const size_t middle = sorted.size() / 2;
-        return sorted.size() % 2 == 1 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
-    }
-    std::map<std::string, std::vector<double>> times;
-    std::map<std::string, double> medians;
-};
-
 constexpr int kRepetitions = 5;
 
 } // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    // Size by size, so that each kit scene is built once; within a size the benchmarks take turns,
-    // one run each per round, so that a load that comes and goes on the machine meets the kit and
-    // its peer alike (five runs of one, then five of the other, moved the ratio by a fifth).
+    InitializeInterleaved(argc, argv);
     for (const int size : kSizes) {
         using Function = void (*)(benchmark::State&);
         const std::pair<const char*, Function> benches[] = {{"FullRedraw", FullRedraw},
                                                             {"SingleValueRedraw", SingleValueRedraw},
                                                             {"ScatteredValueRedraw", ScatteredValueRedraw},
                                                             {"PeerFullRedraw", PeerFullRedraw}};
-        for (int round = 0; round < kRepetitions; ++round) {
-            for (const auto& [name, function] : benches) {
-                benchmark::RegisterBenchmark(name, function)->Arg(size)->Unit(benchmark::kMicrosecond);
-            }
+        for (const auto& [name, function] : benches) {
+            benchmark::RegisterBenchmark(name, function)
+                ->Arg(size)
+                ->Unit(benchmark::kMicrosecond)
+                ->Repetitions(kRepetitions)
+                ->ReportAggregatesOnly(true);
         }
     }
     benchmark::RegisterBenchmark("MemcpyFrame", MemcpyFrame)
         ->Unit(benchmark::kMicrosecond)
         ->Repetitions(kRepetitions)
         ->ReportAggregatesOnly(true);
-    RatioReporter reporter;
+    MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double copy = reporter.Time("MemcpyFrame");
+    const double copy = reporter.Median("MemcpyFrame");
     std::printf("\n%-44s %8s %8s %8s   goal\n", "objects on the screen", "10", "100", "1000");
     const auto row = [&](const char* what, const char* goal, auto ratio) {
         std::printf("%-44s", what);
@@ -513,15 +480,15 @@ int main(int argc, char** argv) {
     };
     const auto divide = [](double a, double b) { return a > 0 && b > 0 ? a / b : 0.0; };
     row("full redraw / plain Cairo peer", "<= 1.1", [&](const std::string& at) {
-        return divide(reporter.Time("FullRedraw" + at), reporter.Time("PeerFullRedraw" + at));
+        return divide(reporter.Median("FullRedraw" + at), reporter.Median("PeerFullRedraw" + at));
     });
     row("one value change / memcpy of a frame", "<= 0.2",
-        [&](const std::string& at) { return divide(reporter.Time("SingleValueRedraw" + at), copy); });
+        [&](const std::string& at) { return divide(reporter.Median("SingleValueRedraw" + at), copy); });
     row("40 scattered values / full redraw", "<= 0.6", [&](const std::string& at) {
-        return divide(reporter.Time("ScatteredValueRedraw" + at), reporter.Time("FullRedraw" + at));
+        return divide(reporter.Median("ScatteredValueRedraw" + at), reporter.Median("FullRedraw" + at));
     });
     row("full redraw / memcpy of a frame", "", [&](const std::string& at) {
-        return divide(reporter.Time("FullRedraw" + at), copy);
+        return divide(reporter.Median("FullRedraw" + at), copy);
     });
     theScene.reset();
     benchmark::Shutdown();

@@ -5,6 +5,7 @@
 // at the end; on a busy machine, --benchmark_repetitions=12
 // --benchmark_enable_random_interleaving=true compares their medians under the same conditions.
 
+#include "bench/MedianReporter.h"
 #include "communication/CommunicationDirectory.h"
 #include "platform/os/DeviceConfig.h"
 #include "recipes/Recipe.h"
@@ -20,7 +21,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -170,34 +170,6 @@ void AtomicWriteOf1000(benchmark::State& state)
 }
 BENCHMARK(AtomicWriteOf1000)->Unit(benchmark::kMillisecond);
 
-// Keeps the real time of every benchmark (in its own unit: the two of a pair share theirs); with
-// repetitions, their median.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
-                medians[run.run_name.str()] = run.GetAdjustedRealTime();
-            } else if (run.iterations > 0 && run.run_type == Run::RT_Iteration) {
-                times[run.run_name.str()] = run.GetAdjustedRealTime();
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    double Time(const std::string& name) const
-    {
-        const auto median = medians.find(name);
-        if (median != medians.end()) {
-            return median->second;
-        }
-        const auto time = times.find(name);
-        return time != times.end() ? time->second : 0;
-    }
-    std::map<std::string, double> times;
-    std::map<std::string, double> medians;
-};
-
 void PrintRatio(const char* what, double measured, double floor, double goal)
 {
     if (measured > 0 && floor > 0) {
@@ -210,12 +182,12 @@ void PrintRatio(const char* what, double measured, double floor, double goal)
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    MedianReporter reporter(MedianReporter::Clock::Real);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\n");
-    PrintRatio("200-element load / one assign-and-write of its tags:", reporter.Time("LoadEntry200"),
-               reporter.Time("AssignAndWrite200"), 1.5);
-    PrintRatio("save of one entry of 1000 / atomic write of the table:", reporter.Time("SaveEntryInto1000"),
-               reporter.Time("AtomicWriteOf1000"), 1.3);
+    PrintRatio("200-element load / one assign-and-write of its tags:", reporter.Median("LoadEntry200"),
+               reporter.Median("AssignAndWrite200"), 1.5);
+    PrintRatio("save of one entry of 1000 / atomic write of the table:", reporter.Median("SaveEntryInto1000"),
+               reporter.Median("AtomicWriteOf1000"), 1.3);
     return 0;
 }

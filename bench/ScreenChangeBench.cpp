@@ -4,6 +4,7 @@
 // cache off, so that every change reads the screen file through the object factory. The change
 // itself only, printed against one full redraw of the same screen.
 
+#include "bench/MedianReporter.h"
 #include "platform/os/DeviceConfig.h"
 #include "screens/ScreenManager.h"
 #include "tests/platform/kit/KitTestSupport.h"
@@ -11,11 +12,9 @@
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 
 #include <cstdio>
 #include <filesystem>
-#include <map>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -87,48 +86,24 @@ void BM_FullRedraw(benchmark::State& state)
     ChangeBetweenTwoScreens(state, -1, true);
 }
 
-// Keeps every run's time, for the median of each benchmark's runs.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs) {
-            if (run.iterations > 0 && run.run_type == Run::RT_Iteration) {
-                times[run.benchmark_name()].push_back(run.GetAdjustedCPUTime());
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    double Median(const std::string& name) const
-    {
-        const auto found = times.find(name);
-        if (found == times.end() || found->second.empty()) {
-            return 0.0;
-        }
-        std::vector<double> sorted = found->second;
-        std::sort(sorted.begin(), sorted.end());
-        return sorted[sorted.size() / 2];
-    }
-    std::map<std::string, std::vector<double>> times;
-};
-
-constexpr int kRounds = 5;
+constexpr int kRepetitions = 5;
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    // The three take turns, one run each per round, so that a load that comes and goes on the
-    // machine meets the changes and the redraw they are measured against alike.
-    for (int round = 0; round < kRounds; ++round) {
-        benchmark::RegisterBenchmark("BM_FullRedraw", BM_FullRedraw)->Unit(benchmark::kMicrosecond);
-        benchmark::RegisterBenchmark("BM_ScreenChangeKeptScreens", BM_ScreenChangeKeptScreens)
-            ->Unit(benchmark::kMicrosecond);
-        benchmark::RegisterBenchmark("BM_ScreenChangeReadFromFile", BM_ScreenChangeReadFromFile)
-            ->Unit(benchmark::kMicrosecond);
+    InitializeInterleaved(argc, argv);
+    using Function = void (*)(benchmark::State&);
+    const std::pair<const char*, Function> benches[] = {{"BM_FullRedraw", BM_FullRedraw},
+                                                        {"BM_ScreenChangeKeptScreens", BM_ScreenChangeKeptScreens},
+                                                        {"BM_ScreenChangeReadFromFile", BM_ScreenChangeReadFromFile}};
+    for (const auto& [name, function] : benches) {
+        benchmark::RegisterBenchmark(name, function)
+            ->Unit(benchmark::kMicrosecond)
+            ->Repetitions(kRepetitions)
+            ->ReportAggregatesOnly(true);
     }
-    RatioReporter reporter;
+    MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const double redraw = reporter.Median("BM_FullRedraw");
     if (redraw > 0) {

@@ -14,7 +14,7 @@ namespace Tag::CS {
 
 TagValue& Words::Word(std::size_t i) const
 {
-    if (i >= m_words.size() || !m_words[i]) {
+    if (!Has(i)) {
         throw InvalidWordIndex();
     }
     return *m_words[i];

@@ -71,9 +71,14 @@ void AppStateStore::SetListEntry(const std::string& key, uint16_t index, uint16_
 
 uint16_t AppStateStore::GetListEntry(const std::string& key, uint16_t index, uint16_t defaultValue, bool bitList) const
 {
-    const std::string text = GetText(key);
-    const std::vector<uint16_t> entries = bitList ? Settings::ReadBitList(text) : Settings::ReadU16List(text);
+    const std::vector<uint16_t> entries = GetList(key, bitList);
     return index < entries.size() ? entries[index] : defaultValue;
+}
+
+std::vector<uint16_t> AppStateStore::GetList(const std::string& key, bool bitList) const
+{
+    const std::string text = GetText(key);
+    return bitList ? Settings::ReadBitList(text) : Settings::ReadU16List(text);
 }
 
 void AppStateStore::ResizeConversions(uint16_t count)

@@ -58,6 +58,8 @@ public:
     void SetListEntry(const std::string& key, uint16_t index, uint16_t value, bool bitList);
     // Entry `index` of a stored list, or the default.
     uint16_t GetListEntry(const std::string& key, uint16_t index, uint16_t defaultValue, bool bitList) const;
+    // The whole stored list.
+    std::vector<uint16_t> GetList(const std::string& key, bool bitList) const;
     // Resizes "General.CurrentConversions" (count 0 and 1 change nothing).
     void ResizeConversions(uint16_t count);
 

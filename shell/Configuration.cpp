@@ -16,6 +16,8 @@ namespace pt = boost::property_tree;
 
 namespace {
 
+const char* const kSdoNodeOffKey = "Communication.SdoNodeOff";
+
 enum class SettingKind { Byte, Short, Int, Text };
 
 struct SettingDefault {
@@ -418,13 +420,13 @@ uint8_t Configuration::GetAllowDataStoringOnBootDevice() const { return Setting<
 
 bool Configuration::GetSdoNodeOff(uint16_t index) const
 {
-    return m_store->GetListEntry("Communication.SdoNodeOff", index, 0, true) != 0;
+    return m_store->GetListEntry(kSdoNodeOffKey, index, 0, true) != 0;
 }
 
 // The list read once, not once per node.
 std::vector<bool> Configuration::GetSdoNodesOff(uint16_t count) const
 {
-    const std::vector<uint16_t> entries = Settings::ReadBitList(m_store->GetText("Communication.SdoNodeOff"));
+    const std::vector<uint16_t> entries = m_store->GetList(kSdoNodeOffKey, true);
     std::vector<bool> off(count);
     for (uint16_t node = 0; node < count && node < entries.size(); ++node) {
         off[node] = entries[node] != 0;

@@ -45,14 +45,11 @@ void DisplaySplashCanvas::PresentIfGuiThread(const SplashRect& area)
     frame.stride = m_frame->GetPitch();
     frame.width = m_frame->GetWidth();
     frame.height = m_frame->GetHeight();
-    const int32_t left = std::clamp(area.left, 0, frame.width);
-    const int32_t top = std::clamp(area.top, 0, frame.height);
-    const int32_t right = std::clamp(area.right, left, frame.width);
-    const int32_t bottom = std::clamp(area.bottom, top, frame.height);
-    if (right == left || bottom == top) {
+    const KitPixelRect part = KitDisplay::VisiblePart(
+        {area.left, area.top, area.right - area.left, area.bottom - area.top}, frame, frame.width, frame.height);
+    if (part.width <= 0 || part.height <= 0) {
         return;
     }
-    const KitPixelRect part{left, top, right - left, bottom - top};
     cairo_surface_flush(m_frame->GetSurface());
     m_display->Present(frame, &part, 1);
 }

@@ -79,12 +79,6 @@ bool LocalChanges::IsPendingLocked(const DataModel::DataAbs* data) const
     return std::find(m_state->pending.begin(), m_state->pending.end(), data) != m_state->pending.end();
 }
 
-bool LocalChanges::HasPending() const
-{
-    const std::lock_guard<std::mutex> lock(m_state->mutex);
-    return !m_state->pending.empty();
-}
-
 void LocalChanges::Close()
 {
     const std::lock_guard<std::mutex> lock(m_state->mutex);

@@ -29,7 +29,6 @@ public:
     void Watch(DataModel::DataAbs& data);
     // The changed data objects in the order of their first change since the last call.
     std::vector<DataModel::DataAbs*> Take();
-    bool HasPending() const;
     // Whether the data object has a change not yet taken for writing. Inline and without a lock
     // while nothing is pending: every value read asks.
     bool IsPending(const DataModel::DataAbs* data) const
