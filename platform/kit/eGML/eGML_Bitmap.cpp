@@ -416,8 +416,17 @@ void eGML_Bitmap::Clear(uint32_t argb) {
         cairo_surface_flush(m_surface);
     }
     const uint32_t value = eGML_Pixel::Premultiply(argb);
+    const bool wordRows = m_format == eGML_FORMAT_ARGB32 && m_pitch % 4 == 0 &&
+                          reinterpret_cast<uintptr_t>(m_buffer) % alignof(uint32_t) == 0;
     for (int32_t y = 0; y < m_height; ++y) {
         uint8_t* row = m_buffer + static_cast<size_t>(y) * m_pitch;
+        if (wordRows) {
+            // A whole frame is cleared before the first one is shown: one vectorised fill per row,
+            // not a format switch per pixel.
+            uint32_t* pixels = reinterpret_cast<uint32_t*>(row);
+            std::fill_n(pixels, m_width, value);
+            continue;
+        }
         for (int32_t x = 0; x < m_width; ++x) {
             WritePixel(row, x, m_format, value);
         }
