@@ -47,7 +47,7 @@ hmi_static_or_shared(hmi_sodium_lib ARCHIVES sodium SHARED PkgConfig::SODIUM)
 # their interface passes standard containers and strings, whose layout both copies share, and no
 # exception crosses it. Sanitizers need the shared C++ library they intercept.
 function(hmi_static_cxx_runtime target)
-  if(HMI_STATIC_LIBS AND NOT HMI_SANITIZE AND NOT HMI_FUZZ)
+  if(HMI_STATIC_LIBS AND NOT HMI_SANITIZE AND NOT HMI_FUZZ AND NOT CMAKE_CXX_FLAGS MATCHES "-fsanitize")
     target_link_options(${target} PRIVATE -static-libstdc++ -static-libgcc)
   endif()
 endfunction()
