@@ -104,9 +104,15 @@ void DisplaySplashCanvas::DrawText(int32_t x, int32_t y, const std::string& text
     PresentIfGuiThread(m_window);
 }
 
+// Show left the display black outside the window, and nothing of the splash draws there since:
+// blacking out the window is enough (the whole frame again cost a start a frame's copy to the
+// window, just before the runtime's first frame replaces it).
 void DisplaySplashCanvas::Hide()
 {
     std::lock_guard<std::mutex> lock(m_lock);
-    m_frame->Clear(0xFF000000);
-    PresentWholeIfGuiThread();
+    cairo_t* cr = m_frame->GetContext();
+    SetColour(cr, 0xFF000000);
+    cairo_rectangle(cr, m_window.left, m_window.top, m_window.right - m_window.left, m_window.bottom - m_window.top);
+    cairo_fill(cr);
+    PresentIfGuiThread(m_window);
 }
