@@ -28,7 +28,11 @@ SplashRect DisplaySplashCanvas::WithWindow(const SplashRect& rect) const
 
 DisplaySplashCanvas::DisplaySplashCanvas(std::shared_ptr<KitDisplay::DisplayWindow> display)
     : m_display(std::move(display)),
-      m_frame(std::make_unique<eGML_Bitmap>(m_display->GetWidth(), m_display->GetHeight())),
+      m_pixels(static_cast<size_t>(std::max(0, m_display->GetWidth())) * 4 *
+                   static_cast<size_t>(std::max(0, m_display->GetHeight())),
+               PixelMemory::Use::Parts),
+      m_frame(std::make_unique<eGML_Bitmap>(m_display->GetWidth(), m_display->GetHeight(), eGML_FORMAT_ARGB32,
+                                            m_pixels.Data(), m_display->GetWidth() * 4)),
       m_guiThread(std::this_thread::get_id())
 {
 }
@@ -54,23 +58,17 @@ void DisplaySplashCanvas::PresentIfGuiThread(const SplashRect& area)
     m_display->Present(frame, &part, 1);
 }
 
-void DisplaySplashCanvas::PresentWholeIfGuiThread()
-{
-    PresentIfGuiThread({0, 0, m_frame->GetWidth(), m_frame->GetHeight()});
-}
-
 void DisplaySplashCanvas::Show(const SplashRect& window, uint32_t /*bitmapId*/)
 {
     std::lock_guard<std::mutex> lock(m_lock);
     m_window = window;
-    m_frame->Clear(0xFF000000);
     cairo_t* cr = m_frame->GetContext();
     // In place of the pictures: a light card, on which the dark grey version caption stands out;
     // the model paints the message line's band over its bottom in the style's colour.
     SetColour(cr, kCardColour);
     cairo_rectangle(cr, window.left, window.top, window.right - window.left, window.bottom - window.top);
     cairo_fill(cr);
-    PresentWholeIfGuiThread();
+    PresentIfGuiThread(m_window);
 }
 
 void DisplaySplashCanvas::FillRect(const SplashRect& rect, uint32_t argb)
@@ -104,9 +102,8 @@ void DisplaySplashCanvas::DrawText(int32_t x, int32_t y, const std::string& text
     PresentIfGuiThread(m_window);
 }
 
-// Show left the display black outside the window, and nothing of the splash draws there since:
-// blacking out the window is enough (the whole frame again cost a start a frame's copy to the
-// window, just before the runtime's first frame replaces it).
+// Blacking out the window leaves the display as the splash found it (the whole frame again cost a
+// start a frame's copy to the window, just before the runtime's first frame replaces it).
 void DisplaySplashCanvas::Hide()
 {
     std::lock_guard<std::mutex> lock(m_lock);

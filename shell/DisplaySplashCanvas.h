@@ -4,6 +4,7 @@
 // animation thread draws reaches the screen with the next drawing of the GUI thread.
 
 #include "platform/display/DisplayWindow.h"
+#include "platform/kit/eGML/PixelMemory.h"
 #include "shell/SplashCanvas.h"
 
 #include <memory>
@@ -23,13 +24,15 @@ public:
     void Hide() override;
 
 private:
-    // Shows a part of the frame: the whole of it when the splash appears or goes, afterwards only
-    // its window (a whole frame for each line of text was most of the splash's cost in a window).
+    // Shows a part of the frame, never more than the splash window: the splash appears on a
+    // freshly opened display, which every back-end shows black, and draws nowhere else (a whole
+    // frame for each line of text was most of the splash's cost in a window).
     void PresentIfGuiThread(const SplashRect& area);
-    void PresentWholeIfGuiThread();
     SplashRect WithWindow(const SplashRect& rect) const;
 
     std::shared_ptr<KitDisplay::DisplayWindow> m_display;
+    // The display's size, of which only the window's rows are ever written.
+    PixelMemory m_pixels;
     std::unique_ptr<eGML_Bitmap> m_frame;
     SplashRect m_window;
     std::thread::id m_guiThread;

@@ -80,17 +80,19 @@ TEST_F(SplashContrastTest, VersionCaptionStandsOutAndTheMessageLineKeepsItsBand)
     EXPECT_GE(SplashContrast(text, band), 4.5);
 }
 
-TEST_F(SplashContrastTest, ClosingLeavesTheDisplayBlackSendingOnlyTheWindow)
+// The display opens black; the splash sends its window and nothing else, from its first
+// appearance to its close, and leaves the display black.
+TEST_F(SplashContrastTest, OnlyTheWindowIsSentAndTheDisplayIsLeftBlack)
 {
-    const uint64_t before = [&] {
+    {
         SplashScreenModelWin splash;
         splash.ShowMessage("Loading project");
-        return display->GetPresentedPixels();
-    }();
-    // The last present of the closed splash: its 310 x 150 window, not the whole display.
-    EXPECT_EQ(display->GetPresentedPixels() - before, 310u * 150u);
+        EXPECT_EQ(display->GetPixel(0, 0), 0xFF000000u);
+    }
+    ASSERT_GT(display->GetPresentCount(), 2u);
+    EXPECT_EQ(display->GetPresentedPixels(), display->GetPresentCount() * 310u * 150u);
     for (const auto& [x, y] : {std::pair{400, 240}, {246, 166}, {554, 314}, {0, 0}, {799, 479}}) {
-        EXPECT_EQ(display->GetPixel(x, y) & 0xFFFFFF, 0u) << x << "," << y;
+        EXPECT_EQ(display->GetPixel(x, y), 0xFF000000u) << x << "," << y;
     }
 }
 

@@ -33,9 +33,21 @@ std::uint8_t* MapAligned(std::size_t size)
 
 } // namespace
 
-PixelMemory::PixelMemory(std::size_t size)
+PixelMemory::PixelMemory(std::size_t size, Use use)
 {
     if (size == 0) {
+        return;
+    }
+    if (use == Use::Parts) {
+        // Small pages: a huge page would be faulted in and zeroed whole for the first pixel
+        // written in it.
+        void* mapped = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (mapped == MAP_FAILED) {
+            throw std::bad_alloc();
+        }
+        madvise(mapped, size, MADV_NOHUGEPAGE);
+        m_data = static_cast<std::uint8_t*>(mapped);
+        m_mappedSize = size;
         return;
     }
     if (size >= kMappedFrom) {

@@ -15,9 +15,13 @@ public:
     // Buffers from this size on are mapped; below it they are allocated.
     static constexpr std::size_t kMappedFrom = std::size_t{1} << 20;
 
+    // How the buffer will be written: all of it (a screen), or only parts (a frame of which one
+    // window is drawn), whose other pages then never need to be faulted in and zeroed.
+    enum class Use { Whole, Parts };
+
     PixelMemory() = default;
     // size bytes, all zero; throws std::bad_alloc when the memory is not there.
-    explicit PixelMemory(std::size_t size);
+    explicit PixelMemory(std::size_t size, Use use = Use::Whole);
     ~PixelMemory();
     PixelMemory(PixelMemory&& other) noexcept;
     PixelMemory& operator=(PixelMemory&& other) noexcept;

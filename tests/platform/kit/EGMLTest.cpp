@@ -173,27 +173,31 @@ TEST(PixelMemoryTest, EverySizeComesZeroedAndWritableAndMovesItsOwnership)
     for (const std::size_t size : {std::size_t{1}, std::size_t{4096}, PixelMemory::kMappedFrom - 1,
                                    PixelMemory::kMappedFrom, std::size_t{800 * 480 * 4}, PixelMemory::kHugePage,
                                    std::size_t{1024 * 768 * 4}, PixelMemory::kHugePage * 2 + 1}) {
-        PixelMemory memory(size);
-        ASSERT_NE(memory.Data(), nullptr) << size;
-        EXPECT_EQ(memory.IsMapped(), size >= PixelMemory::kMappedFrom) << size;
-        if (memory.IsMapped()) {
-            EXPECT_EQ(reinterpret_cast<std::uintptr_t>(memory.Data()) % PixelMemory::kHugePage, 0u) << size;
-        }
-        std::size_t nonZero = 0;
-        for (std::size_t i = 0; i < size; ++i) {
-            nonZero += memory.Data()[i] != 0;
-        }
-        EXPECT_EQ(nonZero, 0u) << size;
-        memory.Data()[0] = 1;
-        memory.Data()[size - 1] = 2;
+        for (const PixelMemory::Use use : {PixelMemory::Use::Whole, PixelMemory::Use::Parts}) {
+            PixelMemory memory(size, use);
+            ASSERT_NE(memory.Data(), nullptr) << size;
+            const bool whole = use == PixelMemory::Use::Whole;
+            EXPECT_EQ(memory.IsMapped(), !whole || size >= PixelMemory::kMappedFrom) << size;
+            if (whole && memory.IsMapped()) {
+                EXPECT_EQ(reinterpret_cast<std::uintptr_t>(memory.Data()) % PixelMemory::kHugePage, 0u) << size;
+            }
+            std::size_t nonZero = 0;
+            for (std::size_t i = 0; i < size; ++i) {
+                nonZero += memory.Data()[i] != 0;
+            }
+            EXPECT_EQ(nonZero, 0u) << size;
+            memory.Data()[0] = 1;
+            memory.Data()[size - 1] = 2;
 
-        PixelMemory moved(std::move(memory));
-        EXPECT_EQ(memory.Data(), nullptr);
-        EXPECT_EQ(moved.Data()[size - 1], 2);
-        moved = PixelMemory(16);
-        EXPECT_EQ(moved.Data()[15], 0);
+            PixelMemory moved(std::move(memory));
+            EXPECT_EQ(memory.Data(), nullptr);
+            EXPECT_EQ(moved.Data()[size - 1], 2);
+            moved = PixelMemory(16);
+            EXPECT_EQ(moved.Data()[15], 0);
+        }
     }
     EXPECT_EQ(PixelMemory(0).Data(), nullptr);
+    EXPECT_EQ(PixelMemory(0, PixelMemory::Use::Parts).Data(), nullptr);
 }
 
 TEST(PixelMemoryTest, AScreenSizedBitmapStartsTransparentBlack)

@@ -29,7 +29,7 @@ Surface Background(std::mt19937& random) {
     for (int y = 0; y < kHeight; ++y) {
         auto* row = reinterpret_cast<uint32_t*>(data + y * stride);
         for (int x = 0; x < kWidth; ++x) {
-            const uint32_t kind = random() % 3;
+            const auto kind = static_cast<uint32_t>(random() % 3);
             const uint32_t a = kind == 0 ? 0 : kind == 1 ? 255 : random() % 256;
             const auto channel = [&] { return a == 0 ? 0u : static_cast<uint32_t>(random() % (a + 1)); };
             row[x] = (a << 24) | (channel() << 16) | (channel() << 8) | channel();
@@ -50,7 +50,7 @@ Mask RandomMask(std::mt19937& random) {
     Mask mask;
     mask.bytes.resize(static_cast<size_t>(mask.stride * mask.height));
     for (uint8_t& b : mask.bytes) {
-        const uint32_t kind = random() % 3;
+        const auto kind = static_cast<uint32_t>(random() % 3);
         b = static_cast<uint8_t>(kind == 0 ? 0 : kind == 1 ? 255 : random() % 256);
     }
     return mask;
