@@ -5,6 +5,7 @@
 #include "communication/TagModuleAbs.h"
 #include "gui/RunnerGUI.h"
 #include "shell/ShutdownCommand.h"
+#include "platform/kit/eGML/eGML_Screen.h"
 #include "platform/hwservices/HwApi.h"
 #include "project/ProjectFileLocator.h"
 #include "project/ProjectReaderSteps.h"
@@ -32,6 +33,7 @@
 #include "shell/SplashScreen.h"
 #include "shell/SplashScreenModelWin.h"
 #include "shell/WindowModule.h"
+#include "shell/WindowWin.h"
 #include "utility/DeferredCallList.h"
 #include "utility/Exceptions.h"
 #include "utility/ProcessByName.h"
@@ -41,6 +43,7 @@
 
 #include <exception>
 #include <filesystem>
+#include <future>
 #include <optional>
 #include <stdexcept>
 #include <utility>
@@ -323,6 +326,19 @@ void RuntimeApplication::ShowBootMessage()
     if (auto display = Wnd::DisplayHost::Instance().Open(screen.width, screen.height, GetApplicationTitle())) {
         environment.makeCanvas = [display] { return std::make_unique<DisplaySplashCanvas>(display); };
         Wnd::SetNativeWindowFactory([display](int, int, const std::string&) { return display; });
+    } else {
+        // Without a display the runtime's window is a record; its screen's memory is prepared
+        // meanwhile, as a display prepares it.
+        auto frame = std::make_shared<std::future<PixelMemory>>(eGML_Screen::PrepareBlackAhead(screen.width, screen.height));
+        Wnd::SetNativeWindowFactory(
+            [frame, screen](int width, int height, const std::string&) -> std::shared_ptr<KitWindow> {
+                if (width <= 0 || height <= 0) {
+                    return nullptr;
+                }
+                auto window = std::make_shared<Wnd::RecordWindow>(width, height);
+                window->SetPreparedFrame(std::move(*frame), screen.width, screen.height);
+                return window;
+            });
     }
     SetSplashEnvironment(environment);
     SplashScreen::Create(std::make_shared<SplashScreenModelWin>(nullptr));

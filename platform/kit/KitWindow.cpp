@@ -6,7 +6,9 @@
 #include <chrono>
 #include <map>
 #include <mutex>
+#include <new>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -105,4 +107,22 @@ uint32_t KitWindow::RegisterWindowMessage(std::string_view name) {
     const uint32_t id = KitMsgId::RegisteredFirst + static_cast<uint32_t>(ids.size());
     ids.emplace(std::string(name), id);
     return id;
+}
+
+void KitWindow::SetPreparedFrame(std::future<PixelMemory> frame, int32_t width, int32_t height) {
+    m_preparedFrame = std::move(frame);
+    m_preparedWidth = width;
+    m_preparedHeight = height;
+}
+
+PixelMemory KitWindow::TakeFrameMemory(int32_t width, int32_t height) {
+    if (!m_preparedFrame.valid() || width != m_preparedWidth || height != m_preparedHeight) {
+        return {};
+    }
+    try {
+        return m_preparedFrame.get();
+    } catch (const std::bad_alloc&) {
+        // The screen then asks for its memory itself, and says so when it cannot have it.
+        return {};
+    }
 }

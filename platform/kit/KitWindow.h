@@ -7,11 +7,13 @@
 
 #include "platform/kit/KitMessageQueue.h"
 #include "platform/kit/KitMessages.h"
+#include "platform/kit/eGML/PixelMemory.h"
 
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <future>
 #include <string_view>
 
 struct KitPixelRect {
@@ -42,6 +44,11 @@ public:
     virtual int32_t GetHeight() const = 0;
     // Copies the given parts of the frame to the screen (GUI thread).
     virtual void Present(const KitFrame& frame, const KitPixelRect* rects, size_t count) = 0;
+    // The memory of a screen of width x height being prepared for the window
+    // (eGML_Screen::PrepareBlackAhead), waited for and handed out once; none when the window
+    // has none of that size.
+    void SetPreparedFrame(std::future<PixelMemory> frame, int32_t width, int32_t height);
+    PixelMemory TakeFrameMemory(int32_t width, int32_t height);
 
     // --- messages (GUI thread unless noted) ---
     // Peeks after moving native input into the queue.
@@ -87,4 +94,7 @@ private:
     WindowProc m_windowProc;
     std::atomic<int32_t> m_lastX{0};
     std::atomic<int32_t> m_lastY{0};
+    std::future<PixelMemory> m_preparedFrame;
+    int32_t m_preparedWidth = 0;
+    int32_t m_preparedHeight = 0;
 };

@@ -38,6 +38,7 @@ PixelMemory::PixelMemory(std::size_t size, Use use)
     if (size == 0) {
         return;
     }
+    m_size = size;
     if (use == Use::Parts) {
         // Small pages: a huge page would be faulted in and zeroed whole for the first pixel
         // written in it.
@@ -65,7 +66,8 @@ PixelMemory::PixelMemory(std::size_t size, Use use)
 PixelMemory::~PixelMemory() { Release(); }
 
 PixelMemory::PixelMemory(PixelMemory&& other) noexcept
-    : m_data(std::exchange(other.m_data, nullptr)), m_mappedSize(std::exchange(other.m_mappedSize, 0))
+    : m_data(std::exchange(other.m_data, nullptr)), m_size(std::exchange(other.m_size, 0)),
+      m_mappedSize(std::exchange(other.m_mappedSize, 0))
 {
 }
 
@@ -74,6 +76,7 @@ PixelMemory& PixelMemory::operator=(PixelMemory&& other) noexcept
     if (this != &other) {
         Release();
         m_data = std::exchange(other.m_data, nullptr);
+        m_size = std::exchange(other.m_size, 0);
         m_mappedSize = std::exchange(other.m_mappedSize, 0);
     }
     return *this;
@@ -90,5 +93,6 @@ void PixelMemory::Release() noexcept
         std::free(m_data);
     }
     m_data = nullptr;
+    m_size = 0;
     m_mappedSize = 0;
 }

@@ -29,11 +29,13 @@ public:
     PixelMemory& operator=(const PixelMemory&) = delete;
 
     std::uint8_t* Data() const { return m_data; }
+    std::size_t Size() const { return m_size; }
     bool IsMapped() const { return m_mappedSize != 0; }
 
 private:
     void Release() noexcept;
 
     std::uint8_t* m_data = nullptr;
+    std::size_t m_size = 0;
     std::size_t m_mappedSize = 0;
 };

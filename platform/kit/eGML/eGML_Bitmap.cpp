@@ -121,7 +121,17 @@ uint32_t Blend(uint32_t src, uint32_t dst, uint32_t opacity) {
 
 } // namespace
 
+size_t eGML_Bitmap::BytesFor(int32_t width, int32_t height, uint16_t format) {
+    if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) {
+        return 0;
+    }
+    return static_cast<size_t>(PitchFor(width, format)) * static_cast<size_t>(height);
+}
+
 eGML_Bitmap::eGML_Bitmap(int32_t width, int32_t height, uint16_t format)
+    : eGML_Bitmap(width, height, format, PixelMemory()) {}
+
+eGML_Bitmap::eGML_Bitmap(int32_t width, int32_t height, uint16_t format, PixelMemory prepared)
     : m_width(width), m_height(height), m_format(format) {
     if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) {
         m_width = m_height = 0;
@@ -131,7 +141,8 @@ eGML_Bitmap::eGML_Bitmap(int32_t width, int32_t height, uint16_t format)
     if (m_pitch == 0) {
         return;
     }
-    m_own = PixelMemory(static_cast<size_t>(m_pitch) * static_cast<size_t>(height));
+    const size_t bytes = static_cast<size_t>(m_pitch) * static_cast<size_t>(height);
+    m_own = prepared.Size() >= bytes ? std::move(prepared) : PixelMemory(bytes);
     m_buffer = m_own.Data();
     if (format == eGML_FORMAT_ARGB32) {
         m_surface = cairo_image_surface_create_for_data(m_buffer, CAIRO_FORMAT_ARGB32, width, height, m_pitch);

@@ -24,6 +24,8 @@ class eGML_Bitmap {
 public:
     // An own, cleared (transparent black) buffer.
     eGML_Bitmap(int32_t width, int32_t height, uint16_t format = eGML_FORMAT_ARGB32);
+    // Over memory prepared for it, with what it holds, when it has BytesFor bytes; else as above.
+    eGML_Bitmap(int32_t width, int32_t height, uint16_t format, PixelMemory prepared);
     // Over an external buffer of height rows of pitch bytes; the caller keeps it alive.
     eGML_Bitmap(int32_t width, int32_t height, uint16_t format, void* buffer, int32_t pitch);
     virtual ~eGML_Bitmap();
@@ -35,6 +37,8 @@ public:
     uint16_t GetFormat() const { return m_format; }
     int32_t GetPitch() const { return m_pitch; }
     int32_t GetBytesPerPixel() const;
+    // The bytes of an own buffer of that size and format (0 when it cannot be made).
+    static size_t BytesFor(int32_t width, int32_t height, uint16_t format);
     bool IsValid() const { return m_buffer != nullptr; }
 
     // Direct pixel access; Unlock tells Cairo that the pixels changed.

@@ -2,9 +2,33 @@
 
 #include "platform/kit/FixedPoint.h"
 
+#include <algorithm>
 #include <cmath>
+#include <system_error>
+#include <utility>
 
 eGML_Screen::eGML_Screen(int32_t width, int32_t height) : eGML_Bitmap(width, height, eGML_FORMAT_ARGB32) {}
+
+eGML_Screen::eGML_Screen(int32_t width, int32_t height, PixelMemory prepared)
+    : eGML_Bitmap(width, height, eGML_FORMAT_ARGB32, std::move(prepared)) {}
+
+PixelMemory eGML_Screen::PrepareBlack(int32_t width, int32_t height) {
+    const size_t bytes = BytesFor(width, height, eGML_FORMAT_ARGB32);
+    PixelMemory memory(bytes);
+    if (bytes != 0) {
+        // The rows of a 32-bit bitmap have no padding: one run of whole pixels.
+        std::fill_n(reinterpret_cast<uint32_t*>(memory.Data()), bytes / 4, 0xFF000000u);
+    }
+    return memory;
+}
+
+std::future<PixelMemory> eGML_Screen::PrepareBlackAhead(int32_t width, int32_t height) {
+    try {
+        return std::async(std::launch::async, PrepareBlack, width, height);
+    } catch (const std::system_error&) {
+        return {};
+    }
+}
 
 uint32_t eGML_Screen::ColorToNative(uint8_t /*a*/, uint8_t r, uint8_t g, uint8_t b) const {
     return (uint32_t{r} << 16) | (uint32_t{g} << 8) | b;

@@ -8,6 +8,7 @@
 #include "platform/kit/eGML/eGML_Primitive.h"
 
 #include <cstdint>
+#include <future>
 #include <memory>
 
 enum eGML_RenderState : uint32_t {
@@ -26,6 +27,14 @@ enum eGML_ArcMode : uint32_t {
 class eGML_Screen : public eGML_Bitmap {
 public:
     eGML_Screen(int32_t width, int32_t height);
+    // Over memory of PrepareBlack for the same size, opaque black already.
+    eGML_Screen(int32_t width, int32_t height, PixelMemory prepared);
+    // The memory of a screen of that size, every pixel opaque black and every page faulted in:
+    // made on another thread while the start goes on, it spares the first frame faulting in and
+    // zeroing fresh pages (on a virtual machine about a tenth of a start).
+    static PixelMemory PrepareBlack(int32_t width, int32_t height);
+    // PrepareBlack on a thread of its own; no future when no thread can be started.
+    static std::future<PixelMemory> PrepareBlackAhead(int32_t width, int32_t height);
 
     uint32_t ColorToNative(uint8_t a, uint8_t r, uint8_t g, uint8_t b) const;
     uint32_t ToNativeColor(uint32_t argb) const { return argb & 0x00FFFFFFu; }

@@ -4,19 +4,25 @@
 #include "platform/kit/CGUIResourceManager.h"
 
 #include <string>
+#include <utility>
 
 CGfxWrapeGML::~CGfxWrapeGML() {
     // GUI bitmaps and clip state refer to the screen; drop the screen last.
     SelectGUIBitmap(0);
 }
 
-void CGfxWrapeGML::CreateScreen(int32_t width, int32_t height) {
-    auto screen = std::make_unique<eGML_Screen>(width, height);
+void CGfxWrapeGML::CreateScreen(int32_t width, int32_t height) { InstallScreen(width, height, PixelMemory()); }
+
+void CGfxWrapeGML::InstallScreen(int32_t width, int32_t height, PixelMemory prepared) {
+    const bool black = prepared.Size() >= eGML_Bitmap::BytesFor(width, height, eGML_FORMAT_ARGB32) && prepared.Size() != 0;
+    auto screen = std::make_unique<eGML_Screen>(width, height, std::move(prepared));
     if (!screen->IsValid() || screen->GetSurface() == nullptr) {
         throw CGUIException("CGfxWrapeGML::CreateScreen: cannot create a screen of " + std::to_string(width) + " x " +
                             std::to_string(height) + " pixels");
     }
-    screen->Clear(0xFF000000u);
+    if (!black) {
+        screen->Clear(0xFF000000u);
+    }
     m_screen = std::move(screen);
     ApplyClipToTarget();
 }

@@ -22,6 +22,10 @@ public:
     // Registers the image file with the resource manager and loads it; 0 when it cannot be loaded.
     ImageResource_t LoadImg(const std::string& path);
 
+protected:
+    // As CreateScreen, over memory of eGML_Screen::PrepareBlack when it is of that size.
+    void InstallScreen(int32_t width, int32_t height, PixelMemory prepared);
+
 private:
     std::unique_ptr<eGML_Screen> m_screen;
 };

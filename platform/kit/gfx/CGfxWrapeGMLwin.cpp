@@ -8,7 +8,7 @@ CGfxWrapeGMLwin::CGfxWrapeGMLwin(KitWindow* window) : m_window(window) {}
 CGfxWrapeGMLwin::~CGfxWrapeGMLwin() = default;
 
 void CGfxWrapeGMLwin::CreateScreen(int32_t width, int32_t height) {
-    CGfxWrapeGML::CreateScreen(width, height);
+    InstallScreen(width, height, m_window != nullptr ? m_window->TakeFrameMemory(width, height) : PixelMemory());
     m_context = std::make_unique<KitDeviceContext>(GetScreen());
 }
 

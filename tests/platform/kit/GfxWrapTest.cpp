@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <vector>
 
@@ -40,6 +41,37 @@ protected:
     KitTest::World world;
     TestRoot root;
 };
+
+// The screen memory a window had prepared ahead is the back buffer, once, and only for its size;
+// a screen without it is cleared to opaque black as well.
+TEST(PreparedScreenTest, AWindowsPreparedMemoryBecomesTheScreenOnceAndOnlyForItsSize) {
+    MemoryWindow window(64, 40);
+    window.SetPreparedFrame(eGML_Screen::PrepareBlackAhead(64, 40), 64, 40);
+    EXPECT_EQ(window.TakeFrameMemory(63, 40).Data(), nullptr);
+    CGfxWrapeGMLwin gfx(&window);
+    gfx.CreateScreen(64, 40);
+    const eGML_Screen& screen = *gfx.GetScreen();
+    for (const auto& [x, y] : {std::pair{0, 0}, {63, 39}, {31, 20}}) {
+        EXPECT_EQ(screen.GetPixel(x, y), 0xFF000000u) << x << "," << y;
+    }
+    EXPECT_EQ(window.TakeFrameMemory(64, 40).Data(), nullptr);
+
+    // A window whose memory was prepared for another size: the screen makes and clears its own.
+    MemoryWindow other(32, 20);
+    other.SetPreparedFrame(eGML_Screen::PrepareBlackAhead(16, 20), 16, 20);
+    CGfxWrapeGMLwin otherGfx(&other);
+    otherGfx.CreateScreen(32, 20);
+    EXPECT_EQ(otherGfx.GetScreen()->GetPixel(31, 19), 0xFF000000u);
+    EXPECT_NE(other.TakeFrameMemory(16, 20).Data(), nullptr);
+
+    const PixelMemory black = eGML_Screen::PrepareBlack(3, 2);
+    ASSERT_EQ(black.Size(), eGML_Bitmap::BytesFor(3, 2, eGML_FORMAT_ARGB32));
+    for (std::size_t i = 0; i < black.Size(); i += 4) {
+        uint32_t pixel = 0;
+        std::memcpy(&pixel, black.Data() + i, 4);
+        EXPECT_EQ(pixel, 0xFF000000u) << i;
+    }
+}
 
 TEST_F(GfxWrapTest, InvalidatedRectanglesAreCutMergedAndKept) {
     Gfx().ClearInvalidatedRects();
