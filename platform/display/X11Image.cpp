@@ -29,6 +29,9 @@ X11Image::X11Image(xcb_connection_t* connection, int32_t width, int32_t height, 
 
 X11Image::~X11Image()
 {
+    if (m_showsPending) {
+        xcb_discard_reply(m_connection, m_readQuestion);
+    }
     if (m_shared) {
         xcb_shm_detach(m_connection, m_segment);
     }
@@ -81,7 +84,7 @@ void X11Image::ConfirmSharing(size_t maxRequestBytes)
 void X11Image::WaitUntilRead()
 {
     if (m_showsPending) {
-        std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
+        std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus_cookie_t{m_readQuestion}, nullptr));
         m_showsPending = false;
     }
 }
@@ -108,6 +111,10 @@ void X11Image::Show(uint32_t drawable, uint32_t gc, const KitPixelRect& rect)
                       static_cast<uint16_t>(rect.x), static_cast<uint16_t>(rect.y), static_cast<uint16_t>(rect.width),
                       static_cast<uint16_t>(rect.height), static_cast<int16_t>(rect.x), static_cast<int16_t>(rect.y),
                       m_depth, XCB_IMAGE_FORMAT_Z_PIXMAP, 0, m_segment, 0);
+    if (m_showsPending) {
+        xcb_discard_reply(m_connection, m_readQuestion);
+    }
+    m_readQuestion = xcb_get_input_focus(m_connection).sequence;
     m_showsPending = true;
 }
 

@@ -37,7 +37,9 @@ private:
     void MapMemory();
     void PutRows(uint32_t drawable, uint32_t gc, const KitPixelRect& rect);
     // The server reads shared memory while it runs the request: the image is written again only
-    // after the last one ran.
+    // after the last one ran. The question that proves it goes out with the request itself, so
+    // that its answer is mostly there when the next frame comes, instead of a round trip to the
+    // server before each frame.
     void WaitUntilRead();
 
     xcb_connection_t* m_connection;
@@ -51,6 +53,7 @@ private:
     unsigned int m_attachSequence = 0;
     bool m_shared = false;
     bool m_showsPending = false;
+    unsigned int m_readQuestion = 0; // the sequence of the question sent after the last show
     size_t m_maxRequestBytes = 0;
     std::vector<uint8_t> m_rows;
 };
