@@ -329,7 +329,8 @@ void RuntimeApplication::ShowBootMessage()
     } else {
         // Without a display the runtime's window is a record; its screen's memory is prepared
         // meanwhile, as a display prepares it.
-        auto frame = std::make_shared<std::future<PixelMemory>>(eGML_Screen::PrepareBlackAhead(screen.width, screen.height));
+        auto frame =
+            std::make_shared<std::future<PixelMemory>>(eGML_Screen::PrepareBlackAhead(screen.width, screen.height));
         Wnd::SetNativeWindowFactory(
             [frame, screen](int width, int height, const std::string&) -> std::shared_ptr<KitWindow> {
                 if (width <= 0 || height <= 0) {

@@ -14,7 +14,8 @@ CGfxWrapeGML::~CGfxWrapeGML() {
 void CGfxWrapeGML::CreateScreen(int32_t width, int32_t height) { InstallScreen(width, height, PixelMemory()); }
 
 void CGfxWrapeGML::InstallScreen(int32_t width, int32_t height, PixelMemory prepared) {
-    const bool black = prepared.Size() >= eGML_Bitmap::BytesFor(width, height, eGML_FORMAT_ARGB32) && prepared.Size() != 0;
+    const size_t bytes = eGML_Bitmap::BytesFor(width, height, eGML_FORMAT_ARGB32);
+    const bool black = bytes != 0 && prepared.Size() >= bytes;
     auto screen = std::make_unique<eGML_Screen>(width, height, std::move(prepared));
     if (!screen->IsValid() || screen->GetSurface() == nullptr) {
         throw CGUIException("CGfxWrapeGML::CreateScreen: cannot create a screen of " + std::to_string(width) + " x " +
