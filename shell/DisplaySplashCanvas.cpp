@@ -18,14 +18,6 @@ void SetColour(cairo_t* cr, uint32_t argb)
 
 } // namespace
 
-// What an earlier drawing of the animation thread left in the window reaches the screen with the
-// next drawing of the GUI thread; the window is all that the splash draws in after its Show.
-SplashRect DisplaySplashCanvas::WithWindow(const SplashRect& rect) const
-{
-    return {std::min(rect.left, m_window.left), std::min(rect.top, m_window.top), std::max(rect.right, m_window.right),
-            std::max(rect.bottom, m_window.bottom)};
-}
-
 DisplaySplashCanvas::DisplaySplashCanvas(std::shared_ptr<KitDisplay::DisplayWindow> display)
     : m_display(std::move(display)),
       m_pixels(static_cast<size_t>(std::max(0, m_display->GetWidth())) * 4 *
@@ -39,8 +31,10 @@ DisplaySplashCanvas::DisplaySplashCanvas(std::shared_ptr<KitDisplay::DisplayWind
 
 DisplaySplashCanvas::~DisplaySplashCanvas() = default;
 
-void DisplaySplashCanvas::PresentIfGuiThread(const SplashRect& area)
+// What the animation thread drew reaches the screen with the next flush of the GUI thread.
+void DisplaySplashCanvas::PresentIfGuiThread()
 {
+    const SplashRect& area = m_window;
     if (std::this_thread::get_id() != m_guiThread) {
         return;
     }
@@ -68,7 +62,6 @@ void DisplaySplashCanvas::Show(const SplashRect& window, uint32_t /*bitmapId*/)
     SetColour(cr, kCardColour);
     cairo_rectangle(cr, window.left, window.top, window.right - window.left, window.bottom - window.top);
     cairo_fill(cr);
-    PresentIfGuiThread(m_window);
 }
 
 void DisplaySplashCanvas::FillRect(const SplashRect& rect, uint32_t argb)
@@ -79,8 +72,6 @@ void DisplaySplashCanvas::FillRect(const SplashRect& rect, uint32_t argb)
     cairo_rectangle(cr, m_window.left + rect.left, m_window.top + rect.top, rect.right - rect.left,
                     rect.bottom - rect.top);
     cairo_fill(cr);
-    PresentIfGuiThread(WithWindow({m_window.left + rect.left, m_window.top + rect.top, m_window.left + rect.right,
-                                   m_window.top + rect.bottom}));
 }
 
 void DisplaySplashCanvas::DrawText(int32_t x, int32_t y, const std::string& text, uint32_t argb, bool splashFont)
@@ -99,7 +90,12 @@ void DisplaySplashCanvas::DrawText(int32_t x, int32_t y, const std::string& text
     // The texts are ASCII; each byte is one character.
     const std::u32string line(text.begin(), text.end());
     fonts.Draw(face, line, m_frame->GetContext(), m_window.left + x, m_window.top + y, argb);
-    PresentIfGuiThread(m_window);
+}
+
+void DisplaySplashCanvas::Flush()
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    PresentIfGuiThread();
 }
 
 // Blacking out the window leaves the display as the splash found it (the whole frame again cost a
@@ -111,5 +107,5 @@ void DisplaySplashCanvas::Hide()
     SetColour(cr, 0xFF000000);
     cairo_rectangle(cr, m_window.left, m_window.top, m_window.right - m_window.left, m_window.bottom - m_window.top);
     cairo_fill(cr);
-    PresentIfGuiThread(m_window);
+    PresentIfGuiThread();
 }

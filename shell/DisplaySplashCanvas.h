@@ -21,14 +21,15 @@ public:
     void Show(const SplashRect& window, uint32_t bitmapId) override;
     void FillRect(const SplashRect& rect, uint32_t argb) override;
     void DrawText(int32_t x, int32_t y, const std::string& text, uint32_t argb, bool splashFont) override;
+    void Flush() override;
     void Hide() override;
 
 private:
-    // Shows a part of the frame, never more than the splash window: the splash appears on a
-    // freshly opened display, which every back-end shows black, and draws nowhere else (a whole
-    // frame for each line of text was most of the splash's cost in a window).
-    void PresentIfGuiThread(const SplashRect& area);
-    SplashRect WithWindow(const SplashRect& rect) const;
+    // Shows the splash window, never more: the splash appears on a freshly opened display, which
+    // every back-end shows black, and draws nowhere else (a whole frame for each line of text was
+    // most of the splash's cost in a window; each present waits for the server to have read the
+    // one before).
+    void PresentIfGuiThread();
 
     std::shared_ptr<KitDisplay::DisplayWindow> m_display;
     // The display's size, of which only the window's rows are ever written.

@@ -25,6 +25,9 @@ public:
     virtual void FillRect(const SplashRect& rect, uint32_t argb) = 0;
     // Text at a point of the client area (its top-left corner).
     virtual void DrawText(int32_t x, int32_t y, const std::string& text, uint32_t argb, bool splashFont) = 0;
+    // Shows what was drawn since the last time, when called on the thread that made the canvas
+    // (a window shows the splash's drawings in one piece, not one by one).
+    virtual void Flush() {}
     virtual void Hide() = 0;
 };
 

@@ -61,6 +61,7 @@ void SplashScreenModelWin::CreateSplashWindow()
     if (!m_shutdownStyle) {
         DrawVersion();
     }
+    m_canvas->Flush();
     Start();
 }
 
@@ -81,6 +82,7 @@ void SplashScreenModelWin::ShowMessage(const std::string& text)
     m_canvas->FillRect(m_messageRect, m_shutdownStyle ? kShutdownBackground : kStartupBackground);
     m_canvas->DrawText(m_clientRect.left + m_messageX, m_clientRect.bottom - m_messageBottom, text, kMessageColour,
                        false);
+    m_canvas->Flush();
     std::lock_guard<std::mutex> lock(m_lock);
     m_lastMessage = text;
 }
@@ -95,6 +97,7 @@ void SplashScreenModelWin::Redraw()
     DrawVersion();
     m_canvas->DrawText(m_clientRect.left + m_messageX, m_clientRect.bottom - m_messageBottom, LastMessage(),
                        kMessageColour, false);
+    m_canvas->Flush();
 }
 
 std::string SplashScreenModelWin::LastMessage() const

@@ -81,15 +81,17 @@ TEST_F(SplashContrastTest, VersionCaptionStandsOutAndTheMessageLineKeepsItsBand)
 }
 
 // The display opens black; the splash sends its window and nothing else, from its first
-// appearance to its close, and leaves the display black.
+// appearance to its close, each time in one piece (the window with its band and caption, each
+// message, the close), and leaves the display black.
 TEST_F(SplashContrastTest, OnlyTheWindowIsSentAndTheDisplayIsLeftBlack)
 {
     {
         SplashScreenModelWin splash;
         splash.ShowMessage("Loading project");
+        splash.ShowMessage("Starting communications");
         EXPECT_EQ(display->GetPixel(0, 0), 0xFF000000u);
     }
-    ASSERT_GT(display->GetPresentCount(), 2u);
+    EXPECT_EQ(display->GetPresentCount(), 4u);
     EXPECT_EQ(display->GetPresentedPixels(), display->GetPresentCount() * 310u * 150u);
     for (const auto& [x, y] : {std::pair{400, 240}, {246, 166}, {554, 314}, {0, 0}, {799, 479}}) {
         EXPECT_EQ(display->GetPixel(x, y), 0xFF000000u) << x << "," << y;
