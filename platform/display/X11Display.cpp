@@ -188,6 +188,9 @@ void X11Display::CreateWindow(const DisplaySettings& settings)
 
 void X11Display::AskServer(const DisplaySettings& settings)
 {
+    // The picture's memory is handed over first: the answers to the questions after it then show
+    // whether the server took it, without a round trip of its own.
+    m_image = std::make_unique<X11Image>(m_connection, m_width, m_height, m_screen->root_depth);
     const std::array<const char*, 6> names{"WM_PROTOCOLS", "WM_DELETE_WINDOW", "_NET_WM_NAME",
                                            "UTF8_STRING",  "_NET_WM_STATE",    "_NET_WM_STATE_FULLSCREEN"};
     std::array<xcb_intern_atom_cookie_t, names.size()> cookies{};
@@ -195,7 +198,6 @@ void X11Display::AskServer(const DisplaySettings& settings)
         cookies[i] = xcb_intern_atom(m_connection, 0, static_cast<uint16_t>(std::strlen(names[i])), names[i]);
     }
     const KeymapCookies keymap = RequestKeymap();
-    m_image = std::make_unique<X11Image>(m_connection, m_width, m_height, m_screen->root_depth);
     std::array<uint32_t, names.size()> atoms{};
     for (size_t i = 0; i < names.size(); ++i) {
         XcbPtr<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(m_connection, cookies[i], nullptr));
