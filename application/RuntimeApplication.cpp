@@ -323,14 +323,16 @@ void RuntimeApplication::ShowBootMessage()
     SplashEnvironment environment;
     environment.screenWidth = screen.width;
     environment.screenHeight = screen.height;
+    // The runtime's screen memory is made ready on another thread while the display opens and the
+    // project is read; the window the screen is created for takes it.
+    auto frame =
+        std::make_shared<std::future<PixelMemory>>(eGML_Screen::PrepareBlackAhead(screen.width, screen.height));
     if (auto display = Wnd::DisplayHost::Instance().Open(screen.width, screen.height, GetApplicationTitle())) {
+        display->SetPreparedFrame(std::move(*frame), screen.width, screen.height);
         environment.makeCanvas = [display] { return std::make_unique<DisplaySplashCanvas>(display); };
         Wnd::SetNativeWindowFactory([display](int, int, const std::string&) { return display; });
     } else {
-        // Without a display the runtime's window is a record; its screen's memory is prepared
-        // meanwhile, as a display prepares it.
-        auto frame =
-            std::make_shared<std::future<PixelMemory>>(eGML_Screen::PrepareBlackAhead(screen.width, screen.height));
+        // Without a display the runtime's window is a record.
         Wnd::SetNativeWindowFactory(
             [frame, screen](int width, int height, const std::string&) -> std::shared_ptr<KitWindow> {
                 if (width <= 0 || height <= 0) {

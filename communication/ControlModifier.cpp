@@ -115,18 +115,17 @@ void ControlModifierVRN::AddHandshake(const char* name, std::function<bool()> re
     // Each request bit lies in the control word of the same number as its acknowledge. A project
     // without that word is told without an exception: the first one a process throws costs the
     // start a tenth of a millisecond, and most projects have no control words at all.
-    if (!m_control.Has(ackWord)) {
-        m_operations.push_back({name, [] {}, true});
-        return;
+    if (m_control.Has(ackWord)) {
+        try {
+            auto operation = std::make_shared<detail::OperationWithHandshake>(
+                RequestEdgeDetector(std::move(request)), std::move(action),
+                detail::StatusBitSetterAndSyncer(m_shared, ackWord, ackMask));
+            m_operations.push_back({name, [operation] { operation->Step(); }, false});
+            return;
+        } catch (const InvalidWordIndex&) {
+        }
     }
-    try {
-        auto operation = std::make_shared<detail::OperationWithHandshake>(
-            RequestEdgeDetector(std::move(request)), std::move(action),
-            detail::StatusBitSetterAndSyncer(m_shared, ackWord, ackMask));
-        m_operations.push_back({name, [operation] { operation->Step(); }, false});
-    } catch (const InvalidWordIndex&) {
-        m_operations.push_back({name, [] {}, true}); // its words are missing: it never runs
-    }
+    m_operations.push_back({name, [] {}, true}); // its words are missing: it never runs
 }
 
 void ControlModifierVRN::Register()

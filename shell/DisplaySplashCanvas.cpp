@@ -34,7 +34,6 @@ DisplaySplashCanvas::~DisplaySplashCanvas() = default;
 // What the animation thread drew reaches the screen with the next flush of the GUI thread.
 void DisplaySplashCanvas::PresentIfGuiThread()
 {
-    const SplashRect& area = m_window;
     if (std::this_thread::get_id() != m_guiThread) {
         return;
     }
@@ -44,7 +43,8 @@ void DisplaySplashCanvas::PresentIfGuiThread()
     frame.width = m_frame->GetWidth();
     frame.height = m_frame->GetHeight();
     const KitPixelRect part = KitDisplay::VisiblePart(
-        {area.left, area.top, area.right - area.left, area.bottom - area.top}, frame, frame.width, frame.height);
+        {m_window.left, m_window.top, m_window.right - m_window.left, m_window.bottom - m_window.top}, frame,
+        frame.width, frame.height);
     if (part.width <= 0 || part.height <= 0) {
         return;
     }

@@ -4,12 +4,10 @@
 #include "platform/display/SdlDisplay.h"
 #include "platform/display/X11Display.h"
 #include "platform/kit/CGUIException.h"
-#include "platform/kit/eGML/eGML_Screen.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
-#include <utility>
 
 namespace KitDisplay {
 
@@ -52,9 +50,7 @@ Backend ChooseBackend(const DisplaySettings& settings) {
     return x != nullptr && *x != '\0' && !settings.fullscreen ? Backend::X11 : Backend::Sdl;
 }
 
-namespace {
-
-std::unique_ptr<DisplayWindow> OpenBackend(const DisplaySettings& settings) {
+std::unique_ptr<DisplayWindow> CreateDisplay(const DisplaySettings& settings) {
     switch (ChooseBackend(settings)) {
     case Backend::Headless:
         return std::make_unique<HeadlessDisplay>(settings.width, settings.height);
@@ -71,15 +67,6 @@ std::unique_ptr<DisplayWindow> OpenBackend(const DisplaySettings& settings) {
     default:
         return std::make_unique<SdlDisplay>(settings);
     }
-}
-
-} // namespace
-
-std::unique_ptr<DisplayWindow> CreateDisplay(const DisplaySettings& settings) {
-    std::future<PixelMemory> frame = eGML_Screen::PrepareBlackAhead(settings.width, settings.height);
-    std::unique_ptr<DisplayWindow> display = OpenBackend(settings);
-    display->SetPreparedFrame(std::move(frame), settings.width, settings.height);
-    return display;
 }
 
 } // namespace KitDisplay

@@ -57,8 +57,7 @@ Backend ChooseBackend(const DisplaySettings& settings);
 // True when the settings and the environment leave the choice to the runtime.
 bool BackendLeftToChoice(const DisplaySettings& settings);
 Backend ParseBackend(const std::string& name);
-// Opens the display; throws CGUIException with the reason when it cannot. Meanwhile another
-// thread prepares the memory of the runtime's screen of the settings' size (TakeFrameMemory).
+// Opens the display; throws CGUIException with the reason when it cannot.
 std::unique_ptr<DisplayWindow> CreateDisplay(const DisplaySettings& settings);
 
 } // namespace KitDisplay

@@ -14,9 +14,10 @@ CGfxWrapeGML::~CGfxWrapeGML() {
 void CGfxWrapeGML::CreateScreen(int32_t width, int32_t height) { InstallScreen(width, height, PixelMemory()); }
 
 void CGfxWrapeGML::InstallScreen(int32_t width, int32_t height, PixelMemory prepared) {
-    const size_t bytes = eGML_Bitmap::BytesFor(width, height, eGML_FORMAT_ARGB32);
-    const bool black = bytes != 0 && prepared.Size() >= bytes;
+    const uint8_t* preparedPixels = prepared.Data();
     auto screen = std::make_unique<eGML_Screen>(width, height, std::move(prepared));
+    // Black already when the screen took the prepared memory (it does when that fits).
+    const bool black = preparedPixels != nullptr && screen->GetBuffer() == preparedPixels;
     if (!screen->IsValid() || screen->GetSurface() == nullptr) {
         throw CGUIException("CGfxWrapeGML::CreateScreen: cannot create a screen of " + std::to_string(width) + " x " +
                             std::to_string(height) + " pixels");

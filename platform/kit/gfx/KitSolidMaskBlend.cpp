@@ -159,7 +159,7 @@ uint32_t KitSolidMaskBlend::PixelOf(uint32_t argb) {
     cairo_surface_destroy(probe);
     m_known[m_nextSlot] = KnownColour{argb, pixel};
     m_nextSlot = (m_nextSlot + 1) % m_known.size();
-    m_knownCount = std::max(m_knownCount, m_nextSlot == 0 ? m_known.size() : m_nextSlot);
+    m_knownCount = std::min(m_knownCount + 1, m_known.size());
     return pixel;
 }
 
