@@ -74,8 +74,8 @@ void BlendRow(uint32_t source, const uint8_t* cover, uint32_t* pixels, int count
     }
 }
 
-// Rectangles of more pixels are left to Cairo (about where its setup and its faster filling
-// break even).
+// Fills of more pixels (after the clip) are left to Cairo: about where its setup and its faster
+// filling break even.
 constexpr int64_t kLargestOwnFill = 16384;
 
 // A row of one pixel value, sixteen bytes a store where SSE2 is there.
@@ -112,25 +112,18 @@ bool IsPlainTarget(cairo_t* cr, cairo_surface_t* target) {
            m.x0 == 0 && m.y0 == 0;
 }
 
-struct Box {
-    int x1, y1, x2, y2;
-    bool Empty() const { return x1 >= x2 || y1 >= y2; }
-};
-
-// The clip as one whole-pixel box; false when it is not one (several rectangles, parts of pixels
-// or a shape).
-bool ClipBox(cairo_t* cr, Box& box) {
+// The clip's rectangles in whole pixels (none when it hides everything); false when it is not
+// such a set (parts of pixels, or a shape). The rectangles do not overlap: Cairo hands out the
+// clip as a region.
+bool ClipBoxes(cairo_t* cr, std::vector<KitSolidMaskBlend::Box>& boxes) {
+    boxes.clear();
     cairo_rectangle_list_t* list = cairo_copy_clip_rectangle_list(cr);
-    bool plain = list->status == CAIRO_STATUS_SUCCESS && list->num_rectangles <= 1;
-    if (plain && list->num_rectangles == 0) {
-        box = {0, 0, 0, 0};
-    } else if (plain) {
-        const cairo_rectangle_t& r = list->rectangles[0];
+    bool plain = list->status == CAIRO_STATUS_SUCCESS;
+    for (int i = 0; plain && i < list->num_rectangles; ++i) {
+        const cairo_rectangle_t& r = list->rectangles[i];
         plain = IsWhole(r.x) && IsWhole(r.y) && IsWhole(r.width) && IsWhole(r.height);
-        if (plain) {
-            box = {static_cast<int>(r.x), static_cast<int>(r.y), static_cast<int>(r.x + r.width),
-                   static_cast<int>(r.y + r.height)};
-        }
+        boxes.push_back({static_cast<int>(r.x), static_cast<int>(r.y), static_cast<int>(r.x + r.width),
+                         static_cast<int>(r.y + r.height)});
     }
     cairo_rectangle_list_destroy(list);
     return plain;
@@ -172,16 +165,18 @@ bool KitSolidMaskBlend::FillRectangle(cairo_t* cr, int x1, int y1, int x2, int y
     if (x2 <= x1 || y2 <= y1) {
         return true;
     }
-    // Cairo's own fill is faster per pixel; its setup only costs more on small rectangles.
-    const int64_t width = int64_t{x2} - x1;
-    if (width * (int64_t{y2} - y1) > kLargestOwnFill) {
+    cairo_surface_t* target = nullptr;
+    if (!Prepare(cr, target)) {
         return false;
     }
-    // One row of whole coverage serves every row of the rectangle.
-    if (m_wholeCover.size() < static_cast<size_t>(width)) {
-        m_wholeCover.assign(static_cast<size_t>(width), 255);
+    Cut(x1, y1, x2, y2);
+    // Cairo's own fill is faster per pixel; its setup only costs more on small areas. What counts
+    // is what the clip leaves: a screen's background is redrawn under each changed value.
+    int64_t pixels = 0;
+    for (const Box& box : m_boxes) {
+        pixels += int64_t{box.x2 - box.x1} * (box.y2 - box.y1);
     }
-    return Composite(cr, m_wholeCover.data(), static_cast<int>(width), y2 - y1, 0, x1, y1, argb);
+    return pixels <= kLargestOwnFill && Fill(target, argb);
 }
 
 bool KitSolidMaskBlend::FillFrame(cairo_t* cr, int x1, int y1, int x2, int y2, int width, uint32_t argb) {
@@ -190,30 +185,71 @@ bool KitSolidMaskBlend::FillFrame(cairo_t* cr, int x1, int y1, int x2, int y2, i
         std::max(int64_t{x2} - x1, int64_t{y2} - y1) * w > kLargestOwnFill) {
         return false;
     }
-    // The first side answers for all: the others meet the same target and clip.
-    return FillRectangle(cr, x1, y1, x2, y1 + width, argb) && FillRectangle(cr, x1, y2 - width, x2, y2, argb) &&
-           FillRectangle(cr, x1, y1 + width, x1 + width, y2 - width, argb) &&
-           FillRectangle(cr, x2 - width, y1 + width, x2, y2 - width, argb);
+    cairo_surface_t* target = nullptr;
+    if (!Prepare(cr, target)) {
+        return false;
+    }
+    // Four sides under one clip, none larger than a small fill: once the target is taken, each
+    // side is drawn.
+    const Box sides[] = {{x1, y1, x2, y1 + width},
+                         {x1, y2 - width, x2, y2},
+                         {x1, y1 + width, x1 + width, y2 - width},
+                         {x2 - width, y1 + width, x2, y2 - width}};
+    for (const Box& side : sides) {
+        Cut(side.x1, side.y1, side.x2, side.y2);
+        if (!Fill(target, argb)) {
+            return false;
+        }
+    }
+    return true;
 }
 
 bool KitSolidMaskBlend::Composite(cairo_t* cr, const uint8_t* mask, int width, int height, int stride, int x, int y,
                                   uint32_t argb) {
-    cairo_surface_t* target = cairo_get_group_target(cr);
-    if (width <= 0 || height <= 0 || !IsPlainTarget(cr, target)) {
+    cairo_surface_t* target = nullptr;
+    if (width <= 0 || height <= 0 || !Prepare(cr, target)) {
         return false;
     }
-    Box clip{};
-    if (!ClipBox(cr, clip)) {
+    Cut(x, y, int64_t{x} + width, int64_t{y} + height);
+    return Blend(target, mask, stride, x, y, argb);
+}
+
+bool KitSolidMaskBlend::Prepare(cairo_t* cr, cairo_surface_t*& target) {
+    target = cairo_get_group_target(cr);
+    if (!IsPlainTarget(cr, target) || !ClipBoxes(cr, m_clip)) {
         return false;
     }
-    const int surfaceW = cairo_image_surface_get_width(target);
-    const int surfaceH = cairo_image_surface_get_height(target);
+    m_surface = Box{0, 0, cairo_image_surface_get_width(target), cairo_image_surface_get_height(target)};
+    return true;
+}
+
+void KitSolidMaskBlend::Cut(int64_t x1, int64_t y1, int64_t x2, int64_t y2) {
     // In 64 bits: a line placed near the limits of the coordinates must not wrap round.
     const auto clamp = [](int64_t v, int lo, int hi) { return static_cast<int>(std::clamp<int64_t>(v, lo, hi)); };
-    Box box{clamp(std::max<int64_t>({x, clip.x1, 0}), 0, surfaceW), clamp(std::max<int64_t>({y, clip.y1, 0}), 0, surfaceH),
-            clamp(std::min<int64_t>({int64_t{x} + width, clip.x2, surfaceW}), 0, surfaceW),
-            clamp(std::min<int64_t>({int64_t{y} + height, clip.y2, surfaceH}), 0, surfaceH)};
-    if (box.Empty()) {
+    const int w = m_surface.x2;
+    const int h = m_surface.y2;
+    m_boxes.clear();
+    for (const Box& clip : m_clip) {
+        const Box box{clamp(std::max<int64_t>({x1, clip.x1, 0}), 0, w), clamp(std::max<int64_t>({y1, clip.y1, 0}), 0, h),
+                      clamp(std::min<int64_t>({x2, clip.x2, w}), 0, w), clamp(std::min<int64_t>({y2, clip.y2, h}), 0, h)};
+        if (!box.Empty()) {
+            m_boxes.push_back(box);
+        }
+    }
+}
+
+bool KitSolidMaskBlend::Fill(cairo_surface_t* target, uint32_t argb) {
+    // One row of whole coverage serves every row.
+    for (const Box& box : m_boxes) {
+        if (m_wholeCover.size() < static_cast<size_t>(box.x2 - box.x1)) {
+            m_wholeCover.assign(static_cast<size_t>(box.x2 - box.x1), 255);
+        }
+    }
+    return Blend(target, nullptr, 0, 0, 0, argb);
+}
+
+bool KitSolidMaskBlend::Blend(cairo_surface_t* target, const uint8_t* mask, int stride, int x, int y, uint32_t argb) {
+    if (m_boxes.empty()) {
         return true;
     }
     const uint32_t source = PixelOf(argb);
@@ -224,15 +260,20 @@ bool KitSolidMaskBlend::Composite(cairo_t* cr, const uint8_t* mask, int width, i
     }
     const int targetStride = cairo_image_surface_get_stride(target);
     // An opaque colour over whole coverage is the colour itself.
-    const bool plainFill = stride == 0 && mask == m_wholeCover.data() && (source >> 24) == 0xFF;
-    for (int row = box.y1; row < box.y2; ++row) {
-        auto* pixels = reinterpret_cast<uint32_t*>(data + static_cast<ptrdiff_t>(row) * targetStride) + box.x1;
-        if (plainFill) {
-            FillRow(source, pixels, box.x2 - box.x1);
-        } else {
-            BlendRow(source, mask + static_cast<ptrdiff_t>(row - y) * stride + (box.x1 - x), pixels, box.x2 - box.x1);
+    const bool plainFill = mask == nullptr && (source >> 24) == 0xFF;
+    for (const Box& box : m_boxes) {
+        for (int row = box.y1; row < box.y2; ++row) {
+            auto* pixels = reinterpret_cast<uint32_t*>(data + static_cast<ptrdiff_t>(row) * targetStride) + box.x1;
+            if (plainFill) {
+                FillRow(source, pixels, box.x2 - box.x1);
+            } else if (mask == nullptr) {
+                BlendRow(source, m_wholeCover.data(), pixels, box.x2 - box.x1);
+            } else {
+                BlendRow(source, mask + static_cast<ptrdiff_t>(row - y) * stride + (box.x1 - x), pixels,
+                         box.x2 - box.x1);
+            }
         }
+        cairo_surface_mark_dirty_rectangle(target, box.x1, box.y1, box.x2 - box.x1, box.y2 - box.y1);
     }
-    cairo_surface_mark_dirty_rectangle(target, box.x1, box.y1, box.x2 - box.x1, box.y2 - box.y1);
     return true;
 }

@@ -85,7 +85,17 @@ Surface Copy(cairo_surface_t* from) {
 struct Placement {
     int x, y;
     int clipX, clipY, clipW, clipH; // clipW 0: the whole surface
+    bool secondArea = false;        // the clip's rectangle again, 3 pixels down and right
 };
+
+// The kit clips as here: rectangles of whole pixels, one per changed area, which may overlap.
+void ClipToAreas(cairo_t* cr, int x, int y, int w, int h, bool secondArea) {
+    cairo_rectangle(cr, x, y, w, h);
+    if (secondArea) {
+        cairo_rectangle(cr, x + 3, y + 3, w, h);
+    }
+    cairo_clip(cr);
+}
 
 TEST(SolidMaskBlendTest, LeavesTheSamePixelsAsCairosComposite) {
     std::mt19937 random(7);
@@ -96,6 +106,7 @@ TEST(SolidMaskBlendTest, LeavesTheSamePixelsAsCairosComposite) {
         {40, 20, 0, 0, 0, 0},   // over the bottom right edge
         {10, 6, 12, 7, 5, 4},   // cut by a small clip
         {10, 6, 30, 0, 10, 10}, // clip beside it: nothing drawn
+        {8, 5, 9, 4, 6, 5, true}, // cut by two overlapping areas: each pixel drawn once
     };
     KitSolidMaskBlend blend;
     for (const uint32_t colour : colours) {
@@ -107,10 +118,8 @@ TEST(SolidMaskBlendTest, LeavesTheSamePixelsAsCairosComposite) {
             for (cairo_surface_t* surface : {expected.get(), actual.get()}) {
                 Context cr(cairo_create(surface), cairo_destroy);
                 const bool clipped = p.clipW > 0;
-                // The kit clips as here: one rectangle of whole pixels.
-                cairo_rectangle(cr.get(), clipped ? p.clipX : 0, clipped ? p.clipY : 0, clipped ? p.clipW : kWidth,
-                                clipped ? p.clipH : kHeight);
-                cairo_clip(cr.get());
+                ClipToAreas(cr.get(), clipped ? p.clipX : 0, clipped ? p.clipY : 0, clipped ? p.clipW : kWidth,
+                            clipped ? p.clipH : kHeight, p.secondArea);
                 if (surface == expected.get()) {
                     CairoMask(cr.get(), mask, p.x, p.y, colour);
                 } else {
@@ -131,39 +140,42 @@ TEST(SolidMaskBlendTest, RectanglesAndFramesLeaveTheSamePixelsAsCairo) {
         int x1, y1, x2, y2;
         int frame; // 0: filled
     };
-    const Case cases[] = {{3, 2, 30, 17, 0}, {-5, -4, 10, 9, 0}, {20, 5, 60, 30, 0},
-                          {4, 3, 40, 20, 2}, {-3, 10, 20, 30, 1}, {10, 4, 17, 13, 3}};
+    // The last fill is a screen's background under the clip of one changed area: large, but
+    // only the clip's few pixels are drawn.
+    const Case cases[] = {{3, 2, 30, 17, 0}, {-5, -4, 10, 9, 0}, {20, 5, 60, 30, 0},  {4, 3, 40, 20, 2},
+                          {-3, 10, 20, 30, 1}, {10, 4, 17, 13, 3}, {-400, -300, 800, 600, 0}};
     KitSolidMaskBlend blend;
-    for (const uint32_t colour : {0xFF8FB0D0u, 0x80FF4010u, 0xFF000000u}) {
-        for (const Case& c : cases) {
-            SCOPED_TRACE(testing::Message() << std::hex << colour << std::dec << " " << c.x1 << "," << c.y1 << " frame "
-                                            << c.frame);
-            Surface expected = Background(random);
-            Surface actual = Copy(expected.get());
-            for (cairo_surface_t* surface : {expected.get(), actual.get()}) {
-                Context cr(cairo_create(surface), cairo_destroy);
-                cairo_rectangle(cr.get(), 2, 1, 40, 20);
-                cairo_clip(cr.get());
-                if (surface == actual.get()) {
-                    ASSERT_TRUE(c.frame == 0 ? blend.FillRectangle(cr.get(), c.x1, c.y1, c.x2, c.y2, colour)
-                                             : blend.FillFrame(cr.get(), c.x1, c.y1, c.x2, c.y2, c.frame, colour));
-                    continue;
+    for (const bool secondArea : {false, true}) {
+        for (const uint32_t colour : {0xFF8FB0D0u, 0x80FF4010u, 0xFF000000u}) {
+            for (const Case& c : cases) {
+                SCOPED_TRACE(testing::Message() << std::hex << colour << std::dec << " " << c.x1 << "," << c.y1
+                                                << " frame " << c.frame << (secondArea ? " two areas" : ""));
+                Surface expected = Background(random);
+                Surface actual = Copy(expected.get());
+                for (cairo_surface_t* surface : {expected.get(), actual.get()}) {
+                    Context cr(cairo_create(surface), cairo_destroy);
+                    ClipToAreas(cr.get(), 2, 1, 36, 18, secondArea);
+                    if (surface == actual.get()) {
+                        ASSERT_TRUE(c.frame == 0 ? blend.FillRectangle(cr.get(), c.x1, c.y1, c.x2, c.y2, colour)
+                                                 : blend.FillFrame(cr.get(), c.x1, c.y1, c.x2, c.y2, c.frame, colour));
+                        continue;
+                    }
+                    cairo_set_source_rgba(cr.get(), ((colour >> 16) & 0xFF) / 255.0, ((colour >> 8) & 0xFF) / 255.0,
+                                          (colour & 0xFF) / 255.0, (colour >> 24) / 255.0);
+                    if (c.frame == 0) {
+                        cairo_set_antialias(cr.get(), CAIRO_ANTIALIAS_NONE);
+                        cairo_rectangle(cr.get(), c.x1, c.y1, c.x2 - c.x1, c.y2 - c.y1);
+                        cairo_fill(cr.get());
+                    } else {
+                        const double w = c.frame;
+                        cairo_set_line_width(cr.get(), w);
+                        cairo_set_line_join(cr.get(), CAIRO_LINE_JOIN_MITER);
+                        cairo_rectangle(cr.get(), c.x1 + w / 2, c.y1 + w / 2, c.x2 - c.x1 - w, c.y2 - c.y1 - w);
+                        cairo_stroke(cr.get());
+                    }
                 }
-                cairo_set_source_rgba(cr.get(), ((colour >> 16) & 0xFF) / 255.0, ((colour >> 8) & 0xFF) / 255.0,
-                                      (colour & 0xFF) / 255.0, (colour >> 24) / 255.0);
-                if (c.frame == 0) {
-                    cairo_set_antialias(cr.get(), CAIRO_ANTIALIAS_NONE);
-                    cairo_rectangle(cr.get(), c.x1, c.y1, c.x2 - c.x1, c.y2 - c.y1);
-                    cairo_fill(cr.get());
-                } else {
-                    const double w = c.frame;
-                    cairo_set_line_width(cr.get(), w);
-                    cairo_set_line_join(cr.get(), CAIRO_LINE_JOIN_MITER);
-                    cairo_rectangle(cr.get(), c.x1 + w / 2, c.y1 + w / 2, c.x2 - c.x1 - w, c.y2 - c.y1 - w);
-                    cairo_stroke(cr.get());
-                }
+                EXPECT_EQ(Bytes(actual.get()), Bytes(expected.get()));
             }
-            EXPECT_EQ(Bytes(actual.get()), Bytes(expected.get()));
         }
     }
 }
@@ -217,7 +229,8 @@ TEST(SolidMaskBlendTest, DeclinesWhatCairoMustDraw) {
     }));
     EXPECT_TRUE(declines(argb.get(), [](cairo_t* cr) { cairo_push_group(cr); }));
     EXPECT_TRUE(declines(rgb.get(), [](cairo_t*) {}));
-    // A frame whose sides would meet is Cairo's, and so is a fill larger than a value cell.
+    // A frame whose sides would meet is Cairo's, and so is a fill of more pixels than a value
+    // cell under the clip.
     EXPECT_FALSE(blend.FillFrame(Context(cairo_create(argb.get()), cairo_destroy).get(), 0, 0, 4, 8, 2, 0xFF000000u));
     Surface large(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 400, 300), cairo_surface_destroy);
     Context whole(cairo_create(large.get()), cairo_destroy);
