@@ -4,8 +4,6 @@
 #include "platform/kit/gfx/KitDeviceContext.h"
 #include "platform/kit/gfx/KitFontEngine.h"
 
-#include <algorithm>
-
 namespace {
 
 constexpr uint32_t kCardColour = 0xFFE6ECF2;
@@ -20,8 +18,7 @@ void SetColour(cairo_t* cr, uint32_t argb)
 
 DisplaySplashCanvas::DisplaySplashCanvas(std::shared_ptr<KitDisplay::DisplayWindow> display)
     : m_display(std::move(display)),
-      m_pixels(static_cast<size_t>(std::max(0, m_display->GetWidth())) * 4 *
-                   static_cast<size_t>(std::max(0, m_display->GetHeight())),
+      m_pixels(eGML_Bitmap::BytesFor(m_display->GetWidth(), m_display->GetHeight(), eGML_FORMAT_ARGB32),
                PixelMemory::Use::Parts),
       m_frame(std::make_unique<eGML_Bitmap>(m_display->GetWidth(), m_display->GetHeight(), eGML_FORMAT_ARGB32,
                                             m_pixels.Data(), m_display->GetWidth() * 4)),
@@ -56,22 +53,16 @@ void DisplaySplashCanvas::Show(const SplashRect& window, uint32_t /*bitmapId*/)
 {
     std::lock_guard<std::mutex> lock(m_lock);
     m_window = window;
-    cairo_t* cr = m_frame->GetContext();
     // In place of the pictures: a light card, on which the dark grey version caption stands out;
     // the model paints the message line's band over its bottom in the style's colour.
-    SetColour(cr, kCardColour);
-    cairo_rectangle(cr, window.left, window.top, window.right - window.left, window.bottom - window.top);
-    cairo_fill(cr);
+    Fill(window, kCardColour);
 }
 
 void DisplaySplashCanvas::FillRect(const SplashRect& rect, uint32_t argb)
 {
     std::lock_guard<std::mutex> lock(m_lock);
-    cairo_t* cr = m_frame->GetContext();
-    SetColour(cr, argb);
-    cairo_rectangle(cr, m_window.left + rect.left, m_window.top + rect.top, rect.right - rect.left,
-                    rect.bottom - rect.top);
-    cairo_fill(cr);
+    Fill({m_window.left + rect.left, m_window.top + rect.top, m_window.left + rect.right, m_window.top + rect.bottom},
+         argb);
 }
 
 void DisplaySplashCanvas::DrawText(int32_t x, int32_t y, const std::string& text, uint32_t argb, bool splashFont)
@@ -103,9 +94,14 @@ void DisplaySplashCanvas::Flush()
 void DisplaySplashCanvas::Hide()
 {
     std::lock_guard<std::mutex> lock(m_lock);
-    cairo_t* cr = m_frame->GetContext();
-    SetColour(cr, 0xFF000000);
-    cairo_rectangle(cr, m_window.left, m_window.top, m_window.right - m_window.left, m_window.bottom - m_window.top);
-    cairo_fill(cr);
+    Fill(m_window, 0xFF000000);
     PresentIfGuiThread();
+}
+
+void DisplaySplashCanvas::Fill(const SplashRect& area, uint32_t argb)
+{
+    cairo_t* cr = m_frame->GetContext();
+    SetColour(cr, argb);
+    cairo_rectangle(cr, area.left, area.top, area.right - area.left, area.bottom - area.top);
+    cairo_fill(cr);
 }

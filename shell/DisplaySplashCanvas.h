@@ -30,6 +30,8 @@ private:
     // most of the splash's cost in a window; each present waits for the server to have read the
     // one before).
     void PresentIfGuiThread();
+    // A rectangle of the display's frame in one colour (the lock held).
+    void Fill(const SplashRect& area, uint32_t argb);
 
     std::shared_ptr<KitDisplay::DisplayWindow> m_display;
     // The display's size, of which only the window's rows are ever written.
