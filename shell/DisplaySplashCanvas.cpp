@@ -18,10 +18,10 @@ void SetColour(cairo_t* cr, uint32_t argb)
 
 DisplaySplashCanvas::DisplaySplashCanvas(std::shared_ptr<KitDisplay::DisplayWindow> display)
     : m_display(std::move(display)),
-      m_pixels(eGML_Bitmap::BytesFor(m_display->GetWidth(), m_display->GetHeight(), eGML_FORMAT_ARGB32),
-               PixelMemory::Use::Parts),
-      m_frame(std::make_unique<eGML_Bitmap>(m_display->GetWidth(), m_display->GetHeight(), eGML_FORMAT_ARGB32,
-                                            m_pixels.Data(), m_display->GetWidth() * 4)),
+      m_frame(std::make_unique<eGML_Bitmap>(
+          m_display->GetWidth(), m_display->GetHeight(), eGML_FORMAT_ARGB32,
+          PixelMemory(eGML_Bitmap::BytesFor(m_display->GetWidth(), m_display->GetHeight(), eGML_FORMAT_ARGB32),
+                      PixelMemory::Use::Parts))),
       m_guiThread(std::this_thread::get_id())
 {
 }

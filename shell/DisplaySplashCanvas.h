@@ -4,7 +4,6 @@
 // animation thread draws reaches the screen with the next drawing of the GUI thread.
 
 #include "platform/display/DisplayWindow.h"
-#include "platform/kit/eGML/PixelMemory.h"
 #include "shell/SplashCanvas.h"
 
 #include <memory>
@@ -34,8 +33,7 @@ private:
     void Fill(const SplashRect& area, uint32_t argb);
 
     std::shared_ptr<KitDisplay::DisplayWindow> m_display;
-    // The display's size, of which only the window's rows are ever written.
-    PixelMemory m_pixels;
+    // The display's size in small pages, of which only the window's rows are ever written.
     std::unique_ptr<eGML_Bitmap> m_frame;
     SplashRect m_window;
     std::thread::id m_guiThread;

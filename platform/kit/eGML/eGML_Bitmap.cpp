@@ -50,6 +50,10 @@ namespace {
 
 constexpr int32_t kMaxSide = 32768;
 
+bool IsValidSize(int32_t width, int32_t height) {
+    return width > 0 && height > 0 && width <= kMaxSide && height <= kMaxSide;
+}
+
 int32_t PitchFor(int32_t width, uint16_t format) {
     switch (format) {
     case eGML_FORMAT_ARGB32:
@@ -122,10 +126,7 @@ uint32_t Blend(uint32_t src, uint32_t dst, uint32_t opacity) {
 } // namespace
 
 size_t eGML_Bitmap::BytesFor(int32_t width, int32_t height, uint16_t format) {
-    if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) {
-        return 0;
-    }
-    return static_cast<size_t>(PitchFor(width, format)) * static_cast<size_t>(height);
+    return IsValidSize(width, height) ? static_cast<size_t>(PitchFor(width, format)) * static_cast<size_t>(height) : 0;
 }
 
 eGML_Bitmap::eGML_Bitmap(int32_t width, int32_t height, uint16_t format)
@@ -133,15 +134,15 @@ eGML_Bitmap::eGML_Bitmap(int32_t width, int32_t height, uint16_t format)
 
 eGML_Bitmap::eGML_Bitmap(int32_t width, int32_t height, uint16_t format, PixelMemory prepared)
     : m_width(width), m_height(height), m_format(format) {
-    if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) {
+    if (!IsValidSize(width, height)) {
         m_width = m_height = 0;
         return;
     }
     m_pitch = PitchFor(width, format);
-    if (m_pitch == 0) {
+    const size_t bytes = BytesFor(width, height, format);
+    if (bytes == 0) {
         return;
     }
-    const size_t bytes = static_cast<size_t>(m_pitch) * static_cast<size_t>(height);
     m_own = prepared.Size() >= bytes ? std::move(prepared) : PixelMemory(bytes);
     m_buffer = m_own.Data();
     if (format == eGML_FORMAT_ARGB32) {
