@@ -5,7 +5,7 @@
 // export commands. Both hold the service weakly: after it is gone they do nothing.
 
 #include "gui/FileExportCommands.h"
-#include "alarms/UserLogSystemMessages.h"
+#include "userlog/UserLogSystemMessages.h"
 
 #include <memory>
 

@@ -4,10 +4,10 @@
 // (goal: at most 3), then the Google Benchmark figures of both.
 
 #include "project/UserCommandsAbs.h"
-#include "scripts/ScriptContext.h"
-#include "scripts/ScriptHost.h"
-#include "scripts/ScriptInterpreter.h"
-#include "scripts/ScriptRuntime.h"
+#include "scripting/ScriptContext.h"
+#include "scripting/ScriptHost.h"
+#include "scripting/ScriptInterpreter.h"
+#include "scripting/ScriptRuntime.h"
 #include "tags/NumericValue.h"
 #include "tags/TagRegistry.h"
 #include "tools/projectwriter/ScriptAssembler.h"

@@ -6,8 +6,8 @@
 
 #include "platform/os/DeviceConfig.h"
 #include "project/UserCommandsAbs.h"
-#include "scripts/EventManager.h"
-#include "scripts/ScriptHost.h"
+#include "scripting/EventManager.h"
+#include "scripting/ScriptHost.h"
 #include "shell/ProjectSectionHeader.h"
 #include "shell/ProjectStream.h"
 #include "tags/NumericValue.h"

@@ -2,7 +2,7 @@
 // the queue lock; the file work happens on the writer thread), and one batch of 50 lines written
 // into its file.
 
-#include "alarms/UserLogger.h"
+#include "userlog/UserLogger.h"
 #include "platform/os/DeviceConfig.h"
 
 #include <benchmark/benchmark.h>

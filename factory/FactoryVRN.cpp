@@ -1,6 +1,6 @@
 #include "factory/FactoryVRN.h"
 
-#include "alarms/UserLogger.h"
+#include "userlog/UserLogger.h"
 
 #include "alarms/AlarmFactoryVRN.h"
 #include "project/AlarmServiceAbs.h"
@@ -33,8 +33,8 @@
 #include "recipes/RecipeManager.h"
 #include "project/EventManagerAbs.h"
 #include "project/UserCommandsAbs.h"
-#include "scripts/EventManager.h"
-#include "scripts/ScriptHostOfProject.h"
+#include "scripting/EventManager.h"
+#include "scripting/ScriptHostOfProject.h"
 #include "project/ProjectTagAccess.h"
 #include "factory/TouchFactoryVRN.h"
 #include "shell/Configuration.h"

@@ -1,6 +1,6 @@
-#include "scripts/ConditionTriggers.h"
+#include "scripting/ConditionTriggers.h"
 
-#include "scripts/ScriptHost.h"
+#include "scripting/ScriptHost.h"
 #include "tags/TagRegistry.h"
 #include "tags/TagValue.h"
 

@@ -4,7 +4,7 @@
 // the runtime (system value 112 true, a recipe entry written, start-up, an alarm of a class).
 // A watched or limit tag that the registry lacks is never read: its trigger never fires.
 
-#include "scripts/EventTrigger.h"
+#include "scripting/EventTrigger.h"
 #include "tags/ConstDynamic.h"
 
 #include <array>

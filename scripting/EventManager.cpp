@@ -1,7 +1,7 @@
-#include "scripts/EventManager.h"
+#include "scripting/EventManager.h"
 
-#include "scripts/ScriptHost.h"
-#include "scripts/ScriptRuntime.h"
+#include "scripting/ScriptHost.h"
+#include "scripting/ScriptRuntime.h"
 #include "shell/ConfigAbs.h"
 #include "shell/ProjectHeaderLayout.h"
 #include "shell/ProjectSectionHeader.h"

@@ -1,8 +1,8 @@
 // The event manager's readers of the action definitions and the trigger records.
 
-#include "scripts/ConditionTriggers.h"
-#include "scripts/EventManager.h"
-#include "scripts/TimeTriggers.h"
+#include "scripting/ConditionTriggers.h"
+#include "scripting/EventManager.h"
+#include "scripting/TimeTriggers.h"
 #include "shell/ProjectHeaderLayout.h"
 #include "shell/ProjectSectionHeader.h"
 #include "shell/ProjectStream.h"

@@ -1,8 +1,8 @@
-#include "scripts/EventTrigger.h"
+#include "scripting/EventTrigger.h"
 
 #include "platform/os/Tick.h"
-#include "scripts/ScriptHost.h"
-#include "scripts/TriggerActions.h"
+#include "scripting/ScriptHost.h"
+#include "scripting/TriggerActions.h"
 #include "tags/TagRegistry.h"
 #include "tags/TagValue.h"
 

@@ -5,7 +5,7 @@
 // tags deliver their changes through the UpdateObserver part; the runner's clock polls the time
 // kinds once a second. All on the GUI thread.
 
-#include "scripts/EventManager.h"
+#include "scripting/EventManager.h"
 #include "utility/UpdateObserver.h"
 
 #include <array>

@@ -1,7 +1,7 @@
-#include "scripts/ScriptContext.h"
+#include "scripting/ScriptContext.h"
 
-#include "scripts/ScriptHost.h"
-#include "scripts/ScriptRuntime.h"
+#include "scripting/ScriptHost.h"
+#include "scripting/ScriptRuntime.h"
 #include "tags/TagRegistry.h"
 #include "tags/TagValue.h"
 

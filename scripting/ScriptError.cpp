@@ -1,4 +1,4 @@
-#include "scripts/ScriptError.h"
+#include "scripting/ScriptError.h"
 
 #include "utility/SystemMessagePosters.h"
 

@@ -1,12 +1,12 @@
 // Group 0: flow, copy, the start gate and the assignment with its operations.
 
-#include "scripts/ScriptInterpreter.h"
+#include "scripting/ScriptInterpreter.h"
 
 #include "project/RecipeManagerAbs.h"
-#include "scripts/ScriptContext.h"
-#include "scripts/ScriptError.h"
-#include "scripts/ScriptHost.h"
-#include "scripts/ScriptRuntime.h"
+#include "scripting/ScriptContext.h"
+#include "scripting/ScriptError.h"
+#include "scripting/ScriptHost.h"
+#include "scripting/ScriptRuntime.h"
 #include "platform/os/Tick.h"
 #include "tags/TagValue.h"
 #include "tags/ValueFormatting.h"

@@ -1,12 +1,12 @@
 // Group 1 (screens, pop-ups, script calls, conditional skip, refresh) and group 2 (single-tag
 // operations, bits, shifts, synchronous reads and writes, the device clock).
 
-#include "scripts/ScriptInterpreter.h"
+#include "scripting/ScriptInterpreter.h"
 
-#include "scripts/ScriptContext.h"
-#include "scripts/ScriptError.h"
-#include "scripts/ScriptHost.h"
-#include "scripts/ScriptRuntime.h"
+#include "scripting/ScriptContext.h"
+#include "scripting/ScriptError.h"
+#include "scripting/ScriptHost.h"
+#include "scripting/ScriptRuntime.h"
 #include "tags/TagRegistry.h"
 #include "tags/TagValue.h"
 #include "utility/DateTime.h"

@@ -2,12 +2,12 @@
 // the hour or a time of day on chosen days, each true once per occurrence through its own cell of
 // the time marks.
 
-#include "scripts/ScriptContext.h"
-#include "scripts/ScriptError.h"
-#include "scripts/ScriptHost.h"
-#include "scripts/ScriptInterpreter.h"
-#include "scripts/ScriptRuntime.h"
-#include "scripts/TimeCondition.h"
+#include "scripting/ScriptContext.h"
+#include "scripting/ScriptError.h"
+#include "scripting/ScriptHost.h"
+#include "scripting/ScriptInterpreter.h"
+#include "scripting/ScriptRuntime.h"
+#include "scripting/TimeCondition.h"
 #include "tags/TagValue.h"
 
 #include <array>

@@ -1,15 +1,15 @@
 // Group 3 (recipes), group 5 (special functions), group 6 (texts into tags) and group 7 (user
 // management): each hands its work to the service behind an interface of a lower layer.
 
-#include "scripts/ScriptInterpreter.h"
+#include "scripting/ScriptInterpreter.h"
 
 #include "gui/SpecialFunctionsAbs.h"
 #include "project/RecipeManagerAbs.h"
 #include "project/UserCommandsAbs.h"
-#include "scripts/ScriptContext.h"
-#include "scripts/ScriptError.h"
-#include "scripts/ScriptHost.h"
-#include "scripts/ScriptRuntime.h"
+#include "scripting/ScriptContext.h"
+#include "scripting/ScriptError.h"
+#include "scripting/ScriptHost.h"
+#include "scripting/ScriptRuntime.h"
 #include "tags/TagValue.h"
 #include "tags/ValueFormatting.h"
 #include "utility/DateTime.h"

@@ -1,4 +1,4 @@
-#include "scripts/ScriptHostOfProject.h"
+#include "scripting/ScriptHostOfProject.h"
 
 #include "communication/CommunicationDirectory.h"
 #include "communication/TagSubscriber.h"

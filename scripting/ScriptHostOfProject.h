@@ -3,7 +3,7 @@
 // communication directory, the subscription manager and the GUI runner (looked up per call:
 // the runner is made after the event manager and goes before it).
 
-#include "scripts/ScriptHost.h"
+#include "scripting/ScriptHost.h"
 
 #include <memory>
 

@@ -1,8 +1,8 @@
-#include "scripts/ScriptRuntime.h"
+#include "scripting/ScriptRuntime.h"
 
-#include "scripts/ScriptError.h"
-#include "scripts/ScriptHost.h"
-#include "scripts/ScriptInterpreter.h"
+#include "scripting/ScriptError.h"
+#include "scripting/ScriptHost.h"
+#include "scripting/ScriptInterpreter.h"
 #include "shell/ProjectSectionHeader.h"
 #include "shell/ProjectStream.h"
 #include "shell/ProjectHeaderLayout.h"

@@ -7,8 +7,8 @@
 // refused with a script error instead of exhausting the stack.
 
 #include "project/EventManagerAbs.h"
-#include "scripts/ScriptContext.h"
-#include "scripts/ScriptTable.h"
+#include "scripting/ScriptContext.h"
+#include "scripting/ScriptTable.h"
 
 #include "platform/lq/DataList.h"
 

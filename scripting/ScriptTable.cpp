@@ -1,4 +1,4 @@
-#include "scripts/ScriptTable.h"
+#include "scripting/ScriptTable.h"
 
 #include "shell/ProjectHeaderLayout.h"
 #include "shell/ProjectSectionHeader.h"

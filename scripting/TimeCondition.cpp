@@ -1,4 +1,4 @@
-#include "scripts/TimeCondition.h"
+#include "scripting/TimeCondition.h"
 
 #include "utility/DateTime.h"
 

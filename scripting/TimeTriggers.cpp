@@ -1,7 +1,7 @@
-#include "scripts/TimeTriggers.h"
+#include "scripting/TimeTriggers.h"
 
 #include "platform/os/Clock.h"
-#include "scripts/ScriptHost.h"
+#include "scripting/ScriptHost.h"
 #include "tags/TagRegistry.h"
 #include "tags/TagValue.h"
 

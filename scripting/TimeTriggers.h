@@ -10,8 +10,8 @@
 // skips fires at the first tick after the gap, and the hour that comes twice does not fire
 // twice; a clock set back by the operator re-arms the time as before.
 
-#include "scripts/EventTrigger.h"
-#include "scripts/TimeCondition.h"
+#include "scripting/EventTrigger.h"
+#include "scripting/TimeCondition.h"
 #include "utility/DateTimeClockModel.h"
 
 #include <array>

@@ -1,8 +1,8 @@
-#include "scripts/TriggerActions.h"
+#include "scripting/TriggerActions.h"
 
 #include "platform/os/Tick.h"
-#include "scripts/ScriptHost.h"
-#include "scripts/ScriptRuntime.h"
+#include "scripting/ScriptHost.h"
+#include "scripting/ScriptRuntime.h"
 #include "tags/UserLoggerAbs.h"
 #include "utility/Logging.h"
 

@@ -5,7 +5,7 @@
 // when the period grows above the limit or a repeating trigger that waits for events has not
 // changed for the keep time. A screen action changes the screen.
 
-#include "scripts/EventTrigger.h"
+#include "scripting/EventTrigger.h"
 
 #include <cstdint>
 

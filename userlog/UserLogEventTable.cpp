@@ -1,4 +1,4 @@
-#include "alarms/UserLogEventTable.h"
+#include "userlog/UserLogEventTable.h"
 
 #include <array>
 #include <utility>

@@ -1,4 +1,4 @@
-#include "alarms/UserLogFileList.h"
+#include "userlog/UserLogFileList.h"
 
 void UserLogFileList::Insert(uint32_t day, int32_t index)
 {

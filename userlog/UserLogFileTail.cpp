@@ -1,4 +1,4 @@
-#include "alarms/UserLogFileTail.h"
+#include "userlog/UserLogFileTail.h"
 
 #include "utility/LowLevelFile.h"
 #include "utility/StreamFile.h"

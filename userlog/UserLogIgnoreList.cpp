@@ -1,4 +1,4 @@
-#include "alarms/UserLogIgnoreList.h"
+#include "userlog/UserLogIgnoreList.h"
 
 #include "utility/StreamFile.h"
 #include "utility/StringUtilities.h"

@@ -1,4 +1,4 @@
-#include "alarms/UserLogProject.h"
+#include "userlog/UserLogProject.h"
 
 #include "project/ProjectRoot.h"
 #include "shell/ConfigAbs.h"

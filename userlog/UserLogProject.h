@@ -4,7 +4,7 @@
 // show whether logging runs (system value 129 and the log's state value). The log reaches the
 // project root only through this, so that it can run on a project of a test's own.
 
-#include "alarms/UserLogWriter.h"
+#include "userlog/UserLogWriter.h"
 
 #include <cstdint>
 #include <string>

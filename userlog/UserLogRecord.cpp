@@ -1,4 +1,4 @@
-#include "alarms/UserLogRecord.h"
+#include "userlog/UserLogRecord.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
-#include "alarms/UserLogWriter.h"
+#include "userlog/UserLogWriter.h"
 
-#include "alarms/UserLogFileTail.h"
+#include "userlog/UserLogFileTail.h"
 #include "utility/DateTime.h"
 #include "utility/DirectoryListing.h"
 #include "utility/FileOperations.h"

@@ -10,8 +10,8 @@
 // next batch. A file that is continued gets its first new line on a line of its own, even when
 // the runtime was killed in the middle of a line.
 
-#include "alarms/UserLogFileList.h"
-#include "alarms/UserLogRecord.h"
+#include "userlog/UserLogFileList.h"
+#include "userlog/UserLogRecord.h"
 #include "utility/BlockingQueue.h"
 #include "utility/WorkerThread.h"
 

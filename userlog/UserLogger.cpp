@@ -1,6 +1,6 @@
-#include "alarms/UserLogger.h"
+#include "userlog/UserLogger.h"
 
-#include "alarms/UserLogIgnoreList.h"
+#include "userlog/UserLogIgnoreList.h"
 #include "platform/os/Tick.h"
 #include "project/ProjectRoot.h"
 #include "tags/DisplayableValue.h"

@@ -10,10 +10,10 @@
 // thread: the writer is taken out under a lock before it is stopped, so no line meets a deleted
 // writer.
 
-#include "alarms/UserLogEventTable.h"
-#include "alarms/UserLogProject.h"
-#include "alarms/UserLogRecord.h"
-#include "alarms/UserLogWriter.h"
+#include "userlog/UserLogEventTable.h"
+#include "userlog/UserLogProject.h"
+#include "userlog/UserLogRecord.h"
+#include "userlog/UserLogWriter.h"
 #include "tags/UserLoggerAbs.h"
 
 #include <atomic>

@@ -5,8 +5,8 @@
 #include "fuzz/FuzzSupport.h"
 #include "fuzz/FuzzTarget.h"
 
-#include "alarms/UserLogFileTail.h"
-#include "alarms/UserLogIgnoreList.h"
+#include "userlog/UserLogFileTail.h"
+#include "userlog/UserLogIgnoreList.h"
 #include "utility/StreamFile.h"
 
 #include <algorithm>

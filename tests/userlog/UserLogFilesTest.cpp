@@ -2,10 +2,10 @@
 
 #include "UserLogSupport.h"
 
-#include "alarms/UserLogFileList.h"
-#include "alarms/UserLogIgnoreList.h"
-#include "alarms/UserLogClockChange.h"
-#include "alarms/UserLogSystemMessages.h"
+#include "userlog/UserLogFileList.h"
+#include "userlog/UserLogIgnoreList.h"
+#include "userlog/UserLogClockChange.h"
+#include "userlog/UserLogSystemMessages.h"
 
 #include <gtest/gtest.h>
 

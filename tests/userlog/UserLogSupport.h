@@ -2,7 +2,7 @@
 // A project of the test's own for the user action log, a sandboxed device with a manual clock,
 // and the reading of the log files back as UTF-8 lines.
 
-#include "alarms/UserLogger.h"
+#include "userlog/UserLogger.h"
 #include "tests/fixtures/files/DeviceSandbox.h"
 #include "tests/fixtures/files/MessageRecorder.h"
 #include "platform/os/Tick.h"

@@ -2,7 +2,7 @@
 
 #include "UserLogSupport.h"
 
-#include "alarms/UserLogRecord.h"
+#include "userlog/UserLogRecord.h"
 #include "tags/NumericValue.h"
 #include "tags/StringTagValue.h"
 

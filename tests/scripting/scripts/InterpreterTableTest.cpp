@@ -1,7 +1,7 @@
 // One table of byte code runs: the tags before, the code, and the tags, messages and outside
 // calls after. Each case runs as the one script of a fresh runtime.
 
-#include "tests/scripts/ScriptTestSupport.h"
+#include "tests/scripting/ScriptTestSupport.h"
 
 #include "utility/DateTime.h"
 

@@ -7,7 +7,7 @@
 #include "gui/RunnerProjectAbs.h"
 #include "platform/kit/CGUICommand.h"
 #include "project/ProjectRoot.h"
-#include "scripts/ScriptHostOfProject.h"
+#include "scripting/ScriptHostOfProject.h"
 #include "shell/WindowWin.h"
 #include "tests/screens/PopupTestSupport.h"
 

@@ -1,9 +1,9 @@
 // Runs as the runtime makes them: the tags read before a run, nesting, bound arguments, loaded
 // scripts, the nesting bound, the start-up flag, the table and the deferred state saving.
 
-#include "tests/scripts/ScriptTestSupport.h"
+#include "tests/scripting/ScriptTestSupport.h"
 
-#include "scripts/EventManager.h"
+#include "scripting/EventManager.h"
 #include "shell/Configuration.h"
 #include "utility/LockedPointerSet.h"
 
