@@ -1,6 +1,7 @@
 #include "gui/FirstFrameSignal.h"
 
-#include <cerrno>
+#include "platform/os/SystemCall.h"
+
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
@@ -23,7 +24,7 @@ void FirstFrameSignal::FrameShown()
         return;
     }
     const char byte = 1;
-    while (write(fd, &byte, 1) < 0 && errno == EINTR) {
-    }
+    // Whoever waits for the first frame may be gone already; the runtime runs on either way.
+    (void)Os::SystemCall([&] { return ::write(fd, &byte, 1); });
     close(fd);
 }

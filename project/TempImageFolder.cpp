@@ -1,6 +1,7 @@
 #include "project/TempImageFolder.h"
 
-#include <cerrno>
+#include "platform/os/SystemCall.h"
+
 #include <cstdlib>
 #include <fcntl.h>
 #include <unistd.h>
@@ -57,14 +58,11 @@ bool TempImageFolder::WriteAndClose(int fd, const std::vector<uint8_t>& bytes)
 {
     std::size_t written = 0;
     while (written < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
+        const auto n = Os::SystemCall([&] { return ::write(fd, bytes.data() + written, bytes.size() - written); });
+        if (!n || n.value == 0) {
             break;
         }
-        written += static_cast<std::size_t>(n);
+        written += static_cast<std::size_t>(n.value);
     }
     const bool closed = ::close(fd) == 0;
     return closed && written == bytes.size();
