@@ -218,13 +218,13 @@ bool GraphBlock::OpenArchiveFileList(SF::ScreenObject* caller)
 
 std::uint16_t GraphBlock::GetConfirmationFor(std::uint16_t operation) const
 {
-    // The record holds them in the order load, save, save as, delete.
+    // The record holds them in the order save as, load, delete, save.
     std::size_t which = 0;
     switch (operation) {
-    case LoadArchiveFile: which = 0; break;
-    case SaveArchiveFile: which = 1; break;
-    case SaveArchiveFileAs: which = 2; break;
-    case DeleteArchiveFile: which = 3; break;
+    case SaveArchiveFileAs: which = 0; break;
+    case LoadArchiveFile: which = 1; break;
+    case DeleteArchiveFile: which = 2; break;
+    case SaveArchiveFile: which = 3; break;
     default: return 0xFFFF;
     }
     return static_cast<std::uint16_t>(m_confirmations.at(which));

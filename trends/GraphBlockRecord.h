@@ -46,6 +46,7 @@ struct GraphBlockRecord {
     GraphTriggerRecord start;
     GraphTriggerRecord stop;
     std::uint16_t stopDelay = 0;
+    // Confirmation dialogs in record order: save as, load, delete, save.
     std::array<std::int16_t, 4> confirmations{-1, -1, -1, -1};
     std::uint8_t optionsB = 0;
     std::uint16_t archiveCount = 0;

@@ -32,9 +32,10 @@ std::vector<uint8_t> GraphBlockSpec::Bytes() const
     PutTrigger(b, 16, start);
     PutTrigger(b, 32, stop);
     b.PutU16(48, stopDelay);
-    for (std::size_t i = 0; i < confirmations.size(); ++i) {
-        b.PutU16(52 + 2 * i, static_cast<uint16_t>(confirmations[i]));
-    }
+    b.PutU16(52, static_cast<uint16_t>(confirmSaveAs));
+    b.PutU16(54, static_cast<uint16_t>(confirmLoad));
+    b.PutU16(56, static_cast<uint16_t>(confirmDelete));
+    b.PutU16(58, static_cast<uint16_t>(confirmSave));
     b.PutU8(60, optionsB);
     b.PutU16(62, archiveCount);
     for (std::size_t i = 0; i < operands.size(); ++i) {

@@ -36,7 +36,11 @@ struct GraphBlockSpec {
     GraphTriggerSpec start;
     GraphTriggerSpec stop;
     uint16_t stopDelay = 0;
-    std::array<int16_t, 4> confirmations{-1, -1, -1, -1};
+    // The confirmation dialog (keyboard index) of each archive operation; -1 none.
+    int16_t confirmSaveAs = -1;
+    int16_t confirmLoad = -1;
+    int16_t confirmDelete = -1;
+    int16_t confirmSave = -1;
     uint8_t optionsB = 0;
     uint16_t archiveCount = 0;
     std::array<uint32_t, 3> operands{0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF};
