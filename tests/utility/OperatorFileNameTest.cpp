@@ -1,0 +1,89 @@
+#include <gtest/gtest.h>
+
+#include "tests/fixtures/files/DeviceSandbox.h"
+#include "utility/OperatorFileName.h"
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+
+using namespace KTN::Utility;
+
+namespace {
+
+// A device with a project whose data folder holds a link to a folder outside the project.
+class OperatorFileNameTest : public ::testing::Test {
+protected:
+    OperatorFileNameTest()
+    {
+        std::filesystem::create_directories(Root() / "project" / "data" / "sub");
+        std::filesystem::create_directories(Root() / "outside");
+        std::filesystem::create_symlink(Root() / "outside", Root() / "project" / "data" / "link");
+        std::filesystem::create_symlink("../../outside", Root() / "project" / "data" / "rel");
+        std::filesystem::create_symlink(Root() / "project" / "data" / "sub", Root() / "project" / "data" / "inner");
+    }
+    const std::filesystem::path& Root() const { return m_device.Root(); }
+    std::string DataFolder() const { return (Root() / "project" / "data").string(); }
+
+    TestSupport::DeviceSandbox m_device;
+};
+
+TEST_F(OperatorFileNameTest, HostileNamesAreRefused)
+{
+    const char* const names[] = {
+        "",
+        "..\\..\\..\\..\\..\\tmp\\x\\cap.jpg",
+        "../../../../../tmp/x/cap.jpg",
+        "sub/../../x.csv",
+        "sub\\..\\..\\x.csv",
+        "..",
+        ".",
+        "sub/..",
+        "a\tb",
+        "a\nb",
+        "cap\r.jpg",
+        "x\x7F.csv",
+        "link/x.csv",
+        "link/new/x.csv",
+        "rel/x.csv",
+        "sub/../link/x.csv",
+        "\\data\\a\nb",
+    };
+    for (const char* name : names) {
+        EXPECT_EQ(PlaceOperatorFileName(DataFolder(), name), std::nullopt) << '"' << name << '"';
+    }
+}
+
+TEST_F(OperatorFileNameTest, NamesThatStayBelowTheirFolderArePlacedThere)
+{
+    struct Case {
+        const char* name;
+        std::string expected;
+    } const cases[] = {
+        {"hist.csv", DataFolder() + "/hist.csv"},
+        {"sub\\hist.csv", DataFolder() + "/sub\\hist.csv"},
+        {"sub/../hist.csv", DataFolder() + "/sub/../hist.csv"},
+        {"new/deeper/hist.csv", DataFolder() + "/new/deeper/hist.csv"},
+        {"inner/hist.csv", DataFolder() + "/inner/hist.csv"},
+        {"Ärger ü.csv", DataFolder() + "/Ärger ü.csv"},
+        // Device paths stay as written: they are placed below the device root when written.
+        {"\\Storage Card\\hist.csv", "\\Storage Card\\hist.csv"},
+        {"\\..\\..\\hist.csv", "\\..\\..\\hist.csv"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(PlaceOperatorFileName(DataFolder(), c.name), c.expected) << c.name;
+        EXPECT_EQ(PlaceOperatorFileName(DataFolder() + "/", c.name), c.expected) << c.name << " (folder with separator)";
+    }
+}
+
+TEST_F(OperatorFileNameTest, DevicePathsMayNotLeaveTheDeviceRootThroughALink)
+{
+    const TestSupport::TempDir elsewhere;
+    std::filesystem::create_symlink(elsewhere.Path(), Root() / "away");
+    EXPECT_EQ(PlaceOperatorFileName(DataFolder(), "\\away\\x.csv"), std::nullopt);
+    EXPECT_EQ(PlaceOperatorFileName(DataFolder(), "/away/x.csv"), std::nullopt);
+    EXPECT_EQ(PlaceOperatorFileName(DataFolder(), "\\"), std::nullopt);
+}
+
+} // namespace
