@@ -4,6 +4,7 @@
 #include "platform/lq/Manager.h"
 #include "tags/DisplayableValue.h"
 #include "tags/SystemValueHelpers.h"
+#include "tags/TagChangeLogDeferral.h"
 #include "tags/TagValue.h"
 #include "utility/Exceptions.h"
 
@@ -124,11 +125,16 @@ bool AssignAndSyncWriteVRN::AssignAndSyncWrite(AssignerAbs& assigner)
     auto& directory = CommunicationDirectory::Instance();
     const std::vector<TagValue*> targets = assigner.Targets();
     std::vector<std::unique_ptr<::TagHold>> holds;
+    std::vector<std::unique_ptr<TagValue>> before;
     for (TagValue* target : targets) {
         holds.push_back(std::make_unique<::TagHold>(target));
+        before.push_back(target->Clone());
     }
+    // A value becomes the tag's, and a change in the user action log, only once its PLC took it.
+    TagChangeLogDeferral deferral(std::vector<const TagValue*>(targets.begin(), targets.end()));
     assigner.Assign();
     bool written = true;
+    std::uint32_t firstUnwritten = directory.GetCommunicationCount();
     for (std::uint32_t i = 0; i < directory.GetCommunicationCount() && written; ++i) {
         lq::Core::DataList list;
         for (TagValue* target : targets) {
@@ -137,8 +143,25 @@ bool AssignAndSyncWriteVRN::AssignAndSyncWrite(AssignerAbs& assigner)
             }
         }
         written = directory.PriorityWriteSync(static_cast<std::uint8_t>(i), list);
+        if (!written) {
+            firstUnwritten = i;
+        }
+    }
+    const auto took = [&](const TagValue* target) {
+        const std::uint8_t comm = target->GetCommIndex();
+        return comm == TagValue::InternalCommIndex || comm < firstUnwritten;
+    };
+    // Put back while still held, so that the old value is not queued as a change of its own.
+    for (std::size_t i = 0; i < targets.size(); ++i) {
+        if (!took(targets[i]) && before[i] != nullptr && !before[i]->AssignTo(*targets[i])) {
+            // Limits that changed meanwhile do not keep the old value out.
+            const bool check = targets[i]->SetLimitCheck(false);
+            before[i]->AssignTo(*targets[i]);
+            targets[i]->SetLimitCheck(check);
+        }
     }
     holds.clear();
+    deferral.Commit(took);
     return written;
 }
 

@@ -3,15 +3,15 @@
 #include "tags/UserLoggerAbs.h"
 #include "tags/ConstDynamic.h"
 #include "tags/DisplayableValue.h"
+#include "tags/TagChangeLogDeferral.h"
 #include "tags/TypedAccess.h"
 #include "tags/ValueFormatting.h"
 
+namespace {
+
 template <class T>
-void LogTagValueChange(UserLoggerAbs* log, TagValue& value, T oldValue, T newValue)
+void WriteTagChange(UserLoggerAbs* log, TagValue& value, T oldValue)
 {
-    if (oldValue == newValue || log == nullptr || !log->IsTagChangeLogged(&value)) {
-        return;
-    }
     // The clone is a local copy with its limit check off: setting it neither refuses nor logs.
     std::unique_ptr<TagValue> old = value.Clone();
     SetFromTyped<T>(*old, oldValue);
@@ -23,6 +23,20 @@ void LogTagValueChange(UserLoggerAbs* log, TagValue& value, T oldValue, T newVal
         newText.SetPasswordMode(true, true);
     }
     log->LogTagChange(newText, oldText);
+}
+
+} // namespace
+
+template <class T>
+void LogTagValueChange(UserLoggerAbs* log, TagValue& value, T oldValue, T newValue)
+{
+    if (oldValue == newValue || log == nullptr || !log->IsTagChangeLogged(&value)) {
+        return;
+    }
+    if (TagChangeLogDeferral::Defer(value, [log, &value, oldValue] { WriteTagChange<T>(log, value, oldValue); })) {
+        return;
+    }
+    WriteTagChange<T>(log, value, oldValue);
 }
 
 template void LogTagValueChange<bool>(UserLoggerAbs*, TagValue&, bool, bool);

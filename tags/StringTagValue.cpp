@@ -2,6 +2,7 @@
 
 #include "tags/UserLoggerAbs.h"
 #include "tags/StringEncoding.h"
+#include "tags/TagChangeLogDeferral.h"
 #include "tags/TagValueVisitor.h"
 
 #include <ostream>
@@ -69,10 +70,15 @@ bool StringTagValue::SetText(const std::string& text)
     }
     UserLoggerAbs* log = UserLoggerAbs::Instance();
     if (log != nullptr && log->IsTagChangeLogged(this)) {
-        if (IsSensitive()) {
-            log->LogStringTagChange(*this, "****", "****");
-        } else {
-            log->LogStringTagChange(*this, oldText, fitted.GetUtf8());
+        auto line = [log, this, oldText, newText = fitted.GetUtf8()] {
+            if (IsSensitive()) {
+                log->LogStringTagChange(*this, "****", "****");
+            } else {
+                log->LogStringTagChange(*this, oldText, newText);
+            }
+        };
+        if (!TagChangeLogDeferral::Defer(*this, line)) {
+            line();
         }
     }
     return true;

@@ -5,6 +5,7 @@
 
 #include "communication/ErrorReporter.h"
 #include "tags/DisplayableValue.h"
+#include "tags/UserLoggerRecording.h"
 #include "utility/Exceptions.h"
 
 using namespace CommTest;
@@ -126,6 +127,35 @@ TEST_F(GatewayAndDirectoryTest, SynchronousAccessDataSyncAndAssignAndWrite)
     directory.SyncAllCommunications(sync.Make());
     ASSERT_TRUE(sync.WaitFor(1));
     EXPECT_EQ(std::vector<bool>{false}, sync.Results()) << "a refused synchronisation answers at once";
+}
+
+TEST_F(GatewayAndDirectoryTest, OnlyAValueThePlcTookBecomesTheTagsValueAndALoggedChange)
+{
+    ProjectBuilder builder;
+    builder.commIni.Sim(0, "A");
+    const auto tag = builder.Numeric<std::int16_t>(builder.records->AddSimple(0, At(8)));
+    ASSERT_TRUE(RunSetup(builder));
+    SwitchOnAll(1);
+    auto& directory = CommunicationDirectory::Instance();
+    auto plc = lq::Sim::Plc::Get(0);
+    UserLoggerRecording log;
+    DisplayableValue shown(Tag(tag), 0, nullptr, 0, 0);
+
+    ASSERT_TRUE(directory.AssignAndSyncWrite(shown, "43"));
+    ASSERT_EQ(1u, log.lines.size());
+    EXPECT_EQ("0", log.lines[0].oldText);
+    EXPECT_EQ("43", log.lines[0].newText);
+
+    plc->FailNext(lq::detail::Operation::WriteSync, 1);
+    EXPECT_FALSE(directory.AssignAndSyncWrite(shown, "44"));
+    EXPECT_EQ(43, Tag(tag)->AsInt32()) << "the tag keeps the value its PLC has";
+    EXPECT_EQ(43, plc->ReadU16("M", 8));
+    EXPECT_EQ(1u, log.lines.size()) << "neither the refused change nor its taking back is logged";
+
+    // Nor is the old value queued as a change of its own: the next write-out leaves the PLC alone.
+    plc->WriteU16("M", 8, 50);
+    EXPECT_TRUE(directory.ReadTagSync(Tag(tag)));
+    EXPECT_EQ(50, Tag(tag)->AsInt32());
 }
 
 TEST_F(GatewayAndDirectoryTest, ErrorsOfTheLibraryBecomeMessagesOnTheGuiThread)
