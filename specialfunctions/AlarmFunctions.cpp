@@ -6,6 +6,7 @@
 #include "specialfunctions/ScreenOperations.h"
 #include "tags/TagValue.h"
 #include "utility/DateTime.h"
+#include "utility/OperatorFileName.h"
 #include "utility/Path.h"
 #include "utility/SystemMessagePosters.h"
 
@@ -164,18 +165,12 @@ std::optional<FileExportRequest> SaveHistoryInFile::BuildRequest(std::uint16_t i
         }
         name += ".csv";
     }
-    if (!KTN::Utility::IsAbsolutePath(name)) {
-        if (!KTN::Utility::RelativeNameStaysInside(name)) {
-            return std::nullopt;
-        }
-        std::string folder = settings.dataFolder;
-        if (!folder.empty() && folder.back() != '/' && folder.back() != '\\') {
-            folder += '/';
-        }
-        name = folder + name;
+    std::optional<std::string> path = KTN::Utility::PlaceOperatorFileName(settings.dataFolder, name);
+    if (!path) {
+        return std::nullopt;
     }
     FileExportRequest request;
-    request.path = std::move(name);
+    request.path = std::move(*path);
     request.separator = static_cast<std::int8_t>(id >= 0x00D6 && id <= 0x00D9 ? ';' : '\t');
     request.day = static_cast<std::int32_t>(dated ? now - SecondsPerDay : 0);
     request.system = id == 0x00CF || id == 0x00D3;

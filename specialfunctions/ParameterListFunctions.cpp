@@ -5,6 +5,7 @@
 #include "project/ProjectRoot.h"
 #include "tags/TagRegistry.h"
 #include "tags/TagValue.h"
+#include "utility/OperatorFileName.h"
 #include "utility/Path.h"
 #include "utility/StringUtilities.h"
 #include "utility/SystemMessagePosters.h"
@@ -127,10 +128,10 @@ std::optional<std::string> ParameterListSaveToCsv::ResolvePath(const std::string
     if (!WithCsvExtension(path)) {
         return std::nullopt;
     }
+    if (!KTN::Utility::PlaceOperatorFileName(m_dataFolder, path)) {
+        return std::nullopt;
+    }
     if (!KTN::Utility::IsAbsolutePath(path) && !KTN::Utility::IsUncPath(path)) {
-        if (!KTN::Utility::RelativeNameStaysInside(path)) {
-            return std::nullopt;
-        }
         path = KTN::Utility::WithTrailingSlash(m_dataFolder) +
                std::filesystem::path(Slashed(path)).lexically_normal().generic_string();
     }

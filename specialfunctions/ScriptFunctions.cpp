@@ -11,12 +11,16 @@
 #include "services/SystemMessageList.h"
 #include "tags/TagRegistry.h"
 #include "tags/TagValue.h"
+#include "tags/UserLoggerAbs.h"
 #include "utility/DateTime.h"
+#include "utility/OperatorFileName.h"
 #include "utility/ProcessStart.h"
 #include "utility/StorageVolumes.h"
 #include "utility/StringUtilities.h"
 #include "utility/SystemInformation.h"
 #include "utility/SystemMessagePosters.h"
+
+#include <filesystem>
 
 namespace SF {
 
@@ -38,30 +42,6 @@ std::string ReadTagText(std::uint32_t tagId, bool& found)
     }
     CommunicationDirectory::Instance().ReadTagSync(tag);
     return tag->ToString();
-}
-
-bool IsAbsolute(const std::string& path)
-{
-    return (path.size() >= 2 && std::isalpha(static_cast<unsigned char>(path[0])) != 0 && path[1] == ':') ||
-           (!path.empty() && (path[0] == '/' || path[0] == '\\'));
-}
-
-// A relative name that climbs out of the data folder ("..") is refused: a tag's text must not
-// choose where a file lands beyond the folder the name is relative to.
-bool LeavesFolder(const std::string& name)
-{
-    std::string part;
-    for (std::size_t i = 0; i <= name.size(); ++i) {
-        if (i == name.size() || name[i] == '/' || name[i] == '\\') {
-            if (part == "..") {
-                return true;
-            }
-            part.clear();
-        } else {
-            part += name[i];
-        }
-    }
-    return false;
 }
 
 bool HasActiveScreen()
@@ -114,7 +94,23 @@ std::int32_t ExternalExecute::operator()(const Call& call) const
         }
         arguments = ReadTagText(call.second.Value(), found);
     }
-    return ShellExecuteOpen(ProcessStartInfo(program, arguments)) ? 1 : 0;
+    const std::string started = ResolveProgram(program, m_root != nullptr ? m_root->GetProjectDirectory() : "");
+    const bool ran = ShellExecuteOpen(ProcessStartInfo(started, arguments));
+    if (UserLoggerAbs* log = UserLoggerAbs::Instance()) {
+        log->LogExecuteExternal(program, arguments);
+    }
+    return ran ? 1 : 0;
+}
+
+std::string ExternalExecute::ResolveProgram(const std::string& program, const std::string& projectFolder)
+{
+    const std::filesystem::path path(program);
+    if (projectFolder.empty() || program.empty() || path.is_absolute() || !path.has_parent_path()) {
+        return program;
+    }
+    std::error_code error;
+    const std::filesystem::path inProject = std::filesystem::path(projectFolder) / path;
+    return std::filesystem::is_regular_file(inProject, error) ? inProject.string() : program;
 }
 
 std::int32_t CallUserAcknowledgeDialog::operator()(const Call&) const
@@ -145,17 +141,7 @@ std::string SaveAsBMP::FileNameNow()
 
 std::string SaveAsBMP::ResolvePath(const std::string& name, const std::string& dataFolder)
 {
-    if (IsAbsolute(name)) {
-        return name;
-    }
-    if (LeavesFolder(name)) {
-        return {};
-    }
-    std::string folder = dataFolder;
-    if (!folder.empty() && folder.back() != '/' && folder.back() != '\\') {
-        folder += '/';
-    }
-    return folder + name;
+    return KTN::Utility::PlaceOperatorFileName(dataFolder, name).value_or(std::string());
 }
 
 std::int32_t SaveAsBMP::operator()(const Call& call) const
