@@ -8,6 +8,7 @@
 #include "tags/StandAloneValues.h"
 #include "tags/StringTagValue.h"
 #include "tags/ValueFormatting.h"
+#include "utility/SystemMessagePosters.h"
 
 namespace {
 
@@ -162,6 +163,11 @@ void TypedKeyboardScreen::FixedPointStep(std::string& text) const
     }
 }
 
+bool TypedKeyboardScreen::TakesDecimalPoint() const
+{
+    return m_directText || EditKind() == NumberFormat::DecimalWithPoint || Decimals() > 0;
+}
+
 void TypedKeyboardScreen::ShowEntry(const std::string& text)
 {
     if (text.empty()) {
@@ -218,6 +224,11 @@ bool TypedKeyboardScreen::ApplyCharacter(std::string& text, char32_t ch)
     case CharacterRule::AsSeparator:
         return AppendCharacter(text, U':');
     case CharacterRule::DecimalPoint:
+        if (!TakesDecimalPoint()) {
+            // Dropping the point would turn 12.5 into 125: the operator is told instead.
+            SystemMessage::PostError("A decimal point cannot be entered for this value", SystemMessage::Action::None);
+            return false;
+        }
         if (text.empty() && !AppendCharacter(text, U'0')) {
             return false;
         }

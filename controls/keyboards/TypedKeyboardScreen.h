@@ -92,6 +92,9 @@ private:
     bool ApplyCharacter(std::string& text, char32_t ch);
     bool AppendCharacter(std::string& text, char32_t ch);
     void FixedPointStep(std::string& text) const;
+    // Whether a typed "." has a place in the entry: the presentation shows decimals, or the
+    // entry is kept as typed (direct text), or the kind places the point itself.
+    bool TakesDecimalPoint() const;
     // Parses the entry into the value being edited and shows it.
     void ShowEntry(const std::string& text);
     // False when the working value lay outside the limits and was clamped to one.

@@ -110,6 +110,40 @@ TEST_F(KeyboardAcceptTest, DirectTextEntryIsWrittenInUnitsOfTheLastDecimal)
     EXPECT_EQ(tag.GetValue(), 120);
 }
 
+TEST_F(KeyboardAcceptTest, APointThePresentationHasNoPlaceForIsRefusedAndReported)
+{
+    struct Case {
+        const char* name;
+        int type;
+        std::uint8_t decimals;
+        const char* keys;
+        const char* shown;
+        double written;
+        bool reported;
+    };
+    const Case cases[] = {
+        {"floating value shown without decimals", TagTypeDouble, 0, "12.", "12", 12, true},
+        {"integer shown without decimals", TagTypeInt16, 0, "12.", "12", 12, true},
+        {"floating value with one decimal takes 12.5", TagTypeDouble, 1, "12.5", "12.5", 12.5, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TagValue& tag = c.type == TagTypeDouble ? static_cast<TagValue&>(MakeTag<double>(0.0, -1000.0, 1000.0))
+                                                : MakeTag<std::int16_t>(0, -1000, 1000);
+        const std::size_t before = messages.Texts().size();
+        OpenOn(tag, 0, c.decimals);
+        Type(c.keys);
+        EXPECT_EQ(Shown(), c.shown);
+        EXPECT_EQ(keyboard->AcceptEntry(true), AcceptOutcome::Written);
+        EXPECT_DOUBLE_EQ(tag.AsDouble(), c.written);
+        const std::vector<std::string> texts = messages.Texts();
+        EXPECT_EQ(texts.size() - before, c.reported ? 1u : 0u);
+        if (c.reported) {
+            EXPECT_EQ(texts.back(), "A decimal point cannot be entered for this value");
+        }
+    }
+}
+
 TEST_F(KeyboardAcceptTest, MinutesPast59AreRefusedAndReported)
 {
     NumericValue<std::int32_t>& tag = MakeTag<std::int32_t>(0, 0, 9999);
@@ -192,6 +226,7 @@ TEST_F(KeyboardPlcTest, AFailedWriteIsReportedAndKeepsTheKeyboardOpen)
     EXPECT_EQ(keyboard->AcceptEntry(true), AcceptOutcome::WriteFailed);
     EXPECT_EQ(messages.Texts(), std::vector<std::string>{"The value entered could not be written to the PLC"});
     EXPECT_EQ(Shown(), "77") << "the entry stays for another try";
+    EXPECT_EQ(tag.GetValue(), 0) << "the tag keeps the value its PLC has";
     EXPECT_TRUE(keyboard->Accept(true));
     EXPECT_EQ(plcs[1]->ReadU16("M", 8), 77);
 }
