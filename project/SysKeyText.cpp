@@ -1,7 +1,9 @@
 #include "project/SysKeyText.h"
 
 #include "utility/KeyTextXmlReader.h"
+#include "utility/SystemMessagePosters.h"
 
+#include <filesystem>
 #include <memory>
 #include <utility>
 
@@ -54,6 +56,12 @@ bool SysKeyText::Load(const std::string& folder)
     {
         OpenReader reader(path);
         if (!reader.IsOpen()) {
+            // A key-text file that is there but cannot be read is said; without one the keys
+            // keep their built-in texts.
+            std::error_code error;
+            if (std::filesystem::exists(path, error)) {
+                SystemMessage::PostFileNotReadable((*reader).UnreadableFileText(), SystemMessage::Action::None);
+            }
             return false;
         }
         m_keyTexts.clear();

@@ -47,7 +47,7 @@ bool FontRegistry::Load(const std::string& languageFilePath)
 {
     KTN::Utility::XmlDocument document;
     if (!document.Load(languageFilePath)) {
-        SystemMessage::PostFileNotReadable(languageFilePath, SystemMessage::Action::None);
+        SystemMessage::PostFileNotReadable(document.UnreadableFileText(), SystemMessage::Action::None);
         return false;
     }
     uint16_t major = 0;

@@ -13,7 +13,8 @@ packages=(
   clang lld libfuzzer-14-dev libclang-rt-14-dev
   libcups2-dev poppler-utils
   libcurl4-openssl-dev openssl
-  libavformat-dev libavcodec-dev libswscale-dev libavutil-dev ffmpeg
+  libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev ffmpeg
+  libexpat1-dev
 )
 
 missing=()

@@ -28,8 +28,10 @@ bool KeyTextXmlReader::Open(const std::string& path) {
         return Fail("a file is already open");
     }
     m_error.clear();
+    m_unreadable = path;
     auto parser = std::make_unique<XmlPullParser>();
     if (!parser->Load(path)) {
+        m_unreadable = parser->UnreadableFileText();
         return Fail(parser->ErrorText());
     }
     if (!parser->SkipTo(XmlPullParser::Element, "fileversion")) {

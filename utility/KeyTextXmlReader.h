@@ -36,12 +36,16 @@ public:
 
     bool IsOpen() const { return m_parser != nullptr; }
     const std::string& ErrorText() const { return m_error; }
+    // After a failed open: the file as the message that it cannot be read names it (for a
+    // malformed file with the line and the fault).
+    const std::string& UnreadableFileText() const { return m_unreadable; }
 
 private:
     bool Fail(std::string text);
 
     std::unique_ptr<XmlPullParser> m_parser;
     std::string m_error;
+    std::string m_unreadable;
 };
 
 } // namespace KTN::Utility

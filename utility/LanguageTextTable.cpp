@@ -21,7 +21,7 @@ bool TextTable::Read(const std::string& path, unsigned kind, bool skipVersionChe
 {
     XmlDocument document;
     if (!document.Load(path)) {
-        SystemMessage::PostFileNotReadable(path, SystemMessage::Action::None);
+        SystemMessage::PostFileNotReadable(document.UnreadableFileText(), SystemMessage::Action::None);
         return false;
     }
     if (!skipVersionCheck) {

@@ -187,7 +187,7 @@ bool TextTable::ReadPrimaryFile(const std::string& path, Scratch& scratch, uint3
 {
     KTN::Utility::XmlDocument document;
     if (!document.Load(path)) {
-        PostFileNotReadable(path, Action::None);
+        PostFileNotReadable(document.UnreadableFileText(), Action::None);
         return false;
     }
     uint16_t major = 0;
@@ -202,7 +202,7 @@ void TextTable::ReadSecondaryFile(const std::string& path, Scratch& scratch)
 {
     KTN::Utility::XmlDocument document;
     if (!document.Load(path)) {
-        PostFileNotReadable(path, Action::None);
+        PostFileNotReadable(document.UnreadableFileText(), Action::None);
         return;
     }
     ReadSystemEntries(document.Reader(), path, scratch, nullptr);

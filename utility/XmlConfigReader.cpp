@@ -35,7 +35,9 @@ bool XmlConfigReader::Load(const std::string& path) {
     Release();
     m_error.clear();
     m_parser = std::make_unique<XmlPullParser>();
+    m_unreadable.clear();
     if (!m_parser->Load(path)) {
+        m_unreadable = m_parser->UnreadableFileText();
         return Fail(m_parser->ErrorText());
     }
     return true;
@@ -272,6 +274,10 @@ bool XmlDocument::ReadFonts(int32_t& id, std::string& fontName, std::string& fil
 
 std::string XmlDocument::ErrorText() const {
     return m_reader ? m_reader->ErrorText() : std::string();
+}
+
+std::string XmlDocument::UnreadableFileText() const {
+    return m_reader ? m_reader->UnreadableFileText() : std::string();
 }
 
 } // namespace KTN::Utility

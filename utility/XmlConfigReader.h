@@ -59,6 +59,9 @@ public:
     uint16_t MajorVersion() const { return m_majorVersion; }
     uint16_t MinorVersion() const { return m_minorVersion; }
     const std::string& ErrorText() const { return m_error; }
+    // After a failed load: the file as the message that it cannot be read names it (for a
+    // malformed file with the line and the fault).
+    const std::string& UnreadableFileText() const { return m_unreadable; }
 
 private:
     bool Fail(std::string text);
@@ -70,6 +73,7 @@ private:
     std::unique_ptr<XmlPullParser> m_parser;
     bool m_fontsEnded = false;
     std::string m_error;
+    std::string m_unreadable;
 };
 
 // The owning handle through which the text tables and the system-message catalogue use the
@@ -98,6 +102,8 @@ public:
                    bool& bold, bool& italic);
     // Why the last operation failed ("" without a reader).
     std::string ErrorText() const;
+    // After a failed load: the file as the message that it cannot be read names it.
+    std::string UnreadableFileText() const;
 
 private:
     std::unique_ptr<XmlConfigReader> m_reader;

@@ -1,13 +1,14 @@
 #pragma once
-// The node reader under XmlPullParser: walks text that XmlPullParser::CheckMarkup passed, node by
-// node, the way the runtime's XML files were always read: a text of fewer than three characters
-// that is only white space is no node; "<?…?>" and declarations are nodes of kind Unknown that
-// keep the name and attributes of the node before; a comment ends at the '>' that balances its
-// '<'; an element closed by "/>" has no end node. Names and values come as they stand in the text
-// (references are resolved by the caller). Every step stops at the end of the text.
+// The node reader under XmlPullParser. expat reads the whole text first and the nodes are kept
+// in order, so a malformed file is refused before any of it is used, and the readers above walk
+// the nodes forward: elements with their attributes in the order written, element ends, text
+// (references resolved; text that is only white space is no node), comments, character data
+// sections (as written) and nodes of kind Unknown for the XML declaration, the document type and
+// processing instructions. An element closed by "/>" has no end node.
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -15,35 +16,35 @@ namespace KTN::Utility {
 
 class XmlNodeReader {
 public:
-    explicit XmlNodeReader(std::string text) : m_text(std::move(text)) {}
+    using AttributeList = std::vector<std::pair<std::string, std::string>>;
+
+    struct Node {
+        int kind = 0;
+        std::string name;
+        bool empty = false;
+        AttributeList attributes;
+    };
+
+    // Reads the text (its encoding as the byte order mark or declaration says, UTF-8 without
+    // either). False when it is not well-formed XML: `fault` then says why and `faultLine`
+    // where (counted from 1).
+    bool Parse(std::string_view text, std::string& fault, unsigned long& faultLine);
 
     // Advances to the next node; false at the end (the last node's fields stay).
     bool Read();
 
     // XmlPullParser::NodeKind's numbers: none, element, element end, text, comment, character
     // data, unknown.
-    int Kind() const { return m_kind; }
-    const std::string& Name() const { return m_name; }
-    bool IsEmptyElement() const { return m_empty; }
-    const std::vector<std::pair<std::string, std::string>>& Attributes() const { return m_attributes; }
+    int Kind() const { return Current().kind; }
+    const std::string& Name() const { return Current().name; }
+    bool IsEmptyElement() const { return Current().empty; }
+    const AttributeList& Attributes() const { return Current().attributes; }
 
 private:
-    char At(std::size_t position) const { return position < m_text.size() ? m_text[position] : '\0'; }
-    std::string Slice(std::size_t begin, std::size_t end) const;
-    bool ParseCurrentNode();
-    bool SetText(std::size_t begin, std::size_t end);
-    void ParseOpeningElement();
-    void ParseClosingElement();
-    void IgnoreDefinition();
-    bool ParseCharacterData();
-    void ParseComment();
+    const Node& Current() const;
 
-    std::string m_text;
-    std::size_t m_position = 0;
-    int m_kind = 0;
-    std::string m_name;
-    bool m_empty = false;
-    std::vector<std::pair<std::string, std::string>> m_attributes;
+    std::vector<Node> m_nodes;
+    std::size_t m_next = 0;
 };
 
 } // namespace KTN::Utility

@@ -1,17 +1,11 @@
 #pragma once
-// Forward-only XML pull parser for the runtime's small setting files, on the runtime's own node
-// reader (XmlNodeReader), which reads them the way they were always read.
+// Forward-only XML pull parser for the runtime's small setting files, over expat (XmlNodeReader).
 //
-// The whole file is read and checked first: every tag, comment, declaration and character data
-// section must be closed, attribute values quoted, and no zero byte present. Only text that
-// passes is read node by node, and a file that does not pass fails to load with a text that
-// names the line and the fault.
-//
-// Files with a UTF-8 byte order mark, or none, are taken as UTF-8; files with a UTF-16 byte
-// order mark are converted to UTF-8 first.
-//
-// Entity and character references ("&amp;", "&#228;", "&#xE4;") in attribute values and text
-// are resolved here.
+// The whole file is read and checked first; a file that is not well-formed XML fails to load with
+// a text that names the line and the fault, and none of it is used. Files are taken in the
+// encoding their byte order mark or declaration names (UTF-8, UTF-16, ISO-8859-1, US-ASCII),
+// UTF-8 without either. Entity and character references in attribute values and text are
+// resolved; character data sections come as written.
 
 #include <cstddef>
 #include <cstdint>
@@ -70,14 +64,17 @@ public:
 
     // Why the last Load failed (empty after a successful one).
     const std::string& ErrorText() const { return m_error; }
-
-    // Checks text as described above; an empty result means it can be parsed.
-    static std::string CheckMarkup(std::string_view text);
+    // The file as the message that it cannot be read names it: its name, and for a malformed
+    // file the line and the fault as well ("lang.xml (line 3: mismatched tag)").
+    const std::string& UnreadableFileText() const { return m_unreadable; }
 
 private:
+    bool Fail(const std::string& name, const std::string& fault, unsigned long line);
+
     std::unique_ptr<XmlNodeReader> m_reader;
     bool m_firstNodePending = false;
     std::string m_error;
+    std::string m_unreadable;
 };
 
 // An integer as the C library's parser reads it, clamped to 64 bits.

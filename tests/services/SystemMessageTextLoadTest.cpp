@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include <string>
 #include <vector>
 
@@ -164,6 +166,17 @@ TEST_F(SystemMessageTextLoadTest, MissingFilesPostFileNotReadable)
     Dispatcher::AddObserver(observer);
     Dispatcher::LoadTexts(missing, "");
     ASSERT_EQ(PostedIds(), std::vector<uint32_t>{SystemMessage::Id::FileNotReadable});
+    EXPECT_EQ(SystemMessage::GetText(1), "%1");
+    // A malformed file is named with the line of the fault, and its texts are not taken.
+    Dispatcher::DestroyInstance();
+    observer = std::make_shared<RecordingObserver>();
+    Dispatcher::AddObserver(observer);
+    const std::string malformed = (dir / "malformed.xml").string();
+    std::ofstream(malformed) << "<language>\n<fileversion major=\"2\" minor=\"5\"/>\n<system><sys id=\"1\"></system>\n";
+    Dispatcher::LoadTexts(malformed, "");
+    ASSERT_EQ(PostedIds(), std::vector<uint32_t>{SystemMessage::Id::FileNotReadable});
+    EXPECT_EQ(observer->Messages()[0].text.rfind("Can't find or read from file '" + malformed + " (line 3: ", 0), 0u)
+        << observer->Messages()[0].text;
     EXPECT_EQ(SystemMessage::GetText(1), "%1");
 }
 

@@ -64,7 +64,9 @@ TEST(KeyTextXmlReader, RefusesBadFilesAndStaysClosed) {
     EXPECT_FALSE(reader->IsOpen());
 
     EXPECT_FALSE(reader->Open(XmlFixture("malformed/attribute_without_value.xml")));
-    EXPECT_NE(reader->ErrorText().find("line 2: attribute without a value"), std::string::npos);
+    EXPECT_NE(reader->ErrorText().find("line 2: "), std::string::npos) << reader->ErrorText();
+    EXPECT_EQ(reader->UnreadableFileText().rfind(XmlFixture("malformed/attribute_without_value.xml") + " (line 2: ", 0),
+              0u);
     EXPECT_FALSE(reader->Open(XmlFixture("syskeytext_no_version.xml")));
     EXPECT_NE(reader->ErrorText().find("element 'fileversion' not found"), std::string::npos) << reader->ErrorText();
 

@@ -203,7 +203,8 @@ TEST(XmlConfigReader, DocumentWithoutAFileFailsEveryRead) {
     EXPECT_FALSE(document.ReadFileVersion(major, minor));
     document.Create();
     EXPECT_FALSE(document.Load(XmlFixture("malformed/truncated_in_tag.xml")));
-    EXPECT_NE(document.ErrorText().find("tag is not closed"), std::string::npos);
+    EXPECT_NE(document.ErrorText().find("line 3: "), std::string::npos) << document.ErrorText();
+    EXPECT_EQ(document.UnreadableFileText().rfind(XmlFixture("malformed/truncated_in_tag.xml") + " (line 3: ", 0), 0u);
     EXPECT_FALSE(document.ReadFileVersion(major, minor));
     // Without a version the file counts as old: the default keyboard, without a search.
     std::string keyboard;

@@ -33,35 +33,40 @@ int CountNodes(XmlPullParser& parser) {
 
 } // namespace
 
+// A file that is not well-formed is refused as a whole, with the line of the fault; nothing of it
+// can be read.
 TEST(XmlPullParser, MalformedFilesFailToLoadWithTheLineOfTheFault) {
     struct Case {
         const char* file;
-        const char* error;
+        unsigned line;
     };
     const Case cases[] = {
-        {"truncated_in_tag.xml", "line 3: tag is not closed with '>'"},
-        {"truncated_in_end_tag.xml", "line 4: end tag is not closed with '>'"},
-        {"unclosed_cdata.xml", "line 4: character data section is not closed with ']]>'"},
-        {"unclosed_comment.xml", "line 2: '<' inside a comment"},
-        {"unquoted_attribute.xml", "line 2: attribute value is not quoted"},
-        {"attribute_without_value.xml", "line 2: attribute without a value"},
-        {"unclosed_attribute_value.xml", "line 2: attribute value is not closed"},
-        {"element_without_name.xml", "line 3: element without a name"},
-        {"stray_less_than.xml", "line 2: element without a name"},
-        {"zero_byte.xml", "line 2: zero byte in the text"},
-        {"unclosed_declaration.xml", "line 2: declaration is not closed with '>'"},
-        {"short_declaration.xml", "line 2: comment is too short"},
-        {"odd_length_utf16.xml", "not valid UTF-16LE text"},
-        {"utf8_mark_then_utf16_mark.xml", "not valid UTF-8 text (a UTF-16 byte-order mark follows the UTF-8 one)"},
-        {"empty.xml", "no XML content"},
-        {"no_markup.xml", "no XML content"},
+        {"truncated_in_tag.xml", 3},
+        {"truncated_in_end_tag.xml", 4},
+        {"unclosed_cdata.xml", 4},
+        {"unclosed_comment.xml", 2},
+        {"unquoted_attribute.xml", 2},
+        {"attribute_without_value.xml", 2},
+        {"unclosed_attribute_value.xml", 3},
+        {"element_without_name.xml", 3},
+        {"stray_less_than.xml", 2},
+        {"zero_byte.xml", 2},
+        {"unclosed_declaration.xml", 2},
+        {"short_declaration.xml", 2},
+        {"odd_length_utf16.xml", 1},
+        {"utf8_mark_then_utf16_mark.xml", 1},
+        {"empty.xml", 1},
+        {"no_markup.xml", 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         XmlPullParser parser;
         const std::string path = XmlFixture(std::string("malformed/") + c.file);
         EXPECT_FALSE(parser.Load(path));
-        EXPECT_EQ(parser.ErrorText(), "'" + path + "': " + c.error);
+        const std::string place = "line " + std::to_string(c.line) + ": ";
+        EXPECT_EQ(parser.ErrorText().rfind("'" + path + "': " + place, 0), 0u) << parser.ErrorText();
+        EXPECT_GT(parser.ErrorText().size(), path.size() + place.size() + 4);
+        EXPECT_EQ(parser.UnreadableFileText().rfind(path + " (" + place, 0), 0u) << parser.UnreadableFileText();
         EXPECT_FALSE(parser.Read());
         EXPECT_FALSE(parser.SkipTo(XmlPullParser::Element, "language"));
     }
@@ -73,6 +78,7 @@ TEST(XmlPullParser, MissingFileAndInvalidNameFail) {
     const std::string missing = (dir / "missing.xml").string();
     EXPECT_FALSE(parser.Load(missing));
     EXPECT_EQ(parser.ErrorText(), "'" + missing + "': cannot open file (No such file or directory)");
+    EXPECT_EQ(parser.UnreadableFileText(), missing);
 
     // A name that is not UTF-8 is refused, not opened under a shortened name.
     std::ofstream((dir / "lang").string()) << "<a/>";
@@ -104,20 +110,38 @@ TEST(XmlPullParser, ReadsNodesAttributesAndCharacterData) {
     EXPECT_FALSE(parser.Read());
 }
 
+// Declarations and comments are nodes the readers step over; white space between tags is none;
+// an element written with its own end tag is not empty and has an end node.
+TEST(XmlPullParser, DeclarationsCommentsAndWhiteSpace) {
+    XmlPullParser parser;
+    ASSERT_TRUE(parser.LoadText("<?xml version=\"1.0\"?>\r\n<!-- note -->\n<a>\n  <b></b>\n</a>\n", "mem"));
+    const std::pair<XmlPullParser::NodeKind, const char*> expected[] = {
+        {XmlPullParser::Unknown, ""},    {XmlPullParser::Comment, " note "}, {XmlPullParser::Element, "a"},
+        {XmlPullParser::Element, "b"},   {XmlPullParser::ElementEnd, "b"},  {XmlPullParser::ElementEnd, "a"},
+    };
+    for (std::size_t i = 0; i < std::size(expected); ++i) {
+        SCOPED_TRACE(i);
+        if (i > 0) {
+            ASSERT_TRUE(parser.Read());
+        }
+        EXPECT_EQ(parser.Kind(), expected[i].first);
+        EXPECT_EQ(parser.NodeName(), expected[i].second);
+        EXPECT_FALSE(parser.IsEmptyElement());
+    }
+    EXPECT_FALSE(parser.Read());
+    EXPECT_EQ(parser.Kind(), XmlPullParser::ElementEnd);
+}
+
 TEST(XmlPullParser, ResolvesReferencesWithoutLosingCharacters) {
     struct Case {
         const char* value;
         const char* expected;
     };
     const Case cases[] = {
-        {"A&amp;B", "A&B"}, // irrXML alone gives "A&"
+        {"A&amp;B", "A&B"},
         {"x&amp;", "x&"},
         {"&lt;&gt;&quot;&apos;", "<>\"'"},
         {"&#65;&#x42;&#xe4;&#8364;", "AB\xC3\xA4\xE2\x82\xAC"},
-        {"a&b", "a&b"},
-        {"&unknown;", "&unknown;"},
-        {"&#0;&#xD800;&#1114112;", "&#0;&#xD800;&#1114112;"},
-        {"&amp", "&amp"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);
@@ -133,14 +157,27 @@ TEST(XmlPullParser, ResolvesReferencesWithoutLosingCharacters) {
         EXPECT_EQ(parser.Kind(), XmlPullParser::CharacterData);
         EXPECT_EQ(parser.NodeName(), c.value); // character data is taken as written
     }
-    XmlPullParser parser;
-    EXPECT_FALSE(parser.LoadText("<a>\n\x01</a>", "mem"));
-    EXPECT_EQ(parser.ErrorText(), "'mem': line 2: control character 0x01 in the text");
+}
+
+// Text that only a lenient reader took: a bare '&', an unknown or impossible reference, a control
+// character. Each is refused with its line rather than read as something the file did not say.
+TEST(XmlPullParser, InvalidReferencesAndCharactersAreRefused) {
+    const char* const texts[] = {
+        "<a>\n<b v=\"a&b\"/></a>",        "<a>\na&b</a>",         "<a>\n<b v=\"&unknown;\"/></a>",
+        "<a>\n&#0;</a>",                   "<a>\n&#xD800;</a>",     "<a>\n&#1114112;</a>",
+        "<a>\n<b v=\"&amp\"/></a>",       "<a>\n\x01</a>",         "<a>\n\xC3(</a>",
+    };
+    for (const char* text : texts) {
+        SCOPED_TRACE(text);
+        XmlPullParser parser;
+        EXPECT_FALSE(parser.LoadText(text, "mem"));
+        EXPECT_EQ(parser.ErrorText().rfind("'mem': line 2: ", 0), 0u) << parser.ErrorText();
+    }
 }
 
 TEST(XmlPullParser, FirstSearchAlsoLooksAtTheFirstNode) {
     XmlPullParser parser;
-    ASSERT_TRUE(parser.LoadText("<fileversion major=\"1\" minor=\"2\"/><data/><data/>", "mem"));
+    ASSERT_TRUE(parser.LoadText("<fileversion major=\"1\" minor=\"2\"><data/><data/></fileversion>", "mem"));
     EXPECT_TRUE(parser.SkipTo(XmlPullParser::Element, "fileversion"));
     EXPECT_TRUE(parser.SkipTo(XmlPullParser::Element, "data"));
     EXPECT_TRUE(parser.SkipTo(XmlPullParser::Element, "data"));
