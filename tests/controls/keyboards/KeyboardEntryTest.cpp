@@ -132,4 +132,34 @@ TEST_F(KeyboardEntryTest, FullRangeLimitsOnlyForTheWideTypes)
     }
 }
 
+TEST_F(KeyboardEntryTest, LimitsAtTheEndsOfAWideTypeShowNoDigits)
+{
+    const float floatMax = std::numeric_limits<float>::max();
+    const double doubleMax = std::numeric_limits<double>::max();
+    const std::int64_t low64 = std::numeric_limits<std::int64_t>::min();
+    struct Case {
+        const char* what;
+        std::function<TagValue&()> make;
+        bool minimumHidden, maximumHidden;
+    };
+    const Case cases[] = {
+        {"float without limits", [&]() -> TagValue& { return MakeTag<float>(0.0f, -floatMax, floatMax); }, true, true},
+        {"double without limits", [&]() -> TagValue& { return MakeTag<double>(0.0, -doubleMax, doubleMax); }, true, true},
+        {"float with a maximum of its own", [&]() -> TagValue& { return MakeTag<float>(0.0f, -floatMax, 250.0f); }, true, false},
+        {"float with plain limits", [&]() -> TagValue& { return MakeTag<float>(0.0f, -5.0f, 5.0f); }, false, false},
+        {"signed 64 bit from its minimum", [&]() -> TagValue& { return MakeTag<std::int64_t>(0, low64, 5); }, true, false},
+        {"32-bit ends are readable",
+         [&]() -> TagValue& {
+             return MakeTag<std::int32_t>(0, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max());
+         },
+         false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        OpenOn(c.make());
+        EXPECT_EQ(keyboard->IsTypeEndLimit(*keyboard->GetMinimumValue()), c.minimumHidden);
+        EXPECT_EQ(keyboard->IsTypeEndLimit(*keyboard->GetMaximumValue()), c.maximumHidden);
+    }
+}
+
 } // namespace
