@@ -9,11 +9,22 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 
-// What screen objects do for the object kinds of the GUI requests.
+// What screen objects do for the object kinds of the GUI requests. Post a target's requests
+// through GuiRequestQueue::Post(kind, flag, target, value): the request then expires with the
+// target. A copy is another object with a token of its own.
 class GuiRequestTarget {
 public:
+    GuiRequestTarget() = default;
+    GuiRequestTarget(const GuiRequestTarget&) {}
+    GuiRequestTarget& operator=(const GuiRequestTarget&) { return *this; }
     virtual ~GuiRequestTarget() = default;
+
+    // Expires when the target is deleted; whoever keeps a target's pointer beyond a call keeps
+    // this beside it.
+    std::weak_ptr<const void> RequestLifetime() const { return m_lifetime; }
+
     // 1: refresh the selected row and clear the selection; 12: first sort (value), afterwards
     // also clear the edit state and redraw the list.
     virtual void RefreshTable(bool full, int32_t value) = 0;
@@ -25,6 +36,9 @@ public:
     virtual void ShowPage(bool keep) = 0;
     // 10: open the video of a video control.
     virtual void OpenVideo() = 0;
+
+private:
+    std::shared_ptr<const char> m_lifetime = std::make_shared<const char>('\0');
 };
 
 // Kind 2: runs once with its requester, then the handler deletes it.

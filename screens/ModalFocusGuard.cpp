@@ -1,5 +1,6 @@
 #include "screens/ModalFocusGuard.h"
 
+#include "gui/GuiRequestHandlers.h"
 #include "gui/GuiRequestQueue.h"
 
 std::unique_ptr<ModalFocusGuard> ModalFocusGuard::Capture(const FocusGuardScene& scene)
@@ -16,11 +17,15 @@ std::unique_ptr<ModalFocusGuard> ModalFocusGuard::Capture(const FocusGuardScene&
         guard->m_player = windows->FindPlayer(*scene.screen);
     }
     if (guard->m_player != nullptr) {
+        guard->m_playerLifetime = guard->m_player->RequestLifetime();
         windows->ReleasePlayer(*guard->m_player);
     }
     if (scene.screen != nullptr && windows->HasViews(*scene.screen)) {
         guard->m_views = true;
         guard->m_screenTarget = windows->AsRequestTarget(*scene.screen);
+        if (guard->m_screenTarget != nullptr) {
+            guard->m_screenLifetime = guard->m_screenTarget->RequestLifetime();
+        }
         if (scene.helpScreen != nullptr) {
             guard->m_help = true;
             windows->ShowViews(*scene.helpScreen, false);
@@ -37,10 +42,15 @@ void ModalFocusGuard::Restore()
         return;
     }
     if (m_player != nullptr) {
-        m_requests->Post(GuiRequest::ObjectRestore, 0, m_player, 0);
+        m_requests->Post(GuiRequest::ObjectRestore, 0, m_player, m_playerLifetime, 0);
     }
     // With the help flag the handler brings the views back on the help screen shown then.
     if (m_views && m_screen != nullptr) {
-        m_requests->Post(GuiRequest::ScreenOrObjectUpdate, 0, m_screenTarget, m_help ? 1 : 0);
+        if (m_help) {
+            // The handler then looks only at the help screen shown, never at the object.
+            m_requests->Post(GuiRequest::ScreenOrObjectUpdate, 0, static_cast<void*>(m_screenTarget), 1);
+        } else {
+            m_requests->Post(GuiRequest::ScreenOrObjectUpdate, 0, m_screenTarget, m_screenLifetime, 0);
+        }
     }
 }

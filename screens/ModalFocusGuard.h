@@ -54,9 +54,13 @@ private:
     explicit ModalFocusGuard(GuiRequestQueue* requests) : m_requests(requests) {}
 
     GuiRequestQueue* m_requests;
+    // The targets' lifetime tokens are kept beside them: the screen may be deleted before the
+    // guard is restored, and its requests must then not be posted.
     GuiRequestTarget* m_player = nullptr;
+    std::weak_ptr<const void> m_playerLifetime;
     SubscribedControl* m_screen = nullptr;
     GuiRequestTarget* m_screenTarget = nullptr;
+    std::weak_ptr<const void> m_screenLifetime;
     bool m_help = false;
     bool m_views = false;
 };

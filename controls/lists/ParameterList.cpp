@@ -254,7 +254,7 @@ void ParameterList::Post(int32_t kind, bool& posted)
         return;
     }
     posted = true;
-    m_services.requests->Post(kind, 1, static_cast<GuiRequestTarget*>(this), 0);
+    m_services.requests->Post(kind, 1, static_cast<GuiRequestTarget&>(*this), 0);
 }
 
 void ParameterList::CancelRequests()

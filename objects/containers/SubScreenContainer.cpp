@@ -267,7 +267,7 @@ void SubScreenContainer::PostRequest(int32_t kind, int32_t value)
         return;
     }
     // The scroll end of a container is wanted once however often it is asked for; the flag says so.
-    queue->Post(kind, kind == GuiRequest::SubScreenScrollEnd ? 1 : 0, m_requestTarget->Word(), value);
+    queue->Post(kind, kind == GuiRequest::SubScreenScrollEnd ? 1 : 0, static_cast<GuiRequestTarget&>(*m_requestTarget), value);
 }
 
 void SubScreenContainer::OnScrollEndRequest()
