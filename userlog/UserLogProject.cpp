@@ -70,6 +70,13 @@ TagValue* UserLogProjectOfRoot::FindProjectTag(uint32_t id) const
     return TagRegistry::Instance().Find(id);
 }
 
+bool UserLogProjectOfRoot::FindTagBinding(const TagValue* value, uint16_t& formatIndex, uint8_t& flag) const
+{
+    return m_root.FindTagDisplayFormat(value, formatIndex, flag);
+}
+
+const DisplayFormatTable* UserLogProjectOfRoot::GetFormatTable() const { return m_root.GetFormatTable(); }
+
 bool UserLogProjectOfRoot::GetLoggerActiveSetting() const
 {
     const ConfigAbs* configuration = m_root.GetConfiguration();

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 
+class DisplayFormatTable;
 class ProjectRoot;
 class TagValue;
 
@@ -28,6 +29,14 @@ public:
     virtual std::string GetTagPathName(const TagValue* value) const = 0;
     // The project tag of the id, or null.
     virtual TagValue* FindProjectTag(uint32_t id) const = 0;
+    // The tag's display binding: its conversion entry (a format index of the format table) and
+    // its flag byte (the number format kind; 7 marks a password). False when the project binds
+    // none.
+    virtual bool FindTagBinding(const TagValue* /*value*/, uint16_t& /*formatIndex*/, uint8_t& /*flag*/) const
+    {
+        return false;
+    }
+    virtual const DisplayFormatTable* GetFormatTable() const { return nullptr; }
     virtual bool GetLoggerActiveSetting() const = 0;
     virtual void SetLoggerActiveSetting(bool active) = 0;
     virtual void ShowLogging(bool active) = 0;
@@ -45,6 +54,8 @@ public:
     bool IsErrorMessage(uint16_t id) const override;
     std::string GetTagPathName(const TagValue* value) const override;
     TagValue* FindProjectTag(uint32_t id) const override;
+    bool FindTagBinding(const TagValue* value, uint16_t& formatIndex, uint8_t& flag) const override;
+    const DisplayFormatTable* GetFormatTable() const override;
     bool GetLoggerActiveSetting() const override;
     void SetLoggerActiveSetting(bool active) override;
     void ShowLogging(bool active) override;

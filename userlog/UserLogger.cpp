@@ -341,10 +341,26 @@ bool UserLogger::IsLoggingTagChanges() const
     return IsActive() && m_suppression != 1;
 }
 
+bool UserLogger::BindToTagFormat(const TagValue* tag, DisplayableValue* first, DisplayableValue* second) const
+{
+    constexpr uint8_t kPasswordFlag = 7;
+    uint16_t formatIndex = DisplayFormatTable::NoIndex;
+    uint8_t flag = 0;
+    const bool bound = tag != nullptr && m_project->FindTagBinding(tag, formatIndex, flag);
+    if (bound) {
+        for (DisplayableValue* value : {first, second}) {
+            if (value != nullptr) {
+                value->SetFormat(m_project->GetFormatTable(), formatIndex, flag);
+            }
+        }
+    }
+    return tag != nullptr && (tag->IsSensitive() || (bound && flag == kPasswordFlag));
+}
+
 void UserLogger::LogTagChange(DisplayableValue& newValue, DisplayableValue& oldValue)
 {
     const TagValue* tag = newValue.GetValue();
-    const bool sensitive = tag != nullptr && tag->IsSensitive();
+    const bool sensitive = BindToTagFormat(tag, &newValue, &oldValue);
     const std::string oldText = sensitive ? SensitiveMask : UserLogField(oldValue.GetText(false));
     const std::string newText = sensitive ? SensitiveMask : UserLogField(newValue.GetText(false));
     Write(UserLogCategory::TagChange, UserLogField(m_project->GetTagPathName(tag)) + "\t" + oldText + "\t" + newText +
@@ -356,7 +372,7 @@ void UserLogger::LogStringTagChange(const StringTagValue& value, const std::stri
     if (!IsTagChangeLogged(&value)) {
         return;
     }
-    const bool sensitive = value.IsSensitive();
+    const bool sensitive = BindToTagFormat(&value, nullptr, nullptr);
     if (!sensitive && oldText == newText) {
         return;
     }
@@ -371,7 +387,8 @@ void UserLogger::LogTagValue(TagValue& value)
         return;
     }
     DisplayableValue shown(&value, NumberFormat::Decimal, nullptr, 0, 0);
-    const std::string text = value.IsSensitive() ? SensitiveMask : UserLogField(shown.GetText(false));
+    const bool sensitive = BindToTagFormat(&value, &shown, nullptr);
+    const std::string text = sensitive ? SensitiveMask : UserLogField(shown.GetText(false));
     Write(UserLogCategory::TagLog, UserLogField(m_project->GetTagPathName(&value)) + "\t\t" + text + "\t" +
                                        UserLogField(shown.GetFormatText()));
 }
@@ -381,7 +398,7 @@ void UserLogger::LogStringTag(TagValue& value)
     if (!IsActive() || !value.IsString()) {
         return;
     }
-    const std::string text = value.IsSensitive() ? SensitiveMask : UserLogField(value.ToString());
+    const std::string text = BindToTagFormat(&value, nullptr, nullptr) ? SensitiveMask : UserLogField(value.ToString());
     Write(UserLogCategory::TagLog, UserLogField(m_project->GetTagPathName(&value)) + "\t\t" + text);
 }
 

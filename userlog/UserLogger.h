@@ -133,6 +133,9 @@ private:
     std::string StartLine(int32_t id) const;
     void WriterStopped();
     std::string IgnoreFilePath(const char* name) const;
+    // Binds the values to the tag's display binding (conversion and number format); answers
+    // whether the tag is to be masked: a secret tag, or one whose binding marks a password.
+    bool BindToTagFormat(const TagValue* tag, DisplayableValue* first, DisplayableValue* second) const;
 
     const std::shared_ptr<UserLogProjectAbs> m_project;
     const GuiPost m_post;

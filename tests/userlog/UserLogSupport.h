@@ -6,6 +6,7 @@
 #include "tests/fixtures/files/DeviceSandbox.h"
 #include "tests/fixtures/files/MessageRecorder.h"
 #include "platform/os/Tick.h"
+#include "tags/DisplayFormat.h"
 #include "tags/TagValue.h"
 #include "utility/CharsetConversion.h"
 
@@ -13,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace UserLogTest {
@@ -44,6 +46,17 @@ public:
         const auto it = tags.find(id);
         return it == tags.end() ? nullptr : it->second;
     }
+    bool FindTagBinding(const TagValue* value, uint16_t& formatIndex, uint8_t& flag) const override
+    {
+        const auto it = bindings.find(value);
+        if (it == bindings.end()) {
+            return false;
+        }
+        formatIndex = it->second.first;
+        flag = it->second.second;
+        return true;
+    }
+    const DisplayFormatTable* GetFormatTable() const override { return &formats; }
     bool GetLoggerActiveSetting() const override { return activeSetting; }
     void SetLoggerActiveSetting(bool active) override { activeSetting = active; }
     void ShowLogging(bool active) override { shown = active; }
@@ -63,6 +76,9 @@ public:
     uint16_t errorMessage = 0xFFFF;
     std::map<uint32_t, TagValue*> tags;
     std::map<const TagValue*, std::string> pathNames;
+    // Tag display bindings: format index and flag byte.
+    std::map<const TagValue*, std::pair<uint16_t, uint8_t>> bindings;
+    DisplayFormatTable formats;
     bool activeSetting = true;
     bool shown = false;
 };

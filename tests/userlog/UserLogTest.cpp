@@ -4,6 +4,7 @@
 
 #include "userlog/UserLogRecord.h"
 #include "tags/NumericValue.h"
+#include "tags/RunnerTextsAbs.h"
 #include "tags/StringTagValue.h"
 
 #include <gtest/gtest.h>
@@ -327,6 +328,64 @@ TEST_F(UserLog, EventsTagsAlarmsAndMessagesFillTheirColumns)
                   "anna\t<Error Log>\tCan't write",
                   "anna\t<Message Log>\tBeyond the table",
                   "anna\t<Function>\t<User Logout>",
+              }));
+}
+
+// The unit texts of the project's first text table, for the display formats.
+class UnitTexts final : public RunnerTextsAbs {
+public:
+    UnitTexts() { RunnerTextsSlot::Install(this); }
+    ~UnitTexts() override { RunnerTextsSlot::Remove(this); }
+    UnitTexts(const UnitTexts&) = delete;
+    UnitTexts& operator=(const UnitTexts&) = delete;
+    std::string GetText(std::int32_t number) const override { return number == 101 ? "\xC2\xB0" "C" : "\xC2\xB0" "F"; }
+    std::uint32_t GetImage(std::uint16_t, bool) override { return 0; }
+};
+
+TEST_F(UserLog, TagLinesShowTheValueThroughTheTagsDisplayBinding)
+{
+    // Format group 0: Celsius, or Fahrenheit (x 18 / 10 + 32), with one decimal.
+    UnitTexts units;
+    DisplayFormat celsius;
+    celsius.decimals = 1;
+    celsius.unitTextId = 101;
+    DisplayFormat fahrenheit = celsius;
+    fahrenheit.scalingKind = DisplayFormat::ScalingOffsetAfter;
+    fahrenheit.numerator = 18;
+    fahrenheit.denominator = 10;
+    fahrenheit.offset = 32;
+    fahrenheit.unitTextId = 102;
+    project->formats.formats.push_back(std::make_unique<DisplayFormat>(celsius));
+    project->formats.formats.push_back(std::make_unique<DisplayFormat>(fahrenheit));
+    project->formats.selectors.push_back(std::make_unique<IndexCycler>(std::vector<std::uint16_t>{0, 1}));
+
+    NumericValue<float> oven(0.0f);
+    NumericValue<float> unbound(0.0f);
+    StringTagValue pin(8, DataModel::StrEncoding::Utf8);
+    pin.SetFlag4(true);
+    project->AddTag(1, oven, "Oven.Temperature");
+    project->AddTag(2, unbound, "Oven.Raw");
+    project->AddTag(3, pin, "Door.Pin");
+    project->bindings[&oven] = {0, 0};
+    project->bindings[&pin] = {0xFFFF, 7};
+    UserLogger& log = Start();
+    oven.SetFromFloat(12.5f);
+    unbound.SetFromFloat(12.5f);
+    project->formats.GetSelector(0)->Next();
+    oven.SetFromFloat(100.0f);
+    log.LogTagValue(oven);
+    ASSERT_TRUE(pin.SetText("4711"));
+    log.LogStringTag(pin);
+    WriteOut(log);
+    EXPECT_EQ(Data(FilePath(Today, 0)),
+              (std::vector<std::string>{
+                  "\t<Info>\t<Start Logging at Startup>",
+                  "\t<Tag Change>\tOven.Temperature\t0.0\t12.5\t\xC2\xB0" "C",
+                  "\t<Tag Change>\tOven.Raw\t0\t12\t",
+                  "\t<Tag Change>\tOven.Temperature\t54.5\t212.0\t\xC2\xB0" "F",
+                  "\t<Tag Log>\tOven.Temperature\t\t212.0\t\xC2\xB0" "F",
+                  "\t<Tag Change>\tDoor.Pin\t****\t****",
+                  "\t<Tag Log>\tDoor.Pin\t\t****",
               }));
 }
 
