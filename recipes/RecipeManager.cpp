@@ -50,7 +50,11 @@ void RecipeManager::AttachRoot(ProjectRoot& root)
 {
     RecipeEnvironment env = RecipeEnvironment::FromRoot(root);
     env.freeSpace = m_env.freeSpace;
-    env.userLog = m_env.userLog;
+    // A logger handed in at construction (a test's recorder) wins; otherwise the root's reaches
+    // the user action log.
+    if (m_env.userLog) {
+        env.userLog = m_env.userLog;
+    }
     m_env = std::move(env);
     m_root = &root;
     root.GetPanelActions().OfferRecipeLoads(RecipeLoadOperation(weak_from_this()));
@@ -264,6 +268,9 @@ int RecipeManager::CheckReference()
 
 bool RecipeManager::PrepareStorage(std::uint8_t, const std::string& name)
 {
+    // Each preparation stands on its own: an error left from an earlier recipe or operation
+    // would fail this one and be shown again.
+    ClearError();
     const RecipeDefinition* definition = FindDefinitionByName(name);
     if (definition == nullptr || !PlacesAreSafe(*definition)) {
         return false;
@@ -404,6 +411,7 @@ bool RecipeManager::CompareAndConvert(const std::string& name)
     std::vector<int> statuses;
     bool convert = changed;
     if (!changed) {
+        ClearError();
         convert = CheckTableLines(BuildFilePath(0, name), newTable, statuses);
         if (m_error.code != 0) {
             return false;
@@ -975,6 +983,16 @@ void RecipeManager::RememberEntryName(std::uint16_t index, std::uint16_t entry)
         r.RememberEntryName(entry);
         return true;
     });
+}
+
+bool RecipeManager::TakeLoadedFlag(std::uint16_t index)
+{
+    RecipeDefinition* definition = GetDefinition(index);
+    if (definition == nullptr || !definition->IsLoaded()) {
+        return false;
+    }
+    definition->SetLoaded(false);
+    return true;
 }
 
 bool RecipeManager::LoadForPlc(std::uint16_t index, std::uint16_t entry, std::function<void()> done)

@@ -125,6 +125,7 @@ public:
     bool SaveCurrentEntry(std::uint16_t index) override;
     bool LoadEntry(std::uint16_t index, std::uint16_t entry) override;
     bool LoadSelectedEntry(std::uint16_t index) override;
+    bool TakeLoadedFlag(std::uint16_t index) override;
     bool RenameEntry(std::uint16_t index, std::uint16_t entry, const std::string& name) override;
     bool SaveAsEntry(std::uint16_t index, std::uint16_t entry, const std::string& name) override;
     bool SaveAsNextEntry(std::uint16_t index, std::uint16_t entry, const std::string& name) override;

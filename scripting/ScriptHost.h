@@ -55,8 +55,10 @@ public:
     virtual std::uint16_t GetCurrentScreenId() const = 0;
     virtual void ChangeScreen(std::uint16_t screenId, std::uint8_t flags) = 0;
     virtual void OpenPopupById(std::uint16_t screenId, std::uint8_t placement, bool optionA, bool optionB) = 0;
-    virtual void OpenPopupAt(std::uint16_t screenId, std::uint16_t x, std::uint16_t y, bool modal, bool optionB,
-                             bool optionC) = 0;
+    // The pop-up's top left corner at pixel x, y; fixed: not draggable; replace: a pop-up of the
+    // same screen on top is replaced; fourth: the request's last option flag.
+    virtual void OpenPopupAt(std::uint16_t screenId, std::uint16_t x, std::uint16_t y, bool fixed, bool replace,
+                             bool fourth) = 0;
     virtual void PostPopupCloseStep() = 0;
     virtual void PostClosePopups(bool all) = 0;
     // Text `id` of text table 1, 2 or 3 in the current language; empty when absent.

@@ -13,6 +13,8 @@
 #include "project/UserCommandsAbs.h"
 #include "screens/ScreenHistoryChangeCommand.h"
 #include "objects/containers/SubscribedControl.h"
+#include "objects/popups/SubscribedControlB.h"
+#include "platform/kit/FixedPoint.h"
 #include "screens/PopupStack.h"
 #include "screens/ScreenManager.h"
 
@@ -99,13 +101,34 @@ void ScriptHostOfProject::OpenPopupById(std::uint16_t screenId, std::uint8_t pla
     }
 }
 
-void ScriptHostOfProject::OpenPopupAt(std::uint16_t screenId, std::uint16_t, std::uint16_t, bool modal, bool optionB,
-                                      bool)
+void ScriptHostOfProject::OpenPopupAt(std::uint16_t screenId, std::uint16_t x, std::uint16_t y, bool fixed, bool replace,
+                                      bool fourth)
 {
-    // The pop-up opens where its screen places itself.
-    if (ScreenManager* screens = Screens()) {
-        screens->OpenPopup(nullptr, screenId, 0, modal, optionB, false, 0, 0, 0);
+    ScreenManager* screens = Screens();
+    if (screens == nullptr) {
+        return;
     }
+    // Placed by the centring code (nothing remembered) and then moved to the script's corner.
+    PopupRequest request;
+    request.screenId = screenId;
+    request.placement = 5;
+    request.options[0] = fixed;
+    request.options[1] = true;
+    request.options[2] = replace;
+    request.options[3] = fourth;
+    request.dialogParameter = 0xFFFF;
+    const SubscribedControl* before = screens->GetTopDialog();
+    screens->OpenPopup(nullptr, request);
+    auto* opened = dynamic_cast<SubscribedControlB*>(screens->GetTopDialog());
+    if (opened == nullptr || opened == before || opened->GetId() != screenId) {
+        return;
+    }
+    const std::int32_t left = Fixed16::FromPixels(Fixed16::ClampPixels(x));
+    const std::int32_t top = Fixed16::FromPixels(Fixed16::ClampPixels(y));
+    opened->SetPlacementX(left);
+    opened->SetPlacementY(top);
+    opened->SetXPos(left);
+    opened->SetYPos(top);
 }
 
 void ScriptHostOfProject::PostPopupCloseStep()

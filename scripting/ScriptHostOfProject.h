@@ -35,8 +35,8 @@ public:
     std::uint16_t GetCurrentScreenId() const override;
     void ChangeScreen(std::uint16_t screenId, std::uint8_t flags) override;
     void OpenPopupById(std::uint16_t screenId, std::uint8_t placement, bool optionA, bool optionB) override;
-    void OpenPopupAt(std::uint16_t screenId, std::uint16_t x, std::uint16_t y, bool modal, bool optionB,
-                     bool optionC) override;
+    void OpenPopupAt(std::uint16_t screenId, std::uint16_t x, std::uint16_t y, bool fixed, bool replace,
+                     bool fourth) override;
     void PostPopupCloseStep() override;
     void PostClosePopups(bool all) override;
     std::string GetText(int table, std::uint32_t id) const override;

@@ -1,6 +1,7 @@
 // A script's pop-up commands on the runtime the module factory makes: the pop-up close step
 // closes the one pop-up shown over the screen and leaves the dialogs; closing the top pop-up and
-// closing all of them work on the dialog stack; each waits for the next frame step.
+// closing all of them work on the dialog stack; each waits for the next frame step. A pop-up
+// opened at a position lies there with the flags the script gave.
 
 #include "factory/FactoryVRN.h"
 #include "gui/RunnerGUIImpl.h"
@@ -8,6 +9,7 @@
 #include "platform/kit/CGUICommand.h"
 #include "project/ProjectRoot.h"
 #include "scripting/ScriptHostOfProject.h"
+#include "objects/popups/SubscribedControlB.h"
 #include "shell/WindowWin.h"
 #include "tests/screens/PopupTestSupport.h"
 
@@ -114,5 +116,32 @@ TEST_F(ScriptHostScreensTest, ClosingTheTopPopupOrAllOfThemWorksOnTheDialogStack
     host.PostClosePopups(true);
     FrameStep();
     EXPECT_EQ(Dialogs(), 0u);
+    EXPECT_TRUE(messages.Texts().empty()) << messages.Texts().front();
+}
+
+TEST_F(ScriptHostScreensTest, APopupOpenedAtAPositionLiesThereWithTheScriptsFlags)
+{
+    ASSERT_NE(manager, nullptr);
+    // A replacing open of the pop-up on top leaves that one as it lies.
+    const struct {
+        std::uint16_t x, y;
+        bool fixed;
+        bool replace;
+        std::size_t dialogs;
+        std::int32_t topX, topY;
+        bool draggable;
+    } cases[] = {{40, 30, true, false, 1, 40, 30, false}, {12, 70, false, true, 1, 40, 30, false},
+                 {7, 9, false, false, 2, 7, 9, true}};
+    for (const auto& c : cases) {
+        host.OpenPopupAt(kDialog, c.x, c.y, c.fixed, c.replace, false);
+        FrameStep();
+        ASSERT_EQ(Dialogs(), c.dialogs) << c.x << "," << c.y;
+        auto* top = dynamic_cast<SubscribedControlB*>(manager->GetTopDialog());
+        ASSERT_NE(top, nullptr);
+        EXPECT_EQ(top->GetId(), kDialog);
+        EXPECT_EQ(top->GetRelXPos(), c.topX * ScreensTest::kPx) << c.x << "," << c.y;
+        EXPECT_EQ(top->GetRelYPos(), c.topY * ScreensTest::kPx) << c.x << "," << c.y;
+        EXPECT_EQ(top->IsDraggable(), c.draggable) << c.x << "," << c.y;
+    }
     EXPECT_TRUE(messages.Texts().empty()) << messages.Texts().front();
 }

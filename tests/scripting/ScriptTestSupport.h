@@ -226,10 +226,12 @@ public:
     {
         journal.push_back("OpenPopup(" + std::to_string(screenId) + ")");
     }
-    void OpenPopupAt(std::uint16_t screenId, std::uint16_t x, std::uint16_t y, bool, bool, bool) override
+    void OpenPopupAt(std::uint16_t screenId, std::uint16_t x, std::uint16_t y, bool fixed, bool replace,
+                     bool fourth) override
     {
         journal.push_back("OpenPopupAt(" + std::to_string(screenId) + "," + std::to_string(x) + "," +
-                          std::to_string(y) + ")");
+                          std::to_string(y) + "," + std::to_string(fixed) + std::to_string(replace) +
+                          std::to_string(fourth) + ")");
     }
     void PostPopupCloseStep() override { journal.push_back("PopupCloseStep"); }
     void PostClosePopups(bool all) override { journal.push_back(all ? "CloseAllPopups" : "CloseTopPopup"); }

@@ -191,11 +191,11 @@ const std::vector<Case>& Cases()
          {},
          [](Asm& a) {
              a.Command(1, 73).Word(5).Byte(1).Byte(0).Byte(1);
-             a.Command(1, 75).Word(6).Byte(0).Word(10).Byte(0).Word(20).Byte(1).Byte(0).Byte(0).Command(1, 74).End();
+             a.Command(1, 75).Word(6).Byte(0).Word(10).Byte(0).Word(20).Byte(1).Byte(0).Byte(1).Command(1, 74).End();
          },
          {},
          {},
-         {"OpenPopup(5)", "OpenPopupAt(6,10,20)", "PopupCloseStep"}},
+         {"OpenPopup(5)", "OpenPopupAt(6,10,20,110)", "PopupCloseStep"}},
         {"clock commands with a missing tag report it and write nothing",
          {},
          [](Asm& a) { a.Command(2, 28).Tag(U8).Tag(U8).Tag(U8).Tag(U8).Tag(Missing).Tag(U16).SetTag(S16, 1).End(); },

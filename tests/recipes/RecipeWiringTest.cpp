@@ -1,0 +1,122 @@
+// The recipe manager as the runtime's module factory makes it and the project root attaches it:
+// what it does must reach the user action log installed in the process, one recipe's broken
+// files must not spoil the next recipe's preparation, and the loaded mark must be readable.
+
+#include "tests/recipes/RecipeFixture.h"
+
+#include "factory/FactoryVRN.h"
+#include "project/ProjectRoot.h"
+#include "shell/ProjectNameTable.h"
+#include "tags/UserLoggerAbs.h"
+
+namespace {
+
+using namespace RecipeTest;
+
+class RecordingUserLog final : public UserLoggerAbs {
+public:
+    RecordingUserLog() { Install(this); }
+    ~RecordingUserLog() override { Install(nullptr); }
+    bool IsLoggingTagChanges() const override { return false; }
+    void LogTagChange(DisplayableValue&, DisplayableValue&) override {}
+    void LogStringTagChange(const StringTagValue&, const std::string&, const std::string&) override {}
+    void LogLoadRecipeStart(const std::string& text) override { lines.push_back("<Load Recipe Start> " + text); }
+    void LogLoadRecipeEnd(const std::string& text) override { lines.push_back("<Load Recipe End> " + text); }
+    void LogSaveRecipe(const std::string& text) override { lines.push_back("<Save Recipe> " + text); }
+    void LogRenameRecipe(const std::string& from, const std::string& to) override
+    {
+        lines.push_back("<Rename Recipe> " + from + " " + to);
+    }
+    void LogProtectRecipe(const std::string& text) override { lines.push_back("<Protect Recipe> " + text); }
+    void LogCopyRecipeEntry(const std::string& text) override { lines.push_back("<Copy Recipe Entry> " + text); }
+    std::vector<std::string> lines;
+};
+
+class RecipeWiring : public RecipeFixture {
+protected:
+    RecipeWiring()
+    {
+        root = std::make_unique<ProjectRoot>(false, false, false, false, Factory::VRN::Create(0), nullptr, nullptr,
+                                             nullptr, &rtMode);
+        root->SetProjectDirectory(dir.Path().string());
+        for (const auto& [id, text] : names) {
+            root->GetTagNameTable()->Insert(id, text);
+        }
+    }
+    ~RecipeWiring() override { root.reset(); }
+
+    // The root's manager over the definitions, prepared as the project read prepares them.
+    Recipes::RecipeManager& Manager(const std::vector<ProjectWriter::RecipeDefinitionRecord>& records)
+    {
+        ProjectWriter::RecipeSection section;
+        for (const auto& record : records) {
+            section.Add(record);
+        }
+        const std::vector<std::uint8_t> bytes = section.Bytes(0);
+        auto* manager = dynamic_cast<Recipes::RecipeManager*>(root->GetRecipeManager());
+        EXPECT_NE(manager, nullptr);
+        manager->ParseDefinitions(bytes.data(), bytes.size(), static_cast<std::uint16_t>(records.size()));
+        manager->CheckReference();
+        return *manager;
+    }
+
+    std::uint32_t rtMode = 0;
+    std::unique_ptr<ProjectRoot> root;
+};
+
+TEST_F(RecipeWiring, EntryOperationsReachTheUserActionLog)
+{
+    RecordingUserLog userLog;
+    WriteRecipe(BatchReference(), BatchRows());
+    Recipes::RecipeManager& manager = Manager({BatchDefinition()});
+
+    ASSERT_TRUE(manager.LoadEntry(0, 0));
+    ASSERT_TRUE(manager.SaveAsEntry(0, 1, "Dusk"));
+    ASSERT_TRUE(manager.RenameEntry(0, 0, "Dawn"));
+    ASSERT_TRUE(manager.ToggleProtection(0, 0));
+    manager.CopyEntry(0, 1);
+    EXPECT_EQ(userLog.lines, (std::vector<std::string>{"<Load Recipe Start> Morning", "<Load Recipe End> Morning",
+                                                   "<Save Recipe> Dusk", "<Rename Recipe> Morning Dawn",
+                                                   "<Protect Recipe> Dawn", "<Copy Recipe Entry> Dusk"}));
+}
+
+TEST_F(RecipeWiring, ARecipeWithoutItsTableSpoilsNoOtherRecipe)
+{
+    // "Alpha" is prepared first and has no table anywhere; "Batch" is sound.
+    ProjectWriter::RecipeReference alpha = BatchReference();
+    alpha.name = "Alpha";
+    WriteRecipe(alpha, BatchRows());
+    std::filesystem::remove(dir / "data" / "Alpha.tab");
+    WriteRecipe(BatchReference(), BatchRows());
+    root->GetTagNameTable()->Insert(102, "Alpha");
+    ProjectWriter::RecipeDefinitionRecord first = BatchDefinition();
+    first.number = 4;
+    first.nameTextId = 102;
+
+    Recipes::RecipeManager& manager = Manager({first, BatchDefinition()});
+
+    const std::vector<std::string> texts = messages.Texts();
+    ASSERT_EQ(texts.size(), 1u) << testing::PrintToString(texts);
+    EXPECT_NE(texts[0].find("Alpha.tab"), std::string::npos) << texts[0];
+    EXPECT_TRUE(manager.LoadEntry(1, 1));
+    EXPECT_EQ(Tag(kSpeed).AsInt32(), 20);
+    EXPECT_EQ(messages.Texts().size(), 1u);
+}
+
+TEST_F(RecipeWiring, TheLoadedMarkIsTakenOnceAfterEachLoad)
+{
+    WriteRecipe(BatchReference(), BatchRows());
+    RecipeManagerAbs& manager = Manager({BatchDefinition()});
+
+    EXPECT_FALSE(manager.TakeLoadedFlag(0));
+    ASSERT_TRUE(manager.LoadEntry(0, 0));
+    ASSERT_TRUE(manager.LoadEntry(0, 1));
+    EXPECT_TRUE(manager.TakeLoadedFlag(0)) << "two loads before the read count as one";
+    EXPECT_FALSE(manager.TakeLoadedFlag(0));
+    EXPECT_FALSE(manager.TakeLoadedFlag(7)) << "no such recipe";
+    plc->succeed = false;
+    EXPECT_FALSE(manager.LoadEntry(0, 0));
+    EXPECT_FALSE(manager.TakeLoadedFlag(0)) << "a load the PLC refused";
+}
+
+} // namespace
