@@ -1,5 +1,6 @@
 #include "factory/FactoryVRN.h"
 
+#include "userlog/UserLogClockChange.h"
 #include "userlog/UserLogger.h"
 
 #include "alarms/AlarmFactoryVRN.h"
@@ -294,6 +295,10 @@ std::shared_ptr<SF::ModuleAbs> VRN::CreateSpecialFunctions()
 
 bool VRN::CreateUserLogger(ProjectRoot& root)
 {
+    // The clock setters without a clock model (scripts, the PLC's date and time) report a set
+    // clock to the user action log; the report holds nothing and asks for the log on each call.
+    static UserLogClockChange clockReport;
+    KTN::Utility::ClockChangeReport::Install(&clockReport);
     return UserLogger::Start(root);
 }
 

@@ -10,6 +10,7 @@
 #include "tags/TagRegistry.h"
 #include "tags/TagValue.h"
 #include "utility/DateTime.h"
+#include "utility/DateTimeClockModel.h"
 #include "utility/SystemErrorText.h"
 #include "utility/SystemMessagePosters.h"
 #include "utility/SystemTimeRecord.h"
@@ -223,7 +224,7 @@ bool ReadClockTags(ScriptContext& context, std::array<TagValue*, N>& tags)
 
 void SetClock(DateTime& record)
 {
-    if (!record.ToSystemTimeRecord().SetSystemClock()) {
+    if (!KTN::Utility::ClockChangeReport::SetSystemClock(record.ToSystemTimeRecord())) {
         SystemMessage::PostError("Setting time failed: " + GetLastErrorText(),
                                  SystemMessage::Action::None);
     }

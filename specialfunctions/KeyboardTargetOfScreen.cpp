@@ -2,11 +2,101 @@
 
 #include "controls/keyboards/EntryText.h"
 #include "controls/keyboards/KeyboardScreenBase.h"
+#include "controls/lists/ListControl.h"
 #include "objects/core/ScreenObjectInterface.h"
+#include "objects/popups/KeyboardChildPartsAbs.h"
 
 #include <algorithm>
+#include <cctype>
 
 namespace SF {
+
+namespace {
+
+enum class CharacterClass { Blank, Word, Other };
+
+// Bytes of a multi-byte character count as word characters, so that a boundary never falls
+// inside a character.
+CharacterClass ClassOf(char byte)
+{
+    const auto c = static_cast<unsigned char>(byte);
+    if (c == ' ' || c == '\t') {
+        return CharacterClass::Blank;
+    }
+    if (c >= 0x80 || std::isalnum(c) != 0 || c == '_') {
+        return CharacterClass::Word;
+    }
+    return CharacterClass::Other;
+}
+
+} // namespace
+
+// The list control of the keyboard's screen, driven as the list keys ask.
+class KeyboardTargetOfScreen::ListOfControl final : public KeyboardList {
+public:
+    explicit ListOfControl(ListControl& control) : m_control(control) {}
+    const ListControl& Control() const { return m_control; }
+
+    void SelectPrevious() override { m_control.Core().SelectPrevious(); }
+    void SelectNext() override { m_control.Core().SelectNext(); }
+    void PageUp() override { m_control.Core().PageUp(); }
+    void PageDown() override { m_control.Core().PageDown(); }
+    void Invalidate() override { m_control.Invalidate(); }
+    void UpdateSelectedText() override
+    {
+        if (auto* selection = dynamic_cast<KeyboardSelectionListAbs*>(&m_control)) {
+            selection->UpdateSelectedText();
+        }
+    }
+
+private:
+    ListControl& m_control;
+};
+
+KeyboardTargetOfScreen::KeyboardTargetOfScreen(KeyboardScreenBase& keyboard) : m_keyboard(keyboard) {}
+KeyboardTargetOfScreen::~KeyboardTargetOfScreen() = default;
+
+KeyboardList* KeyboardTargetOfScreen::GetList()
+{
+    ListControl* control = KeyboardChildPart<ListControl>(m_keyboard.GetListTarget());
+    if (control == nullptr) {
+        m_list.reset();
+        return nullptr;
+    }
+    if (m_list == nullptr || &m_list->Control() != control) {
+        m_list = std::make_unique<ListOfControl>(*control);
+    }
+    return m_list.get();
+}
+
+std::uint16_t KeyboardTargetOfScreen::PreviousWordPosition() const
+{
+    const std::string text = m_keyboard.GetEditText();
+    std::size_t position = std::min<std::size_t>(m_keyboard.GetCursor(), text.size());
+    if (position == 0) {
+        return 0;
+    }
+    const CharacterClass run = ClassOf(text[position - 1]);
+    --position;
+    while (position > 0 && ClassOf(text[position - 1]) == run) {
+        --position;
+    }
+    return static_cast<std::uint16_t>(std::min<std::size_t>(position, CursorEnd - 1));
+}
+
+std::uint16_t KeyboardTargetOfScreen::NextWordPosition() const
+{
+    const std::string text = m_keyboard.GetEditText();
+    std::size_t position = std::min<std::size_t>(m_keyboard.GetCursor(), text.size());
+    if (position < text.size()) {
+        const CharacterClass run = ClassOf(text[position]);
+        ++position;
+        while (position < text.size() && ClassOf(text[position]) == run) {
+            ++position;
+        }
+    }
+    return static_cast<std::uint16_t>(std::min<std::size_t>(position, CursorEnd - 1));
+}
 
 void KeyboardTargetOfScreen::SetLimitCheck(bool on) { m_keyboard.SetLimitCheck(on); }
 void KeyboardTargetOfScreen::Backspace() { m_keyboard.Backspace(); }

@@ -5,13 +5,17 @@
 
 #include "specialfunctions/KeyboardTarget.h"
 
+#include <memory>
+
 class KeyboardScreenBase;
+class ListControl;
 
 namespace SF {
 
 class KeyboardTargetOfScreen final : public KeyboardTarget {
 public:
-    explicit KeyboardTargetOfScreen(KeyboardScreenBase& keyboard) : m_keyboard(keyboard) {}
+    explicit KeyboardTargetOfScreen(KeyboardScreenBase& keyboard);
+    ~KeyboardTargetOfScreen() override;
     const KeyboardScreenBase& Keyboard() const { return m_keyboard; }
     const void* Identity() const override { return &m_keyboard; }
 
@@ -34,12 +38,16 @@ public:
     // The object the keyboard edits as the special functions see it; null when it takes no part
     // in their object interface (or the keyboard edits none).
     ScreenObject* GetEditedObject() override;
-    KeyboardList* GetList() override { return nullptr; }
+    // The list control the keyboard's screen placed as its selection list; null when it has none.
+    KeyboardList* GetList() override;
     bool HasCursor() const override;
     std::uint16_t GetCursor() const override;
     void SetCursor(std::uint16_t position) override;
-    std::uint16_t PreviousWordPosition() const override { return GetCursor(); }
-    std::uint16_t NextWordPosition() const override { return GetCursor(); }
+    // Word boundaries of the entry: where the class of the characters (blank, letter or digit,
+    // other) changes.
+    std::uint16_t PreviousWordPosition() const override;
+    std::uint16_t NextWordPosition() const override;
+    // The entry has no selected range of its own: the cursor is all there is.
     void ClearSelection() override {}
     bool HasSelection() const override { return false; }
     void ToggleReveal() override;
@@ -47,7 +55,11 @@ public:
     bool IsPasswordTarget() const override;
 
 private:
+    class ListOfControl;
+
     KeyboardScreenBase& m_keyboard;
+    // Made anew when the keyboard shows another list (a layout read into it).
+    std::unique_ptr<ListOfControl> m_list;
 };
 
 } // namespace SF

@@ -18,6 +18,9 @@ constexpr std::uint16_t kConfirmClear = 3;
 constexpr std::uint16_t kConfirmDefault = 4;
 constexpr std::uint16_t kConfirmRename = 7;
 constexpr std::uint16_t kConfirmProtection = 8;
+constexpr std::uint16_t kConfirmLoadActive = 11;
+// Where save-as-next starts looking for a free entry.
+constexpr std::int32_t kFirstNextEntry = 10;
 // The keyboard screen for typed names and search texts.
 constexpr std::uint16_t kTextKeyboard = 65200;
 
@@ -119,8 +122,11 @@ std::int32_t NameStep(const RecipeServices& s, const Call& call, std::uint16_t i
     std::uint16_t entry = shown.entry;
     const bool toFreeEntry = kind.operation == RecipeListAbs::kSaveAsNext || kind.operation == RecipeListAbs::kNewNext;
     if (toFreeEntry) {
-        // Shown (and reported when there is none) by the list.
-        const std::int32_t free = shown.list->FindFreeEntry();
+        // Save-as-next takes the first free entry from 10 on, as its by-tag variant does; the new
+        // entry takes the one the list finds (and shows, or reports that there is none).
+        const std::int32_t free = kind.operation == RecipeListAbs::kSaveAsNext
+                                      ? recipes.FindFreeEntryFrom(index, kFirstNextEntry)
+                                      : shown.list->FindFreeEntry();
         if (free < 0) {
             return 0;
         }
@@ -172,11 +178,14 @@ std::int32_t SaveRecipeEntry::operator()(const Call& call) const
         return 0;
     }
     const auto index = static_cast<std::uint16_t>(found);
-    const std::uint16_t entry = CurrentEntryOf(m_s, index);
+    const ShownList shown = ShownListOf(m_s, index);
+    const std::uint16_t entry = shown.list != nullptr ? shown.entry : CurrentEntryOf(m_s, index);
     if (m_s.recipes->CheckEntryOperation(index, entry, call.id)) {
         return 0;
     }
-    if (m_s.root != nullptr) {
+    if (shown.list != nullptr) {
+        shown.list->NotifyOwner();
+    } else if (m_s.root != nullptr) {
         m_s.root->SetActiveRecipeNumber(call.first.Word());
     }
     if (MustConfirm(m_s, call, index, kConfirmSave)) {
@@ -191,8 +200,20 @@ std::int32_t LoadRecipeEntry::operator()(const Call& call) const
     if (found < 0) {
         return 0;
     }
-    (void)kConfirmLoad; // the load by number asks nothing; a recipe list's load confirms
-    return m_s.recipes->LoadEntry(static_cast<std::uint16_t>(found), call.second.Word()) ? 1 : 0;
+    const auto index = static_cast<std::uint16_t>(found);
+    const ShownList shown = ShownListOf(m_s, index);
+    if (shown.list == nullptr) {
+        // The load by number asks nothing.
+        return m_s.recipes->LoadEntry(index, call.second.Word()) ? 1 : 0;
+    }
+    // The shown list's selected entry, after the definition's confirmation: the one for recipes
+    // with active elements when the definition names it, else the plain load's.
+    shown.list->NotifyOwner();
+    const bool activeConfirmation = m_s.recipes->GetConfirmationKeyboard(index, kConfirmLoadActive) != NoConfirmation;
+    if (MustConfirm(m_s, call, index, activeConfirmation ? kConfirmLoadActive : kConfirmLoad)) {
+        return 1;
+    }
+    return m_s.recipes->LoadEntry(index, shown.entry) ? 1 : 0;
 }
 
 std::int32_t ChangeRecipeProtection::operator()(const Call& call) const
@@ -202,13 +223,17 @@ std::int32_t ChangeRecipeProtection::operator()(const Call& call) const
         return 0;
     }
     const auto index = static_cast<std::uint16_t>(found);
-    if (m_s.root != nullptr) {
+    const ShownList shown = ShownListOf(m_s, index);
+    if (shown.list != nullptr) {
+        shown.list->NotifyOwner();
+    } else if (m_s.root != nullptr) {
         m_s.root->SetActiveRecipeNumber(call.first.Word());
     }
     if (MustConfirm(m_s, call, index, kConfirmProtection)) {
         return 1;
     }
-    return m_s.recipes->ToggleProtection(index, CurrentEntryOf(m_s, index)) ? 1 : 0;
+    return m_s.recipes->ToggleProtection(index, shown.list != nullptr ? shown.entry : CurrentEntryOf(m_s, index)) ? 1
+                                                                                                                  : 0;
 }
 
 std::int32_t ChangeRecipeEntryName::operator()(const Call& call) const

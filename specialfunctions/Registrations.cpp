@@ -102,7 +102,7 @@ void RegisterSystem(Registrar& r, const ServiceContext& c)
     r.One(0x00E7, CallScriptParam(c.scripts));
     r.One(0x00C6, CallUserAcknowledgeDialog());
     r.One(0x00D5, CallDll(c.root));
-    r.Each({0x00C5, 0x00D1}, ExternalExecute());
+    r.Each({0x00C5, 0x00D1}, ExternalExecute(c.root));
     r.One(0x0063, Reboot(c.userLog));
     r.One(0x0064, ShutDown(c.userLog));
     r.One(0x0062, RestartVRN(c.userLog));

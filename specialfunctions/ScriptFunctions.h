@@ -45,10 +45,21 @@ private:
 };
 
 // 0x00C5 (program and arguments as texts) and 0x00D1 (as the texts of two string tags). The
-// program is started directly with the arguments as its argument vector, never through a shell.
+// program is started directly with the arguments as its argument vector, never through a shell;
+// a relative program path that names a file of the project folder is started from there. Each
+// start leaves an "<Execute external>" line in the user action log.
 class ExternalExecute {
 public:
+    explicit ExternalExecute(ProjectRoot* root = nullptr) : m_root(root) {}
     std::int32_t operator()(const Call& call) const;
+
+    // The program as started: a relative path with a folder part that exists below the project
+    // folder is taken from there; anything else (a bare name looked up on the search path, an
+    // absolute path) as it is.
+    static std::string ResolveProgram(const std::string& program, const std::string& projectFolder);
+
+private:
+    ProjectRoot* m_root;
 };
 
 // 0x00C6: the system message list's acknowledge window.

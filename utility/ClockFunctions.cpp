@@ -1,6 +1,7 @@
 #include "utility/ClockFunctions.h"
 
 #include "platform/os/Clock.h"
+#include "utility/DateTimeClockModel.h"
 
 namespace KTN::Utility {
 
@@ -44,7 +45,7 @@ void CivilFromDays1601(int64_t days, int64_t& year, uint32_t& month, uint32_t& d
 
 bool SetClock(const SystemTimeRecord& record)
 {
-    return record.SetSystemClock();
+    return ClockChangeReport::SetSystemClock(record);
 }
 
 } // namespace

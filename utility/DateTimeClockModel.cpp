@@ -3,7 +3,39 @@
 #include "utility/SystemMessagePosters.h"
 #include "utility/SystemErrorText.h"
 
+#include <atomic>
+
 namespace KTN::Utility {
+
+namespace {
+
+std::atomic<ClockChangeLogAbs*>& ReportSlot()
+{
+    static std::atomic<ClockChangeLogAbs*> slot{nullptr};
+    return slot;
+}
+
+} // namespace
+
+void ClockChangeReport::Install(ClockChangeLogAbs* log) { ReportSlot().store(log); }
+
+void ClockChangeReport::Remove(ClockChangeLogAbs* log)
+{
+    ClockChangeLogAbs* expected = log;
+    ReportSlot().compare_exchange_strong(expected, nullptr);
+}
+
+bool ClockChangeReport::SetSystemClock(const SystemTimeRecord& record)
+{
+    const DateTime oldTime;
+    if (!record.SetSystemClock()) {
+        return false;
+    }
+    if (ClockChangeLogAbs* log = ReportSlot().load()) {
+        log->LogChangeSystemTime(oldTime, DateTime::ConstructFromSystemTime(record));
+    }
+    return true;
+}
 
 DateTimeBinding::DateTimeBinding(DateTimeClockModel& model, ClockTagAbs& tag, uint32_t setterIndex)
     : m_setterIndex(setterIndex), m_model(model)

@@ -55,6 +55,20 @@ public:
     void LogChangeSystemTime(const DateTime&, const DateTime&) override {}
 };
 
+// The setters of the device clock that run without a clock model (scripts, the PLC's date and
+// time) set it through here, so that each set clock is reported like the model's own: the log
+// that the module factory installs (the user action log) hears of it. Without one nothing is
+// reported. Any thread.
+class ClockChangeReport {
+public:
+    static void Install(ClockChangeLogAbs* log);
+    // Removes the log only when it is the installed one.
+    static void Remove(ClockChangeLogAbs* log);
+    // Sets the device clock to the record; when it was set, the time read just before and the
+    // record go to the installed log. False (the reason left in the last error) when refused.
+    static bool SetSystemClock(const SystemTimeRecord& record);
+};
+
 // A screen object that shows the clock.
 class ClockDisplayAbs {
 public:

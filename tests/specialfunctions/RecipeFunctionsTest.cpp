@@ -6,16 +6,21 @@
 #include "project/RecipeManagerAbs.h"
 #include "specialfunctions/ConfirmationAnswers.h"
 
+#include <map>
+
 namespace {
 
-// Recipe number 3 is index 0, with confirmation keyboard 6 for saving; entry 4 is current.
+// Recipe number 3 is index 0, with confirmation keyboard 6 for saving; entry 4 is current; the
+// first free entry from 10 on is 12.
 class FakeRecipes final : public RecipeManagerNull {
 public:
     std::int32_t FindRecipeIndex(std::uint16_t number) const override { return number == 3 ? 0 : kNoRecipe; }
     std::uint16_t GetConfirmationKeyboard(std::uint16_t, std::uint16_t k) const override
     {
-        return k == 1 ? 6 : k == 5 ? 8 : 0xFFFF;
+        const auto named = confirmations.find(k);
+        return named != confirmations.end() ? named->second : 0xFFFF;
     }
+    std::int32_t FindFreeEntryFrom(std::uint16_t, std::int32_t from) override { return from == 10 ? freeFrom10 : -1; }
     std::int32_t GetCurrentEntry(std::uint16_t) const override { return 4; }
     bool CheckEntryOperation(std::uint16_t, std::uint16_t, std::uint16_t) override { return false; }
     bool SaveEntry(std::uint16_t index, std::uint16_t entry) override { return Note("Save", index, entry); }
@@ -48,6 +53,8 @@ public:
     std::vector<std::uint8_t> filters;
     std::uint8_t filter = 0;
     RecipeListAbs* list = nullptr;
+    std::map<std::uint16_t, std::uint16_t> confirmations{{1, 6}, {5, 8}};
+    std::int32_t freeFrom10 = 12;
 };
 
 // A shown list with entry 7 selected; it notes what the functions ask of it.
@@ -190,6 +197,44 @@ TEST_F(RecipeFunctionsTest, TheListFunctionsActOnTheShownListsSelectedEntry)
     EXPECT_TRUE(fake.calls.empty()) << "another recipe's list is not shown";
 }
 
+// Save, load and protection on a shown list: the owner is told first, the definition's
+// confirmation is asked, and only its Yes acts on the list's selected entry. The load asks the
+// confirmation of recipes with active elements where the definition has one.
+TEST_F(RecipeFunctionsTest, SaveLoadAndProtectionOfAShownListActOnItsSelectionAfterYes)
+{
+    FakeShownList list(fake.calls);
+    fake.list = &list;
+    const struct {
+        std::uint16_t id;
+        std::map<std::uint16_t, std::uint16_t> confirmations;
+        std::uint16_t keyboard;
+        std::string operation;
+    } cases[] = {
+        {0x0801, {{1, 6}}, 6, "Save(0,7)"},
+        {0x0802, {{0, 3}}, 3, "Load(0,7)"},
+        {0x0802, {{0, 3}, {11, 5}}, 5, "Load(0,7)"},
+        {0x0800, {{8, 4}}, 4, "Toggle(0,7)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.id) + " on keyboard " + std::to_string(c.keyboard));
+        fake.confirmations = c.confirmations;
+        for (const bool yes : {false, true}) {
+            fake.calls.clear();
+            journal.clear();
+            EXPECT_EQ(Call(c.id, 3, 2), 1);
+            EXPECT_EQ(fake.calls, std::vector<std::string>{"list: owner"}) << "nothing before the answer";
+            EXPECT_EQ(journal, std::vector<std::string>{"PostOpenKeyboard(" + std::to_string(c.keyboard) + ")"});
+            fake.calls.clear();
+            screens.open = true;
+            Run(yes ? 0x04C0 : 0x04C2);
+            RunPostedCommands();
+            const std::vector<std::string> expected = yes ? std::vector<std::string>{"list: owner", c.operation}
+                                                          : std::vector<std::string>{"list: owner"};
+            EXPECT_EQ(fake.calls, expected) << (yes ? "Yes" : "Cancel");
+        }
+    }
+}
+
 // The name and search functions open the shown list's keyboard: which one, for which entry and
 // operation.
 TEST_F(RecipeFunctionsTest, NameAndSearchFunctionsOpenTheShownListsKeyboard)
@@ -205,7 +250,7 @@ TEST_F(RecipeFunctionsTest, NameAndSearchFunctionsOpenTheShownListsKeyboard)
         {0x0817, 4, {"list: owner", "list: name 5 for 7 on table entry 4"}},
         {0x0813, 0, {"list: owner", "list: name 6 for 7 on keyboard 65200"}},
         {0x0818, 2, {"list: owner", "list: name 6 for 7 on table entry 2"}},
-        {0x081D, 0, {"list: owner", "list: name 10 for 9 on keyboard 65200"}},
+        {0x081D, 0, {"list: owner", "list: name 10 for 12 on keyboard 65200"}},
         {0x081F, 0, {"list: owner", "list: name 9 for 9 on keyboard 65200"}},
         {0x0820, 1, {"list: owner", "list: name 9 for 9 on table entry 1"}},
         {0x0807, 0, {"list: owner", "list: name 7 for 7 on keyboard 65200"}},
@@ -222,9 +267,9 @@ TEST_F(RecipeFunctionsTest, NameAndSearchFunctionsOpenTheShownListsKeyboard)
         EXPECT_EQ(fake.calls, c.calls) << std::hex << c.id;
     }
     fake.calls.clear();
-    list.free = -1;
+    fake.freeFrom10 = -1;
     Call(0x081D, 3, 0);
-    EXPECT_TRUE(fake.calls.empty()) << "no free entry: no keyboard";
+    EXPECT_TRUE(fake.calls.empty()) << "no free entry from 10 on: no keyboard";
     fake.list = nullptr;
     for (const int id : {0x080F, 0x0813, 0x081D, 0x081F, 0x0814, 0x0825}) {
         Call(static_cast<std::uint16_t>(id), 3, 0);
