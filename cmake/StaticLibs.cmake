@@ -1,12 +1,15 @@
-# Every shared library a program names is mapped and relocated by the loader at each start,
-# whether the start uses it or not: the drawing stack (Cairo and the twelve libraries it and the
-# image formats bring) cost the runtime about 1.5 ms of a 12 ms start to its first frame, and the
-# C++ library another millisecond. Where Debian's -dev packages install the static archives they
-# are linked instead, and only what the program calls is taken from them. The X libraries stay
-# shared: an SDL window loads Xlib itself, and the window's watch shares SDL's display
-# connection, which a second, static Xlib could not serve. Cairo's own X surfaces are not
-# used, so nothing of Cairo pulls them in.
-option(HMI_STATIC_LIBS "Link the drawing libraries and libsodium statically where their archives are installed" ON)
+# The runtime links Debian's image, font, drawing and crypto libraries as shared objects, so that
+# the distribution's security updates (libpng, libjpeg, FreeType, libsodium, ...) reach an
+# installed runtime without a rebuild.
+#
+# HMI_STATIC_SYSTEM_LIBS is for a panel image that is rebuilt together with its libraries: where
+# Debian's -dev packages install the static archives they are linked instead, and only what the
+# program calls is taken from them. Every shared library a program names is mapped and relocated
+# by the loader at each start, whether the start uses it or not, so the static link starts a
+# little sooner (bench/README.md has both figures). The X libraries stay shared either way: an
+# SDL window loads Xlib itself, and the window's watch shares SDL's display connection, which a
+# second, static Xlib could not serve.
+option(HMI_STATIC_SYSTEM_LIBS "Link the drawing libraries, libsodium and the C++ library statically where their archives are installed (a panel image rebuilt with its libraries)" OFF)
 
 # hmi_static_or_shared(<target> ARCHIVES <names...> SHARED <imported targets...>)
 # An interface target that carries the shared targets' include directories and compile
@@ -19,7 +22,7 @@ function(hmi_static_or_shared target)
     target_compile_definitions(${target} INTERFACE $<TARGET_PROPERTY:${shared},INTERFACE_COMPILE_DEFINITIONS>)
   endforeach()
   set(archives)
-  if(HMI_STATIC_LIBS)
+  if(HMI_STATIC_SYSTEM_LIBS)
     foreach(name IN LISTS ARG_ARCHIVES)
       find_library(HMI_ARCHIVE_${name} NAMES lib${name}.a)
       if(NOT HMI_ARCHIVE_${name})
@@ -43,11 +46,11 @@ hmi_static_or_shared(hmi_drawing_libs
   SHARED PkgConfig::CAIRO Freetype::Freetype PNG::PNG JPEG::JPEG GIF::GIF ZLIB::ZLIB)
 hmi_static_or_shared(hmi_sodium_lib ARCHIVES sodium SHARED PkgConfig::SODIUM)
 
-# vrn carries its own copy of the C++ library. The plug-in modules it loads use the shared one;
+# With the static link, vrn carries its own copy of the C++ library. The plug-in modules it loads use the shared one;
 # their interface passes standard containers and strings, whose layout both copies share, and no
 # exception crosses it. Sanitizers need the shared C++ library they intercept.
 function(hmi_static_cxx_runtime target)
-  if(HMI_STATIC_LIBS AND NOT HMI_SANITIZE AND NOT HMI_FUZZ AND NOT CMAKE_CXX_FLAGS MATCHES "-fsanitize")
+  if(HMI_STATIC_SYSTEM_LIBS AND NOT HMI_SANITIZE AND NOT HMI_FUZZ AND NOT CMAKE_CXX_FLAGS MATCHES "-fsanitize")
     target_link_options(${target} PRIVATE -static-libstdc++ -static-libgcc)
   endif()
 endfunction()
