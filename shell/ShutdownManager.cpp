@@ -1,6 +1,7 @@
 #include "shell/ShutdownManager.h"
 
 #include "shell/ShutdownCommand.h"
+#include "platform/os/InstallLayout.h"
 #include "platform/os/KernelObject.h"
 #include "platform/os/LastError.h"
 #include "platform/os/Process.h"
@@ -113,8 +114,7 @@ bool ShutdownManager::RequestShutdown()
 
 std::string ShutdownManager::CoordinatorPath()
 {
-    const std::filesystem::path program = Os::GetExecutablePath();
-    return (program.parent_path() / kCoordinatorFileName).string();
+    return (Os::ModuleFolder() / kCoordinatorFileName).string();
 }
 
 bool ShutdownManager::StartRestartCoordinator(const std::string& customCommand)

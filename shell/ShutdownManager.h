@@ -48,7 +48,8 @@ public:
     const std::string& GetCustomCommand() const { return m_customCommand; }
     bool IsRebootRequested() const { return m_rebootRequested; }
 
-    // The coordinator's full path: the running program's folder + "restartcoordinator".
+    // The coordinator's full path: "restartcoordinator" in the module folder (beside the program
+    // in the build tree; platform/os/InstallLayout.h).
     static std::string CoordinatorPath();
 
     // What a device restart does; by default it is only logged (a desktop is never rebooted by

@@ -6,7 +6,9 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/os/DeviceConfig.h"
 #include "platform/os/FileCalls.h"
+#include "platform/os/InstallLayout.h"
 #include "platform/os/PathMapping.h"
 #include "utility/CharsetConversion.h"
 #include "utility/StringUtilities.h"
@@ -309,6 +311,12 @@ std::string GetExecutableFileName()
 
 std::string GetDefaultProjectFolder()
 {
+    if (Os::IsInstalledProgram()) {
+        // The folder above <prefix>/bin is the prefix, never a project: an installed runtime
+        // starts from the root of its device folder.
+        const std::string root = Os::DeviceConfig::Instance().DeviceRoot().string();
+        return WithTrailingSlash(Os::LinuxToDevicePath(root).value_or(root));
+    }
     return WithTrailingSlash(GetParentFolder(GetParentFolder(GetExecutablePath())));
 }
 

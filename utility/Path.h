@@ -53,7 +53,8 @@ void SetProjectDirectorySource(ProjectDirectorySource source);
 std::string GetExecutablePath();
 std::string GetExecutableFileName();
 // The folder above the program's folder, with a trailing "/". A program at '\Flash\rt\bin\x.exe'
-// gives '\Flash\rt/'.
+// gives '\Flash\rt/'. An installed runtime (platform/os/InstallLayout.h) gives the root of its
+// device folder instead.
 std::string GetDefaultProjectFolder();
 
 // False for an empty name, a rooted or drive path and a name with a ".." part: the name, joined

@@ -2,6 +2,8 @@
 
 #include "utility/SystemMessagePosters.h"
 
+#include "platform/os/InstallLayout.h"
+
 #include <dlfcn.h>
 #include <filesystem>
 #include <map>
@@ -17,17 +19,10 @@ struct LoadedModule {
     bool reported = false;
 };
 
-std::filesystem::path ProgramFolder()
-{
-    std::error_code error;
-    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
-    return error ? std::filesystem::path() : program.parent_path();
-}
-
 LoadedModule Load(const std::string& file)
 {
     LoadedModule module;
-    const std::filesystem::path folder = ProgramFolder();
+    const std::filesystem::path folder = Os::ModuleFolder();
     if (!folder.empty()) {
         const std::filesystem::path beside = folder / file;
         std::error_code error;

@@ -4,8 +4,8 @@
 // libraries only when a project uses such a part: the program itself names none of them, and a
 // start that shows no video and prints nothing never maps them.
 //
-// A module is looked for beside the running program (where the build and an installation put
-// it), then through the dynamic loader's search path (the build tree's test programs name the
+// A module is looked for in the module folder (beside the running program in the build tree,
+// <prefix>/lib/<triplet>/vrn for an installed one: platform/os/InstallLayout.h), then through the dynamic loader's search path (the build tree's test programs name the
 // folder of the modules as their run path). It stays loaded until the process ends.
 
 #include <string>

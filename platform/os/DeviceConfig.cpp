@@ -1,5 +1,7 @@
 #include "platform/os/DeviceConfig.h"
 
+#include "platform/os/InstallLayout.h"
+
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -18,16 +20,6 @@ std::string_view Trim(std::string_view text)
     }
     size_t last = text.find_last_not_of(blanks);
     return text.substr(first, last - first + 1);
-}
-
-std::filesystem::path ProgramFolder()
-{
-    char buffer[4096];
-    ssize_t length = ::readlink("/proc/self/exe", buffer, sizeof(buffer) - 1);
-    if (length <= 0) {
-        return {};
-    }
-    return std::filesystem::path(std::string(buffer, static_cast<size_t>(length))).parent_path();
 }
 
 } // namespace
@@ -68,11 +60,7 @@ std::filesystem::path DeviceConfig::DefaultFilePath()
     if (const char* env = std::getenv("VRN_DEVICE_CONFIG"); env != nullptr && *env != '\0') {
         return env;
     }
-    std::filesystem::path folder = ProgramFolder();
-    if (folder.empty()) {
-        return {};
-    }
-    return folder.parent_path() / "device.ini";
+    return DefaultDeviceConfigFile();
 }
 
 void DeviceConfig::LoadFromText(std::string_view text)
@@ -198,8 +186,7 @@ std::filesystem::path DeviceConfig::DeviceRoot() const
     if (std::optional<std::string> root = Find("Device", "Root")) {
         return *root;
     }
-    std::filesystem::path folder = ProgramFolder();
-    return folder.empty() ? std::filesystem::path("device") : folder.parent_path() / "device";
+    return DefaultDeviceRoot();
 }
 
 void DeviceConfig::SetDeviceRoot(std::optional<std::filesystem::path> root)

@@ -8,7 +8,8 @@
 // around keys and values are trimmed.
 //
 // Where the file lies: $VRN_DEVICE_CONFIG, else "device.ini" in the folder above the program's
-// folder. A missing file means every default.
+// folder, or for an installed runtime <sysconfdir>/vrn/device.ini (platform/os/InstallLayout.h).
+// A missing file means every default.
 
 #include <filesystem>
 #include <mutex>
@@ -41,7 +42,7 @@ public:
 
     // The Linux folder that stands for the device's file system root "\". Chosen, first that
     // applies: SetDeviceRoot, $VRN_DEVICE_ROOT, [Device] Root=, the folder "device" beside the
-    // program's folder. An empty root maps device paths onto the real root unchanged.
+    // program's folder (an installed runtime's own default: platform/os/InstallLayout.h). An empty root maps device paths onto the real root unchanged.
     std::filesystem::path DeviceRoot() const;
     // Tests and start-up code; nothing restores the configured root.
     void SetDeviceRoot(std::optional<std::filesystem::path> root);
