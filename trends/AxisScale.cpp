@@ -31,6 +31,15 @@ AxisScale::AxisScale(double minimum, double maximum, double fixedStep)
 {
 }
 
+void AxisScale::Configure(double minimum, double maximum)
+{
+    m_configuredMin = minimum;
+    m_configuredMax = maximum;
+    m_min = minimum;
+    m_max = maximum;
+    m_force = m_autoScale;
+}
+
 double AxisScale::ShownMin() const
 {
     if (!m_percent || m_configuredMax == m_configuredMin) {

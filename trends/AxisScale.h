@@ -16,6 +16,14 @@ public:
 
     AxisScale(double minimum, double maximum, double fixedStep = 0.0);
 
+    // A new configured range (a bound range tag changed); the shown range follows.
+    void Configure(double minimum, double maximum);
+    // Moves the shown range; the pixels follow at the next SetRange.
+    void SetBounds(double minimum, double maximum)
+    {
+        m_min = minimum;
+        m_max = maximum;
+    }
     // The current range over an extent of pixels, with labels of labelSize pixels between ticks.
     void SetRange(double minimum, double maximum, double extent, double labelSize);
     double Min() const { return m_min; }

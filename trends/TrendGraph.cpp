@@ -174,6 +174,19 @@ TrendGraph::TrendGraph(CGUICompositeObject* parent, TagBinderAbs* tagBinder, con
     m_mask.reset(255);
     m_left.SetAutoScale((m_layout.axisFlags[1] & kAutoScale) != 0);
     m_right.SetAutoScale((m_layout.axisFlags[2] & kAutoScale) != 0);
+    try {
+        if (m_layout.leftAxis) {
+            m_leftRange = MakeAxisRange(raw, 52, 33);
+            m_left.Configure(m_leftRange.min.Read(), m_leftRange.max.Read());
+        }
+        if (m_layout.rightAxis) {
+            m_rightRange = MakeAxisRange(raw, 68, 34);
+            m_right.Configure(m_rightRange.min.Read(), m_rightRange.max.Read());
+        }
+    } catch (...) {
+        UnbindTags();
+        throw;
+    }
     NotHitTestable = (m_layout.flags & TrendGraphLayout::kTouchNavigation) != 0 ? 0 : 1;
     SetFocussable(false);
     Rnd::FontRequest font;
@@ -222,9 +235,94 @@ TrendGraph::TrendGraph(CGUICompositeObject* parent, TagBinderAbs* tagBinder, con
         if (m_listTag != nullptr && (changed == nullptr || m_listTag->GetData() == changed)) {
             m_labels = SplitLabelList(m_listTag->ToString());
         }
+        if (changed != nullptr) {
+            FollowRangeTag(m_leftRange, m_left, changed);
+            FollowRangeTag(m_rightRange, m_right, changed);
+        }
         ApplyVisibility(changed);
         Invalidate();
     });
+}
+
+TrendGraph::AxisRange TrendGraph::MakeAxisRange(const std::array<std::uint8_t, 256>& raw, std::size_t at,
+                                                std::size_t flagsAt)
+{
+    // Bit 0: the minimum is a tag, bit 1: its constant is a double; bits 2 and 3 the same for the maximum.
+    const std::uint8_t flags = raw[flagsAt];
+    const AxisOperand::TagLookup lookup = [this](std::uint32_t id) {
+        return Bind(id);
+    };
+    AxisRange range;
+    range.min = AxisOperand::FromRecord(&raw[at], (flags & 0x01) != 0, (flags & 0x02) != 0, lookup);
+    range.max = AxisOperand::FromRecord(&raw[at + 8], (flags & 0x04) != 0, (flags & 0x08) != 0, lookup);
+    const double min = range.min.Read();
+    const double max = range.max.Read();
+    // An empty range is repaired in a bound tag, the maximum first.
+    if (max <= min) {
+        if (range.max.IsTag()) {
+            range.maxWritten = range.max.Write(min + 1.0);
+        } else if (range.min.IsTag()) {
+            range.minWritten = range.min.Write(max - 1.0);
+        }
+    }
+    return range;
+}
+
+bool TrendGraph::FollowRangeTag(AxisRange& range, AxisScale& scale, DataModel::DataAbs* changed)
+{
+    const bool minChanged = range.min.IsTag() && range.min.Tag()->GetData() == changed;
+    const bool maxChanged = range.max.IsTag() && range.max.Tag()->GetData() == changed;
+    if (!minChanged && !maxChanged) {
+        return false;
+    }
+    // The echo of the axis's own write.
+    bool& written = minChanged ? range.minWritten : range.maxWritten;
+    if (written) {
+        written = false;
+        return false;
+    }
+    double min = range.min.Read();
+    double max = range.max.Read();
+    if (minChanged && min >= max) {
+        min = max - 1.0;
+        range.minWritten = range.min.Write(min);
+    } else if (maxChanged && max <= min) {
+        max = min + 1.0;
+        range.maxWritten = range.max.Write(max);
+    }
+    scale.Configure(min, max);
+    UpdateScales();
+    return true;
+}
+
+void TrendGraph::WriteBackRange(AxisRange& range, const AxisScale& scale)
+{
+    if (range.min.IsTag() && range.min.Write(scale.Min())) {
+        range.minWritten = true;
+    }
+    if (range.max.IsTag() && range.max.Write(scale.Max())) {
+        range.maxWritten = true;
+    }
+}
+
+void TrendGraph::PanValueAxes(double fraction)
+{
+    if (fraction == 0.0) {
+        return;
+    }
+    const auto pan = [fraction](AxisScale& scale) {
+        const double d = fraction * (scale.Max() - scale.Min());
+        scale.SetAutoScale(false);
+        scale.SetBounds(scale.Min() + d, scale.Max() + d);
+    };
+    if (m_layout.leftAxis) {
+        pan(m_left);
+        WriteBackRange(m_leftRange, m_left);
+    }
+    if (m_layout.rightAxis) {
+        pan(m_right);
+        WriteBackRange(m_rightRange, m_right);
+    }
 }
 
 void TrendGraph::FindBlock(GraphBlockManagerAbs* blocks)
@@ -274,7 +372,7 @@ TrendGraph::Curve TrendGraph::NewCurve(const std::vector<std::uint8_t>& bytes, c
         curve.record.markers = curve.marker.get();
     }
     if (curve.style.limitTagId != 0) {
-        curve.limitTag = m_common.BindTagById(static_cast<int32_t>(curve.style.limitTagId));
+        curve.limitTag = Bind(curve.style.limitTagId);
     }
     return curve;
 }
@@ -282,7 +380,7 @@ TrendGraph::Curve TrendGraph::NewCurve(const std::vector<std::uint8_t>& bytes, c
 void TrendGraph::KeepCurve(Curve& curve)
 {
     if (curve.visibilityTagId != 0) {
-        curve.record.visibilityTag = m_common.BindTagById(static_cast<int32_t>(curve.visibilityTagId));
+        curve.record.visibilityTag = Bind(curve.visibilityTagId);
     }
     m_curves.push_back(curve);
 }
@@ -379,7 +477,7 @@ void TrendGraph::BindLabelList()
         return;
     }
     // The list tag's id stands where the other modes keep the first x value.
-    m_listTag = m_common.BindTagById(static_cast<int32_t>(m_layout.xStart));
+    m_listTag = Bind(m_layout.xStart);
     if (dynamic_cast<StringTagValue*>(m_listTag) == nullptr) {
         // Without a text list the axis shows no labels; the graph stays usable.
         SystemMessage::PostErrorWithCode(kInvalidTag, m_layout.xStart, SystemMessage::Action::None);
@@ -435,7 +533,7 @@ void TrendGraph::MakeRuler()
     }
     // A ruler whose tags are missing is left out; the graph stays usable.
     if (m_layout.rulerMode == 2) {
-        m_rulerEnableTag = m_common.BindTagById(static_cast<int32_t>(m_layout.rulerEnableTag));
+        m_rulerEnableTag = Bind(m_layout.rulerEnableTag);
         if (m_rulerEnableTag == nullptr) {
             SystemMessage::PostError(GraphRuler::kEnableTagNotFound, SystemMessage::Action::None);
             return;
@@ -522,7 +620,25 @@ TrendGraph::~TrendGraph()
         text.button->SetLeaveNotice(nullptr);
     }
     OnDeactivated();
+    UnbindTags();
     m_common.Detach();
+}
+
+TagValue* TrendGraph::Bind(std::uint32_t id)
+{
+    TagValue* tag = m_common.BindTagById(static_cast<int32_t>(id));
+    if (tag != nullptr) {
+        m_boundTags.push_back(tag);
+    }
+    return tag;
+}
+
+void TrendGraph::UnbindTags()
+{
+    for (TagValue* tag : m_boundTags) {
+        m_common.UnbindTag(tag);
+    }
+    m_boundTags.clear();
 }
 
 void TrendGraph::OnActivating()
@@ -961,15 +1077,22 @@ bool TrendGraph::OnButtonUp(int32_t x, int32_t y)
     return true;
 }
 
-bool TrendGraph::DoDrag(int32_t dx, int32_t /*dy*/, int32_t /*absX*/, int32_t /*absY*/)
+bool TrendGraph::DoDrag(int32_t dx, int32_t dy, int32_t /*absX*/, int32_t /*absY*/)
 {
     const int32_t width = m_plot.right - m_plot.left;
-    if (width <= 0 || dx == 0) {
+    const int32_t height = m_plot.bottom - m_plot.top;
+    if (width <= 0 || height <= 0 || (dx == 0 && dy == 0)) {
         return true;
     }
     StopTimer(m_clickTimer);
     if (m_ruler && m_ruler->Drag(static_cast<double>(dx) / width)) {
         AfterRulerMove();
+        return true;
+    }
+    // The curves follow the finger up and down too: the value axes pan.
+    PanValueAxes(static_cast<double>(dy) / height);
+    if (dx == 0) {
+        Invalidate();
         return true;
     }
     // Dragging the curves to the right shows older samples.

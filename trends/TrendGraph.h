@@ -14,6 +14,7 @@
 #include "platform/kit/CGUIObject.h"
 #include "services/TouchGestureRegistry.h"
 #include "project/ControlDefaults.h"
+#include "trends/AxisOperand.h"
 #include "trends/AxisScale.h"
 #include "trends/CurveMarker.h"
 #include "trends/CurvePainter.h"
@@ -159,6 +160,7 @@ public:
     bool IsAutoScroll() const { return m_autoScroll; }
     const TimeWindow& Window() const { return m_window; }
     const AxisScale& LeftScale() const { return m_left; }
+    const AxisScale& RightScale() const { return m_right; }
     bool HasBlock() const { return m_block != nullptr; }
     // The fraction of the plot at an absolute point (16.16); 0.5 outside the plot.
     double PointToFraction(int32_t x) const;
@@ -236,6 +238,24 @@ private:
         int32_t left = 0, top = 0, right = 0, bottom = 0;
     };
     void ApplyVisibility(DataModel::DataAbs* changed);
+    // Binds a tag to the graph's reaction; the graph unbinds all of them when it goes.
+    TagValue* Bind(std::uint32_t id);
+    void UnbindTags();
+    // A value axis's configured range; the written flags make the axis ignore the echo of its
+    // own write into a bound tag.
+    struct AxisRange {
+        AxisOperand min;
+        AxisOperand max;
+        bool minWritten = false;
+        bool maxWritten = false;
+    };
+    // Reads the operands of a value axis (header bytes `at` and `at` + 8, flags byte `flagsAt`).
+    AxisRange MakeAxisRange(const std::array<std::uint8_t, 256>& raw, std::size_t at, std::size_t flagsAt);
+    // Follows a changed range tag of the axis; true when it moved the axis.
+    bool FollowRangeTag(AxisRange& range, AxisScale& scale, DataModel::DataAbs* changed);
+    void WriteBackRange(AxisRange& range, const AxisScale& scale);
+    // The operator drags the value axes by a fraction of the plot height (up is positive).
+    void PanValueAxes(double fraction);
     void Layout();
     void ClampWindow();
     double Interval() const;
@@ -310,6 +330,9 @@ private:
     std::bitset<256> m_mask;
     AxisScale m_left;
     AxisScale m_right;
+    std::vector<TagValue*> m_boundTags;
+    AxisRange m_leftRange;
+    AxisRange m_rightRange;
     TimeWindow m_window;
     GraphTimeFormat m_timeFormat;
     Plot m_plot;

@@ -61,6 +61,7 @@ enum Text : uint32_t {
     kRulerNewerText = 809,
     kSaveArchiveAsText = 810,
     kSaveArchiveText = 811,
+    kLevelAxisText = 812,
 };
 
 // Texts of the tag-name table: the tank block's column names and its archive name pattern.
@@ -95,6 +96,7 @@ const std::map<uint32_t, std::string>& Texts()
         {kRulerNewerText, "Ruler >"},
         {kSaveArchiveAsText, "Save as..."},
         {kSaveArchiveText, "Save archive"},
+        {kLevelAxisText, "Level min / max"},
     };
     return texts;
 }
@@ -143,9 +145,10 @@ ProjectWriter::ObjectRecord TankTrend(PixelRect rect, const ProjectWriter::Commu
     trend.valueAxes = 0x03;
     trend.windowSeconds = 60;
     trend.endMarginPercent = 10;
-    trend.axisFlags = {0x23, 0xA3, 0xA3};
-    trend.leftMin = 0;
-    trend.leftMax = 100;
+    // The level axis keeps the range of its two tags; the temperature axis follows its data.
+    trend.axisFlags = {0x23, 0x23, 0xA3};
+    trend.leftMinTag = tags.tagIds.at("Level axis minimum");
+    trend.leftMaxTag = tags.tagIds.at("Level axis maximum");
     trend.rightMin = 0;
     trend.rightMax = 100;
     trend.rulerWidth = 2;
@@ -226,6 +229,9 @@ ProjectWriter::ScreenFile TrendsScreen(const ProjectWriter::CommunicationProject
     screen.Add(TrendKey({500, 420, 570, 470}, kZoomOut, 2, kZoomOutText));
     screen.Add(TrendKey({575, 420, 635, 470}, kScrollToEnd, 0, kNewestText));
     screen.Add(TrendKey({10, 420, 120, 470}, kAutoScroll, 0, kAutoScrollText));
+    screen.Add(Label({125, 418, 240, 434}, 12, kLevelAxisText));
+    screen.Add(ShownValue({125, 436, 180, 470}, tags.tagIds.at("Level axis minimum"), true));
+    screen.Add(ShownValue({185, 436, 240, 470}, tags.tagIds.at("Level axis maximum"), true));
 
     screen.Add(BackButton({660, 420, 790, 470}, kBack));
     return screen;

@@ -696,6 +696,7 @@ TEST_F(TrendGraphTest, AnXYGraphDrawsOneArrayAgainstAnotherOverAValueAxisWithout
     PutF64(h, 44, 40.0);
     PutF64(h, 52, 0.0);
     PutF64(h, 60, 100.0);
+    h[32] = h[33] = 0x0A; // the range ends are doubles
     std::vector<std::uint8_t> curve(32, 0);
     curve[4] = 1;    // Y: array 1; X: array 0
     curve[8] = 0x03; // the line and markers shown

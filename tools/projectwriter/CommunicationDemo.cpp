@@ -61,9 +61,10 @@ public:
     }
 
     template <class T>
-    void Numeric(const std::string& name, const NumericAddress& address, const NumericDefinition<T>& numeric)
+    void Numeric(const std::string& name, const NumericAddress& address, const NumericDefinition<T>& numeric,
+                 std::uint8_t flags = CommFlag::ReadWrite)
     {
-        const auto record = m_records->AddSimple(0, address, CommFlag::ReadWrite, 0, Name(name));
+        const auto record = m_records->AddSimple(0, address, flags, 0, Name(name));
         m_definitions.AddNumeric(numeric, Fields(record));
         Remember(name);
     }
@@ -258,6 +259,12 @@ CommunicationProjectTags AddDemoCommunication(ProjectFolder& project, bool level
         builder.Text("Current user", builder.At(0, 1060), 20);
         builder.Numeric<std::int32_t>("Current group", builder.At(0, 1082));
         builder.Bool("Operators logged in", builder.At(0, 1090, 0));
+        // Trends: the range of the tank trend's level axis (M:610, M:612). The panel holds it and
+        // hands it to the PLC, so it starts at 0 to 100 rather than at what the PLC's memory holds.
+        NumericDefinition<std::int16_t> axisEnd;
+        builder.Numeric("Level axis minimum", builder.At(0, 610), axisEnd, CommFlag::Write);
+        axisEnd.initial = 100;
+        builder.Numeric("Level axis maximum", builder.At(0, 612), axisEnd, CommFlag::Write);
     }
     CommIniWriter ini;
     ini.Sim(0, "Simulated PLC", "M:4096")

@@ -279,9 +279,21 @@ ObjectRecord TrendGraph(PixelRect rect, const TrendGraphFields& trend)
     own.PutU32(20, trend.plotColour);
     own.PutU32(24, trend.backgroundColour);
     own.PutU32(28, trend.menuColour);
+    // Each range end is a tag id or a double constant; bytes 33 and 34 say which (bits 0/2 tag,
+    // bits 1/3 double), byte 32 the same for the horizontal axis, whose ends are doubles.
     const double bounds[] = {trend.leftMin, trend.leftMax, trend.rightMin, trend.rightMax};
+    const uint32_t boundTags[] = {trend.leftMinTag, trend.leftMaxTag, trend.rightMinTag, trend.rightMaxTag};
+    own.PutU8(32, 0x0A);
     for (std::size_t i = 0; i < 4; ++i) {
-        own.PutBytes(52 + 8 * i, &bounds[i], sizeof(double));
+        const std::size_t flagsAt = 33 + i / 2;
+        const uint8_t isTag = i % 2 == 0 ? 0x01 : 0x04;
+        if (boundTags[i] != 0xFFFFFFFF) {
+            own.PutU32(52 + 8 * i, boundTags[i]);
+            own.PutU8(flagsAt, static_cast<uint8_t>(own.Bytes()[flagsAt] | isTag));
+        } else {
+            own.PutBytes(52 + 8 * i, &bounds[i], sizeof(double));
+            own.PutU8(flagsAt, static_cast<uint8_t>(own.Bytes()[flagsAt] | (isTag << 1)));
+        }
     }
     for (std::size_t i = 0; i < 3; ++i) {
         own.PutU16(84 + 2 * i, trend.axisFlags[i]);

@@ -204,6 +204,8 @@ struct TrendGraphFields {
     // Flag words of the horizontal, left and right axis: bit 0 line, 1 ticks, 5 labels, 7 auto-scale.
     std::array<uint16_t, 3> axisFlags{};
     double leftMin = 0, leftMax = 100, rightMin = 0, rightMax = 100;
+    // Tags that hold an end of a value axis's range instead of the constant above (0xFFFFFFFF: none).
+    uint32_t leftMinTag = 0xFFFFFFFF, leftMaxTag = 0xFFFFFFFF, rightMinTag = 0xFFFFFFFF, rightMaxTag = 0xFFFFFFFF;
     uint32_t indicatorColour = 0xFFC00000;
     uint8_t endMarginPercent = 0;
     // The ruler: 0 always shown, 1 none, 2 shown while the enable tag is not 0.

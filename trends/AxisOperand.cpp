@@ -1,0 +1,51 @@
+#include "trends/AxisOperand.h"
+
+#include "tags/TagValue.h"
+#include "utility/Exceptions.h"
+
+#include <cmath>
+#include <cstring>
+
+AxisOperand AxisOperand::FromRecord(const std::uint8_t* bytes, bool isTag, bool isDouble, const TagLookup& lookup)
+{
+    AxisOperand operand;
+    if (isTag) {
+        std::uint32_t id = 0;
+        std::memcpy(&id, bytes, sizeof id);
+        operand.m_tag = lookup ? lookup(id) : nullptr;
+        if (operand.m_tag == nullptr || !operand.m_tag->IsNumeric()) {
+            throw Exception("Invalid tag");
+        }
+        return operand;
+    }
+    if (isDouble) {
+        double value = 0.0;
+        std::memcpy(&value, bytes, sizeof value);
+        operand.m_constant = std::isfinite(value) ? static_cast<float>(value) : 0.0f;
+    } else {
+        std::int64_t value = 0;
+        std::memcpy(&value, bytes, sizeof value);
+        operand.m_constant = static_cast<float>(value);
+    }
+    return operand;
+}
+
+double AxisOperand::Read() const
+{
+    if (m_tag == nullptr) {
+        return m_constant;
+    }
+    const double value = m_tag->AsFloat();
+    return std::isfinite(value) ? value : 0.0;
+}
+
+bool AxisOperand::Write(double value)
+{
+    if (m_tag == nullptr) {
+        m_constant = value;
+        return false;
+    }
+    const float before = m_tag->AsFloat();
+    m_tag->SetFromFloat(static_cast<float>(value));
+    return m_tag->AsFloat() != before;
+}
