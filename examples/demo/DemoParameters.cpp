@@ -3,6 +3,7 @@
 #include "examples/demo/DemoKeyboards.h"
 #include "examples/demo/DemoPermissions.h"
 #include "examples/demo/DemoStyles.h"
+#include "examples/demo/DemoUnits.h"
 #include "tools/projectwriter/ControlRecords.h"
 #include "tools/projectwriter/ProjectTableSections.h"
 #include "tools/projectwriter/ScreenRecords.h"
@@ -95,6 +96,11 @@ std::shared_ptr<ProjectWriter::ParameterDefinitionSection> Definitions(const Pro
         definition.parameterId = parameter.id;
         definition.descriptionTextId = text++;
         definition.parameterKey = kParameterKey;
+        // The floating-point values are shown, exported and entered with their one decimal, as
+        // their fields on Settings show them.
+        if (parameter.id == 140 || parameter.id == 150) {
+            definition.formatIndex = kTemperatureFormatGroup;
+        }
         if (parameter.id == 110) {
             definition.lockConditions = {{tags.tagIds.at("Motor running"), true}};
         }

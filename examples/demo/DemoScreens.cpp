@@ -120,6 +120,7 @@ void AddScreenDemo(ProjectWriter::ProjectFolder& demo, const ProjectWriter::Comm
     using namespace ScreensPart;
     demo.AddScreen(kMoreScreen, "More.scr", MoreScreen(tags), {});
     AddMotorPictureNames(demo);
+    AddUnitBindings(demo, tags);
     // System messages in the built-in font at size 16.
     demo.File().Set(ProjectWriter::Layout::ProjectWordE, 16);
     std::map<uint32_t, std::string> english = {

@@ -2,8 +2,10 @@
 
 #include "examples/demo/DemoBitmap.h"
 #include "examples/demo/DemoStyles.h"
+#include "tools/projectwriter/ProjectTableSections.h"
 
 #include <array>
+#include <memory>
 
 namespace Demo {
 
@@ -81,6 +83,13 @@ void AddMotorPictureNames(ProjectWriter::ProjectFolder& demo)
     using namespace UnitsPart;
     demo.ImageNames().Set(kMotorOffImage, kMotorOffName);
     demo.ImageNames().Set(kMotorOnImage, kMotorOnName);
+}
+
+void AddUnitBindings(ProjectWriter::ProjectFolder& demo, const ProjectWriter::CommunicationProjectTags& tags)
+{
+    auto bindings = std::make_shared<ProjectWriter::TagDisplayFormatSection>();
+    bindings->Add(tags.tagIds.at("Temperature"), kTemperatureFormatGroup, 0);
+    demo.File().SetSection(ProjectWriter::Slot::TagReferences, bindings);
 }
 
 void WriteMotorPictures(const std::filesystem::path& project)

@@ -26,6 +26,9 @@ std::vector<uint16_t> UnitsFunctions();
 // pictures themselves.
 std::map<uint32_t, std::string> UnitsTexts();
 void AddMotorPictureNames(ProjectWriter::ProjectFolder& demo);
+// The temperature's display binding: what is shown outside a screen (the user action log) takes
+// the temperature's unit and decimals.
+void AddUnitBindings(ProjectWriter::ProjectFolder& demo, const ProjectWriter::CommunicationProjectTags& tags);
 void WriteMotorPictures(const std::filesystem::path& project);
 
 } // namespace Demo
