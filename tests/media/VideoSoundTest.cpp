@@ -51,8 +51,9 @@ public:
         std::string codec;
         int channels;
         // The tone's peak as it comes out: made from one channel, a stereo file has it on both
-        // at -3 dB; the 5.1 file has it in its centre alone, which the mix gives to both sides
-        // at -3 dB.
+        // at -3 dB; the 5.1 file has it in its centre alone, which the resampling library's
+        // matrix gives to both sides at -3 dB, scaled by 1 / (1 + 2 x 0.707) so that a full 5.1
+        // cannot clip.
         int peak;
     };
     static const SoundVideos& Get()
@@ -64,7 +65,7 @@ public:
     {
         static const std::vector<Kind> kinds{
             {"s16.mkv", "pcm_s16le", 1, 4096}, {"fltp.mp4", "aac", 2, 2896},      {"u8.avi", "pcm_u8", 1, 4096},
-            {"s32.mkv", "pcm_s32le", 2, 2896}, {"six.mov", "pcm_s16le", 6, 2896},
+            {"s32.mkv", "pcm_s32le", 2, 2896}, {"six.mov", "pcm_s16le", 6, 1200},
         };
         return kinds;
     }
@@ -136,6 +137,12 @@ TEST_F(SoundTest, EverySampleFormatBecomesSixteenBitsOfAtMostTwoChannels)
         EXPECT_NEAR(frames, 8000.0, 1100.0);
         // The tone is there at its level (8 bits lose a little, the lossy coding a bit more).
         EXPECT_NEAR(PeakOf(all), kind.peak, kind.peak * 0.1);
+        if (kind.channels > 2) {
+            // The centre reaches both sides alike.
+            for (std::size_t i = 0; i + 1 < all.size(); i += 2) {
+                ASSERT_EQ(all[i], all[i + 1]) << i;
+            }
+        }
         ASSERT_TRUE(track.Rewind());
         ASSERT_TRUE(track.Next(chunk));
         EXPECT_LT(chunk.seconds, 0.1);
