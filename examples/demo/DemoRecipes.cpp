@@ -2,6 +2,7 @@
 #include "examples/demo/DemoPermissions.h"
 
 #include "examples/demo/DemoKeyboards.h"
+#include "examples/demo/DemoScripts.h"
 #include "examples/demo/DemoStyles.h"
 #include "tools/projectwriter/ControlRecords.h"
 #include "tools/projectwriter/ProjectTableSections.h"
@@ -21,6 +22,9 @@ constexpr std::uint16_t kRecipeNumber = 1;
 constexpr std::uint16_t kOverviewScreen = 1;
 constexpr std::uint16_t kSaveEntryFunction = 0x0801;
 constexpr std::uint16_t kLoadEntryFunction = 0x0802;
+constexpr std::uint16_t kProtectFunction = 0x0800;
+// With the entry list shown: the list's name keyboard, whose name the selected entry takes.
+constexpr std::uint16_t kRenameFunction = 0x0807;
 // The name and search keyboards of the entry list (the text keyboard).
 constexpr std::uint16_t kSaveAsFunction = 0x080F;
 constexpr std::uint16_t kSearchFunction = 0x0814;
@@ -41,6 +45,8 @@ enum Text : std::uint32_t {
     kHintText,
     kSaveAsText,
     kSearchText,
+    kProtectText,
+    kRenameText,
 };
 
 ProjectWriter::ObjectRecord FunctionButton(PixelRect rect, std::uint16_t function, std::uint32_t first,
@@ -112,6 +118,9 @@ ProjectWriter::ScreenFile RecipesScreen(const ProjectWriter::CommunicationProjec
     screen.Add(EntryList());
     screen.Add(FunctionButton({500, 350, 630, 400}, kSaveAsFunction, kRecipeNumber, 0, kSaveAsText));
     screen.Add(FunctionButton({650, 350, 780, 400}, kSearchFunction, kRecipeNumber, 0, kSearchText));
+    screen.Add(FunctionButton({40, 420, 180, 470}, kProtectFunction, kRecipeNumber, 0, kProtectText));
+    screen.Add(FunctionButton({200, 420, 340, 470}, kRenameFunction, kRecipeNumber, 0, kRenameText));
+    screen.Add(RecipeLoadedButton({500, 420, 630, 470}));
     screen.Add(BackButton({640, 420, 780, 470}, kBackText));
     return screen;
 }
@@ -156,7 +165,8 @@ void AddDemoRecipes(ProjectWriter::ProjectFolder& demo, const ProjectWriter::Com
     demo.File().SetSection(Slot::RecipeDefinitions, recipes);
     demo.TagNames().Set(kRecipeNameId, "Batch");
     demo.TagNames().Set(kRecipeFolderId, "data");
-    AllowFunctions(demo, {kSaveEntryFunction, kLoadEntryFunction, kSaveAsFunction, kSearchFunction});
+    AllowFunctions(demo, {kSaveEntryFunction, kLoadEntryFunction, kSaveAsFunction, kSearchFunction, kProtectFunction,
+                          kRenameFunction});
 
     demo.AddScreen(kRecipesScreen, "Recipes.scr", RecipesScreen(tags), {{kOverviewScreen}});
     demo.AddLanguageTexts(0, {{kRecipesText, "Recipes"},
@@ -170,7 +180,9 @@ void AddDemoRecipes(ProjectWriter::ProjectFolder& demo, const ProjectWriter::Com
                               {kBackText, "Back"},
                               {kHintText, "Save keeps them in the loaded entry."},
                               {kSaveAsText, "Save as"},
-                              {kSearchText, "Search"}});
+                              {kSearchText, "Search"},
+                              {kProtectText, "Protect"},
+                              {kRenameText, "Rename"}});
 
     const ProjectWriter::RecipeReference ref = BatchReference(tags);
     const std::vector<std::uint8_t> reference = ProjectWriter::BuildRecipeReference(ref);

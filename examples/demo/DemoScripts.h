@@ -2,7 +2,9 @@
 // The demo's scripts: "Start batch" on Overview runs STARTBATCH (the conveyor speed taken from
 // the level setpoint, the start time written as text, then the Tanks screen), the Tanks screen's
 // open script counts how often it was shown, in a field near its top right, and "Close all" on
-// the Details dialog runs CLOSEALL, which closes the pop-ups.
+// the Details dialog runs CLOSEALL, which closes the pop-ups. "Loaded?" on Recipes runs
+// RECIPELOADED: once after each load of a "Batch" entry it opens the Details dialog at the
+// bottom left of the screen.
 
 #include "examples/demo/DemoStyles.h"
 #include "tools/projectwriter/CommunicationDemo.h"
@@ -31,6 +33,9 @@ ProjectWriter::ObjectRecord StartBatchButton(PixelRect rect);
 
 // The button that runs CLOSEALL: the script closes every pop-up (the dialog it lies on).
 ProjectWriter::ObjectRecord CloseAllButton(PixelRect rect);
+
+// The button that runs RECIPELOADED.
+ProjectWriter::ObjectRecord RecipeLoadedButton(PixelRect rect);
 
 // The Tanks screen's open script and the field that shows its count.
 void AddShowingsCounter(ProjectWriter::ScreenFile& screen, const ProjectWriter::CommunicationProjectTags& tags,

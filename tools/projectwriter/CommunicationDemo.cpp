@@ -206,6 +206,8 @@ CommunicationProjectTags AddDemoCommunication(ProjectFolder& project, bool level
     if (levelSetpoint) {
         // Recipes: the entry of the recipe "Batch" that went to the PLC last (M:700).
         builder.Numeric<std::uint16_t>("Recipe entry", builder.At(0, 700));
+        // Scripts: whether an entry of "Batch" was loaded since the script last asked (M:702.0).
+        builder.Bool("Recipe loaded", builder.At(0, 702, 0));
         // List controls: the product chosen in the Settings screen's list box and in its dropdown.
         builder.Numeric<std::int32_t>("Product index", builder.At(0, 400));
         builder.Numeric<std::int32_t>("Product choice", builder.At(0, 404));
@@ -265,6 +267,17 @@ CommunicationProjectTags AddDemoCommunication(ProjectFolder& project, bool level
         builder.Numeric("Level axis minimum", builder.At(0, 610), axisEnd, CommFlag::Write);
         axisEnd.initial = 100;
         builder.Numeric("Level axis maximum", builder.At(0, 612), axisEnd, CommFlag::Write);
+    }
+    if (levelSetpoint) {
+        // The Special screen: the panel's clock read into six words (M:1300-1310) and set again
+        // an hour on or back, and a note typed on the text keyboard (M:1320).
+        const std::pair<const char*, std::uint16_t> clock[] = {{"Clock hour", 1300},  {"Clock minute", 1302},
+                                                               {"Clock second", 1304}, {"Clock day", 1306},
+                                                               {"Clock month", 1308},  {"Clock year", 1310}};
+        for (const auto& [name, offset] : clock) {
+            builder.Numeric<std::uint16_t>(name, builder.At(0, offset));
+        }
+        builder.Text("Note", builder.At(0, 1320), 24);
     }
     CommIniWriter ini;
     ini.Sim(0, "Simulated PLC", "M:4096")
