@@ -10,11 +10,13 @@
 #include "tags/DisplayableValue.h"
 #include "tags/StringTagValue.h"
 #include "tags/TagValue.h"
+#include "utility/OperatorFileName.h"
 #include "utility/SystemMessagePosters.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <optional>
 
 namespace KTN::Controls::Webcam {
 
@@ -88,6 +90,9 @@ WebcamSetup WebcamSetup::Decode(const std::array<uint8_t, 24>& raw, const Projec
     }
     if (setup.passwordTag == kNoTag) {
         setup.password = Text(root, LoadU32(raw.data() + 20));
+    }
+    if (root != nullptr) {
+        setup.projectFolder = root->GetProjectDirectory();
     }
     return setup;
 }
@@ -235,11 +240,14 @@ void Webcam::CaptureUnderTypedName()
         SystemMessage::PostInvalidPath(name, SystemMessage::Action::None);
         return;
     }
-    std::string path = m_captureFolder;
-    if (path.empty() || (path.back() != '/' && path.back() != '\\')) {
-        path += "/";
+    const std::optional<std::string> folder = KTN::Utility::PlaceOperatorFileName(m_setup.projectFolder, m_captureFolder);
+    const std::optional<std::string> path =
+        folder ? KTN::Utility::PlaceOperatorFileName(*folder, name) : std::optional<std::string>();
+    if (!path) {
+        SystemMessage::PostInvalidPath(name, SystemMessage::Action::None);
+        return;
     }
-    PostCapture(path + name);
+    PostCaptureAt(*path);
 }
 
 void Webcam::Build(const ControlDefaults& style, PictureImagesAbs& images, ConfigAbs* context)
@@ -350,8 +358,21 @@ bool Webcam::IsPlainFileName(const std::string& name)
 
 void Webcam::PostCapture(const std::string& path)
 {
+    if (!m_imageValid) {
+        return;
+    }
+    const std::optional<std::string> placed = KTN::Utility::PlaceOperatorFileName(m_setup.projectFolder, path);
+    if (!placed) {
+        SystemMessage::PostFileNotWritable(KTN::Utility::InvalidFileNameText, SystemMessage::Action::None);
+        return;
+    }
+    PostCaptureAt(*placed);
+}
+
+void Webcam::PostCaptureAt(const std::string& placedPath)
+{
     if (m_imageValid) {
-        m_worker.Post(std::make_shared<CaptureMessage>(path));
+        m_worker.Post(std::make_shared<CaptureMessage>(placedPath));
     }
 }
 

@@ -48,6 +48,8 @@ struct WebcamSetup {
     uint32_t refreshTag = kNoTag;
     uint32_t userTag = kNoTag;
     uint32_t passwordTag = kNoTag;
+    // Capture names that are not device paths lie below the project's folder.
+    std::string projectFolder;
 
     uint8_t AuthMode() const { return static_cast<uint8_t>(flags >> 6); }
     // Texts by id from the name table; fields given as tags read as their constants.
@@ -72,6 +74,8 @@ public:
     // kind 0: operator or project; 1: a setting changed; 2: the worker's request failed.
     void Start(int kind);
     void Stop(int kind);
+    // Saves the shown picture under a name from the operator, a tag or a script; a name that
+    // would leave the project's folder (or the device's, for a device path) is refused.
     void PostCapture(const std::string& path);
     void StartCamera(int kind) override { Start(kind); }
     void StopCamera(int kind) override { Stop(kind); }
@@ -116,6 +120,7 @@ private:
     // A bound value changed; false when it is none of the control's.
     bool TakeValue(DataModel::DataAbs* changed);
     void CaptureUnderTypedName();
+    void PostCaptureAt(const std::string& placedPath);
     void Activate();
     void Deactivate();
     void BuildEffectiveUrl();

@@ -9,6 +9,8 @@
 #include "specialfunctions/ScreenOperations.h"
 #include "platform/kit/CGUIObject.h"
 #include "tags/TagValue.h"
+#include "project/ProjectRoot.h"
+#include "utility/OperatorFileName.h"
 #include "utility/SystemMessagePosters.h"
 #include "platform/os/PathMapping.h"
 
@@ -111,7 +113,10 @@ std::int32_t WebcamCaptureAsImage::operator()(const Call& call) const
         const TagValue* tag = call.second.GetTag();
         folder = tag != nullptr ? tag->ToString() : std::string();
     }
-    const std::optional<std::string> place = folder.empty() ? std::nullopt : Os::ResolveDevicePath(folder);
+    // A relative folder lies in the project, where the webcam places the picture.
+    const std::optional<std::string> inProject = KTN::Utility::PlaceOperatorFileName(
+        m_root != nullptr ? m_root->GetProjectDirectory() : std::string(), folder);
+    const std::optional<std::string> place = inProject ? Os::ResolveDevicePath(*inProject) : std::nullopt;
     std::error_code error;
     if (!place || !std::filesystem::is_directory(*place, error)) {
         SystemMessage::PostInvalidPath(folder, SystemMessage::Action::None);

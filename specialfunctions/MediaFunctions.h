@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+class ProjectRoot;
+
 namespace SF {
 
 class ScreenOperations;
@@ -35,11 +37,15 @@ private:
 // in the folder that argument 2 (its text, or its tag's text) names.
 class WebcamCaptureAsImage {
 public:
-    explicit WebcamCaptureAsImage(ScreenOperations* screens) : m_screens(screens) {}
+    explicit WebcamCaptureAsImage(ScreenOperations* screens, ProjectRoot* root = nullptr)
+        : m_screens(screens), m_root(root)
+    {
+    }
     std::int32_t operator()(const Call& call) const;
 
 private:
     ScreenOperations* m_screens;
+    ProjectRoot* m_root;
 };
 
 // 0x1400-0x1402: play, stop and pause of the video player; they answer whether it exists.

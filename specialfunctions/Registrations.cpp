@@ -248,7 +248,7 @@ void RegisterMedia(Registrar& r, const ServiceContext& c)
 {
     r.Each({0x1300, 0x1301}, WebcamStartStop(c.screens));
     r.Each({0x1302, 0x1303}, WebcamCaptureImage(c.screens));
-    r.Each({0x1304, 0x1305}, WebcamCaptureAsImage(c.screens));
+    r.Each({0x1304, 0x1305}, WebcamCaptureAsImage(c.screens, c.root));
     r.Each({{0x1400, 0x1402}}, VideoPlayerStartStopPause(c.screens));
     r.Each({0x1403, 0x1404}, VideoPlayerLoadVideo(c.screens));
     r.Each({0x1405, 0x1406}, VideoPlayerSelectVideo(c.screens));

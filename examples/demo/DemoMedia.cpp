@@ -129,8 +129,9 @@ ProjectWriter::ScreenFile CameraScreen()
 void AddMedia(ProjectWriter::ProjectFolder& demo)
 {
     demo.TagNames().Set(kCameraUrlNameId, "http://127.0.0.1:" + std::to_string(kCameraPort) + "/demo");
-    demo.TagNames().Set(kCaptureNameId, "\\captures\\camera");
-    demo.TagNames().Set(kCaptureFolderNameId, "\\captures");
+    // Relative names: the pictures go to the project's "captures" folder.
+    demo.TagNames().Set(kCaptureNameId, "captures\\camera");
+    demo.TagNames().Set(kCaptureFolderNameId, "captures");
     demo.AddScreen(kCameraScreen, "Camera.scr", CameraScreen(), {{1}});
     demo.VideoNames().Set(kVideoNameId, "demo.mp4");
     AllowFunctions(demo, {kStartWebcam, kStopWebcam, kCaptureWebcam, kSaveWebcamAs, kPlayVideo, kStopVideo, kPauseVideo});
@@ -140,7 +141,7 @@ void AddMedia(ProjectWriter::ProjectFolder& demo)
                               {kStopText, "Stop"},
                               {kCaptureText, "Capture"},
                               {kSaveAsText, "Save as..."},
-                              {kWhereText, "Pictures go to captures/"},
+                              {kWhereText, "Pictures go to the project's captures/"},
                               {kPlayText, "Play"},
                               {kPauseText, "Pause"},
                               {kVideoStopText, "Stop"},

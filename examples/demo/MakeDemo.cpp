@@ -447,6 +447,8 @@ int main(int argc, char** argv)
         WriteMessageKeyPictures(argv[1]);
         WritePrinterFile(argv[1]);
         WriteReportPages(demo, argv[1], tags);
+        // The camera's "Save as..." asks for a name in this folder, which must exist.
+        std::filesystem::create_directories(std::filesystem::path(argv[1]) / "captures");
     } catch (const std::exception& error) {
         std::fprintf(stderr, "make_demo: %s\n", error.what());
         return 1;
