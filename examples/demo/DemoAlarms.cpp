@@ -152,6 +152,8 @@ void AddAlarms(ProjectWriter::ProjectFolder& demo, const ProjectWriter::Communic
     ProjectWriter::AlarmHeaderSettings settings;
     settings.historyCapacity = 500;
     settings.exportSeverityColumn = true;
+    // As plants usually run: an alarm may be acknowledged while it is still active.
+    settings.activeAcknowledgement = true;
     settings.pendingTagId = tags.tagIds.at("Alarm pending");
     demo.File().SetAlarmSettings(settings);
     ProjectWriter::SystemMessageSettingsSection::Record& notWritable = demo.SystemMessages().At(kFileNotWritableMessage);

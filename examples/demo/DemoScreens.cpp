@@ -93,7 +93,7 @@ ProjectWriter::ScreenFile MoreScreen(const ProjectWriter::CommunicationProjectTa
 ProjectWriter::ObjectRecord MoreScreenButton()
 {
     using namespace ScreensPart;
-    return ChangeButton({40, 250, 115, 290}, kMoreScreen, kMoreText);
+    return ChangeButton({40, 250, 112, 290}, kMoreScreen, kMoreText);
 }
 
 std::vector<ProjectWriter::ObjectRecord> SettingsPageButtons()
@@ -121,8 +121,9 @@ void AddScreenDemo(ProjectWriter::ProjectFolder& demo, const ProjectWriter::Comm
     demo.AddScreen(kMoreScreen, "More.scr", MoreScreen(tags), {});
     AddMotorPictureNames(demo);
     AddUnitBindings(demo, tags);
-    // System messages in the built-in font at size 16.
+    // System messages in the built-in font at size 16, smoothed like the texts of the screens.
     demo.File().Set(ProjectWriter::Layout::ProjectWordE, 16);
+    demo.File().Set(ProjectWriter::Layout::FontSmoothing, 1);
     std::map<uint32_t, std::string> english = {
         {kMoreText, "More"},
         {kLanguageText, "Language"},
@@ -136,31 +137,7 @@ void AddScreenDemo(ProjectWriter::ProjectFolder& demo, const ProjectWriter::Comm
         {kBackText, "Back"},
     };
     english.merge(UnitsTexts());
-    std::map<uint32_t, std::string> german = {
-        {1, "\xC3\x9C" "bersicht"},
-        {2, "Tanks"},
-        {3, "Einstellungen"},
-        {4, "Zur\xC3\xBC" "ck"},
-        {5, "Motor"},
-        {6, "F\xC3\xBC" "llstand"},
-        {7, "Temperatur"},
-        {8, "St\xC3\xBC" "ck"},
-        {9, "F\xC3\xB6rderband"},
-        {10, "Druck"},
-        {kMoreText, "Mehr"},
-        {kLanguageText, "Sprache"},
-        {kEnglishText, "English"},
-        {kGermanText, "Deutsch"},
-        {kMessageText, "Systemmeldung zeigen"},
-        {kPreviousPageText, "< Seite"},
-        {kNextPageText, "Seite >"},
-        {kScrollHintText, "Dieses Bild ist h\xC3\xB6her als die Anzeige: nach oben ziehen."},
-        {kBottomText, "Die untere H\xC3\xA4lfte des Bildes"},
-        {kBackText, "Zur\xC3\xBC" "ck"},
-    };
     demo.AddLanguageTexts(0, english);
-    demo.AddLanguageTexts(1, german);
-    demo.SetLanguageFallback(1, 0);
 }
 
 } // namespace Demo

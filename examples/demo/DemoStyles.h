@@ -15,6 +15,8 @@ using ProjectWriter::PixelRect;
 // Item kind 5: each page has a picture and a text style; kind 0: a text style alone.
 constexpr uint8_t kPictureAndText = 5;
 constexpr uint8_t kTextOnly = 0;
+// The background of a field that shows a value and takes no input; entry fields are white.
+const Colour kReadOnlyField{225, 228, 232, 255};
 // Text alignments.
 constexpr uint8_t kCentred = 5;
 constexpr uint8_t kLeftMiddle = 4;

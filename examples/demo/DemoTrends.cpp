@@ -81,7 +81,7 @@ const std::map<uint32_t, std::string>& Texts()
         {kMotorOn, "Motor: on"},
         {kMotorTrendIdle, "Motor trend: idle"},
         {kMotorTrendRecording, "Motor trend: recording"},
-        {kIntervalLabel, "Motor trend interval (s)"},
+        {kIntervalLabel, "Motor interval (s)"},
         {kBack, "Back"},
         {kTankLevel, "Tank level"},
         {kTemperature, "Temperature"},
@@ -223,17 +223,17 @@ ProjectWriter::ScreenFile TrendsScreen(const ProjectWriter::CommunicationProject
     screen.Add(WindowTime({425, 368, 535, 410}, kRulerTime));
     screen.Add(TrendKey({540, 368, 660, 410}, kSaveArchiveAs, 0, kSaveArchiveAsText, kTankBlock));
     screen.Add(TrendKey({665, 368, 790, 410}, kSaveArchive, 0, kSaveArchiveText, kTankBlock));
-    screen.Add(TrendKey({255, 420, 335, 470}, kScrollLeft, 25, kScrollLeftText));
-    screen.Add(TrendKey({340, 420, 420, 470}, kScrollRight, 25, kScrollRightText));
-    screen.Add(TrendKey({425, 420, 495, 470}, kZoomIn, 2, kZoomInText));
-    screen.Add(TrendKey({500, 420, 570, 470}, kZoomOut, 2, kZoomOutText));
-    screen.Add(TrendKey({575, 420, 635, 470}, kScrollToEnd, 0, kNewestText));
+    screen.Add(TrendKey({255, 420, 330, 470}, kScrollLeft, 25, kScrollLeftText));
+    screen.Add(TrendKey({335, 420, 410, 470}, kScrollRight, 25, kScrollRightText));
+    screen.Add(TrendKey({415, 420, 490, 470}, kZoomIn, 2, kZoomInText));
+    screen.Add(TrendKey({495, 420, 570, 470}, kZoomOut, 2, kZoomOutText));
+    screen.Add(TrendKey({575, 420, 660, 470}, kScrollToEnd, 0, kNewestText));
     screen.Add(TrendKey({10, 420, 120, 470}, kAutoScroll, 0, kAutoScrollText));
     screen.Add(Label({125, 418, 240, 434}, 12, kLevelAxisText));
     screen.Add(ShownValue({125, 436, 180, 470}, tags.tagIds.at("Level axis minimum"), true));
     screen.Add(ShownValue({185, 436, 240, 470}, tags.tagIds.at("Level axis maximum"), true));
 
-    screen.Add(BackButton({660, 420, 790, 470}, kBack));
+    screen.Add(BackButton({665, 420, 790, 470}, kBack));
     return screen;
 }
 

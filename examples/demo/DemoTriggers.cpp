@@ -21,7 +21,6 @@ constexpr uint32_t kLastHourName = 763;
 constexpr uint8_t kTimeText = 11;
 constexpr uint8_t kGreater = 2;
 constexpr uint8_t kLess = 4;
-constexpr uint32_t kTextKeyboardNone = 0;
 // A comparison that holds fires again once a minute, not every cycle.
 constexpr uint32_t kWarningRepeatSeconds = 60;
 
@@ -67,7 +66,7 @@ void AddTriggers(ProjectWriter::ProjectFolder& demo, const ProjectWriter::Commun
     };
     ProjectWriter::AddTriggerTable(demo.File(), table);
     texts[kSecondsRunningText] = "Seconds running";
-    texts[kWarningOffText] = "";
+    texts[kWarningOffText] = "Tank level normal";
     texts[kWarningOnText] = "Tank level above 90!";
     texts[kLastHourText] = "Last full hour";
 }
@@ -78,11 +77,9 @@ void AddRunningFields(ProjectWriter::ScreenFile& screen, const ProjectWriter::Co
     Records::ValueRecord value;
     value.tagId = tags.tagIds.at("Seconds running");
     value.formatIndex = 1; // whole numbers
-    const ProjectWriter::ItemPage page = FieldPage({20, 20, 20, 255}, {255, 255, 255, 255});
+    // Read-only: grey, as every field that takes no input.
+    const ProjectWriter::ItemPage page = FieldPage({20, 20, 20, 255}, kReadOnlyField);
     screen.Add(Records::ValuePicture({410, 335, 560, 360}, value, false, kTextOnly, {page, page, page}));
-    screen.Add(Label({240, 365, 400, 390}, 16, kLastHourText));
-    screen.Add(Records::InputPicture({410, 365, 560, 390}, tags.tagIds.at("Last full hour"), kTextKeyboardNone,
-                                     kTextOnly, {FieldPage({20, 20, 20, 255}, {255, 255, 255, 255})}));
 }
 
 void AddLevelWarning(ProjectWriter::ScreenFile& screen, const ProjectWriter::CommunicationProjectTags& tags)
@@ -90,7 +87,7 @@ void AddLevelWarning(ProjectWriter::ScreenFile& screen, const ProjectWriter::Com
     Records::BitPictureRecord warning;
     warning.tagId = tags.tagIds.at("Level warning");
     screen.Add(Records::BitPicture({290, 70, 470, 95}, warning, kPictureAndText,
-                                   {ButtonPage(kWarningOffText, {245, 245, 235, 255}, {245, 245, 235, 255}),
+                                   {ButtonPage(kWarningOffText, {20, 20, 20, 255}, {200, 225, 200, 255}),
                                     ButtonPage(kWarningOnText, {255, 255, 255, 255}, {200, 40, 40, 255})}));
 }
 

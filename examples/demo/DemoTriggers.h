@@ -1,7 +1,7 @@
 #pragma once
 // The demo's event triggers: a cyclic trigger counts the seconds the panel runs (Overview), two
 // comparisons on the tank level raise a warning above 90 and clear it below 80 (Tanks), and an
-// hourly trigger at minute 0 writes the time of the last full hour (Overview).
+// hourly trigger at minute 0 writes the time of the last full hour into the tag "Last full hour".
 
 #include "examples/demo/DemoStyles.h"
 #include "tools/projectwriter/CommunicationDemo.h"
@@ -19,7 +19,7 @@ namespace Demo {
 void AddTriggers(ProjectWriter::ProjectFolder& demo, const ProjectWriter::CommunicationProjectTags& tags,
                  ProjectWriter::ScriptTableDefinition& scripts, std::map<uint32_t, std::string>& texts);
 
-// Overview: "Seconds running" and "Last full hour" below the process values.
+// Overview: "Seconds running" below the process values.
 void AddRunningFields(ProjectWriter::ScreenFile& screen, const ProjectWriter::CommunicationProjectTags& tags);
 
 // Tanks: the level warning near the top.

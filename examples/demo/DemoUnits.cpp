@@ -50,7 +50,8 @@ void AddUnitsAndMotor(ProjectWriter::ScreenFile& screen, const ProjectWriter::Co
     Records::ValueRecord temperature;
     temperature.tagId = tags.tagIds.at("Temperature");
     temperature.formatIndex = kTemperatureFormatGroup;
-    const ProjectWriter::ItemPage field = FieldPage({0, 0, 0, 255}, {255, 255, 255, 255});
+    temperature.layoutCode = 1; // the value with its unit
+    const ProjectWriter::ItemPage field = FieldPage({0, 0, 0, 255}, kReadOnlyField);
     screen.Add(Records::ValuePicture({170, 380, 300, 420}, temperature, false, kTextOnly, {field, field, field}));
     // A picture with a caption that switches the unit.
     Records::ButtonRecord unit;

@@ -3,6 +3,7 @@
 
 #include "examples/demo/DemoFonts.h"
 #include "examples/demo/DemoGauges.h"
+#include "examples/demo/DemoGerman.h"
 #include "examples/demo/DemoAlarms.h"
 #include "examples/demo/DemoKeyboards.h"
 #include "examples/demo/DemoMedia.h"
@@ -61,6 +62,16 @@ constexpr uint32_t kSetpointText = 16;
 constexpr uint32_t kBatchText = 17;
 constexpr uint32_t kStepDownText = 18;
 constexpr uint32_t kStepUpText = 19;
+constexpr uint32_t kMotorOffText = 20;
+constexpr uint32_t kMotorOnText = 21;
+constexpr uint32_t kPiecesCounterText = 22;
+// Unit texts of the display formats.
+constexpr uint32_t kCelsius = 30;
+constexpr uint32_t kFahrenheit = 31;
+constexpr uint32_t kBar = 32;
+constexpr uint32_t kPercent = 33;
+constexpr uint32_t kMetresPerMinute = 34;
+constexpr uint32_t kPieces = 35;
 // Special functions: back to the previous screen; close the dialog on top.
 constexpr uint16_t kPreviousScreenFunction = 32;
 constexpr uint16_t kCloseDialogFunction = 0x00DA;
@@ -71,13 +82,6 @@ constexpr uint16_t kStepUpOneFunction = 0x0693;
 constexpr uint32_t kLogoImage = 1;
 const char* const kLogoName = "demo_logo.bmp";
 
-void PutU32(std::array<uint8_t, 8>& bytes, std::size_t at, uint32_t value)
-{
-    for (std::size_t i = 0; i < 4; ++i) {
-        bytes[at + i] = static_cast<uint8_t>(value >> (8 * i));
-    }
-}
-
 // A screen-change picture with a released and a pressed page.
 ProjectWriter::ObjectRecord ScreenButton(PixelRect rect, uint16_t target, uint32_t textId)
 {
@@ -86,11 +90,32 @@ ProjectWriter::ObjectRecord ScreenButton(PixelRect rect, uint16_t target, uint32
                                                    ButtonPage(textId, {255, 255, 255, 255}, {60, 90, 160, 255})}));
 }
 
-// Format groups of the value fields: Celsius or Fahrenheit with one decimal, or whole numbers.
+// Format groups of the value fields: Celsius or Fahrenheit with one decimal, or whole numbers;
+// then one group per unit.
 constexpr uint16_t kTemperatureFormats = 0;
 constexpr uint16_t kWholeNumbers = 1;
-// The one display format entry of kWholeNumbers.
-constexpr uint16_t kWholeNumbersEntry = 2;
+constexpr uint16_t kPressureFormats = 2;
+constexpr uint16_t kPercentFormats = 3;
+constexpr uint16_t kSpeedFormats = 4;
+constexpr uint16_t kPiecesFormats = 5;
+// The display format entry of kPressureFormats (one decimal, bar).
+constexpr uint16_t kPressureEntry = 3;
+
+uint16_t FormatGroupOf(const std::string& name)
+{
+    const std::pair<const char*, uint16_t> groups[] = {{"Temperature", kTemperatureFormats},
+                                                       {"Pressure", kPressureFormats},
+                                                       {"Tank level", kPercentFormats},
+                                                       {"Level setpoint", kPercentFormats},
+                                                       {"Conveyor speed", kSpeedFormats},
+                                                       {"Piece counter", kPiecesFormats}};
+    for (const auto& [tag, group] : groups) {
+        if (name == tag) {
+            return group;
+        }
+    }
+    return kWholeNumbers;
+}
 
 // A value field of a tag: three text pages. An entry field opens the numeric keyboard. Whole
 // numbers are shown without decimals, which the numeric keyboard could not type into them.
@@ -100,13 +125,14 @@ ProjectWriter::ObjectRecord ValueField(PixelRect rect, const ProjectWriter::Comm
     Records::ValueRecord value;
     value.tagId = tags.tagIds.at(name);
     value.keyboard = kNumericKeyboard;
-    value.formatIndex = name == "Temperature" || name == "Pressure" ? kTemperatureFormats : kWholeNumbers;
+    value.formatIndex = FormatGroupOf(name);
+    value.layoutCode = 1; // the value, a blank and the unit of its format
     // The page shows where the value lies: above the tag's high limit, within its limits, below.
     const ProjectWriter::ItemPage above = FieldPage({255, 255, 255, 255}, {190, 40, 40, 255});
     // Within its limits an entry field is white and a read-only one grey: the operator sees which
     // take input.
     const ProjectWriter::ItemPage within =
-        FieldPage({0, 0, 0, 255}, entry ? Colour{255, 255, 255, 255} : Colour{225, 228, 232, 255});
+        FieldPage({0, 0, 0, 255}, entry ? Colour{255, 255, 255, 255} : kReadOnlyField);
     const ProjectWriter::ItemPage below = FieldPage({0, 0, 0, 255}, {250, 220, 120, 255});
     ProjectWriter::ObjectRecord field = Records::ValuePicture(rect, value, entry, kTextOnly, {above, within, below});
     return entry ? Touchable(std::move(field)) : field;
@@ -164,12 +190,13 @@ ProjectWriter::ScreenFile Overview(const ProjectWriter::CommunicationProjectTags
     ProjectWriter::ControlStyle logo;
     logo.image1 = static_cast<uint16_t>(kLogoImage);
     screen.Add(Records::AnimatedPicture({700, 4, 752, 56}, 0, logo));
-    // The motor: a round lamp whose border blinks while the motor runs.
-    Records::ShapeRecord lamp = Shape(4, {30, 30, 30, 255}, {60, 200, 80, 255});
-    lamp.flags = 0x0E; // border blinks, by a tag, while the tag is 1
-    PutU32(lamp.objectBytes, 0, tags.tagIds.at("Motor running"));
-    screen.Add(Records::Ellipse({60, 100, 160, 200}, lamp));
-    screen.Add(Label({40, 210, 200, 240}, 16, kMotorText, {20, 20, 20, 255}, kCentred));
+    // The motor: a lamp, grey while it stands and green while it runs.
+    Records::BitPictureRecord motor;
+    motor.tagId = tags.tagIds.at("Motor running");
+    screen.Add(Label({40, 100, 200, 130}, 16, kMotorText, {20, 20, 20, 255}, kCentred));
+    screen.Add(Records::BitPicture({40, 140, 200, 190}, motor, kPictureAndText,
+                                   {ButtonPage(kMotorOffText, {20, 20, 20, 255}, {190, 190, 190, 255}),
+                                    ButtonPage(kMotorOnText, {255, 255, 255, 255}, {40, 150, 60, 255})}));
     // Process values in a framed panel.
     screen.Add(Records::Rectangle({240, 90, 560, 330}, [] {
         Records::ShapeRecord panel = Shape(2, {90, 90, 90, 255}, {255, 255, 255, 255});
@@ -178,7 +205,7 @@ ProjectWriter::ScreenFile Overview(const ProjectWriter::CommunicationProjectTags
         return panel;
     }(), true));
     const std::pair<const char*, uint32_t> shown[] = {
-        {"Tank level", kTankLevelText}, {"Temperature", kTemperatureText}, {"Piece counter", kPiecesText}};
+        {"Tank level", kTankLevelText}, {"Temperature", kTemperatureText}, {"Piece counter", kPiecesCounterText}};
     int16_t y = 110;
     for (const auto& [name, text] : shown) {
         screen.Add(Label({260, y, 400, static_cast<int16_t>(y + 30)}, 16, text));
@@ -192,7 +219,7 @@ ProjectWriter::ScreenFile Overview(const ProjectWriter::CommunicationProjectTags
     screen.Add(ScreenButton({580, 240, 700, 280}, kTrendsScreen, kTrendsText));
     screen.Add(ScreenButton({580, 180, 700, 220}, kRecipesScreen, kRecipesText));
     screen.Add(StartBatchButton({580, 120, 700, 160}));
-    screen.Add(ScreenButton({125, 250, 200, 290}, kUsersScreen, kUsersText));
+    screen.Add(ScreenButton({120, 250, 200, 290}, kUsersScreen, kUsersText));
     Records::LineRecord rule;
     rule.width = 2;
     rule.colour = ConstantColour({90, 90, 90, 255});
@@ -233,11 +260,11 @@ ProjectWriter::ScreenFile Tanks(const ProjectWriter::CommunicationProjectTags& t
     pipe.y2 = 360;
     screen.Add(Records::Line({180, 360, 480, 360}, pipe));
     screen.Add(TankLevelBar({110, 112, 170, 292}, tags.tagIds.at("Tank level")));
-    screen.Add(PressureGauge({480, 60, 710, 300}, tags.tagIds.at("Pressure"), kWholeNumbers, kWholeNumbersEntry));
+    screen.Add(PressureGauge({480, 70, 710, 310}, tags.tagIds.at("Pressure"), kPressureFormats, kPressureEntry));
     screen.Add(Label({300, 120, 460, 150}, 16, kTankLevelText));
     screen.Add(ValueField({300, 160, 460, 195}, tags, "Tank level", true));
-    screen.Add(Label({715, 150, 795, 180}, 16, kPressureText));
-    screen.Add(ValueField({715, 185, 795, 215}, tags, "Pressure", false));
+    screen.Add(Label({712, 150, 796, 180}, 16, kPressureText));
+    screen.Add(ValueField({712, 185, 796, 215}, tags, "Pressure", false));
     // Entered by the operator: the level to fill to (0 to 100, above 90 shown as too high) and
     // the name of the batch.
     screen.Add(Label({300, 205, 460, 235}, 16, kSetpointText));
@@ -247,7 +274,8 @@ ProjectWriter::ScreenFile Tanks(const ProjectWriter::CommunicationProjectTags& t
     screen.Add(StepButton({385, 282, 460, 316}, kStepUpOneFunction, tags.tagIds.at("Level setpoint"), kStepUpText));
     screen.Add(Label({500, 325, 590, 360}, 16, kBatchText));
     screen.Add(TextField({590, 325, 780, 360}, tags.tagIds.at("Batch name")));
-    AddShowingsCounter(screen, tags, {620, 70, 780, 95});
+    // How often the screen was opened, in the title bar.
+    AddShowingsCounter(screen, tags, {660, 18, 780, 42});
     AddLevelWarning(screen, tags);
     return screen;
 }
@@ -272,12 +300,15 @@ ProjectWriter::ScreenFile Settings(const ProjectWriter::CommunicationProjectTags
     container.Header().objectNumber = kSettingsPagesId;
     const Colour pageColours[] = {{250, 250, 255, 255}, {255, 250, 240, 255}};
     const char* const fields[][2] = {{"Conveyor speed", "Piece counter"}, {"Temperature", "Pressure"}};
+    const uint32_t labels[][2] = {{kConveyorText, kPiecesCounterText}, {kTemperatureText, kPressureText}};
     for (std::size_t p = 0; p < 2; ++p) {
         const Colour c = pageColours[p];
         const uint32_t colour = 0xFF000000u | (uint32_t{c.r} << 16) | (uint32_t{c.g} << 8) | c.b;
         ProjectWriter::ObjectRecord& page = container.AddChild(Records::BackgroundComposite({0, 0, 600, 300}, colour));
         page.AddChild(Label({20, 20, 300, 50}, 20, p == 0 ? kLineSettingsText : kProcessSettingsText));
+        page.AddChild(Label({40, 80, 300, 115}, 16, labels[p][0]));
         page.AddChild(ValueField({320, 80, 560, 115}, tags, fields[p][0], true));
+        page.AddChild(Label({40, 140, 300, 175}, 16, labels[p][1]));
         page.AddChild(ValueField({320, 140, 560, 175}, tags, fields[p][1], true));
     }
     AddSettingsLists(screen, tags);
@@ -327,19 +358,23 @@ void AddScreensAndTexts(ProjectWriter::ProjectFolder& demo, const ProjectWriter:
     AddGraphKeyPictures(demo);
     AddMessageKeyPictures(demo);
 
-    constexpr uint32_t kCelsius = 0xFFFF0101;
-    constexpr uint32_t kFahrenheit = 0xFFFF0102;
-    demo.TagNames().Set(kCelsius, "\xC2\xB0" "C");
-    demo.TagNames().Set(kFahrenheit, "\xC2\xB0" "F");
     auto formats = std::make_shared<ProjectWriter::DisplayFormatSection>();
     formats->Add({0, 0, 1, 0, 1, 1, 0, kCelsius});
     // Fahrenheit from degrees Celsius: value x 18 / 10 + 32 (the offset is in display units).
     formats->Add({1, 0, 1, 0, 18, 10, 32, kFahrenheit});
     formats->Add({0, 0, 0, 0, 1, 1, 0, 0});
+    formats->Add({0, 0, 1, 0, 1, 1, 0, kBar}); // kPressureEntry
+    formats->Add({0, 0, 0, 0, 1, 1, 0, kPercent});
+    formats->Add({0, 0, 0, 0, 1, 1, 0, kMetresPerMinute});
+    formats->Add({0, 0, 0, 0, 1, 1, 0, kPieces});
     demo.File().SetSection(Slot::GroupRecords28, formats);
     auto groups = std::make_shared<ProjectWriter::FormatGroupSection>();
     groups->Add({0, 1}); // kTemperatureFormats
     groups->Add({2});    // kWholeNumbers
+    groups->Add({3});    // kPressureFormats
+    groups->Add({4});    // kPercentFormats
+    groups->Add({5});    // kSpeedFormats
+    groups->Add({6});    // kPiecesFormats
     demo.File().SetSection(Slot::GroupEntries, groups);
     // The operator may go back to the previous screen, close the dialog and use the keyboards'
     // keys (mode mask 1: the operator's touch).
@@ -360,7 +395,11 @@ void AddScreensAndTexts(ProjectWriter::ProjectFolder& demo, const ProjectWriter:
         {1, "Overview"}, {2, "Tanks"}, {3, "Settings"}, {4, "Back"}, {5, "Motor"}, {6, "Tank level"},
         {7, "Temperature"}, {8, "Pieces"}, {9, "Conveyor speed"}, {10, "Pressure"}, {11, "Line settings"},
         {12, "Process settings"}, {13, "Details"}, {14, "Close"}, {15, "Values are entered on the pages below."},
-        {16, "Level setpoint"}, {17, "Batch"}, {kStepDownText, "-1"}, {kStepUpText, "+1"}};
+        {16, "Level setpoint"}, {17, "Batch"}, {kStepDownText, "-1"}, {kStepUpText, "+1"},
+        {kMotorOffText, "Motor: off"}, {kMotorOnText, "Motor: on"}, {kPiecesCounterText, "Piece counter"},
+        // Units: texts of the display formats.
+        {kCelsius, "\xC2\xB0" "C"}, {kFahrenheit, "\xC2\xB0" "F"}, {kBar, "bar"}, {kPercent, "%"},
+        {kMetresPerMinute, "m/min"}, {kPieces, "pcs"}};
     texts.insert(keyboards.texts.begin(), keyboards.texts.end());
     AddTrends(demo, tags, *permissions, texts);
     AddScripts(demo, tags, kTanksScreen, *permissions, texts,
@@ -439,6 +478,7 @@ int main(int argc, char** argv)
         AddDemoUsers(demo, tags);
         AddMedia(demo);
         AddDemoFonts(demo);
+        AddGermanTexts(demo);
         demo.Write(argv[1]);
         CopyDemoFonts(argv[1]);
         WriteLogo(std::filesystem::path(argv[1]) / "appl" / "bmp" / kLogoName);

@@ -92,6 +92,17 @@ public:
     void SetLanguageTexts(uint32_t language, std::map<uint32_t, std::string> texts);
     // Adds texts to a language; an id it has already keeps its text.
     void AddLanguageTexts(uint32_t language, const std::map<uint32_t, std::string>& texts);
+    // The texts given to a language so far (none for a language without texts).
+    std::map<uint32_t, std::string> LanguageTexts(uint32_t language) const
+    {
+        const auto found = m_languages.find(language);
+        return found != m_languages.end() ? found->second : std::map<uint32_t, std::string>{};
+    }
+    std::map<uint32_t, std::string> AlarmTexts(uint32_t language) const
+    {
+        const auto found = m_alarmTexts.find(language);
+        return found != m_alarmTexts.end() ? found->second : std::map<uint32_t, std::string>{};
+    }
     void RemoveLanguage(uint32_t language) { m_languages.erase(language); }
     // The texts of `language` that it does not translate are written with those of `from`.
     void SetLanguageFallback(uint32_t language, uint32_t from) { m_languageFallbacks[language] = from; }

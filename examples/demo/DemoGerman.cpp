@@ -1,0 +1,230 @@
+#include "examples/demo/DemoGerman.h"
+
+#include <cctype>
+
+namespace Demo {
+
+namespace {
+
+// UTF-8 of the umlauts and the sharp s.
+#define AE "\xC3\xA4"
+#define OE "\xC3\xB6"
+#define UE "\xC3\xBC"
+#define UE_UP "\xC3\x9C"
+#define SZ "\xC3\x9F"
+
+const std::map<std::string, std::string>& Dictionary()
+{
+    static const std::map<std::string, std::string> words = {
+        {"Overview", UE_UP "bersicht"},
+        {"Settings", "Einstellungen"},
+        {"Back", "Zur" UE "ck"},
+        {"Tank level", "F" UE "llstand"},
+        {"Temperature", "Temperatur"},
+        {"Pieces", "St" UE "ckzahl"},
+        {"Conveyor speed", "F" OE "rderband"},
+        {"Pressure", "Druck"},
+        {"Line settings", "Linie"},
+        {"Process settings", "Prozess"},
+        {"Details", "Details"},
+        {"Close", "Schlie" SZ "en"},
+        {"Values are entered on the pages below.", "Werte unten auf den Seiten eingeben."},
+        {"Level setpoint", "F" UE "ll-Sollwert"},
+        {"Batch", "Charge"},
+        {"Alarms", "Alarme"},
+        {"Simulate level high", "F" UE "llstand hoch"},
+        {"Acknowledge all", "Alle quittieren"},
+        {"Export history", "Historie exportieren"},
+        {"No alarm pending", "Kein Alarm"},
+        {"Alarm pending", "Alarm steht an"},
+        {"Simulate conveyor slow", "Band zu langsam"},
+        {"Simulate batch finished", "Charge fertig"},
+        {"Export writes data/hist.csv", "Export schreibt data/hist.csv"},
+        {"Line up", "Zeile auf"},
+        {"Line down", "Zeile ab"},
+        {"Confirm", "Quittieren"},
+        {"History", "Historie"},
+        {"Priority", "Priorit" AE "t"},
+        {"Print", "Drucken"},
+        {"Log", "Protokoll"},
+        {"User action log", "Bedienprotokoll"},
+        {"Log on/off", "Protokoll ein/aus"},
+        {"Write log", "Protokoll schreiben"},
+        {"Shift note", "Schichtnotiz"},
+        {"PLC off/on", "SPS aus/ein"},
+        {"Files: userlog/DEMO_<date>_<n>.csv in the project folder",
+         "Dateien: userlog/DEMO_<Datum>_<n>.csv im Projektordner"},
+        {"Messages", "Meldungen"},
+        {"Products", "Produkte"},
+        {"Flour", "Mehl"},
+        {"Sugar", "Zucker"},
+        {"Salt", "Salz"},
+        {"Yeast", "Hefe"},
+        {"Butter", "Butter"},
+        {"Milk", "Milch"},
+        {"Eggs", "Eier"},
+        {"Cocoa", "Kakao"},
+        {"Honey", "Honig"},
+        {"Oats", "Hafer"},
+        {"Trends", "Trends"},
+        {"Tank level and temperature, one sample a second (600 kept)",
+         "F" UE "llstand und Temperatur, ein Wert pro Sekunde (600 bleiben)"},
+        {"Recording: off", "Aufzeichnung: aus"},
+        {"Recording: on", "Aufzeichnung: ein"},
+        {"Motor trend: starts with the motor, stops 5 samples after it",
+         "Motor-Trend: startet mit dem Motor, endet 5 Werte danach"},
+        {"Motor: off", "Motor: aus"},
+        {"Motor: on", "Motor: ein"},
+        {"Motor trend: idle", "Motor-Trend: bereit"},
+        {"Motor trend: recording", "Motor-Trend: zeichnet"},
+        {"Motor interval (s)", "Motor-Takt (s)"},
+        {"Recipes", "Rezepte"},
+        {"Load Morning", "Lade Morgen"},
+        {"Load Evening", "Lade Abend"},
+        {"Save", "Speichern"},
+        {"Batch name", "Chargenname"},
+        {"Loaded entry", "Geladener Eintrag"},
+        {"Save keeps them in the loaded entry.", "Speichern legt sie im Eintrag ab."},
+        {"Save as", "Speichern als"},
+        {"Search", "Suchen"},
+        {"Parameters", "Parameter"},
+        {"Sort by ID", "Nach ID"},
+        {"Sort by name", "Nach Name"},
+        {"Descending", "Absteigend"},
+        {"Filter", "Filter"},
+        {"Save CSV", "CSV speichern"},
+        {"Search text", "Suchtext"},
+        {"Up", "Auf"},
+        {"Down", "Ab"},
+        {"Touch a selected row again to edit its value.", "Gew" AE "hlte Zeile erneut ber" UE "hren zum Bearbeiten."},
+        {"Conveyor speed\n(locked while the motor runs)", "F" OE "rderband\n(gesperrt bei laufendem Motor)"},
+        {"Oven temperature", "Ofentemperatur"},
+        {"Pressure (hidden on level warning)", "Druck (verborgen bei F" UE "llstandswarnung)"},
+        {"Piece counter", "St" UE "ckz" AE "hler"},
+        {"Seconds running", "Laufzeit (s)"},
+        {"Start batch", "Start Charge"},
+        {"Close all", "Alle schlie" SZ "en"},
+        {"More", "Mehr"},
+        {"Language", "Sprache"},
+        {"Show a system message", "Systemmeldung zeigen"},
+        {"< Page", "< Seite"},
+        {"Page >", "Seite >"},
+        {"This screen is taller than the display: drag it up.",
+         "Dieses Bild ist h" OE "her als die Anzeige: nach oben ziehen."},
+        {"The lower half of the screen", "Die untere H" AE "lfte des Bildes"},
+        {"Printing", "Druckt"},
+        {"Printer", "Drucker"},
+        {"Report", "Bericht"},
+        {"Shift report", "Schichtbericht"},
+        {"Page 1 of 3", "Seite 1 von 3"},
+        {"Page 2 of 3", "Seite 2 von 3"},
+        {"Page 3 of 3", "Seite 3 von 3"},
+        {"Users", "Benutzer"},
+        {"User name", "Benutzername"},
+        {"Password", "Passwort"},
+        {"Login", "Anmelden"},
+        {"Logout", "Abmelden"},
+        {"Logged in", "Angemeldet"},
+        {"Reset counters", "Z" AE "hler zur" UE "cksetzen"},
+        {"Only the group Operators may reset.", "Nur die Gruppe Operators darf zur" UE "cksetzen."},
+        {"Change password", "Passwort " AE "ndern"},
+        {"Current password", "Aktuelles Passwort"},
+        {"New password", "Neues Passwort"},
+        {"Repeat new password", "Neues Passwort wiederholen"},
+        {"Cancel", "Abbrechen"},
+        {"Camera", "Kamera"},
+        {"Start", "Start"},
+        {"Stop", "Stopp"},
+        {"Capture", "Foto"},
+        {"Pictures go to the project's captures/", "Bilder gehen in den Ordner captures/ des Projekts"},
+        {"Save as...", "Sichern..."},
+        {"Play", "Abspielen"},
+        {"Pause", "Pause"},
+        {"Tank level above 90!", "F" UE "llstand " UE "ber 90!"},
+        {"Tank level normal", "F" UE "llstand normal"},
+        {"Level min / max", "Stand min / max"},
+        {"Loaded?", "Geladen?"},
+        {"Protect", "Sch" UE "tzen"},
+        {"Rename", "Umbenennen"},
+        {"Special", "Spezial"},
+        {"Programs, clock and text entry", "Programme, Uhr und Texteingabe"},
+        {"Run program", "Programm starten"},
+        {"Clock +1 h", "Uhr +1 h"},
+        {"Clock -1 h", "Uhr -1 h"},
+        {"Note", "Notiz"},
+        {"Each key leaves its line in the user action log (Log screen).",
+         "Jede Taste schreibt eine Zeile ins Bedienprotokoll (Protokoll)."},
+        {"Last full hour", "Letzte volle Stunde"},
+        {"Time", "Uhrzeit"},
+        {"< Older", "< " AE "lter"},
+        {"Newer >", "Neuer >"},
+        {"Zoom +", "Zoom +"},
+        {"Zoom -", "Zoom -"},
+        {"Auto-scroll", "Mitlaufen"},
+        {"Newest", "Neueste"},
+        {"< Ruler", "< Lineal"},
+        {"Ruler >", "Lineal >"},
+        {"Save archive", "Archiv sichern"},
+        {"Enter", "Eingabe"},
+        {"Del", "Entf"},
+        {"Clear", "L" OE "schen"},
+        {"Space", "Leer"},
+        {"Min", "Min"},
+        {"Max", "Max"},
+        {"Tank level high: <%>", "F" UE "llstand hoch: <%>"},
+        {"Conveyor running slow", "F" OE "rderband zu langsam"},
+        {"Batch finished", "Charge fertig"},
+        {"pcs", "Stk."},
+        {"Unit", "Einheit"},
+    };
+    return words;
+}
+
+} // namespace
+
+bool SameInGerman(const std::string& english)
+{
+    static const char* const same[] = {"Tanks", "Motor", "English", "Deutsch", "OK", "Start", "Filter", "Details",
+                                       "Trends", "Butter", "Pause", "Min", "Max", "Zoom +", "Zoom -"};
+    for (const char* word : same) {
+        if (english == word) {
+            return true;
+        }
+    }
+    // Numbers, units, key captions and placeholders: no letters, or a single letter, or a unit.
+    std::size_t letters = 0;
+    for (const char c : english) {
+        letters += std::isalpha(static_cast<unsigned char>(c)) != 0 ? 1 : 0;
+    }
+    return letters <= 1 || english.find("\xC2\xB0") != std::string::npos || english == "bar" ||
+           english == "m/min" || english == "%";
+}
+
+std::string GermanText(const std::string& english)
+{
+    const auto found = Dictionary().find(english);
+    if (found != Dictionary().end()) {
+        return found->second;
+    }
+    return SameInGerman(english) ? english : std::string();
+}
+
+void AddGermanTexts(ProjectWriter::ProjectFolder& demo)
+{
+    std::map<uint32_t, std::string> german;
+    for (const auto& [id, english] : demo.LanguageTexts(0)) {
+        if (const std::string text = GermanText(english); !text.empty()) {
+            german[id] = text;
+        }
+    }
+    demo.AddLanguageTexts(1, german);
+    std::map<uint32_t, std::string> alarms;
+    for (const auto& [id, english] : demo.AlarmTexts(0)) {
+        const std::string text = GermanText(english);
+        alarms[id] = text.empty() ? english : text;
+    }
+    demo.SetAlarmTexts(1, alarms);
+    demo.SetLanguageFallback(1, 0);
+}
+
+} // namespace Demo
