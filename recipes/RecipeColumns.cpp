@@ -312,7 +312,8 @@ bool RecipeValueColumn::ParseField(const std::string& text)
     }
     TagValue& value = *m_value;
     if (!value.IsNumeric()) {
-        return value.SetFromString(text);
+        // A text setter answers false for the text it holds already: that is no failure.
+        return value.SetFromString(text) || value.ToString() == text;
     }
     if (value.IsFloatingPoint()) {
         double number = 0;

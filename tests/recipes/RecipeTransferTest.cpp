@@ -251,6 +251,22 @@ TEST_F(RecipeTransfer, EntryOperationsChangeOneRow)
     manager->ReleaseRecipe(0);
 }
 
+// A held recipe's columns keep the values of its last operation: reading a row whose text equals
+// the one the column holds already is no damage, and the text stays in the file.
+TEST_F(RecipeTransfer, ATextEqualToTheHeldOneIsReadBack)
+{
+    auto manager = MakeBatch(0x03);
+    manager->AcquireRecipe(0);
+    ASSERT_TRUE(manager->LoadEntry(0, 0));
+    ASSERT_TRUE(manager->SaveAsEntry(0, 0, "Dusk"));
+    ASSERT_TRUE(manager->RenameEntry(0, 0, "Dawn"));
+    ASSERT_TRUE(manager->ToggleProtection(0, 0));
+    EXPECT_NE(TableText().find("*\tDawn            \t    10\t 1.2500000e+01\tAlpha               \t"), std::string::npos)
+        << TableText();
+    EXPECT_TRUE(messages.Texts().empty()) << messages.Texts().front();
+    manager->ReleaseRecipe(0);
+}
+
 TEST_F(RecipeTransfer, SearchesFindNamesByPrefixOrAnywhere)
 {
     WriteRecipe(BatchReference(), {{false, "abc", {}}, {false, "cab", {}}, {false, "xabx", {}}});
