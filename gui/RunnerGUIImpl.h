@@ -12,6 +12,7 @@
 // alarm service's refresh once a second when the project asks for it, the printer list, and
 // the subsystems it is handed at creation (RunnerSubsystems).
 
+#include "gui/GestureRouting.h"
 #include "gui/GuiLoop.h"
 #include "gui/GuiRequestHandlers.h"
 #include "gui/GuiRequestQueue.h"
@@ -137,7 +138,11 @@ public:
 
     // CGUI
     int32_t HandleUnknownMessage(const KitMsg&) override { return 0; }
-    int32_t HandleUnusedEvent(const CGUIEvent&) override { return 0; }
+    // A touch gesture nobody took arms the object under it.
+    int32_t HandleUnusedEvent(const CGUIEvent& event) override
+    {
+        return GestureRouting::RouteUnclaimed(event, *this) ? 1 : 0;
+    }
 
 private:
     void SetUpKitRoot();

@@ -2,7 +2,6 @@
 
 #include "objects/reading/CompositeRecord.h"
 #include "objects/reading/ControlRecords.h"
-#include "objects/scroll/FlickGesture.h"
 #include "platform/kit/EcString.h"
 #include "platform/os/Clock.h"
 #include "platform/kit/CGUITimer.h"
@@ -167,7 +166,7 @@ TrendGraphLayout TrendGraphLayout::FromHeader(const std::array<std::uint8_t, 256
 TrendGraph::TrendGraph(CGUICompositeObject* parent, TagBinderAbs* tagBinder, const ObjectHeader& header,
                        const std::array<std::uint8_t, 256>& raw, const std::vector<std::vector<std::uint8_t>>& curves,
                        GraphBlockManagerAbs* blocks)
-    : CGUIObject(parent, header.Rect()), m_common(this, tagBinder), m_layout(TrendGraphLayout::FromHeader(raw)),
+    : DraggableObjectBase(parent, header.Rect()), m_common(this, tagBinder), m_layout(TrendGraphLayout::FromHeader(raw)),
       m_left(m_layout.leftMin, m_layout.leftMax), m_right(m_layout.rightMin, m_layout.rightMax)
 {
     m_mask.set();
@@ -187,7 +186,8 @@ TrendGraph::TrendGraph(CGUICompositeObject* parent, TagBinderAbs* tagBinder, con
         UnbindTags();
         throw;
     }
-    NotHitTestable = (m_layout.flags & TrendGraphLayout::kTouchNavigation) != 0 ? 0 : 1;
+    // Without touch navigation a tap still opens the menu; drags, double taps and gestures do nothing.
+    NotHitTestable = 0;
     SetFocussable(false);
     Rnd::FontRequest font;
     font.size = 11;
@@ -225,7 +225,6 @@ TrendGraph::TrendGraph(CGUICompositeObject* parent, TagBinderAbs* tagBinder, con
         }
     }
     MakeRuler();
-    TouchGestureRegistry::Instance().Add(&m_gestures);
     m_common.SetScreenHooks([this] { OnActivating(); }, [this] { OnDeactivated(); });
     m_common.SetReaction([this](DataModel::DataAbs* changed) {
         if (m_ruler && m_rulerEnableTag != nullptr && (changed == nullptr || m_rulerEnableTag->GetData() == changed)) {
@@ -609,7 +608,6 @@ void TrendGraph::RulerToStart()
 TrendGraph::~TrendGraph()
 {
     *m_alive = false;
-    TouchGestureRegistry::Instance().Remove(&m_gestures);
     StopTimer(m_flickTimer);
     StopTimer(m_clickTimer);
     CloseMenu();
@@ -994,22 +992,35 @@ double TrendGraph::PointToFraction(int32_t x) const
     return static_cast<double>(x - m_plot.left) / static_cast<double>(m_plot.right - m_plot.left);
 }
 
-void TrendGraph::GestureReceiver::Activate(CGUIObject*)
+void TrendGraph::OnPinch(int32_t x, int32_t /*y*/, int32_t factor, int32_t dx, int32_t dy)
 {
-    m_graph.SetFocussable(true);
-    m_graph.RequestFocus();
+    const int32_t width = m_plot.right - m_plot.left;
+    const int32_t height = m_plot.bottom - m_plot.top;
+    if (!Navigable() || width <= 0 || height <= 0 || factor <= 0) {
+        return;
+    }
+    StopTimer(m_clickTimer);
+    m_pressed = false;
+    // The curves follow the fingers' centre, then zoom around it; the graph stops following
+    // new samples.
+    m_autoScroll = false;
+    m_xAutoScale = false;
+    m_window.Pan(-static_cast<double>(dx) / width);
+    PanValueAxes(static_cast<double>(dy) / height);
+    Zoom(static_cast<double>(factor) / kPx, x, -1);
 }
 
-void TrendGraph::GestureReceiver::Deactivate() { m_graph.SetFocussable(false); }
+void TrendGraph::OnGestureEnd() { UpdateScales(); }
 
-bool TrendGraph::DoUserEvent(const CGUIEvent& event)
+void TrendGraph::OnGestureFlick(int32_t /*x*/, int32_t /*y*/, int32_t direction, int32_t speed)
 {
-    const CGUIGestureRecord* record = FinishedFlick(event);
-    if (record == nullptr) {
-        return false;
+    const int32_t width = m_plot.right - m_plot.left;
+    if (!Navigable() || width <= 0 || speed <= 0) {
+        return;
     }
-    OnFlick(record->count, std::clamp(record->value, 0, 0x7FFF) * kPx);
-    return true;
+    // Pixels per plot width, 16.16.
+    const int64_t fraction = (static_cast<int64_t>(speed) << 16) / width;
+    OnFlick(direction, static_cast<int32_t>(std::min<int64_t>(fraction, 0x7FFFFFFF)));
 }
 
 void TrendGraph::OnFlick(int32_t direction, int32_t speed)
@@ -1047,7 +1058,7 @@ bool TrendGraph::OnButtonDown(int32_t x, int32_t y)
 {
     m_flickStopRequested = true;
     StopTimer(m_clickTimer);
-    if (m_ruler && m_ruler->Press(x, RulerPlot())) {
+    if (Navigable() && m_ruler && m_ruler->Press(x, RulerPlot())) {
         m_autoScroll = false;
         m_pressed = false;
         Invalidate();
@@ -1085,8 +1096,15 @@ bool TrendGraph::DoDrag(int32_t dx, int32_t dy, int32_t /*absX*/, int32_t /*absY
         return true;
     }
     StopTimer(m_clickTimer);
+    if (!Navigable()) {
+        return true;
+    }
     if (m_ruler && m_ruler->Drag(static_cast<double>(dx) / width)) {
         AfterRulerMove();
+        return true;
+    }
+    // Two fingers move the graph through the pinch alone.
+    if (IsInGesture()) {
         return true;
     }
     // The curves follow the finger up and down too: the value axes pan.
@@ -1116,7 +1134,9 @@ bool TrendGraph::OnDoubleClick(int32_t x, int32_t y)
 {
     StopTimer(m_clickTimer);
     m_pressed = false;
-    Zoom(0.5, x, y);
+    if (Navigable()) {
+        Zoom(0.5, x, y);
+    }
     return true;
 }
 

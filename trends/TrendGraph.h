@@ -7,12 +7,12 @@
 // usable: axes only.
 
 #include "objects/containers/ContainerCommon.h"
+#include "objects/core/DraggableObjectBase.h"
 #include "objects/core/ObjectHeader.h"
 #include "objects/core/ScreenItemInterface.h"
 #include "objects/periphery/TrendGraphAbs.h"
 #include "platform/kit/CGUIAnimatable.h"
 #include "platform/kit/CGUIObject.h"
-#include "services/TouchGestureRegistry.h"
 #include "project/ControlDefaults.h"
 #include "trends/AxisOperand.h"
 #include "trends/AxisScale.h"
@@ -86,7 +86,7 @@ struct TrendGraphLayout {
 };
 
 class TrendGraph final : public ScreenItemInterface,
-                         public CGUIObject,
+                         public DraggableObjectBase,
                          public TrendGraphAbs,
                          public GraphViewerAbs {
 public:
@@ -172,8 +172,6 @@ public:
     bool DoDragEnd(int32_t absX, int32_t absY) override;
     bool OnDoubleClick(int32_t x, int32_t y) override;
     bool DoZoom(int32_t x, int32_t y, int32_t factor) override;
-    // A finished flick of the gesture channel scrolls on by itself (kinetic scrolling).
-    bool DoUserEvent(const CGUIEvent& event) override;
     // Direction 2 (a flick to the right) shows older samples, 4 (to the left) newer; the speed in plot widths (16.16) slows by a tenth
     // at every frame step until it falls below 327. A press stops it.
     void OnFlick(int32_t direction, int32_t speed);
@@ -198,6 +196,8 @@ public:
     bool IsDataArrayGraph() const { return !IsXYGraph() && m_layout.sourceMode >= 2; }
     // Curves of one tag's values against another's, over an X value axis; never a ruler.
     bool IsXYGraph() const { return (m_layout.flags & TrendGraphLayout::kXY) != 0; }
+    // Drags, double taps and gestures move the graph only with touch navigation.
+    bool Navigable() const { return (m_layout.flags & TrendGraphLayout::kTouchNavigation) != 0; }
     static constexpr const char* kTooSmall = "Graph control is too small for the Menu!";
     void OpenMenu();
     void CloseMenu();
@@ -221,6 +221,13 @@ public:
     void Refresh();
     void OnActivating();
     void OnDeactivated();
+
+protected:
+    // Two fingers: the window follows the centre and zooms by the distance ratio around it.
+    void OnPinch(int32_t x, int32_t y, int32_t factor, int32_t dx, int32_t dy) override;
+    void OnGestureEnd() override;
+    // A flick scrolls on by itself (kinetic scrolling), its speed taken in plot widths.
+    void OnGestureFlick(int32_t x, int32_t y, int32_t direction, int32_t speed) override;
 
 private:
     class Timer final : public CGUIAnimatable {
@@ -301,18 +308,6 @@ private:
     void AfterRulerMove();
     GraphRuler::Plot RulerPlot() const { return {m_plot.left, m_plot.top, m_plot.right, m_plot.bottom}; }
 
-    // Takes the gestures while the registry says they lie over the graph.
-    class GestureReceiver final : public TouchGestureReceiver {
-    public:
-        explicit GestureReceiver(TrendGraph& graph) : m_graph(graph) {}
-        void Activate(CGUIObject*) override;
-        void Deactivate() override;
-        CGUIObject* GetTarget() const override { return &m_graph; }
-
-    private:
-        TrendGraph& m_graph;
-    };
-
     ContainerCommon m_common;
     TrendGraphLayout m_layout;
     GraphBlock* m_block = nullptr;
@@ -372,7 +367,6 @@ private:
     Timer m_clickTimer{[this] { OnClickTimer(); }};
     Timer m_menuTimer{[this] { OnMenuTimer(); }};
     Timer m_flickTimer{[this] { OnFlickStep(); }};
-    GestureReceiver m_gestures{*this};
     int32_t m_flickSpeed = 0;
     int32_t m_flickDirection = 0;
     bool m_flickStopRequested = false;

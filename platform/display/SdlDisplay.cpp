@@ -355,24 +355,37 @@ void SdlDisplay::Translate(const SDL_Event& event) {
         }
         break;
     }
-    case SDL_MULTIGESTURE: {
-        // Two fingers: a pinch step at the centre, with the finger distance in pixels.
-        auto record = std::make_unique<CGUIGestureRecord>();
-        record->x = static_cast<int32_t>(event.mgesture.x * static_cast<float>(m_width));
-        record->y = static_cast<int32_t>(event.mgesture.y * static_cast<float>(m_height));
-        record->distance = static_cast<int32_t>(event.mgesture.dDist * static_cast<float>(std::max(m_width, m_height)));
-        record->phase = 1;
-        const auto address = reinterpret_cast<intptr_t>(record.get());
-        m_gestures.push_back(std::move(record));
-        while (m_gestures.size() > kKeptGestures) {
-            m_gestures.pop_front();
+    case SDL_FINGERDOWN:
+    case SDL_FINGERMOTION:
+    case SDL_FINGERUP: {
+        // Finger positions come as fractions of the window.
+        const auto x = static_cast<int32_t>(event.tfinger.x * static_cast<float>(m_width));
+        const auto y = static_cast<int32_t>(event.tfinger.y * static_cast<float>(m_height));
+        const int64_t finger = event.tfinger.fingerId;
+        const uint32_t ms = event.tfinger.timestamp;
+        const std::vector<CGUIGestureRecord> records =
+            event.type == SDL_FINGERDOWN     ? m_touch.Down(finger, x, y, ms)
+            : event.type == SDL_FINGERMOTION ? m_touch.Move(finger, x, y, ms)
+                                             : m_touch.Up(finger, x, y, ms);
+        for (const CGUIGestureRecord& record : records) {
+            PostGesture(record);
         }
-        QueueInput(KitWindow::RegisterWindowMessage("TouchGestureMessage"), 0, address);
         break;
     }
     default:
         break;
     }
+}
+
+void SdlDisplay::PostGesture(const CGUIGestureRecord& gesture) {
+    // The message carries the record's address; the newest records stay alive until it is read.
+    auto record = std::make_unique<CGUIGestureRecord>(gesture);
+    const auto address = reinterpret_cast<intptr_t>(record.get());
+    m_gestures.push_back(std::move(record));
+    while (m_gestures.size() > kKeptGestures) {
+        m_gestures.pop_front();
+    }
+    QueueInput(KitWindow::RegisterWindowMessage("TouchGestureMessage"), 0, address);
 }
 
 void SdlDisplay::CloseIfDestroyed(const SDL_Event* event) {

@@ -5,6 +5,7 @@
 // a renderer scales. Must be created and used on the GUI thread; PostMessage and SetTimer from
 // other threads wake it through an SDL user event.
 
+#include "platform/display/TouchGestureTracker.h"
 #include "platform/display/DisplayWindow.h"
 
 #include <deque>
@@ -44,6 +45,7 @@ protected:
 
 private:
     void Translate(const SDL_Event& event);
+    void PostGesture(const CGUIGestureRecord& record);
     // Posts a close request once the window was destroyed by another client.
     void CloseIfDestroyed(const SDL_Event* event);
     void ShowTexture();
@@ -64,6 +66,7 @@ private:
     bool m_closeRequested = false;
     bool m_leftDown = false;
     std::deque<std::unique_ptr<CGUIGestureRecord>> m_gestures;
+    TouchGestureTracker m_touch;
 };
 
 } // namespace KitDisplay
