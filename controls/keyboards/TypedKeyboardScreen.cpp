@@ -165,7 +165,7 @@ void TypedKeyboardScreen::FixedPointStep(std::string& text) const
 
 bool TypedKeyboardScreen::TakesDecimalPoint() const
 {
-    return m_directText || EditKind() == NumberFormat::DecimalWithPoint || Decimals() > 0;
+    return EditKind() == NumberFormat::DecimalWithPoint || Decimals() > 0;
 }
 
 void TypedKeyboardScreen::ShowEntry(const std::string& text)

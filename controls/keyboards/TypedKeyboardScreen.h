@@ -92,8 +92,9 @@ private:
     bool ApplyCharacter(std::string& text, char32_t ch);
     bool AppendCharacter(std::string& text, char32_t ch);
     void FixedPointStep(std::string& text) const;
-    // Whether a typed "." has a place in the entry: the presentation shows decimals, or the
-    // entry is kept as typed (direct text), or the kind places the point itself.
+    // Whether a typed "." has a place in the entry: the presentation shows decimals, or the kind
+    // places the point itself. Without one, even a literal (direct text) entry takes no digit
+    // after the point.
     bool TakesDecimalPoint() const;
     // Parses the entry into the value being edited and shows it.
     void ShowEntry(const std::string& text);

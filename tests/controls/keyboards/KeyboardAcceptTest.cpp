@@ -120,18 +120,21 @@ TEST_F(KeyboardAcceptTest, APointThePresentationHasNoPlaceForIsRefusedAndReporte
         const char* shown;
         double written;
         bool reported;
+        std::uint16_t screenId = 65002;
     };
     const Case cases[] = {
         {"floating value shown without decimals", TagTypeDouble, 0, "12.", "12", 12, true},
         {"integer shown without decimals", TagTypeInt16, 0, "12.", "12", 12, true},
+        {"literal entry of an integer without decimals", TagTypeInt16, 0, "12.", "12", 12, true, 65009},
         {"floating value with one decimal takes 12.5", TagTypeDouble, 1, "12.5", "12.5", 12.5, false},
+        {"literal entry with two decimals takes 1.25", TagTypeInt16, 2, "1.25", "1.25", 125, false, 65009},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TagValue& tag = c.type == TagTypeDouble ? static_cast<TagValue&>(MakeTag<double>(0.0, -1000.0, 1000.0))
                                                 : MakeTag<std::int16_t>(0, -1000, 1000);
         const std::size_t before = messages.Texts().size();
-        OpenOn(tag, 0, c.decimals);
+        OpenOn(tag, 0, c.decimals, c.screenId);
         Type(c.keys);
         EXPECT_EQ(Shown(), c.shown);
         EXPECT_EQ(keyboard->AcceptEntry(true), AcceptOutcome::Written);
