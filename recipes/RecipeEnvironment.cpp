@@ -12,6 +12,12 @@ namespace Recipes {
 
 namespace {
 
+ScreenManager* Screens()
+{
+    RunnerGUIImpl* runner = GetRunnerGUI();
+    return runner != nullptr ? dynamic_cast<ScreenManager*>(&runner->GetScreenManager()) : nullptr;
+}
+
 // The recipe events' lines in the user action log (when one runs).
 void LogToUserLog(RecipeLogEvent event, const std::string& text, const std::string& other)
 {
@@ -58,9 +64,13 @@ RecipeEnvironment RecipeEnvironment::FromRoot(ProjectRoot& root)
     };
     env.splash = [](const std::string& text) { SplashScreen::ShowMessage(text); };
     env.findList = [](std::uint16_t index) -> RecipeListAbs* {
-        RunnerGUIImpl* runner = GetRunnerGUI();
-        auto* screens = runner != nullptr ? dynamic_cast<ScreenManager*>(&runner->GetScreenManager()) : nullptr;
+        ScreenManager* screens = Screens();
         return screens != nullptr ? screens->GetRecipeViews().FindShown(index) : nullptr;
+    };
+    env.markViews = [](std::uint16_t index) {
+        if (ScreenManager* screens = Screens()) {
+            screens->GetRecipeViews().MarkOthersDirty(nullptr, index);
+        }
     };
     env.userLog = LogToUserLog;
     return env;

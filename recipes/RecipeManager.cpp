@@ -705,12 +705,12 @@ bool RecipeManager::SaveAsNextEntry(std::uint16_t index, std::uint16_t entry, co
 
 bool RecipeManager::SaveAsNewEntry(std::uint16_t index, std::uint16_t entry, const std::string& name)
 {
-    // The new entry gets the default values, with a list or without; a refused save leaves the
-    // selection where it was.
+    // A shown list gives the new entry the default values; without one it takes the PLC's
+    // values. A refused save leaves the selection where it was.
     if (RecipeListAbs* list = FindList(index)) {
         return list->SaveEntryAsMode2(entry, name);
     }
-    return WithRecipe(index, false, [&](Recipe& r) { return r.SaveEntryNamedMode2(9, entry, name); });
+    return WithRecipe(index, false, [&](Recipe& r) { return r.SaveEntryNamed(9, entry, name); });
 }
 
 bool RecipeManager::SaveAsAndLoad(std::uint16_t index, std::uint16_t entry, const std::string& name)
@@ -794,7 +794,14 @@ bool RecipeManager::SaveAsNextEntryNamedByTag(std::uint16_t index, std::uint16_t
         if (RecipeListAbs* list = FindList(index)) {
             return list->SaveEntryAs(name, target);
         }
-        return r.SaveEntryNamed(10, target, name);
+        if (!r.SaveEntryNamed(10, target, name)) {
+            return false;
+        }
+        // Lists of the recipe on screens not shown read the entry again when they come back.
+        if (m_env.markViews) {
+            m_env.markViews(index);
+        }
+        return true;
     });
 }
 

@@ -54,6 +54,8 @@ struct RecipeEnvironment {
     std::function<void(const std::string&)> splash;
     std::function<std::uint64_t(const std::string&)> freeSpace;
     std::function<RecipeListAbs*(std::uint16_t)> findList;
+    // Every registered view of the recipe (by index) reads its rows again when next shown.
+    std::function<void(std::uint16_t)> markViews;
     std::function<void(RecipeLogEvent, const std::string&, const std::string&)> userLog;
 
     static RecipeEnvironment FromRoot(ProjectRoot& root);

@@ -267,6 +267,23 @@ TEST_F(RecipeTransfer, ATextEqualToTheHeldOneIsReadBack)
     manager->ReleaseRecipe(0);
 }
 
+// Without a shown list, the saves into a new or the next free entry take the PLC's values; the
+// one named by a tag has the recipe's other views read their rows again.
+TEST_F(RecipeTransfer, SavesIntoNewEntriesWithoutAListTakeThePlcValues)
+{
+    auto manager = MakeBatch(0x03);
+    std::vector<std::uint16_t> marked;
+    manager->Environment().markViews = [&marked](std::uint16_t index) { marked.push_back(index); };
+    Tag(kSpeed).SetFromInt16(77);
+    Tag(kBatchName).SetFromString("Spare");
+    ASSERT_TRUE(manager->SaveAsNewEntry(0, 3, "Fresh"));
+    EXPECT_NE(TableText().find(" \tFresh           \t    77\t"), std::string::npos) << TableText();
+    EXPECT_TRUE(marked.empty());
+    ASSERT_TRUE(manager->SaveAsNextEntryNamedByTag(0, 0x0823, kBatchName));
+    EXPECT_NE(TableText().find(" \tSpare           \t    77\t"), std::string::npos) << TableText();
+    EXPECT_EQ(marked, (std::vector<std::uint16_t>{0}));
+}
+
 TEST_F(RecipeTransfer, SearchesFindNamesByPrefixOrAnywhere)
 {
     WriteRecipe(BatchReference(), {{false, "abc", {}}, {false, "cab", {}}, {false, "xabx", {}}});
