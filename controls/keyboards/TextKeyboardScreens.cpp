@@ -12,6 +12,7 @@
 #include "tags/StandAloneValues.h"
 #include "tags/StringTagValue.h"
 #include "tags/ValueFormatting.h"
+#include "utility/SystemMessagePosters.h"
 
 namespace {
 
@@ -507,6 +508,12 @@ void NumericKeyboardScreen::EnterCharacter(char32_t ch)
         }
     }
     if (!passes) {
+        if (ch == U'.' && !Keyboards::IsTimeKind(kind) && kind != NumberFormat::DecimalWithPoint &&
+            GetDisplayValue()->GetFormatAttribute() == 0) {
+            // Digits shift in behind the decimals; without any, the digits after the point would
+            // make another number of the entry: the operator is told.
+            SystemMessage::PostError("A decimal point cannot be entered for this value", SystemMessage::Action::None);
+        }
         SetShownText(GetDisplayValue()->GetText(true));
         return;
     }

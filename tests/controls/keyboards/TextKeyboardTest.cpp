@@ -9,6 +9,7 @@
 #include "tests/fixtures/files/MessageRecorder.h"
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -75,6 +76,18 @@ TEST_F(TextKeyboardTest, NumericKeyboardShiftsDigitsAndClamps)
     EXPECT_EQ(Shown(), "5.00");
     EXPECT_TRUE(numeric.Accept(true));
     EXPECT_DOUBLE_EQ(ownedTags.back()->AsDouble(), 5.0);
+}
+
+TEST_F(TextKeyboardTest, NumericKeyboardReportsAPointOnlyWhereThereAreNoDecimals)
+{
+    OpenText(65001, MakeTag<double>(0.0, -100.0, 100.0), 0, 1);
+    Type("12.5");
+    EXPECT_EQ(Shown(), "12.5") << "the digits shift in behind the decimal";
+    EXPECT_TRUE(messages.Texts().empty());
+    OpenText(65001, MakeTag<std::int16_t>(0, -1000, 1000));
+    Type("12.");
+    EXPECT_EQ(Shown(), "12");
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"A decimal point cannot be entered for this value"});
 }
 
 TEST_F(TextKeyboardTest, NumericKeyboardRefusesMinutesPast59)
