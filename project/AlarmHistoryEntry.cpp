@@ -99,6 +99,12 @@ void HistoryEntry::InheritFrom(const HistoryEntry& previous)
         return;
     }
     m_state |= StateHasPredecessor;
+    // An acknowledgement of its own is kept: with both bits the entry's record would be refused
+    // when the history is read back, and the entry lost after a restart. (An operator may
+    // acknowledge an alarm acknowledged while active once more after its bit went to 0.)
+    if (HasAcknowledgement()) {
+        return;
+    }
     if (previous.HasAcknowledgement() && previous.IsCame()) {
         m_state |= StateAcknowledgedActive;
     } else if (previous.HasAcknowledgement() && previous.IsGone()) {

@@ -149,6 +149,33 @@ TEST(AlarmService, EntriesAndOpenAlarmsComeBackAfterARestart)
     EXPECT_FALSE(env.Alarm(1).AsBool());
 }
 
+TEST(AlarmService, AnAcknowledgementMadeWhileTheGoneBitIsOnItsWayComesBackAfterARestart)
+{
+    Environment env({AlarmOf(0, true)});
+    Service s(env, 1, 100, true);
+    s.service->StartObserving();
+    s.Set(env.Alarm(0), true);
+    ++s.now;
+    s.service->AcknowledgeAll(false); // while active
+    ++s.now;
+    // The PLC clears the bit and the operator acknowledges again before the change reached the
+    // service: the acknowledgement finds the alarm gone, after one given while it was active.
+    env.Alarm(0).SetFromBool(false);
+    s.service->AcknowledgeAll(false);
+    GuiCallQueue::Instance().RunAll();
+    const std::string before = s.Letters();
+    ASSERT_EQ(before.size(), 3u);
+    for (const HistoryEntry* e = s.service->Begin(); e != s.service->End(); ++e) {
+        const uint8_t both = HistoryEntry::StateAcknowledgedGone | HistoryEntry::StateAcknowledgedActive;
+        EXPECT_NE(e->GetStateFlags() & both, both)
+            << "an entry with both acknowledgements is refused when the history is read back";
+    }
+
+    s.service.reset();
+    s.Open(1, 100, true);
+    EXPECT_EQ(s.Letters(), before);
+}
+
 TEST(AlarmHistory, EachPoolHoldsItsCapacityAndEvictsItsOldestEntryNoAlarmNeeds)
 {
     Environment env({AlarmOf(0, true)});
