@@ -30,6 +30,13 @@ constexpr uint16_t kNoScript = 0xFFFF;
 constexpr uint16_t kShowMinimum = 1183;
 constexpr uint16_t kShowMaximum = 1184;
 constexpr uint16_t kShowEntry = 1185; // also moves the keyboard when touched
+// The list keys of the selection dialog and the word keys of the text entry.
+constexpr uint16_t kPreviousRow = 0x0490;
+constexpr uint16_t kNextRow = 0x0491;
+constexpr uint16_t kPageUp = 0x0492;
+constexpr uint16_t kPageDown = 0x0493;
+constexpr uint16_t kPreviousWord = 0x04C9;
+constexpr uint16_t kNextWord = 0x04CA;
 
 // Texts of the keys: a character's key shows text kCharacterText + its code.
 constexpr uint32_t kCharacterText = 1000;
@@ -42,6 +49,12 @@ constexpr uint32_t kSpaceText = 905;
 constexpr uint32_t kMinimumText = 906;
 constexpr uint32_t kMaximumText = 907;
 constexpr uint32_t kEmptyText = 908;
+constexpr uint32_t kUpText = 909;
+constexpr uint32_t kDownText = 910;
+constexpr uint32_t kPageUpText = 911;
+constexpr uint32_t kPageDownText = 912;
+constexpr uint32_t kWordLeftText = 913;
+constexpr uint32_t kWordRightText = 914;
 
 // Header byte 23, bit 5.
 constexpr uint8_t kKeepsExtraImage = 0x20;
@@ -195,18 +208,26 @@ ProjectWriter::ScreenFile TextKeyboard(KeyboardParts& parts)
         y = static_cast<int16_t>(y + 54);
     }
     const KeyLook edit{kKeyText, kEditKeyFace};
-    keyboard.Key({12, 286, 252, 334}, kSpace, 0, kSpaceText, edit);
+    keyboard.Key({12, 286, 132, 334}, kSpace, 0, kSpaceText, edit);
+    keyboard.Key({144, 286, 192, 334}, kPreviousWord, 0, kWordLeftText, edit);
+    keyboard.Key({204, 286, 252, 334}, kNextWord, 0, kWordRightText, edit);
     keyboard.Key({264, 286, 372, 334}, kBackspace, 0, kBackspaceText, edit);
     keyboard.Key({384, 286, 492, 334}, kCancel, 0, kCancelText, {kPressedText, kCancelFace});
     keyboard.Key({504, 286, 608, 334}, kEnter, kNoScript, kEnterText, {kPressedText, kEnterFace});
     return keyboard.Take();
 }
 
-// 360 x 300: the list, then Cancel and Enter, which takes the chosen row.
+// 440 x 300: the list with its row and page keys, then Cancel and Enter, which takes the chosen
+// row.
 ProjectWriter::ScreenFile ValueListDialog(KeyboardParts& parts)
 {
-    KeyboardBuilder dialog(parts, 360, 300, "Selection list");
+    KeyboardBuilder dialog(parts, 440, 300, "Selection list");
     dialog.List({12, 12, 348, 228});
+    const KeyLook edit{kKeyText, kEditKeyFace};
+    dialog.Key({360, 12, 428, 60}, kPreviousRow, 0, kUpText, edit);
+    dialog.Key({360, 66, 428, 114}, kNextRow, 0, kDownText, edit);
+    dialog.Key({360, 120, 428, 168}, kPageUp, 0, kPageUpText, edit);
+    dialog.Key({360, 174, 428, 222}, kPageDown, 0, kPageDownText, edit);
     dialog.Key({12, 240, 172, 288}, kCancel, 0, kCancelText, {kPressedText, kCancelFace});
     dialog.Key({188, 240, 348, 288}, kEnter, kNoScript, kEnterText, {kPressedText, kEnterFace});
     return dialog.Take();
@@ -219,7 +240,9 @@ KeyboardParts AddKeyboards(ProjectWriter::ProjectFolder& demo)
     KeyboardParts parts;
     parts.texts = {{kEnterText, "Enter"},  {kCancelText, "Cancel"}, {kBackspaceText, "Del"},
                    {kClearText, "Clear"},  {kSignText, "+/-"},      {kSpaceText, "Space"},
-                   {kMinimumText, "Min"},  {kMaximumText, "Max"},   {kEmptyText, ""}};
+                   {kMinimumText, "Min"},  {kMaximumText, "Max"},   {kEmptyText, ""},
+                   {kUpText, "Up"},        {kDownText, "Down"},     {kPageUpText, "PgUp"},
+                   {kPageDownText, "PgDn"}, {kWordLeftText, "<<"},  {kWordRightText, ">>"}};
     demo.AddSystemScreen(kNumericScreen, "NumericKeyboard.scr", NumericKeyboard(parts));
     demo.AddSystemScreen(kTextScreen, "TextKeyboard.scr", TextKeyboard(parts));
     demo.AddSystemScreen(kValueListScreen, "SelectionList.scr", ValueListDialog(parts));

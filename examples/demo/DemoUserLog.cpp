@@ -2,6 +2,7 @@
 #include "examples/demo/DemoPermissions.h"
 
 #include "examples/demo/DemoKeyboards.h"
+#include "examples/demo/DemoSpecial.h"
 #include "examples/demo/DemoStyles.h"
 #include "tools/projectwriter/ProjectTableSections.h"
 #include "tools/projectwriter/ScreenRecords.h"
@@ -78,6 +79,7 @@ ProjectWriter::ScreenFile LogScreen(const ProjectWriter::CommunicationProjectTag
                                                 FieldPage({0, 0, 0, 255}, {255, 255, 255, 255}),
                                                 FieldPage({0, 0, 0, 255}, {255, 255, 255, 255})})));
     screen.Add(Label({300, 160, 780, 200}, 14, kWhereText));
+    screen.Add(SpecialScreenButton({300, 230, 500, 280}));
     screen.Add(BackButton({640, 420, 780, 470}, kBackText));
     return screen;
 }

@@ -10,6 +10,7 @@
 #include "examples/demo/DemoParameters.h"
 #include "examples/demo/DemoRecipes.h"
 #include "examples/demo/DemoScripts.h"
+#include "examples/demo/DemoSpecial.h"
 #include "examples/demo/DemoLists.h"
 #include "examples/demo/DemoScreens.h"
 #include "examples/demo/DemoPrinting.h"
@@ -402,8 +403,13 @@ void AddScreensAndTexts(ProjectWriter::ProjectFolder& demo, const ProjectWriter:
         {kMetresPerMinute, "m/min"}, {kPieces, "pcs"}};
     texts.insert(keyboards.texts.begin(), keyboards.texts.end());
     AddTrends(demo, tags, *permissions, texts);
+    SpecialScripts special;
     AddScripts(demo, tags, kTanksScreen, *permissions, texts,
-               [&](ProjectWriter::ScriptTableDefinition& table) { AddTriggers(demo, tags, table, texts); });
+               [&](ProjectWriter::ScriptTableDefinition& table) {
+                   special = AddSpecialScripts(demo, tags, table);
+                   AddTriggers(demo, tags, table, texts);
+               });
+    AddSpecialScreen(demo, tags, special, texts);
     texts.merge(ListTexts());
     AddAlarms(demo, tags, *permissions, texts);
     AddPrintingTexts(texts, *permissions);
@@ -486,6 +492,7 @@ int main(int argc, char** argv)
         WriteGraphKeyPictures(argv[1]);
         WriteMessageKeyPictures(argv[1]);
         WritePrinterFile(argv[1]);
+        WriteSpecialProgram(argv[1]);
         WriteReportPages(demo, argv[1], tags);
         // The camera's "Save as..." asks for a name in this folder, which must exist.
         std::filesystem::create_directories(std::filesystem::path(argv[1]) / "captures");
