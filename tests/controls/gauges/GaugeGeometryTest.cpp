@@ -1,5 +1,6 @@
 // The gauge's arithmetic alone: angles of values and range arcs, the arc's extreme points and
-// extents, the series of marks, and the fit of the dial.
+// extents, the series of marks, the fit of the dial, the radii of its parts and the readout's
+// place beside the hub.
 
 #include "controls/gauges/GaugeGeometry.h"
 #include "controls/gauges/GaugeParts.h"
@@ -229,6 +230,71 @@ TEST(GaugeGeometryTest, PictureNeedleTurnsThePictureFromUpright)
     // A picture 10 x 100 drawn 20 wide over 50 would be stretched: its width is scaled down.
     EXPECT_EQ(needle.PictureScale(50 * kOne, 20 * kOne), 5 * kOne);
     EXPECT_EQ(needle.PictureScale(500 * kOne, 20 * kOne), 20 * kOne);
+}
+
+// Radii are measured from the scale arc's outer edge: parts outside push the arc in, parts
+// inside lie at negative offsets from it. Half the label diagonal of a 10-pixel label is
+// 3620 * 128 (the 16-bit root of 2 x 10^2 in 16.16).
+TEST(GaugeGeometryTest, RadiiPlaceThePartsInsideOrOutsideTheScaleArc)
+{
+    constexpr int32_t P = 65536;
+    constexpr int32_t halfDiagonal = 3620 * 128;
+    const struct {
+        const char* what;
+        RadiiInput in;
+        bool ok;
+        Radii out;
+    } cases[] = {
+        {"everything outside",
+         {100 * P, 4 * P, 10 * P, false, false, 6 * P, 0, true, false, 8 * P, 10 * P, 5 * P},
+         true,
+         {82 * P, 88 * P, 82 * P, 100 * P + halfDiagonal, 82 * P}},
+        {"everything inside, the needle over the arc",
+         {100 * P, 4 * P, 10 * P, true, true, 6 * P, 3 * P, true, true, 5 * P, 10 * P, 5 * P},
+         true,
+         {97 * P, 93 * P, 93 * P, 88 * P - halfDiagonal, 100 * P}},
+        {"no labels",
+         {50 * P, 2 * P, 0, false, false, 0, 0, false, false, 9 * P, 10 * P, 0},
+         true,
+         {50 * P, 50 * P, 50 * P, 50 * P + halfDiagonal, 50 * P}},
+    };
+    for (const auto& c : cases) {
+        Radii out;
+        EXPECT_EQ(ComputeRadii(c.in, out), c.ok) << c.what;
+        EXPECT_EQ(out.scaleArc, c.out.scaleArc) << c.what;
+        EXPECT_EQ(out.rangeArc, c.out.rangeArc) << c.what;
+        EXPECT_EQ(out.tick, c.out.tick) << c.what;
+        EXPECT_EQ(out.label, c.out.label) << c.what;
+        EXPECT_EQ(out.needle, c.out.needle) << c.what;
+    }
+
+    // The parts need 22 pixels across the arc: a 10-pixel dial cannot hold them; a negative hub
+    // fails a dial that would fit.
+    Radii out;
+    EXPECT_FALSE(ComputeRadii({10 * P, 4 * P, 10 * P, false, false, 0, 0, true, false, 8 * P, 10 * P, 0}, out));
+    EXPECT_FALSE(ComputeRadii({100 * P, 4 * P, 0, false, false, 0, 0, false, false, 0, 0, -P}, out));
+}
+
+TEST(GaugeGeometryTest, TheReadoutLiesBesideTheHubOnWholePixels)
+{
+    constexpr int32_t P = 65536;
+    const int32_t cx = 100 * P + P / 2, cy = 80 * P, w = 30 * P, h = 11 * P, k = 5 * P;
+    const struct {
+        uint8_t position;
+        int32_t x, y;
+        Room room;
+    } cases[] = {{0, 85 * P, 64 * P, {15 * P, 15 * P, 0, 16 * P}},
+                 {1, 85 * P, 85 * P, {15 * P, 15 * P, 16 * P, 0}},
+                 {2, 65 * P, 74 * P, {35 * P, 0, 11 * P / 2, 11 * P / 2}},
+                 {3, 105 * P, 74 * P, {0, 35 * P, 11 * P / 2, 11 * P / 2}},
+                 {4, 0, 0, {0, 0, 0, 0}}};
+    for (const auto& c : cases) {
+        int32_t x = -1, y = -1;
+        ReadoutPosition(c.position, cx, cy, w, h, k, x, y);
+        EXPECT_EQ(x, c.x) << int{c.position};
+        EXPECT_EQ(y, c.y) << int{c.position};
+        EXPECT_EQ(ReadoutRoom(c.position, w, h, k), c.room) << int{c.position};
+    }
 }
 
 } // namespace
