@@ -107,7 +107,7 @@ void KeyboardTargetOfScreen::Clear() { m_keyboard.Clear(); }
 void KeyboardTargetOfScreen::EnterChar(std::uint32_t code) { m_keyboard.EnterCharacter(Keyboards::UnpackUtf8(code)); }
 void KeyboardTargetOfScreen::Space() { m_keyboard.EnterSpace(); }
 void KeyboardTargetOfScreen::SetString(const std::string& text) { m_keyboard.SetString(text); }
-void KeyboardTargetOfScreen::SetValue(std::uint32_t value) { m_keyboard.SetValue(static_cast<float>(value)); }
+void KeyboardTargetOfScreen::SetValue(std::uint32_t value) { m_keyboard.SetValue(static_cast<double>(value)); }
 void KeyboardTargetOfScreen::IncDec(bool up, bool stepOfOne, bool atOnce) { m_keyboard.IncDec(up, stepOfOne, atOnce); }
 void KeyboardTargetOfScreen::SyncBackspace() { m_keyboard.BackspaceEcho(); }
 void KeyboardTargetOfScreen::SyncSign() { m_keyboard.ToggleSignEcho(); }

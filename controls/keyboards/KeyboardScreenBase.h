@@ -133,7 +133,8 @@ public:
     virtual void EnterCharacter(char32_t ch) = 0;
     virtual void EnterSpace() = 0;
     virtual void SetString(const std::string& text) = 0;
-    virtual void SetValue(float number) = 0;
+    // A 32-bit value arrives whole: a double holds every one exactly.
+    virtual void SetValue(double number) = 0;
     virtual bool IncDec(bool up, bool stepOfOne, bool echo) = 0;
     virtual void BackspaceEcho() = 0;
     virtual void ToggleSignEcho() = 0;

@@ -195,7 +195,7 @@ void TextKeyboardScreenBase::SetString(const std::string& text)
     GetDisplayValue()->SetFromText(cut);
 }
 
-void TextKeyboardScreenBase::SetValue(float number)
+void TextKeyboardScreenBase::SetValue(double number)
 {
     DisplayableValue* target = GetTargetValue();
     if (!IsInPlace() || target == nullptr || target->GetValue() == nullptr || !target->GetValue()->IsNumeric()) {
@@ -203,7 +203,7 @@ void TextKeyboardScreenBase::SetValue(float number)
     }
     std::unique_ptr<DisplayableValue> copy = GetDisplayValue()->Clone();
     if (copy) {
-        copy->GetValue()->SetFromFloat(number);
+        copy->GetValue()->SetFromDouble(number);
         SetShownText(copy->GetText(true));
     }
 }
@@ -566,12 +566,12 @@ void NumericKeyboardScreen::Clear()
     m_replacePending = false;
 }
 
-void NumericKeyboardScreen::SetValue(float number)
+void NumericKeyboardScreen::SetValue(double number)
 {
-    m_negative = number < 0.0f;
+    m_negative = number < 0.0;
     std::unique_ptr<DisplayableValue> copy = GetDisplayValue()->Clone();
     if (copy) {
-        copy->GetValue()->SetFromFloat(number);
+        copy->GetValue()->SetFromDouble(number);
         SetShownText(copy->GetText(true));
     }
     m_replacePending = false;
@@ -807,11 +807,11 @@ void BufferedNumericKeyboardScreen::Clear()
     m_negativePending = false;
 }
 
-void BufferedNumericKeyboardScreen::SetValue(float number)
+void BufferedNumericKeyboardScreen::SetValue(double number)
 {
     std::unique_ptr<DisplayableValue> copy = GetDisplayValue()->Clone();
     if (copy) {
-        copy->GetValue()->SetFromFloat(number);
+        copy->GetValue()->SetFromDouble(number);
         SetShownText(copy->GetText(true));
     }
     UpdateModeIndicator(true);

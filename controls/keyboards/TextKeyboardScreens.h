@@ -32,7 +32,7 @@ public:
     void EnterCharacter(char32_t) override {}
     void EnterSpace() override {}
     void SetString(const std::string& text) override;
-    void SetValue(float number) override;
+    void SetValue(double number) override;
     bool IncDec(bool, bool, bool) override { return true; }
     void BackspaceEcho() override {}
     void ToggleSignEcho() override {}
@@ -123,7 +123,7 @@ public:
     void ToggleSign() override;
     void Clear() override;
     void EnterCharacter(char32_t ch) override;
-    void SetValue(float number) override;
+    void SetValue(double number) override;
     bool IncDec(bool up, bool stepOfOne, bool echo) override;
     void BackspaceEcho() override;
     void ToggleSignEcho() override;
@@ -169,7 +169,7 @@ public:
     void ToggleSign() override;
     void Clear() override;
     void EnterCharacter(char32_t ch) override;
-    void SetValue(float number) override;
+    void SetValue(double number) override;
     DisplayableValue* GetEditValue() const override { return m_editLine.get(); }
     void SetNegativePending(bool negative) override { m_negativePending = negative; }
 

@@ -347,13 +347,13 @@ void TypedKeyboardScreen::SetString(const std::string& text)
     m_replacePending = false;
 }
 
-void TypedKeyboardScreen::SetValue(float number)
+void TypedKeyboardScreen::SetValue(double number)
 {
     if (m_edit == nullptr) {
         return;
     }
     UpdateModeIndicator(true);
-    m_working->SetFromFloat(number);
+    m_working->SetFromDouble(number);
     ShowEditValueOnDisplay();
 }
 

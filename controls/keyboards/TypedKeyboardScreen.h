@@ -54,7 +54,7 @@ public:
     void EnterCharacter(char32_t ch) override;
     void EnterSpace() override { EnterCharacter(U' '); }
     void SetString(const std::string& text) override;
-    void SetValue(float number) override;
+    void SetValue(double number) override;
     bool IncDec(bool up, bool stepOfOne, bool echo) override;
     void BackspaceEcho() override;
     void ToggleSignEcho() override;

@@ -140,3 +140,14 @@ TEST_F(TagPictureOnScreenTest, ASwitchReplacesTheKeyboardForTheSameValue)
 }
 
 } // namespace
+
+// 0x04A7 hands the keyboard a 32-bit value: it arrives whole, also above 2^24 where a float
+// would round it.
+TEST_F(TagPictureOnScreenTest, AKeyboardValueAbove2To24ArrivesWhole)
+{
+    ASSERT_EQ(Run(0x00CB, kOnScreenShownTag), 1);
+    SF::KeyboardTarget* target = operations->GetKeyboardTarget();
+    ASSERT_NE(target, nullptr);
+    target->SetValue(16777217u);
+    EXPECT_EQ(TopKeyboard()->GetEditText(), "16777217");
+}
