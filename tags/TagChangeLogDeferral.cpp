@@ -28,7 +28,8 @@ void TagChangeLogDeferral::Stop()
 bool TagChangeLogDeferral::Defer(const TagValue& tag, std::function<void()> line)
 {
     TagChangeLogDeferral* deferral = t_current;
-    if (deferral == nullptr || std::find(deferral->m_tags.begin(), deferral->m_tags.end(), &tag) == deferral->m_tags.end()) {
+    if (deferral == nullptr ||
+        std::find(deferral->m_tags.begin(), deferral->m_tags.end(), &tag) == deferral->m_tags.end()) {
         return false;
     }
     deferral->m_held.push_back({&tag, std::move(line)});
