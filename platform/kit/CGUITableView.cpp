@@ -119,15 +119,40 @@ std::vector<size_t> CGUITableView::ShownRows() const {
     return shown;
 }
 
+int32_t CGUITableView::BarWidth() const { return m_bar != nullptr && !m_bar->Invisible ? m_bar->GetWidth() : 0; }
+
+std::vector<int32_t> CGUITableView::ColumnWidths() const {
+    std::vector<int32_t> widths;
+    int64_t total = 0;
+    for (const Column& column : m_columns) {
+        widths.push_back(column.width);
+        total += column.width;
+    }
+    // The scroll bar takes its room from the first column, so that no column lies under it.
+    const int64_t excess = total - (static_cast<int64_t>(Width) - BarWidth());
+    if (excess > 0 && !widths.empty()) {
+        widths[0] = static_cast<int32_t>(std::max<int64_t>(0, widths[0] - excess));
+    }
+    return widths;
+}
+
 void CGUITableView::UpdateTable() {
     const std::vector<size_t> shown = ShownRows();
-    const int32_t first = m_bar ? m_bar->GetValue() : 0;
     if (m_bar != nullptr) {
+        const int32_t page = RowHeight > 0 ? std::max(1, (Height - HeaderHeight()) / RowHeight) : 1;
         m_bar->SetXPos(Width - m_bar->GetWidth());
         m_bar->SetHeight(Height);
         m_bar->SetRange(0, std::max<int32_t>(0, static_cast<int32_t>(shown.size()) - 1));
-        m_bar->SetPageSize(RowHeight > 0 ? std::max(1, (Height - HeaderHeight()) / RowHeight) : 1);
+        m_bar->SetPageSize(page);
+        // Rows that all fit need no bar: it would only cover the last column.
+        const bool scrolls = static_cast<int32_t>(shown.size()) > page;
+        if (!scrolls) {
+            m_bar->SetValue(0);
+        }
+        m_bar->SetInvisible(!scrolls);
     }
+    const int32_t first = m_bar ? m_bar->GetValue() : 0;
+    const std::vector<int32_t> widths = ColumnWidths();
     std::vector<bool> placed(m_rows.size(), false);
     for (size_t index = 0; index < shown.size(); ++index) {
         const size_t r = shown[index];
@@ -138,11 +163,11 @@ void CGUITableView::UpdateTable() {
             if (CGUIObject* object = m_rows[r].cells[c].object) {
                 object->SetXPos(x + Spacing);
                 object->SetYPos(y + Spacing);
-                object->SetWidth(std::max(0, m_columns[c].width - 2 * Spacing));
+                object->SetWidth(std::max(0, widths[c] - 2 * Spacing));
                 object->SetHeight(std::max(0, RowHeight - 2 * Spacing));
                 object->SetInvisible(!visible);
             }
-            x += m_columns[c].width;
+            x += widths[c];
         }
         placed[r] = true;
     }
@@ -171,7 +196,7 @@ int32_t CGUITableView::GetRowAt(int32_t absX, int32_t absY) const {
     return index < shown.size() ? static_cast<int32_t>(shown[index]) : -1;
 }
 
-void CGUITableView::DrawCellText(const EcString& text, const CGUIRect& cell) {
+void CGUITableView::DrawCellText(const EcString& text, const CGUIRect& cell, int32_t rightLimit) {
     CFntWrap* fonts = CFntWrap::GetInstance();
     CGfxWrap* gfx = CGfxWrap::GetInstance();
     if (fonts == nullptr || gfx == nullptr || text.IsEmpty()) {
@@ -181,9 +206,14 @@ void CGUITableView::DrawCellText(const EcString& text, const CGUIRect& cell) {
     int32_t w = 0;
     int32_t h = 0;
     fonts->MeasureText(text, w, h);
+    const int32_t inset = Spacing + 0x20000;
+    int32_t x = cell.x1 + inset;
+    if (rightLimit != 0 && x + w + inset > rightLimit) {
+        // A title wider than its column ends at the table's edge instead of being cut there.
+        x = rightLimit - w - inset;
+    }
     gfx->SetForegroundColor(TextColor);
-    fonts->DrawText(text, Fixed16::RoundToPixel(cell.x1 + Spacing + 0x20000),
-                    Fixed16::RoundToPixel(cell.y1 + (cell.GetHeight() - h) / 2));
+    fonts->DrawText(text, Fixed16::RoundToPixel(x), Fixed16::RoundToPixel(cell.y1 + (cell.GetHeight() - h) / 2));
 }
 
 bool CGUITableView::DoDraw() {
@@ -193,14 +223,17 @@ bool CGUITableView::DoDraw() {
     }
     const CGUIRect area = GetAbsRect();
     const uint32_t saved = gfx->GetForegroundColor();
-    const int32_t barWidth = m_bar && !m_bar->Invisible ? m_bar->GetWidth() : 0;
+    const int32_t barWidth = BarWidth();
+    const std::vector<int32_t> widths = ColumnWidths();
     if (ShowHeader) {
         gfx->SetForegroundColor(HeaderColor);
         gfx->FilledRect(area.x1, area.y1, area.x2 - barWidth, area.y1 + RowHeight);
         int32_t x = area.x1;
-        for (const Column& column : m_columns) {
-            DrawCellText(column.title, CGUIRect::FromSize(x, area.y1, column.width, RowHeight));
-            x += column.width;
+        for (size_t c = 0; c < m_columns.size(); ++c) {
+            const bool last = c + 1 == m_columns.size();
+            DrawCellText(m_columns[c].title, CGUIRect::FromSize(x, area.y1, widths[c], RowHeight),
+                         last ? area.x2 - barWidth : 0);
+            x += widths[c];
         }
     }
     const std::vector<size_t> shown = ShownRows();
@@ -216,9 +249,9 @@ bool CGUITableView::DoDraw() {
         int32_t x = area.x1;
         for (size_t c = 0; c < m_columns.size(); ++c) {
             if (row.cells[c].object == nullptr) {
-                DrawCellText(row.cells[c].text, CGUIRect::FromSize(x, y, m_columns[c].width, RowHeight));
+                DrawCellText(row.cells[c].text, CGUIRect::FromSize(x, y, widths[c], RowHeight));
             }
-            x += m_columns[c].width;
+            x += widths[c];
         }
         if (ShowGrid) {
             gfx->SetForegroundColor(GridColor);
@@ -228,8 +261,8 @@ bool CGUITableView::DoDraw() {
     if (ShowGrid) {
         gfx->SetForegroundColor(GridColor);
         int32_t x = area.x1;
-        for (const Column& column : m_columns) {
-            x += column.width;
+        for (const int32_t width : widths) {
+            x += width;
             gfx->PlainFilledRect(x - Fixed16::kOne, area.y1, x, area.y2);
         }
     }

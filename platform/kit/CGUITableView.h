@@ -34,7 +34,8 @@ public:
     CGUIScrollBar* GetVerticalScrollBar() const { return m_bar; }
     void SetFont(FontResource_t font) { m_font = font; }
 
-    // Places the cell objects and the scroll bar (range maximum = shown rows - 1).
+    // Places the cell objects and the scroll bar (range maximum = shown rows - 1); the bar shows
+    // only while the shown rows do not all fit.
     void UpdateTable();
 
     bool DoDraw() override;
@@ -67,7 +68,11 @@ private:
     std::vector<size_t> ShownRows() const;
     int32_t HeaderHeight() const { return ShowHeader ? RowHeight : 0; }
     Cell* CellAt(size_t row, size_t column);
-    void DrawCellText(const EcString& text, const CGUIRect& cell);
+    // rightLimit (absolute, 0: none): where a text too wide for its cell must end.
+    void DrawCellText(const EcString& text, const CGUIRect& cell, int32_t rightLimit = 0);
+    int32_t BarWidth() const;
+    // The columns' widths as drawn: the first gives up what the scroll bar needs.
+    std::vector<int32_t> ColumnWidths() const;
 
     std::vector<Column> m_columns;
     std::vector<Row> m_rows;

@@ -217,6 +217,36 @@ TEST(TableViewTest, RowsCellsAndHiddenRows) {
     EXPECT_EQ(table->GetRowCount(), 0u);
 }
 
+TEST(TableViewTest, TheScrollBarShowsOnlyWhenRowsOverflowAndCoversNoColumn) {
+    KitTest::World world(nullptr, 200, 200);
+    TestRoot root(200, 200);
+    // A header and two rows fit 100 px; the columns fill the table but for 6 px.
+    auto* table = new CGUITableView(&root, CGUIRect::FromPixels(0, 0, 200, 100));
+    table->AddColumn(ToEcString("Message"), Px(144));
+    table->AddColumn(ToEcString("Confirm"), Px(50));
+    auto* key = new CGUIObject(nullptr, CGUIRect());
+    table->SetCellObject(table->AddRow(), 1, key);
+    table->UpdateTable();
+    CGUIScrollBar* bar = table->GetVerticalScrollBar();
+    EXPECT_TRUE(bar->Invisible) << "one row fits: no bar";
+    EXPECT_EQ(key->GetRelXPos(), Px(146));
+    for (int i = 0; i < 3; ++i) {
+        table->AddRow();
+    }
+    table->UpdateTable();
+    EXPECT_FALSE(bar->Invisible) << "four rows do not fit";
+    EXPECT_LE(key->GetRelXPos() + key->GetWidth(), bar->GetRelXPos()) << "the last column gives way to the bar";
+    EXPECT_EQ(key->GetWidth(), Px(46)) << "the last column keeps its width";
+    for (int i = 0; i < 3; ++i) {
+        table->SetRowHidden(static_cast<size_t>(i + 1), true);
+    }
+    bar->SetValue(1);
+    table->UpdateTable();
+    EXPECT_TRUE(bar->Invisible) << "fitting again";
+    EXPECT_EQ(bar->GetValue(), 0);
+    EXPECT_EQ(key->GetRelXPos(), Px(146));
+}
+
 TEST(AnimationTest, MoveReachesTheEndAtItsDurationAndReportsFinished) {
     KitTest::World world(nullptr, 200, 200);
     TestRoot root(200, 200);
