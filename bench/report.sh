@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Runs every benchmark of bench/ on an optimised build, pinned to two CPUs, and prints what each
+# reports (its figures, goals and ratios). Usage: bash bench/report.sh [build folder] [CPUs]
+# The build folder (default build/bench) is configured and built when it has no build yet.
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-$here/build/bench}
+cpus=${2:-0,1}
+cd "$here"
+if [ ! -f "$build/build.ninja" ]; then
+  cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DHMI_BUILD_TESTS=OFF -DHMI_BUILD_BENCH=ON
+fi
+cmake --build "$build" --parallel "$(nproc)"
+# The start-up bench measures windows too when an X server is there: a private Xvfb that does not
+# reset whenever its last client leaves.
+if [ -z "${DISPLAY:-}" ] && command -v Xvfb >/dev/null; then
+  Xvfb :97 -screen 0 800x480x24 -noreset >/dev/null 2>&1 &
+  xvfb=$!
+  trap 'kill "$xvfb" 2>/dev/null || true' EXIT
+  export DISPLAY=:97
+  sleep 1
+fi
+for bench in "$build"/bench/bench_*; do
+  [ -x "$bench" ] || continue
+  echo "=== $(basename "$bench" | sed 's/^bench_//')"
+  taskset -c "$cpus" "$bench" 2>&1 || echo "(ended with code $?)"
+done
