@@ -9,7 +9,7 @@ namespace {
 
 GuiRequestQueue::Request Voided()
 {
-    return GuiRequestQueue::Request{GuiRequest::kCancelled, nullptr, 0, 1};
+    return GuiRequestQueue::Request{GuiRequest::kCancelled, nullptr, 0, 1, false, {}};
 }
 
 } // namespace
@@ -63,7 +63,7 @@ size_t GuiRequestQueue::Add(Request request)
 
 size_t GuiRequestQueue::Post(int32_t kind, uint8_t flag, void* object, int32_t value)
 {
-    return Add(Request{kind, object, value, flag});
+    return Add(Request{kind, object, value, flag, false, {}});
 }
 
 size_t GuiRequestQueue::Post(int32_t kind, uint8_t flag, GuiRequestTarget& target, int32_t value)
