@@ -43,7 +43,7 @@ endfunction()
 # In the order the archives need each other.
 hmi_static_or_shared(hmi_drawing_libs
   ARCHIVES cairo pixman-1 fontconfig expat freetype png16 brotlidec brotlicommon jpeg gif z
-  SHARED PkgConfig::CAIRO Freetype::Freetype PNG::PNG JPEG::JPEG GIF::GIF ZLIB::ZLIB)
+  SHARED PkgConfig::CAIRO PkgConfig::PIXMAN Freetype::Freetype PNG::PNG JPEG::JPEG GIF::GIF ZLIB::ZLIB)
 hmi_static_or_shared(hmi_sodium_lib ARCHIVES sodium SHARED PkgConfig::SODIUM)
 
 # With the static link, vrn carries its own copy of the C++ library. The plug-in modules it loads use the shared one;

@@ -14,7 +14,7 @@ packages=(
   libcups2-dev poppler-utils
   libcurl4-openssl-dev openssl
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev ffmpeg
-  libexpat1-dev
+  libexpat1-dev libpixman-1-dev
 )
 
 missing=()

@@ -1,95 +1,27 @@
 #include "platform/kit/gfx/KitSolidMaskBlend.h"
 
+#include <pixman.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include <memory>
 
 namespace {
-
-// Two 8-bit channels at a time, in bits 0-7 and 16-23 of a word, as the compositor computes them.
-constexpr uint32_t kPair = 0x00FF00FFu;
-
-// Each channel times a / 255, rounded as the compositor rounds.
-inline uint32_t MulPair(uint32_t x, uint32_t a) {
-    const uint32_t t = (x & kPair) * a + 0x00800080u;
-    return ((t + ((t >> 8) & kPair)) >> 8) & kPair;
-}
-
-// Each channel summed, held at 255.
-inline uint32_t AddPair(uint32_t x, uint32_t y) {
-    uint32_t t = x + y;
-    t |= 0x10000100u - ((t >> 8) & kPair);
-    return t & kPair;
-}
-
-inline uint32_t Mul(uint32_t pixel, uint32_t a) { return MulPair(pixel, a) | (MulPair(pixel >> 8, a) << 8); }
-
-// The colour scaled by the coverage, then over the pixel.
-inline uint32_t Over(uint32_t source, uint32_t coverage, uint32_t pixel) {
-    const uint32_t s = Mul(source, coverage);
-    const uint32_t d = Mul(pixel, 255 - (s >> 24));
-    return AddPair(s & kPair, d & kPair) | (AddPair((s >> 8) & kPair, (d >> 8) & kPair) << 8);
-}
-
-// One row: coverage bytes over pixels. Four pixels at a time where SSE2 is there (every x86-64),
-// with the same rounding, which is how the compositor itself computes it.
-void BlendRow(uint32_t source, const uint8_t* cover, uint32_t* pixels, int count) {
-    int i = 0;
-#if defined(__SSE2__)
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i half = _mm_set1_epi16(0x0080);
-    const __m128i scale = _mm_set1_epi16(0x0101);
-    const __m128i full = _mm_set1_epi16(0x00FF);
-    const __m128i colour = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(source)), zero);
-    const auto mul = [&](__m128i x, __m128i a) {
-        return _mm_mulhi_epu16(_mm_adds_epu16(_mm_mullo_epi16(x, a), half), scale);
-    };
-    const auto alphas = [](__m128i x) { return _mm_shufflehi_epi16(_mm_shufflelo_epi16(x, 0xFF), 0xFF); };
-    for (; i + 4 <= count; i += 4) {
-        uint32_t four = 0;
-        std::memcpy(&four, cover + i, sizeof four);
-        if (four == 0) {
-            continue;
-        }
-        __m128i c = _mm_cvtsi32_si128(static_cast<int>(four));
-        c = _mm_unpacklo_epi8(c, c);
-        c = _mm_unpacklo_epi16(c, c);
-        const __m128i sLo = mul(colour, _mm_unpacklo_epi8(c, zero));
-        const __m128i sHi = mul(colour, _mm_unpackhi_epi8(c, zero));
-        const __m128i dst = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + i));
-        const __m128i dLo = mul(_mm_unpacklo_epi8(dst, zero), _mm_xor_si128(alphas(sLo), full));
-        const __m128i dHi = mul(_mm_unpackhi_epi8(dst, zero), _mm_xor_si128(alphas(sHi), full));
-        const __m128i out = _mm_adds_epu8(_mm_packus_epi16(sLo, sHi), _mm_packus_epi16(dLo, dHi));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(pixels + i), out);
-    }
-#endif
-    for (; i < count; ++i) {
-        if (cover[i] != 0) {
-            pixels[i] = Over(source, cover[i], pixels[i]);
-        }
-    }
-}
 
 // Fills of more pixels (after the clip) are left to Cairo: about where its setup and its faster
 // filling break even.
 constexpr int64_t kLargestOwnFill = 16384;
 
-// A row of one pixel value, sixteen bytes a store where SSE2 is there.
-void FillRow(uint32_t pixel, uint32_t* pixels, int count) {
-    int i = 0;
-#if defined(__SSE2__)
-    const __m128i four = _mm_set1_epi32(static_cast<int>(pixel));
-    for (; i + 4 <= count; i += 4) {
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(pixels + i), four);
-    }
-#endif
-    for (; i < count; ++i) {
-        pixels[i] = pixel;
-    }
+struct PixmanUnref {
+    void operator()(pixman_image_t* image) const { pixman_image_unref(image); }
+};
+using PixmanImage = std::unique_ptr<pixman_image_t, PixmanUnref>;
+
+// The premultiplied pixel as pixman's colour of 16 bits a channel.
+pixman_color_t ColourOf(uint32_t pixel) {
+    const auto channel = [pixel](int shift) { return static_cast<uint16_t>(((pixel >> shift) & 0xFF) * 257); };
+    return pixman_color_t{channel(16), channel(8), channel(0), channel(24)};
 }
 
 bool IsWhole(double v) { return std::nearbyint(v) == v; }
@@ -158,7 +90,9 @@ uint32_t KitSolidMaskBlend::PixelOf(uint32_t argb) {
 
 bool KitSolidMaskBlend::Draw(cairo_t* cr, const uint8_t* mask, int width, int height, int stride, int x, int y,
                              uint32_t argb) {
-    return mask != nullptr && Composite(cr, mask, width, height, stride, x, y, argb);
+    // pixman reads a mask in whole words.
+    const bool wordAligned = stride > 0 && stride % 4 == 0 && reinterpret_cast<uintptr_t>(mask) % 4 == 0;
+    return mask != nullptr && wordAligned && Composite(cr, mask, width, height, stride, x, y, argb);
 }
 
 bool KitSolidMaskBlend::FillRectangle(cairo_t* cr, int x1, int y1, int x2, int y2, uint32_t argb) {
@@ -239,12 +173,6 @@ void KitSolidMaskBlend::Cut(int64_t x1, int64_t y1, int64_t x2, int64_t y2) {
 }
 
 bool KitSolidMaskBlend::Fill(cairo_surface_t* target, uint32_t argb) {
-    // One row of whole coverage serves every row.
-    for (const Box& box : m_boxes) {
-        if (m_wholeCover.size() < static_cast<size_t>(box.x2 - box.x1)) {
-            m_wholeCover.assign(static_cast<size_t>(box.x2 - box.x1), 255);
-        }
-    }
     return Blend(target, nullptr, 0, 0, 0, argb);
 }
 
@@ -254,25 +182,45 @@ bool KitSolidMaskBlend::Blend(cairo_surface_t* target, const uint8_t* mask, int 
     }
     const uint32_t source = PixelOf(argb);
     cairo_surface_flush(target);
-    unsigned char* data = cairo_image_surface_get_data(target);
+    auto* data = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(target));
     if (data == nullptr) {
         return false;
     }
     const int targetStride = cairo_image_surface_get_stride(target);
-    // An opaque colour over whole coverage is the colour itself.
-    const bool plainFill = mask == nullptr && (source >> 24) == 0xFF;
-    for (const Box& box : m_boxes) {
-        for (int row = box.y1; row < box.y2; ++row) {
-            auto* pixels = reinterpret_cast<uint32_t*>(data + static_cast<ptrdiff_t>(row) * targetStride) + box.x1;
-            if (plainFill) {
-                FillRow(source, pixels, box.x2 - box.x1);
-            } else if (mask == nullptr) {
-                BlendRow(source, m_wholeCover.data(), pixels, box.x2 - box.x1);
-            } else {
-                BlendRow(source, mask + static_cast<ptrdiff_t>(row - y) * stride + (box.x1 - x), pixels,
-                         box.x2 - box.x1);
-            }
+    // The pixels themselves are pixman's work (Cairo's own compositor, with SIMD paths for x86 and
+    // ARM alike); only Cairo's setup per call is left out. The images wrap the pixels and the
+    // mask, nothing is copied.
+    if (mask == nullptr && (source >> 24) == 0xFF) {
+        // An opaque colour over whole coverage is the colour itself.
+        for (const Box& box : m_boxes) {
+            pixman_fill(data, targetStride / 4, 32, box.x1, box.y1, box.x2 - box.x1, box.y2 - box.y1, source);
         }
+    } else {
+        const PixmanImage pixels(
+            pixman_image_create_bits_no_clear(PIXMAN_a8r8g8b8, m_surface.x2, m_surface.y2, data, targetStride));
+        const pixman_color_t colour = ColourOf(source);
+        const PixmanImage solid(pixman_image_create_solid_fill(&colour));
+        PixmanImage cover;
+        if (mask != nullptr) {
+            int width = 0;
+            int height = 0;
+            for (const Box& box : m_boxes) {
+                width = std::max(width, box.x2 - x);
+                height = std::max(height, box.y2 - y);
+            }
+            cover.reset(pixman_image_create_bits_no_clear(PIXMAN_a8, width, height,
+                                                          reinterpret_cast<uint32_t*>(const_cast<uint8_t*>(mask)),
+                                                          stride));
+        }
+        if (!pixels || !solid || (mask != nullptr && !cover)) {
+            return false;
+        }
+        for (const Box& box : m_boxes) {
+            pixman_image_composite32(PIXMAN_OP_OVER, solid.get(), cover.get(), pixels.get(), 0, 0, box.x1 - x,
+                                     box.y1 - y, box.x1, box.y1, box.x2 - box.x1, box.y2 - box.y1);
+        }
+    }
+    for (const Box& box : m_boxes) {
         cairo_surface_mark_dirty_rectangle(target, box.x1, box.y1, box.x2 - box.x1, box.y2 - box.y1);
     }
     return true;

@@ -1,8 +1,8 @@
 #pragma once
-// One solid colour through an A8 coverage mask (or over a whole rectangle) onto the back buffer, with the 8-bit arithmetic
-// Cairo's own composite uses (so the same pixels), but without Cairo's setup per call: a value
-// that changes draws a line of text no cache holds, and for such a short line that setup cost
-// more than the pixels. Only the plain case is taken here: an ARGB32 image surface drawn
+// One solid colour through an A8 coverage mask (or over a whole rectangle) onto the back buffer,
+// composited by pixman as Cairo's own composite does (so the same pixels), but without Cairo's
+// setup per call: a value that changes draws a line of text no cache holds, and for such a short
+// line that setup cost more than the pixels. Only the plain case is taken here: an ARGB32 image surface drawn
 // directly (no group, no device offset or scale), no transformation, the OVER operator and a
 // clip of whole-pixel rectangles. Anything else is declined and left to Cairo.
 
@@ -20,8 +20,8 @@ public:
         bool Empty() const { return x1 >= x2 || y1 >= y2; }
     };
 
-    // Draws argb (straight alpha) through mask, its top left corner at (x, y) in device pixels.
-    // True when drawn (a clip that hides all of it counts), false when nothing was touched.
+    // Draws argb (straight alpha) through mask, its top left corner at (x, y) in device pixels;
+    // the mask's rows start on whole words (as Cairo's A8 stride gives). True when drawn (a clip that hides all of it counts), false when nothing was touched.
     bool Draw(cairo_t* cr, const uint8_t* mask, int width, int height, int stride, int x, int y, uint32_t argb);
     // The rectangle [x1, x2) x [y1, y2) of device pixels filled with argb, on the same terms: a
     // value cell's background and frame are such rectangles, drawn again with every change, and
@@ -48,7 +48,6 @@ private:
     // argb through the mask (its top left corner at (x, y); null: whole coverage) over m_boxes.
     bool Blend(cairo_surface_t* target, const uint8_t* mask, int stride, int x, int y, uint32_t argb);
 
-    std::vector<uint8_t> m_wholeCover;
     std::vector<Box> m_clip;
     Box m_surface{};
     std::vector<Box> m_boxes;

@@ -239,6 +239,11 @@ TEST(SolidMaskBlendTest, DeclinesWhatCairoMustDraw) {
     EXPECT_FALSE(blend.FillRectangle(whole.get(), 0, 0, 400, 300, 0xFF000000u));
     EXPECT_TRUE(blend.FillRectangle(whole.get(), 0, 0, 100, 50, 0xFF000000u));
     EXPECT_FALSE(declines(argb.get(), [](cairo_t*) {}));
+    // A mask whose rows do not start on whole words is left to Cairo, untouched.
+    const std::vector<uint8_t> odd(16, 255);
+    Context cr(cairo_create(argb.get()), cairo_destroy);
+    EXPECT_FALSE(blend.Draw(cr.get(), odd.data(), 3, 3, 3, 0, 0, 0xFF000000u));
+    EXPECT_FALSE(blend.Draw(cr.get(), odd.data() + 1, 3, 3, 4, 0, 0, 0xFF000000u));
 }
 
 } // namespace
