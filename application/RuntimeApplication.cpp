@@ -553,7 +553,7 @@ void RuntimeApplication::ReleaseRemoteControl()
     }
     m_remoteControlInitialized = false;
     RemoteControlRemoveCallback();
-    RemoteControlClose();
+    RemoteControlFinalize();
 }
 
 void RuntimeApplication::RunStartupEvents()

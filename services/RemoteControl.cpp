@@ -3,6 +3,7 @@
 #include "platform/hwservices/HwApi.h"
 #include "platform/hwservices/SharedEvent.h"
 #include "platform/hwservices/SharedMemoryBlock.h"
+#include "platform/os/KernelObject.h"
 #include "platform/os/Thread.h"
 
 #include <algorithm>
@@ -152,8 +153,9 @@ Os::ObjectHandle StartListener(Os::ThreadProc proc, Link& link) {
 }
 
 // Ends the threads and closes the link. Called with the lock held; lets go of it while it
-// waits, so that a listener that woke just before can finish its pass.
-void CloseLocked(Link& link, std::unique_lock<std::mutex>& lock) {
+// waits, so that a listener that woke just before can finish its pass. The link is closed in
+// any case; HWAPI_SystemCallFailed tells that a thread could not be waited for or released.
+uint32_t CloseLocked(Link& link, std::unique_lock<std::mutex>& lock) {
     if (link.block) {
         DecrementWordAboveZero(*link.block, RemoteControl::UserCountOffset);
         // Forbids of this runtime end with it.
@@ -175,10 +177,14 @@ void CloseLocked(Link& link, std::unique_lock<std::mutex>& lock) {
     link.stateListener = nullptr;
     link.eventRelay = nullptr;
     lock.unlock();
+    uint32_t result = HwApi::HWAPI_Success;
     for (const Os::ObjectHandle thread : threads) {
         if (thread != nullptr) {
-            Os::WaitForSingleObject(thread, Os::Infinite);
-            Os::CloseHandle(thread);
+            const bool ended = Os::WaitForSingleObject(thread, Os::Infinite) == Os::WaitObject0;
+            const bool released = Os::CloseHandle(thread);
+            if (!ended || !released) {
+                result = HwApi::HWAPI_SystemCallFailed;
+            }
         }
     }
     lock.lock();
@@ -186,6 +192,7 @@ void CloseLocked(Link& link, std::unique_lock<std::mutex>& lock) {
     link.relayEvent.reset();
     link.block.reset();
     link.ownForbids.fill(0);
+    return result;
 }
 
 } // namespace
@@ -230,8 +237,7 @@ uint32_t RemoteControlOpen() {
 uint32_t RemoteControlClose() {
     Link& link = TheLink();
     std::unique_lock<std::mutex> lock(link.lock);
-    CloseLocked(link, lock);
-    return HwApi::HWAPI_Success;
+    return CloseLocked(link, lock);
 }
 
 uint32_t RemoteControlReadState(uint32_t type, uint8_t* value) {

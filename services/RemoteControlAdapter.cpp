@@ -49,6 +49,13 @@ bool RemoteControlInitialize() {
     return true;
 }
 
+void RemoteControlFinalize() {
+    const uint32_t result = RemoteControlClose();
+    if (result != 0) {
+        PostLinkFailure("Finalize RemoteControl", result);
+    }
+}
+
 void RemoteControlSetCallback(std::shared_ptr<TagAccessAbs> target) {
     {
         AdapterState& adapter = TheAdapter();

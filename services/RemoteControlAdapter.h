@@ -13,6 +13,9 @@
 // Opens the link while the project is read; without a remote-access process the start goes on
 // after system message 8 "Initialize RemoteControl" with the result. True when the link is open.
 bool RemoteControlInitialize();
+// Closes the link; a failure to close it is posted as system message 8 "Finalize RemoteControl"
+// with the result.
+void RemoteControlFinalize();
 // Registers the adapter with the link; the changes then go to the target's system values.
 void RemoteControlSetCallback(std::shared_ptr<TagAccessAbs> target);
 // Unregisters it again (the project root's end, before the link closes).
