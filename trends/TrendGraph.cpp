@@ -339,14 +339,14 @@ void TrendGraph::AddCurve(const std::vector<std::uint8_t>& bytes, bool viewer)
     if (bytes.size() < TrendGraphRecord::kLongCurveSize) {
         return;
     }
-    Curve curve = NewCurve(bytes, {0, 20, 36}, CurveStyle::FromRecord(bytes));
+    Curve curve = NewCurve(bytes, {0, 20, 36, 28}, CurveStyle::FromRecord(bytes));
     curve.rightAxis = (bytes[8] & 0x08) != 0 && m_layout.rightAxis;
     if (curve.style.rulerTagId != 0xFFFFFFFF) {
         curve.rulerTag = TagRegistry::Instance().Find(curve.style.rulerTagId);
     }
     if (m_source != nullptr) {
         curve.values = m_source->FindColumn(curve.tagId, viewer);
-        if (curve.values != nullptr && m_block != nullptr) {
+        if (curve.values != nullptr && m_block != nullptr && curve.record.textId == -1) {
             curve.record.textId = curve.values->GetNameId();
         }
         if (viewer) {
@@ -365,6 +365,10 @@ TrendGraph::Curve TrendGraph::NewCurve(const std::vector<std::uint8_t>& bytes, c
     curve.record.lineWidth = std::max<uint8_t>(1, bytes[10]);
     curve.record.colour = U32(&bytes[at.colour]);
     curve.visibilityTagId = U32(&bytes[at.visibility]);
+    // 0 and 0xFFFFFFFF name no text: the legend then shows the sampled tag's name.
+    if (const uint32_t name = U32(&bytes[at.name]); name != 0 && name != 0xFFFFFFFF) {
+        curve.record.textId = static_cast<int32_t>(name);
+    }
     curve.style = style;
     if (curve.style.markers) {
         curve.marker = CurveMarker::Create(curve.style.markerKind, curve.style.markerSize);
@@ -389,7 +393,7 @@ void TrendGraph::AddXYCurve(const std::vector<std::uint8_t>& bytes, std::size_t 
     if (bytes.size() < TrendGraphRecord::kShortCurveSize) {
         return;
     }
-    Curve curve = NewCurve(bytes, {4, 16, 28}, CurveStyle::FromXYRecord(bytes));
+    Curve curve = NewCurve(bytes, {4, 16, 28, 20}, CurveStyle::FromXYRecord(bytes));
     if (m_arrayData) {
         // Array ids may repeat: the columns go by the record's position.
         curve.values = m_arrayData->ColumnAt(index);
@@ -397,7 +401,7 @@ void TrendGraph::AddXYCurve(const std::vector<std::uint8_t>& bytes, std::size_t 
     } else if (m_source != nullptr) {
         curve.values = m_source->FindColumn(curve.tagId, viewer);
         curve.xValues = m_source->FindColumn(U32(&bytes[0]), viewer);
-        if (curve.values != nullptr) {
+        if (curve.values != nullptr && curve.record.textId == -1) {
             curve.record.textId = curve.values->GetNameId();
         }
         if (viewer) {

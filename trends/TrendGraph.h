@@ -291,9 +291,10 @@ private:
     void AddXYCurve(const std::vector<std::uint8_t>& bytes, std::size_t index, bool viewer);
     // Viewer graphs remember the names an archive's columns go by.
     void AddCurveName(const GraphColumn* column);
-    // Where a record keeps the curve's tag, colour and visibility tag (40- and 32-byte records differ).
+    // Where a record keeps the curve's tag, colour, visibility tag and the project text that names
+    // it in the legend (40- and 32-byte records differ).
     struct CurveOffsets {
-        std::size_t tag, colour, visibility;
+        std::size_t tag, colour, visibility, name;
     };
     Curve NewCurve(const std::vector<std::uint8_t>& bytes, const CurveOffsets& at, const CurveStyle& style);
     // Binds the visibility tag and appends the curve.

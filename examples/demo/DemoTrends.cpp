@@ -157,11 +157,13 @@ ProjectWriter::ObjectRecord TankTrend(PixelRect rect, const ProjectWriter::Commu
     level.tagId = tags.tagIds.at("Tank level");
     level.lineWidth = 2;
     level.colour = 0xFF1F5FBF;
+    level.nameText = kTankLevel;
     Controls::TrendCurveFields temperature;
     temperature.tagId = tags.tagIds.at("Temperature");
     temperature.flags = 0x01 | 0x08 | 0x40; // right axis, the legend may switch it
     temperature.lineWidth = 2;
     temperature.colour = 0xFFD04020;
+    temperature.nameText = kTemperature;
     trend.curves = {level.Bytes(), temperature.Bytes()};
     ProjectWriter::ObjectRecord record = Controls::TrendGraph(rect, trend);
     record.Header().objectNumber = kTankTrendObject;
@@ -184,7 +186,8 @@ ProjectWriter::ObjectRecord TankLegend(PixelRect rect)
     legend.value = kTankTrendObject;
     legend.byteValue = 22;
     legend.style.fontSize = 14;
-    return Controls::ScrollScreen(rect, legend);
+    // Touchable: a tap on a row switches the curve (the temperature's row allows it).
+    return Touchable(Controls::ScrollScreen(rect, legend));
 }
 
 ProjectWriter::ScreenFile TrendsScreen(const ProjectWriter::CommunicationProjectTags& tags)

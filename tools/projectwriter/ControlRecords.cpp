@@ -261,6 +261,7 @@ std::vector<uint8_t> TrendCurveFields::Bytes() const
     curve.PutU32(16, lowColour.value_or(colour));
     curve.PutU32(20, colour);
     curve.PutU32(24, highColour.value_or(colour));
+    curve.PutU32(28, nameText);
     curve.PutU32(32, sampleLimit);
     curve.PutU32(36, visibilityTagId);
     return curve.Bytes();

@@ -181,6 +181,8 @@ struct TrendCurveFields {
     // Takes the curve's value where the ruler stands.
     uint32_t rulerValueTag = 0xFFFFFFFF;
     uint32_t visibilityTagId = 0;
+    // The project text that names the curve in the legend (0xFFFFFFFF: the sampled tag's name).
+    uint32_t nameText = 0xFFFFFFFF;
     std::vector<uint8_t> Bytes() const;
 };
 
