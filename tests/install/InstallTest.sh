@@ -39,6 +39,15 @@ for file in vrn-video.so vrn-http.so restartcoordinator; do
 done
 [ ! -e "$prefix/bin/vrn-video.so" ] || fail "a plug-in module was installed in bin/"
 
+# Unless the build chose the static link, the image, font and crypto libraries are the system's
+# shared ones, which the distribution's updates reach.
+if ! grep -q '^HMI_STATIC_SYSTEM_LIBS:BOOL=ON$' "$build/CMakeCache.txt" && command -v readelf > /dev/null; then
+  needed=$(readelf -d "$prefix/bin/vrn" | grep NEEDED)
+  for library in libpng16.so libjpeg.so libfreetype.so libsodium.so; do
+    grep -q "\[$library" <<< "$needed" || fail "bin/vrn does not load the shared $library"
+  done
+fi
+
 home=$work/home
 mkdir -p "$home"
 mkdir -m 700 "$work/run"
