@@ -417,15 +417,17 @@ int RuntimeApplication::Initialize()
     CreateRuntimeWindow();
     m_renderModule = m_factory->CreateRenderModule(&m_runtimeWindow, m_projectRoot->GetControlDefaults(),
                                                    *m_projectRoot, m_parameters->IsSimulation());
+    // The runner makes the user management, which binds the users' dynamic-password tags as it
+    // loads them: their section is read before.
+    ProjectSectionReadersAbs& readers = ProjectSectionReadersAbs::Current();
+    readers.ReadDynamicPasswordTags(*m_projectRoot, m_projectFileLocator->Stream(),
+                                    m_projectFileLocator->Header().Position(ProjectHeaderLayout::Slot::DynamicPassword));
     m_runner = m_factory->CreateRunner(*m_projectRoot, m_runtimeWindow);
     AfterProjectRead();
     if (Alarm::ServiceAbs* alarms = m_projectRoot->GetAlarmService()) {
         alarms->StartObserving();
     }
-    ProjectSectionReadersAbs& readers = ProjectSectionReadersAbs::Current();
     readers.LoadUsersIfGroups();
-    readers.ReadDynamicPasswordTags(*m_projectRoot, m_projectFileLocator->Stream(),
-                                    m_projectFileLocator->Header().Position(ProjectHeaderLayout::Slot::DynamicPassword));
     m_projectFileLocator.reset();
     ConstructEventClasses();
     RemoteControlSetCallback(m_factory->CreateTagAccess(*m_projectRoot));
