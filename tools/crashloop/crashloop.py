@@ -31,6 +31,10 @@ TEMP_LIMIT = 3
 DAMAGE_WORDS = re.compile(r"damaged|not readable|cannot be read|corrupt|AppState\.bad", re.IGNORECASE)
 
 
+# The busy demo's alarms: each keeps its current entry however full the history is.
+ALARMS_STILL_NEEDED = 3
+
+
 class RoundFailure(Exception):
     pass
 
@@ -207,11 +211,15 @@ class Loop:
             return year, month, day, entry[2]
 
         now_keys = {key(line) for line in now["alarms"]}
-        lost = {key(line) for line in before["alarms"]} - now_keys
-        if lost and now_keys:
-            # The history is a ring: only entries older than its oldest may have left it.
-            oldest = min(when(entry) for entry in now_keys)
-            kept_back = sorted(entry for entry in lost if when(entry) >= oldest)
+        before_keys = sorted({key(line) for line in before["alarms"]}, key=when)
+        lost = set(before_keys) - now_keys
+        if lost:
+            # A full history makes room for each new entry by dropping its oldest entry that no
+            # alarm still needs (the current entry of each alarm stays): only that many of the
+            # oldest may have gone.
+            added = len(now_keys - set(before_keys))
+            may_go = set(before_keys[:added + ALARMS_STILL_NEEDED])
+            kept_back = sorted(lost - may_go, key=when)
             if kept_back:
                 raise RoundFailure(f"alarm history lost {len(kept_back)} entries, e.g. {kept_back[0]!r}")
         if now["archives"] < before["archives"]:
@@ -239,11 +247,22 @@ class Loop:
             self.totals["AppState changes seen"][1] += 1
             self.appstate_text = text
 
+    def snapshot(self):
+        """The files as the last round left them: a failure keeps them beside its own."""
+        previous = self.work / "previous"
+        if previous.exists():
+            shutil.rmtree(previous)
+        for folder in (self.project / "data", self.project / "userlog", self.device):
+            if folder.exists():
+                shutil.copytree(folder, previous / folder.name, symlinks=True)
+
     def keep_failure(self, number):
         kept = self.work / f"failed-round-{number}"
         for folder in (self.project, self.device):
             if folder.exists():
                 shutil.copytree(folder, kept / folder.name, symlinks=True)
+        if (self.work / "previous").exists():
+            shutil.copytree(self.work / "previous", kept / "before-this-round", symlinks=True)
         if (self.work / "round.log").exists():
             shutil.copy(self.work / "round.log", kept / "round.log")
         return kept
@@ -255,6 +274,7 @@ class Loop:
             try:
                 seconds = self.run_round(number)
                 self.before = self.check()
+                self.snapshot()
             except RoundFailure as failure:
                 kept = self.keep_failure(number)
                 print(f"round {number} FAILED (seed {self.args.seed}): {failure}\nfiles kept in {kept}")
