@@ -29,12 +29,7 @@ void DrawCellText(const EcString& text, int32_t x, int32_t y, const TextStyle& s
 void DrawTextInCell(ListRowEntry& row, const std::string& text, const CGUIRect& cell, const TextStyle& style,
                     uint32_t colour, bool singleLine)
 {
-    if (!row.text) {
-        auto made = std::make_unique<TextObject>(row.row, std::string(), nullptr, 0, 0, 0);
-        made->Init(row.row, std::string(), 0, 0, 0);
-        row.text = std::move(made);
-    }
-    TextInterface& object = *row.text;
+    TextInterface& object = ListPainting::RowTextObject(row);
     if (object.GetFontId() != style.fontId) {
         object.LoadFont(style.fontId);
     }

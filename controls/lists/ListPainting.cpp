@@ -3,6 +3,7 @@
 #include "controls/lists/ListRecords.h"
 #include "controls/lists/ListRowSource.h"
 #include "objects/reading/CompositeRecord.h"
+#include "objects/text/ScrollingText.h"
 #include "objects/text/TextObject.h"
 #include "platform/kit/CGUIObject.h"
 #include "rendering/DrawRenderer.h"
@@ -64,14 +65,28 @@ void Image(std::uint32_t image, const CGUIRect& rect, std::uint8_t alpha)
     Rnd::DrawRenderer().BlitImageInRect(static_cast<int32_t>(image), rect, true, alpha);
 }
 
+TextInterface& RowTextObject(ListRowEntry& entry)
+{
+    if (!entry.text) {
+        if (entry.scrollingText) {
+            auto made = std::make_unique<ScrollingText>(entry.row, std::string(), nullptr, 0, 0, 0);
+            made->Init(entry.row, std::string(), 0, 0, 0);
+            entry.text = std::move(made);
+        } else {
+            auto made = std::make_unique<TextObject>(entry.row, std::string(), nullptr, 0, 0, 0);
+            made->Init(entry.row, std::string(), 0, 0, 0);
+            entry.text = std::move(made);
+        }
+    }
+    return *entry.text;
+}
+
 void RowText(ListRowEntry& entry, const std::string& text, const TextStyle& style, std::uint32_t colour)
 {
     if (!entry.text) {
-        auto made = std::make_unique<TextObject>(entry.row, std::string(), nullptr, 0, 0, 0);
-        made->Init(entry.row, std::string(), 0, 0, 0);
-        made->SetSingleLine(true);
-        made->SetMargins(0, 0, kTextMarginPx, kTextMarginPx);
-        entry.text = std::move(made);
+        TextInterface& made = RowTextObject(entry);
+        made.SetSingleLine(true);
+        made.SetMargins(0, 0, kTextMarginPx, kTextMarginPx);
     }
     TextInterface& object = *entry.text;
     if (object.GetFontId() != style.fontId) {

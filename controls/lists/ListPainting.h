@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+class TextInterface;
 struct ListRowEntry;
 struct ListBoxStylePair;
 
@@ -42,6 +43,9 @@ void TopAndBottomLines(const CGUIRect& rect, std::uint32_t colour);
 // A triangle 8 pixels wide and 4 high, centred in the rectangle, pointing up or down.
 void Triangle(const CGUIRect& rect, bool up, std::uint32_t colour);
 void Image(std::uint32_t image, const CGUIRect& rect, std::uint8_t alpha);
+// The row's text object, made on first use: a scrolling text where the list lets the selected
+// row's text run through its row, a plain one otherwise.
+TextInterface& RowTextObject(ListRowEntry& entry);
 // The row's text object (made on first use) shows the text in the style's font and alignment,
 // in the colour, and draws.
 void RowText(ListRowEntry& entry, const std::string& text, const TextStyle& style, std::uint32_t colour);

@@ -1,9 +1,12 @@
 // The list engine: which item each selection operation picks, how many rows show as the list
 // scrolls, the drag threshold, arrow repeats on the kit's timer, the limits of scrolling, the
-// scroll tags and the positions kept across a rebuild of the screen.
+// scroll tags, the positions kept across a rebuild of the screen and the selected row's text that
+// runs through its row when it is too wide.
 
 #include "controls/lists/ListBoxCore.h"
 #include "controls/lists/ListComposite.h"
+#include "controls/lists/ListPainting.h"
+#include "objects/text/ScrollingText.h"
 #include "objects/core/ScreenServices.h"
 #include "platform/kit/CGUICompositeObject.h"
 #include "platform/kit/CGUITimer.h"
@@ -293,6 +296,32 @@ TEST_F(ListBoxCoreTest, PositionsSurviveARebuildOfTheScreen)
     after.core->RestoreSelection(0);
     EXPECT_EQ(after.core->Selected(), 2);
     positions = ListPositions();
+}
+
+// Rows whose list lets the selected text scroll show their items in a text that can run through
+// the row; the rows of other lists in plain texts, which never run.
+TEST_F(ListBoxCoreTest, RowsOfAListWithRunningTextsCanRun)
+{
+    class TextSource final : public ListRowSource {
+    public:
+        explicit TextSource(bool scroll) : ListRowSource(scroll) {}
+        void PaintRow(int, bool, ListRowEntry& entry) override { ListPainting::RowTextObject(entry).SetText("item"); }
+        int Count() const override { return 3; }
+    };
+    for (const bool scroll : {true, false}) {
+        auto* list = new ListComposite(&root, nullptr, CGUIRect(0, 0, 200 * kPx, 100 * kPx));
+        ListBoxCore core(list->Common(), *list, 0, 200 * kPx, 100 * kPx, 30 * kPx, std::make_unique<TextSource>(scroll),
+                         false);
+        core.Paint();
+        ListRowEntry* row = core.RowEntry(0);
+        ASSERT_NE(row, nullptr);
+        ASSERT_TRUE(row->text);
+        EXPECT_EQ(dynamic_cast<ScrollingText*>(row->text.get()) != nullptr, scroll);
+        row->text->SetScrolling(true);
+        EXPECT_EQ(row->text->IsScrolling(), scroll);
+        core.StopRowScrolls(false);
+        EXPECT_FALSE(row->text->IsScrolling());
+    }
 }
 
 } // namespace
