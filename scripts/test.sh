@@ -39,6 +39,12 @@ CC=clang CXX=clang++ bash scripts/build.sh build/sanitize "${fast[@]}" -DHMI_SAN
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build/sanitize --output-on-failure --parallel "$jobs"
 
+# A seeded stream of random touches, drags and keys drives the demo over its screens for about a
+# minute (MONKEY_SEED and MONKEY_SECONDS for another stream or a longer run).
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  python3 tests/monkey/monkey.py --vrn build/sanitize/app/vrn --project build/sanitize/examples/demo/project \
+  --seed "${MONKEY_SEED:-1}" --seconds "${MONKEY_SECONDS:-60}"
+
 # Each reader of outside data meets its fuzzer (libFuzzer, ASan and UBSan) from its seeds.
 FUZZ_BUILD=build/sanitize bash scripts/fuzz-all.sh "${FUZZ_SECONDS:-$fuzz_seconds}"
 
