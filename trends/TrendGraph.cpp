@@ -878,8 +878,16 @@ void TrendGraph::PostReset()
 {
     GuiCallQueue::Instance().Post([alive = std::weak_ptr<bool>(m_alive), this] {
         if (auto flag = alive.lock(); flag && *flag) {
+            // The window gets its configured length back and starts at the oldest sample.
             SetAutoScale(true);
-            ScrollToEnd();
+            if (!m_arrayData && !IsXYGraph()) {
+                const double length = m_layout.windowSeconds != 0 ? m_layout.windowSeconds * 1000.0 : kDefaultWindowMs;
+                m_window.end = m_window.start + length;
+            }
+            const bool autoScroll = m_autoScroll;
+            ScrollWindowToStart();
+            m_autoScroll = autoScroll;
+            UpdateScales();
         }
     });
 }
@@ -1587,18 +1595,32 @@ void TrendGraph::UpdateRulerValues()
 
 void TrendGraph::DrawIndicator() const
 {
-    if ((m_layout.flags & TrendGraphLayout::kIndicator) == 0 || m_block == nullptr || !m_block->IsRunning()) {
+    if ((m_layout.flags & TrendGraphLayout::kIndicator) == 0 || m_block == nullptr) {
         return;
     }
+    // An 18 px box in the plot's top right corner: a square while the block is stopped, a
+    // triangle while it records (only outlined while auto-scroll is off, when the record asks).
     Rnd::DrawRenderer& draw = *GetDrawRenderer();
-    const int32_t x = m_plot.left + 6 * kPx;
-    const int32_t y = m_plot.top + 4 * kPx;
-    const int32_t points[] = {x, y, x + 10 * kPx, y + 6 * kPx, x, y + 12 * kPx};
+    const int32_t right = m_plot.right;
+    const int32_t left = right - 18 * kPx;
+    const int32_t top = m_plot.top;
+    const int32_t bottom = top + 18 * kPx;
+    draw.FillRect(left, top, right, bottom, 0x40000000);
+    draw.DrawRectFrame(left, top, right, bottom, m_layout.indicatorColour, kPx);
+    if (!m_block->IsRunning()) {
+        draw.FillRect(left + 4 * kPx, top + 4 * kPx, right - 4 * kPx, bottom - 4 * kPx, m_layout.indicatorColour);
+        return;
+    }
+    const int32_t x1 = left + 3 * kPx;
+    const int32_t x2 = right - 3 * kPx;
+    const int32_t y1 = top + 3 * kPx;
+    const int32_t y2 = bottom - 3 * kPx;
+    const int32_t points[] = {x1, y1, x1, y2, x2, (y1 + y2) / 2};
     const bool outlined = !m_autoScroll && (m_layout.flags & TrendGraphLayout::kIndicatorShowsScroll) != 0;
     if (outlined) {
         const int32_t lines[] = {points[0], points[1], points[2], points[3], points[2], points[3],
                                  points[4], points[5], points[4], points[5], points[0], points[1]};
-        draw.DrawSegments(lines, 6, m_layout.indicatorColour, kPx);
+        draw.DrawSegments(lines, 6, m_layout.indicatorColour, 2 * kPx);
     } else {
         draw.FillPolygon(points, 3, m_layout.indicatorColour, kPx, 1);
     }
