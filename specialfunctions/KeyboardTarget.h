@@ -23,6 +23,8 @@ public:
     virtual void Invalidate() = 0;
     // Writes the selected row's text into the list's text target.
     virtual void UpdateSelectedText() = 0;
+    // The selected row's text; empty without a selected row.
+    virtual std::string SelectedText() const { return {}; }
 };
 
 class KeyboardTarget {

@@ -3,6 +3,7 @@
 #include "controls/keyboards/EntryText.h"
 #include "controls/keyboards/KeyboardScreenBase.h"
 #include "controls/lists/ListControl.h"
+#include "controls/lists/TextListControl.h"
 #include "objects/core/ScreenObjectInterface.h"
 #include "objects/popups/KeyboardChildPartsAbs.h"
 
@@ -47,6 +48,11 @@ public:
         if (auto* selection = dynamic_cast<KeyboardSelectionListAbs*>(&m_control)) {
             selection->UpdateSelectedText();
         }
+    }
+    std::string SelectedText() const override
+    {
+        const auto* texts = dynamic_cast<const TextListControl*>(&m_control);
+        return texts != nullptr ? texts->SelectedText() : std::string();
     }
 
 private:

@@ -57,6 +57,8 @@ bool RequireActiveUser(const UserManagementAbs& users)
 }
 
 constexpr std::uint16_t kUserListDialog = 65126;
+// The system's own dialogs have screen ids from here on.
+constexpr std::uint16_t kFirstSystemDialog = 65000;
 constexpr std::uint16_t kLockListDialog = 65124;
 constexpr std::uint16_t kLoginDialog = 65112;
 constexpr std::uint16_t kPasswordDialog = 65114;
@@ -196,9 +198,19 @@ std::int32_t UserFunction::OpenList(const Call& call, UserListKind kind, const s
 std::int32_t UserFunction::LockFromDialog(const Call& call) const
 {
     UserManagementAbs& users = *m_s.root->GetUserManagement();
-    // The lock list writes the chosen row into the entered user name.
-    DisplayableValue* entered = m_s.dialogs != nullptr ? m_s.dialogs->UserNameValue() : nullptr;
-    const std::string name = entered != nullptr && entered->HasValue() ? entered->GetValue()->ToString() : "";
+    KeyboardTarget* target = m_s.screens != nullptr ? m_s.screens->GetKeyboardTarget() : nullptr;
+    KeyboardList* list = target != nullptr ? target->GetList() : nullptr;
+    const std::string selected = list != nullptr ? list->SelectedText() : std::string();
+    // A system dialog names the user by its selected row; a project's dialog by the entered user
+    // name, and by the selected row while that is empty.
+    std::string name = selected;
+    if (target == nullptr || target->GetScreenId() < kFirstSystemDialog) {
+        DisplayableValue* entered = m_s.dialogs != nullptr ? m_s.dialogs->UserNameValue() : nullptr;
+        const std::string typed = entered != nullptr && entered->HasValue() ? entered->GetValue()->ToString() : "";
+        if (!typed.empty()) {
+            name = typed;
+        }
+    }
     if (name.empty() || !users.UserExists(name)) {
         return 0;
     }
@@ -207,8 +219,7 @@ std::int32_t UserFunction::LockFromDialog(const Call& call) const
     } else {
         users.UnlockUser(name, false);
     }
-    KeyboardTarget* target = m_s.screens != nullptr ? m_s.screens->GetKeyboardTarget() : nullptr;
-    if (KeyboardList* list = target != nullptr ? target->GetList() : nullptr) {
+    if (list != nullptr) {
         list->Invalidate();
     }
     return 1;

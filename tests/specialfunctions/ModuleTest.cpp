@@ -353,4 +353,29 @@ TEST_F(ModuleTest, UserFunctionsOpenTheirListsAndRunTheDialogCommands)
     EXPECT_EQ(dialogs.commands, (std::vector<Command>{{0x0500, 0, true}, {0x0524, 0x1234, false}}));
 }
 
+// Lock and unlock from a dialog: a system dialog names the user by its selected row, a project's
+// dialog by the entered user name; the list is redrawn after the handler ran.
+TEST_F(ModuleTest, LockAndUnlockFromADialogTakeTheSystemDialogsSelectedRow)
+{
+    auto users = std::make_shared<NobodyLoggedIn>();
+    root.SetUserManagement(users);
+    RecordingDialogs dialogs;
+    SfTest::Journal journal;
+    SfTest::FakeScreens screens(journal);
+    screens.open = true;
+    screens.target.hasList = true;
+    const SF::UserFunction function(SF::UserFunctionServices{&root, &dialogs, &screens});
+    const auto run = [&](std::uint16_t id) {
+        SF::Completion none;
+        return function(SF::Call{id, {}, {}, nullptr, -1, SF::ModeOperator, &none});
+    };
+    screens.target.screenId = 65124;
+    screens.target.list.selected = "op";
+    EXPECT_EQ(run(0x04B3), 1) << "the lock list's selected user";
+    EXPECT_EQ(journal, std::vector<std::string>{"Invalidate"});
+    screens.target.list.selected = "nobody";
+    EXPECT_EQ(run(0x04B4), 0) << "a user the management does not know";
+    EXPECT_EQ(users->skipped.size(), 1u);
+}
+
 } // namespace

@@ -53,6 +53,9 @@ public:
     void PageDown() override { m_journal.push_back("PageDown"); }
     void Invalidate() override { m_journal.push_back("Invalidate"); }
     void UpdateSelectedText() override { m_journal.push_back("UpdateSelectedText"); }
+    std::string SelectedText() const override { return selected; }
+
+    std::string selected;
 
 private:
     Journal& m_journal;
@@ -60,7 +63,7 @@ private:
 
 class FakeTarget : public SF::KeyboardTarget {
 public:
-    explicit FakeTarget(Journal& journal) : m_journal(journal), list(journal) {}
+    explicit FakeTarget(Journal& journal) : list(journal), m_journal(journal) {}
 
     void SetLimitCheck(bool on) override { Note("SetLimitCheck(" + std::to_string(on) + ")"); }
     void Backspace() override { Note("Backspace"); }
@@ -107,11 +110,11 @@ public:
     std::uint16_t nextWord = 0;
     std::uint16_t screenId = 65001;
     bool password = false;
+    FakeList list;
 
 private:
     void Note(const std::string& text) { m_journal.push_back(text); }
     Journal& m_journal;
-    FakeList list;
 };
 
 // The screen manager: the keyboard on top is `target` while `open` is set. Posted requests
