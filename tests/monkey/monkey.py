@@ -373,6 +373,12 @@ def main():
     parser.add_argument("--seed", type=int, default=int(os.environ.get("MONKEY_SEED", "1")))
     parser.add_argument("--seconds", type=float, default=float(os.environ.get("MONKEY_SECONDS", "60")))
     args = parser.parse_args()
+    args.vrn = os.path.abspath(args.vrn)
+    args.project = os.path.abspath(args.project)
+    for path, what in ((args.vrn, "runtime binary"), (args.project, "demo project")):
+        if not os.path.exists(path):
+            print(f"monkey: the {what} {path} does not exist (build it first)", file=sys.stderr)
+            return 1
     for tool in ("Xvfb",):
         if shutil.which(tool) is None:
             print(f"monkey: {tool} is not installed (scripts/setup.sh installs it)", file=sys.stderr)
