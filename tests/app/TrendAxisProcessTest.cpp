@@ -1,0 +1,88 @@
+// The demo's tank trend in the running runtime: its level axis takes its range from two tags,
+// and a new maximum typed into the entry field below the graph moves the axis.
+
+#include "tests/app/VrnProcess.h"
+#include "tests/app/XDisplay.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <thread>
+
+using TestSupport::Rgb;
+using TestSupport::ScreenShot;
+using TestSupport::VrnProcess;
+using TestSupport::WaitForPixel;
+using TestSupport::XDisplay;
+
+// A named namespace: the suite's files are compiled together.
+namespace TrendAxisProcess {
+
+constexpr Rgb TitleBar{40, 60, 110};
+constexpr Rgb RecordingOff{210, 210, 210};
+constexpr Rgb KeypadEnter{88, 173, 105};
+constexpr int TrendsButtonX = 640, TrendsButtonY = 260;
+constexpr int RecordingPixelX = 20, RecordingPixelY = 100;
+// The level axis's ticks stand left of the plot (x 303) from y 76 to 340.
+constexpr int TickColumn = 300, PlotTop = 72, PlotBottom = 344;
+constexpr int MaximumFieldX = 212, MaximumFieldY = 453;
+
+// The ticks of the level axis: dark runs in the column just left of the plot.
+int CountTicks(const ScreenShot& shot)
+{
+    int ticks = 0;
+    bool inTick = false;
+    for (int y = PlotTop; y <= PlotBottom; ++y) {
+        const Rgb p = shot.At(TickColumn, y);
+        const bool dark = p.r + p.g + p.b < 600;
+        ticks += dark && !inTick ? 1 : 0;
+        inTick = dark;
+    }
+    return ticks;
+}
+
+TEST(TrendAxisProcessTest, ATypedMaximumMovesTheLevelAxis)
+{
+    if (!XDisplay::ToolsPresent()) {
+        GTEST_SKIP() << "Xvfb, import or xdotool is not installed";
+    }
+    XDisplay display{800, 480};
+    ASSERT_TRUE(display.Started());
+    TestSupport::TempDir dir;
+    const std::filesystem::path demo = std::filesystem::path(HMI_BINARY_DIR) / "examples" / "demo" / "project";
+    const std::filesystem::path project = dir / "demo";
+    std::filesystem::copy(demo, project, std::filesystem::copy_options::recursive);
+    std::filesystem::remove_all(project / "data");
+
+    VrnProcess vrn({"-project", project.string()});
+    vrn.SetDisplay("sdl");
+    vrn.SetEnvironment("DISPLAY", display.Name());
+    vrn.SetEnvironment("VRN_DEVICE_ROOT", (dir / "device").string());
+    vrn.Start();
+    ScreenShot shot;
+    ASSERT_TRUE(WaitForPixel(display, 600, 30, TitleBar, shot)) << vrn.Stderr();
+    for (int attempt = 0; attempt < 3 && !(shot.At(RecordingPixelX, RecordingPixelY) == RecordingOff); ++attempt) {
+        display.Click(TrendsButtonX, TrendsButtonY);
+        WaitForPixel(display, RecordingPixelX, RecordingPixelY, RecordingOff, shot);
+    }
+    ASSERT_EQ(shot.At(RecordingPixelX, RecordingPixelY), RecordingOff);
+    // 0 to 100 in steps of 10.
+    ASSERT_TRUE(TestSupport::WaitFor([&] { return CountTicks(display.Shoot()) == 11; }, std::chrono::seconds(10)))
+        << CountTicks(display.Shoot());
+
+    // The numeric keypad: Clear, 5, 0, Enter.
+    display.Click(MaximumFieldX, MaximumFieldY);
+    ASSERT_TRUE(WaitForPixel(display, 520, 368, KeypadEnter, shot)) << "no keypad";
+    for (const auto& [x, y] : {std::pair{520, 256}, std::pair{360, 256}, std::pair{360, 368}, std::pair{520, 368}}) {
+        display.Click(x, y);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    }
+    // 0 to 50 in steps of 10.
+    EXPECT_TRUE(TestSupport::WaitFor([&] { return CountTicks(display.Shoot()) == 6; }, std::chrono::seconds(10)))
+        << CountTicks(display.Shoot());
+
+    vrn.Signal(SIGTERM);
+    EXPECT_EQ(vrn.Wait(std::chrono::seconds(30)), 0) << vrn.Stderr();
+}
+
+} // namespace TrendAxisProcess
