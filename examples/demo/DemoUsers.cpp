@@ -46,7 +46,10 @@ enum Text : std::uint32_t {
     kConfirmPasswordText,
     kOkText,
     kCancelText,
+    kShiftPasswordText,
 };
+// The user "shift" (id 1 in the user data file) logs in with the text of a PLC tag.
+constexpr std::int32_t kShiftUserId = 1;
 
 ProjectWriter::ObjectRecord FunctionButton(PixelRect rect, std::uint16_t function, std::uint32_t first,
                                            std::uint32_t second, std::uint32_t textId)
@@ -126,6 +129,8 @@ ProjectWriter::ScreenFile UsersScreen(const ProjectWriter::CommunicationProjectT
     screen.Add(std::move(reset));
     screen.Add(FunctionButton({500, 220, 760, 270}, kChangeOwnPasswordFunction, 0, 0, kChangePasswordText));
     screen.Add(Label({300, 290, 780, 380}, 14, kHintText));
+    screen.Add(Label({40, 400, 220, 434}, 14, kShiftPasswordText));
+    screen.Add(TextField({240, 400, 460, 434}, tags.tagIds.at("Shift password"), true));
     screen.Add(BackButton({640, 420, 780, 470}, kBackText));
     return screen;
 }
@@ -160,7 +165,9 @@ void AddDemoUsers(ProjectWriter::ProjectFolder& demo, const ProjectWriter::Commu
     operators.stateBits = {true};
     groups->Add(operators);
     demo.File().SetSection(Slot::GroupRights, groups);
-    demo.File().SetSection(Slot::DynamicPassword, std::make_shared<ProjectWriter::DynamicPasswordSection>());
+    auto dynamicPasswords = std::make_shared<ProjectWriter::DynamicPasswordSection>();
+    dynamicPasswords->Add(kShiftUserId, static_cast<std::int32_t>(tags.tagIds.at("Shift password")));
+    demo.File().SetSection(Slot::DynamicPassword, dynamicPasswords);
     demo.TagNames().Set(kOperatorsNameId, "Operators");
     AllowFunctions(demo, {kLogoutFunction, kLoginFromTagsFunction, kResetCountersFunction, kChangeOwnPasswordFunction,
                           kAcceptKey, kCancelKey});
@@ -181,7 +188,8 @@ void AddDemoUsers(ProjectWriter::ProjectFolder& demo, const ProjectWriter::Commu
                               {kNewPasswordText, "New password"},
                               {kConfirmPasswordText, "Repeat new password"},
                               {kOkText, "OK"},
-                              {kCancelText, "Cancel"}});
+                              {kCancelText, "Cancel"},
+                              {kShiftPasswordText, "PLC password of 'shift'"}});
 }
 
 } // namespace Demo

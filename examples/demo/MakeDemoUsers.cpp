@@ -1,8 +1,8 @@
-// Gives the generated demo project its user "operator" of the group "Operators": writes the
-// user data file "data/Demo.pwm" (only when there is none yet, so that the operator's changes
-// survive) and the two fixed texts of its password verifier into "appl/vrn.ini". The password
-// and the texts come from files that scripts/run-demo.sh makes at the first run; nothing of
-// them is built in or printed here.
+// Gives the generated demo project its users "operator" and "shift" (whose password is the text
+// of a PLC tag) of the group "Operators": writes the user data file "data/Demo.pwm" (only when
+// there is none yet, so that the operator's changes survive) and the two fixed texts of its
+// password verifier into "appl/vrn.ini". The password and the texts come from files that
+// scripts/run-demo.sh makes at the first run; nothing of them is built in or printed here.
 
 #include "tools/projectwriter/UserDataFileWriter.h"
 
@@ -75,6 +75,10 @@ int main(int argc, char** argv)
     spec.fixedTexts[0] = text0;
     spec.fixedTexts[1] = text1;
     spec.users.push_back({"operator", 0, FirstLine(argv[2]), 1});
+    // "shift" logs in with the text the PLC holds in the tag "Shift password".
+    ProjectWriter::UserDataFileUser shift{"shift", 0, "", 1};
+    shift.dynamicPassword = true;
+    spec.users.push_back(shift);
     const std::string bytes = ProjectWriter::MakeUserDataFile(spec);
     std::filesystem::create_directories(data.parent_path());
     std::ofstream(data, std::ios::binary) << bytes;

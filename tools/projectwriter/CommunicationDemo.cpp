@@ -278,6 +278,8 @@ CommunicationProjectTags AddDemoCommunication(ProjectFolder& project, bool level
             builder.Numeric<std::uint16_t>(name, builder.At(0, offset));
         }
         builder.Text("Note", builder.At(0, 1320), 24);
+        // The password of the demo's user "shift", which the PLC holds (M:1140).
+        builder.Text("Shift password", builder.At(0, 1140), 16);
     }
     CommIniWriter ini;
     ini.Sim(0, "Simulated PLC", "M:4096")

@@ -1,0 +1,110 @@
+// The demo's user "shift", whose password is the text the PLC holds, logs in through the
+// running runtime as an operator does it on a virtual X display: the PLC's text is typed into
+// its field, then the name and that text into the login fields, and "Login" shows the user.
+
+#include "tests/app/VrnProcess.h"
+#include "tests/app/XDisplay.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <fstream>
+#include <utility>
+#include <vector>
+
+using TestSupport::Rgb;
+using TestSupport::ScreenShot;
+using TestSupport::VrnProcess;
+using TestSupport::WaitForPixel;
+using TestSupport::XDisplay;
+
+namespace DemoShiftLoginProcess {
+
+constexpr Rgb TitleBar{40, 60, 110};
+using Point = std::pair<int, int>;
+constexpr Point UsersButton{162, 270};
+constexpr Point NameField{350, 107};
+constexpr Point PasswordField{350, 157};
+constexpr Point PlcPasswordField{350, 417};
+constexpr Point LoginButton{580, 115};
+constexpr Point EnterKey{645, 376};
+// The text keyboard's keys.
+const std::vector<Point> Digits4711{{308, 160}, {488, 160}, {128, 160}, {128, 160}};
+const std::vector<Point> LettersShift{{218, 268}, {458, 268}, {548, 214}, {338, 268}, {368, 214}};
+// The "Logged in" field: white while nobody is logged in.
+constexpr int LoggedInLeft = 250, LoggedInRight = 450, LoggedInTop = 228, LoggedInBottom = 248;
+
+bool HasText(const ScreenShot& shot)
+{
+    for (int y = LoggedInTop; y < LoggedInBottom; ++y) {
+        for (int x = LoggedInLeft; x < LoggedInRight; ++x) {
+            const Rgb c = shot.At(x, y);
+            if (c.r < 100 && c.g < 100 && c.b < 100) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+TEST(DemoShiftLogin, TheShiftUserLogsInWithThePlcsPassword)
+{
+    if (!XDisplay::ToolsPresent()) {
+        GTEST_SKIP() << "Xvfb, import or xdotool is not installed";
+    }
+    TestSupport::TempDir dir;
+    const std::filesystem::path demo = std::filesystem::path(HMI_BINARY_DIR) / "examples" / "demo";
+    const std::filesystem::path project = dir / "demo";
+    std::filesystem::copy(demo / "project", project, std::filesystem::copy_options::recursive);
+    std::filesystem::remove(project / "data" / "Demo.pwm");
+    std::ofstream(dir / "password") << "op-secret\n";
+    std::ofstream(dir / "texts") << "k3J9vQ2mX7pL4wZ8\nR5tY1uN6bH0cV2eG\n";
+    ASSERT_TRUE(TestSupport::RunAndRead({(demo / "make_demo_users").string(), project.string(),
+                                         (dir / "password").string(), (dir / "texts").string()}));
+
+    XDisplay display(800, 480);
+    ASSERT_TRUE(display.Started());
+    VrnProcess vrn({"-project", project.string()});
+    vrn.SetDisplay("x11");
+    vrn.SetEnvironment("DISPLAY", display.Name());
+    vrn.SetEnvironment("VRN_DEVICE_ROOT", (dir / "device").string());
+    vrn.Start();
+    ScreenShot shot;
+    ASSERT_TRUE(WaitForPixel(display, 600, 30, TitleBar, shot)) << vrn.Stderr();
+    // The Users screen's PLC password label is dark text on the light background.
+    const auto onUsers = [&] {
+        shot = display.Shoot();
+        return shot.At(PlcPasswordField.first, PlcPasswordField.second) == Rgb{255, 255, 255} &&
+               shot.At(NameField.first, NameField.second) == Rgb{255, 255, 255};
+    };
+    for (int attempt = 0; attempt < 3 && !onUsers(); ++attempt) {
+        display.Click(UsersButton.first, UsersButton.second);
+        TestSupport::WaitFor(onUsers, std::chrono::seconds(10));
+    }
+    ASSERT_TRUE(onUsers());
+    ASSERT_FALSE(HasText(shot)) << "nobody is logged in yet";
+
+    const auto type = [&](Point field, const std::vector<Point>& keys) {
+        display.Click(field.first, field.second);
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        for (const Point& key : keys) {
+            display.Click(key.first, key.second);
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+        display.Click(EnterKey.first, EnterKey.second);
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+    };
+    type(PlcPasswordField, Digits4711);
+    type(NameField, LettersShift);
+    type(PasswordField, Digits4711);
+    display.Click(LoginButton.first, LoginButton.second);
+    EXPECT_TRUE(TestSupport::WaitFor([&] {
+        shot = display.Shoot();
+        return HasText(shot);
+    })) << vrn.Stderr();
+    EXPECT_EQ(vrn.Stderr().find("dynamic password"), std::string::npos) << vrn.Stderr();
+    vrn.Signal(SIGTERM);
+    EXPECT_EQ(vrn.Wait(std::chrono::seconds(30)), 0) << vrn.Stderr();
+}
+
+} // namespace DemoShiftLoginProcess
