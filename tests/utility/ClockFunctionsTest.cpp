@@ -2,6 +2,10 @@
 
 #include "tests/fixtures/files/DeviceSandbox.h"
 #include "utility/ClockFunctions.h"
+#include "utility/DateTimeClockModel.h"
+
+#include <utility>
+#include <vector>
 
 using namespace KTN::Utility;
 
@@ -130,4 +134,26 @@ TEST(ClockFunctions, MillisecondCountsSince1601)
     EXPECT_EQ(CurrentTimeMilliseconds(), now);
     MillisecondsToSystemTime(now, time, true);
     EXPECT_EQ(time.hour, 11);
+}
+
+// The setters without a clock model report a set clock to the installed log, with the time read
+// before and the time set; a refused setting reports nothing.
+TEST(ClockFunctions, ASetClockIsReportedToTheInstalledLog)
+{
+    class Recording final : public ClockChangeLogAbs {
+    public:
+        void LogChangeSystemTime(const DateTime& oldTime, const DateTime& newTime) override
+        {
+            changes.emplace_back(oldTime.Hour(), newTime.Hour());
+        }
+        std::vector<std::pair<int, int>> changes;
+    } log;
+    TestSupport::ManualClock clock(Noon);
+    ClockChangeReport::Install(&log);
+    EXPECT_FALSE(SetClockFromParts(0, 0, 0, 29, 2, 2023));
+    EXPECT_TRUE(log.changes.empty()) << "refused";
+    EXPECT_TRUE(SetClockTimeOfDay(0, 30, 9));
+    ClockChangeReport::Remove(&log);
+    EXPECT_TRUE(SetClockTimeOfDay(0, 30, 8));
+    EXPECT_EQ(log.changes, (std::vector<std::pair<int, int>>{{12, 9}})) << "once, and not after the log left";
 }
