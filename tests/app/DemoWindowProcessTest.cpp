@@ -92,9 +92,9 @@ protected:
 TEST_F(DemoWindowTest, StartScreenShowsAndItsButtonsChangeScreens)
 {
     ScreenShot shot;
-    // The start screen: its title bar, the motor lamp and the unmarked "Tanks" button.
+    // The start screen: its title bar, the motor lamp (off) and the unmarked "Tanks" button.
     ASSERT_TRUE(WaitForPixel(display, 600, 30, Rgb{40, 60, 110}, shot)) << Describe(shot, 600, 30) << vrn->Stderr();
-    ASSERT_TRUE(WaitForPixel(display, 110, 150, Rgb{60, 200, 80}, shot)) << Describe(shot, 110, 150);
+    ASSERT_TRUE(WaitForPixel(display, 50, 150, Rgb{190, 190, 190}, shot)) << Describe(shot, 50, 150);
     EXPECT_EQ(shot.At(210, 430), (Rgb{200, 200, 200})) << Describe(shot, 210, 430);
     // The logo in the title bar: its picture, not the grey of a picture area without one.
     EXPECT_NE(shot.At(726, 30), (Rgb{192, 192, 192})) << Describe(shot, 726, 30);
@@ -105,14 +105,14 @@ TEST_F(DemoWindowTest, StartScreenShowsAndItsButtonsChangeScreens)
     EXPECT_EQ(shot.At(210, 430), (Rgb{60, 90, 160})) << Describe(shot, 210, 430);
 
     display.Click(710, 445); // "Back"
-    EXPECT_TRUE(WaitForPixel(display, 110, 150, Rgb{60, 200, 80}, shot)) << Describe(shot, 110, 150);
+    EXPECT_TRUE(WaitForPixel(display, 50, 150, Rgb{190, 190, 190}, shot)) << Describe(shot, 50, 150);
 }
 
 TEST_F(DemoWindowTest, SettingsOpensItsDetailsDialogAndTheDialogsButtonClosesIt)
 {
     ScreenShot shot;
     ASSERT_TRUE(WaitForPixel(display, 600, 30, Rgb{40, 60, 110}, shot)) << Describe(shot, 600, 30) << vrn->Stderr();
-    ASSERT_TRUE(WaitForPixel(display, 110, 150, Rgb{60, 200, 80}, shot)) << Describe(shot, 110, 150);
+    ASSERT_TRUE(WaitForPixel(display, 50, 150, Rgb{190, 190, 190}, shot)) << Describe(shot, 50, 150);
     // "Settings", then its "Details" button in the title bar and the first page where the dialog
     // comes.
     ASSERT_TRUE(ClickUntilPixel(display, 460, 445, 610, 20, Rgb{230, 230, 230}, shot)) << Describe(shot, 610, 20);
@@ -129,7 +129,7 @@ TEST_F(DemoWindowTest, SettingsOpensItsDetailsDialogAndTheDialogsButtonClosesIt)
 TEST_F(DemoWindowTest, ThePageButtonsPageTheSettingsPagesAndHideAtTheEnds)
 {
     ScreenShot shot;
-    ASSERT_TRUE(WaitForPixel(display, 110, 150, Rgb{60, 200, 80}, shot)) << Describe(shot, 110, 150) << vrn->Stderr();
+    ASSERT_TRUE(WaitForPixel(display, 50, 150, Rgb{190, 190, 190}, shot)) << Describe(shot, 50, 150) << vrn->Stderr();
     ASSERT_TRUE(ClickUntilPixel(display, 460, 445, 240, 150, Rgb{250, 250, 255}, shot)) << Describe(shot, 240, 150);
     const Rgb screen{238, 238, 238};
     const Rgb button{215, 215, 215};
@@ -146,7 +146,7 @@ TEST_F(DemoWindowTest, ThePageButtonsPageTheSettingsPagesAndHideAtTheEnds)
 TEST_F(DemoWindowTest, ThePrinterListLoadsTheChosenPrinterAndTheReportPrintsItsThreePagesOnIt)
 {
     ScreenShot shot;
-    ASSERT_TRUE(WaitForPixel(display, 110, 150, Rgb{60, 200, 80}, shot)) << Describe(shot, 110, 150) << vrn->Stderr();
+    ASSERT_TRUE(WaitForPixel(display, 50, 150, Rgb{190, 190, 190}, shot)) << Describe(shot, 50, 150) << vrn->Stderr();
     ASSERT_TRUE(ClickUntilPixel(display, 460, 445, 240, 150, Rgb{250, 250, 255}, shot)) << Describe(shot, 240, 150);
     // "Printer": the selection dialog with the two printers, its Enter key green.
     ASSERT_TRUE(ClickUntilPixel(display, 280, 405, 530, 370, Rgb{60, 160, 80}, shot)) << Describe(shot, 530, 370);
@@ -182,7 +182,7 @@ TEST_F(DemoWindowTest, ThePrinterListLoadsTheChosenPrinterAndTheReportPrintsItsT
 TEST_F(DemoWindowTest, AValueTypedOnTheKeyboardReachesThePlc)
 {
     ScreenShot shot;
-    ASSERT_TRUE(WaitForPixel(display, 110, 150, Rgb{60, 200, 80}, shot)) << Describe(shot, 110, 150) << vrn->Stderr();
+    ASSERT_TRUE(WaitForPixel(display, 50, 150, Rgb{190, 190, 190}, shot)) << Describe(shot, 50, 150) << vrn->Stderr();
     // "Tanks", then its level setpoint field: the keyboard opens centred, its Enter key green.
     ASSERT_TRUE(ClickUntilPixel(display, 280, 445, 180, 200, Rgb{180, 210, 240}, shot)) << Describe(shot, 180, 200);
     EXPECT_EQ(shot.At(304, 244), (Rgb{255, 255, 255})) << "within its limits: " << Describe(shot, 304, 244);
@@ -197,7 +197,7 @@ TEST_F(DemoWindowTest, AValueTypedOnTheKeyboardReachesThePlc)
     EXPECT_EQ(shot.At(180, 200), (Rgb{180, 210, 240})) << "the keyboard has closed: " << Describe(shot, 180, 200);
 
     // The PLC holds it: the screen shown again reads the value afresh.
-    ASSERT_TRUE(ClickUntilPixel(display, 100, 445, 110, 150, Rgb{60, 200, 80}, shot)) << Describe(shot, 110, 150);
+    ASSERT_TRUE(ClickUntilPixel(display, 100, 445, 50, 150, Rgb{190, 190, 190}, shot)) << Describe(shot, 50, 150);
     ASSERT_TRUE(ClickUntilPixel(display, 280, 445, 180, 200, Rgb{180, 210, 240}, shot)) << Describe(shot, 180, 200);
     EXPECT_TRUE(WaitForPixel(display, 304, 244, Rgb{190, 40, 40}, shot)) << Describe(shot, 304, 244);
 }
@@ -211,7 +211,7 @@ protected:
 TEST_F(DemoWindowLogTest, ASystemMessageShowsInItsBandOverTheScreenAndInTheLog)
 {
     ScreenShot shot;
-    ASSERT_TRUE(WaitForPixel(display, 110, 150, Rgb{60, 200, 80}, shot)) << Describe(shot, 110, 150) << vrn->Stderr();
+    ASSERT_TRUE(WaitForPixel(display, 50, 150, Rgb{190, 190, 190}, shot)) << Describe(shot, 50, 150) << vrn->Stderr();
     // "More", then its button that asks for a screen the project does not have.
     ASSERT_TRUE(ClickUntilPixel(display, 78, 270, 600, 300, Rgb{240, 244, 236}, shot)) << Describe(shot, 600, 300);
     // The band of an error message across the middle of the screen (rows 208 to 271), in front of
