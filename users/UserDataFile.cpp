@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -100,7 +101,9 @@ std::string RecordBytes(const UserRecord& user, const DataFileHeader& h)
         Put16(b, 8 + 2 * i, static_cast<uint16_t>(name[i]));
     }
     Put32(b, 48, user.passwordAgeStart);
-    Put32(b, 52, static_cast<uint32_t>(user.version));
+    // A hashed record keeps a version the engineering tool knows, with a verifier of zeros that
+    // matches no password; its hash lies in the key file.
+    Put32(b, 52, static_cast<uint32_t>(user.version == kHashedVersion ? 1 : user.version));
     for (std::size_t i = 0; i < 20; ++i) {
         b[56 + i] = static_cast<char>(user.verifier[i]);
     }
@@ -234,9 +237,16 @@ void UserDataFile::ParseKeys(const std::string& text, std::vector<UserRecord>& u
             continue;
         }
         for (UserRecord& user : users) {
-            if (Key(user.name) == fields[0]) {
+            // A record with a verifier of its own came from the engineering tool after the hash
+            // was made (a new password there): the record holds, the hash is stale.
+            const bool ownVerifier = user.version != kHashedVersion &&
+                                     std::any_of(user.verifier.begin(), user.verifier.end(), [](uint8_t b) { return b != 0; });
+            if (Key(user.name) == fields[0] && !user.dynamicPassword && !ownVerifier) {
                 user.hash = fields[1];
                 user.hashHistory.assign(fields.begin() + 2, fields.end());
+                if (!user.hash.empty()) {
+                    user.version = kHashedVersion;
+                }
             }
         }
     }

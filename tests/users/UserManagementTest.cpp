@@ -321,6 +321,30 @@ TEST_F(UsersFixture, AnOldVerifierIsReplacedByAHashAtTheFirstLogin)
     }
 }
 
+TEST_F(UsersFixture, AHashedRecordKeepsTheToolsFormatAndANewDeliveryHolds)
+{
+    Start();
+    ASSERT_TRUE(Login("olduser", "old-secret"));
+    users->Logout(true, false);
+    // The record holds a version the engineering tool knows (1), with zeros for the verifier;
+    // the hash lies in the key file only.
+    const std::string pwm = ReadFile(DataPath());
+    const std::size_t name = pwm.find(std::string("o\0l\0d\0u\0s\0e\0r\0", 14));
+    ASSERT_NE(name, std::string::npos);
+    EXPECT_EQ(pwm.substr(name + 44, 4), std::string("\x01\0\0\0", 4));
+    EXPECT_EQ(pwm.substr(name + 48, 20), std::string(20, '\0'));
+    Start();
+    EXPECT_TRUE(Login("olduser", "old-secret")) << "the hash still checks the reloaded record";
+    users->Logout(true, false);
+
+    // The tool delivers the file again with a new password: its verifier holds, the old hash not.
+    spec.users[2].password = "new-secret";
+    std::filesystem::remove(DataPath());
+    Start();
+    EXPECT_FALSE(Login("olduser", "old-secret"));
+    EXPECT_TRUE(Login("olduser", "new-secret"));
+}
+
 TEST_F(UsersFixture, AFailedWriteUndoesTheChange)
 {
     Start();
