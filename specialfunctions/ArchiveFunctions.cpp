@@ -1,5 +1,8 @@
 #include "specialfunctions/ArchiveFunctions.h"
 
+#include "gui/GuiScreenManagerAbs.h"
+#include "platform/kit/CGUICommand.h"
+#include "platform/kit/CGUIObject.h"
 #include "project/GraphBlockManagerAbs.h"
 #include "tags/DisplayableValue.h"
 #include "tags/StringTagValue.h"
@@ -19,6 +22,27 @@ GraphBlockAbs* ArchiveBlock(GraphBlockManagerAbs* blocks, const Call& call)
 
 } // namespace
 
+// Opens the block's archive list in the next frame step.
+class ArchiveFileListCommand final : public CGUICommand {
+public:
+    ArchiveFileListCommand(GraphBlockAbs& block, ScreenObject* caller, GuiScreenManagerAbs* screens)
+        : m_block(block), m_caller(caller), m_screens(screens)
+    {
+    }
+    void Do() override
+    {
+        // The button may have gone with its screen since the press.
+        const auto* object = dynamic_cast<const CGUIObject*>(m_caller);
+        const bool callerShown = m_screens == nullptr || (object != nullptr && m_screens->IsClickableInside(object));
+        m_block.OpenArchiveFileList(callerShown ? m_caller : nullptr);
+    }
+
+private:
+    GraphBlockAbs& m_block;
+    ScreenObject* m_caller;
+    GuiScreenManagerAbs* m_screens;
+};
+
 std::int32_t ArchiveFileSelection::operator()(const Call& call) const
 {
     GraphBlockAbs* block = ArchiveBlock(m_blocks, call);
@@ -27,7 +51,13 @@ std::int32_t ArchiveFileSelection::operator()(const Call& call) const
     }
     block->ClearFileNameValue();
     block->SetArchiveOperation(call.id);
-    block->OpenArchiveFileList(call.caller);
+    auto* command = new ArchiveFileListCommand(*block, call.caller, m_screens);
+    if (m_post) {
+        m_post(command);
+    } else {
+        const CGUICommandPtr held(command);
+        held->Do();
+    }
     return 1;
 }
 

@@ -12,21 +12,33 @@
 #include "specialfunctions/ScreenOperations.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
+class CGUICommand;
 class GraphBlockAbs;
+class GuiScreenManagerAbs;
 class GraphBlockManagerAbs;
 
 namespace SF {
 
-// 0x0C0C, 0x0C13, 0x0C18: the archive file list, bound to the block's file-name value.
+// 0x0C0C, 0x0C13, 0x0C18: the archive file list, bound to the block's file-name value. Listing
+// the folder may take a while: the list opens in a command under the loading animation (kind 5);
+// the calling button is handed on only while the shown screens still hold it.
 class ArchiveFileSelection {
 public:
-    explicit ArchiveFileSelection(GraphBlockManagerAbs* blocks) : m_blocks(blocks) {}
+    using PostCommand = std::function<void(CGUICommand*)>;
+
+    ArchiveFileSelection(GraphBlockManagerAbs* blocks, PostCommand postUnderAnimation, GuiScreenManagerAbs* screens)
+        : m_blocks(blocks), m_post(std::move(postUnderAnimation)), m_screens(screens)
+    {
+    }
     std::int32_t operator()(const Call& call) const;
 
 private:
     GraphBlockManagerAbs* m_blocks;
+    PostCommand m_post;
+    GuiScreenManagerAbs* m_screens;
 };
 
 // 0x0C0D: the text keyboard for the block's file-name value.

@@ -227,17 +227,30 @@ TEST_F(ArchiveFunctionsTest, ANameFromATagIsCheckedAgainstThe300CharactersOfTheF
     EXPECT_STREQ(SF::ArchiveFileFromTag::Label(0x0C1D), "<Save Archive File As>");
 }
 
+// Listing the archive folder runs in a command of its own (posted under the loading animation).
+TEST_F(ArchiveFunctionsTest, TheArchiveListOpensInThePostedCommand)
+{
+    std::vector<CGUICommandPtr> posted;
+    const SF::ArchiveFileSelection select(&blocks, [&posted](CGUICommand* command) { posted.emplace_back(command); },
+                                          nullptr);
+    EXPECT_EQ(Call(select, 0x0C0C, 3, 0), 1);
+    EXPECT_EQ(blocks.block.lists, 0) << "not inside the press";
+    ASSERT_EQ(posted.size(), 1u);
+    posted[0]->Do();
+    EXPECT_EQ(blocks.block.lists, 1);
+}
+
 TEST_F(ArchiveFunctionsTest, TheConfirmationStepAsksOnlyWhenTheBlockHasADialogForTheOperation)
 {
     FakeBlock& block = blocks.block;
-    EXPECT_EQ(Call(SF::ArchiveFileSelection(&blocks), 0x0C18, 3, 0), 1);
+    EXPECT_EQ(Call(SF::ArchiveFileSelection(&blocks, {}, nullptr), 0x0C18, 3, 0), 1);
     EXPECT_EQ(block.lists, 1);
     block.fileName.SetFromText("a.gdb");
     EXPECT_EQ(Call(Confirm(), 0xFF00, 3, 0x0C18), 1);
     ASSERT_EQ(block.queued.size(), 1u) << "viewing asks nothing";
     EXPECT_EQ(block.queued[0], (std::pair<int, std::string>{0x0C18, "a.gdb"}));
 
-    EXPECT_EQ(Call(SF::ArchiveFileSelection(&blocks), 0x0C13, 3, 0), 1);
+    EXPECT_EQ(Call(SF::ArchiveFileSelection(&blocks, {}, nullptr), 0x0C13, 3, 0), 1);
     EXPECT_EQ(block.fileName.GetText(true), "") << "a new selection starts empty";
     block.fileName.SetFromText("b.gdb");
     EXPECT_EQ(Call(Confirm(), 0xFF00, 3, 0x0C13), 1);
