@@ -206,6 +206,10 @@ std::shared_ptr<Users::UserManagement> CreateUserManagement(ProjectRoot& root, s
             gui->ChangeLanguage(language);
         }
     };
+    env.currentLanguage = [slot] {
+        const auto gui = slot->lock();
+        return gui ? gui->GetLanguageIndex() : uint8_t{0};
+    };
     ProjectRoot* owner = &root;
     env.configuredLanguage = [owner] {
         const ConfigAbs* configuration = owner->GetConfiguration();

@@ -44,6 +44,8 @@ struct UserEnvironment {
     std::function<void(uint8_t)> changeLanguage;
     // The device's configured language, the one a logout goes back to.
     std::function<uint16_t()> configuredLanguage;
+    // The language the runner shows now; a new user starts with it.
+    std::function<uint8_t()> currentLanguage;
     // Failed logins of one name in a row before further attempts are refused for a while.
     uint32_t throttleAttempts = 5;
     uint32_t throttleMs = 30000;

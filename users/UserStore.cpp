@@ -377,6 +377,7 @@ bool UserStore::FinishCreation(Creation& creation)
     user.name = name.substr(0, 20);
     user.group = creation.group;
     user.expiry = target->HasPasswordValidity();
+    user.language = m_users.Environment().currentLanguage ? m_users.Environment().currentLanguage() : uint8_t{0};
     user.history.assign(m_users.Header().depth, HistoryEntry{});
     user.hash = std::move(creation.hash);
     user.version = kHashedVersion;

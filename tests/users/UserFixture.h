@@ -139,6 +139,7 @@ protected:
         env.changeScreen = [this](uint16_t screen) { screens.push_back(screen); };
         env.changeLanguage = [this](uint8_t language) { languageChanges.push_back(language); };
         env.configuredLanguage = [this] { return configuredLanguage; };
+        env.currentLanguage = [this] { return runnerLanguage; };
         env.runScript = [this](uint16_t script) { scripts.push_back(script); };
         users.reset();
         users = std::make_unique<Users::UserManagement>(project, env);
@@ -203,6 +204,7 @@ protected:
     // The language changes posted to the runner, and the device's configured language.
     std::vector<uint8_t> languageChanges;
     uint16_t configuredLanguage = 1;
+    uint8_t runnerLanguage = 0;
     std::unique_ptr<Users::UserManagement> users;
 };
 

@@ -34,9 +34,12 @@ TEST_F(UsersFixture, CreatingAUserAppendsOneRecordAndChecksTheNameRule)
     const std::string before = ReadFile(DataPath());
     std::filesystem::remove(MarkerPath());
 
+    // A new user starts in the language the runner shows.
+    runnerLanguage = 2;
     EXPECT_TRUE(Create("op1", "op1-secret"));
     EXPECT_EQ(LastText(), "Successfully created user 'op1'");
     const std::string after = ReadFile(DataPath());
+    EXPECT_EQ(after.at(48 + 3 * users->Header().ExpectedStride() + 6), 2);
     EXPECT_EQ(after.size(), before.size() + users->Header().ExpectedStride());
     EXPECT_EQ(Count(after), Count(before) + 1);
     EXPECT_EQ(NextId(after), NextId(before) + 1);
