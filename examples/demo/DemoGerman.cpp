@@ -128,6 +128,7 @@ const std::map<std::string, std::string>& Dictionary()
         {"Reset counters", "Z" AE "hler zur" UE "cksetzen"},
         {"Only the group Operators may reset.", "Nur die Gruppe Operators darf zur" UE "cksetzen."},
         {"Change password", "Passwort " AE "ndern"},
+        {"PLC password of 'shift'", "SPS-Passwort von 'shift'"},
         {"Current password", "Aktuelles Passwort"},
         {"New password", "Neues Passwort"},
         {"Repeat new password", "Neues Passwort wiederholen"},

@@ -113,7 +113,12 @@ Object ReadObject(const std::vector<uint8_t>& file, std::size_t& at)
             if (!caption) {
                 break;
             }
-            object.captions.push_back(*caption);
+            // A pressed page mostly repeats the released page's text.
+            const bool known = std::any_of(object.captions.begin(), object.captions.end(),
+                                           [&](const Caption& c) { return c.textId == caption->textId; });
+            if (!known) {
+                object.captions.push_back(*caption);
+            }
         }
     }
     const std::optional<std::size_t> childCount = object.type == 1020   ? std::optional<std::size_t>(6)
