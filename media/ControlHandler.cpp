@@ -1,5 +1,7 @@
 #include "media/ControlHandler.h"
 
+#include "platform/os/Thread.h"
+
 #include <chrono>
 #include <future>
 #include <system_error>
@@ -14,6 +16,9 @@ ControlHandler::ControlHandler(WebcamAccessSettings settings)
     std::future<bool> running = started.get_future();
     try {
         m_thread = std::thread([this, &started] {
+            // Fetching pictures yields to the GUI and the communications.
+            Os::SetThreadPriority(Os::GetCurrentThread(), Os::ThreadPriorityBelowNormal);
+            m_threadId = Os::GetCurrentThreadId();
             started.set_value(true);
             Run();
         });

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -25,6 +26,8 @@ public:
     void Post(std::shared_ptr<WebcamMessage> message);
     void PostFront(std::shared_ptr<WebcamMessage> message);
     bool HasThread() const { return m_thread.joinable(); }
+    // The worker thread's system id (0 without a thread).
+    uint32_t ThreadId() const { return m_threadId; }
 
 private:
     void Run();
@@ -36,6 +39,7 @@ private:
     std::shared_ptr<std::atomic<bool>> m_cancelled = std::make_shared<std::atomic<bool>>(false);
     std::unique_ptr<DefaultRunner> m_runner;
     std::thread m_thread;
+    uint32_t m_threadId = 0;
 };
 
 } // namespace KTN::Controls::Webcam

@@ -4,6 +4,7 @@
 #include "tests/fixtures/files/MessageRecorder.h"
 #include "tests/fixtures/TempDir.h"
 #include "media/ControlHandler.h"
+#include "platform/os/Thread.h"
 #include "tests/media/TestCamera.h"
 #include "platform/kit/CGUICommand.h"
 
@@ -46,6 +47,8 @@ TEST(WebcamWorker, TeardownTakesDoneNextAndWaitsForTheThread)
 {
     auto handler = std::make_unique<ControlHandler>(WebcamAccessSettings{});
     ASSERT_TRUE(handler->HasThread());
+    EXPECT_EQ(Os::GetThreadPriorityById(handler->ThreadId()), Os::ThreadPriorityBelowNormal)
+        << "the worker yields to the GUI";
     auto blocking = std::make_shared<BlockingMessage>();
     std::atomic<bool> queuedRan{false};
     std::atomic<bool> destroyed{false};
