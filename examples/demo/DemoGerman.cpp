@@ -157,7 +157,7 @@ const std::map<std::string, std::string>& Dictionary()
          "Jede Taste schreibt eine Zeile ins Bedienprotokoll (Protokoll)."},
         {"Last full hour", "Letzte volle Stunde"},
         {"Time", "Uhrzeit"},
-        {"< Older", "< " AE "lter"},
+        {"< Older", "< \xC3\x84lter"},
         {"Newer >", "Neuer >"},
         {"Zoom +", "Zoom +"},
         {"Zoom -", "Zoom -"},
