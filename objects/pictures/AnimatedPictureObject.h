@@ -100,7 +100,8 @@ private:
     int32_t m_fileImage = 0;
     int32_t m_recordImage = 0;
     bool m_fileImageActive = false;
-    bool m_keepFileImage = false;
+    // On from the start: a picture the operator loaded is shown again when its screen comes back.
+    bool m_keepFileImage = true;
     int32_t m_flingDirection = 0;
     int32_t m_flingSpeed = 0;
     bool m_touch;

@@ -38,6 +38,8 @@
 #include "tools/projectwriter/ProjectFolder.h"
 #include "tools/projectwriter/ScreenRecords.h"
 #include "tests/fixtures/HeadlessWindow.h"
+#include "tests/gui/GuiTestFactory.h"
+#include "project/ProjectRoot.h"
 
 #include <cairo.h>
 #include <gtest/gtest.h>
@@ -76,6 +78,7 @@ protected:
         EXPECT_TRUE(stream.Open(path));
         ObjectReadEnvironment environment;
         environment.images = &images;
+        environment.projectRoot = projectRoot;
         ScreenObjectFactory factory(readers, environment);
         ScreenDeserializer reader(factory, ScreenReadContext{}, nullptr, 3, ScreenDeserializer::kAnyKind);
         EXPECT_TRUE(reader.Read(stream));
@@ -91,6 +94,8 @@ protected:
 
     TagTable tags;
     RecordingServices services;
+    // The project the pictures are read for; none unless a test gives one.
+    ProjectRoot* projectRoot = nullptr;
     TestSupport::TempDir dir;
     TestSupport::MessageRecorder messages;
     TableImages images;
@@ -652,6 +657,43 @@ TEST_F(PictureReadTest, ImageFileThatCannotBeShownLeavesThePictureWithAMessageOr
     EXPECT_FALSE(picture->SetImageFile(red.string(), memory));
     ASSERT_EQ(messages.Messages().size(), before + 1);
     EXPECT_EQ(messages.Messages().back().id, 2u);
+    CGUIResourceManager::GetInstance().Reset();
+}
+
+} // namespace
+
+namespace {
+
+// A picture file the operator loaded into an image control is still shown when its screen is
+// read again after another screen was shown.
+TEST_F(PictureReadTest, AnImageFileLoadedIntoAPictureOutlivesItsScreen)
+{
+    std::uint32_t word = 0;
+    ProjectRoot root(false, false, false, false, std::make_shared<GuiTest::ModuleFactory>(), nullptr, nullptr, nullptr,
+                     &word);
+    root.SetProjectDirectory(dir.Path().string());
+    projectRoot = &root;
+    ProjectWriter::ControlStyle style;
+    style.image1 = 3;
+    screen.Add(Records::AnimatedPicture(PictureBox(0, 0), 1, style));
+    AmplePictureMemory memory;
+    RedPictureFile(dir.Path());
+    {
+        const auto read = Read();
+        ASSERT_TRUE(read);
+        auto* picture = Child<AnimatedPictureObject>(*read, 0);
+        ASSERT_NE(picture, nullptr);
+        ASSERT_TRUE(picture->SetImageFile((dir.Path() / "red.png").string(), memory)) << messages.Texts().size();
+        picture->Common().NotifyItemsB(); // the screen is left
+    }
+    const auto again = Read();
+    ASSERT_TRUE(again);
+    auto* picture = Child<AnimatedPictureObject>(*again, 0);
+    ASSERT_NE(picture, nullptr);
+    EXPECT_FALSE(picture->IsFileImageActive());
+    picture->Common().NotifyItemsA(); // the screen is shown
+    EXPECT_TRUE(picture->IsFileImageActive());
+    picture->Common().NotifyItemsB();
     CGUIResourceManager::GetInstance().Reset();
 }
 
