@@ -858,7 +858,7 @@ std::size_t Plc::SubscribedCount() const
 std::vector<std::string> Plc::Calls() const
 {
     const std::lock_guard<std::mutex> lock(m_hookMutex);
-    return m_calls;
+    return {m_calls.begin(), m_calls.end()};
 }
 
 void Plc::Clear()
@@ -870,6 +870,9 @@ void Plc::Clear()
 void Plc::Record(const std::string& call)
 {
     const std::lock_guard<std::mutex> lock(m_hookMutex);
+    if (m_calls.size() == kCallLimit) {
+        m_calls.pop_front();
+    }
     m_calls.push_back(call);
 }
 

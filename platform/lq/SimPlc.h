@@ -15,7 +15,9 @@
 #include "platform/lq/SimTriangle.h"
 #include "platform/lq/Transport.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -102,7 +104,9 @@ public:
     bool IsSubscribed(const DataModel::DataAbs* data) const;
     std::size_t SubscribedCount() const;
 
-    // Every API call in order, e.g. "Subscribe(c=0, add=2, drop=0)".
+    // The API calls in order, e.g. "Subscribe(c=0, add=2, drop=0)": the last kCallLimit of
+    // them, since the simulator may run as long as the runtime does and every script run adds some.
+    static constexpr std::size_t kCallLimit = 2048;
     std::vector<std::string> Calls() const;
     void Clear();
 
@@ -156,7 +160,7 @@ private:
     bool m_manual = false;
     std::optional<bool> m_okAnswer;
     std::optional<bool> m_failureAnswer;
-    std::vector<std::string> m_calls;
+    std::deque<std::string> m_calls;
 
     mutable std::mutex m_attachMutex;
     std::weak_ptr<detail::Communication> m_communication;

@@ -68,6 +68,22 @@ TEST_F(GeneratedProjectsTest, TheDemoTalksToItsSimulatedPlc)
     EXPECT_FLOAT_EQ(21.5f, stored);
 }
 
+// Every script run frames the communications, and the runtime runs scripts for as long as it runs.
+TEST_F(GeneratedProjectsTest, ScriptFramesOnTheDemoPlcDoNotPileUp)
+{
+    ASSERT_TRUE(RunSetupOn(Generate([](auto& folder) { ProjectWriter::AddDemoCommunication(folder); })));
+    setup->StartCommunications();
+    auto plc = lq::Sim::Plc::Get(0);
+    ASSERT_TRUE(plc);
+    ASSERT_TRUE(WaitFor([&] { return plc->IsConnected(); }));
+    auto& directory = CommunicationDirectory::Instance();
+    for (std::size_t i = 0; i < lq::Sim::Plc::kCallLimit; ++i) {
+        directory.ExecuteEnterOnAll();
+        directory.ExecuteLeaveOnAll();
+    }
+    EXPECT_EQ(lq::Sim::Plc::kCallLimit, plc->Calls().size());
+}
+
 TEST_F(GeneratedProjectsTest, TheModbusProjectNamesItsServer)
 {
     ASSERT_TRUE(RunSetupOn(Generate([](auto& folder) { ProjectWriter::AddModbusCommunication(folder, "127.0.0.1", 1); })));

@@ -299,6 +299,28 @@ TEST_F(SimDriverTest, ScriptFramesKeepCyclicResultsUntilTheLeave)
     EXPECT_EQ(3, value.Get());
 }
 
+// A runtime on the simulator runs scripts for as long as it runs: each one's frame is logged,
+// and the log may not grow with them.
+TEST_F(SimDriverTest, TheCallLogKeepsOnlyTheNewestCalls)
+{
+    ASSERT_TRUE(SwitchOn(m_proxy, m_plc));
+    ASSERT_FALSE(m_plc->Calls().empty());
+    const std::string oldest = m_plc->Calls().front();
+    lq::Core::Command::ScriptEnter enter;
+    lq::Core::Command::ScriptLeave leave;
+    for (std::size_t i = 0; i < lq::Sim::Plc::kCallLimit; ++i) {
+        ASSERT_TRUE(m_proxy.Execute(enter));
+        ASSERT_TRUE(m_proxy.Execute(leave));
+    }
+    ASSERT_TRUE(m_proxy.PriorityWriteSync({}));
+
+    const auto calls = m_plc->Calls();
+    ASSERT_EQ(lq::Sim::Plc::kCallLimit, calls.size());
+    EXPECT_EQ("PriorityWriteSync(c=0, n=0)", calls.back());
+    EXPECT_EQ(calls.end(), std::find(calls.begin(), calls.end(), oldest)) << "the oldest went first";
+    EXPECT_EQ(calls.front(), calls[2]) << "enter and leave alternate: " << calls.front();
+}
+
 TEST_F(SimDriverTest, ConnectionStateCallbacksAndReports)
 {
     DataModel::Data<bool> state;
