@@ -6,6 +6,7 @@
 #include "platform/os/Clock.h"
 #include "platform/kit/CGUITimer.h"
 #include "project/GraphBlockManagerAbs.h"
+#include "trends/GraphLayout.h"
 #include "trends/GraphMenu.h"
 #include "trends/GraphRegistry.h"
 #include "objects/text/PageTextTarget.h"
@@ -31,9 +32,10 @@
 namespace {
 
 constexpr int32_t kPx = 0x10000;
-constexpr int32_t kAxisWidthPx = 48;
 constexpr int32_t kTimeBandPx = 20;
-constexpr int32_t kMarginPx = 6;
+// Value labels are centred on their ticks and stand this far from the plot's edge.
+constexpr int32_t kLabelHalfHeightPx = 7;
+constexpr int32_t kLabelGapPx = 6;
 constexpr uint32_t kAxisColour = 0xFF303030;
 constexpr uint32_t kGridColour = 0xFFD8D8D8;
 constexpr uint32_t kRulerColour = 0xFF2050C0;
@@ -1167,15 +1169,40 @@ bool TrendGraph::DoZoom(int32_t x, int32_t y, int32_t factor)
 void TrendGraph::Layout()
 {
     const CGUIRect area = GetAbsRect();
-    m_plot.left = area.x1 + (m_layout.leftAxis ? kAxisWidthPx : kMarginPx) * kPx;
-    m_plot.right = area.x2 - (m_layout.rightAxis ? kAxisWidthPx : kMarginPx) * kPx;
-    m_plot.top = area.y1 + kMarginPx * kPx;
-    m_plot.bottom = area.y2 - kTimeBandPx * kPx;
-    const double height = static_cast<double>(m_plot.bottom - m_plot.top) / kPx;
+    const GraphLayout::Rect content{area.x1, area.y1, area.x2, area.y2};
+    GraphLayout::Requests requests;
+    requests.leftAxis = m_layout.leftAxis;
+    requests.rightAxis = m_layout.rightAxis;
+    // The time labels stand below the plot, the first and the last inside its ends.
+    requests.timeBand = kTimeBandPx * kPx;
+    requests.timeHalfLabel = 0;
+    requests.leftHalfLabel = kLabelHalfHeightPx * kPx;
+    requests.rightHalfLabel = kLabelHalfHeightPx * kPx;
+    const GraphLayout::Rect vertical = GraphLayout::Vertical(content, requests);
+    const double height = static_cast<double>(vertical.bottom - vertical.top) / kPx;
     for (AxisScale* scale : {&m_left, &m_right}) {
         scale->SetRange(scale->Min(), scale->Max(), height, 20.0);
         scale->ResetExtremes();
     }
+    const GraphLayout::Rect plot =
+        GraphLayout::Horizontal(vertical, content, requests, LabelBandWidth(m_left), LabelBandWidth(m_right));
+    m_plot = {plot.left, plot.top, plot.right, plot.bottom};
+}
+
+int32_t TrendGraph::LabelBandWidth(const AxisScale& scale) const
+{
+    // The widest label beside its tick, with the gap between them and a pixel to spare.
+    Rnd::DrawRenderer* draw = GetDrawRenderer();
+    const double step = scale.Step();
+    const double span = scale.ShownMax() - scale.ShownMin();
+    int32_t widest = 0;
+    if (draw != nullptr && step > 0.0 && span >= 0.0 && span / step < 1000.0) {
+        for (double offset = scale.FirstOffset(); offset <= span + step * 1e-9; offset += step) {
+            const EcString text = ToEcString(ValueLabel(scale.ShownMin() + offset, step));
+            widest = std::max(widest, draw->GetTextWidth(m_fontId, text));
+        }
+    }
+    return widest + (kLabelGapPx + 1) * kPx;
 }
 
 void TrendGraph::ApplyAutoScale()
@@ -1251,7 +1278,7 @@ void TrendGraph::DrawValueAxis(const AxisScale& scale, bool right, bool grid) co
         draw.DrawLine(x, y, x + tick, y, kAxisColour, kPx);
         const EcString text = ToEcString(ValueLabel(scale.ShownMin() + offset, step));
         const int32_t width = draw.GetTextWidth(m_fontId, text);
-        const int32_t textX = right ? x + 6 * kPx : x - 6 * kPx - width;
+        const int32_t textX = right ? x + kLabelGapPx * kPx : x - kLabelGapPx * kPx - width;
         draw.DrawText(text, textX, y - 7 * kPx, m_fontId, kAxisColour);
     }
 }

@@ -161,6 +161,8 @@ public:
     const TimeWindow& Window() const { return m_window; }
     const AxisScale& LeftScale() const { return m_left; }
     const AxisScale& RightScale() const { return m_right; }
+    // The plot as the last paint laid it out (absolute, 16.16).
+    GraphRuler::Plot PlotRect() const { return RulerPlot(); }
     bool HasBlock() const { return m_block != nullptr; }
     // The fraction of the plot at an absolute point (16.16); 0.5 outside the plot.
     double PointToFraction(int32_t x) const;
@@ -264,6 +266,8 @@ private:
     // The operator drags the value axes by a fraction of the plot height (up is positive).
     void PanValueAxes(double fraction);
     void Layout();
+    // The room the labels of a value axis take beside the plot (16.16).
+    int32_t LabelBandWidth(const AxisScale& scale) const;
     void ClampWindow();
     double Interval() const;
     void DrawFrame(const CGUIRect& area) const;

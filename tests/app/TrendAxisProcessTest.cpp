@@ -23,17 +23,24 @@ constexpr Rgb RecordingOff{210, 210, 210};
 constexpr Rgb KeypadEnter{88, 173, 105};
 constexpr int TrendsButtonX = 640, TrendsButtonY = 260;
 constexpr int RecordingPixelX = 20, RecordingPixelY = 100;
-// The level axis's ticks stand left of the plot (x 303) from y 76 to 340.
-constexpr int TickColumn = 300, PlotTop = 72, PlotBottom = 344;
+// The trend lies at x 255-790, y 70-360; its plot is white.
+constexpr int GraphLeft = 255, GraphMiddleY = 200, PlotTop = 70, PlotBottom = 345;
+constexpr Rgb White{255, 255, 255};
 constexpr int MaximumFieldX = 212, MaximumFieldY = 453;
 
 // The ticks of the level axis: dark runs in the column just left of the plot.
 int CountTicks(const ScreenShot& shot)
 {
+    // The ticks stand just left of the plot, beside the labels.
+    int plotLeft = GraphLeft;
+    while (plotLeft < GraphLeft + 100 && !(shot.At(plotLeft, GraphMiddleY) == White)) {
+        ++plotLeft;
+    }
+    const int tickColumn = plotLeft - 3;
     int ticks = 0;
     bool inTick = false;
     for (int y = PlotTop; y <= PlotBottom; ++y) {
-        const Rgb p = shot.At(TickColumn, y);
+        const Rgb p = shot.At(tickColumn, y);
         const bool dark = p.r + p.g + p.b < 600;
         ticks += dark && !inTick ? 1 : 0;
         inTick = dark;

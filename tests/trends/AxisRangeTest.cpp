@@ -154,8 +154,7 @@ TEST_F(AxisRangeTest, ADragOfTheValueAxisWritesItsTagsOnceAndTheEchoDoesNotMoveI
     pressure->GetData()->AddObserver(DataModel::ObserverWord::Borrowed(&watch));
 
     // The finger moves a quarter of the plot's height down: the range follows it down.
-    const std::int32_t quarter = static_cast<std::int32_t>(
-        (graph->GetAbsRect().y2 - graph->GetAbsRect().y1 - 26 * 0x10000) / 4);
+    const std::int32_t quarter = (graph->PlotRect().bottom - graph->PlotRect().top) / 4;
     graph->OnButtonDown(100 * 0x10000, 100 * 0x10000);
     graph->DoDrag(0, quarter, 100 * 0x10000, 100 * 0x10000);
     RunGuiCalls();

@@ -56,17 +56,17 @@ protected:
 TEST_F(TrendGraphShowsTest, TheIndicatorBoxStandsInThePlotsTopRightCornerAlsoForAStoppedBlock)
 {
     GraphBlock& block = Make(Block(1, {Level}));
-    // The plot runs to x 394 and from y 6: the box covers 376-394 x 6-24.
+    // Without value axes the plot runs to x 396 from y 0: the box covers 378-396 x 0-18.
     auto graph = MakeGraph(0x10);
-    EXPECT_EQ(PixelAfterDraw(*graph, 385, 15), kIndicatorColour) << "stopped: the square";
-    EXPECT_NE(PixelAfterDraw(*graph, 379, 15), kIndicatorColour) << "the square lies 4 px inside the box";
+    EXPECT_EQ(PixelAfterDraw(*graph, 387, 9), kIndicatorColour) << "stopped: the square";
+    EXPECT_NE(PixelAfterDraw(*graph, 380, 9), kIndicatorColour) << "the square lies 4 px inside the box";
     block.StartStop(true);
-    EXPECT_EQ(PixelAfterDraw(*graph, 381, 15), kIndicatorColour) << "recording: the triangle's left part";
-    EXPECT_NE(PixelAfterDraw(*graph, 389, 10), kIndicatorColour) << "not the square's corner";
+    EXPECT_EQ(PixelAfterDraw(*graph, 383, 9), kIndicatorColour) << "recording: the triangle's left part";
+    EXPECT_NE(PixelAfterDraw(*graph, 391, 5), kIndicatorColour) << "not the square's corner";
     block.StartStop(false);
 
     auto plain = MakeGraph(0x00);
-    EXPECT_NE(PixelAfterDraw(*plain, 385, 15), kIndicatorColour) << "no indicator asked for";
+    EXPECT_NE(PixelAfterDraw(*plain, 387, 9), kIndicatorColour) << "no indicator asked for";
 }
 
 TEST_F(TrendGraphShowsTest, ACurveIsNamedByTheRecordsTextOrElseByItsSampledTag)

@@ -729,11 +729,13 @@ TEST_F(TrendGraphTest, AnXYGraphDrawsOneArrayAgainstAnotherOverAValueAxisWithout
     graph->OnActivating();
     GetDrawRenderer()->SetClipRect(CGUIRect(0, 0, 200 * 0x10000, 200 * 0x10000));
     ASSERT_TRUE(graph->DoDraw());
-    // The plot runs from x 48 to 194 and from y 6 to 180: the diagonal crosses its middle column at
-    // the middle row, and nowhere well above it.
+    // The diagonal crosses the plot's middle column at the middle row, and nowhere well above it.
+    const GraphRuler::Plot plot = graph->PlotRect();
+    const int midX = (plot.left + plot.right) / 2 / 0x10000;
+    const int midY = (plot.top + plot.bottom) / 2 / 0x10000;
     const Rnd::RendererModel& model = *Rnd::GetRendererModel();
-    EXPECT_EQ(model.GetScreenBitmap()->GetPixel(121, 92), red);
-    EXPECT_EQ(model.GetScreenBitmap()->GetPixel(124, 96), red) << "the middle sample's marker, beside the line";
+    EXPECT_EQ(model.GetScreenBitmap()->GetPixel(midX, midY - 1), red);
+    EXPECT_EQ(model.GetScreenBitmap()->GetPixel(midX + 3, midY + 3), red) << "the middle sample's marker, beside the line";
     // The legend draws the same marker beside the curve's name.
     const TrendMarkerPainterAbs* legendMarker = graph->GetCurveRecord(0)->markers;
     ASSERT_NE(legendMarker, nullptr);
@@ -741,7 +743,7 @@ TEST_F(TrendGraphTest, AnXYGraphDrawsOneArrayAgainstAnotherOverAValueAxisWithout
     EXPECT_NE(model.GetScreenBitmap()->GetPixel(20, 190), red);
     legendMarker->DrawMarker(canvas, 20 * 0x10000, 190 * 0x10000, red);
     EXPECT_EQ(model.GetScreenBitmap()->GetPixel(20, 190), red);
-    EXPECT_NE(model.GetScreenBitmap()->GetPixel(121, 50), red);
+    EXPECT_NE(model.GetScreenBitmap()->GetPixel(midX, 50), red);
 
     h[84] = 0x80; // the X axis follows the X values drawn, 0 to 40, with a tenth's margin
     auto following = std::make_unique<TrendGraph>(&root, &binder, header, h,
