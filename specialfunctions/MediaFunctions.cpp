@@ -1,5 +1,6 @@
 #include "specialfunctions/MediaFunctions.h"
 
+#include "communication/CommunicationDirectory.h"
 #include "controls/lists/FileListSource.h"
 #include "controls/lists/SelectionListCommand.h"
 #include "objects/pictures/AnimatedPictureObject.h"
@@ -32,14 +33,19 @@ WebcamControlAbs* FindWebcam(ScreenOperations* screens, const Call& call)
     return webcam;
 }
 
-// Argument 2's text (the first id of a pair) or the text of its tag (the second).
+// Argument 2's text (the first id of a pair) or the text of its tag (the second), read once
+// from its PLC first.
 std::string NameOf(const Call& call, std::uint16_t tagId)
 {
     if (call.id != tagId) {
         return call.second.Text();
     }
-    const TagValue* tag = call.second.GetTag();
-    return tag != nullptr ? tag->ToString() : std::string();
+    TagValue* tag = call.second.GetTag();
+    if (tag == nullptr) {
+        return {};
+    }
+    CommunicationDirectory::Instance().ReadTagSync(tag);
+    return tag->ToString();
 }
 
 // A device path ("\\USBStorage\\videos") as the runtime reaches it; a plain path stays as it is.
@@ -61,14 +67,24 @@ VideoPlayerControl* FindPlayer(ScreenOperations* screens, const Call& call)
 }
 
 // The file list of a folder in the selection dialog; the chosen name goes to target.
-void OfferFiles(const std::string& folder, const std::string& patterns, DisplayableValue* target, const Call& call)
+void OfferFiles(const std::string& folder, const std::string& patterns, DisplayableValue* target, const Call& call,
+                FileListOrder order)
 {
     auto* owner = dynamic_cast<ScreenObjectCommon*>(call.caller);
-    OpenValueListDialog(target, owner, std::make_unique<FileListSource>(folder, patterns, true, true, false),
+    OpenValueListDialog(target, owner,
+                        std::make_unique<FileListSource>(folder, patterns, order.ascending, order.byName, false),
                         ListKind::kFiles, 0);
 }
 
 } // namespace
+
+FileListOrder FileListOrder::Of(const ProjectRoot* root)
+{
+    if (root == nullptr) {
+        return {};
+    }
+    return {root->GetFileSelectionFlagA() != 0, root->GetFileSelectionFlagB() != 0};
+}
 
 std::int32_t WebcamStartStop::operator()(const Call& call) const
 {
@@ -173,7 +189,7 @@ std::int32_t VideoPlayerSelectVideo::operator()(const Call& call) const
         return 0;
     }
     player->SetSelectionFolder(place);
-    OfferFiles(place, "*.mp4", &player->GetVideoNameValue(), call);
+    OfferFiles(place, "*.mp4", &player->GetVideoNameValue(), call, m_order);
     return 1;
 }
 
@@ -188,7 +204,7 @@ std::int32_t SelectImage::operator()(const Call& call) const
     }
     const std::string folder = RuntimePathOf(m_screens->ResolveCustomPath(NameOf(call, 0x1503)));
     picture->SetFolder(folder);
-    OfferFiles(folder, "*.bmp;*.jpg;*.png", &picture->GetFileNameValue(), call);
+    OfferFiles(folder, "*.bmp;*.jpg;*.png", &picture->GetFileNameValue(), call, m_order);
     return 1;
 }
 
@@ -199,7 +215,7 @@ std::int32_t HtmlViewerFunction::operator()(const Call& call) const
         return 0;
     }
     if (call.id == 0x1702 || call.id == 0x1703) {
-        OfferFiles(RuntimePathOf(NameOf(call, 0x1703)), "*.htm;*.html", nullptr, call);
+        OfferFiles(RuntimePathOf(NameOf(call, 0x1703)), "*.htm;*.html", nullptr, call, m_order);
     }
     return 1;
 }

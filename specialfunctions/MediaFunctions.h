@@ -10,6 +10,17 @@ class ProjectRoot;
 
 namespace SF {
 
+// How the file lists of the file selection functions are sorted: the project's two settings
+// (ascending, by name; else by time).
+struct FileListOrder {
+    bool ascending = true;
+    bool byName = true;
+
+    // The project's settings; ascending by name without a project.
+    static FileListOrder Of(const ProjectRoot* root);
+};
+
+
 class ScreenOperations;
 
 // 0x1300 starts, 0x1301 stops the webcam.
@@ -73,33 +84,36 @@ private:
 // player loads the one chosen.
 class VideoPlayerSelectVideo {
 public:
-    explicit VideoPlayerSelectVideo(ScreenOperations* screens) : m_screens(screens) {}
+    explicit VideoPlayerSelectVideo(ScreenOperations* screens, FileListOrder order = {}) : m_screens(screens), m_order(order) {}
     std::int32_t operator()(const Call& call) const;
 
 private:
     ScreenOperations* m_screens;
+    FileListOrder m_order;
 };
 
 // 0x1502/0x1503: the operator chooses a picture ("*.bmp;*.jpg;*.png") of the folder that argument 2
 // names (resolved); the image control shows the one chosen.
 class SelectImage {
 public:
-    explicit SelectImage(ScreenOperations* screens) : m_screens(screens) {}
+    explicit SelectImage(ScreenOperations* screens, FileListOrder order = {}) : m_screens(screens), m_order(order) {}
     std::int32_t operator()(const Call& call) const;
 
 private:
     ScreenOperations* m_screens;
+    FileListOrder m_order;
 };
 
 // 0x1700-0x1703: the HTML viewer's page and file list; they answer whether the viewer exists
 // (0x1702/0x1703 then offer the "*.htm;*.html" files of argument 2's folder).
 class HtmlViewerFunction {
 public:
-    explicit HtmlViewerFunction(ScreenOperations* screens) : m_screens(screens) {}
+    explicit HtmlViewerFunction(ScreenOperations* screens, FileListOrder order = {}) : m_screens(screens), m_order(order) {}
     std::int32_t operator()(const Call& call) const;
 
 private:
     ScreenOperations* m_screens;
+    FileListOrder m_order;
 };
 
 } // namespace SF

@@ -251,15 +251,15 @@ void RegisterMedia(Registrar& r, const ServiceContext& c)
     r.Each({0x1304, 0x1305}, WebcamCaptureAsImage(c.screens, c.root));
     r.Each({{0x1400, 0x1402}}, VideoPlayerStartStopPause(c.screens));
     r.Each({0x1403, 0x1404}, VideoPlayerLoadVideo(c.screens));
-    r.Each({0x1405, 0x1406}, VideoPlayerSelectVideo(c.screens));
-    r.Each({{0x1700, 0x1703}}, HtmlViewerFunction(c.screens));
+    r.Each({0x1405, 0x1406}, VideoPlayerSelectVideo(c.screens, FileListOrder::Of(c.root)));
+    r.Each({{0x1700, 0x1703}}, HtmlViewerFunction(c.screens, FileListOrder::Of(c.root)));
 }
 
 void RegisterScreensCommunicationAndMedia(Registrar& r, const ServiceContext& c)
 {
     r.Each({{0x1200, 0x1204}}, SubScreenPage(c.screens));
     r.Each({0x1500, 0x1501}, LoadImage(c.screens));
-    r.Each({0x1502, 0x1503}, SelectImage(c.screens));
+    r.Each({0x1502, 0x1503}, SelectImage(c.screens, FileListOrder::Of(c.root)));
 }
 
 void RegisterUserLog(Registrar& r, const ServiceContext& c)

@@ -1,8 +1,11 @@
 // The webcam, video player and HTML viewer functions: the control looked up by argument 1, the
 // missing control and the missing capture or video folder reported.
 
+#include "controls/lists/ListItemSource.h"
+#include "controls/lists/SelectionListCommand.h"
 #include "objects/periphery/VideoPlayerControl.h"
 #include "objects/periphery/WebcamControlAbs.h"
+#include "platform/kit/CGUICommand.h"
 #include "platform/kit/CGUIObject.h"
 #include "platform/os/DeviceConfig.h"
 #include "specialfunctions/MediaFunctions.h"
@@ -170,6 +173,28 @@ TEST(MediaFunctions, VideoFunctionsPlayLoadAndOfferTheFolder)
     screens.player->Pause();
     EXPECT_EQ(CallMedia(SF::VideoPlayerLoadVideo(&screens), 0x1403, 6, "\\b.mp4"), 1);
     EXPECT_TRUE(messages.Texts().empty());
+}
+
+// The file selection lists follow the project's order: here descending by name.
+TEST(MediaFunctions, TheVideoListFollowsTheProjectsOrder)
+{
+    class Recording final : public SelectionListScreensAbs {
+    public:
+        void OpenSelectionList(SelectionListRequest request) override { sources.push_back(std::move(request.source)); }
+        std::vector<std::unique_ptr<ListItemSource>> sources;
+    } lists;
+    CGUICommandHandler::GetInstance().Clear();
+    SelectionListScreensSlot::Install(&lists);
+    TestSupport::MessageRecorder messages;
+    Screens screens;
+    std::ofstream(screens.dir.Path() / "a.mp4") << "a";
+    EXPECT_EQ(CallMedia(SF::VideoPlayerSelectVideo(&screens, SF::FileListOrder{false, true}), 0x1405, 6, "\\"), 1);
+    CGUICommandHandler::GetInstance().Process();
+    SelectionListScreensSlot::Remove(&lists);
+    ASSERT_EQ(lists.sources.size(), 1u);
+    ASSERT_NE(lists.sources[0], nullptr);
+    EXPECT_EQ(lists.sources[0]->ItemText(0, 0), "b.mp4");
+    EXPECT_EQ(lists.sources[0]->ItemText(1, 0), "a.mp4");
 }
 
 } // namespace
