@@ -11,6 +11,7 @@ run with exit code 1.
     tools/crashloop/crashloop.py --build build/release [--rounds 200] [--seed 1] [--work DIR]
 """
 import argparse
+from collections import Counter
 import os
 import random
 import re
@@ -200,26 +201,26 @@ class Loop:
                 continue  # an old file rotated away: the log keeps its ten newest
             if now["userlog"][name][:len(records)] != records:
                 raise RoundFailure(f"user log {name}: records written before the kill are gone or changed")
-        # An entry is its alarm number, date, time and class; its state (came, went, acknowledged)
-        # may move on and its text may show the tag's value at the time of the export.
+        # An entry is its state letter, alarm number, date, time and class (two entries of one
+        # alarm may share a second); its text may show the tag's value at the time of the export.
         def key(line):
             fields = line.split(";")
-            return fields[1], fields[2], fields[3], fields[4].split("\t")[0]
+            return fields[0], fields[1], fields[2], fields[3], fields[4].split("\t")[0]
 
         def when(entry):
-            day, month, year = entry[1].split(".")
-            return year, month, day, entry[2]
+            day, month, year = entry[2].split(".")
+            return year, month, day, entry[3]
 
-        now_keys = {key(line) for line in now["alarms"]}
-        before_keys = sorted({key(line) for line in before["alarms"]}, key=when)
-        lost = set(before_keys) - now_keys
+        now_keys = Counter(key(line) for line in now["alarms"])
+        before_keys = Counter(key(line) for line in before["alarms"])
+        lost = before_keys - now_keys
         if lost:
             # A full history makes room for each new entry by dropping its oldest entry that no
             # alarm still needs (the current entry of each alarm stays): only that many of the
             # oldest may have gone.
-            added = len(now_keys - set(before_keys))
-            may_go = set(before_keys[:added + ALARMS_STILL_NEEDED])
-            kept_back = sorted(lost - may_go, key=when)
+            added = sum((now_keys - before_keys).values())
+            oldest = sorted(before_keys.elements(), key=when)[:added + ALARMS_STILL_NEEDED]
+            kept_back = sorted((lost - Counter(oldest)).elements(), key=when)
             if kept_back:
                 raise RoundFailure(f"alarm history lost {len(kept_back)} entries, e.g. {kept_back[0]!r}")
         if now["archives"] < before["archives"]:
