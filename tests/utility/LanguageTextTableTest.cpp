@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -106,6 +107,19 @@ TEST_F(LanguageTextTableTest, AverageIsTheMeanByteLengthOfInsertedTexts)
     LanguageFile empty;
     ASSERT_TRUE(table.LoadFiles(Write("empty.xml", empty), "", 1, &average));
     EXPECT_EQ(average, 0u);
+}
+
+// A file that is not well-formed is refused as a whole; the message names it and the line.
+TEST_F(LanguageTextTableTest, MalformedFileIsRefusedWithItsLine)
+{
+    LanguageFile main;
+    main.standard = {{1, "Start"}};
+    const std::string path = Write("main.xml", main);
+    std::ofstream(path, std::ios::app) << "\n<s id=\"2\">";
+    EXPECT_FALSE(table.LoadFiles(path, "", 0));
+    EXPECT_EQ(table.Size(), 0u);
+    ASSERT_EQ(messages->ids, std::vector<uint32_t>{SystemMessage::Id::FileNotReadable});
+    EXPECT_EQ(messages->texts[0].rfind("Can't find or read from file '" + path + " (line ", 0), 0u) << messages->texts[0];
 }
 
 TEST_F(LanguageTextTableTest, MissingMainFileFailsWithMessage)
