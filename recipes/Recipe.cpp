@@ -3,6 +3,8 @@
 
 #include "recipes/RecipeDefinition.h"
 #include "recipes/RecipeManager.h"
+#include "platform/kit/CGUI.h"
+#include "platform/kit/CGUIEventHandler.h"
 #include "rendering/LoadingAnimation.h"
 #include "shell/ConfigAbs.h"
 #include "utility/Logging.h"
@@ -20,12 +22,17 @@ const std::string kEmpty;
 
 
 
-// The loading animation while a transfer runs, when "General.ShowProgressAnimationAtRecipe" asks.
+// The loading animation while a transfer runs, when "General.ShowProgressAnimationAtRecipe" asks;
+// the button that started the transfer is released afterwards (its release may have come while
+// the GUI thread was busy with the transfer).
 class AnimationGuard {
 public:
     explicit AnimationGuard(bool show) : m_show(show)
     {
         if (m_show) {
+            if (CGUI* kit = CGUI::GetInstance()) {
+                kit->SetPressReleaseFlag(true);
+            }
             Rnd::LoadingAnimation::Acquire();
         }
     }
@@ -33,6 +40,10 @@ public:
     {
         if (m_show) {
             Rnd::LoadingAnimation::Release();
+            CGUIEventHandler::GetInstance().ClearPressedObject();
+            if (CGUI* kit = CGUI::GetInstance()) {
+                kit->SetPressReleaseFlag(false);
+            }
         }
     }
     AnimationGuard(const AnimationGuard&) = delete;

@@ -1,10 +1,15 @@
 // The recipe manager as the runtime's module factory makes it and the project root attaches it:
 // what it does must reach the user action log installed in the process, one recipe's broken
-// files must not spoil the next recipe's preparation, and the loaded mark must be readable.
+// files must not spoil the next recipe's preparation, the loaded mark must be readable, and with
+// the busy indication asked for the button that started a transfer is released after it.
 
 #include "tests/recipes/RecipeFixture.h"
 
 #include "factory/FactoryVRN.h"
+#include "platform/kit/CGUIEventHandler.h"
+#include "platform/kit/CGUIObject.h"
+#include "shell/AppStateStore.h"
+#include "shell/Configuration.h"
 #include "project/ProjectRoot.h"
 #include "shell/ProjectNameTable.h"
 #include "tags/UserLoggerAbs.h"
@@ -117,6 +122,31 @@ TEST_F(RecipeWiring, TheLoadedMarkIsTakenOnceAfterEachLoad)
     plc->succeed = false;
     EXPECT_FALSE(manager.LoadEntry(0, 0));
     EXPECT_FALSE(manager.TakeLoadedFlag(0)) << "a load the PLC refused";
+}
+
+class MemoryAppState final : public AppStateStore {
+protected:
+    bool Write() override { return true; }
+};
+
+TEST_F(RecipeWiring, WithTheBusyIndicationATransferReleasesThePressedButton)
+{
+    WriteRecipe(BatchReference(), BatchRows());
+    for (const bool busy : {false, true}) {
+        std::filesystem::create_directories(dir / "appl");
+        std::ofstream(dir / "appl" / "vrn.ini", std::ios::trunc)
+            << "[General]\nShowProgressAnimationAtRecipe=" << (busy ? 1 : 0) << "\n";
+        auto config = std::make_shared<Configuration>(ConfigurationSource{dir.Path().string() + "/"},
+                                                      std::make_unique<MemoryAppState>());
+        ASSERT_TRUE(config->ReadSettingsFile());
+        root->SetConfiguration(config);
+        RecipeManagerAbs& manager = Manager({BatchDefinition()});
+        CGUIObject button(nullptr, 0, 0, 10, 10);
+        CGUIEventHandler::GetInstance().SetPressedObject(&button);
+        ASSERT_TRUE(manager.LoadEntry(0, 1));
+        EXPECT_EQ(CGUIEventHandler::GetInstance().GetPressedObject() == nullptr, busy) << busy;
+        CGUIEventHandler::GetInstance().ClearPressedObject();
+    }
 }
 
 } // namespace
