@@ -1,6 +1,7 @@
 #include "project/CoreModule.h"
 #include "project/SysKeyText.h"
 #include "tests/fixtures/TempDir.h"
+#include "tests/fixtures/files/MessageRecorder.h"
 #include "utility/GuiCallQueue.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -74,10 +76,22 @@ TEST_F(SysKeyTextFixture, LoadsTextsAndSectionsFromTheVersionOn)
 TEST_F(SysKeyTextFixture, AFailedLoadKeepsThePreviousTexts)
 {
     ASSERT_TRUE(m_texts.Load(Folder("de", GermanKeys)));
+    TestSupport::MessageRecorder messages;
+    // Without a file the keys keep their texts silently; a file that is there but cannot be read
+    // is said, a malformed one with the line of its fault.
     EXPECT_FALSE(m_texts.Load((m_dir / "missing").string()));
+    EXPECT_TRUE(messages.Messages().empty());
     EXPECT_FALSE(m_texts.Load(Folder("old", R"(<syskeytext><fileversion major="0" minor="1"/>)"
                                             R"(<data id="1180" text="x"/></syskeytext>)")));
-    EXPECT_FALSE(m_texts.Load(Folder("bad", "<syskeytext><data id=")));
+    EXPECT_FALSE(m_texts.Load(Folder("bad", "<syskeytext>\n<data id=")));
+    const std::vector<std::string> texts = messages.Texts();
+    ASSERT_EQ(texts.size(), 2U);
+    EXPECT_EQ(texts[0], "Can't find or read from file '" + SysKeyText::FilePath((m_dir / "old").string()) + "' !");
+    EXPECT_EQ(texts[1].rfind("Can't find or read from file '" + SysKeyText::FilePath((m_dir / "bad").string()) +
+                                 " (line 2: ",
+                             0),
+              0U)
+        << texts[1];
     EXPECT_EQ(m_texts.GetKeyText(1180, 0), "Zurück\nzum Start");
     EXPECT_EQ(m_texts.KeysP().size(), 2U);
 
