@@ -4,8 +4,7 @@
 // readable.
 
 #include "services/SystemMessageWindowParts.h"
-#include "tests/app/VrnProcess.h"
-#include "tests/app/XDisplay.h"
+#include "tests/app/DemoInWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -15,14 +14,11 @@
 
 using TestSupport::Rgb;
 using TestSupport::ScreenShot;
-using TestSupport::VrnProcess;
 using TestSupport::WaitForPixel;
-using TestSupport::XDisplay;
 
 // A named namespace: the suite's files are compiled together.
 namespace DemoMessageBandProcess {
 
-constexpr Rgb TitleBar{40, 60, 110};
 constexpr Rgb ErrorBand{255, 0, 0};
 constexpr Rgb LanguageButton{215, 215, 215};
 // Where things are on the 800 x 480 window.
@@ -51,54 +47,11 @@ TEST(SystemMessageBandColours, BlackTextOnEveryLevelHasAContrastOfAtLeastFourAnd
     }
 }
 
-class DemoMessageBandTest : public testing::Test {
-protected:
-    void SetUp() override
-    {
-        if (!XDisplay::ToolsPresent()) {
-            GTEST_SKIP() << "Xvfb, import or xdotool is not installed";
-        }
-        ASSERT_TRUE(display.Started());
-        const std::filesystem::path demo = std::filesystem::path(HMI_BINARY_DIR) / "examples" / "demo" / "project";
-        project = dir / "demo";
-        std::filesystem::copy(demo, project, std::filesystem::copy_options::recursive);
-        std::filesystem::remove_all(project / "data");
-    }
-    void TearDown() override
-    {
-        if (vrn && vrn->IsRunning()) {
-            vrn->Signal(SIGTERM);
-            EXPECT_EQ(vrn->Wait(std::chrono::seconds(30)), 0) << vrn->Stderr();
-        }
-    }
-    // Clicks until the pixel shows the colour: a click while a screen change holds input back is
-    // dropped.
-    bool ClickUntil(int clickX, int clickY, int x, int y, Rgb colour, ScreenShot& shot)
-    {
-        for (int attempt = 0; attempt < 3; ++attempt) {
-            display.Click(clickX, clickY);
-            if (WaitForPixel(display, x, y, colour, shot, std::chrono::seconds(20))) {
-                return true;
-            }
-        }
-        return false;
-    }
-
-    XDisplay display{800, 480};
-    TestSupport::TempDir dir;
-    std::filesystem::path project;
-    std::unique_ptr<VrnProcess> vrn;
-};
+class DemoMessageBandTest : public TestSupport::DemoInWindow {};
 
 TEST_F(DemoMessageBandTest, TheBandsTextIsDrawnSmoothed)
 {
-    vrn = std::make_unique<VrnProcess>(std::vector<std::string>{"-project", project.string()});
-    vrn->SetDisplay("x11");
-    vrn->SetEnvironment("DISPLAY", display.Name());
-    vrn->SetEnvironment("VRN_DEVICE_ROOT", (dir / "device").string());
-    vrn->Start();
-    ScreenShot shot;
-    ASSERT_TRUE(WaitForPixel(display, 600, 30, TitleBar, shot)) << vrn->Stderr();
+    ASSERT_TRUE(StartRuntime());
     ASSERT_TRUE(ClickUntil(MoreX, MoreY, GermanX, GermanY, LanguageButton, shot));
     ASSERT_TRUE(ClickUntil(MessageX, MessageY, BandX, BandY, ErrorBand, shot)) << vrn->Stderr();
     std::set<uint32_t> colours;

@@ -3,8 +3,7 @@
 // show the project's standard pictures, the row's key hides the row, and the close key closes
 // the window and drops the confirmed entry.
 
-#include "tests/app/VrnProcess.h"
-#include "tests/app/XDisplay.h"
+#include "tests/app/DemoInWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -13,14 +12,11 @@
 
 using TestSupport::Rgb;
 using TestSupport::ScreenShot;
-using TestSupport::VrnProcess;
 using TestSupport::WaitForPixel;
-using TestSupport::XDisplay;
 
 // A named namespace: the suite's files are compiled together.
 namespace DemoMessageKeysProcess {
 
-constexpr Rgb TitleBar{40, 60, 110};
 constexpr Rgb LogGround{240, 240, 236};
 constexpr Rgb KeyOff{220, 225, 235};
 constexpr Rgb KeyOn{60, 90, 160};
@@ -67,55 +63,11 @@ int FirstRowLine(const ScreenShot& shot)
     return -1;
 }
 
-class DemoMessageKeysTest : public testing::Test {
-protected:
-    void SetUp() override
-    {
-        if (!XDisplay::ToolsPresent()) {
-            GTEST_SKIP() << "Xvfb, import or xdotool is not installed";
-        }
-        ASSERT_TRUE(display.Started());
-        const std::filesystem::path demo = std::filesystem::path(HMI_BINARY_DIR) / "examples" / "demo" / "project";
-        project = dir / "demo";
-        std::filesystem::copy(demo, project, std::filesystem::copy_options::recursive);
-        std::filesystem::remove_all(project / "data");
-    }
-    void TearDown() override
-    {
-        if (vrn && vrn->IsRunning()) {
-            vrn->Signal(SIGTERM);
-            EXPECT_EQ(vrn->Wait(std::chrono::seconds(30)), 0) << vrn->Stderr();
-        }
-    }
-
-    // Clicks until the pixel shows the colour: a click while a screen change holds input back is
-    // dropped.
-    bool ClickUntil(int clickX, int clickY, int x, int y, Rgb colour, ScreenShot& shot)
-    {
-        for (int attempt = 0; attempt < 3; ++attempt) {
-            display.Click(clickX, clickY);
-            if (WaitForPixel(display, x, y, colour, shot, std::chrono::seconds(20))) {
-                return true;
-            }
-        }
-        return false;
-    }
-
-    XDisplay display{800, 480};
-    TestSupport::TempDir dir;
-    std::filesystem::path project;
-    std::unique_ptr<VrnProcess> vrn;
-};
+class DemoMessageKeysTest : public TestSupport::DemoInWindow {};
 
 TEST_F(DemoMessageKeysTest, TheConfirmationListsKeysAreTheProjectsPicturesAndAct)
 {
-    vrn = std::make_unique<VrnProcess>(std::vector<std::string>{"-project", project.string()});
-    vrn->SetDisplay("x11");
-    vrn->SetEnvironment("DISPLAY", display.Name());
-    vrn->SetEnvironment("VRN_DEVICE_ROOT", (dir / "device").string());
-    vrn->Start();
-    ScreenShot shot;
-    ASSERT_TRUE(WaitForPixel(display, 600, 30, TitleBar, shot)) << vrn->Stderr();
+    ASSERT_TRUE(StartRuntime());
     ASSERT_TRUE(ClickUntil(LogButtonX, LogButtonY, MessagesPixelX, MessagesY, KeyOff, shot));
     // The PLC off, and on again: "Communication OK" shows in its band and enters the list.
     ASSERT_TRUE(ClickUntil(PlcX, PlcY, PlcPixelX, PlcY, KeyOff, shot));

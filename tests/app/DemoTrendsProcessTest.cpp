@@ -1,8 +1,7 @@
 // The demo's trend through the running runtime, as an operator meets it on a virtual X display:
 // after "Recording" the tank level's curve moves by itself, and a tap on the graph opens its menu.
 
-#include "tests/app/VrnProcess.h"
-#include "tests/app/XDisplay.h"
+#include "tests/app/DemoInWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -10,14 +9,11 @@
 
 using TestSupport::Rgb;
 using TestSupport::ScreenShot;
-using TestSupport::VrnProcess;
 using TestSupport::WaitForPixel;
-using TestSupport::XDisplay;
 
 // A named namespace: the suite's files are compiled together.
 namespace DemoTrendsProcess {
 
-constexpr Rgb TitleBar{40, 60, 110};
 constexpr Rgb RecordingOff{210, 210, 210};
 constexpr Rgb RecordingOn{40, 150, 70};
 constexpr Rgb LevelCurve{31, 95, 191};
@@ -42,42 +38,11 @@ std::string CurvePixels(const ScreenShot& shot)
     return pixels;
 }
 
-class DemoTrendsTest : public testing::Test {
-protected:
-    void SetUp() override
-    {
-        if (!XDisplay::ToolsPresent()) {
-            GTEST_SKIP() << "Xvfb, import or xdotool is not installed";
-        }
-        ASSERT_TRUE(display.Started());
-        const std::filesystem::path demo = std::filesystem::path(HMI_BINARY_DIR) / "examples" / "demo" / "project";
-        project = dir / "demo";
-        std::filesystem::copy(demo, project, std::filesystem::copy_options::recursive);
-        std::filesystem::remove_all(project / "data");
-    }
-    void TearDown() override
-    {
-        if (vrn && vrn->IsRunning()) {
-            vrn->Signal(SIGTERM);
-            EXPECT_EQ(vrn->Wait(std::chrono::seconds(30)), 0) << vrn->Stderr();
-        }
-    }
-
-    XDisplay display{800, 480};
-    TestSupport::TempDir dir;
-    std::filesystem::path project;
-    std::unique_ptr<VrnProcess> vrn;
-};
+class DemoTrendsTest : public TestSupport::DemoInWindow {};
 
 TEST_F(DemoTrendsTest, TheRecordedCurveMovesAndATapOpensTheMenu)
 {
-    vrn = std::make_unique<VrnProcess>(std::vector<std::string>{"-project", project.string()});
-    vrn->SetDisplay("sdl");
-    vrn->SetEnvironment("DISPLAY", display.Name());
-    vrn->SetEnvironment("VRN_DEVICE_ROOT", (dir / "device").string());
-    vrn->Start();
-    ScreenShot shot;
-    ASSERT_TRUE(WaitForPixel(display, 600, 30, TitleBar, shot)) << vrn->Stderr();
+    ASSERT_TRUE(StartRuntime("sdl"));
     for (int attempt = 0; attempt < 3 && !(shot.At(RecordingPixelX, RecordingPixelY) == RecordingOff); ++attempt) {
         display.Click(TrendsButtonX, TrendsButtonY);
         WaitForPixel(display, RecordingPixelX, RecordingPixelY, RecordingOff, shot);
