@@ -19,6 +19,8 @@ using TestSupport::XDisplay;
 namespace DemoCameraCaptureProcess {
 
 constexpr Rgb TitleBar{40, 60, 110};
+// A point of the title bar clear of its caption and its clock.
+constexpr int TitleX = 300, TitleY = 30;
 // The demo's camera address names this port.
 constexpr int DemoCameraPort = 18554;
 constexpr int CameraButtonX = 640, CameraButtonY = 445;
@@ -103,7 +105,7 @@ TEST(DemoCameraCapture, CaptureAndSaveAsWriteIntoTheProjectsCapturesFolder)
     vrn.SetEnvironment("VRN_DEVICE_ROOT", device.string());
     vrn.Start();
     ScreenShot shot;
-    ASSERT_TRUE(WaitForPixel(display, 600, 30, TitleBar, shot)) << vrn.Stderr();
+    ASSERT_TRUE(WaitForPixel(display, TitleX, TitleY, TitleBar, shot)) << vrn.Stderr();
     // The camera's red picture, within what JPEG leaves of it.
     const auto pictureShown = [&] {
         shot = display.Shoot();

@@ -21,6 +21,8 @@ using TestSupport::XDisplay;
 namespace DemoShiftLoginProcess {
 
 constexpr Rgb TitleBar{40, 60, 110};
+// A point of the title bar clear of its caption and its clock.
+constexpr int TitleX = 300, TitleY = 30;
 using Point = std::pair<int, int>;
 constexpr Point UsersButton{162, 270};
 constexpr Point NameField{350, 107};
@@ -70,7 +72,7 @@ TEST(DemoShiftLogin, TheShiftUserLogsInWithThePlcsPassword)
     vrn.SetEnvironment("VRN_DEVICE_ROOT", (dir / "device").string());
     vrn.Start();
     ScreenShot shot;
-    ASSERT_TRUE(WaitForPixel(display, 600, 30, TitleBar, shot)) << vrn.Stderr();
+    ASSERT_TRUE(WaitForPixel(display, TitleX, TitleY, TitleBar, shot)) << vrn.Stderr();
     // The Users screen's PLC password label is dark text on the light background.
     const auto onUsers = [&] {
         shot = display.Shoot();
