@@ -82,6 +82,7 @@ RunnerGUIImpl::RunnerGUIImpl(ProjectRoot& root, std::shared_ptr<Wnd::WindowWin> 
       m_subsystems(WithDefaults(std::move(subsystems)))
 {
     m_clock.SetToNow();
+    m_clockModel.InitAccessorTable();
     try {
         SetUpKitRoot();
         if (!SwitchLanguage(m_project->GetStartLanguage(), false)) {

@@ -35,6 +35,7 @@
 #include "services/SystemMessageList.h"
 #include "shell/ShutdownCommand.h"
 #include "utility/DateTime.h"
+#include "userlog/UserLogClockChange.h"
 #include "utility/PolledClock.h"
 
 #include <cstdint>
@@ -78,9 +79,16 @@ public:
     ScreenManagerAbs& GetScreenManager() override { return *m_screenManager; }
     ProjectRoot& GetProject() override { return m_root; }
 
-    // Sets the clock to the device time and polls the time triggers registered with it.
-    void UpdateClock() { m_clock.SetToNowAndPoll(); }
+    // Sets the clock to the device time and polls the time triggers registered with it; the
+    // screens' clock follows, so that the date-time texts on the shown screen move on.
+    void UpdateClock()
+    {
+        m_clock.SetToNowAndPoll();
+        m_clockModel.SetToNow();
+    }
     KTN::Utility::PolledClock& GetClock() { return m_clock; }
+    // The clock that date-time texts show and date-time entries set.
+    KTN::Utility::DateTimeClockModel& GetClockModel() { return m_clockModel; }
     void InvalidateAll();
     bool SwitchLanguage(uint8_t language, bool userLanguage);
     // Posts a change to the language under the loading animation, the current screen reloaded in
@@ -170,6 +178,9 @@ private:
     RunnerSubsystems m_subsystems;
     ::GuiLoop m_loop{*this};
     KTN::Utility::PolledClock m_clock;
+    KTN::Utility::ClockTagRegistryNull m_clockTags;
+    UserLogClockChange m_clockLog;
+    KTN::Utility::DateTimeClockModel m_clockModel{m_clockTags, m_clockLog};
     uint8_t m_languageIndex = 0xFF;
     std::unique_ptr<ScreenManagerAbs> m_screenManager;
     GuiScreenManagerNull m_noGuiScreens;

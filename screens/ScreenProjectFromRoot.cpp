@@ -63,6 +63,7 @@ ObjectReadEnvironment ScreenProjectFromRoot::MakeReadEnvironment() const
     }
     if (m_runner != nullptr) {
         environment.actions.specialFunctions = m_runner->GetSpecialFunctions();
+        environment.clock = &m_runner->GetClockModel();
     }
     return environment;
 }

@@ -5,6 +5,7 @@
 #include "examples/demo/DemoGauges.h"
 #include "examples/demo/DemoGerman.h"
 #include "examples/demo/DemoAlarms.h"
+#include "examples/demo/DemoClock.h"
 #include "examples/demo/DemoKeyboards.h"
 #include "examples/demo/DemoMedia.h"
 #include "examples/demo/DemoParameters.h"
@@ -172,7 +173,8 @@ ProjectWriter::ScreenFile MainScreen(const std::string& name, Colour background)
 void AddFrame(ProjectWriter::ScreenFile& screen, uint16_t self)
 {
     screen.Add(Records::Rectangle({0, 0, 800, 60}, Shape(0, {0, 0, 0, 0}, {40, 60, 110, 255})));
-    screen.Add(Label({20, 10, 500, 50}, 24, self, {255, 255, 255, 255}));
+    screen.Add(Label({20, 10, 390, 50}, 24, self, {255, 255, 255, 255}));
+    screen.Add(ClockText({400, 15, 590, 45}));
     const uint16_t targets[] = {kOverviewScreen, kTanksScreen, kSettingsScreen};
     int16_t x = 20;
     for (const uint16_t target : targets) {
@@ -345,6 +347,7 @@ ProjectWriter::ScreenFile DetailsDialog()
 void AddScreensAndTexts(ProjectWriter::ProjectFolder& demo, const ProjectWriter::CommunicationProjectTags& tags)
 {
     const KeyboardParts keyboards = AddKeyboards(demo);
+    AddClockPattern(demo);
     namespace Slot = ProjectWriter::Slot;
     demo.AddScreen(kOverviewScreen, "Overview.scr", Overview(tags), {{kTanksScreen}, {kSettingsScreen}});
     demo.AddScreen(kTanksScreen, "Tanks.scr", Tanks(tags), {{kOverviewScreen}, {kSettingsScreen}});

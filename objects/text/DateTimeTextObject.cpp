@@ -24,6 +24,9 @@ void DateTimeTextObject::ClockCommon::OnScreenActivating()
     if (m_clock != nullptr) {
         m_clock->InsertIntoFirstSet(this);
     }
+    // The text made while the screen was read stayed empty (the screen was hidden then), and a
+    // kept screen shown again would wait up to a second with the time it was left at.
+    CallHelper();
 }
 
 void DateTimeTextObject::ClockCommon::OnScreenDeactivated()
