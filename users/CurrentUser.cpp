@@ -100,7 +100,10 @@ PasswordWorker::Offload LoginSession::StartLogin(const std::shared_ptr<Check>& c
     if (check->generation != m_generation) {
         return {{}, [done] { done(false); }};
     }
-    if (Throttled(name)) {
+    // A locked account is said as such even while its name is held back: the lock, not a wrong
+    // password, is what keeps the user out.
+    const UserRecord* known = name.empty() ? nullptr : m_users.FindUser(name);
+    if (Throttled(name) && (known == nullptr || !known->locked)) {
         SystemMessage::PostAuthenticationFailed(Action::None);
         return {{}, [done] { done(false); }};
     }

@@ -140,6 +140,7 @@ protected:
         env.changeLanguage = [this](uint8_t language) { languageChanges.push_back(language); };
         env.configuredLanguage = [this] { return configuredLanguage; };
         env.currentLanguage = [this] { return runnerLanguage; };
+        env.throttleAttempts = throttleAttempts;
         env.runScript = [this](uint16_t script) { scripts.push_back(script); };
         users.reset();
         users = std::make_unique<Users::UserManagement>(project, env);
@@ -205,6 +206,7 @@ protected:
     std::vector<uint8_t> languageChanges;
     uint16_t configuredLanguage = 1;
     uint8_t runnerLanguage = 0;
+    uint32_t throttleAttempts = 5;
     std::unique_ptr<Users::UserManagement> users;
 };
 

@@ -105,6 +105,21 @@ TEST_F(UsersFixture, ThreeWrongPasswordsLockTheAccount)
     EXPECT_EQ(LastText(), "User 'x' is locked");
 }
 
+TEST_F(UsersFixture, ALockedAccountIsSaidToBeLockedWhileItsNameIsHeldBack)
+{
+    // The lock and the pause come with the same failed login.
+    throttleAttempts = 3;
+    Start();
+    Os::SetFakeTick(1000);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_FALSE(Login("x", "wrong-one"));
+    }
+    Forget();
+    EXPECT_FALSE(Login("x", "x-secret"));
+    EXPECT_EQ(messages->texts, std::vector<std::string>{"User 'x' is locked"});
+    Os::SetFakeTick(std::nullopt);
+}
+
 TEST_F(UsersFixture, FailedLoginsOfOneNameAreRefusedForAWhile)
 {
     Start();
