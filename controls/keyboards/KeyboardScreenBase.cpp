@@ -16,6 +16,7 @@
 #include "tags/DisplayableValue.h"
 #include "tags/NumericValue.h"
 #include "utility/GuiCallQueue.h"
+#include "utility/StringUtilities.h"
 #include "utility/SystemMessagePosters.h"
 
 #include <algorithm>
@@ -438,10 +439,15 @@ void KeyboardScreenBase::SetMode(std::uint16_t reveal, std::uint16_t mode, bool 
 
 std::string KeyboardScreenBase::GetShownText(bool masked, const std::string& text) const
 {
-    if (masked && m_masked && !m_revealed) {
+    if (!masked || !m_masked || m_revealed) {
+        return text;
+    }
+    // The fixed mask hides even the length, but only while a reveal mode is set that its
+    // indicator does not offer; otherwise the operator sees one star for each typed character.
+    if (m_revealState != 0 && !IsRevealActive()) {
         return kFixedMask;
     }
-    return text;
+    return KTN::Utility::MakePasswordMask(text);
 }
 
 bool KeyboardScreenBase::HasFullRangeLimits() const

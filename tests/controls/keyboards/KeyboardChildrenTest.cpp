@@ -259,14 +259,14 @@ TEST_F(KeyboardChildrenTest, MaskingTogglesOnlyWithAnIndicatorAndComesBackWhenCo
     Type("pw");
     const auto shown = [this] { return keyboard->GetShownText(true, keyboard->GetDisplayText()); };
     keyboard->ToggleMasked();
-    EXPECT_EQ(shown(), "****") << "no indicator: the entry stays masked";
+    EXPECT_EQ(shown(), "**") << "no indicator: the entry stays masked";
 
     auto& indicator = AddKey<ChildrenIndicator>(0, 0u);
     keyboard->RegisterPasswordButton(indicator.Common(), 65002);
     keyboard->ToggleMasked();
     EXPECT_EQ(shown(), "pw");
     keyboard->NotifyCovered();
-    EXPECT_EQ(shown(), "****") << "a pop-up over the keyboard masks it again";
+    EXPECT_EQ(shown(), "**") << "a pop-up over the keyboard masks it again";
 }
 
 TEST_F(KeyboardChildrenTest, TheSelectionListFillsTheEntryWhenEitherFamilyOpens)

@@ -75,19 +75,40 @@ TEST_F(KeyboardPasswordTest, TheEntryShowsOnlyWhileTheRevealKeyIsHeld)
 {
     OpenPassword();
     Type("s3cret");
-    EXPECT_EQ(EntryShown(), "****") << "a fixed mask: not even the length shows";
+    EXPECT_EQ(EntryShown(), "******") << "one star for each typed character";
     keyboard->ToggleReveal(); // pressed
     EXPECT_EQ(EntryShown(), "s3cret");
     keyboard->ToggleReveal(); // released
-    EXPECT_EQ(EntryShown(), "****");
+    EXPECT_EQ(EntryShown(), "******");
 
     keyboard->ToggleReveal();
     keyboard->NotifyCovered();
-    EXPECT_EQ(EntryShown(), "****") << "a pop-up over the keyboard masks it again";
+    EXPECT_EQ(EntryShown(), "******") << "a pop-up over the keyboard masks it again";
     keyboard->ToggleReveal();
     keyboard->EndEntry();
     keyboard->Open(&display, target.get(), nullptr, nullptr, nullptr);
-    EXPECT_EQ(keyboard->GetShownText(true, "x"), "****") << "the next entry starts masked";
+    EXPECT_EQ(keyboard->GetShownText(true, "x"), "*") << "the next entry starts masked";
+}
+
+TEST_F(KeyboardPasswordTest, TheMaskFollowsTheTypedLengthUnlessARevealModeHasNoIndicator)
+{
+    OpenPassword();
+    const struct {
+        const char* typed;
+        std::uint16_t revealState;
+        const char* shown;
+    } cases[] = {
+        {"", 0, ""},
+        {"abcdefghijkl", 0, "************"},
+        {"\xc3\xa4" "b", 0, "**"}, // a two-byte character is one star
+        {"abcdefghijkl", 1, "****"},
+        {"a", 1, "****"},
+    };
+    for (const auto& c : cases) {
+        keyboard->SetRevealState(c.revealState);
+        EXPECT_EQ(keyboard->GetShownText(true, c.typed), c.shown) << c.typed << " reveal " << c.revealState;
+        EXPECT_EQ(keyboard->GetShownText(false, c.typed), c.typed) << "not an entry text";
+    }
 }
 
 TEST_F(KeyboardPasswordTest, AHiddenEntryIsClearedByBackspaceAndLoggedMasked)
