@@ -236,8 +236,12 @@ bool LoginSession::CompleteLogin(UserRecord& user)
     m_users.Session().ShowUser(user);
     const std::string name = user.name;
     if (user.passwordAgeStart == 0 && !m_users.Store().StorePasswordAge(user, m_users.Today())) {
-        // A login that cannot be completed leaves nobody logged in.
-        m_users.Session().Logout(true, false);
+        // The password was right: the user stays active, reported as a failed login, and the
+        // start of the password's validity is taken again at the next login.
+        if (UserRecord* again = m_users.FindUser(name)) {
+            again->passwordAgeStart = 0;
+            m_users.SetActiveUser(again);
+        }
         return false;
     }
     m_users.SwitchToUserLanguage();
