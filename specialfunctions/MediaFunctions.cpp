@@ -155,7 +155,7 @@ std::int32_t VideoPlayerStartStopPause::operator()(const Call& call) const
     switch (call.id) {
     case 0x1400: player->Play(); break;
     case 0x1401: player->StopVideo(); break;
-    default: player->Pause(); break;
+    default: player->PauseOrResume(); break;
     }
     return 1;
 }

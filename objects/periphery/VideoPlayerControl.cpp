@@ -292,6 +292,7 @@ void VideoPlayerControl::Start()
 bool VideoPlayerControl::OpenVideo()
 {
     m_opened = false;
+    m_paused = false;
     if (m_path.empty()) {
         return true;
     }
@@ -355,6 +356,7 @@ void VideoPlayerControl::OnNameChanged()
 
 void VideoPlayerControl::Play()
 {
+    m_paused = false;
     if (m_decoder && m_opened) {
         m_decoder->Play();
     }
@@ -363,12 +365,23 @@ void VideoPlayerControl::Play()
 void VideoPlayerControl::Pause()
 {
     if (m_decoder) {
+        m_paused = m_paused || m_decoder->IsPlaying();
         m_decoder->Pause();
+    }
+}
+
+void VideoPlayerControl::PauseOrResume()
+{
+    if (IsPlaying()) {
+        Pause();
+    } else if (m_paused) {
+        Play();
     }
 }
 
 void VideoPlayerControl::StopVideo()
 {
+    m_paused = false;
     if (m_decoder) {
         m_decoder->Stop();
     }

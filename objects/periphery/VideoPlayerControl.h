@@ -98,6 +98,9 @@ public:
     void Play();
     void Pause();
     void StopVideo();
+    // The Pause key: pauses a playing video and goes on with a paused one where it stood; a
+    // stopped or ended video stays as it is.
+    void PauseOrResume();
     bool IsPlaying() const;
     // The menu's commands: stop, play or pause.
     void OnVideoCommand(uint32_t commandId) override;
@@ -171,6 +174,8 @@ private:
     // The name was not below the folder: the file is not looked for.
     bool m_outsideFolder = false;
     bool m_opened = false;
+    // Paused by the operator, not stopped or ended.
+    bool m_paused = false;
     std::string m_selectionFolder;
     std::unique_ptr<DisplayableValue> m_videoName;
     std::shared_ptr<FrameSignal> m_signal;

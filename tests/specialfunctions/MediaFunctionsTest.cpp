@@ -175,6 +175,21 @@ TEST(MediaFunctions, VideoFunctionsPlayLoadAndOfferTheFolder)
     EXPECT_TRUE(messages.Texts().empty());
 }
 
+TEST(MediaFunctions, PauseGoesOnWithAPausedVideoButLeavesAStoppedOneStopped)
+{
+    Screens screens;
+    screens.decoderCalls.clear();
+    const auto pause = [&screens] { return CallMedia(SF::VideoPlayerStartStopPause(&screens), 0x1402, 6); };
+    EXPECT_EQ(pause(), 1);
+    EXPECT_FALSE(screens.player->IsPlaying());
+    EXPECT_EQ(pause(), 1);
+    EXPECT_TRUE(screens.player->IsPlaying()) << "a second Pause goes on playing";
+    EXPECT_EQ(CallMedia(SF::VideoPlayerStartStopPause(&screens), 0x1401, 6), 1);
+    EXPECT_EQ(pause(), 1);
+    EXPECT_FALSE(screens.player->IsPlaying()) << "Pause does not start a stopped video";
+    EXPECT_EQ(screens.decoderCalls, (std::vector<std::string>{"pause", "play", "stop"}));
+}
+
 // The file selection lists follow the project's order: here descending by name.
 TEST(MediaFunctions, TheVideoListFollowsTheProjectsOrder)
 {
