@@ -110,7 +110,9 @@ ProjectWriter::ScreenFile CameraScreen()
     screen.SetName("Camera");
     screen.Add(Records::Rectangle({0, 0, 800, 60}, Shape(0, {0, 0, 0, 0}, {40, 60, 110, 255})));
     screen.Add(Label({20, 10, 500, 50}, 24, kTitleText, {255, 255, 255, 255}));
-    screen.Add(Webcam({20, 70, 380, 300}));
+    // The camera's pictures are 4:3 (320 x 240) and the control stretches them to its area: the
+    // area keeps their proportions.
+    screen.Add(Webcam({50, 70, 350, 295}));
     screen.Add(FunctionButton({20, 310, 105, 350}, kStartWebcam, kStartText));
     screen.Add(FunctionButton({110, 310, 195, 350}, kStopWebcam, kStopText));
     screen.Add(FunctionButton({200, 310, 285, 350}, kCaptureWebcam, kCaptureText, kCaptureNameId));
