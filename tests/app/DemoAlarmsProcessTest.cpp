@@ -4,8 +4,7 @@
 // runtime was killed and started again, and the alarm list's priority order over a restart. The persistent memory lies in a device folder
 // of the test's own.
 
-#include "tests/app/VrnProcess.h"
-#include "tests/app/XDisplay.h"
+#include "tests/app/DemoInWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -15,14 +14,11 @@
 
 using TestSupport::Rgb;
 using TestSupport::ScreenShot;
-using TestSupport::VrnProcess;
 using TestSupport::WaitForPixel;
-using TestSupport::XDisplay;
 
 // A named namespace: the suite's files are compiled together.
 namespace DemoAlarmsProcess {
 
-constexpr Rgb TitleBar{40, 60, 110};
 constexpr Rgb LampOff{120, 200, 120};
 constexpr Rgb LampOn{220, 30, 30};
 constexpr Rgb SwitchOn{190, 40, 40};
@@ -73,37 +69,19 @@ std::string Letters(const std::string& file)
     return letters;
 }
 
-class DemoAlarmsTest : public testing::Test {
+class DemoAlarmsTest : public TestSupport::DemoInWindow {
 protected:
-    void SetUp() override
-    {
-        if (!XDisplay::ToolsPresent()) {
-            GTEST_SKIP() << "Xvfb, import or xdotool is not installed";
-        }
-        ASSERT_TRUE(display.Started());
-        const std::filesystem::path demo = std::filesystem::path(HMI_BINARY_DIR) / "examples" / "demo" / "project";
-        project = dir / "demo";
-        std::filesystem::copy(demo, project, std::filesystem::copy_options::recursive);
-        std::filesystem::remove_all(project / "data");
-    }
     void TearDown() override
     {
         if (vrn && vrn->IsRunning()) {
             EXPECT_TRUE(TestSupport::WaitFor([&] { return std::filesystem::exists(project / "data" / "AppState"); }));
-            vrn->Signal(SIGTERM);
-            EXPECT_EQ(vrn->Wait(std::chrono::seconds(30)), 0) << vrn->Stderr();
         }
+        DemoInWindow::TearDown();
     }
 
     void StartOnAlarmsScreen()
     {
-        vrn = std::make_unique<VrnProcess>(std::vector<std::string>{"-project", project.string()});
-        vrn->SetDisplay("x11");
-        vrn->SetEnvironment("DISPLAY", display.Name());
-        vrn->SetEnvironment("VRN_DEVICE_ROOT", (dir / "device").string());
-        vrn->Start();
-        ScreenShot shot;
-        ASSERT_TRUE(WaitForPixel(display, 600, 30, TitleBar, shot)) << Describe(shot, 600, 30) << vrn->Stderr();
+        ASSERT_TRUE(StartRuntime());
         for (int attempt = 0; attempt < 3 && !(shot.At(LampX, LampY) == LampOff || shot.At(LampX, LampY) == LampOn);
              ++attempt) {
             display.Click(AlarmsButtonX, AlarmsButtonY);
@@ -125,11 +103,6 @@ protected:
         EXPECT_TRUE(TestSupport::WaitFor([&] { return std::filesystem::exists(file); })) << vrn->Stderr();
         return ReadFile(file);
     }
-
-    XDisplay display{800, 480};
-    TestSupport::TempDir dir;
-    std::filesystem::path project;
-    std::unique_ptr<VrnProcess> vrn;
 };
 
 } // namespace DemoAlarmsProcess
@@ -139,7 +112,6 @@ namespace DemoAlarmsProcess {
 TEST_F(DemoAlarmsTest, AnAlarmIsRecordedAcknowledgedExportedAndKeptOverAKill)
 {
     StartOnAlarmsScreen();
-    ScreenShot shot;
     ASSERT_TRUE(WaitForPixel(display, LampX, LampY, LampOff, shot)) << Describe(shot, LampX, LampY);
     EXPECT_EQ(shot.At(FirstRowX, FirstRowY), EmptyRow) << Describe(shot, FirstRowX, FirstRowY);
 
@@ -177,7 +149,6 @@ TEST_F(DemoAlarmsTest, AnAlarmIsRecordedAcknowledgedExportedAndKeptOverAKill)
 TEST_F(DemoAlarmsTest, ThePriorityOrderIsKeptOverARestart)
 {
     StartOnAlarmsScreen();
-    ScreenShot shot;
     ASSERT_TRUE(WaitForPixel(display, LampX, LampY, LampOff, shot)) << Describe(shot, LampX, LampY);
     display.Click(PriorityX, PriorityY);
     ASSERT_TRUE(TestSupport::WaitFor([&] {

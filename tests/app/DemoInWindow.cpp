@@ -1,9 +1,49 @@
 #include "tests/app/DemoInWindow.h"
 
+#include "utility/CharsetConversion.h"
+
 #include <chrono>
 #include <csignal>
+#include <set>
 
 namespace TestSupport {
+
+std::vector<std::string> UserLogLines(const std::filesystem::path& folder)
+{
+    std::set<std::filesystem::path> files;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+        files.insert(entry.path());
+    }
+    std::vector<std::string> lines;
+    for (const std::filesystem::path& file : files) {
+        const std::string bytes = ReadFile(file);
+        std::u16string wide;
+        for (std::size_t i = 2; i + 1 < bytes.size(); i += 2) {
+            wide.push_back(static_cast<char16_t>(static_cast<uint8_t>(bytes[i]) |
+                                                 (static_cast<uint8_t>(bytes[i + 1]) << 8)));
+        }
+        const std::string text = KTN::Utility::WideToUtf8(wide);
+        for (std::size_t start = 0, end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2) {
+            lines.push_back(text.substr(start, end - start));
+        }
+    }
+    return lines;
+}
+
+std::string UserLogText(const std::filesystem::path& folder)
+{
+    std::string text;
+    for (const std::string& line : UserLogLines(folder)) {
+        text += line + "\n";
+    }
+    return text;
+}
+
+std::filesystem::path DemoInWindow::BuiltDemo()
+{
+    return std::filesystem::path(HMI_BINARY_DIR) / "examples" / "demo" / "project";
+}
 
 void DemoInWindow::SetUp()
 {
@@ -11,9 +51,8 @@ void DemoInWindow::SetUp()
         GTEST_SKIP() << "Xvfb, import or xdotool is not installed";
     }
     ASSERT_TRUE(display.Started());
-    const std::filesystem::path demo = std::filesystem::path(HMI_BINARY_DIR) / "examples" / "demo" / "project";
     project = dir / "demo";
-    std::filesystem::copy(demo, project, std::filesystem::copy_options::recursive);
+    std::filesystem::copy(BuiltDemo(), project, std::filesystem::copy_options::recursive);
     std::filesystem::remove_all(project / "data");
 }
 
@@ -35,7 +74,7 @@ bool DemoInWindow::StartRuntime(const std::string& backEnd,
         vrn->SetEnvironment(name, value);
     }
     vrn->Start();
-    if (!WaitForPixel(display, 600, 30, TitleBar, shot)) {
+    if (!WaitForPixel(display, TitleX, TitleY, TitleBar, shot)) {
         ADD_FAILURE() << "the start screen did not show\n" << vrn->Stderr();
         return false;
     }

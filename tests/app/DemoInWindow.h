@@ -17,10 +17,20 @@
 
 namespace TestSupport {
 
+// The lines of the user action log's files in the folder (UTF-16LE with a byte-order mark), as
+// UTF-8, file after file; and all of them as one text, a line each.
+std::vector<std::string> UserLogLines(const std::filesystem::path& folder);
+std::string UserLogText(const std::filesystem::path& folder);
+
 class DemoInWindow : public testing::Test {
 protected:
-    // Overview's title bar, shown once the start screen is drawn.
+    // Overview's title bar, shown once the start screen is drawn, at a point clear of its caption
+    // and its clock.
     static constexpr Rgb TitleBar{40, 60, 110};
+    static constexpr int TitleX = 300, TitleY = 30;
+
+    // The demo project the build generated.
+    static std::filesystem::path BuiltDemo();
 
     void SetUp() override;
     void TearDown() override;

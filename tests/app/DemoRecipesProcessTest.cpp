@@ -83,7 +83,7 @@ protected:
         vrn->SetEnvironment("VRN_DEVICE_ROOT", (dir / "device").string());
         vrn->Start();
         ScreenShot shot;
-        ASSERT_TRUE(WaitForPixel(display, 600, 30, TitleBar, shot)) << vrn->Stderr();
+        ASSERT_TRUE(WaitForPixel(display, 300, 30, TitleBar, shot)) << vrn->Stderr();
         // The Protect button's face shows that Recipes is up.
         for (int attempt = 0; attempt < 3 && shot.At(50, 455) != ButtonFace; ++attempt) {
             display.Click(RecipesButtonX, RecipesButtonY);

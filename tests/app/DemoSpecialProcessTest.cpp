@@ -5,8 +5,7 @@
 // demo with its text keyboards switched on (header byte 148, bit 3), the keyboards that keep a
 // cursor.
 
-#include "tests/app/VrnProcess.h"
-#include "tests/app/XDisplay.h"
+#include "tests/app/DemoInWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -20,8 +19,6 @@
 
 using TestSupport::Rgb;
 using TestSupport::ScreenShot;
-using TestSupport::VrnProcess;
-using TestSupport::XDisplay;
 
 // A named namespace: the suite's files are compiled together.
 namespace DemoSpecialProcess {
@@ -56,35 +53,14 @@ bool Near(Rgb a, Rgb b)
 
 bool Dark(Rgb a) { return a.r < 80 && a.g < 80 && a.b < 80; }
 
-// The user action log's files hold UTF-16 text; the lines the test looks for are ASCII.
-std::string ReadLogs(const std::filesystem::path& folder)
-{
-    std::string text;
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
-        std::ifstream in(entry.path(), std::ios::binary);
-        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
-            if (bytes[i + 1] == 0) {
-                text += bytes[i];
-            }
-        }
-    }
-    return text;
-}
-
-class DemoSpecialTest : public testing::Test {
+class DemoSpecialTest : public TestSupport::DemoInWindow {
 protected:
     void SetUp() override
     {
-        if (!XDisplay::ToolsPresent()) {
-            GTEST_SKIP() << "Xvfb, import or xdotool is not installed";
+        DemoInWindow::SetUp();
+        if (IsSkipped() || HasFatalFailure()) {
+            return;
         }
-        ASSERT_TRUE(display.Started());
-        const std::filesystem::path demo = std::filesystem::path(HMI_BINARY_DIR) / "examples" / "demo" / "project";
-        project = dir / "demo";
-        std::filesystem::copy(demo, project, std::filesystem::copy_options::recursive);
-        std::filesystem::remove_all(project / "data");
         std::filesystem::remove_all(project / "userlog");
         std::filesystem::remove(project / "tools" / "external-run.txt");
         // The text keyboards, which keep a cursor.
@@ -93,13 +69,6 @@ protected:
         ASSERT_GT(bytes.size(), 148u);
         bytes[148] = static_cast<char>(bytes[148] | 0x08);
         std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
-    }
-    void TearDown() override
-    {
-        if (vrn && vrn->IsRunning()) {
-            vrn->Signal(SIGTERM);
-            vrn->Wait(std::chrono::seconds(30));
-        }
     }
 
     bool WaitNear(int x, int y, const std::function<bool(Rgb)>& wanted, std::chrono::seconds timeout)
@@ -135,21 +104,11 @@ protected:
         }
     }
 
-    XDisplay display{800, 480};
-    TestSupport::TempDir dir;
-    std::filesystem::path project;
-    std::unique_ptr<VrnProcess> vrn;
-    ScreenShot shot;
 };
 
 TEST_F(DemoSpecialTest, ProgramClockListAndWordKeysActInTheRunningRuntime)
 {
-    vrn = std::make_unique<VrnProcess>(std::vector<std::string>{"-project", project.string()});
-    vrn->SetDisplay("x11");
-    vrn->SetEnvironment("DISPLAY", display.Name());
-    vrn->SetEnvironment("VRN_DEVICE_ROOT", (dir / "device").string());
-    vrn->Start();
-    ASSERT_TRUE(WaitNear(600, 30, Is({40, 60, 110}), std::chrono::seconds(60))) << vrn->Stderr();
+    ASSERT_TRUE(StartRuntime());
 
     // The selection dialog of the printers: Down selects the second row, Up the first again.
     ASSERT_TRUE(ClickUntil(SettingsX, SettingsY, PrinterX, PrinterY, Is(ButtonGrey)));
@@ -186,7 +145,7 @@ TEST_F(DemoSpecialTest, ProgramClockListAndWordKeysActInTheRunningRuntime)
 
     vrn->Signal(SIGTERM);
     ASSERT_EQ(vrn->Wait(std::chrono::seconds(30)), 0) << vrn->Stderr();
-    const std::string log = ReadLogs(project / "userlog");
+    const std::string log = TestSupport::UserLogText(project / "userlog");
     EXPECT_NE(log.find("<Execute external>\t\ttools/write-stamp.sh external-run.txt"), std::string::npos) << log;
     EXPECT_NE(log.find("<Change System Time>"), std::string::npos) << log;
     EXPECT_NE(log.find("ZXM CV"), std::string::npos) << log;

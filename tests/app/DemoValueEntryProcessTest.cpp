@@ -4,9 +4,7 @@
 // limits shows no digits, and an entry the switched-off PLC did not take is neither the tag's
 // value nor a logged change.
 
-#include "tests/app/VrnProcess.h"
-#include "tests/app/XDisplay.h"
-#include "utility/CharsetConversion.h"
+#include "tests/app/DemoInWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -18,9 +16,7 @@
 
 using TestSupport::Rgb;
 using TestSupport::ScreenShot;
-using TestSupport::VrnProcess;
 using TestSupport::WaitForPixel;
-using TestSupport::XDisplay;
 
 // A named namespace: the suite's files are compiled together.
 namespace DemoValueEntryProcess {
@@ -29,7 +25,6 @@ struct Point {
     int x, y;
 };
 
-constexpr Rgb TitleBar{40, 60, 110};
 constexpr Rgb ActiveKey{60, 90, 160};
 constexpr Rgb KeyOff{220, 225, 235};
 constexpr Rgb EnterKey{60, 160, 80};
@@ -68,47 +63,25 @@ int CountDark(const ScreenShot& shot, const Box& box)
     return count;
 }
 
-class DemoValueEntryTest : public testing::Test {
+class DemoValueEntryTest : public TestSupport::DemoInWindow {
 protected:
     void SetUp() override
     {
-        if (!XDisplay::ToolsPresent()) {
-            GTEST_SKIP() << "Xvfb, import or xdotool is not installed";
+        DemoInWindow::SetUp();
+        if (IsSkipped() || HasFatalFailure()) {
+            return;
         }
-        ASSERT_TRUE(display.Started());
-        const std::filesystem::path demo = std::filesystem::path(HMI_BINARY_DIR) / "examples" / "demo" / "project";
-        project = dir / "demo";
-        std::filesystem::copy(demo, project, std::filesystem::copy_options::recursive);
-        vrn = std::make_unique<VrnProcess>(std::vector<std::string>{"-project", project.string()});
-        vrn->SetDisplay("x11");
-        vrn->SetEnvironment("DISPLAY", display.Name());
-        vrn->SetEnvironment("VRN_DEVICE_ROOT", (dir / "device").string());
-        vrn->Start();
-        ASSERT_TRUE(WaitForPixel(display, 600, 30, TitleBar, shot)) << vrn->Stderr();
+        // The demo's recipe tables and ignore lists as delivered.
+        std::filesystem::copy(BuiltDemo() / "data", project / "data", std::filesystem::copy_options::recursive);
+        ASSERT_TRUE(StartRuntime());
     }
-    void TearDown() override
-    {
-        if (vrn && vrn->IsRunning()) {
-            Stop();
-        }
-    }
-    void Stop()
-    {
-        vrn->Signal(SIGTERM);
-        EXPECT_EQ(vrn->Wait(std::chrono::seconds(30)), 0) << vrn->Stderr();
-    }
+    void Stop() { StopRuntime(); }
 
     // Clicks until the pixel shows the colour: a click while a screen change holds input back is
     // dropped.
     bool ClickUntil(Point click, Point mark, Rgb colour)
     {
-        for (int attempt = 0; attempt < 3; ++attempt) {
-            display.Click(click.x, click.y);
-            if (WaitForPixel(display, mark.x, mark.y, colour, shot, std::chrono::seconds(20))) {
-                return true;
-            }
-        }
-        return false;
+        return DemoInWindow::ClickUntil(click.x, click.y, mark.x, mark.y, colour, shot);
     }
     void Type(const std::vector<Point>& keys)
     {
@@ -150,24 +123,8 @@ protected:
         }
         return line;
     }
-    // The lines of the user action log files (UTF-16LE), once the runtime has ended.
-    std::vector<std::string> LogLines() const
-    {
-        std::vector<std::string> lines;
-        for (const auto& entry : std::filesystem::directory_iterator(project / "userlog")) {
-            const std::string bytes = TestSupport::ReadFile(entry.path());
-            std::u16string wide;
-            for (std::size_t i = 2; i + 1 < bytes.size(); i += 2) {
-                wide.push_back(static_cast<char16_t>(static_cast<uint8_t>(bytes[i]) |
-                                                     (static_cast<uint8_t>(bytes[i + 1]) << 8)));
-            }
-            const std::string text = KTN::Utility::WideToUtf8(wide);
-            for (std::size_t start = 0, end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2) {
-                lines.push_back(text.substr(start, end - start));
-            }
-        }
-        return lines;
-    }
+    // The lines of the user action log files, once the runtime has ended.
+    std::vector<std::string> LogLines() const { return TestSupport::UserLogLines(project / "userlog"); }
     static bool HasLineWith(const std::vector<std::string>& lines, const std::string& part)
     {
         for (const std::string& line : lines) {
@@ -177,12 +134,6 @@ protected:
         }
         return false;
     }
-
-    XDisplay display{800, 480};
-    TestSupport::TempDir dir;
-    std::filesystem::path project;
-    std::unique_ptr<VrnProcess> vrn;
-    ScreenShot shot;
 };
 
 TEST_F(DemoValueEntryTest, ADecimalEntryIsTakenAsTypedAndShownExportedAndLoggedWithItsFormat)

@@ -93,7 +93,7 @@ TEST_F(DemoWindowTest, StartScreenShowsAndItsButtonsChangeScreens)
 {
     ScreenShot shot;
     // The start screen: its title bar, the motor lamp (off) and the unmarked "Tanks" button.
-    ASSERT_TRUE(WaitForPixel(display, 600, 30, Rgb{40, 60, 110}, shot)) << Describe(shot, 600, 30) << vrn->Stderr();
+    ASSERT_TRUE(WaitForPixel(display, 300, 30, Rgb{40, 60, 110}, shot)) << Describe(shot, 300, 30) << vrn->Stderr();
     ASSERT_TRUE(WaitForPixel(display, 50, 150, Rgb{190, 190, 190}, shot)) << Describe(shot, 50, 150);
     EXPECT_EQ(shot.At(210, 430), (Rgb{200, 200, 200})) << Describe(shot, 210, 430);
     // The logo in the title bar: its picture, not the grey of a picture area without one.
@@ -111,7 +111,7 @@ TEST_F(DemoWindowTest, StartScreenShowsAndItsButtonsChangeScreens)
 TEST_F(DemoWindowTest, SettingsOpensItsDetailsDialogAndTheDialogsButtonClosesIt)
 {
     ScreenShot shot;
-    ASSERT_TRUE(WaitForPixel(display, 600, 30, Rgb{40, 60, 110}, shot)) << Describe(shot, 600, 30) << vrn->Stderr();
+    ASSERT_TRUE(WaitForPixel(display, 300, 30, Rgb{40, 60, 110}, shot)) << Describe(shot, 300, 30) << vrn->Stderr();
     ASSERT_TRUE(WaitForPixel(display, 50, 150, Rgb{190, 190, 190}, shot)) << Describe(shot, 50, 150);
     // "Settings", then its "Details" button in the title bar and the first page where the dialog
     // comes.
@@ -252,7 +252,7 @@ TEST_F(DemoWindowTest, TheMotorPictureTogglesItsBitAndTheUnitButtonSwitchesTheTe
 {
     using namespace DemoUnits;
     ScreenShot shot;
-    ASSERT_TRUE(WaitForPixel(display, 600, 30, Rgb{40, 60, 110}, shot)) << Describe(shot, 600, 30) << vrn->Stderr();
+    ASSERT_TRUE(WaitForPixel(display, 300, 30, Rgb{40, 60, 110}, shot)) << Describe(shot, 300, 30) << vrn->Stderr();
     ASSERT_TRUE(ClickUntilPixel(display, 78, 270, 600, 300, Rgb{240, 244, 236}, shot)) << Describe(shot, 600, 300);
     ASSERT_TRUE(WaitForPixel(display, MotorX, MotorY, MotorOff, shot)) << Describe(shot, MotorX, MotorY);
     // Each touch toggles the motor's bit; the picture shows the state.

@@ -2,8 +2,7 @@
 // virtual X display: with the recipe's entry list shown, the load takes the row the operator
 // selected in the list, not the entry its button names.
 
-#include "tests/app/VrnProcess.h"
-#include "tests/app/XDisplay.h"
+#include "tests/app/DemoInWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -15,8 +14,6 @@
 
 using TestSupport::Rgb;
 using TestSupport::ScreenShot;
-using TestSupport::VrnProcess;
-using TestSupport::XDisplay;
 
 // A named namespace: the suite's files are compiled together.
 namespace RecipeListLoadProcess {
@@ -29,42 +26,14 @@ constexpr int EveningRowX = 720, EveningRowY = 100;
 bool Dark(Rgb a) { return a.r < 80 && a.g < 80 && a.b < 80; }
 bool Light(Rgb a) { return a.r > 200 && a.g > 200 && a.b > 200; }
 
-// The user action log's UTF-16 files, as ASCII.
-std::string ReadLogs(const std::filesystem::path& folder)
-{
-    std::string text;
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
-        std::ifstream in(entry.path(), std::ios::binary);
-        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
-            if (bytes[i + 1] == 0) {
-                text += bytes[i];
-            }
-        }
-    }
-    return text;
-}
+class RecipeListLoadTest : public TestSupport::DemoInWindow {};
 
-TEST(RecipeListLoadTest, TheLoadOnAShownListTakesItsSelectedRow)
+TEST_F(RecipeListLoadTest, TheLoadOnAShownListTakesItsSelectedRow)
 {
-    if (!XDisplay::ToolsPresent()) {
-        GTEST_SKIP() << "Xvfb, import or xdotool is not installed";
-    }
-    XDisplay display{800, 480};
-    ASSERT_TRUE(display.Started());
-    TestSupport::TempDir dir;
-    const std::filesystem::path project = dir / "demo";
-    std::filesystem::copy(std::filesystem::path(HMI_BINARY_DIR) / "examples" / "demo" / "project", project,
-                          std::filesystem::copy_options::recursive);
+    // The recipe's table as the demo delivers it.
+    std::filesystem::copy(BuiltDemo() / "data", project / "data", std::filesystem::copy_options::recursive);
     std::filesystem::remove_all(project / "userlog");
-
-    VrnProcess vrn({"-project", project.string()});
-    vrn.SetDisplay("x11");
-    vrn.SetEnvironment("DISPLAY", display.Name());
-    vrn.SetEnvironment("VRN_DEVICE_ROOT", (dir / "device").string());
-    vrn.Start();
-    ScreenShot shot;
+    ASSERT_TRUE(StartRuntime());
     const auto shows = [&](int x, int y, bool (*wanted)(Rgb)) {
         return TestSupport::WaitFor(
             [&] {
@@ -73,10 +42,6 @@ TEST(RecipeListLoadTest, TheLoadOnAShownListTakesItsSelectedRow)
             },
             std::chrono::seconds(20));
     };
-    ASSERT_TRUE(TestSupport::WaitFor([&] {
-        shot = display.Shoot();
-        return !shot.Empty() && shot.At(600, 30) == Rgb{40, 60, 110};
-    })) << vrn.Stderr();
     bool onRecipes = false;
     for (int attempt = 0; attempt < 3 && !onRecipes; ++attempt) {
         display.Click(RecipesX, RecipesY);
@@ -89,9 +54,8 @@ TEST(RecipeListLoadTest, TheLoadOnAShownListTakesItsSelectedRow)
     // The click is handled in a frame step; the log is written out when the runtime ends.
     std::this_thread::sleep_for(std::chrono::seconds(2));
 
-    vrn.Signal(SIGTERM);
-    ASSERT_EQ(vrn.Wait(std::chrono::seconds(30)), 0) << vrn.Stderr();
-    const std::string log = ReadLogs(project / "userlog");
+    StopRuntime();
+    const std::string log = TestSupport::UserLogText(project / "userlog");
     EXPECT_NE(log.find("<Load Recipe Start>\t\tEvening"), std::string::npos) << log;
     EXPECT_EQ(log.find("<Load Recipe Start>\t\tMorning"), std::string::npos) << log;
 }

@@ -67,7 +67,7 @@ TEST(TrendAxisProcessTest, ATypedMaximumMovesTheLevelAxis)
     vrn.SetEnvironment("VRN_DEVICE_ROOT", (dir / "device").string());
     vrn.Start();
     ScreenShot shot;
-    ASSERT_TRUE(WaitForPixel(display, 600, 30, TitleBar, shot)) << vrn.Stderr();
+    ASSERT_TRUE(WaitForPixel(display, 300, 30, TitleBar, shot)) << vrn.Stderr();
     for (int attempt = 0; attempt < 3 && !(shot.At(RecordingPixelX, RecordingPixelY) == RecordingOff); ++attempt) {
         display.Click(TrendsButtonX, TrendsButtonY);
         WaitForPixel(display, RecordingPixelX, RecordingPixelY, RecordingOff, shot);
