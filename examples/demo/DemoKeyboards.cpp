@@ -9,9 +9,11 @@ namespace Demo {
 
 namespace {
 
-// The system screens the keyboard table names: a numeric keyboard (its "-" key is the sign)
-// and the alphanumeric one. Both are keyboard screens (kind 6).
+// The system screens the keyboard table names: a numeric keyboard (its "-" key is the sign), the
+// same without the sign key for values that cannot be negative, and the alphanumeric one. All
+// are keyboard screens (kind 6).
 constexpr uint16_t kNumericScreen = 65001;
+constexpr uint16_t kUnsignedScreen = 65002;
 constexpr uint16_t kTextScreen = 65200;
 // The selection dialog of the printer and file lists: a list to pick from, Cancel and Enter.
 constexpr uint16_t kValueListScreen = 65115;
@@ -156,10 +158,11 @@ PixelRect Cell(int16_t x, int16_t y, int16_t width, int16_t height)
     return {x, y, static_cast<int16_t>(x + width), static_cast<int16_t>(y + height)};
 }
 
-// 336 x 336: the entry, the limits, and a block of 4 x 4 keys.
-ProjectWriter::ScreenFile NumericKeyboard(KeyboardParts& parts)
+// 336 x 336: the entry, the limits, and a block of 4 x 4 keys; the sign key only where the value
+// can be negative.
+ProjectWriter::ScreenFile NumericKeyboard(KeyboardParts& parts, bool withSign)
 {
-    KeyboardBuilder keyboard(parts, 336, 336, "Numeric keyboard");
+    KeyboardBuilder keyboard(parts, 336, 336, withSign ? "Numeric keyboard" : "Unsigned keyboard");
     keyboard.Display({12, 12, 324, 58}, kShowEntry, 24);
     // Room for the limits of a 32-bit value.
     keyboard.Text({12, 66, 46, 94}, kMinimumText);
@@ -179,7 +182,9 @@ ProjectWriter::ScreenFile NumericKeyboard(KeyboardParts& parts)
             keyboard.CharacterKey(at(column, row), digits[row][column]);
         }
     }
-    keyboard.Key(at(0, 3), kSign, 0, kSignText);
+    if (withSign) {
+        keyboard.Key(at(0, 3), kSign, 0, kSignText);
+    }
     keyboard.CharacterKey(at(1, 3), '0');
     keyboard.CharacterKey(at(2, 3), '.');
     const KeyLook edit{kKeyText, kEditKeyFace};
@@ -243,7 +248,8 @@ KeyboardParts AddKeyboards(ProjectWriter::ProjectFolder& demo)
                    {kMinimumText, "Min"},  {kMaximumText, "Max"},   {kEmptyText, ""},
                    {kUpText, "Up"},        {kDownText, "Down"},     {kPageUpText, "PgUp"},
                    {kPageDownText, "PgDn"}, {kWordLeftText, "<<"},  {kWordRightText, ">>"}};
-    demo.AddSystemScreen(kNumericScreen, "NumericKeyboard.scr", NumericKeyboard(parts));
+    demo.AddSystemScreen(kNumericScreen, "NumericKeyboard.scr", NumericKeyboard(parts, true));
+    demo.AddSystemScreen(kUnsignedScreen, "UnsignedKeyboard.scr", NumericKeyboard(parts, false));
     demo.AddSystemScreen(kTextScreen, "TextKeyboard.scr", TextKeyboard(parts));
     demo.AddSystemScreen(kValueListScreen, "SelectionList.scr", ValueListDialog(parts));
 
@@ -254,8 +260,21 @@ KeyboardParts AddKeyboards(ProjectWriter::ProjectFolder& demo)
     auto keyboards = std::make_shared<ProjectWriter::KeyboardSection>();
     keyboards->AddKeyboard(kNumericScreen, 0); // kNumericKeyboard
     keyboards->AddKeyboard(kTextScreen, 0);    // kTextKeyboard
+    keyboards->AddKeyboard(kUnsignedScreen, 0); // kUnsignedKeyboard
     demo.File().SetSection(Slot::KeyboardIndexRecords, keyboards);
     return parts;
+}
+
+uint16_t NumericKeyboardOf(const std::string& tagName)
+{
+    // The demo PLC's unsigned numbers.
+    static const char* const unsignedTags[] = {"Conveyor speed", "Motor trend interval", "Recipe entry"};
+    for (const char* name : unsignedTags) {
+        if (tagName == name) {
+            return kUnsignedKeyboard;
+        }
+    }
+    return kNumericKeyboard;
 }
 
 } // namespace Demo

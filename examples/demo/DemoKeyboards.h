@@ -1,5 +1,5 @@
 #pragma once
-// The demo's keyboards: a numeric keyboard for the value fields and a text keyboard for the batch
+// The demo's keyboards: numeric keyboards for the value fields and a text keyboard for the batch
 // name, written as system screens into the folder the language file names, and the project's
 // keyboard table whose entries the entry fields name.
 
@@ -15,6 +15,8 @@ namespace Demo {
 // Entries of the keyboard table.
 constexpr uint16_t kNumericKeyboard = 0;
 constexpr uint16_t kTextKeyboard = 1;
+// The numeric keyboard without the sign key.
+constexpr uint16_t kUnsignedKeyboard = 2;
 
 struct KeyboardParts {
     // The captions of the keys and labels, by text id.
@@ -25,5 +27,7 @@ struct KeyboardParts {
 
 // Adds both keyboards, the selection-list dialog (printers, files) and the keyboard table.
 KeyboardParts AddKeyboards(ProjectWriter::ProjectFolder& demo);
+// The numeric keyboard for a tag of the demo PLC: the one without the sign key for an unsigned tag.
+uint16_t NumericKeyboardOf(const std::string& tagName);
 
 } // namespace Demo

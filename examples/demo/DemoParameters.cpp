@@ -91,7 +91,7 @@ std::shared_ptr<ProjectWriter::ParameterDefinitionSection> Definitions(const Pro
     for (const DemoParameter& parameter : kParameters) {
         ProjectWriter::ParameterDefinitionSection::Definition definition;
         const bool isText = std::string(parameter.tag) == "Batch name";
-        definition.keyboardNumber = isText ? kTextKeyboard : kNumericKeyboard;
+        definition.keyboardNumber = isText ? kTextKeyboard : NumericKeyboardOf(parameter.tag);
         definition.valueTagId = tags.tagIds.at(parameter.tag);
         definition.parameterId = parameter.id;
         definition.descriptionTextId = text++;

@@ -61,11 +61,12 @@ ProjectWriter::ObjectRecord FunctionButton(PixelRect rect, std::uint16_t functio
                                       ButtonPage(textId, {255, 255, 255, 255}, {60, 90, 160, 255})}));
 }
 
-ProjectWriter::ObjectRecord NumberField(PixelRect rect, std::uint32_t tagId, bool entry)
+ProjectWriter::ObjectRecord NumberField(PixelRect rect, const ProjectWriter::CommunicationProjectTags& tags,
+                                        const std::string& tag, bool entry)
 {
     Records::ValueRecord value;
-    value.tagId = tagId;
-    value.keyboard = kNumericKeyboard;
+    value.tagId = tags.tagIds.at(tag);
+    value.keyboard = NumericKeyboardOf(tag);
     value.formatIndex = kWholeNumbers;
     ProjectWriter::ObjectRecord field =
         Records::ValuePicture(rect, value, entry, kTextOnly, {FieldPage({0, 0, 0, 255}, {255, 255, 255, 255})});
@@ -104,7 +105,7 @@ ProjectWriter::ScreenFile RecipesScreen(const ProjectWriter::CommunicationProjec
     std::int16_t y = 170;
     for (const auto& row : numbers) {
         screen.Add(Label({40, y, 240, static_cast<std::int16_t>(y + 34)}, 16, row.text));
-        screen.Add(NumberField({260, y, 460, static_cast<std::int16_t>(y + 34)}, tags.tagIds.at(row.tag), true));
+        screen.Add(NumberField({260, y, 460, static_cast<std::int16_t>(y + 34)}, tags, row.tag, true));
         y = static_cast<std::int16_t>(y + 50);
     }
     screen.Add(Label({40, y, 240, static_cast<std::int16_t>(y + 34)}, 16, kBatchText));
@@ -112,7 +113,7 @@ ProjectWriter::ScreenFile RecipesScreen(const ProjectWriter::CommunicationProjec
                                                kTextKeyboard, kTextOnly, {FieldPage({0, 0, 0, 255}, {255, 255, 255, 255})})));
     y = static_cast<std::int16_t>(y + 50);
     screen.Add(Label({40, y, 240, static_cast<std::int16_t>(y + 34)}, 16, kEntryText));
-    screen.Add(NumberField({260, y, 460, static_cast<std::int16_t>(y + 34)}, tags.tagIds.at("Recipe entry"), false));
+    screen.Add(NumberField({260, y, 460, static_cast<std::int16_t>(y + 34)}, tags, "Recipe entry", false));
     screen.Add(FunctionButton({500, 170, 700, 220}, kSaveEntryFunction, kRecipeNumber, 0, kSaveText));
     screen.Add(Label({500, 230, 780, 330}, 14, kHintText));
     screen.Add(EntryList());

@@ -111,11 +111,11 @@ ProjectWriter::ObjectRecord GraphBlockButton(PixelRect rect, uint16_t block, uin
                                       ButtonPage(onText, {255, 255, 255, 255}, {40, 150, 70, 255})}));
 }
 
-ProjectWriter::ObjectRecord ShownValue(PixelRect rect, uint32_t tagId, bool entry)
+ProjectWriter::ObjectRecord ShownValue(PixelRect rect, uint32_t tagId, bool entry, uint16_t keyboard = kNumericKeyboard)
 {
     Records::ValueRecord value;
     value.tagId = tagId;
-    value.keyboard = kNumericKeyboard;
+    value.keyboard = keyboard;
     value.formatIndex = 1; // whole numbers
     const ProjectWriter::ItemPage page = FieldPage({0, 0, 0, 255}, {255, 255, 255, 255});
     ProjectWriter::ObjectRecord field = Records::ValuePicture(rect, value, entry, kTextOnly, {page, page, page});
@@ -215,7 +215,8 @@ ProjectWriter::ScreenFile TrendsScreen(const ProjectWriter::CommunicationProject
                                               ButtonPage(kMotorOn, {255, 255, 255, 255}, {200, 120, 30, 255})})));
     screen.Add(GraphBlockButton({10, 285, 240, 325}, kMotorBlock, kMotorTrendIdle, kMotorTrendRecording));
     screen.Add(Label({10, 335, 160, 360}, 14, kIntervalLabel));
-    screen.Add(ShownValue({170, 335, 240, 360}, tags.tagIds.at("Motor trend interval"), true));
+    screen.Add(ShownValue({170, 335, 240, 360}, tags.tagIds.at("Motor trend interval"), true,
+                          NumericKeyboardOf("Motor trend interval")));
 
     // The start time is read before the graph and waits for it; the end time after it.
     screen.Add(WindowTime({10, 372, 120, 408}, kWindowStartTime));

@@ -126,7 +126,7 @@ ProjectWriter::ObjectRecord ValueField(PixelRect rect, const ProjectWriter::Comm
 {
     Records::ValueRecord value;
     value.tagId = tags.tagIds.at(name);
-    value.keyboard = kNumericKeyboard;
+    value.keyboard = NumericKeyboardOf(name);
     value.formatIndex = FormatGroupOf(name);
     value.layoutCode = 1; // the value, a blank and the unit of its format
     // The page shows where the value lies: above the tag's high limit, within its limits, below.
