@@ -33,7 +33,8 @@ ProjectWriter::TriggerDefinition Trigger(uint32_t kind, uint8_t flags, uint32_t 
 } // namespace
 
 void AddTriggers(ProjectWriter::ProjectFolder& demo, const ProjectWriter::CommunicationProjectTags& tags,
-                 ProjectWriter::ScriptTableDefinition& scripts, std::map<uint32_t, std::string>& texts)
+                 ProjectWriter::ScriptTableDefinition& scripts, std::map<uint32_t, std::string>& texts,
+                 const std::function<void(ProjectWriter::TriggerTableDefinition&)>& more)
 {
     const uint32_t seconds = tags.tagIds.at("Seconds running");
     const uint32_t warning = tags.tagIds.at("Level warning");
@@ -64,6 +65,9 @@ void AddTriggers(ProjectWriter::ProjectFolder& demo, const ProjectWriter::Commun
         Trigger(1, Def::kRepeat, kWarningRepeatSeconds, 2, ProjectWriter::CompareRecord(kLess, level, 80)),
         Trigger(12, 0, 0, 3, ProjectWriter::WordsRecord({0})),
     };
+    if (more) {
+        more(table);
+    }
     ProjectWriter::AddTriggerTable(demo.File(), table);
     texts[kSecondsRunningText] = "Seconds running";
     texts[kWarningOffText] = "Tank level normal";

@@ -8,16 +8,20 @@
 #include "tools/projectwriter/ProjectFolder.h"
 #include "tools/projectwriter/ScreenFile.h"
 #include "tools/projectwriter/ScriptTableWriter.h"
+#include "tools/projectwriter/TriggerTableWriter.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 
 namespace Demo {
 
 // Appends the triggers' scripts to the script table and writes the action and trigger tables.
+// `more` adds triggers of its own to the table before it is written.
 void AddTriggers(ProjectWriter::ProjectFolder& demo, const ProjectWriter::CommunicationProjectTags& tags,
-                 ProjectWriter::ScriptTableDefinition& scripts, std::map<uint32_t, std::string>& texts);
+                 ProjectWriter::ScriptTableDefinition& scripts, std::map<uint32_t, std::string>& texts,
+                 const std::function<void(ProjectWriter::TriggerTableDefinition&)>& more = {});
 
 // Overview: "Seconds running" below the process values.
 void AddRunningFields(ProjectWriter::ScreenFile& screen, const ProjectWriter::CommunicationProjectTags& tags);

@@ -6,6 +6,7 @@
 #include "examples/demo/DemoGerman.h"
 #include "examples/demo/DemoAlarms.h"
 #include "examples/demo/DemoClock.h"
+#include "examples/demo/DemoBusy.h"
 #include "examples/demo/DemoKeyboards.h"
 #include "examples/demo/DemoMedia.h"
 #include "examples/demo/DemoParameters.h"
@@ -35,6 +36,7 @@
 #include <map>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -52,7 +54,6 @@ constexpr uint32_t kBackText = 4;
 constexpr uint32_t kMotorText = 5;
 constexpr uint32_t kTankLevelText = 6;
 constexpr uint32_t kTemperatureText = 7;
-constexpr uint32_t kPiecesText = 8;
 constexpr uint32_t kConveyorText = 9;
 constexpr uint32_t kPressureText = 10;
 constexpr uint32_t kLineSettingsText = 11;
@@ -344,7 +345,8 @@ ProjectWriter::ScreenFile DetailsDialog()
     return dialog;
 }
 
-void AddScreensAndTexts(ProjectWriter::ProjectFolder& demo, const ProjectWriter::CommunicationProjectTags& tags)
+void AddScreensAndTexts(ProjectWriter::ProjectFolder& demo, const ProjectWriter::CommunicationProjectTags& tags,
+                        bool busy)
 {
     const KeyboardParts keyboards = AddKeyboards(demo);
     AddClockPattern(demo);
@@ -410,7 +412,11 @@ void AddScreensAndTexts(ProjectWriter::ProjectFolder& demo, const ProjectWriter:
     AddScripts(demo, tags, kTanksScreen, *permissions, texts,
                [&](ProjectWriter::ScriptTableDefinition& table) {
                    special = AddSpecialScripts(demo, tags, table);
-                   AddTriggers(demo, tags, table, texts);
+                   AddTriggers(demo, tags, table, texts, [&](ProjectWriter::TriggerTableDefinition& triggers) {
+                       if (busy) {
+                           AddBusyTriggers(demo, tags, table, triggers);
+                       }
+                   });
                });
     AddSpecialScreen(demo, tags, special, texts);
     texts.merge(ListTexts());
@@ -466,8 +472,9 @@ void WriteLogo(const std::filesystem::path& path)
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: make_demo <project folder>\n");
+    const bool busy = argc == 3 && std::string_view(argv[2]) == "--busy";
+    if (argc != 2 && !busy) {
+        std::fprintf(stderr, "usage: make_demo <project folder> [--busy]\n");
         return 1;
     }
     try {
@@ -479,7 +486,7 @@ int main(int argc, char** argv)
         demo.VrnIni().Set("General", "WebcamTimeout", "10");
         // One simulated PLC with a few tags of each type and the level setpoint.
         const ProjectWriter::CommunicationProjectTags tags = ProjectWriter::AddDemoCommunication(demo, true);
-        AddScreensAndTexts(demo, tags);
+        AddScreensAndTexts(demo, tags, busy);
         AddUserLog(demo, tags);
         AddDemoRecipes(demo, tags, argv[1]);
         AddDemoParameters(demo, tags);
