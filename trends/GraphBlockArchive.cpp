@@ -10,6 +10,7 @@
 #include "trends/ArchiveFileName.h"
 #include "trends/GraphBlockManager.h"
 #include "trends/GraphBlock.h"
+#include "utility/OperatorFileName.h"
 #include "trends/GraphBlockSettings.h"
 #include "trends/TdbFile.h"
 #include "trends/TdbFileOperations.h"
@@ -19,6 +20,7 @@
 #include "utility/SystemMessagePosters.h"
 
 #include <algorithm>
+#include <optional>
 #include <cctype>
 #include <filesystem>
 #include <system_error>
@@ -281,11 +283,15 @@ std::string GraphBlock::ArchivePath(std::uint16_t id, const std::string& text, b
 {
     const std::string name = addExtension ? ArchiveFileName::AddExtension(text) : text;
     if (!absolute) {
-        if (!IsPlainArchiveName(text)) {
+        // Typed names go through the one check of names from outside as well: no control
+        // characters, and no link in the archive folder that leads out of it.
+        const std::optional<std::string> placed =
+            IsPlainArchiveName(text) ? KTN::Utility::PlaceOperatorFileName(m_tdb->GetFolder(), name) : std::nullopt;
+        if (!placed) {
             SystemMessage::PostFileNotWritable(text, SystemMessage::Action::None);
             return {};
         }
-        return m_tdb->PathOf(name);
+        return *placed;
     }
     if (!IsAbsoluteArchivePath(text)) {
         const char* verb = id == SaveArchiveFileAsPath ? "save" : id == LoadArchiveFilePath ? "load" : "view";

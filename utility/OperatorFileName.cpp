@@ -11,20 +11,44 @@ namespace KTN::Utility {
 
 namespace {
 
-// The place on the Linux file system with every link resolved; for a file that does not exist
-// yet, the links of the part that does.
+// Links that lead to links: more than this is a loop.
+constexpr int MaxLinkSteps = 40;
+
+// The place of a Linux path with every link resolved; for a file that does not exist yet, the
+// links of the part that does. A link that leads nowhere yet is followed too: writing the file
+// would create it where the link points.
+std::optional<std::filesystem::path> RealLinuxPlace(const std::filesystem::path& path, int steps)
+{
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+    if (error) {
+        return std::nullopt;
+    }
+    if (std::filesystem::is_symlink(std::filesystem::symlink_status(absolute, error))) {
+        if (steps >= MaxLinkSteps) {
+            return std::nullopt;
+        }
+        const std::filesystem::path target = std::filesystem::read_symlink(absolute, error);
+        if (error) {
+            return std::nullopt;
+        }
+        return RealLinuxPlace(target.is_absolute() ? target : absolute.parent_path() / target, steps + 1);
+    }
+    std::filesystem::path real = std::filesystem::weakly_canonical(absolute, error);
+    if (error) {
+        return std::nullopt;
+    }
+    return real.lexically_normal();
+}
+
+// The place on the Linux file system of a path as the runtime writes it.
 std::optional<std::filesystem::path> RealPlace(std::string_view runtimePath)
 {
     const std::optional<std::string> mapped = Os::MapDevicePath(runtimePath.empty() ? "." : runtimePath);
     if (!mapped) {
         return std::nullopt;
     }
-    std::error_code error;
-    std::filesystem::path real = std::filesystem::weakly_canonical(std::filesystem::absolute(*mapped, error), error);
-    if (error) {
-        return std::nullopt;
-    }
-    return real.lexically_normal();
+    return RealLinuxPlace(*mapped, 0);
 }
 
 // Component-wise, so that "/p/data" does not hold "/p/database/x".

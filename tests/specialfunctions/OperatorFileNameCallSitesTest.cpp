@@ -28,7 +28,7 @@ TEST(OperatorFileNameCallSites, HostileNamesWriteNoFile)
     const char* const names[] = {"a\tb", "a\nb", "..\\..\\..\\..\\..\\tmp\\x\\cap", "x/../../y", "link\\report",
                                  "\\Storage Card\\a\rb"};
     for (const char* name : names) {
-        for (const std::uint16_t id : {0x00CE, 0x00D6}) {
+        for (const std::uint16_t id : {std::uint16_t{0x00CE}, std::uint16_t{0x00D6}}) {
             EXPECT_FALSE(SF::SaveHistoryInFile::BuildRequest(id, name, settings, 0)) << id << ' ' << name;
         }
         EXPECT_EQ(SF::SaveAsBMP::ResolvePath(name, data.string()), "") << name;

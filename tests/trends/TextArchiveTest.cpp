@@ -200,6 +200,7 @@ TEST_F(TextArchiveTest, OperationsRefuseWhatTheyMustNot)
         {GraphBlock::LoadArchiveFilePath, "run1", "Cannot load graph file from full path: Given path is not absolute."},
         {GraphBlock::ViewArchiveFilePath, "run1", "Cannot view graph file from full path: Given path is not absolute."},
         {GraphBlock::SaveArchiveFileAs, "../run1", "Can't create or write to file '../run1' !"},
+        {GraphBlock::SaveArchiveFileAs, "run\n1", "Can't create or write to file 'run\n1' !"},
         {GraphBlock::LoadArchiveFile, "sub/run1.gdb", "Can't create or write to file 'sub/run1.gdb' !"},
         {GraphBlock::DeleteArchiveFile, "../keep.gdb", "Cannot delete archive file"},
         {GraphBlock::DeleteArchiveFile, "missing.gdb", "Cannot delete archive file"},

@@ -20,12 +20,6 @@ namespace {
 
 using namespace TrendsTest;
 
-class NoBinder : public TagBinderAbs {
-public:
-    void AddTagObserver(TagValue*, UpdateObserver*) override {}
-    void RemoveTagObserver(TagValue*, UpdateObserver*) override {}
-};
-
 class TrendGestureTest : public TrendsFixture {
 protected:
     std::unique_ptr<TrendGraph> MakeGraph(std::uint8_t flags)

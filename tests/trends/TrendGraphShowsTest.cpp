@@ -19,12 +19,6 @@ namespace {
 
 using namespace TrendsTest;
 
-class NoBinder : public TagBinderAbs {
-public:
-    void AddTagObserver(TagValue*, UpdateObserver*) override {}
-    void RemoveTagObserver(TagValue*, UpdateObserver*) override {}
-};
-
 constexpr std::uint32_t kIndicatorColour = 0xFFC00000;
 
 class TrendGraphShowsTest : public TrendsFixture {

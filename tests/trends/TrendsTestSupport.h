@@ -4,6 +4,7 @@
 // records built with the project writer.
 
 #include "communication/TagSubscriber.h"
+#include "objects/core/TagBinderAbs.h"
 #include "platform/os/Clock.h"
 #include "platform/os/Tick.h"
 #include "tags/NumericValue.h"
@@ -103,6 +104,13 @@ NumericValue<T>& AddNumeric(std::uint32_t id, T initial = T{})
     TagRegistry::Instance().SetValue(id, TagRegistry::ValueWord::Owned(std::move(value)));
     return ref;
 }
+
+// A binder that binds nothing: for graphs whose tags the test sets itself.
+class NoBinder : public TagBinderAbs {
+public:
+    void AddTagObserver(TagValue*, UpdateObserver*) override {}
+    void RemoveTagObserver(TagValue*, UpdateObserver*) override {}
+};
 
 class TrendsFixture : public testing::Test {
 protected:

@@ -22,6 +22,8 @@ protected:
         std::filesystem::create_symlink(Root() / "outside", Root() / "project" / "data" / "link");
         std::filesystem::create_symlink("../../outside", Root() / "project" / "data" / "rel");
         std::filesystem::create_symlink(Root() / "project" / "data" / "sub", Root() / "project" / "data" / "inner");
+        // A link to a file that does not exist yet: writing through it would create it outside.
+        std::filesystem::create_symlink(Root() / "outside" / "new.csv", Root() / "project" / "data" / "dangling.csv");
     }
     const std::filesystem::path& Root() const { return m_device.Root(); }
     std::string DataFolder() const { return (Root() / "project" / "data").string(); }
@@ -46,6 +48,7 @@ TEST_F(OperatorFileNameTest, HostileNamesAreRefused)
         "x\x7F.csv",
         "link/x.csv",
         "link/new/x.csv",
+        "dangling.csv",
         "rel/x.csv",
         "sub/../link/x.csv",
         "\\data\\a\nb",
