@@ -45,6 +45,13 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:ha
   python3 tests/monkey/monkey.py --vrn build/sanitize/app/vrn --project build/sanitize/examples/demo/project \
   --seed "${MONKEY_SEED:-1}" --seconds "${MONKEY_SECONDS:-60}"
 
+# The demo's busy variant (every writer at work) for a minute: its open files stay flat and the
+# close request ends it cleanly, without a leak report. Resident memory is judged by the longer
+# run on an optimised build (tools/crashloop/loadrun.py): the sanitizer keeps freed memory aside.
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  python3 tools/crashloop/loadrun.py --build build/sanitize --minutes 1 --interval 10 --settle 0.5 \
+  --rss-growth 1000000 --work "${TMPDIR:-/tmp}/vrn-loadrun-test"
+
 # Each reader of outside data meets its fuzzer (libFuzzer, ASan and UBSan) from its seeds.
 FUZZ_BUILD=build/sanitize bash scripts/fuzz-all.sh "${FUZZ_SECONDS:-$fuzz_seconds}"
 

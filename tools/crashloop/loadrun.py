@@ -37,8 +37,9 @@ def main():
     parser.add_argument("--interval", type=float, default=10)
     parser.add_argument("--settle", type=float, default=0.3, help="fraction of the run in which bounds fill")
     parser.add_argument("--rss-growth", type=int, default=1024, help="KiB resident memory may grow after settling")
+    parser.add_argument("--fd-growth", type=int, default=2,
+                        help="open files beyond those after settling (a write under way holds one)")
     parser.add_argument("--work", default="/tmp/vrn-loadrun")
-    parser.add_argument("--vrn-wrapper", default="", help="a command put before vrn (e.g. a sanitizer's)")
     args = parser.parse_args()
 
     build = Path(args.build).resolve()
@@ -50,7 +51,7 @@ def main():
                    stdout=subprocess.DEVNULL)
     env = dict(os.environ, HMI_DISPLAY="headless", VRN_DEVICE_ROOT=str(work / "device"),
                XDG_RUNTIME_DIR=str(work / "run"))
-    command = args.vrn_wrapper.split() + [str(build / "app/vrn"), "-project", str(work / "project")]
+    command = [str(build / "app/vrn"), "-project", str(work / "project")]
     log = open(work / "vrn.log", "wb")
     process = subprocess.Popen(command, env=env, stdout=log, stderr=subprocess.STDOUT, cwd=work)
 
@@ -83,11 +84,11 @@ def main():
         print("too few samples after settling to judge growth")
         return 0
     growth = settled[-1][1] - min(s[1] for s in settled)
-    fd_growth = settled[-1][2] - settled[0][2]
+    fd_growth = settled[-1][2] - min(s[2] for s in settled)
     rate = growth / max(settled[-1][0] - settled[0][0], 1)
     print(f"after settling: resident memory {settled[0][1]} -> {settled[-1][1]} KiB "
           f"(+{growth} KiB, {rate:.2f} KiB/s), open files {settled[0][2]} -> {settled[-1][2]}")
-    if growth > args.rss_growth or fd_growth > 0:
+    if growth > args.rss_growth or fd_growth > args.fd_growth:
         print("FAILED: memory or open files still grow after the bounds filled")
         return 1
     print("flat after settling")
