@@ -136,8 +136,9 @@ TEST_F(RecipeWiring, WithTheBusyIndicationATransferReleasesThePressedButton)
         std::filesystem::create_directories(dir / "appl");
         std::ofstream(dir / "appl" / "vrn.ini", std::ios::trunc)
             << "[General]\nShowProgressAnimationAtRecipe=" << (busy ? 1 : 0) << "\n";
-        auto config = std::make_shared<Configuration>(ConfigurationSource{dir.Path().string() + "/"},
-                                                      std::make_unique<MemoryAppState>());
+        ConfigurationSource source;
+        source.projectDirectory = dir.Path().string() + "/";
+        auto config = std::make_shared<Configuration>(source, std::make_unique<MemoryAppState>());
         ASSERT_TRUE(config->ReadSettingsFile());
         root->SetConfiguration(config);
         RecipeManagerAbs& manager = Manager({BatchDefinition()});
