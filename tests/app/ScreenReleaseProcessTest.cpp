@@ -1,8 +1,7 @@
 // A screen that is left and later dropped from the screen cache while its objects still have
 // requests waiting for the GUI thread: the runtime must go on, whatever the screens did before.
 
-#include "tests/app/VrnProcess.h"
-#include "tests/app/XDisplay.h"
+#include "tests/app/DemoInWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -13,8 +12,6 @@
 
 using TestSupport::Rgb;
 using TestSupport::ScreenShot;
-using TestSupport::VrnProcess;
-using TestSupport::XDisplay;
 
 namespace {
 
@@ -34,7 +31,7 @@ struct Check {
 
 constexpr Check kOverview{"Overview (its own button marked)", {100, 445}, kMarked};
 constexpr Check kMore{"More (English marked)", {90, 165}, kMarked};
-constexpr Check kParameters{"Parameters (first row selected)", {50, 88}, Rgb{20, 20, 20}};
+constexpr Check kParameters{"Parameters (first row selected)", {75, 80}, Rgb{20, 20, 20}};
 
 std::string Describe(const ScreenShot& shot, const Check& check)
 {
@@ -43,31 +40,22 @@ std::string Describe(const ScreenShot& shot, const Check& check)
            std::to_string(c.b);
 }
 
-class ScreenReleaseTest : public testing::Test {
+class ScreenReleaseTest : public TestSupport::DemoInWindow {
 protected:
     void SetUp() override
     {
-        if (!XDisplay::ToolsPresent()) {
-            GTEST_SKIP() << "Xvfb, import or xdotool is not installed";
+        DemoInWindow::SetUp();
+        if (IsSkipped() || HasFatalFailure()) {
+            return;
         }
-        ASSERT_TRUE(display.Started());
-        project = dir / "demo";
-        std::filesystem::copy(std::filesystem::path(HMI_BINARY_DIR) / "examples" / "demo" / "project", project,
-                              std::filesystem::copy_options::recursive);
-        std::filesystem::remove_all(project / "data");
-        vrn = std::make_unique<VrnProcess>(std::vector<std::string>{"-project", project.string()});
-        vrn->SetDisplay("x11");
-        vrn->SetEnvironment("DISPLAY", display.Name());
-        vrn->Start();
+        ASSERT_TRUE(StartRuntime());
     }
-
     void TearDown() override
     {
         if (vrn && vrn->IsRunning()) {
             EXPECT_TRUE(TestSupport::WaitFor([&] { return std::filesystem::exists(project / "data" / "AppState"); }));
-            vrn->Signal(SIGTERM);
-            EXPECT_EQ(vrn->Wait(std::chrono::seconds(30)), 0) << vrn->Stderr();
         }
+        DemoInWindow::TearDown();
     }
 
     // Touches the point until the screen shows (a touch while a screen change still holds input
@@ -94,18 +82,12 @@ protected:
         }
         return false;
     }
-
-    XDisplay display{800, 480};
-    TestSupport::TempDir dir;
-    std::filesystem::path project;
-    std::unique_ptr<VrnProcess> vrn;
 };
 
 } // namespace
 
 TEST_F(ScreenReleaseTest, MoreParametersBackBackKeepsTheRuntimeAliveEveryTime)
 {
-    ScreenShot shot;
     ASSERT_TRUE(TestSupport::WaitForPixel(display, kOverview.pixel.x, kOverview.pixel.y, kOverview.colour, shot))
         << Describe(shot, kOverview) << vrn->Stderr();
     for (int run = 1; run <= 20; ++run) {
