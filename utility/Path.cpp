@@ -187,20 +187,61 @@ std::string NormalizePath(std::string_view path)
 
 namespace {
 
+// Links that lead to links: more than this is a loop.
+constexpr int MaxLinkSteps = 40;
+
+// The place of a Linux path with every link resolved; for a file that does not exist yet, the
+// links of the part that does. A link that leads nowhere yet is followed too: writing the file
+// would create it where the link points.
+std::optional<std::filesystem::path> RealLinuxPlace(const std::filesystem::path& path, int steps)
+{
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+    if (error) {
+        return std::nullopt;
+    }
+    if (std::filesystem::is_symlink(std::filesystem::symlink_status(absolute, error))) {
+        if (steps >= MaxLinkSteps) {
+            return std::nullopt;
+        }
+        const std::filesystem::path target = std::filesystem::read_symlink(absolute, error);
+        if (error) {
+            return std::nullopt;
+        }
+        return RealLinuxPlace(target.is_absolute() ? target : absolute.parent_path() / target, steps + 1);
+    }
+    std::filesystem::path real = std::filesystem::weakly_canonical(absolute, error);
+    if (error) {
+        return std::nullopt;
+    }
+    return real.lexically_normal();
+}
+
 // The file's real place, links resolved, on the Linux file system; nothing where it cannot be
 // told (a network or drive path).
 std::optional<std::filesystem::path> PathRealPlace(std::string_view path)
 {
-    const std::optional<std::string> mapped = Os::MapDevicePath(path);
+    const std::optional<std::string> mapped = Os::MapDevicePath(path.empty() ? "." : path);
     if (!mapped) {
         return std::nullopt;
     }
-    std::error_code error;
-    std::filesystem::path real = std::filesystem::weakly_canonical(*mapped, error);
-    if (error) {
-        return std::nullopt;
+    return RealLinuxPlace(*mapped, 0);
+}
+
+// Component-wise, so that "/p/viz" does not hold "/p/vizzz/x".
+bool IsBelowRealFolder(const std::filesystem::path& folder, const std::filesystem::path& file)
+{
+    auto part = file.begin();
+    for (const std::filesystem::path& folderPart : folder) {
+        if (folderPart.empty()) {
+            break; // the folder's trailing separator
+        }
+        if (part == file.end() || *part != folderPart) {
+            return false;
+        }
+        ++part;
     }
-    return real;
+    return part != file.end();
 }
 
 } // namespace
@@ -257,17 +298,14 @@ bool IsFileBelowFolder(std::string_view folder, std::string_view path)
     if (!realFolder || !realFile) {
         return !realFolder && !realFile;
     }
-    // Component-wise: "/p/viz" does not hold "/p/vizzz/x".
-    auto file = realFile->begin();
-    for (auto part = realFolder->begin(); part != realFolder->end(); ++part, ++file) {
-        if (part->empty() && std::next(part) == realFolder->end()) {
-            break; // the folder's trailing separator
-        }
-        if (file == realFile->end() || *file != *part) {
-            return false;
-        }
-    }
-    return true;
+    return IsBelowRealFolder(*realFolder, *realFile);
+}
+
+bool StaysBelowThroughLinks(std::string_view folder, std::string_view path)
+{
+    const std::optional<std::filesystem::path> realFolder = PathRealPlace(folder);
+    const std::optional<std::filesystem::path> realFile = PathRealPlace(path);
+    return realFolder && realFile && IsBelowRealFolder(*realFolder, *realFile);
 }
 
 void SetProjectDirectorySource(ProjectDirectorySource source)

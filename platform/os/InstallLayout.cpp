@@ -1,9 +1,9 @@
 #include "platform/os/InstallLayout.h"
 
 #include "platform/os/InstallDirs.h"
+#include "platform/os/Process.h"
 
 #include <cstdlib>
-#include <unistd.h>
 
 namespace Os {
 
@@ -30,12 +30,8 @@ std::filesystem::path UserDataFolder()
 
 std::filesystem::path ProgramFolder()
 {
-    char buffer[4096];
-    const ssize_t length = ::readlink("/proc/self/exe", buffer, sizeof(buffer) - 1);
-    if (length <= 0) {
-        return {};
-    }
-    return std::filesystem::path(std::string(buffer, static_cast<size_t>(length))).parent_path();
+    const std::string program = GetExecutablePath();
+    return program.empty() ? std::filesystem::path() : std::filesystem::path(program).parent_path();
 }
 
 bool IsInstalledProgram()
