@@ -22,6 +22,7 @@
 #include "rendering/ModuleVRN.h"
 #include "project/PrinterAbs.h"
 #include "printing/CupsQueue.h"
+#include "printing/ParamListSource.h"
 #include "printing/PrinterCE.h"
 #include "printing/ReportPage.h"
 #include "gui/GuiCommands.h"
@@ -93,32 +94,6 @@ std::vector<KTN::Print::HistoryLine> HistoryLinesOf(Alarm::ServiceAbs* alarms)
     return lines;
 }
 
-// The shown parameters of the project's parameter lists: number, description and value with the
-// format's text.
-std::vector<KTN::Print::ParamListLine> ParamListLinesOf(const ParameterListModel& model)
-{
-    std::vector<KTN::Print::ParamListLine> lines;
-    for (const ParameterDefinition& definition : model.GetDefinitions()) {
-        if (!definition.IsVisible()) {
-            continue;
-        }
-        KTN::Print::ParamListLine line;
-        line.number = definition.parameterId;
-        if (definition.descriptionTextId != ParameterDefinition::NoDescription) {
-            line.description = RunnerTextsSlot::Get().GetText(static_cast<int32_t>(definition.descriptionTextId));
-        }
-        if (definition.value) {
-            line.value = definition.value->GetText();
-            const std::string unit = definition.value->GetFormatText();
-            if (!unit.empty()) {
-                line.value += " " + unit;
-            }
-        }
-        lines.push_back(std::move(line));
-    }
-    return lines;
-}
-
 // The printer's view of the running program: the project's folders, the GUI thread's command
 // handler and the display's image as a 16-bit BMP file.
 KTN::Print::PrinterHost MakePrinterHost(ProjectRoot& root)
@@ -127,6 +102,8 @@ KTN::Print::PrinterHost MakePrinterHost(ProjectRoot& root)
     host.projectDirectory = root.GetProjectDirectory();
     host.dataFolder = root.GetDataDirectory();
     host.projectName = root.GetProjectBaseName();
+    host.configuredPrinter = root.GetPrinterName();
+    host.documentTag = root.GetPrintDocumentTag();
     host.post = [](std::function<void()> call) { PostGuiCommand(new GuiCallbackCommand(std::move(call))); };
     host.dumpScreen = [](const std::string& path) {
         Rnd::BmpWriter writer(16);
@@ -142,7 +119,19 @@ KTN::Print::PrinterHost MakePrinterHost(ProjectRoot& root)
         return root.HasSystemValue(id) ? root.GetSystemValueList(id) : std::vector<TagValue*>();
     };
     host.historyLines = [&root] { return HistoryLinesOf(root.GetAlarmService()); };
-    host.paramListLines = [&root] { return ParamListLinesOf(*root.GetParameterListModel()); };
+    host.historyCharacterLimit = [] {
+        RunnerGUIImpl* runner = GetRunnerGUI();
+        return runner != nullptr ? runner->GetAverageTextLength() : 0u;
+    };
+    host.paramListSpec = [](uint32_t controlId) -> std::optional<KTN::Print::ParamListPrintSpec> {
+        RunnerGUIImpl* runner = GetRunnerGUI();
+        auto* screens = runner != nullptr ? dynamic_cast<ScreenManager*>(&runner->GetScreenManager()) : nullptr;
+        return screens != nullptr ? KTN::Print::ParamListSource::FindOnScreen(screens->GetCurrentScreen(), controlId)
+                                  : std::nullopt;
+    };
+    host.paramListLines = [&root](const KTN::Print::ParamListPrintSpec& spec) {
+        return KTN::Print::ParamListSource::LinesOf(*root.GetParameterListModel(), spec);
+    };
     host.opener = KTN::Print::PrinterDC::ProfileOpener(KTN::Print::DeviceProfile::FromDeviceConfig());
     host.queueOf = &KTN::Print::QueueOfPort;
     return host;

@@ -8,6 +8,7 @@
 #include <cairo-pdf.h>
 #include <cairo.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
@@ -139,6 +140,32 @@ bool DocApi::DrawText(int32_t x, int32_t y, int32_t w, int32_t h, int32_t alignm
     cairo_move_to(m_cairo, left, (h - (font.ascent + font.descent)) / 2.0 + font.ascent);
     cairo_show_text(m_cairo, text.c_str());
     cairo_restore(m_cairo);
+    const bool ok = cairo_status(m_cairo) == CAIRO_STATUS_SUCCESS;
+    m_failed = m_failed || !ok;
+    return ok;
+}
+
+bool DocApi::DrawPicture(int32_t x, int32_t y, int32_t w, int32_t h, const PrintPicture& picture)
+{
+    const int32_t pw = picture.width;
+    const int32_t ph = picture.height;
+    if (!m_inPage || w <= 0 || h <= 0 || pw <= 0 || ph <= 0 ||
+        picture.pixels.size() < static_cast<std::size_t>(pw) * static_cast<std::size_t>(ph)) {
+        return false;
+    }
+    cairo_surface_t* image = cairo_image_surface_create_for_data(
+        reinterpret_cast<unsigned char*>(const_cast<uint32_t*>(picture.pixels.data())), CAIRO_FORMAT_ARGB32, pw, ph,
+        pw * 4);
+    const double fit = std::min(static_cast<double>(w) / pw, static_cast<double>(h) / ph);
+    cairo_save(m_cairo);
+    cairo_scale(m_cairo, m_scale, m_scale);
+    cairo_translate(m_cairo, m_originX + x + (w - pw * fit) / 2.0, m_originY + y + (h - ph * fit) / 2.0);
+    cairo_scale(m_cairo, fit, fit);
+    cairo_set_source_surface(m_cairo, image, 0, 0);
+    cairo_rectangle(m_cairo, 0, 0, pw, ph);
+    cairo_fill(m_cairo);
+    cairo_restore(m_cairo);
+    cairo_surface_destroy(image);
     const bool ok = cairo_status(m_cairo) == CAIRO_STATUS_SUCCESS;
     m_failed = m_failed || !ok;
     return ok;

@@ -1,21 +1,25 @@
 #include "printing/ParamListPrinter.h"
 
+#include "tags/StringEncoding.h"
+
 #include <algorithm>
 
 namespace KTN::Print::ParamListPrinter {
 
 namespace {
 constexpr int32_t kColumnGap = 10;
-// Shares of the usable width (percent): number, description, value.
-constexpr int32_t kColumnShares[3] = {20, 50, 30};
+// Left of the page's width for the three gaps.
+constexpr int32_t kGapsWidth = 30;
 } // namespace
 
-bool Print(const std::vector<ParamListLine>& lines, std::size_t& index, TextPage& page, const PrinterText& text)
+bool Print(const ParamListPrintSpec& spec, const std::vector<ParamListLine>& lines, std::size_t& index,
+           TextPage& page, const PrinterText& text)
 {
     if (index >= lines.size()) {
         return false;
     }
     page.elements.clear();
+    page.pictures.clear();
     const int32_t pitch = text.Pitch();
     if (pitch <= 0) {
         return false;
@@ -25,25 +29,40 @@ bool Print(const std::vector<ParamListLine>& lines, std::size_t& index, TextPage
         text.DrawHeader(page);
         y = 3 * pitch;
     }
-    const int32_t usable = std::max(page.width - 3 * kColumnGap, 0);
-    int32_t widths[3] = {};
-    for (int k = 0; k < 3; ++k) {
-        widths[k] = usable * kColumnShares[k] / 100;
+    const int64_t usable = page.width - kGapsWidth;
+    std::array<int32_t, 4> widths{};
+    for (std::size_t k = 0; k < widths.size(); ++k) {
+        widths[k] = spec.controlWidth > 0 ? static_cast<int32_t>(usable * spec.columnWidths[k] / spec.controlWidth) : 0;
     }
     const int32_t lineHeight = text.Metrics().lineHeight > 0 ? text.Metrics().lineHeight : pitch;
-    while (y + pitch < page.height && index < lines.size()) {
+    if (y + pitch >= page.height) {
+        return true;
+    }
+    while (index < lines.size()) {
         const ParamListLine& line = lines[index];
         const int32_t count = static_cast<int32_t>(std::count(line.description.begin(), line.description.end(), '\n')) + 1;
         const int32_t rowHeight = count == 1 ? pitch : count * lineHeight;
         int32_t x = 0;
-        page.AddLine(x, y, widths[0], pitch, PrintTextElement::Right, std::to_string(line.number));
+        if (line.picture) {
+            page.pictures.push_back({x, y, widths[0], pitch, line.picture});
+        }
         x += widths[0] + kColumnGap;
-        page.elements.push_back({x, y, widths[1], rowHeight, count, count == 1 ? pitch : lineHeight,
-                                 PrintTextElement::Left, line.description});
+        page.AddLine(x, y, widths[1], pitch, PrintTextElement::Left,
+                     spec.digitMask.empty() ? std::to_string(line.number) : FormatDigitMask(line.number, spec.digitMask));
         x += widths[1] + kColumnGap;
-        page.AddLine(x, y, widths[2], pitch, PrintTextElement::Left, line.value);
+        page.elements.push_back({x, y, widths[2], rowHeight, count, count == 1 ? pitch : lineHeight,
+                                 PrintTextElement::Left, line.description});
+        x += widths[2] + kColumnGap;
+        std::string value = line.value;
+        if (spec.showFormatText && !line.formatText.empty()) {
+            value += " " + line.formatText;
+        }
+        page.AddLine(x, y, widths[3], pitch, PrintTextElement::Left, std::move(value));
         y += rowHeight;
         ++index;
+        if (y + pitch >= page.height) {
+            break;
+        }
     }
     return true;
 }

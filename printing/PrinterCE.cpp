@@ -246,10 +246,16 @@ std::unique_ptr<PrinterDC> PrinterCE::CreatePrinterDC() const
 
 std::string PrinterCE::PrepareDocumentName() const
 {
-    return "VRNW Document";
+    static const std::string fallback = "VRNW Document";
+    if (m_host.documentTag == -1) {
+        return fallback;
+    }
+    DisplayableValue value(static_cast<uint32_t>(m_host.documentTag), 0, nullptr, DisplayableValue::NoFormatId, 0);
+    // A tag the project does not have names nothing: the document keeps the usual name.
+    return value.GetValue() != nullptr ? value.GetText() : fallback;
 }
 
-bool PrinterCE::StartJob(BusyKind kind, bool withHeader, uint16_t reportScreen)
+bool PrinterCE::StartJob(BusyKind kind, bool withHeader, uint16_t reportScreen, const ParamListPrintSpec* spec)
 {
     if (!m_loaded) {
         SystemMessage::PostPrinterNotDetected(m_requested, SystemMessage::Action::None);
@@ -273,7 +279,8 @@ bool PrinterCE::StartJob(BusyKind kind, bool withHeader, uint16_t reportScreen)
     if (kind == History) {
         m_job = std::make_unique<HistoryPrintJob>(m_host, m_settings, PrepareDocumentName(), finished);
     } else if (kind == ParamList) {
-        m_job = std::make_unique<ParamListPrintJob>(m_host, m_settings, PrepareDocumentName(), finished, withHeader);
+        m_job = std::make_unique<ParamListPrintJob>(m_host, m_settings, PrepareDocumentName(), finished, withHeader,
+                                                    spec != nullptr ? *spec : ParamListPrintSpec{});
     } else if (kind == Report) {
         m_job = std::make_unique<PrintReportJob>(m_host, m_settings, PrepareDocumentName(), finished, reportScreen);
     } else {
@@ -293,10 +300,14 @@ void PrinterCE::PrintReport(uint16_t reportScreen)
     StartJob(Report, true, reportScreen);
 }
 
-void PrinterCE::PrintParamList(bool withHeader, uint32_t)
+void PrinterCE::PrintParamList(bool withHeader, uint32_t controlId)
 {
-    // Printed from the project's parameter definitions, whichever list control asked.
-    StartJob(ParamList, withHeader);
+    // Printed as the list control of the id on the main screen shows it; without one, nothing.
+    const std::optional<ParamListPrintSpec> spec =
+        m_host.paramListSpec ? m_host.paramListSpec(controlId) : std::nullopt;
+    if (spec) {
+        StartJob(ParamList, withHeader, 0, &*spec);
+    }
 }
 
 void PrinterCE::PrintHistory()

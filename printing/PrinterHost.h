@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,8 @@ struct PrinterHost {
     std::string projectName;
     // The printer the project header names (empty: the first printer file).
     std::string configuredPrinter;
+    // The tag whose text names each document; -1: the documents are named "VRNW Document".
+    int32_t documentTag = -1;
     // Runs the call on the GUI thread, in posting order.
     std::function<void(std::function<void()>)> post;
     // GUI thread: writes the display's image as a 16-bit BMP file; false without a screen.
@@ -37,9 +40,15 @@ struct PrinterHost {
     PrinterDC::Opener opener = PrinterDC::ProfileOpener();
     // GUI thread: the alarm history's entries as the printout lists them, in the history's order.
     std::function<std::vector<HistoryLine>()> historyLines;
-    // GUI thread: the parameters of the project's parameter lists that are shown, with their
-    // values now, in the definitions' order.
-    std::function<std::vector<ParamListLine>()> paramListLines;
+    // GUI thread: the number of characters from which a history message takes a line of its own
+    // (the average length of the error texts); none: 0.
+    std::function<uint32_t()> historyCharacterLimit;
+    // GUI thread: what the parameter-list control of the id on the current main screen gives the
+    // printout; none when the screen has no such control.
+    std::function<std::optional<ParamListPrintSpec>(uint32_t controlId)> paramListSpec;
+    // GUI thread: the shown parameters of the control's list, with their values now, in the
+    // list's order.
+    std::function<std::vector<ParamListLine>(const ParamListPrintSpec& spec)> paramListLines;
     // The print queue a port is mapped to; empty (or no function): the print folder only.
     std::function<std::string(const std::string& port)> queueOf;
 };

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <ctime>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -34,11 +35,28 @@ struct PrintTextElement {
     std::string text;
 };
 
+// A picture taken from the project's images: premultiplied ARGB, rows top-down.
+struct PrintPicture {
+    int32_t width = 0;
+    int32_t height = 0;
+    std::vector<uint32_t> pixels;
+};
+
+// A picture in its box, scaled to fit (enlarged or reduced, proportions kept) and centred.
+struct PrintPictureElement {
+    int32_t x = 0;
+    int32_t y = 0;
+    int32_t width = 0;
+    int32_t height = 0;
+    std::shared_ptr<const PrintPicture> picture;
+};
+
 struct TextPage {
     int32_t width = 0;
     int32_t height = 0;
     int32_t lines = 0;
     std::vector<PrintTextElement> elements;
+    std::vector<PrintPictureElement> pictures;
 
     // The page for a printer's printable area; empty when nothing fits.
     static TextPage ForPrinter(int32_t pitch, int32_t printableWidth, int32_t printableHeight, int32_t pixelsPerInch,

@@ -95,6 +95,13 @@ bool TextPrintJob::WritePage(DocApi& doc, const PrinterDC& dc, const TextPage& p
                  ok;
         }
     }
+    for (const PrintPictureElement& e : page.pictures) {
+        if (e.picture) {
+            ok = doc.DrawPicture(dc.leftMargin + at(e.x), dc.topMargin + at(e.y), at(e.width), at(e.height),
+                                 *e.picture) &&
+                 ok;
+        }
+    }
     return doc.EndPage() && ok;
 }
 
@@ -133,7 +140,9 @@ bool TextPrintJob::PrintPages()
     std::size_t index = 0;
     while (!IsCancelled()) {
         TextPage page = blank;
-        if (!Layout(index, page, text)) {
+        const std::size_t first = index;
+        // A page too small for a single entry would be laid out empty for ever.
+        if (!Layout(index, page, text) || index == first) {
             break;
         }
         if (!WritePage(Doc(), dc, page)) {
@@ -163,19 +172,29 @@ HistoryPrintJob::~HistoryPrintJob()
 
 bool HistoryPrintJob::Fetch()
 {
+    const auto limit = Host().historyCharacterLimit;
+    if (limit) {
+        auto shared = std::make_shared<uint32_t>(0);
+        if (Await([limit, shared] {
+                *shared = limit();
+                return true;
+            })) {
+            m_characterLimit = *shared;
+        }
+    }
     m_lines = FetchOnGuiThread(*this, Host().historyLines);
     return !m_lines.empty();
 }
 
 bool HistoryPrintJob::Layout(std::size_t& index, TextPage& page, const PrinterText& text) const
 {
-    // The runner has no character limit: the message stays on the entry's line where it fits.
-    return TextReportPrinter::Print(m_lines, index, page, text, 0);
+    return TextReportPrinter::Print(m_lines, index, page, text, m_characterLimit);
 }
 
 ParamListPrintJob::ParamListPrintJob(const PrinterHost& host, PrinterSettings settings, std::string documentName,
-                                     std::function<void()> finished, bool withHeader)
-    : TextPrintJob(host, std::move(settings), std::move(documentName), std::move(finished)), m_withHeader(withHeader)
+                                     std::function<void()> finished, bool withHeader, ParamListPrintSpec spec)
+    : TextPrintJob(host, std::move(settings), std::move(documentName), std::move(finished)), m_withHeader(withHeader),
+      m_spec(std::move(spec))
 {
 }
 
@@ -187,13 +206,19 @@ ParamListPrintJob::~ParamListPrintJob()
 
 bool ParamListPrintJob::Fetch()
 {
-    m_lines = FetchOnGuiThread(*this, Host().paramListLines);
+    const auto lines = Host().paramListLines;
+    const ParamListPrintSpec spec = m_spec;
+    std::function<std::vector<ParamListLine>()> fetch;
+    if (lines) {
+        fetch = [lines, spec] { return lines(spec); };
+    }
+    m_lines = FetchOnGuiThread(*this, fetch);
     return !m_lines.empty();
 }
 
 bool ParamListPrintJob::Layout(std::size_t& index, TextPage& page, const PrinterText& text) const
 {
-    return ParamListPrinter::Print(m_lines, index, page, text);
+    return ParamListPrinter::Print(m_spec, m_lines, index, page, text);
 }
 
 } // namespace KTN::Print

@@ -55,21 +55,23 @@ protected:
 
 private:
     std::vector<HistoryLine> m_lines;
+    uint32_t m_characterLimit = 0;
 };
 
 class ParamListPrintJob final : public TextPrintJob {
 public:
     ParamListPrintJob(const PrinterHost& host, PrinterSettings settings, std::string documentName,
-                      std::function<void()> finished, bool withHeader);
+                      std::function<void()> finished, bool withHeader, ParamListPrintSpec spec);
     ~ParamListPrintJob() override;
 
 protected:
     bool Fetch() override;
     bool Layout(std::size_t& index, TextPage& page, const PrinterText& text) const override;
-    std::string Title() const override { return m_withHeader ? "Parameter list" : std::string(); }
+    std::string Title() const override { return m_withHeader ? m_spec.title : std::string(); }
 
 private:
     bool m_withHeader;
+    ParamListPrintSpec m_spec;
     std::vector<ParamListLine> m_lines;
 };
 

@@ -110,6 +110,8 @@ public:
     // --- project settings (the header readers set them once) ---
     void SetMarkerValue(int32_t value) { m_markerValue = value; }
     int32_t GetMarkerValue() const { return m_markerValue; }
+    // The tag whose text names a printed document: the header's marker value, -1 for none.
+    int32_t GetPrintDocumentTag() const { return m_markerValue; }
     void SetBuildNumber(uint32_t value) { m_buildNumber = value; }
     uint32_t GetBuildNumber() const { return m_buildNumber; }
     void SetDefaultAlarmPriority(uint8_t value) { m_defaultAlarmPriority = value; }
@@ -300,6 +302,9 @@ public:
     const std::string& GetProjectText() const { return m_projectText; }
     void SetDisplayTextA(const std::string& text) { m_displayTextA = text; }
     const std::string& GetDisplayTextA() const { return m_displayTextA; }
+    // The printer the project names (its printer file without ".pcl"): the first display text;
+    // empty for none.
+    const std::string& GetPrinterName() const { return m_displayTextA; }
     void SetDisplayTextB(const std::string& text) { m_displayTextB = text; }
     const std::string& GetDisplayTextB() const { return m_displayTextB; }
     void SetDateFormatTextId(uint32_t id) { m_dateFormatTextId = id; }

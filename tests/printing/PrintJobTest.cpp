@@ -391,18 +391,37 @@ TEST_F(PrintJobTest, TheHistoryPrintsAsTextPagesAndAnEmptyOneNothing)
     EXPECT_NE(second.find("high"), std::string::npos) << second;
 }
 
-TEST_F(PrintJobTest, TheParameterListPrintsItsLinesWithOrWithoutTheHeader)
+TEST_F(PrintJobTest, TheParameterListPrintsItsControlsLinesWithOrWithoutTheHeader)
 {
     PrinterHost host = Host();
-    host.paramListLines = [] {
-        return std::vector<ParamListLine>{{7, "Speed", "12.5 m/s"}, {8, "Two\nlines", "on"}};
+    std::vector<uint32_t> lookedUp;
+    host.paramListSpec = [&lookedUp](uint32_t controlId) -> std::optional<ParamListPrintSpec> {
+        lookedUp.push_back(controlId);
+        if (controlId != 5) {
+            return std::nullopt;
+        }
+        ParamListPrintSpec spec;
+        spec.controlWidth = 400;
+        spec.columnWidths = {40, 60, 200, 100};
+        spec.listId = 5;
+        spec.showFormatText = true;
+        spec.digitMask = "####";
+        spec.title = "Parameter list";
+        return spec;
+    };
+    host.paramListLines = [](const ParamListPrintSpec& spec) {
+        EXPECT_EQ(spec.listId, 5u);
+        return std::vector<ParamListLine>{{7, "Speed", "12.5", "m/s", nullptr}, {8, "Two\nlines", "on", "", nullptr}};
     };
     PrinterCE printer(host);
     ASSERT_TRUE(printer.Initialize());
+    // A control the main screen does not have: nothing happens, not even a message.
+    printer.PrintParamList(true, 6);
+    EXPECT_FALSE(printer.IsBusy());
     for (const bool header : {true, false}) {
         SCOPED_TRACE(header);
         fs::remove_all(m_dir / "print");
-        printer.PrintParamList(header, 0);
+        printer.PrintParamList(header, 5);
         EXPECT_EQ(printer.BusyKindNow(), PrinterCE::ParamList);
         ASSERT_TRUE(m_gui.PumpUntil([&] { return !printer.IsBusy(); }));
         const std::vector<fs::path> files = Printed();
@@ -412,10 +431,11 @@ TEST_F(PrintJobTest, TheParameterListPrintsItsLinesWithOrWithoutTheHeader)
         }
         const std::string text = TestSupport::CommandOutput("pdftotext '" + files[0].string() + "' -");
         EXPECT_EQ(text.find("Parameter list") != std::string::npos, header) << text;
-        for (const char* part : {"Speed", "12.5 m/s", "Two", "lines", "on"}) {
+        for (const char* part : {"0007", "Speed", "12.5 m/s", "Two", "lines", "on"}) {
             EXPECT_NE(text.find(part), std::string::npos) << part << " in " << text;
         }
     }
+    EXPECT_EQ(lookedUp, (std::vector<uint32_t>{6, 5, 5}));
     EXPECT_TRUE(Texts().empty());
 }
 

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <memory>
+
 using namespace KTN::Print;
 
 namespace {
@@ -128,9 +131,12 @@ TEST(ParamListPage, AnItemTakesOneLineHeightPerLineOfItsDescription)
     TextPage page = TextPage::ForPrinter(22, 2200, 3300, 300, 2.0f); // 396 high: 18 pitches
     const PrinterText text(Metrics(), "Parameters", "Demo", "15.12.26 07:00:00");
     const std::vector<ParamListLine> lines = {
-        {1, "Speed", "12"}, {2, "Upper\nmiddle\nlower", "on"}, {3, "Flow", "7 l/min"}};
+        {1, "Speed", "12", "", nullptr}, {2, "Upper\nmiddle\nlower", "on", "", nullptr}, {3, "Flow", "7 l/min", "", nullptr}};
     std::size_t index = 0;
-    ASSERT_TRUE(ParamListPrinter::Print(lines, index, page, text));
+    ParamListPrintSpec spec;
+    spec.controlWidth = 100;
+    spec.columnWidths = {0, 20, 50, 30};
+    ASSERT_TRUE(ParamListPrinter::Print(spec, lines, index, page, text));
     EXPECT_EQ(index, lines.size());
     // After the header's five elements, three per item: number, description, value.
     ASSERT_EQ(page.elements.size(), 5u + 3 * lines.size());
@@ -147,14 +153,57 @@ TEST(ParamListPage, AnItemTakesOneLineHeightPerLineOfItsDescription)
     EXPECT_EQ(page.elements[12].y, 88 + 3 * 16) << "the next item starts below all three lines";
 
     // A page that is full stops before the item that no longer fits, and the next page goes on.
-    const std::vector<ParamListLine> many(20, ParamListLine{5, "Level", "3"});
+    const std::vector<ParamListLine> many(20, ParamListLine{5, "Level", "3", "", nullptr});
     index = 0;
-    ASSERT_TRUE(ParamListPrinter::Print(many, index, page, text));
+    ASSERT_TRUE(ParamListPrinter::Print(spec, many, index, page, text));
     EXPECT_EQ(index, 14u); // from y = 66 while y + 22 < 396
-    ASSERT_TRUE(ParamListPrinter::Print(many, index, page, text));
+    ASSERT_TRUE(ParamListPrinter::Print(spec, many, index, page, text));
     EXPECT_EQ(page.elements[0].y, 0) << "no header on the next page";
     EXPECT_EQ(index, many.size());
-    EXPECT_FALSE(ParamListPrinter::Print(many, index, page, text));
+    EXPECT_FALSE(ParamListPrinter::Print(spec, many, index, page, text));
+}
+
+TEST(ParamListPage, TheColumnsFollowTheControlsWidthsMaskAndFormatText)
+{
+    TextPage page = TextPage::ForPrinter(22, 2200, 3300, 300, 2.0f); // 264 x 396
+    const PrinterText text(Metrics());
+    auto picture = std::make_shared<PrintPicture>();
+    const std::vector<ParamListLine> lines = {{42, "Speed", "12.5", "m/s", picture}, {7, "Mode", "on", "", nullptr}};
+    struct Case {
+        std::array<int32_t, 4> widths;
+        std::string mask;
+        bool formatText;
+        std::array<int32_t, 4> x; // picture, number, description, value
+        std::array<int32_t, 4> w;
+        std::string number, value;
+    };
+    // The page's 264 pixels less 30 for the gaps share out like the control's 400.
+    const Case cases[] = {
+        {{40, 60, 200, 100}, "", false, {0, 33, 78, 205}, {23, 35, 117, 58}, "42", "12.5"},
+        {{1, 100, 100, 200}, "#####", true, {0, 10, 78, 146}, {0, 58, 58, 117}, "00042", "12.5 m/s"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mask);
+        ParamListPrintSpec spec;
+        spec.controlWidth = 400;
+        spec.columnWidths = c.widths;
+        spec.digitMask = c.mask;
+        spec.showFormatText = c.formatText;
+        std::size_t index = 0;
+        ASSERT_TRUE(ParamListPrinter::Print(spec, lines, index, page, text));
+        ASSERT_EQ(page.pictures.size(), 1u) << "only the parameter with a picture";
+        EXPECT_EQ(page.pictures[0].x, c.x[0]);
+        EXPECT_EQ(page.pictures[0].width, c.w[0]);
+        EXPECT_EQ(page.pictures[0].picture, picture);
+        ASSERT_EQ(page.elements.size(), 6u);
+        for (std::size_t k = 1; k < 4; ++k) {
+            EXPECT_EQ(page.elements[k - 1].x, c.x[k]) << "column " << k;
+            EXPECT_EQ(page.elements[k - 1].width, c.w[k]) << "column " << k;
+        }
+        EXPECT_EQ(page.elements[0].text, c.number);
+        EXPECT_EQ(page.elements[2].text, c.value);
+        EXPECT_EQ(page.elements[5].text, "on") << "no format text, nothing appended";
+    }
 }
 
 } // namespace
