@@ -241,7 +241,10 @@ void UserDataFile::ParseKeys(const std::string& text, std::vector<UserRecord>& u
             // was made (a new password there): the record holds, the hash is stale.
             const bool ownVerifier = user.version != kHashedVersion &&
                                      std::any_of(user.verifier.begin(), user.verifier.end(), [](uint8_t b) { return b != 0; });
-            if (Key(user.name) == fields[0] && !user.dynamicPassword && !ownVerifier) {
+            if (Key(user.name) == fields[0] && user.dynamicPassword) {
+                // The tag holds the password; the file keeps only the texts it had before.
+                user.hashHistory.assign(fields.begin() + 2, fields.end());
+            } else if (Key(user.name) == fields[0] && !ownVerifier) {
                 user.hash = fields[1];
                 user.hashHistory.assign(fields.begin() + 2, fields.end());
                 if (!user.hash.empty()) {

@@ -77,6 +77,18 @@ struct UserRecord {
         version = kHashedVersion;
         verifier = Verifier{};
     }
+    // A dynamic password was replaced: the hash of the text it had goes to the front of the
+    // history (its current password stays the tag's text).
+    void PushDynamicHash(std::string oldHash, std::size_t depth)
+    {
+        if (depth == 0 || oldHash.empty()) {
+            return;
+        }
+        hashHistory.insert(hashHistory.begin(), std::move(oldHash));
+        if (hashHistory.size() > depth) {
+            hashHistory.resize(depth);
+        }
+    }
 };
 
 } // namespace Users

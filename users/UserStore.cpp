@@ -128,6 +128,10 @@ struct UserStore::Change {
     bool sameAsCurrent = false;
     bool inHistory = false;
     std::string newHash;
+    // A dynamic password's text before the change: its hash goes into the history, as the hash of
+    // a stored password does.
+    SecretCopy oldDynamic{std::string()};
+    std::string oldDynamicHash;
 
     // Worker thread: the new password must be neither the current one nor in the history.
     void Work()
@@ -146,8 +150,13 @@ struct UserStore::Change {
             const std::optional<Verifier> made = MakePasswordVerifier(texts, entry.version, secret.text);
             inHistory = inHistory || (made && VerifiersEqual(*made, entry.verifier));
         }
-        if (!inHistory && !dynamic) {
+        if (inHistory) {
+            return;
+        }
+        if (!dynamic) {
             newHash = HashPassword(secret.text);
+        } else if (!oldDynamic.text.empty()) {
+            oldDynamicHash = HashPassword(oldDynamic.text);
         }
     }
 };
@@ -178,7 +187,9 @@ bool UserStore::StartChange(Change& change)
         }
         return false;
     }
-    if (!change.skipRightCheck && m_users.ActiveUser() != user &&
+    // The own password too: only the forced change after a login and the change that proved the
+    // old password skip the check.
+    if (!change.skipRightCheck &&
         !m_users.Groups().HasRight(m_users.ActiveUser(), user->group, UserManagementAbs::ChangePasswords)) {
         SystemMessage::PostNoPermissionChangePassword(user->name, Action::None);
         return false;
@@ -198,8 +209,12 @@ bool UserStore::StartChange(Change& change)
         }
         change.dynamic = true;
     }
-    change.stored = user->Stored();
     const std::size_t depth = m_users.Header().depth;
+    if (change.dynamic && depth != 0) {
+        // CheckPassword has just read the tag from its PLC.
+        change.oldDynamic.text = static_cast<const StringTagValue*>(user->passwordTag)->GetText();
+    }
+    change.stored = user->Stored();
     change.hashHistory.assign(user->hashHistory.begin(),
                               user->hashHistory.begin() + static_cast<std::ptrdiff_t>(std::min(depth, user->hashHistory.size())));
     change.history.assign(user->history.begin(),
@@ -232,6 +247,7 @@ bool UserStore::FinishChange(Change& change)
             SystemMessage::PostError("Failure: Cannot set new dynamic password", Action::None);
             return false;
         }
+        user->PushDynamicHash(std::move(change.oldDynamicHash), m_users.Header().depth);
     } else {
         if (change.newHash.empty()) {
             SystemMessage::PostError("Cannot write to user data file", Action::None);
@@ -276,18 +292,20 @@ bool UserStore::StorePasswordAge(UserRecord& user, uint32_t day)
     return m_users.Commit(before, false);
 }
 
-bool UserStore::SetActiveUserLanguage(uint8_t language)
+bool UserStore::SetUserLanguage(UserRecord& user, uint8_t language)
 {
-    UserRecord* user = m_users.ActiveUser();
-    if (user == nullptr) {
-        return false;
-    }
-    if (user->language == language) {
+    if (user.language == language) {
         return true;
     }
     std::vector<UserRecord> before = m_users.Users();
-    user->language = language;
+    user.language = language;
     return m_users.Commit(before, false);
+}
+
+bool UserStore::SetActiveUserLanguage(uint8_t language)
+{
+    UserRecord* user = m_users.ActiveUser();
+    return user != nullptr && SetUserLanguage(*user, language);
 }
 
 // A new user on its way through the password worker, which makes the hash of the password.

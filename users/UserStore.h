@@ -36,8 +36,9 @@ public:
     // of it.
     bool UpgradeVerifier(UserRecord& user, std::string hash);
     bool StorePasswordAge(UserRecord& user, uint32_t day);
-    // The logged-in user's own language, written to his record; false with nobody logged in or
-    // when the files could not be written.
+    // The user's own language, written to his record; false when the files could not be written.
+    bool SetUserLanguage(UserRecord& user, uint8_t language);
+    // The same for the logged-in user; false with nobody logged in.
     bool SetActiveUserLanguage(uint8_t language);
 private:
     struct Change;

@@ -500,5 +500,52 @@ TEST_F(UsersFixture, KilledWhileChangingPasswordsLeavesAUsableUser)
     }
 }
 
+TEST_F(UsersFixture, AChangedDynamicPasswordGoesIntoTheHistory)
+{
+    spec.users.push_back({"plc", 0, "", 1, false, 0, true});
+    const std::unique_ptr<StringTagValue> tag = CreateLocalStringValue(40, DataModel::StrEncoding::Utf8);
+    tag->SetText("first-text");
+    dynamic.read = true;
+    dynamic.entries = {{3, 0x4d, tag.get()}};
+    Start();
+
+    ASSERT_TRUE(Change("plc", "second-text")) << LastText();
+    EXPECT_EQ(tag->GetText(), "second-text");
+    EXPECT_FALSE(Change("plc", "first-text"));
+    EXPECT_EQ(LastText(), "New Password already used in history");
+    EXPECT_EQ(tag->GetText(), "second-text");
+
+    // The history outlives a restart; the tag still holds the current password.
+    Start();
+    EXPECT_FALSE(Change("plc", "first-text"));
+    EXPECT_EQ(LastText(), "New Password already used in history");
+    EXPECT_TRUE(Change("plc", "third-text")) << LastText();
+    EXPECT_TRUE(Login("plc", "third-text"));
+}
+
+TEST_F(UsersFixture, ChangingAPasswordWithoutSkippingNeedsTheRightForTheOwnOneToo)
+{
+    Start();
+    ASSERT_TRUE(Login("x", "x-secret"));
+    EXPECT_FALSE(Change("x", "x-changed", false));
+    EXPECT_EQ(LastText(), "No permission to change password of user 'x'");
+    EXPECT_TRUE(Change("x", "x-changed", true)) << LastText();
+
+    ASSERT_TRUE(Login("admin", "admin-secret"));
+    EXPECT_TRUE(Change("admin", "admin-changed", false)) << LastText();
+    EXPECT_TRUE(Change("x", "x-again", false)) << LastText();
+}
+
+TEST_F(UsersFixture, AUsersLanguageIsWrittenToHisRecord)
+{
+    Start();
+    Users::UserRecord* x = users->FindUser("x");
+    ASSERT_NE(x, nullptr);
+    EXPECT_TRUE(users->Store().SetUserLanguage(*x, 3));
+    EXPECT_FALSE(users->Store().SetActiveUserLanguage(2)) << "nobody logged in";
+    Start();
+    EXPECT_EQ(users->FindUser("x")->language, 3);
+}
+
 } // namespace
 } // namespace UsersTest
