@@ -3,6 +3,20 @@
 #include <algorithm>
 #include <cmath>
 
+namespace {
+
+// Pixels as 16.16, through float as the kit keeps them; far beyond the screen saturates.
+int32_t ToFixedPixels(double pixels)
+{
+    const double fixed = static_cast<double>(static_cast<float>(pixels)) * 65536.0;
+    if (!(fixed == fixed)) {
+        return 0;
+    }
+    return static_cast<int32_t>(std::clamp(fixed, -2147483648.0, 2147483647.0));
+}
+
+} // namespace
+
 double AxisScale::NiceStep(double span, double a, double b)
 {
     if (!(span > 0.0) || !std::isfinite(span)) {
@@ -63,7 +77,7 @@ void AxisScale::SetRange(double minimum, double maximum, double extent, double l
     m_extent = extent;
     m_labelSize = labelSize < 1.0 ? 8.0 : labelSize;
     const double span = ShownMax() - ShownMin();
-    m_pixelsPerUnit = span != 0.0 ? extent / (m_max - m_min) : 1.0;
+    m_pixelsPerUnit = span != 0.0 ? extent / span : 1.0;
     const double n = std::max(1.0, std::floor(extent / m_labelSize));
     if (span <= 0.0) {
         m_step = 1.0;
@@ -78,6 +92,82 @@ void AxisScale::SetRange(double minimum, double maximum, double extent, double l
     }
     const double shownMin = ShownMin();
     m_firstOffset = std::floor(shownMin / m_step + 0.9999999999) * m_step - shownMin;
+    m_tickSpacing = ToFixedPixels(m_pixelsPerUnit * m_step);
+    m_firstTick = ToFixedPixels(m_pixelsPerUnit * m_firstOffset);
+}
+
+int32_t AxisScale::PixelOf(double shownValue, bool track)
+{
+    if (track) {
+        // The extremes are kept in the axis's own values, which auto-scaling sets.
+        const double span = m_configuredMax - m_configuredMin;
+        Track(m_percent && span != 0.0 ? m_configuredMin + shownValue * span / 100.0 : shownValue);
+    }
+    const int32_t offset = ToFixedPixels(OffsetOf(shownValue));
+    return m_horizontal ? m_origin + offset : m_origin - offset;
+}
+
+double AxisScale::OffsetOfChecked(double value, double lower, double upper) const
+{
+    if (m_percent) {
+        if (upper - lower == 0.0) {
+            return 0.0;
+        }
+        value = (value - lower) / (upper - lower) * 100.0;
+    }
+    return OffsetOf(value);
+}
+
+int32_t AxisScale::PixelOfChecked(double value, double lower, double upper, bool track)
+{
+    if (m_percent) {
+        if (upper - lower == 0.0) {
+            return 0;
+        }
+        value = (value - lower) / (upper - lower) * 100.0;
+    }
+    return PixelOf(value, track);
+}
+
+bool TimeWindow::ClampToOldest(double oldest)
+{
+    if (oldest <= start) {
+        return false;
+    }
+    const double span = Span();
+    start = oldest;
+    end = oldest + span;
+    return true;
+}
+
+TimeWindow::Ticks TimeWindow::TickStep(double extent, double interval, double fixedStep, double newest) const
+{
+    Ticks ticks;
+    const double span = Span();
+    ticks.step = fixedStep > 0.0 ? fixedStep : interval;
+    if (!(span > 0.0) || !(ticks.step > 0.0) || !(extent > 0.0)) {
+        return ticks;
+    }
+    const double room = std::floor(extent / 8.0);
+    for (double count = std::floor(span / ticks.step); room < count; count = std::floor(count / 2)) {
+        ticks.step *= 2;
+    }
+    if (ticks.step <= interval) {
+        // On the samples: the first multiple of the step, counted from a sample time, in the window.
+        const double tolerance = extent * 0.00001;
+        const double from = newest != 0.0 ? newest : start;
+        double remainder = std::fmod(from - start, ticks.step);
+        if (remainder < 0.0) {
+            remainder += ticks.step;
+        }
+        if (remainder <= tolerance || ticks.step - remainder <= tolerance) {
+            remainder = 0.0;
+        }
+        ticks.firstOffset = remainder;
+    } else {
+        ticks.firstOffset = std::floor(start / ticks.step + 0.9999999999) * ticks.step - start;
+    }
+    return ticks;
 }
 
 void AxisScale::SetAutoScale(bool on)

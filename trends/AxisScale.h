@@ -31,9 +31,27 @@ public:
     double Step() const { return m_step; }
     // The distance from the minimum to the first tick at or above it.
     double FirstOffset() const { return m_firstOffset; }
+    // Pixels per shown unit (a percent in percent mode).
     double PixelsPerUnit() const { return m_pixelsPerUnit; }
-    // Pixels from the minimum (grows upwards on a value axis).
-    double OffsetOf(double value) const { return (value - m_min) * m_pixelsPerUnit; }
+    // The tick step and the first tick's distance from the shown minimum in pixels (16.16).
+    int32_t TickSpacing() const { return m_tickSpacing; }
+    int32_t FirstTick() const { return m_firstTick; }
+    // Pixels from the shown minimum (grows upwards on a value axis).
+    double OffsetOf(double shownValue) const { return (shownValue - ShownMin()) * m_pixelsPerUnit; }
+    // Where the scale starts on the screen (16.16): the plot's left on a horizontal axis, its
+    // bottom on a value axis.
+    void SetOrigin(int32_t origin, bool horizontal)
+    {
+        m_origin = origin;
+        m_horizontal = horizontal;
+    }
+    // The screen position of a shown value (16.16); with auto-scaling on and `track` set, the
+    // value counts as drawn.
+    int32_t PixelOf(double shownValue, bool track);
+    // In percent mode the value is first taken as a share of the caller's bounds (its source's
+    // range), whatever the axis's own range; equal bounds give 0.
+    double OffsetOfChecked(double value, double lower, double upper) const;
+    int32_t PixelOfChecked(double value, double lower, double upper, bool track);
 
     // Auto-scaling: the painters report what they drew; the next ApplyAutoScale fits the range.
     bool IsAutoScale() const { return m_autoScale; }
@@ -58,6 +76,10 @@ private:
     double m_step = 0.0;
     double m_firstOffset = 0.0;
     double m_pixelsPerUnit = 0.0;
+    int32_t m_tickSpacing = 0;
+    int32_t m_firstTick = 0;
+    int32_t m_origin = 0;
+    bool m_horizontal = false;
     double m_extent = 0.0;
     double m_labelSize = 0.0;
     double m_dataMin = kNoData;
@@ -83,4 +105,16 @@ struct TimeWindow {
     // window, within the limits of the window length.
     void Zoom(double factor, double fraction, double minimumSpan, double maximumSpan);
     void Pan(double fraction) { const double d = Span() * fraction; start += d; end += d; }
+    // The positions of a data array do not move on: the window only keeps from starting before
+    // the oldest position. True when moved.
+    bool ClampToOldest(double oldest);
+
+    // The time axis's ticks over an extent of pixels: a fixed step or one sample interval,
+    // doubled until each tick has 8 pixels; a step not longer than the interval puts the ticks
+    // on the sample times (those of the newest sample, or the window start when it is 0).
+    struct Ticks {
+        double step = 0.0;
+        double firstOffset = 0.0;
+    };
+    Ticks TickStep(double extent, double interval, double fixedStep, double newest) const;
 };

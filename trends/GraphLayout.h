@@ -4,11 +4,13 @@
 // label width beside the plot and half a label height above and below it. Every extent that is
 // asked for is at least the minimum extent. All values 16.16 pixels, absolute.
 
+#include "trends/GraphConstants.h"
+
 #include <cstdint>
 
 namespace GraphLayout {
 
-inline constexpr int32_t kMinimumExtent = 4 << 16;
+inline constexpr int32_t kMinimumExtent = GraphConstants::kMinimumExtent;
 
 struct Rect {
     int32_t left = 0, top = 0, right = 0, bottom = 0;

@@ -59,7 +59,7 @@ int32_t GraphRuler::FindSampleIndex(double time) const
 void GraphRuler::Publish()
 {
     if (m_saveTag != nullptr) {
-        m_saveTag->SetText(m_format.Format(static_cast<int64_t>(m_position)));
+        m_saveTag->SetText(m_label ? m_label(m_position) : m_format.Format(static_cast<int64_t>(m_position)));
     }
     if (m_publish) {
         m_publish(m_position);
@@ -154,11 +154,17 @@ void GraphRuler::KeepInWindow()
                 MoveTo(TimeOf(at + 1));
             } else if (!beyondEnd && t < start && at > 0 && TimeOf(at - 1) <= end) {
                 MoveTo(TimeOf(at - 1));
+            } else {
+                // No sample lies in the window (it shows a gap in the recording, or is narrower
+                // than a period): the ruler waits at the edge it left by, never outside.
+                MoveTo(edge);
             }
         }
     }
     if (m_snapPending) {
-        if (m_index != -1) {
+        // Over a gap in the recording the nearest sample may lie far outside the window.
+        if (m_index != -1 && TimeOf(static_cast<uint32_t>(m_index)) >= m_window.start &&
+            TimeOf(static_cast<uint32_t>(m_index)) <= m_window.end) {
             m_position = TimeOf(static_cast<uint32_t>(m_index));
         }
         Publish();

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 
 class GraphColumn;
 class StringTagValue;
@@ -45,6 +46,9 @@ public:
     // What the ruler publishes: its position whenever it moves.
     void SetPublisher(std::function<void(double)> publish) { m_publish = std::move(publish); }
     void SetTimes(const GraphColumn* times) { m_times = times; }
+    // On a data array the ruler stands on a position, not a time: its save-time tag takes the
+    // position as the index axis labels it.
+    void SetPositionLabel(std::function<std::string(double)> label) { m_label = std::move(label); }
 
     // The age of the sample within half a period of the time (a full period older than the
     // oldest); -1 when there is none.
@@ -88,6 +92,7 @@ private:
     StringTagValue* m_saveTag;
     GraphTimeFormat m_format;
     std::function<void(double)> m_publish;
+    std::function<std::string(double)> m_label;
     double m_halfPeriod;
     double m_position = 0.0;
     int32_t m_index = -1;

@@ -1,0 +1,102 @@
+#pragma once
+// The three axes of a trend graph as the graph record configures them: the left and right value
+// axes and the horizontal axis below the plot (time, X values or sample positions). They measure
+// their labels, lay the plot out from the room each asks for, and draw their line, ticks, grid
+// lines and labels from the same scale data, so that every label stands on its tick. GUI thread.
+
+#include "tags/ValueLabelFormatter.h"
+#include "trends/AxisBand.h"
+#include "trends/AxisConfig.h"
+#include "trends/AxisScale.h"
+#include "trends/GraphLayout.h"
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Rnd {
+class DrawRenderer;
+}
+
+class GraphAxes {
+public:
+    enum class Horizontal : uint8_t { Time, Values, Positions };
+
+    // One axis: what it shows, its band and label size, its label font and colours.
+    struct Axis {
+        AxisConfig config;
+        AxisBand band;
+        bool present = false;
+        uint32_t fontId = 0;
+        uint32_t textColour = 0;
+        // 0: the labels have no background.
+        uint32_t backgroundColour = 0;
+    };
+
+    // What the horizontal axis shows: its window, the sample interval and the newest sample's time
+    // (time axis), and the label of a position.
+    struct HorizontalView {
+        TimeWindow window;
+        double interval = 1000.0;
+        double newest = 0.0;
+        std::function<std::string(double)> label;
+    };
+
+    // From the graph record: the value axes of byte 8, the flag words at 84-89, the fixed steps at
+    // 92-103 and the label text styles at 104-199. Bars shift the horizontal ticks by half a slot.
+    void Configure(const std::array<uint8_t, 256>& header, Horizontal kind, bool bars, uint32_t defaultFont,
+                   uint32_t defaultColour);
+    const Axis& Left() const { return m_axes[1]; }
+    const Axis& Right() const { return m_axes[2]; }
+    const Axis& Below() const { return m_axes[0]; }
+
+    // A value axis's label: the number, or the number, a blank and "%" in percent mode.
+    std::string ValueLabel(AxisSide side, double value);
+
+    // Measures the labels and places the plot inside the content; the value scales receive the
+    // plot's height and their origin.
+    GraphLayout::Rect Layout(Rnd::DrawRenderer& draw, const GraphLayout::Rect& content, AxisScale& left,
+                             AxisScale& right, const HorizontalView& view);
+    // The label height the value scales choose their steps with (pixels).
+    double LabelHeightPx(AxisSide side) const;
+
+    // Line, ticks and labels of a value axis; with `grid` its tick rows across the plot.
+    void DrawValueAxis(Rnd::DrawRenderer& draw, AxisSide side, const AxisScale& scale, const GraphLayout::Rect& outer,
+                       const GraphLayout::Rect& plot, bool grid, uint32_t gridColour);
+    // Line, ticks and labels of the horizontal axis: three time labels (start, middle, end) on a
+    // time axis, a label at every tick otherwise.
+    void DrawHorizontalAxis(Rnd::DrawRenderer& draw, const GraphLayout::Rect& outer, const GraphLayout::Rect& plot,
+                            const HorizontalView& view);
+
+    // The tick step and first tick of the X or position axis (16.16 pixels); for tests.
+    const AxisScale& HorizontalScale() const { return m_horizontal; }
+
+private:
+    Axis& Of(AxisSide side) { return m_axes[static_cast<std::size_t>(side)]; }
+    void MeasureValueLabels(Rnd::DrawRenderer& draw, AxisSide side, const AxisScale& scale);
+    void MeasureHorizontalLabels(Rnd::DrawRenderer& draw, const HorizontalView& view);
+    // Pixels from the plot's left to the first tick, between ticks, and the bars' shift (16.16).
+    struct HorizontalTicks {
+        int32_t first = 0;
+        int32_t spacing = 0;
+        int32_t shift = 0;
+    };
+    HorizontalTicks TicksBelow(const GraphLayout::Rect& plot, const HorizontalView& view) const;
+    void DrawLabel(Rnd::DrawRenderer& draw, const Axis& axis, const std::string& text, int32_t x, int32_t y);
+    void DrawLine(Rnd::DrawRenderer& draw, const Axis& axis, const GraphLayout::Rect& plot, int32_t startExtra,
+                  int32_t endExtra, int32_t first, int32_t spacing, int32_t shift);
+
+    std::array<Axis, 3> m_axes;
+    Horizontal m_kind = Horizontal::Time;
+    bool m_bars = false;
+    // Lengthening of the horizontal line where a value axis's line meets it.
+    int32_t m_startExtra = 0;
+    int32_t m_endExtra = 0;
+    AxisScale m_horizontal{0.0, 1.0};
+    NumericLabelFormatter m_plain{0, ""};
+    NumericLabelFormatter m_percent{1, "%%"};
+    std::vector<int32_t> m_segments;
+};
