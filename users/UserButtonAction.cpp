@@ -14,14 +14,6 @@ constexpr std::uint16_t kPasswordDialog = 65108;
 constexpr std::uint16_t kDeleteUserDialog = 65111;
 constexpr std::uint16_t kUnlockUserDialog = 65113;
 constexpr std::uint16_t kChangeGroupDialog = 65125;
-constexpr std::uint16_t kLoginDialog = 65104;
-constexpr std::uint16_t kLoginDialogSecond = 65112;
-
-// A list for a pop-up that is none of the user pop-ups offers nobody and no group.
-std::unique_ptr<ListItemSource> NothingToOffer()
-{
-    return std::make_unique<TextListSource>(std::vector<std::string>{});
-}
 
 ScreenObjectCommon* CommonOf(CGUIObject* button)
 {
@@ -77,13 +69,12 @@ void UserButtonAction::OpenGroupsToAssign(bool explicitOptions)
 {
     // The chosen row marks the group: the list writes into the marked-group value.
     UserDialogValues::SetText(*m_value, "");
+    // A pop-up that is neither the new-user nor the change-group one asks no right: every group.
     const std::uint16_t top = m_services.Top().id;
-    if (top != kNewUserDialog && top != kChangeGroupDialog) {
-        OpenList(explicitOptions, NothingToOffer(), ListKind::kAssignableGroups, 1);
-        return;
-    }
-    std::uint8_t right = UserManagementAbs::CreateUsers;
-    if (top == kChangeGroupDialog) {
+    std::uint8_t right = 0;
+    if (top == kNewUserDialog) {
+        right = UserManagementAbs::CreateUsers;
+    } else if (top == kChangeGroupDialog) {
         UserDialogValues::SetText(*m_value, GroupOfEnteredUser());
         right = UserManagementAbs::MoveUsers;
     }
@@ -105,11 +96,8 @@ void UserButtonAction::OpenUsers(bool explicitOptions)
         right = UserManagementAbs::LockUsers;
         lockedOnly = true;
         break;
-    case kLoginDialog:
-    case kLoginDialogSecond: break;
-    default:
-        OpenList(explicitOptions, NothingToOffer(), ListKind::kUsers, 0);
-        return;
+    // Any other pop-up (the login ones among them) asks no right: every user.
+    default: break;
     }
     OpenList(explicitOptions,
              std::make_unique<UserListSource>(*m_services.users, right, lockedOnly, m_services.sortOrder),

@@ -232,13 +232,15 @@ TEST_F(DialogsFixture, PopupButtonsListWhatTheTopPopupAllows)
     EXPECT_EQ(Users::UserDialogValues::Text(Values().MarkedGroup()), "Operators");
     EXPECT_EQ(Items(*lists[1].source, 0), (std::vector<std::string>{"", "*"}));
 
-    // A pop-up that is none of the user pop-ups offers nobody and no group.
+    // A pop-up that is none of the user pop-ups asks no right: every user and every group.
     top = 65001;
     Users::UserButtonAction(host->Services(), 1200, 65126, nullptr).OnClick();
     Users::UserButtonAction(host->Services(), 1177, 65123, nullptr).OnClick();
     ASSERT_EQ(lists.size(), 4u);
-    EXPECT_EQ(lists[2].source->ItemCount(), 0);
-    EXPECT_EQ(lists[3].source->ItemCount(), 0);
+    EXPECT_EQ(Items(*lists[2].source), (std::vector<std::string>{"admin", "x", "y"}));
+    EXPECT_EQ(lists[2].listKind, ListKind::kUsers);
+    EXPECT_EQ(Items(*lists[3].source), (std::vector<std::string>{"Admins", "Operators"}));
+    EXPECT_EQ(lists[3].listKind, ListKind::kAssignableGroups);
 
     Users::UserButtonAction(host->Services(), 1179, 65001, nullptr).OnClick();
     ASSERT_EQ(opened.size(), 1u);
