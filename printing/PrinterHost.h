@@ -6,6 +6,7 @@
 #include "printing/ParamListPrinter.h"
 #include "printing/PrinterDC.h"
 #include "printing/TextReportPrinter.h"
+#include "utility/MemoryProvider.h"
 
 #include <cstdint>
 #include <functional>
@@ -49,6 +50,8 @@ struct PrinterHost {
     // GUI thread: the shown parameters of the control's list, with their values now, in the
     // list's order.
     std::function<std::vector<ParamListLine>(const ParamListPrintSpec& spec)> paramListLines;
+    // Free memory in bytes (0: not known); a page stops when it falls below 512 KiB.
+    std::function<uint64_t()> availableMemory = [] { return Utility::SystemMemory().GetAvailableMemory(); };
     // The print queue a port is mapped to; empty (or no function): the print folder only.
     std::function<std::string(const std::string& port)> queueOf;
 };

@@ -5,6 +5,7 @@
 #include "printing/PrinterDC.h"
 #include "printing/ScreenCapture.h"
 #include "utility/Logging.h"
+#include "utility/SystemInformation.h"
 
 #include <algorithm>
 #include <limits>
@@ -15,6 +16,12 @@ namespace KTN::Print::PrinterPage {
 namespace {
 
 constexpr uint16_t kBandBits = 32;
+constexpr uint64_t kMemoryFloor = 0x80000;
+
+uint64_t AvailableMemoryOf(const PrintJob& job)
+{
+    return job.Host().availableMemory ? job.Host().availableMemory() : 0;
+}
 
 // Dumps the prepared page and opens it; each page keeps its own size.
 bool DumpAndOpen(PrintJob& job, ScreenCapture& reader, const std::string& path)
@@ -61,8 +68,11 @@ bool StretchToPage(PrintJob& job, ScreenCapture& reader, const PrinterDC& dc)
             ok = false;
             break;
         }
-        if (!reader.ReadPixels(band.firstRow, band.rows, kBandBits, bits)) {
-            job.ReportError("Printer: Read pixel in printing failed! ");
+        const ScreenCapture::ReadResult read = reader.ReadPixels(band.firstRow, band.rows, kBandBits, bits);
+        if (read != ScreenCapture::ReadResult::Read) {
+            job.ReportError(read == ScreenCapture::ReadResult::DepthNotSupported
+                                ? "Graphic pixel depth not supported!"
+                                : "Printer: Read pixel in printing failed! ");
             ok = false;
             break;
         }
@@ -75,6 +85,14 @@ bool StretchToPage(PrintJob& job, ScreenCapture& reader, const PrinterDC& dc)
             break;
         }
         y += bandOut;
+        // What is left of the page waits for memory to come back: a printer that cannot take
+        // it now ends this page, and the next page is tried afresh.
+        const uint64_t free = AvailableMemoryOf(job);
+        if (free != 0 && free < kMemoryFloor) {
+            job.ReportError("Printer: Not enough memory.");
+            ok = false;
+            break;
+        }
     }
     doc.EndPage();
     return ok;
@@ -97,6 +115,10 @@ void BlitPage(PrintJob& job)
         return;
     }
     job.ShowBusy();
+    if (IsLogLineEnabled(lq::Logger::Log::Info, "BlitPage")) {
+        LogLine(lq::Logger::Log::Info, "BlitPage")
+            << "Initially used memory:" << Utility::GetCurrentProcessInfo() << " bytes\n";
+    }
     if (!job.Doc().StartDoc(job.Host().dataFolder + "/print", job.DocumentName(), dc)) {
         reader.Close();
         job.ReportNotReady();
@@ -104,7 +126,13 @@ void BlitPage(PrintJob& job)
     }
     bool more = true;
     while (more && !job.IsCancelled()) {
+        const uint64_t before = AvailableMemoryOf(job);
         StretchToPage(job, reader, dc);
+        if (IsLogLineEnabled(lq::Logger::Log::Info, "BlitPage")) {
+            LogLine(lq::Logger::Log::Info, "BlitPage")
+                << "Required memory for DC: "
+                << static_cast<int64_t>(before) - static_cast<int64_t>(AvailableMemoryOf(job)) << "\n";
+        }
         reader.Close();
         more = job.NextPage(counter) && DumpAndOpen(job, reader, path);
     }

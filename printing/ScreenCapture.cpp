@@ -2,6 +2,8 @@
 
 #include "utility/AtomicFile.h"
 #include "utility/BitmapJobs.h"
+#include "utility/Logging.h"
+#include "utility/SystemInformation.h"
 
 #include <algorithm>
 #include <bit>
@@ -142,18 +144,31 @@ bool ScreenCapture::Open(const std::string& path)
     return usable;
 }
 
-bool ScreenCapture::ReadPixels(int32_t firstRow, int32_t rows, uint16_t targetBits, std::vector<uint8_t>& target)
+ScreenCapture::ReadResult ScreenCapture::ReadPixels(int32_t firstRow, int32_t rows, uint16_t targetBits,
+                                                   std::vector<uint8_t>& target)
 {
-    if (!m_reader || rows <= 0 || firstRow < 0 || firstRow > m_height - rows) {
-        return false;
+    if (targetBits != 16 && targetBits != 24 && targetBits != 32) {
+        return ReadResult::DepthNotSupported;
     }
+    if (!m_reader || rows <= 0 || firstRow < 0 || firstRow > m_height - rows) {
+        return ReadResult::Failed;
+    }
+    const int64_t before = Utility::GetCurrentProcessInfo();
     const uint32_t stride = TargetStride(m_width, m_bits);
     m_rows.resize(static_cast<size_t>(stride) * rows);
     if (!m_reader->ReadPixels(m_rows.data(), static_cast<uint32_t>(m_rows.size()), stride * firstRow)) {
-        return false;
+        return ReadResult::Failed;
     }
     target.resize(static_cast<size_t>(TargetStride(m_width, targetBits)) * rows);
-    return ConvertRows(m_rows.data(), m_bits, m_masks, m_width, rows, targetBits, target.data());
+    const int64_t growth = static_cast<int64_t>(Utility::GetCurrentProcessInfo()) - before;
+    if (growth > m_largestGrowth) {
+        m_largestGrowth = growth;
+        if (IsLogLineEnabled(lq::Logger::Log::Info, "ReadPixels")) {
+            LogLine(lq::Logger::Log::Info, "ReadPixels") << "Required Memory: " << growth << "\n";
+        }
+    }
+    return ConvertRows(m_rows.data(), m_bits, m_masks, m_width, rows, targetBits, target.data()) ? ReadResult::Read
+                                                                                                  : ReadResult::Failed;
 }
 
 void ScreenCapture::Close()

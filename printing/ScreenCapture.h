@@ -47,9 +47,11 @@ public:
     bool Open(const std::string& path);
     int32_t Width() const { return m_width; }
     int32_t Height() const { return m_height; }
-    // Converted rows [firstRow, firstRow + rows) of the image; false when they are not all inside
-    // it or cannot be read.
-    bool ReadPixels(int32_t firstRow, int32_t rows, uint16_t targetBits, std::vector<uint8_t>& target);
+    enum class ReadResult { Read, Failed, DepthNotSupported };
+    // Converted rows [firstRow, firstRow + rows) of the image; Failed when they are not all
+    // inside it or cannot be read. The process's largest growth of memory while reading is
+    // logged.
+    ReadResult ReadPixels(int32_t firstRow, int32_t rows, uint16_t targetBits, std::vector<uint8_t>& target);
     // Ends the reader and deletes the page image.
     void Close();
 
@@ -61,6 +63,7 @@ private:
     uint16_t m_bits = 0;
     uint32_t m_masks[3] = {0, 0, 0};
     std::vector<uint8_t> m_rows;
+    int64_t m_largestGrowth = 0;
 };
 
 } // namespace KTN::Print

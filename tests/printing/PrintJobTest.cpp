@@ -553,3 +553,37 @@ TEST_F(PrintJobTest, AProcessKilledDuringAPrintLeavesNoPdfUnderAFinalName)
     ASSERT_EQ(files.size(), 1u);
     EXPECT_EQ(files[0].extension(), ".part") << files[0];
 }
+
+TEST_F(PrintJobTest, MemoryRunningLowCutsThatPageShortAndTheNextOneIsStillPrinted)
+{
+    bool low = false;
+    PrinterHost host = Host();
+    host.dumpScreen = nullptr;
+    host.dumpReportPage = [&low](uint16_t, int32_t page, const std::string& path) {
+        low = page == 1; // while the second of three pages goes to the printer
+        return page < 3 && WriteRedOverBlue(path, 64, 48);
+    };
+    host.availableMemory = [&low]() -> uint64_t { return low ? 0x7FFFF : 0x80000; };
+    PrinterCE printer(host);
+    ASSERT_TRUE(printer.Initialize());
+    printer.PrintReport(1);
+    ASSERT_TRUE(m_gui.PumpUntil([&] { return !printer.IsBusy(); }));
+    EXPECT_EQ(Texts(), std::vector<std::string>{"Printer: Not enough memory."});
+    const std::vector<fs::path> files = Printed();
+    ASSERT_EQ(files.size(), 1u);
+    if (TestSupport::HasProgram("pdfinfo")) {
+        EXPECT_EQ(PdfPages(files[0]), 3);
+    }
+}
+
+TEST_F(PrintJobTest, APageReaderRefusesADepthItCannotConvert)
+{
+    const std::string path = (m_dir / "page.bmp").string();
+    ASSERT_TRUE(WriteRedOverBlue(path, 64, 48));
+    ScreenCapture reader;
+    ASSERT_TRUE(reader.Open(path));
+    std::vector<uint8_t> bits;
+    EXPECT_EQ(reader.ReadPixels(0, 48, 8, bits), ScreenCapture::ReadResult::DepthNotSupported);
+    EXPECT_EQ(reader.ReadPixels(40, 16, 32, bits), ScreenCapture::ReadResult::Failed) << "beyond the image";
+    EXPECT_EQ(reader.ReadPixels(0, 48, 24, bits), ScreenCapture::ReadResult::Read);
+}
