@@ -292,19 +292,46 @@ bool WebcamAccess::UseDigest(bool firstAttempt) const
     return m_learned == kUndecided ? wanted : m_learned == kDigest;
 }
 
+bool WebcamAccess::ChallengeOffers(bool digest) const
+{
+    const auto isBasic = [](const std::string& scheme) {
+        return scheme.size() == 5 && std::equal(scheme.begin(), scheme.end(), "basic", [](char a, char b) {
+                   return std::tolower(static_cast<unsigned char>(a)) == b;
+               });
+    };
+    for (const std::string& text : m_transfer.Challenges()) {
+        const std::optional<AuthChallenge> challenge = ParseChallenge(text);
+        if (challenge && (digest ? challenge->IsDigest() : isBasic(challenge->scheme))) {
+            return true;
+        }
+    }
+    return false;
+}
+
 std::string WebcamAccess::Authorization(bool firstAttempt)
 {
-    if (!UseDigest(firstAttempt)) {
-        // The automatic mode never sends the password readable over plain http.
-        if (m_mode == kAutomatic && !m_secure) {
+    bool digest = UseDigest(firstAttempt);
+    // A camera that offers only Basic gets it at once in the automatic mode: Digest would be
+    // refused by it anyway.
+    if (digest && m_mode == kAutomatic && m_learned == kUndecided && !ChallengeOffers(true) && ChallengeOffers(false)) {
+        digest = false;
+    }
+    m_answered = kUndecided;
+    if (!digest) {
+        // The automatic mode never sends the password readable over plain http, nor the Digest
+        // mode at all.
+        if (m_mode == kDigest || (m_mode == kAutomatic && !m_secure)) {
             return {};
         }
+        m_answered = kBasic;
         return BuildBasicHeader(m_user, m_password);
     }
     for (const std::string& text : m_transfer.Challenges()) {
         const std::optional<AuthChallenge> challenge = ParseChallenge(text);
         if (challenge && challenge->IsDigest()) {
-            return m_digest.BuildHeader(*challenge, DigestCredentials{m_user, m_password, m_path}).value_or("");
+            std::string header = m_digest.BuildHeader(*challenge, DigestCredentials{m_user, m_password, m_path}).value_or("");
+            m_answered = header.empty() ? kUndecided : kDigest;
+            return header;
         }
     }
     return {};
@@ -313,6 +340,7 @@ std::string WebcamAccess::Authorization(bool firstAttempt)
 bool WebcamAccess::RequestNewTransfer()
 {
     m_kind = kNone;
+    m_answered = kUndecided;
     std::string authorization;
     int authorisedSends = 0;
     bool firstAttempt = true;
@@ -328,7 +356,8 @@ bool WebcamAccess::RequestNewTransfer()
         if (status == 401) {
             if (authorisedSends == 0) {
                 firstAttempt = true;
-            } else if (authorisedSends == 1 && m_mode == kAutomatic && m_learned == kUndecided) {
+            } else if (authorisedSends == 1 && m_mode == kAutomatic && m_learned == kUndecided &&
+                       m_answered == kDigest) {
                 firstAttempt = false;
             } else {
                 return false;
@@ -345,7 +374,7 @@ bool WebcamAccess::RequestNewTransfer()
         }
         if (m_learned == kUndecided) {
             if (m_mode == kAutomatic) {
-                m_learned = firstAttempt ? kDigest : kBasic;
+                m_learned = m_answered == kUndecided ? kUndecided : m_answered;
             } else {
                 m_learned = m_mode == kDigest ? kDigest : kBasic;
             }

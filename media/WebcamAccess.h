@@ -83,6 +83,8 @@ private:
     bool StartTransfer(const std::string& authorization);
     std::vector<std::string> RequestHeaders(const std::string& authorization) const;
     bool UseDigest(bool firstAttempt) const;
+    // Which schemes the last 401's challenges offer.
+    bool ChallengeOffers(bool digest) const;
     std::string Authorization(bool firstAttempt);
 
     SharedStateHandle m_control;
@@ -101,6 +103,8 @@ private:
     int32_t m_kind = kNone;
     uint8_t m_mode = kBasic;
     uint8_t m_learned = kUndecided;
+    // The scheme the last Authorization header was built with (kUndecided: none sent).
+    uint8_t m_answered = kUndecided;
     bool m_secure = false;
     bool m_opened = false;
     bool m_frameWanted = false;

@@ -177,6 +177,31 @@ TEST_F(WebcamAccessTest, BasicIsSentOnlyWhereItMayBe)
     EXPECT_EQ(messages.Texts().back(), "Can't find or read from file '" + camera.Url("/basic-only") + "' !");
 }
 
+TEST_F(WebcamAccessTest, ACameraOfferingOnlyBasicOverPlainHttpGetsItOnlyWhenConfigured)
+{
+    struct Case {
+        uint8_t mode;
+        bool fetched;
+    };
+    for (const Case c : {Case{WebcamAccess::kBasic, true}, Case{WebcamAccess::kDigest, false},
+                         Case{WebcamAccess::kAutomatic, false}}) {
+        SCOPED_TRACE(int{c.mode});
+        const size_t before = camera.Requests().size();
+        auto client = Client();
+        ASSERT_TRUE(client->Open(3, UserUrl("/basic"), c.mode));
+        EXPECT_EQ(Fetch(*client), c.fetched);
+        const std::vector<std::string> requests = camera.Requests();
+        // The challenge, then at most one answer: nothing is tried a second time.
+        EXPECT_EQ(requests.size() - before, c.fetched ? 2u : 1u);
+        for (size_t i = before; i < requests.size(); ++i) {
+            EXPECT_EQ(requests[i].find("Digest"), std::string::npos) << requests[i];
+            EXPECT_EQ(requests[i].find("Basic") != std::string::npos, c.fetched && i + 1 == requests.size()) << requests[i];
+        }
+        client.reset();
+        CGUICommandHandler::GetInstance().Process();
+    }
+}
+
 TEST_F(WebcamAccessTest, StreamFramesAcrossReadsAndBackToBack)
 {
     struct Case {
@@ -296,6 +321,20 @@ TEST(WebcamHttps, CertificatesAreVerifiedAndACaFileTrustsTheCamera)
     EXPECT_TRUE(trusted->Request());
     EXPECT_EQ(trusted->LearnedMode(), WebcamAccess::kBasic);
     EXPECT_EQ(ReadAll(trusted->ImageFile()), Frame(3, 64));
+
+    // A camera that offers only Basic is answered with it at once, without a Digest try.
+    const size_t before = camera.Requests().size();
+    auto basicOnly = client(cert);
+    ASSERT_TRUE(basicOnly->Open(3, "https://u:p@127.0.0.1:" + std::to_string(camera.Port()) + "/basic",
+                                WebcamAccess::kAutomatic));
+    basicOnly->SetFrameWanted(true);
+    EXPECT_TRUE(basicOnly->Request());
+    EXPECT_EQ(basicOnly->LearnedMode(), WebcamAccess::kBasic);
+    EXPECT_EQ(ReadAll(basicOnly->ImageFile()), Frame(4, 64));
+    const std::vector<std::string> requests = camera.Requests();
+    ASSERT_EQ(requests.size() - before, 2u);
+    EXPECT_EQ(requests[before].find("Authorization"), std::string::npos) << requests[before];
+    EXPECT_NE(requests[before + 1].find("\"Authorization\": \"Basic dTpw\""), std::string::npos) << requests[before + 1];
     CGUICommandHandler::GetInstance().Clear();
 }
 
