@@ -1,5 +1,7 @@
 #include "specialfunctions/ScriptFunctions.h"
 
+#include "specialfunctions/MainWindowActivation.h"
+
 #include "communication/CommunicationDirectory.h"
 #include "gui/RunnerGUIImpl.h"
 #include "gui/SpecialFunctionsAbs.h"
@@ -96,6 +98,7 @@ std::int32_t ExternalExecute::operator()(const Call& call) const
     }
     const std::string started = ResolveProgram(program, m_root != nullptr ? m_root->GetProjectDirectory() : "");
     const bool ran = ShellExecuteOpen(ProcessStartInfo(started, arguments));
+    SendNcActivateToMainWindow();
     if (UserLoggerAbs* log = UserLoggerAbs::Instance()) {
         log->LogExecuteExternal(program, arguments);
     }

@@ -1,5 +1,7 @@
 #include "specialfunctions/UserLogFunctions.h"
 
+#include "specialfunctions/MainWindowActivation.h"
+
 #include "tags/TagValue.h"
 #include "tags/UserLoggerAbs.h"
 #include "utility/ProcessStart.h"
@@ -76,7 +78,9 @@ std::int32_t ShowCurrentLog::operator()(const Call& call) const
     // The file name is one quoted argument: a quote inside it stays part of the name.
     const std::string file = log != nullptr ? log->GetCurrentFileName() : std::string();
     const std::string arguments = "\"" + KTN::Utility::StringReplaceAll(file, "\"", "\\\"") + "\" -readOnly";
-    return ShellExecuteOpen(ProcessStartInfo(UpToNul(call.first.Text()), arguments)) ? 1 : 0;
+    const bool started = ShellExecuteOpen(ProcessStartInfo(UpToNul(call.first.Text()), arguments));
+    SendNcActivateToMainWindow();
+    return started ? 1 : 0;
 }
 
 } // namespace SF
