@@ -3,6 +3,8 @@
 // factory, and the graph-block manager that reads its records, creates the graph blocks, starts
 // and stops their recording and finds them by id. The do-nothing variants have no graph blocks.
 
+#include "project/FileListOrder.h"
+
 #include <cstdint>
 #include <memory>
 
@@ -50,11 +52,13 @@ public:
     virtual DisplayableValue* TakeFileNameValue() { return nullptr; }
     // Empties the file-name value without going on.
     virtual void ClearFileNameValue() {}
-    // Opens the selection list of the archive folder's "*.gdb" files for the calling object,
-    // bound to the file-name value. False when there is no list to show.
-    virtual bool OpenArchiveFileList(SF::ScreenObject* caller)
+    // Opens the selection list of the archive folder's "*.gdb" files, sorted as the project's
+    // file lists are, for the calling object, bound to the file-name value. False when there is
+    // no list to show.
+    virtual bool OpenArchiveFileList(SF::ScreenObject* caller, FileListOrder order)
     {
         (void)caller;
+        (void)order;
         return false;
     }
     // The keyboard-table index of the confirmation dialog of an operation; 0xFFFF: none.

@@ -25,8 +25,9 @@ GraphBlockAbs* ArchiveBlock(GraphBlockManagerAbs* blocks, const Call& call)
 // Opens the block's archive list in the next frame step.
 class ArchiveFileListCommand final : public CGUICommand {
 public:
-    ArchiveFileListCommand(GraphBlockAbs& block, ScreenObject* caller, GuiScreenManagerAbs* screens)
-        : m_block(block), m_caller(caller), m_screens(screens)
+    ArchiveFileListCommand(GraphBlockAbs& block, ScreenObject* caller, GuiScreenManagerAbs* screens,
+                           FileListOrder order)
+        : m_block(block), m_caller(caller), m_screens(screens), m_order(order)
     {
     }
     void Do() override
@@ -34,13 +35,14 @@ public:
         // The button may have gone with its screen since the press.
         const auto* object = dynamic_cast<const CGUIObject*>(m_caller);
         const bool callerShown = m_screens == nullptr || (object != nullptr && m_screens->IsClickableInside(object));
-        m_block.OpenArchiveFileList(callerShown ? m_caller : nullptr);
+        m_block.OpenArchiveFileList(callerShown ? m_caller : nullptr, m_order);
     }
 
 private:
     GraphBlockAbs& m_block;
     ScreenObject* m_caller;
     GuiScreenManagerAbs* m_screens;
+    FileListOrder m_order;
 };
 
 std::int32_t ArchiveFileSelection::operator()(const Call& call) const
@@ -51,7 +53,7 @@ std::int32_t ArchiveFileSelection::operator()(const Call& call) const
     }
     block->ClearFileNameValue();
     block->SetArchiveOperation(call.id);
-    auto* command = new ArchiveFileListCommand(*block, call.caller, m_screens);
+    auto* command = new ArchiveFileListCommand(*block, call.caller, m_screens, m_order);
     if (m_post) {
         m_post(command);
     } else {

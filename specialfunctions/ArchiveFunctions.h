@@ -8,6 +8,7 @@
 // the operation to the block's thread.
 
 #include "specialfunctions/FunctionCall.h"
+#include "project/FileListOrder.h"
 #include "specialfunctions/PendingConfirmation.h"
 #include "specialfunctions/ScreenOperations.h"
 
@@ -29,8 +30,9 @@ class ArchiveFileSelection {
 public:
     using PostCommand = std::function<void(CGUICommand*)>;
 
-    ArchiveFileSelection(GraphBlockManagerAbs* blocks, PostCommand postUnderAnimation, GuiScreenManagerAbs* screens)
-        : m_blocks(blocks), m_post(std::move(postUnderAnimation)), m_screens(screens)
+    ArchiveFileSelection(GraphBlockManagerAbs* blocks, PostCommand postUnderAnimation, GuiScreenManagerAbs* screens,
+                         FileListOrder order = {})
+        : m_blocks(blocks), m_post(std::move(postUnderAnimation)), m_screens(screens), m_order(order)
     {
     }
     std::int32_t operator()(const Call& call) const;
@@ -39,6 +41,7 @@ private:
     GraphBlockManagerAbs* m_blocks;
     PostCommand m_post;
     GuiScreenManagerAbs* m_screens;
+    FileListOrder m_order;
 };
 
 // 0x0C0D: the text keyboard for the block's file-name value.

@@ -78,14 +78,6 @@ void OfferFiles(const std::string& folder, const std::string& patterns, Displaya
 
 } // namespace
 
-FileListOrder FileListOrder::Of(const ProjectRoot* root)
-{
-    if (root == nullptr) {
-        return {};
-    }
-    return {root->GetFileSelectionFlagA() != 0, root->GetFileSelectionFlagB() != 0};
-}
-
 std::int32_t WebcamStartStop::operator()(const Call& call) const
 {
     WebcamControlAbs* webcam = FindWebcam(m_screens, call);

@@ -3,6 +3,7 @@
 // on the current screen and operate it; a missing control is reported.
 
 #include "specialfunctions/FunctionCall.h"
+#include "project/FileListOrder.h"
 
 #include <cstdint>
 
@@ -10,15 +11,7 @@ class ProjectRoot;
 
 namespace SF {
 
-// How the file lists of the file selection functions are sorted: the project's two settings
-// (ascending, by name; else by time).
-struct FileListOrder {
-    bool ascending = true;
-    bool byName = true;
-
-    // The project's settings; ascending by name without a project.
-    static FileListOrder Of(const ProjectRoot* root);
-};
+using ::FileListOrder;
 
 
 class ScreenOperations;

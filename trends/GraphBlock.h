@@ -89,9 +89,9 @@ public:
     // GraphBlockAbs: the file-name value, the archive file list, the confirmations.
     DisplayableValue* TakeFileNameValue() override;
     void ClearFileNameValue() override;
-    bool OpenArchiveFileList(SF::ScreenObject* caller) override;
+    bool OpenArchiveFileList(SF::ScreenObject* caller, FileListOrder order) override;
     // The "*.gdb" files of the archive folder; null without archiving.
-    std::unique_ptr<FileListSource> CreateFileList();
+    std::unique_ptr<FileListSource> CreateFileList(FileListOrder order = {});
     std::uint16_t GetConfirmationFor(std::uint16_t operation) const override;
     bool QueueArchiveOperation() override;
     static constexpr std::uint16_t kFileNameLength = 300;

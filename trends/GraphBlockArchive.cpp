@@ -198,17 +198,17 @@ void GraphBlock::StopObservingFileName()
     }
 }
 
-std::unique_ptr<FileListSource> GraphBlock::CreateFileList()
+std::unique_ptr<FileListSource> GraphBlock::CreateFileList(FileListOrder order)
 {
     if (!m_archiving || TakeFileNameValue() == nullptr) {
         return nullptr;
     }
-    return m_tdb->CreateArchiveFileList(true, true);
+    return m_tdb->CreateArchiveFileList(order.ascending, order.byName);
 }
 
-bool GraphBlock::OpenArchiveFileList(SF::ScreenObject* caller)
+bool GraphBlock::OpenArchiveFileList(SF::ScreenObject* caller, FileListOrder order)
 {
-    std::unique_ptr<FileListSource> list = CreateFileList();
+    std::unique_ptr<FileListSource> list = CreateFileList(order);
     if (!list) {
         return false;
     }

@@ -70,7 +70,11 @@ public:
     void SetArchiveOperation(std::uint16_t id) override { operation = id; }
     DisplayableValue* TakeFileNameValue() override { return &fileName; }
     void ClearFileNameValue() override { fileName.SetFromText({}); }
-    bool OpenArchiveFileList(SF::ScreenObject*) override { return ++lists > 0; }
+    bool OpenArchiveFileList(SF::ScreenObject*, FileListOrder order) override
+    {
+        listOrder = order;
+        return ++lists > 0;
+    }
     std::uint16_t GetConfirmationFor(std::uint16_t op) const override { return op == 0x0C13 ? 4 : 0xFFFF; }
     bool QueueArchiveOperation() override
     {
@@ -81,6 +85,7 @@ public:
 
     int operation = -1;
     int lists = 0;
+    FileListOrder listOrder;
     int viewerClears = 0;
     std::vector<std::pair<int, std::string>> queued;
     DisplayableValue fileName{CreateLocalStringValue(300, DataModel::StrEncoding::Utf8), false, 0};
@@ -227,17 +232,20 @@ TEST_F(ArchiveFunctionsTest, ANameFromATagIsCheckedAgainstThe300CharactersOfTheF
     EXPECT_STREQ(SF::ArchiveFileFromTag::Label(0x0C1D), "<Save Archive File As>");
 }
 
-// Listing the archive folder runs in a command of its own (posted under the loading animation).
+// Listing the archive folder runs in a command of its own (posted under the loading animation),
+// sorted as the project sorts its file lists.
 TEST_F(ArchiveFunctionsTest, TheArchiveListOpensInThePostedCommand)
 {
     std::vector<CGUICommandPtr> posted;
     const SF::ArchiveFileSelection select(&blocks, [&posted](CGUICommand* command) { posted.emplace_back(command); },
-                                          nullptr);
+                                          nullptr, FileListOrder{false, false});
     EXPECT_EQ(Call(select, 0x0C0C, 3, 0), 1);
     EXPECT_EQ(blocks.block.lists, 0) << "not inside the press";
     ASSERT_EQ(posted.size(), 1u);
     posted[0]->Do();
     EXPECT_EQ(blocks.block.lists, 1);
+    EXPECT_FALSE(blocks.block.listOrder.ascending);
+    EXPECT_FALSE(blocks.block.listOrder.byName);
 }
 
 TEST_F(ArchiveFunctionsTest, TheConfirmationStepAsksOnlyWhenTheBlockHasADialogForTheOperation)

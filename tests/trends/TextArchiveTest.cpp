@@ -433,11 +433,16 @@ TEST_F(TextArchiveTest, AChosenFileNameStartsTheConfirmationStepAndTheListShowsT
     // The archive folder is a path of this machine: no device root in between.
     Os::DeviceConfig::Instance().SetDeviceRoot(std::filesystem::path());
     const std::unique_ptr<FileListSource> list = block.CreateFileList();
+    // A project that sorts its file lists descending by name.
+    const std::unique_ptr<FileListSource> descending = block.CreateFileList(FileListOrder{false, true});
     Os::DeviceConfig::Instance().SetDeviceRoot(std::nullopt);
     ASSERT_NE(list, nullptr);
     ASSERT_EQ(list->ItemCount(), 2);
     EXPECT_EQ(list->ItemText(0, 0), "a.gdb");
     EXPECT_EQ(list->ItemText(1, 0), "b.gdb");
+    ASSERT_NE(descending, nullptr);
+    ASSERT_EQ(descending->ItemCount(), 2);
+    EXPECT_EQ(descending->ItemText(0, 0), "b.gdb");
 
     block.SetArchiveOperation(GraphBlock::ViewArchiveFile);
     DisplayableValue* name = block.TakeFileNameValue();

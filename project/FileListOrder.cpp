@@ -1,0 +1,11 @@
+#include "project/FileListOrder.h"
+
+#include "project/ProjectRoot.h"
+
+FileListOrder FileListOrder::Of(const ProjectRoot* root)
+{
+    if (root == nullptr) {
+        return {};
+    }
+    return {root->GetFileSelectionFlagA() != 0, root->GetFileSelectionFlagB() != 0};
+}
