@@ -2,6 +2,7 @@
 
 #include "communication/CommunicationDirectory.h"
 #include "communication/Commands.h"
+#include "communication/ConnectionStatus.h"
 #include "platform/lq/Manager.h"
 #include "shell/ConfigAbs.h"
 #include "tags/TagRegistry.h"
@@ -73,6 +74,7 @@ std::int32_t SetCommunicationOff::operator()(const Call& call) const
     } else {
         CommunicationOffCommand command;
         ExecuteAndWait(Communication(m_communication), command);
+        MarkSwitchedOff();
     }
     if (m_persist) {
         if (m_configuration != nullptr) {
@@ -85,6 +87,13 @@ std::int32_t SetCommunicationOff::operator()(const Call& call) const
         log->LogCommunicationOnOff(m_communication, on);
     }
     return 1;
+}
+
+void SetCommunicationOff::MarkSwitchedOff() const
+{
+    if (m_states != nullptr && m_communication < m_states->GetEntryCount()) {
+        m_states->GetEntry(m_communication).SetFromBool(true);
+    }
 }
 
 std::int32_t SetCommunicationQuiet::operator()(const Call& call) const

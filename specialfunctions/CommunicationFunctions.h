@@ -11,6 +11,10 @@
 
 class ConfigAbs;
 
+namespace Tag {
+class ConnectionStatus;
+}
+
 namespace SF {
 
 // Internal state tags of the communications.
@@ -23,16 +27,23 @@ inline constexpr std::uint32_t ModbusStations = 0x1000092;
 inline constexpr std::uint32_t LastModbusStations = 0x10000D1;
 } // namespace CommunicationTag
 
+// A communication switched off counts as in order in the project's connection states (one per
+// communication), so that it never shows as failed; a communication the project does not have
+// has no state to set.
 class SetCommunicationOff {
 public:
-    SetCommunicationOff(ConfigAbs* configuration, std::uint8_t communication, bool persist)
-        : m_configuration(configuration), m_communication(communication), m_persist(persist)
+    SetCommunicationOff(ConfigAbs* configuration, std::uint8_t communication, bool persist,
+                        Tag::ConnectionStatus* states = nullptr)
+        : m_configuration(configuration), m_states(states), m_communication(communication), m_persist(persist)
     {
     }
     std::int32_t operator()(const Call& call) const;
 
 private:
+    void MarkSwitchedOff() const;
+
     ConfigAbs* m_configuration;
+    Tag::ConnectionStatus* m_states;
     std::uint8_t m_communication;
     bool m_persist;
 };

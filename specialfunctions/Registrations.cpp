@@ -181,7 +181,8 @@ void RegisterKeyboards(Registrar& r, const ServiceContext& c)
 
 void RegisterTrendsConversionsLanguageRecipes(Registrar& r, const ServiceContext& c)
 {
-    r.Each({0x0C0C, 0x0C13, 0x0C18}, ArchiveFileSelection(c.graphBlocks, c.postUnderAnimation, c.guiScreens));
+    r.Each({0x0C0C, 0x0C13, 0x0C18},
+           ArchiveFileSelection(c.graphBlocks, c.postUnderAnimation, c.guiScreens, FileListOrder::Of(c.root)));
     r.One(0x0C0D, SaveArchiveFileAs(c.graphBlocks, c.screens));
     r.Each({0x0C16, 0x0C1E, 0x0C17, 0x0C1D, 0x0C19, 0x0C1F}, ArchiveFileFromTag(c.graphBlocks));
     r.Each({0x0C15, 0xFF00}, ConfirmArchiveOperation(c.graphBlocks, c.Confirmation()));
@@ -276,8 +277,9 @@ void RegisterCommunication(Registrar& r, const ServiceContext& c)
 {
     for (std::uint8_t n = 0; n < 8; ++n) {
         const auto offset = static_cast<std::uint16_t>(n < 4 ? 0x0B00 + n : 0x0B22 + (n - 4));
-        r.One(offset, SetCommunicationOff(c.configuration, n, false));
-        r.One(static_cast<std::uint16_t>(0x0B1A + n), SetCommunicationOff(c.configuration, n, true));
+        r.One(offset, SetCommunicationOff(c.configuration, n, false, c.communicationStates));
+        r.One(static_cast<std::uint16_t>(0x0B1A + n),
+              SetCommunicationOff(c.configuration, n, true, c.communicationStates));
         r.One(static_cast<std::uint16_t>(0x0B40 + n), SetCommunicationQuiet(c.configuration, n));
         r.One(static_cast<std::uint16_t>(n < 4 ? 0x0B0E + n : 0x0B2E + (n - 4)), ResetCounter(n));
     }

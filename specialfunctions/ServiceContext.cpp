@@ -96,6 +96,7 @@ ServiceContext ServiceContext::FromProject(SpecialFunctions& registry, ProjectRo
     context.backlightLevel = root.HasSystemValue(BacklightLevelValue) ? root.GetSystemValue(BacklightLevelValue) : nullptr;
     context.userLogState = root.GetUserLoggerState();
     context.canCommunication = root.GetProjectByteJ();
+    context.communicationStates = root.GetConnectionStatus();
     context.graphBlocks = root.GetGraphBlockManager();
     context.recipes = root.GetRecipeManager();
     if (RunnerGUIImpl* runner = GetRunnerGUI()) {

@@ -35,6 +35,10 @@ namespace KTN::Print {
 class PrinterAbs;
 }
 
+namespace Tag {
+class ConnectionStatus;
+}
+
 namespace Tag::CS {
 class ServiceAbs;
 }
@@ -76,8 +80,10 @@ struct ServiceContext {
     TagValue* backlightLevel = nullptr;
     // The state value that shows whether the user action log runs.
     TagValue* userLogState = nullptr;
-    // The index of the project's CAN communication; 255 when there is none.
+    // The index of the project's CAN communication; 255 when there is none. The connection
+    // state of each communication.
     std::uint8_t canCommunication = 255;
+    Tag::ConnectionStatus* communicationStates = nullptr;
     GraphBlockManagerAbs* graphBlocks = nullptr;
     RecipeManagerAbs* recipes = nullptr;
     // The runner's queue of work for the GUI thread's next pass; the window-frame state.

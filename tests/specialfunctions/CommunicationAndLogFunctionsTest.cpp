@@ -2,10 +2,12 @@
 
 #include "RegistryFixture.h"
 
+#include "communication/ConnectionStatus.h"
 #include "shell/Configuration.h"
 #include "specialfunctions/CommunicationFunctions.h"
 #include "tags/NumericValue.h"
 #include "tags/UserLoggerAbs.h"
+#include "utility/GuiCallQueue.h"
 
 #include <string>
 #include <vector>
@@ -84,7 +86,27 @@ TEST_F(CommunicationFunctionsTest, ThePersistentSwitchKeepsItsStateInAppStateAnd
 }
 
 // The registry drops what a function answers: the functors are asked directly.
-std::int32_t Answer(const SF::Functor& functor, std::uint32_t first, std::uint32_t second = 0)
+std::int32_t Answer(const SF::Functor& functor, std::uint32_t first, std::uint32_t second = 0);
+
+// A communication switched off counts as in order in the project's connection states; switching
+// it on again leaves the state to the communication; one the project does not have changes none.
+TEST_F(CommunicationFunctionsTest, SwitchingOffMarksTheCommunicationsConnectionStateInOrder)
+{
+    Tag::ConnectionStatus states(nullptr);
+    states.AddCommunication();
+    states.AddCommunication();
+    EXPECT_EQ(Answer(SF::SetCommunicationOff(&config, 1, false, &states), 0), 1); // on -> off
+    EXPECT_FALSE(states.GetEntry(0).AsBool());
+    EXPECT_TRUE(states.GetEntry(1).AsBool());
+    states.GetEntry(1).SetFromBool(false);
+    EXPECT_EQ(Answer(SF::SetCommunicationOff(&config, 1, false, &states), 0), 1); // off -> on
+    EXPECT_FALSE(states.GetEntry(1).AsBool());
+    EXPECT_EQ(Answer(SF::SetCommunicationOff(&config, 5, false, &states), 0), 1);
+    EXPECT_FALSE(Tag(SF::CommunicationTag::On + 5).AsBool());
+    GuiCallQueue::Instance().Clear();
+}
+
+std::int32_t Answer(const SF::Functor& functor, std::uint32_t first, std::uint32_t second)
 {
     const SF::Argument one = SF::Argument::FromValue(0, first);
     const SF::Argument two = SF::Argument::FromValue(0, second);
