@@ -50,6 +50,7 @@
 #include "utility/TemporaryFolder.h"
 #include "users/UserManagement.h"
 #include "factory/UserDialogsOfHost.h"
+#include "factory/UserLogSwitchOff.h"
 #include "users/UserLists.h"
 #include "screens/ScreenHistoryChangeCommand.h"
 
@@ -274,16 +275,21 @@ std::shared_ptr<GraphFactoryAbs> VRN::CreateGraphFactory()
     return std::make_shared<GraphFactoryDefault>();
 }
 
-std::shared_ptr<SF::ModuleAbs> VRN::CreateSpecialFunctions()
+std::shared_ptr<SF::FactoryVRN> VRN::SpecialFunctionFactory()
 {
     if (!m_specialFunctionFactory) {
         m_specialFunctionFactory = std::make_shared<SF::FactoryVRN>();
     }
+    return m_specialFunctionFactory;
+}
+
+std::shared_ptr<SF::ModuleAbs> VRN::CreateSpecialFunctions()
+{
     SF::Subsystems subsystems;
     if (m_userInterfaces) {
         subsystems.users = m_userInterfaces->dialogs.get();
     }
-    return std::make_shared<SF::ModuleVRN>(m_specialFunctionFactory, subsystems);
+    return std::make_shared<SF::ModuleVRN>(SpecialFunctionFactory(), subsystems);
 }
 
 bool VRN::CreateUserLogger(ProjectRoot& root)
@@ -292,7 +298,8 @@ bool VRN::CreateUserLogger(ProjectRoot& root)
     // clock to the user action log; the report holds nothing and asks for the log on each call.
     static UserLogClockChange clockReport;
     KTN::Utility::ClockChangeReport::Install(&clockReport);
-    return UserLogger::Start(root);
+    // A log file that fails switches the log off through the log's on/off function.
+    return UserLogger::Start(root, std::make_shared<UserLogSwitchOff>(SpecialFunctionFactory()));
 }
 
 std::unique_ptr<ScreenManagerAbs> VRN::CreateScreenManager(void* parent, ProjectRoot& root)

@@ -9,7 +9,7 @@
 
 #include <memory>
 
-namespace SF { class FactoryAbs; }
+namespace SF { class FactoryVRN; }
 namespace Alarm { class FactoryVRN; }
 class RunnerGUIImpl;
 class MessageWindowKeysAbs;
@@ -82,7 +82,9 @@ private:
     std::shared_ptr<KTN::Core::ModuleAbs> m_coreModule;
     std::shared_ptr<detail::Q2QModuleVRN> m_q2qModule;
     std::shared_ptr<Tag::ModuleAbs> m_tagModule;
-    std::shared_ptr<SF::FactoryAbs> m_specialFunctionFactory;
+    // Made on first use (the user action log's failure reaches the registry through it).
+    std::shared_ptr<SF::FactoryVRN> SpecialFunctionFactory();
+    std::shared_ptr<SF::FactoryVRN> m_specialFunctionFactory;
     // User management's pop-ups, lists and script commands, made with the runner.
     std::shared_ptr<UserInterfaces> m_userInterfaces;
     std::shared_ptr<UserCommandsLater> m_userCommands;

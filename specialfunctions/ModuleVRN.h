@@ -10,9 +10,19 @@
 
 namespace SF {
 
+// Keeps the registry made last, for callers outside the GUI runner (the user action log's
+// writer when it switches the log off); they find none before the runner has made it or after
+// it is gone.
 class FactoryVRN : public FactoryAbs {
 public:
-    void OnSpecialFunctionsCreated(const std::shared_ptr<SpecialFunctionsAbs>&, bool) override {}
+    void OnSpecialFunctionsCreated(const std::shared_ptr<SpecialFunctionsAbs>& registry, bool) override
+    {
+        m_registry = registry;
+    }
+    std::shared_ptr<SpecialFunctionsAbs> GetRegistry() const { return m_registry.lock(); }
+
+private:
+    std::weak_ptr<SpecialFunctionsAbs> m_registry;
 };
 
 class ModuleVRN : public ModuleAbs {

@@ -21,8 +21,10 @@ constexpr uint16_t LastTagId = 0xFFFF;
 
 } // namespace
 
-UserLogger::UserLogger(std::shared_ptr<UserLogProjectAbs> project, GuiPost post)
-    : m_project(std::move(project)), m_post(std::move(post)), m_prefix(m_project->GetProjectName())
+UserLogger::UserLogger(std::shared_ptr<UserLogProjectAbs> project, GuiPost post,
+                       std::shared_ptr<UserLogFailureSink> failureSink)
+    : m_project(std::move(project)), m_post(std::move(post)), m_failureSink(std::move(failureSink)),
+      m_prefix(m_project->GetProjectName())
 {
 }
 
@@ -31,18 +33,20 @@ UserLogger::~UserLogger()
     StopWriter();
 }
 
-bool UserLogger::Start(ProjectRoot& root)
+bool UserLogger::Start(ProjectRoot& root, std::shared_ptr<UserLogFailureSink> failureSink)
 {
     return Start(std::make_shared<UserLogProjectOfRoot>(root),
-                 [](std::function<void()> call) { GuiCallQueue::Instance().Post(std::move(call)); });
+                 [](std::function<void()> call) { GuiCallQueue::Instance().Post(std::move(call)); },
+                 std::move(failureSink));
 }
 
-bool UserLogger::Start(std::shared_ptr<UserLogProjectAbs> project, GuiPost post)
+bool UserLogger::Start(std::shared_ptr<UserLogProjectAbs> project, GuiPost post,
+                       std::shared_ptr<UserLogFailureSink> failureSink)
 {
     if (Instance() != nullptr) {
         return false;
     }
-    InstallOwned(std::make_unique<UserLogger>(std::move(project), std::move(post)));
+    InstallOwned(std::make_unique<UserLogger>(std::move(project), std::move(post), std::move(failureSink)));
     return true;
 }
 
@@ -168,10 +172,15 @@ void UserLogger::StopLogging(bool quiet)
 
 void UserLogger::WriterStopped()
 {
-    // The writer thread switched itself off after a file failure; the settings that show it
-    // belong to the GUI thread.
+    // The writer thread switched itself off after a file failure. The on/off function and the
+    // settings that show the log belong to the GUI thread; the values are set back after the
+    // function as well, since a project may refuse the function to this caller.
     const std::shared_ptr<UserLogProjectAbs> project = m_project;
-    m_post([project] {
+    const std::shared_ptr<UserLogFailureSink> sink = m_failureSink;
+    m_post([project, sink] {
+        if (sink) {
+            sink->OnLogSwitchedOff();
+        }
         project->ShowLogging(false);
         project->SetLoggerActiveSetting(false);
     });

@@ -11,6 +11,7 @@
 // writer.
 
 #include "userlog/UserLogEventTable.h"
+#include "userlog/UserLogFailureSink.h"
 #include "userlog/UserLogProject.h"
 #include "userlog/UserLogRecord.h"
 #include "userlog/UserLogWriter.h"
@@ -45,14 +46,16 @@ public:
     static constexpr const char* TagIgnoreFile = "ignoretag.txt";
     static constexpr const char* FunctionIgnoreFile = "ignorefunc.txt";
 
-    UserLogger(std::shared_ptr<UserLogProjectAbs> project, GuiPost post);
+    UserLogger(std::shared_ptr<UserLogProjectAbs> project, GuiPost post,
+               std::shared_ptr<UserLogFailureSink> failureSink = nullptr);
     ~UserLogger() override;
     UserLogger(const UserLogger&) = delete;
     UserLogger& operator=(const UserLogger&) = delete;
 
     // Creates the process's log for the project once; false when one exists already.
-    static bool Start(ProjectRoot& root);
-    static bool Start(std::shared_ptr<UserLogProjectAbs> project, GuiPost post);
+    static bool Start(ProjectRoot& root, std::shared_ptr<UserLogFailureSink> failureSink = nullptr);
+    static bool Start(std::shared_ptr<UserLogProjectAbs> project, GuiPost post,
+                      std::shared_ptr<UserLogFailureSink> failureSink = nullptr);
     static UserLogger* Get();
 
     // The GUI runner's hooks and the switching of the log.
@@ -139,6 +142,7 @@ private:
 
     const std::shared_ptr<UserLogProjectAbs> m_project;
     const GuiPost m_post;
+    const std::shared_ptr<UserLogFailureSink> m_failureSink;
     UL::FilenamePrefixCreatorDefault m_prefix;
     UserLogEventTable m_events;
 
