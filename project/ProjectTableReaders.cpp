@@ -297,6 +297,8 @@ ParameterDefinition DecodeParameterDefinition(const uint8_t* r, const KeyboardTa
     conditions(d.lockConditions, r[44], 8, 0x40);
     d.value = std::make_unique<DisplayableValue>(findTag(d.valueTagId), d.numberFormatKind, formats, d.formatIndex,
                                                  uint8_t{0});
+    // The keyboard's options 3 and 4 hide the value as it is typed and shown.
+    d.value->SetPasswordMode(d.keyboardOption3 != 0, d.keyboardOption4 != 0);
     return d;
 }
 

@@ -40,6 +40,8 @@ MadeControl GaugeControlFactoryVRN::CreateBargraph(const SerializedItemContext& 
     const ObjectReadEnvironment& environment = context.environment;
     auto tagRef = std::make_unique<DisplayableValue>(record.tagId, uint8_t{0}, FormatsOf(environment),
                                                      static_cast<uint16_t>(record.formatId), uint8_t{4});
+    const PictureKeyboard keyboard = PictureKeyboardOf(environment, record.keyboardIndex);
+    keyboard.ApplyTo(*tagRef);
     std::unique_ptr<BargraphBase> made =
         BargraphFactory::CreateForType(context.parent, context.tagBinder, MakeObjectHeader(context.read.header),
                                        tagRef.get(), record, environment.ControlStyle());
@@ -48,7 +50,6 @@ MadeControl GaugeControlFactoryVRN::CreateBargraph(const SerializedItemContext& 
     }
     tagRef.release(); // the bar graph's common member owns it now
     BargraphBase* bar = made.release();
-    const PictureKeyboard keyboard = PictureKeyboardOf(environment, record.keyboardIndex);
     bar->SetDisabled(keyboard.screenId == kNoKeyboardScreen);
     if (keyboard.screenId != kNoKeyboardScreen) {
         bar->SetReleaseAction(std::make_unique<KeyboardAction>(environment.actions.screens, &bar->Common(),

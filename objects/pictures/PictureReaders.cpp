@@ -55,6 +55,8 @@ PictureKeyboard PictureKeyboardOf(const ObjectReadEnvironment& environment, uint
     opening.options.option2 = table.GetOption2(keyboard);
     opening.options.option4 = table.GetOption4(keyboard);
     opening.options.option5 = table.GetOption5(keyboard);
+    opening.hidden = table.GetOption3(keyboard);
+    opening.fixedMask = table.GetOption4(keyboard);
     return opening;
 }
 
@@ -92,6 +94,8 @@ ScreenObjectInterface* SerializedValuePicture::Deserialize(ProjectStream& stream
     }
     const FormatTable* formats = Environment().texts != nullptr ? Environment().texts->formats : nullptr;
     auto* value = new DisplayableValue(tagId, record[10], formats, LoadU16(record + 8), PictureLabelLayout(record[4]));
+    const PictureKeyboard keyboard = PictureKeyboardOf(Environment(), LoadU16(record + 6));
+    keyboard.ApplyTo(*value);
     ValuePicture* picture = ValueImageFactory::Create(Context().parent, Context().tagBinder, Header(), value);
     if (picture == nullptr) {
         return nullptr;
@@ -104,7 +108,6 @@ ScreenObjectInterface* SerializedValuePicture::Deserialize(ProjectStream& stream
     }
     Place(picture->Common(), *picture, true);
     if (Header().typeId == ScreenObjectType::ValueEntryPicture) {
-        const PictureKeyboard keyboard = PictureKeyboardOf(Environment(), LoadU16(record + 6));
         if (keyboard.screenId != kPictureNoScreen) {
             picture->SetSystemKeyboard(keyboard.screenId == kValueDirectKeyboardA ||
                                        keyboard.screenId == kValueDirectKeyboardB);
@@ -131,6 +134,7 @@ ScreenObjectInterface* SerializedInputPicture::Deserialize(ProjectStream& stream
     const PictureKeyboard keyboard = PictureKeyboardOf(Environment(), LoadU16(record + 4));
     const uint16_t screen = keyboard.screenId;
     auto* value = new DisplayableValue(tagId, 6, nullptr, 0, 4);
+    keyboard.ApplyTo(*value);
     auto* picture = new InputPicture(Context().parent, Context().tagBinder, Header(), value, screen);
     GivePictureFrame(*picture, Environment(), Header().frameStyle, screen == kPictureNoScreen);
     ReadChildren(stream, picture->Common());

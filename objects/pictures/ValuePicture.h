@@ -9,6 +9,7 @@
 #include "objects/actions/ActionScreens.h"
 #include "objects/core/ObjectAction.h"
 #include "objects/pictures/PictureObject.h"
+#include "tags/DisplayableValue.h"
 
 #include <cstdint>
 #include <memory>
@@ -125,6 +126,12 @@ struct ObjectReadEnvironment;
 struct PictureKeyboard {
     uint16_t screenId = InputPicture::kNoKeyboard;
     KeyboardOptions options;
+    // Options 3 and 4 of the keyboard: the value is entered and shown hidden, with a fixed mask.
+    bool hidden = false;
+    bool fixedMask = false;
+
+    // Gives the value the keyboard's way of hiding its text.
+    void ApplyTo(DisplayableValue& value) const { value.SetPasswordMode(hidden, fixedMask); }
 };
 
 // How keyboard n of the keyboard table opens; without a keyboard table there is no keyboard.

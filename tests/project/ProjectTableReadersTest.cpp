@@ -333,6 +333,8 @@ TEST_F(ProjectTableReadersTest, ParameterDefinitionsWithTheirConditionsValueAndK
     EXPECT_EQ(d.value->GetKind(), 6);
     EXPECT_EQ(d.value->GetFormatTable(), root->GetFormatTable());
     EXPECT_EQ(d.value->GetFormatIndex(), 0x0203);
+    EXPECT_FALSE(d.value->IsPassword()) << "the keyboard's option 3 hides the value";
+    EXPECT_TRUE(d.value->IsFixedMask()) << "the keyboard's option 4 masks it with a fixed text";
     ASSERT_EQ(d.lockConditions.size(), 2u);
     EXPECT_EQ(d.lockConditions[1].tag, tags[102].get());
     EXPECT_EQ(d.lockConditions[1].triggerState, 0);
