@@ -12,6 +12,7 @@
 #include "utility/Utf8Text.h"
 
 #include <algorithm>
+#include <functional>
 #include <utility>
 
 namespace Recipes {
@@ -52,6 +53,14 @@ public:
 private:
     bool m_show;
 };
+
+// The PLC part of a transfer. With the busy indication shown it runs on a thread of its own, so
+// that the GUI thread keeps the indication moving while it waits; it touches only the recipe's
+// tags and its table's value copies, which nothing on the GUI thread uses meanwhile.
+bool TransferShowingBusy(const std::function<bool()>& transfer)
+{
+    return Rnd::LoadingAnimation::RunWhileShown(transfer);
+}
 
 void Probe(const char* what, const std::string& name)
 {
@@ -394,7 +403,7 @@ bool Recipe::SaveRecipeData(std::int32_t i, int mode)
         m_manager.RaiseError(1, TablePath());
         return false;
     }
-    if (mode == kPlcValues && !m_table.ReadTagsFromPlc()) {
+    if (mode == kPlcValues && !TransferShowingBusy([this] { return m_table.ReadTagsFromPlc(); })) {
         // Saving the tags' old values as if they came from the PLC would store stale data.
         m_manager.RaiseError(6, OperationText(1), "PLC read failed");
         return false;
@@ -443,7 +452,7 @@ bool Recipe::ReadRecipeData(std::int32_t i, bool select)
             if (ReadRowIntoTable(i)) {
                 const std::string name = TrimBlanks(m_table.GetEntryName(false));
                 m_manager.Log(RecipeLogEvent::LoadStart, name);
-                if (m_table.WriteValuesToTags()) {
+                if (TransferShowingBusy([this] { return m_table.WriteValuesToTags(); })) {
                     m_definition->WriteEntryNumberTag(static_cast<std::uint16_t>(i));
                     if (select) {
                         m_definition->SetCurrentEntry(static_cast<std::uint16_t>(i));

@@ -6,6 +6,9 @@
 #include "platform/kit/gfx/CGfxWrap.h"
 #include "platform/os/Tick.h"
 
+#include <chrono>
+#include <future>
+
 namespace Rnd {
 
 namespace {
@@ -81,6 +84,24 @@ void LoadingAnimation::Release() {
     }
 }
 
+bool LoadingAnimation::RunWhileShown(const std::function<bool()>& work) {
+    LoadingAnimation* holder = Slot::Installed();
+    CGfxWrap* gfx = CGfxWrap::GetInstance();
+    if (holder == nullptr || gfx == nullptr || gfx->IsRedrawing() || !holder->IsShown()) {
+        return work();
+    }
+    std::future<bool> done = std::async(std::launch::async, work);
+    holder->DrawNow();
+    for (;;) {
+        const std::optional<LoadingAnimWindow> window = holder->GetWindow();
+        const uint32_t waitMs = window ? window->GetTimeToNextStep(GetTickCountMs()) : LoadingAnimWindow::kStepMs;
+        if (done.wait_for(std::chrono::milliseconds(waitMs)) == std::future_status::ready) {
+            return done.get();
+        }
+        holder->DrawNow();
+    }
+}
+
 void LoadingAnimation::AddUser() {
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -149,6 +170,17 @@ void LoadingAnimation::InvalidateArea(const CGUIRect& area) {
     if (CGfxWrap* gfx = CGfxWrap::GetInstance()) {
         gfx->InvalidateRect(area);
     }
+}
+
+void LoadingAnimation::DrawNow() {
+    const std::optional<LoadingAnimWindow> window = GetWindow();
+    CGfxWrap* gfx = CGfxWrap::GetInstance();
+    if (!window || gfx == nullptr) {
+        return;
+    }
+    // The copy draws the overlay first; the box's own area makes sure it is among the copied.
+    gfx->InvalidateRect(window->GetArea());
+    gfx->CopyToWindow(0);
 }
 
 void LoadingAnimation::DrawOverlay(CGfxWrap& gfx) {

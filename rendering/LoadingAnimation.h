@@ -6,9 +6,11 @@
 //
 // The box is drawn by the GUI thread as an overlay of the screen refresh (ScreenOverlay), over
 // the finished back buffer just before the copy to the window: a window of its own with a
-// drawing thread is not possible on one SDL window. Its bar follows the tick (one step per
-// second since it was shown); a kit timer on the GUI thread invalidates its area at each step,
-// so it moves while the GUI loop runs, and stands still while the GUI thread is blocked.
+// drawing thread is not possible on one SDL window, and neither display back-end may be drawn
+// on from two threads. Its bar follows the tick (one step per second since it was shown); a kit
+// timer on the GUI thread invalidates its area at each step, so it moves while the GUI loop runs.
+// An operation that would block the GUI thread while the box is shown hands its blocking part to
+// RunWhileShown, which runs it on a thread of its own and keeps the box moving meanwhile.
 //
 // The holder is installed by its owner on the GUI thread (one per process); Acquire and Release
 // without an installed holder do nothing.
@@ -19,6 +21,7 @@
 #include "rendering/ScreenRefresh.h"
 
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <optional>
 
@@ -68,6 +71,12 @@ public:
     static void Acquire();
     // One user less; the last one hides the box (any thread).
     static void Release();
+    // GUI thread: while the installed box is shown, runs work on a thread of its own and draws
+    // the box at each of its steps until the work is done. Nothing else runs on the GUI thread
+    // meanwhile: no screen object is drawn or called, and the operator's input waits in the
+    // display's queue until the work is done. Without a shown box, or while a refresh draws, the
+    // work runs here. What the work throws is thrown here.
+    static bool RunWhileShown(const std::function<bool()>& work);
 
     void AddUser();
     void RemoveUser();
@@ -78,6 +87,9 @@ public:
     // GUI thread: brings the kit timer and the shown area up to date after a change of users.
     void Update();
     void DrawOverlay(CGfxWrap& gfx) override;
+    // GUI thread: puts the box on the window now, without redrawing any screen object (the
+    // areas already waiting for a redraw stay listed for the next refresh).
+    void DrawNow();
 
 private:
     void DoAnimate() override;

@@ -19,6 +19,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -40,6 +41,9 @@ public:
     bool AssignAndSyncWrite(Tag::AssignerAbs& assigner) override
     {
         ++writes;
+        if (whileWriting) {
+            whileWriting();
+        }
         if (!succeed) {
             return false;
         }
@@ -49,6 +53,8 @@ public:
     using Tag::AssignAndSyncWriteVRN::AssignAndSyncWrite;
     bool succeed = true;
     int writes = 0;
+    // Runs on the writing thread before the PLC answers (a slow PLC, the thread it runs on).
+    std::function<void()> whileWriting;
 };
 
 class RecipeFixture : public testing::Test {

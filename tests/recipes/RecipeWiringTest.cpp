@@ -1,9 +1,11 @@
 // The recipe manager as the runtime's module factory makes it and the project root attaches it:
 // what it does must reach the user action log installed in the process, one recipe's broken
 // files must not spoil the next recipe's preparation, the loaded mark must be readable, and with
-// the busy indication asked for the button that started a transfer is released after it.
+// the busy indication asked for the button that started a transfer is released after it and the
+// indication is drawn while a slow PLC keeps the transfer waiting.
 
 #include "tests/recipes/RecipeFixture.h"
+#include "tests/rendering/RenderTestSupport.h"
 
 #include "factory/FactoryVRN.h"
 #include "platform/kit/CGUIEventHandler.h"
@@ -11,8 +13,12 @@
 #include "shell/AppStateStore.h"
 #include "shell/Configuration.h"
 #include "project/ProjectRoot.h"
+#include "rendering/LoadingAnimation.h"
 #include "shell/ProjectNameTable.h"
 #include "tags/UserLoggerAbs.h"
+
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -129,18 +135,27 @@ protected:
     bool Write() override { return true; }
 };
 
-TEST_F(RecipeWiring, WithTheBusyIndicationATransferReleasesThePressedButton)
-{
-    WriteRecipe(BatchReference(), BatchRows());
-    for (const bool busy : {false, true}) {
+class BusyRecipeWiring : public RecipeWiring {
+protected:
+    // "General.ShowProgressAnimationAtRecipe" as the project's settings give it.
+    void ShowBusyIndication(bool busy)
+    {
         std::filesystem::create_directories(dir / "appl");
         std::ofstream(dir / "appl" / "vrn.ini", std::ios::trunc)
             << "[General]\nShowProgressAnimationAtRecipe=" << (busy ? 1 : 0) << "\n";
         ConfigurationSource source;
         source.projectDirectory = dir.Path().string() + "/";
-        auto config = std::make_shared<Configuration>(source, std::make_unique<MemoryAppState>());
-        ASSERT_TRUE(config->ReadSettingsFile());
-        root->SetConfiguration(config);
+        auto settings = std::make_shared<Configuration>(source, std::make_unique<MemoryAppState>());
+        ASSERT_TRUE(settings->ReadSettingsFile());
+        root->SetConfiguration(settings);
+    }
+};
+
+TEST_F(BusyRecipeWiring, WithTheBusyIndicationATransferReleasesThePressedButton)
+{
+    WriteRecipe(BatchReference(), BatchRows());
+    for (const bool busy : {false, true}) {
+        ShowBusyIndication(busy);
         RecipeManagerAbs& manager = Manager({BatchDefinition()});
         CGUIObject button(nullptr, 0, 0, 10, 10);
         CGUIEventHandler::GetInstance().SetPressedObject(&button);
@@ -148,6 +163,41 @@ TEST_F(RecipeWiring, WithTheBusyIndicationATransferReleasesThePressedButton)
         EXPECT_EQ(CGUIEventHandler::GetInstance().GetPressedObject() == nullptr, busy) << busy;
         CGUIEventHandler::GetInstance().ClearPressedObject();
     }
+}
+
+// A slow PLC: with the busy indication asked for, the box reaches the window while the GUI thread
+// waits for the transfer (no pass of the GUI loop runs meanwhile), and the PLC part runs on a
+// thread of its own; without it the transfer stays on the calling thread and nothing is drawn.
+TEST_F(BusyRecipeWiring, ASlowTransferKeepsTheBusyBoxOnTheWindow)
+{
+    RenderTest::World world(800, 480);
+    Rnd::LoadingAnimation box(800, 480);
+    Rnd::LoadingAnimation* const previous = Rnd::LoadingAnimation::Slot::Install(&box);
+    world.gfx->refresh.SetOverlay(&box);
+    WriteRecipe(BatchReference(), BatchRows());
+    const std::thread::id gui = std::this_thread::get_id();
+    std::vector<std::thread::id> writers;
+    plc->whileWriting = [&writers] {
+        writers.push_back(std::this_thread::get_id());
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    };
+    const auto boxCorner = [&world] { return world.window.PresentedPixel(360, 230); };
+
+    ShowBusyIndication(false);
+    ASSERT_TRUE(Manager({BatchDefinition()}).LoadEntry(0, 1));
+    EXPECT_NE(boxCorner(), Rnd::LoadingAnimWindow::kFrameColour);
+
+    ShowBusyIndication(true);
+    RecipeManagerAbs& manager = Manager({BatchDefinition()});
+    ASSERT_TRUE(manager.LoadEntry(0, 0));
+    EXPECT_EQ(boxCorner(), Rnd::LoadingAnimWindow::kFrameColour);
+    EXPECT_EQ(Tag(kSpeed).AsInt32(), 10) << "the values still reach the tags";
+    ASSERT_EQ(writers.size(), 2u);
+    EXPECT_EQ(writers[0], gui);
+    EXPECT_NE(writers[1], gui);
+
+    world.gfx->refresh.SetOverlay(nullptr);
+    Rnd::LoadingAnimation::Slot::Remove(&box, previous);
 }
 
 } // namespace

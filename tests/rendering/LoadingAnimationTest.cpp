@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -102,6 +104,36 @@ TEST_F(LoadingAnimationTest, UsersFromOtherThreadsAreCountedUnderTheLock) {
         LoadingAnimation::Release();
     }
     EXPECT_FALSE(holder.IsShown());
+}
+
+// A blocking operation hands its work over while the box is shown: the box reaches the window
+// while the work runs, without a pass of the GUI loop; without the box the work runs in place.
+TEST_F(LoadingAnimationTest, WorkWhileShownRunsElsewhereAndTheBoxIsDrawnMeanwhile) {
+    const std::thread::id gui = std::this_thread::get_id();
+    std::thread::id ranOn;
+    const auto work = [&ranOn] {
+        ranOn = std::this_thread::get_id();
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        return true;
+    };
+
+    EXPECT_TRUE(LoadingAnimation::RunWhileShown(work));
+    EXPECT_EQ(ranOn, gui) << "no box: in place";
+    EXPECT_NE(world.window.PresentedPixel(360, 230), kFrame);
+
+    LoadingAnimation::Acquire(); // no pass of the loop follows: only the work's wait draws
+    EXPECT_TRUE(LoadingAnimation::RunWhileShown(work));
+    EXPECT_NE(ranOn, gui);
+    EXPECT_EQ(world.window.PresentedPixel(360, 230), kFrame);
+    EXPECT_EQ(BarInside(0), kFrame);
+    EXPECT_EQ(BarInside(1), kWhite);
+
+    EXPECT_FALSE(LoadingAnimation::RunWhileShown([] { return false; }));
+    EXPECT_THROW(LoadingAnimation::RunWhileShown([]() -> bool { throw std::runtime_error("lost link"); }),
+                 std::runtime_error);
+    LoadingAnimation::Release();
+    Step();
+    EXPECT_EQ(world.window.PresentedPixel(360, 230), 0xFF000000u) << "the screen is drawn again under the box";
 }
 
 TEST(LoadingAnimWindowTest, CentredOnTheScreen) {
