@@ -1,6 +1,7 @@
 #include "media/Webcam.h"
 
 #include "objects/pictures/AnimatedPicture.h"
+#include "objects/pictures/PictureFileCheck.h"
 #include "objects/pictures/PictureImages.h"
 #include "objects/pictures/PictureStyle.h"
 #include "objects/style/FrameStyles.h"
@@ -10,6 +11,7 @@
 #include "tags/DisplayableValue.h"
 #include "tags/StringTagValue.h"
 #include "tags/TagValue.h"
+#include "utility/DrawRendererAbs.h"
 #include "utility/OperatorFileName.h"
 #include "utility/SystemMessagePosters.h"
 
@@ -93,6 +95,7 @@ WebcamSetup WebcamSetup::Decode(const std::array<uint8_t, 24>& raw, const Projec
     }
     if (root != nullptr) {
         setup.projectFolder = root->GetProjectDirectory();
+        setup.busyImage = root->GetSystemImageId(Webcam::kBusySystemImage);
     }
     return setup;
 }
@@ -258,6 +261,8 @@ void Webcam::Build(const ControlDefaults& style, PictureImagesAbs& images, Confi
     picture.background = m_setup.colour;
     picture.backgroundOff = m_setup.colour;
     m_picture = std::make_unique<AnimatedPicture>(&m_common, m_frame.get(), picture, images, context);
+    // The first picture's file is checked before it is shown, as after every change of address.
+    m_picture->SetCheckFile(true);
     m_common.SetPageSize(1);
 }
 
@@ -385,7 +390,7 @@ void Webcam::OnImageFile(const std::string& fileName)
     }
 }
 
-void Webcam::OnRequestDone(bool newImage, bool failed, bool closed, const std::string&)
+void Webcam::OnRequestDone(bool newImage, bool failed, bool closed, const std::string& fileName)
 {
     if (failed) {
         m_pendingStop = false;
@@ -404,10 +409,22 @@ void Webcam::OnRequestDone(bool newImage, bool failed, bool closed, const std::s
     } else {
         m_busy = false;
     }
-    m_imageValid = newImage;
     if (!m_picture) {
+        m_imageValid = newImage;
         return;
     }
+    if (newImage && !m_busy && !fileName.empty()) {
+        // A file the kit cannot show, or one too large for the memory, is never decoded: the
+        // picture shows the kit's sign for it instead.
+        KitPictureMemory memory;
+        if (!m_picture->CheckImageFile(memory, fileName)) {
+            // The check stays on until a picture has passed it.
+            m_picture->SetCheckFile(true);
+            Invalidate();
+            return;
+        }
+    }
+    m_imageValid = newImage;
     if (m_imageId != 0) {
         // A report without a new picture (one read while the last was not painted yet) keeps the
         // picture on screen; only a failure or the close takes it away.
@@ -453,6 +470,9 @@ void Webcam::DrawOverlay()
     const int32_t left = area.x2 - corner;
     const int32_t top = area.y2 - corner;
     canvas.FillRect(left, top, area.x2, area.y2, kOverlayColour);
+    if (m_busy) {
+        DrawBusySign();
+    }
     if (m_running) {
         const int32_t l = left + 3 * kPixel;
         const int32_t t = top + 3 * kPixel;
@@ -467,6 +487,22 @@ void Webcam::DrawOverlay()
         canvas.FillRect(area.x2 - 14 * kPixel, top + 4 * kPixel, area.x2 - 10 * kPixel, area.y2 - 4 * kPixel,
                         kSignColour);
     }
+}
+
+void Webcam::DrawBusySign()
+{
+    const int32_t image = m_images != nullptr && m_setup.busyImage != 0
+                              ? m_images->GetImage(static_cast<int32_t>(m_setup.busyImage), true)
+                              : 0;
+    DrawRendererAbs* draw = GetDrawRenderer();
+    if (image == 0 || draw == nullptr) {
+        return;
+    }
+    const CGUIRect whole = GetAbsRect();
+    const int32_t side = std::min({kBusyPixels * kPixel, whole.x2 - whole.x1, whole.y2 - whole.y1});
+    const int32_t x = whole.x1 + (whole.x2 - whole.x1 - side) / 2;
+    const int32_t y = whole.y1 + (whole.y2 - whole.y1 - side) / 2;
+    draw->BlitImageInRect(image, CGUIRect(x, y, x + side, y + side), true, 255);
 }
 
 } // namespace KTN::Controls::Webcam

@@ -50,6 +50,8 @@ struct WebcamSetup {
     uint32_t passwordTag = kNoTag;
     // Capture names that are not device paths lie below the project's folder.
     std::string projectFolder;
+    // The project image shown while a start or stop is under way (0: none).
+    uint32_t busyImage = 0;
 
     uint8_t AuthMode() const { return static_cast<uint8_t>(flags >> 6); }
     // Texts by id from the name table; fields given as tags read as their constants.
@@ -61,6 +63,9 @@ public:
     static constexpr uint32_t kOverlayColour = 0x40000000;
     static constexpr uint32_t kSignColour = 0xC0C0C0C0;
     static constexpr int32_t kCornerPixels = 18;
+    static constexpr int32_t kBusyPixels = 32;
+    // The project's system image that shows a start or stop under way.
+    static constexpr uint32_t kBusySystemImage = 5;
 
     Webcam(CGUICompositeObject* parent, TagBinderAbs* tagBinder, const ObjectHeader& header, const WebcamSetup& setup,
            WebcamAccessSettings settings);
@@ -126,6 +131,8 @@ private:
     void BuildEffectiveUrl();
     void StopNow();
     void DrawOverlay();
+    // The project's busy image, centred, at most 32 pixels each way.
+    void DrawBusySign();
 
     Member m_common;
     ControlHandler m_worker;

@@ -192,6 +192,8 @@ public:
     uint32_t GetTouchTimeAMs() const { return m_touchTimeA * 100u; }
     void SetTouchTimeB(uint8_t value) { m_touchTimeB = value; }
     uint32_t GetTouchTimeBMs() const { return m_touchTimeB * 100u; }
+    // How long a tap waits for a second one: the double-tap time of the touch input.
+    uint32_t GetClickIntervalMs() const { return GetTouchTimeAMs(); }
     // Only exactly 1 switches the relative mode on.
     void SetDynamicSizeRelative(uint8_t value) { m_dynamicSizeRelative = value; }
     uint8_t IsDynamicSizeRelative() const { return m_dynamicSizeRelative == 1; }
@@ -214,6 +216,9 @@ public:
     // Copies 23 entries (92 bytes, little-endian).
     void SetImageIdTable(const uint8_t* entries);
     uint32_t GetImageIdTableEntry(uint32_t index) const { return index < m_imageIds.size() ? m_imageIds[index] : 0; }
+    // The project image the runtime shows for its own purpose n (5: a camera starting or
+    // stopping); 0 for none.
+    uint32_t GetSystemImageId(uint32_t index) const { return GetImageIdTableEntry(index); }
     void SetProjectByteJ(uint8_t value) { m_projectByteJ = value; }
     uint8_t GetProjectByteJ() const { return m_projectByteJ; }
     void SetScreenSaverDims(uint8_t value) { m_screenSaverDims = value; }

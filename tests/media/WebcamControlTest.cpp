@@ -4,7 +4,9 @@
 #include "tests/fixtures/TempDir.h"
 #include "media/Webcam.h"
 #include "objects/core/ObjectHeader.h"
+#include "objects/pictures/AnimatedPicture.h"
 #include "objects/pictures/PictureImages.h"
+#include "utility/DrawRendererAbs.h"
 #include "project/ControlDefaults.h"
 #include "platform/display/HeadlessDisplay.h"
 #include "platform/kit/CGUICommand.h"
@@ -15,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
 
 using namespace KTN::Controls::Webcam;
 
@@ -190,6 +193,90 @@ TEST_F(WebcamControlTest, ThePictureStaysUntilAFailureOrTheClose)
         EXPECT_EQ(webcam->ShownImage(), r.shown) << r.what;
         EXPECT_EQ(webcam->IsImageValid(), r.captureAllowed) << r.what;
     }
+}
+
+TEST_F(WebcamControlTest, APictureFileTheKitCannotShowIsNotShown)
+{
+    FileImages images;
+    auto webcam = Make();
+    webcam->Build(ControlDefaults{}, images, nullptr);
+    webcam->OnImageFile("picture");
+    const std::string notAPicture = (dir / "picture").string();
+    std::ofstream(notAPicture) << "<html>no picture</html>";
+    for (int round = 0; round < 2; ++round) {
+        webcam->OnRequestDone(true, false, false, notAPicture);
+        EXPECT_EQ(webcam->ShownImage(), AnimatedPicture::kUnsupportedImage) << round;
+        EXPECT_FALSE(webcam->IsImageValid()) << "nothing to capture, round " << round;
+    }
+}
+
+// Records the images blitted, in place of the GUI's renderer.
+class BlitRecorder final : public DrawRendererAbs {
+public:
+    void FillRect(int32_t, int32_t, int32_t, int32_t, uint32_t) override {}
+    int32_t GetImageWidth(ImageResource_t) override { return 0; }
+    int32_t GetImageHeight(ImageResource_t) override { return 0; }
+    void BlitImageInRect(ImageResource_t image, const CGUIRect& rect, bool, uint8_t alpha) override
+    {
+        blits.push_back({image, rect, alpha});
+    }
+    struct Blit {
+        ImageResource_t image;
+        CGUIRect rect;
+        uint8_t alpha;
+    };
+    std::vector<Blit> blits;
+};
+
+// The project's busy image is kit image 55 (project image 9).
+class BusyImages final : public PictureImagesAbs {
+public:
+    int32_t GetImage(int32_t projectImage, bool) override { return projectImage == 9 ? 55 : 0; }
+    std::optional<AnimationFrames> FindAnimation(int32_t) override { return std::nullopt; }
+    bool RequestImage(int32_t) override { return true; }
+    void FreeImage(int32_t) override {}
+    int32_t RequestImageByName(const std::string&) override { return 0; }
+};
+
+TEST_F(WebcamControlTest, TheBusySignIsTheProjectsImageCentredAndAtMost32Pixels)
+{
+    BlitRecorder recorder;
+    SetDrawRenderer(&recorder);
+    BusyImages images;
+    struct Case {
+        int16_t width;
+        int16_t height;
+        int32_t side;
+    };
+    for (const Case c : {Case{100, 80, 32}, Case{25, 60, 25}, Case{60, 20, 20}}) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        WebcamSetup setup;
+        setup.url = "http://127.0.0.1:1/x";
+        setup.busyImage = 9;
+        WebcamAccessSettings settings;
+        settings.pictureFolder = dir.Path().string();
+        Webcam webcam(nullptr, nullptr, Header(c.width, c.height), setup, settings);
+        webcam.Build(ControlDefaults{}, images, nullptr);
+        recorder.blits.clear();
+        webcam.DoDraw();
+        EXPECT_TRUE(recorder.blits.empty()) << "not busy";
+        webcam.Start(0);
+        webcam.DoDraw();
+        ASSERT_EQ(recorder.blits.size(), 1u);
+        const BlitRecorder::Blit& blit = recorder.blits[0];
+        EXPECT_EQ(blit.image, 55);
+        EXPECT_EQ(blit.alpha, 255);
+        EXPECT_EQ(blit.rect.GetWidth(), c.side << 16);
+        EXPECT_EQ(blit.rect.GetHeight(), c.side << 16);
+        EXPECT_EQ(blit.rect.GetX1(), ((c.width - c.side) << 16) / 2);
+        EXPECT_EQ(blit.rect.GetY1(), ((c.height - c.side) << 16) / 2);
+        webcam.OnRequestDone(false, true, false, "");
+        recorder.blits.clear();
+        webcam.DoDraw();
+        EXPECT_TRUE(recorder.blits.empty()) << "the start ended";
+        CGUICommandHandler::GetInstance().Clear();
+    }
+    SetDrawRenderer(nullptr);
 }
 
 TEST(WebcamCaptureName, OnlyPlainFileNames)
