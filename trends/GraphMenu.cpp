@@ -7,6 +7,7 @@
 #include "objects/pictures/PictureObject.h"
 #include "objects/periphery/TrendLegendView.h"
 #include "objects/reading/CompositeRecord.h"
+#include "objects/style/ObjectCanvas.h"
 #include "objects/text/TextStyle.h"
 #include "project/ControlDefaults.h"
 #include "project/ProjectRoot.h"
@@ -21,7 +22,6 @@ namespace {
 
 constexpr int32_t kPx = 0x10000;
 constexpr int32_t kGapPx = 2;
-constexpr uint32_t kFrameColour = 0xFFC0C0C0;
 constexpr uint32_t kKeyBackground = 0xFFC0C0C0;
 
 struct KeyKind {
@@ -104,8 +104,12 @@ GraphMenu::GraphMenu(CGUICompositeObject* parent, const CGUIRect& graphRect, Own
                      std::uint32_t colour, TagBinderAbs* binder, const ControlDefaults& controlStyle,
                      SF::SpecialFunctionsAbs* functions)
     : CGUICompositeObject(parent, MenuRect(graphRect)), m_owner(std::move(owner)), m_functions(functions),
-      m_colour(colour), m_buttons(buttons), m_binder(binder)
+      m_common(this, binder, false, false, false),
+      m_frame(FrameStyleFactory::Create(&m_common, controlStyle, kFrameStyle, true)),
+      m_background(std::make_unique<FrameStyleHolder>(&m_common, m_frame.get(), colour, kBackgroundSecondColour, false)),
+      m_buttons(buttons), m_binder(binder)
 {
+    // Taps on the menu's own ground stay with the menu: they must not reach the graph below.
     NotHitTestable = 0;
     const int64_t width = GetWidth();
     const int64_t height = GetHeight();
@@ -188,12 +192,11 @@ void GraphMenu::RunKey(std::uint16_t function, std::uint32_t argument)
 
 bool GraphMenu::DoDraw()
 {
-    Rnd::DrawRenderer* draw = GetDrawRenderer();
-    if (draw == nullptr) {
+    if (GetDrawRenderer() == nullptr) {
         return false;
     }
-    const CGUIRect r = GetAbsRect();
-    draw->FillRect(r.x1, r.y1, r.x2, r.y2, m_colour);
-    draw->DrawRectFrame(r.x1, r.y1, r.x2, r.y2, kFrameColour, 2 * kPx);
+    KitCanvas canvas;
+    m_background->Draw(canvas);
+    m_frame->Draw(canvas);
     return true;
 }

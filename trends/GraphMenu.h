@@ -5,11 +5,15 @@
 // auto-scale, auto-scroll). A kit composite laid over the
 // graph on the graph's own parent; the graph closes it. GUI thread only.
 
+#include "objects/core/ScreenObjectCommon.h"
 #include "objects/periphery/TrendGraphAbs.h"
+#include "objects/style/FrameStyleHolder.h"
+#include "objects/style/FrameStyles.h"
 #include "platform/kit/CGUICompositeObject.h"
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 class TagBinderAbs;
 class TagValue;
@@ -36,6 +40,9 @@ public:
 
     static constexpr int32_t kWidthPx = 300;
     static constexpr int32_t kHeightPx = 180;
+    // The project's frame style of the menu, and the second colour of its background.
+    static constexpr std::uint8_t kFrameStyle = 2;
+    static constexpr std::uint32_t kBackgroundSecondColour = 0xFFC0C0C0;
 
     // The graph's absolute rectangle; the menu keeps at most 300 x 180 px of it, centred.
     static CGUIRect MenuRect(const CGUIRect& graph);
@@ -47,6 +54,7 @@ public:
 
     bool DoDraw() override;
     std::size_t GetButtonCount() const { return m_buttonCount; }
+    const FrameStylePainter& GetFrame() const { return *m_frame; }
     // Runs key i of the row (tests and the keys themselves).
     void RunKey(std::uint16_t function, std::uint32_t argument);
 
@@ -55,7 +63,10 @@ private:
 
     Owner m_owner;
     SF::SpecialFunctionsAbs* m_functions;
-    std::uint32_t m_colour;
+    // The menu's own screen-object part: what its frame and background paint for.
+    ScreenObjectCommon m_common;
+    std::unique_ptr<FrameStylePainter> m_frame;
+    std::unique_ptr<FrameStyleHolder> m_background;
     std::uint8_t m_buttons;
     TagBinderAbs* m_binder;
     std::size_t m_buttonCount = 0;

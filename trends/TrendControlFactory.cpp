@@ -13,6 +13,9 @@ MadeControl TrendControlFactory::CreateTrendGraph(const SerializedItemContext& c
     const ObjectHeader header = MakeObjectHeader(context.read.header);
     auto* graph = new TrendGraph(context.parent, context.tagBinder, header, record.raw, record.curves, blocks);
     graph->SetMenuServices(context.environment.actions.specialFunctions, context.environment.ControlStyle());
+    if (root != nullptr) {
+        graph->SetClickInterval(root->GetClickIntervalMs());
+    }
     if (m_registry && root != nullptr) {
         m_registry->SetNames([root](std::uint32_t id) { return root->GetTagName(id); });
     }

@@ -7,6 +7,7 @@
 #include "platform/kit/CGUITimer.h"
 #include "project/GraphBlockManagerAbs.h"
 #include "trends/GraphLayout.h"
+#include "platform/kit/CGUIException.h"
 #include "trends/GraphMenu.h"
 #include "trends/GraphRegistry.h"
 #include "objects/text/PageTextTarget.h"
@@ -379,6 +380,9 @@ TrendGraph::Curve TrendGraph::NewCurve(const std::vector<std::uint8_t>& bytes, c
     if (curve.style.limitTagId != 0) {
         curve.limitTag = Bind(curve.style.limitTagId);
     }
+    // A limit tag that does not exist leaves the curve unlimited.
+    curve.limit = std::make_shared<CurvePointLimit>(curve.limitTag != nullptr ? 0 : curve.style.sampleLimit,
+                                                    curve.limitTag);
     return curve;
 }
 
@@ -387,7 +391,21 @@ void TrendGraph::KeepCurve(Curve& curve)
     if (curve.visibilityTagId != 0) {
         curve.record.visibilityTag = Bind(curve.visibilityTagId);
     }
+    LimitArrayColumns(curve);
     m_curves.push_back(curve);
+}
+
+void TrendGraph::LimitArrayColumns(const Curve& curve)
+{
+    // Only the graph's own array columns: a graph block's columns are shared with other graphs.
+    if (!m_arrayData) {
+        return;
+    }
+    for (GraphColumn* column : {curve.values, curve.xValues, m_times}) {
+        if (column != nullptr) {
+            column->SetOwner(curve.limit.get());
+        }
+    }
 }
 
 void TrendGraph::AddXYCurve(const std::vector<std::uint8_t>& bytes, std::size_t index, bool viewer)
@@ -432,11 +450,17 @@ void TrendGraph::MakeArrayData(GraphBlockManagerAbs* blocks, const std::vector<s
     config.xAxisKind = m_layout.labelMode;
     config.xStart = m_layout.xStart;
     config.xStep = m_layout.xStep;
+    // An X/Y graph pairs each Y array with its own X array: each curve is as long as its pair.
+    const bool perArrayLength = IsXYGraph();
     try {
         if (manager != nullptr) {
-            m_arrayData = TagArrayGraphData::Create(m_common.GetTagBinder(), manager->GetArrayTable(), config, false,
-                                                    arrays, xArrays);
+            m_arrayData = TagArrayGraphData::Create(m_common.GetTagBinder(), manager->GetArrayTable(), config,
+                                                    perArrayLength, arrays, xArrays);
         }
+    } catch (const CGUIException&) {
+        // Elements of a type no curve can show: the graph is not built.
+        UnbindTags();
+        throw;
     } catch (const std::exception&) {
         m_arrayData.reset();
     }
@@ -1097,7 +1121,7 @@ bool TrendGraph::OnButtonUp(int32_t x, int32_t y)
     // A release that moved is a drag, not a tap.
     const int32_t slop = 5 * kPx;
     if (std::abs(x - m_pressX) < slop && std::abs(y - m_pressY) < slop) {
-        StartTimer(m_clickTimer, kClickIntervalMs);
+        StartTimer(m_clickTimer, m_clickIntervalMs);
     }
     return true;
 }
@@ -1320,14 +1344,27 @@ int32_t TrendGraph::YOf(const AxisScale& scale, double value) const
     return m_plot.bottom - static_cast<int32_t>(std::clamp(fraction, -1.0, 2.0) * height);
 }
 
+std::uint32_t CurvePointLimit::GetPointLimit() const
+{
+    if (m_tag == nullptr) {
+        return m_constant;
+    }
+    const double value = m_tag->AsDouble();
+    return value >= static_cast<double>(GraphColumnOwner::Unlimited) ? GraphColumnOwner::Unlimited
+                                                                      : static_cast<std::uint32_t>(std::max(0.0, value));
+}
+
+uint32_t TrendGraph::FirstVisible(uint32_t count) const
+{
+    return CurvePainter::FindFirstVisible(count, [this](uint32_t age) {
+        const double t = m_times->GetValue(age);
+        return t < m_window.start ? -1 : t > m_window.end ? 1 : 0;
+    });
+}
+
 uint32_t TrendGraph::DrawnCount(const Curve& curve) const
 {
-    uint32_t count = m_times->GetCount();
-    uint64_t limit = curve.style.sampleLimit;
-    if (curve.limitTag != nullptr) {
-        limit = static_cast<uint64_t>(std::max(0.0, curve.limitTag->AsDouble()));
-    }
-    return static_cast<uint32_t>(std::min<uint64_t>(count, limit));
+    return std::min(m_times->GetCount(), curve.limit->GetPointLimit());
 }
 
 void TrendGraph::DrawCurves()
@@ -1389,12 +1426,8 @@ void TrendGraph::DrawXYCurves()
         if (curve.values == nullptr || curve.xValues == nullptr || !TestMaskBit(static_cast<uint32_t>(c))) {
             continue;
         }
-        uint64_t limit = curve.style.sampleLimit;
-        if (curve.limitTag != nullptr) {
-            limit = static_cast<uint64_t>(std::max(0.0, curve.limitTag->AsDouble()));
-        }
-        const uint32_t count = static_cast<uint32_t>(
-            std::min<uint64_t>({curve.values->GetCount(), curve.xValues->GetCount(), limit}));
+        const uint32_t count =
+            std::min({curve.values->GetCount(), curve.xValues->GetCount(), curve.limit->GetPointLimit()});
         // Each sample's point joins the next older one: the curve runs in recording order.
         m_points.clear();
         int32_t lastX = 0;
@@ -1414,7 +1447,7 @@ void TrendGraph::DrawXYCurves()
             lastY = py;
         }
             if (curve.style.lineVisible && !m_points.empty()) {
-            draw.DrawSegments(m_points.data(), static_cast<uint32_t>(m_points.size() / 2), curve.record.colour,
+            draw.DrawSegments(m_points.data(), static_cast<uint32_t>(m_points.size() / 2), curve.style.colours[1],
                               curve.style.width);
         }
         if (curve.marker && count > 0) {
@@ -1478,7 +1511,8 @@ void TrendGraph::DrawLineCurve(const Curve& curve, AxisScale& scale, uint32_t co
     m_markerPoints.clear();
     int32_t lastX = 0;
     int32_t lastY = 0;
-    for (std::uint32_t age = 0; age < count; ++age) {
+    const std::uint32_t start = FirstVisible(count);
+    for (std::uint32_t age = start; age < count; ++age) {
         const double t = m_times->GetValue(age);
         const double value = curve.values->GetValue(age);
         scale.Track(value);
@@ -1488,12 +1522,12 @@ void TrendGraph::DrawLineCurve(const Curve& curve, AxisScale& scale, uint32_t co
             m_markerPoints.insert(m_markerPoints.end(), {x, y});
         }
         // A sample that starts a recording segment is not joined to the older one.
-        const bool gap = age > 0 && m_times->IsSegmentStart(age - 1);
+        const bool gap = age > start && m_times->IsSegmentStart(age - 1);
         if (gap) {
             m_run.insert(m_run.end(), {lastX, lastY, x, y});
         }
         if (style.thresholds) {
-            if (age > 0 && !gap) {
+            if (age > start && !gap) {
                 CurvePainter::AddSegment(bands, lastX, lastY, x, y, row1, row2);
             }
         } else {
@@ -1510,9 +1544,10 @@ void TrendGraph::DrawLineCurve(const Curve& curve, AxisScale& scale, uint32_t co
     if (!style.lineVisible) {
         return;
     }
+    // The curve's colours, not the record's: their alpha is limited to the curve's maximum.
+    const uint32_t colour = style.colours[1];
     if (!m_points.empty()) {
-        draw.DrawSegments(m_points.data(), static_cast<uint32_t>(m_points.size() / 2), curve.record.colour,
-                          style.width);
+        draw.DrawSegments(m_points.data(), static_cast<uint32_t>(m_points.size() / 2), colour, style.width);
     }
     for (std::size_t b = 0; b < bands.size(); ++b) {
         if (!bands[b].empty()) {
@@ -1521,7 +1556,7 @@ void TrendGraph::DrawLineCurve(const Curve& curve, AxisScale& scale, uint32_t co
         }
     }
     for (std::size_t i = 0; i + 3 < m_run.size(); i += 4) {
-        draw.DrawDottedLine(m_run[i], m_run[i + 1], m_run[i + 2], m_run[i + 3], curve.record.colour, style.width);
+        draw.DrawDottedLine(m_run[i], m_run[i + 1], m_run[i + 2], m_run[i + 3], colour, style.width);
     }
 }
 
@@ -1531,15 +1566,24 @@ void TrendGraph::DrawAreaCurve(const Curve& curve, AxisScale& scale, uint32_t co
     const int32_t zeroRow = YOf(scale, 0.0);
     m_run.clear();
     m_below.clear();
+    const uint32_t colour = curve.style.colours[1];
     auto fill = [&] {
         if (curve.style.lineVisible) {
-            CurvePainter::FillArea(draw, m_run, m_below, zeroRow, curve.record.colour, m_scratch);
+            CurvePainter::FillArea(draw, m_run, m_below, zeroRow, colour, m_scratch);
         }
         m_run.clear();
         m_below.clear();
     };
-    for (std::uint32_t age = 0; age < count; ++age) {
-        if (age > 0 && m_times->IsSegmentStart(age - 1)) {
+    // Dotted joints over the recording gaps, drawn over the areas.
+    std::vector<int32_t> joints;
+    const std::uint32_t start = FirstVisible(count);
+    for (std::uint32_t age = start; age < count; ++age) {
+        const bool gap = age > start && m_times->IsSegmentStart(age - 1);
+        const bool joint = gap && m_run.size() >= 2;
+        if (joint) {
+            joints.insert(joints.end(), {m_run[m_run.size() - 2], m_run.back()});
+        }
+        if (gap) {
             fill();
         }
         const double t = m_times->GetValue(age);
@@ -1551,12 +1595,19 @@ void TrendGraph::DrawAreaCurve(const Curve& curve, AxisScale& scale, uint32_t co
             value = m_stack[age];
         }
         scale.Track(value);
-        m_run.insert(m_run.end(), {x, YOf(scale, value)});
+        const int32_t y = YOf(scale, value);
+        m_run.insert(m_run.end(), {x, y});
+        if (joint) {
+            joints.insert(joints.end(), {x, y});
+        }
         if (t < m_window.start) {
             break;
         }
     }
     fill();
+    for (std::size_t i = 0; curve.style.lineVisible && i + 3 < joints.size(); i += 4) {
+        draw.DrawDottedLine(joints[i], joints[i + 1], joints[i + 2], joints[i + 3], colour, curve.style.width);
+    }
 }
 
 void TrendGraph::DrawBarCurve(const Curve& curve, AxisScale& scale, uint32_t count,
@@ -1570,13 +1621,13 @@ void TrendGraph::DrawBarCurve(const Curve& curve, AxisScale& scale, uint32_t cou
     const int32_t row1 = YOf(scale, low);
     const int32_t row2 = YOf(scale, high);
     // The slot of a sample begins at its time.
-    for (std::uint32_t age = 0; age < count && curve.style.lineVisible; ++age) {
+    for (std::uint32_t age = FirstVisible(count); age < count && curve.style.lineVisible; ++age) {
         const double t = m_times->GetValue(age);
         const double value = curve.values->GetValue(age);
         scale.Track(value);
         const int32_t left = XOf(t) + (index * bars.width + bars.offset) * kPx;
         const int32_t y = YOf(scale, value);
-        uint32_t colour = curve.record.colour;
+        uint32_t colour = curve.style.colours[1];
         if (curve.style.thresholds) {
             colour = curve.style.colours[static_cast<std::size_t>(CurvePainter::Band(y, row1, row2))];
         }

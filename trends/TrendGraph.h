@@ -18,6 +18,7 @@
 #include "trends/AxisScale.h"
 #include "trends/CurveMarker.h"
 #include "trends/CurvePainter.h"
+#include "trends/GraphColumn.h"
 #include "trends/GraphDataSource.h"
 #include "trends/GraphRuler.h"
 #include "trends/GraphTimeFormat.h"
@@ -85,6 +86,18 @@ struct TrendGraphLayout {
     static TrendGraphLayout FromHeader(const std::array<std::uint8_t, 256>& header);
 };
 
+// The most samples a curve draws, counted from the newest: a constant or a tag's value. The
+// columns of tag arrays read it too, so that a limited array curve shows its first elements.
+class CurvePointLimit final : public GraphColumnOwner {
+public:
+    CurvePointLimit(std::uint32_t constant, TagValue* tag) : m_constant(constant), m_tag(tag) {}
+    std::uint32_t GetPointLimit() const override;
+
+private:
+    std::uint32_t m_constant;
+    TagValue* m_tag;
+};
+
 class TrendGraph final : public ScreenItemInterface,
                          public DraggableObjectBase,
                          public TrendGraphAbs,
@@ -101,6 +114,8 @@ public:
         CurveStyle style;
         // The tag that holds the sample limit; null: the style's limit.
         TagValue* limitTag = nullptr;
+        // What the curve and its array columns read of the limit (shared by the curve's copies).
+        std::shared_ptr<CurvePointLimit> limit;
         // Takes the value where the ruler stands; null: none.
         TagValue* rulerTag = nullptr;
         int32_t lastRulerIndex = 0;
@@ -164,6 +179,9 @@ public:
     // The plot as the last paint laid it out (absolute, 16.16).
     GraphRuler::Plot PlotRect() const { return RulerPlot(); }
     bool HasBlock() const { return m_block != nullptr; }
+    // The columns a curve draws: its values, and the positions they stand at (null when missing).
+    GraphColumn* GetCurveValues(uint32_t index) const { return index < m_curves.size() ? m_curves[index].values : nullptr; }
+    GraphColumn* GetPositionColumn() const { return m_times; }
     // The fraction of the plot at an absolute point (16.16); 0.5 outside the plot.
     double PointToFraction(int32_t x) const;
 
@@ -184,8 +202,11 @@ public:
     // The menu: what its keys run and how its curve list looks; without functions the keys do nothing.
     void SetMenuServices(SF::SpecialFunctionsAbs* functions, const ControlDefaults& controlStyle);
     static constexpr uint32_t kMenuCloseMs = 3000;
-    // How long a tap waits for a second one before it opens the menu.
-    static constexpr uint32_t kClickIntervalMs = 400;
+    // How long a tap waits for a second one before it opens the menu: the project's click
+    // interval (the project's default until the factory sets it).
+    static constexpr uint32_t kDefaultClickIntervalMs = 500;
+    void SetClickInterval(uint32_t ms) { m_clickIntervalMs = ms; }
+    uint32_t GetClickInterval() const { return m_clickIntervalMs; }
     static constexpr const char* kInvalidTag = "Invalid tag";
     static constexpr const char* kArrayNotFound = "Graph data array not found";
     // The labels of index-axis label mode 3 from the list tag's text: the parts between commas,
@@ -277,6 +298,8 @@ private:
     void DrawCurves();
     // The samples of a curve drawn this paint, counted from the newest.
     uint32_t DrawnCount(const Curve& curve) const;
+    // The age the curves start drawing at this paint (the newest after the window's end).
+    uint32_t FirstVisible(uint32_t count) const;
     void DrawLineCurve(const Curve& curve, AxisScale& scale, uint32_t count);
     void DrawAreaCurve(const Curve& curve, AxisScale& scale, uint32_t count, bool stacked);
     void DrawBarCurve(const Curve& curve, AxisScale& scale, uint32_t count, const CurvePainter::BarGeometry& bars,
@@ -303,6 +326,8 @@ private:
     Curve NewCurve(const std::vector<std::uint8_t>& bytes, const CurveOffsets& at, const CurveStyle& style);
     // Binds the visibility tag and appends the curve.
     void KeepCurve(Curve& curve);
+    // The columns of tag arrays show only the curve's first elements when its points are limited.
+    void LimitArrayColumns(const Curve& curve);
     void DrawXYCurves();
     // Draws the curve's marker at each x, y pair of the points, in the colour of its threshold band.
     void DrawMarkers(const Curve& curve, const std::vector<int32_t>& points, int32_t row1, int32_t row2);
@@ -369,6 +394,7 @@ private:
     GraphMenu* m_menu = nullptr;
     SF::SpecialFunctionsAbs* m_functions = nullptr;
     ControlDefaults m_controlStyle;
+    uint32_t m_clickIntervalMs = kDefaultClickIntervalMs;
     Timer m_clickTimer{[this] { OnClickTimer(); }};
     Timer m_menuTimer{[this] { OnMenuTimer(); }};
     Timer m_flickTimer{[this] { OnFlickStep(); }};

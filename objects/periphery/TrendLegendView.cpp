@@ -68,6 +68,15 @@ void TrendLegendView::SetWidth(int32_t width)
 
 bool TrendLegendView::DoClick(int32_t x, int32_t y)
 {
+    // The view takes the press so that a drag scrolls it; a tap that stayed a tap belongs to the
+    // row under the finger.
+    if (!IsDragged()) {
+        for (TrendLegendRow* row : m_rows) {
+            if (row->IsVisibleInTree() && row->GetAbsRect().Contains(x, y) && row->DoClick(x, y)) {
+                return true;
+            }
+        }
+    }
     if (m_graph != nullptr) {
         m_graph->RequestScaleUpdate(false);
         m_graph->SetAutoScale(true);

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
+#include <thread>
 
 using TestSupport::Rgb;
 using TestSupport::ScreenShot;
@@ -70,6 +72,28 @@ TEST_F(DemoTrendsTest, TheRecordedCurveMovesAndATapOpensTheMenu)
     // A tap in the plot, away from the ruler, opens the menu once the double-tap time is over.
     display.Click(650, 150);
     EXPECT_TRUE(WaitForPixel(display, MenuPixelX, MenuPixelY, MenuBackground, shot));
+}
+
+// A point of the frame the legend draws around the temperature's row while its curve is shown, and
+// a point of that row away from its name.
+constexpr Rgb TemperatureShown{208, 64, 32};
+constexpr int TemperatureFrameX = 88, TemperatureFrameY = 203;
+constexpr int TemperatureRowX = 40, TemperatureRowY = 213;
+
+TEST_F(DemoTrendsTest, ATapOnALegendRowSwitchesItsCurveOffAndOn)
+{
+    ASSERT_TRUE(StartRuntime());
+    ASSERT_TRUE(ClickUntil(TrendsButtonX, TrendsButtonY, TemperatureFrameX, TemperatureFrameY, TemperatureShown, shot));
+
+    display.Click(TemperatureRowX, TemperatureRowY);
+    ASSERT_TRUE(TestSupport::WaitFor([&] { return !(display.Shoot().At(TemperatureFrameX, TemperatureFrameY) == TemperatureShown); },
+                                     std::chrono::seconds(10)))
+        << "the temperature's curve stayed on";
+    // Past the double-tap time: two taps, not one double tap.
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    display.Click(TemperatureRowX, TemperatureRowY);
+    EXPECT_TRUE(WaitForPixel(display, TemperatureFrameX, TemperatureFrameY, TemperatureShown, shot))
+        << "a second tap switches it on again";
 }
 
 } // namespace DemoTrendsProcess

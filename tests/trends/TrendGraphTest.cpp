@@ -11,10 +11,12 @@
 #include "platform/kit/CGUIEventHandler.h"
 #include "objects/style/ObjectCanvas.h"
 #include "objects/pictures/PictureObject.h"
+#include "platform/kit/CGUIException.h"
 #include "trends/GraphMenu.h"
 #include "trends/GraphRegistry.h"
 #include "trends/GraphRuler.h"
 #include "trends/GraphBlock.h"
+#include "platform/kit/CGUIException.h"
 #include "trends/TrendGraph.h"
 #include "utility/GuiCallQueue.h"
 #include "project/ControlDefaults.h"
@@ -440,6 +442,7 @@ TEST_F(TrendGraphTest, ASingleTapOpensTheMenuADoubleTapOrAMovedReleaseDoesNot)
     EXPECT_EQ(graph.GetMenu()->GetAbsRect(), CGUIRect(50 * 0x10000, 60 * 0x10000, 350 * 0x10000, 240 * 0x10000))
         << "300 x 180, centred";
     EXPECT_EQ(graph.GetMenu()->GetButtonCount(), 7u) << "bit 7 makes no key";
+    EXPECT_EQ(graph.GetMenu()->GetFrame().StyleType(), GraphMenu::kFrameStyle) << "the project's frame style 2";
     Tap(graph);
     graph.OnClickTimer();
     EXPECT_EQ(graph.GetMenu(), nullptr) << "a tap closes it";
@@ -676,6 +679,58 @@ TEST_F(TrendGraphTest, ADataArrayGraphShowsTheArrayOverItsElementPositions)
     TrendGraph unlabelled(nullptr, &binder, header, h, {CurveBytes(0, 0x01, 0)}, manager.get());
     EXPECT_NE(messages.Texts().back().find(TrendGraph::kInvalidTag), std::string::npos);
     EXPECT_EQ(unlabelled.IndexLabel(0), "") << "no list: no labels, the graph still usable";
+}
+
+TEST_F(TrendGraphTest, ALimitedArrayCurveShowsItsFirstElementsAndAnArrayOfTextsLeavesTheGraphUnbuilt)
+{
+    TagRegistry::Instance().AppendBucket(100, 10);
+    for (std::uint32_t id = 100; id < 110; ++id) {
+        AddNumeric<std::int16_t>(id, static_cast<std::int16_t>(id));
+    }
+    manager->GetArrayTable().Add({100, 10}); // array 0: ten elements
+    manager->GetArrayTable().Add({Text, 1}); // array 1: a text
+    ObjectHeader header;
+    header.right = 400;
+    header.bottom = 300;
+    std::array<std::uint8_t, 256> h = Header(0, 1);
+    h[5] = 2;   // a data array
+    h[90] = 1;  // positions from 10 in steps of 2
+    h[212] = 10;
+    h[216] = 2;
+    std::vector<std::uint8_t> limited = CurveBytes(0, 0x01 | 0x10, 0);
+    limited[32] = 4; // at most four points
+    TrendGraph graph(nullptr, &binder, header, h, {limited}, manager.get());
+    const GraphColumn* values = graph.GetCurveValues(0);
+    const GraphColumn* positions = graph.GetPositionColumn();
+    ASSERT_NE(values, nullptr);
+    ASSERT_NE(positions, nullptr);
+    EXPECT_DOUBLE_EQ(values->GetValue(0), 103.0) << "the newest point is the fourth element";
+    EXPECT_DOUBLE_EQ(values->GetValue(3), 100.0);
+    EXPECT_DOUBLE_EQ(values->GetValue(4), 0.0);
+    EXPECT_DOUBLE_EQ(positions->GetValue(0), 16.0) << "and it stands at the fourth position";
+
+    MessageRecorder messages;
+    EXPECT_THROW(TrendGraph(nullptr, &binder, header, h, {CurveBytes(1, 0x01, 0)}, manager.get()), CGUIException);
+    EXPECT_TRUE(messages.Texts().empty()) << "not built, not reported as a missing array";
+}
+
+TEST_F(TrendGraphTest, EachCurveOfAnXYArrayGraphIsAsLongAsItsOwnPairOfArrays)
+{
+    TagRegistry::Instance().AppendBucket(100, 10);
+    for (std::uint32_t id = 100; id < 108; ++id) {
+        AddNumeric<std::int16_t>(id, static_cast<std::int16_t>(id));
+    }
+    manager->GetArrayTable().Add({100, 5}); // array 0: the Y values, five elements
+    manager->GetArrayTable().Add({100, 8}); // array 1: the X values, eight elements
+    ObjectHeader header;
+    header.right = 400;
+    header.bottom = 300;
+    std::array<std::uint8_t, 256> h = Header(0, 1);
+    h[4] |= 0x01; // X/Y
+    h[5] = 3;     // from data arrays
+    TrendGraph graph(nullptr, &binder, header, h, {XYCurveBytes(1, 0)}, manager.get());
+    ASSERT_NE(graph.GetCurveValues(0), nullptr);
+    EXPECT_EQ(graph.GetCurveValues(0)->GetCount(), 8u) << "the Y column takes the length of its X array";
 }
 
 TEST_F(TrendGraphTest, AnXYGraphDrawsOneArrayAgainstAnotherOverAValueAxisWithoutRulerOrAutoScroll)

@@ -222,6 +222,24 @@ TEST_F(TrendLegendTest, AClickTogglesOnlyCurvesThatMayBeToggledInALegendThatIsNo
     }
 }
 
+TEST_F(TrendLegendTest, ATouchOnARowReachesItThroughTheListThatTookThePress)
+{
+    AddCurve(kLegendToggleOn1, 0xFFFF0000u);
+    AddCurve(kLegendToggleOn1, 0xFF00FF00u);
+    MakeView();
+    Steps();
+    display.TouchDown(60, 35); // the second row: 30 to 50
+    display.TouchUp(60, 35);
+    Steps();
+    EXPECT_FALSE(graph.TestMaskBit(0));
+    EXPECT_TRUE(graph.TestMaskBit(1)) << "the row under the finger switched its curve";
+    EXPECT_FALSE(graph.autoScale) << "a tap on a row is not a tap on the list";
+    display.TouchDown(60, 35);
+    display.TouchUp(60, 35);
+    Steps();
+    EXPECT_FALSE(graph.TestMaskBit(1));
+}
+
 TEST_F(TrendLegendTest, TheVisibilityTagSetsTheMaskBitByTheOnValue)
 {
     TagValue* onIsOne = tags.Make(3, 1);
