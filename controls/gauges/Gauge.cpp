@@ -52,6 +52,20 @@ void DeleteBox(StaticTextBox*& box)
     box = nullptr;
 }
 
+// The readout's horizontal alignment by the record's alignment byte: 1 left, 2 right, 3 centred;
+// 0 and any other value keep the readout style's own.
+void AlignGaugeReadout(TextStyle& style, uint8_t alignment)
+{
+    int32_t horizontal = 0;
+    switch (alignment) {
+    case 1: horizontal = 0; break;
+    case 2: horizontal = 2; break;
+    case 3: horizontal = 1; break;
+    default: return;
+    }
+    style.alignment = static_cast<uint8_t>((style.alignment & ~0x03u) | static_cast<uint32_t>(horizontal));
+}
+
 void LogUnknownBoundTag(uint32_t id)
 {
     if (IsLogLineEnabled(lq::Logger::Log::Error, "SerializedItems")) {
@@ -96,7 +110,8 @@ Gauge::Gauge(CGUICompositeObject* parent, TagBinderAbs* binder, const GaugeServi
       m_labelsInside(!record.labelsOutside),
       m_labelsShown(record.labelsShown)
 {
-    NotHitTestable = 1;
+    // A gauge takes the touches on its area (a transparent colour background gives them through).
+    NotHitTestable = 0;
     // A file's rectangle may span more than 32 bits of 16.16: the setters keep its extent.
     SetObjectRect(*this, header.Rect());
     m_maximum = ConstDynamic::BorrowedFrom(nullptr);
@@ -104,6 +119,7 @@ Gauge::Gauge(CGUICompositeObject* parent, TagBinderAbs* binder, const GaugeServi
     m_scales.reserve(11);
     const TextFontLookup fonts = m_services.fontLookup ? m_services.fontLookup : TextFontLookup(LookUpRunnerFont);
     CompositeRecord::Decode(m_readoutStyle, record.style2, fonts);
+    AlignGaugeReadout(m_readoutStyle, record.readoutAlignment);
     CompositeRecord::Decode(m_labelStyle, record.style1, fonts);
     if (m_services.controlStyle == nullptr) {
         m_services.controlStyle = &DefaultControlStyle();
@@ -141,6 +157,8 @@ void Gauge::BuildColourBackground(const ObjectHeader& header, const GaugeRecord&
     } catch (const std::exception&) {
         m_layoutFailed = true;
     }
+    // A colour without alpha lets touches through to what lies below.
+    NotHitTestable = static_cast<uint8_t>((record.backgroundColour >> 24) == 0 ? 1 : 0);
 }
 
 void Gauge::BuildPictureBackground(const ObjectHeader& header, const GaugeRecord& record)

@@ -67,7 +67,8 @@ ProjectWriter::ObjectRecord PressureGauge(ProjectWriter::PixelRect rect, uint32_
     gauge.ticks[1] = {true, 5, 1, 0xFF606060};
     gauge.ticksOutside = false;
     gauge.readoutShown = true;
-    gauge.readoutPosition = 1; // below the hub
+    gauge.readoutPosition = 1;  // below the hub
+    gauge.readoutAlignment = 3; // centred in its box, whatever the style says
     gauge.style2 = TextOf(0, {20, 20, 120, 255}, 16);
     gauge.hubDiameter = 12;
     gauge.hubColour = 0xFF404040;

@@ -1,5 +1,7 @@
 // Gauges built from written records: the scale follows the unit, the tags each scale binds are
-// released again, the needle follows the value, and too many labels give the warning instead.
+// released again, the needle follows the value, too many labels or ticks give the warning
+// instead, the readout takes the record's alignment, and only a colour without alpha lets
+// touches through.
 
 #include "controls/gauges/GaugeFactory.h"
 #include "objects/pictures/ValuePicture.h"
@@ -254,6 +256,62 @@ TEST_F(GaugeTest, TooManyLabelsForTheWidthShowTheWarningInstead)
     EXPECT_EQ(fitting->LabelTexts().front(), "0");
     EXPECT_EQ(fitting->LabelTexts().back(), "100");
     EXPECT_EQ(fitting->LabelWarning(), "");
+}
+
+TEST_F(GaugeTest, TooManyTicksForTheWidthShowTheWarningInstead)
+{
+    fields.ticks[1].shown = false;
+    fields.scales = {Scale(1, 0, 100, 10)};
+    fields.scales[0].tickSteps = {0.25f, 0, 0}; // 401 marks on a dial 100 pixels wide
+    auto crowded = Build(100, 100);
+    ASSERT_EQ(crowded->TickLevelCount(), 1u);
+    EXPECT_EQ(crowded->TickMark(0)->SegmentCount(), 0u);
+    EXPECT_EQ(crowded->TickWarning(), ">100 ticks defined!");
+    fields.scales[0].tickSteps = {1, 0, 0}; // 101 marks: one too many for 100 pixels
+    EXPECT_EQ(Build(100, 100)->TickWarning(), ">100 ticks defined!");
+    auto fitting = Build(101, 101);
+    EXPECT_EQ(fitting->TickMark(0)->SegmentCount(), 101u);
+    EXPECT_EQ(fitting->TickWarning(), "");
+}
+
+TEST_F(GaugeTest, TheReadoutTakesTheRecordsAlignmentOverItsStyles)
+{
+    fields.readoutShown = true;
+    struct Case {
+        uint8_t styleAlignment; // bits 0-1 horizontal (0 left, 1 centred, 2 right), 2-3 vertical
+        uint8_t recordAlignment;
+        int32_t horizontal;
+    };
+    const Case cases[] = {{0x06, 0, 2}, {0x06, 1, 0}, {0x06, 3, 1}, {0x06, 4, 2}, {0x04, 2, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << int(c.styleAlignment) << " " << int(c.recordAlignment));
+        fields.style2.textByteB = c.styleAlignment;
+        fields.readoutAlignment = c.recordAlignment;
+        auto gauge = Build();
+        ASSERT_NE(gauge->Readout(), nullptr);
+        const auto* text = dynamic_cast<const TextHolder*>(gauge->Readout()->Common().LastItemOfPage(1));
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(text->Style().HorizontalAlignment(), c.horizontal);
+        EXPECT_EQ(text->Style().VerticalAlignment(), 1) << "the vertical alignment stays the style's";
+    }
+}
+
+TEST_F(GaugeTest, OnlyAColourBackgroundWithoutAlphaLetsTouchesThrough)
+{
+    struct Case {
+        uint8_t type;
+        uint32_t colour;
+        bool touchable;
+    };
+    for (const Case& c : {Case{1, 0x00FFFFFF, false}, Case{1, 0x00000000, false}, Case{1, 0x01FFFFFF, true},
+                          Case{1, 0x80FFFFFF, true}, Case{1, 0xFF000000, true}, Case{2, 0x00FFFFFF, true}}) {
+        SCOPED_TRACE(testing::Message() << int(c.type) << " " << std::hex << c.colour);
+        fields.gaugeType = c.type;
+        fields.background = c.colour;
+        auto gauge = Build();
+        ASSERT_NE(gauge, nullptr);
+        EXPECT_EQ(gauge->NotHitTestable == 0, c.touchable);
+    }
 }
 
 TEST_F(GaugeTest, LabelsOfAnIntegerGaugeMoveByTheFormatsAndTheScalesDecimals)
