@@ -28,6 +28,23 @@
 
 namespace {
 
+// The services' keep flag for the length of one screen change.
+class ScreenChangeKeepScope {
+public:
+    ScreenChangeKeepScope(ScreenServicesAbs& services, bool keep)
+        : m_services(services), m_before(services.IsScreenChangeKeep())
+    {
+        m_services.SetScreenChangeKeep(keep);
+    }
+    ~ScreenChangeKeepScope() { m_services.SetScreenChangeKeep(m_before); }
+    ScreenChangeKeepScope(const ScreenChangeKeepScope&) = delete;
+    ScreenChangeKeepScope& operator=(const ScreenChangeKeepScope&) = delete;
+
+private:
+    ScreenServicesAbs& m_services;
+    bool m_before;
+};
+
 // System values the manager keeps.
 constexpr std::uint32_t kScreenFileName = 4;
 constexpr std::uint32_t kScreenName = 5;
@@ -219,6 +236,8 @@ int ScreenManager::ChangeScreen(std::uint16_t screenId, int transition, bool rel
     m_probe.Start(GetTickCountMs());
     m_requestedId = screenId;
     BeginInputSuspend();
+    // The change's last argument is its keep flag while the screens it lets go are destroyed.
+    const ScreenChangeKeepScope keep(m_services, noIdleRestart);
     m_loads.ReleaseDiscarded();
 
     const std::int32_t oldId = m_currentId;

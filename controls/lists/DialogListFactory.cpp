@@ -1,6 +1,7 @@
 #include "controls/lists/DialogListFactory.h"
 
 #include "controls/lists/TextListControl.h"
+#include "objects/pictures/PictureItemReader.h"
 #include "objects/popups/KeyHostAbs.h"
 #include "objects/reading/SerializedItem.h"
 
@@ -34,6 +35,8 @@ MadeControl DialogListFactoryVRN::CreateDialogListBox(const SerializedItemContex
                                      CGUIRect(r.FixedX1(), r.FixedY1(), r.FixedX2(), r.FixedY2()), std::move(source),
                                      record.text, record.frameStyle, context.environment.ControlStyle(),
                                      kind == 0 ? 1 : kind, target, TextListControl::kAllColumns);
+    list->SetBackgroundPicture(record.control, PictureImagesOf(context.environment),
+                               PictureContextOf(context.environment));
     list->SetHandover(m_handover);
     return {&list->Common(), list, true};
 }

@@ -2,6 +2,7 @@
 
 #include "controls/lists/ListPainting.h"
 #include "objects/core/ScreenServices.h"
+#include "objects/pictures/AnimatedPicture.h"
 #include "objects/style/FrameStyles.h"
 #include "objects/text/TextInterface.h"
 #include "rendering/DrawRenderer.h"
@@ -38,6 +39,15 @@ ListControl::~ListControl()
 {
     m_rowTexts.clear();
     m_core.reset();
+}
+
+void ListControl::SetBackgroundPicture(const PictureStyle& style, PictureImagesAbs& images, ConfigAbs* context)
+{
+    if (style.image == 0 || HasBackgroundPicture()) {
+        return;
+    }
+    Common().AddBoundItem(std::make_unique<AnimatedPicture>(&Common(), Common().GetFrameStyle(), style, images, context));
+    Invalidate();
 }
 
 void ListControl::MakeCore(std::unique_ptr<ListRowSource> rows)
@@ -109,6 +119,10 @@ bool ListControl::DoDraw()
         background = static_cast<uint32_t>(Common().CurrentStateValue());
     }
     ListPainting::Fill(abs, Common().ResolveColour(background));
+    if (BoundItem* picture = Common().GetItem(0)) {
+        KitCanvas canvas;
+        picture->Draw(canvas);
+    }
     {
         const ListPainting::ClipScope clip(m_client);
         m_core->Paint();

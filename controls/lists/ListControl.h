@@ -14,7 +14,10 @@
 #include <memory>
 #include <vector>
 
+class ConfigAbs;
+class PictureImagesAbs;
 class TextInterface;
+struct PictureStyle;
 
 class ListControl : public ListComposite {
 public:
@@ -23,6 +26,10 @@ public:
                 std::unique_ptr<ListItemSource> source, const TextStyle& style, uint8_t frameKind,
                 const ControlDefaults& frameStyle, uint8_t rowHeight);
     ~ListControl() override;
+
+    // A record whose picture style names an image lays that picture under the rows.
+    void SetBackgroundPicture(const PictureStyle& style, PictureImagesAbs& images, ConfigAbs* context);
+    bool HasBackgroundPicture() const { return Common().ItemCount() > 0; }
 
     ListItemSource& Source() { return *m_source; }
     const ListItemSource& Source() const { return *m_source; }

@@ -93,6 +93,7 @@ MadeControl ListControlFactoryVRN::CreateParameterList(const SerializedItemConte
                                    ListFactoryRect(header),
                                    header.objectNumber, header.frameStyle, context.environment.ControlStyle(), record,
                                    *root->GetParameterListModel(), services);
+    list->SetTouchMode(MakeObjectHeader(header).TouchMode());
     return {&list->Common(), list, true};
 }
 

@@ -95,7 +95,8 @@ ParameterList::~ParameterList()
             }
         }
     }
-    if (m_model.ReleaseEntry(m_id) <= 0) {
+    // A change that keeps the lists' rows leaves the entry's users and rows as they are.
+    if (!ScreenServicesSlot::Get().IsScreenChangeKeep() && m_model.ReleaseEntry(m_id) <= 0) {
         m_model.ClearRows(m_id, false);
     }
     m_core->SaveSelection();
@@ -325,11 +326,45 @@ void ParameterList::OnTagChanged(DataModel::DataAbs* changed)
     m_core->OnScrollTagChanged(changed);
 }
 
+void ParameterList::SetTouchMode(uint8_t mode)
+{
+    m_longClickMode = (mode & 0x0F) == 2;
+    m_doubleClickMode = (mode & 0x0F) == 3;
+}
+
 bool ParameterList::DoClick(int32_t, int32_t y)
 {
-    m_core->OnClick(y);
+    const int clicked = m_core->OnClick(y);
     m_core->OnRelease();
+    if (clicked == 0) {
+        // The click only ended a drag.
+        return true;
+    }
+    ScreenObjectCommon& common = Common();
+    if ((m_doubleClickMode && !common.IsDoubleClickActive()) || (m_longClickMode && !common.IsLongClickActive())) {
+        return false;
+    }
+    common.SetLongClickActive(false);
+    common.SetDoubleClickActive(false);
     return UpdateSelectedValue(true);
+}
+
+bool ParameterList::OnLongClick(int32_t, int32_t)
+{
+    if (!m_longClickMode) {
+        return false;
+    }
+    Common().SetLongClickActive(true);
+    return true;
+}
+
+bool ParameterList::OnDoubleClick(int32_t, int32_t)
+{
+    if (m_longClickMode) {
+        return false;
+    }
+    Common().SetDoubleClickActive(true);
+    return true;
 }
 
 bool ParameterList::OnButtonDown(int32_t, int32_t y)
@@ -394,6 +429,11 @@ void ParameterList::RestoreListState()
 {
     m_core->RestoreSelection(m_core->Selected());
     ClampSelection();
+    // Shown again: the parameter tag names the selected row once more, and a filter that is on
+    // applies the search text the tag holds now.
+    UpdateSelectedValue(false);
+    m_core->UpdateScrollTags();
+    m_model.ApplyFilter(*this, 2);
 }
 
 void ParameterList::SaveListState() { m_core->SaveSelection(); }

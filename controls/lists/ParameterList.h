@@ -56,6 +56,9 @@ public:
     void RowsChanged(int position) override;
     int SelectedPosition() const override { return m_core->Selected(); }
 
+    // The touch mode of the object header (low four bits of its touch byte): 2 edits only after
+    // a long press, 3 only after a double click.
+    void SetTouchMode(uint8_t mode);
     // Binds the tags of every row (value, lock and hide conditions) to the control.
     void BindRows();
     // Automatic row height: the tallest description's lines.
@@ -94,6 +97,9 @@ public:
 
     // --- kit ---
     bool DoClick(int32_t x, int32_t y) override;
+    // The two touches that may have to come before a click edits (touch modes 2 and 3).
+    bool OnLongClick(int32_t x, int32_t y) override;
+    bool OnDoubleClick(int32_t x, int32_t y) override;
     bool OnButtonDown(int32_t x, int32_t y) override;
     bool DoDrag(int32_t dx, int32_t dy, int32_t x, int32_t y) override;
     bool DoDraw() override;
@@ -140,4 +146,6 @@ private:
     bool m_rowPosted = false;
     bool m_hideChanged = false;
     bool m_bound = false;
+    bool m_longClickMode = false;
+    bool m_doubleClickMode = false;
 };

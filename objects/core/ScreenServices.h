@@ -37,9 +37,14 @@ public:
     virtual ListPositions& GetListPositions() { return m_listPositions; }
     // The keyboard screen open on top of the pop-ups, or null.
     virtual SubscribedControl* GetTopKeyboard() { return nullptr; }
+    // Set for the length of a screen change asked to keep what the lists of the screens it lets
+    // go share (a parameter list then leaves its model entry's rows and users as they are).
+    bool IsScreenChangeKeep() const { return m_screenChangeKeep; }
+    void SetScreenChangeKeep(bool keep) { m_screenChangeKeep = keep; }
 
 private:
     ListPositions m_listPositions;
+    bool m_screenChangeKeep = false;
 };
 
 class BlinkSetNull final : public BlinkSetAbs {

@@ -12,10 +12,14 @@
 #include "rendering/RendererModel.h"
 #include "shell/WindowWin.h"
 #include "tags/StandAloneValues.h"
+#include "tags/StringTagValue.h"
+#include "tags/TagRegistry.h"
 #include "tags/TagValue.h"
 
-#include "tests/fixtures/RunnerTextsFake.h"
+#include "objects/core/ScreenServices.h"
 #include "tests/fixtures/HeadlessWindow.h"
+#include "tests/fixtures/RunnerTextsFake.h"
+#include "tests/objects/support/ObjectsTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -224,6 +228,86 @@ TEST_F(ParameterListTest, AControlMadeWhileTheRowsLiveKeepsTheirOrderAndFlags)
     auto fresh = Make();
     EXPECT_EQ(model.GetRowDefinition(7, 0)->parameterId, 10u) << "built anew, the record's order again";
     EXPECT_EQ(model.GetIndicator(7, ParameterIndicator::Descending)->AsInt32(), 0);
+}
+
+// Touch mode 2 edits only after a long press, 3 only after a double click: a plain second touch
+// of the selected row then only selects.
+TEST_F(ParameterListTest, ATouchModeAsksItsGestureBeforeTheSecondTouchEdits)
+{
+    struct Case {
+        uint8_t mode;
+        bool longPress;
+        bool doubleClick;
+        bool opens;
+    };
+    const Case cases[] = {{1, false, false, true}, {2, false, false, false}, {2, false, true, false},
+                          {2, true, false, true},  {3, false, false, false}, {3, true, false, false},
+                          {3, false, true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << int{c.mode} << " long " << c.longPress << " double "
+                                        << c.doubleClick);
+        auto list = Make();
+        list->SetTouchMode(c.mode);
+        list->DoClick(0, RowY(*list, 3));
+        keyboards.opened.clear();
+        if (c.longPress) {
+            list->OnLongClick(0, RowY(*list, 3));
+        }
+        if (c.doubleClick) {
+            list->OnDoubleClick(0, RowY(*list, 3));
+        }
+        list->DoClick(0, RowY(*list, 3));
+        EXPECT_EQ(list->Core().Selected(), 3) << "the touch selects whatever the mode";
+        EXPECT_EQ(keyboards.opened.size(), c.opens ? 1u : 0u);
+        // The gesture counts for one click only.
+        keyboards.opened.clear();
+        list->DoClick(0, RowY(*list, 3));
+        EXPECT_EQ(keyboards.opened.size(), c.mode == 1 ? 1u : 0u);
+    }
+}
+
+// Shown again, the list writes its selected parameter to the tag once more (the PLC may have
+// written another) and applies the filter's current search text.
+TEST_F(ParameterListTest, ShownAgainItRewritesTheSelectedParameterAndFiltersWithTheSearchTextOfNow)
+{
+    ObjectsTest::TagTable tags;
+    TagValue* selected = tags.MakeU32(3, 0);
+    auto search = std::make_unique<StringTagValue>(20, DataModel::StrEncoding::Utf8);
+    TagValue* searchText = search.get();
+    TagRegistry::Instance().SetValue(4, TagRegistry::ValueWord::Owned(std::move(search)));
+    record.selectedParameterTag = 3;
+    record.searchTextTag = 4;
+    auto list = Make();
+    list->Core().SelectIndex(2);
+    list->UpdateSelectedValue(false);
+    EXPECT_EQ(selected->AsInt32(), 12);
+    model.ApplyFilter(*list, 1);
+    ASSERT_EQ(model.GetVisibleCount(7), 6u) << "an empty search text hides nothing";
+
+    list->SaveListState();
+    selected->SetFromUInt32(99);
+    // The text comes while the list is not shown: nothing follows it then.
+    list->Common().UnbindTag(searchText);
+    searchText->SetFromString("Parameter 4");
+    list->RestoreListState();
+    EXPECT_EQ(model.GetVisibleCount(7), 1u) << "the filter applied the text the tag holds now";
+    EXPECT_EQ(selected->AsInt32(), 14) << "the one row left is selected and named";
+}
+
+// A screen change that keeps the lists' rows destroys a list without letting its entry go.
+TEST_F(ParameterListTest, AListThatGoesInAChangeThatKeepsTheRowsLeavesThemAndItsUse)
+{
+    ScreenServicesNull services;
+    ScreenServicesAbs* before = ScreenServicesSlot::Install(&services);
+    auto list = Make();
+    services.SetScreenChangeKeep(true);
+    list.reset();
+    EXPECT_EQ(model.GetRowCount(7), 6u) << "kept";
+    services.SetScreenChangeKeep(false);
+    auto next = Make();
+    next.reset();
+    EXPECT_EQ(model.GetRowCount(7), 6u) << "the kept use still counts";
+    ScreenServicesSlot::Install(before);
 }
 
 } // namespace
