@@ -51,6 +51,7 @@
 #include "users/UserManagement.h"
 #include "factory/UserDialogsOfHost.h"
 #include "factory/UserLogSwitchOff.h"
+#include "users/UserDialogHost.h"
 #include "users/UserLists.h"
 #include "screens/ScreenHistoryChangeCommand.h"
 
@@ -115,6 +116,13 @@ KTN::Print::PrinterHost MakePrinterHost(ProjectRoot& root)
         RunnerGUIImpl* runner = GetRunnerGUI();
         auto* screens = runner != nullptr ? dynamic_cast<ScreenManager*>(&runner->GetScreenManager()) : nullptr;
         return screens != nullptr && KTN::Print::ReportPage::Dump(*screens, root, screenId, page, path);
+    };
+    // Report pages reach the document through the drawing calls: sharp, with their texts.
+    host.recordReportPage = [&root](uint16_t screenId, int32_t page) {
+        RunnerGUIImpl* runner = GetRunnerGUI();
+        auto* screens = runner != nullptr ? dynamic_cast<ScreenManager*>(&runner->GetScreenManager()) : nullptr;
+        return screens != nullptr ? KTN::Print::ReportPage::Record(*screens, root, screenId, page)
+                                  : KTN::Print::RecordedPage{};
     };
     host.systemValues = [&root](uint32_t id) {
         return root.HasSystemValue(id) ? root.GetSystemValueList(id) : std::vector<TagValue*>();
@@ -207,6 +215,7 @@ std::shared_ptr<Users::UserManagement> CreateUserManagement(ProjectRoot& root, s
     };
     // The dynamic passwords and the groups' logout times are read fresh from their PLC.
     env.readTagSync = [](TagValue& tag) { return CommunicationDirectory::Instance().ReadTagSync(&tag); };
+    env.writeTagSync = [](TagValue& tag) { return CommunicationDirectory::Instance().WriteTagSync(&tag); };
     ProjectRoot* project = &root;
     env.runScript = [project](uint16_t script) {
         EventManagerAbs* events = project->GetEventManager();
@@ -385,6 +394,9 @@ std::shared_ptr<RunnerGUI> VRN::CreateRunner(ProjectRoot& root, std::shared_ptr<
     root.SetUserManagement(users);
     // The project header's user-list flag is the lists' sort byte (0 descending, 1 ascending).
     m_userInterfaces = std::make_shared<UserInterfaces>(*users, m_runner, root.GetUserListFlag());
+    if (const UserSettingsRecord* settings = users->Project().settings) {
+        m_userInterfaces->host->Values().ApplyKeyboardOptions(root.GetKeyboardTable(), *settings);
+    }
     if (m_userCommands) {
         m_userCommands->Attach(m_userInterfaces->commands.get());
     }

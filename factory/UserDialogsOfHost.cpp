@@ -52,8 +52,7 @@ DisplayableValue* UserDialogsOfHost::UserNameValue() { return &m_host.Values().U
 DisplayableValue* UserDialogsOfHost::SelectUserForLogin(const std::string& name)
 {
     m_host.Values().WipePasswords();
-    Users::UserDialogValues::SetText(m_host.Values().UserName(), name);
-    return &m_host.Values().UserName();
+    return &m_host.Results().SetSelectedUser(name);
 }
 
 DisplayableValue* UserDialogsOfHost::SelectUserFromList(const std::string& name, bool self)

@@ -252,6 +252,25 @@ bool UserDialogResults::UnlockSelectedUser()
     return m_users.UnlockUser(UserDialogValues::Text(m_values.UserName()), false);
 }
 
+DisplayableValue& UserDialogResults::SetSelectedUser(const std::string& name)
+{
+    DisplayableValue& caption = m_values.SelectedUser();
+    if (name.empty()) {
+        UserDialogValues::SetText(caption, KeyText(-2));
+        return caption;
+    }
+    UserDialogValues::SetText(m_values.UserName(), name);
+    UserDialogValues::SetText(caption, WithName(KeyText(-3), name));
+    return caption;
+}
+
+DisplayableValue& UserDialogResults::SetSelectedGroupText(const std::string& name)
+{
+    DisplayableValue& caption = m_values.SelectedGroup();
+    UserDialogValues::SetText(caption, name.empty() ? KeyText(-4) : KeyText(-4) + " " + name);
+    return caption;
+}
+
 DisplayableValue* UserDialogResults::SetSelectedUserFromList(const std::string& name, bool self)
 {
     DisplayableValue& selection = m_values.Caption();

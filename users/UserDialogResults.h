@@ -18,7 +18,7 @@ namespace Users {
 class UserManagement;
 struct UserGroup;
 
-// Key texts of the GUI runner that the dialogs show (ids -5 to -10).
+// Key texts of the GUI runner that the dialogs show (ids -2 to -10).
 using KeyTextSource = std::function<std::string(int32_t keyId)>;
 
 class UserDialogResults {
@@ -45,6 +45,11 @@ public:
     bool ApplyChangeGroupDialog();
     bool DeleteSelectedUser();
     bool UnlockSelectedUser();
+    // The login pop-up's caption for a user (key text -3 with the name, which becomes the entered
+    // user name), or the one that asks for a user (key text -2) when the name is empty.
+    DisplayableValue& SetSelectedUser(const std::string& name);
+    // The group choice's caption: key text -4, followed by the name when there is one.
+    DisplayableValue& SetSelectedGroupText(const std::string& name);
     // The selection text (null when nobody is logged in and `self` asks for the active user).
     DisplayableValue* SetSelectedUserFromList(const std::string& name, bool self);
     const UserGroup* GetSelectedGroup();

@@ -1,5 +1,7 @@
 #include "users/UserDialogValues.h"
 
+#include "project/KeyboardTable.h"
+#include "project/UserManagementRecords.h"
 #include "tags/StringTagValue.h"
 
 namespace Users {
@@ -26,6 +28,7 @@ UserDialogValues::UserDialogValues()
       m_passwordConfirmation(DialogText(true)),
       m_markedGroup(DialogText(false)),
       m_selectedGroup(DialogText(false)),
+      m_selectedUser(DialogText(false)),
       m_caption(DialogText(false))
 {
 }
@@ -54,6 +57,15 @@ void UserDialogValues::WipePasswords()
         tag->SetFromString(std::string(length, '\0'));
         tag->SetFromString("");
     }
+}
+
+void UserDialogValues::ApplyKeyboardOptions(const KeyboardTable& table, const UserSettingsRecord& settings)
+{
+    const bool fixedMask = table.GetOption4(settings.changePasswordKeyboard);
+    for (DisplayableValue* value : {m_password.get(), m_passwordEntry.get(), m_passwordConfirmation.get()}) {
+        value->SetPasswordMode(true, fixedMask);
+    }
+    m_userName->SetPasswordMode(table.GetOption3(settings.userNameKeyboard), fixedMask);
 }
 
 } // namespace Users

@@ -7,6 +7,9 @@
 
 #include "tags/DisplayableValue.h"
 
+class KeyboardTable;
+struct UserSettingsRecord;
+
 #include <memory>
 #include <string>
 
@@ -23,7 +26,10 @@ public:
     DisplayableValue& PasswordEntry() { return *m_passwordEntry; }
     DisplayableValue& PasswordConfirmation() { return *m_passwordConfirmation; }
     DisplayableValue& MarkedGroup() { return *m_markedGroup; }
+    // The caption of the group choice: its key text, and the group's name once one is chosen.
     DisplayableValue& SelectedGroup() { return *m_selectedGroup; }
+    // The caption of the login pop-up opened for a user: its key text with the user's name.
+    DisplayableValue& SelectedUser() { return *m_selectedUser; }
     // The caption of the user dialogs (selection, change group, new user, delete user).
     DisplayableValue& Caption() { return *m_caption; }
 
@@ -31,6 +37,11 @@ public:
     static void SetText(DisplayableValue& value, const std::string& text);
     // Empties the password values (their text is overwritten first).
     void WipePasswords();
+    // How the project's keyboards show the values: the password keyboard's (settings' first
+    // index) hiding bit and the change-password keyboard's fixed-mask bit for the passwords, the
+    // user-name keyboard's hiding bit with the same fixed-mask bit for the user name. Passwords
+    // stay hidden whatever the project says.
+    void ApplyKeyboardOptions(const KeyboardTable& table, const UserSettingsRecord& settings);
 
 private:
     std::unique_ptr<DisplayableValue> m_userName;
@@ -39,6 +50,7 @@ private:
     std::unique_ptr<DisplayableValue> m_passwordConfirmation;
     std::unique_ptr<DisplayableValue> m_markedGroup;
     std::unique_ptr<DisplayableValue> m_selectedGroup;
+    std::unique_ptr<DisplayableValue> m_selectedUser;
     std::unique_ptr<DisplayableValue> m_caption;
 };
 

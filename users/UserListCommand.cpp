@@ -110,7 +110,8 @@ DisplayableValue* UserListCommand::ValueToOpen(bool& explicitOptions)
     case kLoginAt: explicitOptions = hasOwner; [[fallthrough]];
     case kLogin:
         values.WipePasswords();
-        return &Cleared(values.UserName());
+        Cleared(values.UserName());
+        return &results.SetSelectedUser("");
     case kChangeOwnPasswordAt:
     case kChangePasswordAt: explicitOptions = hasOwner; [[fallthrough]];
     case kChangeOwnPassword:
@@ -126,9 +127,11 @@ DisplayableValue* UserListCommand::ValueToOpen(bool& explicitOptions)
     case kDeleteUserAt: explicitOptions = hasOwner; [[fallthrough]];
     case kDeleteUser: return &results.GetDeleteUserDialogText();
     case kUnlockUserAt: explicitOptions = true; [[fallthrough]];
-    case kUnlockUser: return &Cleared(values.UserName());
+    case kUnlockUser:
+        Cleared(values.UserName());
+        return &results.SetSelectedUser("");
     case kSelectGroupAt: explicitOptions = hasOwner; [[fallthrough]];
-    case kSelectGroup: return &Cleared(values.SelectedGroup());
+    case kSelectGroup: return &results.SetSelectedGroupText("");
     case kForcedPasswordChange:
     case kForcedPasswordChangeAt:
         // The script the login's close carried runs after the change succeeded.

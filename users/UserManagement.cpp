@@ -83,6 +83,15 @@ UserManagement::~UserManagement()
     // and without a language change for a runner that goes with it.
     m_env.changeLanguage = nullptr;
     m_session.Logout(true, true);
+    // The PLC learns that nobody is logged in before its communication goes: the group first,
+    // then the user.
+    if (m_env.writeTagSync) {
+        for (TagValue* tag : {m_project.currentGroupTag, m_project.currentUserTag}) {
+            if (tag != nullptr) {
+                m_env.writeTagSync(*tag);
+            }
+        }
+    }
 }
 
 void UserManagement::Load()

@@ -36,6 +36,8 @@ struct UserEnvironment {
     std::function<void()> restartIdleTimers;
     // Reads a tag once from its communication; false when the read failed.
     std::function<bool(TagValue&)> readTagSync;
+    // Writes a tag to its communication and waits for it; false when the write failed.
+    std::function<bool(TagValue&)> writeTagSync;
     // Runs a script of the project to its end, not nested (the script after a password change).
     std::function<void(uint16_t)> runScript;
     // Hands the password worker's results to the GUI thread; empty: the GUI call queue.

@@ -33,7 +33,10 @@ protected:
         services.openList = [this](SelectionListRequest request) { lists.push_back(std::move(request)); };
         services.topDialog = [this] { return Users::TopDialog{top, false}; };
         host = std::make_unique<Users::UserDialogHost>(*users, services, [](int32_t id) {
-            return id == -7 ? std::string("Password of %1") : "key " + std::to_string(id);
+            if (id == -7 || id == -3) {
+                return std::string(id == -7 ? "Password of %1" : "Log in as %1, please");
+            }
+            return "key " + std::to_string(id);
         });
     }
     void Enter(DisplayableValue& value, const std::string& text) { Users::UserDialogValues::SetText(value, text); }
@@ -269,6 +272,38 @@ TEST_F(DialogsFixture, ScriptsChangeTheOwnPasswordOnlyWithTheOldOne)
     EXPECT_TRUE(Login("admin", "admin-secret"));
     EXPECT_FALSE(commands.GroupExists("Nobody"));
     EXPECT_TRUE(commands.GroupExists("Admins"));
+}
+
+TEST_F(DialogsFixture, TheSelectedUserAndGroupCaptionsTakeTheirKeyTexts)
+{
+    StartDialogs();
+    Users::UserDialogResults& results = host->Results();
+    struct Case {
+        std::string name;
+        std::string caption;
+        std::string userName;
+    };
+    Enter(Values().UserName(), "before");
+    for (const Case& c : {Case{"", "key -2", "before"}, Case{"x", "Log in as x, please", "x"}}) {
+        DisplayableValue& caption = results.SetSelectedUser(c.name);
+        EXPECT_EQ(&caption, &Values().SelectedUser());
+        EXPECT_EQ(Users::UserDialogValues::Text(caption), c.caption) << c.name;
+        EXPECT_EQ(Users::UserDialogValues::Text(Values().UserName()), c.userName) << c.name;
+    }
+    EXPECT_EQ(Users::UserDialogValues::Text(results.SetSelectedGroupText("")), "key -4");
+    EXPECT_EQ(Users::UserDialogValues::Text(results.SetSelectedGroupText("Admins")), "key -4 Admins");
+
+    // The login and the group choice open on their captions.
+    host->RunCommand(1280, nullptr);
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0].value, &Values().SelectedUser());
+    EXPECT_EQ(Users::UserDialogValues::Text(Values().SelectedUser()), "key -2");
+    EXPECT_EQ(Users::UserDialogValues::Text(Values().UserName()), "");
+    ASSERT_TRUE(Login("admin", "admin-secret"));
+    host->RunCommand(1334, nullptr);
+    ASSERT_EQ(opened.size(), 2u);
+    EXPECT_EQ(opened[1].value, &Values().SelectedGroup());
+    EXPECT_EQ(Users::UserDialogValues::Text(Values().SelectedGroup()), "key -4");
 }
 
 } // namespace
