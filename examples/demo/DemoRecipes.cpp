@@ -168,6 +168,8 @@ void AddDemoRecipes(ProjectWriter::ProjectFolder& demo, const ProjectWriter::Com
     demo.TagNames().Set(kRecipeFolderId, "data");
     AllowFunctions(demo, {kSaveEntryFunction, kLoadEntryFunction, kSaveAsFunction, kSearchFunction, kProtectFunction,
                           kRenameFunction});
+    // The busy box in the middle of the screen while an entry goes to or comes from the PLC.
+    demo.VrnIni().Set("General", "ShowProgressAnimationAtRecipe", "1");
 
     demo.AddScreen(kRecipesScreen, "Recipes.scr", RecipesScreen(tags), {{kOverviewScreen}});
     demo.AddLanguageTexts(0, {{kRecipesText, "Recipes"},
