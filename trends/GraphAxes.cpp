@@ -212,7 +212,7 @@ void GraphAxes::DrawLine(Rnd::DrawRenderer& draw, const Axis& axis, const GraphL
     if (axis.config.ticksShown) {
         TickSegments(axis.config, lineRect, spacing, first, shift, m_segments);
         if (!m_segments.empty()) {
-            draw.DrawSegments(m_segments.data(), static_cast<uint32_t>(m_segments.size() / 4), axis.textColour,
+            draw.DrawSegments(m_segments.data(), static_cast<uint32_t>(m_segments.size() / 2), axis.textColour,
                               GraphConstants::kUnit);
         }
     }
@@ -243,7 +243,7 @@ void GraphAxes::DrawValueAxis(Rnd::DrawRenderer& draw, AxisSide side, const Axis
         across.lineOutside = false;
         TickSegments(across, plot, scale.TickSpacing(), scale.FirstTick(), 0, m_segments);
         if (!m_segments.empty()) {
-            draw.DrawSegments(m_segments.data(), static_cast<uint32_t>(m_segments.size() / 4), gridColour,
+            draw.DrawSegments(m_segments.data(), static_cast<uint32_t>(m_segments.size() / 2), gridColour,
                               GraphConstants::kUnit);
         }
     }

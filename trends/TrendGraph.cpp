@@ -33,10 +33,6 @@
 namespace {
 
 constexpr int32_t kPx = 0x10000;
-constexpr int32_t kTimeBandPx = 20;
-// Value labels are centred on their ticks and stand this far from the plot's edge.
-constexpr int32_t kLabelHalfHeightPx = 7;
-constexpr int32_t kLabelGapPx = 6;
 constexpr uint32_t kAxisColour = 0xFF303030;
 constexpr uint32_t kGridColour = 0xFFD8D8D8;
 constexpr uint32_t kRulerColour = 0xFF2050C0;
@@ -63,14 +59,6 @@ double F64(const uint8_t* p)
 }
 
 int32_t ToFixed(double px) { return static_cast<int32_t>(std::lround(px * kPx)); }
-
-std::string ValueLabel(double value, double step)
-{
-    char text[32];
-    const int decimals = step >= 1.0 ? 0 : std::min(6, static_cast<int>(std::ceil(-std::log10(step))));
-    std::snprintf(text, sizeof text, "%.*f", decimals, std::fabs(value) < step * 1e-9 ? 0.0 : value);
-    return text;
-}
 
 // Turns the points of a curve into line segments with at most a handful per pixel column: the
 // samples that fall into one column become one vertical stroke from their lowest to their
@@ -195,6 +183,13 @@ TrendGraph::TrendGraph(CGUICompositeObject* parent, TagBinderAbs* tagBinder, con
     Rnd::FontRequest font;
     font.size = 11;
     m_fontId = LookUpRunnerFont(font);
+    const GraphAxes::Horizontal below = IsXYGraph()          ? GraphAxes::Horizontal::Values
+                                        : IsDataArrayGraph() ? GraphAxes::Horizontal::Positions
+                                                             : GraphAxes::Horizontal::Time;
+    m_axes.Configure(raw, below, CurvePainter::ChartOf(m_layout.chartType) == CurvePainter::Chart::Bars, m_fontId,
+                     kAxisColour);
+    m_left.SetPercent(m_axes.Left().config.percent);
+    m_right.SetPercent(m_axes.Right().config.percent);
 
     const bool viewer = m_layout.sourceMode == 1;
     // An X/Y graph reads a data array only with source mode 3; a time trend never does.
@@ -206,6 +201,11 @@ TrendGraph::TrendGraph(CGUICompositeObject* parent, TagBinderAbs* tagBinder, con
     }
     if (m_source != nullptr) {
         m_times = m_source->GetXColumn(viewer);
+    }
+    // The time labels in the record's format (its name-table id at 16-19).
+    const std::string format = m_block != nullptr ? m_block->GetSettings().GetTagName(U32(&raw[16])) : std::string();
+    if (!IsXYGraph() && !IsDataArrayGraph() && !format.empty()) {
+        m_timeFormat = GraphTimeFormat::FromText(format, true);
     }
     if (IsXYGraph()) {
         m_autoScroll = false;
@@ -519,7 +519,7 @@ void TrendGraph::BindLabelList()
 std::string TrendGraph::IndexLabel(double position) const
 {
     switch (m_layout.labelMode) {
-    case 1: return ValueLabel(position, 1.0);
+    case 1: return NumericLabelFormatter(0, "").FormatValue(position);
     case 2: return ProjectTextLabel(position);
     case 3: break;
     default: return {};
@@ -587,6 +587,9 @@ void TrendGraph::MakeRuler()
     settings.colour = m_layout.rulerColour;
     m_ruler = std::make_unique<GraphRuler>(settings, Interval(), m_window, m_times, saveTag, m_timeFormat);
     m_ruler->SetPublisher([this](double time) { m_rulerTime = time; });
+    if (m_arrayData) {
+        m_ruler->SetPositionLabel([this](double position) { return IndexLabel(position); });
+    }
     m_rulerTime = m_ruler->Position();
     if (m_rulerEnableTag != nullptr) {
         m_ruler->SetEnabled(m_rulerEnableTag->AsDouble() != 0.0);
@@ -1193,40 +1196,30 @@ bool TrendGraph::DoZoom(int32_t x, int32_t y, int32_t factor)
 void TrendGraph::Layout()
 {
     const CGUIRect area = GetAbsRect();
-    const GraphLayout::Rect content{area.x1, area.y1, area.x2, area.y2};
-    GraphLayout::Requests requests;
-    requests.leftAxis = m_layout.leftAxis;
-    requests.rightAxis = m_layout.rightAxis;
-    // The time labels stand below the plot, the first and the last inside its ends.
-    requests.timeBand = kTimeBandPx * kPx;
-    requests.timeHalfLabel = 0;
-    requests.leftHalfLabel = kLabelHalfHeightPx * kPx;
-    requests.rightHalfLabel = kLabelHalfHeightPx * kPx;
-    const GraphLayout::Rect vertical = GraphLayout::Vertical(content, requests);
-    const double height = static_cast<double>(vertical.bottom - vertical.top) / kPx;
-    for (AxisScale* scale : {&m_left, &m_right}) {
-        scale->SetRange(scale->Min(), scale->Max(), height, 20.0);
-        scale->ResetExtremes();
+    Rnd::DrawRenderer* draw = GetDrawRenderer();
+    if (draw == nullptr) {
+        return;
     }
-    const GraphLayout::Rect plot =
-        GraphLayout::Horizontal(vertical, content, requests, LabelBandWidth(m_left), LabelBandWidth(m_right));
+    const GraphLayout::Rect plot = m_axes.Layout(*draw, {area.x1, area.y1, area.x2, area.y2}, m_left, m_right, HorizontalView());
+    m_left.ResetExtremes();
+    m_right.ResetExtremes();
     m_plot = {plot.left, plot.top, plot.right, plot.bottom};
 }
 
-int32_t TrendGraph::LabelBandWidth(const AxisScale& scale) const
+GraphAxes::HorizontalView TrendGraph::HorizontalView() const
 {
-    // The widest label beside its tick, with the gap between them and a pixel to spare.
-    Rnd::DrawRenderer* draw = GetDrawRenderer();
-    const double step = scale.Step();
-    const double span = scale.ShownMax() - scale.ShownMin();
-    int32_t widest = 0;
-    if (draw != nullptr && step > 0.0 && span >= 0.0 && span / step < 1000.0) {
-        for (double offset = scale.FirstOffset(); offset <= span + step * 1e-9; offset += step) {
-            const EcString text = ToEcString(ValueLabel(scale.ShownMin() + offset, step));
-            widest = std::max(widest, draw->GetTextWidth(m_fontId, text));
-        }
+    GraphAxes::HorizontalView view;
+    view.window = m_window;
+    view.interval = Interval();
+    view.newest = m_times != nullptr && m_times->GetCount() > 0 && !m_arrayData ? m_times->GetValue(0) : 0.0;
+    if (IsXYGraph()) {
+        view.label = [](double at) { return NumericLabelFormatter(0, "").FormatValue(at); };
+    } else if (IsDataArrayGraph()) {
+        view.label = [this](double at) { return IndexLabel(at); };
+    } else {
+        view.label = [this](double at) { return m_timeFormat.Format(static_cast<std::int64_t>(at)); };
     }
-    return widest + (kLabelGapPx + 1) * kPx;
+    return view;
 }
 
 void TrendGraph::ApplyAutoScale()
@@ -1235,7 +1228,8 @@ void TrendGraph::ApplyAutoScale()
     const double height = static_cast<double>(m_plot.bottom - m_plot.top) / kPx;
     bool changed = false;
     for (AxisScale* scale : {&m_left, &m_right}) {
-        changed = scale->ApplyAutoScale(height, 20.0) || changed;
+        const AxisSide side = scale == &m_left ? AxisSide::Left : AxisSide::Right;
+        changed = scale->ApplyAutoScale(height, m_axes.LabelHeightPx(side)) || changed;
     }
     if (changed) {
         Invalidate();
@@ -1281,53 +1275,19 @@ void TrendGraph::DrawFrame(const CGUIRect& area) const
     draw.DrawRectFrame(m_plot.left, m_plot.top, m_plot.right, m_plot.bottom, kAxisColour, kPx);
 }
 
-void TrendGraph::DrawValueAxis(const AxisScale& scale, bool right, bool grid) const
+void TrendGraph::DrawValueAxis(const AxisScale& scale, bool right, bool grid)
 {
-    Rnd::DrawRenderer& draw = *GetDrawRenderer();
-    const double step = scale.Step();
-    const double pixelsPerUnit = scale.PixelsPerUnit();
-    if (step <= 0.0 || pixelsPerUnit <= 0.0) {
-        return;
-    }
-    const double shownSpan = scale.ShownMax() - scale.ShownMin();
-    const double shownPerPixel = shownSpan / (static_cast<double>(m_plot.bottom - m_plot.top) / kPx);
-    const int32_t x = right ? m_plot.right : m_plot.left;
-    const int32_t tick = (right ? 4 : -4) * kPx;
-    for (double offset = scale.FirstOffset(); offset <= shownSpan + step * 1e-9; offset += step) {
-        const double pixels = shownPerPixel > 0 ? offset / shownPerPixel : 0.0;
-        const int32_t y = m_plot.bottom - ToFixed(pixels);
-        if (grid) {
-            draw.DrawLine(m_plot.left, y, m_plot.right, y, kGridColour, kPx);
-        }
-        draw.DrawLine(x, y, x + tick, y, kAxisColour, kPx);
-        const EcString text = ToEcString(ValueLabel(scale.ShownMin() + offset, step));
-        const int32_t width = draw.GetTextWidth(m_fontId, text);
-        const int32_t textX = right ? x + kLabelGapPx * kPx : x - kLabelGapPx * kPx - width;
-        draw.DrawText(text, textX, y - 7 * kPx, m_fontId, kAxisColour);
-    }
+    const CGUIRect area = GetAbsRect();
+    m_axes.DrawValueAxis(*GetDrawRenderer(), right ? AxisSide::Right : AxisSide::Left, scale,
+                         {area.x1, area.y1, area.x2, area.y2}, {m_plot.left, m_plot.top, m_plot.right, m_plot.bottom},
+                         grid, kGridColour);
 }
 
-void TrendGraph::DrawTimeAxis() const
+void TrendGraph::DrawTimeAxis()
 {
-    Rnd::DrawRenderer& draw = *GetDrawRenderer();
-    const int32_t y = m_plot.bottom + 3 * kPx;
-    // A data-array graph's axis counts element positions; an X/Y graph's shows X values.
-    const double valueStep = IsXYGraph() ? AxisScale::NiceStep(m_window.Span(), 2, 4) : 1.0;
-    auto label = [this, valueStep](double at) {
-        if (IsXYGraph()) {
-            return ValueLabel(at, valueStep);
-        }
-        return m_arrayData ? IndexLabel(at) : m_timeFormat.Format(static_cast<std::int64_t>(at));
-    };
-    const std::string start = label(m_window.start);
-    const std::string end = label(m_window.end);
-    const std::string middle = label((m_window.start + m_window.end) * 0.5);
-    const EcString endText = ToEcString(end);
-    const EcString middleText = ToEcString(middle);
-    draw.DrawText(ToEcString(start), m_plot.left, y, m_fontId, kAxisColour);
-    draw.DrawText(endText, m_plot.right - draw.GetTextWidth(m_fontId, endText), y, m_fontId, kAxisColour);
-    draw.DrawText(middleText, (m_plot.left + m_plot.right) / 2 - draw.GetTextWidth(m_fontId, middleText) / 2, y,
-                  m_fontId, kAxisColour);
+    const CGUIRect area = GetAbsRect();
+    m_axes.DrawHorizontalAxis(*GetDrawRenderer(), {area.x1, area.y1, area.x2, area.y2},
+                              {m_plot.left, m_plot.top, m_plot.right, m_plot.bottom}, HorizontalView());
 }
 
 int32_t TrendGraph::XOf(double time) const

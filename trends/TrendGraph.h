@@ -18,6 +18,7 @@
 #include "trends/AxisScale.h"
 #include "trends/CurveMarker.h"
 #include "trends/CurvePainter.h"
+#include "trends/GraphAxes.h"
 #include "trends/GraphColumn.h"
 #include "trends/GraphDataSource.h"
 #include "trends/GraphRuler.h"
@@ -287,14 +288,14 @@ private:
     // The operator drags the value axes by a fraction of the plot height (up is positive).
     void PanValueAxes(double fraction);
     void Layout();
-    // The room the labels of a value axis take beside the plot (16.16).
-    int32_t LabelBandWidth(const AxisScale& scale) const;
+    // What the horizontal axis shows now: its window and how a position is labelled.
+    GraphAxes::HorizontalView HorizontalView() const;
     void ClampWindow();
     double Interval() const;
     void DrawFrame(const CGUIRect& area) const;
-    void DrawValueAxis(const AxisScale& scale, bool right, bool grid) const;
+    void DrawValueAxis(const AxisScale& scale, bool right, bool grid);
     void ApplyAutoScale();
-    void DrawTimeAxis() const;
+    void DrawTimeAxis();
     void DrawCurves();
     // The samples of a curve drawn this paint, counted from the newest.
     uint32_t DrawnCount(const Curve& curve) const;
@@ -373,6 +374,7 @@ private:
     std::vector<double> m_stack;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     uint32_t m_fontId = 0;
+    GraphAxes m_axes;
     int32_t m_pressX = 0;
     int32_t m_pressY = 0;
     bool m_pressed = false;

@@ -145,12 +145,13 @@ ProjectWriter::ObjectRecord TankTrend(PixelRect rect, const ProjectWriter::Commu
     trend.valueAxes = 0x03;
     trend.windowSeconds = 60;
     trend.endMarginPercent = 10;
-    // The level axis keeps the range of its two tags; the temperature axis follows its data.
-    trend.axisFlags = {0x23, 0x23, 0xA3};
+    // The level axis keeps the range of its two tags and shows litres; the temperature axis follows
+    // its data and shows it as a share of 0-200 degrees in percent.
+    trend.axisFlags = {0x23, 0x123, 0xA3};
     trend.leftMinTag = tags.tagIds.at("Level axis minimum");
     trend.leftMaxTag = tags.tagIds.at("Level axis maximum");
     trend.rightMin = 0;
-    trend.rightMax = 100;
+    trend.rightMax = 200;
     trend.rulerWidth = 2;
     trend.rulerColour = 0xFF208040;
     Controls::TrendCurveFields level;

@@ -203,7 +203,8 @@ struct TrendGraphFields {
     uint32_t plotColour = 0xFFFFFFFF;
     uint32_t backgroundColour = 0xFFE8E8E8;
     uint32_t menuColour = 0xFFD0D0D0;
-    // Flag words of the horizontal, left and right axis: bit 0 line, 1 ticks, 5 labels, 7 auto-scale.
+    // Flag words of the horizontal, left and right axis: bit 0 line, 1 ticks, 4 line outside, 5 labels,
+    // 6 labels inside, 7 auto-scale, 8 a value axis shows its values (else a share in percent).
     std::array<uint16_t, 3> axisFlags{};
     double leftMin = 0, leftMax = 100, rightMin = 0, rightMax = 100;
     // Tags that hold an end of a value axis's range instead of the constant above (0xFFFFFFFF: none).

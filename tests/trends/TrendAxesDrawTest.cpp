@@ -1,0 +1,123 @@
+// The axes as a trend graph draws them: every grid row of the value axis is one of its tick rows,
+// the labels follow the flag words (a percent axis, labels inside the plot), and the horizontal
+// axis of an X/Y graph labels every tick.
+
+#include "TrendsTestSupport.h"
+
+#include "platform/kit/CGUICompositeObject.h"
+#include "project/ControlDefaults.h"
+#include "rendering/ModuleVRN.h"
+#include "rendering/RendererInstall.h"
+#include "rendering/RendererModel.h"
+#include "tests/rendering/RenderingFixture.h"
+#include "trends/TrendGraph.h"
+
+#include <cstring>
+
+namespace TrendAxesDraw {
+
+using namespace TrendsTest;
+
+constexpr int32_t kFixed = 0x10000;
+
+class TrendAxesDrawTest : public TrendsFixture {
+protected:
+    // A time trend of block 1 with a left axis of constants 0 to 100 and the given flag words.
+    static std::array<std::uint8_t, 256> Header(std::uint16_t below, std::uint16_t left)
+    {
+        std::array<std::uint8_t, 256> h{};
+        h[0] = 1;
+        h[8] = 0x01;
+        h[12] = 60;
+        h[33] = 0x0A; // both ends constant doubles
+        const double min = 0.0;
+        const double max = 100.0;
+        std::memcpy(&h[52], &min, 8);
+        std::memcpy(&h[60], &max, 8);
+        std::memcpy(&h[84], &below, 2);
+        std::memcpy(&h[86], &left, 2);
+        std::memset(&h[20], 0xFF, 4); // a white plot
+        return h;
+    }
+    std::unique_ptr<TrendGraph> MakeGraph(const std::array<std::uint8_t, 256>& h)
+    {
+        ObjectHeader header;
+        header.right = 400;
+        header.bottom = 300;
+        return std::make_unique<TrendGraph>(&root, &binder, header, h, std::vector<std::vector<std::uint8_t>>{},
+                                            manager.get());
+    }
+    void Draw(TrendGraph& graph)
+    {
+        GetDrawRenderer()->SetClipRect(CGUIRect(0, 0, 400 * kFixed, 300 * kFixed));
+        ASSERT_TRUE(graph.DoDraw());
+    }
+    static std::uint32_t Pixel(int x, int y) { return Rnd::GetRendererModel()->GetScreenBitmap()->GetPixel(x, y); }
+    static bool White(std::uint32_t argb) { return (argb & 0xFFFFFF) == 0xFFFFFF; }
+    // Rows of a column that are not the background it runs over.
+    static std::vector<int> MarkedRows(int x, int top, int bottom, std::uint32_t background)
+    {
+        std::vector<int> rows;
+        for (int y = top; y <= bottom; ++y) {
+            if ((Pixel(x, y) & 0xFFFFFF) != (background & 0xFFFFFF)) {
+                rows.push_back(y);
+            }
+        }
+        return rows;
+    }
+    Rnd::ModuleVRN module{std::make_shared<RenderingTest::HeadlessDisplay>(400, 300), ControlDefaults(), false};
+    CGUICompositeObject root{nullptr, CGUIRect(0, 0, 400 * kFixed, 300 * kFixed)};
+    NoBinder binder;
+};
+
+TEST_F(TrendAxesDrawTest, EveryGridRowIsATickRowOfTheLeftAxis)
+{
+    Make(Block(1, {Level}));
+    auto graph = MakeGraph(Header(0x23, 0x123));
+    Draw(*graph);
+    const GraphRuler::Plot plot = graph->PlotRect();
+    const int left = plot.left / kFixed;
+    const int top = plot.top / kFixed;
+    const int bottom = plot.bottom / kFixed;
+    const int middle = (plot.left + plot.right) / 2 / kFixed;
+    ASSERT_GE(left, 15) << "the tick band and the labels stand left of the plot";
+    const std::uint32_t ground = Pixel(2, 2);
+    // Inside the tick band, clear of the axis line (3 px left of the plot) and of the labels.
+    const std::vector<int> ticks = MarkedRows(left - 6, top + 2, bottom - 2, ground);
+    const std::vector<int> grid = MarkedRows(middle, top + 2, bottom - 2, 0xFFFFFFFF);
+    std::size_t runs = 0;
+    for (std::size_t i = 0; i < ticks.size(); ++i) {
+        runs += i == 0 || ticks[i] != ticks[i - 1] + 1 ? 1 : 0;
+    }
+    EXPECT_EQ(runs, 9U) << "0 to 100 by 10, the two ends left out";
+    EXPECT_EQ(grid, ticks);
+}
+
+TEST_F(TrendAxesDrawTest, APercentAxisLabelsItsShareAndLabelsInsideLeaveThePlotWide)
+{
+    Make(Block(1, {Level}));
+    auto outside = MakeGraph(Header(0x23, 0x023));
+    Draw(*outside);
+    auto inside = MakeGraph(Header(0x23, 0x063));
+    Draw(*inside);
+    EXPECT_TRUE(outside->LeftScale().IsPercent()) << "without the absolute bit";
+    EXPECT_FALSE(MakeGraph(Header(0x23, 0x123))->LeftScale().IsPercent());
+    EXPECT_GT(outside->PlotRect().left, inside->PlotRect().left) << "labels inside ask for no width";
+    auto bare = MakeGraph(Header(0x00, 0x000));
+    Draw(*bare);
+    EXPECT_EQ(bare->PlotRect().left, 4 * kFixed) << "a band of 2 px without line and ticks: the least 4 px";
+    EXPECT_EQ(bare->PlotRect().bottom, 300 * kFixed - 13 * kFixed / 2)
+        << "below: half the left axis's label, taller than the bare band";
+
+    GraphAxes axes;
+    std::array<std::uint8_t, 256> h = Header(0x23, 0x023);
+    h[8] = 0x03;
+    const std::uint16_t absolute = 0x123;
+    std::memcpy(&h[88], &absolute, 2);
+    axes.Configure(h, GraphAxes::Horizontal::Time, false, 0, 0xFF000000);
+    EXPECT_EQ(axes.ValueLabel(AxisSide::Left, 50.0), "50 %");
+    EXPECT_EQ(axes.ValueLabel(AxisSide::Right, 50.0), "50");
+    EXPECT_EQ(axes.ValueLabel(AxisSide::Left, 12.3456789), "12.34568 %") << "five decimals";
+}
+
+} // namespace TrendAxesDraw
