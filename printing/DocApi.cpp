@@ -145,6 +145,25 @@ bool DocApi::DrawText(int32_t x, int32_t y, int32_t w, int32_t h, int32_t alignm
     return ok;
 }
 
+bool DocApi::DrawRecording(int32_t x, int32_t y, int32_t w, int32_t h, const RecordedPage& page)
+{
+    if (!m_inPage || !page || w <= 0 || h <= 0) {
+        return false;
+    }
+    cairo_save(m_cairo);
+    cairo_scale(m_cairo, m_scale, m_scale);
+    cairo_translate(m_cairo, m_originX + x, m_originY + y);
+    cairo_scale(m_cairo, static_cast<double>(w) / page.width, static_cast<double>(h) / page.height);
+    cairo_rectangle(m_cairo, 0, 0, page.width, page.height);
+    cairo_clip(m_cairo);
+    cairo_set_source_surface(m_cairo, page.surface.get(), 0, 0);
+    cairo_paint(m_cairo);
+    cairo_restore(m_cairo);
+    const bool ok = cairo_status(m_cairo) == CAIRO_STATUS_SUCCESS;
+    m_failed = m_failed || !ok;
+    return ok;
+}
+
 bool DocApi::DrawPicture(int32_t x, int32_t y, int32_t w, int32_t h, const PrintPicture& picture)
 {
     const int32_t pw = picture.width;

@@ -6,6 +6,7 @@
 // leaves a cut-off file under a final name. The document name goes into the PDF's title only.
 
 #include "printing/PrinterDC.h"
+#include "printing/RecordedPage.h"
 #include "printing/TextPage.h"
 
 #include <cstdint>
@@ -38,6 +39,9 @@ public:
     // high, aligned left (0), centred (1) or right (2), centred vertically and cut at the box.
     bool DrawText(int32_t x, int32_t y, int32_t w, int32_t h, int32_t alignment, const std::string& text,
                   double height);
+    // A recorded page drawn into the box (x, y, w, h) of the printable area, scaled from its own
+    // size: shapes and texts stay vectors and glyphs in the document.
+    bool DrawRecording(int32_t x, int32_t y, int32_t w, int32_t h, const RecordedPage& page);
     // A picture in the box (x, y, w, h) of the printable area, scaled to fit and centred.
     bool DrawPicture(int32_t x, int32_t y, int32_t w, int32_t h, const PrintPicture& picture);
     bool EndPage();

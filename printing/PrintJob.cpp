@@ -1,5 +1,6 @@
 #include "printing/PrintJob.h"
 
+#include "printing/PrinterDC.h"
 #include "printing/PrinterPage.h"
 #include "rendering/LoadingAnimation.h"
 #include "utility/Future.h"
@@ -136,6 +137,55 @@ bool PrintReportJob::NextPage(int32_t& counter)
     ++counter;
     m_pageReady = true;
     return true;
+}
+
+uint32_t PrintReportJob::Run()
+{
+    if (!Host().recordReportPage) {
+        return PrintJob::Run();
+    }
+    PrintRecordedPages();
+    Finish();
+    return 0;
+}
+
+void PrintReportJob::PrintRecordedPages()
+{
+    PrinterDC dc(Host().opener);
+    if (!dc.Setup(Settings())) {
+        ReportNotReady();
+        return;
+    }
+    const auto record = Host().recordReportPage;
+    const uint16_t screen = m_reportScreen;
+    bool started = false;
+    for (int32_t page = 0; !IsCancelled(); ++page) {
+        // The GUI thread fills it; a job cancelled meanwhile leaves it to the call alone.
+        auto recorded = std::make_shared<RecordedPage>();
+        if (!Await([record, screen, page, recorded] {
+                *recorded = record(screen, page);
+                return static_cast<bool>(*recorded);
+            })) {
+            break;
+        }
+        if (!started) {
+            ShowBusy();
+            if (!Doc().StartDoc(Host().dataFolder + "/print", DocumentName(), dc)) {
+                ReportNotReady();
+                return;
+            }
+            started = true;
+        }
+        const PageScale scale = PrinterPage::ComputeScale(printWidthLimit, dc, recorded->width, recorded->height);
+        Doc().StartPage();
+        if (!Doc().DrawRecording(dc.leftMargin, dc.topMargin, scale.scaledWidth, scale.scaledHeight, *recorded)) {
+            ReportError("Printer: StretchBlt failed");
+        }
+        Doc().EndPage();
+    }
+    if (started && !IsCancelled()) {
+        PrinterPage::EndDocument(*this, dc);
+    }
 }
 
 bool PrintReportJob::DumpPage(const std::string& path)

@@ -91,7 +91,14 @@ public:
     bool NextPage(int32_t& counter) override;
     bool DumpPage(const std::string& path) override;
 
+protected:
+    // Recorded pages where the host records them, else page images.
+    uint32_t Run() override;
+
 private:
+    // Each page recorded on the GUI thread and drawn into the document at its resolution.
+    void PrintRecordedPages();
+
     uint16_t m_reportScreen;
     // The page image that NextPage made and DumpPage has not handed on yet.
     bool m_pageReady = false;

@@ -5,6 +5,7 @@
 
 #include "printing/ParamListPrinter.h"
 #include "printing/PrinterDC.h"
+#include "printing/RecordedPage.h"
 #include "printing/TextReportPrinter.h"
 #include "utility/MemoryProvider.h"
 
@@ -35,6 +36,9 @@ struct PrinterHost {
     // GUI thread: writes page `page` of report screen `screenId` as a 16-bit BMP file; false when
     // the report has no such page.
     std::function<bool(uint16_t screenId, int32_t page, const std::string& path)> dumpReportPage;
+    // GUI thread: page `page` of report screen `screenId` recorded through the drawing calls;
+    // empty when the report has no such page. Without it, report pages print as page images.
+    std::function<RecordedPage(uint16_t screenId, int32_t page)> recordReportPage;
     // Every value of a system value id in the project (a project may define one id more than
     // once); none when the project does not define it.
     std::function<std::vector<TagValue*>(uint32_t id)> systemValues;

@@ -140,6 +140,11 @@ void BlitPage(PrintJob& job)
     if (job.IsCancelled()) {
         return;
     }
+    EndDocument(job, dc);
+}
+
+void EndDocument(PrintJob& job, const PrinterDC& dc)
+{
     if (!job.Doc().EndDoc()) {
         job.ReportNotReady();
         return;

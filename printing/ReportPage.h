@@ -1,8 +1,10 @@
 #pragma once
 // The pages of a report screen: page n is the screen's file with the page number before its
 // extension (page 0 the screen's own file). A page is read apart from the screens shown, its tags
-// are read from the PLCs once, and it is drawn into a page image; the page object goes again at
-// once. GUI thread only.
+// are read from the PLCs once, and it is drawn into a page image or recorded for the document;
+// the page object goes again at once. GUI thread only.
+
+#include "printing/RecordedPage.h"
 
 #include <cstdint>
 #include <string>
@@ -17,5 +19,9 @@ namespace KTN::Print::ReportPage {
 // reported by the screen reader.
 bool Dump(ScreenManager& screens, const ProjectRoot& root, uint16_t screenId, int32_t page,
           const std::string& imagePath);
+// Records page `page` of report screen `screenId` through the same drawing calls, for the
+// document to draw at its own resolution; empty, without a message, when the report has no such
+// page.
+RecordedPage Record(ScreenManager& screens, const ProjectRoot& root, uint16_t screenId, int32_t page);
 
 } // namespace KTN::Print::ReportPage

@@ -18,6 +18,9 @@ constexpr uint32_t kReportTitleText = 604;
 // 605-607: the captions of the report's three pages.
 constexpr uint32_t kReportPageText = 605;
 
+// The name of the project's printer in the tag name table.
+constexpr uint32_t kPrinterNameId = 0xFFFF0600;
+
 constexpr uint16_t kSelectPrinterFunction = 0x0320;
 constexpr uint16_t kPrintReportFunction = 0x030D;
 constexpr uint16_t kNoKeyboard = 0xFFFF;
@@ -93,6 +96,10 @@ void AddPrinterChoice(ProjectWriter::ScreenFile& screen, const ProjectWriter::Co
 void AddReportScreen(ProjectWriter::ProjectFolder& demo, const ProjectWriter::CommunicationProjectTags& tags)
 {
     demo.AddScreen(kReportScreen, "Report.scr", ReportPage(0, tags), {});
+    // The project's own printer, and its documents named after the printer they went to.
+    demo.TagNames().Set(kPrinterNameId, "demo");
+    demo.File().Set(ProjectHeaderLayout::DisplayTextAId, kPrinterNameId);
+    demo.File().Set(ProjectHeaderLayout::MarkerValue, tags.tagIds.at("Printer name"));
 }
 
 void WriteReportPages(const ProjectWriter::ProjectFolder& demo, const std::filesystem::path& projectFolder,

@@ -4,7 +4,8 @@
 // screen into the data folder's "print/", and beside it the selected printer with its port and a
 // marker that blinks while a print runs. On Settings, "Printer" opens the printer list (the
 // chosen printer and its port beside it) and "Report" prints the three-page report screen, with the
-// same marker below it.
+// same marker below it. The project header names "demo" as the project's printer, and the
+// printer's name (system value 135) as the tag that names each document.
 
 #include "examples/demo/DemoStyles.h"
 #include "tools/projectwriter/CommunicationDemo.h"

@@ -163,6 +163,15 @@ eGML_Bitmap::eGML_Bitmap(int32_t width, int32_t height, uint16_t format, void* b
     }
 }
 
+eGML_Bitmap::eGML_Bitmap(int32_t width, int32_t height, cairo_surface_t* surface)
+    : m_width(width), m_height(height), m_format(eGML_FORMAT_ARGB32) {
+    if (surface == nullptr || !IsValidSize(width, height)) {
+        m_width = m_height = 0;
+        return;
+    }
+    m_surface = cairo_surface_reference(surface);
+}
+
 eGML_Bitmap::~eGML_Bitmap() {
     if (m_context != nullptr) {
         cairo_destroy(m_context);

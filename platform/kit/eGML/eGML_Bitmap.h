@@ -28,6 +28,10 @@ public:
     eGML_Bitmap(int32_t width, int32_t height, uint16_t format, PixelMemory prepared);
     // Over an external buffer of height rows of pitch bytes; the caller keeps it alive.
     eGML_Bitmap(int32_t width, int32_t height, uint16_t format, void* buffer, int32_t pitch);
+    // A target without pixels: everything drawn goes through the Cairo context to the surface
+    // (a recording or vector surface), which the bitmap holds a reference of. Pixel access and
+    // copies find no buffer and do nothing.
+    eGML_Bitmap(int32_t width, int32_t height, cairo_surface_t* surface);
     virtual ~eGML_Bitmap();
     eGML_Bitmap(const eGML_Bitmap&) = delete;
     eGML_Bitmap& operator=(const eGML_Bitmap&) = delete;

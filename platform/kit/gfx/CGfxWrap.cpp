@@ -604,6 +604,31 @@ uint32_t CGfxWrap::SelectGUIBitmap(uint32_t id) {
     return previous;
 }
 
+bool CGfxWrap::DrawObjectToSurface(cairo_surface_t* surface, int32_t width, int32_t height, CGUIObject& object,
+                                   int32_t dx, int32_t dy) {
+    auto bitmap = std::make_unique<eGML_Bitmap>(width, height, surface);
+    if (bitmap->GetSurface() == nullptr) {
+        return false;
+    }
+    // A GUI bitmap for as long as the drawing takes, so that the drawing calls find it as their
+    // target; a free slot is taken as CreateGUIBitmap would.
+    size_t slot = 0;
+    while (slot < m_bitmaps.size() && m_bitmaps[slot]) {
+        ++slot;
+    }
+    if (slot == m_bitmaps.size()) {
+        m_bitmaps.push_back(nullptr);
+    }
+    m_bitmaps[slot] = std::move(bitmap);
+    const auto id = static_cast<uint32_t>(slot + 1);
+    struct Release {
+        CGfxWrap& gfx;
+        uint32_t id;
+        ~Release() { gfx.DeleteGUIBitmap(id); }
+    } release{*this, id};
+    return DrawObjectToGUIBitmap(id, object, dx, dy);
+}
+
 bool CGfxWrap::DrawObjectToGUIBitmap(uint32_t id, CGUIObject& object, int32_t dx, int32_t dy) {
     eGML_Bitmap* bitmap = GetGUIBitmap(id);
     if (bitmap == nullptr) {

@@ -27,6 +27,7 @@ class CGUIObject;
 class CFntWrap;
 class eGML_Bitmap;
 class eGML_Screen;
+typedef struct _cairo_surface cairo_surface_t;
 
 using ImageResource_t = int32_t;
 using FontResource_t = int32_t;
@@ -145,6 +146,11 @@ public:
     uint32_t GetCurrentGUIBitmap() const { return m_currentBitmap; }
     // Draws the object's tree into the bitmap moved by (dx, dy) (16.16).
     bool DrawObjectToGUIBitmap(uint32_t id, CGUIObject& object, int32_t dx, int32_t dy);
+    // Draws the object's tree, moved by (dx, dy), through the same calls into a Cairo surface of
+    // width x height pixels without a pixel buffer (a recording surface): shapes stay shapes and
+    // texts stay glyphs of their fonts.
+    bool DrawObjectToSurface(cairo_surface_t* surface, int32_t width, int32_t height, CGUIObject& object, int32_t dx,
+                             int32_t dy);
 
     // --- fonts ---
     CFntWrap* GetFontWrapper() const;

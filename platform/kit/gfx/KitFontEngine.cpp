@@ -2,6 +2,7 @@
 
 #include "platform/kit/KitLog.h"
 
+#include <cairo-ft.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
@@ -16,12 +17,94 @@ struct KitFontEngine::Face {
     int32_t pixelSize = 0;
     bool emboldened = false;
     bool slanted = false;
+    // The same font for surfaces without pixels (made on first use; see VectorFontFace).
+    cairo_font_face_t* vector = nullptr;
     ~Face() {
+        if (vector != nullptr) {
+            cairo_font_face_destroy(vector);
+        }
         if (face != nullptr) {
             FT_Done_Face(face);
         }
     }
 };
+
+namespace {
+
+// A FreeType face of its own, with a library of its own, for one Cairo font face: a recorded
+// page may be replayed on another thread after the engine has dropped its faces, so the font
+// lives exactly as long as Cairo holds it.
+struct KitVectorFont {
+    FT_Library library = nullptr;
+    FT_Face face = nullptr;
+    std::shared_ptr<const ResourceBytes> data;
+    KitVectorFont() = default;
+    KitVectorFont(const KitVectorFont&) = delete;
+    KitVectorFont& operator=(const KitVectorFont&) = delete;
+    ~KitVectorFont() {
+        if (face != nullptr) {
+            FT_Done_Face(face);
+        }
+        if (library != nullptr) {
+            FT_Done_FreeType(library);
+        }
+    }
+};
+
+const cairo_user_data_key_t kKitVectorFontKey{};
+
+void DestroyKitVectorFont(void* font) { delete static_cast<KitVectorFont*>(font); }
+
+cairo_font_face_t* MakeVectorFontFace(const std::shared_ptr<const ResourceBytes>& data, bool bold, bool oblique) {
+    auto font = std::make_unique<KitVectorFont>();
+    font->data = data;
+    if (!data || FT_Init_FreeType(&font->library) != 0) {
+        font->library = nullptr;
+        return nullptr;
+    }
+    if (FT_New_Memory_Face(font->library, data->data(), static_cast<FT_Long>(data->size()), 0, &font->face) != 0) {
+        font->face = nullptr;
+        return nullptr;
+    }
+    cairo_font_face_t* vector = cairo_ft_font_face_create_for_ft_face(font->face, 0);
+    if (cairo_font_face_status(vector) != CAIRO_STATUS_SUCCESS ||
+        cairo_font_face_set_user_data(vector, &kKitVectorFontKey, font.get(), DestroyKitVectorFont) !=
+            CAIRO_STATUS_SUCCESS) {
+        cairo_font_face_destroy(vector);
+        return nullptr;
+    }
+    font.release();
+    const unsigned int synthesize = (bold ? CAIRO_FT_SYNTHESIZE_BOLD : 0u) | (oblique ? CAIRO_FT_SYNTHESIZE_OBLIQUE : 0u);
+    if (synthesize != 0) {
+        cairo_ft_font_face_set_synthesize(vector, synthesize);
+    }
+    return vector;
+}
+
+std::string KitUtf8Of(const std::u32string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (const char32_t c : text) {
+        if (c < 0x80) {
+            out.push_back(static_cast<char>(c));
+        } else if (c < 0x800) {
+            out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        } else if (c < 0x10000) {
+            out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+            out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        } else if (c < 0x110000) {
+            out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+            out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        }
+    }
+    return out;
+}
+
+} // namespace
 
 KitFontEngine& KitFontEngine::GetInstance() {
     static KitFontEngine instance;
@@ -337,6 +420,11 @@ void KitFontEngine::Draw(Face* face, const std::u32string& text, cairo_t* cr, do
     }
     const Metrics m = GetMetrics(face);
     const double baseline = std::round(topY + m.ascent / 64.0);
+    // A surface without pixels (a page recorded for a document) gets the text as glyphs of the
+    // font, so that it stays sharp at any size and can be found in the document.
+    if (cairo_surface_get_type(cairo_get_target(cr)) == CAIRO_SURFACE_TYPE_RECORDING && DrawAsGlyphs(face, text, cr, x, baseline, argb)) {
+        return;
+    }
     const auto pen = static_cast<int64_t>(std::llround(x * 64.0));
     const auto phase = static_cast<int32_t>(pen & 63);
     const Line* line = GetLine(face, text, phase);
@@ -356,6 +444,26 @@ void KitFontEngine::Draw(Face* face, const std::u32string& text, cairo_t* cr, do
                           (argb >> 24) / 255.0);
     MaskThroughCairo(*line, cr, left, top);
     cairo_restore(cr);
+}
+
+bool KitFontEngine::DrawAsGlyphs(Face* face, const std::u32string& text, cairo_t* cr, double x, double baseline,
+                                 uint32_t argb) {
+    if (face->vector == nullptr) {
+        face->vector = MakeVectorFontFace(face->data, face->emboldened, face->slanted);
+    }
+    if (face->vector == nullptr) {
+        return false;
+    }
+    const std::string utf8 = KitUtf8Of(text);
+    cairo_save(cr);
+    cairo_set_font_face(cr, face->vector);
+    cairo_set_font_size(cr, face->pixelSize);
+    cairo_set_source_rgba(cr, ((argb >> 16) & 0xFF) / 255.0, ((argb >> 8) & 0xFF) / 255.0, (argb & 0xFF) / 255.0,
+                          (argb >> 24) / 255.0);
+    cairo_move_to(cr, x, baseline);
+    cairo_show_text(cr, utf8.c_str());
+    cairo_restore(cr);
+    return true;
 }
 
 void KitFontEngine::MaskThroughCairo(const Line& line, cairo_t* cr, double left, double top) {

@@ -126,6 +126,9 @@ private:
     void DropGlyphs();
     void DropLines();
     static void MaskThroughCairo(const Line& line, cairo_t* cr, double left, double top);
+    // The line as glyphs of the face's font on the baseline; false when the font cannot be made.
+    static bool DrawAsGlyphs(Face* face, const std::u32string& text, cairo_t* cr, double x, double baseline,
+                             uint32_t argb);
 
     FT_LibraryRec_* m_library = nullptr;
     bool m_monochrome = true;

@@ -1,0 +1,75 @@
+// The demo's three-page report printed by the running runtime: the document carries the pages'
+// texts as text and their shapes as shapes (drawn at the document's resolution, no page
+// pictures), and is named after the project's printer, as the project header asks.
+
+#include "tests/app/DemoInWindow.h"
+#include "tests/fixtures/CommandOutput.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+using TestSupport::Rgb;
+
+// A named namespace: the suite's files are compiled together.
+namespace DemoReportPdfProcess {
+
+constexpr int SettingsX = 460, SettingsY = 445; // Overview: to the Settings screen
+constexpr int ReportX = 50, ReportY = 320;      // Settings: print the report
+constexpr Rgb SettingsGround{250, 250, 255};
+
+class DemoReportPdfTest : public TestSupport::DemoInWindow {
+protected:
+    std::filesystem::path WaitForDocument() const
+    {
+        std::filesystem::path found;
+        const std::filesystem::path printed = project / "data" / "print";
+        TestSupport::WaitFor(
+            [&] {
+                if (!std::filesystem::exists(printed)) {
+                    return false;
+                }
+                for (const auto& entry : std::filesystem::directory_iterator(printed)) {
+                    if (entry.path().extension() == ".pdf") {
+                        found = entry.path();
+                        return true;
+                    }
+                }
+                return false;
+            },
+            std::chrono::seconds(30));
+        return found;
+    }
+};
+
+TEST_F(DemoReportPdfTest, TheReportsPagesAreTextAndShapesInTheDocument)
+{
+    ASSERT_TRUE(StartRuntime());
+    ASSERT_TRUE(ClickUntil(SettingsX, SettingsY, 240, 150, SettingsGround, shot)) << vrn->Stderr();
+    display.Click(ReportX, ReportY);
+    const std::filesystem::path document = WaitForDocument();
+    ASSERT_FALSE(document.empty()) << vrn->Stderr();
+    StopRuntime();
+    if (!TestSupport::HasProgram("pdftotext")) {
+        GTEST_SKIP() << "poppler-utils are not installed";
+    }
+    const std::string quoted = "'" + document.string() + "'";
+    const std::string info = TestSupport::CommandOutput("pdfinfo " + quoted);
+    EXPECT_NE(info.find("Pages:           3"), std::string::npos) << info;
+    EXPECT_NE(info.find("Title:           DEMO"), std::string::npos) << "named by the printer's name: " << info;
+    for (int page = 1; page <= 3; ++page) {
+        SCOPED_TRACE(page);
+        const std::string text = TestSupport::CommandOutput("pdftotext -f " + std::to_string(page) + " -l " +
+                                                            std::to_string(page) + " " + quoted + " -");
+        EXPECT_NE(text.find("Shift report"), std::string::npos) << text;
+        EXPECT_NE(text.find("Page " + std::to_string(page) + " of 3"), std::string::npos) << text;
+        EXPECT_NE(text.find("DEMO< LPT1: >"), std::string::npos) << "the page's field: " << text;
+    }
+    // Its fonts are in the document, and no page was printed as a picture.
+    const std::string fonts = TestSupport::CommandOutput("pdffonts " + quoted);
+    EXPECT_NE(fonts.find("DejaVu"), std::string::npos) << fonts;
+    const std::string images = TestSupport::CommandOutput("pdfimages -list " + quoted);
+    EXPECT_EQ(images.find("image"), std::string::npos) << images;
+}
+
+} // namespace DemoReportPdfProcess
