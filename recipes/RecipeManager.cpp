@@ -977,6 +977,20 @@ void RecipeManager::SetEntryName(std::uint16_t index, std::uint16_t entry, const
     }
 }
 
+void RecipeManager::SetEntryNameAndProtection(std::uint16_t index, std::uint16_t a, std::uint16_t b,
+                                              const std::string& name)
+{
+    WithRecipe(index, false, [&](Recipe& r) {
+        const bool isProtected = r.IsEntryProtected(a);
+        r.SetEntryName(b, name);
+        return r.SetEntryProtection(b, isProtected ? 2 : 1);
+    });
+    if (RecipeListAbs* list = FindList(index)) {
+        list->SelectIndex(b);
+        list->RefreshAfterPlc();
+    }
+}
+
 void RecipeManager::SetCurrentEntryIndex(std::uint16_t index, std::uint16_t entry)
 {
     if (RecipeDefinition* definition = GetDefinition(index)) {

@@ -154,6 +154,9 @@ public:
     bool HasEntryNameTag(std::uint16_t index) const override;
     std::string ReadEntryNameTag(std::uint16_t index) override;
     void SetEntryName(std::uint16_t index, std::uint16_t entry, const std::string& name, bool unchecked);
+    // Entry b takes the name unchecked and the protection entry a has (kept in memory, as a
+    // rename before a save); a shown list then selects b and refreshes.
+    void SetEntryNameAndProtection(std::uint16_t index, std::uint16_t a, std::uint16_t b, const std::string& name);
     void SetCurrentEntryIndex(std::uint16_t index, std::uint16_t entry);
     void RememberEntryName(std::uint16_t index, std::uint16_t entry);
     bool LoadForPlc(std::uint16_t index, std::uint16_t entry, std::function<void()> done) override;

@@ -130,6 +130,28 @@ TEST_F(RecipeWiring, TheLoadedMarkIsTakenOnceAfterEachLoad)
     EXPECT_FALSE(manager.TakeLoadedFlag(0)) << "a load the PLC refused";
 }
 
+TEST_F(RecipeWiring, AnEntryTakesANameAndAnotherEntrysProtection)
+{
+    WriteRecipe(BatchReference(), BatchRows()); // entry 2 "Locked" is protected, 0 and 1 are not
+    Recipes::RecipeManager& manager = Manager({BatchDefinition()});
+    Recipes::Recipe* recipe = manager.AcquireRecipe(0);
+    ASSERT_NE(recipe, nullptr);
+    struct Step {
+        std::uint16_t from;
+        std::uint16_t to;
+        const char* name;
+        bool isProtected;
+    };
+    for (const Step& step : {Step{2, 0, "Guarded", true}, Step{1, 0, "Open", false}, Step{2, 1, "Evening", true}}) {
+        SCOPED_TRACE(step.name);
+        manager.SetEntryNameAndProtection(0, step.from, step.to, step.name);
+        EXPECT_EQ(recipe->GetEntryName(step.to), step.name);
+        EXPECT_EQ(recipe->IsEntryProtected(step.to), step.isProtected);
+    }
+    EXPECT_TRUE(recipe->IsEntryProtected(2)) << "the source keeps its protection";
+    manager.ReleaseRecipe(0);
+}
+
 class MemoryAppState final : public AppStateStore {
 protected:
     bool Write() override { return true; }
