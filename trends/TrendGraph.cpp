@@ -679,7 +679,10 @@ void TrendGraph::OnActivating()
         m_registered = true;
     }
     ApplyVisibility(nullptr);
-    ScrollToEnd();
+    // A data array shows all its positions when its screen comes; only its key scrolls it to the end.
+    if (!m_arrayData) {
+        ScrollToEnd();
+    }
 }
 
 void TrendGraph::OnDeactivated()
@@ -932,12 +935,17 @@ double TrendGraph::Interval() const
 
 void TrendGraph::ClampWindow()
 {
-    // The positions of a data array, and an X/Y graph's X values, are not a recording that moves on.
-    if (m_times == nullptr || m_arrayData || IsXYGraph()) {
+    // An X/Y graph's X values are not a recording that moves on.
+    if (m_times == nullptr || IsXYGraph()) {
         return;
     }
     const std::uint32_t count = m_times->GetCount();
     if (count == 0) {
+        return;
+    }
+    if (m_arrayData) {
+        // Nor are the positions of a data array: the window only keeps from starting before them.
+        m_window.ClampToOldest(m_times->GetValue(count - 1));
         return;
     }
     m_window.Clamp(m_times->GetValue(0), m_times->GetValue(count - 1), count, Interval(), m_autoScroll,
@@ -1003,7 +1011,18 @@ void TrendGraph::ScrollWindowToStart()
 
 void TrendGraph::ScrollToEnd()
 {
-    if (m_arrayData || IsXYGraph()) {
+    if (IsXYGraph()) {
+        return;
+    }
+    if (m_arrayData) {
+        // As on a time trend the window starts at the second-newest position, keeping its length;
+        // positions have no auto-scroll.
+        if (m_times != nullptr && m_times->GetCount() > 0) {
+            const double span = m_window.Span();
+            m_window.start = m_times->GetValue(m_times->GetCount() > 1 ? 1 : 0);
+            m_window.end = m_window.start + span;
+        }
+        Invalidate();
         return;
     }
     m_autoScroll = true;

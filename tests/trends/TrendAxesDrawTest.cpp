@@ -121,3 +121,60 @@ TEST_F(TrendAxesDrawTest, APercentAxisLabelsItsShareAndLabelsInsideLeaveThePlotW
 }
 
 } // namespace TrendAxesDraw
+
+namespace TrendAxesDraw {
+
+// A data-array graph over the ten elements of the array from tag 100, at positions 10, 12, ... 28,
+// labelled with numbers, with a ruler that writes into the text tag.
+class IndexAxisTest : public TrendsFixture {
+protected:
+    IndexAxisTest()
+    {
+        TagRegistry::Instance().AppendBucket(100, 10);
+        for (std::uint32_t id = 100; id < 110; ++id) {
+            AddNumeric<std::int16_t>(id, static_cast<std::int16_t>(id));
+        }
+        manager->GetArrayTable().Add({100, 10});
+    }
+    std::unique_ptr<TrendGraph> MakeArrayGraph()
+    {
+        std::array<std::uint8_t, 256> h{};
+        h[5] = 2;
+        h[90] = 1;
+        h[212] = 10;
+        h[216] = 2;
+        const std::uint32_t saveTag = Text;
+        std::memcpy(&h[240], &saveTag, 4);
+        std::vector<std::uint8_t> curve(40); // the curve of the table's first array
+        curve[8] = 0x01;
+        ObjectHeader header;
+        header.right = 400;
+        header.bottom = 300;
+        return std::make_unique<TrendGraph>(nullptr, &binder, header, h, std::vector<std::vector<std::uint8_t>>{curve},
+                                            manager.get());
+    }
+    NoBinder binder;
+};
+
+TEST_F(IndexAxisTest, TheEndKeyScrollsThePositionsAndTheRulerWritesAPositionNotADate)
+{
+    auto graph = MakeArrayGraph();
+    graph->OnActivating();
+    EXPECT_DOUBLE_EQ(graph->Window().start, 10.0) << "a screen that comes shows all positions";
+    EXPECT_DOUBLE_EQ(graph->Window().end, 28.0);
+    graph->ScrollWindowToEnd();
+    EXPECT_DOUBLE_EQ(graph->Window().start, 26.0) << "from the second-newest position, keeping the length";
+    EXPECT_DOUBLE_EQ(graph->Window().end, 44.0);
+    graph->ScrollBy(-2.0);
+    EXPECT_DOUBLE_EQ(graph->Window().start, 10.0) << "never before the oldest position";
+    EXPECT_DOUBLE_EQ(graph->Window().end, 28.0);
+
+    ASSERT_NE(graph->Ruler(), nullptr);
+    graph->RulerToEnd();
+    EXPECT_EQ(TagRegistry::Instance().Find(Text)->ToString(), "28");
+    graph->StepRuler(false);
+    EXPECT_EQ(TagRegistry::Instance().Find(Text)->ToString(), "26");
+    graph->OnDeactivated();
+}
+
+} // namespace TrendAxesDraw
