@@ -178,3 +178,53 @@ TEST_F(IndexAxisTest, TheEndKeyScrollsThePositionsAndTheRulerWritesAPositionNotA
 }
 
 } // namespace TrendAxesDraw
+
+namespace TrendAxesDraw {
+
+class TimeAxisFormatTest : public TrendsFixture {
+protected:
+    std::unique_ptr<TrendGraph> MakeTimeGraph(std::uint32_t formatId)
+    {
+        std::array<std::uint8_t, 256> h{};
+        h[0] = 1;
+        h[12] = 60;
+        std::memcpy(&h[16], &formatId, 4);
+        const std::uint32_t saveTag = Text;
+        std::memcpy(&h[240], &saveTag, 4);
+        ObjectHeader header;
+        header.right = 400;
+        header.bottom = 300;
+        return std::make_unique<TrendGraph>(nullptr, &binder, header, h, std::vector<std::vector<std::uint8_t>>{},
+                                            manager.get());
+    }
+    NoBinder binder;
+};
+
+TEST_F(TimeAxisFormatTest, TheTimeAxisAndItsRulerUseTheRecordsTimeFormat)
+{
+    GraphBlock& block = Make(Block(1, {Level}, 200));
+    settings->names[77] = "DD.MM.YYYY";
+    settings->names[78] = "dd.mm.yyyy";
+    MessageRecorder messages;
+    auto dated = MakeTimeGraph(77);
+    auto plain = MakeTimeGraph(0);
+    EXPECT_TRUE(messages.Texts().empty()) << "no format named: hh:mm:ss without a word";
+    auto unknown = MakeTimeGraph(78);
+    ASSERT_EQ(messages.Texts().size(), 1U);
+    EXPECT_NE(messages.Texts()[0].find("Graph time format not found"), std::string::npos);
+
+    GraphBlockThread thread = Driver(block);
+    block.StartStop(true);
+    thread.Cycle();
+    RunGuiCalls();
+    const auto newest = static_cast<std::int64_t>(block.GetXColumn(false)->GetValue(0));
+    auto* text = dynamic_cast<StringTagValue*>(TagRegistry::Instance().Find(Text));
+    dated->RulerToEnd();
+    EXPECT_EQ(text->GetText(), GraphTimeFormat("DD.MM.YYYY").Format(newest));
+    plain->RulerToEnd();
+    EXPECT_EQ(text->GetText(), GraphTimeFormat().Format(newest));
+    unknown->RulerToEnd();
+    EXPECT_EQ(text->GetText(), GraphTimeFormat().Format(newest));
+}
+
+} // namespace TrendAxesDraw
