@@ -6,6 +6,7 @@
 #include "tools/projectwriter/ProjectTableSections.h"
 #include "tools/projectwriter/ScreenRecords.h"
 
+#include <filesystem>
 #include <memory>
 #include <vector>
 
@@ -29,6 +30,13 @@ constexpr std::uint16_t kConfirmPasswordField = 1180;
 constexpr std::uint16_t kAcceptKey = 0x0483;
 constexpr std::uint16_t kCancelKey = 0x0484;
 constexpr std::uint8_t kDialogKind = 6;
+// The login pop-up for the user "operator": its caption names him, only the password is typed.
+constexpr std::uint16_t kLoginAsFunction = 0x0507;
+constexpr std::uint16_t kLoginDialog = 65112;
+constexpr std::uint16_t kCaptionField = 1185;
+constexpr std::uint32_t kOperatorNameId = 0xFFFF0651;
+// Header byte 23, bit 5: the field takes the text its pop-up gives it.
+constexpr std::uint8_t kKeepsExtraImage = 0x20;
 // Shown half transparent while its state condition holds.
 constexpr std::uint8_t kDisabledLook = 5;
 enum Text : std::uint32_t {
@@ -47,6 +55,8 @@ enum Text : std::uint32_t {
     kOkText,
     kCancelText,
     kShiftPasswordText,
+    kLoginAsText,
+    kCaptionText,
 };
 // The user "shift" (id 1 in the user data file) logs in with the text of a PLC tag.
 constexpr std::int32_t kShiftUserId = 1;
@@ -101,6 +111,30 @@ ProjectWriter::ScreenFile ChangePasswordDialog()
     return dialog;
 }
 
+// 440 x 200: the caption the runtime gives the pop-up ("Log in as operator"), the password, OK
+// and Cancel.
+ProjectWriter::ScreenFile LoginDialog()
+{
+    ProjectWriter::ScreenFile dialog;
+    dialog.Settings().kind = kDialogKind;
+    dialog.Settings().rect = {0, 0, 440, 200};
+    dialog.Settings().colour = {225, 228, 235, 255};
+    dialog.SetName("Login");
+    dialog.Add(Records::Rectangle({0, 0, 440, 200}, Shape(3, {40, 60, 110, 255}, {225, 228, 235, 255})));
+    Records::ButtonRecord caption;
+    caption.functionId = kCaptionField;
+    ProjectWriter::ItemPage page = FieldPage({0, 0, 0, 255}, {225, 228, 235, 255}, 18);
+    page.text.colour1 = TextIdBytes(kCaptionText);
+    ProjectWriter::ObjectRecord captionField = Records::Button({20, 12, 420, 50}, caption, kTextOnly, {page});
+    captionField.Header().objectFlags = static_cast<std::uint8_t>(captionField.Header().objectFlags | kKeepsExtraImage);
+    dialog.Add(std::move(captionField));
+    dialog.Add(Label({20, 70, 200, 104}, 14, kPasswordText));
+    dialog.Add(PasswordField({210, 70, 420, 104}, kCurrentPasswordField));
+    dialog.Add(FunctionButton({210, 134, 310, 184}, kAcceptKey, 0, 0, kOkText));
+    dialog.Add(FunctionButton({320, 134, 420, 184}, kCancelKey, 0, 0, kCancelText));
+    return dialog;
+}
+
 ProjectWriter::ScreenFile UsersScreen(const ProjectWriter::CommunicationProjectTags& tags)
 {
     ProjectWriter::ScreenFile screen;
@@ -128,7 +162,8 @@ ProjectWriter::ScreenFile UsersScreen(const ProjectWriter::CommunicationProjectT
     reset.Header().stateTagCount = 1;
     screen.Add(std::move(reset));
     screen.Add(FunctionButton({500, 220, 760, 270}, kChangeOwnPasswordFunction, 0, 0, kChangePasswordText));
-    screen.Add(Label({300, 290, 780, 380}, 14, kHintText));
+    screen.Add(Label({300, 290, 780, 335}, 14, kHintText));
+    screen.Add(FunctionButton({500, 340, 760, 390}, kLoginAsFunction, kOperatorNameId, 0, kLoginAsText));
     screen.Add(Label({40, 400, 220, 434}, 14, kShiftPasswordText));
     screen.Add(TextField({240, 400, 460, 434}, tags.tagIds.at("Shift password"), true));
     screen.Add(BackButton({640, 420, 780, 470}, kBackText));
@@ -169,9 +204,11 @@ void AddDemoUsers(ProjectWriter::ProjectFolder& demo, const ProjectWriter::Commu
     dynamicPasswords->Add(kShiftUserId, static_cast<std::int32_t>(tags.tagIds.at("Shift password")));
     demo.File().SetSection(Slot::DynamicPassword, dynamicPasswords);
     demo.TagNames().Set(kOperatorsNameId, "Operators");
+    demo.TagNames().Set(kOperatorNameId, "operator");
     AllowFunctions(demo, {kLogoutFunction, kLoginFromTagsFunction, kResetCountersFunction, kChangeOwnPasswordFunction,
-                          kAcceptKey, kCancelKey});
+                          kAcceptKey, kCancelKey, kLoginAsFunction});
     demo.AddSystemScreen(kChangePasswordDialog, "ChangePassword.scr", ChangePasswordDialog());
+    demo.AddSystemScreen(kLoginDialog, "Login.scr", LoginDialog());
 
     demo.AddScreen(kUsersScreen, "Users.scr", UsersScreen(tags), {{kOverviewScreen}});
     demo.AddLanguageTexts(0, {{kUsersText, "Users"},
@@ -189,7 +226,23 @@ void AddDemoUsers(ProjectWriter::ProjectFolder& demo, const ProjectWriter::Commu
                               {kConfirmPasswordText, "Repeat new password"},
                               {kOkText, "OK"},
                               {kCancelText, "Cancel"},
-                              {kShiftPasswordText, "PLC password of 'shift'"}});
+                              {kShiftPasswordText, "PLC password of 'shift'"},
+                              {kLoginAsText, "Log in as operator..."},
+                              {kCaptionText, ""}});
+}
+
+void WriteDemoUserKeyTexts(const ProjectWriter::ProjectFolder& demo, const std::filesystem::path& root)
+{
+    // The captions of the user pop-ups; "%1" is the user's name.
+    ProjectWriter::WriteFileText(demo.ScreenFolder(root) / ProjectWriter::ProjectFolder::kSystemScreenFolder /
+                                     "syskeytext.xml",
+                                 "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+                                 "<syskeytext>\n"
+                                 "  <fileversion minor=\"3\" major=\"1\"/>\n"
+                                 "  <data id=\"-2\" text=\"Log in\"/>\n"
+                                 "  <data id=\"-3\" text=\"Log in as %1\"/>\n"
+                                 "  <data id=\"-4\" text=\"Group\"/>\n"
+                                 "</syskeytext>\n");
 }
 
 } // namespace Demo

@@ -500,10 +500,13 @@ int main(int argc, char** argv)
         WriteLogo(std::filesystem::path(argv[1]) / "appl" / "bmp" / kLogoName);
         WriteMotorPictures(argv[1]);
         WriteGraphKeyPictures(argv[1]);
+        WritePickablePictures(argv[1]);
+        WriteListPicture(argv[1]);
         WriteMessageKeyPictures(argv[1]);
         WritePrinterFile(argv[1]);
         WriteSpecialProgram(argv[1]);
         WriteReportPages(demo, argv[1], tags);
+        WriteDemoUserKeyTexts(demo, argv[1]);
         // The camera's "Save as..." asks for a name in this folder, which must exist.
         std::filesystem::create_directories(std::filesystem::path(argv[1]) / "captures");
     } catch (const std::exception& error) {
