@@ -2,6 +2,7 @@
 
 #include "examples/demo/DemoKeyboards.h"
 #include "examples/demo/DemoPermissions.h"
+#include "examples/demo/DemoPrinting.h"
 #include "examples/demo/DemoStyles.h"
 #include "examples/demo/DemoUnits.h"
 #include "tools/projectwriter/ControlRecords.h"
@@ -145,6 +146,7 @@ ProjectWriter::ScreenFile ParametersScreen(const ProjectWriter::CommunicationPro
                                                kTextOnly, {FieldPage({0, 0, 0, 255}, {255, 255, 255, 255})})));
     screen.Add(ParameterButton({580, 262, 780, 297}, kToggleFilter, kFilterText));
     screen.Add(ParameterButton({580, 315, 780, 350}, kSaveCsv, kSaveText, kCsvNameId));
+    AddParameterListPrint(screen, kParameterListObject, {580, 360, 780, 395});
     screen.Add(ParameterButton({20, 420, 120, 470}, kScrollUp, kUpText));
     screen.Add(ParameterButton({130, 420, 230, 470}, kScrollDown, kDownText));
     screen.Add(Label({250, 420, 620, 470}, 12, kHintText));

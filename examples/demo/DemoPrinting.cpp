@@ -21,6 +21,9 @@ constexpr uint32_t kReportPageText = 605;
 // The name of the project's printer in the tag name table.
 constexpr uint32_t kPrinterNameId = 0xFFFF0600;
 
+constexpr uint16_t kPrintParamListFunction = 0x0321;
+constexpr uint32_t kParamListPrintText = 608;
+
 constexpr uint16_t kSelectPrinterFunction = 0x0320;
 constexpr uint16_t kPrintReportFunction = 0x030D;
 constexpr uint16_t kNoKeyboard = 0xFFFF;
@@ -93,6 +96,17 @@ void AddPrinterChoice(ProjectWriter::ScreenFile& screen, const ProjectWriter::Co
     AddPrintingMarker(screen, tags, 5, 350);
 }
 
+void AddParameterListPrint(ProjectWriter::ScreenFile& screen, uint32_t listObject, PixelRect rect)
+{
+    Records::ButtonRecord print;
+    print.functionId = kPrintParamListFunction;
+    print.argument1 = listObject;
+    screen.Add(Touchable(Records::Button(rect, print, kPictureAndText,
+                                         {ButtonPage(kParamListPrintText, {0, 0, 0, 255}, {220, 225, 235, 255}, 14),
+                                          ButtonPage(kParamListPrintText, {255, 255, 255, 255}, {60, 90, 160, 255},
+                                                     14)})));
+}
+
 void AddReportScreen(ProjectWriter::ProjectFolder& demo, const ProjectWriter::CommunicationProjectTags& tags)
 {
     demo.AddScreen(kReportScreen, "Report.scr", ReportPage(0, tags), {});
@@ -126,6 +140,8 @@ void AddPrintingTexts(std::map<uint32_t, std::string>& texts, ProjectWriter::Per
     permissions.Add(kPrintScreenFunction, 1);
     permissions.Add(kSelectPrinterFunction, 1);
     permissions.Add(kPrintReportFunction, 1);
+    texts[kParamListPrintText] = "Print list";
+    permissions.Add(kPrintParamListFunction, 1);
 }
 
 void WritePrinterFile(const std::filesystem::path& projectFolder)

@@ -26,6 +26,9 @@ constexpr uint16_t kReportScreen = 28;
 void AddPrintButton(ProjectWriter::ScreenFile& screen, const ProjectWriter::CommunicationProjectTags& tags);
 // The printer choice and the report button on the Settings screen.
 void AddPrinterChoice(ProjectWriter::ScreenFile& screen, const ProjectWriter::CommunicationProjectTags& tags);
+// "Print list": prints the parameter list control of the object id on its screen, with the
+// header, as the control shows it.
+void AddParameterListPrint(ProjectWriter::ScreenFile& screen, uint32_t listObject, PixelRect rect);
 // The report screen's first page, in the screen table.
 void AddReportScreen(ProjectWriter::ProjectFolder& demo, const ProjectWriter::CommunicationProjectTags& tags);
 // The report's further pages, written beside it once the project folder is written.
