@@ -129,6 +129,19 @@ int32_t AxisScale::PixelOfChecked(double value, double lower, double upper, bool
     return PixelOf(value, track);
 }
 
+bool AxisScale::Zoom(double factor, double fraction)
+{
+    const double range = m_max - m_min;
+    const double zoomed = range * factor;
+    if (!(factor > 0.0) || !std::isfinite(zoomed) || (factor < 1.0 && zoomed < 0.0001) ||
+        (factor > 1.0 && zoomed > 1000000.0)) {
+        return false;
+    }
+    m_min += (range - zoomed) * fraction;
+    m_max = m_min + zoomed;
+    return true;
+}
+
 bool TimeWindow::ClampToOldest(double oldest)
 {
     if (oldest <= start) {

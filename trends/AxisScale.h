@@ -61,6 +61,11 @@ public:
     // True when the range changed.
     bool ApplyAutoScale(double extent, double labelSize);
 
+    // Multiplies the range by the factor (below 1 zooms in), keeping the value at the fraction of
+    // the range (from the minimum) in place. A range below 0.0001 or above 1000000 is refused:
+    // false, and the range stays.
+    bool Zoom(double factor, double fraction);
+
     // The range shown as 0-100 % of the configured minimum to maximum.
     void SetPercent(bool on) { m_percent = on; }
     bool IsPercent() const { return m_percent; }

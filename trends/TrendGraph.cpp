@@ -972,11 +972,12 @@ void TrendGraph::Scroll(double fraction)
     Invalidate();
 }
 
-void TrendGraph::Zoom(double factor, int32_t x, int32_t /*y*/)
+void TrendGraph::Zoom(double factor, int32_t x, int32_t y)
 {
     if (factor == 0.0) {
         return;
     }
+    ZoomValueAxes(factor, y);
     if (IsXYGraph()) {
         m_xAutoScale = false;
         const double span = std::max(m_layout.xMax - m_layout.xMin, 1.0);
@@ -986,6 +987,23 @@ void TrendGraph::Zoom(double factor, int32_t x, int32_t /*y*/)
     }
     ClampWindow();
     Invalidate();
+}
+
+void TrendGraph::ZoomValueAxes(double factor, int32_t y)
+{
+    // Only a zoom at a point of the plot (a double tap, a pinch) reaches the value axes; the value
+    // under the point stays where it is.
+    const int32_t height = m_plot.bottom - m_plot.top;
+    if (y == -1 || height <= 0) {
+        return;
+    }
+    const double fraction = std::clamp(static_cast<double>(m_plot.bottom - y) / height, 0.0, 1.0);
+    if (m_layout.leftAxis && m_left.Zoom(factor, fraction)) {
+        WriteBackRange(m_leftRange, m_left);
+    }
+    if (m_layout.rightAxis && m_right.Zoom(factor, fraction)) {
+        WriteBackRange(m_rightRange, m_right);
+    }
 }
 
 void TrendGraph::ZoomBy(double factor)

@@ -287,6 +287,8 @@ private:
     void WriteBackRange(AxisRange& range, const AxisScale& scale);
     // The operator drags the value axes by a fraction of the plot height (up is positive).
     void PanValueAxes(double fraction);
+    // Zooms the value axes around a row of the plot (16.16, absolute; -1: none).
+    void ZoomValueAxes(double factor, int32_t y);
     void Layout();
     // What the horizontal axis shows now: its window and how a position is labelled.
     GraphAxes::HorizontalView HorizontalView() const;

@@ -159,6 +159,21 @@ TEST(AxisScaleTest, PercentModeMapsShareOfTheCallersBoundsAndTicksInPixels)
     EXPECT_EQ(plain.FirstTick(), Px(10)) << "-5 is no multiple of 2: the first tick is at -4, 10 px on";
 }
 
+TEST(AxisScaleTest, AValueAxisZoomsAroundAPointWithinItsLimits)
+{
+    AxisScale scale(0.0, 100.0);
+    EXPECT_TRUE(scale.Zoom(0.5, 0.2));
+    EXPECT_DOUBLE_EQ(scale.Min(), 10.0) << "20 stays where it was";
+    EXPECT_DOUBLE_EQ(scale.Max(), 60.0);
+    AxisScale tiny(1.0, 1.00015);
+    EXPECT_FALSE(tiny.Zoom(0.5, 0.5)) << "0.000075 is below 0.0001";
+    EXPECT_DOUBLE_EQ(tiny.Max(), 1.00015);
+    AxisScale wide(0.0, 600000.0);
+    EXPECT_FALSE(wide.Zoom(2.0, 0.5)) << "1200000 is beyond 1000000";
+    EXPECT_TRUE(wide.Zoom(1.5, 0.0));
+    EXPECT_DOUBLE_EQ(wide.Max(), 900000.0);
+}
+
 TEST(TimeWindowTest, TheTimeAxisTicksFallOnSamplesAndDoubleUntilEightPixelsApart)
 {
     const TimeWindow window{100500, 160500};

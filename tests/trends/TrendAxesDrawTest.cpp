@@ -120,6 +120,23 @@ TEST_F(TrendAxesDrawTest, APercentAxisLabelsItsShareAndLabelsInsideLeaveThePlotW
     EXPECT_EQ(axes.ValueLabel(AxisSide::Left, 12.3456789), "12.34568 %") << "five decimals";
 }
 
+TEST_F(TrendAxesDrawTest, ADoubleTapZoomsTheValueAxesAroundTheTappedRow)
+{
+    Make(Block(1, {Level}));
+    std::array<std::uint8_t, 256> h = Header(0x23, 0x123);
+    h[4] = 0x08; // touch navigation
+    auto graph = MakeGraph(h);
+    Draw(*graph);
+    const GraphRuler::Plot plot = graph->PlotRect();
+    // A quarter of the height above the bottom: the value 25 stays there.
+    const int32_t y = plot.bottom - (plot.bottom - plot.top) / 4;
+    graph->OnDoubleClick((plot.left + plot.right) / 2, y);
+    EXPECT_NEAR(graph->LeftScale().Min(), 12.5, 1e-6);
+    EXPECT_NEAR(graph->LeftScale().Max(), 62.5, 1e-6);
+    graph->ZoomBy(0.5);
+    EXPECT_NEAR(graph->LeftScale().Max(), 62.5, 1e-6) << "a zoom key moves the time axis only";
+}
+
 } // namespace TrendAxesDraw
 
 namespace TrendAxesDraw {
