@@ -115,6 +115,7 @@ const std::map<std::string, std::string>& Dictionary()
         {"Printing", "Druckt"},
         {"Printer", "Drucker"},
         {"Report", "Bericht"},
+        {"Print list", "Liste drucken"},
         {"Shift report", "Schichtbericht"},
         {"Page 1 of 3", "Seite 1 von 3"},
         {"Page 2 of 3", "Seite 2 von 3"},
