@@ -5,6 +5,7 @@
 #include "trends/AxisBand.h"
 #include "trends/AxisConfig.h"
 #include "trends/AxisScale.h"
+#include "trends/GraphAxes.h"
 #include "trends/GraphColumn.h"
 #include "trends/GraphRuler.h"
 
@@ -136,6 +137,24 @@ TEST(AxisBandTest, TicksRunFromTheFirstOffsetOneSpacingApartAndLabelsKeepTheirSi
         EXPECT_EQ(labels.top, Px(50));
         EXPECT_EQ(labels.bottom, Px(357)) << "half a label below the plot";
     }
+}
+
+TEST(GraphAxesTest, EachAxisTakesItsLabelFontAndColoursFromItsOwnTextStyleBlock)
+{
+    std::array<std::uint8_t, 256> h{};
+    h[8] = 0x03;
+    const std::uint8_t left[] = {0x10, 0x20, 0x30, 0xFF, 0xF0, 0xF0, 0xF0, 0xFF};
+    std::memcpy(&h[136 + 8], left, sizeof left); // text colour, then background
+    h[168 + 6] = 14;                             // the right axis's font size
+    GraphAxes axes;
+    axes.Configure(h, GraphAxes::Horizontal::Time, false, 7, 0xFF303030);
+    EXPECT_EQ(axes.Left().textColour, 0xFF102030U);
+    EXPECT_EQ(axes.Left().backgroundColour, 0xFFF0F0F0U);
+    EXPECT_EQ(axes.Left().fontId, 7U) << "no font size: the graph's label font";
+    EXPECT_NE(axes.Right().fontId, 7U) << "a font of its own";
+    EXPECT_EQ(axes.Below().textColour, 0xFF303030U) << "an empty block: the graph's colour";
+    EXPECT_EQ(axes.Below().backgroundColour, 0U) << "and no background";
+    EXPECT_TRUE(axes.Left().present && axes.Right().present && axes.Below().present);
 }
 
 TEST(AxisScaleTest, PercentModeMapsShareOfTheCallersBoundsAndTicksInPixels)
