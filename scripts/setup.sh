@@ -8,7 +8,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libboost-dev
   libfreetype-dev zlib1g-dev libpng-dev libjpeg62-turbo-dev libgif-dev
-  libcairo2-dev libsdl2-dev libx11-dev libxcb1-dev libxcb-shm0-dev libxkbcommon-dev libmodbus-dev libsodium-dev
+  libcairo2-dev libsdl2-dev libx11-dev libxcb1-dev libxcb-shm0-dev libxcb-xinput-dev libxkbcommon-dev libmodbus-dev libsodium-dev
   python3-pymodbus fonts-dejavu-core xvfb xauth imagemagick xdotool
   clang lld libfuzzer-14-dev libclang-rt-14-dev
   libcups2-dev poppler-utils

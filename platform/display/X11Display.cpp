@@ -5,6 +5,7 @@
 
 #include <xcb/shm.h>
 #include <xcb/xcb.h>
+#include <xcb/xinput.h>
 
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -130,6 +131,7 @@ void X11Display::Connect()
             if (m_screen != nullptr) {
                 // Asked now, answered with the window's other questions.
                 xcb_prefetch_extension_data(m_connection, &xcb_shm_id);
+                xcb_prefetch_extension_data(m_connection, &xcb_input_id);
                 xcb_prefetch_maximum_request_length(m_connection);
                 return;
             }
@@ -198,14 +200,82 @@ void X11Display::AskServer(const DisplaySettings& settings)
         cookies[i] = xcb_intern_atom(m_connection, 0, static_cast<uint16_t>(std::strlen(names[i])), names[i]);
     }
     const KeymapCookies keymap = RequestKeymap();
+    const xcb_input_xi_query_version_cookie_t touchVersion = RequestTouchVersion();
     std::array<uint32_t, names.size()> atoms{};
     for (size_t i = 0; i < names.size(); ++i) {
         XcbPtr<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(m_connection, cookies[i], nullptr));
         atoms[i] = reply ? reply->atom : static_cast<uint32_t>(XCB_ATOM_NONE);
     }
     ApplyKeymap(keymap);
+    SelectTouches(touchVersion);
     m_image->ConfirmSharing(static_cast<size_t>(xcb_get_maximum_request_length(m_connection)) * 4);
     SetProperties(settings, atoms);
+}
+
+xcb_input_xi_query_version_cookie_t X11Display::RequestTouchVersion() const
+{
+    const xcb_query_extension_reply_t* input = xcb_get_extension_data(m_connection, &xcb_input_id);
+    if (input == nullptr || input->present == 0) {
+        return {0};
+    }
+    return xcb_input_xi_query_version(m_connection, 2, 2);
+}
+
+void X11Display::SelectTouches(xcb_input_xi_query_version_cookie_t cookie)
+{
+    if (cookie.sequence == 0) {
+        return;
+    }
+    XcbPtr<xcb_input_xi_query_version_reply_t> version(xcb_input_xi_query_version_reply(m_connection, cookie, nullptr));
+    if (!version || version->major_version < 2 || (version->major_version == 2 && version->minor_version < 2)) {
+        return;
+    }
+    // All three touch events or none: the server refuses a part of them.
+    struct {
+        xcb_input_event_mask_t head;
+        uint32_t bits;
+    } mask{{XCB_INPUT_DEVICE_ALL_MASTER, 1},
+           XCB_INPUT_XI_EVENT_MASK_TOUCH_BEGIN | XCB_INPUT_XI_EVENT_MASK_TOUCH_UPDATE |
+               XCB_INPUT_XI_EVENT_MASK_TOUCH_END};
+    xcb_input_xi_select_events(m_connection, m_window, 1, &mask.head);
+    m_inputOpcode = xcb_get_extension_data(m_connection, &xcb_input_id)->major_opcode;
+}
+
+void X11Display::TranslateTouch(const xcb_generic_event_t& event)
+{
+    const auto& generic = reinterpret_cast<const xcb_ge_generic_event_t&>(event);
+    if (m_inputOpcode == 0 || generic.extension != m_inputOpcode) {
+        return;
+    }
+    X11TouchInput::Phase phase = X11TouchInput::Phase::Begin;
+    switch (generic.event_type) {
+    case XCB_INPUT_TOUCH_BEGIN: phase = X11TouchInput::Phase::Begin; break;
+    case XCB_INPUT_TOUCH_UPDATE: phase = X11TouchInput::Phase::Update; break;
+    case XCB_INPUT_TOUCH_END: phase = X11TouchInput::Phase::End; break;
+    default: return;
+    }
+    // The three touch events share one layout; positions are 16.16 pixels of the window.
+    const auto& touch = reinterpret_cast<const xcb_input_touch_begin_event_t&>(event);
+    const X11TouchInput::Result result =
+        m_touch.Touch(phase, touch.detail, touch.event_x >> 16, touch.event_y >> 16, touch.time);
+    for (const X11TouchInput::PointerMessage& message : result.pointer) {
+        m_leftDown = message.message != KitMsgId::LButtonUp;
+        QueueInput(message.message, message.wParam, message.lParam);
+    }
+    for (const CGUIGestureRecord& gesture : result.gestures) {
+        PostGesture(gesture);
+    }
+}
+
+void X11Display::PostGesture(const CGUIGestureRecord& gesture)
+{
+    auto record = std::make_unique<CGUIGestureRecord>(gesture);
+    const auto address = reinterpret_cast<intptr_t>(record.get());
+    m_gestures.push_back(std::move(record));
+    while (m_gestures.size() > kKeptGestures) {
+        m_gestures.pop_front();
+    }
+    QueueInput(KitWindow::RegisterWindowMessage("TouchGestureMessage"), 0, address);
 }
 
 void X11Display::SetProperty(uint32_t property, uint32_t type, uint8_t format, uint32_t count, const void* data)
@@ -399,6 +469,9 @@ void X11Display::Translate(const xcb_generic_event_t& event, const xcb_generic_e
     case XCB_KEY_PRESS:
     case XCB_KEY_RELEASE:
         TranslateKey(event, next);
+        break;
+    case XCB_GE_GENERIC:
+        TranslateTouch(event);
         break;
     case XCB_MAPPING_NOTIFY:
         if (reinterpret_cast<const xcb_mapping_notify_event_t&>(event).request != XCB_MAPPING_POINTER) {

@@ -6,19 +6,24 @@
 // local server), which also answers exposures, and from it into the window. The left button (and touch, which the X server turns
 // into it) is the kit's touch, keys become key and character messages, the window manager's
 // close and the window's destruction by another client a Close message. Fullscreen asks the
-// window manager for it and does not scale; the SDL back-end scales. Two-finger gestures are
-// SDL's only. Must be created and used on the GUI thread; PostMessage and SetTimer from other
-// threads wake its wait through an eventfd.
+// window manager for it and does not scale; the SDL back-end scales. Where the server's input
+// extension reports touches (version 2.2 on), the window takes them itself: the first finger is
+// the kit's touch and two-finger gestures and flicks go through the same tracker as on SDL.
+// Must be created and used on the GUI thread; PostMessage and SetTimer from other threads wake
+// its wait through an eventfd.
 
 #include "platform/display/DisplayWindow.h"
 #include "platform/display/X11Image.h"
 #include "platform/display/X11Keymap.h"
+#include "platform/display/X11TouchInput.h"
 
 #include <xcb/xcb.h>
+#include <xcb/xinput.h>
 
 #include <array>
 #include <cstdint>
 #include <cstdlib>
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -48,6 +53,8 @@ public:
     void GetScreenPosition(int32_t& x, int32_t& y) const;
     // True when the server reads the frames from memory shared with it.
     bool IsImageShared() const { return m_image->IsShared(); }
+    // True when the window takes touches from the server's input extension.
+    bool TakesTouches() const { return m_inputOpcode != 0; }
 
 protected:
     void PumpNativeInput() override;
@@ -85,6 +92,11 @@ private:
     };
     KeymapCookies RequestKeymap() const;
     void ApplyKeymap(const KeymapCookies& cookies);
+    // Asked with the window's other questions; a server without touch events keeps the pointer.
+    xcb_input_xi_query_version_cookie_t RequestTouchVersion() const;
+    void SelectTouches(xcb_input_xi_query_version_cookie_t cookie);
+    void TranslateTouch(const xcb_generic_event_t& event);
+    void PostGesture(const CGUIGestureRecord& gesture);
     void Translate(const xcb_generic_event_t& event, const xcb_generic_event_t* next);
     void TranslateButton(const xcb_generic_event_t& event);
     void TranslateKey(const xcb_generic_event_t& event, const xcb_generic_event_t* next);
@@ -111,6 +123,11 @@ private:
     bool m_closeRequested = false;
     bool m_destroyed = false;
     bool m_leftDown = false;
+    // The input extension's major opcode once the window takes touches; 0 before.
+    uint8_t m_inputOpcode = 0;
+    X11TouchInput m_touch;
+    // The gesture messages carry the records' addresses: the newest stay alive until read.
+    std::deque<std::unique_ptr<CGUIGestureRecord>> m_gestures;
 };
 
 } // namespace KitDisplay

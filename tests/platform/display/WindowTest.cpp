@@ -249,6 +249,10 @@ TEST_P(WindowTest, DeviceInputBecomesTheKitsMessages) {
     if (!window.Skip().empty()) {
         GTEST_SKIP() << window.Skip();
     }
+    if (auto* x11 = dynamic_cast<KitDisplay::X11Display*>(&window.Window())) {
+        // Xvfb offers touch events: the window takes them, and the mouse below still clicks.
+        EXPECT_TRUE(x11->TakesTouches());
+    }
     int32_t wx = 0;
     int32_t wy = 0;
     ScreenPosition(window.Window(), wx, wy);
