@@ -395,7 +395,10 @@ std::shared_ptr<RunnerGUI> VRN::CreateRunner(ProjectRoot& root, std::shared_ptr<
     // The project header's user-list flag is the lists' sort byte (0 descending, 1 ascending).
     m_userInterfaces = std::make_shared<UserInterfaces>(*users, m_runner, root.GetUserListFlag());
     if (const UserSettingsRecord* settings = users->Project().settings) {
-        m_userInterfaces->host->Values().ApplyKeyboardOptions(root.GetKeyboardTable(), *settings);
+        const KeyboardTable& keyboards = root.GetKeyboardTable();
+        m_userInterfaces->host->Values().ApplyKeyboardOptions(
+            [&keyboards](std::uint16_t n, unsigned bit) { return bit == 3 ? keyboards.GetOption3(n) : keyboards.GetOption4(n); },
+            *settings);
     }
     if (m_userCommands) {
         m_userCommands->Attach(m_userInterfaces->commands.get());

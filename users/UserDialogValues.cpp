@@ -1,6 +1,5 @@
 #include "users/UserDialogValues.h"
 
-#include "project/KeyboardTable.h"
 #include "project/UserManagementRecords.h"
 #include "tags/StringTagValue.h"
 
@@ -59,13 +58,13 @@ void UserDialogValues::WipePasswords()
     }
 }
 
-void UserDialogValues::ApplyKeyboardOptions(const KeyboardTable& table, const UserSettingsRecord& settings)
+void UserDialogValues::ApplyKeyboardOptions(const KeyboardOption& option, const UserSettingsRecord& settings)
 {
-    const bool fixedMask = table.GetOption4(settings.changePasswordKeyboard);
+    const bool fixedMask = option(settings.changePasswordKeyboard, 4);
     for (DisplayableValue* value : {m_password.get(), m_passwordEntry.get(), m_passwordConfirmation.get()}) {
         value->SetPasswordMode(true, fixedMask);
     }
-    m_userName->SetPasswordMode(table.GetOption3(settings.userNameKeyboard), fixedMask);
+    m_userName->SetPasswordMode(option(settings.userNameKeyboard, 3), fixedMask);
 }
 
 } // namespace Users

@@ -7,9 +7,10 @@
 
 #include "tags/DisplayableValue.h"
 
-class KeyboardTable;
 struct UserSettingsRecord;
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -41,7 +42,9 @@ public:
     // index) hiding bit and the change-password keyboard's fixed-mask bit for the passwords, the
     // user-name keyboard's hiding bit with the same fixed-mask bit for the user name. Passwords
     // stay hidden whatever the project says.
-    void ApplyKeyboardOptions(const KeyboardTable& table, const UserSettingsRecord& settings);
+    // `option` answers an option bit of a keyboard of the project's keyboard table.
+    using KeyboardOption = std::function<bool(std::uint16_t keyboard, unsigned bit)>;
+    void ApplyKeyboardOptions(const KeyboardOption& option, const UserSettingsRecord& settings);
 
 private:
     std::unique_ptr<DisplayableValue> m_userName;

@@ -306,5 +306,32 @@ TEST_F(DialogsFixture, TheSelectedUserAndGroupCaptionsTakeTheirKeyTexts)
     EXPECT_EQ(Users::UserDialogValues::Text(Values().SelectedGroup()), "key -4");
 }
 
+TEST(UserDialogValuesTest, ThePasswordsAndTheNameTakeTheProjectsKeyboardOptions)
+{
+    // Keyboard 2 has both bits, keyboard 1 neither.
+    const auto option = [](std::uint16_t keyboard, unsigned) { return keyboard == 2; };
+    struct Case {
+        std::uint16_t changePasswordKeyboard;
+        std::uint16_t userNameKeyboard;
+        const char* password;
+        const char* name;
+    };
+    for (const Case c : {Case{2, 2, "****", "****"}, Case{1, 1, "*****", "abcde"}, Case{1, 2, "*****", "*****"}}) {
+        Users::UserDialogValues values;
+        UserSettingsRecord settings;
+        settings.changePasswordKeyboard = c.changePasswordKeyboard;
+        settings.userNameKeyboard = c.userNameKeyboard;
+        values.ApplyKeyboardOptions(option, settings);
+        Users::UserDialogValues::SetText(values.Password(), "abcde");
+        Users::UserDialogValues::SetText(values.UserName(), "abcde");
+        EXPECT_EQ(values.Password().GetText(false), c.password) << c.changePasswordKeyboard;
+        EXPECT_EQ(values.UserName().GetText(false), c.name) << c.userNameKeyboard;
+        for (DisplayableValue* entry : {&values.PasswordEntry(), &values.PasswordConfirmation()}) {
+            Users::UserDialogValues::SetText(*entry, "abcde");
+            EXPECT_EQ(entry->GetText(false), c.password) << "the passwords stay hidden";
+        }
+    }
+}
+
 } // namespace
 } // namespace UsersTest
