@@ -41,7 +41,6 @@ constexpr double kDefaultWindowMs = 60000.0;
 constexpr int64_t kEpochDifferenceMs = 11644473600000LL;
 // Zoom limits of the time window: four sample periods, ten years.
 constexpr double kMaximumWindowMs = 315360000000.0;
-constexpr uint16_t kLabelsShown = 0x20;
 constexpr uint16_t kAutoScale = 0x80;
 
 uint32_t U32(const uint8_t* p)
@@ -57,8 +56,6 @@ double F64(const uint8_t* p)
     std::memcpy(&value, p, sizeof value);
     return std::isfinite(value) ? value : 0.0;
 }
-
-int32_t ToFixed(double px) { return static_cast<int32_t>(std::lround(px * kPx)); }
 
 // Turns the points of a curve into line segments with at most a handful per pixel column: the
 // samples that fall into one column become one vertical stroke from their lowest to their
