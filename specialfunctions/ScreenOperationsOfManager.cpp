@@ -238,9 +238,10 @@ CGUIObject* ScreenOperationsOfManager::FindImageControl(std::uint32_t objectId)
     if (screen == nullptr) {
         screen = m_manager.GetTopDialogOrScreen();
     }
-    return screen != nullptr ? dynamic_cast<AnimatedPictureObject*>(
-                                   screen->FindAnimatedPicture(static_cast<std::int32_t>(objectId)))
-                             : nullptr;
+    // The screen knows the picture by its common member; the control is the member's kit object.
+    ScreenObjectInterface* found =
+        screen != nullptr ? screen->FindAnimatedPicture(static_cast<std::int32_t>(objectId)) : nullptr;
+    return found != nullptr ? dynamic_cast<AnimatedPictureObject*>(found->GetKitObject()) : nullptr;
 }
 
 std::string ScreenOperationsOfManager::ResolveCustomPath(const std::string& name)
