@@ -487,7 +487,9 @@ void ListBoxCore::StartSelectedScroll(int index)
     int32_t width = 0;
     int32_t height = 0;
     entry->text->GetTextExtent(width, height);
-    if (width > entry->row->Width) {
+    // The text box, not the row: a row's text may have a cell of its own.
+    const int32_t room = entry->text->GetTextWidth() > 0 ? entry->text->GetTextWidth() : entry->row->Width;
+    if (width > room) {
         entry->text->SetScrolling(true);
         m_selectedTextScrolls = true;
     }

@@ -3,6 +3,7 @@
 #include "platform/kit/CGUIObject.h"
 #include "platform/kit/FixedPoint.h"
 #include "platform/kit/gfx/CFntWrap.h"
+#include "platform/kit/gfx/CGfxWrap.h"
 
 namespace {
 constexpr int32_t kGapPixels = 20;
@@ -81,6 +82,20 @@ void CGUIScrollingText::DoAnimate() {
     }
 }
 
+void CGUIScrollingText::ClipToTextBox(int32_t x, int32_t y) {
+    // The running text stays inside its own box, not the whole parent: a list row's text cell
+    // leaves the row's other cells alone. EndClip puts the clip back.
+    CGfxWrap* gfx = CGfxWrap::GetInstance();
+    if (gfx == nullptr || GetParentObject() == nullptr || !gfx->IsCliprectSet()) {
+        return;
+    }
+    const CGUIRect parent = GetParentObject()->GetAbsRect();
+    const CGUIRect box(parent.x1 + x, parent.y1 + y, parent.x1 + x + GetTextWidth(), parent.y1 + y + GetTextHeight());
+    CGUIRect clip;
+    gfx->GetCliprect(clip);
+    gfx->SetCliprect(clip.Intersect(box));
+}
+
 void CGUIScrollingText::DoDraw() {
     if (ScrollingCondition != SCROLL_ON_REQUEST) {
         const bool should = ConditionHolds();
@@ -101,6 +116,7 @@ void CGUIScrollingText::DoDraw() {
     const int32_t savedV = VerticalAlignment;
     const int32_t cycle = CycleLength();
     BeginClip();
+    ClipToTextBox(savedX, savedY);
     for (int copy = 0; copy < 2; ++copy) {
         if (ScrollVertical) {
             TextYPos = savedY - m_offset + copy * cycle;

@@ -43,6 +43,8 @@ public:
 private:
     bool ConditionHolds();
     int32_t CycleLength();
+    // Narrows the clip BeginClip set to the text box at (x, y) of the parent.
+    void ClipToTextBox(int32_t x, int32_t y);
 
     bool m_scrolling = false;
     int32_t m_offset = 0;
