@@ -87,6 +87,7 @@ void AddAlarmList(ProjectWriter::ScreenFile& screen)
     Controls::AlarmListFields list;
     list.dateFormatId = kAlarmTimeFormatId;
     list.options = 0xEF; // every column, newest first, drag scrolling, all alarms
+    list.moreOptions = 0x04; // the selected row's text runs through its cell when it is longer
     list.selectionDisplay = 1;
     list.background = {255, 255, 255, 255};
     list.styles = {AlarmRowStyle({190, 30, 30, 255}), AlarmRowStyle({120, 120, 120, 255}),
@@ -178,7 +179,7 @@ void AddAlarms(ProjectWriter::ProjectFolder& demo, const ProjectWriter::Communic
                   {kPriorityText, "Priority"}});
     demo.SetAlarmTexts(0, {{kLevelAlarmText, "Tank level high: <%>"},
                            {kWarningAlarmText, "Conveyor running slow"},
-                           {kMessageAlarmText, "Batch finished"}});
+                           {kMessageAlarmText, "Batch finished: the filling line is ready, load the next recipe and start the next batch"}});
 }
 
 } // namespace Demo

@@ -140,6 +140,7 @@ const std::map<std::string, std::string>& Dictionary()
         {"Capture", "Foto"},
         {"Pictures go to the project's captures/", "Bilder gehen in den Ordner captures/ des Projekts"},
         {"Save as...", "Sichern..."},
+        {"Picture...", "Bild..."},
         {"Play", "Abspielen"},
         {"Pause", "Pause"},
         {"Tank level above 90!", "F" UE "llstand " UE "ber 90!"},
@@ -175,7 +176,8 @@ const std::map<std::string, std::string>& Dictionary()
         {"Max", "Max"},
         {"Tank level high: <%>", "F" UE "llstand hoch: <%>"},
         {"Conveyor running slow", "F" OE "rderband zu langsam"},
-        {"Batch finished", "Charge fertig"},
+        {"Batch finished: the filling line is ready, load the next recipe and start the next batch",
+         "Charge fertig: die Abf" UE "llung ist bereit, das n" AE "chste Rezept laden und die n" AE "chste Charge starten"},
         {"pcs", "Stk."},
         {"Unit", "Einheit"},
     };

@@ -1,5 +1,6 @@
 #include "examples/demo/DemoKeyboards.h"
 
+#include "examples/demo/DemoBitmap.h"
 #include "examples/demo/DemoStyles.h"
 #include "tools/projectwriter/ProjectTableSections.h"
 
@@ -18,6 +19,9 @@ constexpr uint16_t kTextScreen = 65200;
 // The selection dialog of the printer and file lists: a list to pick from, Cancel and Enter.
 constexpr uint16_t kValueListScreen = 65115;
 constexpr uint16_t kListArea = 1172;
+// The picture under the selection list's rows: image 16 of the project, after the keys' pictures.
+constexpr uint16_t kListImage = 16;
+const char* const kListImageName = "demo_list_ground.bmp";
 constexpr uint8_t kKeyboardKind = 6;
 
 // The keys' special functions.
@@ -127,12 +131,14 @@ public:
 
     void Text(PixelRect rect, uint32_t textId) { m_screen.Add(Label(rect, 14, textId)); }
 
-    // The dialog's list: its rows take the page's text style.
+    // The dialog's list: its rows take the page's text style, over the page's picture.
     void List(PixelRect rect)
     {
         Records::ButtonRecord list;
         list.functionId = kListArea;
-        m_screen.Add(Touchable(Records::Button(rect, list, kTextOnly, {FieldPage({20, 20, 20, 255}, {255, 255, 255, 255}, 18)})));
+        ProjectWriter::ItemPage page = FieldPage({20, 20, 20, 255}, {255, 255, 255, 255}, 18);
+        page.picture.image1 = kListImage;
+        m_screen.Add(Touchable(Records::Button(rect, list, kPictureAndText, {page})));
         Allow(kListArea);
     }
 
@@ -252,6 +258,7 @@ KeyboardParts AddKeyboards(ProjectWriter::ProjectFolder& demo)
     demo.AddSystemScreen(kUnsignedScreen, "UnsignedKeyboard.scr", NumericKeyboard(parts, false));
     demo.AddSystemScreen(kTextScreen, "TextKeyboard.scr", TextKeyboard(parts));
     demo.AddSystemScreen(kValueListScreen, "SelectionList.scr", ValueListDialog(parts));
+    demo.ImageNames().Set(kListImage, kListImageName);
 
     namespace Slot = ProjectWriter::Slot;
     auto options = std::make_shared<ProjectWriter::KeyboardOptionSection>();
@@ -263,6 +270,13 @@ KeyboardParts AddKeyboards(ProjectWriter::ProjectFolder& demo)
     keyboards->AddKeyboard(kUnsignedScreen, 0); // kUnsignedKeyboard
     demo.File().SetSection(Slot::KeyboardIndexRecords, keyboards);
     return parts;
+}
+
+void WriteListPicture(const std::filesystem::path& project)
+{
+    // Pale paper with a faint ruling every 24 pixels.
+    WriteBitmap(project / "appl" / "bmp" / kListImageName, 96, 96,
+                [](int32_t, int32_t y) -> Rgb { return y % 24 == 23 ? Rgb{225, 215, 170} : Rgb{250, 242, 205}; });
 }
 
 uint16_t NumericKeyboardOf(const std::string& tagName)

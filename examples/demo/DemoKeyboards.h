@@ -6,6 +6,7 @@
 #include "tools/projectwriter/ProjectFolder.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -27,6 +28,8 @@ struct KeyboardParts {
 
 // Adds both keyboards, the selection-list dialog (printers, files) and the keyboard table.
 KeyboardParts AddKeyboards(ProjectWriter::ProjectFolder& demo);
+// The picture under the selection list's rows, into the project's "appl/bmp/".
+void WriteListPicture(const std::filesystem::path& project);
 // The numeric keyboard for a tag of the demo PLC: the one without the sign key for an unsigned tag.
 uint16_t NumericKeyboardOf(const std::string& tagName);
 

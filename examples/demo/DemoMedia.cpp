@@ -1,4 +1,5 @@
 #include "examples/demo/DemoMedia.h"
+#include "examples/demo/DemoBitmap.h"
 #include "examples/demo/DemoPermissions.h"
 
 #include "examples/demo/DemoStyles.h"
@@ -30,6 +31,12 @@ constexpr uint32_t kVideoStopText = 710;
 constexpr uint32_t kCameraUrlNameId = 0xFFFF0700;
 constexpr uint32_t kCaptureNameId = 0xFFFF0701;
 constexpr uint32_t kCaptureFolderNameId = 0xFFFF0702;
+// The local test camera's own user and password: the project asks for Basic, which the camera
+// (started with "--demo-basic") offers alone.
+constexpr uint32_t kCameraUserNameId = 0xFFFF0710;
+constexpr uint32_t kCameraPasswordNameId = 0xFFFF0711;
+constexpr uint8_t kAutostart = 0x20;
+constexpr uint8_t kCredentialsInUrl = 0x04;
 
 constexpr uint32_t kWebcamObject = 2601;
 constexpr uint16_t kWebcamType = 1015;
@@ -39,6 +46,12 @@ constexpr uint16_t kCaptureWebcam = 0x1302;
 constexpr uint16_t kSaveWebcamAs = 0x1304;
 
 constexpr uint32_t kVideoObject = 2602;
+// The picture the operator picks from the project's custom "pictures" folder; it stays when the
+// screen is left and shown again.
+constexpr uint32_t kImageObject = 2603;
+constexpr uint16_t kSelectImage = 0x1502;
+constexpr uint32_t kPictureText = 711;
+constexpr uint32_t kPicturesNameId = 0xFFFF0703;
 constexpr uint16_t kVideoType = 1021;
 constexpr uint32_t kVideoNameId = 1;
 constexpr uint16_t kPlayVideo = 0x1400;
@@ -52,11 +65,12 @@ void PutU32(std::vector<uint8_t>& bytes, size_t at, uint32_t value)
     }
 }
 
-// Autostart, no credentials, a grey background, the address by text, a picture every 0.2 s.
+// Autostart, Basic with the camera's user and password, a grey background, the address by text,
+// a picture every 0.2 s.
 ProjectWriter::ObjectRecord Webcam(PixelRect rect)
 {
     std::vector<uint8_t> record(24, 0);
-    record[0] = 0x20;
+    record[0] = static_cast<uint8_t>(kAutostart | kCredentialsInUrl);
     record[4] = 40;
     record[5] = 40;
     record[6] = 40;
@@ -66,6 +80,8 @@ ProjectWriter::ObjectRecord Webcam(PixelRect rect)
     uint32_t bits = 0;
     std::memcpy(&bits, &seconds, sizeof bits);
     PutU32(record, 12, bits);
+    PutU32(record, 16, kCameraUserNameId);
+    PutU32(record, 20, kCameraPasswordNameId);
     ProjectWriter::ObjectRecord webcam = ProjectWriter::ControlRecords::FactoryControl(kWebcamType, rect, record);
     webcam.Header().objectNumber = kWebcamObject;
     return webcam;
@@ -122,6 +138,12 @@ ProjectWriter::ScreenFile CameraScreen()
     screen.Add(FunctionButton({420, 310, 530, 350}, kPlayVideo, kPlayText, 0, kVideoObject));
     screen.Add(FunctionButton({545, 310, 655, 350}, kPauseVideo, kPauseText, 0, kVideoObject));
     screen.Add(FunctionButton({670, 310, 780, 350}, kStopVideo, kVideoStopText, 0, kVideoObject));
+    ProjectWriter::ControlStyle picked;
+    picked.colour1 = {200, 200, 200, 255};
+    ProjectWriter::ObjectRecord image = Records::AnimatedPicture({420, 360, 520, 460}, 0, picked);
+    image.Header().objectNumber = kImageObject;
+    screen.Add(std::move(image));
+    screen.Add(FunctionButton({530, 380, 630, 420}, kSelectImage, kPictureText, kPicturesNameId, kImageObject));
     screen.Add(BackButton({640, 420, 780, 470}, kBackText));
     return screen;
 }
@@ -134,9 +156,13 @@ void AddMedia(ProjectWriter::ProjectFolder& demo)
     // Relative names: the pictures go to the project's "captures" folder.
     demo.TagNames().Set(kCaptureNameId, "captures\\camera");
     demo.TagNames().Set(kCaptureFolderNameId, "captures");
+    demo.TagNames().Set(kCameraUserNameId, "u");
+    demo.TagNames().Set(kCameraPasswordNameId, "p");
+    demo.TagNames().Set(kPicturesNameId, "<CUSTOM>pictures");
     demo.AddScreen(kCameraScreen, "Camera.scr", CameraScreen(), {{1}});
     demo.VideoNames().Set(kVideoNameId, "demo.mp4");
-    AllowFunctions(demo, {kStartWebcam, kStopWebcam, kCaptureWebcam, kSaveWebcamAs, kPlayVideo, kStopVideo, kPauseVideo});
+    AllowFunctions(demo, {kStartWebcam, kStopWebcam, kCaptureWebcam, kSaveWebcamAs, kPlayVideo, kStopVideo, kPauseVideo,
+                          kSelectImage});
     demo.AddLanguageTexts(0, {{kCameraScreenText, "Camera"},
                               {kTitleText, "Camera"},
                               {kStartText, "Start"},
@@ -147,7 +173,23 @@ void AddMedia(ProjectWriter::ProjectFolder& demo)
                               {kPlayText, "Play"},
                               {kPauseText, "Pause"},
                               {kVideoStopText, "Stop"},
+                              {kPictureText, "Picture..."},
                               {kBackText, "Back"}});
+}
+
+void WritePickablePictures(const std::filesystem::path& project)
+{
+    const std::filesystem::path folder = project / "custom" / "pictures";
+    std::filesystem::create_directories(folder);
+    // An orange sun over a green field.
+    WriteBitmap(folder / "sunset.bmp", 64, 64, [](int32_t x, int32_t y) -> Rgb {
+        const int32_t dx = x - 32;
+        const int32_t dy = y - 28;
+        if (dx * dx + dy * dy < 14 * 14) {
+            return {240, 130, 30};
+        }
+        return y < 44 ? Rgb{250, 200, 120} : Rgb{70, 140, 60};
+    });
 }
 
 } // namespace Demo

@@ -6,6 +6,7 @@
 #include "tools/projectwriter/ProjectFolder.h"
 
 #include <cstdint>
+#include <filesystem>
 
 namespace Demo {
 
@@ -16,5 +17,7 @@ constexpr uint16_t kCameraPort = 18554;
 
 // Call after the other screens and texts: it adds its texts and functions to theirs.
 void AddMedia(ProjectWriter::ProjectFolder& demo);
+// The pictures the Camera screen's picture control offers ("custom/pictures/" of the project).
+void WritePickablePictures(const std::filesystem::path& project);
 
 } // namespace Demo
