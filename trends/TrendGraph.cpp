@@ -1280,6 +1280,12 @@ bool TrendGraph::DoDraw()
     CGUIRect saved;
     draw->IntersectClipRect(area, saved);
     ClampWindow();
+    // The ruler comes back into the window before the texts are written, so that the ruler's time
+    // shown beside the graph is the time it stands at in this paint.
+    if (m_ruler) {
+        m_ruler->SetTimes(m_times);
+        m_ruler->KeepInWindow();
+    }
     UpdateTimeTexts();
     if (m_autoScrollValue && (m_autoScrollValue->AsDouble() != 0.0) != m_autoScroll) {
         m_autoScrollValue->SetFromUInt8(m_autoScroll ? 1 : 0);
@@ -1637,8 +1643,6 @@ void TrendGraph::DrawRuler()
     if (!m_ruler) {
         return;
     }
-    m_ruler->SetTimes(m_times);
-    m_ruler->KeepInWindow();
     m_ruler->Draw(*GetDrawRenderer(), RulerPlot());
     UpdateRulerValues();
 }

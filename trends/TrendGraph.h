@@ -238,6 +238,8 @@ public:
     // A button that shows the window start (3072), window end (3073) or newest sample time (3074).
     void LinkTimeText(PictureObject& button, uint16_t role, const GraphTimeFormat& format);
     std::size_t GetLinkedButtonCount() const { return m_timeTexts.size(); }
+    // The text a linked button was last given.
+    const std::string& GetLinkedText(std::size_t index) const { return m_timeTexts.at(index).shown; }
     // Writes the linked buttons' texts that changed.
     void UpdateTimeTexts();
 

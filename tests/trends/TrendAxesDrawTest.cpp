@@ -10,6 +10,8 @@
 #include "rendering/RendererInstall.h"
 #include "rendering/RendererModel.h"
 #include "tests/rendering/RenderingFixture.h"
+#include "objects/pictures/PictureObject.h"
+#include "trends/GraphBlock.h"
 #include "trends/TrendGraph.h"
 
 #include <cstring>
@@ -242,6 +244,44 @@ TEST_F(TimeAxisFormatTest, TheTimeAxisAndItsRulerUseTheRecordsTimeFormat)
     EXPECT_EQ(text->GetText(), GraphTimeFormat().Format(newest));
     unknown->RulerToEnd();
     EXPECT_EQ(text->GetText(), GraphTimeFormat().Format(newest));
+}
+
+} // namespace TrendAxesDraw
+
+namespace TrendAxesDraw {
+
+TEST_F(TrendAxesDrawTest, TheRulerTimeButtonShowsWhereTheRulerStandsAfterThePaintThatKeptItInTheWindow)
+{
+    GraphBlock& block = Make(Block(1, {Level}, 200));
+    std::array<std::uint8_t, 256> h{};
+    h[0] = 1;
+    h[12] = 10; // a 10 s window over 20 samples
+    std::memset(&h[240], 0xFF, 4);
+    auto graph = MakeGraph(h);
+    ObjectHeader small;
+    small.right = 50;
+    small.bottom = 20;
+    PictureObject button(&root, &binder, small);
+    graph->LinkTimeText(button, 3074, GraphTimeFormat());
+    GraphBlockThread thread = Driver(block);
+    block.StartStop(true);
+    for (int i = 0; i < 20; ++i) {
+        thread.Cycle();
+        NextSecond();
+    }
+    RunGuiCalls();
+    graph->OnActivating();
+    Draw(*graph);
+    graph->RulerToStart(); // the window follows the ruler to the oldest sample
+    graph->ScrollWindowToEnd(); // and leaves it behind
+    Draw(*graph);
+    const double position = graph->Ruler()->Position();
+    EXPECT_GE(position, graph->Window().start);
+    EXPECT_LE(position, graph->Window().end);
+    EXPECT_EQ(graph->GetLinkedText(0), GraphTimeFormat().Format(static_cast<std::int64_t>(position)))
+        << "not the time it stood at before the paint";
+    graph->OnDeactivated();
+    button.SetLeaveNotice(nullptr);
 }
 
 } // namespace TrendAxesDraw
