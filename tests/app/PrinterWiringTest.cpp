@@ -15,7 +15,8 @@
 #include <fstream>
 #include <thread>
 
-namespace {
+// A named namespace: the suite's files are compiled together.
+namespace PrinterWiring {
 
 namespace fs = std::filesystem;
 
@@ -107,4 +108,4 @@ TEST_F(PrinterWiringTest, WithoutHeaderSettingsTheFirstPrinterAndTheUsualDocumen
     EXPECT_NE(info.find("VRNW Document"), std::string::npos) << info;
 }
 
-} // namespace
+} // namespace PrinterWiring
