@@ -126,6 +126,7 @@ int main(int argc, char** argv)
         AddDemoFonts(project);
         project.Write(argv[1]);
         CopyDemoFonts(argv[1]);
+        WriteListPicture(argv[1]);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "make_modbus_project: %s\n", error.what());
         return 1;
