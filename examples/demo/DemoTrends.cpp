@@ -33,6 +33,10 @@ constexpr uint16_t kSaveArchive = 0x0C15;
 constexpr uint16_t kConfirmGraphAction = 0xFF00;
 constexpr uint32_t kTankTrendObject = 801;
 // Buttons that show the trend's window start and end.
+// The screen of the recipe's values as a curve over their positions (a data-array graph).
+constexpr uint16_t kArraysScreen = 23;
+constexpr uint32_t kArrayTrendObject = 802;
+constexpr uint16_t kRecipeValueCount = 4;
 constexpr uint16_t kWindowStartTime = 3072;
 constexpr uint16_t kWindowEndTime = 3073;
 constexpr uint16_t kRulerTime = 3074;
@@ -50,6 +54,11 @@ enum Text : uint32_t {
     kBack = 410,
     kTankLevel = 411,
     kTemperature = 412,
+    kArraysText = 413,
+    kArraysTitle = 414,
+    kArraysNote = 415,
+    kValueLabels = 416, // 416 to 419
+    kRecipeValuesName = 420,
     kScrollLeftText = 800,
     kScrollRightText = 802,
     kZoomInText = 803,
@@ -85,6 +94,14 @@ const std::map<uint32_t, std::string>& Texts()
         {kBack, "Back"},
         {kTankLevel, "Tank level"},
         {kTemperature, "Temperature"},
+        {kArraysText, "Arrays"},
+        {kArraysTitle, "Recipe values"},
+        {kArraysNote, "The recipe's values over their positions; type new ones beside it"},
+        {kValueLabels, "Value 1"},
+        {kValueLabels + 1, "Value 2"},
+        {kValueLabels + 2, "Value 3"},
+        {kValueLabels + 3, "Value 4"},
+        {kRecipeValuesName, "Recipe values"},
         {kScrollLeftText, "< Older"},
         {kScrollRightText, "Newer >"},
         {kZoomInText, "Zoom +"},
@@ -191,6 +208,13 @@ ProjectWriter::ObjectRecord TankLegend(PixelRect rect)
     return Touchable(Controls::ScrollScreen(rect, legend));
 }
 
+ProjectWriter::ObjectRecord ArraysButton(PixelRect rect)
+{
+    return Touchable(Records::ScreenChangePicture(rect, kArraysScreen, 0, kPictureAndText,
+                                                  {ButtonPage(kArraysText, {0, 0, 0, 255}, {220, 225, 235, 255}),
+                                                   ButtonPage(kArraysText, {255, 255, 255, 255}, {60, 80, 140, 255})}));
+}
+
 ProjectWriter::ScreenFile TrendsScreen(const ProjectWriter::CommunicationProjectTags& tags)
 {
     ProjectWriter::ScreenFile screen;
@@ -232,12 +256,62 @@ ProjectWriter::ScreenFile TrendsScreen(const ProjectWriter::CommunicationProject
     screen.Add(TrendKey({335, 420, 410, 470}, kScrollRight, 25, kScrollRightText));
     screen.Add(TrendKey({415, 420, 490, 470}, kZoomIn, 2, kZoomInText));
     screen.Add(TrendKey({495, 420, 570, 470}, kZoomOut, 2, kZoomOutText));
-    screen.Add(TrendKey({575, 420, 660, 470}, kScrollToEnd, 0, kNewestText));
+    screen.Add(TrendKey({575, 420, 655, 470}, kScrollToEnd, 0, kNewestText));
     screen.Add(TrendKey({10, 420, 120, 470}, kAutoScroll, 0, kAutoScrollText));
     screen.Add(Label({125, 418, 240, 434}, 12, kLevelAxisText));
     screen.Add(ShownValue({125, 436, 180, 470}, tags.tagIds.at("Level axis minimum"), true));
     screen.Add(ShownValue({185, 436, 240, 470}, tags.tagIds.at("Level axis maximum"), true));
 
+    screen.Add(ArraysButton({660, 420, 722, 470}));
+    screen.Add(BackButton({726, 420, 790, 470}, kBack));
+    return screen;
+}
+
+// The recipe's four values (array 0 of the graph array table) as a curve with a square at each
+// value, over the positions 1 to 4.
+ProjectWriter::ObjectRecord RecipeValuesTrend(PixelRect rect)
+{
+    Controls::TrendGraphFields trend;
+    trend.graphKind = 2; // a data array
+    trend.valueAxes = 0x01;
+    trend.axisFlags = {0x23, 0x1A3, 0}; // the value axis shows values and follows them
+    trend.leftMin = 0;
+    trend.leftMax = 100;
+    trend.labelMode = 1;
+    trend.firstPosition = 1;
+    trend.positionStep = 1;
+    trend.rulerMode = 1;
+    Controls::TrendCurveFields values;
+    values.tagId = 0;
+    values.flags = 0x01 | 0x02;
+    values.lineWidth = 2;
+    values.markerKind = 2;
+    values.markerSize = 10;
+    values.colour = 0xFF8040C0;
+    values.nameText = kRecipeValuesName;
+    trend.curves = {values.Bytes()};
+    ProjectWriter::ObjectRecord record = Controls::TrendGraph(rect, trend);
+    record.Header().objectNumber = kArrayTrendObject;
+    return record;
+}
+
+ProjectWriter::ScreenFile ArraysScreen(const ProjectWriter::CommunicationProjectTags& tags)
+{
+    ProjectWriter::ScreenFile screen;
+    screen.Settings().kind = 0;
+    screen.Settings().rect = {0, 0, 800, 480};
+    screen.Settings().colour = {240, 244, 240, 255};
+    screen.SetName("Arrays");
+    screen.Add(Records::Rectangle({0, 0, 800, 60}, Shape(0, {0, 0, 0, 0}, {40, 60, 110, 255})));
+    screen.Add(Label({20, 10, 500, 50}, 24, kArraysTitle, {255, 255, 255, 255}));
+    screen.Add(Label({20, 70, 780, 95}, 14, kArraysNote));
+    screen.Add(RecipeValuesTrend({20, 100, 520, 410}));
+    for (uint16_t i = 0; i < kRecipeValueCount; ++i) {
+        const int16_t top = static_cast<int16_t>(110 + 60 * i);
+        const std::string name = "Recipe values[" + std::to_string(i) + "]";
+        screen.Add(Label({540, top, 640, static_cast<int16_t>(top + 36)}, 14, kValueLabels + i));
+        screen.Add(ShownValue({650, top, 780, static_cast<int16_t>(top + 36)}, tags.tagIds.at(name), true));
+    }
     screen.Add(BackButton({665, 420, 790, 470}, kBack));
     return screen;
 }
@@ -275,7 +349,13 @@ void AddTrends(ProjectWriter::ProjectFolder& demo, const ProjectWriter::Communic
     blocks->Add(motor);
     ProjectWriter::SetGraphBlocks(demo.File(), blocks);
 
+    // Array 0: the recipe's values, whose element tags follow each other.
+    auto arrays = std::make_shared<ProjectWriter::GraphArraySection>();
+    arrays->Add(tags.tagIds.at("Recipe values[0]"), kRecipeValueCount);
+    ProjectWriter::SetGraphArrays(demo.File(), arrays);
+
     demo.AddScreen(kTrendsScreen, "Trends.scr", TrendsScreen(tags), {{1}});
+    demo.AddScreen(kArraysScreen, "Arrays.scr", ArraysScreen(tags), {{1}});
     permissions.Add(kStartStopGraphBlock, 1);
     for (const uint16_t key : {kScrollLeft, kScrollRight, kZoomIn, kZoomOut, kAutoScroll, kScrollToEnd, kRulerOlder,
                                kRulerNewer, kSaveArchiveAs, kSaveArchive, kConfirmGraphAction}) {

@@ -96,4 +96,47 @@ TEST_F(DemoTrendsTest, ATapOnALegendRowSwitchesItsCurveOffAndOn)
         << "a second tap switches it on again";
 }
 
+// The "Arrays" screen: the recipe's four values as a curve over their positions.
+constexpr Rgb ArrayCurve{128, 64, 192};
+constexpr int ArraysButtonX = 695, ArraysButtonY = 445;
+// The graph's ground left of its plot, where the Trends screen shows a time.
+constexpr Rgb ArrayGraphGround{232, 232, 232};
+constexpr int ArrayGraphGroundX = 25, ArrayGraphGroundY = 405;
+constexpr int SecondValueX = 714, SecondValueY = 188;
+// Keys of the numeric keyboard that opens over the screen.
+constexpr int KeySixX = 440, KeySixY = 255, KeyZeroX = 360, KeyZeroY = 367, KeyEnterX = 520, KeyEnterY = 367;
+
+// Pixels of the array curve in the plot, above the row of the value 0.
+int ArrayCurvePixelsAboveZero(const ScreenShot& shot)
+{
+    int count = 0;
+    for (int y = 110; y < 345; ++y) {
+        for (int x = 75; x < 515; ++x) {
+            count += shot.At(x, y) == ArrayCurve ? 1 : 0;
+        }
+    }
+    return count;
+}
+
+TEST_F(DemoTrendsTest, ADataArrayGraphFollowsTheElementsOfItsArray)
+{
+    ASSERT_TRUE(StartRuntime());
+    ASSERT_TRUE(ClickUntil(TrendsButtonX, TrendsButtonY, TemperatureFrameX, TemperatureFrameY, TemperatureShown, shot));
+    ASSERT_TRUE(ClickUntil(ArraysButtonX, ArraysButtonY, ArrayGraphGroundX, ArrayGraphGroundY, ArrayGraphGround, shot));
+    // The values start at 0: the curve lies on the zero row.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_EQ(ArrayCurvePixelsAboveZero(display.Shoot()), 0);
+
+    display.Click(SecondValueX, SecondValueY);
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    display.Click(KeySixX, KeySixY);
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    display.Click(KeyZeroX, KeyZeroY);
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    display.Click(KeyEnterX, KeyEnterY);
+    EXPECT_TRUE(TestSupport::WaitFor([&] { return ArrayCurvePixelsAboveZero(display.Shoot()) > 50; },
+                                     std::chrono::seconds(10)))
+        << "the second element's 60 did not lift the curve";
+}
+
 } // namespace DemoTrendsProcess

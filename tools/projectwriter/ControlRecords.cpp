@@ -257,6 +257,8 @@ std::vector<uint8_t> TrendCurveFields::Bytes() const
     curve.PutU32(4, rulerValueTag);
     curve.PutU8(8, flags);
     curve.PutU8(10, lineWidth);
+    curve.PutU8(11, markerKind);
+    curve.PutU8(12, markerSize);
     curve.PutU8(13, 255);
     curve.PutU32(16, lowColour.value_or(colour));
     curve.PutU32(20, colour);
@@ -299,6 +301,9 @@ ObjectRecord TrendGraph(PixelRect rect, const TrendGraphFields& trend)
     for (std::size_t i = 0; i < 3; ++i) {
         own.PutU16(84 + 2 * i, trend.axisFlags[i]);
     }
+    own.PutU16(90, trend.labelMode);
+    own.PutU32(212, trend.firstPosition);
+    own.PutU32(216, trend.positionStep);
     own.PutU32(200, trend.indicatorColour);
     own.PutU8(221, trend.endMarginPercent);
     own.PutU32(240, trend.rulerSaveTag);

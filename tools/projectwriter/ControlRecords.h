@@ -173,6 +173,9 @@ struct TrendCurveFields {
     // by the tag `sampleLimit` names), 6 visibility follows a tag, 7 that tag inverted.
     uint8_t flags = 0x01;
     uint8_t lineWidth = 1;
+    // With flag bit 1: 0 circle, 1 plus, 2 square, 3 cross, 4 diamond, 5 triangle; size in pixels.
+    uint8_t markerKind = 0;
+    uint8_t markerSize = 0;
     uint32_t colour = 0xFF000000; // ARGB
     // Below the low and above the high threshold (bit 2); unset: the curve colour.
     std::optional<uint32_t> lowColour;
@@ -200,6 +203,11 @@ struct TrendGraphFields {
     // Bit 0 left, bit 1 right value axis.
     uint8_t valueAxes = 0;
     uint32_t windowSeconds = 60;
+    // Data-array graphs: how the element positions are labelled (1 numbers, 2 project texts, 3 the
+    // texts of a list tag), the first position (in mode 3 the list tag's id) and the step.
+    uint16_t labelMode = 0;
+    uint32_t firstPosition = 0;
+    uint32_t positionStep = 1;
     uint32_t plotColour = 0xFFFFFFFF;
     uint32_t backgroundColour = 0xFFE8E8E8;
     uint32_t menuColour = 0xFFD0D0D0;
