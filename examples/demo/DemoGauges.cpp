@@ -67,9 +67,11 @@ ProjectWriter::ObjectRecord PressureGauge(ProjectWriter::PixelRect rect, uint32_
     gauge.ticks[1] = {true, 5, 1, 0xFF606060};
     gauge.ticksOutside = false;
     gauge.readoutShown = true;
-    gauge.readoutPosition = 1;  // below the hub
-    gauge.readoutAlignment = 3; // centred in its box, whatever the style says
-    gauge.style2 = TextOf(0, {20, 20, 120, 255}, 16);
+    gauge.readoutPosition = 1; // below the hub
+    // The style says left; the gauge's own alignment centres the value in its box (sized for the
+    // widest value of the tag).
+    gauge.style2 = TextOf(0, {20, 20, 120, 255}, 16, kLeftMiddle);
+    gauge.readoutAlignment = 3;
     gauge.hubDiameter = 12;
     gauge.hubColour = 0xFF404040;
     gauge.needleShape = 0;
