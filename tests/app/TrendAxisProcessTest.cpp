@@ -1,5 +1,6 @@
 // The demo's tank trend in the running runtime: its level axis takes its range from two tags,
-// and a new maximum typed into the entry field below the graph moves the axis.
+// and a new maximum typed into the entry field below the graph moves the axis; the temperature
+// axis on the right shows its share in percent, whose labels ask for more room than the level's.
 
 #include "tests/app/VrnProcess.h"
 #include "tests/app/XDisplay.h"
@@ -24,19 +25,32 @@ constexpr Rgb KeypadEnter{88, 173, 105};
 constexpr int TrendsButtonX = 640, TrendsButtonY = 260;
 constexpr int RecordingPixelX = 20, RecordingPixelY = 100;
 // The trend lies at x 255-790, y 70-360; its plot is white.
-constexpr int GraphLeft = 255, GraphMiddleY = 200, PlotTop = 70, PlotBottom = 345;
+constexpr int GraphLeft = 255, GraphRight = 790, GraphMiddleY = 200, PlotTop = 70, PlotBottom = 345;
 constexpr Rgb White{255, 255, 255};
 constexpr int MaximumFieldX = 212, MaximumFieldY = 453;
 
-// The ticks of the level axis: dark runs in the column just left of the plot.
-int CountTicks(const ScreenShot& shot)
+// The first white column of the plot from the graph's left edge, and the last from its right.
+int PlotLeft(const ScreenShot& shot)
 {
-    // The ticks stand just left of the plot, beside the labels.
-    int plotLeft = GraphLeft;
-    while (plotLeft < GraphLeft + 100 && !(shot.At(plotLeft, GraphMiddleY) == White)) {
-        ++plotLeft;
+    int x = GraphLeft;
+    while (x < GraphLeft + 100 && !(shot.At(x, GraphMiddleY) == White)) {
+        ++x;
     }
-    const int tickColumn = plotLeft - 3;
+    return x;
+}
+
+int PlotRight(const ScreenShot& shot)
+{
+    int x = GraphRight - 1;
+    while (x > GraphRight - 100 && !(shot.At(x, GraphMiddleY) == White)) {
+        --x;
+    }
+    return x;
+}
+
+// The ticks of a value axis: dark runs in a column of its tick band.
+int CountTicks(const ScreenShot& shot, int tickColumn)
+{
     int ticks = 0;
     bool inTick = false;
     for (int y = PlotTop; y <= PlotBottom; ++y) {
@@ -47,6 +61,10 @@ int CountTicks(const ScreenShot& shot)
     }
     return ticks;
 }
+
+// The level axis's ticks: its tick band lies 3 to 7 px left of the plot, the axis line on its
+// inner edge; the column 5 px out crosses the ticks only.
+int CountTicks(const ScreenShot& shot) { return CountTicks(shot, PlotLeft(shot) - 6); }
 
 TEST(TrendAxisProcessTest, ATypedMaximumMovesTheLevelAxis)
 {
@@ -76,6 +94,11 @@ TEST(TrendAxisProcessTest, ATypedMaximumMovesTheLevelAxis)
     // 0 to 100 in steps of 10.
     ASSERT_TRUE(TestSupport::WaitFor([&] { return CountTicks(display.Shoot()) == 11; }, std::chrono::seconds(10)))
         << CountTicks(display.Shoot());
+    // The temperature axis: 0 to 100 % in steps of 10 %, labels a blank and a percent sign wider.
+    shot = display.Shoot();
+    EXPECT_EQ(CountTicks(shot, PlotRight(shot) + 5), 11);
+    EXPECT_GE((GraphRight - PlotRight(shot)) - (PlotLeft(shot) - GraphLeft), 8)
+        << "right " << GraphRight - PlotRight(shot) << " left " << PlotLeft(shot) - GraphLeft;
 
     // The numeric keypad: Clear, 5, 0, Enter.
     display.Click(MaximumFieldX, MaximumFieldY);
