@@ -1,7 +1,6 @@
 #include "media/Webcam.h"
 
 #include "objects/pictures/AnimatedPicture.h"
-#include "objects/pictures/PictureFileCheck.h"
 #include "objects/pictures/PictureImages.h"
 #include "objects/pictures/PictureStyle.h"
 #include "objects/style/FrameStyles.h"
@@ -261,8 +260,6 @@ void Webcam::Build(const ControlDefaults& style, PictureImagesAbs& images, Confi
     picture.background = m_setup.colour;
     picture.backgroundOff = m_setup.colour;
     m_picture = std::make_unique<AnimatedPicture>(&m_common, m_frame.get(), picture, images, context);
-    // The first picture's file is checked before it is shown, as after every change of address.
-    m_picture->SetCheckFile(true);
     m_common.SetPageSize(1);
 }
 
@@ -390,7 +387,7 @@ void Webcam::OnImageFile(const std::string& fileName)
     }
 }
 
-void Webcam::OnRequestDone(bool newImage, bool failed, bool closed, const std::string& fileName)
+void Webcam::OnRequestDone(bool newImage, bool failed, bool closed, const std::string&)
 {
     if (failed) {
         m_pendingStop = false;
@@ -409,22 +406,10 @@ void Webcam::OnRequestDone(bool newImage, bool failed, bool closed, const std::s
     } else {
         m_busy = false;
     }
+    m_imageValid = newImage;
     if (!m_picture) {
-        m_imageValid = newImage;
         return;
     }
-    if (newImage && !m_busy && !fileName.empty()) {
-        // A file the kit cannot show, or one too large for the memory, is never decoded: the
-        // picture shows the kit's sign for it instead.
-        KitPictureMemory memory;
-        if (!m_picture->CheckImageFile(memory, fileName)) {
-            // The check stays on until a picture has passed it.
-            m_picture->SetCheckFile(true);
-            Invalidate();
-            return;
-        }
-    }
-    m_imageValid = newImage;
     if (m_imageId != 0) {
         // A report without a new picture (one read while the last was not painted yet) keeps the
         // picture on screen; only a failure or the close takes it away.

@@ -4,7 +4,6 @@
 #include "tests/fixtures/TempDir.h"
 #include "media/Webcam.h"
 #include "objects/core/ObjectHeader.h"
-#include "objects/pictures/AnimatedPicture.h"
 #include "objects/pictures/PictureImages.h"
 #include "utility/DrawRendererAbs.h"
 #include "project/ControlDefaults.h"
@@ -17,7 +16,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <fstream>
 
 using namespace KTN::Controls::Webcam;
 
@@ -192,21 +190,6 @@ TEST_F(WebcamControlTest, ThePictureStaysUntilAFailureOrTheClose)
         webcam->OnRequestDone(r.newImage, r.failed, r.closed, "");
         EXPECT_EQ(webcam->ShownImage(), r.shown) << r.what;
         EXPECT_EQ(webcam->IsImageValid(), r.captureAllowed) << r.what;
-    }
-}
-
-TEST_F(WebcamControlTest, APictureFileTheKitCannotShowIsNotShown)
-{
-    FileImages images;
-    auto webcam = Make();
-    webcam->Build(ControlDefaults{}, images, nullptr);
-    webcam->OnImageFile("picture");
-    const std::string notAPicture = (dir / "picture").string();
-    std::ofstream(notAPicture) << "<html>no picture</html>";
-    for (int round = 0; round < 2; ++round) {
-        webcam->OnRequestDone(true, false, false, notAPicture);
-        EXPECT_EQ(webcam->ShownImage(), AnimatedPicture::kUnsupportedImage) << round;
-        EXPECT_FALSE(webcam->IsImageValid()) << "nothing to capture, round " << round;
     }
 }
 
