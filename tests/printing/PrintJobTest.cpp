@@ -9,6 +9,8 @@
 #include "tests/services/RecordingObserver.h"
 #include "utility/BitmapJobs.h"
 
+#include <cairo.h>
+
 #include "platform/os/DeviceConfig.h"
 
 #include <gtest/gtest.h>
@@ -586,4 +588,43 @@ TEST_F(PrintJobTest, APageReaderRefusesADepthItCannotConvert)
     EXPECT_EQ(reader.ReadPixels(0, 48, 8, bits), ScreenCapture::ReadResult::DepthNotSupported);
     EXPECT_EQ(reader.ReadPixels(40, 16, 32, bits), ScreenCapture::ReadResult::Failed) << "beyond the image";
     EXPECT_EQ(reader.ReadPixels(0, 48, 24, bits), ScreenCapture::ReadResult::Read);
+}
+
+TEST_F(PrintJobTest, RecordedReportPagesKeepTheirTextUpToTheFirstMissingPage)
+{
+    PrinterHost host = Host();
+    host.dumpScreen = nullptr;
+    std::vector<int32_t> asked;
+    host.recordReportPage = [&asked](uint16_t screenId, int32_t page) {
+        EXPECT_EQ(screenId, 4);
+        asked.push_back(page);
+        RecordedPage recorded = page < 2 ? RecordedPage::Make(400, 300) : RecordedPage{};
+        if (recorded) {
+            cairo_t* cr = cairo_create(recorded.surface.get());
+            cairo_set_font_size(cr, 20);
+            cairo_move_to(cr, 20, 40);
+            const std::string text = "Recorded page " + std::to_string(page + 1);
+            cairo_show_text(cr, text.c_str());
+            cairo_destroy(cr);
+        }
+        return recorded;
+    };
+    PrinterCE printer(host);
+    ASSERT_TRUE(printer.Initialize());
+    printer.PrintReport(4);
+    ASSERT_TRUE(m_gui.PumpUntil([&] { return !printer.IsBusy(); }));
+    EXPECT_EQ(asked, (std::vector<int32_t>{0, 1, 2}));
+    EXPECT_TRUE(Texts().empty());
+    const std::vector<fs::path> files = Printed();
+    ASSERT_EQ(files.size(), 1u);
+    if (!TestSupport::HasProgram("pdftotext")) {
+        GTEST_SKIP() << "poppler-utils are not installed";
+    }
+    EXPECT_EQ(PdfPages(files[0]), 2);
+    const std::string text = TestSupport::CommandOutput("pdftotext '" + files[0].string() + "' -");
+    EXPECT_NE(text.find("Recorded page 1"), std::string::npos) << text;
+    EXPECT_NE(text.find("Recorded page 2"), std::string::npos) << text;
+    EXPECT_EQ(TestSupport::CommandOutput("pdfimages -list '" + files[0].string() + "'").find("image"),
+              std::string::npos)
+        << "no page picture";
 }
