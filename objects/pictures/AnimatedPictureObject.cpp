@@ -73,7 +73,7 @@ void AnimatedPictureObject::Member::Refresh(DataModel::DataAbs* changed)
 
 AnimatedPictureObject::AnimatedPictureObject(CGUICompositeObject* parent, TagBinderAbs* tagBinder,
                                              const ObjectHeader& header, uint8_t recordFlags)
-    : CGUIObject(parent, CGUIRect(0, 0, 0, 0)),
+    : DraggableObjectBase(parent, CGUIRect(0, 0, 0, 0)),
       m_common(*this, tagBinder),
       m_objectId(static_cast<int32_t>(header.objectId)),
       m_touch((recordFlags & kTouchFlag) != 0)
@@ -182,7 +182,7 @@ bool AnimatedPictureObject::OnDoubleClick(int32_t x, int32_t y)
 
 bool AnimatedPictureObject::DoDrag(int32_t dx, int32_t dy, int32_t, int32_t)
 {
-    if (!m_touch || !m_element || (dx == 0 && dy == 0)) {
+    if (!m_touch || m_gestureLock || !m_element || (dx == 0 && dy == 0)) {
         return false;
     }
     // The content follows the finger: a finger moving right shows more of the left.
@@ -202,6 +202,20 @@ bool AnimatedPictureObject::DoZoom(int32_t x, int32_t y, int32_t factor)
     }
     Invalidate();
     return true;
+}
+
+void AnimatedPictureObject::OnPinch(int32_t x, int32_t y, int32_t factor, int32_t, int32_t)
+{
+    if (!m_touch) {
+        return;
+    }
+    m_gestureLock = true;
+    DoZoom(x, y, factor);
+}
+
+void AnimatedPictureObject::OnGestureFlick(int32_t, int32_t, int32_t direction, int32_t speed)
+{
+    StartFling(direction, speed);
 }
 
 bool AnimatedPictureObject::StartFling(int32_t direction, int32_t speed)

@@ -1,9 +1,11 @@
 #pragma once
 // The screen object of a picture record of its own (type 8): it owns one picture element, an
 // image player when its style marks an animation, else an animated picture. With its touch flag
-// set the picture pans under a dragging finger, zooms at a zoom gesture and toggles its zoom at a
-// double click; without it, touches pass to the objects below. GUI thread only.
+// set the picture pans under a dragging finger, zooms at a zoom gesture or under two pinching
+// fingers, glides on after a flick and toggles its zoom at a double click; without it, touches
+// pass to the objects below. GUI thread only.
 
+#include "objects/core/DraggableObjectBase.h"
 #include "objects/core/ObjectHeader.h"
 #include "objects/core/ScreenItemInterface.h"
 #include "objects/core/ScreenObjectCommon.h"
@@ -24,7 +26,7 @@ class PictureMemoryAbs;
 class ProjectRoot;
 struct ControlDefaults;
 
-class AnimatedPictureObject final : public ScreenItemInterface, public CGUIObject {
+class AnimatedPictureObject final : public ScreenItemInterface, public DraggableObjectBase {
 public:
     // Bit 0 of the record's first flag byte.
     static constexpr uint8_t kTouchFlag = 0x01;
@@ -72,6 +74,13 @@ public:
     ScreenObjectCommon& Common() { return m_common; }
     PictureElement* Element() const { return m_element.get(); }
     bool IsTouchable() const { return m_touch; }
+    // While two fingers pinch, a drag does not pan.
+    bool IsGestureLocked() const { return m_gestureLock; }
+
+protected:
+    void OnPinch(int32_t x, int32_t y, int32_t factor, int32_t dx, int32_t dy) override;
+    void OnGestureEnd() override { m_gestureLock = false; }
+    void OnGestureFlick(int32_t x, int32_t y, int32_t direction, int32_t speed) override;
 
 private:
     // The member lets the element go of its images when the screen lets go of its pictures, and
@@ -105,6 +114,7 @@ private:
     int32_t m_flingDirection = 0;
     int32_t m_flingSpeed = 0;
     bool m_touch;
+    bool m_gestureLock = false;
     std::string m_folder;
     std::unique_ptr<DisplayableValue> m_fileName;
 };

@@ -17,6 +17,7 @@
 #include "objects/reading/ScreenObjectFactory.h"
 #include "objects/text/PageTextTarget.h"
 #include "platform/kit/CGUICommand.h"
+#include "platform/kit/CGUIEvent.h"
 #include "platform/kit/CGUIResourceFileHandler.h"
 #include "platform/kit/CGUIResourceManager.h"
 #include "platform/kit/CGUITimer.h"
@@ -45,6 +46,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <deque>
 #include <limits>
 
 namespace Records = ProjectWriter::ScreenRecords;
@@ -617,6 +619,45 @@ TEST_F(PictureReadTest, FlingGlidesSlowerEachFrameUntilItStops)
     EXPECT_EQ(lefts[1], 3) << "then 1.9: one whole step";
     EXPECT_FALSE(touchable->IsAnimationTimerRunning()) << "the fling ends once its speed is below 1";
     Os::SetFakeTick(std::nullopt);
+}
+
+TEST_F(PictureReadTest, TwoPinchingFingersZoomThePictureAndHoldItsPanningAndAFlickGlides)
+{
+    images.sizes[103] = {200, 100};
+    ProjectWriter::ControlStyle style;
+    style.image1 = 3;
+    style.styleBytes = {0, 0, 0, 5};
+    screen.Add(Records::AnimatedPicture({0, 0, 100, 50}, 1, style));
+    const auto read = Read();
+    ASSERT_TRUE(read);
+    auto* touchable = Child<AnimatedPictureObject>(*read, 0);
+    ASSERT_NE(touchable, nullptr);
+    touchable->DoDraw();
+    auto* picture = dynamic_cast<AnimatedPicture*>(touchable->Element());
+    ASSERT_NE(picture, nullptr);
+    std::deque<CGUIGestureRecord> gestures;
+    const auto deliver = [&](int32_t phase, int32_t distance, int32_t count = 0, int32_t value = 0) {
+        gestures.push_back({50, 25, distance, count, value, 0, phase});
+        return touchable->DoUserEvent(CGUIUserEvent(reinterpret_cast<intptr_t>(&gestures.back())));
+    };
+
+    touchable->BeginGesture();
+    EXPECT_TRUE(deliver(1, 100)) << "the first step is the gesture's sample";
+    EXPECT_EQ(picture->View(), CGUIRect::FromPixels(0, 0, 100, 50));
+    EXPECT_TRUE(deliver(1, 200)) << "the fingers moved apart";
+    EXPECT_LT(picture->View().x2 - picture->View().x1, 100 * kPx) << "zoomed in";
+    EXPECT_TRUE(touchable->IsGestureLocked());
+    EXPECT_FALSE(touchable->DoDrag(-3 * kPx, 0, 0, 0)) << "no panning while two fingers pinch";
+    touchable->ResetGesture();
+    EXPECT_FALSE(touchable->IsGestureLocked());
+    EXPECT_TRUE(touchable->DoDrag(-3 * kPx, 0, 0, 0));
+
+    touchable->BeginGesture();
+    EXPECT_TRUE(deliver(2, 0, 4, 70)) << "a flick to the left";
+    EXPECT_EQ(touchable->FlingSpeed(), 10 * kPx);
+    EXPECT_TRUE(touchable->IsAnimationTimerRunning());
+    touchable->ResetGesture();
+    touchable->OnButtonDown(50 * kPx, 25 * kPx);
 }
 
 } // namespace
