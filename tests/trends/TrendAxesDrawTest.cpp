@@ -285,3 +285,40 @@ TEST_F(TrendAxesDrawTest, TheRulerTimeButtonShowsWhereTheRulerStandsAfterThePain
 }
 
 } // namespace TrendAxesDraw
+
+namespace TrendAxesDraw {
+
+TEST_F(TrendAxesDrawTest, TheXAndPositionAxesLabelEveryTickAndBarsShiftThemHalfASlot)
+{
+    std::array<std::uint8_t, 256> h{};
+    const std::uint16_t below = 0x23;
+    std::memcpy(&h[84], &below, 2);
+    const GraphLayout::Rect content{0, 0, 400 * kFixed, 300 * kFixed};
+    AxisScale left(0.0, 1.0);
+    AxisScale right(0.0, 1.0);
+    std::vector<double> labelled;
+    GraphAxes::HorizontalView view;
+    view.window = {0.0, 100.0};
+    view.label = [&labelled](double at) {
+        labelled.push_back(at);
+        return std::string("x");
+    };
+    const struct {
+        GraphAxes::Horizontal kind;
+        bool bars;
+        std::vector<double> ticks;
+    } cases[] = {
+        {GraphAxes::Horizontal::Values, false, {0, 10, 20, 30, 40, 50, 60, 70, 80, 90, 100}},
+        {GraphAxes::Horizontal::Positions, true, {0, 10, 20, 30, 40, 50, 60, 70, 80, 90}},
+    };
+    for (const auto& c : cases) {
+        GraphAxes axes;
+        axes.Configure(h, c.kind, c.bars, 0, 0xFF000000);
+        const GraphLayout::Rect plot = axes.Layout(*GetDrawRenderer(), content, left, right, view);
+        labelled.clear();
+        axes.DrawHorizontalAxis(*GetDrawRenderer(), content, plot, view);
+        EXPECT_EQ(labelled, c.ticks) << (c.bars ? "bars: the last tick's half slot lies beyond the end" : "values");
+    }
+}
+
+} // namespace TrendAxesDraw
