@@ -1,7 +1,8 @@
 #pragma once
 // The demo's trend recording: the screen "Trends" with two graph blocks, one over "Tank level"
 // and "Temperature" that the operator starts and stops, one started by the motor and stopped five
-// samples after the motor stops.
+// samples after the motor stops; and the screen "Arrays" beside it, the recipe's values as a curve
+// over their positions.
 
 #include "tools/projectwriter/CommunicationDemo.h"
 #include "tools/projectwriter/ProjectFolder.h"
