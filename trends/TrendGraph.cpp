@@ -35,7 +35,6 @@ namespace {
 constexpr int32_t kPx = 0x10000;
 constexpr uint32_t kAxisColour = 0xFF303030;
 constexpr uint32_t kGridColour = 0xFFD8D8D8;
-constexpr uint32_t kRulerColour = 0xFF2050C0;
 constexpr double kDefaultWindowMs = 60000.0;
 // Milliseconds between 1601-01-01 and 1970-01-01.
 constexpr int64_t kEpochDifferenceMs = 11644473600000LL;
