@@ -68,7 +68,7 @@ struct TrendGraphLayout {
     double leftMin = 0, leftMax = 100, rightMin = 0, rightMax = 100;
     // X/Y graphs: the range of the X value axis (bytes 36-51).
     double xMin = 0, xMax = 100;
-    // Flag words of the horizontal, left and right axis: bit 0 line, 1 ticks, 5 labels, 7 auto-scale.
+    // Flag words of the horizontal, left and right axis (the bits are AxisConfig's; 7 auto-scale).
     std::array<uint16_t, 3> axisFlags{};
     // End margin of the time window in percent (byte 221).
     uint8_t endMarginPercent = 0;
