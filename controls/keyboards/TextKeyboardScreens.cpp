@@ -226,6 +226,8 @@ void TextKeyboardScreenBase::ReloadFromTarget()
     } else if (value.IsNumeric()) {
         edited->AssignValueFrom(*target);
     }
+    // A selection list's chosen row is the entry, also before the operator touches a row.
+    UpdateListTarget();
 }
 
 void TextKeyboardScreenBase::RefreshDisplay()

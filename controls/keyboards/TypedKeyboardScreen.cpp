@@ -479,6 +479,8 @@ void TypedKeyboardScreen::ReloadFromTarget()
     ShowEditValueOnDisplay();
     m_edit->SetRaw(true);
     m_edit->SetFromText(GetDisplayValue()->GetText(true));
+    // A selection list's chosen row is the entry, also before the operator touches a row.
+    UpdateListTarget();
 }
 
 void TypedKeyboardScreen::RefreshDisplay()

@@ -28,8 +28,8 @@ constexpr Point PictureCentre{470, 405};
 constexpr Rgb EmptyPicture{200, 200, 200};
 constexpr Rgb Sun{240, 130, 30};
 constexpr Point PictureButton{580, 400};
-// The selection list centred on the display: its first row, a point below the rows, Enter.
-constexpr Point FirstRow{300, 116}, BelowTheRows{360, 180}, ListEnter{448, 354};
+// The selection list centred on the display: a point below its rows, and its Enter key.
+constexpr Point BelowTheRows{360, 180}, ListEnter{448, 354};
 constexpr Rgb ListGround{250, 242, 205};
 
 constexpr Point AlarmsButton{640, 380}, MessageSwitch{170, 255}, MessageSwitchPixel{60, 240};
@@ -81,8 +81,7 @@ TEST_F(DemoListsTest, APicturePickedFromTheListOverItsPictureStaysWhenTheScreenC
     ASSERT_TRUE(ClickUntil(CameraButton, PictureCentre, EmptyPicture)) << Describe(shot, PictureCentre);
     ASSERT_TRUE(ClickUntil(PictureButton, BelowTheRows, ListGround))
         << "the list shows its picture under the rows: " << Describe(shot, BelowTheRows);
-    display.Click(FirstRow.x, FirstRow.y);
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    // The list opens on its first row, which Enter takes as it is.
     ASSERT_TRUE(ClickUntil(ListEnter, PictureCentre, Sun)) << Describe(shot, PictureCentre);
 
     ASSERT_TRUE(ClickUntil(BackButton, OverviewMark, ActiveKey));
