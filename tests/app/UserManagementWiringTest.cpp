@@ -1,0 +1,212 @@
+// User management as the module factory wires it into the runtime's own start-up and shut-down:
+// a password change that does not skip the check needs the right even for the user's own
+// password, a dynamic password's old text goes into the history, and at shut-down the PLC is told
+// that nobody is logged in any more (the current-group and current-user tags written to it).
+
+#include "application/RuntimeApplication.h"
+#include "factory/FactoryVRN.h"
+#include "gui/RunnerGUIImpl.h"
+#include "platform/lq/SimPlc.h"
+#include "platform/os/NamedMutex.h"
+#include "project/ProjectRoot.h"
+#include "project/UserManagementAbs.h"
+#include "tests/app/VrnProcess.h"
+#include "tools/projectwriter/CommunicationWriter.h"
+#include "tools/projectwriter/ProjectFolder.h"
+#include "tools/projectwriter/ProjectTableSections.h"
+#include "tools/projectwriter/TagDefinitionWriter.h"
+#include "tools/projectwriter/UserDataFileWriter.h"
+#include "utility/GuiCallQueue.h"
+#include "utility/SystemMessageDispatcher.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <optional>
+
+// A named namespace: the suite's files are compiled together.
+namespace UserManagementWiring {
+
+using namespace ProjectWriter;
+
+constexpr std::uint32_t kPasswordOffset = 16;
+constexpr std::uint32_t kCurrentUserOffset = 48;
+constexpr std::uint32_t kCurrentGroupOffset = 80;
+constexpr std::uint32_t kNoGroup = 7;
+constexpr std::uint32_t kGroupNameId = 0xFFFF0301;
+const std::string kText0 = "wiring-text-zero";
+const std::string kText1 = "wiring-text-one1";
+
+// Tags: 0 the dynamic password, 1 the current user, 2 the current group.
+void AddPlc(ProjectFolder& project)
+{
+    auto records = std::make_shared<TagCommRecordSection>();
+    auto strings = std::make_shared<AddressStringSection>();
+    strings->Add("");
+    TagDefinitionWriter definitions;
+    for (const std::uint32_t offset : {kPasswordOffset, kCurrentUserOffset}) {
+        NumericAddress address;
+        address.fourth = offset;
+        TagDefinitionRecord fields;
+        fields.commRecordIndex = records->AddSimple(0, address, CommFlag::ReadWrite);
+        StringDefinition text;
+        text.maxLength = 20;
+        definitions.AddString(text, fields);
+    }
+    NumericAddress group;
+    group.fourth = kCurrentGroupOffset;
+    TagDefinitionRecord groupFields;
+    groupFields.commRecordIndex = records->AddSimple(0, group, CommFlag::ReadWrite);
+    definitions.AddNumeric(NumericDefinition<std::int16_t>{}, groupFields);
+    project.File().Header().PutU8(CommunicationSlot::CommunicationCountOffset, 1);
+    project.File().SetSection(CommunicationSlot::TagDefinitions,
+                              std::make_shared<RawSection>(definitions.GetBytes(), definitions.GetCount()));
+    project.File().SetSection(CommunicationSlot::TagCommRecords, records);
+    project.File().SetSection(CommunicationSlot::AddressStrings, strings);
+    project.SetCommIniText(CommIniWriter().Sim(0, "PLC", "M:256").Text());
+}
+
+// One group without rights; "alice" (0) and "shift" (1, password from the PLC).
+void AddUsers(ProjectFolder& project)
+{
+    UserSettingsSection::Settings settings;
+    settings.currentUserTagId = 1;
+    settings.currentGroupTagId = 2;
+    settings.noGroupValue = kNoGroup;
+    settings.minimumPasswordLength = 4;
+    project.File().SetSection(Slot::UserSettings, std::make_shared<UserSettingsSection>(settings));
+    auto groups = std::make_shared<UserGroupSection>();
+    UserGroupSection::Group group;
+    group.number = 0;
+    group.id = 1;
+    group.nameId = kGroupNameId;
+    group.administers = {true};
+    groups->Add(group);
+    project.File().SetSection(Slot::GroupRights, groups);
+    project.TagNames().Set(kGroupNameId, "Operators");
+    auto dynamic = std::make_shared<DynamicPasswordSection>();
+    dynamic->Add(1, 0);
+    project.File().SetSection(Slot::DynamicPassword, dynamic);
+    project.VrnIni().Set("Users", "VerifierText0", kText0);
+    project.VrnIni().Set("Users", "VerifierText1", kText1);
+}
+
+std::string UserDataFile()
+{
+    UserDataFileSpec spec;
+    spec.fixedTexts[0] = kText0;
+    spec.fixedTexts[1] = kText1;
+    spec.users.push_back({"alice", 0, "alice-pw1", 1});
+    UserDataFileUser shift{"shift", 0, "", 1};
+    shift.dynamicPassword = true;
+    spec.users.push_back(shift);
+    return MakeUserDataFile(spec);
+}
+
+// Acts on the running project in place of the main loop, then shuts the runtime down.
+class UsersApplication : public KTN::Core::RuntimeApplication {
+public:
+    UsersApplication(std::vector<std::string> arguments, std::function<void(ProjectRoot&)> act)
+        : RuntimeApplication(std::move(arguments), 1, [](std::uint32_t rtMode) { return Factory::VRN::Create(rtMode); }),
+          m_act(std::move(act))
+    {
+    }
+    void ShowStartScreen() override
+    {
+        RuntimeApplication::ShowStartScreen();
+        if (RunnerGUIImpl* runner = GetRunnerGUI()) {
+            m_act(runner->GetProject());
+            acted = true;
+            runner->RunShutdown();
+        }
+    }
+    bool acted = false;
+
+private:
+    std::function<void(ProjectRoot&)> m_act;
+};
+
+class UserManagementWiringTest : public testing::Test {
+protected:
+    UserManagementWiringTest()
+    {
+        Os::SetNamedObjectFolder(dir / "locks");
+        ::setenv("HMI_DISPLAY", "headless", 1);
+    }
+    ~UserManagementWiringTest() override
+    {
+        SystemMessage::Dispatcher::RemoveAllObservers();
+        GuiCallQueue::Instance().Clear();
+        Os::SetNamedObjectFolder({});
+    }
+
+    // Starts a step with a password and runs the GUI call queue until it answered.
+    static std::optional<bool> Await(const std::string& name, std::string password, bool login, bool skipRightCheck,
+                                     UserManagementAbs& users)
+    {
+        std::optional<bool> result;
+        const auto done = [&result](bool answer) { result = answer; };
+        if (login) {
+            users.Login(name, password, done);
+        } else {
+            users.ChangePassword(name, password, skipRightCheck, done);
+        }
+        TestSupport::WaitFor([&] {
+            GuiCallQueue::Instance().RunAll();
+            return result.has_value();
+        });
+        return result;
+    }
+
+    TestSupport::TempDir dir;
+};
+
+TEST_F(UserManagementWiringTest, RightsHistoryAndTheTagsTheShutDownWrites)
+{
+    ProjectFolder project("Line2");
+    AddPlc(project);
+    AddUsers(project);
+    project.Write(dir / "p");
+    std::filesystem::create_directories(dir / "p" / "data");
+    std::ofstream(dir / "p" / "data" / "Line2.pwm", std::ios::binary) << UserDataFile();
+
+    std::shared_ptr<lq::Sim::Plc> plc;
+    std::optional<bool> login;
+    std::optional<bool> ownChange;
+    std::optional<bool> ownChangeSkipped;
+    std::optional<bool> dynamicChange;
+    std::optional<bool> backToOld;
+    {
+        UsersApplication application({"/opt/vrn", "-project", (dir / "p").string()}, [&](ProjectRoot& root) {
+            UserManagementAbs* users = root.GetUserManagement();
+            ASSERT_NE(users, nullptr);
+            plc = lq::Sim::Plc::Get(0);
+            ASSERT_NE(plc, nullptr);
+            // Nothing reaches the PLC by the cyclic writes: only what is written at once.
+            plc->SetManualPolling(true);
+            ASSERT_TRUE(plc->Write("M", kPasswordOffset, {'4', '7', '1', '1', 0}));
+            login = Await("alice", "alice-pw1", true, false, *users);
+            ownChange = Await("alice", "alice-pw2", false, false, *users);
+            ownChangeSkipped = Await("alice", "alice-pw3", false, true, *users);
+            dynamicChange = Await("shift", "4712", false, true, *users);
+            backToOld = Await("shift", "4711", false, true, *users);
+            ASSERT_TRUE(plc->Write("M", kCurrentUserOffset, {'o', 'l', 'd', 0}));
+            ASSERT_TRUE(plc->WriteU16("M", kCurrentGroupOffset, 99));
+        });
+        EXPECT_EQ(application.Run(), 0);
+        EXPECT_TRUE(application.acted);
+    }
+    EXPECT_EQ(login, true);
+    // Refused for the missing right alone: the same change that skips the check goes through.
+    EXPECT_EQ(ownChange, false);
+    EXPECT_EQ(ownChangeSkipped, true);
+    EXPECT_EQ(dynamicChange, true);
+    EXPECT_EQ(backToOld, false) << "the PLC's old text is in the history";
+
+    ASSERT_NE(plc, nullptr);
+    EXPECT_EQ(plc->Read("M", kCurrentUserOffset, 1), std::vector<std::uint8_t>{0}) << "nobody logged in";
+    EXPECT_EQ(plc->ReadU16("M", kCurrentGroupOffset), kNoGroup);
+}
+
+} // namespace UserManagementWiring
