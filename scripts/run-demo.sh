@@ -24,14 +24,15 @@ fi
 build/release/examples/demo/make_demo_users build/release/examples/demo/project "$secrets/password" "$secrets/verifier-texts"
 echo "Demo user: operator, password: $(cat "$secrets/password")" >&2
 # The "Camera" screen's test camera: coloured frames made here, served on the loopback address
-# only, and stopped with the runtime.
+# only to Basic authentication (the demo's camera is configured for it), and stopped with the
+# runtime.
 frames=build/release/examples/demo/camera
 mkdir -p "$frames"
 for colour in red green blue orange; do
   [ -f "$frames/$colour.jpg" ] || convert -size 320x240 "xc:$colour" -font DejaVu-Sans -fill white -pointsize 32 \
     -gravity center -annotate 0 "Camera $colour" "$frames/$colour.jpg"
 done
-/usr/bin/python3 tests/fixtures/camera/test_camera.py --port 18554 \
+/usr/bin/python3 tests/fixtures/camera/test_camera.py --port 18554 --demo-basic \
   --demo-frames "$frames/red.jpg" "$frames/green.jpg" "$frames/blue.jpg" "$frames/orange.jpg" >/dev/null &
 camera=$!
 trap 'kill "$camera" 2>/dev/null || true' EXIT

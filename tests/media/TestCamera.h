@@ -27,6 +27,13 @@ class TestCamera {
 public:
     explicit TestCamera(const std::filesystem::path& log, const std::filesystem::path& cert = {},
                         const std::filesystem::path& key = {})
+        : TestCamera(log, cert, key, {})
+    {
+    }
+    // With more arguments for the camera (a port of its own, demo frames, "--demo-basic"); the
+    // port is 0 when the camera could not listen.
+    TestCamera(const std::filesystem::path& log, const std::filesystem::path& cert, const std::filesystem::path& key,
+               const std::vector<std::string>& extra)
         : m_log(log), m_scheme(cert.empty() ? "http" : "https")
     {
         int pipeFds[2];
@@ -47,6 +54,9 @@ public:
             argv.insert(argv.end(), {const_cast<char*>("--cert"), const_cast<char*>(certPath.c_str()),
                                      const_cast<char*>("--key"), const_cast<char*>(keyPath.c_str())});
         }
+        for (const std::string& argument : extra) {
+            argv.push_back(const_cast<char*>(argument.c_str()));
+        }
         argv.push_back(nullptr);
         const int rc = posix_spawn(&m_pid, "/usr/bin/python3", &actions, nullptr, argv.data(), environ);
         posix_spawn_file_actions_destroy(&actions);
@@ -61,7 +71,7 @@ public:
             line += c;
         }
         close(pipeFds[0]);
-        m_port = std::stoi(line);
+        m_port = line.empty() ? 0 : std::stoi(line);
     }
     ~TestCamera()
     {
