@@ -12,7 +12,7 @@
 namespace {
 
 using KitDisplay::X11TouchInput;
-using Phase = X11TouchInput::Phase;
+using X11Phase = X11TouchInput::Phase;
 
 // "down x,y", "move x,y", "up x,y" for the pointer, then "pinch" / "end" / "flick" per gesture.
 std::string DescribeX11Touch(const X11TouchInput::Result& result)
@@ -36,24 +36,24 @@ TEST(X11TouchTest, TheFirstFingerIsThePointerAndTwoFingersPinch)
 {
     X11TouchInput touch;
     const struct {
-        Phase phase;
+        X11Phase phase;
         uint32_t id;
         int32_t x, y;
         uint32_t ms;
         const char* expected;
     } steps[] = {
-        {Phase::Begin, 7, 100, 100, 0, "down 100,100"},
-        {Phase::Update, 7, 110, 100, 500, "drag 110,100"},
-        {Phase::Begin, 9, 200, 100, 510, "pinch"},
-        {Phase::Update, 9, 220, 100, 520, "pinch"},
-        {Phase::Update, 7, 105, 100, 530, "drag 105,100 pinch"},
-        {Phase::End, 9, 220, 100, 540, "end"},
-        {Phase::Update, 9, 230, 100, 550, ""},
-        {Phase::End, 7, 105, 100, 900, "up 105,100"},
+        {X11Phase::Begin, 7, 100, 100, 0, "down 100,100"},
+        {X11Phase::Update, 7, 110, 100, 500, "drag 110,100"},
+        {X11Phase::Begin, 9, 200, 100, 510, "pinch"},
+        {X11Phase::Update, 9, 220, 100, 520, "pinch"},
+        {X11Phase::Update, 7, 105, 100, 530, "drag 105,100 pinch"},
+        {X11Phase::End, 9, 220, 100, 540, "end"},
+        {X11Phase::Update, 9, 230, 100, 550, ""},
+        {X11Phase::End, 7, 105, 100, 900, "up 105,100"},
         // A later touch is the pointer again; lifted fast and far, it flicks.
-        {Phase::Begin, 11, 100, 50, 1000, "down 100,50"},
-        {Phase::Update, 11, 160, 50, 1050, "drag 160,50"},
-        {Phase::End, 11, 160, 50, 1060, "up 160,50 flick"},
+        {X11Phase::Begin, 11, 100, 50, 1000, "down 100,50"},
+        {X11Phase::Update, 11, 160, 50, 1050, "drag 160,50"},
+        {X11Phase::End, 11, 160, 50, 1060, "up 160,50 flick"},
     };
     for (const auto& s : steps) {
         EXPECT_EQ(DescribeX11Touch(touch.Touch(s.phase, s.id, s.x, s.y, s.ms)), s.expected)
@@ -64,12 +64,12 @@ TEST(X11TouchTest, TheFirstFingerIsThePointerAndTwoFingersPinch)
 TEST(X11TouchTest, ThePointersFingerLiftedFirstLeavesTheOtherOffThePointer)
 {
     X11TouchInput touch;
-    touch.Touch(Phase::Begin, 1, 10, 10, 0);
-    touch.Touch(Phase::Begin, 2, 50, 10, 10);
-    EXPECT_EQ(DescribeX11Touch(touch.Touch(Phase::End, 1, 10, 10, 400)), "up 10,10 end");
-    EXPECT_EQ(DescribeX11Touch(touch.Touch(Phase::Update, 2, 60, 10, 410)), "") << "no press of its own";
-    EXPECT_EQ(DescribeX11Touch(touch.Touch(Phase::End, 2, 60, 10, 800)), "");
-    EXPECT_EQ(DescribeX11Touch(touch.Touch(Phase::Begin, 3, 5, 5, 900)), "down 5,5");
+    touch.Touch(X11Phase::Begin, 1, 10, 10, 0);
+    touch.Touch(X11Phase::Begin, 2, 50, 10, 10);
+    EXPECT_EQ(DescribeX11Touch(touch.Touch(X11Phase::End, 1, 10, 10, 400)), "up 10,10 end");
+    EXPECT_EQ(DescribeX11Touch(touch.Touch(X11Phase::Update, 2, 60, 10, 410)), "") << "no press of its own";
+    EXPECT_EQ(DescribeX11Touch(touch.Touch(X11Phase::End, 2, 60, 10, 800)), "");
+    EXPECT_EQ(DescribeX11Touch(touch.Touch(X11Phase::Begin, 3, 5, 5, 900)), "down 5,5");
 }
 
 } // namespace
