@@ -34,7 +34,7 @@ constexpr uint16_t kConfirmGraphAction = 0xFF00;
 constexpr uint32_t kTankTrendObject = 801;
 // Buttons that show the trend's window start and end.
 // The screen of the recipe's values as a curve over their positions (a data-array graph).
-constexpr uint16_t kArraysScreen = 23;
+constexpr uint16_t kArraysScreen = 29;
 constexpr uint32_t kArrayTrendObject = 802;
 constexpr uint16_t kRecipeValueCount = 4;
 constexpr uint16_t kWindowStartTime = 3072;
