@@ -7,6 +7,8 @@
 #include "objects/pictures/PictureImages.h"
 #include "utility/DrawRendererAbs.h"
 #include "project/ControlDefaults.h"
+#include "project/ProjectRoot.h"
+#include "tests/gui/GuiTestFactory.h"
 #include "platform/display/HeadlessDisplay.h"
 #include "platform/kit/CGUICommand.h"
 #include "tags/DisplayableValue.h"
@@ -296,6 +298,18 @@ TEST(WebcamSetupRecord, FlagsTimesAndCredentialsInTheUrl)
     EXPECT_EQ(tags.refreshTag, WebcamSetup::kNoTag);
     EXPECT_EQ(tags.userTag, 9u);
     EXPECT_EQ(tags.passwordTag, 10u);
+}
+
+TEST(WebcamSetupRecord, TheBusyImageIsTheProjectsSystemImage5)
+{
+    ProjectRoot root(false, false, false, false, std::make_shared<GuiTest::ModuleFactory>(), nullptr, nullptr, nullptr,
+                     nullptr);
+    std::array<uint8_t, 23 * 4> table{};
+    table[5 * 4] = 42;
+    table[4 * 4] = 41;
+    root.SetImageIdTable(table.data());
+    EXPECT_EQ(WebcamSetup::Decode(std::array<uint8_t, 24>{}, &root).busyImage, 42u);
+    EXPECT_EQ(WebcamSetup::Decode(std::array<uint8_t, 24>{}, nullptr).busyImage, 0u);
 }
 
 TEST_F(WebcamControlTest, CredentialsGoIntoTheUrlEncodedOrAreReported)
