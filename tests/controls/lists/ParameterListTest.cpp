@@ -297,13 +297,13 @@ TEST_F(ParameterListTest, ShownAgainItRewritesTheSelectedParameterAndFiltersWith
 // A screen change that keeps the lists' rows destroys a list without letting its entry go.
 TEST_F(ParameterListTest, AListThatGoesInAChangeThatKeepsTheRowsLeavesThemAndItsUse)
 {
-    ScreenServicesNull services;
-    ScreenServicesAbs* before = ScreenServicesSlot::Install(&services);
+    ScreenServicesNull screenServices;
+    ScreenServicesAbs* before = ScreenServicesSlot::Install(&screenServices);
     auto list = Make();
-    services.SetScreenChangeKeep(true);
+    screenServices.SetScreenChangeKeep(true);
     list.reset();
     EXPECT_EQ(model.GetRowCount(7), 6u) << "kept";
-    services.SetScreenChangeKeep(false);
+    screenServices.SetScreenChangeKeep(false);
     auto next = Make();
     next.reset();
     EXPECT_EQ(model.GetRowCount(7), 6u) << "the kept use still counts";
