@@ -32,6 +32,11 @@ struct AxisConfig {
     bool percent = false;
     // 0: the step is chosen from the room for labels.
     double fixedStep = 0.0;
+    // Lines across the plot: at the ticks, or `secondaryStep` apart when that is given (not 0).
+    bool secondaryShown = false;
+    double secondaryStep = 0.0;
+    uint32_t secondaryColour = 0;
+    int32_t secondaryWidth = 0x10000;
 
     // `step` points at the axis's 4 step bytes (null: none). A time axis counts its step in
     // seconds and keeps it in milliseconds.

@@ -94,6 +94,21 @@ void AxisScale::SetRange(double minimum, double maximum, double extent, double l
     m_firstOffset = std::floor(shownMin / m_step + 0.9999999999) * m_step - shownMin;
     m_tickSpacing = ToFixedPixels(m_pixelsPerUnit * m_step);
     m_firstTick = ToFixedPixels(m_pixelsPerUnit * m_firstOffset);
+    ComputeSecondaryStep(extent);
+}
+
+void AxisScale::ComputeSecondaryStep(double extent)
+{
+    // Without a step of their own, or with the ticks' own fixed step, the lines stand at the ticks.
+    if (!(m_secondaryStep > 0.0) || m_secondaryStep == m_fixedStep) {
+        m_secondarySpacing = m_tickSpacing;
+        m_firstSecondary = m_firstTick;
+        return;
+    }
+    const TimeWindow shown{ShownMin(), ShownMax()};
+    const TimeWindow::Ticks lines = shown.SecondaryStep(extent, m_secondaryStep);
+    m_secondarySpacing = ToFixedPixels(lines.step);
+    m_firstSecondary = ToFixedPixels(lines.firstOffset);
 }
 
 int32_t AxisScale::PixelOf(double shownValue, bool track)
@@ -140,6 +155,25 @@ bool AxisScale::Zoom(double factor, double fraction)
     m_min += (range - zoomed) * fraction;
     m_max = m_min + zoomed;
     return true;
+}
+
+TimeWindow::Ticks TimeWindow::SecondaryStep(double extent, double step) const
+{
+    Ticks lines;
+    const double span = Span();
+    if (!(span > 0.0) || !(step > 0.0)) {
+        return lines;
+    }
+    const double pixelsPerUnit = extent / span;
+    lines.step = step * pixelsPerUnit;
+    if (!(lines.step > 0.0)) {
+        lines.step = 8.0;
+    }
+    while (lines.step < 8.0) {
+        lines.step *= 2;
+    }
+    lines.firstOffset = (std::floor(start / step + 0.9999999999) * step - start) * pixelsPerUnit;
+    return lines;
 }
 
 bool TimeWindow::ClampToOldest(double oldest)

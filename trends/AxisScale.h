@@ -36,6 +36,13 @@ public:
     // The tick step and the first tick's distance from the shown minimum in pixels (16.16).
     int32_t TickSpacing() const { return m_tickSpacing; }
     int32_t FirstTick() const { return m_firstTick; }
+    // The lines across the plot: at the ticks without a step of their own (0), else `step` apart,
+    // at least 8 px (16.16 after the next SetRange).
+    void SetSecondaryStep(double step) { m_secondaryStep = step; }
+    // A tick step of the axis's own (0: chosen from the room for labels).
+    void SetFixedStep(double step) { m_fixedStep = step; }
+    int32_t SecondarySpacing() const { return m_secondarySpacing; }
+    int32_t FirstSecondary() const { return m_firstSecondary; }
     // Pixels from the shown minimum (grows upwards on a value axis).
     double OffsetOf(double shownValue) const { return (shownValue - ShownMin()) * m_pixelsPerUnit; }
     // Where the scale starts on the screen (16.16): the plot's left on a horizontal axis, its
@@ -73,6 +80,8 @@ public:
     double ShownMax() const;
 
 private:
+    void ComputeSecondaryStep(double extent);
+
     double m_configuredMin;
     double m_configuredMax;
     double m_fixedStep;
@@ -83,6 +92,9 @@ private:
     double m_pixelsPerUnit = 0.0;
     int32_t m_tickSpacing = 0;
     int32_t m_firstTick = 0;
+    double m_secondaryStep = 0.0;
+    int32_t m_secondarySpacing = 0;
+    int32_t m_firstSecondary = 0;
     int32_t m_origin = 0;
     bool m_horizontal = false;
     double m_extent = 0.0;
@@ -122,4 +134,7 @@ struct TimeWindow {
         double firstOffset = 0.0;
     };
     Ticks TickStep(double extent, double interval, double fixedStep, double newest) const;
+    // Lines of their own step over the window: the step, doubled until 8 px apart, from the first
+    // multiple of it in the window (pixels).
+    Ticks SecondaryStep(double extent, double step) const;
 };

@@ -22,6 +22,31 @@ int32_t FixedOf(double pixels)
     return std::isfinite(fixed) ? static_cast<int32_t>(std::clamp(fixed, -2147483648.0, 2147483647.0)) : 0;
 }
 
+// The secondary lines of the horizontal axis (bit 0) or of both value axes (bit 1).
+void ConfigureSecondary(AxisConfig& config, const std::array<uint8_t, 256>& header, unsigned bit, bool timeBased,
+                        uint32_t gridColour)
+{
+    const uint8_t flags = header[220];
+    config.secondaryShown = (flags & (1U << bit)) != 0;
+    if ((flags & (4U << bit)) != 0) {
+        double step = 0.0;
+        if ((flags & (16U << bit)) != 0) {
+            float f = 0.0F;
+            std::memcpy(&f, &header[224 + 4 * bit], sizeof f);
+            step = std::isfinite(f) ? f : 0.0;
+        } else {
+            int32_t i = 0;
+            std::memcpy(&i, &header[224 + 4 * bit], sizeof i);
+            step = i;
+        }
+        config.secondaryStep = step > 0.0 ? step * (timeBased ? 1000.0 : 1.0) : 0.0;
+    }
+    uint32_t colour = 0;
+    std::memcpy(&colour, &header[232 + 4 * bit], sizeof colour);
+    config.secondaryColour = colour != 0 ? colour : gridColour;
+    config.secondaryWidth = bit == 1 && header[222] != 0 ? header[222] * kOne : kOne;
+}
+
 uint16_t AxisFlagWord(const std::array<uint8_t, 256>& header, std::size_t axis)
 {
     return static_cast<uint16_t>(header[84 + 2 * axis] | header[85 + 2 * axis] << 8);
@@ -35,7 +60,7 @@ int32_t TextWidth(Rnd::DrawRenderer& draw, uint32_t font, const std::string& tex
 } // namespace
 
 void GraphAxes::Configure(const std::array<uint8_t, 256>& header, Horizontal kind, bool bars, uint32_t defaultFont,
-                          uint32_t defaultColour)
+                          uint32_t defaultColour, uint32_t gridColour)
 {
     m_kind = kind;
     m_bars = bars;
@@ -62,6 +87,7 @@ void GraphAxes::Configure(const std::array<uint8_t, 256>& header, Horizontal kin
         }
         axis.textColour = style.colour2.a != 0 ? style.colour2.ToArgb() : defaultColour;
         axis.backgroundColour = style.colour3.ToArgb();
+        ConfigureSecondary(axis.config, header, i == 0 ? 0U : 1U, i == 0 && kind == Horizontal::Time, gridColour);
     }
     // Where a value axis draws its line along the plot, the horizontal line reaches over to it.
     const auto extra = [](const AxisConfig& valueAxis) {
@@ -72,6 +98,14 @@ void GraphAxes::Configure(const std::array<uint8_t, 256>& header, Horizontal kin
     };
     m_startExtra = extra(m_axes[1].config);
     m_endExtra = extra(m_axes[2].config);
+}
+
+void GraphAxes::ApplySteps(AxisScale& left, AxisScale& right) const
+{
+    for (const auto& [axis, scale] : {std::pair{&Left(), &left}, std::pair{&Right(), &right}}) {
+        scale->SetFixedStep(axis->config.fixedStep);
+        scale->SetSecondaryStep(axis->config.secondaryStep);
+    }
 }
 
 std::string GraphAxes::ValueLabel(AxisSide side, double value)
@@ -120,6 +154,8 @@ GraphLayout::Rect GraphAxes::Layout(Rnd::DrawRenderer& draw, const GraphLayout::
         plot.right = content.right - std::max(hw, wr);
         if (m_kind != Horizontal::Time) {
             m_horizontal.Configure(view.window.start, view.window.end);
+            m_horizontal.SetFixedStep(below.config.fixedStep);
+            m_horizontal.SetSecondaryStep(below.config.secondaryStep);
             m_horizontal.SetRange(view.window.start, view.window.end, static_cast<double>(plot.right - plot.left) / kOne,
                                   static_cast<double>(below.band.labelWidth) / kOne);
         }
@@ -229,24 +265,45 @@ void GraphAxes::DrawLabel(Rnd::DrawRenderer& draw, const Axis& axis, const std::
     draw.DrawText(shown, x, y, axis.fontId, axis.textColour);
 }
 
+void GraphAxes::DrawSecondary(Rnd::DrawRenderer& draw, const Axis& axis, const GraphLayout::Rect& plot,
+                              int32_t first, int32_t spacing)
+{
+    if (!axis.config.secondaryShown) {
+        return;
+    }
+    // Across the plot, from the edge the axis lies on.
+    AxisConfig across = axis.config;
+    across.lineOutside = false;
+    TickSegments(across, plot, spacing, first, 0, m_segments);
+    if (!m_segments.empty()) {
+        draw.DrawSegments(m_segments.data(), static_cast<uint32_t>(m_segments.size() / 2), axis.config.secondaryColour,
+                          axis.config.secondaryWidth);
+    }
+}
+
+GraphAxes::HorizontalTicks GraphAxes::SecondaryBelow(const GraphLayout::Rect& plot, const HorizontalView& view,
+                                                     const HorizontalTicks& ticks) const
+{
+    if (m_kind != Horizontal::Time) {
+        return {m_horizontal.FirstSecondary(), m_horizontal.SecondarySpacing(), 0};
+    }
+    const double step = Below().config.secondaryStep;
+    if (!(step > 0.0) || step == Below().config.fixedStep) {
+        return ticks;
+    }
+    const TimeWindow::Ticks lines =
+        view.window.SecondaryStep(static_cast<double>(plot.right - plot.left) / kOne, step);
+    return {FixedOf(lines.firstOffset), FixedOf(lines.step), 0};
+}
+
 void GraphAxes::DrawValueAxis(Rnd::DrawRenderer& draw, AxisSide side, const AxisScale& scale,
-                              const GraphLayout::Rect& outer, const GraphLayout::Rect& plot, bool grid,
-                              uint32_t gridColour)
+                              const GraphLayout::Rect& outer, const GraphLayout::Rect& plot)
 {
     const Axis& axis = Of(side);
     if (!axis.present) {
         return;
     }
-    if (grid) {
-        // The grid rows are the ticks' rows, carried across the plot.
-        AxisConfig across = axis.config;
-        across.lineOutside = false;
-        TickSegments(across, plot, scale.TickSpacing(), scale.FirstTick(), 0, m_segments);
-        if (!m_segments.empty()) {
-            draw.DrawSegments(m_segments.data(), static_cast<uint32_t>(m_segments.size() / 2), gridColour,
-                              GraphConstants::kUnit);
-        }
-    }
+    DrawSecondary(draw, axis, plot, scale.FirstSecondary(), scale.SecondarySpacing());
     DrawLine(draw, axis, plot, 0, 0, scale.FirstTick(), scale.TickSpacing(), 0);
     if (!axis.config.labelsShown) {
         return;
@@ -279,6 +336,8 @@ void GraphAxes::DrawHorizontalAxis(Rnd::DrawRenderer& draw, const GraphLayout::R
 {
     const Axis& axis = m_axes[0];
     const HorizontalTicks ticks = TicksBelow(plot, view);
+    const HorizontalTicks lines = SecondaryBelow(plot, view, ticks);
+    DrawSecondary(draw, axis, plot, lines.first, lines.spacing);
     DrawLine(draw, axis, plot, m_startExtra, m_endExtra, ticks.first, ticks.spacing, ticks.shift);
     if (!axis.config.labelsShown || !view.label) {
         return;

@@ -46,9 +46,14 @@ public:
     };
 
     // From the graph record: the value axes of byte 8, the flag words at 84-89, the fixed steps at
-    // 92-103 and the label text styles at 104-199. Bars shift the horizontal ticks by half a slot.
+    // 92-103, the label text styles at 104-199 and the secondary lines at 220-239 (bits 0, 2 and 4
+    // of byte 220, the step at 224 and the colour at 232 for the horizontal axis; bits 1, 3 and 5,
+    // 228, 236 and the width at 222 for both value axes). Bars shift the horizontal ticks by half
+    // a slot. Lines without a colour of their own take `gridColour`.
     void Configure(const std::array<uint8_t, 256>& header, Horizontal kind, bool bars, uint32_t defaultFont,
-                   uint32_t defaultColour);
+                   uint32_t defaultColour, uint32_t gridColour = 0xFFD8D8D8);
+    // The scales take the axes' own steps.
+    void ApplySteps(AxisScale& left, AxisScale& right) const;
     const Axis& Left() const { return m_axes[1]; }
     const Axis& Right() const { return m_axes[2]; }
     const Axis& Below() const { return m_axes[0]; }
@@ -63,9 +68,9 @@ public:
     // The label height the value scales choose their steps with (pixels).
     double LabelHeightPx(AxisSide side) const;
 
-    // Line, ticks and labels of a value axis; with `grid` its tick rows across the plot.
+    // Secondary lines across the plot, line, ticks and labels of a value axis.
     void DrawValueAxis(Rnd::DrawRenderer& draw, AxisSide side, const AxisScale& scale, const GraphLayout::Rect& outer,
-                       const GraphLayout::Rect& plot, bool grid, uint32_t gridColour);
+                       const GraphLayout::Rect& plot);
     // Line, ticks and labels of the horizontal axis: three time labels (start, middle, end) on a
     // time axis, a label at every tick otherwise.
     void DrawHorizontalAxis(Rnd::DrawRenderer& draw, const GraphLayout::Rect& outer, const GraphLayout::Rect& plot,
@@ -85,6 +90,11 @@ private:
         int32_t shift = 0;
     };
     HorizontalTicks TicksBelow(const GraphLayout::Rect& plot, const HorizontalView& view) const;
+    // Where the horizontal axis's secondary lines stand: first and spacing (16.16).
+    HorizontalTicks SecondaryBelow(const GraphLayout::Rect& plot, const HorizontalView& view,
+                                   const HorizontalTicks& ticks) const;
+    void DrawSecondary(Rnd::DrawRenderer& draw, const Axis& axis, const GraphLayout::Rect& plot, int32_t first,
+                       int32_t spacing);
     void DrawLabel(Rnd::DrawRenderer& draw, const Axis& axis, const std::string& text, int32_t x, int32_t y);
     void DrawLine(Rnd::DrawRenderer& draw, const Axis& axis, const GraphLayout::Rect& plot, int32_t startExtra,
                   int32_t endExtra, int32_t first, int32_t spacing, int32_t shift);

@@ -183,7 +183,8 @@ TrendGraph::TrendGraph(CGUICompositeObject* parent, TagBinderAbs* tagBinder, con
                                         : IsDataArrayGraph() ? GraphAxes::Horizontal::Positions
                                                              : GraphAxes::Horizontal::Time;
     m_axes.Configure(raw, below, CurvePainter::ChartOf(m_layout.chartType) == CurvePainter::Chart::Bars, m_fontId,
-                     kAxisColour);
+                     kAxisColour, kGridColour);
+    m_axes.ApplySteps(m_left, m_right);
     m_left.SetPercent(m_axes.Left().config.percent);
     m_right.SetPercent(m_axes.Right().config.percent);
 
@@ -1292,10 +1293,10 @@ bool TrendGraph::DoDraw()
     Layout();
     DrawFrame(area);
     if (m_layout.leftAxis) {
-        DrawValueAxis(m_left, false, true);
+        DrawValueAxis(m_left, false);
     }
     if (m_layout.rightAxis) {
-        DrawValueAxis(m_right, true, !m_layout.leftAxis);
+        DrawValueAxis(m_right, true);
     }
     DrawTimeAxis();
     DrawCurves();
@@ -1314,12 +1315,11 @@ void TrendGraph::DrawFrame(const CGUIRect& area) const
     draw.DrawRectFrame(m_plot.left, m_plot.top, m_plot.right, m_plot.bottom, kAxisColour, kPx);
 }
 
-void TrendGraph::DrawValueAxis(const AxisScale& scale, bool right, bool grid)
+void TrendGraph::DrawValueAxis(const AxisScale& scale, bool right)
 {
     const CGUIRect area = GetAbsRect();
     m_axes.DrawValueAxis(*GetDrawRenderer(), right ? AxisSide::Right : AxisSide::Left, scale,
-                         {area.x1, area.y1, area.x2, area.y2}, {m_plot.left, m_plot.top, m_plot.right, m_plot.bottom},
-                         grid, kGridColour);
+                         {area.x1, area.y1, area.x2, area.y2}, {m_plot.left, m_plot.top, m_plot.right, m_plot.bottom});
 }
 
 void TrendGraph::DrawTimeAxis()

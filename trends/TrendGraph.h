@@ -297,7 +297,7 @@ private:
     void ClampWindow();
     double Interval() const;
     void DrawFrame(const CGUIRect& area) const;
-    void DrawValueAxis(const AxisScale& scale, bool right, bool grid);
+    void DrawValueAxis(const AxisScale& scale, bool right);
     void ApplyAutoScale();
     void DrawTimeAxis();
     void DrawCurves();

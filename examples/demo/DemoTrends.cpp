@@ -165,6 +165,7 @@ ProjectWriter::ObjectRecord TankTrend(PixelRect rect, const ProjectWriter::Commu
     // The level axis keeps the range of its two tags and shows litres; the temperature axis follows
     // its data and shows it as a share of 0-200 degrees in percent.
     trend.axisFlags = {0x23, 0x123, 0xA3};
+    trend.secondaryLines = 0x02; // the value axes' rows across the plot
     trend.leftMinTag = tags.tagIds.at("Level axis minimum");
     trend.leftMaxTag = tags.tagIds.at("Level axis maximum");
     trend.rightMin = 0;

@@ -72,27 +72,47 @@ protected:
     NoBinder binder;
 };
 
-TEST_F(TrendAxesDrawTest, EveryGridRowIsATickRowOfTheLeftAxis)
+// Runs of neighbouring rows: a line between two pixel rows marks both.
+std::size_t CountRuns(const std::vector<int>& rows)
+{
+    std::size_t runs = 0;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        runs += i == 0 || rows[i] != rows[i - 1] + 1 ? 1 : 0;
+    }
+    return runs;
+}
+
+TEST_F(TrendAxesDrawTest, SecondaryLinesStandOnTheTickRowsOrOnTheirOwnStep)
 {
     Make(Block(1, {Level}));
-    auto graph = MakeGraph(Header(0x23, 0x123));
-    Draw(*graph);
-    const GraphRuler::Plot plot = graph->PlotRect();
-    const int left = plot.left / kFixed;
-    const int top = plot.top / kFixed;
-    const int bottom = plot.bottom / kFixed;
-    const int middle = (plot.left + plot.right) / 2 / kFixed;
-    ASSERT_GE(left, 15) << "the tick band and the labels stand left of the plot";
-    const std::uint32_t ground = Pixel(2, 2);
-    // Inside the tick band, clear of the axis line (3 px left of the plot) and of the labels.
-    const std::vector<int> ticks = MarkedRows(left - 6, top + 2, bottom - 2, ground);
-    const std::vector<int> grid = MarkedRows(middle, top + 2, bottom - 2, 0xFFFFFFFF);
-    std::size_t runs = 0;
-    for (std::size_t i = 0; i < ticks.size(); ++i) {
-        runs += i == 0 || ticks[i] != ticks[i - 1] + 1 ? 1 : 0;
+    std::array<std::uint8_t, 256> h = Header(0x23, 0x123);
+    const struct {
+        const char* what;
+        std::uint8_t flags;
+        std::int32_t step;
+        std::size_t lines;
+    } cases[] = {{"none asked for", 0x00, 0, 0}, {"at the ticks", 0x02, 0, 9}, {"every 5 of their own", 0x0A, 5, 19}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        h[220] = c.flags;
+        std::memcpy(&h[228], &c.step, 4);
+        auto graph = MakeGraph(h);
+        Draw(*graph);
+        const GraphRuler::Plot plot = graph->PlotRect();
+        const int left = plot.left / kFixed;
+        const int top = plot.top / kFixed;
+        const int bottom = plot.bottom / kFixed;
+        const int middle = (plot.left + plot.right) / 2 / kFixed;
+        ASSERT_GE(left, 15) << "the tick band and the labels stand left of the plot";
+        // Inside the tick band, clear of the axis line (3 px left of the plot) and of the labels.
+        const std::vector<int> ticks = MarkedRows(left - 6, top + 2, bottom - 2, Pixel(2, 2));
+        const std::vector<int> lines = MarkedRows(middle, top + 2, bottom - 2, 0xFFFFFFFF);
+        EXPECT_EQ(CountRuns(ticks), 9U) << "0 to 100 by 10, the two ends left out";
+        EXPECT_EQ(CountRuns(lines), c.lines);
+        if (c.lines == 9) {
+            EXPECT_EQ(lines, ticks) << "every line on a tick row";
+        }
     }
-    EXPECT_EQ(runs, 9U) << "0 to 100 by 10, the two ends left out";
-    EXPECT_EQ(grid, ticks);
 }
 
 TEST_F(TrendAxesDrawTest, APercentAxisLabelsItsShareAndLabelsInsideLeaveThePlotWide)

@@ -305,6 +305,7 @@ ObjectRecord TrendGraph(PixelRect rect, const TrendGraphFields& trend)
     own.PutU32(212, trend.firstPosition);
     own.PutU32(216, trend.positionStep);
     own.PutU32(200, trend.indicatorColour);
+    own.PutU8(220, trend.secondaryLines);
     own.PutU8(221, trend.endMarginPercent);
     own.PutU32(240, trend.rulerSaveTag);
     own.PutU32(244, trend.rulerEnableTag);
