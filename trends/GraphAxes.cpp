@@ -323,7 +323,8 @@ void GraphAxes::DrawValueAxis(Rnd::DrawRenderer& draw, AxisSide side, const Axis
         // Each label stands next to its tick: right-aligned left of the plot, left-aligned right of it.
         const int32_t x = side == AxisSide::Right ? band.left + axis.band.labelMargin : band.right - axis.band.labelMargin - width;
         DrawLabel(draw, axis, text, x, static_cast<int32_t>(y));
-        if (scale.TickSpacing() <= 0) {
+        // Ticks closer than a pixel have no room for a label each.
+        if (scale.TickSpacing() < GraphConstants::kUnit) {
             break;
         }
         v += scale.Step();
@@ -364,7 +365,7 @@ void GraphAxes::DrawHorizontalAxis(Rnd::DrawRenderer& draw, const GraphLayout::R
     for (int64_t x = int64_t{band.left} + ticks.first + ticks.shift; x <= band.right; x += ticks.spacing) {
         const std::string text = view.label(v);
         DrawLabel(draw, axis, text, static_cast<int32_t>(x) - TextWidth(draw, axis.fontId, text) / 2, band.top);
-        if (ticks.spacing <= 0) {
+        if (ticks.spacing < GraphConstants::kUnit) {
             break;
         }
         v += m_horizontal.Step();
