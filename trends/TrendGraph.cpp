@@ -639,7 +639,7 @@ TrendGraph::~TrendGraph()
 {
     *m_alive = false;
     StopTimer(m_flickTimer);
-    StopTimer(m_clickTimer);
+    m_clickTimer.Stop();
     CloseMenu();
     if (auto registry = m_registry.lock()) {
         registry->RemoveGraph(*this);
@@ -820,13 +820,9 @@ void TrendGraph::StartTimer(Timer& timer, uint32_t periodMs)
     CGUITimer::GetInstance().AddAnimationCallback(periodMs, &timer);
 }
 
-bool TrendGraph::IsClickTimerRunning() const { return CGUITimer::GetInstance().IsAnimating(&m_clickTimer); }
+bool TrendGraph::IsClickTimerRunning() const { return m_clickTimer.IsRunning(); }
 
-void TrendGraph::OnClickTimer()
-{
-    StopTimer(m_clickTimer);
-    OpenMenu();
-}
+void TrendGraph::OnClickTimer() { m_clickTimer.OnTimer(); }
 
 void TrendGraph::OnMenuTimer()
 {
@@ -1074,7 +1070,7 @@ void TrendGraph::OnPinch(int32_t x, int32_t /*y*/, int32_t factor, int32_t dx, i
     if (!Navigable() || width <= 0 || height <= 0 || factor <= 0) {
         return;
     }
-    StopTimer(m_clickTimer);
+    m_clickTimer.Stop();
     m_pressed = false;
     // The curves follow the fingers' centre, then zoom around it; the graph stops following
     // new samples.
@@ -1132,7 +1128,7 @@ void TrendGraph::OnFlickStep()
 bool TrendGraph::OnButtonDown(int32_t x, int32_t y)
 {
     m_flickStopRequested = true;
-    StopTimer(m_clickTimer);
+    m_clickTimer.Stop();
     if (Navigable() && m_ruler && m_ruler->Press(x, RulerPlot())) {
         m_autoScroll = false;
         m_pressed = false;
@@ -1158,7 +1154,7 @@ bool TrendGraph::OnButtonUp(int32_t x, int32_t y)
     // A release that moved is a drag, not a tap.
     const int32_t slop = 5 * kPx;
     if (std::abs(x - m_pressX) < slop && std::abs(y - m_pressY) < slop) {
-        StartTimer(m_clickTimer, m_clickIntervalMs);
+        m_clickTimer.Start();
     }
     return true;
 }
@@ -1170,7 +1166,7 @@ bool TrendGraph::DoDrag(int32_t dx, int32_t dy, int32_t /*absX*/, int32_t /*absY
     if (width <= 0 || height <= 0 || (dx == 0 && dy == 0)) {
         return true;
     }
-    StopTimer(m_clickTimer);
+    m_clickTimer.Stop();
     if (!Navigable()) {
         return true;
     }
@@ -1207,7 +1203,7 @@ bool TrendGraph::DoDragEnd(int32_t, int32_t)
 
 bool TrendGraph::OnDoubleClick(int32_t x, int32_t y)
 {
-    StopTimer(m_clickTimer);
+    m_clickTimer.Stop();
     m_pressed = false;
     if (Navigable()) {
         Zoom(0.5, x, y);

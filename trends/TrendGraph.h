@@ -18,6 +18,7 @@
 #include "trends/AxisScale.h"
 #include "trends/CurveMarker.h"
 #include "trends/CurvePainter.h"
+#include "trends/GraphClickTimer.h"
 #include "trends/GraphAxes.h"
 #include "trends/GraphColumn.h"
 #include "trends/GraphDataSource.h"
@@ -206,8 +207,8 @@ public:
     // How long a tap waits for a second one before it opens the menu: the project's click
     // interval (the project's default until the factory sets it).
     static constexpr uint32_t kDefaultClickIntervalMs = 500;
-    void SetClickInterval(uint32_t ms) { m_clickIntervalMs = ms; }
-    uint32_t GetClickInterval() const { return m_clickIntervalMs; }
+    void SetClickInterval(uint32_t ms) { m_clickTimer.SetPeriod(ms); }
+    uint32_t GetClickInterval() const { return m_clickTimer.GetPeriod(); }
     static constexpr const char* kInvalidTag = "Invalid tag";
     static constexpr const char* kArrayNotFound = "Graph data array not found";
     // The labels of index-axis label mode 3 from the list tag's text: the parts between commas,
@@ -400,8 +401,7 @@ private:
     GraphMenu* m_menu = nullptr;
     SF::SpecialFunctionsAbs* m_functions = nullptr;
     ControlDefaults m_controlStyle;
-    uint32_t m_clickIntervalMs = kDefaultClickIntervalMs;
-    Timer m_clickTimer{[this] { OnClickTimer(); }};
+    GraphClickTimer m_clickTimer{*this, kDefaultClickIntervalMs};
     Timer m_menuTimer{[this] { OnMenuTimer(); }};
     Timer m_flickTimer{[this] { OnFlickStep(); }};
     int32_t m_flickSpeed = 0;

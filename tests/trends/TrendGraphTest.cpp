@@ -454,6 +454,8 @@ TEST_F(TrendGraphTest, ASingleTapOpensTheMenuADoubleTapOrAMovedReleaseDoesNot)
     graph.OnDoubleClick(10 * 0x10000, 10 * 0x10000);
     EXPECT_FALSE(graph.IsClickTimerRunning()) << "a double tap zooms and opens nothing";
     EXPECT_EQ(graph.GetMenu(), nullptr);
+    graph.OnClickTimer();
+    EXPECT_EQ(graph.GetMenu(), nullptr) << "a stopped timer that still comes due opens nothing";
 }
 
 TEST_F(TrendGraphTest, TheMenuKeysArePicturesWhoseFirstFollowsTheRecordingAndWhoseReleaseActs)
