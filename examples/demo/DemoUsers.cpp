@@ -229,6 +229,8 @@ void AddDemoUsers(ProjectWriter::ProjectFolder& demo, const ProjectWriter::Commu
                               {kShiftPasswordText, "PLC password of 'shift'"},
                               {kLoginAsText, "Log in as operator..."},
                               {kCaptionText, ""}});
+    // Not a phrase of the German dictionary: the name stays as it is.
+    demo.AddLanguageTexts(1, {{kLoginAsText, "Als operator anmelden..."}});
 }
 
 void WriteDemoUserKeyTexts(const ProjectWriter::ProjectFolder& demo, const std::filesystem::path& root)
