@@ -46,7 +46,8 @@ void ListControl::SetBackgroundPicture(const PictureStyle& style, PictureImagesA
     if (style.image == 0 || HasBackgroundPicture()) {
         return;
     }
-    Common().AddBoundItem(std::make_unique<AnimatedPicture>(&Common(), Common().GetFrameStyle(), style, images, context));
+    Common().AddBoundItem(
+        std::make_unique<AnimatedPicture>(&Common(), Common().GetFrameStyle(), style, images, context));
     Invalidate();
 }
 

@@ -31,8 +31,8 @@
 
 namespace {
 
-namespace HeaderSlot = ProjectHeaderLayout::Slot;
-namespace Records = ProjectWriter::ScreenRecords;
+namespace OptionHeaderSlot = ProjectHeaderLayout::Slot;
+namespace OptionScreenRecords = ProjectWriter::ScreenRecords;
 
 constexpr uint32_t kOptionsTag = 5;
 
@@ -49,12 +49,12 @@ protected:
         keyboards->AddKeyboard(65001, 0);
         keyboards->AddKeyboard(65001, 1);
         keyboards->AddKeyboard(65001, 2);
-        file.SetSection(HeaderSlot::KeyboardIndexRecords, keyboards);
+        file.SetSection(OptionHeaderSlot::KeyboardIndexRecords, keyboards);
         auto options = std::make_shared<ProjectWriter::KeyboardOptionSection>();
         options->AddOptions(0x00, 0);
         options->AddOptions(0x08, 0);
         options->AddOptions(0x18, 0);
-        file.SetSection(HeaderSlot::KeyboardOptionRecords, options);
+        file.SetSection(OptionHeaderSlot::KeyboardOptionRecords, options);
         const std::vector<uint8_t> bytes = file.Build();
         ProjectWriter::WriteFileBytes(dir.Path() / "p.vpj", bytes);
         ProjectStream stream;
@@ -110,14 +110,13 @@ TEST_F(KeyboardOptionsReachValuesTest, PicturesAndBarGraphsHideTheirValueAsTheir
     screen.Settings().kind = 1;
     for (uint16_t keyboard = 0; keyboard < 3; ++keyboard) {
         const auto x = static_cast<int16_t>(100 * keyboard);
-        Records::ValueRecord value;
+        OptionScreenRecords::ValueRecord value;
         value.tagId = kOptionsTag;
         value.keyboard = keyboard;
-        screen.Add(Records::ValuePicture({x, 0, static_cast<int16_t>(x + 60), 20}, value, true, 0,
-                                         {ProjectWriter::ItemPage{}, ProjectWriter::ItemPage{},
-                                          ProjectWriter::ItemPage{}}));
-        screen.Add(Records::InputPicture({static_cast<int16_t>(x + 10), 30, static_cast<int16_t>(x + 70), 50},
-                                         kOptionsTag, keyboard, 0, {ProjectWriter::ItemPage{}}));
+        const std::vector<ProjectWriter::ItemPage> pages(3);
+        screen.Add(OptionScreenRecords::ValuePicture({x, 0, static_cast<int16_t>(x + 60), 20}, value, true, 0, pages));
+        const ProjectWriter::PixelRect input{static_cast<int16_t>(x + 10), 30, static_cast<int16_t>(x + 70), 50};
+        screen.Add(OptionScreenRecords::InputPicture(input, kOptionsTag, keyboard, 0, {ProjectWriter::ItemPage{}}));
         ProjectWriter::ControlRecords::BargraphFields bar;
         bar.tagId = kOptionsTag;
         bar.keyboardIndex = keyboard;
