@@ -149,6 +149,9 @@ Webcam::~Webcam()
     m_state->target = nullptr;
     m_state.reset();
     m_picture.reset();
+    if (m_busyKitImage != 0 && m_images != nullptr) {
+        m_images->FreeImage(m_busyKitImage);
+    }
 }
 
 namespace {
@@ -476,10 +479,16 @@ void Webcam::DrawOverlay()
 
 void Webcam::DrawBusySign()
 {
-    const int32_t image = m_images != nullptr && m_setup.busyImage != 0
-                              ? m_images->GetImage(static_cast<int32_t>(m_setup.busyImage), true)
-                              : 0;
+    if (m_busyKitImage == 0 && m_images != nullptr && m_setup.busyImage != 0) {
+        // Loaded now, not in the background: the sign is drawn in this paint, and nothing else
+        // repaints the control while it waits for its camera.
+        const int32_t image = m_images->GetImage(static_cast<int32_t>(m_setup.busyImage), false);
+        if (image != 0 && m_images->RequestImage(image)) {
+            m_busyKitImage = image;
+        }
+    }
     DrawRendererAbs* draw = GetDrawRenderer();
+    const int32_t image = m_busyKitImage;
     if (image == 0 || draw == nullptr) {
         return;
     }

@@ -146,6 +146,8 @@ private:
     std::unique_ptr<DisplayableValue> m_captureName;
     std::string m_captureFolder;
     PictureImagesAbs* m_images = nullptr;
+    // The busy image, loaded and held from its first use until the control goes (0: not yet).
+    int32_t m_busyKitImage = 0;
     WebcamSetup m_setup;
     std::string m_effectiveUrl;
     int32_t m_objectNumber;

@@ -37,6 +37,10 @@ constexpr uint32_t kCameraUserNameId = 0xFFFF0710;
 constexpr uint32_t kCameraPasswordNameId = 0xFFFF0711;
 constexpr uint8_t kAutostart = 0x20;
 constexpr uint8_t kCredentialsInUrl = 0x04;
+// The runtime's busy sign for a camera starting or stopping: standard picture 5.
+constexpr uint32_t kBusyStandard = 5;
+constexpr uint16_t kBusyImage = 17;
+const char* const kBusyImageName = "camera_busy.bmp";
 
 constexpr uint32_t kWebcamObject = 2601;
 constexpr uint16_t kWebcamType = 1015;
@@ -159,6 +163,7 @@ void AddMedia(ProjectWriter::ProjectFolder& demo)
     demo.TagNames().Set(kCameraUserNameId, "u");
     demo.TagNames().Set(kCameraPasswordNameId, "p");
     demo.TagNames().Set(kPicturesNameId, "<CUSTOM>pictures");
+    SetStandardPicture(demo, kBusyStandard, kBusyImage, kBusyImageName);
     demo.AddScreen(kCameraScreen, "Camera.scr", CameraScreen(), {{1}});
     demo.VideoNames().Set(kVideoNameId, "demo.mp4");
     AllowFunctions(demo, {kStartWebcam, kStopWebcam, kCaptureWebcam, kSaveWebcamAs, kPlayVideo, kStopVideo, kPauseVideo,
@@ -189,6 +194,21 @@ void WritePickablePictures(const std::filesystem::path& project)
             return {240, 130, 30};
         }
         return y < 44 ? Rgb{250, 200, 120} : Rgb{70, 140, 60};
+    });
+}
+
+void WriteCameraBusyPicture(const std::filesystem::path& project)
+{
+    // Three dark dots on a pale square.
+    WriteBitmap(project / "appl" / "bmp" / kBusyImageName, 32, 32, [](int32_t x, int32_t y) -> Rgb {
+        for (const int32_t centre : {8, 16, 24}) {
+            const int32_t dx = x - centre;
+            const int32_t dy = y - 16;
+            if (dx * dx + dy * dy <= 9) {
+                return {40, 60, 110};
+            }
+        }
+        return {235, 235, 235};
     });
 }
 

@@ -19,5 +19,7 @@ constexpr uint16_t kCameraPort = 18554;
 void AddMedia(ProjectWriter::ProjectFolder& demo);
 // The pictures the Camera screen's picture control offers ("custom/pictures/" of the project).
 void WritePickablePictures(const std::filesystem::path& project);
+// The picture the camera shows while it starts or stops.
+void WriteCameraBusyPicture(const std::filesystem::path& project);
 
 } // namespace Demo

@@ -501,6 +501,7 @@ int main(int argc, char** argv)
         WriteMotorPictures(argv[1]);
         WriteGraphKeyPictures(argv[1]);
         WritePickablePictures(argv[1]);
+        WriteCameraBusyPicture(argv[1]);
         WriteListPicture(argv[1]);
         WriteMessageKeyPictures(argv[1]);
         WritePrinterFile(argv[1]);
