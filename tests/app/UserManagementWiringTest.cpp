@@ -47,7 +47,7 @@ void AddPlc(ProjectFolder& project)
     TagDefinitionWriter definitions;
     for (const std::uint32_t offset : {kPasswordOffset, kCurrentUserOffset}) {
         NumericAddress address;
-        address.fourth = offset;
+        address.fourth = static_cast<std::uint16_t>(offset);
         TagDefinitionRecord fields;
         fields.commRecordIndex = records->AddSimple(0, address, CommFlag::ReadWrite);
         StringDefinition text;
@@ -55,7 +55,7 @@ void AddPlc(ProjectFolder& project)
         definitions.AddString(text, fields);
     }
     NumericAddress group;
-    group.fourth = kCurrentGroupOffset;
+    group.fourth = static_cast<std::uint16_t>(kCurrentGroupOffset);
     TagDefinitionRecord groupFields;
     groupFields.commRecordIndex = records->AddSimple(0, group, CommFlag::ReadWrite);
     definitions.AddNumeric(NumericDefinition<std::int16_t>{}, groupFields);
