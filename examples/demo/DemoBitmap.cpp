@@ -45,6 +45,7 @@ void WriteBitmap(const std::filesystem::path& path, int32_t width, int32_t heigh
             bytes[at + 2] = rgb[0];
         }
     }
+    std::filesystem::create_directories(path.parent_path());
     std::ofstream out(path, std::ios::binary);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     if (!out) {
