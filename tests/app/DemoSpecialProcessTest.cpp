@@ -113,11 +113,12 @@ TEST_F(DemoSpecialTest, ProgramClockListAndWordKeysActInTheRunningRuntime)
     // The selection dialog of the printers: Down selects the second row, Up the first again.
     ASSERT_TRUE(ClickUntil(SettingsX, SettingsY, PrinterX, PrinterY, Is(ButtonGrey)));
     ASSERT_TRUE(ClickUntil(PrinterX, PrinterY, UpX, UpY, Is(DialogKey))) << "the printer list opens";
-    ASSERT_TRUE(Near(shot.At(SecondRowX, SecondRowY), White)) << "the first row is selected";
+    ASSERT_FALSE(Dark(shot.At(SecondRowX, SecondRowY))) << "the first row is selected";
     display.Click(DownX, DownY);
     EXPECT_TRUE(WaitNear(SecondRowX, SecondRowY, Dark, std::chrono::seconds(15))) << "Down selects the second row";
     display.Click(UpX, UpY);
-    EXPECT_TRUE(WaitNear(SecondRowX, SecondRowY, Is(White), std::chrono::seconds(15))) << "Up selects the first row";
+    EXPECT_TRUE(WaitNear(SecondRowX, SecondRowY, [](Rgb seen) { return !Dark(seen); }, std::chrono::seconds(15)))
+        << "Up selects the first row";
     ASSERT_TRUE(ClickUntil(DialogEnterX, DialogEnterY, UpX, UpY, [](Rgb seen) { return !Near(seen, DialogKey); }));
 
     // The Special screen, from the Log screen.

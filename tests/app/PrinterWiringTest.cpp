@@ -8,6 +8,7 @@
 #include "tags/ValueFormatting.h"
 #include "tests/fixtures/CommandOutput.h"
 #include "tests/rendering/RenderingFixture.h"
+#include "utility/GuiCallQueue.h"
 
 #include <gtest/gtest.h>
 
@@ -36,7 +37,12 @@ protected:
         SetTagValueFromText(*name, "Batch 17");
         TagRegistry::Instance().SetValue(kDocumentTag, TagRegistry::ValueWord::Owned(std::move(name)));
     }
-    ~PrinterWiringTest() override { TagRegistry::Instance().Clear(); }
+    ~PrinterWiringTest() override
+    {
+        // The job's completion reaches the GUI thread through the call queue; no later test may inherit it.
+        GuiCallQueue::Instance().RunAll();
+        TagRegistry::Instance().Clear();
+    }
 
     KTN::Print::PrinterCE& Printer()
     {
