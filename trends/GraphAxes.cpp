@@ -362,7 +362,9 @@ void GraphAxes::DrawHorizontalAxis(Rnd::DrawRenderer& draw, const GraphLayout::R
         return;
     }
     double v = m_horizontal.ShownMin() + m_horizontal.FirstOffset();
-    for (int64_t x = int64_t{band.left} + ticks.first + ticks.shift; x <= band.right; x += ticks.spacing) {
+    // The spacing went through a float: the tick on the plot's edge may land a fraction beyond it.
+    const int64_t lastX = int64_t{band.right} + GraphConstants::kUnit / 2;
+    for (int64_t x = int64_t{band.left} + ticks.first + ticks.shift; x <= lastX; x += ticks.spacing) {
         const std::string text = view.label(v);
         DrawLabel(draw, axis, text, static_cast<int32_t>(x) - TextWidth(draw, axis.fontId, text) / 2, band.top);
         if (ticks.spacing < GraphConstants::kUnit) {

@@ -275,7 +275,10 @@ ProjectWriter::ObjectRecord RecipeValuesTrend(PixelRect rect)
     Controls::TrendGraphFields trend;
     trend.graphKind = 2; // a data array
     trend.valueAxes = 0x01;
-    trend.axisFlags = {0x23, 0x1A3, 0}; // the value axis shows values and follows them
+    // The value axis shows values and follows them; the positions are whole, so the position axis
+    // steps by one instead of the step a span of three would choose.
+    trend.axisFlags = {0x27, 0x1A3, 0};
+    trend.axisSteps = {1, 0, 0};
     trend.leftMin = 0;
     trend.leftMax = 100;
     trend.labelMode = 1;

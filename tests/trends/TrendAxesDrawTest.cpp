@@ -341,4 +341,33 @@ TEST_F(TrendAxesDrawTest, TheXAndPositionAxesLabelEveryTickAndBarsShiftThemHalfA
     }
 }
 
+TEST_F(TrendAxesDrawTest, APositionAxisWithAWholeStepLabelsTheTickOnThePlotsRightEdge)
+{
+    // Four positions three slots apart: the spacing, rounded through a float, may put the last tick a
+    // fraction of a pixel beyond the plot's edge, where it must still be labelled.
+    std::array<std::uint8_t, 256> h{};
+    const std::uint16_t below = 0x27; // line, ticks, a fixed step, labels
+    std::memcpy(&h[84], &below, 2);
+    const std::int32_t step = 1;
+    std::memcpy(&h[92], &step, 4);
+    AxisScale left(0.0, 1.0);
+    AxisScale right(0.0, 1.0);
+    std::vector<double> labelled;
+    GraphAxes::HorizontalView view;
+    view.window = {1.0, 4.0};
+    view.label = [&labelled](double at) {
+        labelled.push_back(at);
+        return std::string("x");
+    };
+    for (const std::int32_t width : {400, 450, 457, 500, 613}) {
+        const GraphLayout::Rect content{0, 0, width * kFixed, 300 * kFixed};
+        GraphAxes axes;
+        axes.Configure(h, GraphAxes::Horizontal::Positions, false, 0, 0xFF000000);
+        const GraphLayout::Rect plot = axes.Layout(*GetDrawRenderer(), content, left, right, view);
+        labelled.clear();
+        axes.DrawHorizontalAxis(*GetDrawRenderer(), content, plot, view);
+        EXPECT_EQ(labelled, (std::vector<double>{1, 2, 3, 4})) << width << " px";
+    }
+}
+
 } // namespace TrendAxesDraw

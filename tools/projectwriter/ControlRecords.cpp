@@ -300,6 +300,7 @@ ObjectRecord TrendGraph(PixelRect rect, const TrendGraphFields& trend)
     }
     for (std::size_t i = 0; i < 3; ++i) {
         own.PutU16(84 + 2 * i, trend.axisFlags[i]);
+        own.PutU32(92 + 4 * i, trend.axisSteps[i]);
     }
     own.PutU16(90, trend.labelMode);
     own.PutU32(212, trend.firstPosition);

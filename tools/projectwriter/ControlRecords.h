@@ -214,6 +214,8 @@ struct TrendGraphFields {
     // Flag words of the horizontal, left and right axis: bit 0 line, 1 ticks, 4 line outside, 5 labels,
     // 6 labels inside, 7 auto-scale, 8 a value axis shows its values (else a share in percent).
     std::array<uint16_t, 3> axisFlags{};
+    // Each axis's tick step when its flag word asks for a fixed one (a whole number unless bit 3).
+    std::array<uint32_t, 3> axisSteps{};
     // Byte 220: lines across the plot, bit 0 the horizontal axis's, bit 1 the value axes'.
     uint8_t secondaryLines = 0;
     double leftMin = 0, leftMax = 100, rightMin = 0, rightMax = 100;
