@@ -101,7 +101,7 @@ TEST(ScreenFileLayoutTest, ScreenHeaderIs88BytesWithEveryFieldInPlace)
 TEST(ScreenFileLayoutTest, ObjectHeaderIs104BytesWithEveryFieldInPlace)
 {
     ObjectRecord record = ScreenRecords::Raw(1004, {-1, 2, 300, 400}, {1, 2, 3}); // odd: padded
-    ObjectHeader& h = record.Header();
+    ProjectWriter::ObjectHeader& h = record.Header();
     h.objectNumber = 0x01020304;
     h.frameStyle = 5;
     h.objectFlags = 0xE0;
