@@ -98,4 +98,25 @@ bool DemoInWindow::ClickUntil(int clickX, int clickY, int x, int y, Rgb colour, 
     return false;
 }
 
+std::filesystem::path DemoInWindow::WaitForPrintedDocument() const
+{
+    std::filesystem::path found;
+    const std::filesystem::path printed = project / "data" / "print";
+    WaitFor(
+        [&] {
+            if (!std::filesystem::exists(printed)) {
+                return false;
+            }
+            for (const auto& entry : std::filesystem::directory_iterator(printed)) {
+                if (entry.path().extension() == ".pdf") {
+                    found = entry.path();
+                    return true;
+                }
+            }
+            return false;
+        },
+        std::chrono::seconds(30));
+    return found;
+}
+
 } // namespace TestSupport

@@ -44,6 +44,8 @@ protected:
     // Clicks until the pixel shows the colour: a click while a screen change holds input back is
     // dropped.
     bool ClickUntil(int clickX, int clickY, int x, int y, Rgb colour, ScreenShot& shot);
+    // The first PDF the runtime printed into the copy's "data/print", within 30 s; empty if none.
+    std::filesystem::path WaitForPrintedDocument() const;
 
     XDisplay display{800, 480};
     TempDir dir;

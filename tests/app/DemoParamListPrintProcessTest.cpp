@@ -41,29 +41,7 @@ std::vector<Word> WordsOf(const std::string& boxes)
     return words;
 }
 
-class DemoParamListPrintTest : public TestSupport::DemoInWindow {
-protected:
-    std::filesystem::path WaitForDocument() const
-    {
-        std::filesystem::path found;
-        const std::filesystem::path printed = project / "data" / "print";
-        TestSupport::WaitFor(
-            [&] {
-                if (!std::filesystem::exists(printed)) {
-                    return false;
-                }
-                for (const auto& entry : std::filesystem::directory_iterator(printed)) {
-                    if (entry.path().extension() == ".pdf") {
-                        found = entry.path();
-                        return true;
-                    }
-                }
-                return false;
-            },
-            std::chrono::seconds(30));
-        return found;
-    }
-};
+class DemoParamListPrintTest : public TestSupport::DemoInWindow {};
 
 TEST_F(DemoParamListPrintTest, TheListPrintsInItsControlsColumnsAndWidths)
 {
@@ -71,7 +49,7 @@ TEST_F(DemoParamListPrintTest, TheListPrintsInItsControlsColumnsAndWidths)
     ASSERT_TRUE(ClickUntil(MoreX, MoreY, MoreMarkX, MoreMarkY, ActiveKey, shot)) << vrn->Stderr();
     ASSERT_TRUE(ClickUntil(ParametersX, ParametersY, ParametersMarkX, ParametersMarkY, ActiveKey, shot));
     display.Click(PrintX, PrintY);
-    const std::filesystem::path document = WaitForDocument();
+    const std::filesystem::path document = WaitForPrintedDocument();
     ASSERT_FALSE(document.empty()) << vrn->Stderr();
     StopRuntime();
     if (!TestSupport::HasProgram("pdftotext")) {

@@ -18,36 +18,14 @@ constexpr int SettingsX = 460, SettingsY = 445; // Overview: to the Settings scr
 constexpr int ReportX = 50, ReportY = 320;      // Settings: print the report
 constexpr Rgb SettingsGround{250, 250, 255};
 
-class DemoReportPdfTest : public TestSupport::DemoInWindow {
-protected:
-    std::filesystem::path WaitForDocument() const
-    {
-        std::filesystem::path found;
-        const std::filesystem::path printed = project / "data" / "print";
-        TestSupport::WaitFor(
-            [&] {
-                if (!std::filesystem::exists(printed)) {
-                    return false;
-                }
-                for (const auto& entry : std::filesystem::directory_iterator(printed)) {
-                    if (entry.path().extension() == ".pdf") {
-                        found = entry.path();
-                        return true;
-                    }
-                }
-                return false;
-            },
-            std::chrono::seconds(30));
-        return found;
-    }
-};
+class DemoReportPdfTest : public TestSupport::DemoInWindow {};
 
 TEST_F(DemoReportPdfTest, TheReportsPagesAreTextAndShapesInTheDocument)
 {
     ASSERT_TRUE(StartRuntime());
     ASSERT_TRUE(ClickUntil(SettingsX, SettingsY, 240, 150, SettingsGround, shot)) << vrn->Stderr();
     display.Click(ReportX, ReportY);
-    const std::filesystem::path document = WaitForDocument();
+    const std::filesystem::path document = WaitForPrintedDocument();
     ASSERT_FALSE(document.empty()) << vrn->Stderr();
     StopRuntime();
     if (!TestSupport::HasProgram("pdftotext")) {
