@@ -3,7 +3,7 @@
 // user logs in with the text the PLC holds, and deleting another user writes the section back
 // with the same tag ids.
 
-#include "application/RuntimeApplication.h"
+#include "tests/app/ActingRuntime.h"
 #include "factory/FactoryVRN.h"
 #include "gui/RunnerGUIImpl.h"
 #include "platform/lq/SimPlc.h"
@@ -105,46 +105,7 @@ std::int32_t I32(const std::vector<std::uint8_t>& bytes, std::size_t at)
     return static_cast<std::int32_t>(value);
 }
 
-// Acts on the running project in place of the main loop.
-class UsersApplication : public KTN::Core::RuntimeApplication {
-public:
-    UsersApplication(std::vector<std::string> arguments, std::function<void(ProjectRoot&)> act)
-        : RuntimeApplication(std::move(arguments), 1, [](std::uint32_t rtMode) { return Factory::VRN::Create(rtMode); }),
-          m_act(std::move(act))
-    {
-    }
-    // The project is read and the runner made; the start screen comes next.
-    void ShowStartScreen() override
-    {
-        RuntimeApplication::ShowStartScreen();
-        if (RunnerGUIImpl* runner = GetRunnerGUI()) {
-            m_act(runner->GetProject());
-            acted = true;
-            runner->RunShutdown();
-        }
-    }
-    bool acted = false;
-
-private:
-    std::function<void(ProjectRoot&)> m_act;
-};
-
-class DynamicPasswordStartupTest : public testing::Test {
-protected:
-    DynamicPasswordStartupTest()
-    {
-        Os::SetNamedObjectFolder(dir / "locks");
-        ::setenv("HMI_DISPLAY", "headless", 1);
-    }
-    ~DynamicPasswordStartupTest() override
-    {
-        SystemMessage::Dispatcher::RemoveAllObservers();
-        GuiCallQueue::Instance().Clear();
-        Os::SetNamedObjectFolder({});
-    }
-
-    TestSupport::TempDir dir;
-};
+class DynamicPasswordStartupTest : public TestSupport::ActingRuntimeTest {};
 
 } // namespace
 
@@ -166,7 +127,8 @@ TEST_F(DynamicPasswordStartupTest, APlcPasswordLogsInAndADeleteKeepsTheTagIds)
     std::vector<std::string> messages;
     TestSupport::MessageRecorder recorder;
     {
-        UsersApplication application({"/opt/vrn", "-project", (dir / "p").string()}, [&](ProjectRoot& root) {
+        TestSupport::ActingRuntime application({"/opt/vrn", "-project", (dir / "p").string()}, [&](RunnerGUIImpl& runner) {
+            ProjectRoot& root = runner.GetProject();
             UserManagementAbs* users = root.GetUserManagement();
             ASSERT_NE(users, nullptr);
             const std::shared_ptr<lq::Sim::Plc> plc = lq::Sim::Plc::Get(0);

@@ -2,7 +2,7 @@
 // writer switches the log off and the log's on/off function runs through the special-function
 // registry as the log's own call, so the values and the setting that show the log say "off".
 
-#include "application/RuntimeApplication.h"
+#include "tests/app/ActingRuntime.h"
 #include "factory/FactoryVRN.h"
 #include "gui/RunnerGUIImpl.h"
 #include "gui/SpecialFunctionsAbs.h"
@@ -31,43 +31,12 @@ using namespace ProjectWriter;
 
 constexpr std::uint16_t kStartStopLog = 0x1000;
 
-// Acts on the running project in place of the main loop.
-class LogApplication : public KTN::Core::RuntimeApplication {
-public:
-    LogApplication(std::vector<std::string> arguments, std::function<void(RunnerGUIImpl&)> act)
-        : RuntimeApplication(std::move(arguments), 1, [](std::uint32_t rtMode) { return Factory::VRN::Create(rtMode); }),
-          m_act(std::move(act))
-    {
-    }
-    void ShowStartScreen() override
-    {
-        RuntimeApplication::ShowStartScreen();
-        if (RunnerGUIImpl* runner = GetRunnerGUI()) {
-            m_act(*runner);
-            acted = true;
-            runner->RunShutdown();
-        }
-    }
-    bool acted = false;
-
-private:
-    std::function<void(RunnerGUIImpl&)> m_act;
-};
-
-class UserLogFailureStartupTest : public testing::Test {
+class UserLogFailureStartupTest : public TestSupport::ActingRuntimeTest {
 protected:
-    UserLogFailureStartupTest()
-    {
-        Os::SetNamedObjectFolder(dir / "locks");
-        ::setenv("HMI_DISPLAY", "headless", 1);
-    }
     ~UserLogFailureStartupTest() override
     {
         CloseLogOutput();
         lq::Logger::Filter::ClearForTest();
-        SystemMessage::Dispatcher::RemoveAllObservers();
-        GuiCallQueue::Instance().Clear();
-        Os::SetNamedObjectFolder({});
     }
 
     // The project: a user log in "userlog" below it, its on/off function allowed to every caller.
@@ -83,7 +52,6 @@ protected:
         project.Write(dir / "p");
     }
 
-    TestSupport::TempDir dir;
 };
 
 TEST_F(UserLogFailureStartupTest, AFolderThatStopsTakingFilesSwitchesTheLogOffThroughItsFunction)
@@ -96,7 +64,7 @@ TEST_F(UserLogFailureStartupTest, AFolderThatStopsTakingFilesSwitchesTheLogOffTh
     std::vector<std::string> traces;
     std::vector<std::string> messages;
     {
-        LogApplication application({"/opt/vrn", "-project", (dir / "p").string()}, [&](RunnerGUIImpl& runner) {
+        TestSupport::ActingRuntime application({"/opt/vrn", "-project", (dir / "p").string()}, [&](RunnerGUIImpl& runner) {
             ProjectRoot& root = runner.GetProject();
             UserLogger* log = UserLogger::Get();
             ASSERT_NE(log, nullptr);

@@ -3,7 +3,7 @@
 // password, a dynamic password's old text goes into the history, and at shut-down the PLC is told
 // that nobody is logged in any more (the current-group and current-user tags written to it).
 
-#include "application/RuntimeApplication.h"
+#include "tests/app/ActingRuntime.h"
 #include "factory/FactoryVRN.h"
 #include "gui/RunnerGUIImpl.h"
 #include "platform/lq/SimPlc.h"
@@ -104,43 +104,8 @@ std::string UserDataFile()
     return MakeUserDataFile(spec);
 }
 
-// Acts on the running project in place of the main loop, then shuts the runtime down.
-class UsersApplication : public KTN::Core::RuntimeApplication {
-public:
-    UsersApplication(std::vector<std::string> arguments, std::function<void(ProjectRoot&)> act)
-        : RuntimeApplication(std::move(arguments), 1, [](std::uint32_t rtMode) { return Factory::VRN::Create(rtMode); }),
-          m_act(std::move(act))
-    {
-    }
-    void ShowStartScreen() override
-    {
-        RuntimeApplication::ShowStartScreen();
-        if (RunnerGUIImpl* runner = GetRunnerGUI()) {
-            m_act(runner->GetProject());
-            acted = true;
-            runner->RunShutdown();
-        }
-    }
-    bool acted = false;
-
-private:
-    std::function<void(ProjectRoot&)> m_act;
-};
-
-class UserManagementWiringTest : public testing::Test {
+class UserManagementWiringTest : public TestSupport::ActingRuntimeTest {
 protected:
-    UserManagementWiringTest()
-    {
-        Os::SetNamedObjectFolder(dir / "locks");
-        ::setenv("HMI_DISPLAY", "headless", 1);
-    }
-    ~UserManagementWiringTest() override
-    {
-        SystemMessage::Dispatcher::RemoveAllObservers();
-        GuiCallQueue::Instance().Clear();
-        Os::SetNamedObjectFolder({});
-    }
-
     // Starts a step with a password and runs the GUI call queue until it answered.
     static std::optional<bool> Await(const std::string& name, std::string password, bool login, bool skipRightCheck,
                                      UserManagementAbs& users)
@@ -159,7 +124,6 @@ protected:
         return result;
     }
 
-    TestSupport::TempDir dir;
 };
 
 TEST_F(UserManagementWiringTest, RightsHistoryAndTheTagsTheShutDownWrites)
@@ -178,7 +142,8 @@ TEST_F(UserManagementWiringTest, RightsHistoryAndTheTagsTheShutDownWrites)
     std::optional<bool> dynamicChange;
     std::optional<bool> backToOld;
     {
-        UsersApplication application({"/opt/vrn", "-project", (dir / "p").string()}, [&](ProjectRoot& root) {
+        TestSupport::ActingRuntime application({"/opt/vrn", "-project", (dir / "p").string()}, [&](RunnerGUIImpl& runner) {
+            ProjectRoot& root = runner.GetProject();
             UserManagementAbs* users = root.GetUserManagement();
             ASSERT_NE(users, nullptr);
             plc = lq::Sim::Plc::Get(0);

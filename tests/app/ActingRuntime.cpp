@@ -1,0 +1,42 @@
+#include "tests/app/ActingRuntime.h"
+
+#include "factory/FactoryVRN.h"
+#include "platform/os/NamedMutex.h"
+#include "utility/GuiCallQueue.h"
+#include "utility/SystemMessageDispatcher.h"
+
+#include <cstdlib>
+#include <utility>
+
+namespace TestSupport {
+
+ActingRuntime::ActingRuntime(std::vector<std::string> arguments, std::function<void(RunnerGUIImpl&)> act)
+    : RuntimeApplication(std::move(arguments), 1, [](std::uint32_t rtMode) { return Factory::VRN::Create(rtMode); }),
+      m_act(std::move(act))
+{
+}
+
+void ActingRuntime::ShowStartScreen()
+{
+    RuntimeApplication::ShowStartScreen();
+    if (RunnerGUIImpl* runner = GetRunnerGUI()) {
+        m_act(*runner);
+        acted = true;
+        runner->RunShutdown();
+    }
+}
+
+ActingRuntimeTest::ActingRuntimeTest()
+{
+    Os::SetNamedObjectFolder(dir / "locks");
+    ::setenv("HMI_DISPLAY", "headless", 1);
+}
+
+ActingRuntimeTest::~ActingRuntimeTest()
+{
+    SystemMessage::Dispatcher::RemoveAllObservers();
+    GuiCallQueue::Instance().Clear();
+    Os::SetNamedObjectFolder({});
+}
+
+} // namespace TestSupport
