@@ -476,6 +476,20 @@ int32_t RecipeList::FreeEntryFor(int operation)
     return m_freeEntry;
 }
 
+// The save-to-next function chose (and checked) the free entry before it opened the keyboard;
+// while that entry is still free the name goes there, else to the first free one.
+int32_t RecipeList::ChosenOrFreeEntry()
+{
+    bool isProtected = true;
+    std::int32_t number = 0;
+    std::string name;
+    if (m_recipe != nullptr && m_input.entry >= 0 && m_recipe->GetEntryRecord(m_input.entry, isProtected, number, name) && !isProtected && name.empty()) {
+        m_freeEntry = m_input.entry;
+        return m_freeEntry;
+    }
+    return FreeEntryFor(kSaveAsNext);
+}
+
 void RecipeList::OnInputDone()
 {
     const int operation = m_input.operation;
@@ -505,7 +519,7 @@ void RecipeList::OnInputDone()
             break;
         case kNewNext:
         case kSaveAsNext: {
-            const int32_t free = FreeEntryFor(operation);
+            const int32_t free = operation == kSaveAsNext ? ChosenOrFreeEntry() : FreeEntryFor(operation);
             const bool saved = free >= 0 && (operation == kNewNext
                                                  ? m_manager.SaveAsNewEntry(index, static_cast<uint16_t>(free), text)
                                                  : m_manager.SaveAsNextEntry(index, static_cast<uint16_t>(free), text));

@@ -128,6 +128,7 @@ private:
     void OpenNameKeyboard(bool useTable, uint16_t keyboard);
     // The entry a new or next save goes to; -1 (reported) when none is free.
     int32_t FreeEntryFor(int operation);
+    int32_t ChosenOrFreeEntry();
     // After a selection the operation made: the selected-entry tag and the current entry.
     void ScrollNotify() { PublishSelection(); }
     void Accepted() override { OnInputDone(); }

@@ -94,6 +94,7 @@ const std::map<std::string, std::string>& Dictionary()
         {"Loaded entry", "Geladener Eintrag"},
         {"Save keeps them in the loaded entry.", "Speichern legt sie im Eintrag ab."},
         {"Save as", "Speichern als"},
+        {"Save next", "Als nächsten"},
         {"Search", "Suchen"},
         {"Parameters", "Parameter"},
         {"Sort by ID", "Nach ID"},

@@ -28,6 +28,8 @@ constexpr std::uint16_t kRenameFunction = 0x0807;
 // The name and search keyboards of the entry list (the text keyboard).
 constexpr std::uint16_t kSaveAsFunction = 0x080F;
 constexpr std::uint16_t kSearchFunction = 0x0814;
+// Saves under a typed name into the first free entry from 10 on.
+constexpr std::uint16_t kSaveAsNextFunction = 0x081D;
 constexpr std::uint16_t kWholeNumbers = 1;
 constexpr std::uint32_t kEntryListObject = 2801;
 // Name-table texts of the recipe: its name and its storage folder.
@@ -47,6 +49,7 @@ enum Text : std::uint32_t {
     kSearchText,
     kProtectText,
     kRenameText,
+    kSaveNextText,
 };
 
 ProjectWriter::ObjectRecord FunctionButton(PixelRect rect, std::uint16_t function, std::uint32_t first,
@@ -121,6 +124,7 @@ ProjectWriter::ScreenFile RecipesScreen(const ProjectWriter::CommunicationProjec
     screen.Add(FunctionButton({650, 350, 780, 400}, kSearchFunction, kRecipeNumber, 0, kSearchText));
     screen.Add(FunctionButton({40, 420, 180, 470}, kProtectFunction, kRecipeNumber, 0, kProtectText));
     screen.Add(FunctionButton({200, 420, 340, 470}, kRenameFunction, kRecipeNumber, 0, kRenameText));
+    screen.Add(FunctionButton({350, 420, 490, 470}, kSaveAsNextFunction, kRecipeNumber, 0, kSaveNextText));
     screen.Add(RecipeLoadedButton({500, 420, 630, 470}));
     screen.Add(BackButton({640, 420, 780, 470}, kBackText));
     return screen;
@@ -141,7 +145,8 @@ ProjectWriter::RecipeReference BatchReference(const ProjectWriter::Communication
     };
     ProjectWriter::RecipeReference ref;
     ref.name = "Batch";
-    ref.entryCount = 10;
+    // Two entries beyond the tenth: saving to the next free entry starts there.
+    ref.entryCount = 12;
     ref.nameWidth = 16;
     ref.elements = {element("Speed", "Conveyor speed", 8, ProjectWriter::RecipeFieldWidth(8), true, 1),
                     element("Setpoint", "Level setpoint", 4, ProjectWriter::RecipeFieldWidth(4), true, 2),
@@ -167,7 +172,7 @@ void AddDemoRecipes(ProjectWriter::ProjectFolder& demo, const ProjectWriter::Com
     demo.TagNames().Set(kRecipeNameId, "Batch");
     demo.TagNames().Set(kRecipeFolderId, "data");
     AllowFunctions(demo, {kSaveEntryFunction, kLoadEntryFunction, kSaveAsFunction, kSearchFunction, kProtectFunction,
-                          kRenameFunction});
+                          kRenameFunction, kSaveAsNextFunction});
     // The busy box in the middle of the screen while an entry goes to or comes from the PLC.
     demo.VrnIni().Set("General", "ShowProgressAnimationAtRecipe", "1");
 
@@ -185,7 +190,8 @@ void AddDemoRecipes(ProjectWriter::ProjectFolder& demo, const ProjectWriter::Com
                               {kSaveAsText, "Save as"},
                               {kSearchText, "Search"},
                               {kProtectText, "Protect"},
-                              {kRenameText, "Rename"}});
+                              {kRenameText, "Rename"},
+                              {kSaveNextText, "Save next"}});
 
     const ProjectWriter::RecipeReference ref = BatchReference(tags);
     const std::vector<std::uint8_t> reference = ProjectWriter::BuildRecipeReference(ref);

@@ -1,6 +1,8 @@
-// The recipe save and protection functions on the demo's Recipes screen, through the running
-// runtime on a virtual X display: with the recipe's entry list shown, both act on the row the
-// operator selected in the list (not on the loaded entry), and the list keeps that row selected.
+// The recipe save, protection and save-to-next functions on the demo's Recipes screen, through
+// the running runtime on a virtual X display: with the recipe's entry list shown, save and
+// protection act on the row the operator selected in the list (not on the loaded entry), and the
+// list keeps that row selected; save-to-next puts the typed name into the first free entry from
+// the tenth on, leaving the free entries before it as they were.
 
 #include "tests/app/DemoInWindow.h"
 
@@ -18,6 +20,9 @@ namespace RecipeListSaveProcess {
 constexpr int RecipesX = 640, RecipesY = 200; // Overview: to the Recipes screen
 constexpr int SaveX = 600, SaveY = 195;
 constexpr int ProtectX = 110, ProtectY = 445;
+constexpr int SaveNextX = 420, SaveNextY = 445;
+// The text keyboard's green Enter key.
+constexpr int EnterKeyX = 646, EnterKeyY = 375;
 // The entry list's second row ("1 Evening"), beside its text.
 constexpr int EveningRowX = 720, EveningRowY = 100;
 
@@ -56,6 +61,32 @@ std::string LineOf(const std::vector<std::string>& lines, const std::string& nam
 
 class RecipeListSaveTest : public TestSupport::DemoInWindow {
 protected:
+    void XdoTool(const std::vector<std::string>& arguments) const
+    {
+        std::vector<std::string> argv = {"env", "DISPLAY=" + display.Name(), "xdotool"};
+        argv.insert(argv.end(), arguments.begin(), arguments.end());
+        TestSupport::RunAndRead(argv);
+    }
+    bool KeyboardShown()
+    {
+        return TestSupport::WaitFor(
+            [&] {
+                shot = display.Shoot();
+                const Rgb enter = shot.At(EnterKeyX, EnterKeyY);
+                return !shot.Empty() && enter.g > enter.r + 50;
+            },
+            std::chrono::seconds(30));
+    }
+    bool ToRecipes()
+    {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            display.Click(RecipesX, RecipesY);
+            if (Shows(EveningRowX, EveningRowY, IsLight)) {
+                return true;
+            }
+        }
+        return false;
+    }
     bool Shows(int x, int y, bool (*wanted)(Rgb))
     {
         return TestSupport::WaitFor(
@@ -79,12 +110,7 @@ TEST_F(RecipeListSaveTest, SaveAndProtectionTakeTheShownListsSelectedRow)
     ASSERT_NE(eveningBefore.find("Evening batch"), std::string::npos) << eveningBefore;
     ASSERT_TRUE(StartRuntime());
 
-    bool onRecipes = false;
-    for (int attempt = 0; attempt < 3 && !onRecipes; ++attempt) {
-        display.Click(RecipesX, RecipesY);
-        onRecipes = Shows(EveningRowX, EveningRowY, IsLight);
-    }
-    ASSERT_TRUE(onRecipes) << "the Recipes screen with its entry list";
+    ASSERT_TRUE(ToRecipes()) << "the Recipes screen with its entry list";
     display.Click(EveningRowX, EveningRowY);
     ASSERT_TRUE(Shows(EveningRowX, EveningRowY, IsDark)) << "the operator selects Evening";
 
@@ -115,6 +141,38 @@ TEST_F(RecipeListSaveTest, SaveAndProtectionTakeTheShownListsSelectedRow)
     const std::string log = TestSupport::UserLogText(project / "userlog");
     EXPECT_NE(log.find("<Protect Recipe>\t\tEvening"), std::string::npos) << log;
     EXPECT_EQ(log.find("<Protect Recipe>\t\tMorning"), std::string::npos) << log;
+}
+
+} // namespace RecipeListSaveProcess
+
+namespace RecipeListSaveProcess {
+
+TEST_F(RecipeListSaveTest, SaveToNextTakesTheFirstFreeEntryFromTheTenthOn)
+{
+    // Morning and Evening are taken; the entries between them and the tenth are free.
+    std::filesystem::copy(BuiltDemo() / "data", project / "data", std::filesystem::copy_options::recursive);
+    std::filesystem::remove_all(project / "userlog");
+    const std::filesystem::path table = project / "data" / "Batch.tab";
+    ASSERT_TRUE(StartRuntime());
+    ASSERT_TRUE(ToRecipes()) << "the Recipes screen with its entry list";
+
+    display.Click(SaveNextX, SaveNextY);
+    ASSERT_TRUE(KeyboardShown()) << "the name keyboard";
+    for (int i = 0; i < 16; ++i) {
+        XdoTool({"key", "--delay", "60", "BackSpace"});
+    }
+    XdoTool({"type", "--delay", "150", "Night"});
+    XdoTool({"key", "Return"});
+    EXPECT_TRUE(TestSupport::WaitFor([&] { return !LineOf(TableLines(table), "Night").empty(); },
+                                     std::chrono::seconds(20)));
+    const std::vector<std::string> lines = TableLines(table);
+    ASSERT_GE(lines.size(), 13u);
+    EXPECT_NE(lines[11].find("Night"), std::string::npos) << "entry 10: " << lines[11];
+    for (std::size_t entry = 2; entry < 10; ++entry) {
+        EXPECT_EQ(lines[entry + 1].find("Night"), std::string::npos) << "entry " << entry;
+    }
+    StopRuntime();
+    EXPECT_NE(TestSupport::UserLogText(project / "userlog").find("\t\tNight"), std::string::npos);
 }
 
 } // namespace RecipeListSaveProcess
