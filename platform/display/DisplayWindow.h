@@ -33,9 +33,6 @@ struct DisplaySettings {
     Backend backend = Backend::Auto;
 };
 
-// How many recognised gestures a back-end keeps for the runtime to collect.
-inline constexpr size_t kKeptGestures = 64;
-
 class DisplayWindow : public KitWindow {
 public:
     virtual Backend GetBackend() const = 0;

@@ -75,16 +75,7 @@ void HeadlessDisplay::KeyUp(uintptr_t virtualKey) { Input(KitMsgId::KeyUp, virtu
 void HeadlessDisplay::Char(char32_t character) { Input(KitMsgId::Char, character, 0); }
 
 void HeadlessDisplay::Gesture(const CGUIGestureRecord& record) {
-    intptr_t address = 0;
-    {
-        std::lock_guard lock(m_gestureMutex);
-        m_gestures.push_back(std::make_unique<CGUIGestureRecord>(record));
-        address = reinterpret_cast<intptr_t>(m_gestures.back().get());
-        while (m_gestures.size() > kKeptGestures) {
-            m_gestures.pop_front();
-        }
-    }
-    Input(KitWindow::RegisterWindowMessage("TouchGestureMessage"), 0, address);
+    Input(KitWindow::RegisterWindowMessage("TouchGestureMessage"), 0, m_gestures.Keep(record));
 }
 
 void HeadlessDisplay::RequestClose() {

@@ -6,6 +6,7 @@
 // instead switch blocking off themselves (SetBlockingWaits).
 
 #include "platform/display/DisplayWindow.h"
+#include "platform/display/KeptGestures.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -73,8 +74,7 @@ private:
     std::mutex m_waitMutex;
     std::condition_variable m_wake;
     bool m_woken = false;
-    std::mutex m_gestureMutex;
-    std::deque<std::unique_ptr<CGUIGestureRecord>> m_gestures;
+    KeptGestures m_gestures;
 };
 
 } // namespace KitDisplay

@@ -384,14 +384,7 @@ void SdlDisplay::Translate(const SDL_Event& event) {
 }
 
 void SdlDisplay::PostGesture(const CGUIGestureRecord& gesture) {
-    // The message carries the record's address; the newest records stay alive until it is read.
-    auto record = std::make_unique<CGUIGestureRecord>(gesture);
-    const auto address = reinterpret_cast<intptr_t>(record.get());
-    m_gestures.push_back(std::move(record));
-    while (m_gestures.size() > kKeptGestures) {
-        m_gestures.pop_front();
-    }
-    QueueInput(KitWindow::RegisterWindowMessage("TouchGestureMessage"), 0, address);
+    QueueInput(KitWindow::RegisterWindowMessage("TouchGestureMessage"), 0, m_gestures.Keep(gesture));
 }
 
 void SdlDisplay::CloseIfDestroyed(const SDL_Event* event) {

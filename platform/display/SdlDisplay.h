@@ -7,6 +7,7 @@
 
 #include "platform/display/TouchGestureTracker.h"
 #include "platform/display/DisplayWindow.h"
+#include "platform/display/KeptGestures.h"
 
 #include <deque>
 #include <memory>
@@ -66,7 +67,7 @@ private:
     uint32_t m_wakeEvent = 0;
     bool m_closeRequested = false;
     bool m_leftDown = false;
-    std::deque<std::unique_ptr<CGUIGestureRecord>> m_gestures;
+    KeptGestures m_gestures;
     TouchGestureTracker m_touch;
 };
 

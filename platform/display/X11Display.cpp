@@ -269,13 +269,7 @@ void X11Display::TranslateTouch(const xcb_generic_event_t& event)
 
 void X11Display::PostGesture(const CGUIGestureRecord& gesture)
 {
-    auto record = std::make_unique<CGUIGestureRecord>(gesture);
-    const auto address = reinterpret_cast<intptr_t>(record.get());
-    m_gestures.push_back(std::move(record));
-    while (m_gestures.size() > kKeptGestures) {
-        m_gestures.pop_front();
-    }
-    QueueInput(KitWindow::RegisterWindowMessage("TouchGestureMessage"), 0, address);
+    QueueInput(KitWindow::RegisterWindowMessage("TouchGestureMessage"), 0, m_gestures.Keep(gesture));
 }
 
 void X11Display::SetProperty(uint32_t property, uint32_t type, uint8_t format, uint32_t count, const void* data)

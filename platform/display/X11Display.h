@@ -13,6 +13,7 @@
 // its wait through an eventfd.
 
 #include "platform/display/DisplayWindow.h"
+#include "platform/display/KeptGestures.h"
 #include "platform/display/X11Image.h"
 #include "platform/display/X11Keymap.h"
 #include "platform/display/X11TouchInput.h"
@@ -127,7 +128,7 @@ private:
     uint8_t m_inputOpcode = 0;
     X11TouchInput m_touch;
     // The gesture messages carry the records' addresses: the newest stay alive until read.
-    std::deque<std::unique_ptr<CGUIGestureRecord>> m_gestures;
+    KeptGestures m_gestures;
 };
 
 } // namespace KitDisplay
