@@ -1,6 +1,7 @@
 #include "media/Webcam.h"
 
 #include "objects/pictures/AnimatedPicture.h"
+#include "objects/pictures/PictureFileCheck.h"
 #include "objects/pictures/PictureImages.h"
 #include "objects/pictures/PictureStyle.h"
 #include "objects/style/FrameStyles.h"
@@ -11,6 +12,7 @@
 #include "tags/StringTagValue.h"
 #include "tags/TagValue.h"
 #include "utility/DrawRendererAbs.h"
+#include "utility/ImageHeaderProbe.h"
 #include "utility/OperatorFileName.h"
 #include "utility/SystemMessagePosters.h"
 
@@ -263,6 +265,8 @@ void Webcam::Build(const ControlDefaults& style, PictureImagesAbs& images, Confi
     picture.background = m_setup.colour;
     picture.backgroundOff = m_setup.colour;
     m_picture = std::make_unique<AnimatedPicture>(&m_common, m_frame.get(), picture, images, context);
+    // The first picture's file is checked before it is shown, as after every change of address.
+    m_picture->SetCheckFile(true);
     m_common.SetPageSize(1);
 }
 
@@ -390,7 +394,7 @@ void Webcam::OnImageFile(const std::string& fileName)
     }
 }
 
-void Webcam::OnRequestDone(bool newImage, bool failed, bool closed, const std::string&)
+void Webcam::OnRequestDone(bool newImage, bool failed, bool closed, const std::string& fileName)
 {
     if (failed) {
         m_pendingStop = false;
@@ -409,22 +413,50 @@ void Webcam::OnRequestDone(bool newImage, bool failed, bool closed, const std::s
     } else {
         m_busy = false;
     }
-    m_imageValid = newImage;
     if (!m_picture) {
+        m_imageValid = newImage;
         return;
     }
+    if (newImage) {
+        m_pictureRefused = !m_busy && !fileName.empty() && !PictureFilePasses(fileName);
+        if (m_pictureRefused) {
+            // Nothing to capture; the next picture is checked again.
+            m_imageValid = false;
+            Invalidate();
+            return;
+        }
+    }
+    m_imageValid = newImage;
     if (m_imageId != 0) {
         // A report without a new picture (one read while the last was not painted yet) keeps the
-        // picture on screen; only a failure or the close takes it away.
+        // picture on screen, or the sign of a refused one; only a failure or the close takes it
+        // away.
         const bool show = !failed && !closed;
         if (show && newImage) {
             // The same file holds a new picture: the kit reads it again.
             CGUIResourceManager::GetInstance().DropImageData(m_imageId);
         }
-        m_picture->SetImage(show ? m_imageId : 0, true);
+        if (!show || !m_pictureRefused) {
+            m_picture->SetImage(show ? m_imageId : 0, true);
+        }
         m_nextAfterPaint = true;
     }
     Invalidate();
+}
+
+bool Webcam::PictureFilePasses(const std::string& fileName)
+{
+    // The worker wrote the file in the runtime's private picture folder under a Linux path of its
+    // own making, which lies outside the device root: it is read where it is.
+    KTN::Utility::ResolvedImageFile file(fileName);
+    KitPictureMemory memory;
+    if (m_picture->CheckImageFile(memory, file)) {
+        return true;
+    }
+    // A file the kit cannot show, or one too large for the memory, is never decoded: the picture
+    // shows the kit's sign for it instead, and the check stays on until a picture has passed it.
+    m_picture->SetCheckFile(true);
+    return false;
 }
 
 bool Webcam::DoDraw()

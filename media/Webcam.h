@@ -133,6 +133,8 @@ private:
     void DrawOverlay();
     // The project's busy image, centred, at most 32 pixels each way.
     void DrawBusySign();
+    // Whether the picture file may be shown; the picture shows the kit's sign when not.
+    bool PictureFilePasses(const std::string& fileName);
 
     Member m_common;
     ControlHandler m_worker;
@@ -158,6 +160,8 @@ private:
     bool m_pendingStop = false;
     bool m_started = false;
     bool m_imageValid = false;
+    // The newest picture file failed its check: the picture shows the kit's sign in its place.
+    bool m_pictureRefused = false;
     bool m_nextAfterPaint = false;
 };
 

@@ -53,6 +53,24 @@ bool ImageFileProbe::ReadAt(uint32_t offset, void* destination, uint32_t count)
     return m_file.Seek(offset) && m_file.Read(destination, count, &got) && got == count;
 }
 
+ResolvedImageFile::ResolvedImageFile(const std::string& linuxPath) : m_file(linuxPath, std::ios::binary)
+{
+    if (m_file.seekg(0, std::ios::end)) {
+        const std::streamoff size = m_file.tellg();
+        m_size = size > 0 ? static_cast<uint32_t>(std::min<std::streamoff>(size, 0xFFFFFFFF)) : 0;
+    }
+}
+
+bool ResolvedImageFile::ReadAt(uint32_t offset, void* destination, uint32_t count)
+{
+    if (!m_file.is_open() || static_cast<uint64_t>(offset) + count > m_size) {
+        return false;
+    }
+    m_file.clear();
+    return m_file.seekg(offset) && m_file.read(static_cast<char*>(destination), count) &&
+           m_file.gcount() == static_cast<std::streamsize>(count);
+}
+
 int32_t ImageHeaderProbe::DetectKind()
 {
     m_kind = Unknown;

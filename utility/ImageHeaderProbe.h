@@ -4,6 +4,7 @@
 // an image will need.
 
 #include <cstdint>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -32,6 +33,7 @@ public:
     virtual std::string GetImageFileName(uint32_t imageNumber) const = 0;
 };
 
+// A picture file named by the project or an operator: a device path, placed below the device root.
 class ImageFileProbe : public ImageDataSource {
 public:
     explicit ImageFileProbe(const std::string& path);
@@ -42,6 +44,19 @@ public:
 
 private:
     StreamFile m_file;
+};
+
+// A picture file the runtime wrote itself and named by its Linux path (the webcam's picture in
+// the private folder of temporary images): read where it is, never placed below the device root.
+// Never give it a name from the project or an operator.
+class ResolvedImageFile : public ImageDataSource {
+public:
+    explicit ResolvedImageFile(const std::string& linuxPath);
+
+    bool ReadAt(uint32_t offset, void* destination, uint32_t count) override;
+
+private:
+    std::ifstream m_file;
 };
 
 class ImageHeaderProbe {

@@ -7,6 +7,7 @@
 #include "objects/style/ObjectCanvas.h"
 #include "platform/kit/CGUIObject.h"
 #include "shell/ConfigAbs.h"
+#include "utility/ImageHeaderProbe.h"
 
 #include <algorithm>
 
@@ -324,9 +325,18 @@ bool AnimatedPicture::CheckImageFile(PictureMemoryAbs& memory, const std::string
     if (!m_checkFile) {
         return true;
     }
+    KTN::Utility::ImageFileProbe file(path);
+    return CheckImageFile(memory, file);
+}
+
+bool AnimatedPicture::CheckImageFile(PictureMemoryAbs& memory, KTN::Utility::ImageDataSource& file)
+{
+    if (!m_checkFile) {
+        return true;
+    }
     m_checkFile = false;
     const std::int64_t reserve = Context() != nullptr ? Context()->GetMinimumFreeMemory() : 0;
-    switch (CheckPictureFile(path, static_cast<uint64_t>(std::max<std::int64_t>(reserve, 0)), memory)) {
+    switch (CheckPictureFile(file, static_cast<uint64_t>(std::max<std::int64_t>(reserve, 0)), memory)) {
     case PictureFileVerdict::Accepted: return true;
     case PictureFileVerdict::Unsupported: SetImage(kUnsupportedImage, true); return false;
     case PictureFileVerdict::TooLarge: SetImage(kTooLargeImage, true); return false;

@@ -9,6 +9,9 @@
 #include <string>
 
 class PictureMemoryAbs;
+namespace KTN::Utility {
+class ImageDataSource;
+}
 
 class AnimatedPicture : public PictureElement {
 public:
@@ -33,7 +36,10 @@ public:
     // The next CheckImageFile checks the file; without it the check passes at once.
     void SetCheckFile(bool on) { m_checkFile = on; }
     // Whether the image file may be shown; when not, the element shows a built-in picture instead.
+    // `path` is a device path, placed below the device root.
     bool CheckImageFile(PictureMemoryAbs& memory, const std::string& path);
+    // The same for a file the caller opened itself (one the runtime wrote where it chose).
+    bool CheckImageFile(PictureMemoryAbs& memory, KTN::Utility::ImageDataSource& file);
 
     bool PanBy(uint32_t directions, int32_t xSteps, int32_t ySteps) override;
     // factor (16.16) above 1.0 shows more of the image (zoom out), below 1.0 less (zoom in); the

@@ -18,10 +18,9 @@ struct PictureFileFacts {
     int64_t height = 0;
 };
 
-PictureFileFacts ProbePictureFile(const std::string& path)
+PictureFileFacts ProbePictureFile(KTN::Utility::ImageDataSource& file)
 {
     PictureFileFacts facts;
-    KTN::Utility::ImageFileProbe file(path);
     uint8_t head[10] = {};
     const uint32_t headSize = std::min<uint32_t>(sizeof head, file.Size());
     if (headSize == 0 || !file.ReadAt(0, head, headSize)) {
@@ -94,9 +93,17 @@ uint64_t PictureBytesNeeded(uint64_t width, uint64_t height)
 
 PictureFileVerdict CheckPictureFile(const std::string& path, uint64_t reserveBytes, PictureMemoryAbs& memory)
 {
-    const PictureFileFacts facts = ProbePictureFile(path);
+    KTN::Utility::ImageFileProbe file(path);
+    return CheckPictureFile(file, reserveBytes, memory);
+}
+
+PictureFileVerdict CheckPictureFile(KTN::Utility::ImageDataSource& file, uint64_t reserveBytes, PictureMemoryAbs& memory)
+{
+    const PictureFileFacts facts = ProbePictureFile(file);
+    // A picture whose size cannot be read from its header is damaged, not too large.
     if (facts.kind == KitImageDecoder::Kind::Unknown ||
-        (facts.kind == KitImageDecoder::Kind::Bmp && facts.bitsPerPixel < 24)) {
+        (facts.kind == KitImageDecoder::Kind::Bmp && facts.bitsPerPixel < 24) || facts.width <= 0 ||
+        facts.height <= 0) {
         return PictureFileVerdict::Unsupported;
     }
     if (!PictureWithinKitLimits(facts.width, facts.height)) {

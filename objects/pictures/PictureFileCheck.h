@@ -8,6 +8,10 @@
 #include <cstdint>
 #include <string>
 
+namespace KTN::Utility {
+class ImageDataSource;
+}
+
 // What the check asks of the screen's image memory.
 class PictureMemoryAbs {
 public:
@@ -30,7 +34,8 @@ public:
 
 enum class PictureFileVerdict {
     Accepted,
-    // Not a picture the kit decodes, or a BMP below 24 bits per pixel.
+    // Not a picture the kit decodes, one whose size its header does not give, or a BMP below 24
+    // bits per pixel.
     Unsupported,
     // Beyond the kit's size limits, or more than the memory allows.
     TooLarge,
@@ -39,5 +44,8 @@ enum class PictureFileVerdict {
 // Bytes a decoded picture of that size takes while it is shown (five a pixel).
 uint64_t PictureBytesNeeded(uint64_t width, uint64_t height);
 
-// `reserveBytes` is the free memory that must remain.
+// `reserveBytes` is the free memory that must remain. `path` is a device path (from the project
+// or an operator), placed below the device root.
 PictureFileVerdict CheckPictureFile(const std::string& path, uint64_t reserveBytes, PictureMemoryAbs& memory);
+// The same for a file the caller opened itself.
+PictureFileVerdict CheckPictureFile(KTN::Utility::ImageDataSource& file, uint64_t reserveBytes, PictureMemoryAbs& memory);

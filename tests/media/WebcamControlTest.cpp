@@ -12,12 +12,21 @@
 #include "platform/display/HeadlessDisplay.h"
 #include "platform/kit/CGUICommand.h"
 #include "tags/DisplayableValue.h"
+#include "tests/fixtures/files/DeviceSandbox.h"
 #include "tests/fixtures/files/MessageRecorder.h"
+#include "tests/media/TestCamera.h"
+#include "objects/pictures/AnimatedPicture.h"
 #include "tests/platform/kit/KitTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <chrono>
 #include <cstring>
+#include <fstream>
+#include <set>
+#include <thread>
 
 using namespace KTN::Controls::Webcam;
 
@@ -195,6 +204,61 @@ TEST_F(WebcamControlTest, ThePictureStaysUntilAFailureOrTheClose)
     }
 }
 
+// A 2 x 2 picture of 24 bits a pixel, as a camera might send it.
+std::string SmallBmp()
+{
+    std::string bytes(54 + 16, '\0');
+    auto put32 = [&bytes](size_t at, uint32_t value) {
+        for (size_t i = 0; i < 4; ++i) {
+            bytes[at + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+        }
+    };
+    bytes[0] = 'B';
+    bytes[1] = 'M';
+    put32(2, static_cast<uint32_t>(bytes.size()));
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, 2);
+    put32(22, 2);
+    bytes[26] = 1;
+    bytes[28] = 24;
+    return bytes;
+}
+
+// The worker's picture file lies in the runtime's private folder, outside the device root: the
+// check reads it there. A damaged file is not shown, and the check stays on until one passes.
+TEST_F(WebcamControlTest, ThePictureFileIsCheckedWhereTheWorkerWroteIt)
+{
+    TestSupport::DeviceSandbox device;
+    FileImages images;
+    auto webcam = Make();
+    webcam->Build(ControlDefaults{}, images, nullptr);
+    const std::string file = (dir.Path() / "picture").string();
+    webcam->OnImageFile(file);
+    struct Case {
+        const char* what;
+        std::string bytes;
+        int32_t shown;
+        bool captureAllowed;
+    };
+    const Case cases[] = {
+        {"a page instead of a picture", "<html>no picture</html>", AnimatedPicture::kUnsupportedImage, false},
+        {"a picture cut after its first bytes", SmallBmp().substr(0, 20), AnimatedPicture::kUnsupportedImage, false},
+        {"a report without a new picture keeps the sign", "", AnimatedPicture::kUnsupportedImage, false},
+        {"a sound picture", SmallBmp(), FileImages::kFileImage, true},
+        {"once one passed, the next is not checked", "<html>", FileImages::kFileImage, true},
+    };
+    for (const Case& c : cases) {
+        const bool newPicture = !c.bytes.empty();
+        if (newPicture) {
+            std::ofstream(file, std::ios::binary | std::ios::trunc) << c.bytes;
+        }
+        webcam->OnRequestDone(newPicture, false, false, file);
+        EXPECT_EQ(webcam->ShownImage(), c.shown) << c.what;
+        EXPECT_EQ(webcam->IsImageValid(), c.captureAllowed) << c.what;
+    }
+}
+
 // Records the images blitted, in place of the GUI's renderer.
 class BlitRecorder final : public DrawRendererAbs {
 public:
@@ -261,6 +325,50 @@ TEST_F(WebcamControlTest, TheBusySignIsTheProjectsImageCentredAndAtMost32Pixels)
         EXPECT_TRUE(recorder.blits.empty()) << "the start ended";
         CGUICommandHandler::GetInstance().Clear();
     }
+    SetDrawRenderer(nullptr);
+}
+
+// The test camera's single picture is a damaged JPEG (no frame header): through the worker, it
+// shows the sign of a picture the kit cannot show (not the one of a picture too large), and the
+// camera goes on delivering.
+TEST_F(WebcamControlTest, ADamagedPictureFromTheCameraShowsTheUnsupportedSign)
+{
+    TestSupport::DeviceSandbox device;
+    TestSupport::TestCamera camera(dir.Path() / "requests.log");
+    ASSERT_NE(camera.Port(), 0);
+    const auto pictures = dir.Path() / "pictures";
+    std::filesystem::create_directory(pictures);
+    BlitRecorder recorder;
+    SetDrawRenderer(&recorder);
+    FileImages images;
+    WebcamSetup setup;
+    setup.url = camera.Url("/pic.jpg");
+    WebcamAccessSettings settings;
+    settings.pictureFolder = pictures.string();
+    settings.timeoutMs = 2000;
+    Webcam webcam(nullptr, nullptr, Header(100, 80), setup, settings);
+    webcam.Build(ControlDefaults{}, images, nullptr);
+    webcam.Common().NotifyItemsA();
+    webcam.Start(0);
+    // Every new picture replaces the file, so each has a file number of its own.
+    std::set<ino_t> files;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (files.size() < 3 && std::chrono::steady_clock::now() < end) {
+        CGUICommandHandler::GetInstance().Process();
+        webcam.DoDraw();
+        for (const auto& entry : std::filesystem::directory_iterator(pictures)) {
+            struct stat info {};
+            if (entry.path().extension() != ".part" && ::stat(entry.path().c_str(), &info) == 0) {
+                files.insert(info.st_ino);
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_GE(files.size(), 3u);
+    EXPECT_EQ(webcam.ShownImage(), AnimatedPicture::kUnsupportedImage);
+    EXPECT_FALSE(webcam.IsImageValid());
+    webcam.Common().NotifyItemsB();
+    CGUICommandHandler::GetInstance().Clear();
     SetDrawRenderer(nullptr);
 }
 
