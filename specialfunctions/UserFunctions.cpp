@@ -200,7 +200,10 @@ std::int32_t UserFunction::LockFromDialog(const Call& call) const
     UserManagementAbs& users = *m_s.root->GetUserManagement();
     KeyboardTarget* target = m_s.screens != nullptr ? m_s.screens->GetKeyboardTarget() : nullptr;
     KeyboardList* list = target != nullptr ? target->GetList() : nullptr;
-    const std::string selected = list != nullptr ? list->SelectedText() : std::string();
+    // The lock list's row is its lock mark and the user's name, tab-separated: the name is the
+    // last column.
+    const std::string row = list != nullptr ? list->SelectedText() : std::string();
+    const std::string selected = row.substr(row.find_last_of('\t') + 1);
     // A system dialog names the user by its selected row; a project's dialog by the entered user
     // name, and by the selected row while that is empty.
     std::string name = selected;
