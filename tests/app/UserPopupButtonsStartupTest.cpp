@@ -74,7 +74,7 @@ void AddUsers(ProjectFolder& project, std::uint16_t userNameKeyboard, std::uint1
         group.number = number;
         group.id = static_cast<std::uint16_t>(number + 1);
         group.nameId = names[number].first;
-        group.rightMask = number == 0 ? 0 : 0xFF;
+        group.rightMask = static_cast<std::uint8_t>(number == 0 ? 0 : 0xFF);
         group.administers = {number != 0, number != 0};
         groups->Add(group);
         project.TagNames().Set(names[number].first, names[number].second);
