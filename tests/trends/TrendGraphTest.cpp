@@ -716,6 +716,49 @@ TEST_F(TrendGraphTest, ALimitedArrayCurveShowsItsFirstElementsAndAnArrayOfTextsL
     EXPECT_TRUE(messages.Texts().empty()) << "not built, not reported as a missing array";
 }
 
+// The columns of a limited array curve already count from its last shown element, so the ruler's
+// sample is the element drawn under it: shifting it once more would name another element.
+TEST_F(TrendGraphTest, TheRulerValueOfALimitedArrayCurveIsTheElementUnderTheRuler)
+{
+    TagRegistry::Instance().AppendBucket(100, 10);
+    std::vector<NumericValue<std::int16_t>*> elements;
+    for (std::uint32_t id = 100; id < 110; ++id) {
+        elements.push_back(&AddNumeric<std::int16_t>(id, static_cast<std::int16_t>(id)));
+    }
+    manager->GetArrayTable().Add({100, 10});
+    std::array<std::uint8_t, 256> h = Header(0, 0);
+    h[5] = 2;  // a data array
+    h[90] = 1; // positions from 0 in steps of 1
+    h[216] = 1;
+    std::vector<std::uint8_t> limited = CurveBytes(0, 0x01 | 0x10, 0);
+    limited[4] = static_cast<std::uint8_t>(Temperature); // the ruler's value goes there
+    limited[32] = 4;                                     // at most four points
+    Rnd::ModuleVRN module{std::make_shared<RenderingTest::HeadlessDisplay>(400, 300), ControlDefaults(), false};
+    CGUICompositeObject root{nullptr, CGUIRect(0, 0, 400 * 0x10000, 300 * 0x10000)};
+    ObjectHeader header;
+    header.right = 400;
+    header.bottom = 300;
+    auto graph = std::make_unique<TrendGraph>(&root, &binder, header, h, std::vector<std::vector<std::uint8_t>>{limited},
+                                              manager.get());
+    ASSERT_NE(graph->Ruler(), nullptr);
+    graph->OnActivating();
+    GetDrawRenderer()->SetClipRect(CGUIRect(0, 0, 400 * 0x10000, 300 * 0x10000));
+    const auto valueUnderRuler = [&] {
+        EXPECT_TRUE(graph->DoDraw());
+        return TagRegistry::Instance().Find(Temperature)->AsDouble();
+    };
+
+    graph->RulerToEnd();
+    EXPECT_DOUBLE_EQ(graph->Ruler()->Position(), 3.0) << "the fourth position, the last one drawn";
+    EXPECT_DOUBLE_EQ(valueUnderRuler(), 103.0);
+    graph->StepRuler(false);
+    EXPECT_DOUBLE_EQ(valueUnderRuler(), 102.0);
+    elements[2]->SetFromDouble(55.0);
+    RunGuiCalls();
+    EXPECT_DOUBLE_EQ(valueUnderRuler(), 55.0) << "an element that changed under a resting ruler";
+    graph->OnDeactivated();
+}
+
 TEST_F(TrendGraphTest, EachCurveOfAnXYArrayGraphIsAsLongAsItsOwnPairOfArrays)
 {
     TagRegistry::Instance().AppendBucket(100, 10);
