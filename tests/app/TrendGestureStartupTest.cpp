@@ -96,23 +96,31 @@ void Finger(std::uint32_t type, SDL_FingerID id, float x, float y)
 
 class TrendGestureStartupTest : public TestSupport::ActingRuntimeTest {
 protected:
-    TrendGestureStartupTest()
-    {
-        if (const char* previous = std::getenv("DISPLAY")) {
-            m_previousDisplay = previous;
-        }
-    }
+    // The later tests of the binary find the display variables as this one found them.
+    TrendGestureStartupTest() : m_previousDisplay(Read("DISPLAY")), m_previousBackEnd(Read("HMI_DISPLAY")) {}
     ~TrendGestureStartupTest() override
     {
-        if (m_previousDisplay) {
-            ::setenv("DISPLAY", m_previousDisplay->c_str(), 1);
-        } else {
-            ::unsetenv("DISPLAY");
-        }
+        Restore("DISPLAY", m_previousDisplay);
+        Restore("HMI_DISPLAY", m_previousBackEnd);
     }
 
 private:
+    static std::optional<std::string> Read(const char* name)
+    {
+        const char* value = std::getenv(name);
+        return value != nullptr ? std::optional<std::string>(value) : std::nullopt;
+    }
+    static void Restore(const char* name, const std::optional<std::string>& value)
+    {
+        if (value) {
+            ::setenv(name, value->c_str(), 1);
+        } else {
+            ::unsetenv(name);
+        }
+    }
+
     std::optional<std::string> m_previousDisplay;
+    std::optional<std::string> m_previousBackEnd;
 };
 
 TEST_F(TrendGestureStartupTest, APinchShortensTheTrendsWindowAndAFlickMovesIt)
