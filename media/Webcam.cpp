@@ -519,7 +519,7 @@ void Webcam::DrawBusySign()
             m_busyKitImage = image;
         }
     }
-    DrawRendererAbs* draw = GetDrawRenderer();
+    DrawRendererAbs* draw = CurrentDrawRenderer();
     const int32_t image = m_busyKitImage;
     if (image == 0 || draw == nullptr) {
         return;

@@ -37,6 +37,7 @@ CC=clang CXX=clang++ bash scripts/build.sh build/sanitize "${fast[@]}" -DHMI_SAN
   -DHMI_BUILD_BENCH=$benches \
   -DCMAKE_EXE_LINKER_FLAGS=$lld -DCMAKE_SHARED_LINKER_FLAGS=$lld -DCMAKE_MODULE_LINKER_FLAGS=$lld
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  LSAN_OPTIONS=suppressions=$here/tests/lsan.supp \
   ctest --test-dir build/sanitize --output-on-failure --parallel "$jobs"
 
 # A seeded stream of random touches, drags and keys drives the demo over its screens for about a

@@ -1,6 +1,6 @@
 #pragma once
 // The renderer's drawing front as the screen objects use it: fills and image blits in absolute
-// 16.16 coordinates, and image sizes in whole pixels. GetDrawRenderer answers the process-wide
+// 16.16 coordinates, and image sizes in whole pixels. CurrentDrawRenderer answers the process-wide
 // renderer the GUI runtime installs; until one is installed, drawing goes straight to the kit's
 // graphics wrapper (DrawRendererKit).
 
@@ -62,7 +62,9 @@ inline DrawRendererAbs*& Installed()
 // The GUI runtime installs its renderer (null: the kit-backed default again). GUI thread.
 inline void SetDrawRenderer(DrawRendererAbs* renderer) { DrawRendererSlot::Installed() = renderer; }
 
-inline DrawRendererAbs* GetDrawRenderer()
+// Not named like the renderer model's GetDrawRenderer: two global functions of one name and
+// argument list are one symbol to the linker, whatever they return.
+inline DrawRendererAbs* CurrentDrawRenderer()
 {
     static DrawRendererKit kitRenderer;
     DrawRendererAbs* installed = DrawRendererSlot::Installed();

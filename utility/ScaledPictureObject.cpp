@@ -1,7 +1,7 @@
 #include "utility/ScaledPictureObject.h"
 
 ScaledPictureObject::ScaledPictureObject(CGUICompositeObject* parent, const CGUIRect& rect, ImageResource_t image)
-    : CGUIObject(parent, rect, 0), m_renderer(GetDrawRenderer()), m_image(image) {}
+    : CGUIObject(parent, rect, 0), m_renderer(CurrentDrawRenderer()), m_image(image) {}
 
 CGUIRect ScaledPictureObject::FitImage(const CGUIRect& rect, int32_t imageWidth, int32_t imageHeight) {
     const int32_t W = static_cast<int32_t>(static_cast<uint32_t>(imageWidth) << 16);

@@ -301,7 +301,7 @@ TEST_F(TrendAxesDrawTest, TheRulerTimeButtonShowsWhereTheRulerStandsAfterThePain
     EXPECT_EQ(graph->GetLinkedText(0), GraphTimeFormat().Format(static_cast<std::int64_t>(position)))
         << "not the time it stood at before the paint";
     graph->OnDeactivated();
-    button.SetLeaveNotice(nullptr);
+    graph.reset(); // before the button it still holds
 }
 
 } // namespace TrendAxesDraw
