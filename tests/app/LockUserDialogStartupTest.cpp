@@ -2,7 +2,7 @@
 // the lock-list function opens the system dialog with the users the logged-in user may lock, and
 // the dialog's lock and unlock keys act on the user of its selected row.
 
-#include "application/RuntimeApplication.h"
+#include "tests/app/ActingRuntime.h"
 #include "controls/lists/SelectionListCommand.h"
 #include "factory/FactoryVRN.h"
 #include "gui/RunnerGUIImpl.h"
@@ -100,45 +100,7 @@ std::string UserDataFile()
     return MakeUserDataFile(spec);
 }
 
-// Acts on the running project in place of the main loop, then shuts the runtime down.
-class LockApplication : public KTN::Core::RuntimeApplication {
-public:
-    LockApplication(std::vector<std::string> arguments, std::function<void(RunnerGUIImpl&)> act)
-        : RuntimeApplication(std::move(arguments), 1, [](std::uint32_t rtMode) { return Factory::VRN::Create(rtMode); }),
-          m_act(std::move(act))
-    {
-    }
-    void ShowStartScreen() override
-    {
-        RuntimeApplication::ShowStartScreen();
-        if (RunnerGUIImpl* runner = GetRunnerGUI()) {
-            m_act(*runner);
-            acted = true;
-            runner->RunShutdown();
-        }
-    }
-    bool acted = false;
-
-private:
-    std::function<void(RunnerGUIImpl&)> m_act;
-};
-
-class LockUserDialogStartupTest : public testing::Test {
-protected:
-    LockUserDialogStartupTest()
-    {
-        Os::SetNamedObjectFolder(dir / "locks");
-        ::setenv("HMI_DISPLAY", "headless", 1);
-    }
-    ~LockUserDialogStartupTest() override
-    {
-        SystemMessage::Dispatcher::RemoveAllObservers();
-        GuiCallQueue::Instance().Clear();
-        Os::SetNamedObjectFolder({});
-    }
-
-    TestSupport::TempDir dir;
-};
+class LockUserDialogStartupTest : public TestSupport::ActingRuntimeTest {};
 
 TEST_F(LockUserDialogStartupTest, TheDialogsKeysLockAndUnlockTheUserOfTheSelectedRow)
 {
@@ -154,7 +116,7 @@ TEST_F(LockUserDialogStartupTest, TheDialogsKeysLockAndUnlockTheUserOfTheSelecte
     std::vector<std::string> lockedAfterLock;
     std::vector<std::string> lockedAfterUnlock;
     {
-        LockApplication application({"/opt/vrn", "-project", (dir / "p").string()}, [&](RunnerGUIImpl& runner) {
+        TestSupport::ActingRuntime application({"/opt/vrn", "-project", (dir / "p").string()}, [&](RunnerGUIImpl& runner) {
             auto* users = dynamic_cast<Users::UserManagement*>(runner.GetProject().GetUserManagement());
             ASSERT_NE(users, nullptr);
             SF::SpecialFunctionsAbs* functions = runner.GetSpecialFunctions();

@@ -1,7 +1,7 @@
 // The user action log's show function through the runtime's own start-up: the program the call
 // names is started with the log's current file, quoted as one argument, and " -readOnly".
 
-#include "application/RuntimeApplication.h"
+#include "tests/app/ActingRuntime.h"
 #include "factory/FactoryVRN.h"
 #include "gui/RunnerGUIImpl.h"
 #include "gui/SpecialFunctionsAbs.h"
@@ -28,43 +28,8 @@ using namespace ProjectWriter;
 constexpr std::uint16_t kStartStopLog = 0x1000;
 constexpr std::uint16_t kShowCurrentLog = 0x1005;
 
-// Acts on the running project in place of the main loop.
-class ShowLogApplication : public KTN::Core::RuntimeApplication {
-public:
-    ShowLogApplication(std::vector<std::string> arguments, std::function<void(RunnerGUIImpl&)> act)
-        : RuntimeApplication(std::move(arguments), 1, [](std::uint32_t rtMode) { return Factory::VRN::Create(rtMode); }),
-          m_act(std::move(act))
-    {
-    }
-    void ShowStartScreen() override
-    {
-        RuntimeApplication::ShowStartScreen();
-        if (RunnerGUIImpl* runner = GetRunnerGUI()) {
-            m_act(*runner);
-            acted = true;
-            runner->RunShutdown();
-        }
-    }
-    bool acted = false;
-
-private:
-    std::function<void(RunnerGUIImpl&)> m_act;
-};
-
-class ShowCurrentLogStartupTest : public testing::Test {
+class ShowCurrentLogStartupTest : public TestSupport::ActingRuntimeTest {
 protected:
-    ShowCurrentLogStartupTest()
-    {
-        Os::SetNamedObjectFolder(dir / "locks");
-        ::setenv("HMI_DISPLAY", "headless", 1);
-    }
-    ~ShowCurrentLogStartupTest() override
-    {
-        SystemMessage::Dispatcher::RemoveAllObservers();
-        GuiCallQueue::Instance().Clear();
-        Os::SetNamedObjectFolder({});
-    }
-
     void WriteProject()
     {
         ProjectFolder project("Line1");
@@ -88,7 +53,6 @@ protected:
         return viewer;
     }
 
-    TestSupport::TempDir dir;
 };
 
 TEST_F(ShowCurrentLogStartupTest, TheViewerGetsTheCurrentFileQuotedAsOneArgumentAndReadOnly)
@@ -98,7 +62,7 @@ TEST_F(ShowCurrentLogStartupTest, TheViewerGetsTheCurrentFileQuotedAsOneArgument
     std::string current;
     int result = -1;
     {
-        ShowLogApplication application({"/opt/vrn", "-project", (dir / "p").string()}, [&](RunnerGUIImpl& runner) {
+        TestSupport::ActingRuntime application({"/opt/vrn", "-project", (dir / "p").string()}, [&](RunnerGUIImpl& runner) {
             SF::SpecialFunctionsAbs* functions = runner.GetSpecialFunctions();
             ASSERT_NE(functions, nullptr);
             functions->Execute(kStartStopLog, {}, {}, nullptr, SF::ModeScript, 1);
