@@ -138,8 +138,8 @@ KTN::Print::PrinterHost MakePrinterHost(ProjectRoot& root)
         return screens != nullptr ? KTN::Print::ParamListSource::FindOnScreen(screens->GetCurrentScreen(), controlId)
                                   : std::nullopt;
     };
-    host.paramListLines = [&root](const KTN::Print::ParamListPrintSpec& spec) {
-        return KTN::Print::ParamListSource::LinesOf(*root.GetParameterListModel(), spec);
+    host.paramListLines = [&root](const KTN::Print::ParamListPrintSpec& layout) {
+        return KTN::Print::ParamListSource::LinesOf(*root.GetParameterListModel(), layout);
     };
     host.opener = KTN::Print::PrinterDC::ProfileOpener(KTN::Print::DeviceProfile::FromDeviceConfig());
     host.queueOf = &KTN::Print::QueueOfPort;

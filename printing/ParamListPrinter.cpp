@@ -12,7 +12,7 @@ constexpr int32_t kColumnGap = 10;
 constexpr int32_t kGapsWidth = 30;
 } // namespace
 
-bool Print(const ParamListPrintSpec& spec, const std::vector<ParamListLine>& lines, std::size_t& index,
+bool Print(const ParamListPrintSpec& layout, const std::vector<ParamListLine>& lines, std::size_t& index,
            TextPage& page, const PrinterText& text)
 {
     if (index >= lines.size()) {
@@ -32,7 +32,7 @@ bool Print(const ParamListPrintSpec& spec, const std::vector<ParamListLine>& lin
     const int64_t usable = page.width - kGapsWidth;
     std::array<int32_t, 4> widths{};
     for (std::size_t k = 0; k < widths.size(); ++k) {
-        widths[k] = spec.controlWidth > 0 ? static_cast<int32_t>(usable * spec.columnWidths[k] / spec.controlWidth) : 0;
+        widths[k] = layout.controlWidth > 0 ? static_cast<int32_t>(usable * layout.columnWidths[k] / layout.controlWidth) : 0;
     }
     const int32_t lineHeight = text.Metrics().lineHeight > 0 ? text.Metrics().lineHeight : pitch;
     if (y + pitch >= page.height) {
@@ -48,13 +48,13 @@ bool Print(const ParamListPrintSpec& spec, const std::vector<ParamListLine>& lin
         }
         x += widths[0] + kColumnGap;
         page.AddLine(x, y, widths[1], pitch, PrintTextElement::Left,
-                     spec.digitMask.empty() ? std::to_string(line.number) : FormatDigitMask(line.number, spec.digitMask));
+                     layout.digitMask.empty() ? std::to_string(line.number) : FormatDigitMask(line.number, layout.digitMask));
         x += widths[1] + kColumnGap;
         page.elements.push_back({x, y, widths[2], rowHeight, count, count == 1 ? pitch : lineHeight,
                                  PrintTextElement::Left, line.description});
         x += widths[2] + kColumnGap;
         std::string value = line.value;
-        if (spec.showFormatText && !line.formatText.empty()) {
+        if (layout.showFormatText && !line.formatText.empty()) {
             value += " " + line.formatText;
         }
         page.AddLine(x, y, widths[3], pitch, PrintTextElement::Left, std::move(value));

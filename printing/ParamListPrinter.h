@@ -43,7 +43,7 @@ namespace ParamListPrinter {
 
 // Lays out the page from parameter `index` on and moves `index` past what it placed; false when
 // there is nothing (left) to print.
-bool Print(const ParamListPrintSpec& spec, const std::vector<ParamListLine>& lines, std::size_t& index,
+bool Print(const ParamListPrintSpec& layout, const std::vector<ParamListLine>& lines, std::size_t& index,
            TextPage& page, const PrinterText& text);
 
 } // namespace ParamListPrinter

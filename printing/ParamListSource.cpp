@@ -23,21 +23,21 @@ int32_t WholePixels(int32_t fixed)
 
 } // namespace
 
-ParamListPrintSpec SpecOf(const ParameterList& list)
+ParamListPrintSpec LayoutOf(const ParameterList& list)
 {
-    ParamListPrintSpec spec;
-    spec.controlWidth = WholePixels(list.GetWidth());
+    ParamListPrintSpec layout;
+    layout.controlWidth = WholePixels(list.GetWidth());
     const ParameterList::Column columns[] = {ParameterList::Picture, ParameterList::Id, ParameterList::Description,
                                              ParameterList::Value};
-    for (std::size_t k = 0; k < spec.columnWidths.size(); ++k) {
+    for (std::size_t k = 0; k < layout.columnWidths.size(); ++k) {
         const auto span = list.ColumnSpan(columns[k]);
-        spec.columnWidths[k] = WholePixels(span.second - span.first) + 1;
+        layout.columnWidths[k] = WholePixels(span.second - span.first) + 1;
     }
-    spec.listId = list.ControlId();
-    spec.showFormatText = list.ValueWithLabel();
-    spec.digitMask = list.IdMask();
-    spec.title = "Parameter list";
-    return spec;
+    layout.listId = list.ControlId();
+    layout.showFormatText = list.ValueWithLabel();
+    layout.digitMask = list.IdMask();
+    layout.title = "Parameter list";
+    return layout;
 }
 
 std::optional<ParamListPrintSpec> FindOnScreen(const SubscribedControl* screen, uint32_t controlId)
@@ -50,15 +50,15 @@ std::optional<ParamListPrintSpec> FindOnScreen(const SubscribedControl* screen, 
     if (list == nullptr) {
         return std::nullopt;
     }
-    return SpecOf(*list);
+    return LayoutOf(*list);
 }
 
-std::vector<ParamListLine> LinesOf(const ParameterListModel& model, const ParamListPrintSpec& spec)
+std::vector<ParamListLine> LinesOf(const ParameterListModel& model, const ParamListPrintSpec& layout)
 {
     std::vector<ParamListLine> lines;
-    const std::size_t rows = model.GetRowCount(spec.listId);
+    const std::size_t rows = model.GetRowCount(layout.listId);
     for (std::size_t row = 0; row < rows; ++row) {
-        const ParameterDefinition* definition = model.GetRowDefinition(spec.listId, row);
+        const ParameterDefinition* definition = model.GetRowDefinition(layout.listId, row);
         if (definition == nullptr || !definition->IsVisible()) {
             continue;
         }

@@ -17,11 +17,11 @@ class SubscribedControl;
 namespace KTN::Print::ParamListSource {
 
 // The control's columns, width, list, digit mask and format-text switch.
-ParamListPrintSpec SpecOf(const ParameterList& list);
-// The spec of the parameter-list control with the object id on the screen; none without one.
+ParamListPrintSpec LayoutOf(const ParameterList& list);
+// The layout of the parameter-list control with the object id on the screen; none without one.
 std::optional<ParamListPrintSpec> FindOnScreen(const SubscribedControl* screen, uint32_t controlId);
-// The rows of the spec's list whose hide conditions do not hold, in the list's order.
-std::vector<ParamListLine> LinesOf(const ParameterListModel& model, const ParamListPrintSpec& spec);
+// The rows of the layout's list whose hide conditions do not hold, in the list's order.
+std::vector<ParamListLine> LinesOf(const ParameterListModel& model, const ParamListPrintSpec& layout);
 // The pixels of a loaded kit image at its own size; none for no image or without the kit.
 std::shared_ptr<const PrintPicture> CapturePicture(uint32_t kitImage);
 

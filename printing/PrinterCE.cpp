@@ -255,7 +255,7 @@ std::string PrinterCE::PrepareDocumentName() const
     return value.GetValue() != nullptr ? value.GetText() : fallback;
 }
 
-bool PrinterCE::StartJob(BusyKind kind, bool withHeader, uint16_t reportScreen, const ParamListPrintSpec* spec)
+bool PrinterCE::StartJob(BusyKind kind, bool withHeader, uint16_t reportScreen, const ParamListPrintSpec* layout)
 {
     if (!m_loaded) {
         SystemMessage::PostPrinterNotDetected(m_requested, SystemMessage::Action::None);
@@ -280,7 +280,7 @@ bool PrinterCE::StartJob(BusyKind kind, bool withHeader, uint16_t reportScreen, 
         m_job = std::make_unique<HistoryPrintJob>(m_host, m_settings, PrepareDocumentName(), finished);
     } else if (kind == ParamList) {
         m_job = std::make_unique<ParamListPrintJob>(m_host, m_settings, PrepareDocumentName(), finished, withHeader,
-                                                    spec != nullptr ? *spec : ParamListPrintSpec{});
+                                                    layout != nullptr ? *layout : ParamListPrintSpec{});
     } else if (kind == Report) {
         m_job = std::make_unique<PrintReportJob>(m_host, m_settings, PrepareDocumentName(), finished, reportScreen);
     } else {
@@ -303,10 +303,10 @@ void PrinterCE::PrintReport(uint16_t reportScreen)
 void PrinterCE::PrintParamList(bool withHeader, uint32_t controlId)
 {
     // Printed as the list control of the id on the main screen shows it; without one, nothing.
-    const std::optional<ParamListPrintSpec> spec =
+    const std::optional<ParamListPrintSpec> layout =
         m_host.paramListSpec ? m_host.paramListSpec(controlId) : std::nullopt;
-    if (spec) {
-        StartJob(ParamList, withHeader, 0, &*spec);
+    if (layout) {
+        StartJob(ParamList, withHeader, 0, &*layout);
     }
 }
 

@@ -78,7 +78,7 @@ private:
     bool ReadFile(const std::string& folder, const std::string& fileName);
     std::vector<std::string> ListPrinterFiles(const std::string& folder) const;
     bool StartJob(BusyKind kind, bool withHeader = true, uint16_t reportScreen = 0,
-                  const ParamListPrintSpec* spec = nullptr);
+                  const ParamListPrintSpec* layout = nullptr);
     void SetSystemValue(uint32_t id, const std::string& text) const;
     std::string PrepareDocumentName() const;
 

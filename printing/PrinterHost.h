@@ -53,7 +53,7 @@ struct PrinterHost {
     std::function<std::optional<ParamListPrintSpec>(uint32_t controlId)> paramListSpec;
     // GUI thread: the shown parameters of the control's list, with their values now, in the
     // list's order.
-    std::function<std::vector<ParamListLine>(const ParamListPrintSpec& spec)> paramListLines;
+    std::function<std::vector<ParamListLine>(const ParamListPrintSpec& layout)> paramListLines;
     // Free memory in bytes (0: not known); a page stops when it falls below 512 KiB.
     std::function<uint64_t()> availableMemory = [] { return Utility::SystemMemory().GetAvailableMemory(); };
     // The print queue a port is mapped to; empty (or no function): the print folder only.

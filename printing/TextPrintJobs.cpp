@@ -192,9 +192,9 @@ bool HistoryPrintJob::Layout(std::size_t& index, TextPage& page, const PrinterTe
 }
 
 ParamListPrintJob::ParamListPrintJob(const PrinterHost& host, PrinterSettings settings, std::string documentName,
-                                     std::function<void()> finished, bool withHeader, ParamListPrintSpec spec)
+                                     std::function<void()> finished, bool withHeader, ParamListPrintSpec layout)
     : TextPrintJob(host, std::move(settings), std::move(documentName), std::move(finished)), m_withHeader(withHeader),
-      m_spec(std::move(spec))
+      m_layout(std::move(layout))
 {
 }
 
@@ -207,10 +207,10 @@ ParamListPrintJob::~ParamListPrintJob()
 bool ParamListPrintJob::Fetch()
 {
     const auto lines = Host().paramListLines;
-    const ParamListPrintSpec spec = m_spec;
+    const ParamListPrintSpec layout = m_layout;
     std::function<std::vector<ParamListLine>()> fetch;
     if (lines) {
-        fetch = [lines, spec] { return lines(spec); };
+        fetch = [lines, layout] { return lines(layout); };
     }
     m_lines = FetchOnGuiThread(*this, fetch);
     return !m_lines.empty();
@@ -218,7 +218,7 @@ bool ParamListPrintJob::Fetch()
 
 bool ParamListPrintJob::Layout(std::size_t& index, TextPage& page, const PrinterText& text) const
 {
-    return ParamListPrinter::Print(m_spec, m_lines, index, page, text);
+    return ParamListPrinter::Print(m_layout, m_lines, index, page, text);
 }
 
 } // namespace KTN::Print

@@ -61,17 +61,17 @@ private:
 class ParamListPrintJob final : public TextPrintJob {
 public:
     ParamListPrintJob(const PrinterHost& host, PrinterSettings settings, std::string documentName,
-                      std::function<void()> finished, bool withHeader, ParamListPrintSpec spec);
+                      std::function<void()> finished, bool withHeader, ParamListPrintSpec layout);
     ~ParamListPrintJob() override;
 
 protected:
     bool Fetch() override;
     bool Layout(std::size_t& index, TextPage& page, const PrinterText& text) const override;
-    std::string Title() const override { return m_withHeader ? m_spec.title : std::string(); }
+    std::string Title() const override { return m_withHeader ? m_layout.title : std::string(); }
 
 private:
     bool m_withHeader;
-    ParamListPrintSpec m_spec;
+    ParamListPrintSpec m_layout;
     std::vector<ParamListLine> m_lines;
 };
 

@@ -88,16 +88,16 @@ ScreenFile LockListDialog()
 
 std::string UserDataFile()
 {
-    UserDataFileSpec spec;
-    spec.fixedTexts[0] = kText0;
-    spec.fixedTexts[1] = kText1;
+    UserDataFileSpec dataFile;
+    dataFile.fixedTexts[0] = kText0;
+    dataFile.fixedTexts[1] = kText1;
     for (const char* name : {"alice", "bob", "carol"}) {
         UserDataFileUser user;
         user.name = name;
         user.password = std::string(name) + "-pw1";
-        spec.users.push_back(user);
+        dataFile.users.push_back(user);
     }
-    return MakeUserDataFile(spec);
+    return MakeUserDataFile(dataFile);
 }
 
 class LockUserDialogStartupTest : public TestSupport::ActingRuntimeTest {};

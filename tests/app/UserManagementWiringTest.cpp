@@ -94,14 +94,14 @@ void AddUsers(ProjectFolder& project)
 
 std::string UserDataFile()
 {
-    UserDataFileSpec spec;
-    spec.fixedTexts[0] = kText0;
-    spec.fixedTexts[1] = kText1;
-    spec.users.push_back({"alice", 0, "alice-pw1", 1});
+    UserDataFileSpec dataFile;
+    dataFile.fixedTexts[0] = kText0;
+    dataFile.fixedTexts[1] = kText1;
+    dataFile.users.push_back({"alice", 0, "alice-pw1", 1});
     UserDataFileUser shift{"shift", 0, "", 1};
     shift.dynamicPassword = true;
-    spec.users.push_back(shift);
-    return MakeUserDataFile(spec);
+    dataFile.users.push_back(shift);
+    return MakeUserDataFile(dataFile);
 }
 
 class UserManagementWiringTest : public TestSupport::ActingRuntimeTest {

@@ -89,13 +89,13 @@ void AddUsers(ProjectFolder& project, std::uint16_t userNameKeyboard, std::uint1
 
 std::string UserDataFile()
 {
-    UserDataFileSpec spec;
-    spec.fixedTexts[0] = kText0;
-    spec.fixedTexts[1] = kText1;
-    spec.users.push_back({"alice", 0, "alice-pw1", 1});
-    spec.users.push_back({"bob", 1, "bob-pw1", 1});
-    spec.users.push_back({"carol", 0, "carol-pw1", 1});
-    return MakeUserDataFile(spec);
+    UserDataFileSpec dataFile;
+    dataFile.fixedTexts[0] = kText0;
+    dataFile.fixedTexts[1] = kText1;
+    dataFile.users.push_back({"alice", 0, "alice-pw1", 1});
+    dataFile.users.push_back({"bob", 1, "bob-pw1", 1});
+    dataFile.users.push_back({"carol", 0, "carol-pw1", 1});
+    return MakeUserDataFile(dataFile);
 }
 
 // A keyboard-kind pop-up with one button of each kind, side by side.

@@ -402,17 +402,17 @@ TEST_F(PrintJobTest, TheParameterListPrintsItsControlsLinesWithOrWithoutTheHeade
         if (controlId != 5) {
             return std::nullopt;
         }
-        ParamListPrintSpec spec;
-        spec.controlWidth = 400;
-        spec.columnWidths = {40, 60, 200, 100};
-        spec.listId = 5;
-        spec.showFormatText = true;
-        spec.digitMask = "####";
-        spec.title = "Parameter list";
-        return spec;
+        ParamListPrintSpec layout;
+        layout.controlWidth = 400;
+        layout.columnWidths = {40, 60, 200, 100};
+        layout.listId = 5;
+        layout.showFormatText = true;
+        layout.digitMask = "####";
+        layout.title = "Parameter list";
+        return layout;
     };
-    host.paramListLines = [](const ParamListPrintSpec& spec) {
-        EXPECT_EQ(spec.listId, 5u);
+    host.paramListLines = [](const ParamListPrintSpec& layout) {
+        EXPECT_EQ(layout.listId, 5u);
         return std::vector<ParamListLine>{{7, "Speed", "12.5", "m/s", nullptr}, {8, "Two\nlines", "on", "", nullptr}};
     };
     PrinterCE printer(host);

@@ -133,10 +133,10 @@ TEST(ParamListPage, AnItemTakesOneLineHeightPerLineOfItsDescription)
     const std::vector<ParamListLine> lines = {
         {1, "Speed", "12", "", nullptr}, {2, "Upper\nmiddle\nlower", "on", "", nullptr}, {3, "Flow", "7 l/min", "", nullptr}};
     std::size_t index = 0;
-    ParamListPrintSpec spec;
-    spec.controlWidth = 100;
-    spec.columnWidths = {0, 20, 50, 30};
-    ASSERT_TRUE(ParamListPrinter::Print(spec, lines, index, page, text));
+    ParamListPrintSpec layout;
+    layout.controlWidth = 100;
+    layout.columnWidths = {0, 20, 50, 30};
+    ASSERT_TRUE(ParamListPrinter::Print(layout, lines, index, page, text));
     EXPECT_EQ(index, lines.size());
     // After the header's five elements, three per item: number, description, value.
     ASSERT_EQ(page.elements.size(), 5u + 3 * lines.size());
@@ -155,12 +155,12 @@ TEST(ParamListPage, AnItemTakesOneLineHeightPerLineOfItsDescription)
     // A page that is full stops before the item that no longer fits, and the next page goes on.
     const std::vector<ParamListLine> many(20, ParamListLine{5, "Level", "3", "", nullptr});
     index = 0;
-    ASSERT_TRUE(ParamListPrinter::Print(spec, many, index, page, text));
+    ASSERT_TRUE(ParamListPrinter::Print(layout, many, index, page, text));
     EXPECT_EQ(index, 14u); // from y = 66 while y + 22 < 396
-    ASSERT_TRUE(ParamListPrinter::Print(spec, many, index, page, text));
+    ASSERT_TRUE(ParamListPrinter::Print(layout, many, index, page, text));
     EXPECT_EQ(page.elements[0].y, 0) << "no header on the next page";
     EXPECT_EQ(index, many.size());
-    EXPECT_FALSE(ParamListPrinter::Print(spec, many, index, page, text));
+    EXPECT_FALSE(ParamListPrinter::Print(layout, many, index, page, text));
 }
 
 TEST(ParamListPage, TheColumnsFollowTheControlsWidthsMaskAndFormatText)
@@ -184,13 +184,13 @@ TEST(ParamListPage, TheColumnsFollowTheControlsWidthsMaskAndFormatText)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mask);
-        ParamListPrintSpec spec;
-        spec.controlWidth = 400;
-        spec.columnWidths = c.widths;
-        spec.digitMask = c.mask;
-        spec.showFormatText = c.formatText;
+        ParamListPrintSpec layout;
+        layout.controlWidth = 400;
+        layout.columnWidths = c.widths;
+        layout.digitMask = c.mask;
+        layout.showFormatText = c.formatText;
         std::size_t index = 0;
-        ASSERT_TRUE(ParamListPrinter::Print(spec, lines, index, page, text));
+        ASSERT_TRUE(ParamListPrinter::Print(layout, lines, index, page, text));
         ASSERT_EQ(page.pictures.size(), 1u) << "only the parameter with a picture";
         EXPECT_EQ(page.pictures[0].x, c.x[0]);
         EXPECT_EQ(page.pictures[0].width, c.w[0]);
