@@ -71,8 +71,10 @@ public:
     // True when the entry is missing or protected for the operation of the special function
     // (the refusal is reported).
     virtual bool CheckEntryOperation(std::uint16_t, std::uint16_t /*entry*/, std::uint16_t /*functionId*/) { return true; }
-    // The first entry from `from` on with an empty name that is not protected; -1 when none.
-    virtual std::int32_t FindFreeEntryFrom(std::uint16_t, std::int32_t /*from*/) { return -1; }
+    // The first entry from `from` on with an empty name that is not protected; -1 when none, which
+    // is reported as "No empty Recipe Entry" for the operation (an operation code of
+    // RecipeListAbs::NameOperation).
+    virtual std::int32_t FindFreeEntryFrom(std::uint16_t, std::int32_t /*from*/, int /*operation*/) { return -1; }
     // The definition's entry-name tag gets the current entry's name.
     virtual void WriteCurrentNameToTag(std::uint16_t) {}
     // Whether the definition has an entry-name tag; its text (empty without one).

@@ -206,9 +206,9 @@ std::string Recipe::OperationText(int operation)
     }
 }
 
-std::int32_t Recipe::FindFreeEntry(int operation)
+std::int32_t Recipe::FindFreeEntry(int operation, std::int32_t from)
 {
-    const std::int32_t free = FindFreeEntryFrom(0);
+    const std::int32_t free = FindFreeEntryFrom(from);
     if (free < 0) {
         m_manager.RaiseError(6, OperationText(operation), "No empty Recipe Entry");
     }
@@ -242,7 +242,8 @@ bool Recipe::CheckNewName(std::int32_t i, const std::string& name, bool quiet)
     if (m_definition == nullptr) {
         return false;
     }
-    const std::string trimmed = TrimBlanks(name);
+    // Judged as it will be stored: a name of control characters alone is empty.
+    const std::string trimmed = TrimBlanks(WithoutControlCharacters(name));
     if (m_definition->NameRequired() && trimmed.empty()) {
         if (!quiet) {
             m_manager.RaiseError(4);
@@ -280,7 +281,7 @@ bool Recipe::SetEntryName(std::int32_t i, const std::string& name)
     }
     RecipeEntry& entry = m_entries[static_cast<std::size_t>(i)];
     m_rememberedName = entry.name;
-    entry.name = CutToUtf16Units(WithoutLineBreaks(name), m_table.GetNameWidth());
+    entry.name = CutToUtf16Units(WithoutControlCharacters(name), m_table.GetNameWidth());
     return true;
 }
 
@@ -466,12 +467,13 @@ bool Recipe::ReadRecipeData(std::int32_t i, bool select)
                     if (m_completion) {
                         std::exchange(m_completion, {})();
                     }
+                    Probe("[MTSTOP]: Recipe_ReadRecipeData_", recipeName);
+                    m_manager.Log(RecipeLogEvent::LoadEnd, name);
                     result = true;
                 }
-                // Otherwise the PLC did not take the values: nothing became current, and the
-                // caller reports the failed load.
-                Probe("[MTSTOP]: Recipe_ReadRecipeData_", recipeName);
-                m_manager.Log(RecipeLogEvent::LoadEnd, name);
+                // Otherwise the PLC did not take the values: nothing became current, the audit
+                // trail gets no end of a load that did not happen, and the caller reports the
+                // failed load.
             }
         }
     }

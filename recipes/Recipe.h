@@ -49,7 +49,8 @@ public:
     bool CheckNotProtected(std::int32_t i, const std::string& operation);
     bool CheckEntryOperation(std::int32_t i, std::uint16_t functionId);
     static std::string OperationText(int operation);
-    std::int32_t FindFreeEntry(int operation);
+    // The first free entry from `from` on; -1, reported for the operation, when none is.
+    std::int32_t FindFreeEntry(int operation, std::int32_t from = 0);
     std::int32_t FindFreeEntryFrom(std::int32_t from) const;
     bool NameExistsElsewhere(const std::string& name, std::int32_t i) const;
     bool CheckNewName(std::int32_t i, const std::string& name, bool quiet);

@@ -180,10 +180,11 @@ std::uint32_t NumericFieldWidth(int typeCode)
     }
 }
 
-std::string WithoutLineBreaks(std::string text)
+std::string WithoutControlCharacters(std::string text)
 {
     for (char& c : text) {
-        if (c == '\t' || c == '\r' || c == '\n') {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F) {
             c = ' ';
         }
     }
@@ -263,13 +264,14 @@ bool RecipeProtectionColumn::ParseField(const std::string& text)
 
 bool RecipeNameColumn::FieldText(std::string& text) const
 {
-    text = CutToUtf16Units(WithoutLineBreaks(m_name), m_width);
+    text = CutToUtf16Units(WithoutControlCharacters(m_name), m_width);
     return true;
 }
 
 bool RecipeNameColumn::ParseField(const std::string& text)
 {
-    m_name = text;
+    // A table written by an older writer may hold them; the entry list never shows them.
+    m_name = WithoutControlCharacters(text);
     return true;
 }
 
@@ -378,7 +380,7 @@ bool RecipeStringColumn::DiffersFromTag() const
 
 bool RecipeStringColumn::FieldText(std::string& text) const
 {
-    text = m_value ? WithoutLineBreaks(m_value->ToString()) : std::string();
+    text = m_value ? WithoutControlCharacters(m_value->ToString()) : std::string();
     return Utf16Length(text) <= m_width;
 }
 

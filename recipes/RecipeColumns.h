@@ -26,8 +26,9 @@ struct RecipeElementInfo {
 
 // Field width of a numeric value by its value type code.
 std::uint32_t NumericFieldWidth(int typeCode);
-// TAB, CR and LF would break the row apart: they become blanks.
-std::string WithoutLineBreaks(std::string text);
+// Control characters (NUL to 0x1F, DEL) become blanks: TAB, CR and LF would break the row apart,
+// the others would hide in a name or end it early for a reader of the file.
+std::string WithoutControlCharacters(std::string text);
 // Texts of plain ASCII (most fields) need no conversion.
 bool IsAscii(std::string_view text);
 // UTF-16 code units of a UTF-8 text.

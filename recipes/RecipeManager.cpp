@@ -951,11 +951,11 @@ bool RecipeManager::CheckEntryOperation(std::uint16_t index, std::uint16_t entry
     return WithRecipe(index, true, [&](Recipe& r) { return r.CheckEntryOperation(entry, functionId); });
 }
 
-std::int32_t RecipeManager::FindFreeEntryFrom(std::uint16_t index, std::int32_t from)
+std::int32_t RecipeManager::FindFreeEntryFrom(std::uint16_t index, std::int32_t from, int operation)
 {
     std::int32_t free = -1;
     WithRecipe(index, false, [&](Recipe& r) {
-        free = r.FindFreeEntryFrom(from);
+        free = r.FindFreeEntry(operation, from);
         return true;
     });
     return free;

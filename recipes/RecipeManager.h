@@ -149,7 +149,7 @@ public:
     bool CopyEntry(std::uint16_t index, std::uint16_t entry) override;
     bool ReloadRecipe(std::uint8_t filter, std::uint16_t index) override;
     bool CheckEntryOperation(std::uint16_t index, std::uint16_t entry, std::uint16_t functionId) override;
-    std::int32_t FindFreeEntryFrom(std::uint16_t index, std::int32_t from) override;
+    std::int32_t FindFreeEntryFrom(std::uint16_t index, std::int32_t from, int operation) override;
     void WriteCurrentNameToTag(std::uint16_t index) override;
     bool HasEntryNameTag(std::uint16_t index) const override;
     std::string ReadEntryNameTag(std::uint16_t index) override;

@@ -540,7 +540,7 @@ std::u16string RecipeTable::BuildHeaderLine() const
 {
     std::u16string line;
     for (const auto& column : m_columns) {
-        line += ToWide(WithoutLineBreaks(column->GetTitle()));
+        line += ToWide(WithoutControlCharacters(column->GetTitle()));
         line += u'\t';
     }
     line += u"\r\n";

@@ -125,7 +125,7 @@ std::int32_t NameStep(const RecipeServices& s, const Call& call, std::uint16_t i
         // Save-as-next takes the first free entry from 10 on, as its by-tag variant does; the new
         // entry takes the one the list finds (and shows, or reports that there is none).
         const std::int32_t free = kind.operation == RecipeListAbs::kSaveAsNext
-                                      ? recipes.FindFreeEntryFrom(index, kFirstNextEntry)
+                                      ? recipes.FindFreeEntryFrom(index, kFirstNextEntry, kind.operation)
                                       : shown.list->FindFreeEntry();
         if (free < 0) {
             return 0;

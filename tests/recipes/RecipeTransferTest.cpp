@@ -247,7 +247,7 @@ TEST_F(RecipeTransfer, EntryOperationsChangeOneRow)
     EXPECT_EQ(log, (std::vector<std::string>{"18:Evening->Night", "24:Night", "19:Morning", "13:", "14:"}))
         << "the cleared entry was the current one: it went to the PLC at once";
     // A cleared entry is free again.
-    EXPECT_EQ(manager->FindFreeEntryFrom(0, 0), 0);
+    EXPECT_EQ(manager->FindFreeEntryFrom(0, 0, RecipeListAbs::kSaveAsNext), 0);
     manager->ReleaseRecipe(0);
 }
 

@@ -91,6 +91,65 @@ TEST_F(RecipeWiring, EntryOperationsReachTheUserActionLog)
                                                    "<Protect Recipe> Dawn", "<Copy Recipe Entry> Dusk"}));
 }
 
+// A load the PLC refused did not happen: the audit trail shows its start and no end, as it shows
+// neither for an entry that does not exist.
+TEST_F(RecipeWiring, ALoadThatFailedWritesNoEndToTheUserActionLog)
+{
+    RecordingUserLog userLog;
+    WriteRecipe(BatchReference(), BatchRows());
+    Recipes::RecipeManager& manager = Manager({BatchDefinition()});
+
+    plc->succeed = false;
+    EXPECT_FALSE(manager.LoadEntry(0, 1));
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"'Load' recipe function failed"}) << "the failure is reported";
+    EXPECT_FALSE(manager.LoadEntry(0, 40));
+    EXPECT_EQ(userLog.lines, std::vector<std::string>{"<Load Recipe Start> Evening"});
+}
+
+// Control characters in a name (from a keyboard, a PLC tag or an old table) become blanks in the
+// entry list and in the table file, as TAB, CR and LF do.
+TEST_F(RecipeWiring, ControlCharactersInEntryNamesBecomeBlanks)
+{
+    struct Case {
+        const char* what;
+        std::string name;
+        std::string stored;
+    };
+    const Case cases[] = {{"NUL", std::string("Nu\0l", 4), "Nu l"},
+                          {"0x01 and 0x1F", "A\x01" "B\x1F" "C", "A B C"},
+                          {"DEL", "De\x7Fl", "De l"},
+                          {"TAB, CR and LF", "T\tR\rL\n", "T R L "},
+                          {"an umlaut stays", "K\xC3\xA4se\x02", "K\xC3\xA4se "}};
+    WriteRecipe(BatchReference(), BatchRows());
+    Recipes::RecipeManager& manager = Manager({BatchDefinition()});
+    Recipes::Recipe* recipe = manager.AcquireRecipe(0);
+    ASSERT_NE(recipe, nullptr);
+    std::uint16_t entry = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(manager.SaveAsEntry(0, entry, c.name));
+        EXPECT_EQ(recipe->GetEntryName(entry), c.stored);
+        const std::string bytes = ReadBytes(dir / "data" / "Batch.tab");
+        for (std::size_t i = 2; i + 1 < bytes.size(); i += 2) {
+            const auto unit = static_cast<unsigned char>(bytes[i]) | static_cast<unsigned char>(bytes[i + 1]) << 8;
+            ASSERT_TRUE(unit == '\t' || unit == '\r' || unit == '\n' || (unit >= 0x20 && unit != 0x7F))
+                << "code unit " << unit << " at byte " << i;
+        }
+        entry = static_cast<std::uint16_t>((entry + 1) % 2);
+    }
+    ASSERT_TRUE(manager.RenameEntry(0, 0, std::string("Re\0name", 7)));
+    EXPECT_EQ(recipe->GetEntryName(0), "Re name");
+    EXPECT_FALSE(manager.RenameEntry(0, 1, "\x01\x02")) << "a name of control characters alone is empty";
+    manager.ReleaseRecipe(0);
+
+    // A table another writer left with a control character in a name.
+    WriteRecipe(BatchReference(), {{false, std::string("Old\x01", 4), {"1", "1.0000000e+00", "x"}}});
+    recipe = manager.AcquireRecipe(0);
+    ASSERT_NE(recipe, nullptr);
+    EXPECT_EQ(recipe->GetEntryName(0), "Old");
+    manager.ReleaseRecipe(0);
+}
+
 TEST_F(RecipeWiring, ARecipeWithoutItsTableSpoilsNoOtherRecipe)
 {
     // "Alpha" is prepared first and has no table anywhere; "Batch" is sound.

@@ -20,7 +20,7 @@ public:
         const auto named = confirmations.find(k);
         return named != confirmations.end() ? named->second : 0xFFFF;
     }
-    std::int32_t FindFreeEntryFrom(std::uint16_t, std::int32_t from) override { return from == 10 ? freeFrom10 : -1; }
+    std::int32_t FindFreeEntryFrom(std::uint16_t, std::int32_t from, int) override { return from == 10 ? freeFrom10 : -1; }
     std::int32_t GetCurrentEntry(std::uint16_t) const override { return 4; }
     bool CheckEntryOperation(std::uint16_t, std::uint16_t, std::uint16_t) override { return false; }
     bool SaveEntry(std::uint16_t index, std::uint16_t entry) override { return Note("Save", index, entry); }
