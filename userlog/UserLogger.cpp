@@ -12,6 +12,7 @@
 #include "utility/SystemMessagePosters.h"
 
 #include <new>
+#include <utility>
 
 namespace {
 
@@ -234,10 +235,31 @@ std::string UserLogger::GetCurrentUser() const
     return m_user;
 }
 
+UserLoggerAbs::ScriptName UserLogger::SetRunningScript(ScriptName name)
+{
+    const std::lock_guard<std::mutex> lock(m_userLock);
+    m_scriptThread = std::this_thread::get_id();
+    return std::exchange(m_script, std::move(name));
+}
+
+std::string UserLogger::UserColumn() const
+{
+    ScriptName script;
+    {
+        const std::lock_guard<std::mutex> lock(m_userLock);
+        if (!m_script || m_scriptThread != std::this_thread::get_id()) {
+            return m_user;
+        }
+        script = m_script;
+    }
+    // Named outside the lock: the name may be read from the project file.
+    return "Script " + script();
+}
+
 void UserLogger::Write(UserLogCategory category, const std::string& text)
 {
     if (const std::shared_ptr<UserLogWriter> writer = Writer()) {
-        writer->Enqueue(GetCurrentUser(), category, text);
+        writer->Enqueue(UserColumn(), category, text);
     }
 }
 
@@ -369,23 +391,30 @@ bool UserLogger::BindToTagFormat(const TagValue* tag, DisplayableValue* first, D
 void UserLogger::LogTagChange(DisplayableValue& newValue, DisplayableValue& oldValue)
 {
     const TagValue* tag = newValue.GetValue();
+    // A value without a name (the runtime's own, no tag of the project) is nothing a reader of
+    // the log could tell apart: it is left out.
+    const std::string name = m_project->GetTagPathName(tag);
+    if (name.empty()) {
+        return;
+    }
     const bool sensitive = BindToTagFormat(tag, &newValue, &oldValue);
     const std::string oldText = sensitive ? SensitiveMask : UserLogField(oldValue.GetText(false));
     const std::string newText = sensitive ? SensitiveMask : UserLogField(newValue.GetText(false));
-    Write(UserLogCategory::TagChange, UserLogField(m_project->GetTagPathName(tag)) + "\t" + oldText + "\t" + newText +
-                                          "\t" + UserLogField(newValue.GetFormatText()));
+    Write(UserLogCategory::TagChange,
+          UserLogField(name) + "\t" + oldText + "\t" + newText + "\t" + UserLogField(newValue.GetFormatText()));
 }
 
 void UserLogger::LogStringTagChange(const StringTagValue& value, const std::string& oldText, const std::string& newText)
 {
-    if (!IsTagChangeLogged(&value)) {
+    const std::string name = IsTagChangeLogged(&value) ? m_project->GetTagPathName(&value) : std::string();
+    if (name.empty()) {
         return;
     }
     const bool sensitive = BindToTagFormat(&value, nullptr, nullptr);
     if (!sensitive && oldText == newText) {
         return;
     }
-    Write(UserLogCategory::TagChange, UserLogField(m_project->GetTagPathName(&value)) + "\t" +
+    Write(UserLogCategory::TagChange, UserLogField(name) + "\t" +
                                           (sensitive ? SensitiveMask : UserLogField(oldText)) + "\t" +
                                           (sensitive ? SensitiveMask : UserLogField(newText)));
 }
