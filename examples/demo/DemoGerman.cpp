@@ -56,16 +56,6 @@ const std::map<std::string, std::string>& Dictionary()
          "Dateien: userlog/DEMO_<Datum>_<n>.csv im Projektordner"},
         {"Messages", "Meldungen"},
         {"Products", "Produkte"},
-        {"Flour", "Mehl"},
-        {"Sugar", "Zucker"},
-        {"Salt", "Salz"},
-        {"Yeast", "Hefe"},
-        {"Butter", "Butter"},
-        {"Milk", "Milch"},
-        {"Eggs", "Eier"},
-        {"Cocoa", "Kakao"},
-        {"Honey", "Honig"},
-        {"Oats", "Hafer"},
         {"Trends", "Trends"},
         {"Tank level and temperature, one sample a second (600 kept)",
          "F" UE "llstand und Temperatur, ein Wert pro Sekunde (600 bleiben)"},
@@ -87,12 +77,13 @@ const std::map<std::string, std::string>& Dictionary()
         {"Value 3", "Wert 3"},
         {"Value 4", "Wert 4"},
         {"Recipes", "Rezepte"},
-        {"Load Morning", "Lade Morgen"},
-        {"Load Evening", "Lade Abend"},
+        {"Load selected", "Auswahl laden"},
         {"Save", "Speichern"},
         {"Batch name", "Chargenname"},
         {"Loaded entry", "Geladener Eintrag"},
-        {"Save keeps them in the loaded entry.", "Speichern legt sie im Eintrag ab."},
+        {"The buttons act on the entry\nselected in the list.", "Die Tasten wirken auf den\ngew" AE "hlten Eintrag."},
+        {"The entry holds data. Overwrite it?", "Der Eintrag enth" AE "lt Daten. " UE_UP "berschreiben?"},
+        {"Yes", "Ja"},
         {"Save as", "Speichern als"},
         {"Save next", "Als nächsten"},
         {"Search", "Suchen"},
@@ -197,8 +188,12 @@ const std::map<std::string, std::string>& Dictionary()
 
 bool SameInGerman(const std::string& english)
 {
-    static const char* const same[] = {"Tanks", "Motor", "English", "Deutsch", "OK", "Start", "Filter", "Details",
-                                       "Trends", "Butter", "Pause", "Min", "Max", "Zoom +", "Zoom -"};
+    // The product designations of the Settings screen's lists among them: the PLC's batch name takes
+    // them as shown, so they read the same in every language.
+    static const char* const same[] = {"Tanks", "Motor", "English", "Deutsch", "OK",    "Start", "Filter",
+                                       "Details", "Trends", "Butter", "Pause", "Min", "Max",   "Zoom +",
+                                       "Zoom -", "Flour", "Sugar", "Salt", "Yeast", "Milk", "Eggs",
+                                       "Cocoa", "Honey", "Oats"};
     for (const char* word : same) {
         if (english == word) {
             return true;

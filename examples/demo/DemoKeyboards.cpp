@@ -18,6 +18,7 @@ constexpr uint16_t kUnsignedScreen = 65002;
 constexpr uint16_t kTextScreen = 65200;
 // The selection dialog of the printer and file lists: a list to pick from, Cancel and Enter.
 constexpr uint16_t kValueListScreen = 65115;
+constexpr uint16_t kOverwriteScreen = 65300;
 constexpr uint16_t kListArea = 1172;
 // The picture under the selection list's rows: image 16 of the project, after the keys' pictures.
 constexpr uint16_t kListImage = 16;
@@ -32,6 +33,9 @@ constexpr uint16_t kSign = 0x041C;
 constexpr uint16_t kSpace = 0x0420;
 constexpr uint16_t kCancel = 0x0484;
 constexpr uint16_t kEnter = 0x04AB;  // accepts, then runs the script of argument 1
+// The answers to a question: they run the function that asked again, which then goes on or stops.
+constexpr uint16_t kAnswerYes = 0x04AF;
+constexpr uint16_t kAnswerCancel = 0x048D;
 constexpr uint16_t kNoScript = 0xFFFF;
 constexpr uint16_t kShowMinimum = 1183;
 constexpr uint16_t kShowMaximum = 1184;
@@ -61,6 +65,8 @@ constexpr uint32_t kPageUpText = 911;
 constexpr uint32_t kPageDownText = 912;
 constexpr uint32_t kWordLeftText = 913;
 constexpr uint32_t kWordRightText = 914;
+constexpr uint32_t kOverwriteText = 915;
+constexpr uint32_t kYesText = 916;
 
 // Header byte 23, bit 5.
 constexpr uint8_t kKeepsExtraImage = 0x20;
@@ -244,6 +250,16 @@ ProjectWriter::ScreenFile ValueListDialog(KeyboardParts& parts)
     return dialog.Take();
 }
 
+// 400 x 160: the question, then Yes and Cancel.
+ProjectWriter::ScreenFile OverwriteDialog(KeyboardParts& parts)
+{
+    KeyboardBuilder dialog(parts, 400, 160, "Overwrite question");
+    dialog.Text({20, 20, 380, 70}, kOverwriteText);
+    dialog.Key({20, 96, 190, 144}, kAnswerYes, 0, kYesText, {kPressedText, kEnterFace});
+    dialog.Key({210, 96, 380, 144}, kAnswerCancel, 0, kCancelText, {kPressedText, kCancelFace});
+    return dialog.Take();
+}
+
 } // namespace
 
 KeyboardParts AddKeyboards(ProjectWriter::ProjectFolder& demo)
@@ -253,11 +269,13 @@ KeyboardParts AddKeyboards(ProjectWriter::ProjectFolder& demo)
                    {kClearText, "Clear"},  {kSignText, "+/-"},      {kSpaceText, "Space"},
                    {kMinimumText, "Min"},  {kMaximumText, "Max"},   {kEmptyText, ""},
                    {kUpText, "Up"},        {kDownText, "Down"},     {kPageUpText, "PgUp"},
-                   {kPageDownText, "PgDn"}, {kWordLeftText, "<<"},  {kWordRightText, ">>"}};
+                   {kPageDownText, "PgDn"}, {kWordLeftText, "<<"},  {kWordRightText, ">>"},
+                   {kOverwriteText, "The entry holds data. Overwrite it?"}, {kYesText, "Yes"}};
     demo.AddSystemScreen(kNumericScreen, "NumericKeyboard.scr", NumericKeyboard(parts, true));
     demo.AddSystemScreen(kUnsignedScreen, "UnsignedKeyboard.scr", NumericKeyboard(parts, false));
     demo.AddSystemScreen(kTextScreen, "TextKeyboard.scr", TextKeyboard(parts));
     demo.AddSystemScreen(kValueListScreen, "SelectionList.scr", ValueListDialog(parts));
+    demo.AddSystemScreen(kOverwriteScreen, "OverwriteQuestion.scr", OverwriteDialog(parts));
     demo.ImageNames().Set(kListImage, kListImageName);
 
     namespace Slot = ProjectWriter::Slot;
@@ -268,6 +286,7 @@ KeyboardParts AddKeyboards(ProjectWriter::ProjectFolder& demo)
     keyboards->AddKeyboard(kNumericScreen, 0); // kNumericKeyboard
     keyboards->AddKeyboard(kTextScreen, 0);    // kTextKeyboard
     keyboards->AddKeyboard(kUnsignedScreen, 0); // kUnsignedKeyboard
+    keyboards->AddKeyboard(kOverwriteScreen, 0); // kOverwriteDialog
     demo.File().SetSection(Slot::KeyboardIndexRecords, keyboards);
     return parts;
 }

@@ -18,6 +18,8 @@ constexpr uint16_t kNumericKeyboard = 0;
 constexpr uint16_t kTextKeyboard = 1;
 // The numeric keyboard without the sign key.
 constexpr uint16_t kUnsignedKeyboard = 2;
+// The question before an entry that holds data is overwritten: Yes goes on, Cancel leaves it.
+constexpr uint16_t kOverwriteDialog = 3;
 
 struct KeyboardParts {
     // The captions of the keys and labels, by text id.
@@ -26,7 +28,8 @@ struct KeyboardParts {
     std::vector<uint16_t> functions;
 };
 
-// Adds both keyboards, the selection-list dialog (printers, files) and the keyboard table.
+// Adds both keyboards, the selection-list dialog (printers, files), the overwrite question and the
+// keyboard table.
 KeyboardParts AddKeyboards(ProjectWriter::ProjectFolder& demo);
 // The picture under the selection list's rows, into the project's "appl/bmp/".
 void WriteListPicture(const std::filesystem::path& project);

@@ -13,6 +13,8 @@ namespace Controls = ProjectWriter::ControlRecords;
 
 constexpr uint32_t kProductsText = 300;
 constexpr uint32_t kFirstProduct = 301;
+// Product designations: the chosen one goes into the PLC's batch name, which must not depend on
+// the panel's language, so they read the same in every language.
 const char* const kProducts[] = {"Flour", "Sugar", "Salt", "Yeast", "Butter", "Milk", "Eggs", "Cocoa", "Honey", "Oats"};
 
 ProjectWriter::TextStyle RowStyle(Colour text, Colour background)
@@ -25,11 +27,12 @@ ProjectWriter::TextStyle RowStyle(Colour text, Colour background)
     return style;
 }
 
-Controls::ListBoxFields Products(const ProjectWriter::CommunicationProjectTags& tags, const char* indexTag)
+// The list and the dropdown show one choice: they share the index they write and read.
+Controls::ListBoxFields Products(const ProjectWriter::CommunicationProjectTags& tags)
 {
     Controls::ListBoxFields list;
     list.contentType = kTextOnly;
-    list.indexTag = tags.tagIds.at(indexTag);
+    list.indexTag = tags.tagIds.at("Product index");
     list.targetTag = tags.tagIds.at("Batch name");
     list.background = {255, 255, 255, 255};
     list.highlightMode = 1; // the selected row inverted
@@ -46,12 +49,12 @@ void AddSettingsLists(ProjectWriter::ScreenFile& screen, const ProjectWriter::Co
 {
     // Left of the sub-screen container: a caption and a plain list that scrolls by finger.
     screen.Add(Label({5, 62, 95, 88}, 14, kProductsText));
-    Controls::ListBoxFields box = Products(tags, "Product index");
+    Controls::ListBoxFields box = Products(tags);
     const Controls::ListBoxStyles normal{{}, RowStyle({20, 20, 20, 255}, {255, 255, 255, 255})};
     box.pairs = {normal};
     screen.Add(Touchable(Controls::ListBox({5, 90, 95, 250}, box)));
     // Right of it: a dropdown that opens over the screen, six rows at a time.
-    Controls::ListBoxFields dropdown = Products(tags, "Product choice");
+    Controls::ListBoxFields dropdown = Products(tags);
     dropdown.flags = 0x01;
     dropdown.visibleRows = 6;
     const Controls::ListBoxStyles header{{}, RowStyle({20, 20, 20, 255}, {230, 230, 230, 255})};

@@ -21,6 +21,7 @@ namespace {
 constexpr std::uint16_t kRecipeNumber = 1;
 constexpr std::uint16_t kOverviewScreen = 1;
 constexpr std::uint16_t kSaveEntryFunction = 0x0801;
+// With the entry list shown the load takes the list's selected entry.
 constexpr std::uint16_t kLoadEntryFunction = 0x0802;
 constexpr std::uint16_t kProtectFunction = 0x0800;
 // With the entry list shown: the list's name keyboard, whose name the selected entry takes.
@@ -30,14 +31,15 @@ constexpr std::uint16_t kSaveAsFunction = 0x080F;
 constexpr std::uint16_t kSearchFunction = 0x0814;
 // Saves under a typed name into the first free entry from 10 on.
 constexpr std::uint16_t kSaveAsNextFunction = 0x081D;
+// The definition's confirmation keyboards: save as asks before it overwrites the selected entry.
+constexpr std::size_t kConfirmSaveAs = 5;
 constexpr std::uint16_t kWholeNumbers = 1;
 constexpr std::uint32_t kEntryListObject = 2801;
 // Name-table texts of the recipe: its name and its storage folder.
 constexpr std::uint32_t kRecipeNameId = 0xFFFF0450;
 constexpr std::uint32_t kRecipeFolderId = 0xFFFF0451;
 enum Text : std::uint32_t {
-    kMorningText = 451,
-    kEveningText,
+    kLoadSelectedText = 451,
     kSaveText,
     kSpeedText,
     kSetpointText,
@@ -99,8 +101,7 @@ ProjectWriter::ScreenFile RecipesScreen(const ProjectWriter::CommunicationProjec
     screen.SetName("Recipes");
     screen.Add(Records::Rectangle({0, 0, 800, 60}, Shape(0, {0, 0, 0, 0}, {40, 60, 110, 255})));
     screen.Add(Label({20, 10, 500, 50}, 24, kRecipesText, {255, 255, 255, 255}));
-    screen.Add(FunctionButton({40, 90, 240, 140}, kLoadEntryFunction, kRecipeNumber, 0, kMorningText));
-    screen.Add(FunctionButton({260, 90, 460, 140}, kLoadEntryFunction, kRecipeNumber, 1, kEveningText));
+    screen.Add(FunctionButton({40, 90, 240, 140}, kLoadEntryFunction, kRecipeNumber, 0, kLoadSelectedText));
     const struct {
         std::uint32_t text;
         const char* tag;
@@ -167,6 +168,7 @@ void AddDemoRecipes(ProjectWriter::ProjectFolder& demo, const ProjectWriter::Com
     batch.nameTextId = kRecipeNameId;
     batch.folderTextId = kRecipeFolderId;
     batch.entryNumberTag = static_cast<std::int32_t>(tags.tagIds.at("Recipe entry"));
+    batch.keyboards[kConfirmSaveAs] = kOverwriteDialog;
     recipes->Add(batch);
     demo.File().SetSection(Slot::RecipeDefinitions, recipes);
     demo.TagNames().Set(kRecipeNameId, "Batch");
@@ -178,15 +180,14 @@ void AddDemoRecipes(ProjectWriter::ProjectFolder& demo, const ProjectWriter::Com
 
     demo.AddScreen(kRecipesScreen, "Recipes.scr", RecipesScreen(tags), {{kOverviewScreen}});
     demo.AddLanguageTexts(0, {{kRecipesText, "Recipes"},
-                              {kMorningText, "Load Morning"},
-                              {kEveningText, "Load Evening"},
+                              {kLoadSelectedText, "Load selected"},
                               {kSaveText, "Save"},
                               {kSpeedText, "Conveyor speed"},
                               {kSetpointText, "Level setpoint"},
                               {kBatchText, "Batch name"},
                               {kEntryText, "Loaded entry"},
                               {kBackText, "Back"},
-                              {kHintText, "Save keeps them in the loaded entry."},
+                              {kHintText, "The buttons act on the entry\nselected in the list."},
                               {kSaveAsText, "Save as"},
                               {kSearchText, "Search"},
                               {kProtectText, "Protect"},

@@ -1,8 +1,8 @@
 // The demo's recipe screen through the running runtime, as an operator meets it on a virtual X
 // display: "Loaded?" runs a script whose condition is true once after each load of an entry and
-// then opens the Details dialog at the script's position; loading, saving under a typed name,
-// renaming and protecting an entry leave their lines in the user action log and their marks in
-// the recipe's table file.
+// then opens the Details dialog at the script's position; loading, saving under a typed name
+// (after the overwrite question), renaming and protecting an entry leave their lines in the user
+// action log and their marks in the recipe's table file.
 
 #include "tests/app/VrnProcess.h"
 #include "tests/app/XDisplay.h"
@@ -27,7 +27,7 @@ constexpr Rgb Background{240, 242, 236};
 constexpr Rgb ButtonFace{220, 225, 235};
 // Where things are on the 800 x 480 window.
 constexpr int RecipesButtonX = 640, RecipesButtonY = 200;
-constexpr int LoadMorningX = 140, LoadMorningY = 115;
+constexpr int LoadSelectedX = 140, LoadSelectedY = 115;
 constexpr int SaveAsX = 565, SaveAsY = 375;
 constexpr int ProtectX = 110, ProtectY = 445;
 constexpr int RenameX = 270, RenameY = 445;
@@ -38,6 +38,9 @@ constexpr int DialogTitleX = 60, DialogTitleY = 280;
 constexpr int DialogCloseX = 310, DialogCloseY = 433;
 // The text keyboard's green Enter key.
 constexpr int EnterKeyX = 646, EnterKeyY = 375;
+// The overwrite question's green Yes key, beside its caption.
+constexpr int YesX = 240, YesY = 295;
+constexpr Rgb YesFace{60, 160, 80};
 
 std::string ReadBytes(const std::filesystem::path& path)
 {
@@ -125,6 +128,15 @@ protected:
         Run({"key", "Return"});
         ASSERT_TRUE(WaitForPixel(display, EnterKeyX, EnterKeyY, Background, shot, std::chrono::seconds(30)));
     }
+    // Answers the overwrite question with Yes.
+    void AnswerYes()
+    {
+        ScreenShot shot;
+        ASSERT_TRUE(WaitForPixel(display, YesX, YesY, YesFace, shot, std::chrono::seconds(30))) << "no question";
+        display.Click(YesX, YesY);
+        ASSERT_TRUE(TestSupport::WaitFor([&] { return display.Shoot().At(YesX, YesY) != YesFace; },
+                                         std::chrono::seconds(30)));
+    }
     // Whether the script's dialog is up after "Loaded?" (waits for it when `expected`).
     bool DialogAfterAsking(bool expected)
     {
@@ -148,7 +160,7 @@ protected:
 TEST_F(DemoRecipesTest, TheLoadedConditionIsTrueOnceAndTheEntryOperationsAreLogged)
 {
     EXPECT_FALSE(DialogAfterAsking(false)) << "nothing was loaded yet";
-    display.Click(LoadMorningX, LoadMorningY);
+    display.Click(LoadSelectedX, LoadSelectedY);
     ASSERT_TRUE(DialogAfterAsking(true)) << "the load makes the condition true, at the script's position";
     display.Click(DialogCloseX, DialogCloseY);
     ScreenShot shot;
@@ -156,6 +168,7 @@ TEST_F(DemoRecipesTest, TheLoadedConditionIsTrueOnceAndTheEntryOperationsAreLogg
     EXPECT_FALSE(DialogAfterAsking(false)) << "the condition was taken";
 
     TypeName(SaveAsX, SaveAsY, "Dusk");
+    AnswerYes();
     TypeName(RenameX, RenameY, "Dawn");
     display.Click(ProtectX, ProtectY);
     EXPECT_TRUE(TestSupport::WaitFor([&] { return Table().find("*\tDawn ") != std::string::npos; }))

@@ -2,7 +2,8 @@
 // the running runtime on a virtual X display: with the recipe's entry list shown, save and
 // protection act on the row the operator selected in the list (not on the loaded entry), and the
 // list keeps that row selected; save-to-next puts the typed name into the first free entry from
-// the tenth on, leaving the free entries before it as they were.
+// the tenth on, leaving the free entries before it as they were, and says so when none is free;
+// save-as asks before it overwrites the selected entry.
 
 #include "tests/app/DemoInWindow.h"
 
@@ -21,6 +22,14 @@ constexpr int RecipesX = 640, RecipesY = 200; // Overview: to the Recipes screen
 constexpr int SaveX = 600, SaveY = 195;
 constexpr int ProtectX = 110, ProtectY = 445;
 constexpr int SaveNextX = 420, SaveNextY = 445;
+constexpr int SaveAsX = 565, SaveAsY = 375;
+// The overwrite question's Yes and Cancel keys, on the display's middle, beside their captions.
+constexpr int YesX = 240, YesY = 295;
+constexpr int CancelX = 430, CancelY = 295;
+constexpr Rgb YesFace{60, 160, 80};
+// A point of the band an error message shows across the display.
+constexpr int BandX = 20, BandY = 225;
+constexpr Rgb ErrorBand{255, 0, 0};
 // The text keyboard's green Enter key.
 constexpr int EnterKeyX = 646, EnterKeyY = 375;
 // The entry list's second row ("1 Evening"), beside its text.
@@ -76,6 +85,16 @@ protected:
                 return !shot.Empty() && enter.g > enter.r + 50;
             },
             std::chrono::seconds(30));
+    }
+    // Replaces the name keyboard's text by `name` and accepts it.
+    void TypeName(const std::string& name)
+    {
+        ASSERT_TRUE(KeyboardShown()) << "the name keyboard";
+        for (int i = 0; i < 16; ++i) {
+            XdoTool({"key", "--delay", "60", "BackSpace"});
+        }
+        XdoTool({"type", "--delay", "150", name});
+        XdoTool({"key", "Return"});
     }
     bool ToRecipes()
     {
@@ -173,6 +192,75 @@ TEST_F(RecipeListSaveTest, SaveToNextTakesTheFirstFreeEntryFromTheTenthOn)
     }
     StopRuntime();
     EXPECT_NE(TestSupport::UserLogText(project / "userlog").find("\t\tNight"), std::string::npos);
+}
+
+} // namespace RecipeListSaveProcess
+
+namespace RecipeListSaveProcess {
+
+// "Save as" overwrites the selected entry, name and values: the operator is asked first, and
+// Cancel leaves the entry as it was.
+TEST_F(RecipeListSaveTest, SaveAsAsksBeforeItOverwritesTheSelectedEntry)
+{
+    std::filesystem::copy(BuiltDemo() / "data", project / "data", std::filesystem::copy_options::recursive);
+    std::filesystem::remove_all(project / "userlog");
+    const std::filesystem::path table = project / "data" / "Batch.tab";
+    const std::string eveningBefore = LineOf(TableLines(table), "Evening");
+    ASSERT_FALSE(eveningBefore.empty());
+    ASSERT_TRUE(StartRuntime());
+    ASSERT_TRUE(ToRecipes()) << "the Recipes screen with its entry list";
+    display.Click(EveningRowX, EveningRowY);
+    ASSERT_TRUE(Shows(EveningRowX, EveningRowY, IsDark)) << "the operator selects Evening";
+    const auto asked = [&] { return Shows(YesX, YesY, [](Rgb a) { return a == YesFace; }); };
+
+    display.Click(SaveAsX, SaveAsY);
+    TypeName("Dusk");
+    ASSERT_TRUE(asked()) << "the overwrite question";
+    display.Click(CancelX, CancelY);
+    ASSERT_TRUE(Shows(YesX, YesY, [](Rgb a) { return a != YesFace; })) << "Cancel closes the question";
+    EXPECT_EQ(LineOf(TableLines(table), "Evening"), eveningBefore) << "Cancel keeps the entry";
+    EXPECT_TRUE(LineOf(TableLines(table), "Dusk").empty());
+
+    display.Click(SaveAsX, SaveAsY);
+    TypeName("Dusk");
+    ASSERT_TRUE(asked()) << "the overwrite question";
+    display.Click(YesX, YesY);
+    EXPECT_TRUE(TestSupport::WaitFor([&] { return !LineOf(TableLines(table), "Dusk").empty(); }, std::chrono::seconds(20)))
+        << "Yes saves under the typed name";
+    const std::vector<std::string> lines = TableLines(table);
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_NE(lines[2].find("Dusk"), std::string::npos) << "into the selected entry 1: " << lines[2];
+    EXPECT_TRUE(LineOf(lines, "Evening").empty());
+    StopRuntime();
+    const std::string log = TestSupport::UserLogText(project / "userlog");
+    EXPECT_NE(log.find("<Save Recipe>\t\tDusk"), std::string::npos) << log;
+}
+
+// With the entries from the tenth on taken, "Save next" opens no keyboard and says why.
+TEST_F(RecipeListSaveTest, SaveToNextSaysWhenNoEntryIsFree)
+{
+    std::filesystem::copy(BuiltDemo() / "data", project / "data", std::filesystem::copy_options::recursive);
+    std::filesystem::remove_all(project / "userlog");
+    const std::filesystem::path table = project / "data" / "Batch.tab";
+    ASSERT_TRUE(StartRuntime());
+    ASSERT_TRUE(ToRecipes()) << "the Recipes screen with its entry list";
+    for (const std::string name : {"Ten", "Eleven"}) {
+        display.Click(SaveNextX, SaveNextY);
+        TypeName(name);
+        ASSERT_TRUE(TestSupport::WaitFor([&] { return !LineOf(TableLines(table), name).empty(); },
+                                         std::chrono::seconds(20)))
+            << name;
+    }
+    const std::vector<std::string> full = TableLines(table);
+
+    display.Click(SaveNextX, SaveNextY);
+    EXPECT_TRUE(Shows(BandX, BandY, [](Rgb a) { return a == ErrorBand; })) << "the refusal is a message";
+    const Rgb enter = shot.At(EnterKeyX, EnterKeyY);
+    EXPECT_FALSE(enter.g > enter.r + 50) << "no name keyboard for an entry that does not exist";
+    EXPECT_EQ(TableLines(table), full);
+    StopRuntime();
+    const std::string log = TestSupport::UserLogText(project / "userlog");
+    EXPECT_NE(log.find("'Save to next' has failed (No empty Recipe Entry)"), std::string::npos) << log;
 }
 
 } // namespace RecipeListSaveProcess

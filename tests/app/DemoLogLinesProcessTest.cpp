@@ -1,0 +1,110 @@
+// The user action log of the demo as the running runtime writes it on a virtual X display: a
+// change a script makes names the script in the user column, no line names a value without a
+// name, and the product the operator picks reaches the PLC's batch name as shown in every
+// language.
+
+#include "tests/app/DemoInWindow.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <thread>
+
+using TestSupport::Rgb;
+
+// A named namespace: the suite's files are compiled together.
+namespace DemoLogLinesProcess {
+
+constexpr int StartBatchX = 640, StartBatchY = 140; // Overview: runs the StartBatch script, opens Tanks
+constexpr int MoreX = 75, MoreY = 270;              // Overview: to More
+constexpr int OverviewTabX = 100, OverviewTabY = 445;
+constexpr int SettingsTabX = 460, SettingsTabY = 445;
+// More: the language buttons (the active one's face is blue) and Back.
+constexpr int EnglishX = 130, GermanX = 330, LanguageY = 165, LanguageFaceY = 150;
+constexpr int BackX = 690, BackY = 425;
+// The Settings screen's product list: its second row ("Sugar").
+constexpr int SugarRowX = 40, SugarRowY = 125;
+// The active tab's or button's face.
+constexpr Rgb ActiveFace{60, 90, 160};
+
+// The fields of a line: time, user, category, then the line's text.
+std::vector<std::string> Fields(const std::string& line)
+{
+    std::vector<std::string> fields;
+    for (std::size_t start = 0;;) {
+        const std::size_t end = line.find('\t', start);
+        fields.push_back(line.substr(start, end == std::string::npos ? std::string::npos : end - start));
+        if (end == std::string::npos) {
+            return fields;
+        }
+        start = end + 1;
+    }
+}
+
+class DemoLogLinesTest : public TestSupport::DemoInWindow {
+protected:
+    // The "<Tag Change>" lines of the tag, as their fields.
+    std::vector<std::vector<std::string>> ChangesOf(const std::string& tag) const
+    {
+        std::vector<std::vector<std::string>> changes;
+        for (const std::string& line : TestSupport::UserLogLines(project / "userlog")) {
+            const std::vector<std::string> fields = Fields(line);
+            if (fields.size() > 4 && fields[2] == "<Tag Change>" && fields[3] == tag) {
+                changes.push_back(fields);
+            }
+        }
+        return changes;
+    }
+};
+
+TEST_F(DemoLogLinesTest, AScriptsChangesNameTheScriptAndNamelessValuesAreLeftOut)
+{
+    std::filesystem::remove_all(project / "userlog");
+    ASSERT_TRUE(StartRuntime());
+    // The button's script writes the batch's start time; the Tanks screen's script counts.
+    display.Click(StartBatchX, StartBatchY);
+    ASSERT_TRUE(TestSupport::WaitFor([&] { return display.Shoot().At(OverviewTabX, OverviewTabY) != ActiveFace; },
+                                     std::chrono::seconds(20)))
+        << "Tanks shows";
+    // The click's script runs in a frame step; the log is written out when the runtime ends.
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    StopRuntime();
+
+    const std::vector<std::string> lines = TestSupport::UserLogLines(project / "userlog");
+    const std::string all = TestSupport::UserLogText(project / "userlog");
+    for (const auto& [tag, script] : {std::pair<const char*, const char*>{"Batch start time", "Script STARTBATCH"},
+                                      {"Tanks shown", "Script TANKSOPENED"}}) {
+        const auto changes = ChangesOf(tag);
+        ASSERT_EQ(changes.size(), 1u) << tag << "\n" << all;
+        EXPECT_EQ(changes[0][1], script) << all;
+    }
+    for (const std::string& line : lines) {
+        const std::vector<std::string> fields = Fields(line);
+        EXPECT_FALSE(fields.size() > 3 && (fields[2] == "<Tag Change>" || fields[2] == "<Tag Log>") &&
+                     fields[3].empty())
+            << "a line without its value's name: " << line;
+    }
+}
+
+// The batch name the PLC gets does not depend on the panel's language.
+TEST_F(DemoLogLinesTest, APickedProductReachesTheBatchNameAsShownInEveryLanguage)
+{
+    std::filesystem::remove_all(project / "userlog");
+    ASSERT_TRUE(StartRuntime());
+    ASSERT_TRUE(ClickUntil(MoreX, MoreY, EnglishX, LanguageFaceY, ActiveFace, shot)) << "More, in English";
+    ASSERT_TRUE(ClickUntil(GermanX, LanguageY, GermanX, LanguageFaceY, ActiveFace, shot)) << "German";
+    ASSERT_TRUE(ClickUntil(BackX, BackY, OverviewTabX, OverviewTabY, ActiveFace, shot)) << "Overview";
+    ASSERT_TRUE(ClickUntil(SettingsTabX, SettingsTabY, SettingsTabX, SettingsTabY - 15, ActiveFace, shot))
+        << "Settings";
+    ASSERT_TRUE(ClickUntil(SugarRowX, SugarRowY, SugarRowX + 40, SugarRowY, Rgb{20, 20, 20}, shot))
+        << "the product list selects Sugar";
+    // The log is written out when the runtime ends.
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    StopRuntime();
+
+    const auto changes = ChangesOf("Batch name");
+    ASSERT_FALSE(changes.empty()) << TestSupport::UserLogText(project / "userlog");
+    EXPECT_EQ(changes.back()[5], "Sugar") << TestSupport::UserLogText(project / "userlog");
+}
+
+} // namespace DemoLogLinesProcess
