@@ -96,6 +96,14 @@ protected:
         XdoTool({"type", "--delay", "150", name});
         XdoTool({"key", "Return"});
     }
+    // The demo's delivered recipe table, the runtime started and the Recipes screen shown.
+    void StartOnRecipes()
+    {
+        std::filesystem::copy(BuiltDemo() / "data", project / "data", std::filesystem::copy_options::recursive);
+        std::filesystem::remove_all(project / "userlog");
+        ASSERT_TRUE(StartRuntime());
+        ASSERT_TRUE(ToRecipes()) << "the Recipes screen with its entry list";
+    }
     bool ToRecipes()
     {
         for (int attempt = 0; attempt < 3; ++attempt) {
@@ -169,19 +177,11 @@ namespace RecipeListSaveProcess {
 TEST_F(RecipeListSaveTest, SaveToNextTakesTheFirstFreeEntryFromTheTenthOn)
 {
     // Morning and Evening are taken; the entries between them and the tenth are free.
-    std::filesystem::copy(BuiltDemo() / "data", project / "data", std::filesystem::copy_options::recursive);
-    std::filesystem::remove_all(project / "userlog");
     const std::filesystem::path table = project / "data" / "Batch.tab";
-    ASSERT_TRUE(StartRuntime());
-    ASSERT_TRUE(ToRecipes()) << "the Recipes screen with its entry list";
+    ASSERT_NO_FATAL_FAILURE(StartOnRecipes());
 
     display.Click(SaveNextX, SaveNextY);
-    ASSERT_TRUE(KeyboardShown()) << "the name keyboard";
-    for (int i = 0; i < 16; ++i) {
-        XdoTool({"key", "--delay", "60", "BackSpace"});
-    }
-    XdoTool({"type", "--delay", "150", "Night"});
-    XdoTool({"key", "Return"});
+    TypeName("Night");
     EXPECT_TRUE(TestSupport::WaitFor([&] { return !LineOf(TableLines(table), "Night").empty(); },
                                      std::chrono::seconds(20)));
     const std::vector<std::string> lines = TableLines(table);
@@ -202,13 +202,10 @@ namespace RecipeListSaveProcess {
 // Cancel leaves the entry as it was.
 TEST_F(RecipeListSaveTest, SaveAsAsksBeforeItOverwritesTheSelectedEntry)
 {
-    std::filesystem::copy(BuiltDemo() / "data", project / "data", std::filesystem::copy_options::recursive);
-    std::filesystem::remove_all(project / "userlog");
     const std::filesystem::path table = project / "data" / "Batch.tab";
+    ASSERT_NO_FATAL_FAILURE(StartOnRecipes());
     const std::string eveningBefore = LineOf(TableLines(table), "Evening");
     ASSERT_FALSE(eveningBefore.empty());
-    ASSERT_TRUE(StartRuntime());
-    ASSERT_TRUE(ToRecipes()) << "the Recipes screen with its entry list";
     display.Click(EveningRowX, EveningRowY);
     ASSERT_TRUE(Shows(EveningRowX, EveningRowY, IsDark)) << "the operator selects Evening";
     const auto asked = [&] { return Shows(YesX, YesY, [](Rgb a) { return a == YesFace; }); };
@@ -239,11 +236,8 @@ TEST_F(RecipeListSaveTest, SaveAsAsksBeforeItOverwritesTheSelectedEntry)
 // With the entries from the tenth on taken, "Save next" opens no keyboard and says why.
 TEST_F(RecipeListSaveTest, SaveToNextSaysWhenNoEntryIsFree)
 {
-    std::filesystem::copy(BuiltDemo() / "data", project / "data", std::filesystem::copy_options::recursive);
-    std::filesystem::remove_all(project / "userlog");
     const std::filesystem::path table = project / "data" / "Batch.tab";
-    ASSERT_TRUE(StartRuntime());
-    ASSERT_TRUE(ToRecipes()) << "the Recipes screen with its entry list";
+    ASSERT_NO_FATAL_FAILURE(StartOnRecipes());
     for (const std::string name : {"Ten", "Eleven"}) {
         display.Click(SaveNextX, SaveNextY);
         TypeName(name);
