@@ -144,6 +144,14 @@ protected:
 
 private:
     bool ClampTo(DisplayableValue* limit, bool above);
+    // Digits shift in behind the decimals of a floating value, but a point the operator types is
+    // honoured: the digits so far become the whole part and the next ones fill the decimals; one
+    // that has no place is refused. True when the character was handled so.
+    bool EnterAtTypedPoint(std::string& text, char32_t ch);
+    bool TakesTypedPoint() const;
+    void ForgetTypedPoint() { m_pointTyped = false; m_placedDecimals = 0; }
+    bool m_pointTyped = false;
+    unsigned m_placedDecimals = 0;
 };
 
 class StepKeyboardScreen final : public NumericKeyboardScreen {

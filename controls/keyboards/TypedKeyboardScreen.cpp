@@ -97,6 +97,7 @@ void TypedKeyboardScreen::Open(CGUICompositeObject*, DisplayableValue* targetVal
     JoinModalList();
     AttachTarget(targetValue, targetObject, completion, rect);
     m_negativePending = false;
+    ForgetTypedPoint();
     m_edit->CopyFormat(targetValue);
     m_edit->SetLabelLayout(EditLayout(m_edit->GetLabelLayout()));
     if (targetValue != nullptr && IsNumericWorking()) {
@@ -156,11 +157,43 @@ void TypedKeyboardScreen::SetEditText(const std::string& text)
 
 void TypedKeyboardScreen::ShowEditValueOnDisplay() { GetDisplayValue()->SetFromText(m_edit->GetLabeledText()); }
 
+bool TypedKeyboardScreen::IsFixedPoint() const { return !m_directText && m_working->IsFloatingPoint(); }
+
 void TypedKeyboardScreen::FixedPointStep(std::string& text) const
 {
-    if (!m_directText && m_working->IsFloatingPoint()) {
+    if (IsFixedPoint()) {
         text = Keyboards::ApplyFixedPoint(text, Decimals());
     }
+}
+
+bool TypedKeyboardScreen::TypePoint(std::string& text)
+{
+    if (m_pointTyped) {
+        ReportRefusedEntry();
+        return false;
+    }
+    text = Keyboards::WholePartWithPoint(text, Decimals());
+    m_pointTyped = true;
+    m_placedDecimals = 0;
+    return true;
+}
+
+bool TypedKeyboardScreen::PlaceDecimal(std::string& text, char32_t ch)
+{
+    std::optional<std::string> placed;
+    if (ch >= U'0' && ch <= U'9') {
+        placed = Keyboards::PlaceDecimalDigit(text, m_placedDecimals, static_cast<char>(ch));
+    }
+    if (!placed) {
+        // Rounding it away or shifting it in would both write another value than the one typed.
+        ReportRefusedEntry();
+        return false;
+    }
+    text = *placed;
+    if (m_placedDecimals < Decimals()) {
+        ++m_placedDecimals;
+    }
+    return true;
 }
 
 bool TypedKeyboardScreen::TakesDecimalPoint() const
@@ -181,14 +214,22 @@ void TypedKeyboardScreen::ShowEntry(const std::string& text)
 
 bool TypedKeyboardScreen::AppendCharacter(std::string& text, char32_t ch)
 {
+    const auto refuse = [this] {
+        if (IsNumericWorking()) {
+            ReportRefusedEntry();
+        }
+        return false;
+    };
     if (ch == U'.') {
         if (Keyboards::RefusesSecondPoint(GetKeyboardCode()) && text.find('.') != std::string::npos) {
-            return false;
+            return refuse();
         }
+    } else if (m_pointTyped) {
+        return PlaceDecimal(text, ch);
     } else if (IsNumericDirect()) {
         const std::size_t point = text.find('.');
         if (point != std::string::npos && text.size() - point - 1 >= Decimals()) {
-            return false;
+            return refuse();
         }
     }
     text += Keyboards::EncodeUtf8(ch);
@@ -200,7 +241,13 @@ bool TypedKeyboardScreen::ApplyCharacter(std::string& text, char32_t ch)
 {
     if (m_replacePending) {
         text = m_negativePending ? "-" : "";
+        ForgetTypedPoint();
         UpdateModeIndicator(true);
+    } else if (m_negativePending && IsNumericWorking() && !text.empty() && text.front() != '-' &&
+               Keyboards::IsZeroEntry(text)) {
+        // The sign typed on a zero entry, which the value's own text cannot show: the digits
+        // typed next make a negative number.
+        text.insert(0, 1, '-');
     }
     if (!IsNumericWorking()) {
         return CanAppend(text, ch) && AppendCharacter(text, ch);
@@ -208,6 +255,7 @@ bool TypedKeyboardScreen::ApplyCharacter(std::string& text, char32_t ch)
     using Keyboards::CharacterRule;
     switch (Keyboards::NumericCharacterRule(EditKind(), ch)) {
     case CharacterRule::Refused:
+        ReportRefusedEntry();
         return false;
     case CharacterRule::ReplacesLoneZero:
         if (text == "0") {
@@ -229,6 +277,9 @@ bool TypedKeyboardScreen::ApplyCharacter(std::string& text, char32_t ch)
             SystemMessage::PostError("A decimal point cannot be entered for this value", SystemMessage::Action::None);
             return false;
         }
+        if (IsFixedPoint()) {
+            return TypePoint(text);
+        }
         if (text.empty() && !AppendCharacter(text, U'0')) {
             return false;
         }
@@ -245,9 +296,14 @@ void TypedKeyboardScreen::EnterCharacter(char32_t ch)
     }
     std::string text = value->GetText(true);
     if (ApplyCharacter(text, ch)) {
-        value->SetFromText(text);
+        const bool digit = ch >= U'0' && ch <= U'9';
+        if (!value->SetFromText(text) && digit && IsNumericWorking() && !IsNumericDirect()) {
+            // A digit past the working type's range: the entry keeps its value, and says so.
+            ReportRefusedEntry();
+        }
         m_replacePending = false;
-        m_negativePending = false;
+        // A sign typed first stays until a digit other than 0 gives the entry a value.
+        m_negativePending = m_negativePending && Keyboards::IsZeroEntry(text);
     }
     ShowEntry(text);
 }
@@ -264,7 +320,16 @@ void TypedKeyboardScreen::Backspace()
         return;
     }
     std::string text = value->GetText(true);
-    if (!text.empty()) {
+    if (!text.empty() && m_pointTyped) {
+        text = Keyboards::RemovePlacedDecimal(text, m_placedDecimals, Decimals());
+        if (m_placedDecimals > 0) {
+            --m_placedDecimals;
+        } else {
+            ForgetTypedPoint();
+        }
+        value->SetFromText(text);
+        ShowEntry(text);
+    } else if (!text.empty()) {
         text = Keyboards::RemoveLastCharacter(text, IsNumericWorking() ? EditKind() : std::uint8_t{6});
         FixedPointStep(text);
         if (IsNumericWorking() && text.empty()) {
@@ -284,6 +349,7 @@ void TypedKeyboardScreen::Clear()
     }
     m_replacePending = false;
     m_negativePending = false;
+    ForgetTypedPoint();
     std::string text = IsPasswordTarget() ? "" : "0";
     FixedPointStep(text);
     if (!value->SetFromText(text)) {
@@ -321,6 +387,7 @@ void TypedKeyboardScreen::ToggleSign()
     std::string text = display.GetText(true);
     if (!text.empty() && text.front() == '-') {
         text.erase(0, 1);
+        m_negativePending = false;
     } else {
         text.insert(0, 1, '-');
         m_negativePending = true;
@@ -340,6 +407,7 @@ void TypedKeyboardScreen::SetString(const std::string& text)
     if (value == nullptr || IsNumericDirect()) {
         return;
     }
+    ForgetTypedPoint();
     const std::string cut = FitToTarget(text);
     value->SetFromText(cut);
     GetDisplayValue()->SetFromText(cut);
@@ -353,6 +421,7 @@ void TypedKeyboardScreen::SetValue(double number)
         return;
     }
     UpdateModeIndicator(true);
+    ForgetTypedPoint();
     m_working->SetFromDouble(number);
     ShowEditValueOnDisplay();
 }
@@ -386,6 +455,7 @@ bool TypedKeyboardScreen::IncDec(bool up, bool stepOfOne, bool echo)
     if (!IsNumericWorking()) {
         return true;
     }
+    ForgetTypedPoint();
     std::unique_ptr<TagValue> copy = m_working->Clone();
     copy->SetLimitCheck(m_working->IsLimitCheckOn());
     const bool oldCheck = m_working->SetLimitCheck(true);
@@ -462,6 +532,7 @@ void TypedKeyboardScreen::EnterCharacterEcho(char32_t ch)
 
 void TypedKeyboardScreen::ReloadFromTarget()
 {
+    ForgetTypedPoint();
     m_edit->SetRaw(false);
     DisplayableValue* target = GetTargetValue();
     m_edit->CopyFormat(target);
@@ -544,6 +615,7 @@ bool TypedKeyboardScreen::ClampTo(DisplayableValue& limit, bool above)
     GetDisplayValue()->SetFromText(m_edit->GetLabelLayout() != 0 && !unit.empty() ? text + " " + unit : text);
     SetNegativePending(negative);
     m_replacePending = true;
+    ReportClampedEntry();
     return false;
 }
 
@@ -594,6 +666,9 @@ bool TypedKeyboardScreen::DoChar(char32_t character, uint32_t, uint32_t)
     if (const auto call = Keyboards::MapHardwareCharacter(Keyboards::KeyFamily::Typed, GetKeyboardCode(), GetKind(),
                                                           character, enterValue)) {
         RunFunction(call->functionId, call->argument);
+    } else if (Keyboards::IsPrintable(character)) {
+        // "1e30" must not become 130: a character the entry cannot take is refused for all to see.
+        ReportRefusedEntry();
     }
     return true;
 }

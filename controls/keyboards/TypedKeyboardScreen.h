@@ -92,6 +92,13 @@ private:
     bool ApplyCharacter(std::string& text, char32_t ch);
     bool AppendCharacter(std::string& text, char32_t ch);
     void FixedPointStep(std::string& text) const;
+    // Typed digits shift in behind the decimals (a floating value outside direct text mode).
+    bool IsFixedPoint() const;
+    // A point typed into a fixed-point entry is honoured: the digits so far are the whole part
+    // and the next digits fill the decimals; one that has no place is refused.
+    bool TypePoint(std::string& text);
+    bool PlaceDecimal(std::string& text, char32_t ch);
+    void ForgetTypedPoint() { m_pointTyped = false; m_placedDecimals = 0; }
     // Whether a typed "." has a place in the entry: the presentation shows decimals, or the kind
     // places the point itself. Without one, even a literal (direct text) entry takes no digit
     // after the point.
@@ -111,6 +118,8 @@ private:
     WideKind m_wideKind;
     bool m_negativePending = false;
     bool m_directText = false;
+    bool m_pointTyped = false;
+    unsigned m_placedDecimals = 0;
     std::unique_ptr<TagValue> m_working;
     std::unique_ptr<DisplayableValue> m_edit;
     std::unique_ptr<LimitTagObserver> m_observer;
