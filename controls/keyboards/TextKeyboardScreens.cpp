@@ -504,21 +504,13 @@ bool NumericKeyboardScreen::TakesTypedPoint() const
 
 bool NumericKeyboardScreen::EnterAtTypedPoint(std::string& text, char32_t ch)
 {
-    if (!TakesTypedPoint() || (ch != U'.' && !m_pointTyped)) {
+    if (!TakesTypedPoint() || (ch != U'.' && !m_typedPoint.Active())) {
         return false;
     }
     const unsigned decimals = GetDisplayValue()->GetFormatAttribute();
-    std::optional<std::string> next;
-    if (ch == U'.' && !m_pointTyped) {
-        next = Keyboards::WholePartWithPoint(text.empty() && m_negative ? "-" : text, decimals);
-        m_pointTyped = true;
-        m_placedDecimals = 0;
-    } else if (ch >= U'0' && ch <= U'9') {
-        next = Keyboards::PlaceDecimalDigit(text, m_placedDecimals, static_cast<char>(ch));
-        if (next && m_placedDecimals < decimals) {
-            ++m_placedDecimals;
-        }
-    }
+    const std::optional<std::string> next = ch == U'.'
+                                                ? m_typedPoint.Point(text.empty() && m_negative ? "-" : text, decimals)
+                                                : m_typedPoint.Digit(text, ch, decimals);
     if (!next) {
         ReportRefusedEntry();
         SetShownText(GetDisplayValue()->GetText(true));
@@ -559,7 +551,7 @@ void NumericKeyboardScreen::EnterCharacter(char32_t ch)
             // Digits shift in behind the decimals; without any, the digits after the point would
             // make another number of the entry: the operator is told.
             SystemMessage::PostError("A decimal point cannot be entered for this value", SystemMessage::Action::None);
-        } else if (ch != U'.') {
+        } else {
             ReportRefusedEntry();
         }
         SetShownText(GetDisplayValue()->GetText(true));
@@ -597,15 +589,8 @@ void NumericKeyboardScreen::Backspace()
     if (text.empty()) {
         return;
     }
-    if (m_pointTyped) {
-        const unsigned decimals = GetDisplayValue()->GetFormatAttribute();
-        text = Keyboards::RemovePlacedDecimal(text, m_placedDecimals, decimals);
-        if (m_placedDecimals > 0) {
-            --m_placedDecimals;
-        } else {
-            ForgetTypedPoint();
-        }
-        SetShownText(text);
+    if (m_typedPoint.Active()) {
+        SetShownText(m_typedPoint.Backspace(text, GetDisplayValue()->GetFormatAttribute()));
         m_replacePending = false;
         return;
     }

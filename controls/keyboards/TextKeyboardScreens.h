@@ -7,6 +7,7 @@
 // (typed into an edit line with a literal decimal point). GUI thread only.
 
 #include "controls/keyboards/KeyboardScreenBase.h"
+#include "controls/keyboards/TypedPointEntry.h"
 #include "controls/keyboards/KeyboardScreenFactory.h"
 
 #include <memory>
@@ -149,9 +150,8 @@ private:
     // that has no place is refused. True when the character was handled so.
     bool EnterAtTypedPoint(std::string& text, char32_t ch);
     bool TakesTypedPoint() const;
-    void ForgetTypedPoint() { m_pointTyped = false; m_placedDecimals = 0; }
-    bool m_pointTyped = false;
-    unsigned m_placedDecimals = 0;
+    void ForgetTypedPoint() { m_typedPoint.Forget(); }
+    Keyboards::TypedPointEntry m_typedPoint;
 };
 
 class StepKeyboardScreen final : public NumericKeyboardScreen {

@@ -168,31 +168,24 @@ void TypedKeyboardScreen::FixedPointStep(std::string& text) const
 
 bool TypedKeyboardScreen::TypePoint(std::string& text)
 {
-    if (m_pointTyped) {
+    std::optional<std::string> next = m_typedPoint.Point(text, Decimals());
+    if (!next) {
         ReportRefusedEntry();
         return false;
     }
-    text = Keyboards::WholePartWithPoint(text, Decimals());
-    m_pointTyped = true;
-    m_placedDecimals = 0;
+    text = *next;
     return true;
 }
 
 bool TypedKeyboardScreen::PlaceDecimal(std::string& text, char32_t ch)
 {
-    std::optional<std::string> placed;
-    if (ch >= U'0' && ch <= U'9') {
-        placed = Keyboards::PlaceDecimalDigit(text, m_placedDecimals, static_cast<char>(ch));
-    }
-    if (!placed) {
+    std::optional<std::string> next = m_typedPoint.Digit(text, ch, Decimals());
+    if (!next) {
         // Rounding it away or shifting it in would both write another value than the one typed.
         ReportRefusedEntry();
         return false;
     }
-    text = *placed;
-    if (m_placedDecimals < Decimals()) {
-        ++m_placedDecimals;
-    }
+    text = *next;
     return true;
 }
 
@@ -224,7 +217,7 @@ bool TypedKeyboardScreen::AppendCharacter(std::string& text, char32_t ch)
         if (Keyboards::RefusesSecondPoint(GetKeyboardCode()) && text.find('.') != std::string::npos) {
             return refuse();
         }
-    } else if (m_pointTyped) {
+    } else if (m_typedPoint.Active()) {
         return PlaceDecimal(text, ch);
     } else if (IsNumericDirect()) {
         const std::size_t point = text.find('.');
@@ -320,18 +313,13 @@ void TypedKeyboardScreen::Backspace()
         return;
     }
     std::string text = value->GetText(true);
-    if (!text.empty() && m_pointTyped) {
-        text = Keyboards::RemovePlacedDecimal(text, m_placedDecimals, Decimals());
-        if (m_placedDecimals > 0) {
-            --m_placedDecimals;
+    if (!text.empty()) {
+        if (m_typedPoint.Active()) {
+            text = m_typedPoint.Backspace(text, Decimals());
         } else {
-            ForgetTypedPoint();
+            text = Keyboards::RemoveLastCharacter(text, IsNumericWorking() ? EditKind() : std::uint8_t{6});
+            FixedPointStep(text);
         }
-        value->SetFromText(text);
-        ShowEntry(text);
-    } else if (!text.empty()) {
-        text = Keyboards::RemoveLastCharacter(text, IsNumericWorking() ? EditKind() : std::uint8_t{6});
-        FixedPointStep(text);
         if (IsNumericWorking() && text.empty()) {
             text = "0";
         }
