@@ -56,6 +56,61 @@ std::string ApplyFixedPoint(const std::string& text, unsigned decimals)
     return out;
 }
 
+std::string WholePartWithPoint(const std::string& shifted, unsigned decimals)
+{
+    const bool negative = !shifted.empty() && shifted.front() == '-';
+    std::string digits;
+    for (const char c : shifted) {
+        if (c >= '0' && c <= '9' && !(digits.empty() && c == '0')) {
+            digits += c;
+        }
+    }
+    if (digits.empty()) {
+        digits = "0";
+    }
+    std::string out = negative ? "-" + digits : digits;
+    if (decimals > 0) {
+        out += '.' + std::string(decimals, '0');
+    }
+    return out;
+}
+
+std::optional<std::string> PlaceDecimalDigit(const std::string& text, unsigned placed, char digit)
+{
+    const std::size_t point = text.find('.');
+    const std::size_t places = point == std::string::npos ? 0 : text.size() - point - 1;
+    if (placed < places) {
+        std::string out = text;
+        out[point + 1 + placed] = digit;
+        return out;
+    }
+    if (digit == '0') {
+        return text;
+    }
+    return std::nullopt;
+}
+
+std::string RemovePlacedDecimal(const std::string& text, unsigned placed, unsigned decimals)
+{
+    const std::size_t point = text.find('.');
+    if (point == std::string::npos) {
+        return ApplyFixedPoint(text, decimals);
+    }
+    if (placed == 0) {
+        return ApplyFixedPoint(text.substr(0, point), decimals);
+    }
+    std::string out = text;
+    if (point + placed < out.size()) {
+        out[point + placed] = '0';
+    }
+    return out;
+}
+
+bool IsZeroEntry(const std::string& text)
+{
+    return text.find_first_not_of("-0.:") == std::string::npos;
+}
+
 std::string RemoveLastCharacter(const std::string& text, std::uint8_t kind)
 {
     if (text.empty()) {

@@ -5,6 +5,7 @@
 // UTF-8 character boundaries.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace Keyboards {
@@ -33,6 +34,23 @@ CharacterRule NumericCharacterRule(std::uint8_t kind, char32_t ch);
 // after an optional "-" until the text has decimals + 1 characters, and "." goes back before the
 // last `decimals` characters.
 std::string ApplyFixedPoint(const std::string& text, unsigned decimals);
+
+// A point typed into a fixed-point entry: the digits shifted in so far become the whole part (an
+// optional "-" kept, leading zeros dropped) and `decimals` zeros follow the point, so that "1.2"
+// (typed 1, 2) becomes "12.0" with one decimal.
+std::string WholePartWithPoint(const std::string& shifted, unsigned decimals);
+
+// A digit typed after the point of a WholePartWithPoint text in which `placed` decimals were
+// typed: it takes the next place. Past the last place a "0" changes nothing and is taken as it
+// stands; any other digit cannot be shown and gives nothing.
+std::optional<std::string> PlaceDecimalDigit(const std::string& text, unsigned placed, char digit);
+
+// Backspace after a typed point: the last typed decimal goes back to "0"; with none typed the
+// point goes, and the whole part's digits shift in behind the decimals again.
+std::string RemovePlacedDecimal(const std::string& text, unsigned placed, unsigned decimals);
+
+// Whether an entry stands for zero: nothing but "-", "0", "." and ":".
+bool IsZeroEntry(const std::string& text);
 
 // Backspace: kind 6 removes the last UTF-8 character; otherwise a trailing separator goes with
 // the character before it, else the last character goes.

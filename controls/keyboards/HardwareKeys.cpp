@@ -47,6 +47,8 @@ std::optional<KeyCall> MapHardwareCharacter(KeyFamily family, std::uint16_t keyb
     }
 }
 
+bool IsPrintable(char32_t ch) { return ch >= 32 && ch != 127; }
+
 std::optional<std::uint16_t> MapCursorKey(std::uint32_t keyCode)
 {
     switch (keyCode) {

@@ -24,6 +24,10 @@ struct KeyCall {
 std::optional<KeyCall> MapHardwareCharacter(KeyFamily family, std::uint16_t keyboardCode, std::uint16_t screenKind,
                                             char32_t ch, std::optional<std::uint16_t> enterValue);
 
+// A character that stands for itself (not a control character): one the filter swallows is
+// reported as refused.
+bool IsPrintable(char32_t ch);
+
 // The kit's cursor key codes 4, 5, 12 and 13 become the cursor functions of the text keyboards.
 std::optional<std::uint16_t> MapCursorKey(std::uint32_t keyCode);
 

@@ -640,6 +640,12 @@ void KeyboardScreenBase::ReportRefusedEntry() const
     SystemMessage::PostError("The value entered was not accepted", SystemMessage::Action::None);
 }
 
+void KeyboardScreenBase::ReportClampedEntry() const
+{
+    SystemMessage::PostError("The value entered is outside its limits: the nearest limit is shown",
+                             SystemMessage::Action::None);
+}
+
 void KeyboardScreenBase::ReportFailedWrite() const
 {
     SystemMessage::PostError("The value entered could not be written to the PLC", SystemMessage::Action::None);

@@ -259,7 +259,11 @@ protected:
     // failed write are reported. A hidden-text entry marks the tag sensitive first, so that its
     // change is logged masked.
     AcceptOutcome WriteEntry(const std::string& text);
+    // Also for a typed character the value cannot take: it is refused, never dropped unseen.
     void ReportRefusedEntry() const;
+    // An entry outside the limits is never changed unseen: the limit shown in its place is
+    // reported, and only a second Enter writes it.
+    void ReportClampedEntry() const;
     void ReportFailedWrite() const;
 
     bool m_replacePending = true;

@@ -352,6 +352,8 @@ bool TextKeyboardScreenBase::DoChar(char32_t character, uint32_t, uint32_t)
     const Keyboards::KeyFamily family = IsNumericFamily() ? Keyboards::KeyFamily::NumericText : Keyboards::KeyFamily::Text;
     if (const auto call = Keyboards::MapHardwareCharacter(family, GetKeyboardCode(), GetKind(), character, enterValue)) {
         RunFunction(call->functionId, call->argument);
+    } else if (Keyboards::IsPrintable(character)) {
+        ReportRefusedEntry();
     }
     return true;
 }
@@ -472,6 +474,7 @@ void NumericKeyboardScreen::Open(CGUICompositeObject* owner, DisplayableValue* t
         CopyTargetLimits(value, *GetMinimumValue()->GetValue(), *GetMaximumValue()->GetValue());
     }
     TextKeyboardScreenBase::Open(owner, targetValue, targetObject, completion, rect);
+    ForgetTypedPoint();
     m_negative = GetDisplayValue()->GetText(true).starts_with("-");
     RefreshDisplay();
     if (TargetKind() == NumberFormat::MinutesColonSeconds) {
@@ -491,10 +494,43 @@ void NumericKeyboardScreen::SetShownText(const std::string& text)
     RefreshDisplay();
 }
 
+bool NumericKeyboardScreen::TakesTypedPoint() const
+{
+    const DisplayableValue* display = GetDisplayValue();
+    const std::uint8_t kind = TargetKind();
+    return display->GetValue() != nullptr && display->GetValue()->IsFloatingPoint() &&
+           display->GetFormatAttribute() > 0 && kind != 6 && !Keyboards::IsTimeKind(kind);
+}
+
+bool NumericKeyboardScreen::EnterAtTypedPoint(std::string& text, char32_t ch)
+{
+    if (!TakesTypedPoint() || (ch != U'.' && !m_typedPoint.Active())) {
+        return false;
+    }
+    const unsigned decimals = GetDisplayValue()->GetFormatAttribute();
+    const std::optional<std::string> next = ch == U'.'
+                                                ? m_typedPoint.Point(text.empty() && m_negative ? "-" : text, decimals)
+                                                : m_typedPoint.Digit(text, ch, decimals);
+    if (!next) {
+        ReportRefusedEntry();
+        SetShownText(GetDisplayValue()->GetText(true));
+        return true;
+    }
+    m_replacePending = false;
+    SetShownText(*next);
+    return true;
+}
+
 void NumericKeyboardScreen::EnterCharacter(char32_t ch)
 {
     std::string text = GetDisplayValue()->GetText(true);
+    if (m_replacePending) {
+        ForgetTypedPoint();
+    }
     PrepareEditText(text);
+    if (EnterAtTypedPoint(text, ch)) {
+        return;
+    }
     const std::uint8_t kind = TargetKind();
     bool passes = false;
     if (kind == 6) {
@@ -515,6 +551,8 @@ void NumericKeyboardScreen::EnterCharacter(char32_t ch)
             // Digits shift in behind the decimals; without any, the digits after the point would
             // make another number of the entry: the operator is told.
             SystemMessage::PostError("A decimal point cannot be entered for this value", SystemMessage::Action::None);
+        } else {
+            ReportRefusedEntry();
         }
         SetShownText(GetDisplayValue()->GetText(true));
         return;
@@ -551,6 +589,11 @@ void NumericKeyboardScreen::Backspace()
     if (text.empty()) {
         return;
     }
+    if (m_typedPoint.Active()) {
+        SetShownText(m_typedPoint.Backspace(text, GetDisplayValue()->GetFormatAttribute()));
+        m_replacePending = false;
+        return;
+    }
     text = text.substr(0, Keyboards::PreviousCharacterBoundary(text, text.size()));
     if (text.empty() || OnlyZerosAndPoints(text, true)) {
         text = "0";
@@ -562,6 +605,7 @@ void NumericKeyboardScreen::Backspace()
 
 void NumericKeyboardScreen::Clear()
 {
+    ForgetTypedPoint();
     SetShownText("0");
     UpdateModeIndicator(true);
     m_negative = false;
@@ -570,6 +614,7 @@ void NumericKeyboardScreen::Clear()
 
 void NumericKeyboardScreen::SetValue(double number)
 {
+    ForgetTypedPoint();
     m_negative = number < 0.0;
     std::unique_ptr<DisplayableValue> copy = GetDisplayValue()->Clone();
     if (copy) {
@@ -585,6 +630,7 @@ bool NumericKeyboardScreen::IncDec(bool up, bool stepOfOne, bool echo)
     if (shown == nullptr || !shown->IsNumeric()) {
         return true;
     }
+    ForgetTypedPoint();
     const bool oldCheck = shown->SetLimitCheck(true);
     std::unique_ptr<TagValue> copy = shown->Clone();
     const bool bcd = TargetKind() == NumberFormat::Bcd;
@@ -673,6 +719,7 @@ bool NumericKeyboardScreen::ClampTo(DisplayableValue* limit, bool above)
     SetNegativePending(negative);
     m_replacePending = true;
     RefreshDisplay();
+    ReportClampedEntry();
     return false;
 }
 

@@ -7,6 +7,7 @@
 // (typed into an edit line with a literal decimal point). GUI thread only.
 
 #include "controls/keyboards/KeyboardScreenBase.h"
+#include "controls/keyboards/TypedPointEntry.h"
 #include "controls/keyboards/KeyboardScreenFactory.h"
 
 #include <memory>
@@ -144,6 +145,13 @@ protected:
 
 private:
     bool ClampTo(DisplayableValue* limit, bool above);
+    // Digits shift in behind the decimals of a floating value, but a point the operator types is
+    // honoured: the digits so far become the whole part and the next ones fill the decimals; one
+    // that has no place is refused. True when the character was handled so.
+    bool EnterAtTypedPoint(std::string& text, char32_t ch);
+    bool TakesTypedPoint() const;
+    void ForgetTypedPoint() { m_typedPoint.Forget(); }
+    Keyboards::TypedPointEntry m_typedPoint;
 };
 
 class StepKeyboardScreen final : public NumericKeyboardScreen {

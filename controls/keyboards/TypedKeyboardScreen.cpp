@@ -97,6 +97,7 @@ void TypedKeyboardScreen::Open(CGUICompositeObject*, DisplayableValue* targetVal
     JoinModalList();
     AttachTarget(targetValue, targetObject, completion, rect);
     m_negativePending = false;
+    ForgetTypedPoint();
     m_edit->CopyFormat(targetValue);
     m_edit->SetLabelLayout(EditLayout(m_edit->GetLabelLayout()));
     if (targetValue != nullptr && IsNumericWorking()) {
@@ -156,11 +157,36 @@ void TypedKeyboardScreen::SetEditText(const std::string& text)
 
 void TypedKeyboardScreen::ShowEditValueOnDisplay() { GetDisplayValue()->SetFromText(m_edit->GetLabeledText()); }
 
+bool TypedKeyboardScreen::IsFixedPoint() const { return !m_directText && m_working->IsFloatingPoint(); }
+
 void TypedKeyboardScreen::FixedPointStep(std::string& text) const
 {
-    if (!m_directText && m_working->IsFloatingPoint()) {
+    if (IsFixedPoint()) {
         text = Keyboards::ApplyFixedPoint(text, Decimals());
     }
+}
+
+bool TypedKeyboardScreen::TypePoint(std::string& text)
+{
+    std::optional<std::string> next = m_typedPoint.Point(text, Decimals());
+    if (!next) {
+        ReportRefusedEntry();
+        return false;
+    }
+    text = *next;
+    return true;
+}
+
+bool TypedKeyboardScreen::PlaceDecimal(std::string& text, char32_t ch)
+{
+    std::optional<std::string> next = m_typedPoint.Digit(text, ch, Decimals());
+    if (!next) {
+        // Rounding it away or shifting it in would both write another value than the one typed.
+        ReportRefusedEntry();
+        return false;
+    }
+    text = *next;
+    return true;
 }
 
 bool TypedKeyboardScreen::TakesDecimalPoint() const
@@ -181,14 +207,22 @@ void TypedKeyboardScreen::ShowEntry(const std::string& text)
 
 bool TypedKeyboardScreen::AppendCharacter(std::string& text, char32_t ch)
 {
+    const auto refuse = [this] {
+        if (IsNumericWorking()) {
+            ReportRefusedEntry();
+        }
+        return false;
+    };
     if (ch == U'.') {
         if (Keyboards::RefusesSecondPoint(GetKeyboardCode()) && text.find('.') != std::string::npos) {
-            return false;
+            return refuse();
         }
+    } else if (m_typedPoint.Active()) {
+        return PlaceDecimal(text, ch);
     } else if (IsNumericDirect()) {
         const std::size_t point = text.find('.');
         if (point != std::string::npos && text.size() - point - 1 >= Decimals()) {
-            return false;
+            return refuse();
         }
     }
     text += Keyboards::EncodeUtf8(ch);
@@ -200,7 +234,13 @@ bool TypedKeyboardScreen::ApplyCharacter(std::string& text, char32_t ch)
 {
     if (m_replacePending) {
         text = m_negativePending ? "-" : "";
+        ForgetTypedPoint();
         UpdateModeIndicator(true);
+    } else if (m_negativePending && IsNumericWorking() && !text.empty() && text.front() != '-' &&
+               Keyboards::IsZeroEntry(text)) {
+        // The sign typed on a zero entry, which the value's own text cannot show: the digits
+        // typed next make a negative number.
+        text.insert(0, 1, '-');
     }
     if (!IsNumericWorking()) {
         return CanAppend(text, ch) && AppendCharacter(text, ch);
@@ -208,6 +248,7 @@ bool TypedKeyboardScreen::ApplyCharacter(std::string& text, char32_t ch)
     using Keyboards::CharacterRule;
     switch (Keyboards::NumericCharacterRule(EditKind(), ch)) {
     case CharacterRule::Refused:
+        ReportRefusedEntry();
         return false;
     case CharacterRule::ReplacesLoneZero:
         if (text == "0") {
@@ -229,6 +270,9 @@ bool TypedKeyboardScreen::ApplyCharacter(std::string& text, char32_t ch)
             SystemMessage::PostError("A decimal point cannot be entered for this value", SystemMessage::Action::None);
             return false;
         }
+        if (IsFixedPoint()) {
+            return TypePoint(text);
+        }
         if (text.empty() && !AppendCharacter(text, U'0')) {
             return false;
         }
@@ -245,9 +289,14 @@ void TypedKeyboardScreen::EnterCharacter(char32_t ch)
     }
     std::string text = value->GetText(true);
     if (ApplyCharacter(text, ch)) {
-        value->SetFromText(text);
+        const bool digit = ch >= U'0' && ch <= U'9';
+        if (!value->SetFromText(text) && digit && IsNumericWorking() && !IsNumericDirect()) {
+            // A digit past the working type's range: the entry keeps its value, and says so.
+            ReportRefusedEntry();
+        }
         m_replacePending = false;
-        m_negativePending = false;
+        // A sign typed first stays until a digit other than 0 gives the entry a value.
+        m_negativePending = m_negativePending && Keyboards::IsZeroEntry(text);
     }
     ShowEntry(text);
 }
@@ -265,8 +314,12 @@ void TypedKeyboardScreen::Backspace()
     }
     std::string text = value->GetText(true);
     if (!text.empty()) {
-        text = Keyboards::RemoveLastCharacter(text, IsNumericWorking() ? EditKind() : std::uint8_t{6});
-        FixedPointStep(text);
+        if (m_typedPoint.Active()) {
+            text = m_typedPoint.Backspace(text, Decimals());
+        } else {
+            text = Keyboards::RemoveLastCharacter(text, IsNumericWorking() ? EditKind() : std::uint8_t{6});
+            FixedPointStep(text);
+        }
         if (IsNumericWorking() && text.empty()) {
             text = "0";
         }
@@ -284,6 +337,7 @@ void TypedKeyboardScreen::Clear()
     }
     m_replacePending = false;
     m_negativePending = false;
+    ForgetTypedPoint();
     std::string text = IsPasswordTarget() ? "" : "0";
     FixedPointStep(text);
     if (!value->SetFromText(text)) {
@@ -321,6 +375,7 @@ void TypedKeyboardScreen::ToggleSign()
     std::string text = display.GetText(true);
     if (!text.empty() && text.front() == '-') {
         text.erase(0, 1);
+        m_negativePending = false;
     } else {
         text.insert(0, 1, '-');
         m_negativePending = true;
@@ -340,6 +395,7 @@ void TypedKeyboardScreen::SetString(const std::string& text)
     if (value == nullptr || IsNumericDirect()) {
         return;
     }
+    ForgetTypedPoint();
     const std::string cut = FitToTarget(text);
     value->SetFromText(cut);
     GetDisplayValue()->SetFromText(cut);
@@ -353,6 +409,7 @@ void TypedKeyboardScreen::SetValue(double number)
         return;
     }
     UpdateModeIndicator(true);
+    ForgetTypedPoint();
     m_working->SetFromDouble(number);
     ShowEditValueOnDisplay();
 }
@@ -386,6 +443,7 @@ bool TypedKeyboardScreen::IncDec(bool up, bool stepOfOne, bool echo)
     if (!IsNumericWorking()) {
         return true;
     }
+    ForgetTypedPoint();
     std::unique_ptr<TagValue> copy = m_working->Clone();
     copy->SetLimitCheck(m_working->IsLimitCheckOn());
     const bool oldCheck = m_working->SetLimitCheck(true);
@@ -462,6 +520,7 @@ void TypedKeyboardScreen::EnterCharacterEcho(char32_t ch)
 
 void TypedKeyboardScreen::ReloadFromTarget()
 {
+    ForgetTypedPoint();
     m_edit->SetRaw(false);
     DisplayableValue* target = GetTargetValue();
     m_edit->CopyFormat(target);
@@ -544,6 +603,7 @@ bool TypedKeyboardScreen::ClampTo(DisplayableValue& limit, bool above)
     GetDisplayValue()->SetFromText(m_edit->GetLabelLayout() != 0 && !unit.empty() ? text + " " + unit : text);
     SetNegativePending(negative);
     m_replacePending = true;
+    ReportClampedEntry();
     return false;
 }
 
@@ -594,6 +654,9 @@ bool TypedKeyboardScreen::DoChar(char32_t character, uint32_t, uint32_t)
     if (const auto call = Keyboards::MapHardwareCharacter(Keyboards::KeyFamily::Typed, GetKeyboardCode(), GetKind(),
                                                           character, enterValue)) {
         RunFunction(call->functionId, call->argument);
+    } else if (Keyboards::IsPrintable(character)) {
+        // "1e30" must not become 130: a character the entry cannot take is refused for all to see.
+        ReportRefusedEntry();
     }
     return true;
 }

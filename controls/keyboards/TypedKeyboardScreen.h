@@ -7,6 +7,7 @@
 // is shared here. GUI thread only.
 
 #include "controls/keyboards/KeyboardScreenBase.h"
+#include "controls/keyboards/TypedPointEntry.h"
 #include "utility/UpdateObserver.h"
 
 #include <cstdint>
@@ -92,6 +93,13 @@ private:
     bool ApplyCharacter(std::string& text, char32_t ch);
     bool AppendCharacter(std::string& text, char32_t ch);
     void FixedPointStep(std::string& text) const;
+    // Typed digits shift in behind the decimals (a floating value outside direct text mode).
+    bool IsFixedPoint() const;
+    // A point typed into a fixed-point entry is honoured (TypedPointEntry); a point or a digit
+    // that has no place is refused.
+    bool TypePoint(std::string& text);
+    bool PlaceDecimal(std::string& text, char32_t ch);
+    void ForgetTypedPoint() { m_typedPoint.Forget(); }
     // Whether a typed "." has a place in the entry: the presentation shows decimals, or the kind
     // places the point itself. Without one, even a literal (direct text) entry takes no digit
     // after the point.
@@ -111,6 +119,7 @@ private:
     WideKind m_wideKind;
     bool m_negativePending = false;
     bool m_directText = false;
+    Keyboards::TypedPointEntry m_typedPoint;
     std::unique_ptr<TagValue> m_working;
     std::unique_ptr<DisplayableValue> m_edit;
     std::unique_ptr<LimitTagObserver> m_observer;

@@ -97,10 +97,14 @@ std::shared_ptr<ProjectWriter::ParameterDefinitionSection> Definitions(const Pro
         definition.parameterId = parameter.id;
         definition.descriptionTextId = text++;
         definition.parameterKey = kParameterKey;
-        // The floating-point values are shown, exported and entered with their one decimal, as
-        // their fields on Settings show them.
-        if (parameter.id == 140 || parameter.id == 150) {
+        // The floating-point values are shown, exported and entered with their one decimal and
+        // unit, as their fields on Settings show them: only the temperature follows the unit
+        // switch.
+        if (parameter.id == 140) {
             definition.formatIndex = kTemperatureFormatGroup;
+        }
+        if (parameter.id == 150) {
+            definition.formatIndex = kPressureFormatGroup;
         }
         if (parameter.id == 110) {
             definition.lockConditions = {{tags.tagIds.at("Motor running"), true}};

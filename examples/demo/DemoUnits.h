@@ -17,6 +17,8 @@ namespace Demo {
 
 // The display format group of the temperature (Celsius or Fahrenheit).
 constexpr uint16_t kTemperatureFormatGroup = 0;
+// The display format group of the pressure (bar with one decimal, never converted).
+constexpr uint16_t kPressureFormatGroup = 2;
 
 // Adds the objects in the free band of "More" (x 40 to 600, y 370 to 470).
 void AddUnitsAndMotor(ProjectWriter::ScreenFile& screen, const ProjectWriter::CommunicationProjectTags& tags);

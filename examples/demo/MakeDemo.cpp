@@ -97,7 +97,7 @@ ProjectWriter::ObjectRecord ScreenButton(PixelRect rect, uint16_t target, uint32
 // then one group per unit.
 constexpr uint16_t kTemperatureFormats = 0;
 constexpr uint16_t kWholeNumbers = 1;
-constexpr uint16_t kPressureFormats = 2;
+constexpr uint16_t kPressureFormats = kPressureFormatGroup;
 constexpr uint16_t kPercentFormats = 3;
 constexpr uint16_t kSpeedFormats = 4;
 constexpr uint16_t kPiecesFormats = 5;

@@ -2,7 +2,9 @@
 // decimal entry reaches its tag as typed and is shown, exported and logged with the tag's format
 // (a point an integer cannot take is refused with a message), a limit field of a value without
 // limits shows no digits, and an entry the switched-off PLC did not take is neither the tag's
-// value nor a logged change.
+// value nor a logged change. A sign typed first, a typed point and a value on a row the level
+// warning hides reach the tag as typed; an entry beyond a limit or a character the value cannot
+// take is reported, never changed unseen.
 
 #include "tests/app/DemoInWindow.h"
 
@@ -10,6 +12,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -44,12 +47,20 @@ constexpr Point SetpointField{615, 107};
 constexpr Point KeyboardMark{540, 380};
 constexpr Point Key1{280, 311}, Key2{360, 311}, Key4{280, 255}, Key5{360, 255}, KeyPoint{440, 367};
 constexpr Point KeyEnter{520, 367}, KeyCancel{520, 311};
+constexpr Point Key0{360, 367}, Key3{440, 311}, Key6{440, 255}, Key7{280, 199}, KeySign{280, 367}, KeyClear{520, 255};
+constexpr Point PressureRow{200, 269};
+// Tanks: its button, a point inside the tank beside the level bar, and the level setpoint.
+constexpr Point TanksButton{280, 445}, TanksMark{240, 200}, TanksSetpointField{380, 257};
+constexpr Rgb TankColour{180, 210, 240};
 constexpr Point BandMark{30, 240};
 // The keyboard's Min and Max fields (inside their frames).
 struct Box {
     int left, top, right, bottom;
 };
 constexpr Box MinimumBox{282, 141, 394, 163}, MaximumBox{444, 141, 552, 163};
+// The ID cell of the Parameters list's eighth row, left of the keyboard: empty while the level
+// warning hides the pressure's row.
+constexpr Box EighthRowId{26, 326, 76, 354};
 
 int CountDark(const ScreenShot& shot, const Box& box)
 {
@@ -73,8 +84,10 @@ protected:
         }
         // The demo's recipe tables and ignore lists as delivered.
         std::filesystem::copy(BuiltDemo() / "data", project / "data", std::filesystem::copy_options::recursive);
+        BeforeStart();
         ASSERT_TRUE(StartRuntime());
     }
+    virtual void BeforeStart() {}
     void Stop() { StopRuntime(); }
 
     // Clicks until the pixel shows the colour: a click while a screen change holds input back is
@@ -127,12 +140,36 @@ protected:
     std::vector<std::string> LogLines() const { return TestSupport::UserLogLines(project / "userlog"); }
     static bool HasLineWith(const std::vector<std::string>& lines, const std::string& part)
     {
+        return CountLinesWith(lines, part) > 0;
+    }
+    static std::size_t CountLinesWith(const std::vector<std::string>& lines, const std::string& part)
+    {
+        std::size_t count = 0;
         for (const std::string& line : lines) {
-            if (line.find(part) != std::string::npos) {
-                return true;
-            }
+            count += line.find(part) != std::string::npos ? 1 : 0;
         }
-        return false;
+        return count;
+    }
+    // Waits until the Parameters list shows its eighth row (or no longer shows it).
+    bool WaitForEighthRow(bool shown)
+    {
+        return TestSupport::WaitFor(
+            [&] {
+                shot = display.Shoot();
+                return !shot.Empty() && (CountDark(shot, EighthRowId) > 0) == shown;
+            },
+            std::chrono::seconds(90));
+    }
+    bool WaitForKeyboardClosed()
+    {
+        return TestSupport::WaitFor([&] {
+            shot = display.Shoot();
+            return !shot.Empty() && !(shot.At(KeyboardMark.x, KeyboardMark.y) == EnterKey);
+        });
+    }
+    void TypeOnHardwareKeyboard(const std::string& text) const
+    {
+        TestSupport::RunAndRead({"env", "DISPLAY=" + display.Name(), "xdotool", "type", "--delay", "150", text});
     }
 };
 
@@ -187,6 +224,102 @@ TEST_F(DemoValueEntryTest, AnEntryTheSwitchedOffPlcDidNotTakeIsNeitherTheTagsVal
     const std::vector<std::string> lines = LogLines();
     EXPECT_TRUE(HasLineWith(lines, "could not be written to the PLC"));
     EXPECT_FALSE(HasLineWith(lines, "<Tag Change>\tLevel setpoint")) << "no change is logged";
+}
+
+TEST_F(DemoValueEntryTest, ASignTypedFirstAndATypedPointReachTheTagAsTyped)
+{
+    ASSERT_TRUE(OpenParameters());
+    // Clear, the sign, then the digits: the sign typed on the zero entry stays.
+    ASSERT_TRUE(OpenRow(OvenRow));
+    Type({KeyClear, KeySign, Key1, Key2, Key5});
+    display.Click(KeyEnter.x, KeyEnter.y);
+    ASSERT_TRUE(WaitForKeyboardClosed());
+    EXPECT_EQ(ExportedLine("140"), "140;Oven temperature;-12.5");
+
+    // The digits shift in behind the decimal, but a typed point is where the operator put it.
+    ASSERT_TRUE(OpenRow(OvenRow));
+    Type({Key1, Key2, KeyPoint, Key5, Key0});
+    display.Click(KeyEnter.x, KeyEnter.y);
+    ASSERT_TRUE(WaitForKeyboardClosed());
+    EXPECT_EQ(ExportedLine("140"), "140;Oven temperature;12.5");
+
+    // A second decimal has no place in the value: refused with a message, never shifted in.
+    ASSERT_TRUE(OpenRow(OvenRow));
+    Type({Key7, KeyPoint, Key2, Key5});
+    EXPECT_TRUE(WaitForPixel(display, BandMark.x, BandMark.y, ErrorBand, shot)) << "the refused 5 is reported";
+    display.Click(KeyEnter.x, KeyEnter.y);
+    ASSERT_TRUE(WaitForKeyboardClosed());
+    EXPECT_EQ(ExportedLine("140"), "140;Oven temperature;7.2") << "what the keyboard showed, not 72.5";
+
+    // A letter typed on the hardware keyboard is refused and said so, not dropped.
+    ASSERT_TRUE(OpenRow(OvenRow));
+    TypeOnHardwareKeyboard("1e");
+    display.Click(KeyCancel.x, KeyCancel.y);
+    ASSERT_TRUE(WaitForKeyboardClosed());
+
+    Stop();
+    const std::vector<std::string> lines = LogLines();
+    EXPECT_TRUE(HasLineWith(lines, "<Tag Change>\tTemperature\t0.0\t-12.5\t"));
+    EXPECT_TRUE(HasLineWith(lines, "<Tag Change>\tTemperature\t-12.5\t12.5\t"));
+    EXPECT_TRUE(HasLineWith(lines, "<Tag Change>\tTemperature\t12.5\t7.2\t"));
+    EXPECT_EQ(CountLinesWith(lines, "The value entered was not accepted"), 2u) << "the 5 and the e";
+}
+
+TEST_F(DemoValueEntryTest, AnEntryAboveTheLimitIsShownAsTheLimitWithAMessageAndNotWritten)
+{
+    ASSERT_TRUE(ClickUntil(TanksButton, TanksMark, TankColour));
+    ASSERT_TRUE(ClickUntil(TanksSetpointField, KeyboardMark, EnterKey));
+    Type({Key1, Key6, Key0});
+    display.Click(KeyEnter.x, KeyEnter.y);
+    EXPECT_TRUE(WaitForPixel(display, BandMark.x, BandMark.y, ErrorBand, shot)) << "160 -> 100 is reported";
+    EXPECT_EQ(shot.At(KeyboardMark.x, KeyboardMark.y), EnterKey) << "the keyboard stays open on the limit";
+    display.Click(KeyCancel.x, KeyCancel.y);
+    ASSERT_TRUE(WaitForKeyboardClosed());
+
+    Stop();
+    const std::vector<std::string> lines = LogLines();
+    EXPECT_TRUE(HasLineWith(lines, "The value entered is outside its limits: the nearest limit is shown"));
+    EXPECT_FALSE(HasLineWith(lines, "<Tag Change>\tLevel setpoint")) << "nothing written";
+}
+
+// The simulated PLC moves the tank level (so that the level warning comes and goes) but keeps
+// the pressure as written: the value the keyboard wrote is the one the list exports.
+class DemoStillPressureTest : public DemoValueEntryTest {
+protected:
+    void BeforeStart() override
+    {
+        const std::filesystem::path ini = project / "appl" / "comm.ini";
+        std::string text = TestSupport::ReadFile(ini);
+        const std::string moving = ";M:16:double:0:10:24000";
+        const std::size_t at = text.find(moving);
+        ASSERT_NE(at, std::string::npos) << text;
+        text.erase(at, moving.size());
+        std::ofstream(ini, std::ios::binary | std::ios::trunc) << text;
+    }
+};
+
+TEST_F(DemoStillPressureTest, AParameterRowsKeyboardWritesItsOwnTagInItsOwnUnitAlsoAfterTheRowIsHidden)
+{
+    // Degrees Fahrenheit switch the temperature, not the pressure in bar.
+    ASSERT_TRUE(ClickUntil(MoreButton, MoreMark, ActiveKey));
+    display.Click(UnitButton.x, UnitButton.y);
+    ASSERT_TRUE(ClickUntil(ParametersButton, ParametersMark, ActiveKey));
+    // The level warning hides the pressure's row while the tank is full: the row is opened just
+    // after the warning went, so that it is still there when it is touched.
+    ASSERT_TRUE(WaitForEighthRow(false)) << "the level warning never hid the pressure";
+    ASSERT_TRUE(WaitForEighthRow(true)) << "the level warning never went";
+    ASSERT_TRUE(OpenRow(PressureRow));
+    Type({Key3, KeyPoint, Key5});
+    // The warning comes back and hides the row under the open keyboard; Enter still writes the
+    // pressure, the tag the keyboard was opened for, in bar.
+    ASSERT_TRUE(WaitForEighthRow(false)) << "the level warning never hid the pressure again";
+    display.Click(KeyEnter.x, KeyEnter.y);
+    ASSERT_TRUE(WaitForKeyboardClosed()) << "3.5 bar lies inside 0 to 10 bar";
+
+    // The list exports shown rows only: the pressure's once the warning went again.
+    ASSERT_TRUE(WaitForEighthRow(true)) << "the level warning never went again";
+    EXPECT_EQ(ExportedLine("150"), "150;Pressure (hidden on level warning);3.5");
+    Stop();
 }
 
 } // namespace DemoValueEntryProcess

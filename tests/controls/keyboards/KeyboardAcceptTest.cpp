@@ -63,6 +63,7 @@ TEST_F(KeyboardLimitTest, EnterAtAboveAndBelowTheLimits)
     };
     for (const LimitCase& c : cases) {
         SCOPED_TRACE(c.name);
+        const std::size_t reportedBefore = messages.Texts().size();
         TagValue* tag = nullptr;
         switch (c.type) {
         case TagTypeUInt8: tag = &Tag<std::uint8_t>(static_cast<std::uint8_t>(c.minimum), static_cast<std::uint8_t>(c.maximum)); break;
@@ -83,8 +84,50 @@ TEST_F(KeyboardLimitTest, EnterAtAboveAndBelowTheLimits)
             EXPECT_TRUE(typed.Accept(true)) << "the second Enter accepts the clamped value";
         }
         EXPECT_DOUBLE_EQ(tag->AsDouble(), c.written);
+        // The limit shown in place of the entry is never a silent change.
+        const std::vector<std::string> texts = messages.Texts();
+        const bool clamped = c.first == AcceptOutcome::Clamped;
+        ASSERT_EQ(texts.size() - reportedBefore, clamped ? 1u : 0u);
+        if (clamped) {
+            EXPECT_EQ(texts.back(), "The value entered is outside its limits: the nearest limit is shown");
+        }
     }
-    EXPECT_TRUE(messages.Texts().empty()) << "clamping is shown, not reported";
+}
+
+TEST_F(KeyboardAcceptTest, ACharacterTheValueCannotTakeIsRefusedAndReported)
+{
+    struct Case {
+        const char* name;
+        bool floating;
+        std::uint8_t decimals;
+        std::uint8_t kind;
+        const char* keys;
+        const char* shown;
+        std::size_t reports;
+    };
+    const Case cases[] = {
+        {"a letter in a decimal entry", false, 0, 0, "1e30", "130", 1},
+        {"a letter in a fixed-point entry", true, 1, 0, "1e30", "13.0", 1},
+        {"8 in an octal entry", false, 0, 2, "78", "7", 1},
+        {"a decimal beyond the last place", true, 1, 0, "7.25", "7.2", 1},
+        {"a 0 beyond the last place changes nothing", true, 1, 0, "12.50", "12.5", 0},
+        {"a second typed point", true, 2, 0, "1..5", "1.50", 1},
+        {"a digit past the working type's range", false, 0, 0, "9999999999999999999", "999999999999999999", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TagValue& tag = c.floating ? static_cast<TagValue&>(MakeTag<double>(0.0, -1e6, 1e6))
+                                   : MakeTag<std::int32_t>(0, -1000000, 1000000);
+        const std::size_t before = messages.Texts().size();
+        OpenOn(tag, c.kind, c.decimals, 65001);
+        Type(c.keys);
+        EXPECT_EQ(Shown(), c.shown);
+        const std::vector<std::string> texts = messages.Texts();
+        ASSERT_EQ(texts.size() - before, c.reports);
+        if (c.reports > 0) {
+            EXPECT_EQ(texts.back(), "The value entered was not accepted");
+        }
+    }
 }
 
 TEST_F(KeyboardAcceptTest, WithoutCommitOrTargetNothingIsWritten)

@@ -3,6 +3,8 @@
 
 #include "KeyboardTestSupport.h"
 
+#include "tests/fixtures/files/MessageRecorder.h"
+
 #include "controls/keyboards/EntryText.h"
 #include "controls/keyboards/HardwareKeys.h"
 #include "controls/keyboards/KeyboardCodes.h"
@@ -137,9 +139,12 @@ protected:
 
 TEST_F(KeyboardDoCharTest, TypedKeysRunTheirFunctionAsTheOperator)
 {
+    TestSupport::MessageRecorder messages;
     OpenOn(MakeTag<std::int16_t>(0, -10, 10), 0, 0, 65002, 2);
     EXPECT_TRUE(keyboard->DoChar(U'-', 0, 0));
     EXPECT_TRUE(keyboard->DoChar(U'x', 0, 0)) << "swallowed, still handled";
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"The value entered was not accepted"})
+        << "1e30 must not become 130 unseen";
     keyboard->RegisterKeyValue(1195, 12);
     keyboard->DoChar(13, 0, 0);
     ASSERT_EQ(functions.calls.size(), 2u);

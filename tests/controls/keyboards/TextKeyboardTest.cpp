@@ -90,6 +90,31 @@ TEST_F(TextKeyboardTest, NumericKeyboardReportsAPointOnlyWhereThereAreNoDecimals
     EXPECT_EQ(messages.Texts(), std::vector<std::string>{"A decimal point cannot be entered for this value"});
 }
 
+TEST_F(TextKeyboardTest, NumericKeyboardHonoursATypedPointAndReportsWhatItRefuses)
+{
+    struct Case {
+        const char* keys;
+        const char* shown;
+        std::size_t reports;
+    };
+    const Case cases[] = {
+        {"12.50", "12.5", 0}, {"7.25", "7.2", 1}, {".5", "0.5", 0}, {"1..5", "1.5", 1},
+        {"12.5\b", "12.0", 0}, {"12.\b", "1.2", 0}, {"1e3", "1.3", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys);
+        const std::size_t before = messages.Texts().size();
+        OpenText(65001, MakeTag<double>(0.0, -100.0, 100.0), 0, 1);
+        Type(c.keys);
+        EXPECT_EQ(Shown(), c.shown);
+        EXPECT_EQ(messages.Texts().size() - before, c.reports);
+    }
+    OpenText(65001, MakeTag<std::int16_t>(0, 0, 100));
+    Type("160");
+    EXPECT_EQ(keyboard->AcceptEntry(true), AcceptOutcome::Clamped);
+    EXPECT_EQ(messages.Texts().back(), "The value entered is outside its limits: the nearest limit is shown");
+}
+
 TEST_F(TextKeyboardTest, NumericKeyboardRefusesMinutesPast59)
 {
     NumericValue<std::int32_t>& tag = MakeTag<std::int32_t>(0, 0, 9999);
