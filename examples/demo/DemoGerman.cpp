@@ -1,4 +1,5 @@
 #include "examples/demo/DemoGerman.h"
+#include "examples/demo/DemoSystemMessages.h"
 
 #include <cctype>
 
@@ -141,7 +142,7 @@ const std::map<std::string, std::string>& Dictionary()
         {"PLC password of 'shift'", "SPS-Passwort von 'shift'"},
         {"Current password", "Aktuelles Passwort"},
         {"New password", "Neues Passwort"},
-        {"Repeat new password", "Neues Passwort wiederholen"},
+        {"Repeat new password", "Passwort wiederholen"},
         {"Cancel", "Abbrechen"},
         {"Camera", "Kamera"},
         {"Start", "Start"},
@@ -238,6 +239,7 @@ void AddGermanTexts(ProjectWriter::ProjectFolder& demo)
     }
     demo.SetAlarmTexts(1, alarms);
     demo.SetLanguageFallback(1, 0);
+    AddGermanSystemMessages(demo, 1);
 }
 
 } // namespace Demo
