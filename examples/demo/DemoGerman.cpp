@@ -182,6 +182,8 @@ const std::map<std::string, std::string>& Dictionary()
         {"Del", "Entf"},
         {"Clear", "L" OE "schen"},
         {"Space", "Leer"},
+        {"PgUp", "Bild \xE2\x86\x91"},
+        {"PgDn", "Bild \xE2\x86\x93"},
         {"Min", "Min"},
         {"Max", "Max"},
         {"Tank level high: <%>", "F" UE "llstand hoch: <%>"},

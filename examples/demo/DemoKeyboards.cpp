@@ -99,6 +99,7 @@ constexpr Colour kCancelFace{190, 60, 50, 255};
 struct KeyLook {
     Colour text = kKeyText;
     Colour face = kKeyFace;
+    uint16_t size = 20;
 };
 
 class KeyboardBuilder {
@@ -118,8 +119,8 @@ public:
         key.functionId = function;
         key.argument1 = argument;
         m_screen.Add(Touchable(Records::Button(rect, key, kPictureAndText,
-                                               {ButtonPage(textId, look.text, look.face, 20),
-                                                ButtonPage(textId, kPressedText, kPressedFace, 20)})));
+                                               {ButtonPage(textId, look.text, look.face, look.size),
+                                                ButtonPage(textId, kPressedText, kPressedFace, look.size)})));
         Allow(function);
     }
 
@@ -226,11 +227,12 @@ ProjectWriter::ScreenFile NumericKeyboard(KeyboardParts& parts, bool withSign, i
     const auto edit = [&](int row) {
         return Cell(static_cast<int16_t>(kLeft + 3 * kPitchX), static_cast<int16_t>(kTop + row * kPitchY), editKeyWidth, 48);
     };
-    const KeyLook editLook{kKeyText, kEditKeyFace};
-    keyboard.Key(edit(0), kBackspace, 0, kBackspaceText, editLook);
-    keyboard.Key(edit(1), kClear, 0, kClearText, editLook);
-    keyboard.Key(edit(2), kCancel, 0, kCancelText, {kPressedText, kCancelFace});
-    keyboard.Key(edit(3), kEnter, kNoScript, kEnterText, {kPressedText, kEnterFace});
+    // A smaller caption, so that "Cancel" keeps clear of the key's edges.
+    constexpr uint16_t kEditCaption = 18;
+    keyboard.Key(edit(0), kBackspace, 0, kBackspaceText, {kKeyText, kEditKeyFace, kEditCaption});
+    keyboard.Key(edit(1), kClear, 0, kClearText, {kKeyText, kEditKeyFace, kEditCaption});
+    keyboard.Key(edit(2), kCancel, 0, kCancelText, {kPressedText, kCancelFace, kEditCaption});
+    keyboard.Key(edit(3), kEnter, kNoScript, kEnterText, {kPressedText, kEnterFace, kEditCaption});
     return keyboard.Take();
 }
 
