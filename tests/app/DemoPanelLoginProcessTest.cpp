@@ -2,7 +2,8 @@
 // scripts/run-demo.sh makes it, typed on the panel's own text keyboard through the running
 // runtime on a virtual X display: the name and the password go in key by key, the shift key
 // switching between small letters and capitals, and "Login" shows the user. In German the
-// keyboard has its umlauts, and a password with one works the same way.
+// keyboard has its umlauts, and a password with one works the same way; a login without a name
+// is refused with the German text of its system message.
 
 #include "tests/app/DemoInWindow.h"
 
@@ -30,6 +31,9 @@ constexpr Point UsersButton{162, 270};  // Overview
 constexpr Point MoreButton{75, 270};    // Overview
 constexpr Point GermanButton{330, 150}; // More
 constexpr Point MoreBack{690, 425};
+// A point of the band that shows an error message.
+constexpr Point ErrorBand{30, 240};
+constexpr Rgb ErrorColour{255, 0, 0};
 // Overview's own key in the bottom row, which shows the screen that is current.
 constexpr Point OverviewKey{60, 445};
 constexpr Rgb CurrentScreenKey{60, 90, 160};
@@ -108,6 +112,16 @@ protected:
             {maker.string(), project.string(), (dir / "password").string(), (dir / "texts").string()}));
     }
 
+    void SwitchToGerman()
+    {
+        ASSERT_TRUE(ClickUntil(MoreButton.first, MoreButton.second, GermanButton.first, GermanButton.second,
+                               LanguageButton, shot));
+        Click(GermanButton);
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        ASSERT_TRUE(ClickUntil(MoreBack.first, MoreBack.second, OverviewKey.first, OverviewKey.second,
+                               CurrentScreenKey, shot));
+    }
+
     void Click(Point at)
     {
         display.Click(at.first, at.second);
@@ -166,12 +180,7 @@ TEST_F(DemoPanelLoginTest, TheOperatorLogsInWithThePasswordTypedOnThePanelsKeys)
         MakeOperator(c.password);
         ASSERT_TRUE(StartRuntime());
         if (german) {
-            ASSERT_TRUE(ClickUntil(MoreButton.first, MoreButton.second, GermanButton.first, GermanButton.second,
-                                   LanguageButton, shot));
-            Click(GermanButton);
-            std::this_thread::sleep_for(std::chrono::seconds(1));
-            ASSERT_TRUE(ClickUntil(MoreBack.first, MoreBack.second, OverviewKey.first, OverviewKey.second,
-                                   CurrentScreenKey, shot));
+            SwitchToGerman();
         }
         ASSERT_TRUE(ClickUntil(UsersButton.first, UsersButton.second, NameField.first, NameField.second, White, shot))
             << vrn->Stderr();
@@ -187,6 +196,22 @@ TEST_F(DemoPanelLoginTest, TheOperatorLogsInWithThePasswordTypedOnThePanelsKeys)
         StopRuntime();
         std::filesystem::remove_all(project / "data");
     }
+}
+
+TEST_F(DemoPanelLoginTest, AGermanPanelReportsALoginWithoutANameInGerman)
+{
+    MakeOperator("Rm4kTz8WqPx2");
+    ASSERT_TRUE(StartRuntime());
+    SwitchToGerman();
+    ASSERT_TRUE(ClickUntil(UsersButton.first, UsersButton.second, NameField.first, NameField.second, White, shot))
+        << vrn->Stderr();
+    // The refusal's band, then its line in the user action log, which takes the system messages.
+    ASSERT_TRUE(ClickUntil(LoginButton.first, LoginButton.second, ErrorBand.first, ErrorBand.second, ErrorColour, shot))
+        << vrn->Stderr();
+    StopRuntime();
+    const std::string log = TestSupport::UserLogText(project / "userlog");
+    EXPECT_NE(log.find("Benutzername ist leer"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Username"), std::string::npos) << log;
 }
 
 } // namespace DemoPanelLoginProcess
