@@ -4,6 +4,7 @@
 #include "examples/demo/DemoStyles.h"
 #include "tools/projectwriter/ProjectTableSections.h"
 
+#include <array>
 #include <memory>
 #include <utility>
 
@@ -291,39 +292,45 @@ ProjectWriter::ScreenFile TextKeyboard(KeyboardParts& parts, const TextLayout& l
     return keyboard.Take();
 }
 
-// The English layouts: 620 x 348, the letters of the row above the shift key begin 30 px in.
+// Four rows of keys, each as small letters, as capitals and with its left edge: the row above
+// the shift key begins 30 px in, the shift key's row 60 px.
+using KeyRows = std::array<std::array<const char*, 2>, 4>;
+
+TextLayout LayoutOf(const KeyRows& rows, bool capitals, TextLayout layout = {})
+{
+    layout.capitals = capitals;
+    int16_t left = 12;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        layout.rows.push_back({Characters(rows[i][capitals ? 1 : 0]), left});
+        left = static_cast<int16_t>(i == 0 ? 12 : left + 30);
+    }
+    return layout;
+}
+
+// The English layouts: 620 x 348.
 TextLayout EnglishLayout(bool capitals)
 {
-    TextLayout layout;
-    layout.capitals = capitals;
-    const auto row = [&](const char* small, const char* large, int16_t left) {
-        layout.rows.push_back({Characters(capitals ? large : small), left});
-    };
-    row("1234567890", "1234567890", 12);
-    row("qwertyuiop", "QWERTYUIOP", 12);
-    row("asdfghjkl", "ASDFGHJKL", 42);
-    row("zxcvbnm-.", "ZXCVBNM-.", 72);
-    return layout;
+    return LayoutOf({{{"1234567890", "1234567890"},
+                      {"qwertyuiop", "QWERTYUIOP"},
+                      {"asdfghjkl", "ASDFGHJKL"},
+                      {"zxcvbnm-.", "ZXCVBNM-."}}},
+                    capitals);
 }
 
 // The German layouts: the umlauts and the sharp s on their own keys, 710 x 348 with room for the
 // German captions of the editing keys.
 TextLayout GermanLayout(bool capitals)
 {
-    TextLayout layout;
-    layout.capitals = capitals;
-    layout.width = 710;
-    layout.deleteWidth = 140;
-    layout.cancelWidth = 150;
-    layout.enterWidth = 120;
-    const auto row = [&](const char* small, const char* large, int16_t left) {
-        layout.rows.push_back({Characters(capitals ? large : small), left});
-    };
-    row("1234567890" SHARP_S, "1234567890" SHARP_S, 12);
-    row("qwertzuiop" SMALL_UE, "QWERTZUIOP" CAPITAL_UE, 12);
-    row("asdfghjkl" SMALL_OE SMALL_AE, "ASDFGHJKL" CAPITAL_OE CAPITAL_AE, 42);
-    row("yxcvbnm-.", "YXCVBNM-.", 72);
-    return layout;
+    TextLayout wide;
+    wide.width = 710;
+    wide.deleteWidth = 140;
+    wide.cancelWidth = 150;
+    wide.enterWidth = 120;
+    return LayoutOf({{{"1234567890" SHARP_S, "1234567890" SHARP_S},
+                      {"qwertzuiop" SMALL_UE, "QWERTZUIOP" CAPITAL_UE},
+                      {"asdfghjkl" SMALL_OE SMALL_AE, "ASDFGHJKL" CAPITAL_OE CAPITAL_AE},
+                      {"yxcvbnm-.", "YXCVBNM-."}}},
+                    capitals, wide);
 }
 
 // 440 x 300: the list with its row and page keys, then Cancel and Enter, which takes the chosen

@@ -89,15 +89,7 @@ const Keyboard German{{{"1234567890\xC3\x9F", 12},
 
 bool LoggedIn(const TestSupport::ScreenShot& shot)
 {
-    for (int y = LoggedInTop; y < LoggedInBottom; ++y) {
-        for (int x = LoggedInLeft; x < LoggedInRight; ++x) {
-            const Rgb c = shot.At(x, y);
-            if (c.r < 100 && c.g < 100 && c.b < 100) {
-                return true;
-            }
-        }
-    }
-    return false;
+    return shot.HasDarkPixel(LoggedInLeft, LoggedInTop, LoggedInRight, LoggedInBottom);
 }
 
 class DemoPanelLoginTest : public TestSupport::DemoInWindow {
