@@ -1,4 +1,5 @@
 #include "examples/demo/DemoGerman.h"
+#include "examples/demo/DemoSystemMessages.h"
 
 #include <cctype>
 
@@ -132,7 +133,7 @@ const std::map<std::string, std::string>& Dictionary()
         {"PLC password of 'shift'", "SPS-Passwort von 'shift'"},
         {"Current password", "Aktuelles Passwort"},
         {"New password", "Neues Passwort"},
-        {"Repeat new password", "Neues Passwort wiederholen"},
+        {"Repeat new password", "Passwort wiederholen"},
         {"Cancel", "Abbrechen"},
         {"Camera", "Kamera"},
         {"Start", "Start"},
@@ -172,6 +173,8 @@ const std::map<std::string, std::string>& Dictionary()
         {"Del", "Entf"},
         {"Clear", "L" OE "schen"},
         {"Space", "Leer"},
+        {"PgUp", "Bild \xE2\x86\x91"},
+        {"PgDn", "Bild \xE2\x86\x93"},
         {"Min", "Min"},
         {"Max", "Max"},
         {"Tank level high: <%>", "F" UE "llstand hoch: <%>"},
@@ -233,6 +236,7 @@ void AddGermanTexts(ProjectWriter::ProjectFolder& demo)
     }
     demo.SetAlarmTexts(1, alarms);
     demo.SetLanguageFallback(1, 0);
+    AddGermanSystemMessages(demo, 1);
 }
 
 } // namespace Demo

@@ -4,18 +4,35 @@
 #include "examples/demo/DemoStyles.h"
 #include "tools/projectwriter/ProjectTableSections.h"
 
+#include <array>
 #include <memory>
+#include <utility>
 
 namespace Demo {
 
 namespace {
 
+// UTF-8 of the German letters of the text keyboard.
+#define SHARP_S "\xC3\x9F"
+#define SMALL_AE "\xC3\xA4"
+#define SMALL_OE "\xC3\xB6"
+#define SMALL_UE "\xC3\xBC"
+#define CAPITAL_AE "\xC3\x84"
+#define CAPITAL_OE "\xC3\x96"
+#define CAPITAL_UE "\xC3\x9C"
+
 // The system screens the keyboard table names: a numeric keyboard (its "-" key is the sign), the
-// same without the sign key for values that cannot be negative, and the alphanumeric one. All
-// are keyboard screens (kind 6).
+// same without the sign key for values that cannot be negative, and the alphanumeric one in its
+// two layouts, small letters and capitals, between which its shift key switches. All are
+// keyboard screens (kind 6).
 constexpr uint16_t kNumericScreen = 65001;
 constexpr uint16_t kUnsignedScreen = 65002;
 constexpr uint16_t kTextScreen = 65200;
+constexpr uint16_t kCapitalsScreen = 65201;
+const char* const kTextFile = "TextKeyboard.scr";
+const char* const kCapitalsFile = "TextKeyboardCapitals.scr";
+const char* const kNumericFile = "NumericKeyboard.scr";
+const char* const kUnsignedFile = "UnsignedKeyboard.scr";
 // The selection dialog of the printer and file lists: a list to pick from, Cancel and Enter.
 constexpr uint16_t kValueListScreen = 65115;
 constexpr uint16_t kOverwriteScreen = 65300;
@@ -36,6 +53,7 @@ constexpr uint16_t kEnter = 0x04AB;  // accepts, then runs the script of argumen
 // The answers to a question: they run the function that asked again, which then goes on or stops.
 constexpr uint16_t kAnswerYes = 0x04AF;
 constexpr uint16_t kAnswerCancel = 0x048D;
+constexpr uint16_t kShift = 0x0482;  // the other layout of the alphanumeric keyboard
 constexpr uint16_t kNoScript = 0xFFFF;
 constexpr uint16_t kShowMinimum = 1183;
 constexpr uint16_t kShowMaximum = 1184;
@@ -48,7 +66,8 @@ constexpr uint16_t kPageDown = 0x0493;
 constexpr uint16_t kPreviousWord = 0x04C9;
 constexpr uint16_t kNextWord = 0x04CA;
 
-// Texts of the keys: a character's key shows text kCharacterText + its code.
+// Texts of the keys: a character's key shows text kCharacterText + its code point, one beyond
+// ASCII text kCharacterText + 256 + its code point.
 constexpr uint32_t kCharacterText = 1000;
 constexpr uint32_t kEnterText = 900;
 constexpr uint32_t kCancelText = 901;
@@ -67,6 +86,7 @@ constexpr uint32_t kWordLeftText = 913;
 constexpr uint32_t kWordRightText = 914;
 constexpr uint32_t kOverwriteText = 915;
 constexpr uint32_t kYesText = 916;
+constexpr uint32_t kShiftText = 917;
 
 // Header byte 23, bit 5.
 constexpr uint8_t kKeepsExtraImage = 0x20;
@@ -86,6 +106,7 @@ constexpr Colour kCancelFace{190, 60, 50, 255};
 struct KeyLook {
     Colour text = kKeyText;
     Colour face = kKeyFace;
+    uint16_t size = 20;
 };
 
 class KeyboardBuilder {
@@ -105,17 +126,25 @@ public:
         key.functionId = function;
         key.argument1 = argument;
         m_screen.Add(Touchable(Records::Button(rect, key, kPictureAndText,
-                                               {ButtonPage(textId, look.text, look.face, 20),
-                                                ButtonPage(textId, kPressedText, kPressedFace, 20)})));
+                                               {ButtonPage(textId, look.text, look.face, look.size),
+                                                ButtonPage(textId, kPressedText, kPressedFace, look.size)})));
         Allow(function);
     }
 
-    // A key that types its character, with the character as its caption.
-    void CharacterKey(PixelRect rect, char character)
+    // A key that types its character (UTF-8, one or two bytes), with the character as its caption.
+    // The key's argument is the character's bytes, the first in the lowest byte.
+    void CharacterKey(PixelRect rect, const std::string& character)
     {
-        const auto code = static_cast<uint32_t>(static_cast<unsigned char>(character));
-        m_parts.texts[kCharacterText + code] = std::string(1, character);
-        Key(rect, kTypeCharacter, code, kCharacterText + code);
+        uint32_t packed = 0;
+        for (std::size_t i = character.size(); i > 0; --i) {
+            packed = (packed << 8) | static_cast<unsigned char>(character[i - 1]);
+        }
+        const auto lead = static_cast<uint32_t>(static_cast<unsigned char>(character.front()));
+        const uint32_t textId = character.size() == 1
+                                    ? kCharacterText + lead
+                                    : kCharacterText + 256 + (((lead & 0x1F) << 6) | ((packed >> 8) & 0x3F));
+        m_parts.texts[textId] = character;
+        Key(rect, kTypeCharacter, packed, textId);
     }
 
     // A field the keyboard fills: the entry, its minimum or its maximum.
@@ -170,25 +199,28 @@ PixelRect Cell(int16_t x, int16_t y, int16_t width, int16_t height)
     return {x, y, static_cast<int16_t>(x + width), static_cast<int16_t>(y + height)};
 }
 
-// 336 x 336: the entry, the limits, and a block of 4 x 4 keys; the sign key only where the value
-// can be negative.
-ProjectWriter::ScreenFile NumericKeyboard(KeyboardParts& parts, bool withSign)
+// The entry, the limits, a block of 3 x 4 keys and a column of editing keys; the sign key only
+// where the value can be negative. 336 x 336 with editing keys as wide as the others.
+ProjectWriter::ScreenFile NumericKeyboard(KeyboardParts& parts, bool withSign, int16_t editKeyWidth = 72)
 {
-    KeyboardBuilder keyboard(parts, 336, 336, withSign ? "Numeric keyboard" : "Unsigned keyboard");
-    keyboard.Display({12, 12, 324, 58}, kShowEntry, 24);
-    // Room for the limits of a 32-bit value.
-    keyboard.Text({12, 66, 46, 94}, kMinimumText);
-    keyboard.Display({46, 66, 166, 94}, kShowMinimum, 14);
-    keyboard.Text({174, 66, 208, 94}, kMaximumText);
-    keyboard.Display({208, 66, 324, 94}, kShowMaximum, 14);
     constexpr int16_t kLeft = 12;
     constexpr int16_t kTop = 104;
     constexpr int16_t kPitchX = 80;
     constexpr int16_t kPitchY = 56;
+    const auto width = static_cast<int16_t>(kLeft + 3 * kPitchX + editKeyWidth + 12);
+    KeyboardBuilder keyboard(parts, width, 336, withSign ? "Numeric keyboard" : "Unsigned keyboard");
+    const auto right = static_cast<int16_t>(width - 12);
+    keyboard.Display({12, 12, right, 58}, kShowEntry, 24);
+    // Room for the limits of a 32-bit value.
+    const auto half = static_cast<int16_t>(width / 2);
+    keyboard.Text({12, 66, 46, 94}, kMinimumText);
+    keyboard.Display({46, 66, static_cast<int16_t>(half - 2), 94}, kShowMinimum, 14);
+    keyboard.Text({static_cast<int16_t>(half + 6), 66, static_cast<int16_t>(half + 40), 94}, kMaximumText);
+    keyboard.Display({static_cast<int16_t>(half + 40), 66, right, 94}, kShowMaximum, 14);
     const auto at = [](int column, int row) {
         return Cell(static_cast<int16_t>(kLeft + column * kPitchX), static_cast<int16_t>(kTop + row * kPitchY), 72, 48);
     };
-    const char digits[3][3] = {{'7', '8', '9'}, {'4', '5', '6'}, {'1', '2', '3'}};
+    const char* const digits[3][3] = {{"7", "8", "9"}, {"4", "5", "6"}, {"1", "2", "3"}};
     for (int row = 0; row < 3; ++row) {
         for (int column = 0; column < 3; ++column) {
             keyboard.CharacterKey(at(column, row), digits[row][column]);
@@ -197,41 +229,114 @@ ProjectWriter::ScreenFile NumericKeyboard(KeyboardParts& parts, bool withSign)
     if (withSign) {
         keyboard.Key(at(0, 3), kSign, 0, kSignText);
     }
-    keyboard.CharacterKey(at(1, 3), '0');
-    keyboard.CharacterKey(at(2, 3), '.');
-    const KeyLook edit{kKeyText, kEditKeyFace};
-    keyboard.Key(at(3, 0), kBackspace, 0, kBackspaceText, edit);
-    keyboard.Key(at(3, 1), kClear, 0, kClearText, edit);
-    keyboard.Key(at(3, 2), kCancel, 0, kCancelText, {kPressedText, kCancelFace});
-    keyboard.Key(at(3, 3), kEnter, kNoScript, kEnterText, {kPressedText, kEnterFace});
+    keyboard.CharacterKey(at(1, 3), "0");
+    keyboard.CharacterKey(at(2, 3), ".");
+    const auto edit = [&](int row) {
+        return Cell(static_cast<int16_t>(kLeft + 3 * kPitchX), static_cast<int16_t>(kTop + row * kPitchY), editKeyWidth, 48);
+    };
+    // A smaller caption, so that "Cancel" keeps clear of the key's edges.
+    constexpr uint16_t kEditCaption = 18;
+    keyboard.Key(edit(0), kBackspace, 0, kBackspaceText, {kKeyText, kEditKeyFace, kEditCaption});
+    keyboard.Key(edit(1), kClear, 0, kClearText, {kKeyText, kEditKeyFace, kEditCaption});
+    keyboard.Key(edit(2), kCancel, 0, kCancelText, {kPressedText, kCancelFace, kEditCaption});
+    keyboard.Key(edit(3), kEnter, kNoScript, kEnterText, {kPressedText, kEnterFace, kEditCaption});
     return keyboard.Take();
 }
 
-// 620 x 348: the entry, a row of digits, three rows of capitals and the editing keys.
-ProjectWriter::ScreenFile TextKeyboard(KeyboardParts& parts)
+// What a layout of the text keyboard shows: its rows of characters (UTF-8, each row with its left
+// edge), whether it is the capitals layout, its width and the widths of its Delete, Cancel and
+// Enter keys.
+struct TextLayout {
+    std::vector<std::pair<std::vector<std::string>, int16_t>> rows;
+    bool capitals = false;
+    int16_t width = 620;
+    int16_t deleteWidth = 108;
+    int16_t cancelWidth = 108;
+    int16_t enterWidth = 104;
+};
+
+std::vector<std::string> Characters(const std::string& utf8)
 {
-    KeyboardBuilder keyboard(parts, 620, 348, "Text keyboard");
-    keyboard.Display({12, 12, 608, 58}, kShowEntry, 24);
+    std::vector<std::string> characters;
+    for (std::size_t i = 0; i < utf8.size();) {
+        const std::size_t length = (static_cast<unsigned char>(utf8[i]) & 0xE0) == 0xC0 ? 2 : 1;
+        characters.push_back(utf8.substr(i, length));
+        i += length;
+    }
+    return characters;
+}
+
+// The entry, a row of digits, three rows of letters with the shift key before the last, and the
+// editing keys. The shift key of the capitals layout shows itself pressed.
+ProjectWriter::ScreenFile TextKeyboard(KeyboardParts& parts, const TextLayout& layout)
+{
+    KeyboardBuilder keyboard(parts, layout.width, 348, layout.capitals ? "Text keyboard capitals" : "Text keyboard");
+    const auto right = static_cast<int16_t>(layout.width - 12);
+    keyboard.Display({12, 12, right, 58}, kShowEntry, 24);
     constexpr int16_t kPitch = 60;
-    const std::pair<const char*, int16_t> rows[] = {{"1234567890", 12}, {"QWERTYUIOP", 12}, {"ASDFGHJKL", 42},
-                                                    {"ZXCVBNM-.", 72}};
     int16_t y = 70;
-    for (const auto& [characters, left] : rows) {
+    for (const auto& [characters, left] : layout.rows) {
         int16_t x = left;
-        for (const char* c = characters; *c != '\0'; ++c) {
-            keyboard.CharacterKey(Cell(x, y, 54, 48), *c);
+        for (const std::string& character : characters) {
+            keyboard.CharacterKey(Cell(x, y, 54, 48), character);
             x = static_cast<int16_t>(x + kPitch);
         }
         y = static_cast<int16_t>(y + 54);
     }
+    const KeyLook shiftLook = layout.capitals ? KeyLook{kPressedText, kPressedFace} : KeyLook{kKeyText, kEditKeyFace};
+    keyboard.Key(Cell(12, static_cast<int16_t>(y - 54), 54, 48), kShift, 0, kShiftText, shiftLook);
     const KeyLook edit{kKeyText, kEditKeyFace};
     keyboard.Key({12, 286, 132, 334}, kSpace, 0, kSpaceText, edit);
     keyboard.Key({144, 286, 192, 334}, kPreviousWord, 0, kWordLeftText, edit);
     keyboard.Key({204, 286, 252, 334}, kNextWord, 0, kWordRightText, edit);
-    keyboard.Key({264, 286, 372, 334}, kBackspace, 0, kBackspaceText, edit);
-    keyboard.Key({384, 286, 492, 334}, kCancel, 0, kCancelText, {kPressedText, kCancelFace});
-    keyboard.Key({504, 286, 608, 334}, kEnter, kNoScript, kEnterText, {kPressedText, kEnterFace});
+    const auto enterLeft = static_cast<int16_t>(right - layout.enterWidth);
+    const auto cancelLeft = static_cast<int16_t>(enterLeft - 12 - layout.cancelWidth);
+    const auto deleteLeft = static_cast<int16_t>(cancelLeft - 12 - layout.deleteWidth);
+    keyboard.Key(Cell(deleteLeft, 286, layout.deleteWidth, 48), kBackspace, 0, kBackspaceText, edit);
+    keyboard.Key(Cell(cancelLeft, 286, layout.cancelWidth, 48), kCancel, 0, kCancelText, {kPressedText, kCancelFace});
+    keyboard.Key(Cell(enterLeft, 286, layout.enterWidth, 48), kEnter, kNoScript, kEnterText, {kPressedText, kEnterFace});
     return keyboard.Take();
+}
+
+// Four rows of keys, each as small letters, as capitals and with its left edge: the row above
+// the shift key begins 30 px in, the shift key's row 60 px.
+using KeyRows = std::array<std::array<const char*, 2>, 4>;
+
+TextLayout LayoutOf(const KeyRows& rows, bool capitals, TextLayout layout = {})
+{
+    layout.capitals = capitals;
+    int16_t left = 12;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        layout.rows.push_back({Characters(rows[i][capitals ? 1 : 0]), left});
+        left = static_cast<int16_t>(i == 0 ? 12 : left + 30);
+    }
+    return layout;
+}
+
+// The English layouts: 620 x 348.
+TextLayout EnglishLayout(bool capitals)
+{
+    return LayoutOf({{{"1234567890", "1234567890"},
+                      {"qwertyuiop", "QWERTYUIOP"},
+                      {"asdfghjkl", "ASDFGHJKL"},
+                      {"zxcvbnm-.", "ZXCVBNM-."}}},
+                    capitals);
+}
+
+// The German layouts: the umlauts and the sharp s on their own keys, 710 x 348 with room for the
+// German captions of the editing keys.
+TextLayout GermanLayout(bool capitals)
+{
+    TextLayout wide;
+    wide.width = 710;
+    wide.deleteWidth = 140;
+    wide.cancelWidth = 150;
+    wide.enterWidth = 120;
+    return LayoutOf({{{"1234567890" SHARP_S, "1234567890" SHARP_S},
+                      {"qwertzuiop" SMALL_UE, "QWERTZUIOP" CAPITAL_UE},
+                      {"asdfghjkl" SMALL_OE SMALL_AE, "ASDFGHJKL" CAPITAL_OE CAPITAL_AE},
+                      {"yxcvbnm-.", "YXCVBNM-."}}},
+                    capitals, wide);
 }
 
 // 440 x 300: the list with its row and page keys, then Cancel and Enter, which takes the chosen
@@ -270,10 +375,12 @@ KeyboardParts AddKeyboards(ProjectWriter::ProjectFolder& demo)
                    {kMinimumText, "Min"},  {kMaximumText, "Max"},   {kEmptyText, ""},
                    {kUpText, "Up"},        {kDownText, "Down"},     {kPageUpText, "PgUp"},
                    {kPageDownText, "PgDn"}, {kWordLeftText, "<<"},  {kWordRightText, ">>"},
-                   {kOverwriteText, "The entry holds data. Overwrite it?"}, {kYesText, "Yes"}};
-    demo.AddSystemScreen(kNumericScreen, "NumericKeyboard.scr", NumericKeyboard(parts, true));
-    demo.AddSystemScreen(kUnsignedScreen, "UnsignedKeyboard.scr", NumericKeyboard(parts, false));
-    demo.AddSystemScreen(kTextScreen, "TextKeyboard.scr", TextKeyboard(parts));
+                   {kOverwriteText, "The entry holds data. Overwrite it?"}, {kYesText, "Yes"},
+                   {kShiftText, "\xE2\x87\xA7"}};
+    demo.AddSystemScreen(kNumericScreen, kNumericFile, NumericKeyboard(parts, true));
+    demo.AddSystemScreen(kUnsignedScreen, kUnsignedFile, NumericKeyboard(parts, false));
+    demo.AddSystemScreen(kTextScreen, kTextFile, TextKeyboard(parts, EnglishLayout(false)));
+    demo.AddSystemScreen(kCapitalsScreen, kCapitalsFile, TextKeyboard(parts, EnglishLayout(true)));
     demo.AddSystemScreen(kValueListScreen, "SelectionList.scr", ValueListDialog(parts));
     demo.AddSystemScreen(kOverwriteScreen, "OverwriteQuestion.scr", OverwriteDialog(parts));
     demo.ImageNames().Set(kListImage, kListImageName);
@@ -289,6 +396,17 @@ KeyboardParts AddKeyboards(ProjectWriter::ProjectFolder& demo)
     keyboards->AddKeyboard(kOverwriteScreen, 0); // kOverwriteDialog
     demo.File().SetSection(Slot::KeyboardIndexRecords, keyboards);
     return parts;
+}
+
+void AddGermanKeyboards(ProjectWriter::ProjectFolder& demo, KeyboardParts& parts, uint32_t language)
+{
+    demo.SetSystemScreenFolder(language, kGermanSystemFolder);
+    // Wider editing keys for "Löschen", "Abbrechen" and "Eingabe".
+    constexpr int16_t kGermanEditKeyWidth = 130;
+    demo.AddSystemScreenVariant(kGermanSystemFolder, kNumericFile, NumericKeyboard(parts, true, kGermanEditKeyWidth));
+    demo.AddSystemScreenVariant(kGermanSystemFolder, kUnsignedFile, NumericKeyboard(parts, false, kGermanEditKeyWidth));
+    demo.AddSystemScreenVariant(kGermanSystemFolder, kTextFile, TextKeyboard(parts, GermanLayout(false)));
+    demo.AddSystemScreenVariant(kGermanSystemFolder, kCapitalsFile, TextKeyboard(parts, GermanLayout(true)));
 }
 
 void WriteListPicture(const std::filesystem::path& project)

@@ -1,7 +1,8 @@
 #pragma once
-// The demo's keyboards: numeric keyboards for the value fields and a text keyboard for the batch
-// name, written as system screens into the folder the language file names, and the project's
-// keyboard table whose entries the entry fields name.
+// The demo's keyboards: numeric keyboards for the value fields and a text keyboard with a shift
+// key for names and passwords, written as system screens into the folder the language file names
+// (German has its own, with umlauts), and the project's keyboard table whose entries the entry
+// fields name.
 
 #include "tools/projectwriter/ProjectFolder.h"
 
@@ -28,9 +29,15 @@ struct KeyboardParts {
     std::vector<uint16_t> functions;
 };
 
-// Adds both keyboards, the selection-list dialog (printers, files), the overwrite question and the
+// The folder of the German system screens and key texts.
+constexpr const char* kGermanSystemFolder = "de_DE";
+
+// Adds the keyboards, the selection-list dialog (printers, files), the overwrite question and the
 // keyboard table.
 KeyboardParts AddKeyboards(ProjectWriter::ProjectFolder& demo);
+// Gives the language its own keyboards: the text keyboard with umlauts, and editing keys wide
+// enough for the German captions.
+void AddGermanKeyboards(ProjectWriter::ProjectFolder& demo, KeyboardParts& parts, uint32_t language);
 // The picture under the selection list's rows, into the project's "appl/bmp/".
 void WriteListPicture(const std::filesystem::path& project);
 // The numeric keyboard for a tag of the demo PLC: the one without the sign key for an unsigned tag.

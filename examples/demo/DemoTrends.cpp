@@ -2,6 +2,7 @@
 
 #include "examples/demo/DemoKeyboards.h"
 #include "examples/demo/DemoStyles.h"
+#include "examples/demo/DemoUnits.h"
 #include "tools/projectwriter/ControlRecords.h"
 #include "tools/projectwriter/GraphBlockRecords.h"
 
@@ -139,6 +140,18 @@ ProjectWriter::ObjectRecord ShownValue(PixelRect rect, uint32_t tagId, bool entr
     return entry ? Touchable(std::move(field)) : field;
 }
 
+// The temperature as Overview and More show it: in the chosen unit with its decimal, on the grey of
+// a field that takes no entry.
+ProjectWriter::ObjectRecord TemperatureValue(PixelRect rect, uint32_t tagId)
+{
+    Records::ValueRecord value;
+    value.tagId = tagId;
+    value.formatIndex = kTemperatureFormatGroup;
+    value.layoutCode = 1; // the value with its unit
+    const ProjectWriter::ItemPage page = FieldPage({0, 0, 0, 255}, kReadOnlyField);
+    return Records::ValuePicture(rect, value, false, kTextOnly, {page, page, page});
+}
+
 ProjectWriter::ObjectRecord TrendKey(PixelRect rect, uint16_t function, uint32_t argument2, uint32_t text,
                                      uint32_t argument1 = kTankTrendObject)
 {
@@ -230,7 +243,7 @@ ProjectWriter::ScreenFile TrendsScreen(const ProjectWriter::CommunicationProject
     screen.Add(Label({10, 115, 130, 140}, 14, kTankLevel));
     screen.Add(ShownValue({140, 115, 240, 140}, tags.tagIds.at("Tank level"), false));
     screen.Add(Label({10, 145, 130, 170}, 14, kTemperature));
-    screen.Add(ShownValue({140, 145, 240, 170}, tags.tagIds.at("Temperature"), false));
+    screen.Add(TemperatureValue({140, 145, 240, 170}, tags.tagIds.at("Temperature")));
     screen.Add(TankLegend({10, 178, 240, 228}));
 
     Records::BitPictureRecord motor;

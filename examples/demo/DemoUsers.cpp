@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace Demo {
@@ -235,16 +236,21 @@ void AddDemoUsers(ProjectWriter::ProjectFolder& demo, const ProjectWriter::Commu
 
 void WriteDemoUserKeyTexts(const ProjectWriter::ProjectFolder& demo, const std::filesystem::path& root)
 {
-    // The captions of the user pop-ups; "%1" is the user's name.
-    ProjectWriter::WriteFileText(demo.ScreenFolder(root) / ProjectWriter::ProjectFolder::kSystemScreenFolder /
-                                     "syskeytext.xml",
-                                 "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
-                                 "<syskeytext>\n"
-                                 "  <fileversion minor=\"3\" major=\"1\"/>\n"
-                                 "  <data id=\"-2\" text=\"Log in\"/>\n"
-                                 "  <data id=\"-3\" text=\"Log in as %1\"/>\n"
-                                 "  <data id=\"-4\" text=\"Group\"/>\n"
-                                 "</syskeytext>\n");
+    // The captions of the user pop-ups in each folder of system screens; "%1" is the user's name.
+    for (const std::string& folder : demo.SystemScreenFolders()) {
+        const bool german = folder == kGermanSystemFolder;
+        ProjectWriter::WriteFileText(demo.ScreenFolder(root) / folder / "syskeytext.xml",
+                                     std::string("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+                                                 "<syskeytext>\n"
+                                                 "  <fileversion minor=\"3\" major=\"1\"/>\n") +
+                                         (german ? "  <data id=\"-2\" text=\"Anmelden\"/>\n"
+                                                   "  <data id=\"-3\" text=\"Anmelden als %1\"/>\n"
+                                                   "  <data id=\"-4\" text=\"Gruppe\"/>\n"
+                                                 : "  <data id=\"-2\" text=\"Log in\"/>\n"
+                                                   "  <data id=\"-3\" text=\"Log in as %1\"/>\n"
+                                                   "  <data id=\"-4\" text=\"Group\"/>\n") +
+                                         "</syskeytext>\n");
+    }
 }
 
 } // namespace Demo

@@ -348,7 +348,8 @@ ProjectWriter::ScreenFile DetailsDialog()
 void AddScreensAndTexts(ProjectWriter::ProjectFolder& demo, const ProjectWriter::CommunicationProjectTags& tags,
                         bool busy)
 {
-    const KeyboardParts keyboards = AddKeyboards(demo);
+    KeyboardParts keyboards = AddKeyboards(demo);
+    AddGermanKeyboards(demo, keyboards, 1);
     AddClockPattern(demo);
     namespace Slot = ProjectWriter::Slot;
     demo.AddScreen(kOverviewScreen, "Overview.scr", Overview(tags), {{kTanksScreen}, {kSettingsScreen}});

@@ -259,11 +259,13 @@ bool CGUITableView::DoDraw() {
         }
     }
     if (ShowGrid) {
+        // The column lines divide the rows, not the header band: a last title wider than its
+        // column reaches left over the header without being crossed out.
         gfx->SetForegroundColor(GridColor);
         int32_t x = area.x1;
         for (const int32_t width : widths) {
             x += width;
-            gfx->PlainFilledRect(x - Fixed16::kOne, area.y1, x, area.y2);
+            gfx->PlainFilledRect(x - Fixed16::kOne, area.y1 + HeaderHeight(), x, area.y2);
         }
     }
     gfx->SetForegroundColor(saved);

@@ -126,7 +126,7 @@ TEST(DemoCameraCapture, CaptureAndSaveAsWriteIntoTheProjectsCapturesFolder)
     std::this_thread::sleep_for(std::chrono::seconds(1));
     display.Click(KeyXX, KeyXY);
     display.Click(EnterX, EnterY);
-    EXPECT_TRUE(TestSupport::WaitFor([&] { return std::filesystem::exists(project / "captures" / "X.jpg"); }))
+    EXPECT_TRUE(TestSupport::WaitFor([&] { return std::filesystem::exists(project / "captures" / "x.jpg"); }))
         << vrn.Stderr();
 
     EXPECT_FALSE(std::filesystem::exists(device / "captures"));

@@ -1,4 +1,5 @@
-// The generated demo project as an operator reads it, screen by screen and in both languages:
+// The generated demo project as an operator reads it, screen by screen and in both languages, its
+// keyboards and pop-ups in the folder of system screens each language file names included:
 // objects that partly cover each other, texts wider or taller than their object in the font the
 // runtime draws them with, and texts left in English in the German language file. Only a whole
 // containment (a label on a band, a bar in its tank) counts as meant.
@@ -145,10 +146,35 @@ std::vector<Object> ReadScreen(const fs::path& path)
     return objects;
 }
 
-std::map<uint32_t, std::string> ReadTexts(const fs::path& path)
+std::map<std::string, std::vector<Object>> ReadScreens(const fs::path& folder)
+{
+    std::map<std::string, std::vector<Object>> screens;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        if (entry.path().extension() == ".scr") {
+            screens[entry.path().stem().string()] = ReadScreen(entry.path());
+        }
+    }
+    return screens;
+}
+
+std::string ReadFileText(const fs::path& path)
 {
     const std::vector<uint8_t> bytes = ReadBytes(path);
-    const std::string file(bytes.begin(), bytes.end());
+    return {bytes.begin(), bytes.end()};
+}
+
+// The folder of system screens a language file names.
+std::string SystemFolderOf(const fs::path& languageFile)
+{
+    static const std::regex keyboard(R"re(<systemkeyboard path="([^"]*)"/>)re");
+    const std::string file = ReadFileText(languageFile);
+    std::smatch found;
+    return std::regex_search(file, found, keyboard) ? found[1].str() : std::string();
+}
+
+std::map<uint32_t, std::string> ReadTexts(const fs::path& path)
+{
+    const std::string file = ReadFileText(path);
     const std::size_t from = file.find("<standard>");
     const std::size_t to = file.find("</standard>");
     std::map<uint32_t, std::string> texts;
@@ -177,13 +203,17 @@ class DemoLayoutTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        for (const auto& entry : fs::directory_iterator(DemoFolder() / "mgf" / "Local")) {
-            if (entry.path().extension() == ".scr") {
-                screens[entry.path().stem().string()] = ReadScreen(entry.path());
-            }
-        }
+        const fs::path visualisation = DemoFolder() / "mgf" / "Local";
+        screens = ReadScreens(visualisation);
         english = ReadTexts(DemoFolder() / "lang" / "Demo_00.xml");
         german = ReadTexts(DemoFolder() / "lang" / "Demo_01.xml");
+        const std::string englishFolder = SystemFolderOf(DemoFolder() / "lang" / "Demo_00.xml");
+        const std::string germanFolder = SystemFolderOf(DemoFolder() / "lang" / "Demo_01.xml");
+        ASSERT_FALSE(englishFolder.empty());
+        ASSERT_FALSE(germanFolder.empty());
+        englishSystem = ReadScreens(visualisation / englishFolder);
+        germanSystem = ReadScreens(visualisation / germanFolder);
+        ASSERT_GT(englishSystem.count("TextKeyboard"), 0u) << "the keyboards lie in " << englishFolder;
         std::string reason;
         font = ResourceBytes::MapFile((DemoFolder() / "fonts" / "DejaVuSans.ttf").string(), reason);
         ASSERT_TRUE(font) << reason;
@@ -265,6 +295,9 @@ protected:
     }
 
     std::map<std::string, std::vector<Object>> screens;
+    // The keyboards and pop-ups each language shows.
+    std::map<std::string, std::vector<Object>> englishSystem;
+    std::map<std::string, std::vector<Object>> germanSystem;
     std::map<uint32_t, std::string> english;
     std::map<uint32_t, std::string> german;
     std::shared_ptr<const ResourceBytes> font;
@@ -272,8 +305,10 @@ protected:
 
 TEST_F(DemoLayoutTest, NoTwoObjectsOfAScreenPartlyCoverEachOther)
 {
-    for (const auto& [name, objects] : screens) {
-        CheckOverlaps(name, objects);
+    for (const auto* folder : {&screens, &englishSystem, &germanSystem}) {
+        for (const auto& [name, objects] : *folder) {
+            CheckOverlaps(name, objects);
+        }
     }
 }
 
@@ -283,12 +318,20 @@ TEST_F(DemoLayoutTest, EveryTextFitsItsObjectInBothLanguages)
         CheckTexts(name, objects, english, "English");
         CheckTexts(name, objects, german, "German");
     }
+    for (const auto& [name, objects] : englishSystem) {
+        CheckTexts(name, objects, english, "English");
+    }
+    for (const auto& [name, objects] : germanSystem) {
+        CheckTexts(name, objects, german, "German");
+    }
 }
 
 TEST_F(DemoLayoutTest, EveryTextOfTheScreensHasItsGermanText)
 {
-    for (const auto& [name, objects] : screens) {
-        CheckGerman(name, objects);
+    for (const auto* folder : {&screens, &germanSystem}) {
+        for (const auto& [name, objects] : *folder) {
+            CheckGerman(name, objects);
+        }
     }
 }
 

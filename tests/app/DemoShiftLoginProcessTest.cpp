@@ -38,15 +38,7 @@ constexpr int LoggedInLeft = 250, LoggedInRight = 450, LoggedInTop = 228, Logged
 
 bool HasText(const ScreenShot& shot)
 {
-    for (int y = LoggedInTop; y < LoggedInBottom; ++y) {
-        for (int x = LoggedInLeft; x < LoggedInRight; ++x) {
-            const Rgb c = shot.At(x, y);
-            if (c.r < 100 && c.g < 100 && c.b < 100) {
-                return true;
-            }
-        }
-    }
-    return false;
+    return shot.HasDarkPixel(LoggedInLeft, LoggedInTop, LoggedInRight, LoggedInBottom);
 }
 
 TEST(DemoShiftLogin, TheShiftUserLogsInWithThePlcsPassword)

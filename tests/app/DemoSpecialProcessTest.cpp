@@ -136,7 +136,7 @@ TEST_F(DemoSpecialTest, ProgramClockListAndWordKeysActInTheRunningRuntime)
     localtime_r(&now, &local);
     display.Click(local.tm_hour < 12 ? ClockOnX : ClockBackX, ClockY);
 
-    // "ZX CV", three words back to the start, one word on, "M": the cursor stood behind "ZX".
+    // "zx cv", three words back to the start, one word on, "m": the cursor stood behind "zx".
     ASSERT_TRUE(ClickUntil(NoteX, NoteY, 110, EditRowY, Is(DialogKey))) << "the text keyboard opens";
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     Type({{KeyZ, KeyRowY}, {KeyX, KeyRowY}, {SpaceX, EditRowY}, {KeyC, KeyRowY}, {KeyV, KeyRowY}});
@@ -149,7 +149,7 @@ TEST_F(DemoSpecialTest, ProgramClockListAndWordKeysActInTheRunningRuntime)
     const std::string log = TestSupport::UserLogText(project / "userlog");
     EXPECT_NE(log.find("<Execute external>\t\ttools/write-stamp.sh external-run.txt"), std::string::npos) << log;
     EXPECT_NE(log.find("<Change System Time>"), std::string::npos) << log;
-    EXPECT_NE(log.find("ZXM CV"), std::string::npos) << log;
+    EXPECT_NE(log.find("zxm cv"), std::string::npos) << log;
 }
 
 } // namespace DemoSpecialProcess

@@ -21,7 +21,8 @@ namespace TrendAxisProcess {
 
 constexpr Rgb TitleBar{40, 60, 110};
 constexpr Rgb RecordingOff{210, 210, 210};
-constexpr Rgb KeypadEnter{88, 173, 105};
+// The face of the keypad's Enter key, left of its caption.
+constexpr Rgb KeypadEnter{60, 160, 80};
 constexpr int TrendsButtonX = 640, TrendsButtonY = 260;
 constexpr int RecordingPixelX = 20, RecordingPixelY = 100;
 // The trend lies at x 255-790, y 70-360; its plot is white.
@@ -102,7 +103,7 @@ TEST(TrendAxisProcessTest, ATypedMaximumMovesTheLevelAxis)
 
     // The numeric keypad: Clear, 5, 0, Enter.
     display.Click(MaximumFieldX, MaximumFieldY);
-    ASSERT_TRUE(WaitForPixel(display, 520, 368, KeypadEnter, shot)) << "no keypad";
+    ASSERT_TRUE(WaitForPixel(display, 490, 368, KeypadEnter, shot)) << "no keypad";
     for (const auto& [x, y] : {std::pair{520, 256}, std::pair{360, 256}, std::pair{360, 368}, std::pair{520, 368}}) {
         display.Click(x, y);
         std::this_thread::sleep_for(std::chrono::milliseconds(300));

@@ -68,6 +68,19 @@ Rgb ScreenShot::At(int x, int y) const
     return {m_rgb[i], m_rgb[i + 1], m_rgb[i + 2]};
 }
 
+bool ScreenShot::HasDarkPixel(int left, int top, int right, int bottom, int below) const
+{
+    for (int y = top; y < bottom; ++y) {
+        for (int x = left; x < right; ++x) {
+            const Rgb c = At(x, y);
+            if (c.r < below && c.g < below && c.b < below) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 std::optional<std::string> RunAndRead(const std::vector<std::string>& argv)
 {
     int fds[2];

@@ -28,6 +28,9 @@ public:
     bool Empty() const { return m_rgb.empty(); }
     // Black outside the picture.
     Rgb At(int x, int y) const;
+    // Whether a pixel of the box (right and bottom outside it) is dark in all three channels, as
+    // the text of a field is.
+    bool HasDarkPixel(int left, int top, int right, int bottom, int below = 100) const;
 
 private:
     int m_width = 0;

@@ -4,6 +4,7 @@
 
 #include "tools/projectwriter/CommunicationWriter.h"
 
+#include <algorithm>
 #include <fstream>
 #include <stdexcept>
 
@@ -72,10 +73,12 @@ void ProjectFolder::SetLanguageTexts(uint32_t language, std::map<uint32_t, std::
 
 std::string ProjectFolder::LanguageFileText(const std::string& name, const std::map<uint32_t, std::string>& texts,
                                             const std::optional<LanguageFonts>& fonts,
-                                            const std::map<uint32_t, std::string>& alarmTexts)
+                                            const std::map<uint32_t, std::string>& alarmTexts,
+                                            const std::string& systemFolder,
+                                            const std::map<uint32_t, std::string>& systemMessageTexts)
 {
     std::string text = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<language name=\"" + name +
-                       "\">\n  <fileversion major=\"2\" minor=\"5\"/>\n  <systemkeyboard path=\"" + kSystemScreenFolder +
+                       "\">\n  <fileversion major=\"2\" minor=\"5\"/>\n  <systemkeyboard path=\"" + systemFolder +
                        "\"/>\n";
     if (fonts) {
         text += fonts->Text();
@@ -91,7 +94,9 @@ std::string ProjectFolder::LanguageFileText(const std::string& name, const std::
     text += "  </error>\n  <help>\n  </help>\n  <system>\n";
     // The runtime takes a language's message texts only when the file has all of them.
     for (uint32_t id = 0; id < SystemMessage::MessageCount; ++id) {
-        text += "    <sys id=\"" + std::to_string(id) + "\"><![CDATA[" + SystemMessage::TextTable::BuiltInText(id) + "]]></sys>\n";
+        const auto own = systemMessageTexts.find(id);
+        const std::string entry = own != systemMessageTexts.end() ? own->second : SystemMessage::TextTable::BuiltInText(id);
+        text += "    <sys id=\"" + std::to_string(id) + "\"><![CDATA[" + entry + "]]></sys>\n";
     }
     return text + "  </system>\n</language>\n";
 }
@@ -114,6 +119,27 @@ void ProjectFolder::AddSystemScreen(uint16_t screenId, std::string fileName, Scr
     }
     m_screenNames->Add({screenId, fileName, 0, 0});
     m_screens.push_back({std::move(fileName), std::move(file), true});
+}
+
+void ProjectFolder::SetSystemScreenFolder(uint32_t language, std::string folder)
+{
+    m_systemFolders[language] = std::move(folder);
+}
+
+void ProjectFolder::AddSystemScreenVariant(const std::string& folder, const std::string& fileName, ScreenFile file)
+{
+    m_systemVariants.insert_or_assign({folder, fileName}, std::move(file));
+}
+
+std::vector<std::string> ProjectFolder::SystemScreenFolders() const
+{
+    std::vector<std::string> folders{kSystemScreenFolder};
+    for (const auto& [language, folder] : m_systemFolders) {
+        if (std::find(folders.begin(), folders.end(), folder) == folders.end()) {
+            folders.push_back(folder);
+        }
+    }
+    return folders;
 }
 
 std::filesystem::path ProjectFolder::ScreenFolder(const std::filesystem::path& root) const
@@ -168,9 +194,15 @@ void ProjectFolder::Write(const std::filesystem::path& root)
 
     WriteFileBytes(appl / CompanionFileName(), BuildCompanionFile());
     for (const Screen& screen : m_screens) {
-        const std::filesystem::path folder =
-            screen.system ? ScreenFolder(root) / kSystemScreenFolder : ScreenFolder(root);
-        WriteFileBytes(folder / screen.fileName, screen.file.Build());
+        if (!screen.system) {
+            WriteFileBytes(ScreenFolder(root) / screen.fileName, screen.file.Build());
+            continue;
+        }
+        for (const std::string& folder : SystemScreenFolders()) {
+            const auto variant = m_systemVariants.find({folder, screen.fileName});
+            const ScreenFile& file = variant != m_systemVariants.end() ? variant->second : screen.file;
+            WriteFileBytes(ScreenFolder(root) / folder / screen.fileName, file.Build());
+        }
     }
 
     if (m_vrnIniText) {
@@ -203,9 +235,14 @@ void ProjectFolder::Write(const std::filesystem::path& root)
         }
         const std::string number = (language < 10 ? "0" : "") + std::to_string(language);
         const auto alarms = m_alarmTexts.find(language);
+        const auto folder = m_systemFolders.find(language);
+        const auto messages = m_systemMessageTexts.find(language);
         WriteFileText(appl / "lang" / (m_name + "_" + number + ".xml"),
                       LanguageFileText(m_name, texts, m_languageFonts,
-                                       alarms != m_alarmTexts.end() ? alarms->second : std::map<uint32_t, std::string>{}));
+                                       alarms != m_alarmTexts.end() ? alarms->second : std::map<uint32_t, std::string>{},
+                                       folder != m_systemFolders.end() ? folder->second : kSystemScreenFolder,
+                                       messages != m_systemMessageTexts.end() ? messages->second
+                                                                              : std::map<uint32_t, std::string>{}));
     }
 }
 

@@ -18,6 +18,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace ProjectWriter {
 
@@ -25,8 +27,8 @@ class ProjectFolder {
 public:
     // The tag-name-table id under which the data directory's name is kept.
     static constexpr uint32_t kDataDirectoryTextId = 0xFFFF0001;
-    // The folder of the system screens and key texts below the screen folder, which every
-    // language file names.
+    // The folder of the system screens and key texts below the screen folder that a language file
+    // names unless its language is given a folder of its own.
     static constexpr const char* kSystemScreenFolder = "en_US";
 
     explicit ProjectFolder(std::string name = "Demo", std::string visualisation = "Local");
@@ -77,6 +79,12 @@ public:
     // "appl/mgf/<visualisation>/<kSystemScreenFolder>/<fileName>", and the screen name table
     // holds the file name alone.
     void AddSystemScreen(uint16_t screenId, std::string fileName, ScreenFile file);
+    // A language's own folder of system screens and key texts: every system screen is written
+    // into it too, unless a variant of its file is given for that folder.
+    void SetSystemScreenFolder(uint32_t language, std::string folder);
+    void AddSystemScreenVariant(const std::string& folder, const std::string& fileName, ScreenFile file);
+    // Every folder of system screens, the shared one first.
+    std::vector<std::string> SystemScreenFolders() const;
     std::filesystem::path ScreenFolder(const std::filesystem::path& root) const;
     std::string CompanionFileName() const { return m_visualisation + ".spf"; }
     // The prefetch companion's bytes as Write would store them.
@@ -113,9 +121,16 @@ public:
     }
     // The print font and font families every language file carries (none unless set).
     void SetLanguageFonts(LanguageFonts fonts) { m_languageFonts = std::move(fonts); }
+    // The system-message texts of a language, by message id: the others keep their built-in text.
+    void SetSystemMessageTexts(uint32_t language, std::map<uint32_t, std::string> texts)
+    {
+        m_systemMessageTexts[language] = std::move(texts);
+    }
     static std::string LanguageFileText(const std::string& name, const std::map<uint32_t, std::string>& texts,
                                         const std::optional<LanguageFonts>& fonts = std::nullopt,
-                                        const std::map<uint32_t, std::string>& alarmTexts = {});
+                                        const std::map<uint32_t, std::string>& alarmTexts = {},
+                                        const std::string& systemFolder = kSystemScreenFolder,
+                                        const std::map<uint32_t, std::string>& systemMessageTexts = {});
 
     std::string ProjectFileName() const;
     std::filesystem::path ProjectFilePath(const std::filesystem::path& root) const;
@@ -152,6 +167,9 @@ private:
     std::vector<std::string> m_ignoredTags;
     std::vector<std::string> m_ignoredFunctions;
     std::map<uint32_t, uint32_t> m_languageFallbacks;
+    std::map<uint32_t, std::string> m_systemFolders;
+    std::map<std::pair<std::string, std::string>, ScreenFile> m_systemVariants;
+    std::map<uint32_t, std::map<uint32_t, std::string>> m_systemMessageTexts;
 };
 
 // Writes a file whole (parent folders created); throws std::runtime_error on failure.

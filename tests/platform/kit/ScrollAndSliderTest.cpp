@@ -247,6 +247,21 @@ TEST(TableViewTest, TheScrollBarShowsOnlyWhenRowsOverflowAndCoversNoColumn) {
     EXPECT_EQ(key->GetRelXPos(), Px(146));
 }
 
+TEST(TableViewTest, ColumnLinesDivideTheRowsButNotTheHeader) {
+    KitTest::World world(nullptr, 200, 200);
+    TestRoot root(200, 200);
+    auto* table = new CGUITableView(&root, CGUIRect::FromPixels(0, 0, 200, 100));
+    table->AddColumn(ToEcString("Message"), Px(144));
+    table->AddColumn(ToEcString("Confirm"), Px(50));
+    table->SetRowColor(table->AddRow(), 0xFF00FF00u);
+    table->UpdateTable();
+    root.Invalidate();
+    root.RunOnce();
+    // The line between the columns is the first column's last pixel; the header is one row high.
+    EXPECT_EQ(world.BackBufferPixel(143, 40), table->GridColor) << "in a row";
+    EXPECT_EQ(world.BackBufferPixel(143, 2), table->HeaderColor) << "in the header band";
+}
+
 TEST(AnimationTest, MoveReachesTheEndAtItsDurationAndReportsFinished) {
     KitTest::World world(nullptr, 200, 200);
     TestRoot root(200, 200);

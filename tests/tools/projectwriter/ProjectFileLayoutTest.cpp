@@ -302,6 +302,42 @@ TEST(ProjectFolderLanguagesTest, ALanguageWithAFallbackIsWrittenWithTheTextsItDo
               text(ProjectWriter::ProjectFolder::LanguageFileText("Lang", {{1, "Start"}, {2, "Stop"}, {3, "Back"}})));
 }
 
+TEST(ProjectFolderLanguagesTest, ALanguageWithItsOwnSystemFolderGetsEverySystemScreenItsVariantsAndItsMessages)
+{
+    TestSupport::TempDir dir;
+    ProjectWriter::ProjectFolder project("Lang");
+    const auto screen = [](const char* name) {
+        ProjectWriter::ScreenFile file;
+        file.SetName(name);
+        return file;
+    };
+    project.AddSystemScreen(65200, "Keys.scr", screen("keys"));
+    project.AddSystemScreen(65001, "Numbers.scr", screen("numbers"));
+    project.AddLanguageTexts(1, {{1, "Anfang"}});
+    project.SetSystemScreenFolder(1, "de_DE");
+    project.AddSystemScreenVariant("de_DE", "Keys.scr", screen("Tasten"));
+    project.SetSystemMessageTexts(1, {{31, "Benutzername ist leer"}});
+    project.Write(dir.Path());
+
+    const std::filesystem::path screens = dir.Path() / "appl" / "mgf" / "Local";
+    EXPECT_EQ(ReadAll(screens / "en_US" / "Keys.scr"), screen("keys").Build());
+    EXPECT_EQ(ReadAll(screens / "en_US" / "Numbers.scr"), screen("numbers").Build());
+    EXPECT_EQ(ReadAll(screens / "de_DE" / "Keys.scr"), screen("Tasten").Build());
+    EXPECT_EQ(ReadAll(screens / "de_DE" / "Numbers.scr"), screen("numbers").Build());
+    const auto text = [&](const char* file) {
+        const std::vector<uint8_t> bytes = ReadAll(dir.Path() / "appl" / "lang" / file);
+        return std::string(bytes.begin(), bytes.end());
+    };
+    const std::string english = text("Lang_00.xml");
+    const std::string german = text("Lang_01.xml");
+    EXPECT_NE(english.find("<systemkeyboard path=\"en_US\"/>"), std::string::npos) << english;
+    EXPECT_NE(german.find("<systemkeyboard path=\"de_DE\"/>"), std::string::npos) << german;
+    EXPECT_NE(german.find("<sys id=\"31\"><![CDATA[Benutzername ist leer]]></sys>"), std::string::npos) << german;
+    EXPECT_NE(german.find("<sys id=\"32\"><![CDATA[Password is empty]]></sys>"), std::string::npos)
+        << "a message without a text of its own keeps the built-in one";
+    EXPECT_NE(english.find("<sys id=\"31\"><![CDATA[Username is empty]]></sys>"), std::string::npos);
+}
+
 TEST(ProjectFolderTest, AlarmTextsFillTheErrorSection)
 {
     const std::string text = ProjectWriter::ProjectFolder::LanguageFileText("Demo", {{1, "Start"}}, std::nullopt,
