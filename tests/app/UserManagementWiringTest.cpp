@@ -6,6 +6,7 @@
 #include "tests/app/ActingRuntime.h"
 #include "factory/FactoryVRN.h"
 #include "gui/RunnerGUIImpl.h"
+#include "platform/logger/Logger.h"
 #include "platform/lq/SimPlc.h"
 #include "platform/os/NamedMutex.h"
 #include "project/ProjectRoot.h"
@@ -172,6 +173,43 @@ TEST_F(UserManagementWiringTest, RightsHistoryAndTheTagsTheShutDownWrites)
     ASSERT_NE(plc, nullptr);
     EXPECT_EQ(plc->Read("M", kCurrentUserOffset, 1), std::vector<std::uint8_t>{0}) << "nobody logged in";
     EXPECT_EQ(plc->ReadU16("M", kCurrentGroupOffset), kNoGroup);
+}
+
+// Secrets as the running runtime keeps them: the verifier's texts never reach the debug log, which
+// only its user may read (also one an earlier run left readable), and a key file that others could
+// read is made private at the start.
+TEST_F(UserManagementWiringTest, SecretsStayOutOfTheDebugLogAndTheirFilesArePrivate)
+{
+    ProjectFolder project("Line2");
+    AddPlc(project);
+    AddUsers(project);
+    project.Write(dir / "p");
+    std::filesystem::create_directories(dir / "p" / "data");
+    std::ofstream(dir / "p" / "data" / "Line2.pwm", std::ios::binary) << UserDataFile();
+    namespace fs = std::filesystem;
+    const fs::path keys = dir / "p" / "data" / "Line2.pwk";
+    const fs::path log = dir / "VrnDebug.log";
+    std::ofstream(keys) << "user-keys 1\n";
+    std::ofstream(log) << "an earlier run\n";
+    const fs::perms wide = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read;
+    fs::permissions(keys, wide);
+    fs::permissions(log, wide);
+    {
+        TestSupport::ActingRuntime application(
+            {"/opt/vrn", "-project", (dir / "p").string(), "-debug", "Test", "-dbglogpath", log.string()},
+            [&](RunnerGUIImpl& runner) { EXPECT_NE(runner.GetProject().GetUserManagement(), nullptr); });
+        EXPECT_EQ(application.Run(), 0);
+        EXPECT_TRUE(application.acted);
+    }
+    lq::Logger::Filter::ClearForTest();
+    const auto mode = [](const fs::path& path) { return fs::status(path).permissions() & fs::perms::all; };
+    EXPECT_EQ(mode(log), fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(mode(keys), fs::perms::owner_read | fs::perms::owner_write);
+    const std::string text = TestSupport::ReadFile(log);
+    EXPECT_NE(text.find("Users.VerifierText0:****"), std::string::npos) << text;
+    EXPECT_NE(text.find("Users.VerifierText1:****"), std::string::npos) << text;
+    EXPECT_EQ(text.find(kText0), std::string::npos);
+    EXPECT_EQ(text.find(kText1), std::string::npos);
 }
 
 } // namespace UserManagementWiring
