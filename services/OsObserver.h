@@ -4,7 +4,8 @@
 // runtime, otherwise as a line of the boot error log window (or, before that window exists, an
 // "Error" box), and writes it to the debug log. It remembers every message; when it goes (the
 // GUI runner takes over), the messages that did not stop the runtime go to the message list, which
-// shows and keeps them as it does every later one, and the others' ids to the history.
+// keeps them in its confirmation list with the traces of any message, and the others' ids to the
+// history.
 
 #include "utility/SystemMessageObserver.h"
 

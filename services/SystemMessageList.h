@@ -89,8 +89,10 @@ public:
     void Add(uint16_t id, const std::string& text, int32_t level, uint32_t action);
     // The history step alone (messages of start-up that stopped the runtime).
     void EnterInHistory(uint16_t id) override;
-    // A message kept by the start-up observer, routed as if it came now.
-    void TakeBootMessage(uint16_t id, const std::string& text, int32_t level) override { Add(id, text, level, 0); }
+    // A message kept by the start-up observer (GUI thread): its traces as for any message, and a
+    // place in the confirmation list, where the operator reads what the boot error log said. No
+    // band shows it: the first screen is not covered for seconds at every start.
+    void TakeBootMessage(uint16_t id, const std::string& text, int32_t level) override;
     uint64_t DroppedCount() const { return m_queue.DroppedCount(); }
 
     // --- GUI thread ---
@@ -118,7 +120,6 @@ public:
     SystemMessageListGui& Gui() { return *m_gui; }
     std::optional<SystemMessageRecord> QueueFront() const { return m_queue.Front(); }
     size_t QueueCount() const { return m_queue.Count(); }
-    std::vector<SystemMessageRecord> QueueRecords() const { return m_queue.Records(); }
     SystemMessagePopup* GetPopup() const { return m_gui->GetPopup(); }
     SystemMessageListWindow* GetListWindow() const { return m_gui->GetListWindow(); }
     SystemMessageFatalWindow* GetFatalWindow() const { return m_gui->GetFatalWindow(); }

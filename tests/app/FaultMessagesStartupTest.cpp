@@ -64,9 +64,9 @@ TEST_F(FaultMessagesStartupTest, AppStateThatCannotBeWrittenIsReportedOnceAndAga
     EXPECT_NE(written.find("Language=8"), std::string::npos) << written;
 }
 
-// Faults of the start-up (damaged "AppState", a start language whose file does not parse) reach
-// the message list once the GUI runs, and the screens' texts are not blank.
-TEST_F(FaultMessagesStartupTest, StartupFaultsReachTheMessageListAndTextsFallBackToTheirIds)
+// Faults of the start-up (damaged "AppState", a start language whose file does not parse) are kept
+// in the message list once the GUI runs, and the screens' texts are not blank.
+TEST_F(FaultMessagesStartupTest, StartupFaultsAreKeptInTheMessageListAndTextsFallBackToTheirIds)
 {
     ProjectWriter::ProjectFolder project("Line1");
     project.SetLanguageTexts(0, {{100, "Pump"}});
@@ -77,25 +77,29 @@ TEST_F(FaultMessagesStartupTest, StartupFaultsReachTheMessageListAndTextsFallBac
     ASSERT_TRUE(fs::exists(language));
     std::ofstream(language, std::ios::app) << "<unclosed";
 
-    std::vector<std::string> queued;
+    std::vector<std::string> kept;
     std::string text;
     {
         TestSupport::ActingRuntime application({"/opt/vrn", "-project", (dir / "p").string()}, [&](RunnerGUIImpl& runner) {
-            for (const SystemMessageRecord& record : SystemMessageList::Instance().QueueRecords()) {
-                queued.push_back(record.text);
+            const SystemMessageList& list = SystemMessageList::Instance();
+            for (size_t i = 0; i < list.GetConfirmCount(); ++i) {
+                std::string entry;
+                int32_t level = 0;
+                EXPECT_TRUE(list.GetConfirmEntry(i, entry, level));
+                kept.push_back(entry);
             }
             text = runner.GetLanguageSwitch().GetText(100);
         });
         EXPECT_EQ(application.Run(), 0);
         EXPECT_TRUE(application.acted);
     }
-    const auto shown = [&queued](const std::string& part) {
-        return std::count_if(queued.begin(), queued.end(),
-                             [&part](const std::string& queuedText) { return queuedText.find(part) != std::string::npos; });
+    const auto keeps = [&kept](const std::string& part) {
+        return std::count_if(kept.begin(), kept.end(),
+                             [&part](const std::string& entry) { return entry.find(part) != std::string::npos; });
     };
-    EXPECT_EQ(shown("AppState is damaged"), 1) << ::testing::PrintToString(queued);
+    EXPECT_EQ(keeps("AppState is damaged"), 1) << ::testing::PrintToString(kept);
     // The system messages, the fonts and the three text tables each say the file is damaged.
-    EXPECT_EQ(shown("Line1_00.xml"), 5) << ::testing::PrintToString(queued);
+    EXPECT_EQ(keeps("Line1_00.xml"), 5) << ::testing::PrintToString(kept);
     EXPECT_EQ(text, "100");
 }
 
