@@ -107,6 +107,17 @@ std::string UserDataFile()
 
 class UserManagementWiringTest : public TestSupport::ActingRuntimeTest {
 protected:
+    // "Line2" in "p", with its PLC, its users and their data file.
+    void WriteProject()
+    {
+        ProjectFolder project("Line2");
+        AddPlc(project);
+        AddUsers(project);
+        project.Write(dir / "p");
+        std::filesystem::create_directories(dir / "p" / "data");
+        std::ofstream(dir / "p" / "data" / "Line2.pwm", std::ios::binary) << UserDataFile();
+    }
+
     // Starts a step with a password and runs the GUI call queue until it answered.
     static std::optional<bool> Await(const std::string& name, std::string password, bool login, bool skipRightCheck,
                                      UserManagementAbs& users)
@@ -129,12 +140,7 @@ protected:
 
 TEST_F(UserManagementWiringTest, RightsHistoryAndTheTagsTheShutDownWrites)
 {
-    ProjectFolder project("Line2");
-    AddPlc(project);
-    AddUsers(project);
-    project.Write(dir / "p");
-    std::filesystem::create_directories(dir / "p" / "data");
-    std::ofstream(dir / "p" / "data" / "Line2.pwm", std::ios::binary) << UserDataFile();
+    WriteProject();
 
     std::shared_ptr<lq::Sim::Plc> plc;
     std::optional<bool> login;
@@ -180,12 +186,7 @@ TEST_F(UserManagementWiringTest, RightsHistoryAndTheTagsTheShutDownWrites)
 // read is made private at the start.
 TEST_F(UserManagementWiringTest, SecretsStayOutOfTheDebugLogAndTheirFilesArePrivate)
 {
-    ProjectFolder project("Line2");
-    AddPlc(project);
-    AddUsers(project);
-    project.Write(dir / "p");
-    std::filesystem::create_directories(dir / "p" / "data");
-    std::ofstream(dir / "p" / "data" / "Line2.pwm", std::ios::binary) << UserDataFile();
+    WriteProject();
     namespace fs = std::filesystem;
     const fs::path keys = dir / "p" / "data" / "Line2.pwk";
     const fs::path log = dir / "VrnDebug.log";
