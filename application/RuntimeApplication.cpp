@@ -36,11 +36,11 @@
 #include "shell/WindowWin.h"
 #include "utility/DeferredCallList.h"
 #include "utility/Exceptions.h"
-#include "utility/ProcessByName.h"
 #include "platform/os/PathMapping.h"
 #include "utility/StringUtilities.h"
 #include "utility/TemporaryFolder.h"
 
+#include <cstdio>
 #include <exception>
 #include <filesystem>
 #include <future>
@@ -259,7 +259,11 @@ bool RuntimeApplication::ParseCommandLine(int& exitCode)
         return false;
     }
     if (m_parameters->IsQuit()) {
-        KillProcessesByName(m_parameters->GetProgramName(), CloseWindowMessage, false);
+        // Only the runtime of this runtime folder (the one the single-instance rule counts), never
+        // every program of the same name on the machine.
+        if (!SingleInstanceGuard::AskHolderToClose()) {
+            std::fprintf(stderr, "No running VRN instance to terminate\n");
+        }
         return false;
     }
     ShutdownManager& manager = ShutdownManager::Instance();

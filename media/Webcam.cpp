@@ -187,7 +187,9 @@ void Webcam::BindValues()
     if (const TagValue* user = make(m_setup.userTag, m_userValue)) {
         m_setup.user = user->ToString();
     }
-    if (const TagValue* password = make(m_setup.passwordTag, m_passwordValue)) {
+    if (TagValue* password = make(m_setup.passwordTag, m_passwordValue)) {
+        // An operator who types the camera's password leaves "****" in the user action log.
+        password->SetSensitive(true);
         m_setup.password = password->ToString();
     }
 }

@@ -61,6 +61,7 @@ bool LanguageSwitch::Switch(uint8_t language, bool userLanguage)
         }
     }
     LoadLanguage(file, second);
+    LoadFallbackTexts(language);
     for (const uint32_t id : kLanguageValues) {
         // A project without these values (no tags of them) has nothing to refresh.
         if (m_root.HasSystemValue(id)) {
@@ -76,7 +77,7 @@ void LanguageSwitch::LoadLanguage(const std::string& file, const std::string& se
 {
     SystemMessage::Dispatcher::LoadTexts(file, second);
     m_fonts.Load(file);
-    m_standard.LoadFiles(file, second, 0);
+    m_standardDamaged = !m_standard.LoadFiles(file, second, 0);
     m_errors.LoadFiles(file, second, 1, &m_averageErrorLength);
     m_help.LoadFiles(file, second, 2);
     std::string folder = m_standard.SystemKeyboardPath();
@@ -89,6 +90,30 @@ void LanguageSwitch::LoadLanguage(const std::string& file, const std::string& se
     }
     m_root.SetSystemScreenFolder(folder);
     m_keyTexts.Load(m_root.GetVisualizationDirectory() + folder + "/");
+}
+
+void LanguageSwitch::LoadFallbackTexts(uint8_t language)
+{
+    m_fallback.Clear();
+    constexpr uint8_t kFirstLanguage = 0;
+    if (!m_standardDamaged || language == kFirstLanguage) {
+        return;
+    }
+    const std::string first = m_root.LoadLanguageTexts(kFirstLanguage, false);
+    if (!first.empty()) {
+        m_fallback.LoadFiles(first, m_root.GetLanguageTextFile(kFirstLanguage), 0);
+    }
+}
+
+std::string LanguageSwitch::GetText(uint32_t id) const
+{
+    if (std::optional<std::string> text = m_standard.FindText(id)) {
+        return *text;
+    }
+    if (!m_standardDamaged) {
+        return std::string();
+    }
+    return m_fallback.FindText(id).value_or(std::to_string(id));
 }
 
 } // namespace Rnd

@@ -8,6 +8,7 @@
 
 #include "utility/LanguageTextTable.h"
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -37,8 +38,10 @@ public:
 
     uint8_t GetLanguageIndex() const { return m_language; }
     uint32_t GetAverageTextLength() const { return m_averageErrorLength; }
-    // The standard, error and help text of the id; empty when the id has none.
-    std::string GetText(uint32_t id) const { return m_standard.GetText(id); }
+    // The standard, error and help text of the id; empty when the id has none. When the
+    // language's file could not be read, a standard text it lacks is the first language's text,
+    // or else the id in digits, so that a damaged file leaves no screen blank.
+    std::string GetText(uint32_t id) const;
     std::string GetText2(uint32_t id) const { return m_errors.GetText(id); }
     std::string GetText3(uint32_t id) const { return m_help.GetText(id); }
 
@@ -46,6 +49,9 @@ private:
     // The language's text file, or "" after the project root's message.
     std::string FindTextFile(uint8_t& language) const;
     void LoadLanguage(const std::string& file, const std::string& second);
+    // After a standard file that could not be read: the first language's texts, when that is
+    // another language.
+    void LoadFallbackTexts(uint8_t language);
 
     ProjectRoot& m_root;
     FontRegistry& m_fonts;
@@ -54,6 +60,8 @@ private:
     KTN::Utility::TextTable m_standard;
     KTN::Utility::TextTable m_errors;
     KTN::Utility::TextTable m_help;
+    KTN::Utility::TextTable m_fallback;
+    std::atomic<bool> m_standardDamaged{false};
     uint8_t m_language = kNoLanguage;
     uint32_t m_averageErrorLength = 0;
 };

@@ -5,6 +5,7 @@
 #include "services/SystemMessageHistoryAbs.h"
 #include "shell/SplashScreen.h"
 #include "utility/MessageBox.h"
+#include "utility/SystemMessageToLogger.h"
 
 #include <mutex>
 
@@ -27,15 +28,22 @@ std::vector<uint32_t> ObserverOS::KeptIds()
     return Ids();
 }
 
-void ObserverOS::OnMessage(uint32_t id, const std::string& text, Level, Action action)
+void ObserverOS::OnMessage(uint32_t id, const std::string& text, Level level, Action action)
 {
+    SystemMessageToLogger().OnMessage(id, text, level, action);
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_kept.push_back({id, text, level, action});
+    }
+    {
+        std::lock_guard<std::mutex> lock(g_idLock);
+        Ids().push_back(id);
+    }
     if (action != Action::None) {
         ShowFatal(text);
     } else {
         ShowError(text);
     }
-    std::lock_guard<std::mutex> lock(g_idLock);
-    Ids().push_back(id);
 }
 
 void ObserverOS::ShowFatal(const std::string& text)
@@ -66,8 +74,13 @@ ObserverOS::~ObserverOS()
 {
     SystemMessagesErrorWindow::ReleaseCurrent();
     SystemMessageHistoryAbs& history = SystemMessageHistorySlot::Get();
-    for (uint32_t id : KeptIds()) {
-        history.EnterInHistory(static_cast<uint16_t>(id));
+    std::lock_guard<std::mutex> lock(m_lock);
+    for (const Kept& kept : m_kept) {
+        if (kept.action == Action::None) {
+            history.TakeBootMessage(static_cast<uint16_t>(kept.id), kept.text, static_cast<int32_t>(kept.level));
+        } else {
+            history.EnterInHistory(static_cast<uint16_t>(kept.id));
+        }
     }
 }
 

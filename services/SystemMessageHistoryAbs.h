@@ -11,6 +11,8 @@ class SystemMessageHistoryAbs {
 public:
     virtual ~SystemMessageHistoryAbs() = default;
     virtual void EnterInHistory(uint16_t id) = 0;
+    // A start-up message that did not stop the runtime (level 0 info, 1 warning, 2 error).
+    virtual void TakeBootMessage(uint16_t id, const std::string& /*text*/, int32_t /*level*/) { EnterInHistory(id); }
 };
 
 class SystemMessageHistoryNull final : public SystemMessageHistoryAbs {

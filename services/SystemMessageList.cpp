@@ -155,6 +155,17 @@ void SystemMessageList::RecordTraces(const SystemMessageRecord& record)
     context->records->LogSystemMessage(record.id, record.text, record.level, record.action);
 }
 
+void SystemMessageList::TakeBootMessage(uint16_t id, const std::string& text, int32_t level)
+{
+    SystemMessageRecord record;
+    record.parent = Parent();
+    record.id = id;
+    record.text = text;
+    record.level = level;
+    RecordTraces(record);
+    m_gui->KeepInConfirmList(text, level);
+}
+
 void SystemMessageList::EnterInHistory(uint16_t id)
 {
     const std::shared_ptr<const Context> context = ContextNow();

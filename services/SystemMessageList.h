@@ -87,8 +87,12 @@ public:
     // that finds the pop-up queue full is not shown; it is counted and logged, and its tag,
     // history and log traces are still made.
     void Add(uint16_t id, const std::string& text, int32_t level, uint32_t action);
-    // The history step alone (messages kept by the start-up observer).
+    // The history step alone (messages of start-up that stopped the runtime).
     void EnterInHistory(uint16_t id) override;
+    // A message kept by the start-up observer (GUI thread): its traces as for any message, and a
+    // place in the confirmation list, where the operator reads what the boot error log said. No
+    // band shows it: the first screen is not covered for seconds at every start.
+    void TakeBootMessage(uint16_t id, const std::string& text, int32_t level) override;
     uint64_t DroppedCount() const { return m_queue.DroppedCount(); }
 
     // --- GUI thread ---

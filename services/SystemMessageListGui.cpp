@@ -124,6 +124,11 @@ void SystemMessageListGui::AddToConfirmList(uint16_t id, const std::string& text
         return; // not for the list, or this very message entered it already
     }
     m_lastConfirmed = serial;
+    KeepInConfirmList(text, level);
+}
+
+void SystemMessageListGui::KeepInConfirmList(const std::string& text, int32_t level)
+{
     bool removeLastRow = false;
     while (m_confirm.size() >= ConfirmCapacity) {
         m_confirm.pop_back();

@@ -56,6 +56,8 @@ public:
     void Clear();
 
     void AddToConfirmList(uint16_t id, const std::string& text, int32_t level, uint64_t serial);
+    // A message of the start-up, which no band showed: the list keeps it whatever its id.
+    void KeepInConfirmList(const std::string& text, int32_t level);
     bool GetConfirmEntry(size_t index, std::string& text, int32_t& level) const;
     void RemoveConfirmEntry(size_t index);
     size_t GetConfirmCount() const { return m_confirm.size(); }

@@ -128,9 +128,25 @@ void AppStateStore::FlushKeptLists()
     }
 }
 
+bool AppStateStore::WriteAndReport()
+{
+    const bool written = Write();
+    // Once when the writes start failing, once more when one succeeds again: a full medium must
+    // not go unnoticed, nor fill the message list with one line per change.
+    if (written == m_writeFailing) {
+        m_writeFailing = !written;
+        if (written) {
+            SystemMessage::PostInfo("\"" + m_path + "\" is written again");
+        } else {
+            SystemMessage::PostFileNotWritable(m_path, SystemMessage::Action::None);
+        }
+    }
+    return written;
+}
+
 void AppStateStore::WriteAndClearFlag()
 {
-    if (Write()) {
+    if (WriteAndReport()) {
         m_treeChanged = false;
     }
 }
@@ -142,7 +158,7 @@ bool AppStateStore::SaveIfChanged(bool force)
         return false;
     }
     FlushKeptLists();
-    if (Write()) {
+    if (WriteAndReport()) {
         m_treeChanged = false;
         return true;
     }

@@ -90,6 +90,8 @@ private:
     // Writes the file only when its settings change: `asRead` is what the file held.
     void Repair(const ProjectSectionHeader& header, const boost::property_tree::ptree& asRead);
     void FlushKeptLists();
+    // Write, with a system message when the writes start failing and when they succeed again.
+    bool WriteAndReport();
     void WriteAndClearFlag();
     void RefillKeptLists();
 
@@ -100,6 +102,7 @@ private:
     bool m_treeChanged = false;
     bool m_conversionsChanged = false;
     bool m_sdoChanged = false;
+    bool m_writeFailing = false;
     std::vector<uint16_t> m_conversions;
     uint8_t m_sdoNodeCount = kSdoNodeCount;
     std::vector<uint16_t> m_sdoNodes;

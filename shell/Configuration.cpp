@@ -56,6 +56,12 @@ constexpr SettingDefault kSettingDefaults[] = {
     {"Users", "FailedLoginPauseSeconds", "30", SettingKind::Int},
 };
 
+// Settings that are secrets: their values never reach the debug log.
+bool IsSecretSetting(const std::string& category, const std::string& property)
+{
+    return category == "Users" && (property == "VerifierText0" || property == "VerifierText1");
+}
+
 const SettingDefault* FindSettingDefault(const std::string& category, const std::string& property)
 {
     for (const SettingDefault& d : kSettingDefaults) {
@@ -190,7 +196,7 @@ bool Configuration::ReadSettingsFile()
                     continue;
                 }
                 setting->put_value(text);
-                LogSettingApplied(category + "." + property + ":" + text);
+                LogSettingApplied(category + "." + property + ":" + (IsSecretSetting(category, property) ? "****" : text));
             }
         }
         return true;

@@ -135,8 +135,7 @@ bool RuntimeParameters::Parse(const KTN::Core::ArgumentList& arguments)
     if (arguments.empty()) {
         return true;
     }
-    // The program's own name, compared case-insensitively by "-quit". Linux programs carry no
-    // ".exe", so none is added.
+    // The program's own name, in lower case. Linux programs carry no ".exe", so none is added.
     m_programName = KTN::Utility::StringToLower(FileNamePart(arguments[0]));
 
     for (std::size_t i = 1; i < arguments.size(); ++i) {

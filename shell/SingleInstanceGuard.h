@@ -1,6 +1,8 @@
 #pragma once
 // Only one runtime may run at a time. The guard holds a named mutex from start-up to shut-down;
-// a second runtime finds it taken and stops with "VRN already running".
+// a second runtime finds it taken and stops with "VRN already running". The mutex lives in the
+// user's runtime folder, so "one runtime" means one per runtime folder; its lock file names the
+// holding process, which is the one "-quit" asks to close.
 
 #include "platform/os/NamedMutex.h"
 
@@ -18,6 +20,11 @@ public:
     virtual ~SingleInstanceGuard();
 
     bool IsHeld() const { return m_mutex != nullptr; }
+
+    // Asks the runtime that holds the mutex of this runtime folder to close (the close request of
+    // its process). False when no runtime holds it, or its holder cannot be confirmed: then no
+    // process is asked.
+    static bool AskHolderToClose();
 
 private:
     std::unique_ptr<Os::NamedMutex> m_mutex;

@@ -4,6 +4,7 @@
 #include "utility/CharsetConversion.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -128,6 +129,21 @@ void CreatePrivate(const std::string& path)
     if (fd >= 0) {
         ::close(fd);
     }
+}
+
+// A key file that an earlier version, a copy or a restore left readable by others is made
+// private again; a link at the path is left alone.
+void MakePrivate(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        return;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && (info.st_mode & 077) != 0) {
+        ::fchmod(fd, info.st_mode & 0700);
+    }
+    ::close(fd);
 }
 
 } // namespace
@@ -266,6 +282,7 @@ bool UserDataFile::Load(DataFileContents& contents, std::string& problem) const
     if (!ParseData(bytes, contents, problem)) {
         return false;
     }
+    MakePrivate(m_keyPath);
     bool keysOk = false;
     const std::string keys = ReadWhole(m_keyPath, keysOk);
     if (keysOk) {

@@ -43,7 +43,8 @@ public:
     const std::string& DataPath() const { return m_dataPath; }
     const std::string& KeyPath() const { return m_keyPath; }
 
-    // False with the reason when the file is missing, short or inconsistent.
+    // False with the reason when the file is missing, short or inconsistent. A key file that
+    // others may read is made owner-only first.
     bool Load(DataFileContents& contents, std::string& problem) const;
     // Writes both files whole (key file first), then empties the marker; false when either write
     // failed, and the files on disk are then the old ones or, for the key file only, the new one.

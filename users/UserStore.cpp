@@ -241,12 +241,13 @@ bool UserStore::FinishChange(Change& change)
         return false;
     }
     std::vector<UserRecord> before = m_users.Users();
+    StringTagValue* dynamicTag = nullptr;
     if (user->dynamicPassword) {
-        if (user->passwordTag == nullptr || !user->passwordTag->IsString() ||
-            !static_cast<StringTagValue*>(user->passwordTag)->SetText(change.secret.text)) {
+        if (user->passwordTag == nullptr || !user->passwordTag->IsString()) {
             SystemMessage::PostError("Failure: Cannot set new dynamic password", Action::None);
             return false;
         }
+        dynamicTag = static_cast<StringTagValue*>(user->passwordTag);
         user->PushDynamicHash(std::move(change.oldDynamicHash), m_users.Header().depth);
     } else {
         if (change.newHash.empty()) {
@@ -258,7 +259,17 @@ bool UserStore::FinishChange(Change& change)
     user->passwordChanged = true;
     user->passwordAgeStart = m_users.Today();
     const std::string name = user->name;
+    // The user files first: a PLC that took a password the files do not know would leave the
+    // change reported as failed while the new password is in force.
     if (!m_users.Commit(before, true)) {
+        return false;
+    }
+    if (dynamicTag != nullptr && !dynamicTag->SetText(change.secret.text)) {
+        SystemMessage::PostError("Failure: Cannot set new dynamic password", Action::None);
+        // The PLC keeps the old password: so do the files.
+        std::vector<UserRecord> changed = m_users.Users();
+        m_users.MutableUsers() = std::move(before);
+        m_users.Commit(changed, true);
         return false;
     }
     SystemMessage::PostPasswordChanged(name);

@@ -2,11 +2,15 @@
 // of a PLC tag) of the group "Operators": writes the user data file "data/Demo.pwm" (only when
 // there is none yet, so that the operator's changes survive) and the two fixed texts of its
 // password verifier into "appl/vrn.ini". The password and the texts come from files that
-// scripts/run-demo.sh makes at the first run; nothing of them is built in or printed here.
+// scripts/run-demo.sh makes at the first run; nothing of them is built in or printed here. Both
+// files are readable by this user only.
 
 #include "tools/projectwriter/UserDataFileWriter.h"
 
 #include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -41,6 +45,23 @@ std::string WithUsersSection(const std::string& ini, const std::string& text0, c
     return out + "[Users]\nVerifierText0=" + text0 + "\nVerifierText1=" + text1 + "\n";
 }
 
+// Writes the file readable by this user only, also when an earlier run left it readable by
+// others; a link at the path is not followed.
+bool WriteOwnerOnly(const std::filesystem::path& path, const std::string& bytes)
+{
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) {
+        return false;
+    }
+    bool ok = ::fchmod(fd, 0600) == 0;
+    for (std::size_t done = 0; ok && done < bytes.size();) {
+        const ssize_t written = ::write(fd, bytes.data() + done, bytes.size() - done);
+        ok = written > 0;
+        done += ok ? static_cast<std::size_t>(written) : 0;
+    }
+    return ::close(fd) == 0 && ok;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -65,10 +86,17 @@ int main(int argc, char** argv)
         std::ifstream in(ini);
         iniText.assign(std::istreambuf_iterator<char>(in), {});
     }
-    std::ofstream(ini, std::ios::trunc) << WithUsersSection(iniText, text0, text1);
+    if (!WriteOwnerOnly(ini, WithUsersSection(iniText, text0, text1))) {
+        std::fprintf(stderr, "make_demo_users: cannot write %s\n", ini.c_str());
+        return 1;
+    }
 
     const std::filesystem::path data = project / "data" / "Demo.pwm";
     if (std::filesystem::exists(data)) {
+        // Kept for the operator's changes, but no longer readable by others.
+        std::error_code error;
+        std::filesystem::permissions(data, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
+                                     error);
         return 0;
     }
     ProjectWriter::UserDataFileSpec spec;
@@ -81,6 +109,9 @@ int main(int argc, char** argv)
     spec.users.push_back(shift);
     const std::string bytes = ProjectWriter::MakeUserDataFile(spec);
     std::filesystem::create_directories(data.parent_path());
-    std::ofstream(data, std::ios::binary) << bytes;
+    if (!WriteOwnerOnly(data, bytes)) {
+        std::fprintf(stderr, "make_demo_users: cannot write %s\n", data.c_str());
+        return 1;
+    }
     return 0;
 }

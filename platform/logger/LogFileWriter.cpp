@@ -2,10 +2,36 @@
 
 #include "platform/logger/LogCapture.h"
 
+#include "platform/os/SystemCall.h"
+
+#include <fcntl.h>
 #include <pthread.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <utility>
 
 namespace lq::Logger::detail {
+
+namespace {
+
+// The log may show what the operator did and what the runtime read: only its user may read it,
+// also when an earlier run left the file readable by others.
+std::FILE* OpenOwnerOnly(const std::string& fileName)
+{
+    const auto opened =
+        Os::SystemCall([&] { return ::open(fileName.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600); });
+    if (!opened) {
+        return nullptr;
+    }
+    ::fchmod(opened.value, 0600);
+    std::FILE* file = ::fdopen(opened.value, "wb");
+    if (file == nullptr) {
+        ::close(opened.value);
+    }
+    return file;
+}
+
+} // namespace
 
 LogFileWriter::~LogFileWriter()
 {
@@ -20,7 +46,7 @@ bool LogFileWriter::Open(const std::string& fileName)
     if (m_capture != nullptr) {
         m_capture->SetOpenedName(fileName);
     } else {
-        std::FILE* file = std::fopen(fileName.c_str(), "wb");
+        std::FILE* file = OpenOwnerOnly(fileName);
         if (file == nullptr) {
             return false;
         }

@@ -1,16 +1,23 @@
 #include "platform/os/NamedMutex.h"
 
 #include "platform/os/LastError.h"
+#include "platform/os/Process.h"
 #include "platform/os/SystemCall.h"
 #include "platform/os/Thread.h"
 
 #include <cerrno>
+#include <climits>
+#include <cstdint>
 #include <chrono>
 #include <cstdlib>
 #include <fcntl.h>
+#include <fstream>
+#include <iomanip>
 #include <mutex>
+#include <sstream>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <thread>
 #include <unistd.h>
 
@@ -59,6 +66,38 @@ bool IsPrivateFolder(const std::filesystem::path& folder) {
     return true;
 }
 
+// The first line of the lock file as a process id; none when it is not one.
+std::optional<uint32_t> RecordedHolder(const std::filesystem::path& file) {
+    std::ifstream in(file);
+    std::string line;
+    if (!std::getline(in, line) || line.empty() || line.size() > 10 ||
+        line.find_first_not_of("0123456789") != std::string::npos) {
+        return std::nullopt;
+    }
+    const unsigned long pid = std::stoul(line);
+    return pid == 0 || pid > UINT32_MAX ? std::nullopt : std::optional<uint32_t>(static_cast<uint32_t>(pid));
+}
+
+// Whether /proc/locks shows `pid` holding an exclusive flock on the file of this device and
+// inode (written there as "MAJ:MIN:INODE", the device numbers in hex).
+bool HoldsFlock(uint32_t pid, const struct stat& file) {
+    std::ostringstream place;
+    place << std::hex << std::setfill('0') << std::setw(2) << major(file.st_dev) << ':' << std::setw(2)
+          << minor(file.st_dev) << ':' << std::dec << file.st_ino;
+    std::ifstream table("/proc/locks");
+    std::string line;
+    while (std::getline(table, line)) {
+        std::istringstream fields(line);
+        std::string number, kind, advisory, mode, holder, where;
+        // A waiter's line has "->" after the number: it holds nothing.
+        if (fields >> number >> kind >> advisory >> mode >> holder >> where && kind == "FLOCK" && mode == "WRITE" &&
+            holder == std::to_string(pid) && where == place.str()) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // How often a bounded wait looks at a lock held by another process (flock has no time-out).
 constexpr auto PollInterval = std::chrono::milliseconds(2);
 
@@ -87,6 +126,19 @@ std::filesystem::path NamedMutexLockFile(const std::string& name) {
     return NamedObjectFolder() / (fileName + ".lock");
 }
 
+std::optional<uint32_t> NamedMutexHolder(const std::string& name) {
+    const std::filesystem::path file = NamedMutexLockFile(name);
+    struct stat info {};
+    if (::lstat(file.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::getuid()) {
+        return std::nullopt;
+    }
+    const std::optional<uint32_t> pid = RecordedHolder(file);
+    if (!pid || !HoldsFlock(*pid, info)) {
+        return std::nullopt;
+    }
+    return pid;
+}
+
 NamedMutex::NamedMutex(const std::string& name) {
     const std::filesystem::path file = NamedMutexLockFile(name);
     std::error_code error;
@@ -113,6 +165,21 @@ NamedMutex::~NamedMutex() {
 bool NamedMutex::TryFileLock() {
     // Held by another process is an answer, not a failure.
     return static_cast<bool>(SystemCall([this] { return ::flock(m_fd, LOCK_EX | LOCK_NB); }, {EWOULDBLOCK}));
+}
+
+bool NamedMutex::RecordHolder() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_fd < 0 || m_depth == 0) {
+        return false;
+    }
+    // One write of the whole line, then what a longer line of an earlier holder left cut off: a
+    // reader finds the old line or the new one, and checks it against the lock table anyway.
+    const std::string text = std::to_string(GetCurrentProcessId()) + "\n";
+    const auto written = SystemCall([&] { return ::pwrite(m_fd, text.data(), text.size(), 0); });
+    if (!written || static_cast<size_t>(written.value) != text.size()) {
+        return false;
+    }
+    return static_cast<bool>(SystemCall([&] { return ::ftruncate(m_fd, static_cast<off_t>(text.size())); }));
 }
 
 bool NamedMutex::TryAcquire() {

@@ -6,6 +6,7 @@
 #include "platform/os/Mutex.h"
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace Os {
@@ -21,6 +22,9 @@ public:
 
     // Takes the lock only when it is free now; false when another holder has it.
     bool TryAcquire();
+    // While the lock is held: writes this process's id into the lock file, so that another
+    // process can find the holder (NamedMutexHolder). False when not held or not written.
+    bool RecordHolder();
 
     uint32_t Wait(uint32_t timeoutMs) override;
     bool ReleaseOwnership() override;
@@ -42,5 +46,9 @@ std::filesystem::path NamedObjectFolder();
 void SetNamedObjectFolder(const std::filesystem::path& folder);
 // The lock file of a mutex name; characters that cannot stand in a file name become '_'.
 std::filesystem::path NamedMutexLockFile(const std::string& name);
+// The process holding the named mutex of this lock folder: the id its lock file carries, only
+// when the kernel's lock table shows that very process holding the file's lock. None when the
+// mutex is free, its file names no holder, or the holder cannot be confirmed.
+std::optional<uint32_t> NamedMutexHolder(const std::string& name);
 
 } // namespace Os

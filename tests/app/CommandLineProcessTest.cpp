@@ -74,8 +74,7 @@ TEST(CommandLineProcessTest, RejectedOptionsShowTheirBoxAndEndWithFour)
     }
 }
 
-// "-quit" closes the runtimes of this user started from the same program: a copy of the
-// runtime under a name of its own keeps the test away from runtimes of other tests.
+// "-quit" closes the runtime of its runtime folder, whatever the program's file name.
 TEST(CommandLineProcessTest, QuitClosesTheRunningRuntimeWhichEndsWithZero)
 {
     TestSupport::TempDir dir;
@@ -92,4 +91,41 @@ TEST(CommandLineProcessTest, QuitClosesTheRunningRuntimeWhichEndsWithZero)
     quit.ShareEnvironmentWith(runtime);
     EXPECT_EQ(quit.Run(), 0);
     EXPECT_EQ(runtime.Wait(std::chrono::seconds(30)), 0) << runtime.Stderr();
+}
+
+// "-quit" asks only the runtime of its own runtime folder (the one the single-instance rule
+// counts): a runtime of another folder, of the same program, runs on; a folder whose runtime has
+// gone is said to have none.
+TEST(CommandLineProcessTest, QuitEndsOnlyTheRuntimeOfItsOwnRuntimeFolder)
+{
+    TestSupport::TempDir dir;
+    ProjectWriter::ProjectFolder project("Line1");
+    project.Write(dir / "first");
+    project.Write(dir / "second");
+    VrnProcess first({"-project", (dir / "first").string()});
+    VrnProcess second({"-project", (dir / "second").string()});
+    first.Start();
+    second.Start();
+    ASSERT_TRUE(TestSupport::WaitFor([&] {
+        return std::filesystem::exists(dir / "first" / "data" / "AppState") &&
+               std::filesystem::exists(dir / "second" / "data" / "AppState");
+    }));
+
+    VrnProcess quit({"-quit"});
+    quit.ShareEnvironmentWith(first);
+    EXPECT_EQ(quit.Run(), 0);
+    EXPECT_EQ(quit.Stderr(), "");
+    EXPECT_EQ(first.Wait(std::chrono::seconds(30)), 0) << first.Stderr();
+
+    VrnProcess none({"-quit"});
+    none.ShareEnvironmentWith(first);
+    EXPECT_EQ(none.Run(), 0);
+    EXPECT_EQ(none.Stderr(), "No running VRN instance to terminate\n");
+    EXPECT_TRUE(second.IsRunning()) << second.Stderr();
+
+    VrnProcess quitSecond({"-quit"});
+    quitSecond.ShareEnvironmentWith(second);
+    EXPECT_EQ(quitSecond.Run(), 0);
+    EXPECT_EQ(quitSecond.Stderr(), "");
+    EXPECT_EQ(second.Wait(std::chrono::seconds(30)), 0) << second.Stderr();
 }

@@ -101,4 +101,26 @@ TEST(DemoShiftLogin, TheShiftUserLogsInWithThePlcsPassword)
     EXPECT_EQ(vrn.Wait(std::chrono::seconds(30)), 0) << vrn.Stderr();
 }
 
+// The demo's user maker writes the verifier's texts ("vrn.ini") and the user data file readable
+// by their user only, also over files an earlier build left readable by others.
+TEST(DemoShiftLogin, TheUserMakerWritesItsFilesOwnerOnly)
+{
+    namespace fs = std::filesystem;
+    TestSupport::TempDir dir;
+    const fs::path demo = fs::path(HMI_BINARY_DIR) / "examples" / "demo";
+    const fs::path project = dir / "demo";
+    fs::copy(demo / "project", project, fs::copy_options::recursive);
+    fs::remove(project / "data" / "Demo.pwm");
+    const fs::perms wide = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read;
+    fs::permissions(project / "appl" / "vrn.ini", wide);
+    std::ofstream(dir / "password") << "op-secret\n";
+    std::ofstream(dir / "texts") << "k3J9vQ2mX7pL4wZ8\nR5tY1uN6bH0cV2eG\n";
+    ASSERT_TRUE(TestSupport::RunAndRead({(demo / "make_demo_users").string(), project.string(),
+                                         (dir / "password").string(), (dir / "texts").string()}));
+    for (const fs::path& file : {project / "appl" / "vrn.ini", project / "data" / "Demo.pwm"}) {
+        EXPECT_EQ(fs::status(file).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write)
+            << file;
+    }
+}
+
 } // namespace DemoShiftLoginProcess

@@ -6,6 +6,7 @@
 #include "tests/app/ActingRuntime.h"
 #include "factory/FactoryVRN.h"
 #include "gui/RunnerGUIImpl.h"
+#include "platform/logger/Logger.h"
 #include "platform/lq/SimPlc.h"
 #include "platform/os/NamedMutex.h"
 #include "project/ProjectRoot.h"
@@ -106,6 +107,17 @@ std::string UserDataFile()
 
 class UserManagementWiringTest : public TestSupport::ActingRuntimeTest {
 protected:
+    // "Line2" in "p", with its PLC, its users and their data file.
+    void WriteProject()
+    {
+        ProjectFolder project("Line2");
+        AddPlc(project);
+        AddUsers(project);
+        project.Write(dir / "p");
+        std::filesystem::create_directories(dir / "p" / "data");
+        std::ofstream(dir / "p" / "data" / "Line2.pwm", std::ios::binary) << UserDataFile();
+    }
+
     // Starts a step with a password and runs the GUI call queue until it answered.
     static std::optional<bool> Await(const std::string& name, std::string password, bool login, bool skipRightCheck,
                                      UserManagementAbs& users)
@@ -128,12 +140,7 @@ protected:
 
 TEST_F(UserManagementWiringTest, RightsHistoryAndTheTagsTheShutDownWrites)
 {
-    ProjectFolder project("Line2");
-    AddPlc(project);
-    AddUsers(project);
-    project.Write(dir / "p");
-    std::filesystem::create_directories(dir / "p" / "data");
-    std::ofstream(dir / "p" / "data" / "Line2.pwm", std::ios::binary) << UserDataFile();
+    WriteProject();
 
     std::shared_ptr<lq::Sim::Plc> plc;
     std::optional<bool> login;
@@ -172,6 +179,38 @@ TEST_F(UserManagementWiringTest, RightsHistoryAndTheTagsTheShutDownWrites)
     ASSERT_NE(plc, nullptr);
     EXPECT_EQ(plc->Read("M", kCurrentUserOffset, 1), std::vector<std::uint8_t>{0}) << "nobody logged in";
     EXPECT_EQ(plc->ReadU16("M", kCurrentGroupOffset), kNoGroup);
+}
+
+// Secrets as the running runtime keeps them: the verifier's texts never reach the debug log, which
+// only its user may read (also one an earlier run left readable), and a key file that others could
+// read is made private at the start.
+TEST_F(UserManagementWiringTest, SecretsStayOutOfTheDebugLogAndTheirFilesArePrivate)
+{
+    WriteProject();
+    namespace fs = std::filesystem;
+    const fs::path keys = dir / "p" / "data" / "Line2.pwk";
+    const fs::path log = dir / "VrnDebug.log";
+    std::ofstream(keys) << "user-keys 1\n";
+    std::ofstream(log) << "an earlier run\n";
+    const fs::perms wide = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read;
+    fs::permissions(keys, wide);
+    fs::permissions(log, wide);
+    {
+        TestSupport::ActingRuntime application(
+            {"/opt/vrn", "-project", (dir / "p").string(), "-debug", "Test", "-dbglogpath", log.string()},
+            [&](RunnerGUIImpl& runner) { EXPECT_NE(runner.GetProject().GetUserManagement(), nullptr); });
+        EXPECT_EQ(application.Run(), 0);
+        EXPECT_TRUE(application.acted);
+    }
+    lq::Logger::Filter::ClearForTest();
+    const auto mode = [](const fs::path& path) { return fs::status(path).permissions() & fs::perms::all; };
+    EXPECT_EQ(mode(log), fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(mode(keys), fs::perms::owner_read | fs::perms::owner_write);
+    const std::string text = TestSupport::ReadFile(log);
+    EXPECT_NE(text.find("Users.VerifierText0:****"), std::string::npos) << text;
+    EXPECT_NE(text.find("Users.VerifierText1:****"), std::string::npos) << text;
+    EXPECT_EQ(text.find(kText0), std::string::npos);
+    EXPECT_EQ(text.find(kText1), std::string::npos);
 }
 
 } // namespace UserManagementWiring

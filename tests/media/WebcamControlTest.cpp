@@ -12,6 +12,8 @@
 #include "platform/display/HeadlessDisplay.h"
 #include "platform/kit/CGUICommand.h"
 #include "tags/DisplayableValue.h"
+#include "tags/StringTagValue.h"
+#include "tags/TagRegistry.h"
 #include "tests/fixtures/files/DeviceSandbox.h"
 #include "tests/fixtures/files/MessageRecorder.h"
 #include "tests/media/TestCamera.h"
@@ -437,6 +439,31 @@ TEST_F(WebcamControlTest, CredentialsGoIntoTheUrlEncodedOrAreReported)
     EXPECT_EQ(Webcam(nullptr, nullptr, Header(10, 10), setup, settings).EffectiveUrl(), "");
     EXPECT_EQ(messages.Texts().size(), 2u);
     EXPECT_EQ(messages.Texts().back(), "Can't find or read from file 'rtsp://cam' !");
+}
+
+// The camera's password from a tag is a secret: an operator who types it leaves "****" in the
+// user action log, as for any password.
+TEST_F(WebcamControlTest, ThePasswordTagIsSecretTheUserTagIsNot)
+{
+    constexpr uint32_t kUserTag = 0x1000001;
+    constexpr uint32_t kPasswordTag = 0x1000002;
+    TagRegistry& tags = TagRegistry::Instance();
+    tags.AppendBucket(kUserTag, 2);
+    for (const uint32_t id : {kUserTag, kPasswordTag}) {
+        tags.SetValue(id, TagRegistry::ValueWord::Owned(CreateLocalStringValue(20, DataModel::StrEncoding::Utf8)));
+    }
+    WebcamSetup setup;
+    setup.url = "http://127.0.0.1:1/x";
+    setup.userTag = kUserTag;
+    setup.passwordTag = kPasswordTag;
+    WebcamAccessSettings settings;
+    settings.pictureFolder = dir.Path().string();
+    {
+        Webcam camera(nullptr, nullptr, Header(10, 10), setup, settings);
+        EXPECT_TRUE(tags.Find(kPasswordTag)->IsSensitive());
+        EXPECT_FALSE(tags.Find(kUserTag)->IsSensitive());
+    }
+    tags.Clear();
 }
 
 } // namespace

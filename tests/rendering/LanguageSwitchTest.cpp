@@ -68,6 +68,21 @@ TEST_F(LanguageSwitchTest, SecondFileInTheDataFolderWinsOnEqualIds)
     EXPECT_EQ(configuration->GetLanguage(), 1);
 }
 
+// A language whose file cannot be read leaves no text blank: a standard text is the first
+// language's, else the id in digits. An intact language's missing text stays empty.
+TEST_F(LanguageSwitchTest, ADamagedLanguageFileFallsBackToTheFirstLanguageThenToTheId)
+{
+    WriteLanguage(0, Standard({{1, "first"}}));
+    WriteLanguage(1, Standard({{1, "eins"}}));
+    std::ofstream(project.dir.Path() / "appl" / "lang" / "Texts_02.xml") << "<language name=\"Texts\">";
+    ASSERT_TRUE(texts.Switch(2, false));
+    EXPECT_EQ(texts.GetText(1), "first");
+    EXPECT_EQ(texts.GetText(7), "7");
+    ASSERT_TRUE(texts.Switch(1, false));
+    EXPECT_EQ(texts.GetText(1), "eins");
+    EXPECT_EQ(texts.GetText(7), "");
+}
+
 TEST_F(LanguageSwitchTest, RefusedSwitchesKeepTheTextsOfTheCurrentLanguage)
 {
     WriteLanguage(1, Standard({{1, "one"}}));

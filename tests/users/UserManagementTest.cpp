@@ -523,6 +523,54 @@ TEST_F(UsersFixture, AChangedDynamicPasswordGoesIntoTheHistory)
     EXPECT_TRUE(Login("plc", "third-text"));
 }
 
+// A dynamic password reaches the PLC only once the user files hold the change, and a PLC that
+// refuses it leaves the files as they were: the PLC and the files never disagree about the change,
+// and a failed change is reported as failed.
+TEST_F(UsersFixture, ADynamicPasswordReachesThePlcOnlyAfterTheFilesAreSaved)
+{
+    struct Case {
+        const char* what;
+        bool filesFail;
+        std::string password;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"the files cannot be saved", true, "second-text", "Cannot write to user data file"},
+        {"the PLC cannot take the text", false, "\u5BC6\u7801\u5BC6\u7801\u5BC6\u7801",
+         "Failure: Cannot set new dynamic password"},
+    };
+    spec.users.push_back({"plc", 0, "", 1, false, 0, true});
+    for (const Case& c : cases) {
+        users.reset();
+        std::filesystem::remove_all(KeyPath());
+        std::filesystem::remove(DataPath());
+        const std::unique_ptr<StringTagValue> tag = CreateLocalStringValue(40, DataModel::StrEncoding::Iso8859_1);
+        tag->SetText("first-text");
+        dynamic.read = true;
+        dynamic.entries = {{3, 0x4d, tag.get()}};
+        Start();
+        ASSERT_NE(users->FindUser("plc"), nullptr);
+        const std::vector<std::string> hashesBefore = users->FindUser("plc")->hashHistory;
+        if (c.filesFail) {
+            std::filesystem::remove(KeyPath());
+            std::filesystem::create_directory(KeyPath());
+        }
+        EXPECT_FALSE(Change("plc", c.password)) << c.what;
+        EXPECT_EQ(LastText(), c.message) << c.what;
+        EXPECT_EQ(tag->GetText(), "first-text") << c.what;
+        if (c.filesFail) {
+            std::filesystem::remove_all(KeyPath());
+        }
+
+        // What the files hold after a restart: no change.
+        Start();
+        ASSERT_NE(users->FindUser("plc"), nullptr) << c.what;
+        EXPECT_FALSE(users->FindUser("plc")->passwordChanged) << c.what;
+        EXPECT_EQ(users->FindUser("plc")->hashHistory, hashesBefore) << c.what;
+        users.reset();
+    }
+}
+
 TEST_F(UsersFixture, ChangingAPasswordWithoutSkippingNeedsTheRightForTheOwnOneToo)
 {
     Start();

@@ -114,6 +114,26 @@ TEST_F(NamedMutexTest, SecondHolderInAnotherProcessIsRefusedUntilThatProcessDies
     Os::CloseHandle(fresh);
 }
 
+// The holder a lock file names counts only while the kernel shows that process holding the
+// lock: a file left by an ended holder, or one naming another process, names nobody.
+TEST_F(NamedMutexTest, TheHolderIsTheProcessTheLockFileNamesWhileItHoldsTheLock) {
+    EXPECT_EQ(Os::NamedMutexHolder(name), std::nullopt) << "no lock file";
+    {
+        Os::NamedMutex mutex(name);
+        ASSERT_TRUE(mutex.TryAcquire());
+        EXPECT_EQ(Os::NamedMutexHolder(name), std::nullopt) << "not recorded yet";
+        ASSERT_TRUE(mutex.RecordHolder());
+        EXPECT_EQ(Os::NamedMutexHolder(name), Os::GetCurrentProcessId());
+        // A file that names another process while this one holds the lock.
+        std::ofstream(Os::NamedMutexLockFile(name), std::ios::trunc) << "1\n";
+        EXPECT_EQ(Os::NamedMutexHolder(name), std::nullopt);
+        ASSERT_TRUE(mutex.RecordHolder());
+        EXPECT_EQ(Os::NamedMutexHolder(name), Os::GetCurrentProcessId());
+    }
+    EXPECT_TRUE(std::filesystem::exists(Os::NamedMutexLockFile(name)));
+    EXPECT_EQ(Os::NamedMutexHolder(name), std::nullopt) << "the holder let go";
+}
+
 TEST_F(NamedMutexTest, SecondHandleInTheSameProcessSeesItHeld) {
     Os::ObjectHandle first = Os::CreateMutex(true, name.c_str());
     ASSERT_EQ(Os::GetLastError(), 0u);
