@@ -113,7 +113,8 @@ bool ParameterListSaveToCsv::IsForbidden(const std::string& path) const
     // The project's own files are never written over; both places are real ones, so neither
     // ".." nor a link nor another letter case can step around the comparison.
     const std::string project = m_root->GetProjectDirectory();
-    const std::optional<std::string> appl = project.empty() ? std::nullopt : KTN::Utility::PlaceOperatorFileName(project, "appl");
+    const std::optional<std::string> appl =
+        project.empty() ? std::nullopt : KTN::Utility::PlaceOperatorFileName(project, "appl");
     if (!appl) {
         return false;
     }

@@ -4,15 +4,24 @@
 // lands below the device root, and the folder outside is left as it was.
 
 #include "alarms/FileSaver.h"
+#include "gui/GuiLoop.h"
+#include "gui/RunnerGUIImpl.h"
+#include "gui/SpecialFunctionsAbs.h"
 #include "media/WebcamAccess.h"
 #include "platform/kit/CGUICommand.h"
 #include "project/ParameterListModel.h"
 #include "specialfunctions/AlarmFunctions.h"
 #include "specialfunctions/ParameterListFunctions.h"
 #include "specialfunctions/ScriptFunctions.h"
+#include "tests/app/ActingRuntime.h"
+#include "tests/app/VrnProcess.h"
 #include "tests/fixtures/TempDir.h"
+#include "tests/fixtures/files/DeviceSandbox.h"
+#include "tests/fixtures/files/MessageRecorder.h"
 #include "tests/media/TestCamera.h"
 #include "tests/trends/ArchiveTestSupport.h"
+#include "tools/projectwriter/ProjectFolder.h"
+#include "tools/projectwriter/ProjectTableSections.h"
 #include "utility/BitmapJobs.h"
 
 #include <gtest/gtest.h>
@@ -35,7 +44,7 @@ protected:
     // The project folder is the device root; its data folder and itself hold the same traps.
     void LayTraps() const
     {
-        std::ofstream(outside / "kept", std::ios::binary) << "kept";
+        RestoreOutside();
         for (const fs::path& folder : {root, root / "data"}) {
             fs::create_directories(folder / "sub");
             fs::create_directory_symlink(outside.Path(), folder / "EXPORT");
@@ -44,6 +53,15 @@ protected:
                 fs::create_symlink(outside / "kept", folder / (std::string("dest") + extension));
             }
         }
+    }
+
+    // Puts the outside folder back as it was, so that each case is judged alone.
+    void RestoreOutside() const
+    {
+        for (const auto& entry : fs::directory_iterator(outside.Path())) {
+            fs::remove_all(entry.path());
+        }
+        std::ofstream(outside / "kept", std::ios::binary) << "kept";
     }
 
     // The outside folder holds its one file, unchanged.
@@ -135,8 +153,8 @@ TEST_F(OutsideNamesTest, EveryWriterRefusesOrStaysOnTheDevice)
              }
          },
          "plain", "data/plain.bmp"},
-        {"webcam capture by name or tag", [&](const std::string& name) { webcam.CaptureImageFile(root.string(), name); },
-         "plain", "plain.jpg"},
+        {"webcam capture by name or tag",
+         [&](const std::string& name) { webcam.CaptureImageFile(root.string(), name); }, "plain", "plain.jpg"},
         {"webcam capture into a folder under a typed name",
          [&](const std::string& name) { webcam.CaptureImageFile(root.string(), name + "\\cap"); }, "plain",
          "plain/cap.jpg"},
@@ -168,12 +186,59 @@ TEST_F(OutsideNamesTest, EveryWriterRefusesOrStaysOnTheDevice)
         for (const auto& c : cases) {
             writer.write(c.name);
             EXPECT_TRUE(OutsideAsItWas()) << writer.what << ", " << c.what << ": " << c.name;
+            RestoreOutside();
         }
         writer.write(writer.plain);
         EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(root / writer.landing))) << writer.what;
     }
     webcam.Close();
     CGUICommandHandler::GetInstance().Clear();
+}
+
+
+// The alarm history export through the runtime's own start-up and its special functions: a name
+// that reaches outside through a link in another letter case is refused with the invalid-name
+// message, a plain one lands in the data folder.
+class OutsideNamesStartupTest : public TestSupport::ActingRuntimeTest {};
+
+TEST_F(OutsideNamesStartupTest, TheAlarmExportRefusesALinkInAnotherLetterCase)
+{
+    constexpr std::uint16_t kExportCsv = 0x00D6;
+    const TestSupport::DeviceSandbox device;
+    const TestSupport::TempDir elsewhere;
+    const fs::path project = device.Root() / "p";
+    ProjectWriter::ProjectFolder folder("Line1");
+    auto permissions = std::make_shared<ProjectWriter::PermissionSection>();
+    permissions->Add(kExportCsv, 7);
+    folder.File().SetSection(ProjectWriter::Slot::PairRecords, permissions);
+    folder.Write(project);
+    fs::create_directories(project / "data");
+    fs::create_directory_symlink(elsewhere.Path(), project / "data" / "EXPORT");
+
+    bool exported = false;
+    std::vector<std::string> texts;
+    TestSupport::ActingRuntime runtime({"/opt/vrn", "-project", project.string()}, [&](RunnerGUIImpl& runner) {
+        SF::SpecialFunctionsAbs* functions = runner.GetSpecialFunctions();
+        ASSERT_NE(functions, nullptr);
+        // The runtime's start has set up its own observers of the messages.
+        const TestSupport::MessageRecorder messages;
+        GuiLoop loop(runner);
+        for (const char* name : {"export/hist", "hist"}) {
+            functions->Execute(kExportCsv, SF::Argument::FromText(0, name), {}, nullptr, SF::ModeScript, 1);
+        }
+        // The exports run under the loading animation, a frame step later.
+        exported = TestSupport::WaitFor([&] {
+            loop.Pass();
+            return fs::exists(project / "data" / "hist.csv");
+        });
+        texts = messages.Texts();
+    });
+    EXPECT_EQ(runtime.Run(), 0);
+    EXPECT_TRUE(runtime.acted);
+    EXPECT_TRUE(exported);
+    EXPECT_TRUE(fs::is_empty(elsewhere.Path()));
+    const std::string refused = "<11> Can't create or write to file '<Invalid file name or path>' !";
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), refused), 1) << ::testing::PrintToString(texts);
 }
 
 } // namespace OutsideNames

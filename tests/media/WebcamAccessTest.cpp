@@ -307,8 +307,8 @@ TEST_F(WebcamAccessTest, CaptureNamesThatLeaveTheFolderAreRefused)
     }
     client->CaptureImageFile(project.string(), "captures\\shot");
     Os::DeviceConfig::Instance().SetDeviceRoot(std::nullopt);
-    EXPECT_EQ(messages.Texts(), std::vector<std::string>(std::size(names),
-                                                         "Can't create or write to file '<Invalid file name or path>' !"));
+    const std::string refused = "Can't create or write to file '<Invalid file name or path>' !";
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>(std::size(names), refused));
     EXPECT_TRUE(std::filesystem::is_empty(outside.Path()));
     EXPECT_EQ(ReadAll((project / "captures" / "shot.jpg").string()), Frame(0, 64));
 }
