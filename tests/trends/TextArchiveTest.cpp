@@ -172,6 +172,10 @@ TEST_F(TextArchiveTest, SaveAsAndLoadBackIntoTheRing)
     EXPECT_EQ(block.GetTimeStamp(0), oldest);
     EXPECT_EQ(block.LiveSamplers()[0]->GetAt(0), 3.0);
     EXPECT_EQ(block.LiveSamplers()[1]->GetAt(9), static_cast<double>(0.1f));
+    // A full path is a device path, read where a save by full path would have written it.
+    block.ClearBuffer();
+    Operate(block, GraphBlock::LoadArchiveFilePath, "\\data\\run1");
+    EXPECT_EQ(block.GetSampleCount(), 10u);
 
     // While it runs, a load is refused and the ring stays; viewing is allowed.
     block.StartStop(true);
