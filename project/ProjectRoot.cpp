@@ -270,9 +270,7 @@ std::string ProjectRoot::ResolveCustomPath(const std::string& path) const
 
 bool ProjectRoot::IsOnBootDevice(const std::string& path) const
 {
-    // A placed name is a Linux path; the boot device is named as a device path.
-    const std::optional<std::string> device = Os::LinuxToDevicePath(path);
-    std::string lower = KTN::Utility::StringToLower(device ? *device : path);
+    std::string lower = KTN::Utility::StringToLower(path);
     std::replace(lower.begin(), lower.end(), '/', '\\');
     return lower.compare(0, m_bootDevicePrefix.size(), m_bootDevicePrefix) == 0;
 }

@@ -282,8 +282,6 @@ public:
     // A "<CUSTOM>" path below the project's "custom/" folder; any other path unchanged. A
     // remainder that would leave the folder gives an empty path.
     std::string ResolveCustomPath(const std::string& path) const;
-    // The path as the runtime writes it ("\Flash\x") or as a name from outside is placed (the
-    // Linux path below the device root).
     bool IsOnBootDevice(const std::string& path) const;
     bool IsProtectedPath(const std::string& path) const;
     void SetBootDevicePrefix(const std::string& prefix) { m_bootDevicePrefix = prefix; }

@@ -1,6 +1,7 @@
 #include "specialfunctions/ParameterListFunctions.h"
 
 #include "communication/CommunicationDirectory.h"
+#include "platform/os/PathMapping.h"
 #include "controls/lists/ParameterList.h"
 #include "project/ProjectRoot.h"
 #include "tags/TagRegistry.h"
@@ -107,7 +108,8 @@ bool ParameterListSaveToCsv::IsForbidden(const std::string& path) const
     if (m_root == nullptr) {
         return false;
     }
-    if (m_root->IsProtectedPath(path)) {
+    // The boot medium is named by its device path.
+    if (m_root->IsProtectedPath(Os::LinuxToDevicePath(path).value_or(path))) {
         return true;
     }
     // The project's own files are never written over; both places are real ones, so neither

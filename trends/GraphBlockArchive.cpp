@@ -1,6 +1,7 @@
 // The archive side of a graph block: continuous saving into its TDB ring file, the archive
 // operations that load, save, delete and view text archives, and the viewer buffer.
 
+#include "platform/os/PathMapping.h"
 #include "controls/lists/FileListSource.h"
 #include "controls/lists/SelectionListCommand.h"
 #include "gui/SpecialFunctionsAbs.h"
@@ -297,7 +298,8 @@ std::string GraphBlock::ArchivePath(std::uint16_t id, const std::string& text, b
         SystemMessage::PostFileNotWritable(KTN::Utility::InvalidFileNameText, SystemMessage::Action::None);
         return {};
     }
-    if (absolute && m_settings.IsStorageForbidden(*placed)) {
+    // The boot medium is named by its device path.
+    if (absolute && m_settings.IsStorageForbidden(Os::LinuxToDevicePath(*placed).value_or(*placed))) {
         SystemMessage::PostInvalidPath(text, SystemMessage::Action::None);
         return {};
     }

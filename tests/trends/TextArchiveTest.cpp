@@ -224,7 +224,7 @@ TEST_F(TextArchiveTest, OperationsRefuseWhatTheyMustNot)
     // An absolute save writes where it says, unless that is the protected boot medium.
     Operate(block, GraphBlock::SaveArchiveFileAsPath, root.string() + "/abs");
     EXPECT_TRUE(std::filesystem::exists(root / "abs.gdb"));
-    archive->forbidden = root.string() + "/boot";
+    archive->forbidden = "\\boot";
     const MessageRecorder recorder;
     Operate(block, GraphBlock::SaveArchiveFileAsPath, root.string() + "/boot/abs");
     EXPECT_EQ(recorder.Texts().size(), 1u);
