@@ -13,7 +13,6 @@
 #include "tags/TagValue.h"
 #include "utility/DrawRendererAbs.h"
 #include "utility/ImageHeaderProbe.h"
-#include "utility/OperatorFileName.h"
 #include "utility/SystemMessagePosters.h"
 
 #include <algorithm>
@@ -249,14 +248,11 @@ void Webcam::CaptureUnderTypedName()
         SystemMessage::PostInvalidPath(name, SystemMessage::Action::None);
         return;
     }
-    const std::optional<std::string> folder = KTN::Utility::PlaceOperatorFileName(m_setup.projectFolder, m_captureFolder);
-    const std::optional<std::string> path =
-        folder ? KTN::Utility::PlaceOperatorFileName(*folder, name) : std::optional<std::string>();
-    if (!path) {
+    if (m_captureFolder.empty()) {
         SystemMessage::PostInvalidPath(name, SystemMessage::Action::None);
         return;
     }
-    PostCaptureAt(*path);
+    PostCapture(m_captureFolder + "\\" + name);
 }
 
 void Webcam::Build(const ControlDefaults& style, PictureImagesAbs& images, ConfigAbs* context)
@@ -369,21 +365,9 @@ bool Webcam::IsPlainFileName(const std::string& name)
 
 void Webcam::PostCapture(const std::string& path)
 {
-    if (!m_imageValid) {
-        return;
-    }
-    const std::optional<std::string> placed = KTN::Utility::PlaceOperatorFileName(m_setup.projectFolder, path);
-    if (!placed) {
-        SystemMessage::PostFileNotWritable(KTN::Utility::InvalidFileNameText, SystemMessage::Action::None);
-        return;
-    }
-    PostCaptureAt(*placed);
-}
-
-void Webcam::PostCaptureAt(const std::string& placedPath)
-{
+    // The worker places the name once it has its extension.
     if (m_imageValid) {
-        m_worker.Post(std::make_shared<CaptureMessage>(placedPath));
+        m_worker.Post(std::make_shared<CaptureMessage>(m_setup.projectFolder, path));
     }
 }
 

@@ -125,7 +125,6 @@ private:
     // A bound value changed; false when it is none of the control's.
     bool TakeValue(DataModel::DataAbs* changed);
     void CaptureUnderTypedName();
-    void PostCaptureAt(const std::string& placedPath);
     void Activate();
     void Deactivate();
     void BuildEffectiveUrl();

@@ -1,6 +1,8 @@
 #include "media/WebcamAccess.h"
 
 #include "utility/AtomicFile.h"
+#include "utility/Exceptions.h"
+#include "utility/OperatorFileName.h"
 #include "utility/SystemMessagePosters.h"
 
 #include <fcntl.h>
@@ -8,8 +10,12 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
 #include <system_error>
 
 namespace KTN::Controls::Webcam {
@@ -443,25 +449,32 @@ bool WebcamAccess::WritePicture(const std::vector<uint8_t>& bytes)
     return true;
 }
 
-void WebcamAccess::CaptureImageFile(const std::string& target)
+void WebcamAccess::CaptureImageFile(const std::string& folder, const std::string& name)
 {
-    std::string path = target;
-    const size_t dot = path.rfind('.');
-    const size_t slash = path.find_last_of("/\\");
+    std::string file = name;
+    const size_t dot = file.rfind('.');
+    const size_t slash = file.find_last_of("/\\");
     if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) {
-        path += ImageKindExtension(m_kind);
+        file += ImageKindExtension(m_kind);
     }
-    // The image file is a path of this system, the target one of the runtime (device root).
-    std::error_code error;
+    const std::optional<std::string> placed = KTN::Utility::PlaceOperatorFileName(folder, file);
+    if (!placed) {
+        SystemMessage::PostFileNotWritable(KTN::Utility::InvalidFileNameText, SystemMessage::Action::None);
+        return;
+    }
+    // Written as a whole file: a link at the destination is replaced, never followed.
     try {
-        const std::filesystem::path destination = KTN::Utility::DeviceFileLocation(path);
-        std::filesystem::create_directories(destination.parent_path(), error);
-        std::filesystem::copy_file(m_imageFile, destination, std::filesystem::copy_options::overwrite_existing, error);
+        std::ifstream in(m_imageFile, std::ios::binary);
+        std::ostringstream bytes;
+        bytes << in.rdbuf();
+        if (!in) {
+            throw KTN::Utility::SystemError(EIO);
+        }
+        const std::filesystem::path destination = KTN::Utility::DeviceFileLocation(*placed);
+        std::filesystem::create_directories(destination.parent_path());
+        KTN::Utility::WriteFileAtomically(destination, bytes.str());
     } catch (const std::exception&) {
-        error = std::make_error_code(std::errc::invalid_argument);
-    }
-    if (error) {
-        SystemMessage::PostFileNotWritable(path, SystemMessage::Action::None);
+        SystemMessage::PostFileNotWritable(file, SystemMessage::Action::None);
     }
 }
 

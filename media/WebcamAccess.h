@@ -53,7 +53,9 @@ public:
     bool Open(int32_t objectNumber, const std::string& url, uint8_t mode);
     // One picture; false (reported) on failure.
     bool Request();
-    void CaptureImageFile(const std::string& target);
+    // Writes the picture as `name` (with the picture's extension unless it has one) below
+    // `folder`, placed as every name from outside; a refused name is reported.
+    void CaptureImageFile(const std::string& folder, const std::string& name);
     void Close();
     void SetFrameWanted(bool wanted) { m_frameWanted = wanted; }
 

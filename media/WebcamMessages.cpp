@@ -53,7 +53,7 @@ void StopMessage::Execute(DefaultRunner& runner)
 void CaptureMessage::Execute(DefaultRunner& runner)
 {
     if (runner.Client() != nullptr && runner.IsOpen()) {
-        runner.Client()->CaptureImageFile(path);
+        runner.Client()->CaptureImageFile(folder, name);
     }
 }
 

@@ -51,10 +51,13 @@ struct StopMessage final : WebcamMessage {
     void Execute(DefaultRunner& runner) override;
 };
 
+// A capture named from outside: `name` below `folder`, placed by the worker once the picture's
+// extension is known, so that the name checked is the name written.
 struct CaptureMessage final : WebcamMessage {
-    explicit CaptureMessage(std::string target) : path(std::move(target)) {}
+    CaptureMessage(std::string inFolder, std::string target) : folder(std::move(inFolder)), name(std::move(target)) {}
     void Execute(DefaultRunner& runner) override;
-    const std::string path;
+    const std::string folder;
+    const std::string name;
 };
 
 struct ChangeRefreshTimeMessage final : WebcamMessage {

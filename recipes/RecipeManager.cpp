@@ -1,6 +1,7 @@
 #include "recipes/RecipeText.h"
 #include "recipes/RecipeManager.h"
 
+#include "platform/os/PathMapping.h"
 #include "project/ProjectRoot.h"
 #include "project/RecipeViews.h"
 #include "recipes/RecipeAccess.h"
@@ -18,6 +19,7 @@
 #include "utility/Exceptions.h"
 #include "utility/FileOperations.h"
 #include "utility/FileUtf8.h"
+#include "utility/OperatorFileName.h"
 #include "utility/Path.h"
 #include "utility/StorageVolumes.h"
 #include "utility/SystemMessagePosters.h"
@@ -242,6 +244,21 @@ bool RecipeManager::PlacesAreSafe(const RecipeDefinition& definition)
                 break;
             }
             start = end + 1;
+        }
+    }
+    // The files themselves are placed as every name from outside: no link, in any letter case,
+    // leads out of the project folder (or, for a device path, the device root). A network or
+    // drive folder has no place here; writing there fails with the writer's own message.
+    const std::string project = ProjectDirectory();
+    for (const int kind : {0, 2, 3}) {
+        if (!safe) {
+            break;
+        }
+        const std::string path = BuildFilePath(kind, name);
+        if (!project.empty() && path.compare(0, project.size(), project) == 0) {
+            safe = KTN::Utility::PlaceOperatorFileName(project, path.substr(project.size())).has_value();
+        } else if (Os::ClassifyDevicePath(path) == Os::DevicePathKind::Rooted) {
+            safe = KTN::Utility::PlaceOperatorFileName({}, path).has_value();
         }
     }
     if (!safe) {

@@ -122,9 +122,8 @@ std::int32_t WebcamCaptureAsImage::operator()(const Call& call) const
         folder = tag != nullptr ? tag->ToString() : std::string();
     }
     // A relative folder lies in the project, where the webcam places the picture.
-    const std::optional<std::string> inProject = KTN::Utility::PlaceOperatorFileName(
+    const std::optional<std::string> place = KTN::Utility::PlaceOperatorFileName(
         m_root != nullptr ? m_root->GetProjectDirectory() : std::string(), folder);
-    const std::optional<std::string> place = inProject ? Os::ResolveDevicePath(*inProject) : std::nullopt;
     std::error_code error;
     if (!place || !std::filesystem::is_directory(*place, error)) {
         SystemMessage::PostInvalidPath(folder, SystemMessage::Action::None);

@@ -1,6 +1,7 @@
 #include "specialfunctions/ParameterListFunctions.h"
 
 #include "communication/CommunicationDirectory.h"
+#include "platform/os/PathMapping.h"
 #include "controls/lists/ParameterList.h"
 #include "project/ProjectRoot.h"
 #include "tags/TagRegistry.h"
@@ -107,35 +108,30 @@ bool ParameterListSaveToCsv::IsForbidden(const std::string& path) const
     if (m_root == nullptr) {
         return false;
     }
-    // Both checks see the path as it resolves, so "x/../" cannot step around them.
-    const std::string normal = std::filesystem::path(Slashed(path)).lexically_normal().generic_string();
-    if (m_root->IsProtectedPath(normal)) {
+    // The boot medium is named by its device path.
+    if (m_root->IsProtectedPath(Os::LinuxToDevicePath(path).value_or(path))) {
         return true;
     }
-    // The project's own files are never written over.
+    // The project's own files are never written over; both places are real ones, so neither
+    // ".." nor a link nor another letter case can step around the comparison.
     const std::string project = m_root->GetProjectDirectory();
-    if (project.empty()) {
+    const std::optional<std::string> appl =
+        project.empty() ? std::nullopt : KTN::Utility::PlaceOperatorFileName(project, "appl");
+    if (!appl) {
         return false;
     }
-    const std::string appl = KTN::Utility::StringToLower(
-        std::filesystem::path(Slashed(KTN::Utility::WithTrailingSlash(project) + "appl/")).lexically_normal().generic_string());
-    return KTN::Utility::StringToLower(normal).rfind(appl, 0) == 0;
+    const std::string folder = KTN::Utility::StringToLower(Slashed(KTN::Utility::WithTrailingSlash(*appl)));
+    return KTN::Utility::StringToLower(Slashed(path)).rfind(folder, 0) == 0;
 }
 
 std::optional<std::string> ParameterListSaveToCsv::ResolvePath(const std::string& name) const
 {
-    std::string path = name;
-    if (!WithCsvExtension(path)) {
+    std::string file = name;
+    if (!WithCsvExtension(file)) {
         return std::nullopt;
     }
-    if (!KTN::Utility::PlaceOperatorFileName(m_dataFolder, path)) {
-        return std::nullopt;
-    }
-    if (!KTN::Utility::IsAbsolutePath(path) && !KTN::Utility::IsUncPath(path)) {
-        path = KTN::Utility::WithTrailingSlash(m_dataFolder) +
-               std::filesystem::path(Slashed(path)).lexically_normal().generic_string();
-    }
-    if (IsForbidden(path)) {
+    std::optional<std::string> path = KTN::Utility::PlaceOperatorFileName(m_dataFolder, file);
+    if (!path || IsForbidden(*path)) {
         return std::nullopt;
     }
     return path;

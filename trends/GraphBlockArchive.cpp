@@ -1,6 +1,7 @@
 // The archive side of a graph block: continuous saving into its TDB ring file, the archive
 // operations that load, save, delete and view text archives, and the viewer buffer.
 
+#include "platform/os/PathMapping.h"
 #include "controls/lists/FileListSource.h"
 #include "controls/lists/SelectionListCommand.h"
 #include "gui/SpecialFunctionsAbs.h"
@@ -282,30 +283,27 @@ void GraphBlock::RunArchiveOperation()
 std::string GraphBlock::ArchivePath(std::uint16_t id, const std::string& text, bool addExtension, bool absolute)
 {
     const std::string name = addExtension ? ArchiveFileName::AddExtension(text) : text;
-    if (!absolute) {
-        // Typed names go through the one check of names from outside as well: no control
-        // characters, and no link in the archive folder that leads out of it.
-        const std::optional<std::string> placed =
-            IsPlainArchiveName(text) ? KTN::Utility::PlaceOperatorFileName(m_tdb->GetFolder(), name) : std::nullopt;
-        if (!placed) {
-            SystemMessage::PostFileNotWritable(text, SystemMessage::Action::None);
-            return {};
-        }
-        return *placed;
-    }
-    if (!IsAbsoluteArchivePath(text)) {
+    if (absolute && !IsAbsoluteArchivePath(text)) {
         const char* verb = id == SaveArchiveFileAsPath ? "save" : id == LoadArchiveFilePath ? "load" : "view";
         SystemMessage::PostError(std::string("Cannot ") + verb + " graph file from full path: Given path is not absolute.",
                                  SystemMessage::Action::None);
         return {};
     }
-    std::string path = name;
-    std::replace(path.begin(), path.end(), '\\', '/');
-    if (m_settings.IsStorageForbidden(path)) {
-        SystemMessage::PostInvalidPath(path, SystemMessage::Action::None);
+    // Typed names and full paths go through the one placement of names from outside: a name in
+    // the archive folder, a full path below the device root, and no link that leads out of either.
+    const bool named = absolute || IsPlainArchiveName(text);
+    const std::optional<std::string> placed =
+        named ? KTN::Utility::PlaceOperatorFileName(m_tdb->GetFolder(), name) : std::nullopt;
+    if (!placed) {
+        SystemMessage::PostFileNotWritable(KTN::Utility::InvalidFileNameText, SystemMessage::Action::None);
         return {};
     }
-    return path;
+    // The boot medium is named by its device path.
+    if (absolute && m_settings.IsStorageForbidden(Os::LinuxToDevicePath(*placed).value_or(*placed))) {
+        SystemMessage::PostInvalidPath(text, SystemMessage::Action::None);
+        return {};
+    }
+    return *placed;
 }
 
 void GraphBlock::RunArchiveOperation(std::uint16_t id, const std::string& text)

@@ -23,12 +23,9 @@ std::optional<std::string> PlaceOperatorFileName(std::string_view folder, std::s
     switch (Os::ClassifyDevicePath(name)) {
     case Os::DevicePathKind::Network:
     case Os::DevicePathKind::Drive:
-        return std::string(name);
+        return std::nullopt;
     case Os::DevicePathKind::Rooted:
-        if (!StaysBelowThroughLinks("/", name)) {
-            return std::nullopt;
-        }
-        return std::string(name);
+        return PlaceBelowThroughLinks("/", name);
     case Os::DevicePathKind::Relative:
         break;
     }
@@ -40,10 +37,7 @@ std::optional<std::string> PlaceOperatorFileName(std::string_view folder, std::s
         path += '/';
     }
     path += name;
-    if (!StaysBelowThroughLinks(folder, path)) {
-        return std::nullopt;
-    }
-    return path;
+    return PlaceBelowThroughLinks(folder, path);
 }
 
 } // namespace KTN::Utility

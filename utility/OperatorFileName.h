@@ -15,14 +15,17 @@ inline constexpr const char* InvalidFileNameText = "<Invalid file name or path>"
 // A byte below 0x20 or 0x7F.
 bool HasControlCharacter(std::string_view text);
 
-// The path to write for `name` in `folder`, or nothing when the name is refused:
+// The one place where a file named by `name` is written or read, or nothing when the name is
+// refused. The result is a Linux path that every file call of the runtime takes as it is (no
+// device root added, no entry of another case taken instead): write exactly that path, never
+// the name again.
 // - an empty name, or one with a control character, is refused;
 // - a relative name is joined below `folder` with one "/" and must stay below it: its ".." parts
-//   (with either separator) may not climb above it, and no link on the way may lead out of it;
-// - a device-rooted name ("\Storage Card\x") is kept: it is placed below the device root, and
-//   no link on the way may lead out of that;
-// - a network or drive name is kept; it has no place on this system, and writing it fails with
-//   the writer's own message.
+//   (with either separator) may not climb above it, and no link on the way (an entry that
+//   differs only in case is the one taken, as the file calls take it) may lead out of it;
+// - a device-rooted name ("\Storage Card\x") is placed below the device root and may not lead
+//   out of that;
+// - a network or drive name has no place on this system and is refused.
 std::optional<std::string> PlaceOperatorFileName(std::string_view folder, std::string_view name);
 
 } // namespace KTN::Utility

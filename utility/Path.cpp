@@ -218,14 +218,30 @@ std::optional<std::filesystem::path> RealLinuxPlace(const std::filesystem::path&
 }
 
 // The file's real place, links resolved, on the Linux file system; nothing where it cannot be
-// told (a network or drive path).
+// told (a network or drive path). The path is placed as the file calls place it, an entry that
+// differs only in case included, so that the place seen here is the one they would open.
 std::optional<std::filesystem::path> PathRealPlace(std::string_view path)
 {
-    const std::optional<std::string> mapped = Os::MapDevicePath(path.empty() ? "." : path);
+    const std::optional<std::string> mapped = Os::ResolveDevicePath(path.empty() ? "." : path);
     if (!mapped) {
         return std::nullopt;
     }
     return RealLinuxPlace(*mapped, 0);
+}
+
+// A form of a real Linux path that the file calls place on itself: the path as it is where the
+// device mapping keeps it, else relative to the working folder (a relative path is not moved
+// below the device root).
+std::string FormTheFileCallsKeep(const std::filesystem::path& real)
+{
+    const std::string text = real.string();
+    const std::optional<std::string> mapped = Os::MapDevicePath(text);
+    if (mapped && *mapped == text) {
+        return text;
+    }
+    std::error_code error;
+    const std::filesystem::path relative = real.lexically_relative(std::filesystem::current_path(error));
+    return error ? std::string() : relative.string();
 }
 
 // Component-wise, so that "/p/viz" does not hold "/p/vizzz/x".
@@ -301,11 +317,21 @@ bool IsFileBelowFolder(std::string_view folder, std::string_view path)
     return IsBelowRealFolder(*realFolder, *realFile);
 }
 
-bool StaysBelowThroughLinks(std::string_view folder, std::string_view path)
+std::optional<std::string> PlaceBelowThroughLinks(std::string_view folder, std::string_view path)
 {
     const std::optional<std::filesystem::path> realFolder = PathRealPlace(folder);
     const std::optional<std::filesystem::path> realFile = PathRealPlace(path);
-    return realFolder && realFile && IsBelowRealFolder(*realFolder, *realFile);
+    if (!realFolder || !realFile || !IsBelowRealFolder(*realFolder, *realFile)) {
+        return std::nullopt;
+    }
+    std::string placed = FormTheFileCallsKeep(*realFile);
+    // Whatever the file calls would still change about it (an entry of another case made since)
+    // would make the written file another than the checked one.
+    const std::optional<std::string> reached = placed.empty() ? std::nullopt : Os::ResolveDevicePath(placed);
+    if (!reached || *reached != placed) {
+        return std::nullopt;
+    }
+    return placed;
 }
 
 void SetProjectDirectorySource(ProjectDirectorySource source)

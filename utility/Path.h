@@ -65,9 +65,11 @@ bool IsNameBelowFolder(std::string_view name);
 // (screens, keyboard folders, fonts) are joined below their folder and checked with this before
 // they are opened, so that a project cannot make the runtime read a file outside it.
 bool IsFileBelowFolder(std::string_view folder, std::string_view path);
-// True when the file, with every link on its way resolved (also one to a file not there yet),
-// lies below the folder; false where either place cannot be told.
-bool StaysBelowThroughLinks(std::string_view folder, std::string_view path);
+// Where a file is written when it stays below the folder: both placed as the file calls place
+// them (device root, an entry that differs only in case), every link on the way resolved (also
+// one to a file not there yet). The result is the checked real place, in a form the file calls
+// place on itself unchanged; nothing where the file leaves the folder or a place cannot be told.
+std::optional<std::string> PlaceBelowThroughLinks(std::string_view folder, std::string_view path);
 // True when the ".." parts of a relative name never climb above the folder it is joined to: names
 // an operator or the PLC gives for files in the data folder ("a/../b" stays, "../b" leaves).
 bool RelativeNameStaysInside(std::string_view name);

@@ -281,10 +281,36 @@ TEST_F(WebcamAccessTest, CaptureAddsTheExtensionOnlyToANameWithout)
     Os::DeviceConfig::Instance().SetDeviceRoot(dir.Path());
     for (const Case& c : {Case{"\\shot", "shot.jpg"}, Case{"\\shot.png", "shot.png"},
                           Case{"\\a.b\\shot", "a.b/shot.jpg"}}) {
-        client->CaptureImageFile(c.target);
+        client->CaptureImageFile("", c.target);
         EXPECT_EQ(ReadAll((dir / c.written).string()), Frame(0, 64)) << c.target;
     }
     Os::DeviceConfig::Instance().SetDeviceRoot(std::nullopt);
+}
+
+// The name is placed with the extension the picture gets: the checked name is the written one.
+TEST_F(WebcamAccessTest, CaptureNamesThatLeaveTheFolderAreRefused)
+{
+    auto client = Client();
+    ASSERT_TRUE(client->Open(9, camera.Url("/pic.jpg"), 0));
+    ASSERT_TRUE(Fetch(*client));
+    const TestSupport::TempDir outside;
+    const std::filesystem::path project = dir / "project";
+    std::filesystem::create_directories(project / "captures");
+    std::filesystem::create_symlink(outside / "kept.jpg", project / "captures" / "cap.jpg");
+    const TestSupport::MessageRecorder messages;
+    // The project lies on the device, as in the running program.
+    Os::DeviceConfig::Instance().SetDeviceRoot(dir.Path());
+    const char* const names[] = {"..\\..\\..\\..\\..\\tmp\\x\\cap.jpg", "../../x/cap", "cap\nture", "a\tb",
+                                 "captures/cap"};
+    for (const char* name : names) {
+        client->CaptureImageFile(project.string(), name);
+    }
+    client->CaptureImageFile(project.string(), "captures\\shot");
+    Os::DeviceConfig::Instance().SetDeviceRoot(std::nullopt);
+    const std::string refused = "Can't create or write to file '<Invalid file name or path>' !";
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>(std::size(names), refused));
+    EXPECT_TRUE(std::filesystem::is_empty(outside.Path()));
+    EXPECT_EQ(ReadAll((project / "captures" / "shot.jpg").string()), Frame(0, 64));
 }
 
 // A self-signed camera: refused unless its certificate is named as the CA file; verified, the

@@ -115,22 +115,6 @@ TEST_F(WebcamControlTest, TypedCaptureNameMustStayInTheFolder)
     EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Protected or invalid path defined (../x) !"});
 }
 
-TEST_F(WebcamControlTest, CaptureNamesThatLeaveTheProjectAreRefused)
-{
-    auto webcam = Make();
-    webcam->OnRequestDone(true, false, false, "");
-    const char* const names[] = {"..\\..\\..\\..\\..\\tmp\\x\\cap.jpg", "../../x/cap", "cap\nture", "a\tb"};
-    for (const char* name : names) {
-        webcam->CapturePicture(name);
-    }
-    webcam->CapturePicture("captures\\shot");
-    const std::vector<std::string> texts = messages.Texts();
-    ASSERT_EQ(texts.size(), std::size(names));
-    for (const std::string& text : texts) {
-        EXPECT_NE(text.find("<Invalid file name or path>"), std::string::npos) << text;
-    }
-}
-
 // The status square sits in the inner area's bottom right corner; a stopped camera shows two
 // pause bars in it. An area of 18 pixels or less either way has no square.
 TEST(WebcamOverlay, OnlyAnInnerAreaAbove18PixelsEachWayGetsTheStatusSquare)

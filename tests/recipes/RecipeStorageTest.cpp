@@ -142,6 +142,25 @@ TEST_F(RecipeStorage, ATableFoundNowhereIsReportedAndStartUpGoesOn)
                                                           "/data/Batch.tab' !"}));
 }
 
+// A storage folder that leads out of the project through a link, also one named in another letter
+// case, holds no files of the recipe: nothing is read or written there.
+TEST_F(RecipeStorage, AStorageFolderThatLeadsOutThroughALinkIsRefused)
+{
+    const TestSupport::TempDir outside;
+    std::filesystem::create_directory_symlink(outside.Path(), dir / "EXPORT");
+    std::filesystem::create_directories(dir / "sub");
+    std::filesystem::create_directory_symlink(outside.Path(), dir / "sub" / "mid");
+    WriteRecipe(BatchReference(), BatchRows());
+    for (const char* folder : {"export", "sub/mid", "data"}) {
+        names[kFolderTextId] = folder;
+        auto manager = MakeManager({BatchDefinition()});
+        const Recipes::RecipeDefinition* definition = manager->FindDefinitionByName("Batch");
+        ASSERT_NE(definition, nullptr);
+        EXPECT_EQ(manager->PlacesAreSafe(*definition), std::string(folder) == "data") << folder;
+        EXPECT_TRUE(std::filesystem::is_empty(outside.Path())) << folder;
+    }
+}
+
 TEST_F(RecipeStorage, TooLittleFreeSpaceEndsTheRuntime)
 {
     WriteRecipe(BatchReference(), BatchRows());

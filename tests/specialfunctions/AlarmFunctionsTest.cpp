@@ -1,6 +1,7 @@
 #include "specialfunctions/AlarmFunctions.h"
 
 #include "platform/kit/CGUICommand.h"
+#include "platform/os/PathMapping.h"
 #include "project/AlarmServiceAbs.h"
 #include "specialfunctions/SpecialFunctions.h"
 #include "tags/StandAloneValues.h"
@@ -105,7 +106,8 @@ TEST(SaveHistoryInFile, NamesSeparatorsAndDaysFollowTheId)
             SaveHistoryInFile::BuildRequest(c.id, c.name, settings, secondOfMarch);
         ASSERT_TRUE(built) << c.name;
         const FileExportRequest& request = *built;
-        EXPECT_EQ(request.path, c.path) << c.name;
+        // The request carries the place the device gives the path (no links below its root here).
+        EXPECT_EQ(request.path, Os::MapDevicePath(c.path)) << c.name;
         EXPECT_EQ(request.separator, c.separator) << c.name;
         EXPECT_EQ(request.system, c.system) << c.name;
         const uint32_t day = c.dated ? secondOfMarch - 86400 : 0;
@@ -154,7 +156,8 @@ TEST(SaveHistoryInFile, ATagNameMustBeAStringTag)
     CallFunction(save, 0x00D6, SF::Argument::FromText(0, "hist.txt"));
     CallFunction(save, 0x00D3, SF::Argument::FromValue(0, 1));
     CallFunction(save, 0x00DD, SF::Argument::FromText(0, "shown"));
-    EXPECT_EQ(exports->calls, (std::vector<std::string>{"alarms /panel/data/hist.csv", "window /panel/data/shown.csv"}));
+    EXPECT_EQ(exports->calls, (std::vector<std::string>{"alarms " + *Os::MapDevicePath("/panel/data/hist.csv"),
+                                                        "window " + *Os::MapDevicePath("/panel/data/shown.csv")}));
     TagRegistry::DestroyInstance();
     SystemMessage::Dispatcher::DestroyInstance();
 }

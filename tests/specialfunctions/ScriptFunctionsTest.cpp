@@ -4,6 +4,7 @@
 
 #include "gui/SpecialFunctionsAbs.h"
 #include "platform/os/Clock.h"
+#include "platform/os/PathMapping.h"
 #include "tags/StringTagValue.h"
 #include "tags/TagRegistry.h"
 #include "tests/fixtures/files/MessageRecorder.h"
@@ -80,8 +81,9 @@ TEST(ScriptFunctionsTest, SnapshotNames)
     EXPECT_EQ(SF::SaveAsBMP::FileNameFromTag("Shot"), "shot.bmp");
     EXPECT_EQ(SF::SaveAsBMP::FileNameFromTag("Line.BMP"), "line.bmp");
     EXPECT_EQ(SF::SaveAsBMP::FileNameFromTag(""), "");
-    EXPECT_EQ(SF::SaveAsBMP::ResolvePath("shot.bmp", "/p/data"), "/p/data/shot.bmp");
-    EXPECT_EQ(SF::SaveAsBMP::ResolvePath("/tmp/x.bmp", "/p/data/"), "/tmp/x.bmp") << "an absolute name stays";
+    EXPECT_EQ(SF::SaveAsBMP::ResolvePath("shot.bmp", "/p/data"), Os::MapDevicePath("/p/data/shot.bmp"));
+    EXPECT_EQ(SF::SaveAsBMP::ResolvePath("/tmp/x.bmp", "/p/data/"), Os::MapDevicePath("/tmp/x.bmp"))
+        << "an absolute name lies below the device root";
     EXPECT_EQ(SF::SaveAsBMP::ResolvePath("../../etc/x.bmp", "/p/data/"), "") << "a tag's text must not leave the folder";
     EXPECT_EQ(SF::SaveAsBMP::ResolvePath("a\\..\\..\\x.bmp", "/p/data/"), "");
 }

@@ -4,6 +4,7 @@
 
 #include "TrendsTestSupport.h"
 
+#include "platform/os/DeviceConfig.h"
 #include "trends/TdbFile.h"
 
 #include <cstdlib>
@@ -52,6 +53,9 @@ protected:
         std::filesystem::remove_all(root);
         std::filesystem::create_directories(root);
         archive->project = root.string() + "/";
+        // The project lies on the device, as in the running program: a full path from outside
+        // is placed below this root.
+        Os::DeviceConfig::Instance().SetDeviceRoot(root);
         archive->names = {{0xC0000 + Level, "Line1.Level"},
                           {0xC0000 + Temperature, "Line1.Temp"},
                           {0xC0000 + Pressure, "Line1.Press"},
@@ -63,6 +67,7 @@ protected:
     void TearDown() override
     {
         TrendsFixture::TearDown();
+        Os::DeviceConfig::Instance().SetDeviceRoot(std::nullopt);
         std::error_code error;
         std::filesystem::remove_all(root, error);
     }

@@ -172,6 +172,10 @@ TEST_F(TextArchiveTest, SaveAsAndLoadBackIntoTheRing)
     EXPECT_EQ(block.GetTimeStamp(0), oldest);
     EXPECT_EQ(block.LiveSamplers()[0]->GetAt(0), 3.0);
     EXPECT_EQ(block.LiveSamplers()[1]->GetAt(9), static_cast<double>(0.1f));
+    // A full path is a device path, read where a save by full path would have written it.
+    block.ClearBuffer();
+    Operate(block, GraphBlock::LoadArchiveFilePath, "\\data\\run1");
+    EXPECT_EQ(block.GetSampleCount(), 10u);
 
     // While it runs, a load is refused and the ring stays; viewing is allowed.
     block.StartStop(true);
@@ -199,9 +203,9 @@ TEST_F(TextArchiveTest, OperationsRefuseWhatTheyMustNot)
          "Cannot save graph file from full path: Given path is not absolute."},
         {GraphBlock::LoadArchiveFilePath, "run1", "Cannot load graph file from full path: Given path is not absolute."},
         {GraphBlock::ViewArchiveFilePath, "run1", "Cannot view graph file from full path: Given path is not absolute."},
-        {GraphBlock::SaveArchiveFileAs, "../run1", "Can't create or write to file '../run1' !"},
-        {GraphBlock::SaveArchiveFileAs, "run\n1", "Can't create or write to file 'run\n1' !"},
-        {GraphBlock::LoadArchiveFile, "sub/run1.gdb", "Can't create or write to file 'sub/run1.gdb' !"},
+        {GraphBlock::SaveArchiveFileAs, "../run1", "Can't create or write to file '<Invalid file name or path>' !"},
+        {GraphBlock::SaveArchiveFileAs, "run\n1", "Can't create or write to file '<Invalid file name or path>' !"},
+        {GraphBlock::LoadArchiveFile, "sub/run1.gdb", "Can't create or write to file '<Invalid file name or path>' !"},
         {GraphBlock::DeleteArchiveFile, "../keep.gdb", "Cannot delete archive file"},
         {GraphBlock::DeleteArchiveFile, "missing.gdb", "Cannot delete archive file"},
         {GraphBlock::LoadArchiveFile, "missing.gdb", "Can't find or read from file 'missing.gdb' !"},
@@ -220,7 +224,7 @@ TEST_F(TextArchiveTest, OperationsRefuseWhatTheyMustNot)
     // An absolute save writes where it says, unless that is the protected boot medium.
     Operate(block, GraphBlock::SaveArchiveFileAsPath, root.string() + "/abs");
     EXPECT_TRUE(std::filesystem::exists(root / "abs.gdb"));
-    archive->forbidden = root.string() + "/boot";
+    archive->forbidden = "\\boot";
     const MessageRecorder recorder;
     Operate(block, GraphBlock::SaveArchiveFileAsPath, root.string() + "/boot/abs");
     EXPECT_EQ(recorder.Texts().size(), 1u);

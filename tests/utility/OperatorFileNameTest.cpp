@@ -24,6 +24,9 @@ protected:
         std::filesystem::create_symlink(Root() / "project" / "data" / "sub", Root() / "project" / "data" / "inner");
         // A link to a file that does not exist yet: writing through it would create it outside.
         std::filesystem::create_symlink(Root() / "outside" / "new.csv", Root() / "project" / "data" / "dangling.csv");
+        // Names differ from these only in case: the device's file system takes them instead.
+        std::filesystem::create_symlink(Root() / "outside", Root() / "project" / "data" / "EXPORT");
+        std::filesystem::create_symlink(Root() / "outside" / "x.csv", Root() / "project" / "data" / "Report.CSV");
     }
     const std::filesystem::path& Root() const { return m_device.Root(); }
     std::string DataFolder() const { return (Root() / "project" / "data").string(); }
@@ -52,6 +55,11 @@ TEST_F(OperatorFileNameTest, HostileNamesAreRefused)
         "rel/x.csv",
         "sub/../link/x.csv",
         "\\data\\a\nb",
+        "export/hist.csv",
+        "Export\\new\\hist.csv",
+        "report.csv",
+        "C:\\x.csv",
+        "\\\\server\\share\\x.csv",
     };
     for (const char* name : names) {
         EXPECT_EQ(PlaceOperatorFileName(DataFolder(), name), std::nullopt) << '"' << name << '"';
@@ -60,19 +68,23 @@ TEST_F(OperatorFileNameTest, HostileNamesAreRefused)
 
 TEST_F(OperatorFileNameTest, NamesThatStayBelowTheirFolderArePlacedThere)
 {
+    // The real place, as it is written: separators, ".." and links resolved, and an entry that
+    // differs only in case taken as the device's file system takes it.
+    std::filesystem::create_directories(Root() / "project" / "data" / "Sub2");
     struct Case {
         const char* name;
         std::string expected;
     } const cases[] = {
         {"hist.csv", DataFolder() + "/hist.csv"},
-        {"sub\\hist.csv", DataFolder() + "/sub\\hist.csv"},
-        {"sub/../hist.csv", DataFolder() + "/sub/../hist.csv"},
+        {"sub\\hist.csv", DataFolder() + "/sub/hist.csv"},
+        {"sub/../hist.csv", DataFolder() + "/hist.csv"},
         {"new/deeper/hist.csv", DataFolder() + "/new/deeper/hist.csv"},
-        {"inner/hist.csv", DataFolder() + "/inner/hist.csv"},
+        {"inner/hist.csv", DataFolder() + "/sub/hist.csv"},
+        {"SUB2/hist.csv", DataFolder() + "/Sub2/hist.csv"},
         {"Ärger ü.csv", DataFolder() + "/Ärger ü.csv"},
-        // Device paths stay as written: they are placed below the device root when written.
-        {"\\Storage Card\\hist.csv", "\\Storage Card\\hist.csv"},
-        {"\\..\\..\\hist.csv", "\\..\\..\\hist.csv"},
+        // Device paths lie below the device root.
+        {"\\Storage Card\\hist.csv", (Root() / "Storage Card" / "hist.csv").string()},
+        {"\\..\\..\\hist.csv", (Root() / "hist.csv").string()},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(PlaceOperatorFileName(DataFolder(), c.name), c.expected) << c.name;
