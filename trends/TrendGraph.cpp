@@ -1048,7 +1048,7 @@ void TrendGraph::ClampWindow()
 void TrendGraph::Refresh()
 {
     // A recording that has just begun: the window starts at its first sample.
-    if (m_block != nullptr && m_times != nullptr && m_times->GetCount() == 1) {
+    if (m_block != nullptr && !IsXYGraph() && m_times != nullptr && m_times->GetCount() == 1) {
         const double span = m_window.Span();
         m_window.start = m_times->GetValue(0);
         m_window.end = m_window.start + span;
@@ -1071,7 +1071,8 @@ void TrendGraph::Scroll(double fraction)
 
 void TrendGraph::AfterPan()
 {
-    if (m_block == nullptr || m_times == nullptr || m_times->GetCount() == 0) {
+    // Only a time axis follows new samples.
+    if (IsXYGraph() || m_block == nullptr || m_times == nullptr || m_times->GetCount() == 0) {
         return;
     }
     // A window that still reaches the newest sample keeps following; a flick stops where the

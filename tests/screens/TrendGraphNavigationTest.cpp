@@ -7,6 +7,8 @@
 
 #include "factory/FactoryVRN.h"
 #include "objects/containers/SubscribedControl.h"
+#include "objects/actions/TrendButtonLinksAbs.h"
+#include "objects/pictures/PictureObject.h"
 #include "objects/reading/ControlReaders.h"
 #include "objects/reading/ObjectReaderTable.h"
 #include "objects/reading/ScreenObjectFactory.h"
@@ -435,6 +437,35 @@ TEST_F(TrendGraphNavigationTest, TheRulerWritesItsTimeBeforeTheFirstPaint)
     trend.rulerSaveTag = Text;
     ASSERT_NE(Read(trend), nullptr);
     EXPECT_FALSE(dynamic_cast<StringTagValue*>(TagRegistry::Instance().Find(Text))->GetText().empty());
+    graph->OnDeactivated();
+    block->StartStop(false);
+}
+
+// A button that shows the window's end keeps its text while it is invisible and takes the new one
+// once it shows again.
+TEST_F(TrendGraphNavigationTest, AnInvisibleWindowTimeButtonIsLeftAlone)
+{
+    block = &MakeBlock();
+    Record(*block, 120, [](int i) { return i; });
+    ASSERT_NE(Read(Trend()), nullptr);
+    ObjectHeader small;
+    small.right = 50;
+    small.bottom = 20;
+    auto* screen = dynamic_cast<SubscribedControl*>(container.get());
+    auto* button = new PictureObject(screen, screen, small);
+    graphs->GetButtonLinks()->LinkButton(static_cast<std::uint32_t>(graph->GetObjectId()), *button, 0,
+                                         TrendButtonLinksAbs::kWindowEnd);
+    ASSERT_EQ(graph->GetLinkedButtonCount(), 1u);
+    ASSERT_TRUE(Paint());
+    const std::string shown = graph->GetLinkedText(0);
+    ASSERT_FALSE(shown.empty());
+    button->SetInvisible(true);
+    graph->Scroll(-0.5);
+    ASSERT_TRUE(Paint());
+    EXPECT_EQ(graph->GetLinkedText(0), shown);
+    button->SetInvisible(false);
+    ASSERT_TRUE(Paint());
+    EXPECT_NE(graph->GetLinkedText(0), shown);
     graph->OnDeactivated();
     block->StartStop(false);
 }
