@@ -995,24 +995,44 @@ double TrendGraph::ConfiguredWindowLength() const
 
 void TrendGraph::ResetZoom(int32_t x, int32_t y)
 {
-    const double fraction = PointToFraction(x);
+    ZoomOrReset(x, y, false);
+}
+
+void TrendGraph::ResetWindowZoom(double column)
+{
     const double length = ConfiguredWindowLength();
     if (length > 0.0) {
-        m_window.start += (m_window.Span() - length) * fraction;
+        m_window.start += (m_window.Span() - length) * column;
         m_window.end = m_window.start + length;
     }
     m_windowZoom = kPx;
-    const double row = RowFraction(y);
-    if (m_layout.leftAxis) {
-        m_left.ResetZoom(row);
-        WriteBackRange(m_leftRange, m_left.Min(), m_left.Max());
-    }
-    if (m_layout.rightAxis) {
-        m_right.ResetZoom(row);
-        WriteBackRange(m_rightRange, m_right.Min(), m_right.Max());
-    }
     if (IsXYGraph()) {
         WriteBackRange(m_xRange, m_window.start, m_window.end);
+    }
+}
+
+void TrendGraph::ZoomOrReset(int32_t x, int32_t y, bool zoomUnzoomed)
+{
+    // Each axis on its own: with `zoomUnzoomed` an unzoomed one zooms in by half; every other
+    // gets its configured length back.
+    const double column = PointToFraction(x);
+    const double row = RowFraction(y);
+    if (zoomUnzoomed && m_windowZoom == kPx) {
+        ZoomWindow(0.5, column);
+    } else {
+        ResetWindowZoom(column);
+    }
+    for (const auto& [present, scale, range] : {std::tuple{m_layout.leftAxis, &m_left, &m_leftRange},
+                                                std::tuple{m_layout.rightAxis, &m_right, &m_rightRange}}) {
+        if (!present) {
+            continue;
+        }
+        if (zoomUnzoomed && scale->ZoomFactor() == kPx) {
+            scale->Zoom(0.5, row);
+        } else {
+            scale->ResetZoom(row);
+        }
+        WriteBackRange(*range, scale->Min(), scale->Max());
     }
     ClampWindow();
     Invalidate();
@@ -1123,37 +1143,8 @@ void TrendGraph::ZoomWindow(double factor, double fraction)
 
 void TrendGraph::DoubleTap(int32_t x, int32_t y)
 {
-    // Each axis on its own: an unzoomed one zooms in by half, a zoomed one gets its length back.
     SetAutoScale(false);
-    const double column = PointToFraction(x);
-    const double row = RowFraction(y);
-    if (m_windowZoom == kPx) {
-        ZoomWindow(0.5, column);
-    } else {
-        const double length = ConfiguredWindowLength();
-        if (length > 0.0) {
-            m_window.start += (m_window.Span() - length) * column;
-            m_window.end = m_window.start + length;
-        }
-        m_windowZoom = kPx;
-        if (IsXYGraph()) {
-            WriteBackRange(m_xRange, m_window.start, m_window.end);
-        }
-    }
-    for (const auto& [present, scale, range] : {std::tuple{m_layout.leftAxis, &m_left, &m_leftRange},
-                                                std::tuple{m_layout.rightAxis, &m_right, &m_rightRange}}) {
-        if (!present) {
-            continue;
-        }
-        if (scale->ZoomFactor() == kPx) {
-            scale->Zoom(0.5, row);
-        } else {
-            scale->ResetZoom(row);
-        }
-        WriteBackRange(*range, scale->Min(), scale->Max());
-    }
-    ClampWindow();
-    Invalidate();
+    ZoomOrReset(x, y, true);
 }
 
 double TrendGraph::RowFraction(int32_t y) const

@@ -307,6 +307,8 @@ private:
     double ConfiguredWindowLength() const;
     void ZoomWindow(double factor, double fraction);
     void DoubleTap(int32_t x, int32_t y);
+    void ZoomOrReset(int32_t x, int32_t y, bool zoomUnzoomed);
+    void ResetWindowZoom(double column);
     // After every pan of the time window: auto-scroll while the window reaches the newest sample.
     void AfterPan();
     // A time trend's first window, over the samples the block holds when the graph is built.
