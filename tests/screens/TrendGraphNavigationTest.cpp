@@ -4,6 +4,7 @@
 // would see after the next paint.
 
 #include "tests/trends/TrendsTestSupport.h"
+#include "tests/screens/ScreenFileReading.h"
 
 #include "factory/FactoryVRN.h"
 #include "objects/containers/SubscribedControl.h"
@@ -105,23 +106,13 @@ public:
         ProjectWriter::ObjectRecord record = Controls::TrendGraph({0, 0, kWidth, kHeight}, trend);
         record.Header().frameStyle = frameStyle;
         screen.Add(std::move(record));
-        const std::string path = (dir.Path() / "Screen_1.mgf").string();
-        ProjectWriter::WriteFileBytes(path, screen.Build());
-        Os::DeviceConfig::Instance().SetDeviceRoot(std::filesystem::path());
-        ProjectStream stream;
-        const bool opened = stream.Open(path);
-        Os::DeviceConfig::Instance().SetDeviceRoot(std::nullopt);
-        EXPECT_TRUE(opened);
         ObjectReadEnvironment environment;
         environment.projectRoot = root.get();
         for (int i = 0; i < ControlDefaults::ColourCount; ++i) {
             frameStyle_.fields[static_cast<std::size_t>(i)] = kFrameColour;
         }
         environment.controlDefaults = &frameStyle_;
-        ScreenObjectFactory objects(readers, environment);
-        ScreenDeserializer reader(objects, ScreenReadContext{}, nullptr, 3, ScreenDeserializer::kAnyKind);
-        EXPECT_TRUE(reader.Read(stream));
-        container = reader.TakeContainer();
+        container = TestSupport::ReadScreenFile(screen, (dir.Path() / "Screen_1.mgf").string(), readers, environment);
         auto* read = dynamic_cast<SubscribedControl*>(container.get());
         if (read == nullptr || read->GetNumberOfChildren() != 1) {
             return nullptr;
