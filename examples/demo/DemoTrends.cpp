@@ -161,7 +161,7 @@ ProjectWriter::ObjectRecord TrendKey(PixelRect rect, uint16_t function, uint32_t
 
 // The live trend of block 1: tank level on the left axis, temperature on the right, both axes
 // following the data, a 60 s window that keeps a tenth free after the newest sample. The right
-// axis shows percent: the temperature's curve stands at its share of the tag's 0-200 range.
+// axis shows percent: the temperature's curve stands at its share of the tag's own range.
 ProjectWriter::ObjectRecord TankTrend(PixelRect rect, const ProjectWriter::CommunicationProjectTags& tags)
 {
     Controls::TrendGraphFields trend;

@@ -182,8 +182,7 @@ CommunicationProjectTags AddDemoCommunication(ProjectFolder& project, bool level
     builder.Numeric("Tank level", builder.At(0, 2), WithLimits<std::int16_t>(0, 10, 90, 100));
     builder.Numeric<std::uint16_t>("Conveyor speed", builder.At(0, 4));
     builder.Numeric<std::int32_t>("Piece counter", builder.At(0, 8));
-    // 0 to 200 degrees: the demo's trend shows the temperature as its share of that range.
-    builder.Numeric("Temperature", builder.At(0, 12), WithLimits<float>(0, 0, 200, 200));
+    builder.Numeric<float>("Temperature", builder.At(0, 12));
     builder.Numeric("Pressure", builder.At(0, 16), WithLimits<double>(0, 2, 8, 10));
     builder.Text("Batch name", builder.At(0, 24), 20);
     builder.Duration("Run time", builder.At(0, 48));
