@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 AxisOperand AxisOperand::FromRecord(const std::uint8_t* bytes, bool isTag, bool isDouble, const TagLookup& lookup)
 {
@@ -21,7 +22,9 @@ AxisOperand AxisOperand::FromRecord(const std::uint8_t* bytes, bool isTag, bool 
     if (isDouble) {
         double value = 0.0;
         std::memcpy(&value, bytes, sizeof value);
-        operand.m_constant = std::isfinite(value) ? static_cast<float>(value) : 0.0f;
+        // The range is kept as floats: a double beyond them is no number to the axis either.
+        operand.m_number = std::isfinite(value) && std::fabs(value) <= std::numeric_limits<float>::max();
+        operand.m_constant = operand.m_number ? static_cast<float>(value) : 0.0f;
     } else {
         std::int64_t value = 0;
         std::memcpy(&value, bytes, sizeof value);

@@ -20,6 +20,8 @@ public:
     static AxisOperand FromRecord(const std::uint8_t* bytes, bool isTag, bool isDouble, const TagLookup& lookup);
 
     bool IsTag() const { return m_tag != nullptr; }
+    // False for a constant the record held as no finite number (it reads as 0).
+    bool IsNumber() const { return m_number; }
     TagValue* Tag() const { return m_tag; }
     double Read() const;
     // Stores the value (as a float, like the range the axis keeps); true when a bound tag's value
@@ -29,4 +31,5 @@ public:
 private:
     TagValue* m_tag = nullptr;
     double m_constant = 0.0;
+    bool m_number = true;
 };

@@ -154,7 +154,22 @@ bool AxisScale::Zoom(double factor, double fraction)
     }
     m_min += (range - zoomed) * fraction;
     m_max = m_min + zoomed;
+    m_zoom = MultiplyZoom(m_zoom, factor);
     return true;
+}
+
+int32_t AxisScale::MultiplyZoom(int32_t zoom, double factor)
+{
+    const double fixed = std::clamp(factor * 65536.0, -2147483648.0, 2147483647.0);
+    return static_cast<int32_t>((static_cast<int64_t>(zoom) * static_cast<int64_t>(fixed)) >> 16);
+}
+
+void AxisScale::ResetZoom(double fraction)
+{
+    const double configured = m_configuredMax - m_configuredMin;
+    m_min += (m_max - m_min - configured) * fraction;
+    m_max = m_min + configured;
+    m_zoom = 0x10000;
 }
 
 TimeWindow::Ticks TimeWindow::SecondaryStep(double extent, double step) const

@@ -27,6 +27,8 @@ public:
     // The current range over an extent of pixels, with labels of labelSize pixels between ticks.
     void SetRange(double minimum, double maximum, double extent, double labelSize);
     double Min() const { return m_min; }
+    double ConfiguredMin() const { return m_configuredMin; }
+    double ConfiguredMax() const { return m_configuredMax; }
     double Max() const { return m_max; }
     double Step() const { return m_step; }
     // The distance from the minimum to the first tick at or above it.
@@ -72,6 +74,13 @@ public:
     // the range (from the minimum) in place. A range below 0.0001 or above 1000000 is refused:
     // false, and the range stays.
     bool Zoom(double factor, double fraction);
+    // The product of the zooms since the last reset (16.16; 1.0 unzoomed). A double tap zooms an
+    // unzoomed axis and gives a zoomed one its configured range back.
+    int32_t ZoomFactor() const { return m_zoom; }
+    // The configured range's length again, keeping the value at the fraction where it is.
+    void ResetZoom(double fraction);
+    // The product of two zoom factors as the kit multiplies 16.16 values (the factor truncated).
+    static int32_t MultiplyZoom(int32_t zoom, double factor);
 
     // The range shown as 0-100 % of the configured minimum to maximum.
     void SetPercent(bool on) { m_percent = on; }
@@ -106,6 +115,7 @@ private:
     bool m_autoScale = false;
     bool m_force = false;
     bool m_percent = false;
+    int32_t m_zoom = 0x10000;
 };
 
 // The visible time window of a time trend (milliseconds since 1601).

@@ -44,7 +44,7 @@ void ConfigureSecondary(AxisConfig& config, const std::array<uint8_t, 256>& head
     uint32_t colour = 0;
     std::memcpy(&colour, &header[232 + 4 * bit], sizeof colour);
     config.secondaryColour = colour != 0 ? colour : gridColour;
-    config.secondaryWidth = bit == 1 && header[222] != 0 ? header[222] * kOne : kOne;
+    config.secondaryWidth = header[221 + bit] != 0 ? header[221 + bit] * kOne : kOne;
 }
 
 uint16_t AxisFlagWord(const std::array<uint8_t, 256>& header, std::size_t axis)
@@ -87,6 +87,9 @@ void GraphAxes::Configure(const std::array<uint8_t, 256>& header, Horizontal kin
         }
         axis.textColour = style.colour2.a != 0 ? style.colour2.ToArgb() : defaultColour;
         axis.backgroundColour = style.colour3.ToArgb();
+        uint32_t tick = 0;
+        std::memcpy(&tick, &header[200 + 4 * i], sizeof tick);
+        axis.tickColour = tick != 0 ? tick : axis.textColour;
         ConfigureSecondary(axis.config, header, i == 0 ? 0U : 1U, i == 0 && kind == Horizontal::Time, gridColour);
     }
     // Where a value axis draws its line along the plot, the horizontal line reaches over to it.
@@ -243,12 +246,12 @@ void GraphAxes::DrawLine(Rnd::DrawRenderer& draw, const Axis& axis, const GraphL
     const GraphLayout::Rect lineRect = axis.band.LineRect(axis.config, plot);
     if (axis.config.lineShown) {
         const std::array<int32_t, 4> line = AxisBand::AxisLine(axis.config, lineRect, startExtra, endExtra);
-        draw.DrawLine(line[0], line[1], line[2], line[3], axis.textColour, GraphConstants::kUnit);
+        draw.DrawLine(line[0], line[1], line[2], line[3], axis.tickColour, GraphConstants::kUnit);
     }
     if (axis.config.ticksShown) {
         TickSegments(axis.config, lineRect, spacing, first, shift, m_segments);
         if (!m_segments.empty()) {
-            draw.DrawSegments(m_segments.data(), static_cast<uint32_t>(m_segments.size() / 2), axis.textColour,
+            draw.DrawSegments(m_segments.data(), static_cast<uint32_t>(m_segments.size() / 2), axis.tickColour,
                               GraphConstants::kUnit);
         }
     }

@@ -32,6 +32,8 @@ public:
         bool present = false;
         uint32_t fontId = 0;
         uint32_t textColour = 0;
+        // The axis line and ticks (header bytes 200, 204, 208; 0: the label colour).
+        uint32_t tickColour = 0;
         // 0: the labels have no background.
         uint32_t backgroundColour = 0;
     };
@@ -46,9 +48,9 @@ public:
     };
 
     // From the graph record: the value axes of byte 8, the flag words at 84-89, the fixed steps at
-    // 92-103, the label text styles at 104-199 and the secondary lines at 220-239 (bits 0, 2 and 4
-    // of byte 220, the step at 224 and the colour at 232 for the horizontal axis; bits 1, 3 and 5,
-    // 228, 236 and the width at 222 for both value axes). Bars shift the horizontal ticks by half
+    // 92-103, the label text styles at 104-199, the tick colours at 200-211 and the secondary lines
+    // at 220-239 (bits 0, 2 and 4 of byte 220, the width at 221, the step at 224 and the colour at
+    // 232 for the horizontal axis; bits 1, 3 and 5, 222, 228 and 236 for both value axes). Bars shift the horizontal ticks by half
     // a slot. Lines without a colour of their own take `gridColour`.
     void Configure(const std::array<uint8_t, 256>& header, Horizontal kind, bool bars, uint32_t defaultFont,
                    uint32_t defaultColour, uint32_t gridColour = 0xFFD8D8D8);

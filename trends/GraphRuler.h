@@ -62,6 +62,8 @@ public:
     // Before each paint: a ruler that left the window comes back onto a sample inside it.
     void KeepInWindow();
 
+    // Writes the position to the save-time tag and tells the graph.
+    void Publish();
     void SetEnabled(bool on);
     bool IsEnabled() const { return m_enabled; }
     double Position() const { return m_position; }
@@ -83,7 +85,6 @@ private:
     uint32_t Count() const;
     double TimeOf(uint32_t age) const;
     void MoveTo(double time);
-    void Publish();
     void FollowWindow();
 
     Settings m_settings;

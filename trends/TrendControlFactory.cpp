@@ -1,5 +1,6 @@
 #include "trends/TrendControlFactory.h"
 
+#include "objects/containers/SubscribedControl.h"
 #include "objects/periphery/TrendLegend.h"
 #include "objects/reading/SerializedItem.h"
 #include "project/ProjectRoot.h"
@@ -11,7 +12,8 @@ MadeControl TrendControlFactory::CreateTrendGraph(const SerializedItemContext& c
     ProjectRoot* root = context.environment.projectRoot;
     GraphBlockManagerAbs* blocks = root != nullptr ? root->GetGraphBlockManager() : nullptr;
     const ObjectHeader header = MakeObjectHeader(context.read.header);
-    auto* graph = new TrendGraph(context.parent, context.tagBinder, header, record.raw, record.curves, blocks);
+    const bool inContainer = context.screen != nullptr && context.screen->GetContainerFlag();
+    auto* graph = new TrendGraph(context.parent, context.tagBinder, header, record.raw, record.curves, blocks, inContainer);
     graph->SetMenuServices(context.environment.actions.specialFunctions, context.environment.ControlStyle());
     if (root != nullptr) {
         graph->SetClickInterval(root->GetClickIntervalMs());

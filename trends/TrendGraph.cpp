@@ -12,6 +12,8 @@
 #include "trends/GraphRegistry.h"
 #include "objects/text/PageTextTarget.h"
 #include "objects/pictures/PictureObject.h"
+#include "objects/style/FrameStyles.h"
+#include "objects/style/ObjectCanvas.h"
 #include "rendering/DrawRenderer.h"
 #include "rendering/RendererInstall.h"
 #include "tags/RunnerTextsAbs.h"
@@ -29,6 +31,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <tuple>
 
 namespace {
 
@@ -128,15 +131,13 @@ TrendGraphLayout TrendGraphLayout::FromHeader(const std::array<std::uint8_t, 256
     l.windowSeconds = U32(&h[12]);
     l.plotColour = U32(&h[20]);
     l.backgroundColour = U32(&h[24]);
-    l.xMin = F64(&h[36]);
-    l.xMax = F64(&h[44]);
     l.leftMin = F64(&h[52]);
     l.leftMax = F64(&h[60]);
     l.rightMin = F64(&h[68]);
     l.rightMax = F64(&h[76]);
     l.axisFlags = {U16(&h[84]), U16(&h[86]), U16(&h[88])};
     l.indicatorColour = U32(&h[200]);
-    l.endMarginPercent = h[221];
+    l.endMarginPercent = h[9];
     l.rulerMode = h[248];
     l.labelMode = U16(&h[90]);
     l.xStart = U32(&h[212]);
@@ -152,12 +153,15 @@ TrendGraphLayout TrendGraphLayout::FromHeader(const std::array<std::uint8_t, 256
 
 TrendGraph::TrendGraph(CGUICompositeObject* parent, TagBinderAbs* tagBinder, const ObjectHeader& header,
                        const std::array<std::uint8_t, 256>& raw, const std::vector<std::vector<std::uint8_t>>& curves,
-                       GraphBlockManagerAbs* blocks)
+                       GraphBlockManagerAbs* blocks, bool containerFlag)
     : DraggableObjectBase(parent, header.Rect()), m_common(this, tagBinder), m_layout(TrendGraphLayout::FromHeader(raw)),
+      m_frameStyle(header.frameStyle), m_containerFlag(containerFlag),
       m_left(m_layout.leftMin, m_layout.leftMax), m_right(m_layout.rightMin, m_layout.rightMax)
 {
     m_mask.set();
     m_mask.reset(255);
+    // Inside a container the graph starts without following new samples.
+    m_autoScroll = !containerFlag;
     m_left.SetAutoScale((m_layout.axisFlags[1] & kAutoScale) != 0);
     m_right.SetAutoScale((m_layout.axisFlags[2] & kAutoScale) != 0);
     try {
@@ -168,6 +172,9 @@ TrendGraph::TrendGraph(CGUICompositeObject* parent, TagBinderAbs* tagBinder, con
         if (m_layout.rightAxis) {
             m_rightRange = MakeAxisRange(raw, 68, 34);
             m_right.Configure(m_rightRange.min.Read(), m_rightRange.max.Read());
+        }
+        if (IsXYGraph()) {
+            m_xRange = MakeAxisRange(raw, 36, 32);
         }
     } catch (...) {
         UnbindTags();
@@ -204,9 +211,10 @@ TrendGraph::TrendGraph(CGUICompositeObject* parent, TagBinderAbs* tagBinder, con
     if (!IsXYGraph() && !IsDataArrayGraph() && !format.empty()) {
         m_timeFormat = GraphTimeFormat::FromText(format, true);
     }
+    CheckRanges();
     if (IsXYGraph()) {
         m_autoScroll = false;
-        m_window = {m_layout.xMin, m_layout.xMax > m_layout.xMin ? m_layout.xMax : m_layout.xMin + 100.0};
+        m_window = {m_xRange.min.Read(), m_xRange.max.Read()};
     } else if (m_arrayData) {
         SetIndexWindow();
         BindLabelList();
@@ -215,6 +223,7 @@ TrendGraph::TrendGraph(CGUICompositeObject* parent, TagBinderAbs* tagBinder, con
         // Until samples come, the window starts now.
         m_window.start = static_cast<double>(Os::DeviceClock::Instance().NowUtcMilliseconds() + kEpochDifferenceMs);
         m_window.end = m_window.start + length;
+        InitWindow();
     }
 
     for (std::size_t i = 0; i < curves.size(); ++i) {
@@ -234,9 +243,20 @@ TrendGraph::TrendGraph(CGUICompositeObject* parent, TagBinderAbs* tagBinder, con
         if (m_listTag != nullptr && (changed == nullptr || m_listTag->GetData() == changed)) {
             m_labels = SplitLabelList(m_listTag->ToString());
         }
+        double min = 0.0;
+        double max = 0.0;
         if (changed != nullptr) {
-            FollowRangeTag(m_leftRange, m_left, changed);
-            FollowRangeTag(m_rightRange, m_right, changed);
+            for (const auto& [range, scale] : {std::pair{&m_leftRange, &m_left}, std::pair{&m_rightRange, &m_right}}) {
+                if (FollowRangeTag(*range, changed, min, max)) {
+                    scale->Configure(min, max);
+                    UpdateScales();
+                }
+            }
+            if (FollowRangeTag(m_xRange, changed, min, max)) {
+                m_window = {min, max};
+                m_windowZoom = kPx;
+                UpdateScales();
+            }
         }
         ApplyVisibility(changed);
         Invalidate();
@@ -256,18 +276,33 @@ TrendGraph::AxisRange TrendGraph::MakeAxisRange(const std::array<std::uint8_t, 2
     range.max = AxisOperand::FromRecord(&raw[at + 8], (flags & 0x04) != 0, (flags & 0x08) != 0, lookup);
     const double min = range.min.Read();
     const double max = range.max.Read();
-    // An empty range is repaired in a bound tag, the maximum first.
-    if (max <= min) {
+    // An empty or backwards range is repaired in a bound tag, the maximum first; two constants
+    // get the maximum the minimum + 1, so that no axis divides by a range of no width.
+    if (!(max > min)) {
         if (range.max.IsTag()) {
             range.maxWritten = range.max.Write(min + 1.0);
         } else if (range.min.IsTag()) {
             range.minWritten = range.min.Write(max - 1.0);
+        } else {
+            range.max = AxisOperand(min + 1.0);
         }
+        range.repaired = true;
     }
+    range.repaired = range.repaired || !range.min.IsNumber() || !range.max.IsNumber();
     return range;
 }
 
-bool TrendGraph::FollowRangeTag(AxisRange& range, AxisScale& scale, DataModel::DataAbs* changed)
+void TrendGraph::CheckRanges()
+{
+    for (const AxisRange* range : {&m_leftRange, &m_rightRange, &m_xRange}) {
+        if (range->repaired) {
+            SystemMessage::PostError(kInvalidRange, SystemMessage::Action::None);
+            return;
+        }
+    }
+}
+
+bool TrendGraph::FollowRangeTag(AxisRange& range, DataModel::DataAbs* changed, double& min, double& max)
 {
     const bool minChanged = range.min.IsTag() && range.min.Tag()->GetData() == changed;
     const bool maxChanged = range.max.IsTag() && range.max.Tag()->GetData() == changed;
@@ -280,8 +315,8 @@ bool TrendGraph::FollowRangeTag(AxisRange& range, AxisScale& scale, DataModel::D
         written = false;
         return false;
     }
-    double min = range.min.Read();
-    double max = range.max.Read();
+    min = range.min.Read();
+    max = range.max.Read();
     if (minChanged && min >= max) {
         min = max - 1.0;
         range.minWritten = range.min.Write(min);
@@ -289,17 +324,15 @@ bool TrendGraph::FollowRangeTag(AxisRange& range, AxisScale& scale, DataModel::D
         max = min + 1.0;
         range.maxWritten = range.max.Write(max);
     }
-    scale.Configure(min, max);
-    UpdateScales();
     return true;
 }
 
-void TrendGraph::WriteBackRange(AxisRange& range, const AxisScale& scale)
+void TrendGraph::WriteBackRange(AxisRange& range, double min, double max)
 {
-    if (range.min.IsTag() && range.min.Write(scale.Min())) {
+    if (range.min.IsTag() && range.min.Write(min)) {
         range.minWritten = true;
     }
-    if (range.max.IsTag() && range.max.Write(scale.Max())) {
+    if (range.max.IsTag() && range.max.Write(max)) {
         range.maxWritten = true;
     }
 }
@@ -316,11 +349,11 @@ void TrendGraph::PanValueAxes(double fraction)
     };
     if (m_layout.leftAxis) {
         pan(m_left);
-        WriteBackRange(m_leftRange, m_left);
+        WriteBackRange(m_leftRange, m_left.Min(), m_left.Max());
     }
     if (m_layout.rightAxis) {
         pan(m_right);
-        WriteBackRange(m_rightRange, m_right);
+        WriteBackRange(m_rightRange, m_right.Min(), m_right.Max());
     }
 }
 
@@ -477,10 +510,11 @@ void TrendGraph::SetIndexWindow()
     }
     if (m_layout.labelMode == 3) {
         m_window = {0.0, static_cast<double>(g)};
-        return;
+    } else {
+        const uint32_t end = m_layout.xStart + g * m_layout.xStep;
+        m_window = {static_cast<double>(m_layout.xStart), static_cast<double>(end)};
     }
-    const uint32_t end = m_layout.xStart + g * m_layout.xStep;
-    m_window = {static_cast<double>(m_layout.xStart), static_cast<double>(end)};
+    m_indexLength = m_window.Span();
 }
 
 std::vector<std::string> TrendGraph::SplitLabelList(const std::string& text)
@@ -587,10 +621,11 @@ void TrendGraph::MakeRuler()
     if (m_arrayData) {
         m_ruler->SetPositionLabel([this](double position) { return IndexLabel(position); });
     }
-    m_rulerTime = m_ruler->Position();
     if (m_rulerEnableTag != nullptr) {
         m_ruler->SetEnabled(m_rulerEnableTag->AsDouble() != 0.0);
     }
+    // The save-time tag and the ruler's time show where the ruler stands before the first paint.
+    m_ruler->Publish();
 }
 
 void TrendGraph::AfterRulerMove()
@@ -630,6 +665,7 @@ void TrendGraph::RulerToEnd()
 void TrendGraph::RulerToStart()
 {
     if (m_ruler) {
+        m_autoScroll = m_autoScroll && m_arrayData != nullptr;
         m_ruler->ToOldest();
         AfterRulerMove();
     }
@@ -676,10 +712,35 @@ void TrendGraph::OnActivating()
         m_registered = true;
     }
     ApplyVisibility(nullptr);
-    // A data array shows all its positions when its screen comes; only its key scrolls it to the end.
-    if (!m_arrayData) {
-        ScrollToEnd();
+    // The window stays where it was: a cached screen shows what the operator scrolled to, and
+    // auto-scroll carries a following window on by itself.
+    UpdateScales();
+}
+
+double TrendGraph::EndMargin() const { return m_containerFlag ? 0.0 : m_layout.endMarginPercent * 0.01; }
+
+void TrendGraph::InitWindow()
+{
+    const std::uint32_t count = m_times != nullptr ? m_times->GetCount() : 0;
+    if (count == 0) {
+        return;
     }
+    const double length = m_window.Span();
+    const double newest = m_times->GetValue(0);
+    // Without the end margin the window ends at the newest sample; with it, it starts at the
+    // oldest sample that leaves the margin free.
+    const double gap = length * EndMargin();
+    const double from = newest - (length - gap);
+    std::uint32_t k = 0;
+    while (k < count && m_times->GetValue(k) > from) {
+        ++k;
+    }
+    if (!m_containerFlag && k > 0) {
+        --k;
+    }
+    k = std::min(k, count - 1);
+    m_window.start = m_times->GetValue(k);
+    m_window.end = m_window.start + length;
 }
 
 void TrendGraph::OnDeactivated()
@@ -795,7 +856,8 @@ void TrendGraph::UpdateTimeTexts()
             break;
         }
         std::string shown = time > 0.0 ? text.format.Format(static_cast<std::int64_t>(time)) : std::string();
-        if (shown == text.shown) {
+        // An invisible button is left alone; it takes the text once it shows again.
+        if (shown == text.shown || text.button->Invisible) {
             continue;
         }
         text.shown = std::move(shown);
@@ -810,6 +872,8 @@ void TrendGraph::SetMenuServices(SF::SpecialFunctionsAbs* functions, const Contr
 {
     m_functions = functions;
     m_controlStyle = controlStyle;
+    // The frame of the record's style in the project's control style; the content lies inside it.
+    m_common.SetFramePainter(FrameStyleFactory::Create(&m_common, controlStyle, m_frameStyle, true));
 }
 
 void TrendGraph::StopTimer(Timer& timer) { CGUITimer::GetInstance().RemoveAnimationCallback(&timer); }
@@ -903,18 +967,75 @@ void TrendGraph::PostReset()
 {
     GuiCallQueue::Instance().Post([alive = std::weak_ptr<bool>(m_alive), this] {
         if (auto flag = alive.lock(); flag && *flag) {
-            // The window gets its configured length back and starts at the oldest sample.
-            SetAutoScale(true);
-            if (!m_arrayData && !IsXYGraph()) {
-                const double length = m_layout.windowSeconds != 0 ? m_layout.windowSeconds * 1000.0 : kDefaultWindowMs;
-                m_window.end = m_window.start + length;
-            }
-            const bool autoScroll = m_autoScroll;
-            ScrollWindowToStart();
-            m_autoScroll = autoScroll;
-            UpdateScales();
+            Reset();
         }
     });
+}
+
+void TrendGraph::Reset()
+{
+    SetAutoScale(true);
+    ResetZoom(-1, -1);
+    // The oldest samples stay in sight: auto-scroll off, or the next paint would carry the window
+    // back to the newest sample.
+    ScrollWindowToStart();
+    UpdateScales();
+}
+
+double TrendGraph::ConfiguredWindowLength() const
+{
+    if (IsXYGraph()) {
+        return m_xRange.max.Read() - m_xRange.min.Read();
+    }
+    if (m_arrayData) {
+        return m_indexLength;
+    }
+    return m_layout.windowSeconds != 0 ? m_layout.windowSeconds * 1000.0 : kDefaultWindowMs;
+}
+
+void TrendGraph::ResetZoom(int32_t x, int32_t y)
+{
+    ZoomOrReset(x, y, false);
+}
+
+void TrendGraph::ResetWindowZoom(double column)
+{
+    const double length = ConfiguredWindowLength();
+    if (length > 0.0) {
+        m_window.start += (m_window.Span() - length) * column;
+        m_window.end = m_window.start + length;
+    }
+    m_windowZoom = kPx;
+    if (IsXYGraph()) {
+        WriteBackRange(m_xRange, m_window.start, m_window.end);
+    }
+}
+
+void TrendGraph::ZoomOrReset(int32_t x, int32_t y, bool zoomUnzoomed)
+{
+    // Each axis on its own: with `zoomUnzoomed` an unzoomed one zooms in by half; every other
+    // gets its configured length back.
+    const double column = PointToFraction(x);
+    const double row = RowFraction(y);
+    if (zoomUnzoomed && m_windowZoom == kPx) {
+        ZoomWindow(0.5, column);
+    } else {
+        ResetWindowZoom(column);
+    }
+    for (const auto& [present, scale, range] : {std::tuple{m_layout.leftAxis, &m_left, &m_leftRange},
+                                                std::tuple{m_layout.rightAxis, &m_right, &m_rightRange}}) {
+        if (!present) {
+            continue;
+        }
+        if (zoomUnzoomed && scale->ZoomFactor() == kPx) {
+            scale->Zoom(0.5, row);
+        } else {
+            scale->ResetZoom(row);
+        }
+        WriteBackRange(*range, scale->Min(), scale->Max());
+    }
+    ClampWindow();
+    Invalidate();
 }
 
 double TrendGraph::Interval() const
@@ -941,12 +1062,17 @@ void TrendGraph::ClampWindow()
         m_window.ClampToOldest(m_times->GetValue(count - 1));
         return;
     }
-    m_window.Clamp(m_times->GetValue(0), m_times->GetValue(count - 1), count, Interval(), m_autoScroll,
-                   m_layout.endMarginPercent * 0.01);
+    m_window.Clamp(m_times->GetValue(0), m_times->GetValue(count - 1), count, Interval(), m_autoScroll, EndMargin());
 }
 
 void TrendGraph::Refresh()
 {
+    // A recording that has just begun: the window starts at its first sample.
+    if (m_block != nullptr && !IsXYGraph() && m_times != nullptr && m_times->GetCount() == 1) {
+        const double span = m_window.Span();
+        m_window.start = m_times->GetValue(0);
+        m_window.end = m_window.start + span;
+    }
     ClampWindow();
     Invalidate();
 }
@@ -958,51 +1084,96 @@ void TrendGraph::Scroll(double fraction)
     }
     m_window.Pan(fraction);
     m_xAutoScale = false;
-    if (fraction < 0.0) {
-        m_autoScroll = false;
-    }
+    AfterPan();
     ClampWindow();
     Invalidate();
 }
 
-void TrendGraph::Zoom(double factor, int32_t x, int32_t y)
+void TrendGraph::AfterPan()
 {
-    if (factor == 0.0) {
+    // Only a time axis follows new samples.
+    if (IsXYGraph() || m_block == nullptr || m_times == nullptr || m_times->GetCount() == 0) {
         return;
     }
-    ZoomValueAxes(factor, y);
-    if (IsXYGraph()) {
-        m_xAutoScale = false;
-        const double span = std::max(m_layout.xMax - m_layout.xMin, 1.0);
-        m_window.Zoom(factor, PointToFraction(x), span * 1e-6, span * 1e6);
-    } else {
-        m_window.Zoom(factor, PointToFraction(x), 4 * Interval(), kMaximumWindowMs);
+    // A window that still reaches the newest sample keeps following; a flick stops where the
+    // window leaves the recording at either end.
+    const double newest = m_times->GetValue(0);
+    m_autoScroll = !(m_window.end < newest);
+    if (m_times->GetValue(m_times->GetCount() - 1) > m_window.start || newest - Interval() < m_window.start) {
+        m_flickStopRequested = true;
     }
+}
+
+void TrendGraph::Zoom(double factor, int32_t x, int32_t y)
+{
+    if (factor == 0.0 || !std::isfinite(factor)) {
+        return;
+    }
+    // A zoomed axis no longer follows its data: the next sample would undo the zoom.
+    SetAutoScale(false);
+    ZoomValueAxes(factor, y);
+    ZoomWindow(factor, PointToFraction(x));
     ClampWindow();
     Invalidate();
+}
+
+void TrendGraph::ZoomWindow(double factor, double fraction)
+{
+    const double before = m_window.Span();
+    if (!(factor > 0.0) || !(before > 0.0)) {
+        return;
+    }
+    if (IsXYGraph() || m_arrayData) {
+        // The X and position axes zoom as value axes do, within the same limits.
+        AxisScale scale(m_window.start, m_window.end);
+        if (!scale.Zoom(factor, fraction)) {
+            return;
+        }
+        m_window = {scale.Min(), scale.Max()};
+        m_windowZoom = AxisScale::MultiplyZoom(m_windowZoom, factor);
+        if (IsXYGraph()) {
+            WriteBackRange(m_xRange, m_window.start, m_window.end);
+        }
+        return;
+    }
+    m_window.Zoom(factor, fraction, 4 * Interval(), kMaximumWindowMs);
+    // The factor that held within the limits counts.
+    m_windowZoom = AxisScale::MultiplyZoom(m_windowZoom, m_window.Span() / before);
+}
+
+void TrendGraph::DoubleTap(int32_t x, int32_t y)
+{
+    SetAutoScale(false);
+    ZoomOrReset(x, y, true);
+}
+
+double TrendGraph::RowFraction(int32_t y) const
+{
+    if (y == -1 || y <= m_plot.top || y >= m_plot.bottom) {
+        return 0.5;
+    }
+    return static_cast<double>(m_plot.bottom - y) / static_cast<double>(m_plot.bottom - m_plot.top);
 }
 
 void TrendGraph::ZoomValueAxes(double factor, int32_t y)
 {
     // Only a zoom at a point of the plot (a double tap, a pinch) reaches the value axes; the value
     // under the point stays where it is.
-    const int32_t height = m_plot.bottom - m_plot.top;
-    if (y == -1 || height <= 0) {
+    if (y == -1 || m_plot.bottom <= m_plot.top) {
         return;
     }
-    const double fraction = std::clamp(static_cast<double>(m_plot.bottom - y) / height, 0.0, 1.0);
+    const double fraction = RowFraction(y);
     if (m_layout.leftAxis && m_left.Zoom(factor, fraction)) {
-        WriteBackRange(m_leftRange, m_left);
+        WriteBackRange(m_leftRange, m_left.Min(), m_left.Max());
     }
     if (m_layout.rightAxis && m_right.Zoom(factor, fraction)) {
-        WriteBackRange(m_rightRange, m_right);
+        WriteBackRange(m_rightRange, m_right.Min(), m_right.Max());
     }
 }
 
 void TrendGraph::ZoomBy(double factor)
 {
-    // A zoom key fixes the value axes where they stand.
-    SetAutoScale(false);
+    // A zoom key fixes the value axes where they stand (the zoom switches auto-scaling off).
     Zoom(factor, -1, -1);
 }
 
@@ -1033,14 +1204,24 @@ void TrendGraph::ScrollToEnd()
             m_window.start = m_times->GetValue(m_times->GetCount() > 1 ? 1 : 0);
             m_window.end = m_window.start + span;
         }
+        if (m_ruler) {
+            m_ruler->ToNewest();
+            AfterRulerMove();
+        }
         Invalidate();
         return;
     }
     m_autoScroll = true;
+    // The window begins at the second-newest sample; auto-scroll carries it on once newer
+    // samples pass its end.
     if (m_times != nullptr && m_times->GetCount() > 0) {
         const double span = m_window.Span();
-        m_window.end = m_times->GetValue(0) + span * m_layout.endMarginPercent * 0.01;
-        m_window.start = m_window.end - span;
+        m_window.start = m_times->GetValue(m_times->GetCount() > 1 ? 1 : 0);
+        m_window.end = m_window.start + span;
+    }
+    if (m_ruler) {
+        m_ruler->ToNewest();
+        AfterRulerMove();
     }
     ClampWindow();
     Invalidate();
@@ -1049,9 +1230,8 @@ void TrendGraph::ScrollToEnd()
 void TrendGraph::SetAutoScroll(bool on)
 {
     m_autoScroll = on && !IsXYGraph();
-    if (m_autoScroll) {
-        ScrollToEnd();
-    }
+    // The window follows the flag: with auto-scroll on the next clamp carries it to the newest sample.
+    ClampWindow();
     Invalidate();
 }
 
@@ -1063,7 +1243,7 @@ double TrendGraph::PointToFraction(int32_t x) const
     return static_cast<double>(x - m_plot.left) / static_cast<double>(m_plot.right - m_plot.left);
 }
 
-void TrendGraph::OnPinch(int32_t x, int32_t /*y*/, int32_t factor, int32_t dx, int32_t dy)
+void TrendGraph::OnPinch(int32_t x, int32_t y, int32_t factor, int32_t dx, int32_t dy)
 {
     const int32_t width = m_plot.right - m_plot.left;
     const int32_t height = m_plot.bottom - m_plot.top;
@@ -1078,7 +1258,8 @@ void TrendGraph::OnPinch(int32_t x, int32_t /*y*/, int32_t factor, int32_t dx, i
     m_xAutoScale = false;
     m_window.Pan(-static_cast<double>(dx) / width);
     PanValueAxes(static_cast<double>(dy) / height);
-    Zoom(static_cast<double>(factor) / kPx, x, -1);
+    // The value axes zoom at the fingers' row too.
+    Zoom(static_cast<double>(factor) / kPx, x, y);
 }
 
 void TrendGraph::OnGestureEnd() { UpdateScales(); }
@@ -1117,10 +1298,7 @@ void TrendGraph::OnFlickStep()
     const double fraction = static_cast<double>(m_flickSpeed) / kPx;
     m_window.Pan(m_flickDirection == 2 ? -fraction : fraction);
     m_flickSpeed = static_cast<int32_t>((static_cast<int64_t>(m_flickSpeed) * 58982) >> 16);
-    // Auto-scroll holds while the window still reaches the newest sample.
-    if (m_times != nullptr && m_times->GetCount() > 0) {
-        m_autoScroll = !(m_window.end < m_times->GetValue(0));
-    }
+    AfterPan();
     ClampWindow();
     Invalidate();
 }
@@ -1185,8 +1363,8 @@ bool TrendGraph::DoDrag(int32_t dx, int32_t dy, int32_t /*absX*/, int32_t /*absY
         return true;
     }
     // Dragging the curves to the right shows older samples.
-    m_autoScroll = false;
     m_window.Pan(-static_cast<double>(dx) / width);
+    AfterPan();
     ClampWindow();
     Invalidate();
     return true;
@@ -1206,7 +1384,7 @@ bool TrendGraph::OnDoubleClick(int32_t x, int32_t y)
     m_clickTimer.Stop();
     m_pressed = false;
     if (Navigable()) {
-        Zoom(0.5, x, y);
+        DoubleTap(x, y);
     }
     return true;
 }
@@ -1223,9 +1401,22 @@ bool TrendGraph::DoZoom(int32_t x, int32_t y, int32_t factor)
     return true;
 }
 
+CGUIRect TrendGraph::ContentRect() const
+{
+    CGUIRect area = GetAbsRect();
+    const FrameStylePainter* frame = m_common.GetFrameStyle();
+    const int32_t border = frame != nullptr ? std::max(0, frame->GetBorderWidth()) : 0;
+    // A frame wider than the control leaves an empty content, never a reversed one.
+    area.x1 = std::min(area.x1 + border, area.x2);
+    area.y1 = std::min(area.y1 + border, area.y2);
+    area.x2 = std::max(area.x2 - border, area.x1);
+    area.y2 = std::max(area.y2 - border, area.y1);
+    return area;
+}
+
 void TrendGraph::Layout()
 {
-    const CGUIRect area = GetAbsRect();
+    const CGUIRect area = ContentRect();
     Rnd::DrawRenderer* draw = GetDrawRenderer();
     if (draw == nullptr) {
         return;
@@ -1307,20 +1498,23 @@ void TrendGraph::DrawFrame(const CGUIRect& area) const
 {
     Rnd::DrawRenderer& draw = *GetDrawRenderer();
     draw.FillRect(area.x1, area.y1, area.x2, area.y2, m_layout.backgroundColour);
+    if (FrameStylePainter* frame = m_common.GetFrameStyle()) {
+        KitCanvas canvas;
+        frame->Draw(canvas);
+    }
     draw.FillRect(m_plot.left, m_plot.top, m_plot.right, m_plot.bottom, m_layout.plotColour);
-    draw.DrawRectFrame(m_plot.left, m_plot.top, m_plot.right, m_plot.bottom, kAxisColour, kPx);
 }
 
 void TrendGraph::DrawValueAxis(const AxisScale& scale, bool right)
 {
-    const CGUIRect area = GetAbsRect();
+    const CGUIRect area = ContentRect();
     m_axes.DrawValueAxis(*GetDrawRenderer(), right ? AxisSide::Right : AxisSide::Left, scale,
                          {area.x1, area.y1, area.x2, area.y2}, {m_plot.left, m_plot.top, m_plot.right, m_plot.bottom});
 }
 
 void TrendGraph::DrawTimeAxis()
 {
-    const CGUIRect area = GetAbsRect();
+    const CGUIRect area = ContentRect();
     m_axes.DrawHorizontalAxis(*GetDrawRenderer(), {area.x1, area.y1, area.x2, area.y2},
                               {m_plot.left, m_plot.top, m_plot.right, m_plot.bottom}, HorizontalView());
 }
@@ -1333,10 +1527,30 @@ int32_t TrendGraph::XOf(double time) const
 
 int32_t TrendGraph::YOf(const AxisScale& scale, double value) const
 {
+    // A value that is no number (a share of a source range of no width) stands on row 0.
+    if (!std::isfinite(value)) {
+        return 0;
+    }
     const double height = static_cast<double>(m_plot.bottom - m_plot.top);
     const double span = scale.Max() - scale.Min();
     const double fraction = span != 0.0 ? (value - scale.Min()) / span : 0.5;
     return m_plot.bottom - static_cast<int32_t>(std::clamp(fraction, -1.0, 2.0) * height);
+}
+
+double TrendGraph::OnAxis(const AxisScale& scale, double value, const GraphColumn& source)
+{
+    if (!scale.IsPercent()) {
+        return value;
+    }
+    // The share of the curve's own source range, at the same share of the axis's configured range.
+    double lower = 0.0;
+    double upper = 0.0;
+    source.GetValueRange(lower, upper);
+    const double range = upper - lower;
+    if (range == 0.0 || !std::isfinite(range)) {
+        return range == 0.0 ? std::numeric_limits<double>::quiet_NaN() : scale.ConfiguredMin();
+    }
+    return scale.ConfiguredMin() + (value - lower) / range * (scale.ConfiguredMax() - scale.ConfiguredMin());
 }
 
 std::uint32_t CurvePointLimit::GetPointLimit() const
@@ -1430,11 +1644,12 @@ void TrendGraph::DrawXYCurves()
         for (uint32_t age = 0; age < count; ++age) {
             const double x = curve.xValues->GetValue(age);
             const double y = curve.values->GetValue(age);
-            m_left.Track(y);
+            const double onAxis = OnAxis(m_left, y, *curve.values);
+            m_left.Track(onAxis);
             low = std::min(low, x);
             high = std::max(high, x);
             const int32_t px = XOf(x);
-            const int32_t py = YOf(m_left, y);
+            const int32_t py = YOf(m_left, onAxis);
             if (age > 0) {
                 m_points.insert(m_points.end(), {lastX, lastY, px, py});
             }
@@ -1497,8 +1712,8 @@ void TrendGraph::DrawLineCurve(const Curve& curve, AxisScale& scale, uint32_t co
     double low = 0.0;
     double high = 0.0;
     curve.values->GetLimitRange(low, high);
-    const int32_t row1 = style.thresholds ? YOf(scale, low) : 0;
-    const int32_t row2 = style.thresholds ? YOf(scale, high) : 0;
+    const int32_t row1 = style.thresholds ? YOf(scale, OnAxis(scale, low, *curve.values)) : 0;
+    const int32_t row2 = style.thresholds ? YOf(scale, OnAxis(scale, high, *curve.values)) : 0;
     m_points.clear();
     m_run.clear(); // the dotted joints over recording gaps
     CurvePainter::BandSegments bands;
@@ -1509,7 +1724,7 @@ void TrendGraph::DrawLineCurve(const Curve& curve, AxisScale& scale, uint32_t co
     const std::uint32_t start = FirstVisible(count);
     for (std::uint32_t age = start; age < count; ++age) {
         const double t = m_times->GetValue(age);
-        const double value = curve.values->GetValue(age);
+        const double value = OnAxis(scale, curve.values->GetValue(age), *curve.values);
         scale.Track(value);
         const int32_t x = XOf(t);
         const int32_t y = YOf(scale, value);
@@ -1558,7 +1773,7 @@ void TrendGraph::DrawLineCurve(const Curve& curve, AxisScale& scale, uint32_t co
 void TrendGraph::DrawAreaCurve(const Curve& curve, AxisScale& scale, uint32_t count, bool stacked)
 {
     Rnd::DrawRenderer& draw = *GetDrawRenderer();
-    const int32_t zeroRow = YOf(scale, 0.0);
+    const int32_t zeroRow = YOf(scale, OnAxis(scale, 0.0, *curve.values));
     m_run.clear();
     m_below.clear();
     const uint32_t colour = curve.style.colours[1];
@@ -1585,10 +1800,11 @@ void TrendGraph::DrawAreaCurve(const Curve& curve, AxisScale& scale, uint32_t co
         double value = curve.values->GetValue(age);
         const int32_t x = XOf(t);
         if (stacked && age < m_stack.size()) {
-            m_below.insert(m_below.end(), {x, YOf(scale, m_stack[age])});
+            m_below.insert(m_below.end(), {x, YOf(scale, OnAxis(scale, m_stack[age], *curve.values))});
             m_stack[age] += value;
             value = m_stack[age];
         }
+        value = OnAxis(scale, value, *curve.values);
         scale.Track(value);
         const int32_t y = YOf(scale, value);
         m_run.insert(m_run.end(), {x, y});
@@ -1609,16 +1825,16 @@ void TrendGraph::DrawBarCurve(const Curve& curve, AxisScale& scale, uint32_t cou
                               const CurvePainter::BarGeometry& bars, int32_t index)
 {
     Rnd::DrawRenderer& draw = *GetDrawRenderer();
-    const int32_t zeroRow = YOf(scale, 0.0);
+    const int32_t zeroRow = YOf(scale, OnAxis(scale, 0.0, *curve.values));
     double low = 0.0;
     double high = 0.0;
     curve.values->GetLimitRange(low, high);
-    const int32_t row1 = YOf(scale, low);
-    const int32_t row2 = YOf(scale, high);
+    const int32_t row1 = YOf(scale, OnAxis(scale, low, *curve.values));
+    const int32_t row2 = YOf(scale, OnAxis(scale, high, *curve.values));
     // The slot of a sample begins at its time.
     for (std::uint32_t age = FirstVisible(count); age < count && curve.style.lineVisible; ++age) {
         const double t = m_times->GetValue(age);
-        const double value = curve.values->GetValue(age);
+        const double value = OnAxis(scale, curve.values->GetValue(age), *curve.values);
         scale.Track(value);
         const int32_t left = XOf(t) + (index * bars.width + bars.offset) * kPx;
         const int32_t y = YOf(scale, value);

@@ -67,11 +67,9 @@ struct TrendGraphLayout {
     uint32_t backgroundColour = 0xFFE0E0E0;
     uint32_t indicatorColour = 0xFFC00000;
     double leftMin = 0, leftMax = 100, rightMin = 0, rightMax = 100;
-    // X/Y graphs: the range of the X value axis (bytes 36-51).
-    double xMin = 0, xMax = 100;
     // Flag words of the horizontal, left and right axis (the bits are AxisConfig's; 7 auto-scale).
     std::array<uint16_t, 3> axisFlags{};
-    // End margin of the time window in percent (byte 221).
+    // End margin of the time window in percent (byte 9, the time axis's option).
     uint8_t endMarginPercent = 0;
     uint8_t rulerMode = 0;
     // Data-array graphs: the index axis's label mode (90-91; 3: element positions), first x
@@ -127,7 +125,7 @@ public:
 
     TrendGraph(CGUICompositeObject* parent, TagBinderAbs* tagBinder, const ObjectHeader& header,
                const std::array<std::uint8_t, 256>& raw, const std::vector<std::vector<std::uint8_t>>& curves,
-               GraphBlockManagerAbs* blocks);
+               GraphBlockManagerAbs* blocks, bool containerFlag = false);
     ~TrendGraph() override;
 
     // ScreenItemInterface / TrendGraphAbs
@@ -171,7 +169,12 @@ public:
 
     // Operations of the special functions and gestures.
     void Scroll(double fraction);
+    // Zooms every axis around the point (absolute 16.16; -1 or outside the plot: its centre) and
+    // switches auto-scaling off, so that the zoom stays; a factor of 0 does nothing.
     void Zoom(double factor, int32_t x, int32_t y);
+    // The configured lengths of the window and the value ranges again, around the point.
+    void ResetZoom(int32_t x, int32_t y);
+    // The window starts at the second-newest sample (auto-scroll on) and the ruler stands on the newest.
     void ScrollToEnd();
     void SetAutoScroll(bool on);
     bool IsAutoScroll() const { return m_autoScroll; }
@@ -211,6 +214,7 @@ public:
     uint32_t GetClickInterval() const { return m_clickTimer.GetPeriod(); }
     static constexpr const char* kInvalidTag = "Invalid tag";
     static constexpr const char* kArrayNotFound = "Graph data array not found";
+    static constexpr const char* kInvalidRange = "Graph axis range invalid";
     // The labels of index-axis label mode 3 from the list tag's text: the parts between commas,
     // the rest after the last comma only when not empty.
     static std::vector<std::string> SplitLabelList(const std::string& text);
@@ -246,6 +250,11 @@ public:
 
     // Runs the refresh posted by the block (tests call it directly).
     void Refresh();
+    // Runs the reset posted by the block: auto-scaling on, the zoom reset around the centre, the
+    // window on the oldest sample with auto-scroll off, the hold released.
+    void Reset();
+    // The window zoom's product since the last reset (16.16, 1.0 unzoomed).
+    int32_t WindowZoom() const { return m_windowZoom; }
     void OnActivating();
     void OnDeactivated();
 
@@ -282,17 +291,39 @@ private:
         AxisOperand max;
         bool minWritten = false;
         bool maxWritten = false;
+        // The record's range was empty, backwards or no number.
+        bool repaired = false;
     };
     // Reads the operands of a value axis (header bytes `at` and `at` + 8, flags byte `flagsAt`).
     AxisRange MakeAxisRange(const std::array<std::uint8_t, 256>& raw, std::size_t at, std::size_t flagsAt);
-    // Follows a changed range tag of the axis; true when it moved the axis.
-    bool FollowRangeTag(AxisRange& range, AxisScale& scale, DataModel::DataAbs* changed);
-    void WriteBackRange(AxisRange& range, const AxisScale& scale);
+    // Follows a changed range tag of the axis: true, with the new range, when the change was not
+    // the echo of the axis's own write.
+    static bool FollowRangeTag(AxisRange& range, DataModel::DataAbs* changed, double& min, double& max);
+    static void WriteBackRange(AxisRange& range, double min, double max);
+    // A range that is empty, backwards or from a constant that is no number is drawn as a repaired
+    // range; the graph says so once.
+    void CheckRanges();
+    // The window's length without zoom: the record's window, the X operands' range or the positions.
+    double ConfiguredWindowLength() const;
+    void ZoomWindow(double factor, double fraction);
+    void DoubleTap(int32_t x, int32_t y);
+    void ZoomOrReset(int32_t x, int32_t y, bool zoomUnzoomed);
+    void ResetWindowZoom(double column);
+    // After every pan of the time window: auto-scroll while the window reaches the newest sample.
+    void AfterPan();
+    // A time trend's first window, over the samples the block holds when the graph is built.
+    void InitWindow();
+    // The share of the window kept free after the newest sample (none inside a container).
+    double EndMargin() const;
+    // The fraction of the plot's height at an absolute row (16.16), from the bottom; 0.5 outside.
+    double RowFraction(int32_t y) const;
     // The operator drags the value axes by a fraction of the plot height (up is positive).
     void PanValueAxes(double fraction);
     // Zooms the value axes around a row of the plot (16.16, absolute; -1: none).
     void ZoomValueAxes(double factor, int32_t y);
     void Layout();
+    // The control's rectangle inside its frame (absolute, 16.16).
+    CGUIRect ContentRect() const;
     // What the horizontal axis shows now: its window and how a position is labelled.
     GraphAxes::HorizontalView HorizontalView() const;
     void ClampWindow();
@@ -313,6 +344,9 @@ private:
     // x of a time and y of a value on the scale (16.16).
     int32_t XOf(double time) const;
     int32_t YOf(const AxisScale& scale, double value) const;
+    // Where a curve's value stands on its axis (in the axis's own values): in percent mode the
+    // value's share of its source's range; no number for a source range of no width.
+    static double OnAxis(const AxisScale& scale, double value, const GraphColumn& source);
     void DrawIndicator() const;
     void DrawRuler();
     // Writes each curve's value at the ruler's sample to its ruler-value tag (0 while off).
@@ -346,6 +380,11 @@ private:
 
     ContainerCommon m_common;
     TrendGraphLayout m_layout;
+    // The record's frame style; its painter comes with the project's control style.
+    uint8_t m_frameStyle = 0;
+    // The graph lies on a screen shown in a container: it starts without auto-scroll and its
+    // window without end margin.
+    bool m_containerFlag = false;
     GraphBlock* m_block = nullptr;
     // The curves' source: the graph block, or the tag arrays of a data-array graph (owned).
     std::unique_ptr<TagArrayGraphData> m_arrayData;
@@ -364,7 +403,12 @@ private:
     std::vector<TagValue*> m_boundTags;
     AxisRange m_leftRange;
     AxisRange m_rightRange;
+    // X/Y graphs: the X value axis's range (bytes 36-51, operand flags at 32).
+    AxisRange m_xRange;
     TimeWindow m_window;
+    int32_t m_windowZoom = 0x10000;
+    // Data-array graphs: the positions' range the graph starts with.
+    double m_indexLength = 1.0;
     GraphTimeFormat m_timeFormat;
     Plot m_plot;
     std::vector<int32_t> m_points;

@@ -71,6 +71,8 @@ const std::map<std::string, std::string>& Dictionary()
         {"Motor interval (s)", "Motor-Takt (s)"},
         {"Arrays", "Felder"},
         {"Recipe values", "Rezeptwerte"},
+        {"Pressure over level: off", "Druck " UE "ber F" UE "llstand: aus"},
+        {"Pressure over level: on", "Druck " UE "ber F" UE "llstand: ein"},
         {"The recipe's values over their positions; type new ones beside it",
          "Die Werte des Rezepts " UE "ber ihren Positionen; neue daneben eingeben"},
         {"Value 1", "Wert 1"},

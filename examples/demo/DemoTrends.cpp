@@ -6,6 +6,8 @@
 #include "tools/projectwriter/ControlRecords.h"
 #include "tools/projectwriter/GraphBlockRecords.h"
 
+#include <cstring>
+
 namespace Demo {
 
 namespace {
@@ -15,6 +17,8 @@ namespace Controls = ProjectWriter::ControlRecords;
 // Graph blocks: 1 samples the tank every second, 2 the motor while it runs.
 constexpr uint16_t kTankBlock = 1;
 constexpr uint16_t kMotorBlock = 2;
+// Block 3 samples the tank level and the pressure for the X/Y graph on the Arrays screen.
+constexpr uint16_t kLevelPressureBlock = 3;
 // Starts, stops or toggles a graph block; its button shows the block's running state.
 constexpr uint16_t kStartStopGraphBlock = 0x0C1B;
 // The trend graph's keys; argument 1 is the graph's object number.
@@ -60,6 +64,8 @@ enum Text : uint32_t {
     kArraysNote = 415,
     kValueLabels = 416, // 416 to 419
     kRecipeValuesName = 420,
+    kPressureOverLevelOff = 421,
+    kPressureOverLevelOn = 422,
     kScrollLeftText = 800,
     kScrollRightText = 802,
     kZoomInText = 803,
@@ -103,6 +109,8 @@ const std::map<uint32_t, std::string>& Texts()
         {kValueLabels + 2, "Value 3"},
         {kValueLabels + 3, "Value 4"},
         {kRecipeValuesName, "Recipe values"},
+        {kPressureOverLevelOff, "Pressure over level: off"},
+        {kPressureOverLevelOn, "Pressure over level: on"},
         {kScrollLeftText, "< Older"},
         {kScrollRightText, "Newer >"},
         {kZoomInText, "Zoom +"},
@@ -165,7 +173,8 @@ ProjectWriter::ObjectRecord TrendKey(PixelRect rect, uint16_t function, uint32_t
 }
 
 // The live trend of block 1: tank level on the left axis, temperature on the right, both axes
-// following the data, a 60 s window that keeps a tenth free after the newest sample.
+// following the data, a 60 s window that keeps a tenth free after the newest sample. The right
+// axis shows percent: the temperature's curve stands at its share of the tag's own range.
 ProjectWriter::ObjectRecord TankTrend(PixelRect rect, const ProjectWriter::CommunicationProjectTags& tags)
 {
     Controls::TrendGraphFields trend;
@@ -312,6 +321,34 @@ ProjectWriter::ObjectRecord RecipeValuesTrend(PixelRect rect)
     return record;
 }
 
+// The pressure against the tank level from block 3: an X/Y graph whose X axis runs over the whole
+// numbers 0 to 100, the level's range.
+ProjectWriter::ObjectRecord PressureOverLevel(PixelRect rect, const ProjectWriter::CommunicationProjectTags& tags)
+{
+    Controls::TrendGraphFields trend;
+    trend.shortCurves = true;
+    trend.blockId = kLevelPressureBlock;
+    trend.valueAxes = 0x01;
+    trend.axisFlags = {0x0123, 0x0123, 0};
+    trend.xIntegers = true;
+    trend.xMin = 0;
+    trend.xMax = 100;
+    trend.leftMin = 0;
+    trend.leftMax = 10;
+    std::vector<uint8_t> curve(32, 0);
+    const uint32_t level = tags.tagIds.at("Tank level");
+    const uint32_t pressure = tags.tagIds.at("Pressure");
+    std::memcpy(&curve[0], &level, 4);
+    std::memcpy(&curve[4], &pressure, 4);
+    curve[8] = 0x01;  // the line
+    curve[10] = 2;    // 2 px wide
+    curve[14] = 60;   // the newest 60 samples
+    const uint32_t colour = 0xFF208060;
+    std::memcpy(&curve[16], &colour, 4);
+    trend.curves = {curve};
+    return Controls::TrendGraph(rect, trend);
+}
+
 ProjectWriter::ScreenFile ArraysScreen(const ProjectWriter::CommunicationProjectTags& tags)
 {
     ProjectWriter::ScreenFile screen;
@@ -329,6 +366,8 @@ ProjectWriter::ScreenFile ArraysScreen(const ProjectWriter::CommunicationProject
         screen.Add(Label({540, top, 640, static_cast<int16_t>(top + 36)}, 14, kValueLabels + i));
         screen.Add(ShownValue({650, top, 780, static_cast<int16_t>(top + 36)}, tags.tagIds.at(name), true));
     }
+    screen.Add(PressureOverLevel({530, 335, 790, 415}, tags));
+    screen.Add(GraphBlockButton({20, 420, 250, 470}, kLevelPressureBlock, kPressureOverLevelOff, kPressureOverLevelOn));
     screen.Add(BackButton({665, 420, 790, 470}, kBack));
     return screen;
 }
@@ -364,6 +403,12 @@ void AddTrends(ProjectWriter::ProjectFolder& demo, const ProjectWriter::Communic
     motor.stop = {tags.tagIds.at("Motor running"), 0, 0, 0};
     motor.stopDelay = 5;
     blocks->Add(motor);
+    ProjectWriter::GraphBlockSpec levelPressure;
+    levelPressure.id = kLevelPressureBlock;
+    levelPressure.samples = 120;
+    levelPressure.interval = 1;
+    levelPressure.tags = {{tags.tagIds.at("Tank level"), kTankLevelName}, {tags.tagIds.at("Pressure"), 0xFFFFFFFF}};
+    blocks->Add(levelPressure);
     ProjectWriter::SetGraphBlocks(demo.File(), blocks);
 
     // Array 0: the recipe's values, whose element tags follow each other.

@@ -122,6 +122,9 @@ public:
     uint8_t GetPreviousPriority() const { return m_previousPriority; }
     bool PreloadsPrevious() const { return m_previousPriority != 0; }
     uint16_t GetSettingWordD() const { return m_settingWordD; }
+    // The screen is one shown inside a container (its header's kind 1): a trend graph on it starts
+    // without auto-scroll and without an end margin.
+    bool GetContainerFlag() const { return m_kind == kStandalone; }
 
     // --- objects and look-ups ---
     void RegisterObject(uint16_t typeId, ScreenObjectInterface* object) { m_directory.Register(typeId, object); }

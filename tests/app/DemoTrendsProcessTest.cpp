@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <csignal>
 #include <thread>
+#include <vector>
 
 using TestSupport::Rgb;
 using TestSupport::ScreenShot;
@@ -94,6 +96,101 @@ TEST_F(DemoTrendsTest, ATapOnALegendRowSwitchesItsCurveOffAndOn)
     display.Click(TemperatureRowX, TemperatureRowY);
     EXPECT_TRUE(WaitForPixel(display, TemperatureFrameX, TemperatureFrameY, TemperatureShown, shot))
         << "a second tap switches it on again";
+}
+
+// The trend's value labels: the strips left and right of its plot, whose bounds are found once in
+// a first shot (the plot is white; the graph's frame may be white at its light edges).
+constexpr Rgb PlotWhite{255, 255, 255};
+constexpr int GraphLeft = 255, GraphTop = 70, GraphRight = 790, GraphBottom = 360;
+struct PlotBounds {
+    int left = GraphLeft, top = GraphTop, right = GraphRight, bottom = GraphBottom;
+};
+PlotBounds FindPlot(const ScreenShot& shot)
+{
+    constexpr int kFrame = 3;
+    PlotBounds plot{GraphLeft + kFrame, GraphTop + kFrame, GraphRight - kFrame, GraphBottom - kFrame};
+    const int y = (GraphTop + GraphBottom) / 2;
+    while (plot.left < GraphRight && !(shot.At(plot.left, y) == PlotWhite)) {
+        ++plot.left;
+    }
+    while (plot.right > GraphLeft && !(shot.At(plot.right, y) == PlotWhite)) {
+        --plot.right;
+    }
+    const int x = plot.left + 1;
+    while (plot.top < GraphBottom && !(shot.At(x, plot.top) == PlotWhite)) {
+        ++plot.top;
+    }
+    while (plot.bottom > GraphTop && !(shot.At(x, plot.bottom) == PlotWhite)) {
+        --plot.bottom;
+    }
+    return plot;
+}
+std::string ValueLabels(const ScreenShot& shot, const PlotBounds& plot)
+{
+    std::string pixels;
+    for (int y = GraphTop + 3; y < GraphBottom - 3; ++y) {
+        for (int x = GraphLeft + 3; x < GraphRight - 3; ++x) {
+            if (x < plot.left - 6 || x > plot.right + 6) {
+                const Rgb p = shot.At(x, y);
+                pixels += {static_cast<char>(p.r), static_cast<char>(p.g), static_cast<char>(p.b)};
+            }
+        }
+    }
+    return pixels;
+}
+// The distance of the time axis's first two ticks below the plot: its step grows with the
+// window's length once the ticks of one sample interval stand far enough apart.
+int TimeTickSpacing(const ScreenShot& shot, const PlotBounds& plot)
+{
+    const int y = plot.bottom + 5;
+    const Rgb ground = shot.At(plot.left + 1, plot.bottom + 12);
+    std::vector<int> ticks;
+    bool inTick = false;
+    for (int x = plot.left; x < plot.right && ticks.size() < 2; ++x) {
+        const bool tick = !(shot.At(x, y) == ground);
+        if (tick && !inTick) {
+            ticks.push_back(x);
+        }
+        inTick = tick;
+    }
+    return ticks.size() == 2 ? ticks[1] - ticks[0] : 0;
+}
+
+TEST_F(DemoTrendsTest, ADoubleTapZoomsAndTheNextGivesTheRangesAndTheWindowLengthBack)
+{
+    ASSERT_TRUE(StartRuntime());
+    ASSERT_TRUE(ClickUntil(TrendsButtonX, TrendsButtonY, TemperatureFrameX, TemperatureFrameY, TemperatureShown, shot));
+    // Nothing records: the window and the ranges stand still until the operator moves them.
+    std::string labels;
+    PlotBounds plot;
+    int spacing = 0;
+    ASSERT_TRUE(TestSupport::WaitFor(
+        [&] {
+            const ScreenShot first = display.Shoot();
+            plot = FindPlot(first);
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            const ScreenShot second = display.Shoot();
+            labels = ValueLabels(second, plot);
+            spacing = TimeTickSpacing(second, plot);
+            return labels == ValueLabels(first, plot) && spacing > 0;
+        },
+        std::chrono::seconds(20)));
+    ASSERT_GT(plot.left, GraphLeft + 20);
+    ASSERT_LT(plot.right, GraphRight - 20);
+    ASSERT_GT(plot.bottom - plot.top, 200);
+
+    // Right of the ruler, which stands a third into the window: the ranges halve.
+    display.DoubleClick(650, 150);
+    ASSERT_TRUE(TestSupport::WaitFor([&] { return ValueLabels(display.Shoot(), plot) != labels; }, std::chrono::seconds(10)))
+        << "the double tap did not zoom";
+    // Past the double-tap time, the next double tap gives the lengths back (a third zoom would
+    // have left a quarter of the window, whose ticks stand twice as far apart).
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    display.DoubleClick(650, 150);
+    EXPECT_TRUE(TestSupport::WaitFor([&] { return ValueLabels(display.Shoot(), plot) == labels; }, std::chrono::seconds(10)))
+        << "the second double tap did not give the value ranges back";
+    const int after = TimeTickSpacing(display.Shoot(), plot);
+    EXPECT_LE(std::abs(after - spacing), 1) << "ticks " << spacing << " px apart before, " << after << " after";
 }
 
 // The "Arrays" screen: the recipe's four values as a curve over their positions.

@@ -33,7 +33,8 @@ constexpr int MaximumFieldX = 212, MaximumFieldY = 453;
 // The first white column of the plot from the graph's left edge, and the last from its right.
 int PlotLeft(const ScreenShot& shot)
 {
-    int x = GraphLeft;
+    // Inside the graph's 2 px frame, whose light edge is white too.
+    int x = GraphLeft + 2;
     while (x < GraphLeft + 100 && !(shot.At(x, GraphMiddleY) == White)) {
         ++x;
     }
@@ -65,7 +66,7 @@ int CountTicks(const ScreenShot& shot, int tickColumn)
 
 // The level axis's ticks: its tick band lies 3 to 7 px left of the plot, the axis line on its
 // inner edge; the column 5 px out crosses the ticks only.
-int CountTicks(const ScreenShot& shot) { return CountTicks(shot, PlotLeft(shot) - 6); }
+int CountTicks(const ScreenShot& shot) { return CountTicks(shot, PlotLeft(shot) - 5); }
 
 TEST(TrendAxisProcessTest, ATypedMaximumMovesTheLevelAxis)
 {

@@ -6,6 +6,7 @@
 #include "examples/demo/DemoTrends.h"
 #include "gui/GuiLoop.h"
 #include "platform/kit/CGUICompositeObject.h"
+#include "platform/kit/gfx/KitFontEngine.h"
 #include "screens/ScreenManager.h"
 #include "tests/app/ActingRuntime.h"
 #include "tests/app/XDisplay.h"
@@ -96,12 +97,18 @@ void Finger(std::uint32_t type, SDL_FingerID id, float x, float y)
 
 class TrendGestureStartupTest : public TestSupport::ActingRuntimeTest {
 protected:
-    // The later tests of the binary find the display variables as this one found them.
-    TrendGestureStartupTest() : m_previousDisplay(Read("DISPLAY")), m_previousBackEnd(Read("HMI_DISPLAY")) {}
+    // The later tests of the binary find the display variables and the font engine's smoothing (the
+    // runtime's window switches it) as this one found them.
+    TrendGestureStartupTest()
+        : m_previousDisplay(Read("DISPLAY")), m_previousBackEnd(Read("HMI_DISPLAY")),
+          m_previousMonochrome(KitFontEngine::GetInstance().IsMonochrome())
+    {
+    }
     ~TrendGestureStartupTest() override
     {
         Restore("DISPLAY", m_previousDisplay);
         Restore("HMI_DISPLAY", m_previousBackEnd);
+        KitFontEngine::GetInstance().SetMonochrome(m_previousMonochrome);
     }
 
 private:
@@ -121,6 +128,7 @@ private:
 
     std::optional<std::string> m_previousDisplay;
     std::optional<std::string> m_previousBackEnd;
+    bool m_previousMonochrome;
 };
 
 TEST_F(TrendGestureStartupTest, APinchShortensTheTrendsWindowAndAFlickMovesIt)

@@ -166,6 +166,12 @@ void XDisplay::Click(int x, int y) const
     RunAndRead({"env", "DISPLAY=" + m_name, "xdotool", "mousemove", std::to_string(x), std::to_string(y), "click", "1"});
 }
 
+void XDisplay::DoubleClick(int x, int y) const
+{
+    RunAndRead({"env", "DISPLAY=" + m_name, "xdotool", "mousemove", std::to_string(x), std::to_string(y), "click",
+                "--repeat", "2", "--delay", "80", "1"});
+}
+
 bool WaitForPixel(const XDisplay& display, int x, int y, Rgb colour, ScreenShot& last, std::chrono::milliseconds timeout)
 {
     return WaitFor(

@@ -55,6 +55,8 @@ public:
     // Empty when the shot could not be taken.
     ScreenShot Shoot() const;
     void Click(int x, int y) const;
+    // Two clicks 80 ms apart: a double tap.
+    void DoubleClick(int x, int y) const;
 
 private:
     pid_t m_pid = -1;

@@ -11,6 +11,7 @@
 #include "project/ScreenDeserializer.h"
 #include "shell/ProjectStream.h"
 #include "tests/fixtures/TempDir.h"
+#include "tests/screens/ScreenFileReading.h"
 #include "tools/projectwriter/ControlRecords.h"
 #include "tools/projectwriter/ProjectFolder.h"
 #include "trends/TrendGraph.h"
@@ -35,20 +36,10 @@ TEST(TrendGraphWiringTest, TheGraphFactorysTrendGraphWaitsTheProjectsClickInterv
     trend.flags = 0x04; // the menu
     screen.Add(ProjectWriter::ControlRecords::TrendGraph({0, 0, 400, 300}, trend));
     TestSupport::TempDir dir;
-    const std::string path = (dir.Path() / "Screen_1.mgf").string();
-    ProjectWriter::WriteFileBytes(path, screen.Build());
-    // The stream takes the path as it is, with no device root before it.
-    Os::DeviceConfig::Instance().SetDeviceRoot(std::filesystem::path());
-    ProjectStream stream;
-    const bool opened = stream.Open(path);
-    Os::DeviceConfig::Instance().SetDeviceRoot(std::nullopt);
-    ASSERT_TRUE(opened);
     ObjectReadEnvironment environment;
     environment.projectRoot = &root;
-    ScreenObjectFactory objects(readers, environment);
-    ScreenDeserializer reader(objects, ScreenReadContext{}, nullptr, 3, ScreenDeserializer::kAnyKind);
-    ASSERT_TRUE(reader.Read(stream));
-    const std::unique_ptr<ScreenContainerAbs> container = reader.TakeContainer();
+    const std::unique_ptr<ScreenContainerAbs> container =
+        TestSupport::ReadScreenFile(screen, (dir.Path() / "Screen_1.mgf").string(), readers, environment);
     auto* read = dynamic_cast<SubscribedControl*>(container.get());
     ASSERT_NE(read, nullptr);
     ASSERT_EQ(read->GetNumberOfChildren(), 1u);

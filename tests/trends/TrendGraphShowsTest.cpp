@@ -92,12 +92,11 @@ TEST_F(TrendGraphShowsTest, AResetGivesTheWindowItsLengthBackAtTheOldestSample)
     }
     graph->Zoom(0.25, -1, -1);
     ASSERT_LT(graph->Window().Span(), 20000.0);
-    const bool autoScroll = graph->IsAutoScroll();
     graph->PostReset();
     RunGuiCalls();
     EXPECT_DOUBLE_EQ(graph->Window().Span(), 60000.0);
     EXPECT_DOUBLE_EQ(graph->Window().start, block.GetXColumn(false)->GetValue(2)) << "the oldest of three samples";
-    EXPECT_EQ(graph->IsAutoScroll(), autoScroll);
+    EXPECT_FALSE(graph->IsAutoScroll()) << "the oldest samples stay in sight";
     block.StartStop(false);
 }
 

@@ -307,8 +307,13 @@ protected:
         h[4] = 0x04 | 0x08 | 0x10;
         h[6] = 0xFF;
         h[8] = 0x03;
+        h[9] = 10; // a tenth of the window after the newest sample
         h[12] = 60; // 60 s window
-        h[221] = 10;
+        // The X (of X/Y graphs), left and right ranges: 0 to 100 as doubles.
+        for (std::size_t at = 36; at < 84; at += 16) {
+            PutF64(h, at + 8, 100.0);
+        }
+        h[32] = h[33] = h[34] = 0x0A;
         return h;
     }
     static std::vector<std::uint8_t> CurveBytes(std::uint32_t tag, std::uint8_t flags, std::uint32_t visibility)

@@ -158,15 +158,17 @@ protected:
     }
 
     // Makes one block from its description through the manager (the record as the project holds it).
-    GraphBlock& Make(const ProjectWriter::GraphBlockSpec& spec)
+    GraphBlock& Make(const ProjectWriter::GraphBlockSpec& spec) { return Make(spec, manager.get()); }
+    // ... through another manager (a project root's).
+    static GraphBlock& Make(const ProjectWriter::GraphBlockSpec& spec, GraphBlockManager* into)
     {
         const std::vector<std::uint8_t> bytes = spec.Bytes();
         GraphBlockRecord::Bytes record{};
         std::copy(bytes.begin(), bytes.begin() + GraphBlockRecord::Size, record.begin());
         const std::vector<std::uint8_t> tagBytes(bytes.begin() + GraphBlockRecord::Size, bytes.end());
-        const std::size_t index = manager->GetBlockCount();
-        EXPECT_TRUE(manager->CreateGraphBlock(GraphBlockRecord::Parse(record), GraphBlockRecord::ParseTags(tagBytes), index));
-        return *manager->GetBlock(index);
+        const std::size_t index = into->GetBlockCount();
+        EXPECT_TRUE(into->CreateGraphBlock(GraphBlockRecord::Parse(record), GraphBlockRecord::ParseTags(tagBytes), index));
+        return *into->GetBlock(index);
     }
 
     // Drives a block's loop by hand: commands the block queued come first, else the wait times out.

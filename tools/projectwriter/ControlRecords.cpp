@@ -282,22 +282,27 @@ ObjectRecord TrendGraph(PixelRect rect, const TrendGraphFields& trend)
     own.PutU32(20, trend.plotColour);
     own.PutU32(24, trend.backgroundColour);
     own.PutU32(28, trend.menuColour);
-    // Each range end is a tag id or a double constant; bytes 33 and 34 say which (bits 0/2 tag,
-    // bits 1/3 double), byte 32 the same for the horizontal axis, whose ends are doubles.
-    const double bounds[] = {trend.leftMin, trend.leftMax, trend.rightMin, trend.rightMax};
-    const uint32_t boundTags[] = {trend.leftMinTag, trend.leftMaxTag, trend.rightMinTag, trend.rightMaxTag};
-    own.PutU8(32, 0x0A);
-    for (std::size_t i = 0; i < 4; ++i) {
-        const std::size_t flagsAt = 33 + i / 2;
+    // Each range end is a tag id or a constant; bytes 32, 33 and 34 say which for the horizontal,
+    // left and right axis (bits 0/2 tag, bits 1/3 a double, else a 64-bit integer).
+    const double bounds[] = {trend.xMin, trend.xMax, trend.leftMin, trend.leftMax, trend.rightMin, trend.rightMax};
+    const uint32_t boundTags[] = {trend.xMinTag,    trend.xMaxTag,     trend.leftMinTag,
+                                  trend.leftMaxTag, trend.rightMinTag, trend.rightMaxTag};
+    for (std::size_t i = 0; i < 6; ++i) {
+        const std::size_t flagsAt = 32 + i / 2;
         const uint8_t isTag = i % 2 == 0 ? 0x01 : 0x04;
         if (boundTags[i] != 0xFFFFFFFF) {
-            own.PutU32(52 + 8 * i, boundTags[i]);
+            own.PutU32(36 + 8 * i, boundTags[i]);
             own.PutU8(flagsAt, static_cast<uint8_t>(own.Bytes()[flagsAt] | isTag));
+        } else if (i < 2 && trend.xIntegers) {
+            const auto whole = static_cast<int64_t>(bounds[i]);
+            own.PutBytes(36 + 8 * i, &whole, sizeof whole);
         } else {
-            own.PutBytes(52 + 8 * i, &bounds[i], sizeof(double));
+            own.PutBytes(36 + 8 * i, &bounds[i], sizeof(double));
             own.PutU8(flagsAt, static_cast<uint8_t>(own.Bytes()[flagsAt] | (isTag << 1)));
         }
     }
+    own.PutU32(204, trend.tickColours[0]);
+    own.PutU32(208, trend.tickColours[1]);
     for (std::size_t i = 0; i < 3; ++i) {
         own.PutU16(84 + 2 * i, trend.axisFlags[i]);
         own.PutU32(92 + 4 * i, trend.axisSteps[i]);
@@ -307,7 +312,7 @@ ObjectRecord TrendGraph(PixelRect rect, const TrendGraphFields& trend)
     own.PutU32(216, trend.positionStep);
     own.PutU32(200, trend.indicatorColour);
     own.PutU8(220, trend.secondaryLines);
-    own.PutU8(221, trend.endMarginPercent);
+    own.PutU8(9, trend.endMarginPercent);
     own.PutU32(240, trend.rulerSaveTag);
     own.PutU32(244, trend.rulerEnableTag);
     own.PutU8(248, trend.rulerMode);

@@ -221,7 +221,15 @@ struct TrendGraphFields {
     double leftMin = 0, leftMax = 100, rightMin = 0, rightMax = 100;
     // Tags that hold an end of a value axis's range instead of the constant above (0xFFFFFFFF: none).
     uint32_t leftMinTag = 0xFFFFFFFF, leftMaxTag = 0xFFFFFFFF, rightMinTag = 0xFFFFFFFF, rightMaxTag = 0xFFFFFFFF;
+    // X/Y graphs: the X axis's ends, as doubles or (xIntegers) as 64-bit integers, or tags.
+    double xMin = 0, xMax = 100;
+    bool xIntegers = false;
+    uint32_t xMinTag = 0xFFFFFFFF, xMaxTag = 0xFFFFFFFF;
+    // Also the horizontal axis's line and ticks.
     uint32_t indicatorColour = 0xFFC00000;
+    // The lines and ticks of the left and right value axis (0: their label colour).
+    std::array<uint32_t, 2> tickColours{};
+    // The time axis keeps this share of its window free after the newest sample (byte 9).
     uint8_t endMarginPercent = 0;
     // The ruler: 0 always shown, 1 none, 2 shown while the enable tag is not 0.
     uint8_t rulerMode = 0;

@@ -1,0 +1,515 @@
+// The trend graph's navigation and painting rules as the runtime reads the graph: the module
+// factory's graph factory makes it from its screen record through the screen reader, the block of
+// the project root records samples on the frozen clocks, and each case checks what the operator
+// would see after the next paint.
+
+#include "tests/trends/TrendsTestSupport.h"
+#include "tests/screens/ScreenFileReading.h"
+
+#include "factory/FactoryVRN.h"
+#include "objects/containers/SubscribedControl.h"
+#include "objects/actions/TrendButtonLinksAbs.h"
+#include "objects/pictures/PictureObject.h"
+#include "objects/reading/ControlReaders.h"
+#include "objects/reading/ObjectReaderTable.h"
+#include "objects/reading/ScreenObjectFactory.h"
+#include "platform/kit/CGUIEvent.h"
+#include "platform/kit/CGUIEventHandler.h"
+#include "gui/GestureRouting.h"
+#include "platform/os/DeviceConfig.h"
+#include "project/ControlDefaults.h"
+#include "project/ProjectRoot.h"
+#include "project/ScreenDeserializer.h"
+#include "rendering/ModuleVRN.h"
+#include "rendering/RendererInstall.h"
+#include "rendering/RendererModel.h"
+#include "shell/ProjectStream.h"
+#include "tests/fixtures/TempDir.h"
+#include "tests/rendering/RenderingFixture.h"
+#include "tools/projectwriter/ControlRecords.h"
+#include "tools/projectwriter/ProjectFolder.h"
+#include "trends/GraphBlock.h"
+#include "trends/GraphBlockThread.h"
+#include "trends/TrendGraph.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <deque>
+#include <functional>
+#include <limits>
+#include <optional>
+
+namespace {
+
+using namespace TrendsTest;
+namespace Controls = ProjectWriter::ControlRecords;
+
+constexpr std::int32_t kPx = 0x10000;
+constexpr std::uint32_t kCurveColour = 0xFF0000FF;
+constexpr std::uint32_t kTickColour = 0xFF00C000;
+constexpr std::uint32_t kFrameColour = 0xFFFF00FF;
+constexpr int kWidth = 400;
+constexpr int kHeight = 300;
+
+// Public: the cases' steps use the helpers.
+class TrendGraphNavigationTest : public TrendsFixture {
+public:
+    void SetUp() override
+    {
+        TrendsFixture::SetUp();
+        modules = Factory::VRN::Create(0);
+        root = std::make_unique<ProjectRoot>(false, false, false, false, modules, nullptr, nullptr, nullptr, nullptr);
+        blocks = dynamic_cast<GraphBlockManager*>(root->GetGraphBlockManager());
+        ASSERT_NE(blocks, nullptr);
+        blocks->SetSettings(settings);
+        graphs = modules->CreateGraphFactory();
+        RegisterControlReaders(readers, graphs->CreateScreenControls());
+        // The level's source range: 50 is a quarter of it.
+        level->SetMinimum(0);
+        level->SetMaximum(200);
+    }
+    void TearDown() override
+    {
+        container.reset();
+        root.reset();
+        TrendsFixture::TearDown();
+    }
+
+    // A time trend of the level over block 1: a 60 s window with a tenth kept free, the left axis
+    // 0-100 showing its values, touch navigation.
+    static Controls::TrendGraphFields Trend()
+    {
+        Controls::TrendGraphFields trend;
+        trend.blockId = 1;
+        trend.flags = 0x08;
+        trend.valueAxes = 0x01;
+        trend.windowSeconds = 60;
+        trend.endMarginPercent = 10;
+        trend.axisFlags = {0x0003, 0x0103, 0};
+        trend.rulerMode = 1;
+        Controls::TrendCurveFields curve;
+        curve.tagId = Level;
+        curve.lineWidth = 3;
+        curve.colour = kCurveColour;
+        trend.curves = {curve.Bytes()};
+        return trend;
+    }
+
+    // Reads a screen holding the graph, as the screen manager does; null when the reader made none.
+    TrendGraph* Read(const Controls::TrendGraphFields& trend, std::uint8_t screenKind = 0, std::uint8_t frameStyle = 0)
+    {
+        ProjectWriter::ScreenFile screen;
+        screen.Settings().kind = screenKind;
+        screen.Settings().rect = {0, 0, kWidth, kHeight};
+        ProjectWriter::ObjectRecord record = Controls::TrendGraph({0, 0, kWidth, kHeight}, trend);
+        record.Header().frameStyle = frameStyle;
+        screen.Add(std::move(record));
+        ObjectReadEnvironment environment;
+        environment.projectRoot = root.get();
+        for (int i = 0; i < ControlDefaults::ColourCount; ++i) {
+            frameStyle_.fields[static_cast<std::size_t>(i)] = kFrameColour;
+        }
+        environment.controlDefaults = &frameStyle_;
+        container = TestSupport::ReadScreenFile(screen, (dir.Path() / "Screen_1.mgf").string(), readers, environment);
+        auto* read = dynamic_cast<SubscribedControl*>(container.get());
+        if (read == nullptr || read->GetNumberOfChildren() != 1) {
+            return nullptr;
+        }
+        graph = dynamic_cast<TrendGraph*>(read->GetChild(0));
+        if (graph != nullptr) {
+            graph->OnActivating();
+        }
+        return graph;
+    }
+
+    GraphBlock& MakeBlock(std::uint32_t samples = 600) { return Make(Block(1, {Level}, samples), blocks); }
+
+    // One sample a second of the level's values (by second), delivered to the graph.
+    void Record(GraphBlock& into, int seconds, const std::function<int(int)>& value)
+    {
+        GraphBlockThread thread = Driver(into);
+        if (!into.IsRunning()) {
+            into.StartStop(true);
+        }
+        for (int i = 0; i < seconds; ++i) {
+            level->SetFromInt16(static_cast<std::int16_t>(value(recorded++)));
+            thread.Cycle();
+            NextSecond();
+        }
+        RunGuiCalls();
+    }
+
+    // What the block's thread posted reaches the graph.
+    static void Deliver() { RunGuiCalls(); }
+    bool Paint()
+    {
+        GetDrawRenderer()->SetClipRect(CGUIRect(0, 0, kWidth * kPx, kHeight * kPx));
+        return graph->DoDraw();
+    }
+    std::uint32_t Pixel(int x, int y) const { return Rnd::GetRendererModel()->GetScreenBitmap()->GetPixel(x, y); }
+    // Pixels of a colour, or that a test accepts, in a rectangle (right and bottom excluded).
+    int Count(const std::function<bool(std::uint32_t)>& accept, int left, int top, int right, int bottom) const
+    {
+        int count = 0;
+        for (int y = std::max(top, 0); y < std::min(bottom, kHeight); ++y) {
+            for (int x = std::max(left, 0); x < std::min(right, kWidth); ++x) {
+                count += accept(Pixel(x, y)) ? 1 : 0;
+            }
+        }
+        return count;
+    }
+    int Count(std::uint32_t colour, int left, int top, int right, int bottom) const
+    {
+        return Count([colour](std::uint32_t p) { return p == colour; }, left, top, right, bottom);
+    }
+    // The plot's middle in 16.16 and its edges in pixels.
+    std::int32_t MidX() const { return (graph->PlotRect().left + graph->PlotRect().right) / 2; }
+    std::int32_t MidY() const { return (graph->PlotRect().top + graph->PlotRect().bottom) / 2; }
+    int PlotLeft() const { return graph->PlotRect().left >> 16; }
+    int PlotTop() const { return graph->PlotRect().top >> 16; }
+    int PlotBottom() const { return graph->PlotRect().bottom >> 16; }
+    // The newest, second-newest and oldest sample time.
+    double Time(std::uint32_t age) const { return block->GetXColumn(false)->GetValue(age); }
+    double Oldest() const { return Time(block->GetXColumn(false)->GetCount() - 1); }
+    // Two fingers, as the runner's loop hands their records on (pixels).
+    void Pinch(int x, int y, int from, int to)
+    {
+        for (const auto& [phase, distance] : {std::pair{1, from}, std::pair{1, to}, std::pair{0, 0}}) {
+            gestures.push_back({x, y, distance, 0, 0, 0, phase});
+            const CGUIUserEvent event(reinterpret_cast<intptr_t>(&gestures.back()));
+            auto* screen = dynamic_cast<SubscribedControl*>(container.get());
+            screen->SetInvisible(false);
+            if (!CGUIEventHandler::GetInstance().HandleEvent(event, *screen)) {
+                GestureRouting::RouteUnclaimed(event, *screen);
+            }
+        }
+    }
+
+    Rnd::ModuleVRN module{std::make_shared<RenderingTest::HeadlessDisplay>(kWidth, kHeight), ControlDefaults(), false};
+    std::shared_ptr<Factory::VRN> modules;
+    std::unique_ptr<ProjectRoot> root;
+    GraphBlockManager* blocks = nullptr;
+    std::shared_ptr<GraphFactoryAbs> graphs;
+    ObjectReaderTable readers;
+    TestSupport::TempDir dir;
+    std::unique_ptr<ScreenContainerAbs> container;
+    TrendGraph* graph = nullptr;
+    GraphBlock* block = nullptr;
+    std::deque<CGUIGestureRecord> gestures;
+    int recorded = 0;
+    // The project's control style: every colour the frame's.
+    ControlDefaults frameStyle_;
+};
+
+// One behaviour: the record, the samples before the screen is read and after, what the operator
+// or the block does, and what the next paint shows.
+struct Case {
+    const char* name;
+    std::function<void(Controls::TrendGraphFields&)> record;
+    int samplesBefore;
+    int samplesAfter;
+    std::function<void(TrendGraphNavigationTest&)> act;
+    std::function<void(TrendGraphNavigationTest&)> check;
+    std::uint8_t screenKind = 0;
+    std::uint8_t frameStyle = 0;
+};
+
+class TrendGraphNavigationCases : public TrendGraphNavigationTest {
+protected:
+    void Run(const std::vector<Case>& cases)
+    {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            recorded = 0;
+            block = &MakeBlock();
+            Controls::TrendGraphFields trend = Trend();
+            if (c.record) {
+                c.record(trend);
+            }
+            const auto rising = [](int i) { return i % 100; };
+            Record(*block, c.samplesBefore, rising);
+            ASSERT_NE(Read(trend, c.screenKind, c.frameStyle), nullptr);
+            Record(*block, c.samplesAfter, rising);
+            ASSERT_TRUE(Paint());
+            if (c.act) {
+                c.act(*this);
+            }
+            ASSERT_TRUE(Paint());
+            c.check(*this);
+            graph->OnDeactivated();
+            container.reset();
+            graph = nullptr;
+            block->StartStop(false);
+            block = nullptr;
+            // Each case on a block of its own.
+            root.reset();
+            root = std::make_unique<ProjectRoot>(false, false, false, false, modules, nullptr, nullptr, nullptr, nullptr);
+            blocks = dynamic_cast<GraphBlockManager*>(root->GetGraphBlockManager());
+            blocks->SetSettings(settings);
+        }
+    }
+};
+
+TEST_F(TrendGraphNavigationCases, ZoomResetScrollAndWindowRules)
+{
+    const std::vector<Case> cases = {
+        {"a second double tap gives back the window and the value range of the first",
+         nullptr, 0, 10,
+         [](TrendGraphNavigationTest& t) {
+             t.graph->OnDoubleClick(t.MidX(), t.MidY());
+             ASSERT_TRUE(t.Paint());
+             EXPECT_DOUBLE_EQ(t.graph->Window().Span(), 30000.0);
+             EXPECT_DOUBLE_EQ(t.graph->LeftScale().Max() - t.graph->LeftScale().Min(), 50.0);
+             t.graph->OnDoubleClick(t.MidX(), t.MidY());
+         },
+         [](TrendGraphNavigationTest& t) {
+             EXPECT_DOUBLE_EQ(t.graph->Window().Span(), 60000.0);
+             EXPECT_NEAR(t.graph->LeftScale().Min(), 0.0, 1e-9);
+             EXPECT_NEAR(t.graph->LeftScale().Max(), 100.0, 1e-9);
+         }},
+        {"a pinch zooms the value axes at the fingers' row",
+         nullptr, 0, 10,
+         [](TrendGraphNavigationTest& t) {
+             // A quarter of the plot from its bottom: the value 25 stays where it is.
+             const int row = t.PlotBottom() - (t.PlotBottom() - t.PlotTop()) / 4;
+             t.Pinch(200, row, 100, 200);
+         },
+         [](TrendGraphNavigationTest& t) {
+             EXPECT_NEAR(t.graph->LeftScale().Max() - t.graph->LeftScale().Min(), 50.0, 1e-6);
+             EXPECT_NEAR(t.graph->LeftScale().Min(), 12.5, 1.0);
+         }},
+        {"a double tap on an auto-scaled axis keeps its zoom when the next samples differ",
+         [](Controls::TrendGraphFields& f) { f.axisFlags[1] = 0x0183; }, 0, 20,
+         [](TrendGraphNavigationTest& t) {
+             ASSERT_TRUE(t.Paint()); // the auto-scaled range of what the curve drew
+             t.graph->OnDoubleClick(t.MidX(), t.MidY());
+             ASSERT_TRUE(t.Paint());
+             t.Record(*t.block, 5, [](int i) { return 200 + i; });
+         },
+         [](TrendGraphNavigationTest& t) {
+             EXPECT_FALSE(t.graph->LeftScale().IsAutoScale());
+             EXPECT_LT(t.graph->LeftScale().Max(), 30.0) << "the new extremes did not scale the axis again";
+         }},
+        {"a reset shows the oldest samples with auto-scroll off, also after the next samples",
+         nullptr, 0, 120,
+         [](TrendGraphNavigationTest& t) {
+             t.graph->Zoom(0.5, -1, -1);
+             ASSERT_TRUE(t.blocks->ResetViewers(1));
+             t.Deliver();
+             ASSERT_TRUE(t.Paint());
+             t.Record(*t.block, 2, [](int) { return 1; });
+         },
+         [](TrendGraphNavigationTest& t) {
+             EXPECT_FALSE(t.graph->IsAutoScroll());
+             EXPECT_DOUBLE_EQ(t.graph->Window().start, t.Oldest());
+             EXPECT_DOUBLE_EQ(t.graph->Window().Span(), 60000.0) << "the zoom was reset";
+             EXPECT_EQ(t.graph->WindowZoom(), kPx);
+         }},
+        {"scrolling to the end starts the window at the second-newest sample and puts the ruler on the newest",
+         [](Controls::TrendGraphFields& f) { f.rulerMode = 0; }, 0, 120,
+         [](TrendGraphNavigationTest& t) {
+             t.graph->Scroll(-0.5);
+             t.graph->ScrollToEnd();
+         },
+         [](TrendGraphNavigationTest& t) {
+             EXPECT_TRUE(t.graph->IsAutoScroll());
+             EXPECT_DOUBLE_EQ(t.graph->Window().start, t.Time(1));
+             ASSERT_NE(t.graph->Ruler(), nullptr);
+             EXPECT_DOUBLE_EQ(t.graph->Ruler()->Position(), t.Time(0));
+         }},
+        {"the end margin is the record's byte 9: a tenth of the window after the newest sample",
+         nullptr, 0, 120, nullptr,
+         [](TrendGraphNavigationTest& t) { EXPECT_DOUBLE_EQ(t.graph->Window().end - t.Time(0), 6000.0); }},
+        {"a graph read over a recording starts at the oldest sample that leaves the margin free",
+         nullptr, 120, 0, nullptr,
+         [](TrendGraphNavigationTest& t) {
+             // 54 s of samples before the margin: the window starts 53 s before the newest.
+             EXPECT_DOUBLE_EQ(t.graph->Window().start, t.Time(53));
+         }},
+        {"on a screen in a container the window ends at the newest sample and does not follow",
+         nullptr, 120, 5, nullptr,
+         [](TrendGraphNavigationTest& t) {
+             EXPECT_FALSE(t.graph->IsAutoScroll());
+             EXPECT_DOUBLE_EQ(t.graph->Window().start, t.Time(5 + 60));
+         },
+         1},
+        {"a drag back and forward to the newest sample switches auto-scroll off and on again",
+         nullptr, 0, 120,
+         [](TrendGraphNavigationTest& t) {
+             const std::int32_t width = t.graph->PlotRect().right - t.graph->PlotRect().left;
+             t.graph->DoDrag(width / 2, 0, 0, 0);
+             EXPECT_FALSE(t.graph->IsAutoScroll());
+             t.graph->DoDrag(-width / 2, 0, 0, 0);
+         },
+         [](TrendGraphNavigationTest& t) { EXPECT_TRUE(t.graph->IsAutoScroll()); }},
+        {"activating a cached screen again keeps the window the operator scrolled to",
+         nullptr, 0, 120,
+         [](TrendGraphNavigationTest& t) {
+             t.graph->Scroll(-0.5);
+             t.graph->OnDeactivated();
+             t.graph->OnActivating();
+         },
+         [](TrendGraphNavigationTest& t) {
+             EXPECT_FALSE(t.graph->IsAutoScroll());
+             EXPECT_LT(t.graph->Window().end, t.Time(0));
+         }},
+    };
+    Run(cases);
+}
+
+TEST_F(TrendGraphNavigationCases, WhatThePaintShows)
+{
+    const std::vector<Case> cases = {
+        {"a percent axis draws the curve as a share of its tag's range: 50 of 0-200 at a quarter",
+         [](Controls::TrendGraphFields& f) { f.axisFlags[1] = 0x0003; }, 0, 10,
+         [](TrendGraphNavigationTest& t) { t.Record(*t.block, 10, [](int) { return 50; }); },
+         [](TrendGraphNavigationTest& t) {
+             const int quarter = t.PlotBottom() - (t.PlotBottom() - t.PlotTop()) / 4;
+             const int right = t.graph->PlotRect().right >> 16;
+             EXPECT_GT(t.Count(kCurveColour, t.PlotLeft(), quarter - 3, right, quarter + 4), 20);
+             const int half = (t.PlotBottom() + t.PlotTop()) / 2;
+             EXPECT_EQ(t.Count(kCurveColour, t.PlotLeft(), half - 3, right, half + 4), 0);
+         }},
+        {"the value axis's line and ticks take its tick colour",
+         [](Controls::TrendGraphFields& f) { f.tickColours[0] = kTickColour; }, 0, 0, nullptr,
+         [](TrendGraphNavigationTest& t) {
+             // The line and ticks are smoothed: green, if not always the colour itself.
+             const auto green = [](std::uint32_t p) {
+                 const int r = p >> 16 & 0xFF, g = p >> 8 & 0xFF, b = p & 0xFF;
+                 return g > r + 60 && g > b + 60;
+             };
+             EXPECT_GT(t.Count(green, t.PlotLeft() - 10, t.PlotTop(), t.PlotLeft() + 1, t.PlotBottom()), 100);
+         }},
+        {"the frame of the record's style lies around the control and the plot inside it",
+         nullptr, 0, 0, nullptr,
+         [](TrendGraphNavigationTest& t) {
+             EXPECT_EQ(t.Pixel(0, kHeight / 2), kFrameColour);
+             EXPECT_GT(t.graph->PlotRect().top, 0);
+         },
+         0, 1},
+        {"an X/Y graph takes its X range from whole-number constants",
+         [](Controls::TrendGraphFields& f) {
+             f.shortCurves = true;
+             f.xIntegers = true;
+             f.xMin = 10;
+             f.xMax = 20;
+             f.rulerMode = 0;
+         },
+         0, 0, nullptr,
+         [](TrendGraphNavigationTest& t) {
+             EXPECT_DOUBLE_EQ(t.graph->Window().start, 10.0);
+             EXPECT_DOUBLE_EQ(t.graph->Window().end, 20.0);
+         }},
+        {"an X/Y graph takes its X range from tags",
+         [](Controls::TrendGraphFields& f) {
+             f.shortCurves = true;
+             f.xMinTag = Count32;
+             f.xMaxTag = Word32;
+         },
+         0, 0, nullptr,
+         [](TrendGraphNavigationTest& t) {
+             EXPECT_DOUBLE_EQ(t.graph->Window().start, -5.0);
+             EXPECT_DOUBLE_EQ(t.graph->Window().end, 50.0);
+         }},
+    };
+    TagRegistry::Instance().Find(Count32)->SetFromDouble(-5);
+    TagRegistry::Instance().Find(Word32)->SetFromDouble(50);
+    Run(cases);
+}
+
+TEST_F(TrendGraphNavigationTest, TheRulerWritesItsTimeBeforeTheFirstPaint)
+{
+    block = &MakeBlock();
+    Record(*block, 10, [](int i) { return i; });
+    Controls::TrendGraphFields trend = Trend();
+    trend.rulerMode = 0;
+    trend.rulerSaveTag = Text;
+    ASSERT_NE(Read(trend), nullptr);
+    EXPECT_FALSE(dynamic_cast<StringTagValue*>(TagRegistry::Instance().Find(Text))->GetText().empty());
+    graph->OnDeactivated();
+    block->StartStop(false);
+}
+
+// A button that shows the window's end keeps its text while it is invisible and takes the new one
+// once it shows again.
+TEST_F(TrendGraphNavigationTest, AnInvisibleWindowTimeButtonIsLeftAlone)
+{
+    block = &MakeBlock();
+    Record(*block, 120, [](int i) { return i; });
+    ASSERT_NE(Read(Trend()), nullptr);
+    ObjectHeader small;
+    small.right = 50;
+    small.bottom = 20;
+    auto* screen = dynamic_cast<SubscribedControl*>(container.get());
+    auto* button = new PictureObject(screen, screen, small);
+    graphs->GetButtonLinks()->LinkButton(static_cast<std::uint32_t>(graph->GetObjectId()), *button, 0,
+                                         TrendButtonLinksAbs::kWindowEnd);
+    ASSERT_EQ(graph->GetLinkedButtonCount(), 1u);
+    ASSERT_TRUE(Paint());
+    const std::string shown = graph->GetLinkedText(0);
+    ASSERT_FALSE(shown.empty());
+    button->SetInvisible(true);
+    graph->Scroll(-0.5);
+    ASSERT_TRUE(Paint());
+    EXPECT_EQ(graph->GetLinkedText(0), shown);
+    button->SetInvisible(false);
+    ASSERT_TRUE(Paint());
+    EXPECT_NE(graph->GetLinkedText(0), shown);
+    graph->OnDeactivated();
+    block->StartStop(false);
+}
+
+// A range the graph cannot use as it stands is drawn repaired, with one message, and no axis
+// divides by its width or counts ticks without end.
+TEST_F(TrendGraphNavigationTest, BadRangesAreDrawnRepairedWithOneMessage)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Range {
+        const char* name;
+        double min, max;
+        bool xy;
+        double shownMin, shownMax;
+    };
+    const Range cases[] = {
+        {"zero width", 50, 50, false, 50, 51},
+        {"minimum above maximum", 100, 0, false, 100, 101},
+        {"not a number", nan, 100, false, 0, 100},
+        {"infinite", 0, inf, false, 0, 1},
+        {"beyond a float", -1e300, 10, false, 0, 10},
+        {"zero-width X range", 5, 5, true, 5, 6},
+    };
+    block = &MakeBlock();
+    for (const Range& c : cases) {
+        SCOPED_TRACE(c.name);
+        MessageRecorder messages;
+        Controls::TrendGraphFields trend = Trend();
+        trend.axisFlags = {0x0023, 0x0123, 0};
+        (c.xy ? trend.xMin : trend.leftMin) = c.min;
+        (c.xy ? trend.xMax : trend.leftMax) = c.max;
+        trend.shortCurves = c.xy;
+        ASSERT_NE(Read(trend), nullptr);
+        EXPECT_TRUE(Paint());
+        const double low = c.xy ? graph->Window().start : graph->LeftScale().Min();
+        const double high = c.xy ? graph->Window().end : graph->LeftScale().Max();
+        EXPECT_DOUBLE_EQ(low, c.shownMin);
+        EXPECT_DOUBLE_EQ(high, c.shownMax);
+        const std::vector<std::string> texts = messages.Texts();
+        EXPECT_EQ(std::count(texts.begin(), texts.end(), TrendGraph::kInvalidRange), 1);
+        graph->OnDeactivated();
+        container.reset();
+    }
+    // A range tag that does not exist leaves the graph unbuilt: the reader hands the failure on.
+    Controls::TrendGraphFields missing = Trend();
+    missing.leftMaxTag = Missing;
+    try {
+        Read(missing);
+        ADD_FAILURE() << "a graph was built";
+    } catch (const std::exception& e) {
+        EXPECT_STREQ(e.what(), TrendGraph::kInvalidTag);
+    }
+}
+
+} // namespace
