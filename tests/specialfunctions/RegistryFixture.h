@@ -52,6 +52,7 @@ public:
     void PageUp() override { m_journal.push_back("PageUp"); }
     void PageDown() override { m_journal.push_back("PageDown"); }
     void Invalidate() override { m_journal.push_back("Invalidate"); }
+    void Refresh() override { m_journal.push_back("Refresh"); }
     void UpdateSelectedText() override { m_journal.push_back("UpdateSelectedText"); }
     std::string SelectedText() const override { return selected; }
 
