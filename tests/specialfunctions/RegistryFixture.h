@@ -144,6 +144,10 @@ public:
     {
         Note("PostOpenKeyboard(" + std::to_string(keyboard) + ")");
     }
+    void PostOpenKeyboardForValue(std::uint16_t keyboard, DisplayableValue&) override
+    {
+        Note("PostOpenKeyboardForValue(" + std::to_string(keyboard) + ")");
+    }
     void PostShowScreenId(std::uint16_t screenId, SF::Completion done) override
     {
         Note("PostShowScreenId(" + std::to_string(screenId) + ")");
