@@ -74,6 +74,8 @@ protected:
                 stack.push_back(std::to_string(std::stoul(line.substr(at), nullptr, 16)));
             }
         }
+        // xwininfo names the children from the top of the stack down.
+        std::reverse(stack.begin(), stack.end());
         return stack;
     }
 
@@ -88,9 +90,33 @@ protected:
         if (program.empty() || position(program.front()) == static_cast<std::ptrdiff_t>(stack.size())) {
             return false;
         }
+        // Only the runtime's top-level windows stand in the stack.
         const std::vector<std::string> runtime = WindowsOf("vrn");
-        return std::all_of(runtime.begin(), runtime.end(),
-                           [&](const std::string& id) { return position(id) < position(program.front()); });
+        const bool shown = std::any_of(runtime.begin(), runtime.end(), [&](const std::string& id) {
+            return position(id) < static_cast<std::ptrdiff_t>(stack.size());
+        });
+        return shown && std::all_of(runtime.begin(), runtime.end(), [&](const std::string& id) {
+                   return position(id) == static_cast<std::ptrdiff_t>(stack.size()) ||
+                          position(id) < position(program.front());
+               });
+    }
+
+    // The stack and both programs' windows, for a failure's message.
+    std::string Windows() const
+    {
+        std::string text = "stack:";
+        for (const std::string& id : Stack()) {
+            text += " " + id;
+        }
+        text += "; program:";
+        for (const std::string& id : WindowsOf(ProgramClass)) {
+            text += " " + id;
+        }
+        text += "; runtime:";
+        for (const std::string& id : WindowsOf("vrn")) {
+            text += " " + id;
+        }
+        return text;
     }
 
     static std::string Trimmed(const std::string& text)
@@ -122,11 +148,11 @@ TEST_F(DemoActivationTest, TheStartedProgramComesUpInFrontOfTheRuntime)
                                      std::chrono::seconds(20)))
         << "the program ran";
     EXPECT_TRUE(TestSupport::WaitFor([&] { return ProgramAboveRuntime(); }, std::chrono::seconds(20)))
-        << "the program's window is above the runtime's";
+        << "the program's window is above the runtime's; " << Windows();
     // The runtime's answer to the key took the focus, if it did, right after starting the program,
     // before the program could open its window.
     EXPECT_FALSE(IsRuntimeWindow(FocusedWindow())) << "focused: " << FocusedWindow();
-    EXPECT_TRUE(ProgramAboveRuntime());
+    EXPECT_TRUE(ProgramAboveRuntime()) << Windows();
     StopRuntime();
 }
 
