@@ -32,27 +32,26 @@ constexpr std::uint16_t kArchiveList = 0x0C0C;
 constexpr std::uint16_t kBlock = 3;
 constexpr std::uint16_t kAnimationKind = 5;
 
-// Takes the lists the functions open, with their items in the order they come.
-class ListRecorder final : public SelectionListScreensAbs {
-public:
-    ListRecorder() : m_previous(SelectionListScreensSlot::Install(this)) {}
-    ~ListRecorder() override { SelectionListScreensSlot::Remove(this, m_previous); }
-    ListRecorder(const ListRecorder&) = delete;
-    ListRecorder& operator=(const ListRecorder&) = delete;
+// Keeps the item sources of the lists the functions open, in place of the dialogs.
+struct OpenedLists final : SelectionListScreensAbs {
+    OpenedLists() { SelectionListScreensSlot::Install(this); }
+    ~OpenedLists() override { SelectionListScreensSlot::Remove(this); }
+    void OpenSelectionList(SelectionListRequest request) override { sources.push_back(std::move(request.source)); }
 
-    void OpenSelectionList(SelectionListRequest request) override
+    // The items of each list, in the order they come.
+    std::vector<std::vector<std::string>> Items() const
     {
-        std::vector<std::string> items;
-        for (int i = 0; request.source != nullptr && i < request.source->ItemCount(); ++i) {
-            items.push_back(request.source->ItemText(i, 0));
+        std::vector<std::vector<std::string>> lists;
+        for (const auto& source : sources) {
+            std::vector<std::string>& items = lists.emplace_back();
+            for (int i = 0; source != nullptr && i < source->ItemCount(); ++i) {
+                items.push_back(source->ItemText(i, 0));
+            }
         }
-        lists.push_back(std::move(items));
+        return lists;
     }
 
-    std::vector<std::vector<std::string>> lists;
-
-private:
-    SelectionListScreensAbs* m_previous;
+    std::vector<std::unique_ptr<ListItemSource>> sources;
 };
 
 class ArchiveListStartupTest : public TestSupport::ActingRuntimeTest {};
@@ -94,14 +93,14 @@ TEST_F(ArchiveListStartupTest, TheArchiveListFollowsItsOwnPairOfSettingsUnderThe
             archives = FileListOrder::OfArchives(&runner.GetProject());
             auto* screens = dynamic_cast<ScreenManager*>(&runner.GetScreenManager());
             ASSERT_NE(screens, nullptr);
-            ListRecorder recorder;
+            OpenedLists recorder;
             // The block's folder is a path of this machine: listed as it is, not as a device path
             // below the test build's device folder.
             const std::filesystem::path deviceRoot = Os::DeviceConfig::Instance().DeviceRoot();
             Os::DeviceConfig::Instance().SetDeviceRoot(std::filesystem::path());
             opened = runner.GetSpecialFunctions()->Execute(kArchiveList, SF::Argument::FromText(kBlock, {}), {},
                                                            nullptr, SF::ModeScript, 1);
-            listsInsideThePress = recorder.lists.size();
+            listsInsideThePress = recorder.sources.size();
             // Queued behind the function's step: it runs once the animation is up and before the
             // listing it stands for.
             PostGuiCommand(new GuiCallbackCommand([&] {
@@ -111,7 +110,7 @@ TEST_F(ArchiveListStartupTest, TheArchiveListFollowsItsOwnPairOfSettingsUnderThe
                 CGUICommandHandler::GetInstance().Process();
                 GuiCallQueue::Instance().RunAll();
             }
-            lists = recorder.lists;
+            lists = recorder.Items();
             animationAfterwards = screens->GetLoadingAnimations().UseCount(kAnimationKind) > 0;
             Os::DeviceConfig::Instance().SetDeviceRoot(deviceRoot);
         });
