@@ -228,6 +228,24 @@ private:
     SelectionListScreensAbs* m_previous;
 };
 
+// Logs alice in (without any right) and opens the pop-up that is none of the user pop-ups; the
+// login's result.
+std::optional<bool> LogInAndOpenOtherPopup(Users::UserManagement& users)
+{
+    std::optional<bool> login;
+    std::string password = "alice-pw1";
+    users.Login("alice", password, [&login](bool answer) { login = answer; });
+    TestSupport::WaitFor([&] {
+        GuiCallQueue::Instance().RunAll();
+        return login.has_value();
+    });
+    KeyboardCommandRequest request;
+    request.number = kOtherPopup;
+    OpenKeyboardCommand::Post(request);
+    RunGui();
+    return login;
+}
+
 TEST_F(UserPopupButtonsStartupTest, ListButtonsInAnotherPopupListEveryUserAndEveryGroup)
 {
     WriteProject(dir / "p", 0, 0);
@@ -237,16 +255,7 @@ TEST_F(UserPopupButtonsStartupTest, ListButtonsInAnotherPopupListEveryUserAndEve
         auto* users = dynamic_cast<Users::UserManagement*>(runner.GetProject().GetUserManagement());
         ASSERT_NE(users, nullptr);
         // Logged in without any right: the buttons ask none here.
-        std::string password = "alice-pw1";
-        users->Login("alice", password, [&login](bool answer) { login = answer; });
-        TestSupport::WaitFor([&] {
-            GuiCallQueue::Instance().RunAll();
-            return login.has_value();
-        });
-        KeyboardCommandRequest request;
-        request.number = kOtherPopup;
-        OpenKeyboardCommand::Post(request);
-        RunGui();
+        login = LogInAndOpenOtherPopup(*users);
         ClickableObjectBase* userList = ButtonOf(runner, 0);
         ClickableObjectBase* groupList = ButtonOf(runner, 1);
         ASSERT_NE(userList, nullptr) << "the pop-up is open";
@@ -281,16 +290,7 @@ TEST_F(UserPopupButtonsStartupTest, TheGroupMarkedInTheGroupListIsFoundByItsName
     TestSupport::ActingRuntime runtime({"/opt/vrn", "-project", (dir / "p").string()}, [&](RunnerGUIImpl& runner) {
         auto* users = dynamic_cast<Users::UserManagement*>(runner.GetProject().GetUserManagement());
         ASSERT_NE(users, nullptr);
-        std::string password = "alice-pw1";
-        users->Login("alice", password, [&login](bool answer) { login = answer; });
-        TestSupport::WaitFor([&] {
-            GuiCallQueue::Instance().RunAll();
-            return login.has_value();
-        });
-        KeyboardCommandRequest request;
-        request.number = kOtherPopup;
-        OpenKeyboardCommand::Post(request);
-        RunGui();
+        login = LogInAndOpenOtherPopup(*users);
         ClickableObjectBase* groupList = ButtonOf(runner, 1);
         ASSERT_NE(groupList, nullptr) << "the pop-up is open";
         ASSERT_NE(groupList->GetReleaseAction(), nullptr);
