@@ -68,7 +68,8 @@ std::shared_ptr<TagAccessAbs> CreateProjectTagAccess(ProjectRoot& root)
     return std::make_shared<ProjectTagAccess>(root, TagRegistry::Instance());
 }
 
-// The alarm history as the printout lists it: state, number, time and text of each entry.
+// The alarm history as the printout lists it: state, number, time and text of each entry. An
+// alarm's entry is numbered by its running number in the history, a system entry by its message.
 std::vector<KTN::Print::HistoryLine> HistoryLinesOf(Alarm::ServiceAbs* alarms)
 {
     std::vector<KTN::Print::HistoryLine> lines;
@@ -79,7 +80,7 @@ std::vector<KTN::Print::HistoryLine> HistoryLinesOf(Alarm::ServiceAbs* alarms)
         KTN::Print::HistoryLine line;
         line.state = entry->GetStateText();
         line.systemEntry = entry->IsSystemEntry();
-        line.number = entry->GetNumber();
+        line.number = entry->IsSystemEntry() ? entry->GetSystemNumber() : entry->GetSequenceNumber();
         const auto when = KTN::Utility::DateTime::ConstructFromSeconds(entry->GetTime());
         std::tm parts{};
         parts.tm_sec = when.Second();

@@ -78,12 +78,21 @@ private:
 // or the object a keyboard edits. Screen objects implement it.
 class ScreenObject {
 public:
+    ScreenObject() = default;
+    // A copy is another object with a lifetime of its own.
+    ScreenObject(const ScreenObject&) : ScreenObject() {}
+    ScreenObject& operator=(const ScreenObject&) { return *this; }
     virtual ~ScreenObject() = default;
+    // Expires with the object: a command posted for it and run later asks this before using it.
+    std::weak_ptr<const void> Lifetime() const { return m_lifetime; }
     // The value the object shows and edits; null when it has none.
     virtual DisplayableValue* GetValueBinding() = 0;
     virtual std::uint16_t PageCount() const = 0;
     virtual std::uint16_t CurrentPage() const = 0;
     virtual void ShowPage(std::uint16_t page) = 0;
+
+private:
+    std::shared_ptr<const int> m_lifetime = std::make_shared<const int>(0);
 };
 
 class SpecialFunctionsAbs {

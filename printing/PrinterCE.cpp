@@ -154,7 +154,7 @@ bool PrinterCE::ReadPrinterList(bool fillList, const std::string& name)
     if (!fillList) {
         file = name + kExtension;
     } else if (!m_host.configuredPrinter.empty()) {
-        file = m_host.configuredPrinter + kExtension;
+        file = ConfiguredOrFirstFile(found);
     } else {
         if (found.empty()) {
             SystemMessage::PostNoMatchingFile("*" + kExtension, SystemMessage::Action::None);
@@ -174,6 +174,21 @@ bool PrinterCE::ReadPrinterList(bool fillList, const std::string& name)
         }
     }
     return result;
+}
+
+std::string PrinterCE::ConfiguredOrFirstFile(const std::vector<std::string>& found) const
+{
+    const std::string configured = m_host.configuredPrinter + kExtension;
+    const bool present = std::any_of(found.begin(), found.end(),
+                                     [&](const std::string& entry) { return Upper(entry) == Upper(configured); });
+    if (present || found.empty()) {
+        return configured;
+    }
+    // A name that matches no printer file still leaves the panel a printer: the first file.
+    SystemMessage::PostError("Printer < " + m_host.configuredPrinter + " > not found: using < " +
+                                 WithoutExtension(Upper(found.front())) + " >",
+                             SystemMessage::Action::None);
+    return found.front();
 }
 
 bool PrinterCE::ReadFile(const std::string& folder, const std::string& fileName)

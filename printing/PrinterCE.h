@@ -75,6 +75,8 @@ public:
     void PrintFinished();
 
 private:
+    // The configured printer's file, or the first of `found` (said once) when none matches it.
+    std::string ConfiguredOrFirstFile(const std::vector<std::string>& found) const;
     bool ReadFile(const std::string& folder, const std::string& fileName);
     std::vector<std::string> ListPrinterFiles(const std::string& folder) const;
     bool StartJob(BusyKind kind, bool withHeader = true, uint16_t reportScreen = 0,

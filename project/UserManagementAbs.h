@@ -24,6 +24,9 @@ public:
     // Logs the named user in with the password; the password string is cleared before the call
     // returns. A logout asked for before the login ended refuses it.
     virtual void Login(const std::string& name, std::string& password, Done done) = 0;
+    // The same login with its result: the GUI thread waits for the password's hash, so that a
+    // login a script or the PLC asks for answers whether it succeeded.
+    virtual bool LoginAndWait(const std::string& name, std::string& password) = 0;
     // Logs the current user out, to the logout screen unless keepScreen; true with nobody logged in.
     virtual bool Logout(bool keepScreen, bool automatic) = 0;
     virtual bool HasActiveUser() const = 0;

@@ -22,25 +22,34 @@ GraphBlockAbs* ArchiveBlock(GraphBlockManagerAbs* blocks, const Call& call)
 
 } // namespace
 
-// Opens the block's archive list in the next frame step.
+// Opens the block's archive list in the next frame step. The pressed object may have gone with
+// its screen (a dialog key that also closes its dialog) before the command runs: its lifetime is
+// asked first, and only a living object still shown on screen is handed on as the caller.
 class ArchiveFileListCommand final : public CGUICommand {
 public:
     ArchiveFileListCommand(GraphBlockAbs& block, ScreenObject* caller, GuiScreenManagerAbs* screens,
                            FileListOrder order)
-        : m_block(block), m_caller(caller), m_screens(screens), m_order(order)
+        : m_block(block), m_caller(caller), m_object(dynamic_cast<const CGUIObject*>(caller)),
+          m_lifetime(caller != nullptr ? caller->Lifetime() : std::weak_ptr<const void>()), m_screens(screens),
+          m_order(order)
     {
     }
-    void Do() override
-    {
-        // The button may have gone with its screen since the press.
-        const auto* object = dynamic_cast<const CGUIObject*>(m_caller);
-        const bool callerShown = m_screens == nullptr || (object != nullptr && m_screens->IsClickableInside(object));
-        m_block.OpenArchiveFileList(callerShown ? m_caller : nullptr, m_order);
-    }
+    void Do() override { m_block.OpenArchiveFileList(CallerIfShown(), m_order); }
 
 private:
+    ScreenObject* CallerIfShown() const
+    {
+        if (m_caller == nullptr || m_lifetime.expired()) {
+            return nullptr;
+        }
+        const bool shown = m_screens == nullptr || (m_object != nullptr && m_screens->IsClickableInside(m_object));
+        return shown ? m_caller : nullptr;
+    }
+
     GraphBlockAbs& m_block;
     ScreenObject* m_caller;
+    const CGUIObject* m_object;
+    std::weak_ptr<const void> m_lifetime;
     GuiScreenManagerAbs* m_screens;
     FileListOrder m_order;
 };

@@ -21,6 +21,8 @@ public:
     virtual void PageDown() = 0;
     // Marks the list for redrawing.
     virtual void Invalidate() = 0;
+    // Reads the marks of its items again and redraws.
+    virtual void Refresh() { Invalidate(); }
     // Writes the selected row's text into the list's text target.
     virtual void UpdateSelectedText() = 0;
     // The selected row's text; empty without a selected row.

@@ -43,6 +43,11 @@ public:
     void PageUp() override { m_control.Core().PageUp(); }
     void PageDown() override { m_control.Core().PageDown(); }
     void Invalidate() override { m_control.Invalidate(); }
+    void Refresh() override
+    {
+        m_control.Source().Refresh();
+        m_control.Invalidate();
+    }
     void UpdateSelectedText() override
     {
         if (auto* selection = dynamic_cast<KeyboardSelectionListAbs*>(&m_control)) {

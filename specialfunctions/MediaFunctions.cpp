@@ -33,9 +33,9 @@ WebcamControlAbs* FindWebcam(ScreenOperations* screens, const Call& call)
     return webcam;
 }
 
-// Argument 2's text (the first id of a pair) or the text of its tag (the second), read once
-// from its PLC first.
-std::string NameOf(const Call& call, std::uint16_t tagId)
+} // namespace
+
+std::string TextOrReadTagText(const Call& call, std::uint16_t tagId)
 {
     if (call.id != tagId) {
         return call.second.Text();
@@ -47,6 +47,8 @@ std::string NameOf(const Call& call, std::uint16_t tagId)
     CommunicationDirectory::Instance().ReadTagSync(tag);
     return tag->ToString();
 }
+
+namespace {
 
 // A device path ("\\USBStorage\\videos") as the runtime reaches it; a plain path stays as it is.
 std::string RuntimePathOf(const std::string& name)
@@ -98,11 +100,7 @@ std::int32_t WebcamCaptureImage::operator()(const Call& call) const
     if (webcam == nullptr) {
         return 0;
     }
-    std::string path = call.second.Text();
-    if (call.id == 0x1303) {
-        const TagValue* tag = call.second.GetTag();
-        path = tag != nullptr ? tag->ToString() : std::string();
-    }
+    const std::string path = TextOrReadTagText(call, 0x1303);
     if (!path.empty()) {
         webcam->CapturePicture(path);
     }
@@ -116,11 +114,7 @@ std::int32_t WebcamCaptureAsImage::operator()(const Call& call) const
     if (webcam == nullptr) {
         return 0;
     }
-    std::string folder = call.second.Text();
-    if (call.id == 0x1305) {
-        const TagValue* tag = call.second.GetTag();
-        folder = tag != nullptr ? tag->ToString() : std::string();
-    }
+    const std::string folder = TextOrReadTagText(call, 0x1305);
     // A relative folder lies in the project, where the webcam places the picture.
     const std::optional<std::string> place = KTN::Utility::PlaceOperatorFileName(
         m_root != nullptr ? m_root->GetProjectDirectory() : std::string(), folder);
@@ -133,6 +127,8 @@ std::int32_t WebcamCaptureAsImage::operator()(const Call& call) const
     DisplayableValue& name = webcam->GetCaptureNameValue();
     if (call.caller != nullptr) {
         m_screens->OpenKeyboardForObject(false, kTextKeyboard, *call.caller, name);
+    } else {
+        m_screens->PostOpenKeyboardForValue(kTextKeyboard, name);
     }
     return 1;
 }
@@ -162,7 +158,7 @@ std::int32_t VideoPlayerLoadVideo::operator()(const Call& call) const
     if (player->IsPlaying() || !player->IsAttached()) {
         return 0;
     }
-    player->LoadVideo(RuntimePathOf(NameOf(call, 0x1404)));
+    player->LoadVideo(RuntimePathOf(TextOrReadTagText(call, 0x1404)));
     return 1;
 }
 
@@ -172,7 +168,7 @@ std::int32_t VideoPlayerSelectVideo::operator()(const Call& call) const
     if (player == nullptr) {
         return 0;
     }
-    const std::string folder = NameOf(call, 0x1406);
+    const std::string folder = TextOrReadTagText(call, 0x1406);
     const std::string place = RuntimePathOf(folder);
     std::error_code error;
     if (folder.empty() || !std::filesystem::is_directory(place, error)) {
@@ -193,7 +189,7 @@ std::int32_t SelectImage::operator()(const Call& call) const
         SystemMessage::PostErrorWithCode("Image Control not found!", call.first.Value(), SystemMessage::Action::None);
         return 1;
     }
-    const std::string folder = RuntimePathOf(m_screens->ResolveCustomPath(NameOf(call, 0x1503)));
+    const std::string folder = RuntimePathOf(m_screens->ResolveCustomPath(TextOrReadTagText(call, 0x1503)));
     picture->SetFolder(folder);
     OfferFiles(folder, "*.bmp;*.jpg;*.png", &picture->GetFileNameValue(), call, m_order);
     return 1;
@@ -206,7 +202,7 @@ std::int32_t HtmlViewerFunction::operator()(const Call& call) const
         return 0;
     }
     if (call.id == 0x1702 || call.id == 0x1703) {
-        OfferFiles(RuntimePathOf(NameOf(call, 0x1703)), "*.htm;*.html", nullptr, call, m_order);
+        OfferFiles(RuntimePathOf(TextOrReadTagText(call, 0x1703)), "*.htm;*.html", nullptr, call, m_order);
     }
     return 1;
 }

@@ -6,6 +6,7 @@
 #include "project/FileListOrder.h"
 
 #include <cstdint>
+#include <string>
 
 class ProjectRoot;
 
@@ -15,6 +16,10 @@ using ::FileListOrder;
 
 
 class ScreenOperations;
+
+// The name a media function takes from argument 2: its text, or, for the id `tagId` (the second
+// of a pair), the text of its tag after one synchronous read from the tag's PLC.
+std::string TextOrReadTagText(const Call& call, std::uint16_t tagId);
 
 // 0x1300 starts, 0x1301 stops the webcam.
 class WebcamStartStop {

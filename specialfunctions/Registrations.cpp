@@ -182,7 +182,7 @@ void RegisterKeyboards(Registrar& r, const ServiceContext& c)
 void RegisterTrendsConversionsLanguageRecipes(Registrar& r, const ServiceContext& c)
 {
     r.Each({0x0C0C, 0x0C13, 0x0C18},
-           ArchiveFileSelection(c.graphBlocks, c.postUnderAnimation, c.guiScreens, FileListOrder::Of(c.root)));
+           ArchiveFileSelection(c.graphBlocks, c.postUnderAnimation, c.guiScreens, FileListOrder::OfArchives(c.root)));
     r.One(0x0C0D, SaveArchiveFileAs(c.graphBlocks, c.screens));
     r.Each({0x0C16, 0x0C1E, 0x0C17, 0x0C1D, 0x0C19, 0x0C1F}, ArchiveFileFromTag(c.graphBlocks));
     r.Each({0x0C15, 0xFF00}, ConfirmArchiveOperation(c.graphBlocks, c.Confirmation()));

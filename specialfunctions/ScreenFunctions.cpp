@@ -4,6 +4,7 @@
 #include "gui/GuiRequestQueue.h"
 #include "shell/ConfigAbs.h"
 #include "specialfunctions/ClockFunctions.h"
+#include "specialfunctions/MediaFunctions.h"
 #include "tags/TagValue.h"
 #include "utility/SystemMessagePosters.h"
 
@@ -18,11 +19,7 @@ std::int32_t SubScreenPage::operator()(const Call& call) const
 
 std::int32_t LoadImage::operator()(const Call& call) const
 {
-    std::string name = call.second.Text();
-    if (call.id == 0x1501) {
-        const TagValue* tag = call.second.GetTag();
-        name = tag != nullptr ? tag->ToString() : std::string();
-    }
+    const std::string name = TextOrReadTagText(call, 0x1501);
     if (m_screens == nullptr || !m_screens->LoadImageFile(call.first.Value(), name)) {
         SystemMessage::PostErrorWithCode("Image Control not found!", call.first.Value(), SystemMessage::Action::None);
     }

@@ -45,6 +45,9 @@ public:
                                        DisplayableValue& binding) = 0;
     // Opens keyboard-table entry `keyboard` with the calling object (the confirmation dialogs).
     virtual void PostOpenKeyboard(std::uint16_t keyboard, ScreenObject* caller) = 0;
+    // Opens keyboard screen `keyboard` for a value without an object that edits it (a call
+    // from a script or the PLC).
+    virtual void PostOpenKeyboardForValue(std::uint16_t keyboard, DisplayableValue& value) = 0;
     // Shows the screen id in the top pop-up (the key layouts); NoScreen shows nothing.
     virtual void PostShowScreenId(std::uint16_t screenId, Completion done) = 0;
     // Back to the previous screen of the screen ring, with these screen-change flags.
@@ -116,6 +119,7 @@ public:
     void CloseKeyboard(bool, std::uint16_t, std::uint16_t) override {}
     void OpenKeyboardForObject(bool, std::uint16_t, ScreenObject&, DisplayableValue&) override {}
     void PostOpenKeyboard(std::uint16_t, ScreenObject*) override {}
+    void PostOpenKeyboardForValue(std::uint16_t, DisplayableValue&) override {}
     void PostShowScreenId(std::uint16_t, Completion done) override { Finish(done); }
     void PostPreviousScreen(std::uint8_t, Completion done) override { Finish(done); }
     void CloseTopDialog() override {}

@@ -94,6 +94,14 @@ void ScreenOperationsOfManager::PostOpenKeyboard(std::uint16_t keyboard, ScreenO
     OpenKeyboardCommand::Post(request);
 }
 
+void ScreenOperationsOfManager::PostOpenKeyboardForValue(std::uint16_t keyboard, DisplayableValue& value)
+{
+    KeyboardCommandRequest request;
+    request.value = &value;
+    request.number = keyboard;
+    OpenKeyboardCommand::Post(request);
+}
+
 void ScreenOperationsOfManager::PostShowScreenId(std::uint16_t screenId, Completion done)
 {
     PostGuiCommand(new GuiCallbackCommand([this, screenId, done = std::move(done)] {

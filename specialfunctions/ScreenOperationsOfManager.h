@@ -25,6 +25,7 @@ public:
     void OpenKeyboardForObject(bool fromTable, std::uint16_t keyboard, ScreenObject& object,
                                DisplayableValue& binding) override;
     void PostOpenKeyboard(std::uint16_t keyboard, ScreenObject* caller) override;
+    void PostOpenKeyboardForValue(std::uint16_t keyboard, DisplayableValue& value) override;
     void PostShowScreenId(std::uint16_t screenId, Completion done) override;
     void CloseHelp() override;
     std::uint16_t GetKeyboardTableScreenId(std::uint16_t index) const override;

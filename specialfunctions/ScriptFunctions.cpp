@@ -1,6 +1,5 @@
 #include "specialfunctions/ScriptFunctions.h"
 
-#include "specialfunctions/MainWindowActivation.h"
 
 #include "communication/CommunicationDirectory.h"
 #include "gui/RunnerGUIImpl.h"
@@ -98,7 +97,8 @@ std::int32_t ExternalExecute::operator()(const Call& call) const
     }
     const std::string started = ResolveProgram(program, m_root != nullptr ? m_root->GetProjectDirectory() : "");
     const bool ran = ShellExecuteOpen(ProcessStartInfo(started, arguments));
-    SendNcActivateToMainWindow();
+    // The started program stays in front with the keyboard: the runtime neither raises its
+    // window nor takes the focus back (its frame keeps its active look by itself).
     if (UserLoggerAbs* log = UserLoggerAbs::Instance()) {
         log->LogExecuteExternal(program, arguments);
     }

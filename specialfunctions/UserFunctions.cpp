@@ -156,16 +156,13 @@ std::int32_t LoginFromTags(UserManagementAbs& users, UserDialogs* dialogs, const
         passwordTag->SetSensitive(true);
         static_cast<StringTagValue*>(passwordTag)->SetText("");
     }
-    users.Login(name, password, [&users, dialogs, done = call.TakeCompletion()](bool loggedIn) {
-        if (loggedIn && users.IsPasswordChangeDue() && dialogs != nullptr) {
-            dialogs->PostPasswordChangeDialog(kNoScript);
-        }
-        if (done) {
-            done();
-        }
-    });
+    // The caller reads the login's result: the function waits for it.
+    const bool loggedIn = users.LoginAndWait(name, password);
     std::fill(password.begin(), password.end(), '\0');
-    return 1;
+    if (loggedIn && users.IsPasswordChangeDue() && dialogs != nullptr) {
+        dialogs->PostPasswordChangeDialog(kNoScript);
+    }
+    return loggedIn ? 1 : 0;
 }
 
 } // namespace UserFunctionParts
@@ -200,10 +197,8 @@ std::int32_t UserFunction::LockFromDialog(const Call& call) const
     UserManagementAbs& users = *m_s.root->GetUserManagement();
     KeyboardTarget* target = m_s.screens != nullptr ? m_s.screens->GetKeyboardTarget() : nullptr;
     KeyboardList* list = target != nullptr ? target->GetList() : nullptr;
-    // The lock list's row is its lock mark and the user's name, tab-separated: the name is the
-    // last column.
-    const std::string row = list != nullptr ? list->SelectedText() : std::string();
-    const std::string selected = row.substr(row.find_last_of('\t') + 1);
+    // The dialog's list hands the user's name, not the lock mark beside it.
+    const std::string selected = list != nullptr ? list->SelectedText() : std::string();
     // A system dialog names the user by its selected row; a project's dialog by the entered user
     // name, and by the selected row while that is empty.
     std::string name = selected;
@@ -223,7 +218,7 @@ std::int32_t UserFunction::LockFromDialog(const Call& call) const
         users.UnlockUser(name, false);
     }
     if (list != nullptr) {
-        list->Invalidate();
+        list->Refresh();
     }
     return 1;
 }
@@ -285,11 +280,13 @@ std::int32_t UserFunction::operator()(const Call& call) const
     case 0x04B4:
         return LockFromDialog(call);
     case 0x04B5:
-        // The group list writes the chosen row into the marked group; the list shows its mark.
+        // The chosen group becomes the marked group; the list moves its mark there.
         if (KeyboardTarget* target = m_s.screens != nullptr ? m_s.screens->GetKeyboardTarget() : nullptr) {
             if (KeyboardList* list = target->GetList()) {
-                list->UpdateSelectedText();
-                list->Invalidate();
+                if (m_s.dialogs != nullptr) {
+                    m_s.dialogs->MarkGroup(list->SelectedText());
+                }
+                list->Refresh();
             }
         }
         return 1;

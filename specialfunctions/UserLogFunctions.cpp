@@ -1,6 +1,5 @@
 #include "specialfunctions/UserLogFunctions.h"
 
-#include "specialfunctions/MainWindowActivation.h"
 
 #include "tags/TagValue.h"
 #include "tags/UserLoggerAbs.h"
@@ -79,7 +78,8 @@ std::int32_t ShowCurrentLog::operator()(const Call& call) const
     const std::string file = log != nullptr ? log->GetCurrentFileName() : std::string();
     const std::string arguments = "\"" + KTN::Utility::StringReplaceAll(file, "\"", "\\\"") + "\" -readOnly";
     const bool started = ShellExecuteOpen(ProcessStartInfo(UpToNul(call.first.Text()), arguments));
-    SendNcActivateToMainWindow();
+    // The started program stays in front with the keyboard: the runtime neither raises its
+    // window nor takes the focus back (its frame keeps its active look by itself).
     return started ? 1 : 0;
 }
 

@@ -94,6 +94,23 @@ void LoginSession::Login(const std::string& name, std::string& password, Done do
     m_users.Worker().Queue([this, check, done = std::move(done)] { return StartLogin(check, done); });
 }
 
+bool LoginSession::LoginAndWait(const std::string& name, std::string& password)
+{
+    // The hash runs here and now: a step still on the worker (a dialog's login at the same
+    // moment) ends after this one, as a second login a moment later would.
+    auto check = std::make_shared<Check>(name, password, m_generation);
+    bool result = false;
+    const Done done = [&result](bool loggedIn) { result = loggedIn; };
+    const PasswordWorker::Offload step = StartLogin(check, done);
+    if (step.work) {
+        step.work();
+    }
+    if (step.then) {
+        step.then();
+    }
+    return result;
+}
+
 PasswordWorker::Offload LoginSession::StartLogin(const std::shared_ptr<Check>& check, const Done& done)
 {
     const std::string& name = check->name;

@@ -28,6 +28,9 @@ public:
     // password's hash on the password worker, and the login completes on the GUI thread. The
     // password is cleared before the call returns; `done` may run before it returns.
     void Login(const std::string& name, std::string& password, Done done);
+    // The same login, ended before it returns: its hash runs on the calling (GUI) thread, which
+    // waits for it. The result of the login.
+    bool LoginAndWait(const std::string& name, std::string& password);
     // Whether name and password match, nobody logged in; `done` as for Login.
     void Authenticate(const std::string& name, std::string& password, Done done);
     // A logout: the logins and checks asked for before it end refused, without a message.

@@ -21,6 +21,12 @@ ScreenObjectCommon* CommonOf(CGUIObject* button)
     return object != nullptr ? &object->Common() : nullptr;
 }
 
+// The group list reads the marked group from its value whenever it is refreshed.
+AssignableGroupListSource::MarkedGroup MarkedGroupOf(DisplayableValue& value)
+{
+    return [&value] { return UserDialogValues::Text(value); };
+}
+
 } // namespace
 
 UserButtonAction::UserButtonAction(const UserDialogServices& services, std::uint16_t kind, std::uint16_t dialogId,
@@ -79,7 +85,7 @@ void UserButtonAction::OpenGroupsToAssign(bool explicitOptions)
         right = UserManagementAbs::MoveUsers;
     }
     OpenList(explicitOptions,
-             std::make_unique<AssignableGroupListSource>(*m_services.users, right, UserDialogValues::Text(*m_value),
+             std::make_unique<AssignableGroupListSource>(*m_services.users, right, MarkedGroupOf(*m_value),
                                                          m_services.sortOrder),
              ListKind::kAssignableGroups, 1);
 }
@@ -110,7 +116,7 @@ void UserButtonAction::OpenGroups(bool explicitOptions)
     if (top.editsUser || top.id == kNewUserDialog || top.id == kChangeGroupDialog) {
         UserDialogValues::SetText(*m_value, GroupOfEnteredUser());
         OpenList(explicitOptions,
-                 std::make_unique<AssignableGroupListSource>(*m_services.users, 0, UserDialogValues::Text(*m_value),
+                 std::make_unique<AssignableGroupListSource>(*m_services.users, 0, MarkedGroupOf(*m_value),
                                                              m_services.sortOrder),
                  ListKind::kAssignableGroups, 1);
         return;

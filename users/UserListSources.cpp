@@ -51,19 +51,29 @@ GroupListSource::GroupListSource(const UserManagement& users, uint8_t sortOrder)
     Finish(sortOrder);
 }
 
-LockUserListSource::LockUserListSource(const UserManagement& users, uint8_t sortOrder) : SortedNameSource(2)
+LockUserListSource::LockUserListSource(const UserManagement& users, uint8_t sortOrder)
+    : SortedNameSource(2), m_users(users)
 {
     const UserRecord* active = users.ActiveUser();
     for (const UserRecord& user : users.Users()) {
         if (user.group < users.Groups().Count() &&
             users.Groups().HasRight(active, user.group, UserManagementAbs::LockUsers)) {
             AddItem(user.name);
-            if (user.locked) {
-                m_locked.push_back(user.name);
-            }
         }
     }
     Finish(sortOrder);
+    Refresh();
+}
+
+void LockUserListSource::Refresh()
+{
+    m_locked.clear();
+    for (const std::string& name : Texts()) {
+        const UserRecord* user = m_users.FindUser(name);
+        if (user != nullptr && user->locked) {
+            m_locked.push_back(name);
+        }
+    }
 }
 
 std::string LockUserListSource::ItemText(int index, int column) const
@@ -79,8 +89,8 @@ std::string LockUserListSource::ItemText(int index, int column) const
 }
 
 AssignableGroupListSource::AssignableGroupListSource(const UserManagement& users, uint8_t rights,
-                                                     std::string markedGroup, uint8_t sortOrder)
-    : SortedNameSource(2), m_marked(std::move(markedGroup))
+                                                     MarkedGroup markedGroup, uint8_t sortOrder)
+    : SortedNameSource(2), m_markedGroup(std::move(markedGroup))
 {
     const UserRecord* active = users.ActiveUser();
     for (std::size_t number = 0; number < users.Groups().Count(); ++number) {
@@ -89,7 +99,10 @@ AssignableGroupListSource::AssignableGroupListSource(const UserManagement& users
         }
     }
     Finish(sortOrder);
+    Refresh();
 }
+
+void AssignableGroupListSource::Refresh() { m_marked = m_markedGroup ? m_markedGroup() : std::string(); }
 
 std::string AssignableGroupListSource::ItemText(int index, int column) const
 {

@@ -2,11 +2,13 @@
 // The item sources of the user and group lists: a snapshot of the names the logged-in user may
 // see, taken when the list or the selection dialog opens and sorted by the project's list order
 // (0 descending, any other value ascending). Later changes of users or groups do not reach an
-// open list. GUI thread only.
+// open list's names; its lock and group marks are read again when the list is refreshed. GUI
+// thread only.
 
 #include "controls/lists/ListItemSource.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -49,19 +51,26 @@ class LockUserListSource final : public SortedNameSource {
 public:
     LockUserListSource(const UserManagement& users, uint8_t sortOrder);
     std::string ItemText(int index, int column) const override;
+    void Refresh() override;
 
 private:
+    const UserManagement& m_users;
     std::vector<std::string> m_locked;
 };
 
-// The groups the logged-in user administers with `rights`; column 0 marks the marked group.
+// The groups the logged-in user administers with `rights`; column 0 marks the marked group,
+// which `markedGroup` tells.
 class AssignableGroupListSource final : public SortedNameSource {
 public:
-    AssignableGroupListSource(const UserManagement& users, uint8_t rights, std::string markedGroup,
+    using MarkedGroup = std::function<std::string()>;
+
+    AssignableGroupListSource(const UserManagement& users, uint8_t rights, MarkedGroup markedGroup,
                               uint8_t sortOrder);
     std::string ItemText(int index, int column) const override;
+    void Refresh() override;
 
 private:
+    MarkedGroup m_markedGroup;
     std::string m_marked;
 };
 

@@ -324,6 +324,11 @@ void UserManagement::Login(const std::string& name, std::string& password, Done 
     m_session.Session().Login(name, password, std::move(done));
 }
 
+bool UserManagement::LoginAndWait(const std::string& name, std::string& password)
+{
+    return m_session.Session().LoginAndWait(name, password);
+}
+
 bool UserManagement::Logout(bool keepScreen, bool automatic)
 {
     // Asked for after a login whose hash still runs: that login must not come back afterwards.

@@ -78,6 +78,7 @@ public:
 
     // UserManagementAbs
     void Login(const std::string& name, std::string& password, Done done) override;
+    bool LoginAndWait(const std::string& name, std::string& password) override;
     bool Logout(bool keepScreen, bool automatic) override;
     bool HasActiveUser() const override { return m_active.has_value(); }
     std::string GetActiveUserName() const override;

@@ -34,7 +34,7 @@ MadeControl DialogListFactoryVRN::CreateDialogListBox(const SerializedItemContex
     auto* list = new TextListControl(context.parent, context.tagBinder,
                                      CGUIRect(r.FixedX1(), r.FixedY1(), r.FixedX2(), r.FixedY2()), std::move(source),
                                      record.text, record.frameStyle, context.environment.ControlStyle(),
-                                     kind == 0 ? 1 : kind, target, TextListControl::kAllColumns);
+                                     kind == 0 ? 1 : kind, target, TextListControl::kLastColumn);
     list->SetBackgroundPicture(record.control, PictureImagesOf(context.environment),
                                PictureContextOf(context.environment));
     list->SetHandover(m_handover);

@@ -25,6 +25,9 @@ public:
     virtual std::uint32_t TextColour(int index) const;
     virtual std::uint32_t BackgroundColour(int index) const;
     virtual int InitialIndex() const { return 0; }
+    // Reads again what the items show beside their texts (the lock and group marks); the texts
+    // stay.
+    virtual void Refresh() {}
 
     int ColumnCount() const { return m_columns; }
     int ItemCount() const { return m_items; }

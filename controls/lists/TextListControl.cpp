@@ -97,6 +97,9 @@ std::string TextListControl::SelectedText() const
 {
     const ListItemSource& source = Source();
     const int selected = Core().Selected();
+    if (m_targetColumn == kLastColumn) {
+        return source.ItemText(selected, source.ColumnCount() - 1);
+    }
     if (m_targetColumn != kAllColumns) {
         return source.ItemText(selected, m_targetColumn);
     }

@@ -13,6 +13,8 @@ class SelectionListHandover;
 class TextListControl final : public ListControl, public KeyboardSelectionListAbs {
 public:
     static constexpr uint8_t kAllColumns = 255;
+    // The source's last column: the name beside a mark column (the lock and group marks).
+    static constexpr uint8_t kLastColumn = 254;
 
     // alignmentKind 1 to 6 (others build no texts); target may be null.
     TextListControl(CGUICompositeObject* parent, TagBinderAbs* tagBinder, const CGUIRect& rect,
@@ -26,7 +28,8 @@ public:
     // The handover that gives the list the sources of later requests.
     void SetHandover(const std::shared_ptr<SelectionListHandover>& handover);
 
-    // The selected item's text (all columns joined by tabs, or the target column) to the target.
+    // The selected item's text (all columns joined by tabs, the last or the target column) to the
+    // target.
     void UpdateSelectedText() override;
     // What UpdateSelectedText hands over.
     std::string SelectedText() const;

@@ -38,10 +38,6 @@ public:
     virtual Backend GetBackend() const = 0;
     // True once the user asked to close the window (a Close message was posted as well).
     virtual bool IsCloseRequested() const = 0;
-    // Brings the window to the front and gives it the keyboard focus, as far as the window
-    // system lets a program do that (a window manager may only mark it as asking for attention).
-    // A window without a screen has nothing to bring forward.
-    virtual void Activate() {}
 };
 
 // The part of a presented rectangle that lies in the frame and in a surface of width x height;

@@ -207,12 +207,6 @@ void SdlDisplay::GetScreenPosition(int32_t& x, int32_t& y) const {
     y = wy;
 }
 
-void SdlDisplay::Activate() {
-    if (m_window != nullptr) {
-        Sdl().RaiseWindow(m_window);
-    }
-}
-
 void SdlDisplay::Present(const KitFrame& frame, const KitPixelRect* rects, size_t count) {
     if (m_surface != nullptr) {
         CopyToSurface(frame, rects, count);

@@ -33,7 +33,6 @@ public:
     void Present(const KitFrame& frame, const KitPixelRect* rects, size_t count) override;
     Backend GetBackend() const override { return Backend::Sdl; }
     bool IsCloseRequested() const override { return m_closeRequested; }
-    void Activate() override;
 
     // The name of the SDL video driver in use ("x11", "wayland", "kmsdrm", ...).
     const char* GetVideoDriver() const;

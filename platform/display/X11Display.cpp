@@ -367,34 +367,6 @@ void X11Display::Present(const KitFrame& frame, const KitPixelRect* rects, size_
     xcb_flush(m_connection);
 }
 
-void X11Display::Activate()
-{
-    if (m_destroyed) {
-        return;
-    }
-    const uint32_t above = XCB_STACK_MODE_ABOVE;
-    xcb_configure_window(m_connection, m_window, XCB_CONFIG_WINDOW_STACK_MODE, &above);
-    // A window manager decides about the focus itself and takes the request through the root
-    // window; without one the focus is set directly.
-    static constexpr char activeName[] = "_NET_ACTIVE_WINDOW";
-    XcbPtr<xcb_intern_atom_reply_t> atom(xcb_intern_atom_reply(
-        m_connection, xcb_intern_atom(m_connection, 0, sizeof(activeName) - 1, activeName), nullptr));
-    if (atom && atom->atom != XCB_ATOM_NONE) {
-        xcb_client_message_event_t message{};
-        message.response_type = XCB_CLIENT_MESSAGE;
-        message.format = 32;
-        message.window = m_window;
-        message.type = atom->atom;
-        message.data.data32[0] = 1; // asked for by an application
-        message.data.data32[1] = XCB_CURRENT_TIME;
-        xcb_send_event(m_connection, 0, m_screen->root,
-                       XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                       reinterpret_cast<const char*>(&message));
-    }
-    xcb_set_input_focus(m_connection, XCB_INPUT_FOCUS_PARENT, m_window, XCB_CURRENT_TIME);
-    xcb_flush(m_connection);
-}
-
 void X11Display::RequestClose()
 {
     if (!m_closeRequested) {

@@ -48,7 +48,6 @@ public:
     void Present(const KitFrame& frame, const KitPixelRect* rects, size_t count) override;
     Backend GetBackend() const override { return Backend::X11; }
     bool IsCloseRequested() const override { return m_closeRequested; }
-    void Activate() override;
 
     // Where the window's drawing area lies on the screen (pixels).
     void GetScreenPosition(int32_t& x, int32_t& y) const;

@@ -1,6 +1,7 @@
-// After the Special screen's program key has started the program the demo ships, the runtime's
-// own window holds the keyboard focus again: the X server (without a window manager, as on a
-// panel) names it as the focused window.
+// After the Special screen's program key has started a program, the program the operator asked
+// for is in front: its window lies above the runtime's, and the runtime has not taken the
+// keyboard focus back (an X server without a window manager, as on a panel). The test's copy of
+// the demo's program opens a small window of its own (xmessage) after writing its stamp.
 
 #include "tests/app/DemoInWindow.h"
 
@@ -8,6 +9,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 
 using TestSupport::Rgb;
@@ -24,6 +26,21 @@ constexpr int NoteX = 600, NoteY = 250;       // Special: the note's field
 
 class DemoActivationTest : public TestSupport::DemoInWindow {
 protected:
+    void SetUp() override
+    {
+        DemoInWindow::SetUp();
+        if (IsSkipped() || HasFatalFailure()) {
+            return;
+        }
+        if (!TestSupport::RunAndRead({"sh", "-c", "command -v xmessage"})) {
+            GTEST_SKIP() << "xmessage is not installed";
+        }
+        std::filesystem::remove(project / "tools" / "external-run.txt");
+        // The demo's program, with a window: the stamp first, then the window for a minute.
+        std::ofstream(project / "tools" / "write-stamp.sh", std::ios::app)
+            << "exec xmessage -name " << ProgramClass << " -timeout 60 ran\n";
+    }
+
     // The window the X server gives the keyboard to; empty while the focus follows the pointer.
     std::string FocusedWindow() const
     {
@@ -31,17 +48,75 @@ protected:
         return out ? Trimmed(*out) : std::string();
     }
 
-    // The windows of the runtime's program (the splash's and the runtime's).
-    std::vector<std::string> RuntimeWindows() const
+    // The windows whose class name is the given one, as decimal ids.
+    std::vector<std::string> WindowsOf(const std::string& className) const
     {
         const auto out =
-            TestSupport::RunAndRead({"env", "DISPLAY=" + display.Name(), "xdotool", "search", "--classname", "vrn"});
+            TestSupport::RunAndRead({"env", "DISPLAY=" + display.Name(), "xdotool", "search", "--classname", className});
         std::vector<std::string> windows;
         std::istringstream in(out.value_or(""));
         for (std::string id; in >> id;) {
             windows.push_back(id);
         }
         return windows;
+    }
+
+    // The top-level windows from the bottom of the stack to its top, as decimal ids.
+    std::vector<std::string> Stack() const
+    {
+        const auto out =
+            TestSupport::RunAndRead({"env", "DISPLAY=" + display.Name(), "xwininfo", "-root", "-children"});
+        std::vector<std::string> stack;
+        std::istringstream in(out.value_or(""));
+        for (std::string line; std::getline(in, line);) {
+            const auto at = line.find("0x");
+            if (at != std::string::npos && line.find("root window") == std::string::npos) {
+                stack.push_back(std::to_string(std::stoul(line.substr(at), nullptr, 16)));
+            }
+        }
+        // xwininfo names the children from the top of the stack down.
+        std::reverse(stack.begin(), stack.end());
+        return stack;
+    }
+
+    // True when the program's window lies above every window of the runtime.
+    bool ProgramAboveRuntime() const
+    {
+        const std::vector<std::string> program = WindowsOf(ProgramClass);
+        const std::vector<std::string> stack = Stack();
+        const auto position = [&](const std::string& id) {
+            return std::find(stack.begin(), stack.end(), id) - stack.begin();
+        };
+        if (program.empty() || position(program.front()) == static_cast<std::ptrdiff_t>(stack.size())) {
+            return false;
+        }
+        // Only the runtime's top-level windows stand in the stack.
+        const std::vector<std::string> runtime = WindowsOf("vrn");
+        const bool shown = std::any_of(runtime.begin(), runtime.end(), [&](const std::string& id) {
+            return position(id) < static_cast<std::ptrdiff_t>(stack.size());
+        });
+        return shown && std::all_of(runtime.begin(), runtime.end(), [&](const std::string& id) {
+                   return position(id) == static_cast<std::ptrdiff_t>(stack.size()) ||
+                          position(id) < position(program.front());
+               });
+    }
+
+    // The stack and both programs' windows, for a failure's message.
+    std::string Windows() const
+    {
+        std::string text = "stack:";
+        for (const std::string& id : Stack()) {
+            text += " " + id;
+        }
+        text += "; program:";
+        for (const std::string& id : WindowsOf(ProgramClass)) {
+            text += " " + id;
+        }
+        text += "; runtime:";
+        for (const std::string& id : WindowsOf("vrn")) {
+            text += " " + id;
+        }
+        return text;
     }
 
     static std::string Trimmed(const std::string& text)
@@ -52,27 +127,32 @@ protected:
 
     bool IsRuntimeWindow(const std::string& window) const
     {
-        const std::vector<std::string> windows = RuntimeWindows();
+        const std::vector<std::string> windows = WindowsOf("vrn");
         return !window.empty() && std::find(windows.begin(), windows.end(), window) != windows.end();
     }
+
+    static constexpr const char* ProgramClass = "started-program";
 };
 
-TEST_F(DemoActivationTest, TheRuntimesWindowHasTheFocusAfterStartingAProgram)
+TEST_F(DemoActivationTest, TheStartedProgramComesUpInFrontOfTheRuntime)
 {
-    std::filesystem::remove(project / "tools" / "external-run.txt");
     ASSERT_TRUE(StartRuntime());
-    ASSERT_FALSE(RuntimeWindows().empty());
+    ASSERT_FALSE(WindowsOf("vrn").empty());
     ASSERT_TRUE(ClickUntil(LogX, LogY, SpecialX, SpecialY, KeyFace, shot));
     ASSERT_TRUE(ClickUntil(SpecialX, SpecialY, NoteX, NoteY, White, shot));
     // Clicks alone give no window the focus without a window manager.
-    EXPECT_FALSE(IsRuntimeWindow(FocusedWindow())) << FocusedWindow();
+    ASSERT_FALSE(IsRuntimeWindow(FocusedWindow())) << FocusedWindow();
 
     display.Click(RunX, RunY);
     EXPECT_TRUE(TestSupport::WaitFor([&] { return std::filesystem::exists(project / "tools" / "external-run.txt"); },
                                      std::chrono::seconds(20)))
-        << "the program the demo ships ran";
-    EXPECT_TRUE(TestSupport::WaitFor([&] { return IsRuntimeWindow(FocusedWindow()); }, std::chrono::seconds(10)))
-        << "focused: " << FocusedWindow();
+        << "the program ran";
+    EXPECT_TRUE(TestSupport::WaitFor([&] { return ProgramAboveRuntime(); }, std::chrono::seconds(20)))
+        << "the program's window is above the runtime's; " << Windows();
+    // The runtime's answer to the key took the focus, if it did, right after starting the program,
+    // before the program could open its window.
+    EXPECT_FALSE(IsRuntimeWindow(FocusedWindow())) << "focused: " << FocusedWindow();
+    EXPECT_TRUE(ProgramAboveRuntime()) << Windows();
     StopRuntime();
 }
 

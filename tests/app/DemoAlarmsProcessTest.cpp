@@ -5,6 +5,7 @@
 // of the test's own.
 
 #include "tests/app/DemoInWindow.h"
+#include "tests/fixtures/CommandOutput.h"
 
 #include <gtest/gtest.h>
 
@@ -31,6 +32,7 @@ constexpr int LampX = 380, LampY = 100;
 constexpr int AcknowledgeX = 460, AcknowledgeY = 185;
 constexpr int ExportX = 670, ExportY = 185;
 constexpr int PriorityX = 730, PriorityY = 397;
+constexpr int PrintX = 620, PrintY = 397;
 constexpr int MessageSwitchX = 170, MessageSwitchY = 255;
 constexpr int NextLineX = 730, NextLineY = 307;
 // The alarm list's first row, right of its texts: white while empty, the error colour once the
@@ -142,6 +144,33 @@ TEST_F(DemoAlarmsTest, AnAlarmIsRecordedAcknowledgedExportedAndKeptOverAKill)
     StartOnAlarmsScreen();
     ASSERT_TRUE(WaitForPixel(display, SwitchPixelX, SwitchPixelY, SwitchOn, shot)) << Describe(shot, 60, 100);
     EXPECT_EQ(Letters(Export()), "10X1");
+}
+
+// The history printout numbers each alarm entry by its running number in the history, not by
+// the alarm's number: came, gone and acknowledged of the one alarm are 0, 1 and 2.
+TEST_F(DemoAlarmsTest, TheHistoryPrintoutNumbersTheEntriesByTheirRunningNumber)
+{
+    StartOnAlarmsScreen();
+    ASSERT_TRUE(WaitForPixel(display, LampX, LampY, LampOff, shot)) << Describe(shot, LampX, LampY);
+    display.Click(LevelSwitchX, LevelSwitchY);
+    ASSERT_TRUE(WaitForPixel(display, LampX, LampY, LampOn, shot)) << Describe(shot, LampX, LampY);
+    display.Click(LevelSwitchX, LevelSwitchY);
+    ASSERT_TRUE(WaitForPixel(display, SwitchPixelX, SwitchPixelY, SwitchOff, shot)) << Describe(shot, 60, 100);
+    display.Click(AcknowledgeX, AcknowledgeY);
+    ASSERT_TRUE(WaitForPixel(display, LampX, LampY, LampOff, shot)) << Describe(shot, LampX, LampY);
+    ASSERT_EQ(Letters(Export()), "10X");
+
+    display.Click(PrintX, PrintY);
+    const std::filesystem::path document = WaitForPrintedDocument();
+    ASSERT_FALSE(document.empty()) << vrn->Stderr();
+    if (!TestSupport::HasProgram("pdftotext")) {
+        GTEST_SKIP() << "poppler-utils are not installed";
+    }
+    const std::string text = TestSupport::CommandOutput("pdftotext '" + document.string() + "' -");
+    for (const char* number : {"00000000000", "00000000001", "00000000002"}) {
+        EXPECT_NE(text.find(number), std::string::npos) << number << " in\n" << text;
+    }
+    EXPECT_EQ(text.find("00000000003"), std::string::npos) << text;
 }
 
 // The priority order puts the errors above newer messages; it is switched on, the runtime ends

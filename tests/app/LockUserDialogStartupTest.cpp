@@ -1,6 +1,9 @@
 // Locking and unlocking users from the system's lock list, through the runtime's own start-up:
 // the lock-list function opens the system dialog with the users the logged-in user may lock, and
-// the dialog's lock and unlock keys act on the user of its selected row.
+// the dialog's lock and unlock keys act on the user of its selected row. The other user
+// functions a script or the PLC calls act on the runtime's users the same way: the login from
+// tags has ended when the function returns, unlock and delete by name, the logout time of a
+// group. A new user starts in the language the runtime shows.
 
 #include "tests/app/ActingRuntime.h"
 #include "controls/lists/SelectionListCommand.h"
@@ -10,6 +13,8 @@
 #include "platform/kit/CGUICommand.h"
 #include "platform/os/NamedMutex.h"
 #include "project/ProjectRoot.h"
+#include "tags/StringTagValue.h"
+#include "tags/TagRegistry.h"
 #include "tests/app/VrnProcess.h"
 #include "tools/projectwriter/ProjectFolder.h"
 #include "tools/projectwriter/ProjectTableSections.h"
@@ -40,7 +45,13 @@ constexpr std::uint16_t kListArea = 1172;
 constexpr std::uint8_t kKeyboardKind = 6;
 constexpr std::uint8_t kPictureAndText = 5;
 constexpr std::uint8_t kTouchClick = 1;
+constexpr std::uint16_t kLoginFromTags = 0x0540;
+constexpr std::uint16_t kUnlockNamed = 0x0509;
+constexpr std::uint16_t kDeleteFromTag = 0x053F;
+constexpr std::uint16_t kRefreshLogoutTime = 0x050D;
 constexpr std::uint32_t kGroupNameId = 0xFFFF0301;
+constexpr std::uint32_t kSecondGroupNameId = 0xFFFF0302;
+constexpr std::uint32_t kBobNameId = 0xFFFF0303;
 const std::string kText0 = "lock-text-zero-0";
 const std::string kText1 = "lock-text-one-11";
 
@@ -55,15 +66,24 @@ void AddUsers(ProjectFolder& project)
     group.number = 0;
     group.id = 1;
     group.nameId = kGroupNameId;
-    group.rightMask = 4;
-    group.administers = {true};
+    group.rightMask = 4 | 2 | 1; // lock, delete and create
+    group.administers = {true, false};
     groups->Add(group);
+    UserGroupSection::Group night;
+    night.number = 1;
+    night.id = 2;
+    night.nameId = kSecondGroupNameId;
+    night.administers = {false, false};
+    groups->Add(night);
     project.File().SetSection(Slot::GroupRights, groups);
     project.TagNames().Set(kGroupNameId, "Shift");
+    project.TagNames().Set(kSecondGroupNameId, "Night");
+    project.TagNames().Set(kBobNameId, "bob");
     project.VrnIni().Set("Users", "VerifierText0", kText0);
     project.VrnIni().Set("Users", "VerifierText1", kText1);
     auto permissions = std::make_shared<PermissionSection>();
-    for (const std::uint16_t id : {kLockList, kLockSelected, kUnlockSelected, kNextRow, kListArea}) {
+    for (const std::uint16_t id : {kLockList, kLockSelected, kUnlockSelected, kNextRow, kListArea, kLoginFromTags,
+                                   kUnlockNamed, kDeleteFromTag, kRefreshLogoutTime}) {
         permissions->Add(id, 7);
     }
     project.File().SetSection(Slot::PairRecords, permissions);
@@ -152,6 +172,103 @@ TEST_F(LockUserDialogStartupTest, TheDialogsKeysLockAndUnlockTheUserOfTheSelecte
     EXPECT_EQ(opened, 1);
     EXPECT_EQ(lockedAfterLock, std::vector<std::string>{"bob"});
     EXPECT_TRUE(lockedAfterUnlock.empty()) << ::testing::PrintToString(lockedAfterUnlock);
+}
+
+// A string tag of the registry, outside the project's tags, holding the text.
+void AddTextTag(std::uint32_t id, const std::string& text)
+{
+    TagRegistry::Instance().AppendBucket(id, 1);
+    auto value = std::make_unique<StringTagValue>(40, DataModel::StrEncoding::Utf8);
+    value->SetText(text);
+    TagRegistry::Instance().SetValue(id, TagRegistry::ValueWord::Owned(std::move(value)));
+}
+
+TEST_F(LockUserDialogStartupTest, UserFunctionsOfScriptsActOnTheRuntimesUsers)
+{
+    ProjectFolder project("Line3");
+    AddUsers(project);
+    project.SetLanguageTexts(1, {});
+    project.Write(dir / "p");
+    std::filesystem::create_directories(dir / "p" / "data");
+    std::ofstream(dir / "p" / "data" / "Line3.pwm", std::ios::binary) << UserDataFile();
+
+    constexpr std::uint32_t kNameTag = 60000, kPasswordTag = 60001, kDeleteTag = 60002;
+    struct Seen {
+        std::string afterWrongLogin = "?", afterLogin;
+        bool bobLocked = true;
+        bool carolThere = true;
+        std::vector<std::string> messages;
+        int shownLanguage = -1, newUserLanguage = -1;
+    } seen;
+    {
+        TestSupport::ActingRuntime application({"/opt/vrn", "-project", (dir / "p").string()}, [&](RunnerGUIImpl& runner) {
+            auto* users = dynamic_cast<Users::UserManagement*>(runner.GetProject().GetUserManagement());
+            ASSERT_NE(users, nullptr);
+            SF::SpecialFunctionsAbs* functions = runner.GetSpecialFunctions();
+            ASSERT_NE(functions, nullptr);
+            const auto word = [](std::uint32_t value) { return SF::Argument::FromText(value, {}); };
+            const auto run = [&](std::uint16_t id, const SF::Argument& first, const SF::Argument& second = {}) {
+                return functions->Execute(id, first, second, nullptr, SF::ModeScript, 1);
+            };
+            AddTextTag(kNameTag, "alice");
+            AddTextTag(kPasswordTag, "wrong-pw");
+            AddTextTag(kDeleteTag, "carol");
+            // The login has ended, one way or the other, when the function returns.
+            run(kLoginFromTags, word(kNameTag), word(kPasswordTag));
+            seen.afterWrongLogin = users->GetActiveUserName();
+            static_cast<StringTagValue*>(TagRegistry::Instance().Find(kPasswordTag))->SetText("alice-pw1");
+            run(kLoginFromTags, word(kNameTag), word(kPasswordTag));
+            seen.afterLogin = users->GetActiveUserName();
+
+            ASSERT_TRUE(users->LockUser("bob", true));
+            run(kUnlockNamed, word(kBobNameId));
+            seen.bobLocked = users->FindUser("bob")->locked;
+            run(kDeleteFromTag, word(kDeleteTag));
+            seen.carolThere = users->FindUser("carol") != nullptr;
+            // "Shift" has no logout-time tag, which is nothing to report; "Day" is no group at all.
+            struct Messages final : SystemMessage::Observer {
+                void OnMessage(std::uint32_t, const std::string& text, SystemMessage::Level,
+                               SystemMessage::Action) override
+                {
+                    texts.push_back(text);
+                }
+                std::vector<std::string> texts;
+            };
+            const auto messages = std::make_shared<Messages>();
+            SystemMessage::Dispatcher::AddObserver(messages);
+            run(kRefreshLogoutTime, SF::Argument::FromText(0, "Shift"));
+            run(kRefreshLogoutTime, SF::Argument::FromText(0, "Day"));
+            GuiCallQueue::Instance().RunAll();
+            SystemMessage::Dispatcher::RemoveObserver(messages.get());
+            seen.messages = messages->texts;
+
+            runner.ChangeLanguage(1);
+            for (int i = 0; i < 4; ++i) {
+                CGUICommandHandler::GetInstance().Process();
+                GuiCallQueue::Instance().RunAll();
+            }
+            seen.shownLanguage = runner.GetLanguageIndex();
+            std::optional<bool> created;
+            std::string password = "dave-pw1";
+            users->CreateUser("dave", password, "Shift", [&created](bool done) { created = done; });
+            TestSupport::WaitFor([&] {
+                GuiCallQueue::Instance().RunAll();
+                return created.has_value();
+            });
+            if (const Users::UserRecord* dave = users->FindUser("dave")) {
+                seen.newUserLanguage = dave->language;
+            }
+        });
+        EXPECT_EQ(application.Run(), 0);
+        EXPECT_TRUE(application.acted);
+    }
+    EXPECT_EQ(seen.afterWrongLogin, "");
+    EXPECT_EQ(seen.afterLogin, "alice");
+    EXPECT_FALSE(seen.bobLocked);
+    EXPECT_FALSE(seen.carolThere);
+    EXPECT_EQ(seen.messages, std::vector<std::string>{"<1> Refresh logout time failed"});
+    EXPECT_EQ(seen.shownLanguage, 1);
+    EXPECT_EQ(seen.newUserLanguage, 1);
 }
 
 } // namespace LockUserDialogStartup

@@ -1,17 +1,20 @@
 // The printer the module factory makes for a project root: it loads the printer the project
-// header names, names its documents after the tag the header designates, and prints a
-// parameter list only for a list control the main screen has.
+// header names (the first printer file, said once, when the name matches none), names its
+// documents after the tag the header designates, and prints a parameter list only for a list
+// control the main screen has.
 
 #include "printing/PrinterCE.h"
 #include "tags/StringTagValue.h"
 #include "tags/TagRegistry.h"
 #include "tags/ValueFormatting.h"
 #include "tests/fixtures/CommandOutput.h"
+#include "tests/fixtures/files/MessageRecorder.h"
 #include "tests/rendering/RenderingFixture.h"
 #include "utility/GuiCallQueue.h"
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <chrono>
 #include <fstream>
 #include <thread>
@@ -94,6 +97,22 @@ TEST_F(PrinterWiringTest, TheHeadersPrinterIsLoadedAndItsTagNamesTheDocument)
     const std::string info = TestSupport::CommandOutput("pdfinfo '" + files[0].string() + "'");
     EXPECT_NE(info.find("Batch 17"), std::string::npos) << info;
     EXPECT_NE(info.find("792 x 612"), std::string::npos) << "the office printer's Letter landscape: " << info;
+}
+
+TEST_F(PrinterWiringTest, AHeaderNameMatchingNoPrinterFileLoadsTheFirstAndSaysSoOnce)
+{
+    TestSupport::MessageRecorder messages;
+    world.root->SetDisplayTextA("plotter");
+    KTN::Print::PrinterCE& printer = Printer();
+    ASSERT_EQ(printer.GetPrinterCount(), 2u);
+    const std::string first = printer.GetPrinterName(0);
+    std::string upper = first;
+    for (char& c : upper) {
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
+    EXPECT_EQ(printer.GetSelectedPrinterName(), upper);
+    ASSERT_EQ(messages.Texts().size(), 1u) << ::testing::PrintToString(messages.Texts());
+    EXPECT_EQ(messages.Texts()[0], "Printer < plotter > not found: using < " + upper + " >");
 }
 
 TEST_F(PrinterWiringTest, WithoutHeaderSettingsTheFirstPrinterAndTheUsualDocumentName)

@@ -1,7 +1,7 @@
 // The buttons of the user-management pop-ups as the runtime's own start-up wires them: the login
 // pop-up's name button shows the entered name hidden or not as the project's keyboards say, and
 // the list buttons in a pop-up that is none of the user pop-ups list every user and every group
-// whoever is logged in.
+// whoever is logged in, and the group marked in the group list is found by its name.
 
 #include "controls/lists/SelectionListCommand.h"
 #include "gui/ScreenCommands.h"
@@ -39,6 +39,11 @@ constexpr std::uint16_t kOtherPopup = 65001;
 constexpr std::uint16_t kNameButton = 1176;
 constexpr std::uint16_t kUserListButton = 1200;
 constexpr std::uint16_t kGroupListButton = 1177;
+// The pop-up the group list opens in, with its list area; the keys that step and mark its row.
+constexpr std::uint16_t kGroupChoiceDialog = 65123;
+constexpr std::uint16_t kListArea = 1172;
+constexpr std::uint16_t kNextRow = 0x0491;
+constexpr std::uint16_t kMarkGroup = 0x04B5;
 constexpr std::uint8_t kKeyboardKind = 6;
 constexpr std::uint8_t kTouchClick = 1;
 const std::string kText0 = "popup-text-zero";
@@ -81,7 +86,9 @@ void AddUsers(ProjectFolder& project, std::uint16_t userNameKeyboard, std::uint1
     }
     project.File().SetSection(Slot::GroupRights, groups);
     auto permissions = std::make_shared<PermissionSection>();
-    permissions->Add(kLoginAs, 7);
+    for (const std::uint16_t id : {kLoginAs, kNextRow, kMarkGroup, kListArea}) {
+        permissions->Add(id, 7);
+    }
     project.File().SetSection(Slot::PairRecords, permissions);
     project.VrnIni().Set("Users", "VerifierText0", kText0);
     project.VrnIni().Set("Users", "VerifierText1", kText1);
@@ -126,6 +133,7 @@ void WriteProject(const std::filesystem::path& folder, std::uint16_t userNameKey
     AddUsers(project, userNameKeyboard, changePasswordKeyboard);
     project.AddSystemScreen(kLoginDialog, "Login.scr", Popup("Login", {kNameButton}));
     project.AddSystemScreen(kOtherPopup, "Other.scr", Popup("Other", {kUserListButton, kGroupListButton}));
+    project.AddSystemScreen(kGroupChoiceDialog, "Groups.scr", Popup("Groups", {kListArea}));
     project.Write(folder);
     std::filesystem::create_directories(folder / "data");
     std::ofstream(folder / "data" / "Popups.pwm", std::ios::binary) << UserDataFile();
@@ -220,6 +228,24 @@ private:
     SelectionListScreensAbs* m_previous;
 };
 
+// Logs alice in (without any right) and opens the pop-up that is none of the user pop-ups; the
+// login's result.
+std::optional<bool> LogInAndOpenOtherPopup(Users::UserManagement& users)
+{
+    std::optional<bool> login;
+    std::string password = "alice-pw1";
+    users.Login("alice", password, [&login](bool answer) { login = answer; });
+    TestSupport::WaitFor([&] {
+        GuiCallQueue::Instance().RunAll();
+        return login.has_value();
+    });
+    KeyboardCommandRequest request;
+    request.number = kOtherPopup;
+    OpenKeyboardCommand::Post(request);
+    RunGui();
+    return login;
+}
+
 TEST_F(UserPopupButtonsStartupTest, ListButtonsInAnotherPopupListEveryUserAndEveryGroup)
 {
     WriteProject(dir / "p", 0, 0);
@@ -229,16 +255,7 @@ TEST_F(UserPopupButtonsStartupTest, ListButtonsInAnotherPopupListEveryUserAndEve
         auto* users = dynamic_cast<Users::UserManagement*>(runner.GetProject().GetUserManagement());
         ASSERT_NE(users, nullptr);
         // Logged in without any right: the buttons ask none here.
-        std::string password = "alice-pw1";
-        users->Login("alice", password, [&login](bool answer) { login = answer; });
-        TestSupport::WaitFor([&] {
-            GuiCallQueue::Instance().RunAll();
-            return login.has_value();
-        });
-        KeyboardCommandRequest request;
-        request.number = kOtherPopup;
-        OpenKeyboardCommand::Post(request);
-        RunGui();
+        login = LogInAndOpenOtherPopup(*users);
         ClickableObjectBase* userList = ButtonOf(runner, 0);
         ClickableObjectBase* groupList = ButtonOf(runner, 1);
         ASSERT_NE(userList, nullptr) << "the pop-up is open";
@@ -259,6 +276,42 @@ TEST_F(UserPopupButtonsStartupTest, ListButtonsInAnotherPopupListEveryUserAndEve
     EXPECT_EQ(lists[0].second, (std::vector<std::string>{"alice", "bob", "carol"}));
     EXPECT_EQ(lists[1].first, ListKind::kAssignableGroups);
     EXPECT_EQ(lists[1].second, (std::vector<std::string>{"Admins", "Operators"}));
+}
+
+// The group list shows a mark beside each name; marking its second row makes that group the
+// marked one, which the group key shows and which is found by its name.
+TEST_F(UserPopupButtonsStartupTest, TheGroupMarkedInTheGroupListIsFoundByItsName)
+{
+    WriteProject(dir / "p", 0, 0);
+    std::optional<bool> login;
+    int listShown = 0;
+    std::string marked = "(none)";
+    bool found = false;
+    TestSupport::ActingRuntime runtime({"/opt/vrn", "-project", (dir / "p").string()}, [&](RunnerGUIImpl& runner) {
+        auto* users = dynamic_cast<Users::UserManagement*>(runner.GetProject().GetUserManagement());
+        ASSERT_NE(users, nullptr);
+        login = LogInAndOpenOtherPopup(*users);
+        ClickableObjectBase* groupList = ButtonOf(runner, 1);
+        ASSERT_NE(groupList, nullptr) << "the pop-up is open";
+        ASSERT_NE(groupList->GetReleaseAction(), nullptr);
+        groupList->GetReleaseAction()->Execute(0, 0);
+        RunGui();
+        auto* manager = dynamic_cast<ScreenManager*>(&runner.GetScreenManager());
+        ASSERT_NE(manager, nullptr);
+        listShown = manager->GetTopPopup() != nullptr && ButtonOf(runner, 1) != groupList ? 1 : 0;
+        SF::SpecialFunctionsAbs* functions = runner.GetSpecialFunctions();
+        functions->Execute(kNextRow, {}, {}, nullptr, SF::ModeScript, 1);
+        functions->Execute(kMarkGroup, {}, {}, nullptr, SF::ModeScript, 1);
+        RunGui();
+        marked = ShownText(*groupList);
+        found = users->Groups().FindGroup(marked) != nullptr;
+    });
+    EXPECT_EQ(runtime.Run(), 0);
+    EXPECT_TRUE(runtime.acted);
+    EXPECT_EQ(login, true);
+    EXPECT_EQ(listShown, 1) << "the group list's pop-up is on top";
+    EXPECT_TRUE(marked == "Admins" || marked == "Operators") << marked;
+    EXPECT_TRUE(found) << marked;
 }
 
 } // namespace UserPopupButtonsStartup

@@ -87,6 +87,11 @@ public:
     ~Screens() override { Os::DeviceConfig::Instance().SetDeviceRoot(std::nullopt); }
     CGUIObject* FindWebcam(std::int32_t id) override { return id == 5 ? &webcam : nullptr; }
     CGUIObject* FindVideoPlayer(std::int32_t id) override { return id == 6 ? player.get() : nullptr; }
+    void PostOpenKeyboardForValue(std::uint16_t keyboard, DisplayableValue& value) override
+    {
+        valueKeyboards.emplace_back(keyboard, &value);
+    }
+    std::vector<std::pair<std::uint16_t, DisplayableValue*>> valueKeyboards;
     FakeWebcam webcam;
     TestSupport::TempDir dir;
     ObjectsTest::DirectBinder binder;
@@ -137,6 +142,20 @@ TEST(MediaFunctions, WebcamFunctionsActOnTheControlOfArgumentOne)
     // A missing image control is reported with its id; the function still answers 1.
     EXPECT_EQ(CallMedia(SF::SelectImage(&screens), 0x1502, 77, "\\pictures"), 1);
     EXPECT_NE(messages.Texts().back().find("Image Control not found!"), std::string::npos) << messages.Texts().back();
+}
+
+// From a script or the PLC there is no pressed object: the name keyboard opens for the webcam's
+// capture-name value alone.
+TEST(MediaFunctions, TheCaptureNameKeyboardOpensAlsoForACallWithoutAnObject)
+{
+    Screens screens;
+    std::filesystem::create_directories(screens.dir.Path() / "shots");
+    TestSupport::MessageRecorder messages;
+    EXPECT_EQ(CallMedia(SF::WebcamCaptureAsImage(&screens), 0x1304, 5, "\\shots"), 1)
+        << ::testing::PrintToString(messages.Texts());
+    ASSERT_EQ(screens.valueKeyboards.size(), 1u);
+    EXPECT_EQ(screens.valueKeyboards[0].first, 65200);
+    EXPECT_EQ(screens.valueKeyboards[0].second, &screens.webcam.name);
 }
 
 TEST(MediaFunctions, VideoFunctionsPlayLoadAndOfferTheFolder)

@@ -178,6 +178,11 @@ public:
         password.clear();
         done(false);
     }
+    bool LoginAndWait(const std::string&, std::string& password) override
+    {
+        password.clear();
+        return false;
+    }
     bool Logout(bool, bool) override { return true; }
     bool HasActiveUser() const override { return active; }
     std::string GetActiveUserName() const override { return {}; }
@@ -248,12 +253,14 @@ namespace {
 // Keeps the password a login got; the log records every string tag change it is shown.
 class PasswordTaker : public NobodyLoggedIn {
 public:
-    void Login(const std::string&, std::string& password, Done done) override
+    bool LoginAndWait(const std::string&, std::string& password) override
     {
         taken = password;
-        NobodyLoggedIn::Login("", password, std::move(done));
+        password.clear();
+        return accepts;
     }
     std::string taken;
+    bool accepts = false;
 };
 
 class TagChangeRecorder : public UserLoggerAbs {
@@ -287,7 +294,8 @@ TEST_F(ModuleTest, LoginFromTagsTakesThePasswordOnceAndLogsNoTraceOfIt)
     SF::Completion none;
     const SF::Argument nameArgument = SF::Argument::FromValue(SF::Argument::KindWord, 9000);
     const SF::Argument passwordArgument = SF::Argument::FromValue(SF::Argument::KindWord, 9001);
-    EXPECT_EQ(function(SF::Call{0x0540, nameArgument, passwordArgument, nullptr, 0, SF::ModePlc, &none}), 1);
+    EXPECT_EQ(function(SF::Call{0x0540, nameArgument, passwordArgument, nullptr, 0, SF::ModePlc, &none}), 0)
+        << "the refused login's result";
     UserLoggerAbs::Install(nullptr);
 
     EXPECT_EQ(users->taken, "plc-secret");
@@ -299,6 +307,10 @@ TEST_F(ModuleTest, LoginFromTagsTakesThePasswordOnceAndLogsNoTraceOfIt)
     for (const std::string& text : messages.Texts()) {
         EXPECT_EQ(text.find("plc-secret"), std::string::npos) << text;
     }
+    users->accepts = true;
+    passwordTag.SetText("plc-secret");
+    EXPECT_EQ(function(SF::Call{0x0540, nameArgument, passwordArgument, nullptr, 0, SF::ModeScript, &none}), 1)
+        << "the login's result, there when the function returns";
     TagRegistry::DestroyInstance();
 }
 
@@ -324,8 +336,10 @@ public:
         bool system;
         bool operator==(const Command&) const = default;
     };
+    void MarkGroup(const std::string& group) override { marked.push_back(group); }
     std::vector<SF::UserListKind> kinds;
     std::vector<Command> commands;
+    std::vector<std::string> marked;
 };
 
 TEST_F(ModuleTest, UserFunctionsOpenTheirListsAndRunTheDialogCommands)
@@ -354,7 +368,8 @@ TEST_F(ModuleTest, UserFunctionsOpenTheirListsAndRunTheDialogCommands)
 }
 
 // Lock and unlock from a dialog: a system dialog names the user by its selected row, a project's
-// dialog by the entered user name; the list is redrawn after the handler ran.
+// dialog by the entered user name; the list reads its marks again after the handler ran, as it
+// does after a group was marked.
 TEST_F(ModuleTest, LockAndUnlockFromADialogTakeTheSystemDialogsSelectedRow)
 {
     auto users = std::make_shared<NobodyLoggedIn>();
@@ -372,10 +387,16 @@ TEST_F(ModuleTest, LockAndUnlockFromADialogTakeTheSystemDialogsSelectedRow)
     screens.target.screenId = 65124;
     screens.target.list.selected = "op";
     EXPECT_EQ(run(0x04B3), 1) << "the lock list's selected user";
-    EXPECT_EQ(journal, std::vector<std::string>{"Invalidate"});
+    EXPECT_EQ(journal, std::vector<std::string>{"Refresh"});
     screens.target.list.selected = "nobody";
     EXPECT_EQ(run(0x04B4), 0) << "a user the management does not know";
     EXPECT_EQ(users->skipped.size(), 1u);
+
+    journal.clear();
+    screens.target.list.selected = "Operators";
+    EXPECT_EQ(run(0x04B5), 1);
+    EXPECT_EQ(dialogs.marked, std::vector<std::string>{"Operators"});
+    EXPECT_EQ(journal, std::vector<std::string>{"Refresh"});
 }
 
 } // namespace

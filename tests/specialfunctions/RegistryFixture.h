@@ -52,6 +52,7 @@ public:
     void PageUp() override { m_journal.push_back("PageUp"); }
     void PageDown() override { m_journal.push_back("PageDown"); }
     void Invalidate() override { m_journal.push_back("Invalidate"); }
+    void Refresh() override { m_journal.push_back("Refresh"); }
     void UpdateSelectedText() override { m_journal.push_back("UpdateSelectedText"); }
     std::string SelectedText() const override { return selected; }
 
@@ -142,6 +143,10 @@ public:
     void PostOpenKeyboard(std::uint16_t keyboard, SF::ScreenObject*) override
     {
         Note("PostOpenKeyboard(" + std::to_string(keyboard) + ")");
+    }
+    void PostOpenKeyboardForValue(std::uint16_t keyboard, DisplayableValue&) override
+    {
+        Note("PostOpenKeyboardForValue(" + std::to_string(keyboard) + ")");
     }
     void PostShowScreenId(std::uint16_t screenId, SF::Completion done) override
     {

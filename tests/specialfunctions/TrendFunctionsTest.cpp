@@ -70,8 +70,9 @@ public:
     void SetArchiveOperation(std::uint16_t id) override { operation = id; }
     DisplayableValue* TakeFileNameValue() override { return &fileName; }
     void ClearFileNameValue() override { fileName.SetFromText({}); }
-    bool OpenArchiveFileList(SF::ScreenObject*, FileListOrder order) override
+    bool OpenArchiveFileList(SF::ScreenObject* caller, FileListOrder order) override
     {
+        listCaller = caller;
         listOrder = order;
         return ++lists > 0;
     }
@@ -85,6 +86,7 @@ public:
 
     int operation = -1;
     int lists = 0;
+    SF::ScreenObject* listCaller = nullptr;
     FileListOrder listOrder;
     int viewerClears = 0;
     std::vector<std::pair<int, std::string>> queued;
@@ -195,11 +197,12 @@ protected:
     ~ArchiveFunctionsTest() override { TagRegistry::DestroyInstance(); }
 
     template <class F>
-    std::int32_t Call(F functor, std::uint16_t id, std::uint32_t first, std::uint32_t second)
+    std::int32_t Call(F functor, std::uint16_t id, std::uint32_t first, std::uint32_t second,
+                      SF::ScreenObject* caller = nullptr)
     {
         const SF::Argument a = SF::Argument::FromText(first, {});
         const SF::Argument b = SF::Argument::FromText(second, {});
-        return functor({id, a, b, nullptr, -1, 1, &completion});
+        return functor({id, a, b, caller, -1, 1, &completion});
     }
     SF::ConfirmArchiveOperation Confirm() { return SF::ConfirmArchiveOperation(&blocks, {{&screens, nullptr}, &pending}); }
 
@@ -246,6 +249,32 @@ TEST_F(ArchiveFunctionsTest, TheArchiveListOpensInThePostedCommand)
     EXPECT_EQ(blocks.block.lists, 1);
     EXPECT_FALSE(blocks.block.listOrder.ascending);
     EXPECT_FALSE(blocks.block.listOrder.byName);
+}
+
+// The pressed key may go with its dialog between the post and the run: the list then opens
+// without a caller, and the gone key is not touched (the sanitizer run shows a read of it).
+TEST_F(ArchiveFunctionsTest, TheArchiveListOpensWithoutACallerThatWentBeforeTheRun)
+{
+    struct Key final : SF::ScreenObject {
+        DisplayableValue* GetValueBinding() override { return nullptr; }
+        std::uint16_t PageCount() const override { return 1; }
+        std::uint16_t CurrentPage() const override { return 0; }
+        void ShowPage(std::uint16_t) override {}
+    };
+    std::vector<CGUICommandPtr> posted;
+    const SF::ArchiveFileSelection select(&blocks, [&posted](CGUICommand* command) { posted.emplace_back(command); },
+                                          nullptr);
+    auto staying = std::make_unique<Key>();
+    auto going = std::make_unique<Key>();
+    EXPECT_EQ(Call(select, 0x0C0C, 3, 0, staying.get()), 1);
+    EXPECT_EQ(Call(select, 0x0C0C, 3, 0, going.get()), 1);
+    going.reset();
+    ASSERT_EQ(posted.size(), 2u);
+    posted[0]->Do();
+    EXPECT_EQ(blocks.block.listCaller, staying.get());
+    posted[1]->Do();
+    EXPECT_EQ(blocks.block.lists, 2);
+    EXPECT_EQ(blocks.block.listCaller, nullptr);
 }
 
 TEST_F(ArchiveFunctionsTest, TheConfirmationStepAsksOnlyWhenTheBlockHasADialogForTheOperation)

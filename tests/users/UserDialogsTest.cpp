@@ -62,7 +62,7 @@ TEST_F(DialogsFixture, ListsFollowTheSortOrderTheRightsAndTheLocks)
     EXPECT_EQ(Users::UserListSource(*users, 0, false, 1).ItemCount(), 4);
     EXPECT_EQ(Users::UserListSource(*users, 16, false, 1).ItemCount(), 0);
     EXPECT_EQ(Users::LockUserListSource(*users, 1).ItemCount(), 0);
-    EXPECT_EQ(Users::AssignableGroupListSource(*users, 8, "", 1).ItemCount(), 0);
+    EXPECT_EQ(Users::AssignableGroupListSource(*users, 8, {}, 1).ItemCount(), 0);
 
     ASSERT_TRUE(Login("admin", "admin-secret"));
     ASSERT_TRUE(users->LockUser("Berry", false));
@@ -75,9 +75,30 @@ TEST_F(DialogsFixture, ListsFollowTheSortOrderTheRightsAndTheLocks)
         EXPECT_EQ(locks.ItemText(locks.ItemCount(), 1), "");
     }
     EXPECT_EQ(Items(Users::UserListSource(*users, 4, true, 1)), std::vector<std::string>{"Berry"});
-    Users::AssignableGroupListSource groups(*users, 8, "Operators", 1);
+    std::string marked = "Operators";
+    Users::AssignableGroupListSource groups(*users, 8, [&marked] { return marked; }, 1);
     EXPECT_EQ(Items(groups), (std::vector<std::string>{"Admins", "Operators"}));
     EXPECT_EQ(Items(groups, 0), (std::vector<std::string>{"", "*"}));
+
+    // A refresh reads the marks again; the names stay.
+    Users::LockUserListSource locks(*users, 1);
+    ASSERT_TRUE(users->UnlockUser("Berry", false));
+    ASSERT_TRUE(users->LockUser("apple", false));
+    marked = "Admins";
+    const auto starred = [](const ListItemSource& source) {
+        std::vector<std::string> names;
+        for (int i = 0; i < source.ItemCount(); ++i) {
+            if (source.ItemText(i, 0) == "*") {
+                names.push_back(source.ItemText(i, 1));
+            }
+        }
+        return names;
+    };
+    EXPECT_EQ(starred(locks), std::vector<std::string>{"Berry"}) << "until refreshed";
+    locks.Refresh();
+    groups.Refresh();
+    EXPECT_EQ(starred(locks), std::vector<std::string>{"apple"});
+    EXPECT_EQ(starred(groups), std::vector<std::string>{"Admins"});
 }
 
 TEST_F(DialogsFixture, UserListCommandsCheckTheLoginAndTheRight)

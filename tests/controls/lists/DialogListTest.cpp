@@ -45,32 +45,44 @@ class DialogListTest : public testing::Test {
 protected:
     DialogListTest() { Os::DeviceConfig::Instance().SetDeviceRoot(std::filesystem::path()); }
     ~DialogListTest() override { Os::DeviceConfig::Instance().SetDeviceRoot(std::nullopt); }
+
+    // A dialog screen with its list box (1172), read as the screen reader reads it for the host.
+    std::unique_ptr<SubscribedControl> ReadDialog(const std::shared_ptr<SelectionListHandover>& handover,
+                                                  DialogHost& host)
+    {
+        RegisterKeyboardButtonReaders(readers, std::make_shared<DialogListFactoryVRN>(handover));
+        ProjectWriter::ScreenFile screen;
+        screen.Settings().kind = 1;
+        Records::ButtonRecord key;
+        key.functionId = 1172;
+        screen.Add(Records::Button({10, 10, 150, 150}, key, 0, {ProjectWriter::ItemPage{}}));
+        const std::string path = (dir.Path() / "Screen_3.mgf").string();
+        ProjectWriter::WriteFileBytes(path, screen.Build());
+        ProjectStream stream;
+        if (!stream.Open(path)) {
+            return nullptr;
+        }
+        environment.keyHost = &host;
+        ScreenObjectFactory factory(readers, environment);
+        ScreenDeserializer reader(factory, ScreenReadContext{}, nullptr, 3, ScreenDeserializer::kAnyKind);
+        if (!reader.Read(stream)) {
+            return nullptr;
+        }
+        return std::unique_ptr<SubscribedControl>(dynamic_cast<SubscribedControl*>(reader.TakeContainer().release()));
+    }
+
+    TestSupport::TempDir dir;
+    // What the read objects may still refer to while they live.
+    ObjectReaderTable readers;
+    ObjectReadEnvironment environment;
 };
 
 TEST_F(DialogListTest, TheDialogsListBoxShowsTheHandedOverSourceAndFillsTheHostsEntry)
 {
     auto handover = std::make_shared<SelectionListHandover>();
     handover->Offer(std::make_unique<TextListSource>(std::vector<std::string>{"Apple", "Pear"}), 1, 0);
-    ObjectReaderTable readers;
-    RegisterKeyboardButtonReaders(readers, std::make_shared<DialogListFactoryVRN>(handover));
-
-    ProjectWriter::ScreenFile screen;
-    screen.Settings().kind = 1;
-    Records::ButtonRecord key;
-    key.functionId = 1172;
-    screen.Add(Records::Button({10, 10, 150, 150}, key, 0, {ProjectWriter::ItemPage{}}));
-    TestSupport::TempDir dir;
-    const std::string path = (dir.Path() / "Screen_3.mgf").string();
-    ProjectWriter::WriteFileBytes(path, screen.Build());
-    ProjectStream stream;
-    ASSERT_TRUE(stream.Open(path));
     DialogHost host;
-    ObjectReadEnvironment environment;
-    environment.keyHost = &host;
-    ScreenObjectFactory factory(readers, environment);
-    ScreenDeserializer reader(factory, ScreenReadContext{}, nullptr, 3, ScreenDeserializer::kAnyKind);
-    ASSERT_TRUE(reader.Read(stream));
-    std::unique_ptr<SubscribedControl> container(dynamic_cast<SubscribedControl*>(reader.TakeContainer().release()));
+    std::unique_ptr<SubscribedControl> container = ReadDialog(handover, host);
     ASSERT_NE(container, nullptr);
     ASSERT_NE(host.area, nullptr);
     EXPECT_FALSE(handover->HasPending()) << "the list took the source";
@@ -83,6 +95,33 @@ TEST_F(DialogListTest, TheDialogsListBoxShowsTheHandedOverSourceAndFillsTheHosts
     EXPECT_EQ(host.texts.back(), "Pear");
     container.reset();
     EXPECT_EQ(handover->List(), nullptr) << "the list forgot itself when it went";
+}
+
+// The lock and group lists show a mark beside each name: the dialog's entry takes the name
+// alone, so that the user or group is found by it afterwards.
+TEST_F(DialogListTest, AListWithAMarkColumnHandsOnlyTheNameToTheEntry)
+{
+    class Marked final : public ListItemSource {
+    public:
+        Marked() : ListItemSource(nullptr, 2, 2) {}
+        std::string ItemText(int index, int column) const override
+        {
+            static const char* const names[] = {"Day", "Night"};
+            if (index < 0 || index > 1) {
+                return {};
+            }
+            return column == 0 ? (index == 1 ? "*" : "") : names[index];
+        }
+    };
+    auto handover = std::make_shared<SelectionListHandover>();
+    handover->Offer(std::make_unique<Marked>(), 4, 0);
+    DialogHost host;
+    std::unique_ptr<SubscribedControl> container = ReadDialog(handover, host);
+    ASSERT_NE(container, nullptr);
+    ASSERT_NE(handover->List(), nullptr);
+    handover->List()->Core().SelectNext();
+    handover->List()->UpdateSelectedText();
+    EXPECT_EQ(host.texts, (std::vector<std::string>{"Day", "Night"}));
 }
 
 } // namespace

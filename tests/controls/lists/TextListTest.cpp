@@ -97,7 +97,7 @@ TEST_F(TextListTest, RowHeightIsTheGivenOneOrTheLineHeightAndTwoPixels)
     EXPECT_EQ(text.RowHeight(), automatic * kPx) << "a text list sizes its rows by its font";
 }
 
-TEST_F(TextListTest, TargetTakesTheSelectedTextOfItsColumnOrAllColumnsJoinedByTabs)
+TEST_F(TextListTest, TargetTakesTheSelectedTextOfItsColumnItsLastColumnOrAllColumnsJoinedByTabs)
 {
     struct Case {
         const char* name;
@@ -109,6 +109,8 @@ TEST_F(TextListTest, TargetTakesTheSelectedTextOfItsColumnOrAllColumnsJoinedByTa
         {"all of three", 3, TextListControl::kAllColumns, "a\tb\tc"},
         {"all of one", 1, TextListControl::kAllColumns, "a"},
         {"the second", 3, 1, "b"},
+        {"the last of two (a mark and a name)", 2, TextListControl::kLastColumn, "b"},
+        {"the last of one", 1, TextListControl::kLastColumn, "a"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
