@@ -15,7 +15,7 @@
     X(DestroyRenderer) X(DestroyTexture) X(DestroyWindow) X(EventState) X(FillRect) X(GetCurrentVideoDriver)       \
     X(GetError) X(GetMouseState) X(GetQueuedAudioSize) X(GetWindowPosition) X(GetWindowSize) X(GetWindowSurface)   \
     X(GetWindowWMInfo) X(InitSubSystem) X(LockSurface) X(MapRGB) X(OpenAudioDevice) X(PauseAudioDevice)            \
-    X(PollEvent) X(PushEvent) X(QueueAudio) X(Quit) X(QuitSubSystem) X(RaiseWindow) X(RegisterEvents)            \
+    X(PollEvent) X(PushEvent) X(QueueAudio) X(Quit) X(QuitSubSystem) X(RegisterEvents)            \
     X(RenderClear)                                                                                               \
     X(RenderCopy) X(RenderPresent) X(RenderSetLogicalSize) X(SetHint) X(SetRenderDrawColor) X(StartTextInput)     \
     X(StopTextInput) X(UnlockSurface) X(UpdateTexture) X(UpdateWindowSurface) X(UpdateWindowSurfaceRects)        \
