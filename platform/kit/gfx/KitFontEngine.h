@@ -7,7 +7,9 @@
 // drawn a second time as one mask (by face, text and sub-pixel start), so that a line costs one
 // composite instead of one per glyph; the advance width of measured lines. All of
 // them are dropped together when a cache outgrows its limit, when smoothing is switched, and
-// when the faces go (Clear).
+// when the faces go (Clear). A line or width not used again within UsesPerRound to twice as many
+// uses of those two caches leaves them: a clock or a counting value draws a new text every
+// second, and without that the caches would fill with texts never drawn again up to their limits.
 
 #include "platform/kit/ResourceBytes.h"
 #include "platform/kit/gfx/KitSolidMaskBlend.h"
@@ -37,6 +39,14 @@ public:
         int32_t lineHeight = 0; // 26.6 distance between baselines
     };
 
+    // Line draws and cached width look-ups between two sweeps of what was not used again.
+    static constexpr uint32_t UsesPerRound = 4096;
+
+    struct CacheCounts {
+        size_t lines = 0;
+        size_t widths = 0;
+    };
+
     static KitFontEngine& GetInstance();
     ~KitFontEngine();
     KitFontEngine(const KitFontEngine&) = delete;
@@ -63,6 +73,7 @@ public:
     void Clear();
     // Changes whenever faces or cached glyphs are dropped: what callers keep of a face is stale.
     uint64_t Generation() const { return m_generation; }
+    CacheCounts GetCacheCounts() const { return {m_lines.size(), m_widths.size()}; }
 
 private:
     struct Glyph {
@@ -84,6 +95,11 @@ private:
         int32_t left = 0;
         int32_t top = 0;
         size_t bytes = 0;
+        uint64_t round = 0; // the round of its last use
+    };
+    struct Width {
+        int64_t advance = 0; // 26.6
+        uint64_t round = 0;
     };
     struct LineKey {
         const Face* face;
@@ -125,6 +141,9 @@ private:
     void BuildLine(Face* face, const std::u32string& text, int32_t phase, Line& line);
     void DropGlyphs();
     void DropLines();
+    // Counts one use of the line or width cache; each UsesPerRound uses, a new round begins and
+    // what was used neither in it nor in the one before is dropped.
+    void CountUse();
     static void MaskThroughCairo(const Line& line, cairo_t* cr, double left, double top);
     // The line as glyphs of the face's font on the baseline; false when the font cannot be made.
     static bool DrawAsGlyphs(Face* face, const std::u32string& text, cairo_t* cr, double x, double baseline,
@@ -149,7 +168,9 @@ private:
         int32_t y;
     };
     std::vector<PlacedGlyph> m_placed;
-    std::unordered_map<WidthKey, int64_t, WidthKeyHash> m_widths;
+    std::unordered_map<WidthKey, Width, WidthKeyHash> m_widths;
+    uint32_t m_usesInRound = 0;
+    uint64_t m_round = 0;
     uint64_t m_generation = 0;
     std::vector<std::string> m_reportedFailures;
     KitSolidMaskBlend m_blend;
