@@ -111,7 +111,7 @@ KitFontEngine& KitFontEngine::GetInstance() {
     return instance;
 }
 
-KitFontEngine::KitFontEngine() {
+KitFontEngine::KitFontEngine() : m_roundStart(m_now()) {
     if (FT_Init_FreeType(&m_library) != 0) {
         m_library = nullptr;
         KitLog::Write("KitFontEngine: FreeType could not be initialised; texts are not drawn.\n");
@@ -168,12 +168,23 @@ void KitFontEngine::DropLines() {
     m_widths.clear();
 }
 
+void KitFontEngine::SetClock(Clock now) {
+    m_now = now;
+    m_roundStart = m_now();
+}
+
 void KitFontEngine::CountUse() {
-    if (++m_usesInRound < UsesPerRound) {
+    const std::chrono::steady_clock::time_point now = m_now();
+    if (++m_usesInRound < UsesPerRound && now - m_roundStart < RoundLength) {
         return;
     }
     m_usesInRound = 0;
+    m_roundStart = now;
     ++m_round;
+    SweepUnused();
+}
+
+void KitFontEngine::SweepUnused() {
     const auto stale = [this](uint64_t lastUse) { return lastUse + 1 < m_round; };
     for (auto it = m_lines.begin(); it != m_lines.end();) {
         if (stale(it->second.round)) {

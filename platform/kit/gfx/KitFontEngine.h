@@ -7,15 +7,17 @@
 // drawn a second time as one mask (by face, text and sub-pixel start), so that a line costs one
 // composite instead of one per glyph; the advance width of measured lines. All of
 // them are dropped together when a cache outgrows its limit, when smoothing is switched, and
-// when the faces go (Clear). A line or width not used again within UsesPerRound to twice as many
-// uses of those two caches leaves them: a clock or a counting value draws a new text every
-// second, and without that the caches would fill with texts never drawn again up to their limits.
+// when the faces go (Clear). A line or width not used in the current round of those two caches or
+// the one before leaves them; a round ends after UsesPerRound uses or RoundLength, whichever comes
+// first. A clock or a counting value draws a new text every second: without rounds the caches
+// would fill with texts never drawn again up to their limits, which takes hours.
 
 #include "platform/kit/ResourceBytes.h"
 #include "platform/kit/gfx/KitSolidMaskBlend.h"
 
 #include <cairo.h>
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <list>
 #include <map>
@@ -39,8 +41,11 @@ public:
         int32_t lineHeight = 0; // 26.6 distance between baselines
     };
 
-    // Line draws and cached width look-ups between two sweeps of what was not used again.
+    // Line draws and cached width look-ups, and the time, between two sweeps of what was not
+    // used again.
     static constexpr uint32_t UsesPerRound = 4096;
+    static constexpr std::chrono::seconds RoundLength{30};
+    using Clock = std::chrono::steady_clock::time_point (*)();
 
     struct CacheCounts {
         size_t lines = 0;
@@ -57,6 +62,8 @@ public:
     void SetSyntheticSlant(bool enabled) { m_syntheticSlant = enabled; }
     bool IsSyntheticSlant() const { return m_syntheticSlant; }
     void SetGlyphCacheLimit(size_t bytes) { m_cacheLimit = bytes; }
+    // The time the rounds are measured with (tests hand in their own).
+    void SetClock(Clock now);
 
     // A face of the font data at the pixel size; null (and one log line) when the data is not a
     // font FreeType can read. bold/italic are applied synthetically unless the face has them.
@@ -141,9 +148,10 @@ private:
     void BuildLine(Face* face, const std::u32string& text, int32_t phase, Line& line);
     void DropGlyphs();
     void DropLines();
-    // Counts one use of the line or width cache; each UsesPerRound uses, a new round begins and
+    // Counts one use of the line or width cache; when the round is over, a new one begins and
     // what was used neither in it nor in the one before is dropped.
     void CountUse();
+    void SweepUnused();
     static void MaskThroughCairo(const Line& line, cairo_t* cr, double left, double top);
     // The line as glyphs of the face's font on the baseline; false when the font cannot be made.
     static bool DrawAsGlyphs(Face* face, const std::u32string& text, cairo_t* cr, double x, double baseline,
@@ -169,6 +177,8 @@ private:
     };
     std::vector<PlacedGlyph> m_placed;
     std::unordered_map<WidthKey, Width, WidthKeyHash> m_widths;
+    Clock m_now = &std::chrono::steady_clock::now;
+    std::chrono::steady_clock::time_point m_roundStart{};
     uint32_t m_usesInRound = 0;
     uint64_t m_round = 0;
     uint64_t m_generation = 0;

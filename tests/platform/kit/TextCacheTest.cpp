@@ -1,6 +1,7 @@
 // The line and width caches of the kit's text engine under a clock: a text that changes every
-// second is drawn (or measured) twice in its second beside labels that never change. The caches
-// keep the labels and only the last few clock texts, however long the clock runs.
+// tick is drawn (or measured) twice in its tick beside labels that never change. The caches keep
+// the labels and only the clock texts of the last two rounds (of uses, or of time when the ticks
+// are a second apart), however long the clock runs.
 
 #include "platform/kit/gfx/KitFontEngine.h"
 
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -38,6 +40,7 @@ std::u32string ClockText(int second)
 struct CacheCase {
     const char* name;
     bool draw; // else measured
+    int secondsPerTick;
 };
 
 void PrintTo(const CacheCase& cacheCase, std::ostream* out) { *out << cacheCase.name; }
@@ -53,10 +56,18 @@ protected:
         m_data = ResourceBytes::MapFile(kFontFile, reason);
         ASSERT_NE(m_data, nullptr) << reason;
         m_engine.Clear();
+        s_now = {};
+        m_engine.SetClock(&Now);
         m_face = m_engine.GetFace("DejaVuSans", m_data, 10, false, false);
         ASSERT_NE(m_face, nullptr);
     }
-    void TearDown() override { m_engine.Clear(); }
+    void TearDown() override
+    {
+        m_engine.SetClock(&std::chrono::steady_clock::now);
+        m_engine.Clear();
+    }
+    static std::chrono::steady_clock::time_point Now() { return s_now; }
+    static void Tick() { s_now += std::chrono::seconds(GetParam().secondsPerTick); }
 
     void Use(const std::u32string& text)
     {
@@ -72,6 +83,7 @@ protected:
         return GetParam().draw ? counts.lines : counts.widths;
     }
 
+    static inline std::chrono::steady_clock::time_point s_now{};
     KitFontEngine& m_engine = KitFontEngine::GetInstance();
     std::shared_ptr<const ResourceBytes> m_data;
     KitFontEngine::Face* m_face = nullptr;
@@ -82,10 +94,14 @@ protected:
 
 TEST_P(TextCacheTest, AClockLeavesOnlyItsLastTextsBesideTheLabels)
 {
-    // The uses of two rounds hold at most this many clock texts; all of them and the labels may stay.
-    const size_t bound = kLabels.size() + 2 * KitFontEngine::UsesPerRound / kUsesPerTick + 1;
+    size_t ticksPerRound = KitFontEngine::UsesPerRound / kUsesPerTick;
+    if (GetParam().secondsPerTick > 0) {
+        ticksPerRound = std::min<size_t>(ticksPerRound, KitFontEngine::RoundLength.count() / GetParam().secondsPerTick);
+    }
+    // The clock texts of two rounds and the labels may stay.
+    const size_t bound = kLabels.size() + 2 * (ticksPerRound + 1);
     size_t most = 0;
-    for (int second = 0; second < kTicks; ++second) {
+    for (int second = 0; second < kTicks; ++second, Tick()) {
         for (const char32_t* label : kLabels) {
             Use(label);
         }
@@ -99,7 +115,8 @@ TEST_P(TextCacheTest, AClockLeavesOnlyItsLastTextsBesideTheLabels)
 }
 
 INSTANTIATE_TEST_SUITE_P(Caches, TextCacheTest,
-                         testing::Values(CacheCase{"Lines", true}, CacheCase{"Widths", false}),
+                         testing::Values(CacheCase{"LinesByUses", true, 0}, CacheCase{"WidthsByUses", false, 0},
+                                         CacheCase{"LinesByTime", true, 1}, CacheCase{"WidthsByTime", false, 1}),
                          [](const testing::TestParamInfo<CacheCase>& info) { return std::string(info.param.name); });
 
 } // namespace
