@@ -51,7 +51,7 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:ha
 # run on an optimised build (tools/crashloop/loadrun.py): the sanitizer keeps freed memory aside.
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   python3 tools/crashloop/loadrun.py --build build/sanitize --minutes 1 --interval 10 --settle 0.5 \
-  --rss-growth 1000000 --work "${TMPDIR:-/tmp}/vrn-loadrun-test"
+  --rss-growth 1000000 --tail-growth 1000000 --work "${TMPDIR:-/tmp}/vrn-loadrun-test"
 
 # Each reader of outside data meets its fuzzer (libFuzzer, ASan and UBSan) from its seeds.
 FUZZ_BUILD=build/sanitize bash scripts/fuzz-all.sh "${FUZZ_SECONDS:-$fuzz_seconds}"

@@ -6,8 +6,9 @@ user action log, trend samples with continuous saving, recipe saves, exports, "A
 --interval seconds the run samples the process's resident memory (VmRSS) and its open file
 descriptors. Histories and caches fill to their bounds during the first part of the run
 (--settle, a fraction of it); after that, resident memory may not grow by more than --rss-growth
-KiB and the open files not at all. At the end the runtime is asked to close (SIGINT) and must end
-with code 0.
+KiB, nor by more than --tail-growth KiB over the last half of that time (memory that levels off
+grows less there than memory that climbs steadily), and the open files not at all. At the end the
+runtime is asked to close (SIGINT) and must end with code 0.
 
     tools/crashloop/loadrun.py --build build/release [--minutes 30] [--interval 10]
 """
@@ -37,6 +38,8 @@ def main():
     parser.add_argument("--interval", type=float, default=10)
     parser.add_argument("--settle", type=float, default=0.3, help="fraction of the run in which bounds fill")
     parser.add_argument("--rss-growth", type=int, default=1024, help="KiB resident memory may grow after settling")
+    parser.add_argument("--tail-growth", type=int, default=256,
+                        help="KiB resident memory may grow over the last half of the time after settling")
     parser.add_argument("--fd-growth", type=int, default=2,
                         help="open files beyond those after settling (a write under way holds one)")
     parser.add_argument("--work", default="/tmp/vrn-loadrun")
@@ -86,9 +89,13 @@ def main():
     growth = settled[-1][1] - min(s[1] for s in settled)
     fd_growth = settled[-1][2] - min(s[2] for s in settled)
     rate = growth / max(settled[-1][0] - settled[0][0], 1)
+    middle = (settled[0][0] + settled[-1][0]) / 2
+    tail = [s for s in settled if s[0] >= middle]
+    tail_growth = tail[-1][1] - min(s[1] for s in tail)
     print(f"after settling: resident memory {settled[0][1]} -> {settled[-1][1]} KiB "
-          f"(+{growth} KiB, {rate:.2f} KiB/s), open files {settled[0][2]} -> {settled[-1][2]}")
-    if growth > args.rss_growth or fd_growth > args.fd_growth:
+          f"(+{growth} KiB, {rate:.2f} KiB/s; +{tail_growth} KiB in the last half), "
+          f"open files {settled[0][2]} -> {settled[-1][2]}")
+    if growth > args.rss_growth or tail_growth > args.tail_growth or fd_growth > args.fd_growth:
         print("FAILED: memory or open files still grow after the bounds filled")
         return 1
     print("flat after settling")

@@ -111,7 +111,7 @@ KitFontEngine& KitFontEngine::GetInstance() {
     return instance;
 }
 
-KitFontEngine::KitFontEngine() {
+KitFontEngine::KitFontEngine() : m_roundStart(m_now()) {
     if (FT_Init_FreeType(&m_library) != 0) {
         m_library = nullptr;
         KitLog::Write("KitFontEngine: FreeType could not be initialised; texts are not drawn.\n");
@@ -136,6 +136,8 @@ namespace {
 
 // Lines and widths kept at most; beyond, the caches start again empty.
 constexpr size_t kMaxLineBytes = 4u << 20;
+// What a cached line costs beside its mask, as counted against kMaxLineBytes.
+constexpr size_t kLineEntryBytes = 64;
 constexpr size_t kMaxWidths = 8192;
 constexpr size_t kUncachedWidthLength = 12;
 
@@ -164,6 +166,35 @@ void KitFontEngine::DropLines() {
     m_lines.clear();
     m_lineBytes = 0;
     m_widths.clear();
+}
+
+void KitFontEngine::SetClock(Clock now) {
+    m_now = now;
+    m_roundStart = m_now();
+}
+
+void KitFontEngine::CountUse() {
+    const std::chrono::steady_clock::time_point now = m_now();
+    if (++m_usesInRound < UsesPerRound && now - m_roundStart < RoundLength) {
+        return;
+    }
+    m_usesInRound = 0;
+    m_roundStart = now;
+    ++m_round;
+    SweepUnused();
+}
+
+void KitFontEngine::SweepUnused() {
+    const auto stale = [this](uint64_t lastUse) { return lastUse + 1 < m_round; };
+    for (auto it = m_lines.begin(); it != m_lines.end();) {
+        if (stale(it->second.round)) {
+            m_lineBytes -= it->second.bytes + kLineEntryBytes;
+            it = m_lines.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    std::erase_if(m_widths, [&stale](const auto& entry) { return stale(entry.second.round); });
 }
 
 void KitFontEngine::DropGlyphs() {
@@ -313,15 +344,17 @@ int64_t KitFontEngine::MeasureWidth(Face* face, const std::u32string& text) {
     if (text.size() <= kUncachedWidthLength) {
         return sum();
     }
+    CountUse();
     WidthKey key{face, text};
     if (const auto found = m_widths.find(key); found != m_widths.end()) {
-        return found->second;
+        found->second.round = m_round;
+        return found->second.advance;
     }
     if (m_widths.size() >= kMaxWidths) {
         m_widths.clear();
     }
     const int64_t width = sum();
-    m_widths.emplace(std::move(key), width);
+    m_widths.emplace(std::move(key), Width{width, m_round});
     return width;
 }
 
@@ -392,8 +425,10 @@ void KitFontEngine::BuildLine(Face* face, const std::u32string& text, int32_t ph
 }
 
 const KitFontEngine::Line* KitFontEngine::GetLine(Face* face, const std::u32string& text, int32_t phase) {
+    CountUse();
     const LineKeyView view{face, text, phase};
     if (const auto found = m_lines.find(view); found != m_lines.end()) {
+        found->second.round = m_round;
         return &found->second;
     }
     const size_t hash = LineKeyHash()(view);
@@ -405,12 +440,13 @@ const KitFontEngine::Line* KitFontEngine::GetLine(Face* face, const std::u32stri
     }
     Line line;
     BuildLine(face, text, phase, line);
+    line.round = m_round;
     if (m_lineBytes + line.bytes > kMaxLineBytes) {
         // Keeps the widths and glyphs: only the lines start again.
         m_lines.clear();
         m_lineBytes = 0;
     }
-    m_lineBytes += line.bytes + 64;
+    m_lineBytes += line.bytes + kLineEntryBytes;
     return &m_lines.emplace(LineKey{face, text, phase}, std::move(line)).first->second;
 }
 

@@ -7,13 +7,17 @@
 // drawn a second time as one mask (by face, text and sub-pixel start), so that a line costs one
 // composite instead of one per glyph; the advance width of measured lines. All of
 // them are dropped together when a cache outgrows its limit, when smoothing is switched, and
-// when the faces go (Clear).
+// when the faces go (Clear). A line or width not used in the current round of those two caches or
+// the one before leaves them; a round ends after UsesPerRound uses or RoundLength, whichever comes
+// first. A clock or a counting value draws a new text every second: without rounds the caches
+// would fill with texts never drawn again up to their limits, which takes hours.
 
 #include "platform/kit/ResourceBytes.h"
 #include "platform/kit/gfx/KitSolidMaskBlend.h"
 
 #include <cairo.h>
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <list>
 #include <map>
@@ -37,6 +41,17 @@ public:
         int32_t lineHeight = 0; // 26.6 distance between baselines
     };
 
+    // Line draws and cached width look-ups, and the time, between two sweeps of what was not
+    // used again.
+    static constexpr uint32_t UsesPerRound = 4096;
+    static constexpr std::chrono::seconds RoundLength{30};
+    using Clock = std::chrono::steady_clock::time_point (*)();
+
+    struct CacheCounts {
+        size_t lines = 0;
+        size_t widths = 0;
+    };
+
     static KitFontEngine& GetInstance();
     ~KitFontEngine();
     KitFontEngine(const KitFontEngine&) = delete;
@@ -47,6 +62,8 @@ public:
     void SetSyntheticSlant(bool enabled) { m_syntheticSlant = enabled; }
     bool IsSyntheticSlant() const { return m_syntheticSlant; }
     void SetGlyphCacheLimit(size_t bytes) { m_cacheLimit = bytes; }
+    // The time the rounds are measured with (tests hand in their own).
+    void SetClock(Clock now);
 
     // A face of the font data at the pixel size; null (and one log line) when the data is not a
     // font FreeType can read. bold/italic are applied synthetically unless the face has them.
@@ -63,6 +80,7 @@ public:
     void Clear();
     // Changes whenever faces or cached glyphs are dropped: what callers keep of a face is stale.
     uint64_t Generation() const { return m_generation; }
+    CacheCounts GetCacheCounts() const { return {m_lines.size(), m_widths.size()}; }
 
 private:
     struct Glyph {
@@ -84,6 +102,11 @@ private:
         int32_t left = 0;
         int32_t top = 0;
         size_t bytes = 0;
+        uint64_t round = 0; // the round of its last use
+    };
+    struct Width {
+        int64_t advance = 0; // 26.6
+        uint64_t round = 0;
     };
     struct LineKey {
         const Face* face;
@@ -125,6 +148,10 @@ private:
     void BuildLine(Face* face, const std::u32string& text, int32_t phase, Line& line);
     void DropGlyphs();
     void DropLines();
+    // Counts one use of the line or width cache; when the round is over, a new one begins and
+    // what was used neither in it nor in the one before is dropped.
+    void CountUse();
+    void SweepUnused();
     static void MaskThroughCairo(const Line& line, cairo_t* cr, double left, double top);
     // The line as glyphs of the face's font on the baseline; false when the font cannot be made.
     static bool DrawAsGlyphs(Face* face, const std::u32string& text, cairo_t* cr, double x, double baseline,
@@ -149,7 +176,11 @@ private:
         int32_t y;
     };
     std::vector<PlacedGlyph> m_placed;
-    std::unordered_map<WidthKey, int64_t, WidthKeyHash> m_widths;
+    std::unordered_map<WidthKey, Width, WidthKeyHash> m_widths;
+    Clock m_now = &std::chrono::steady_clock::now;
+    std::chrono::steady_clock::time_point m_roundStart{};
+    uint32_t m_usesInRound = 0;
+    uint64_t m_round = 0;
     uint64_t m_generation = 0;
     std::vector<std::string> m_reportedFailures;
     KitSolidMaskBlend m_blend;
