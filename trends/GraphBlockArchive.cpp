@@ -293,7 +293,7 @@ std::string GraphBlock::ArchivePath(std::uint16_t id, const std::string& text, b
     // the archive folder, a full path below the device root, and no link that leads out of either.
     const bool named = absolute || IsPlainArchiveName(text);
     const std::optional<std::string> placed =
-        named ? KTN::Utility::PlaceOperatorFileName(m_tdb->GetFolder(), name) : std::nullopt;
+        named ? KTN::Utility::PlaceOperatorFileName(m_tdb->FolderForFileCalls(), name) : std::nullopt;
     if (!placed) {
         SystemMessage::PostFileNotWritable(KTN::Utility::InvalidFileNameText, SystemMessage::Action::None);
         return {};

@@ -3,6 +3,8 @@
 #include "controls/lists/FileListSource.h"
 #include "trends/GraphBlock.h"
 #include "trends/GraphBlockSettings.h"
+#include "utility/Path.h"
+#include "utility/StringUtilities.h"
 #include "utility/SystemMessagePosters.h"
 
 #include <algorithm>
@@ -138,7 +140,13 @@ std::string Make(std::uint16_t blockId)
 
 } // namespace TdbFileName
 
+std::string TdbFile::FolderForFileCalls() const
+{
+    const std::string form = KTN::Utility::FormTheFileCallsKeep(std::filesystem::path(m_folder).parent_path());
+    return form.empty() ? m_folder : KTN::Utility::WithTrailingSlash(form);
+}
+
 std::unique_ptr<FileListSource> TdbFile::CreateArchiveFileList(bool ascending, bool byName) const
 {
-    return std::make_unique<FileListSource>(m_folder, "*.gdb", ascending, byName, false);
+    return std::make_unique<FileListSource>(FolderForFileCalls(), "*.gdb", ascending, byName, false);
 }

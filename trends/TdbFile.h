@@ -61,6 +61,10 @@ public:
     const std::string& GetFolder() const { return m_folder; }
     void SetFolder(std::string folder) { m_folder = std::move(folder); }
     std::string PathOf(const std::string& name) const { return m_folder + name; }
+    // The folder as the file calls (listings, the placement of names from outside) take it: the
+    // folder is a path of this machine, which the device mapping would move below the device root
+    // when it lies outside it.
+    std::string FolderForFileCalls() const;
     std::uint32_t GetArchiveCount() const { return m_archiveCount; }
     std::uint16_t GetArchiveNumber() const { return m_archiveNumber; }
     void SetArchiveNumber(std::uint16_t number) { m_archiveNumber = number; }

@@ -229,21 +229,6 @@ std::optional<std::filesystem::path> PathRealPlace(std::string_view path)
     return RealLinuxPlace(*mapped, 0);
 }
 
-// A form of a real Linux path that the file calls place on itself: the path as it is where the
-// device mapping keeps it, else relative to the working folder (a relative path is not moved
-// below the device root).
-std::string FormTheFileCallsKeep(const std::filesystem::path& real)
-{
-    const std::string text = real.string();
-    const std::optional<std::string> mapped = Os::MapDevicePath(text);
-    if (mapped && *mapped == text) {
-        return text;
-    }
-    std::error_code error;
-    const std::filesystem::path relative = real.lexically_relative(std::filesystem::current_path(error));
-    return error ? std::string() : relative.string();
-}
-
 // Component-wise, so that "/p/viz" does not hold "/p/vizzz/x".
 bool IsBelowRealFolder(const std::filesystem::path& folder, const std::filesystem::path& file)
 {
@@ -261,6 +246,18 @@ bool IsBelowRealFolder(const std::filesystem::path& folder, const std::filesyste
 }
 
 } // namespace
+
+std::string FormTheFileCallsKeep(const std::filesystem::path& real)
+{
+    const std::string text = real.string();
+    const std::optional<std::string> mapped = Os::MapDevicePath(text);
+    if (mapped && *mapped == text) {
+        return text;
+    }
+    std::error_code error;
+    const std::filesystem::path relative = real.lexically_relative(std::filesystem::current_path(error));
+    return error ? std::string() : relative.string();
+}
 
 bool IsNameBelowFolder(std::string_view name)
 {

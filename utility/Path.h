@@ -3,6 +3,7 @@
 // runtime itself writes "\". Device-rooted paths ("\Storage Card\x") stay in that form here;
 // they are placed on the Linux file system only at the system call (platform/os/PathMapping.h).
 
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -65,6 +66,10 @@ bool IsNameBelowFolder(std::string_view name);
 // (screens, keyboard folders, fonts) are joined below their folder and checked with this before
 // they are opened, so that a project cannot make the runtime read a file outside it.
 bool IsFileBelowFolder(std::string_view folder, std::string_view path);
+// A form of an absolute Linux path that the file calls place on itself: the path as it is where
+// the device mapping keeps it, else relative to the working folder (a relative path is not moved
+// below the device root); empty when the working folder cannot be told.
+std::string FormTheFileCallsKeep(const std::filesystem::path& real);
 // Where a file is written when it stays below the folder: both placed as the file calls place
 // them (device root, an entry that differs only in case), every link on the way resolved (also
 // one to a file not there yet). The result is the checked real place, in a form the file calls

@@ -171,6 +171,7 @@ const std::map<std::string, std::string>& Dictionary()
         {"< Ruler", "< Lineal"},
         {"Ruler >", "Lineal >"},
         {"Save archive", "Archiv sichern"},
+        {"Load...", "Laden..."},
         {"Enter", "Eingabe"},
         {"Del", "Entf"},
         {"Clear", "L" OE "schen"},

@@ -32,7 +32,9 @@ constexpr uint16_t kScrollToEnd = 0x0C0A;
 constexpr uint16_t kRulerOlder = 0x0C08;
 constexpr uint16_t kRulerNewer = 0x0C09;
 // The archives of the tank block: save the samples under a typed name (the text keyboard) or under
-// the block's own name; a typed name goes on through the confirmation step.
+// the block's own name, or pick one from the list of the block's archives to load it back into the
+// graph; a typed or picked name goes on through the confirmation step.
+constexpr uint16_t kLoadArchive = 0x0C0C;
 constexpr uint16_t kSaveArchiveAs = 0x0C0D;
 constexpr uint16_t kSaveArchive = 0x0C15;
 constexpr uint16_t kConfirmGraphAction = 0xFF00;
@@ -78,6 +80,7 @@ enum Text : uint32_t {
     kSaveArchiveAsText = 810,
     kSaveArchiveText = 811,
     kLevelAxisText = 812,
+    kLoadArchiveText = 813,
 };
 
 // Texts of the tag-name table: the tank block's column names and its archive name pattern.
@@ -123,6 +126,7 @@ const std::map<uint32_t, std::string>& Texts()
         {kSaveArchiveAsText, "Save as..."},
         {kSaveArchiveText, "Save archive"},
         {kLevelAxisText, "Level min / max"},
+        {kLoadArchiveText, "Load..."},
     };
     return texts;
 }
@@ -270,11 +274,12 @@ ProjectWriter::ScreenFile TrendsScreen(const ProjectWriter::CommunicationProject
     screen.Add(WindowTime({10, 372, 120, 408}, kWindowStartTime));
     screen.Add(TankTrend({255, 70, 790, 360}, tags));
     screen.Add(WindowTime({130, 372, 240, 408}, kWindowEndTime));
-    screen.Add(TrendKey({255, 368, 335, 410}, kRulerOlder, 0, kRulerOlderText));
-    screen.Add(TrendKey({340, 368, 420, 410}, kRulerNewer, 0, kRulerNewerText));
-    screen.Add(WindowTime({425, 368, 535, 410}, kRulerTime));
-    screen.Add(TrendKey({540, 368, 660, 410}, kSaveArchiveAs, 0, kSaveArchiveAsText, kTankBlock));
-    screen.Add(TrendKey({665, 368, 790, 410}, kSaveArchive, 0, kSaveArchiveText, kTankBlock));
+    screen.Add(TrendKey({255, 368, 325, 410}, kRulerOlder, 0, kRulerOlderText));
+    screen.Add(TrendKey({330, 368, 400, 410}, kRulerNewer, 0, kRulerNewerText));
+    screen.Add(WindowTime({405, 368, 484, 410}, kRulerTime));
+    screen.Add(TrendKey({489, 368, 575, 410}, kSaveArchiveAs, 0, kSaveArchiveAsText, kTankBlock));
+    screen.Add(TrendKey({580, 368, 700, 410}, kSaveArchive, 0, kSaveArchiveText, kTankBlock));
+    screen.Add(TrendKey({705, 368, 790, 410}, kLoadArchive, 0, kLoadArchiveText, kTankBlock));
     screen.Add(TrendKey({255, 420, 330, 470}, kScrollLeft, 25, kScrollLeftText));
     screen.Add(TrendKey({335, 420, 410, 470}, kScrollRight, 25, kScrollRightText));
     screen.Add(TrendKey({415, 420, 490, 470}, kZoomIn, 2, kZoomInText));
@@ -420,7 +425,7 @@ void AddTrends(ProjectWriter::ProjectFolder& demo, const ProjectWriter::Communic
     demo.AddScreen(kArraysScreen, "Arrays.scr", ArraysScreen(tags), {{1}});
     permissions.Add(kStartStopGraphBlock, 1);
     for (const uint16_t key : {kScrollLeft, kScrollRight, kZoomIn, kZoomOut, kAutoScroll, kScrollToEnd, kRulerOlder,
-                               kRulerNewer, kSaveArchiveAs, kSaveArchive, kConfirmGraphAction}) {
+                               kRulerNewer, kLoadArchive, kSaveArchiveAs, kSaveArchive, kConfirmGraphAction}) {
         permissions.Add(key, 1);
     }
     texts.insert(Texts().begin(), Texts().end());

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <cstdlib>
 #include <csignal>
 #include <thread>
@@ -191,6 +192,76 @@ TEST_F(DemoTrendsTest, ADoubleTapZoomsAndTheNextGivesTheRangesAndTheWindowLength
         << "the second double tap did not give the value ranges back";
     const int after = TimeTickSpacing(display.Shoot(), plot);
     EXPECT_LE(std::abs(after - spacing), 1) << "ticks " << spacing << " px apart before, " << after << " after";
+}
+
+// The box left below the graph that shows the time of the window's start, the archive keys, and
+// the archive list's dialog: a point of its Up key and its Enter key.
+constexpr int StartTimeLeft = 12, StartTimeTop = 374, StartTimeRight = 118, StartTimeBottom = 406;
+constexpr int SaveArchiveX = 647, LoadArchiveX = 747, ArchiveKeysY = 389;
+constexpr Rgb DialogKey{210, 210, 215};
+constexpr int DialogKeyX = 640, DialogKeyY = 135;
+constexpr int FirstRowX = 400, FirstRowY = 136, DialogEnterX = 533, DialogEnterY = 373;
+
+std::string StartTimePixels(const ScreenShot& shot)
+{
+    std::string pixels;
+    for (int y = StartTimeTop; y < StartTimeBottom; ++y) {
+        for (int x = StartTimeLeft; x < StartTimeRight; ++x) {
+            const Rgb p = shot.At(x, y);
+            pixels += {static_cast<char>(p.r), static_cast<char>(p.g), static_cast<char>(p.b)};
+        }
+    }
+    return pixels;
+}
+
+bool HasArchive(const std::filesystem::path& folder)
+{
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+        if (entry.path().extension() == ".gdb") {
+            return true;
+        }
+    }
+    return false;
+}
+
+TEST_F(DemoTrendsTest, AnArchiveLoadedFromTheListShowsItsOldestSamplesAfterTheNextFrame)
+{
+    ASSERT_TRUE(StartRuntime());
+    ASSERT_TRUE(ClickUntil(TrendsButtonX, TrendsButtonY, RecordingPixelX, RecordingPixelY, RecordingOff, shot));
+    display.Click(RecordingX, RecordingY);
+    ASSERT_TRUE(WaitForPixel(display, RecordingPixelX, RecordingPixelY, RecordingOn, shot));
+    // While the recording is shorter than the window, the window starts at the first sample.
+    std::string first;
+    ASSERT_TRUE(TestSupport::WaitFor(
+        [&] {
+            const ScreenShot one = display.Shoot();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+            const ScreenShot two = display.Shoot();
+            first = StartTimePixels(two);
+            return CurvePixels(two).find('1') != std::string::npos && StartTimePixels(one) == first;
+        },
+        std::chrono::seconds(30)));
+    // The recording outgrows the 60 s window: auto-scroll moves the window's start on.
+    ASSERT_TRUE(TestSupport::WaitFor([&] { return StartTimePixels(display.Shoot()) != first; }, std::chrono::seconds(150)))
+        << "the window never moved on";
+
+    display.Click(SaveArchiveX, ArchiveKeysY);
+    ASSERT_TRUE(TestSupport::WaitFor([&] { return HasArchive(project / "data"); }, std::chrono::seconds(20)))
+        << "no archive was saved";
+    // A block that records takes no load: stop it first.
+    display.Click(RecordingX, RecordingY);
+    ASSERT_TRUE(WaitForPixel(display, RecordingPixelX, RecordingPixelY, RecordingOff, shot));
+    ASSERT_NE(StartTimePixels(display.Shoot()), first);
+
+    ASSERT_TRUE(ClickUntil(LoadArchiveX, ArchiveKeysY, DialogKeyX, DialogKeyY, DialogKey, shot))
+        << "the archive list did not open";
+    display.Click(FirstRowX, FirstRowY);
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    display.Click(DialogEnterX, DialogEnterY);
+    EXPECT_TRUE(TestSupport::WaitFor([&] { return StartTimePixels(display.Shoot()) == first; }, std::chrono::seconds(20)))
+        << "the window did not go back to the archive's first sample\n"
+        << vrn->Stderr();
 }
 
 // The "Arrays" screen: the recipe's four values as a curve over their positions.

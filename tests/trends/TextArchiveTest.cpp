@@ -426,6 +426,50 @@ public:
     std::vector<std::array<std::uint32_t, 3>> calls;
 };
 
+// The list shows the folder the archives are written to, and a name picked from it loads, wherever
+// the device root lies: the project inside it, the project outside it (a project started from a
+// path of this machine), the real root. Newest first when the project sorts by time.
+TEST_F(TextArchiveTest, ASavedArchiveIsListedAndLoadsBackWhereverTheDeviceRootLies)
+{
+    GraphBlock& block = MakeSetUp(Archived(3, {Level}, kArchive));
+    GraphBlockThread thread = Driver(block);
+    Record(block, thread, 4);
+    block.StartStop(false);
+    const std::int64_t oldest = block.GetTimeStamp(block.GetOldestIndex());
+    Write("notes.txt", "x");
+    std::filesystem::create_directories(Data() + "sub.gdb");
+    const struct {
+        const char* where;
+        std::filesystem::path deviceRoot;
+    } cases[] = {{"inside", root}, {"outside", root / "device"}, {"real root", std::filesystem::path()}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.where);
+        std::filesystem::remove(Data() + "old.gdb");
+        Write("old.gdb", "x");
+        const auto now = std::filesystem::file_time_type::clock::now();
+        std::filesystem::last_write_time(Data() + "old.gdb", now - std::chrono::hours(1));
+        std::filesystem::create_directories(c.deviceRoot.empty() ? root : c.deviceRoot);
+        Os::DeviceConfig::Instance().SetDeviceRoot(c.deviceRoot);
+        for (const auto& entry : std::filesystem::directory_iterator(Data())) {
+            if (entry.path().filename().string().rfind("Trend", 0) == 0) {
+                std::filesystem::remove(entry.path());
+            }
+        }
+        Operate(block, GraphBlock::SaveArchiveFile, "");
+
+        const std::unique_ptr<FileListSource> list = block.CreateFileList(FileListOrder{false, false});
+        ASSERT_NE(list, nullptr);
+        ASSERT_EQ(list->ItemCount(), 2);
+        EXPECT_EQ(list->ItemText(1, 0), "old.gdb");
+        const MessageRecorder recorder;
+        block.ClearBuffer();
+        Operate(block, GraphBlock::LoadArchiveFile, list->ItemText(0, 0));
+        EXPECT_EQ(recorder.Texts(), std::vector<std::string>{});
+        ASSERT_EQ(block.GetSampleCount(), 4u);
+        EXPECT_EQ(block.GetTimeStamp(block.GetOldestIndex()), oldest);
+    }
+}
+
 TEST_F(TextArchiveTest, AChosenFileNameStartsTheConfirmationStepAndTheListShowsTheArchives)
 {
     GraphBlock& block = MakeSetUp(Archived(3, {Level}, kArchive));
