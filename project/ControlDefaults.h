@@ -4,6 +4,7 @@
 // renderer builds its three frame styles from it once, when the rendering module is made.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 struct ControlDefaults {

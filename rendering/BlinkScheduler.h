@@ -6,6 +6,7 @@
 
 #include "platform/kit/CGUIAnimatable.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <set>
 
