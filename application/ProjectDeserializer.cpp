@@ -142,13 +142,24 @@ bool ProjectDeserializer::ReadFirstSectionGroup()
         // started; the project's own "data" folder is the safe place for it.
         m_root.CreateDirectoryPath("data/");
     }
+    if (!m_root.IsSimulation()) {
+        DataFolderKnown();
+    }
     if (!SetUpConfiguration()) {
         return false;
     }
     if (m_root.IsSimulation()) {
         m_root.CreateDirectoryPath(m_root.GetConfiguration()->GetSimulatorDataFolder());
+        DataFolderKnown();
     }
     return true;
+}
+
+void ProjectDeserializer::DataFolderKnown()
+{
+    if (m_onDataFolder) {
+        m_onDataFolder(m_root.GetDataDirectory());
+    }
 }
 
 bool ProjectDeserializer::SetUpConfiguration()

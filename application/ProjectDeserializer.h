@@ -12,6 +12,7 @@
 #include "communication/DeserializationFactoryAbs.h"
 #include "shell/ProjectSectionHeader.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -39,6 +40,9 @@ public:
     // a reader throws ends here too, as a system message that names the section being read; a
     // ShutDownError passes on.
     bool Deserialize(const std::string& projectFilePath);
+    // Called with the data folder (as the project root gives it) as soon as it is known, before
+    // anything is read from it or written into it; what it throws passes on like a ShutDownError.
+    void OnDataFolder(std::function<void(const std::string&)> hold) { m_onDataFolder = std::move(hold); }
     std::shared_ptr<KTN::DeSer::Tag::Q2QServiceStarter> TakeQ2QServiceStarter() { return std::move(m_q2qStarter); }
 
     // The steps, in the order Deserialize runs them.
@@ -58,6 +62,7 @@ public:
 private:
     bool RunSteps();
     bool SetUpConfiguration();
+    void DataFolderKnown();
     // Reads a name table; false after a system message naming the table when it is damaged.
     bool ReadNameTable(const char* section, ProjectNameTable& table, uint32_t position, uint32_t count);
     // Names the section being read, for the message of a failure nobody expected.
@@ -71,6 +76,7 @@ private:
     std::shared_ptr<Tag::FactoryAbs> m_tagFactory;
     std::shared_ptr<KTN::DeSer::Tag::Q2QServiceStarter> m_q2qStarter;
     std::unique_ptr<TagCommSetupAbs> m_tagCommSetup;
+    std::function<void(const std::string&)> m_onDataFolder;
     const char* m_section = "Project header";
 };
 

@@ -487,6 +487,7 @@ bool RuntimeApplication::ReadProject()
 
     ProjectDeserializer reader(root, m_projectFileLocator->Stream(), m_projectFileLocator->Header(), *m_factory,
                                m_deserializationFactory, m_tagFactory);
+    reader.OnDataFolder([this](const std::string& folder) { HoldDataFolder(folder); });
     if (!reader.Deserialize(m_projectFileLocator->Path())) {
         return false;
     }
@@ -500,6 +501,16 @@ bool RuntimeApplication::ReadProject()
     }
     m_q2qServiceStarter = reader.TakeQ2QServiceStarter();
     return true;
+}
+
+void RuntimeApplication::HoldDataFolder(const std::string& folder)
+{
+    // Two runtimes on one project would write the same files (the user action log, "AppState",
+    // recipes, trend files) over each other, whatever runtime folder each counts itself in.
+    const std::optional<std::string> place = Os::MapDevicePath(folder);
+    if (m_singleInstanceGuard && place) {
+        m_singleInstanceGuard->HoldDataFolder(*place);
+    }
 }
 
 void RuntimeApplication::CreateAlarmService()

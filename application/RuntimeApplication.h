@@ -141,6 +141,9 @@ private:
     void CreateBootErrorWindow();
     void CreateProjectRoot();
     bool LoadProject(int& exitCode);
+    // The single-instance rule per project: throws ShutDownError when another runtime holds the
+    // data folder.
+    void HoldDataFolder(const std::string& folder);
     void CreateAlarmService();
     void CreateRuntimeWindow();
     void ConstructEventClasses();

@@ -1,8 +1,10 @@
 #include "services/RemoteControlAdapter.h"
 
+#include "platform/hwservices/FakeDevice.h"
 #include "platform/kit/CGUICommand.h"
 #include "services/DataNumber.h"
 #include "services/RemoteControl.h"
+#include "utility/Logging.h"
 #include "utility/SystemMessagePosters.h"
 
 #include <mutex>
@@ -41,6 +43,16 @@ private:
 } // namespace
 
 bool RemoteControlInitialize() {
+    // A panel without the service (every desktop) has nobody to link with: that is how it is
+    // built, not a fault, and an operator who learns to ignore a red line at every start would
+    // ignore the real ones too.
+    if (!HwApi::FakeDevice::HasRemoteAccessService()) {
+        if (IsLogLineEnabled(lq::Logger::Log::Info, "Setup")) {
+            LogLine(lq::Logger::Log::Info, "Setup") << "RemoteControl: this panel has no remote-control service; "
+                                                       "the link stays closed\n";
+        }
+        return false;
+    }
     const uint32_t result = RemoteControlOpen();
     if (result != 0) {
         PostLinkFailure("Initialize RemoteControl", result);

@@ -10,8 +10,10 @@
 #include <cstdint>
 #include <memory>
 
-// Opens the link while the project is read; without a remote-access process the start goes on
-// after system message 8 "Initialize RemoteControl" with the result. True when the link is open.
+// Opens the link while the project is read. A panel without a remote-control service (the
+// device configuration's [Panel] RemoteControl, off on a desktop) only says so in the debug log;
+// on one with the service, a link that does not open is posted as system message 8 "Initialize
+// RemoteControl" with the result, and the start goes on. True when the link is open.
 bool RemoteControlInitialize();
 // Closes the link; a failure to close it is posted as system message 8 "Finalize RemoteControl"
 // with the result.

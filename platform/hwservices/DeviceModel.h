@@ -48,6 +48,8 @@ public:
     void SetDeviceText(std::u16string text);
     uint16_t ColorDepth() const;
     void SetColorDepth(uint16_t bits);
+    bool HasRemoteAccess() const;
+    void SetRemoteAccess(bool present);
 
     // --- start-up records ---
     void SetNotifyResult(Result result) { m_notifyResult.store(result); }
@@ -118,6 +120,7 @@ private:
     std::array<std::u16string, 9> m_info;
     std::u16string m_deviceText;
     uint16_t m_colorDepth = 32;
+    bool m_remoteAccess = false;
     std::set<uint32_t> m_threads;
     std::atomic<uint32_t> m_notifyResult{HWAPI_Success};
     std::atomic<uint32_t> m_notifyCount{0};

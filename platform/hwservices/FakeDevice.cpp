@@ -59,6 +59,14 @@ void FakeDevice::SetColorDepth(uint16_t bits) {
     DeviceModel::Instance().SetColorDepth(bits);
 }
 
+bool FakeDevice::HasRemoteAccessService() {
+    return DeviceModel::Instance().HasRemoteAccess();
+}
+
+void FakeDevice::SetRemoteAccessService(bool present) {
+    DeviceModel::Instance().SetRemoteAccess(present);
+}
+
 void FakeDevice::RequestShutdown(uint8_t request) {
     detail::SetShutdownRequest(request);
 }

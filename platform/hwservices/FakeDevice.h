@@ -91,6 +91,9 @@ public:
     static void SetDeviceText(const std::string& utf8);
     // The display back-end reports the depth of the surface it opened.
     static void SetColorDepth(uint16_t bits);
+    // Whether the panel runs a remote-access service ([Panel] RemoteControl=1); a desktop has none.
+    static bool HasRemoteAccessService();
+    static void SetRemoteAccessService(bool present);
 
     // --- shutdown and restart ---
     // As the device's own shutdown request (SIGTERM and SIGUSR1 set 1).

@@ -57,12 +57,6 @@ bool WriteWholeFile(const std::string& path, const std::string& text)
     return true;
 }
 
-bool ParseFlag(const std::string& text)
-{
-    return text == "1" || EqualsIgnoreAsciiCase(text, "true") || EqualsIgnoreAsciiCase(text, "yes") ||
-           EqualsIgnoreAsciiCase(text, "on");
-}
-
 } // namespace
 
 bool IsValidSystemTime(const SystemTime& time)
@@ -103,8 +97,8 @@ void DeviceClock::ApplyConfiguration()
     }
     std::lock_guard lock(m_mutex);
     m_offset = std::strtoll(config.Get("Clock", "Offset", "0").c_str(), nullptr, 10);
-    m_settingDisabled = ParseFlag(config.Get("Clock", "SettingDisabled"));
-    m_realClock = ParseFlag(config.Get("Clock", "RealClock"));
+    m_settingDisabled = config.GetFlag("Clock", "SettingDisabled");
+    m_realClock = config.GetFlag("Clock", "RealClock");
     m_offsetFile = config.Get("Clock", "OffsetFile");
     if (!m_offsetFile.empty()) {
         std::ifstream in(m_offsetFile);

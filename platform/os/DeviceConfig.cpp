@@ -159,6 +159,13 @@ std::string DeviceConfig::Get(std::string_view section, std::string_view key, st
     return value ? *value : std::string(fallback);
 }
 
+bool DeviceConfig::GetFlag(std::string_view section, std::string_view key) const
+{
+    const std::string text = Get(section, key);
+    return text == "1" || EqualsIgnoreAsciiCase(text, "true") || EqualsIgnoreAsciiCase(text, "yes") ||
+           EqualsIgnoreAsciiCase(text, "on");
+}
+
 DeviceConfig::Entries DeviceConfig::Section(std::string_view section) const
 {
     std::lock_guard lock(m_mutex);

@@ -36,6 +36,8 @@ public:
     // The value of a key, or nothing when the section or key is missing.
     std::optional<std::string> Find(std::string_view section, std::string_view key) const;
     std::string Get(std::string_view section, std::string_view key, std::string_view fallback = {}) const;
+    // A switch: on for "1", "true", "yes" or "on" (any ASCII case); off for anything else or none.
+    bool GetFlag(std::string_view section, std::string_view key) const;
     // Every key=value of a section in file order (empty when there is no such section).
     Entries Section(std::string_view section) const;
     bool HasSection(std::string_view section) const;

@@ -149,10 +149,35 @@ NamedMutex::NamedMutex(const std::string& name) {
         m_openErrno = errno != 0 ? errno : EACCES;
         return;
     }
-    m_fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (m_fd < 0) {
-        m_openErrno = errno;
+    OpenLockFile(file);
+}
+
+NamedMutex::NamedMutex(OnFileTag, const std::filesystem::path& file) {
+    OpenLockFile(file);
+}
+
+std::unique_ptr<NamedMutex> NamedMutex::OnFile(const std::filesystem::path& file) {
+    return std::unique_ptr<NamedMutex>(new NamedMutex(OnFileTag{}, file));
+}
+
+void NamedMutex::OpenLockFile(const std::filesystem::path& file) {
+    // Not blocking: a FIFO put in the file's place must not hold the start up.
+    const auto opened =
+        SystemCall([&] { return ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600); });
+    if (!opened) {
+        m_openErrno = opened.error;
+        return;
     }
+    struct stat info {};
+    if (::fstat(opened.value, &info) != 0 || !S_ISREG(info.st_mode)) {
+        m_openErrno = EINVAL;
+        ::close(opened.value);
+        return;
+    }
+    if ((info.st_mode & 077) != 0 && info.st_uid == ::getuid()) {
+        static_cast<void>(::fchmod(opened.value, 0600));
+    }
+    m_fd = opened.value;
 }
 
 NamedMutex::~NamedMutex() {

@@ -6,6 +6,7 @@
 #include "platform/os/Mutex.h"
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -15,6 +16,10 @@ class NamedMutex final : public MutexObject {
 public:
     // Opens (creates) the lock file; throws nothing. Check IsValid.
     explicit NamedMutex(const std::string& name);
+    // The same kind of lock on a file of a folder that is not the runtime folder and may be
+    // shared with other users (a project's data folder): the folder is left as it is, the file
+    // is made owner-only and must be a plain file, never a link. Check IsValid.
+    static std::unique_ptr<NamedMutex> OnFile(const std::filesystem::path& file);
     ~NamedMutex() override;
 
     bool IsValid() const { return m_fd >= 0; }
@@ -30,6 +35,9 @@ public:
     bool ReleaseOwnership() override;
 
 private:
+    struct OnFileTag {};
+    NamedMutex(OnFileTag, const std::filesystem::path& file);
+    void OpenLockFile(const std::filesystem::path& file);
     bool TryFileLock();
 
     int m_fd = -1;

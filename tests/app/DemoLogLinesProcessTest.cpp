@@ -1,6 +1,7 @@
 // The user action log of the demo as the running runtime writes it on a virtual X display: a
 // change a script makes names the script in the user column, no line names a value without a
-// name, and the product the operator picks reaches the PLC's batch name as shown in every
+// name, a value typed into an array element is logged under the array's name and the element's
+// index, and the product the operator picks reaches the PLC's batch name as shown in every
 // language.
 
 #include "tests/app/DemoInWindow.h"
@@ -84,6 +85,37 @@ TEST_F(DemoLogLinesTest, AScriptsChangesNameTheScriptAndNamelessValuesAreLeftOut
                      fields[3].empty())
             << "a line without its value's name: " << line;
     }
+}
+
+// Overview to Trends (its temperature curve's frame shows), Trends to Arrays (the graph's ground
+// shows), and the field of the recipe's second value there.
+constexpr int TrendsX = 640, TrendsY = 260, TemperatureFrameX = 88, TemperatureFrameY = 203;
+constexpr Rgb TemperatureShown{208, 64, 32};
+constexpr int ArraysX = 695, ArraysY = 445, ArrayGroundX = 25, ArrayGroundY = 405;
+constexpr Rgb ArrayGround{232, 232, 232};
+constexpr int SecondValueX = 714, SecondValueY = 188;
+// The numeric keyboard's 6, 0 and Enter.
+constexpr int KeySixX = 440, KeySixY = 255, KeyZeroX = 360, KeyZeroY = 367, KeyEnterX = 520, KeyEnterY = 367;
+
+TEST_F(DemoLogLinesTest, AValueTypedIntoAnArrayElementIsLoggedUnderTheArraysNameAndIndex)
+{
+    std::filesystem::remove_all(project / "userlog");
+    ASSERT_TRUE(StartRuntime());
+    ASSERT_TRUE(ClickUntil(TrendsX, TrendsY, TemperatureFrameX, TemperatureFrameY, TemperatureShown, shot)) << "Trends";
+    ASSERT_TRUE(ClickUntil(ArraysX, ArraysY, ArrayGroundX, ArrayGroundY, ArrayGround, shot)) << "Arrays";
+    for (const auto& [x, y] : {std::pair{SecondValueX, SecondValueY}, std::pair{KeySixX, KeySixY},
+                               std::pair{KeyZeroX, KeyZeroY}, std::pair{KeyEnterX, KeyEnterY}}) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(700));
+        display.Click(x, y);
+    }
+    // The log is written out when the runtime ends.
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    StopRuntime();
+
+    const auto changes = ChangesOf("Recipe values[1]");
+    ASSERT_EQ(changes.size(), 1u) << TestSupport::UserLogText(project / "userlog");
+    EXPECT_EQ(changes[0][4], "0");
+    EXPECT_EQ(changes[0][5], "60");
 }
 
 // The batch name the PLC gets does not depend on the panel's language.

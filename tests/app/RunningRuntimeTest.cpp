@@ -1,12 +1,16 @@
 // The runtime on a project until it is closed: the demo project, a second runtime beside a
-// running one, and the close requests of the process.
+// running one (in the same runtime folder, or on the same project from another), and the close
+// requests of the process.
 
+#include "tests/app/DemoInWindow.h"
 #include "tests/app/VrnProcess.h"
 #include "tools/projectwriter/ProjectFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
+#include <thread>
 
 using TestSupport::VrnProcess;
 
@@ -71,4 +75,53 @@ TEST(RunningRuntimeTest, SecondRuntimeIsRefusedAndTheFirstRunsOn)
     VrnProcess third({"-project", (dir / "two").string(), "-readonly", "1"});
     third.ShareEnvironmentWith(first);
     EXPECT_EQ(third.Run(), 0) << third.Stderr();
+}
+
+// Two runtime folders (as two users, or two XDG_RUNTIME_DIR, have), one project: the second
+// runtime stops before it touches the project's files, and the first one's log stays its own.
+TEST(RunningRuntimeTest, ASecondRuntimeOnTheSameProjectIsRefusedWhateverItsRuntimeFolder)
+{
+    TestSupport::TempDir dir;
+    const auto demo = CopyOfDemo(dir);
+    VrnProcess first({"-project", demo.string()});
+    first.Start();
+    ASSERT_TRUE(TestSupport::WaitFor([&] { return Started(demo); })) << first.Stderr();
+
+    VrnProcess second({"-project", demo.string()});
+    ASSERT_NE(second.RunFolder(), first.RunFolder());
+    second.Start();
+    const std::optional<int> refused = second.Wait(std::chrono::seconds(30));
+    if (!refused) {
+        second.Signal(SIGTERM);
+        second.Wait(std::chrono::seconds(30));
+    }
+    EXPECT_EQ(refused, 5) << second.Stderr();
+    EXPECT_EQ(second.Stderr(),
+              "Fatal Application Error: An unrecoverable error occurred 'VRN already running'. Executing clean "
+              "shutdown.\n");
+
+    // The first one runs on after the refusal.
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    EXPECT_TRUE(first.IsRunning());
+    first.Signal(SIGTERM);
+    EXPECT_EQ(first.Wait(std::chrono::seconds(30)), 0) << first.Stderr();
+
+    const std::vector<std::string> lines = TestSupport::UserLogLines(demo / "userlog");
+    const std::string all = TestSupport::UserLogText(demo / "userlog");
+    const auto count = [&lines](const std::string& part) {
+        return std::count_if(lines.begin(), lines.end(),
+                             [&part](const std::string& line) { return line.find(part) != std::string::npos; });
+    };
+    EXPECT_EQ(count("<Start Logging"), 1) << all;
+    EXPECT_EQ(count("<Runtime Closed>"), 1) << all;
+    ASSERT_FALSE(lines.empty());
+    EXPECT_NE(lines.back().find("<Runtime Closed>"), std::string::npos) << all;
+    // Time order: the timestamps ("YYYY-MM-DD hh:mm:ss") of the entries never go back.
+    std::string last;
+    for (const std::string& line : lines) {
+        if (line.size() > 19 && line[4] == '-' && line[10] == ' ') {
+            EXPECT_GE(line.substr(0, 19), last) << all;
+            last = line.substr(0, 19);
+        }
+    }
 }

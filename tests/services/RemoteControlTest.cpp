@@ -2,6 +2,7 @@
 #include "RecordingObserver.h"
 
 #include "utility/GuiCallQueue.h"
+#include "platform/hwservices/FakeDevice.h"
 #include "platform/hwservices/SharedEvent.h"
 #include "platform/hwservices/SharedMemoryBlock.h"
 #include "platform/kit/CGUICommand.h"
@@ -17,6 +18,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <mutex>
+#include <optional>
 #include <spawn.h>
 #include <string>
 #include <sys/mman.h>
@@ -101,6 +103,7 @@ protected:
         Reports::Instance().Take(0);
     }
     void TearDown() override {
+        HwApi::FakeDevice::Reset();
         RemoteControlClose();
         RemoteControlUnregisterCallback(&Reports::Record);
         RemoteControl::SetObjectNames({});
@@ -220,16 +223,35 @@ TEST_F(RemoteControlTest, ABlockThatIsTooSmallOrOpenToOthersIsRefused) {
     EXPECT_EQ(RemoteControlOpen(), 1u);
 }
 
-TEST_F(RemoteControlTest, StartWithoutRemoteAccessPostsMessage8AndGoesOn) {
-    auto observer = std::make_shared<TestSupport::RecordingObserver>();
-    SystemMessage::Dispatcher::RemoveAllObservers();
-    SystemMessage::Dispatcher::AddObserver(observer);
-    EXPECT_FALSE(RemoteControlInitialize());
-    SystemMessage::Dispatcher::RemoveAllObservers();
-    const auto messages = observer->Messages();
-    ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0].id, 8u);
-    EXPECT_EQ(messages[0].text, "Accessing 'Initialize RemoteControl' failed with error '1' !");
+// A panel with a remote-control service whose link does not open reports it and starts on; one
+// without the service (a desktop) has nothing to report, and a running service is linked.
+TEST_F(RemoteControlTest, StartReportsALinkThatFailsOnlyWhereThePanelHasTheService) {
+    const struct {
+        bool service;
+        bool peer;
+        bool opened;
+        size_t messages;
+    } cases[] = {{true, false, false, 1}, {false, false, false, 0}, {false, true, false, 0}, {true, true, true, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "service " << c.service << ", peer " << c.peer);
+        HwApi::FakeDevice::SetRemoteAccessService(c.service);
+        std::optional<Peer> peer;
+        if (c.peer) {
+            peer.emplace(m_names);
+        }
+        auto observer = std::make_shared<TestSupport::RecordingObserver>();
+        SystemMessage::Dispatcher::RemoveAllObservers();
+        SystemMessage::Dispatcher::AddObserver(observer);
+        EXPECT_EQ(RemoteControlInitialize(), c.opened);
+        SystemMessage::Dispatcher::RemoveAllObservers();
+        RemoteControlClose();
+        const auto messages = observer->Messages();
+        ASSERT_EQ(messages.size(), c.messages);
+        if (c.messages != 0) {
+            EXPECT_EQ(messages[0].id, 8u);
+            EXPECT_EQ(messages[0].text, "Accessing 'Initialize RemoteControl' failed with error '1' !");
+        }
+    }
 }
 
 TEST_F(RemoteControlTest, FlagObserversWriteThePermissionAndReportFailures) {
@@ -330,6 +352,7 @@ TEST_F(RemoteControlTest, SystemValuesFollowTheRemoteAccessProcess) {
     RemoteControlUnregisterCallback(&Reports::Record);
     RemoteControlSetCallback(tags);
     RemoteControlRegisterCallback(&Reports::Record);
+    HwApi::FakeDevice::SetRemoteAccessService(true); // a panel that runs the service
     ASSERT_TRUE(RemoteControlInitialize());
     EXPECT_EQ(peer.Word(12), 1u);
 

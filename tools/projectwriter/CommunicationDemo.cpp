@@ -32,23 +32,28 @@ public:
     {
         const std::uint32_t id = m_nextNameId++;
         m_project.TagNames().Set(id, name);
-        m_lastNameNode = m_nameNodes++;
-        for (const std::uint32_t word : {0u, id, 0xFFFFFFFFu}) { // number, name, no parent
+        m_lastNameNode = NameNode(0, id);
+        return id;
+    }
+
+    // A node of the tag name tree without a parent: its number (an array element's index) and
+    // its name's text id.
+    std::uint32_t NameNode(std::uint32_t number, std::uint32_t nameId)
+    {
+        for (const std::uint32_t word : {number, nameId, 0xFFFFFFFFu}) {
             for (int i = 0; i < 4; ++i) {
                 m_nameTree.push_back(static_cast<std::uint8_t>(word >> (8 * i)));
             }
         }
-        return id;
+        return m_nameNodes++;
     }
 
-    TagDefinitionRecord Fields(std::uint32_t record, std::uint32_t element = 0, bool named = true) const
+    TagDefinitionRecord Fields(std::uint32_t record, std::uint32_t element = 0) const
     {
         TagDefinitionRecord fields;
         fields.commRecordIndex = record;
         fields.elementIndex = element;
-        if (named) {
-            fields.nameNode = m_lastNameNode;
-        }
+        fields.nameNode = m_lastNameNode;
         return fields;
     }
 
@@ -99,11 +104,18 @@ public:
         Remember(name);
     }
 
+    // Each element is named as the project names an array's elements: a node with the array's
+    // name and the element's index, and the definition marked as an array element, so its path
+    // name is "<name>[<index>]".
     void Int16Array(const std::string& name, const NumericAddress& address, std::uint16_t count)
     {
-        const auto record = m_records->AddArray(0, address, count, CommFlag::ReadWrite, 0, Name(name));
+        const std::uint32_t nameId = Name(name);
+        const auto record = m_records->AddArray(0, address, count, CommFlag::ReadWrite, 0, nameId);
         for (std::uint16_t i = 0; i < count; ++i) {
-            m_definitions.AddNumeric(NumericDefinition<std::int16_t>{}, Fields(record, i, false));
+            TagDefinitionRecord element = Fields(record, i);
+            element.attributes |= 0x01; // an array element
+            element.nameNode = NameNode(i, nameId);
+            m_definitions.AddNumeric(NumericDefinition<std::int16_t>{}, element);
             Remember(name + "[" + std::to_string(i) + "]");
         }
     }

@@ -10,7 +10,9 @@
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <string>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -190,6 +192,31 @@ TEST_F(NamedMutexTest, LockFolderMustBeAPrivateFolderOfThisUser) {
     EXPECT_EQ(std::filesystem::status(dir / "open").permissions() & std::filesystem::perms::all,
               std::filesystem::perms::owner_all);
     Os::CloseHandle(mutex);
+}
+
+// A lock file in a folder of its own (a project's data folder): held once, owner-only, and never
+// through a link or on something that is no plain file; the folder itself is left as it is.
+TEST_F(NamedMutexTest, ALockOnAFileOfItsOwnIsHeldOnceAndOnlyOnAPlainFile) {
+    std::filesystem::create_directory(dir / "data");
+    std::filesystem::permissions(dir / "data", std::filesystem::perms::all);
+    const std::filesystem::path file = dir / "data" / ".lock";
+    std::unique_ptr<Os::NamedMutex> first = Os::NamedMutex::OnFile(file);
+    ASSERT_TRUE(first->IsValid());
+    EXPECT_TRUE(first->TryAcquire());
+    EXPECT_FALSE(Os::NamedMutex::OnFile(file)->TryAcquire());
+    EXPECT_EQ(std::filesystem::status(file).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    EXPECT_EQ(std::filesystem::status(dir / "data").permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::all);
+    first.reset();
+    EXPECT_TRUE(Os::NamedMutex::OnFile(file)->TryAcquire()) << "free again once its holder has gone";
+
+    std::filesystem::create_symlink(file, dir / "data" / "link");
+    ASSERT_EQ(::mkfifo((dir / "data" / "fifo").c_str(), 0600), 0);
+    std::filesystem::create_directory(dir / "data" / "folder");
+    for (const char* name : {"link", "fifo", "folder"}) {
+        EXPECT_FALSE(Os::NamedMutex::OnFile(dir / "data" / name)->IsValid()) << name;
+    }
 }
 
 TEST(LocalMutex, UnnamedMutexBelongsToOneThreadAtATime) {
