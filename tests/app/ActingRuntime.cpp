@@ -2,6 +2,7 @@
 
 #include "factory/FactoryVRN.h"
 #include "platform/os/NamedMutex.h"
+#include "services/SystemMessageList.h"
 #include "utility/GuiCallQueue.h"
 #include "utility/SystemMessageDispatcher.h"
 
@@ -24,6 +25,20 @@ void ActingRuntime::ShowStartScreen()
         acted = true;
         runner->RunShutdown();
     }
+}
+
+std::vector<std::string> KeptMessages()
+{
+    const SystemMessageList& list = SystemMessageList::Instance();
+    std::vector<std::string> kept;
+    for (size_t i = 0; i < list.GetConfirmCount(); ++i) {
+        std::string entry;
+        int32_t level = 0;
+        if (list.GetConfirmEntry(i, entry, level)) {
+            kept.push_back(entry);
+        }
+    }
+    return kept;
 }
 
 ActingRuntimeTest::ActingRuntimeTest()

@@ -26,6 +26,9 @@ private:
     std::function<void(RunnerGUIImpl&)> m_act;
 };
 
+// The texts the operator's message list keeps to be confirmed, oldest first.
+std::vector<std::string> KeptMessages();
+
 // A private lock folder and the headless display for each test; nothing a run queued or observed
 // is left to the next test.
 class ActingRuntimeTest : public testing::Test {

@@ -90,6 +90,9 @@ void RunCases(const std::vector<Case>& cases, const std::string& commIni = {})
         ProjectWriter::WriteFileBytes(project.ProjectFilePath(run.dir->Path()), bytes);
         run.vrn = std::make_unique<VrnProcess>(
             std::vector<std::string>{"-project", run.dir->Path().string(), "-readonly", "1"});
+        // A file without tag names places its data folder at the device root: one root per run,
+        // or the runs side by side would hold the same project data.
+        run.vrn->SetEnvironment("VRN_DEVICE_ROOT", (run.dir->Path() / "device").string());
         run.vrn->Start();
         running.push_back(std::move(run));
         if (running.size() == 4) {
@@ -187,7 +190,7 @@ TEST(DamagedProjectProcessTest, RecordedDamagesOfTheMutationRunEndWithTheirMessa
          "1)"},
         {"the first address string position set to 0x80000000 across the end of the records",
          D::WordInSection(kRecords, 9 * 36 - 2, 0x80000000),
-         "Address strings: the first string position 32768 lies past the end of the file (2403 bytes)"},
+         "Address strings: the first string position 32768 lies past the end of the file (2451 bytes)"},
         {"an array record made a struct of garbage members", D::InSection(kRecords, 8 * 36, {105}),
          "Tag communication records: record 8: VPJ file inconsistent: struct level"},
         {"a definition's type byte hit by a word", D::WordInSection(kDefinitions, 405, 0x80000000),

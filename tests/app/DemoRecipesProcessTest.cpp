@@ -59,15 +59,6 @@ std::string AsciiOfUtf16(const std::string& bytes)
     return text;
 }
 
-std::size_t Count(const std::string& text, const std::string& part)
-{
-    std::size_t count = 0;
-    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
-        ++count;
-    }
-    return count;
-}
-
 class DemoRecipesTest : public testing::Test {
 protected:
     void SetUp() override
@@ -182,9 +173,9 @@ TEST_F(DemoRecipesTest, TheLoadedConditionIsTrueOnceAndTheEntryOperationsAreLogg
     }
     for (const char* line : {"<Load Recipe Start>\t\tMorning", "<Load Recipe End>\t\tMorning", "<Save Recipe>\t\tDusk",
                              "<Rename Recipe>\tDusk\tDawn", "<Protect Recipe>\t\tDawn"}) {
-        EXPECT_EQ(Count(log, line), 1u) << line << "\n" << log;
+        EXPECT_EQ(TestSupport::Occurrences(log, line), 1u) << line << "\n" << log;
     }
-    EXPECT_EQ(Count(log, "Recipe loaded\t0\t1"), 1u) << log;
+    EXPECT_EQ(TestSupport::Occurrences(log, "Recipe loaded\t0\t1"), 1u) << log;
 }
 
 } // namespace DemoRecipesProcess

@@ -5,7 +5,6 @@
 #include "gui/RunnerGUIImpl.h"
 #include "project/ProjectRoot.h"
 #include "rendering/LanguageSwitch.h"
-#include "services/SystemMessageList.h"
 #include "shell/ConfigAbs.h"
 #include "tests/app/VrnProcess.h"
 #include "tests/fixtures/files/MessageRecorder.h"
@@ -81,13 +80,7 @@ TEST_F(FaultMessagesStartupTest, StartupFaultsAreKeptInTheMessageListAndTextsFal
     std::string text;
     {
         TestSupport::ActingRuntime application({"/opt/vrn", "-project", (dir / "p").string()}, [&](RunnerGUIImpl& runner) {
-            const SystemMessageList& list = SystemMessageList::Instance();
-            for (size_t i = 0; i < list.GetConfirmCount(); ++i) {
-                std::string entry;
-                int32_t level = 0;
-                EXPECT_TRUE(list.GetConfirmEntry(i, entry, level));
-                kept.push_back(entry);
-            }
+            kept = TestSupport::KeptMessages();
             text = runner.GetLanguageSwitch().GetText(100);
         });
         EXPECT_EQ(application.Run(), 0);

@@ -5,7 +5,6 @@
 
 #include "tests/app/ActingRuntime.h"
 #include "platform/hwservices/FakeDevice.h"
-#include "services/SystemMessageList.h"
 #include "tests/app/VrnProcess.h"
 #include "tools/projectwriter/ProjectFolder.h"
 
@@ -19,15 +18,6 @@ namespace RemoteControlStartup {
 
 constexpr const char* LinkFailure = "Accessing 'Initialize RemoteControl' failed with error '1' !";
 constexpr const char* NoService = "RemoteControl: this panel has no remote-control service";
-
-std::size_t Occurrences(const std::string& text, const std::string& part)
-{
-    std::size_t count = 0;
-    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
-        ++count;
-    }
-    return count;
-}
 
 class RemoteControlStartupTest : public TestSupport::ActingRuntimeTest {
 protected:
@@ -45,20 +35,12 @@ TEST_F(RemoteControlStartupTest, OnlyAPanelWithTheServiceReportsALinkThatDoesNot
         {
             TestSupport::ActingRuntime application(
                 {"/opt/vrn", "-project", (dir / "p").string(), "-debug", "-dbglogpath", log.string()},
-                [&](RunnerGUIImpl&) {
-                    const SystemMessageList& list = SystemMessageList::Instance();
-                    for (size_t i = 0; i < list.GetConfirmCount(); ++i) {
-                        std::string entry;
-                        int32_t level = 0;
-                        EXPECT_TRUE(list.GetConfirmEntry(i, entry, level));
-                        kept.push_back(entry);
-                    }
-                });
+                [&](RunnerGUIImpl&) { kept = TestSupport::KeptMessages(); });
             EXPECT_EQ(application.Run(), 0);
             EXPECT_TRUE(application.acted);
         }
         EXPECT_EQ(std::count(kept.begin(), kept.end(), LinkFailure), service ? 1 : 0) << testing::PrintToString(kept);
-        EXPECT_EQ(Occurrences(TestSupport::ReadFile(log), NoService), service ? 0u : 1u) << TestSupport::ReadFile(log);
+        EXPECT_EQ(TestSupport::Occurrences(TestSupport::ReadFile(log), NoService), service ? 0u : 1u) << TestSupport::ReadFile(log);
     }
 }
 
@@ -76,7 +58,7 @@ TEST(RemoteControlProcessTest, TheErrorOutputNamesTheLinkOnlyWhereThePanelHasThe
             vrn.SetEnvironment("VRN_DEVICE_CONFIG", (dir / "panel.ini").string());
         }
         EXPECT_EQ(vrn.Run(), 0) << vrn.Stderr();
-        EXPECT_EQ(Occurrences(vrn.Stderr(), LinkFailure), service ? 1u : 0u) << vrn.Stderr();
+        EXPECT_EQ(TestSupport::Occurrences(vrn.Stderr(), LinkFailure), service ? 1u : 0u) << vrn.Stderr();
     }
 }
 

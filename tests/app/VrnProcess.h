@@ -6,6 +6,7 @@
 #include "tests/fixtures/TempDir.h"
 
 #include <chrono>
+#include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -61,5 +62,7 @@ private:
 bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds timeout = std::chrono::seconds(30));
 
 std::string ReadFile(const std::filesystem::path& path);
+// How often `part` occurs in the text (overlaps counted).
+std::size_t Occurrences(const std::string& text, const std::string& part);
 
 } // namespace TestSupport
