@@ -124,8 +124,13 @@ public:
     virtual void SetLimitCheck(bool on) = 0;
     virtual std::string GetEditText() = 0;
     virtual void SetEditText(const std::string& text) = 0;
-    // True when the keyboard may close; AcceptEntry tells what happened.
-    bool Accept(bool commit) { return MayClose(AcceptEntry(commit)); }
+    // True when the keyboard may close; AcceptEntry tells what happened. An entry from which a key
+    // was refused is not written until the operator changed it (Backspace or Clear): the rest of
+    // it is not what was typed.
+    bool Accept(bool commit);
+    bool IsEntryRefused() const { return m_entryRefused; }
+    // A refused entry is framed in red until it is changed.
+    bool DoPostDraw() override;
     virtual AcceptOutcome AcceptEntry(bool commit) = 0;
     virtual void Backspace() = 0;
     virtual void ToggleSign() = 0;
@@ -259,14 +264,19 @@ protected:
     // failed write are reported. A hidden-text entry marks the tag sensitive first, so that its
     // change is logged masked.
     AcceptOutcome WriteEntry(const std::string& text);
-    // Also for a typed character the value cannot take: it is refused, never dropped unseen.
-    void ReportRefusedEntry() const;
+    // Also for a typed character the value cannot take: it is refused, never dropped unseen. The
+    // entry stays marked as refused until EntryChanged.
+    void ReportRefusedEntry();
+    // Backspace or Clear changed the entry (or a new one began): Enter writes it again.
+    void EntryChanged();
+
     // An entry outside the limits is never changed unseen: the limit shown in its place is
     // reported, and only a second Enter writes it.
     void ReportClampedEntry() const;
     void ReportFailedWrite() const;
 
     bool m_replacePending = true;
+    bool m_entryRefused = false;
 
     // The child as the value bindings see it (kept as long as the keyboard lives).
     ImageValueTarget* TargetAdapter(ScreenObjectInterface& child);
