@@ -526,7 +526,7 @@ void KeyboardScreenBase::AttachTarget(DisplayableValue* targetValue, ScreenObjec
     SetPositionKey(GetKeyboardCode());
     m_completion = completion;
     m_replacePending = true;
-    m_entryRefused = false;
+    m_refusal = nullptr;
     m_masked = IsPasswordTarget();
     m_revealed = false;
 }
@@ -639,17 +639,22 @@ AcceptOutcome KeyboardScreenBase::WriteEntry(const std::string& text)
 void KeyboardScreenBase::ReportRefusedEntry()
 {
     // The entry itself is never part of the message: it may be a password.
-    SystemMessage::PostError("The value entered was not accepted", SystemMessage::Action::None);
-    if (!m_entryRefused) {
-        m_entryRefused = true;
-        Invalidate();
-    }
+    RefuseEntry("The value entered was not accepted");
+}
+
+void KeyboardScreenBase::ReportRefusedPoint() { RefuseEntry("A decimal point cannot be entered for this value"); }
+
+void KeyboardScreenBase::RefuseEntry(const char* reason)
+{
+    SystemMessage::PostError(reason, SystemMessage::Action::None);
+    m_refusal = reason;
+    Invalidate();
 }
 
 void KeyboardScreenBase::EntryChanged()
 {
-    if (m_entryRefused) {
-        m_entryRefused = false;
+    if (m_refusal != nullptr) {
+        m_refusal = nullptr;
         Invalidate();
     }
 }
@@ -658,7 +663,7 @@ bool KeyboardScreenBase::DoPostDraw()
 {
     const bool drawn = SubscribedControlB::DoPostDraw();
     CGUIObject* entry = m_valueSubscriber != nullptr ? m_valueSubscriber->GetKitObject() : nullptr;
-    if (m_entryRefused && entry != nullptr) {
+    if (m_refusal != nullptr && entry != nullptr) {
         constexpr uint32_t kRefusedFrame = 0xFFD01010;
         const CGUIRect box = entry->GetAbsRect();
         KitCanvas canvas;
@@ -669,8 +674,8 @@ bool KeyboardScreenBase::DoPostDraw()
 
 bool KeyboardScreenBase::Accept(bool commit)
 {
-    if (commit && m_entryRefused) {
-        ReportRefusedEntry();
+    if (commit && m_refusal != nullptr) {
+        RefuseEntry(m_refusal);
         return false;
     }
     return MayClose(AcceptEntry(commit));

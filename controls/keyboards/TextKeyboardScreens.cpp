@@ -552,7 +552,7 @@ void NumericKeyboardScreen::EnterCharacter(char32_t ch)
             GetDisplayValue()->GetFormatAttribute() == 0) {
             // Digits shift in behind the decimals; without any, the digits after the point would
             // make another number of the entry: the operator is told.
-            SystemMessage::PostError("A decimal point cannot be entered for this value", SystemMessage::Action::None);
+            ReportRefusedPoint();
         } else {
             ReportRefusedEntry();
         }

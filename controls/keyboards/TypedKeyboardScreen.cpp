@@ -290,7 +290,7 @@ bool TypedKeyboardScreen::ApplyCharacter(std::string& text, char32_t ch)
     case CharacterRule::DecimalPoint:
         if (!TakesDecimalPoint()) {
             // Dropping the point would turn 12.5 into 125: the operator is told instead.
-            SystemMessage::PostError("A decimal point cannot be entered for this value", SystemMessage::Action::None);
+            ReportRefusedPoint();
             return false;
         }
         if (IsFixedPoint()) {
