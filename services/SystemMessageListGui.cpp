@@ -66,6 +66,9 @@ void SystemMessageListGui::Process()
             ShowPopupFor(*front);
         }
     }
+    if (m_popup != nullptr) {
+        m_popup->ShowNewest();
+    }
 }
 
 void SystemMessageListGui::ShowPopupFor(const SystemMessageRecord& record)

@@ -1,7 +1,11 @@
 #include "services/SystemMessagePopup.h"
 
 #include "platform/kit/CGUICommand.h"
+#include "platform/kit/CGUIEventHandler.h"
 #include "platform/kit/CGUITimer.h"
+
+#include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -21,6 +25,15 @@ private:
     SystemMessagePopup* m_popup;
     std::shared_ptr<std::atomic<bool>> m_pending;
 };
+
+// The open keyboard or dialog that takes the operator's input, if any besides the band.
+const CGUIObject* InputInUse(const SystemMessagePopup& band) {
+    const CGUIObject* modal = CGUIEventHandler::GetInstance().GetTopModalObject();
+    if (modal == nullptr || modal == &band || modal->IsDescendantOf(&band) || !modal->IsVisibleInTree()) {
+        return nullptr;
+    }
+    return modal;
+}
 
 } // namespace
 
@@ -52,17 +65,44 @@ SystemMessagePopup::~SystemMessagePopup() {
 void SystemMessagePopup::Build() {
     CGUICompositeObject* parent = GetParent();
     const int32_t width = parent != nullptr ? parent->GetWidth() : 0;
-    const int32_t parentHeight = parent != nullptr ? parent->GetHeight() : 0;
     const int32_t height = (4 * m_fontKey.size) << 16;
     SetXPos(0);
-    SetYPos(parentHeight / 2 - height / 2);
     SetWidth(width);
     SetHeight(height);
     const CGUIRect textRect = CGUIRect::FromSize(4 << 16, 4 << 16, width - (8 << 16), height - (8 << 16));
     m_text = new SystemMessageTextObject(this, textRect, "", m_owner.LookUpFont(m_fontKey), true);
 }
 
+void SystemMessagePopup::Place() {
+    CGUICompositeObject* parent = GetParent();
+    if (parent == nullptr) {
+        return;
+    }
+    const int32_t parentHeight = parent->GetHeight();
+    const int32_t height = GetHeight();
+    int32_t top = parentHeight / 2 - height / 2;
+    if (const CGUIObject* input = InputInUse(*this)) {
+        const CGUIRect area = parent->GetAbsRect();
+        const CGUIRect used = input->GetAbsRect();
+        const int32_t usedTop = used.GetY1() - area.GetY1();
+        const int32_t usedBottom = used.GetY2() - area.GetY1();
+        const bool covers = top < usedBottom && top + height > usedTop;
+        if (covers) {
+            // The larger strip, centred in it where the band fits, else against the parent's edge.
+            const int32_t above = std::max(usedTop, 0);
+            const int32_t below = std::max(parentHeight - usedBottom, 0);
+            if (above >= below) {
+                top = above >= height ? above / 2 - height / 2 : 0;
+            } else {
+                top = below >= height ? usedBottom + below / 2 - height / 2 : parentHeight - height;
+            }
+        }
+    }
+    SetYPos(top);
+}
+
 void SystemMessagePopup::Show(const SystemMessageRecord& record) {
+    Place();
     m_record = record;
     m_text->SetText(record.text);
     CGUITimer::GetInstance().AddCallback(static_cast<uint32_t>(m_owner.PopupSeconds()) * 1000u, this);
@@ -84,6 +124,19 @@ void SystemMessagePopup::ShowQueueFront() {
         return;
     }
     RequestClose();
+}
+
+void SystemMessagePopup::ShowNewest() {
+    const std::vector<SystemMessageRecord> queued = m_owner.Queue().Records();
+    if (queued.size() < 2 || IsClosing()) {
+        return;
+    }
+    for (std::size_t i = 0; i + 1 < queued.size(); ++i) {
+        const SystemMessageRecord& passed = queued[i];
+        m_owner.AddToConfirmList(passed.id, passed.text, passed.level, passed.serial);
+        m_owner.Queue().PopFrontIf(passed.serial);
+    }
+    Show(queued.back());
 }
 
 void SystemMessagePopup::RequestClose() {
@@ -128,6 +181,14 @@ bool SystemMessagePopup::OnButtonUp(int32_t, int32_t) {
     m_held = false;
     Advance();
     return true;
+}
+
+CGUIObject* SystemMessagePopup::HitTest(int32_t absX, int32_t absY) {
+    // A touch on the open keyboard or dialog is the operator's entry, wherever the band lies.
+    if (const CGUIObject* input = InputInUse(*this); input != nullptr && input->GetAbsRect().Contains(absX, absY)) {
+        return nullptr;
+    }
+    return CGUICompositeObject::HitTest(absX, absY);
 }
 
 bool SystemMessagePopup::DoClick(int32_t, int32_t) {

@@ -1,9 +1,12 @@
 #pragma once
-// The band that shows informative system messages one after the other across the parent (the
-// screen manager's composite), centred vertically, 4 font sizes high, in the colour of the
-// message's level. Each record stays for the project's display time, or until it is touched; a
-// finger resting on the band holds it. When the queue is empty the band asks to be closed.
-// GUI thread only; the band always shows the queue's front.
+// The band that shows informative system messages across the parent (the screen manager's
+// composite), 4 font sizes high, in the colour of the message's level: centred vertically, or,
+// where an open keyboard or dialog lies there, in the larger strip beside it, so that it covers
+// none of its keys; a touch on the keyboard or dialog goes to it, never to the band. Each record
+// stays for the project's display time, or until it is touched; a finger resting on the band
+// holds it. A newer record replaces the shown one at once: the band says what happened last. When
+// the queue is empty the band asks to be closed. GUI thread only; the band always shows the
+// queue's front.
 
 #include "platform/kit/CGUIAnimatable.h"
 #include "platform/kit/CGUICompositeObject.h"
@@ -36,6 +39,8 @@ public:
     void Advance();
     // Shows the queue's front, or asks to be closed (the queue was emptied under the band).
     void ShowQueueFront();
+    // Shows the newest record at once; those it passes over are offered to the confirmation list.
+    void ShowNewest();
     // Closing will not give the focus back.
     void ForgetFocus() { m_focus.Forget(); }
 
@@ -44,9 +49,12 @@ public:
     bool OnButtonDown(int32_t x, int32_t y) override;
     bool OnButtonUp(int32_t x, int32_t y) override;
     bool DoClick(int32_t x, int32_t y) override;
+    CGUIObject* HitTest(int32_t absX, int32_t absY) override;
 
 private:
     void Build();
+    // Centred, or beside the open keyboard or dialog that the centre would cover.
+    void Place();
     void Show(const SystemMessageRecord& record);
     void RequestClose();
     void DoCallback() override;

@@ -1,5 +1,8 @@
 #include "controls/keyboards/EntryText.h"
 
+#include <array>
+#include <charconv>
+
 namespace Keyboards {
 
 namespace {
@@ -109,6 +112,28 @@ std::string RemovePlacedDecimal(const std::string& text, unsigned placed, unsign
 bool IsZeroEntry(const std::string& text)
 {
     return text.find_first_not_of("-0.:") == std::string::npos;
+}
+
+bool ShowsExactly(const std::string& text, double stored)
+{
+    std::string typed = text;
+    if (!typed.empty() && typed.back() == '.') {
+        typed.pop_back();
+    }
+    // The whole part as a number reads back: "-.5" as "-0.5", the shifted-in "00.12" as "0.12".
+    const std::size_t digits = typed.rfind('-', 0) == 0 ? 1 : 0;
+    while (typed.size() > digits + 1 && typed[digits] == '0' && typed[digits + 1] != '.') {
+        typed.erase(digits, 1);
+    }
+    if (typed.compare(digits, 1, ".") == 0) {
+        typed.insert(digits, 1, '0');
+    }
+    const std::size_t point = typed.find('.');
+    const int decimals = point == std::string::npos ? 0 : static_cast<int>(typed.size() - point - 1);
+    std::array<char, 400> shown{};
+    const auto [end, error] =
+        std::to_chars(shown.data(), shown.data() + shown.size(), stored, std::chars_format::fixed, decimals);
+    return error == std::errc() && std::string(shown.data(), end) == typed;
 }
 
 std::string RemoveLastCharacter(const std::string& text, std::uint8_t kind)

@@ -52,6 +52,11 @@ std::string RemovePlacedDecimal(const std::string& text, unsigned placed, unsign
 // Whether an entry stands for zero: nothing but "-", "0", "." and ":".
 bool IsZeroEntry(const std::string& text);
 
+// Whether a decimal entry ("-12.50", "12.") reads back unchanged from the number it was stored
+// as (`stored`, the entry as the target's floating type holds it), to as many decimals as were
+// typed: "9999999999.9" stored as a 32-bit float reads 10000000000.0 and does not.
+bool ShowsExactly(const std::string& text, double stored);
+
 // Backspace: kind 6 removes the last UTF-8 character; otherwise a trailing separator goes with
 // the character before it, else the last character goes.
 std::string RemoveLastCharacter(const std::string& text, std::uint8_t kind);

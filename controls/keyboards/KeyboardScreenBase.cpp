@@ -7,6 +7,7 @@
 #include "controls/keyboards/TargetText.h"
 #include "objects/popups/KeyboardChildPartsAbs.h"
 #include "objects/pictures/PictureObject.h"
+#include "objects/style/ObjectCanvas.h"
 #include "objects/core/ScreenObjectCommon.h"
 #include "gui/SpecialFunctionsAbs.h"
 #include "objects/core/ScreenObjectCommonTagRef.h"
@@ -525,6 +526,7 @@ void KeyboardScreenBase::AttachTarget(DisplayableValue* targetValue, ScreenObjec
     SetPositionKey(GetKeyboardCode());
     m_completion = completion;
     m_replacePending = true;
+    m_refusal = nullptr;
     m_masked = IsPasswordTarget();
     m_revealed = false;
 }
@@ -634,10 +636,49 @@ AcceptOutcome KeyboardScreenBase::WriteEntry(const std::string& text)
     return AcceptOutcome::Written;
 }
 
-void KeyboardScreenBase::ReportRefusedEntry() const
+void KeyboardScreenBase::ReportRefusedEntry()
 {
     // The entry itself is never part of the message: it may be a password.
-    SystemMessage::PostError("The value entered was not accepted", SystemMessage::Action::None);
+    RefuseEntry("The value entered was not accepted");
+}
+
+void KeyboardScreenBase::ReportRefusedPoint() { RefuseEntry("A decimal point cannot be entered for this value"); }
+
+void KeyboardScreenBase::RefuseEntry(const char* reason)
+{
+    SystemMessage::PostError(reason, SystemMessage::Action::None);
+    m_refusal = reason;
+    Invalidate();
+}
+
+void KeyboardScreenBase::EntryChanged()
+{
+    if (m_refusal != nullptr) {
+        m_refusal = nullptr;
+        Invalidate();
+    }
+}
+
+bool KeyboardScreenBase::DoPostDraw()
+{
+    const bool drawn = SubscribedControlB::DoPostDraw();
+    CGUIObject* entry = m_valueSubscriber != nullptr ? m_valueSubscriber->GetKitObject() : nullptr;
+    if (m_refusal != nullptr && entry != nullptr) {
+        constexpr uint32_t kRefusedFrame = 0xFFD01010;
+        const CGUIRect box = entry->GetAbsRect();
+        KitCanvas canvas;
+        canvas.DrawRectFrame(box.GetX1(), box.GetY1(), box.GetX2(), box.GetY2(), kRefusedFrame, 3 * Fixed16::kOne);
+    }
+    return drawn;
+}
+
+bool KeyboardScreenBase::Accept(bool commit)
+{
+    if (commit && m_refusal != nullptr) {
+        RefuseEntry(m_refusal);
+        return false;
+    }
+    return MayClose(AcceptEntry(commit));
 }
 
 void KeyboardScreenBase::ReportClampedEntry() const

@@ -124,8 +124,13 @@ public:
     virtual void SetLimitCheck(bool on) = 0;
     virtual std::string GetEditText() = 0;
     virtual void SetEditText(const std::string& text) = 0;
-    // True when the keyboard may close; AcceptEntry tells what happened.
-    bool Accept(bool commit) { return MayClose(AcceptEntry(commit)); }
+    // True when the keyboard may close; AcceptEntry tells what happened. An entry from which a key
+    // was refused is not written until the operator changed it (Backspace or Clear): the rest of
+    // it is not what was typed.
+    bool Accept(bool commit);
+    bool IsEntryRefused() const { return m_refusal != nullptr; }
+    // A refused entry is framed in red until it is changed.
+    bool DoPostDraw() override;
     virtual AcceptOutcome AcceptEntry(bool commit) = 0;
     virtual void Backspace() = 0;
     virtual void ToggleSign() = 0;
@@ -259,14 +264,22 @@ protected:
     // failed write are reported. A hidden-text entry marks the tag sensitive first, so that its
     // change is logged masked.
     AcceptOutcome WriteEntry(const std::string& text);
-    // Also for a typed character the value cannot take: it is refused, never dropped unseen.
-    void ReportRefusedEntry() const;
+    // Also for a typed character the value cannot take: it is refused, never dropped unseen. The
+    // entry stays marked as refused until EntryChanged, and Enter repeats the reason.
+    void ReportRefusedEntry();
+    // A decimal point the value has no place for: dropping it would turn 12.5 into 125.
+    void ReportRefusedPoint();
+    // Backspace or Clear changed the entry (or a new one began): Enter writes it again.
+    void EntryChanged();
+
     // An entry outside the limits is never changed unseen: the limit shown in its place is
     // reported, and only a second Enter writes it.
     void ReportClampedEntry() const;
     void ReportFailedWrite() const;
 
     bool m_replacePending = true;
+    // Why a key of the entry was refused; null once the entry was changed.
+    const char* m_refusal = nullptr;
 
     // The child as the value bindings see it (kept as long as the keyboard lives).
     ImageValueTarget* TargetAdapter(ScreenObjectInterface& child);
@@ -276,6 +289,7 @@ private:
     // The kept children are gone: their adapters go too.
     void DropAdapters(const std::vector<ScreenObjectInterface*>& children);
     void ForgetModeIndicatorsOf(const std::vector<CGUIObject*>& children);
+    void RefuseEntry(const char* reason);
 
     DisplayableValue* m_target;
     ScreenObjectCommon* m_targetObject;

@@ -400,6 +400,7 @@ void AlphaKeyboardScreen::EnterCharacter(char32_t ch)
 
 void AlphaKeyboardScreen::Backspace()
 {
+    EntryChanged();
     if (IsMasked() && !IsRevealed()) {
         Clear();
         return;
@@ -418,6 +419,7 @@ void AlphaKeyboardScreen::Backspace()
 
 void AlphaKeyboardScreen::Clear()
 {
+    EntryChanged();
     GetDisplayValue()->SetFromText("");
     SetCursor(0);
     m_replacePending = false;
@@ -550,7 +552,7 @@ void NumericKeyboardScreen::EnterCharacter(char32_t ch)
             GetDisplayValue()->GetFormatAttribute() == 0) {
             // Digits shift in behind the decimals; without any, the digits after the point would
             // make another number of the entry: the operator is told.
-            SystemMessage::PostError("A decimal point cannot be entered for this value", SystemMessage::Action::None);
+            ReportRefusedPoint();
         } else {
             ReportRefusedEntry();
         }
@@ -581,6 +583,7 @@ void NumericKeyboardScreen::ToggleSign()
 
 void NumericKeyboardScreen::Backspace()
 {
+    EntryChanged();
     if (IsMasked() && !IsRevealed()) {
         Clear();
         return;
@@ -605,6 +608,7 @@ void NumericKeyboardScreen::Backspace()
 
 void NumericKeyboardScreen::Clear()
 {
+    EntryChanged();
     ForgetTypedPoint();
     SetShownText("0");
     UpdateModeIndicator(true);
@@ -827,6 +831,7 @@ void BufferedNumericKeyboardScreen::EnterCharacter(char32_t ch)
 
 void BufferedNumericKeyboardScreen::Backspace()
 {
+    EntryChanged();
     std::string text = Keyboards::RemoveLastCharacter(LineText(), TargetKind());
     SetShownText(text.empty() ? "0" : text);
     m_replacePending = false;
@@ -850,6 +855,7 @@ void BufferedNumericKeyboardScreen::ToggleSign()
 
 void BufferedNumericKeyboardScreen::Clear()
 {
+    EntryChanged();
     SetShownText("0");
     UpdateModeIndicator(true);
     m_replacePending = false;

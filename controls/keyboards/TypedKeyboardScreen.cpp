@@ -10,6 +10,8 @@
 #include "tags/ValueFormatting.h"
 #include "utility/SystemMessagePosters.h"
 
+#include <charconv>
+
 namespace {
 
 constexpr std::uint16_t kEntryLength = 255;
@@ -194,6 +196,27 @@ bool TypedKeyboardScreen::TakesDecimalPoint() const
     return EditKind() == NumberFormat::DecimalWithPoint || Decimals() > 0;
 }
 
+bool TypedKeyboardScreen::HoldsExactly(const std::string& text) const
+{
+    const std::uint8_t kind = EditKind();
+    if ((kind != NumberFormat::Decimal && kind != NumberFormat::DecimalWithPoint) || Keyboards::IsZeroEntry(text)) {
+        return true;
+    }
+    if (m_wideKind == WideKind::Floating) {
+        double number = 0.0;
+        const char* end = text.data() + text.size();
+        const auto [stop, error] = std::from_chars(text.data(), end, number);
+        return error == std::errc() && Keyboards::ShowsExactly(text, AsStored(number));
+    }
+    std::unique_ptr<DisplayableValue> probe = m_edit->Clone();
+    if (!probe || probe->GetValue() == nullptr) {
+        return true;
+    }
+    probe->SetRaw(true);
+    const std::string units = IsNumericDirect() ? Keyboards::ToUnitsOfLastDecimal(text, Decimals()) : text;
+    return probe->SetFromText(units) && InTypeRange(*probe->GetValue());
+}
+
 void TypedKeyboardScreen::ShowEntry(const std::string& text)
 {
     if (text.empty()) {
@@ -267,7 +290,7 @@ bool TypedKeyboardScreen::ApplyCharacter(std::string& text, char32_t ch)
     case CharacterRule::DecimalPoint:
         if (!TakesDecimalPoint()) {
             // Dropping the point would turn 12.5 into 125: the operator is told instead.
-            SystemMessage::PostError("A decimal point cannot be entered for this value", SystemMessage::Action::None);
+            ReportRefusedPoint();
             return false;
         }
         if (IsFixedPoint()) {
@@ -288,7 +311,17 @@ void TypedKeyboardScreen::EnterCharacter(char32_t ch)
         return;
     }
     std::string text = value->GetText(true);
-    if (ApplyCharacter(text, ch)) {
+    const std::string before = text;
+    const Keyboards::TypedPointEntry typedPoint = m_typedPoint;
+    const bool applied = ApplyCharacter(text, ch);
+    if (applied && IsNumericWorking() && !HoldsExactly(text)) {
+        // A digit the target's type cannot hold as shown: it would be stored as another value.
+        m_typedPoint = typedPoint;
+        ReportRefusedEntry();
+        ShowEntry(before);
+        return;
+    }
+    if (applied) {
         const bool digit = ch >= U'0' && ch <= U'9';
         if (!value->SetFromText(text) && digit && IsNumericWorking() && !IsNumericDirect()) {
             // A digit past the working type's range: the entry keeps its value, and says so.
@@ -312,6 +345,7 @@ void TypedKeyboardScreen::Backspace()
         Clear();
         return;
     }
+    EntryChanged();
     std::string text = value->GetText(true);
     if (!text.empty()) {
         if (m_typedPoint.Active()) {
@@ -338,6 +372,7 @@ void TypedKeyboardScreen::Clear()
     m_replacePending = false;
     m_negativePending = false;
     ForgetTypedPoint();
+    EntryChanged();
     std::string text = IsPasswordTarget() ? "" : "0";
     FixedPointStep(text);
     if (!value->SetFromText(text)) {
@@ -396,6 +431,7 @@ void TypedKeyboardScreen::SetString(const std::string& text)
         return;
     }
     ForgetTypedPoint();
+    EntryChanged();
     const std::string cut = FitToTarget(text);
     value->SetFromText(cut);
     GetDisplayValue()->SetFromText(cut);
@@ -410,6 +446,7 @@ void TypedKeyboardScreen::SetValue(double number)
     }
     UpdateModeIndicator(true);
     ForgetTypedPoint();
+    EntryChanged();
     m_working->SetFromDouble(number);
     ShowEditValueOnDisplay();
 }
@@ -521,6 +558,7 @@ void TypedKeyboardScreen::EnterCharacterEcho(char32_t ch)
 void TypedKeyboardScreen::ReloadFromTarget()
 {
     ForgetTypedPoint();
+    EntryChanged();
     m_edit->SetRaw(false);
     DisplayableValue* target = GetTargetValue();
     m_edit->CopyFormat(target);

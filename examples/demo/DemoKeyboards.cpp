@@ -24,8 +24,10 @@ namespace {
 // The system screens the keyboard table names: a numeric keyboard (its "-" key is the sign), the
 // same without the sign key for values that cannot be negative, and the alphanumeric one in its
 // two layouts, small letters and capitals, between which its shift key switches. All are
-// keyboard screens (kind 6).
-constexpr uint16_t kNumericScreen = 65001;
+// keyboard screens (kind 6). The numeric keyboard's id is the direct-entry one: the typed text is
+// the value, point and all ("12" is 12.0, not 1.2 as in the keyboard whose digits shift in behind
+// the decimals); the unsigned one edits whole numbers only, which both kinds take as typed.
+constexpr uint16_t kNumericScreen = 65009;
 constexpr uint16_t kUnsignedScreen = 65002;
 constexpr uint16_t kTextScreen = 65200;
 constexpr uint16_t kCapitalsScreen = 65201;

@@ -1,10 +1,12 @@
 // Values entered on the demo's keyboards, through the running runtime on a virtual X display: a
-// decimal entry reaches its tag as typed and is shown, exported and logged with the tag's format
-// (a point an integer cannot take is refused with a message), a limit field of a value without
-// limits shows no digits, and an entry the switched-off PLC did not take is neither the tag's
-// value nor a logged change. A sign typed first, a typed point and a value on a row the level
-// warning hides reach the tag as typed; an entry beyond a limit or a character the value cannot
-// take is reported, never changed unseen.
+// decimal entry reaches its tag as typed ("12" is 12.0) and is shown, exported and logged with the
+// tag's format (a point an integer cannot take is refused with a message), a limit field of a
+// value without limits shows no digits, and an entry the switched-off PLC did not take is neither
+// the tag's value nor a logged change. A sign typed first, a typed point and a value on a row the
+// level warning hides reach the tag as typed; an entry beyond a limit, a character the value
+// cannot take or a digit its type cannot hold is reported, never changed unseen, and after a
+// refused key Enter writes nothing until the entry was changed. The message band over an open
+// keyboard leaves its keys to the operator.
 
 #include "tests/app/DemoInWindow.h"
 
@@ -52,7 +54,9 @@ constexpr Point PressureRow{200, 269};
 // Tanks: its button, a point inside the tank beside the level bar, and the level setpoint.
 constexpr Point TanksButton{280, 445}, TanksMark{240, 200}, TanksSetpointField{380, 257};
 constexpr Rgb TankColour{180, 210, 240};
-constexpr Point BandMark{30, 240};
+// The message band: above the open keyboard (centred on the display, 336 px high).
+constexpr Point BandMark{30, 36};
+constexpr Point Key9{440, 199};
 // The keyboard's Min and Max fields (inside their frames).
 struct Box {
     int left, top, right, bottom;
@@ -187,6 +191,7 @@ TEST_F(DemoValueEntryTest, ADecimalEntryIsTakenAsTypedAndShownExportedAndLoggedW
     ASSERT_TRUE(OpenRow(SetpointRow));
     Type({Key1, Key2, KeyPoint});
     EXPECT_TRUE(WaitForPixel(display, BandMark.x, BandMark.y, ErrorBand, shot)) << "the refused point is reported";
+    Type({KeyClear, Key1, Key2});
     ASSERT_TRUE(ClickUntil(KeyEnter, ParametersMark, ActiveKey));
     EXPECT_EQ(ExportedLine("120"), "120;Level setpoint;12");
 
@@ -226,34 +231,59 @@ TEST_F(DemoValueEntryTest, AnEntryTheSwitchedOffPlcDidNotTakeIsNeitherTheTagsVal
     EXPECT_FALSE(HasLineWith(lines, "<Tag Change>\tLevel setpoint")) << "no change is logged";
 }
 
-TEST_F(DemoValueEntryTest, ASignTypedFirstAndATypedPointReachTheTagAsTyped)
+TEST_F(DemoValueEntryTest, AWholeNumberTypedOnADecimalFieldIsThatNumber)
+{
+    ASSERT_TRUE(OpenParameters());
+    ASSERT_TRUE(OpenRow(OvenRow));
+    Type({Key1, Key2});
+    display.Click(KeyEnter.x, KeyEnter.y);
+    ASSERT_TRUE(WaitForKeyboardClosed());
+    ASSERT_TRUE(OpenRow(OvenRow));
+    Type({KeySign, Key5, Key0});
+    display.Click(KeyEnter.x, KeyEnter.y);
+    ASSERT_TRUE(WaitForKeyboardClosed());
+    EXPECT_EQ(ExportedLine("140"), "140;Oven temperature;-50.0");
+
+    Stop();
+    const std::vector<std::string> lines = LogLines();
+    EXPECT_TRUE(HasLineWith(lines, "<Tag Change>\tTemperature\t0.0\t12.0\t")) << "not 1.2";
+    EXPECT_TRUE(HasLineWith(lines, "<Tag Change>\tTemperature\t12.0\t-50.0\t")) << "not -5.0";
+}
+
+TEST_F(DemoValueEntryTest, ASignTypedFirstAndATypedPointReachTheTagAsTypedAndARefusedKeyKeepsEnterFromWriting)
 {
     ASSERT_TRUE(OpenParameters());
     // Clear, the sign, then the digits: the sign typed on the zero entry stays.
     ASSERT_TRUE(OpenRow(OvenRow));
-    Type({KeyClear, KeySign, Key1, Key2, Key5});
+    Type({KeyClear, KeySign, Key1, Key2, KeyPoint, Key5});
     display.Click(KeyEnter.x, KeyEnter.y);
     ASSERT_TRUE(WaitForKeyboardClosed());
     EXPECT_EQ(ExportedLine("140"), "140;Oven temperature;-12.5");
 
-    // The digits shift in behind the decimal, but a typed point is where the operator put it.
     ASSERT_TRUE(OpenRow(OvenRow));
-    Type({Key1, Key2, KeyPoint, Key5, Key0});
+    Type({Key1, Key2, KeyPoint, Key5});
     display.Click(KeyEnter.x, KeyEnter.y);
     ASSERT_TRUE(WaitForKeyboardClosed());
     EXPECT_EQ(ExportedLine("140"), "140;Oven temperature;12.5");
 
-    // A second decimal has no place in the value: refused with a message, never shifted in.
+    // A second decimal has no place in the value: refused with a message, and Enter then writes
+    // nothing, not the 7.2 that is left, until Clear changed the entry.
     ASSERT_TRUE(OpenRow(OvenRow));
     Type({Key7, KeyPoint, Key2, Key5});
     EXPECT_TRUE(WaitForPixel(display, BandMark.x, BandMark.y, ErrorBand, shot)) << "the refused 5 is reported";
+    Type({KeyEnter});
+    shot = display.Shoot();
+    EXPECT_EQ(shot.At(KeyboardMark.x, KeyboardMark.y), EnterKey) << "the keyboard stays open on the refused entry";
+    Type({KeyClear, Key7, KeyPoint, Key2});
     display.Click(KeyEnter.x, KeyEnter.y);
     ASSERT_TRUE(WaitForKeyboardClosed());
-    EXPECT_EQ(ExportedLine("140"), "140;Oven temperature;7.2") << "what the keyboard showed, not 72.5";
+    EXPECT_EQ(ExportedLine("140"), "140;Oven temperature;7.2");
 
-    // A letter typed on the hardware keyboard is refused and said so, not dropped.
+    // A letter typed on the hardware keyboard is refused and said so, not dropped; the 30 after
+    // it is not written as 130.
     ASSERT_TRUE(OpenRow(OvenRow));
-    TypeOnHardwareKeyboard("1e");
+    TypeOnHardwareKeyboard("1e30");
+    Type({KeyEnter});
     display.Click(KeyCancel.x, KeyCancel.y);
     ASSERT_TRUE(WaitForKeyboardClosed());
 
@@ -262,7 +292,59 @@ TEST_F(DemoValueEntryTest, ASignTypedFirstAndATypedPointReachTheTagAsTyped)
     EXPECT_TRUE(HasLineWith(lines, "<Tag Change>\tTemperature\t0.0\t-12.5\t"));
     EXPECT_TRUE(HasLineWith(lines, "<Tag Change>\tTemperature\t-12.5\t12.5\t"));
     EXPECT_TRUE(HasLineWith(lines, "<Tag Change>\tTemperature\t12.5\t7.2\t"));
-    EXPECT_EQ(CountLinesWith(lines, "The value entered was not accepted"), 2u) << "the 5 and the e";
+    EXPECT_EQ(CountLinesWith(lines, "<Tag Change>\tTemperature"), 3u) << "neither 7.2 before Clear nor 130";
+    EXPECT_EQ(CountLinesWith(lines, "The value entered was not accepted"), 4u) << "the 5, the e, and each Enter";
+}
+
+TEST_F(DemoValueEntryTest, ADigitTheValuesTypeCannotHoldIsRefusedAndNothingIsWritten)
+{
+    const std::vector<Point> elevenNines(11, Key9);
+    ASSERT_TRUE(OpenParameters());
+    // A 32-bit float holds about 7 digits: 99999999999 would be stored as 99999997952.
+    ASSERT_TRUE(OpenRow(OvenRow));
+    Type(elevenNines);
+    Type({KeyEnter});
+    display.Click(KeyCancel.x, KeyCancel.y);
+    ASSERT_TRUE(WaitForKeyboardClosed());
+    // Seven digits it holds exactly.
+    ASSERT_TRUE(OpenRow(OvenRow));
+    Type({Key1, Key2, Key3, Key4, Key5, Key6, Key7});
+    display.Click(KeyEnter.x, KeyEnter.y);
+    ASSERT_TRUE(WaitForKeyboardClosed());
+    // The 16-bit setpoint stops at 9999, not at 99999 with its last digit dropped.
+    ASSERT_TRUE(OpenRow(SetpointRow));
+    Type(elevenNines);
+    Type({KeyEnter});
+    display.Click(KeyCancel.x, KeyCancel.y);
+    ASSERT_TRUE(WaitForKeyboardClosed());
+
+    Stop();
+    const std::vector<std::string> lines = LogLines();
+    EXPECT_EQ(CountLinesWith(lines, "<Tag Change>\tTemperature"), 1u) << "only the seven digits";
+    EXPECT_TRUE(HasLineWith(lines, "<Tag Change>\tTemperature\t0.0\t1234567.0\t"));
+    EXPECT_FALSE(HasLineWith(lines, "<Tag Change>\tLevel setpoint"));
+    EXPECT_EQ(CountLinesWith(lines, "The value entered was not accepted"), 4u + 1u + 7u + 1u)
+        << "each digit refused and each Enter";
+}
+
+// The band of a refused key lies beside the open keyboard: the keys of its second row (4 5 6
+// Clear), where the band used to lie, take the operator's touches while it is up.
+TEST_F(DemoValueEntryTest, ABandOverTheOpenKeyboardLeavesItsKeysToTheOperator)
+{
+    ASSERT_TRUE(ClickUntil(TanksButton, TanksMark, TankColour));
+    ASSERT_TRUE(ClickUntil(TanksSetpointField, KeyboardMark, EnterKey));
+    Type({Key1, Key2, KeyPoint});
+    ASSERT_TRUE(WaitForPixel(display, BandMark.x, BandMark.y, ErrorBand, shot)) << "the refused point is reported";
+    Type({KeyClear, Key4, Key5});
+    shot = display.Shoot();
+    EXPECT_EQ(shot.At(BandMark.x, BandMark.y), ErrorBand) << "the band was up while the keys were pressed";
+    EXPECT_NE(shot.At(Key5.x, Key5.y), ErrorBand) << "the band covers the second row";
+    display.Click(KeyEnter.x, KeyEnter.y);
+    ASSERT_TRUE(WaitForKeyboardClosed());
+
+    Stop();
+    const std::vector<std::string> lines = LogLines();
+    EXPECT_TRUE(HasLineWith(lines, "<Tag Change>\tLevel setpoint\t0\t45\t")) << "not 12, 120 or 100";
 }
 
 TEST_F(DemoValueEntryTest, AnEntryAboveTheLimitIsShownAsTheLimitWithAMessageAndNotWritten)

@@ -130,15 +130,15 @@ TEST_F(SystemMessageListTest, BurstOf25InformationMessages) {
     }
     EXPECT_EQ(List().QueueCount(), 20u);
     Step();
-    for (int i = 1; i <= 20; ++i) {
-        ASSERT_EQ(Shown(), "message " + std::to_string(i));
-        m_world.clock.Advance(2999);
-        Step();
-        ASSERT_EQ(Shown(), "message " + std::to_string(i)); // the full display time
-        m_world.clock.Advance(1);
-        Step();
-    }
-    EXPECT_EQ(List().GetPopup(), nullptr); // closed after the 20th; the last 5 were never shown
+    // The newest waiting record at once: the band says what happened last.
+    EXPECT_EQ(Shown(), "message 20");
+    EXPECT_EQ(List().QueueCount(), 1u);
+    m_world.clock.Advance(2999);
+    Step();
+    EXPECT_EQ(Shown(), "message 20"); // the full display time
+    m_world.clock.Advance(1);
+    Step();
+    EXPECT_EQ(List().GetPopup(), nullptr); // closed; the last 5 found the queue full
     EXPECT_EQ(List().DroppedCount(), 5u);
     EXPECT_EQ(capture.Lines().size(), 5u);
     EXPECT_NE(capture.Text().find("message 25\" is not shown (5 not shown so far)"), std::string::npos)
@@ -235,17 +235,52 @@ TEST_F(SystemMessageListTest, PopupBandGeometryAndColour) {
     EXPECT_THROW(SystemMessageLevelColour(3), std::logic_error);
 }
 
-TEST_F(SystemMessageListTest, AFingerOnTheBandHoldsItsRecord) {
+// A keyboard open in the middle of the display: the band lies in the larger strip beside it, and
+// a touch on the keyboard reaches the keyboard also where a band would lie over it.
+TEST_F(SystemMessageListTest, TheBandCoversNoKeyOfAnOpenKeyboardAndLeavesItsTouchesToIt) {
+    struct Case {
+        const char* name;
+        int top, bottom;  // the keyboard's rows
+        int bandTop;      // where the band (80 px) goes
+    };
+    const Case cases[] = {
+        {"more room above", 200, 400, (100 - 40)},
+        {"more room below", 60, 300, 300 + (90 - 40)},
+        {"no room for the whole band: against the edge of the larger strip", 40, 420, 400},
+        {"clear of the middle: centred", 300, 470, 200},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* keyboard = new CGUICompositeObject(&m_root, 200 << 16, c.top << 16, 400 << 16, (c.bottom - c.top) << 16);
+        CGUIEventHandler::GetInstance().AddModalObject(keyboard);
+        SystemMessage::PostError("refused", SystemMessage::Action::None);
+        Step();
+        SystemMessagePopup* popup = List().GetPopup();
+        ASSERT_NE(popup, nullptr);
+        EXPECT_EQ(popup->GetRelYPos(), c.bandTop << 16);
+        const int32_t key = (c.top + 10) << 16;
+        EXPECT_EQ(m_root.HitTest(300 << 16, key), keyboard) << "the band never takes the keyboard's touch";
+        List().Clear();
+        Step();
+        CGUIEventHandler::GetInstance().RemoveModalObject(keyboard);
+        delete keyboard;
+    }
+}
+
+TEST_F(SystemMessageListTest, AFingerOnTheBandHoldsItsRecordAndANewerOneReplacesItAtOnce) {
     SystemMessage::PostInfo("first");
-    SystemMessage::PostInfo("second");
     Step();
     SystemMessagePopup* popup = List().GetPopup();
     popup->OnButtonDown(0, 0);
     m_world.clock.Advance(10000);
     Step();
     EXPECT_EQ(Shown(), "first");
-    popup->OnButtonUp(0, 0);
+    SystemMessage::PostInfo("second");
+    Step();
     EXPECT_EQ(Shown(), "second");
+    EXPECT_EQ(List().QueueCount(), 1u);
+    popup->OnButtonUp(0, 0);
+    EXPECT_TRUE(popup->IsClosing());
 }
 
 TEST_F(SystemMessageListTest, DisplayTimeIsTheProjectsInMilliseconds) {
@@ -254,14 +289,13 @@ TEST_F(SystemMessageListTest, DisplayTimeIsTheProjectsInMilliseconds) {
     context.tags = m_tags;
     List().SetContext(context);
     SystemMessage::PostInfo("slow");
-    SystemMessage::PostInfo("next");
     Step();
     m_world.clock.Advance(69999);
     Step();
     EXPECT_EQ(Shown(), "slow");
     m_world.clock.Advance(1);
     Step();
-    EXPECT_EQ(Shown(), "next");
+    EXPECT_EQ(List().GetPopup(), nullptr);
 }
 
 TEST_F(SystemMessageListTest, ConfirmationEntriesComeFromShownRecordsOnceEach) {
@@ -399,8 +433,8 @@ TEST_F(SystemMessageListTest, CommandsStillPendingWhenTheListGoesDoNothing) {
 }
 
 // Reporting threads flood the list (through the dispatcher and straight in) while the GUI thread
-// steps its frames and moves the band on: every message is either shown once or counted as not
-// shown, and every one leaves its traces.
+// steps its frames and moves the band on: no message is shown twice, the band shows the newest,
+// and every one leaves its traces.
 TEST_F(SystemMessageListTest, FloodFromSeveralThreadsWhileTheGuiThreadDrains) {
     constexpr int Reporters = 4;
     constexpr int PerReporter = 250;
@@ -451,7 +485,7 @@ TEST_F(SystemMessageListTest, FloodFromSeveralThreadsWhileTheGuiThreadDrains) {
     const uint64_t total = Reporters * PerReporter;
     EXPECT_EQ(showings, shown.size()) << "a record was shown twice";
     EXPECT_GT(shown.size(), SystemMessageList::QueueCapacity) << "the GUI thread drained while the reporters ran";
-    EXPECT_EQ(shown.size() + List().DroppedCount(), total);
+    EXPECT_LE(shown.size() + List().DroppedCount(), total) << "passed over by a newer one, or dropped";
     EXPECT_EQ(static_cast<uint64_t>(m_tags->sets.load()), total);
     EXPECT_EQ(m_records->logLines.size(), total);
 }

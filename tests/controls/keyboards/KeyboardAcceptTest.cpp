@@ -112,7 +112,7 @@ TEST_F(KeyboardAcceptTest, ACharacterTheValueCannotTakeIsRefusedAndReported)
         {"a decimal beyond the last place", true, 1, 0, "7.25", "7.2", 1},
         {"a 0 beyond the last place changes nothing", true, 1, 0, "12.50", "12.5", 0},
         {"a second typed point", true, 2, 0, "1..5", "1.50", 1},
-        {"a digit past the working type's range", false, 0, 0, "9999999999999999999", "999999999999999999", 1},
+        {"a digit past the value type's range", false, 0, 0, "99999999999", "999999999", 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -125,6 +125,79 @@ TEST_F(KeyboardAcceptTest, ACharacterTheValueCannotTakeIsRefusedAndReported)
         const std::vector<std::string> texts = messages.Texts();
         ASSERT_EQ(texts.size() - before, c.reports);
         if (c.reports > 0) {
+            EXPECT_EQ(texts.back(), "The value entered was not accepted");
+        }
+    }
+}
+
+TEST_F(KeyboardAcceptTest, AfterARefusedKeyEnterWritesNothingUntilBackspaceOrClearChangedTheEntry)
+{
+    struct Case {
+        const char* name;
+        const char* keys;
+        const char* change; // the keys after the first Enter
+        const char* shown;
+        double written;
+    };
+    const Case cases[] = {
+        {"a letter, then Backspace", "1e30", "\b", "1.3", 1.3},
+        {"a decimal beyond the last place, then Clear", "7.25", "C7.2", "7.2", 7.2},
+        {"a digit typed after the refused one is no change", "1e30", "5", "130.5", 0.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TagValue& tag = MakeTag<double>(0.0, -1e6, 1e6);
+        OpenOn(tag, 0, 1, 65001);
+        Type(c.keys);
+        const std::size_t before = messages.Texts().size();
+        EXPECT_FALSE(keyboard->Accept(true));
+        EXPECT_TRUE(keyboard->IsEntryRefused());
+        ASSERT_EQ(messages.Texts().size() - before, 1u) << "Enter repeats the message";
+        EXPECT_EQ(messages.Texts().back(), "The value entered was not accepted");
+        EXPECT_DOUBLE_EQ(tag.AsDouble(), 0.0) << "nothing written";
+        Type(c.change);
+        EXPECT_EQ(Shown(), c.shown);
+        EXPECT_EQ(keyboard->Accept(true), c.written != 0.0);
+        EXPECT_DOUBLE_EQ(tag.AsDouble(), c.written);
+    }
+}
+
+TEST_F(KeyboardAcceptTest, ADigitTheValuesTypeCannotHoldAsShownIsRefused)
+{
+    struct Case {
+        const char* name;
+        int type;
+        std::uint8_t decimals;
+        std::uint16_t screenId; // 65009 types the point literally, 65001 shifts digits in
+        const char* keys;
+        const char* shown;
+        std::size_t refused;
+    };
+    const Case cases[] = {
+        {"float32: the eighth digit", TagTypeFloat, 1, 65009, "99999999999", "9999999", 4},
+        {"float32: 9999999.9 would be stored as 10000000.0", TagTypeFloat, 1, 65001, "99999999999", "999999.9", 4},
+        {"float32: 1234567.5 is held exactly", TagTypeFloat, 1, 65009, "1234567.5", "1234567.5", 0},
+        {"float64: the sixteenth digit", TagTypeDouble, 0, 65009, "99999999999999999", "999999999999999", 2},
+        {"int16: past 32767", TagTypeInt16, 0, 65001, "99999999999", "9999", 7},
+        {"int16: -32768 is held", TagTypeInt16, 0, 65001, "S32768", "-32768", 0},
+        {"uint8: past 255", TagTypeUInt8, 0, 65002, "2560", "250", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TagValue* tag = nullptr;
+        switch (c.type) {
+        case TagTypeFloat: tag = &MakeTag<float>(0.0F, -1e30F, 1e30F); break;
+        case TagTypeDouble: tag = &MakeTag<double>(0.0, -1e300, 1e300); break;
+        case TagTypeInt16: tag = &MakeTag<std::int16_t>(0, -32768, 32767); break;
+        default: tag = &MakeTag<std::uint8_t>(0, 0, 255); break;
+        }
+        const std::size_t before = messages.Texts().size();
+        OpenOn(*tag, 0, c.decimals, c.screenId);
+        Type(c.keys);
+        EXPECT_EQ(Shown(), c.shown);
+        const std::vector<std::string> texts = messages.Texts();
+        ASSERT_EQ(texts.size() - before, c.refused);
+        if (c.refused > 0) {
             EXPECT_EQ(texts.back(), "The value entered was not accepted");
         }
     }
