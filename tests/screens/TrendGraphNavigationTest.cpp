@@ -433,6 +433,23 @@ TEST_F(TrendGraphNavigationCases, WhatThePaintShows)
              };
              EXPECT_GT(t.Count(green, t.PlotLeft() - 10, t.PlotTop(), t.PlotLeft() + 1, t.PlotBottom()), 100);
          }},
+        {"the time axis's line reaches 2 px beyond the plot to the value axis's line",
+         [](Controls::TrendGraphFields& f) {
+             f.axisFlags = {0x0001, 0x0103, 0};
+             f.indicatorColour = kTickColour;
+             f.tickColours[0] = kCurveColour;
+         },
+         0, 0, nullptr,
+         [](TrendGraphNavigationTest& t) {
+             const auto green = [](std::uint32_t p) {
+                 const int r = p >> 16 & 0xFF, g = p >> 8 & 0xFF, b = p & 0xFF;
+                 return g > r + 60 && g > b + 60;
+             };
+             // The line lies a few rows below the plot; the columns left of the plot's edge.
+             const auto column = [&](int x) { return t.Count(green, x, t.PlotBottom(), x + 1, t.PlotBottom() + 5); };
+             EXPECT_GT(column(t.PlotLeft() - 2), 0);
+             EXPECT_EQ(column(t.PlotLeft() - 3), 0);
+         }},
         {"the frame of the record's style lies around the control and the plot inside it",
          nullptr, 0, 0, nullptr,
          [](TrendGraphNavigationTest& t) {
