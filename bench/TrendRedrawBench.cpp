@@ -1,11 +1,13 @@
 // Redraw of a trend graph of 800 x 480 pixels with 4 curves of 10,000 samples each, all inside
 // the time window, through the runtime's renderer on a headless display, against a peer that
 // draws the same polylines, axes, grid and labels with plain Cairo calls on an image surface.
-// Goal: the trend within 1.5 times the peer. "curve pixels" counts the plot pixels the curves
-// cover (every second pixel), to show that the trend drew what the peer draws. Prints the
-// figures; never fails.
+// Goal: the trend within 1.5 times the peer. "curve pixels" counts the plot pixels of the curves'
+// colours (every second pixel) after the first frame, to show that the trend drew what the peer
+// draws; without any, the comparison would be of an empty plot with a full one, and no ratio is
+// printed. Prints the figures; never fails.
 
 #include "objects/core/TagBinderAbs.h"
+#include "bench/MedianReporter.h"
 #include "tags/NumericValue.h"
 #include "tags/TagRegistry.h"
 #include "tests/platform/kit/KitTestSupport.h"
@@ -18,7 +20,9 @@
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <set>
@@ -101,12 +105,24 @@ struct Scene {
         header[0] = 1;
         header[4] = 0x08;
         header[8] = 0x03;
+        // As the peer: a grey ground, both value axes and the time axis with line, ticks and
+        // labels, the value axes showing their values (not a share of the tags' ranges, which
+        // these tags do not have), grid lines on their ticks, no ruler.
+        const std::uint16_t axisFlags[] = {0x0023, 0x0123, 0x0123};
+        std::memcpy(&header[84], axisFlags, sizeof axisFlags);
+        header[220] = 0x02;
+        header[24] = header[25] = header[26] = 0xE6;
+        header[27] = 0xFF;
+        header[248] = 1;
         const std::uint32_t window = kSamples;
         for (int b = 0; b < 4; ++b) {
             header[12 + b] = static_cast<std::uint8_t>(window >> (8 * b));
         }
+        // Both value axes 0 to 100, their ends doubles (flag bits 1 and 3; without them the bytes
+        // are read as 64-bit integers).
         const double bounds[] = {0, 100, 0, 100};
         std::memcpy(&header[52], bounds, sizeof bounds);
+        header[33] = header[34] = 0x0A;
         header[20] = header[21] = header[22] = header[23] = 0xFF;
         ObjectHeader object;
         object.right = kWidth;
@@ -120,10 +136,14 @@ struct Scene {
         graph->OnActivating();
         world.root.Invalidate();
         world.root.RunOnce();
-        // How much of the plot the curves cover, to see that the trend drew them.
-        for (int y = 10; y < kHeight - 24; y += 2) {
-            for (int x = 52; x < kWidth - 52; x += 2) {
-                coloured += (world.Pixel(x, y) & 0xFFFFFF) != 0xFFFFFF && (world.Pixel(x, y) & 0xFFFFFF) != 0xD8D8D8;
+        // How much of the plot the curves cover, to see that the trend drew them: pixels of a
+        // colour, where the ground, the grid and the labels are grey.
+        const GraphRuler::Plot plot = graph->PlotRect();
+        for (int y = (plot.top >> 16) + 1; y < plot.bottom >> 16; y += 2) {
+            for (int x = (plot.left >> 16) + 1; x < plot.right >> 16; x += 2) {
+                const std::uint32_t p = world.Pixel(x, y);
+                const int r = p >> 16 & 0xFF, g = p >> 8 & 0xFF, b = p & 0xFF;
+                coloured += std::max({r, g, b}) - std::min({r, g, b}) > 40 ? 1 : 0;
             }
         }
     }
@@ -233,4 +253,21 @@ BENCHMARK(CairoPeerRedraw)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    InitializeInterleaved(argc, argv);
+    MedianReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const double trend = reporter.Median("TrendFullRedraw");
+    const double peer = reporter.Median("CairoPeerRedraw");
+    if (trend <= 0.0 || peer <= 0.0) {
+        return 0;
+    }
+    if (TheScene().coloured == 0) {
+        std::printf("\nthe trend drew no curve pixels: its figure is not compared with the peer's\n");
+        return 0;
+    }
+    std::printf("\ncurve pixels (sampled): %ld\ntrend / Cairo peer: %6.2f (goal <= 1.5)\n", TheScene().coloured,
+                trend / peer);
+    return 0;
+}

@@ -94,10 +94,7 @@ void GraphAxes::Configure(const std::array<uint8_t, 256>& header, Horizontal kin
     }
     // Where a value axis draws its line along the plot, the horizontal line reaches over to it.
     const auto extra = [](const AxisConfig& valueAxis) {
-        if (!valueAxis.lineShown || valueAxis.lineOutside) {
-            return 0;
-        }
-        return valueAxis.ticksShown ? GraphConstants::kThree : GraphConstants::kHalfDivisor;
+        return valueAxis.lineShown && !valueAxis.lineOutside ? GraphConstants::kLineExtension : 0;
     };
     m_startExtra = extra(m_axes[1].config);
     m_endExtra = extra(m_axes[2].config);

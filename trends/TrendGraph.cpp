@@ -24,6 +24,7 @@
 #include "trends/GraphBlockManager.h"
 #include "trends/GraphBlockSettings.h"
 #include "trends/TagArrayGraphData.h"
+#include "utility/Exceptions.h"
 #include "utility/GuiCallQueue.h"
 #include "utility/SystemMessagePosters.h"
 
@@ -215,6 +216,8 @@ TrendGraph::TrendGraph(CGUICompositeObject* parent, TagBinderAbs* tagBinder, con
     if (IsXYGraph()) {
         m_autoScroll = false;
         m_window = {m_xRange.min.Read(), m_xRange.max.Read()};
+        m_xFit.Configure(m_window.start, m_window.end);
+        m_xFit.SetAutoScale(true);
     } else if (m_arrayData) {
         SetIndexWindow();
         BindLabelList();
@@ -233,7 +236,12 @@ TrendGraph::TrendGraph(CGUICompositeObject* parent, TagBinderAbs* tagBinder, con
             AddCurve(curves[i], viewer);
         }
     }
-    MakeRuler();
+    try {
+        MakeRuler();
+    } catch (...) {
+        UnbindTags();
+        throw;
+    }
     m_common.SetScreenHooks([this] { OnActivating(); }, [this] { OnDeactivated(); });
     m_common.SetReaction([this](DataModel::DataAbs* changed) {
         if (m_ruler && m_rulerEnableTag != nullptr && (changed == nullptr || m_rulerEnableTag->GetData() == changed)) {
@@ -255,6 +263,7 @@ TrendGraph::TrendGraph(CGUICompositeObject* parent, TagBinderAbs* tagBinder, con
             if (FollowRangeTag(m_xRange, changed, min, max)) {
                 m_window = {min, max};
                 m_windowZoom = kPx;
+                m_xFit.Configure(min, max);
                 UpdateScales();
             }
         }
@@ -289,6 +298,7 @@ TrendGraph::AxisRange TrendGraph::MakeAxisRange(const std::array<std::uint8_t, 2
         range.repaired = true;
     }
     range.repaired = range.repaired || !range.min.IsNumber() || !range.max.IsNumber();
+    range.length = range.max.Read() - range.min.Read();
     return range;
 }
 
@@ -317,13 +327,22 @@ bool TrendGraph::FollowRangeTag(AxisRange& range, DataModel::DataAbs* changed, d
     }
     min = range.min.Read();
     max = range.max.Read();
+    // The operator (or the PLC) sees the end the axis chose instead of the one given.
+    const auto repaired = [](const char* end, double value) {
+        SystemMessage::PostError(std::string(kInvalidRange) + ": the " + end + " is set to " +
+                                     NumericLabelFormatter(0, "").FormatValue(value),
+                                 SystemMessage::Action::None);
+    };
     if (minChanged && min >= max) {
         min = max - 1.0;
         range.minWritten = range.min.Write(min);
+        repaired("minimum", min);
     } else if (maxChanged && max <= min) {
         max = min + 1.0;
         range.maxWritten = range.max.Write(max);
+        repaired("maximum", max);
     }
+    range.length = max - min;
     return true;
 }
 
@@ -342,6 +361,8 @@ void TrendGraph::PanValueAxes(double fraction)
     if (fraction == 0.0) {
         return;
     }
+    // Moving the curves up or down stops every axis following its data, as a zoom does.
+    m_xAutoScale = false;
     const auto pan = [fraction](AxisScale& scale) {
         const double d = fraction * (scale.Max() - scale.Min());
         scale.SetAutoScale(false);
@@ -591,25 +612,23 @@ void TrendGraph::MakeRuler()
     if (m_layout.rulerMode == 1 || IsXYGraph()) {
         return;
     }
-    // A ruler whose tags are missing is left out; the graph stays usable.
+    // A ruler tag that is missing, or a save-time tag that holds no text, fails the graph as a
+    // missing range tag does: a wrong tag id fails the same way whichever tag it is.
     if (m_layout.rulerMode == 2) {
         m_rulerEnableTag = Bind(m_layout.rulerEnableTag);
         if (m_rulerEnableTag == nullptr) {
-            SystemMessage::PostError(GraphRuler::kEnableTagNotFound, SystemMessage::Action::None);
-            return;
+            throw Exception(GraphRuler::kEnableTagNotFound);
         }
     }
     StringTagValue* saveTag = nullptr;
     if (m_layout.rulerSaveTag != 0xFFFFFFFF) {
         TagValue* tag = TagRegistry::Instance().Find(m_layout.rulerSaveTag);
         if (tag == nullptr) {
-            SystemMessage::PostError(GraphRuler::kSaveTagNotFound, SystemMessage::Action::None);
-            return;
+            throw Exception(GraphRuler::kSaveTagNotFound);
         }
         saveTag = dynamic_cast<StringTagValue*>(tag);
         if (saveTag == nullptr) {
-            SystemMessage::PostError(kInvalidTag, SystemMessage::Action::None);
-            return;
+            throw Exception(kInvalidTag);
         }
     }
     GraphRuler::Settings settings;
@@ -951,6 +970,9 @@ void TrendGraph::SetAutoScale(bool on)
     m_left.SetAutoScale(on && (m_layout.axisFlags[1] & kAutoScale) != 0);
     m_right.SetAutoScale(on && (m_layout.axisFlags[2] & kAutoScale) != 0);
     m_xAutoScale = on;
+    if (on) {
+        m_xFit.SetAutoScale(true); // fits the X values at the next paint
+    }
     Invalidate();
 }
 
@@ -985,7 +1007,7 @@ void TrendGraph::Reset()
 double TrendGraph::ConfiguredWindowLength() const
 {
     if (IsXYGraph()) {
-        return m_xRange.max.Read() - m_xRange.min.Read();
+        return m_xRange.length;
     }
     if (m_arrayData) {
         return m_indexLength;
@@ -1082,11 +1104,19 @@ void TrendGraph::Scroll(double fraction)
     if (fraction == 0.0) {
         return;
     }
-    m_window.Pan(fraction);
-    m_xAutoScale = false;
+    // The keys move the horizontal axis only: no axis stops auto-scaling.
+    PanWindow(fraction);
     AfterPan();
     ClampWindow();
     Invalidate();
+}
+
+void TrendGraph::PanWindow(double fraction)
+{
+    m_window.Pan(fraction);
+    if (IsXYGraph()) {
+        WriteBackRange(m_xRange, m_window.start, m_window.end);
+    }
 }
 
 void TrendGraph::AfterPan()
@@ -1157,11 +1187,7 @@ double TrendGraph::RowFraction(int32_t y) const
 
 void TrendGraph::ZoomValueAxes(double factor, int32_t y)
 {
-    // Only a zoom at a point of the plot (a double tap, a pinch) reaches the value axes; the value
-    // under the point stays where it is.
-    if (y == -1 || m_plot.bottom <= m_plot.top) {
-        return;
-    }
+    // The value under the point stays where it is; the zoom keys zoom around the plot's centre.
     const double fraction = RowFraction(y);
     if (m_layout.leftAxis && m_left.Zoom(factor, fraction)) {
         WriteBackRange(m_leftRange, m_left.Min(), m_left.Max());
@@ -1173,7 +1199,7 @@ void TrendGraph::ZoomValueAxes(double factor, int32_t y)
 
 void TrendGraph::ZoomBy(double factor)
 {
-    // A zoom key fixes the value axes where they stand (the zoom switches auto-scaling off).
+    // A zoom key zooms every axis around the plot's centre.
     Zoom(factor, -1, -1);
 }
 
@@ -1256,7 +1282,7 @@ void TrendGraph::OnPinch(int32_t x, int32_t y, int32_t factor, int32_t dx, int32
     // new samples.
     m_autoScroll = false;
     m_xAutoScale = false;
-    m_window.Pan(-static_cast<double>(dx) / width);
+    PanWindow(-static_cast<double>(dx) / width);
     PanValueAxes(static_cast<double>(dy) / height);
     // The value axes zoom at the fingers' row too.
     Zoom(static_cast<double>(factor) / kPx, x, y);
@@ -1296,7 +1322,7 @@ void TrendGraph::OnFlickStep()
         return;
     }
     const double fraction = static_cast<double>(m_flickSpeed) / kPx;
-    m_window.Pan(m_flickDirection == 2 ? -fraction : fraction);
+    PanWindow(m_flickDirection == 2 ? -fraction : fraction);
     m_flickSpeed = static_cast<int32_t>((static_cast<int64_t>(m_flickSpeed) * 58982) >> 16);
     AfterPan();
     ClampWindow();
@@ -1363,7 +1389,7 @@ bool TrendGraph::DoDrag(int32_t dx, int32_t dy, int32_t /*absX*/, int32_t /*absY
         return true;
     }
     // Dragging the curves to the right shows older samples.
-    m_window.Pan(-static_cast<double>(dx) / width);
+    PanWindow(-static_cast<double>(dx) / width);
     AfterPan();
     ClampWindow();
     Invalidate();
@@ -1386,18 +1412,6 @@ bool TrendGraph::OnDoubleClick(int32_t x, int32_t y)
     if (Navigable()) {
         DoubleTap(x, y);
     }
-    return true;
-}
-
-bool TrendGraph::DoZoom(int32_t x, int32_t y, int32_t factor)
-{
-    // A pinch of no distance or less says nothing.
-    if (factor <= 0) {
-        return true;
-    }
-    // Fingers moving apart (a factor above 1) show a shorter time.
-    const double f = std::clamp(static_cast<double>(factor) / kPx, 0.0001, 1000000.0);
-    Zoom(1.0 / f, x, y);
     return true;
 }
 
@@ -1478,7 +1492,7 @@ bool TrendGraph::DoDraw()
         m_autoScrollValue->SetFromUInt8(m_autoScroll ? 1 : 0);
     }
     Layout();
-    DrawFrame(area);
+    DrawFrame();
     if (m_layout.leftAxis) {
         DrawValueAxis(m_left, false);
     }
@@ -1494,10 +1508,12 @@ bool TrendGraph::DoDraw()
     return true;
 }
 
-void TrendGraph::DrawFrame(const CGUIRect& area) const
+void TrendGraph::DrawFrame() const
 {
     Rnd::DrawRenderer& draw = *GetDrawRenderer();
-    draw.FillRect(area.x1, area.y1, area.x2, area.y2, m_layout.backgroundColour);
+    // The background lies inside the frame, as the frame style's own fill does.
+    const CGUIRect content = ContentRect();
+    draw.FillRect(content.x1, content.y1, content.x2, content.y2, m_layout.backgroundColour);
     if (FrameStylePainter* frame = m_common.GetFrameStyle()) {
         KitCanvas canvas;
         frame->Draw(canvas);
@@ -1521,8 +1537,14 @@ void TrendGraph::DrawTimeAxis()
 
 int32_t TrendGraph::XOf(double time) const
 {
+    // A point far outside the window (a zoomed-in X axis, a recording after a zoomed window)
+    // stands just beyond the plot, as a value beyond its axis does: the pixel stays an int32.
     const double width = static_cast<double>(m_plot.right - m_plot.left);
-    return m_plot.left + static_cast<int32_t>((time - m_window.start) / m_window.Span() * width);
+    const double fraction = (time - m_window.start) / m_window.Span();
+    if (!std::isfinite(fraction)) {
+        return m_plot.left;
+    }
+    return m_plot.left + static_cast<int32_t>(std::clamp(fraction, -1.0, 2.0) * width);
 }
 
 int32_t TrendGraph::YOf(const AxisScale& scale, double value) const
@@ -1694,13 +1716,13 @@ void TrendGraph::ApplyXAutoScale(double low, double high)
     if ((m_layout.axisFlags[0] & kAutoScale) == 0 || !m_xAutoScale) {
         return;
     }
-    AxisScale scale(m_window.start, m_window.end);
-    scale.SetAutoScale(true);
-    scale.Track(low);
-    scale.Track(high);
+    // Only extremes that changed fit the axis again: a pan sideways stays until then.
+    m_xFit.ResetExtremes();
+    m_xFit.Track(low);
+    m_xFit.Track(high);
     const double width = static_cast<double>(m_plot.right - m_plot.left) / kPx;
-    if (scale.ApplyAutoScale(width, 60.0) && (scale.Min() != m_window.start || scale.Max() != m_window.end)) {
-        m_window = {scale.Min(), scale.Max()};
+    if (m_xFit.ApplyAutoScale(width, 60.0) && (m_xFit.Min() != m_window.start || m_xFit.Max() != m_window.end)) {
+        m_window = {m_xFit.Min(), m_xFit.Max()};
         Invalidate();
     }
 }

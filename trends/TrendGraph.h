@@ -164,7 +164,7 @@ public:
     void StepRuler(bool toNewer) override;
     void RulerToEnd() override;
     void RulerToStart() override;
-    // Null when the record asks for no ruler or its tags are missing.
+    // Null when the record asks for no ruler (a ruler tag that is missing fails the graph's construction).
     const GraphRuler* Ruler() const { return m_ruler.get(); }
 
     // Operations of the special functions and gestures.
@@ -196,7 +196,6 @@ public:
     bool DoDrag(int32_t dx, int32_t dy, int32_t absX, int32_t absY) override;
     bool DoDragEnd(int32_t absX, int32_t absY) override;
     bool OnDoubleClick(int32_t x, int32_t y) override;
-    bool DoZoom(int32_t x, int32_t y, int32_t factor) override;
     // Direction 2 (a flick to the right) shows older samples, 4 (to the left) newer; the speed in plot widths (16.16) slows by a tenth
     // at every frame step until it falls below 327. A press stops it.
     void OnFlick(int32_t direction, int32_t speed);
@@ -293,11 +292,15 @@ private:
         bool maxWritten = false;
         // The record's range was empty, backwards or no number.
         bool repaired = false;
+        // The configured length, which a zoom reset gives back: the operands' range when read or
+        // changed from outside, never the zoomed range the axis wrote into them.
+        double length = 0.0;
     };
     // Reads the operands of a value axis (header bytes `at` and `at` + 8, flags byte `flagsAt`).
     AxisRange MakeAxisRange(const std::array<std::uint8_t, 256>& raw, std::size_t at, std::size_t flagsAt);
     // Follows a changed range tag of the axis: true, with the new range, when the change was not
-    // the echo of the axis's own write.
+    // the echo of the axis's own write. A change that leaves the range empty or backwards is
+    // repaired in the changed tag, with a message that says so.
     static bool FollowRangeTag(AxisRange& range, DataModel::DataAbs* changed, double& min, double& max);
     static void WriteBackRange(AxisRange& range, double min, double max);
     // A range that is empty, backwards or from a constant that is no number is drawn as a repaired
@@ -309,6 +312,8 @@ private:
     void DoubleTap(int32_t x, int32_t y);
     void ZoomOrReset(int32_t x, int32_t y, bool zoomUnzoomed);
     void ResetWindowZoom(double column);
+    // Moves the horizontal axis by a fraction of its window; an X/Y graph writes its X range back.
+    void PanWindow(double fraction);
     // After every pan of the time window: auto-scroll while the window reaches the newest sample.
     void AfterPan();
     // A time trend's first window, over the samples the block holds when the graph is built.
@@ -317,9 +322,10 @@ private:
     double EndMargin() const;
     // The fraction of the plot's height at an absolute row (16.16), from the bottom; 0.5 outside.
     double RowFraction(int32_t y) const;
-    // The operator drags the value axes by a fraction of the plot height (up is positive).
+    // The operator drags the axes by a fraction of the plot height (up is positive): the value axes
+    // move, and every axis, the X axis of an X/Y graph too, stops auto-scaling.
     void PanValueAxes(double fraction);
-    // Zooms the value axes around a row of the plot (16.16, absolute; -1: none).
+    // Zooms the value axes around a row of the plot (16.16, absolute; -1 or outside: the centre).
     void ZoomValueAxes(double factor, int32_t y);
     void Layout();
     // The control's rectangle inside its frame (absolute, 16.16).
@@ -328,7 +334,7 @@ private:
     GraphAxes::HorizontalView HorizontalView() const;
     void ClampWindow();
     double Interval() const;
-    void DrawFrame(const CGUIRect& area) const;
+    void DrawFrame() const;
     void DrawValueAxis(const AxisScale& scale, bool right);
     void ApplyAutoScale();
     void DrawTimeAxis();
@@ -428,8 +434,10 @@ private:
     int32_t m_pressY = 0;
     bool m_pressed = false;
     bool m_autoScroll = true;
-    // X/Y graphs: the X axis follows the X values until the operator scrolls or zooms.
+    // X/Y graphs: the X axis follows the X values until the operator zooms or moves the curves
+    // vertically; it fits them again when their extremes change (or auto-scaling is switched on).
     bool m_xAutoScale = true;
+    AxisScale m_xFit{0.0, 1.0};
     bool m_registered = false;
     bool m_scaleUpdatePending = false;
     struct TimeText {

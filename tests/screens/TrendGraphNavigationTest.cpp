@@ -13,6 +13,7 @@
 #include "objects/reading/ControlReaders.h"
 #include "objects/reading/ObjectReaderTable.h"
 #include "objects/reading/ScreenObjectFactory.h"
+#include "objects/style/FrameStyles.h"
 #include "platform/kit/CGUIEvent.h"
 #include "platform/kit/CGUIEventHandler.h"
 #include "gui/GestureRouting.h"
@@ -125,6 +126,48 @@ public:
     }
 
     GraphBlock& MakeBlock(std::uint32_t samples = 600) { return Make(Block(1, {Level}, samples), blocks); }
+
+    // An X/Y graph of block 1: the level (Y) over the temperature (X), the X range's ends from
+    // two tags (0 to 100), touch navigation, the left axis 0-100.
+    static Controls::TrendGraphFields XY()
+    {
+        Controls::TrendGraphFields xy = Trend();
+        xy.shortCurves = true;
+        xy.xMinTag = Count32;
+        xy.xMaxTag = Word32;
+        Controls::TrendCurveFields curve;
+        curve.tagId = Temperature; // X
+        curve.rulerValueTag = Level; // the Y tag of a 32-byte record
+        curve.lineWidth = 3;
+        curve.colour = kCurveColour;
+        xy.curves = {curve.Bytes()};
+        TagRegistry::Instance().Find(Count32)->SetFromDouble(0);
+        TagRegistry::Instance().Find(Word32)->SetFromDouble(100);
+        RunGuiCalls();
+        return xy;
+    }
+    // One sample a second of X, Y points.
+    void RecordPoints(GraphBlock& into, const std::vector<std::pair<float, int>>& points)
+    {
+        GraphBlockThread thread = Driver(into);
+        if (!into.IsRunning()) {
+            into.StartStop(true);
+        }
+        for (const auto& [x, y] : points) {
+            temperature->SetFromFloat(x);
+            level->SetFromInt16(static_cast<std::int16_t>(y));
+            thread.Cycle();
+            NextSecond();
+        }
+        RunGuiCalls();
+    }
+    static double TagValueOf(std::uint32_t id) { return TagRegistry::Instance().Find(id)->AsDouble(); }
+    // The screen is shown, as the screen manager shows it: tag changes reach its objects.
+    void Show()
+    {
+        dynamic_cast<SubscribedControl*>(container.get())->GetSubscriptions().Activate();
+        Deliver();
+    }
 
     // One sample a second of the level's values (by second), delivered to the graph.
     void Record(GraphBlock& into, int seconds, const std::function<int(int)>& value)
@@ -269,6 +312,14 @@ TEST_F(TrendGraphNavigationCases, ZoomResetScrollAndWindowRules)
              EXPECT_NEAR(t.graph->LeftScale().Min(), 0.0, 1e-9);
              EXPECT_NEAR(t.graph->LeftScale().Max(), 100.0, 1e-9);
          }},
+        {"a zoom key zooms the value axes around the plot's centre too",
+         nullptr, 0, 10,
+         [](TrendGraphNavigationTest& t) { t.graph->ZoomBy(0.5); },
+         [](TrendGraphNavigationTest& t) {
+             EXPECT_DOUBLE_EQ(t.graph->Window().Span(), 30000.0);
+             EXPECT_NEAR(t.graph->LeftScale().Min(), 25.0, 1e-9);
+             EXPECT_NEAR(t.graph->LeftScale().Max(), 75.0, 1e-9);
+         }},
         {"a pinch zooms the value axes at the fingers' row",
          nullptr, 0, 10,
          [](TrendGraphNavigationTest& t) {
@@ -382,11 +433,40 @@ TEST_F(TrendGraphNavigationCases, WhatThePaintShows)
              };
              EXPECT_GT(t.Count(green, t.PlotLeft() - 10, t.PlotTop(), t.PlotLeft() + 1, t.PlotBottom()), 100);
          }},
+        {"the time axis's line reaches 2 px beyond the plot to the value axis's line",
+         [](Controls::TrendGraphFields& f) {
+             f.axisFlags = {0x0001, 0x0103, 0};
+             f.indicatorColour = kTickColour;
+             f.tickColours[0] = kCurveColour;
+         },
+         0, 0, nullptr,
+         [](TrendGraphNavigationTest& t) {
+             const auto green = [](std::uint32_t p) {
+                 const int r = p >> 16 & 0xFF, g = p >> 8 & 0xFF, b = p & 0xFF;
+                 return g > r + 60 && g > b + 60;
+             };
+             // The line lies a few rows below the plot; the columns left of the plot's edge.
+             const auto column = [&](int x) { return t.Count(green, x, t.PlotBottom(), x + 1, t.PlotBottom() + 5); };
+             EXPECT_GT(column(t.PlotLeft() - 2), 0);
+             EXPECT_EQ(column(t.PlotLeft() - 3), 0);
+         }},
         {"the frame of the record's style lies around the control and the plot inside it",
          nullptr, 0, 0, nullptr,
          [](TrendGraphNavigationTest& t) {
              EXPECT_EQ(t.Pixel(0, kHeight / 2), kFrameColour);
-             EXPECT_GT(t.graph->PlotRect().top, 0);
+             const FrameStylePainter* frame = t.graph->Common().GetFrameStyle();
+             ASSERT_NE(frame, nullptr);
+             const std::int32_t border = frame->GetBorderWidth();
+             ASSERT_GT(border, 0);
+             // Without the frame the plot lies by the border's width further out on every side.
+             const GraphRuler::Plot framed = t.graph->PlotRect();
+             t.graph->Common().SetFramePainter(nullptr);
+             ASSERT_TRUE(t.Paint());
+             const GraphRuler::Plot bare = t.graph->PlotRect();
+             EXPECT_EQ(framed.left - bare.left, border);
+             EXPECT_EQ(framed.top - bare.top, border);
+             EXPECT_EQ(bare.right - framed.right, border);
+             EXPECT_EQ(bare.bottom - framed.bottom, border);
          },
          0, 1},
         {"an X/Y graph takes its X range from whole-number constants",
@@ -510,6 +590,158 @@ TEST_F(TrendGraphNavigationTest, BadRangesAreDrawnRepairedWithOneMessage)
     } catch (const std::exception& e) {
         EXPECT_STREQ(e.what(), TrendGraph::kInvalidTag);
     }
+}
+
+// An X/Y graph whose X ends are tags writes every zoom and pan into them, and still gives back the
+// range the tags held before the operator moved it: a second double tap and the block's reset
+// restore it, however often the operator zooms.
+TEST_F(TrendGraphNavigationTest, AnXYGraphGivesBackItsXRangeAndWritesItsPans)
+{
+    block = &Make(Block(1, {Level, Temperature}, 600), blocks);
+    RecordPoints(*block, {{10, 10}, {40, 20}, {70, 30}});
+    ASSERT_NE(Read(XY()), nullptr);
+    Show();
+    ASSERT_TRUE(Paint());
+    const auto range = [this] { return std::pair{graph->Window().start, graph->Window().end}; };
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        graph->OnDoubleClick(MidX(), MidY());
+        Deliver();
+        ASSERT_TRUE(Paint());
+        EXPECT_DOUBLE_EQ(graph->Window().Span(), 50.0);
+        EXPECT_DOUBLE_EQ(TagValueOf(Count32), 25.0) << "the zoom is written into the X tags";
+        EXPECT_DOUBLE_EQ(TagValueOf(Word32), 75.0);
+        graph->OnDoubleClick(MidX(), MidY());
+        Deliver();
+        ASSERT_TRUE(Paint());
+        EXPECT_EQ(range(), (std::pair{0.0, 100.0})) << "the second double tap gives the range back";
+    }
+    graph->ZoomBy(0.5);
+    Deliver();
+    ASSERT_TRUE(blocks->ResetViewers(1));
+    Deliver();
+    ASSERT_TRUE(Paint());
+    EXPECT_EQ(range(), (std::pair{0.0, 100.0})) << "the block's reset gives the range back";
+
+    // The keys and a sideways drag move the X range and write it into the tags.
+    graph->Scroll(0.1);
+    Deliver();
+    EXPECT_EQ(range(), (std::pair{10.0, 110.0}));
+    const std::int32_t width = graph->PlotRect().right - graph->PlotRect().left;
+    graph->DoDrag(width / 5, 0, 0, 0);
+    Deliver();
+    EXPECT_NEAR(graph->Window().start, -10.0, 0.01);
+    EXPECT_NEAR(TagValueOf(Count32), graph->Window().start, 1.0);
+    EXPECT_NEAR(TagValueOf(Word32), graph->Window().end, 1.0);
+    // A range the PLC writes is the one a reset gives back.
+    TagRegistry::Instance().Find(Word32)->SetFromDouble(300);
+    Deliver();
+    graph->ZoomBy(0.5);
+    graph->ResetZoom(-1, -1);
+    EXPECT_NEAR(graph->Window().Span(), 300.0 - TagValueOf(Count32), 1e-9);
+    graph->OnDeactivated();
+    block->StartStop(false);
+}
+
+// A sideways move leaves an auto-scaled X axis following the X values; moving the curves up or
+// down stops it, as it stops the value axes.
+TEST_F(TrendGraphNavigationTest, OnlyAVerticalMoveStopsTheXAxisFollowingItsValues)
+{
+    block = &Make(Block(1, {Level, Temperature}, 600), blocks);
+    RecordPoints(*block, {{10, 10}, {40, 20}, {70, 30}});
+    Controls::TrendGraphFields xy = XY();
+    xy.axisFlags[0] = 0x0083;
+    ASSERT_NE(Read(xy), nullptr);
+    ASSERT_TRUE(Paint());
+    ASSERT_TRUE(Paint());
+    ASSERT_LT(graph->Window().end, 100.0) << "fitted to the X values";
+    const std::int32_t width = graph->PlotRect().right - graph->PlotRect().left;
+    const std::int32_t height = graph->PlotRect().bottom - graph->PlotRect().top;
+    graph->DoDrag(width / 4, 0, 0, 0);
+    graph->Scroll(0.1);
+    ASSERT_TRUE(Paint());
+    RecordPoints(*block, {{200, 40}});
+    ASSERT_TRUE(Paint());
+    ASSERT_TRUE(Paint());
+    EXPECT_GE(graph->Window().end, 200.0) << "the X axis still follows the X values";
+    graph->DoDrag(0, height / 4, 0, 0);
+    RecordPoints(*block, {{400, 50}});
+    ASSERT_TRUE(Paint());
+    ASSERT_TRUE(Paint());
+    EXPECT_LT(graph->Window().end, 400.0) << "a vertical move stopped the X axis following";
+    graph->OnDeactivated();
+    block->StartStop(false);
+}
+
+// A point far outside the X range stands just beyond the plot: its segment leaves the plot on
+// the side the point lies on, never across it.
+TEST_F(TrendGraphNavigationTest, APointAMillionPlotWidthsOutsideIsDrawnOnItsOwnSide)
+{
+    block = &Make(Block(1, {Level, Temperature}, 600), blocks);
+    RecordPoints(*block, {{50, 50}, {1.0e8F, 50}});
+    ASSERT_NE(Read(XY()), nullptr);
+    ASSERT_TRUE(Paint());
+    const int right = graph->PlotRect().right >> 16;
+    const int middle = (PlotLeft() + right) / 2;
+    EXPECT_EQ(Count(kCurveColour, PlotLeft(), PlotTop(), middle - 3, PlotBottom()), 0);
+    EXPECT_GT(Count(kCurveColour, middle + 3, PlotTop(), right, PlotBottom()), 20);
+    graph->OnDeactivated();
+    block->StartStop(false);
+}
+
+// A wrong tag id fails the graph the same way whichever tag it names: the reader hands the
+// failure on and no graph is built without its ruler.
+TEST_F(TrendGraphNavigationTest, AMissingRulerTagLeavesTheGraphUnbuilt)
+{
+    block = &MakeBlock();
+    const struct {
+        std::uint8_t mode;
+        std::uint32_t enableTag, saveTag;
+        const char* message;
+    } cases[] = {
+        {2, Missing, 0xFFFFFFFF, GraphRuler::kEnableTagNotFound},
+        {0, 0, Missing, GraphRuler::kSaveTagNotFound},
+        {0, 0, Level, TrendGraph::kInvalidTag},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        Controls::TrendGraphFields trend = Trend();
+        trend.rulerMode = c.mode;
+        trend.rulerEnableTag = c.enableTag;
+        trend.rulerSaveTag = c.saveTag;
+        try {
+            Read(trend);
+            ADD_FAILURE() << "a graph was built";
+        } catch (const std::exception& e) {
+            EXPECT_STREQ(e.what(), c.message);
+        }
+    }
+}
+
+// An axis end the operator types that leaves the range empty is repaired in its tag, and the
+// message says what the end became, as the entry's clamp says what the value became.
+TEST_F(TrendGraphNavigationTest, ARepairedAxisEndSaysSo)
+{
+    block = &MakeBlock();
+    Controls::TrendGraphFields trend = Trend();
+    trend.leftMinTag = Count32;
+    trend.leftMaxTag = Word32;
+    TagRegistry::Instance().Find(Count32)->SetFromDouble(0);
+    TagRegistry::Instance().Find(Word32)->SetFromDouble(80);
+    Deliver();
+    ASSERT_NE(Read(trend), nullptr);
+    Show();
+    MessageRecorder messages;
+    TagRegistry::Instance().Find(Count32)->SetFromDouble(32767);
+    Deliver();
+    ASSERT_TRUE(Paint());
+    EXPECT_DOUBLE_EQ(TagValueOf(Count32), 79.0);
+    EXPECT_DOUBLE_EQ(graph->LeftScale().Min(), 79.0);
+    const std::vector<std::string> texts = messages.Texts();
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0], std::string(TrendGraph::kInvalidRange) + ": the minimum is set to 79");
+    graph->OnDeactivated();
+    block->StartStop(false);
 }
 
 } // namespace

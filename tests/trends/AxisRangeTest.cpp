@@ -38,7 +38,7 @@ protected:
     // A time trend of block 1 with a left axis from `flags` (byte 33) and the 16 bytes at 52.
     static std::array<std::uint8_t, 256> Header(std::uint8_t flags)
     {
-        std::array<std::uint8_t, 256> h{};
+        std::array<std::uint8_t, 256> h = GraphHeader();
         h[0] = 1;
         h[4] = 0x08; // touch navigation
         h[8] = 0x01; // the left axis

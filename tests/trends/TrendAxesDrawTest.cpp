@@ -27,7 +27,7 @@ protected:
     // A time trend of block 1 with a left axis of constants 0 to 100 and the given flag words.
     static std::array<std::uint8_t, 256> Header(std::uint16_t below, std::uint16_t left)
     {
-        std::array<std::uint8_t, 256> h{};
+        std::array<std::uint8_t, 256> h = GraphHeader();
         h[0] = 1;
         h[8] = 0x01;
         h[12] = 60;
@@ -156,7 +156,9 @@ TEST_F(TrendAxesDrawTest, ADoubleTapZoomsTheValueAxesAroundTheTappedRow)
     EXPECT_NEAR(graph->LeftScale().Min(), 12.5, 1e-6);
     EXPECT_NEAR(graph->LeftScale().Max(), 62.5, 1e-6);
     graph->ZoomBy(0.5);
-    EXPECT_NEAR(graph->LeftScale().Max(), 62.5, 1e-6) << "a zoom key moves the time axis only";
+    // A zoom key zooms the value axes too, around the plot's centre: 37.5 stays in the middle.
+    EXPECT_NEAR(graph->LeftScale().Min(), 25.0, 1e-6);
+    EXPECT_NEAR(graph->LeftScale().Max(), 50.0, 1e-6);
 }
 
 } // namespace TrendAxesDraw
@@ -177,7 +179,7 @@ protected:
     }
     std::unique_ptr<TrendGraph> MakeArrayGraph()
     {
-        std::array<std::uint8_t, 256> h{};
+        std::array<std::uint8_t, 256> h = GraphHeader();
         h[5] = 2;
         h[90] = 1;
         h[212] = 10;
@@ -224,7 +226,7 @@ class TimeAxisFormatTest : public TrendsFixture {
 protected:
     std::unique_ptr<TrendGraph> MakeTimeGraph(std::uint32_t formatId)
     {
-        std::array<std::uint8_t, 256> h{};
+        std::array<std::uint8_t, 256> h = GraphHeader();
         h[0] = 1;
         h[12] = 60;
         std::memcpy(&h[16], &formatId, 4);
@@ -273,7 +275,7 @@ namespace TrendAxesDraw {
 TEST_F(TrendAxesDrawTest, TheRulerTimeButtonShowsWhereTheRulerStandsAfterThePaintThatKeptItInTheWindow)
 {
     GraphBlock& block = Make(Block(1, {Level}, 200));
-    std::array<std::uint8_t, 256> h{};
+    std::array<std::uint8_t, 256> h = GraphHeader();
     h[0] = 1;
     h[12] = 10; // a 10 s window over 20 samples
     std::memset(&h[240], 0xFF, 4);
@@ -310,7 +312,7 @@ namespace TrendAxesDraw {
 
 TEST_F(TrendAxesDrawTest, TheXAndPositionAxesLabelEveryTickAndBarsShiftThemHalfASlot)
 {
-    std::array<std::uint8_t, 256> h{};
+    std::array<std::uint8_t, 256> h = GraphHeader();
     const std::uint16_t below = 0x23;
     std::memcpy(&h[84], &below, 2);
     const GraphLayout::Rect content{0, 0, 400 * kFixed, 300 * kFixed};
@@ -345,7 +347,7 @@ TEST_F(TrendAxesDrawTest, APositionAxisWithAWholeStepLabelsTheTickOnThePlotsRigh
 {
     // Four positions three slots apart: the spacing, rounded through a float, may put the last tick a
     // fraction of a pixel beyond the plot's edge, where it must still be labelled.
-    std::array<std::uint8_t, 256> h{};
+    std::array<std::uint8_t, 256> h = GraphHeader();
     const std::uint16_t below = 0x27; // line, ticks, a fixed step, labels
     std::memcpy(&h[84], &below, 2);
     const std::int32_t step = 1;

@@ -24,7 +24,7 @@ class TrendGestureTest : public TrendsFixture {
 protected:
     std::unique_ptr<TrendGraph> MakeGraph(std::uint8_t flags)
     {
-        std::array<std::uint8_t, 256> h{};
+        std::array<std::uint8_t, 256> h = GraphHeader();
         h[0] = 1;
         h[4] = flags;
         h[12] = 60;

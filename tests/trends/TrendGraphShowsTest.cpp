@@ -25,7 +25,7 @@ class TrendGraphShowsTest : public TrendsFixture {
 protected:
     std::unique_ptr<TrendGraph> MakeGraph(std::uint8_t flags, const std::vector<std::vector<std::uint8_t>>& curves = {})
     {
-        std::array<std::uint8_t, 256> h{};
+        std::array<std::uint8_t, 256> h = GraphHeader();
         h[0] = 1;
         h[4] = flags;
         h[12] = 60;

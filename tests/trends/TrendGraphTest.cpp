@@ -18,6 +18,7 @@
 #include "trends/GraphBlock.h"
 #include "platform/kit/CGUIException.h"
 #include "trends/TrendGraph.h"
+#include "utility/Exceptions.h"
 #include "utility/GuiCallQueue.h"
 #include "project/ControlDefaults.h"
 #include "rendering/ModuleVRN.h"
@@ -429,9 +430,6 @@ TEST_F(TrendGraphTest, FollowsNewSamplesWhileAutoScrollIsOnAndStaysWhenScrolledB
     graph->SetAutoScroll(true);
     EXPECT_DOUBLE_EQ(graph->Window().end - block.GetXColumn(false)->GetValue(0), 6000.0);
 
-    graph->DoZoom(0, 0, 0); // a pinch of no distance is ignored
-    graph->DoZoom(-5, 0, 0);
-    EXPECT_DOUBLE_EQ(graph->Window().Span(), 60000.0);
     graph->Zoom(0.000001, -1, -1);
     EXPECT_DOUBLE_EQ(graph->Window().Span(), 4000.0) << "four sample periods";
     graph->OnDeactivated();
@@ -554,7 +552,7 @@ TEST_F(TrendGraphTest, AWindowEndButtonReadBeforeItsGraphIsLinkedAndAScreenChang
     EXPECT_EQ(registry->Find(801), nullptr) << "a graph that goes leaves the registry";
 }
 
-TEST_F(TrendGraphTest, RulerTagsThatAreMissingOrNoTextLeaveTheGraphWithoutARuler)
+TEST_F(TrendGraphTest, RulerTagsThatAreMissingOrNoTextFailTheGraph)
 {
     Make(Block(1, {Level}));
     ObjectHeader header;
@@ -571,14 +569,17 @@ TEST_F(TrendGraphTest, RulerTagsThatAreMissingOrNoTextLeaveTheGraphWithoutARuler
         {1, 0, Level, nullptr}, // no ruler asked for: its tags are not looked at
     };
     for (const auto& c : cases) {
-        MessageRecorder messages;
-        TrendGraph graph(nullptr, &binder, header, Header(1, c.mode, c.enableTag, c.saveTag), {}, manager.get());
-        EXPECT_EQ(graph.Ruler(), nullptr);
-        if (c.message != nullptr) {
-            ASSERT_EQ(messages.Texts().size(), 1u) << c.message;
-            EXPECT_NE(messages.Texts()[0].find(c.message), std::string::npos) << messages.Texts()[0];
-        } else {
-            EXPECT_TRUE(messages.Texts().empty());
+        const auto header256 = Header(1, c.mode, c.enableTag, c.saveTag);
+        if (c.message == nullptr) {
+            TrendGraph graph(nullptr, &binder, header, header256, {}, manager.get());
+            EXPECT_EQ(graph.Ruler(), nullptr);
+            continue;
+        }
+        try {
+            TrendGraph graph(nullptr, &binder, header, header256, {}, manager.get());
+            ADD_FAILURE() << "built without its ruler tag: " << c.message;
+        } catch (const Exception& e) {
+            EXPECT_STREQ(e.what(), c.message);
         }
     }
 }

@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <map>
 #include <memory>
 #include <set>
@@ -92,6 +93,17 @@ private:
     };
     std::shared_ptr<Observer> m_observer = std::make_shared<Observer>();
 };
+
+// An empty trend graph header that names no ruler save-time tag (0xFFFFFFFF at 240-243): a
+// ruler tag the registry does not hold fails the graph.
+inline std::array<std::uint8_t, 256> GraphHeader()
+{
+    std::array<std::uint8_t, 256> h{};
+    for (std::size_t at = 240; at < 244; ++at) {
+        h[at] = 0xFF;
+    }
+    return h;
+}
 
 // 2026-12-15 06:00:07.430 UTC as Unix milliseconds: the fixture's frozen time.
 inline constexpr std::int64_t kStart = 1797314407430;
