@@ -257,6 +257,25 @@ int ParameterListModel::FindVisibleRow(uint32_t controlId, int from, int positio
     return -1;
 }
 
+int ParameterListModel::VisiblePositionOf(uint32_t controlId, int definition) const
+{
+    const ParameterListEntry* entry = FindEntry(controlId);
+    if (entry == nullptr || definition < 0) {
+        return -1;
+    }
+    int position = 0;
+    for (const ParameterRow& row : entry->rows) {
+        if (row.shown == 0 || RowDefinition(row) == nullptr) {
+            continue;
+        }
+        if (row.definition == definition) {
+            return position;
+        }
+        ++position;
+    }
+    return -1;
+}
+
 bool ParameterListModel::RowsUseHideData(uint32_t controlId, const DataModel::DataAbs* data) const
 {
     const ParameterListEntry* entry = FindEntry(controlId);
@@ -531,6 +550,10 @@ std::string ParameterListModel::CsvText(uint32_t controlId, const ParameterCsvOp
         }
         if (options.withValue) {
             std::string value = definition->value != nullptr ? definition->value->GetText() : std::string();
+            if (options.withUnit && definition->value != nullptr && !value.empty()) {
+                const std::string unit = definition->value->GetFormatText();
+                value += unit.empty() ? std::string() : " " + unit;
+            }
             fields.push_back(CsvField(KTN::Utility::RemoveControlCharacters(value), options.separator));
         }
         line(fields);
