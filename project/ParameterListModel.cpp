@@ -52,6 +52,21 @@ bool ParameterDefinition::IsLocked() const
                        [](const ParameterCondition& condition) { return condition.IsMet(); });
 }
 
+std::string ParameterDefinition::ValueText(bool withUnit) const
+{
+    if (value == nullptr) {
+        return {};
+    }
+    std::string text = value->GetText();
+    if (withUnit && !text.empty()) {
+        const std::string unit = value->GetFormatText();
+        if (!unit.empty()) {
+            text += " " + unit;
+        }
+    }
+    return text;
+}
+
 std::string ParameterDefinition::Description() const
 {
     if (descriptionTextId == NoDescription) {
@@ -549,12 +564,8 @@ std::string ParameterListModel::CsvText(uint32_t controlId, const ParameterCsvOp
                                       options.separator));
         }
         if (options.withValue) {
-            std::string value = definition->value != nullptr ? definition->value->GetText() : std::string();
-            if (options.withUnit && definition->value != nullptr && !value.empty()) {
-                const std::string unit = definition->value->GetFormatText();
-                value += unit.empty() ? std::string() : " " + unit;
-            }
-            fields.push_back(CsvField(KTN::Utility::RemoveControlCharacters(value), options.separator));
+            fields.push_back(CsvField(KTN::Utility::RemoveControlCharacters(definition->ValueText(options.withUnit)),
+                                      options.separator));
         }
         line(fields);
     }

@@ -59,6 +59,9 @@ struct ParameterDefinition {
     bool IsLocked() const;
     // The description in the current language; empty without one.
     std::string Description() const;
+    // The value's text, with a blank and its unit when asked and it has one. The value's own
+    // label layout stays as it is: the keyboard that edits it sees the plain number.
+    std::string ValueText(bool withUnit) const;
     bool UsesValueData(const DataModel::DataAbs* data) const;
     bool UsesLockData(const DataModel::DataAbs* data) const;
     bool UsesHideData(const DataModel::DataAbs* data) const;

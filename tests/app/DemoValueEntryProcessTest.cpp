@@ -30,7 +30,7 @@ struct Point {
 constexpr Rgb ActiveKey{60, 90, 160};
 constexpr Rgb KeyOff{220, 225, 235};
 constexpr Rgb EnterKey{60, 160, 80};
-constexpr Rgb ErrorBand{255, 0, 0};
+constexpr Rgb ErrorBand{255, 0, 0}, MessageBand{0, 255, 0};
 // Buttons, and a pixel each screen shows in a colour of its own.
 constexpr Point MoreButton{77, 270}, LogButton{640, 320};
 constexpr Point ParametersButton{600, 255}, UnitButton{370, 400};
@@ -123,6 +123,10 @@ protected:
     void Type(const std::vector<Point>& keys)
     {
         for (const Point key : keys) {
+            // The PLC's "Communication OK" comes in a band across the keyboard's middle row a
+            // while after the start: a key is touched once it has gone.
+            TestSupport::WaitFor([&] { return display.Shoot().At(BandMark.x, BandMark.y) != MessageBand; },
+                                 std::chrono::seconds(20));
             display.Click(key.x, key.y);
             std::this_thread::sleep_for(std::chrono::milliseconds(300));
         }
