@@ -52,6 +52,21 @@ bool ParameterDefinition::IsLocked() const
                        [](const ParameterCondition& condition) { return condition.IsMet(); });
 }
 
+std::string ParameterDefinition::ValueText(bool withUnit) const
+{
+    if (value == nullptr) {
+        return {};
+    }
+    std::string text = value->GetText();
+    if (withUnit && !text.empty()) {
+        const std::string unit = value->GetFormatText();
+        if (!unit.empty()) {
+            text += " " + unit;
+        }
+    }
+    return text;
+}
+
 std::string ParameterDefinition::Description() const
 {
     if (descriptionTextId == NoDescription) {
@@ -253,6 +268,25 @@ int ParameterListModel::FindVisibleRow(uint32_t controlId, int from, int positio
             return static_cast<int>(i);
         }
         ++seen;
+    }
+    return -1;
+}
+
+int ParameterListModel::VisiblePositionOf(uint32_t controlId, int definition) const
+{
+    const ParameterListEntry* entry = FindEntry(controlId);
+    if (entry == nullptr || definition < 0) {
+        return -1;
+    }
+    int position = 0;
+    for (const ParameterRow& row : entry->rows) {
+        if (row.shown == 0 || RowDefinition(row) == nullptr) {
+            continue;
+        }
+        if (row.definition == definition) {
+            return position;
+        }
+        ++position;
     }
     return -1;
 }
@@ -530,8 +564,8 @@ std::string ParameterListModel::CsvText(uint32_t controlId, const ParameterCsvOp
                                       options.separator));
         }
         if (options.withValue) {
-            std::string value = definition->value != nullptr ? definition->value->GetText() : std::string();
-            fields.push_back(CsvField(KTN::Utility::RemoveControlCharacters(value), options.separator));
+            fields.push_back(CsvField(KTN::Utility::RemoveControlCharacters(definition->ValueText(options.withUnit)),
+                                      options.separator));
         }
         line(fields);
     }

@@ -59,6 +59,9 @@ struct ParameterDefinition {
     bool IsLocked() const;
     // The description in the current language; empty without one.
     std::string Description() const;
+    // The value's text, with a blank and its unit when asked and it has one. The value's own
+    // label layout stays as it is: the keyboard that edits it sees the plain number.
+    std::string ValueText(bool withUnit) const;
     bool UsesValueData(const DataModel::DataAbs* data) const;
     bool UsesLockData(const DataModel::DataAbs* data) const;
     bool UsesHideData(const DataModel::DataAbs* data) const;
@@ -86,6 +89,10 @@ struct ParameterListEntry {
     // return to the screen keeps what the filter indicator says.
     std::string filterText;
     std::array<std::unique_ptr<TagValue>, 4> indicators;
+    // The definition of the row a control had selected when it went; a control that restores its
+    // selection selects that parameter again, wherever rows built anew (another language's
+    // descriptions sort differently) have put it. -1: none.
+    int selectedDefinition = -1;
 };
 
 // What the model asks of a parameter-list control: its id and keys, its search and filter-state
@@ -114,6 +121,9 @@ struct ParameterCsvOptions {
     bool withValue = true;
     bool withHeader = true;
     bool includeHidden = false;
+    // The value followed by a blank and its unit, as a list that shows units shows it: a value
+    // whose unit the operator can switch is not read in the wrong one.
+    bool withUnit = false;
 };
 
 class ParameterListModel {
@@ -150,6 +160,8 @@ public:
     const ParameterDefinition* GetRowDefinition(uint32_t controlId, std::size_t row) const;
     // The row of the visible position counted from row `from` (-1 when none).
     int FindVisibleRow(uint32_t controlId, int from, int position) const;
+    // The visible position of the first shown row of the definition (-1 when none).
+    int VisiblePositionOf(uint32_t controlId, int definition) const;
     bool RowsUseHideData(uint32_t controlId, const DataModel::DataAbs* data) const;
 
     // --- sorting and filtering ---

@@ -148,6 +148,7 @@ std::int32_t ParameterListSaveToCsv::operator()(const Call& call) const
     options.withId = list->IsColumnShown(ParameterList::Id);
     options.withDescription = list->IsColumnShown(ParameterList::Description);
     options.withValue = list->IsColumnShown(ParameterList::Value);
+    options.withUnit = list->ValueWithLabel();
     if (!options.withId && !options.withDescription && !options.withValue) {
         SystemMessage::PostError(kAllHidden, SystemMessage::Action::None);
         return 0;

@@ -621,7 +621,10 @@ AcceptOutcome KeyboardScreenBase::WriteEntry(const std::string& text)
     if (probe && target.GetValue() != nullptr) {
         probe->GetValue()->SetLimitCheck(target.GetValue()->IsLimitCheckOn());
         probe->SetRaw(target.IsRaw());
-        if (!probe->SetFromText(text)) {
+        // A text the value holds already changes nothing, which is no refusal: it is written as
+        // an unchanged number is.
+        const bool unchanged = probe->GetValue()->IsString() && probe->GetText(true) == text;
+        if (!probe->SetFromText(text) && !unchanged) {
             ReportRefusedEntry();
             return AcceptOutcome::Refused;
         }

@@ -95,6 +95,7 @@ ParameterList::~ParameterList()
             }
         }
     }
+    RememberSelectedParameter();
     // A change that keeps the lists' rows leaves the entry's users and rows as they are.
     if (!ScreenServicesSlot::Get().IsScreenChangeKeep() && m_model.ReleaseEntry(m_id) <= 0) {
         m_model.ClearRows(m_id, false);
@@ -214,6 +215,15 @@ bool ParameterList::UpdateSelectedValue(bool editing)
         m_selectedTag->SetFromUInt32(definition->parameterId);
     }
     return true;
+}
+
+void ParameterList::RememberSelectedParameter()
+{
+    ParameterListEntry* entry = m_model.FindEntry(m_id);
+    const int row = m_model.FindVisibleRow(m_id, 0, m_core->Selected());
+    if (entry != nullptr && row >= 0) {
+        entry->selectedDefinition = entry->rows[static_cast<std::size_t>(row)].definition;
+    }
 }
 
 void ParameterList::ClampSelection()
@@ -428,6 +438,15 @@ bool ParameterList::DoPostDraw()
 void ParameterList::RestoreListState()
 {
     m_core->RestoreSelection(m_core->Selected());
+    // A restored selection names the parameter, not the row position: rows built anew in another
+    // language sort differently.
+    const ListPositions& positions = ScreenServicesSlot::Get().GetListPositions();
+    if (const ParameterListEntry* entry = m_model.FindEntry(m_id);
+        entry != nullptr && positions.RestoreFlag() && positions.Find(m_id).has_value()) {
+        if (const int position = m_model.VisiblePositionOf(m_id, entry->selectedDefinition); position >= 0) {
+            m_core->SelectIndex(position);
+        }
+    }
     ClampSelection();
     // Shown again: the parameter tag names the selected row once more, and a filter that is on
     // applies the search text the tag holds now.
@@ -436,4 +455,8 @@ void ParameterList::RestoreListState()
     m_model.ApplyFilter(*this, 2);
 }
 
-void ParameterList::SaveListState() { m_core->SaveSelection(); }
+void ParameterList::SaveListState()
+{
+    RememberSelectedParameter();
+    m_core->SaveSelection();
+}

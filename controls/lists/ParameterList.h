@@ -121,6 +121,8 @@ private:
     void CancelRequests();
     // The selection stays inside the visible rows.
     void ClampSelection();
+    // The parameter selected now, kept in the model's entry for the next control of the id.
+    void RememberSelectedParameter();
 
     ParameterListModel& m_model;
     Services m_services;

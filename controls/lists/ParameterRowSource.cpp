@@ -62,10 +62,7 @@ void ParameterRowSource::PaintRow(int index, bool selected, ListRowEntry& entry)
         DrawCell(cell(span), definition->Description(), locked, text);
     }
     if (const auto span = m_list.ColumnSpan(ParameterList::Value); span.second > span.first && definition->value) {
-        if (m_list.ValueWithLabel()) {
-            definition->value->SetLabelLayout(4);
-        }
-        DrawCell(cell(span), definition->value->GetLabeledText(), locked, text);
+        DrawCell(cell(span), definition->ValueText(m_list.ValueWithLabel()), locked, text);
     }
     if (selected && m_marking == 0) {
         ListPainting::TopAndBottomLines(rect, text);

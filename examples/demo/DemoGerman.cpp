@@ -102,7 +102,7 @@ const std::map<std::string, std::string>& Dictionary()
         {"Touch a selected row again to edit its value.", "Gew" AE "hlte Zeile erneut ber" UE "hren zum Bearbeiten."},
         {"Conveyor speed\n(locked while the motor runs)", "F" OE "rderband\n(gesperrt bei laufendem Motor)"},
         {"Oven temperature", "Ofentemperatur"},
-        {"Pressure (hidden on level warning)", "Druck (verborgen bei F" UE "llstandswarnung)"},
+        {"Pressure setpoint\n(locked on level warning)", "Drucksollwert\n(gesperrt bei F" UE "llstandswarnung)"},
         {"Piece counter", "St" UE "ckz" AE "hler"},
         {"Seconds running", "Laufzeit (s)"},
         {"Start batch", "Start Charge"},

@@ -93,8 +93,10 @@ constexpr uint32_t kShiftText = 917;
 // Header byte 23, bit 5.
 constexpr uint8_t kKeepsExtraImage = 0x20;
 
-// Keyboard option bits: bit 0 placed by the alignment below, bit 2 not draggable.
+// Keyboard option bits: bit 0 placed by the alignment below, bit 2 not draggable; bit 3 the
+// field shows its text masked.
 constexpr uint8_t kPlacedFixed = 0x05;
+constexpr uint8_t kMasked = 0x08;
 constexpr uint8_t kCentredOnDisplay = 5;
 
 constexpr Colour kKeyText{20, 20, 20, 255};
@@ -390,12 +392,14 @@ KeyboardParts AddKeyboards(ProjectWriter::ProjectFolder& demo)
     namespace Slot = ProjectWriter::Slot;
     auto options = std::make_shared<ProjectWriter::KeyboardOptionSection>();
     options->AddOptions(kPlacedFixed, kCentredOnDisplay);
+    options->AddOptions(kPlacedFixed | kMasked, kCentredOnDisplay);
     demo.File().SetSection(Slot::KeyboardOptionRecords, options);
     auto keyboards = std::make_shared<ProjectWriter::KeyboardSection>();
     keyboards->AddKeyboard(kNumericScreen, 0); // kNumericKeyboard
     keyboards->AddKeyboard(kTextScreen, 0);    // kTextKeyboard
     keyboards->AddKeyboard(kUnsignedScreen, 0); // kUnsignedKeyboard
     keyboards->AddKeyboard(kOverwriteScreen, 0); // kOverwriteDialog
+    keyboards->AddKeyboard(kTextScreen, 1);      // kPasswordKeyboard
     demo.File().SetSection(Slot::KeyboardIndexRecords, keyboards);
     return parts;
 }

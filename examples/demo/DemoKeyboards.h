@@ -21,6 +21,8 @@ constexpr uint16_t kTextKeyboard = 1;
 constexpr uint16_t kUnsignedKeyboard = 2;
 // The question before an entry that holds data is overwritten: Yes goes on, Cancel leaves it.
 constexpr uint16_t kOverwriteDialog = 3;
+// The text keyboard for a password: its field shows the text masked.
+constexpr uint16_t kPasswordKeyboard = 4;
 
 struct KeyboardParts {
     // The captions of the keys and labels, by text id.

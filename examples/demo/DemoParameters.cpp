@@ -30,6 +30,7 @@ constexpr std::uint16_t kToggleFilter = 0x0E0C;
 constexpr std::uint16_t kScrollUp = 0x0E00;
 constexpr std::uint16_t kScrollDown = 0x0E01;
 constexpr std::uint32_t kCsvNameId = 0xFFFF0470;
+constexpr std::uint16_t kNoKeyboard = 0xFFFF;
 enum Text : std::uint32_t {
     kByIdText = 471,
     kByDescriptionText,
@@ -44,20 +45,23 @@ enum Text : std::uint32_t {
     kFirstDescription = 490,
 };
 
+constexpr std::uint16_t kNoFormat = 0xFFFF;
+// Each value with its unit, as its fields show it: only the temperature follows the unit switch.
 struct DemoParameter {
     const char* tag;
     std::uint32_t id;
     const char* description;
+    std::uint16_t formatGroup;
 };
 const DemoParameter kParameters[] = {
-    {"Conveyor speed", 110, "Conveyor speed\n(locked while the motor runs)"},
-    {"Level setpoint", 120, "Level setpoint"},
-    {"Tank level", 130, "Tank level"},
-    {"Temperature", 140, "Oven temperature"},
-    {"Pressure", 150, "Pressure (hidden on level warning)"},
-    {"Piece counter", 160, "Piece counter"},
-    {"Batch name", 170, "Batch name"},
-    {"Seconds running", 180, "Seconds running"},
+    {"Conveyor speed", 110, "Conveyor speed\n(locked while the motor runs)", kSpeedFormatGroup},
+    {"Level setpoint", 120, "Level setpoint", kPercentFormatGroup},
+    {"Tank level", 130, "Tank level", kPercentFormatGroup},
+    {"Temperature", 140, "Oven temperature", kTemperatureFormatGroup},
+    {"Pressure setpoint", 150, "Pressure setpoint\n(locked on level warning)", kPressureFormatGroup},
+    {"Piece counter", 160, "Piece counter", kPiecesFormatGroup},
+    {"Batch name", 170, "Batch name", kNoFormat},
+    {"Seconds running", 180, "Seconds running", kNoFormat},
 };
 
 ProjectWriter::TextStyle ParameterRowStyle(Colour text, Colour background)
@@ -93,24 +97,22 @@ std::shared_ptr<ProjectWriter::ParameterDefinitionSection> Definitions(const Pro
         ProjectWriter::ParameterDefinitionSection::Definition definition;
         const bool isText = std::string(parameter.tag) == "Batch name";
         definition.keyboardNumber = isText ? kTextKeyboard : NumericKeyboardOf(parameter.tag);
+        // The measured level is shown, never typed over: without a keyboard its row is locked.
+        if (parameter.id == 130) {
+            definition.keyboardNumber = kNoKeyboard;
+        }
         definition.valueTagId = tags.tagIds.at(parameter.tag);
         definition.parameterId = parameter.id;
         definition.descriptionTextId = text++;
         definition.parameterKey = kParameterKey;
-        // The floating-point values are shown, exported and entered with their one decimal and
-        // unit, as their fields on Settings show them: only the temperature follows the unit
-        // switch.
-        if (parameter.id == 140) {
-            definition.formatIndex = kTemperatureFormatGroup;
-        }
-        if (parameter.id == 150) {
-            definition.formatIndex = kPressureFormatGroup;
-        }
+        definition.formatIndex = parameter.formatGroup;
+        // A row that may not be changed is locked, never hidden: the rows below it stay where
+        // the operator's finger expects them.
         if (parameter.id == 110) {
             definition.lockConditions = {{tags.tagIds.at("Motor running"), true}};
         }
         if (parameter.id == 150) {
-            definition.hideConditions = {{tags.tagIds.at("Level warning"), true}};
+            definition.lockConditions = {{tags.tagIds.at("Level warning"), true}};
         }
         section->Add(definition);
     }
@@ -130,7 +132,7 @@ ProjectWriter::ScreenFile ParametersScreen(const ProjectWriter::CommunicationPro
     Controls::ParameterListFields list;
     list.selectionMarking = 1;
     list.columnWidths = {0, 60, 300, 120};
-    list.options = 0x0E | 0x40; // id, description and value; sorted by description
+    list.options = 0x0E | 0x10 | 0x40; // id, description and value with its unit; sorted by description
     list.moreOptions = 0x01;    // drag scrolls
     list.idMask = "P-###";
     list.searchTextTag = tags.tagIds.at("Parameter search");

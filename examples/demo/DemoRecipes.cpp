@@ -31,7 +31,9 @@ constexpr std::uint16_t kSaveAsFunction = 0x080F;
 constexpr std::uint16_t kSearchFunction = 0x0814;
 // Saves under a typed name into the first free entry from 10 on.
 constexpr std::uint16_t kSaveAsNextFunction = 0x081D;
-// The definition's confirmation keyboards: save as asks before it overwrites the selected entry.
+// The definition's confirmation keyboards: save and save as ask before they overwrite the
+// selected entry.
+constexpr std::size_t kConfirmSave = 1;
 constexpr std::size_t kConfirmSaveAs = 5;
 constexpr std::uint16_t kWholeNumbers = 1;
 constexpr std::uint32_t kEntryListObject = 2801;
@@ -168,6 +170,7 @@ void AddDemoRecipes(ProjectWriter::ProjectFolder& demo, const ProjectWriter::Com
     batch.nameTextId = kRecipeNameId;
     batch.folderTextId = kRecipeFolderId;
     batch.entryNumberTag = static_cast<std::int32_t>(tags.tagIds.at("Recipe entry"));
+    batch.keyboards[kConfirmSave] = kOverwriteDialog;
     batch.keyboards[kConfirmSaveAs] = kOverwriteDialog;
     recipes->Add(batch);
     demo.File().SetSection(Slot::RecipeDefinitions, recipes);

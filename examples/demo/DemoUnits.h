@@ -19,6 +19,10 @@ namespace Demo {
 constexpr uint16_t kTemperatureFormatGroup = 0;
 // The display format group of the pressure (bar with one decimal, never converted).
 constexpr uint16_t kPressureFormatGroup = 2;
+// The groups of percent, metres per minute and pieces (whole numbers with their unit).
+constexpr uint16_t kPercentFormatGroup = 3;
+constexpr uint16_t kSpeedFormatGroup = 4;
+constexpr uint16_t kPiecesFormatGroup = 5;
 
 // Adds the objects in the free band of "More" (x 40 to 600, y 370 to 470).
 void AddUnitsAndMotor(ProjectWriter::ScreenFile& screen, const ProjectWriter::CommunicationProjectTags& tags);

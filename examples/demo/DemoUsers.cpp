@@ -81,6 +81,12 @@ ProjectWriter::ObjectRecord TextField(PixelRect rect, std::uint32_t tagId, bool 
     return entry ? Touchable(std::move(field)) : field;
 }
 
+ProjectWriter::ObjectRecord PasswordTextField(PixelRect rect, std::uint32_t tagId)
+{
+    return Touchable(Records::InputPicture(rect, tagId, kPasswordKeyboard, kTextOnly,
+                                           {FieldPage({0, 0, 0, 255}, {255, 255, 255, 255})}));
+}
+
 ProjectWriter::ObjectRecord PasswordField(PixelRect rect, std::uint16_t kind)
 {
     Records::ButtonRecord field;
@@ -166,7 +172,8 @@ ProjectWriter::ScreenFile UsersScreen(const ProjectWriter::CommunicationProjectT
     screen.Add(Label({300, 290, 780, 335}, 14, kHintText));
     screen.Add(FunctionButton({500, 340, 760, 390}, kLoginAsFunction, kOperatorNameId, 0, kLoginAsText));
     screen.Add(Label({40, 400, 220, 434}, 14, kShiftPasswordText));
-    screen.Add(TextField({240, 400, 460, 434}, tags.tagIds.at("Shift password"), true));
+    // Typed on the password keyboard: the field shows only a mask.
+    screen.Add(PasswordTextField({240, 400, 460, 434}, tags.tagIds.at("Shift password")));
     screen.Add(BackButton({640, 420, 780, 470}, kBackText));
     return screen;
 }

@@ -98,9 +98,9 @@ ProjectWriter::ObjectRecord ScreenButton(PixelRect rect, uint16_t target, uint32
 constexpr uint16_t kTemperatureFormats = 0;
 constexpr uint16_t kWholeNumbers = 1;
 constexpr uint16_t kPressureFormats = kPressureFormatGroup;
-constexpr uint16_t kPercentFormats = 3;
-constexpr uint16_t kSpeedFormats = 4;
-constexpr uint16_t kPiecesFormats = 5;
+constexpr uint16_t kPercentFormats = kPercentFormatGroup;
+constexpr uint16_t kSpeedFormats = kSpeedFormatGroup;
+constexpr uint16_t kPiecesFormats = kPiecesFormatGroup;
 // The display format entry of kPressureFormats (one decimal, bar).
 constexpr uint16_t kPressureEntry = 3;
 
@@ -266,7 +266,8 @@ ProjectWriter::ScreenFile Tanks(const ProjectWriter::CommunicationProjectTags& t
     screen.Add(TankLevelBar({110, 112, 170, 292}, tags.tagIds.at("Tank level")));
     screen.Add(PressureGauge({480, 70, 710, 310}, tags.tagIds.at("Pressure"), kPressureFormats, kPressureEntry));
     screen.Add(Label({300, 120, 460, 150}, 16, kTankLevelText));
-    screen.Add(ValueField({300, 160, 460, 195}, tags, "Tank level", true));
+    // Measured: shown, never typed over.
+    screen.Add(ValueField({300, 160, 460, 195}, tags, "Tank level", false));
     screen.Add(Label({712, 150, 796, 180}, 16, kPressureText));
     screen.Add(ValueField({712, 185, 796, 215}, tags, "Pressure", false));
     // Entered by the operator: the level to fill to (0 to 100, above 90 shown as too high) and
@@ -305,6 +306,8 @@ ProjectWriter::ScreenFile Settings(const ProjectWriter::CommunicationProjectTags
     const Colour pageColours[] = {{250, 250, 255, 255}, {255, 250, 240, 255}};
     const char* const fields[][2] = {{"Conveyor speed", "Piece counter"}, {"Temperature", "Pressure"}};
     const uint32_t labels[][2] = {{kConveyorText, kPiecesCounterText}, {kTemperatureText, kPressureText}};
+    // The measured pressure is shown read-only; its setpoint is entered on the Parameters list.
+    const bool entries[][2] = {{true, true}, {true, false}};
     for (std::size_t p = 0; p < 2; ++p) {
         const Colour c = pageColours[p];
         const uint32_t colour = 0xFF000000u | (uint32_t{c.r} << 16) | (uint32_t{c.g} << 8) | c.b;
@@ -313,7 +316,7 @@ ProjectWriter::ScreenFile Settings(const ProjectWriter::CommunicationProjectTags
         page.AddChild(Label({40, 80, 300, 115}, 16, labels[p][0]));
         page.AddChild(ValueField({320, 80, 560, 115}, tags, fields[p][0], true));
         page.AddChild(Label({40, 140, 300, 175}, 16, labels[p][1]));
-        page.AddChild(ValueField({320, 140, 560, 175}, tags, fields[p][1], true));
+        page.AddChild(ValueField({320, 140, 560, 175}, tags, fields[p][1], entries[p][1]));
     }
     AddSettingsLists(screen, tags);
     AddPrinterChoice(screen, tags);

@@ -32,6 +32,8 @@ constexpr int SaveAsX = 565, SaveAsY = 375;
 constexpr int ProtectX = 110, ProtectY = 445;
 constexpr int RenameX = 270, RenameY = 445;
 constexpr int LoadedX = 565, LoadedY = 445;
+constexpr int SaveX = 600, SaveY = 195;
+constexpr int SaveNextX = 420, SaveNextY = 445;
 // The Details dialog's title bar where the script places it (its corner at 40, 270), and its
 // Close button.
 constexpr int DialogTitleX = 60, DialogTitleY = 280;
@@ -41,6 +43,7 @@ constexpr int EnterKeyX = 646, EnterKeyY = 375;
 // The overwrite question's green Yes key, beside its caption.
 constexpr int YesX = 240, YesY = 295;
 constexpr Rgb YesFace{60, 160, 80};
+constexpr int CancelX = 430, CancelY = 295;
 
 std::string ReadBytes(const std::filesystem::path& path)
 {
@@ -141,6 +144,17 @@ protected:
         return display.Shoot().At(DialogTitleX, DialogTitleY) == TitleBar;
     }
     std::string Table() const { return AsciiOfUtf16(ReadBytes(project / "data" / "Batch.tab")); }
+    // The user action log, once the runtime has ended.
+    std::string StopAndReadLog()
+    {
+        vrn->Signal(SIGTERM);
+        EXPECT_EQ(vrn->Wait(std::chrono::seconds(30)), 0) << vrn->Stderr();
+        std::string log;
+        for (const auto& file : std::filesystem::directory_iterator(project / "userlog")) {
+            log += AsciiOfUtf16(ReadBytes(file.path()));
+        }
+        return log;
+    }
 
     XDisplay display{800, 480};
     TestSupport::TempDir dir;
@@ -165,17 +179,58 @@ TEST_F(DemoRecipesTest, TheLoadedConditionIsTrueOnceAndTheEntryOperationsAreLogg
     EXPECT_TRUE(TestSupport::WaitFor([&] { return Table().find("*\tDawn ") != std::string::npos; }))
         << Table();
 
-    vrn->Signal(SIGTERM);
-    ASSERT_EQ(vrn->Wait(std::chrono::seconds(30)), 0) << vrn->Stderr();
-    std::string log;
-    for (const auto& file : std::filesystem::directory_iterator(project / "userlog")) {
-        log += AsciiOfUtf16(ReadBytes(file.path()));
-    }
+    const std::string log = StopAndReadLog();
     for (const char* line : {"<Load Recipe Start>\t\tMorning", "<Load Recipe End>\t\tMorning", "<Save Recipe>\t\tDusk",
                              "<Rename Recipe>\tDusk\tDawn", "<Protect Recipe>\t\tDawn"}) {
         EXPECT_EQ(TestSupport::Occurrences(log, line), 1u) << line << "\n" << log;
     }
     EXPECT_EQ(TestSupport::Occurrences(log, "Recipe loaded\t0\t1"), 1u) << log;
+}
+
+// A plain Save over the selected entry asks first, as "Save as" does: Cancel keeps the entry's
+// stored values, Yes stores the PLC's and leaves "<Save Recipe>" with the entry's name in the log.
+TEST_F(DemoRecipesTest, APlainSaveAsksBeforeItOverwritesTheEntryAndIsLogged)
+{
+    const std::string before = Table();
+    ASSERT_NE(before.find("Morning batch"), std::string::npos) << before;
+    display.Click(SaveX, SaveY);
+    ScreenShot shot;
+    ASSERT_TRUE(WaitForPixel(display, YesX, YesY, YesFace, shot, std::chrono::seconds(30))) << "no question";
+    display.Click(CancelX, CancelY);
+    ASSERT_TRUE(TestSupport::WaitFor([&] { return display.Shoot().At(YesX, YesY) != YesFace; },
+                                     std::chrono::seconds(30)));
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    EXPECT_EQ(Table(), before) << "Cancel keeps the entry";
+
+    display.Click(SaveX, SaveY);
+    AnswerYes();
+    // The PLC's batch name is empty: Morning's stored one is gone once the save went through.
+    EXPECT_TRUE(TestSupport::WaitFor([&] { return Table().find("Morning batch") == std::string::npos; })) << Table();
+
+    const std::string log = StopAndReadLog();
+    EXPECT_EQ(Count(log, "<Save Recipe>\t\tMorning"), 1u) << log;
+}
+
+// "Save next" offers the selected entry's name, which the recipe's unique names refuse: the
+// message says that the name exists.
+TEST_F(DemoRecipesTest, SaveNextWithTheOfferedNameSaysTheNameExists)
+{
+    display.Click(SaveNextX, SaveNextY);
+    ScreenShot shot;
+    ASSERT_TRUE(TestSupport::WaitFor(
+        [&] {
+            shot = display.Shoot();
+            const Rgb enter = shot.At(EnterKeyX, EnterKeyY);
+            return enter.g > enter.r + 50;
+        },
+        std::chrono::seconds(30)))
+        << "no keyboard";
+    Run({"key", "Return"});
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    const std::string log = StopAndReadLog();
+    EXPECT_EQ(Count(log, "not accepted"), 0u) << log;
+    EXPECT_EQ(Count(log, "The recipe name 'Morning' already exist"), 1u) << log;
+    EXPECT_EQ(Count(log, "<Recipe Save to Next>"), 0u) << log;
 }
 
 } // namespace DemoRecipesProcess

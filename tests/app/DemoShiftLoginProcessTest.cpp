@@ -1,6 +1,7 @@
 // The demo's user "shift", whose password is the text the PLC holds, logs in through the
 // running runtime as an operator does it on a virtual X display: the PLC's text is typed into
-// its field, then the name and that text into the login fields, and "Login" shows the user.
+// its field, which shows it masked, then the name and that text into the login fields, and
+// "Login" shows the user.
 
 #include "tests/app/VrnProcess.h"
 #include "tests/app/XDisplay.h"
@@ -28,6 +29,9 @@ constexpr Point UsersButton{162, 270};
 constexpr Point NameField{350, 107};
 constexpr Point PasswordField{350, 157};
 constexpr Point PlcPasswordField{350, 417};
+// The PLC password field's text line: the band of its asterisks and the band below it.
+constexpr int PlcPasswordLeft = 250, PlcPasswordRight = 450;
+constexpr int PlcPasswordMaskTop = 410, PlcPasswordLowerTop = 418, PlcPasswordLowerBottom = 426;
 constexpr Point LoginButton{580, 115};
 constexpr Point EnterKey{645, 376};
 // The text keyboard's keys.
@@ -89,6 +93,12 @@ TEST(DemoShiftLogin, TheShiftUserLogsInWithThePlcsPassword)
         std::this_thread::sleep_for(std::chrono::seconds(1));
     };
     type(PlcPasswordField, Digits4711);
+    // The PLC's password is shown masked: asterisks in the upper half of the text line, nothing of
+    // the digits' lower half.
+    shot = display.Shoot();
+    EXPECT_TRUE(shot.HasDarkPixel(PlcPasswordLeft, PlcPasswordMaskTop, PlcPasswordRight, PlcPasswordLowerTop));
+    EXPECT_FALSE(shot.HasDarkPixel(PlcPasswordLeft, PlcPasswordLowerTop, PlcPasswordRight, PlcPasswordLowerBottom))
+        << "the password is shown in clear";
     type(NameField, LettersShift);
     type(PasswordField, Digits4711);
     display.Click(LoginButton.first, LoginButton.second);

@@ -6,7 +6,8 @@
 // level warning hides reach the tag as typed; an entry beyond a limit, a character the value
 // cannot take or a digit its type cannot hold is reported, never changed unseen, and after a
 // refused key Enter writes nothing until the entry was changed. The message band over an open
-// keyboard leaves its keys to the operator.
+// keyboard leaves its keys to the operator. The level warning locks a row of the parameter list
+// and moves none.
 
 #include "tests/app/DemoInWindow.h"
 
@@ -14,7 +15,6 @@
 
 #include <csignal>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -33,7 +33,7 @@ struct Point {
 constexpr Rgb ActiveKey{60, 90, 160};
 constexpr Rgb KeyOff{220, 225, 235};
 constexpr Rgb EnterKey{60, 160, 80};
-constexpr Rgb ErrorBand{255, 0, 0};
+constexpr Rgb ErrorBand{255, 0, 0}, MessageBand{0, 255, 0};
 // Buttons, and a pixel each screen shows in a colour of its own.
 constexpr Point MoreButton{77, 270}, LogButton{640, 320};
 constexpr Point ParametersButton{600, 255}, UnitButton{370, 400};
@@ -57,14 +57,29 @@ constexpr Rgb TankColour{180, 210, 240};
 // The message band: above the open keyboard (centred on the display, 336 px high).
 constexpr Point BandMark{30, 36};
 constexpr Point Key9{440, 199};
+// The measured values' fields, at a point beside their text: Tanks' level, and Settings' pressure
+// on its second page (whose background marks it) beside the temperature's entry field.
+constexpr Point TankLevelField{310, 187};
+constexpr Point SettingsButton{460, 445}, PageButton{640, 405}, SecondPageMark{200, 330};
+constexpr Rgb SecondPage{255, 250, 240};
+constexpr Point PressureField{430, 257}, TemperatureField{540, 187};
+constexpr Rgb EntryField{255, 255, 255};
 // The keyboard's Min and Max fields (inside their frames).
 struct Box {
     int left, top, right, bottom;
 };
 constexpr Box MinimumBox{282, 141, 394, 163}, MaximumBox{444, 141, 552, 163};
-// The ID cell of the Parameters list's eighth row, left of the keyboard: empty while the level
-// warning hides the pressure's row.
+// The ID cell of the Parameters list's eighth row (the tank level's), left of the keyboard.
 constexpr Box EighthRowId{26, 326, 76, 354};
+// A point of the pressure setpoint's row right of its value, and the row's backgrounds: open or
+// locked, each also selected (its colours exchanged).
+constexpr int RowSpaceX = 530;
+constexpr Point PressureRowSpace{RowSpaceX, 269};
+// More's "Deutsch", and the row of "Ofentemperatur" in the German list.
+constexpr Point GermanButton{330, 165};
+constexpr int GermanOvenRowY = 305;
+constexpr Rgb OpenRowFace{255, 255, 255}, OpenRowSelected{20, 20, 20};
+constexpr Rgb LockedRow{225, 225, 225}, LockedRowSelected{120, 120, 120};
 
 int CountDark(const ScreenShot& shot, const Box& box)
 {
@@ -73,6 +88,18 @@ int CountDark(const ScreenShot& shot, const Box& box)
         for (int x = box.left; x < box.right; ++x) {
             const Rgb p = shot.At(x, y);
             count += p.r < 120 && p.g < 120 && p.b < 120 ? 1 : 0;
+        }
+    }
+    return count;
+}
+
+// Text of either row style (the locked one is grey) on its background.
+int CountInk(const ScreenShot& shot, const Box& box)
+{
+    int count = 0;
+    for (int y = box.top; y < box.bottom; ++y) {
+        for (int x = box.left; x < box.right; ++x) {
+            count += shot.At(x, y).r < 180 ? 1 : 0;
         }
     }
     return count;
@@ -88,10 +115,8 @@ protected:
         }
         // The demo's recipe tables and ignore lists as delivered.
         std::filesystem::copy(BuiltDemo() / "data", project / "data", std::filesystem::copy_options::recursive);
-        BeforeStart();
         ASSERT_TRUE(StartRuntime());
     }
-    virtual void BeforeStart() {}
     void Stop() { StopRuntime(); }
 
     // Clicks until the pixel shows the colour: a click while a screen change holds input back is
@@ -103,6 +128,10 @@ protected:
     void Type(const std::vector<Point>& keys)
     {
         for (const Point key : keys) {
+            // The PLC's "Communication OK" comes in a band across the keyboard's middle row a
+            // while after the start: a key is touched once it has gone.
+            TestSupport::WaitFor([&] { return display.Shoot().At(BandMark.x, BandMark.y) != MessageBand; },
+                                 std::chrono::seconds(20));
             display.Click(key.x, key.y);
             std::this_thread::sleep_for(std::chrono::milliseconds(300));
         }
@@ -154,13 +183,19 @@ protected:
         }
         return count;
     }
-    // Waits until the Parameters list shows its eighth row (or no longer shows it).
-    bool WaitForEighthRow(bool shown)
+    // Waits until the pressure setpoint's row is drawn locked (or open), selected or not.
+    bool WaitForPressureRow(bool locked)
     {
         return TestSupport::WaitFor(
             [&] {
                 shot = display.Shoot();
-                return !shot.Empty() && (CountDark(shot, EighthRowId) > 0) == shown;
+                if (shot.Empty()) {
+                    return false;
+                }
+                const Rgb p = shot.At(PressureRowSpace.x, PressureRowSpace.y);
+                const bool lockedLook = p == LockedRow || p == LockedRowSelected;
+                const bool openLook = p == OpenRowFace || p == OpenRowSelected;
+                return locked ? lockedLook : openLook;
             },
             std::chrono::seconds(90));
     }
@@ -185,7 +220,7 @@ TEST_F(DemoValueEntryTest, ADecimalEntryIsTakenAsTypedAndShownExportedAndLoggedW
     EXPECT_EQ(CountDark(shot, MaximumBox), 0) << "a float without limits shows no Max digits";
     Type({Key1, Key2, KeyPoint, Key5});
     ASSERT_TRUE(ClickUntil(KeyEnter, ParametersMark, ActiveKey));
-    EXPECT_EQ(ExportedLine("140"), "140;Oven temperature;12.5");
+    EXPECT_EQ(ExportedLine("140"), "140;Oven temperature;12.5 \xC2\xB0" "C");
 
     // An integer has no place for the point: it is refused with a message, not dropped.
     ASSERT_TRUE(OpenRow(SetpointRow));
@@ -193,7 +228,7 @@ TEST_F(DemoValueEntryTest, ADecimalEntryIsTakenAsTypedAndShownExportedAndLoggedW
     EXPECT_TRUE(WaitForPixel(display, BandMark.x, BandMark.y, ErrorBand, shot)) << "the refused point is reported";
     Type({KeyClear, Key1, Key2});
     ASSERT_TRUE(ClickUntil(KeyEnter, ParametersMark, ActiveKey));
-    EXPECT_EQ(ExportedLine("120"), "120;Level setpoint;12");
+    EXPECT_EQ(ExportedLine("120"), "120;Level setpoint;12 %");
 
     // In degrees Fahrenheit the entry is taken in the shown unit and logged converted.
     ASSERT_TRUE(ClickUntil(BackButton, MoreMark, ActiveKey));
@@ -202,7 +237,7 @@ TEST_F(DemoValueEntryTest, ADecimalEntryIsTakenAsTypedAndShownExportedAndLoggedW
     ASSERT_TRUE(OpenRow(OvenRow));
     Type({Key1, Key2, KeyPoint, Key5});
     ASSERT_TRUE(ClickUntil(KeyEnter, ParametersMark, ActiveKey));
-    EXPECT_EQ(ExportedLine("140"), "140;Oven temperature;12.5");
+    EXPECT_EQ(ExportedLine("140"), "140;Oven temperature;12.5 \xC2\xB0" "F");
 
     Stop();
     const std::vector<std::string> lines = LogLines();
@@ -223,7 +258,7 @@ TEST_F(DemoValueEntryTest, AnEntryTheSwitchedOffPlcDidNotTakeIsNeitherTheTagsVal
 
     ASSERT_TRUE(ClickUntil(BackButton, OverviewMark, ActiveKey));
     ASSERT_TRUE(OpenParameters());
-    EXPECT_EQ(ExportedLine("120"), "120;Level setpoint;0") << "the tag keeps the value its PLC has";
+    EXPECT_EQ(ExportedLine("120"), "120;Level setpoint;0 %") << "the tag keeps the value its PLC has";
 
     Stop();
     const std::vector<std::string> lines = LogLines();
@@ -242,7 +277,7 @@ TEST_F(DemoValueEntryTest, AWholeNumberTypedOnADecimalFieldIsThatNumber)
     Type({KeySign, Key5, Key0});
     display.Click(KeyEnter.x, KeyEnter.y);
     ASSERT_TRUE(WaitForKeyboardClosed());
-    EXPECT_EQ(ExportedLine("140"), "140;Oven temperature;-50.0");
+    EXPECT_EQ(ExportedLine("140"), "140;Oven temperature;\"'-50.0 \xC2\xB0" "C\"");
 
     Stop();
     const std::vector<std::string> lines = LogLines();
@@ -258,13 +293,15 @@ TEST_F(DemoValueEntryTest, ASignTypedFirstAndATypedPointReachTheTagAsTypedAndARe
     Type({KeyClear, KeySign, Key1, Key2, KeyPoint, Key5});
     display.Click(KeyEnter.x, KeyEnter.y);
     ASSERT_TRUE(WaitForKeyboardClosed());
-    EXPECT_EQ(ExportedLine("140"), "140;Oven temperature;-12.5");
+    // With its unit a negative value is no plain number: the export keeps a spreadsheet from
+    // reading it as a formula.
+    EXPECT_EQ(ExportedLine("140"), "140;Oven temperature;\"'-12.5 \xC2\xB0" "C\"");
 
     ASSERT_TRUE(OpenRow(OvenRow));
     Type({Key1, Key2, KeyPoint, Key5});
     display.Click(KeyEnter.x, KeyEnter.y);
     ASSERT_TRUE(WaitForKeyboardClosed());
-    EXPECT_EQ(ExportedLine("140"), "140;Oven temperature;12.5");
+    EXPECT_EQ(ExportedLine("140"), "140;Oven temperature;12.5 \xC2\xB0" "C");
 
     // A second decimal has no place in the value: refused with a message, and Enter then writes
     // nothing, not the 7.2 that is left, until Clear changed the entry.
@@ -277,7 +314,7 @@ TEST_F(DemoValueEntryTest, ASignTypedFirstAndATypedPointReachTheTagAsTypedAndARe
     Type({KeyClear, Key7, KeyPoint, Key2});
     display.Click(KeyEnter.x, KeyEnter.y);
     ASSERT_TRUE(WaitForKeyboardClosed());
-    EXPECT_EQ(ExportedLine("140"), "140;Oven temperature;7.2");
+    EXPECT_EQ(ExportedLine("140"), "140;Oven temperature;7.2 \xC2\xB0" "C") << "what the keyboard showed, not 72.5";
 
     // A letter typed on the hardware keyboard is refused and said so, not dropped; the 30 after
     // it is not written as 130.
@@ -364,44 +401,68 @@ TEST_F(DemoValueEntryTest, AnEntryAboveTheLimitIsShownAsTheLimitWithAMessageAndN
     EXPECT_FALSE(HasLineWith(lines, "<Tag Change>\tLevel setpoint")) << "nothing written";
 }
 
-// The simulated PLC moves the tank level (so that the level warning comes and goes) but keeps
-// the pressure as written: the value the keyboard wrote is the one the list exports.
-class DemoStillPressureTest : public DemoValueEntryTest {
-protected:
-    void BeforeStart() override
-    {
-        const std::filesystem::path ini = project / "appl" / "comm.ini";
-        std::string text = TestSupport::ReadFile(ini);
-        const std::string moving = ";M:16:double:0:10:24000";
-        const std::size_t at = text.find(moving);
-        ASSERT_NE(at, std::string::npos) << text;
-        text.erase(at, moving.size());
-        std::ofstream(ini, std::ios::binary | std::ios::trunc) << text;
-    }
-};
-
-TEST_F(DemoStillPressureTest, AParameterRowsKeyboardWritesItsOwnTagInItsOwnUnitAlsoAfterTheRowIsHidden)
+// A language switch builds the list's rows anew, sorted by the other language's descriptions: the
+// selection stays on its parameter ("Oven temperature", fourth in English, seventh in German as
+// "Ofentemperatur"), not on its row position.
+TEST_F(DemoValueEntryTest, TheSelectedParameterStaysSelectedAcrossALanguageSwitch)
 {
-    // Degrees Fahrenheit switch the temperature, not the pressure in bar.
+    ASSERT_TRUE(OpenParameters());
+    ASSERT_TRUE(ClickUntil(OvenRow, {RowSpaceX, OvenRow.y}, OpenRowSelected));
+    ASSERT_TRUE(ClickUntil(BackButton, MoreMark, ActiveKey));
+    ASSERT_TRUE(ClickUntil(GermanButton, GermanButton, ActiveKey));
+    ASSERT_TRUE(ClickUntil(ParametersButton, ParametersMark, ActiveKey));
+    EXPECT_TRUE(WaitForPixel(display, RowSpaceX, GermanOvenRowY, OpenRowSelected, shot)) << "Ofentemperatur";
+    EXPECT_NE(shot.At(RowSpaceX, OvenRow.y), OpenRowSelected) << "the fourth row is another parameter now";
+    Stop();
+}
+
+// Measured values are shown, never typed over: Tanks' level and Settings' pressure are fields
+// that are not white and open no keyboard, while the temperature beside the pressure still does.
+TEST_F(DemoValueEntryTest, MeasuredValuesAreShownInFieldsThatTakeNoEntry)
+{
+    const auto opensNoKeyboard = [&](Point field) {
+        display.Click(field.x, field.y);
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        shot = display.Shoot();
+        return shot.At(KeyboardMark.x, KeyboardMark.y) != EnterKey && shot.At(field.x, field.y) != EntryField;
+    };
+    ASSERT_TRUE(ClickUntil(TanksButton, TanksMark, TankColour));
+    EXPECT_TRUE(opensNoKeyboard(TankLevelField)) << "the tank level";
+    ASSERT_TRUE(ClickUntil(SettingsButton, SettingsButton, ActiveKey));
+    ASSERT_TRUE(ClickUntil(PageButton, SecondPageMark, SecondPage));
+    EXPECT_TRUE(opensNoKeyboard(PressureField)) << "the pressure";
+    ASSERT_TRUE(ClickUntil(TemperatureField, KeyboardMark, EnterKey)) << "the temperature is a setpoint";
+    display.Click(KeyCancel.x, KeyCancel.y);
+    EXPECT_TRUE(WaitForKeyboardClosed());
+    Stop();
+}
+
+// The level warning locks the pressure setpoint's row and hides none: the rows below it stay
+// where they are and two touches on it open nothing. Once the warning went, its keyboard writes
+// the setpoint (a tag of its own, which the simulation leaves as written and the log records);
+// the list exports each value with its unit, the temperature in the unit switched to.
+TEST_F(DemoValueEntryTest, TheLevelWarningLocksThePressureSetpointsRowAndItsEntryIsExportedWithItsUnitAndLogged)
+{
     ASSERT_TRUE(ClickUntil(MoreButton, MoreMark, ActiveKey));
     display.Click(UnitButton.x, UnitButton.y);
     ASSERT_TRUE(ClickUntil(ParametersButton, ParametersMark, ActiveKey));
-    // The level warning hides the pressure's row while the tank is full: the row is opened just
-    // after the warning went, so that it is still there when it is touched.
-    ASSERT_TRUE(WaitForEighthRow(false)) << "the level warning never hid the pressure";
-    ASSERT_TRUE(WaitForEighthRow(true)) << "the level warning never went";
+    ASSERT_TRUE(WaitForPressureRow(true)) << "the level warning never locked the pressure setpoint";
+    EXPECT_GT(CountInk(shot, EighthRowId), 0) << "the tank level's row stays in its place";
+    display.Click(PressureRow.x, PressureRow.y);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    display.Click(PressureRow.x, PressureRow.y);
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    EXPECT_NE(display.Shoot().At(KeyboardMark.x, KeyboardMark.y), EnterKey) << "a locked row opens no keyboard";
+
+    ASSERT_TRUE(WaitForPressureRow(false)) << "the level warning never went";
     ASSERT_TRUE(OpenRow(PressureRow));
     Type({Key3, KeyPoint, Key5});
-    // The warning comes back and hides the row under the open keyboard; Enter still writes the
-    // pressure, the tag the keyboard was opened for, in bar.
-    ASSERT_TRUE(WaitForEighthRow(false)) << "the level warning never hid the pressure again";
     display.Click(KeyEnter.x, KeyEnter.y);
     ASSERT_TRUE(WaitForKeyboardClosed()) << "3.5 bar lies inside 0 to 10 bar";
-
-    // The list exports shown rows only: the pressure's once the warning went again.
-    ASSERT_TRUE(WaitForEighthRow(true)) << "the level warning never went again";
-    EXPECT_EQ(ExportedLine("150"), "150;Pressure (hidden on level warning);3.5");
+    EXPECT_EQ(ExportedLine("150"), "150;Pressure setpoint (locked on level warning);3.5 bar");
+    EXPECT_EQ(ExportedLine("140"), "140;Oven temperature;32.0 \xC2\xB0" "F");
     Stop();
+    EXPECT_TRUE(HasLineWith(LogLines(), "<Tag Change>\tPressure setpoint\t")) << "the setpoint's change is logged";
 }
 
 } // namespace DemoValueEntryProcess

@@ -141,9 +141,11 @@ TEST_F(RecipeListSaveTest, SaveAndProtectionTakeTheShownListsSelectedRow)
     display.Click(EveningRowX, EveningRowY);
     ASSERT_TRUE(Shows(EveningRowX, EveningRowY, IsDark)) << "the operator selects Evening";
 
-    // Save: the PLC's values go into the selected entry; nothing was loaded, so they are not
-    // the entry's own.
+    // Save: after the overwrite question, the PLC's values go into the selected entry; nothing
+    // was loaded, so they are not the entry's own.
     display.Click(SaveX, SaveY);
+    ASSERT_TRUE(Shows(YesX, YesY, [](Rgb a) { return a == YesFace; })) << "the overwrite question";
+    display.Click(YesX, YesY);
     EXPECT_TRUE(TestSupport::WaitFor([&] { return LineOf(TableLines(table), "Evening") != eveningBefore; },
                                      std::chrono::seconds(20)))
         << "the Evening entry is saved";
@@ -166,6 +168,7 @@ TEST_F(RecipeListSaveTest, SaveAndProtectionTakeTheShownListsSelectedRow)
 
     StopRuntime();
     const std::string log = TestSupport::UserLogText(project / "userlog");
+    EXPECT_NE(log.find("<Save Recipe>\t\tEvening"), std::string::npos) << log;
     EXPECT_NE(log.find("<Protect Recipe>\t\tEvening"), std::string::npos) << log;
     EXPECT_EQ(log.find("<Protect Recipe>\t\tMorning"), std::string::npos) << log;
 }

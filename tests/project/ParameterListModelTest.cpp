@@ -4,6 +4,8 @@
 
 #include "platform/os/DeviceConfig.h"
 #include "project/ParameterListModel.h"
+#include "tags/DisplayFormat.h"
+#include "tags/DisplayableValue.h"
 #include "tags/StandAloneValues.h"
 #include "tags/StringTagValue.h"
 #include "tags/TagValue.h"
@@ -233,6 +235,50 @@ TEST_F(ParameterListModelTest, IndicatorButtonsBindBeforeAndAfterTheirList)
     model.SortById(view);
     EXPECT_EQ(model.GetIndicator(7, ParameterIndicator::SortById)->AsInt32(), 1);
     EXPECT_EQ(model.GetIndicator(7, ParameterIndicator::SortByDescription)->AsInt32(), 0);
+}
+
+// A list that shows its values' units exports them: a value in a switched unit is not read in
+// another. A value without unit stays as it is.
+TEST_F(ParameterListModelTest, TheExportCarriesTheUnitsWhenAskedFor)
+{
+    texts.texts = {{10, "Oven"}, {11, "Count"}, {30, "\xC2\xB0" "F"}};
+    Define({{1, 10}, {2, 11}});
+    DisplayFormatTable formats;
+    auto fahrenheit = std::make_unique<DisplayFormat>();
+    fahrenheit->decimals = 1;
+    fahrenheit->unitTextId = 30;
+    formats.formats.push_back(std::move(fahrenheit));
+    formats.selectors.push_back(std::make_unique<IndexCycler>(std::vector<std::uint16_t>{0}));
+    model.GetDefinitions()[0].value = std::make_unique<DisplayableValue>(MakeNumericValueFloat(98.5f), 0, &formats, 0, 0);
+    model.GetDefinitions()[1].value =
+        std::make_unique<DisplayableValue>(MakeNumericValueS32(7), 0, &formats, DisplayFormatTable::NoIndex, 0);
+    PlmView view(7);
+    Build(view, 0x20);
+    ParameterCsvOptions withUnit;
+    withUnit.withUnit = true;
+    EXPECT_EQ(model.CsvText(7, withUnit), "ID;Description;Value\n1;Oven;98.5 \xC2\xB0" "F\n2;Count;7\n");
+    EXPECT_EQ(model.CsvText(7, {}), "ID;Description;Value\n1;Oven;98.5\n2;Count;7\n");
+}
+
+// The selection a list restores names its parameter: its visible position among the rows as they
+// are now, none for a parameter the rows do not show.
+TEST_F(ParameterListModelTest, AParametersVisiblePositionFollowsTheRowsAsTheyAreNow)
+{
+    texts.texts = {{10, "b"}, {11, "a"}, {12, "c"}};
+    Define({{1, 10}, {2, 11}, {3, 12}});
+    auto hide = MakeNumericValueBool(true);
+    model.GetDefinitions()[1].hideConditions.push_back({hide.get(), 1});
+    PlmView view(7);
+    Build(view, 0x40);
+    EXPECT_EQ(model.VisiblePositionOf(7, 0), 0);
+    EXPECT_EQ(model.VisiblePositionOf(7, 1), -1) << "hidden";
+    EXPECT_EQ(model.VisiblePositionOf(7, 2), 1);
+    hide->SetFromBool(false);
+    model.RefreshVisibility(7);
+    EXPECT_EQ(model.VisiblePositionOf(7, 1), 0) << "sorted by description, a comes first";
+    EXPECT_EQ(model.VisiblePositionOf(7, 0), 1);
+    EXPECT_EQ(model.VisiblePositionOf(7, -1), -1);
+    EXPECT_EQ(model.VisiblePositionOf(8, 0), -1) << "no such list";
 }
 
 TEST(ParameterCsvField, QuotesAndGuardsFormulas)

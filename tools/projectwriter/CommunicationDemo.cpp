@@ -292,6 +292,9 @@ CommunicationProjectTags AddDemoCommunication(ProjectFolder& project, bool level
         builder.Text("Note", builder.At(0, 1320), 24);
         // The password of the demo's user "shift", which the PLC holds (M:1140).
         builder.Text("Shift password", builder.At(0, 1140), 16);
+        // The pressure the operator asks for (M:1160), apart from the measured one that the
+        // simulation moves.
+        builder.Numeric("Pressure setpoint", builder.At(0, 1160), WithLimits<double>(0, 2, 8, 10));
     }
     CommIniWriter ini;
     ini.Sim(0, "Simulated PLC", "M:4096")

@@ -367,6 +367,19 @@ TEST_F(KeyboardPlcTest, AnEntryTheTagRefusesIsNotWritten)
     keyboard.reset();
 }
 
+TEST_F(KeyboardAcceptTest, AnUnchangedTextIsTakenNotRefused)
+{
+    // Enter on the text a value holds (a name offered to be confirmed) goes on as Enter on an
+    // unchanged number does: no message.
+    std::unique_ptr<StringTagValue> name = CreateLocalStringValue(16, DataModel::StrEncoding::Utf8);
+    ASSERT_TRUE(name->SetText("Morning"));
+    OpenOn(*name);
+    EXPECT_EQ(keyboard->AcceptEntry(true), AcceptOutcome::Written);
+    EXPECT_EQ(name->ToString(), "Morning");
+    EXPECT_TRUE(messages.Texts().empty()) << messages.Texts().front();
+    keyboard.reset();
+}
+
 TEST_F(KeyboardLimitTest, ALimitTagFollowsWhileTheKeyboardIsOpen)
 {
     NumericValue<std::int16_t>& limit = MakeTag<std::int16_t>(-5, -1000, 1000);

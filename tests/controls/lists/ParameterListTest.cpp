@@ -11,6 +11,7 @@
 #include "rendering/RendererInstall.h"
 #include "rendering/RendererModel.h"
 #include "shell/WindowWin.h"
+#include "tags/DisplayFormat.h"
 #include "tags/StandAloneValues.h"
 #include "tags/StringTagValue.h"
 #include "tags/TagRegistry.h"
@@ -155,6 +156,24 @@ TEST_F(ParameterListTest, LockedRowsTakeTheLockedStyle)
     lock->SetFromBool(false);
     list->DoDraw();
     EXPECT_EQ(Pixel(295, 30), 0xFFFFFFFFu);
+}
+
+// A list that shows its values' units draws the value with its unit but leaves the value's own
+// presentation alone: the keyboard a second touch opens on it edits the number, not "0 bar".
+TEST_F(ParameterListTest, AListThatShowsUnitsLeavesTheValueItsKeyboardEditsPlain)
+{
+    DisplayFormatTable formats;
+    auto bar = std::make_unique<DisplayFormat>();
+    bar->unitTextId = 30;
+    formats.formats.push_back(std::move(bar));
+    formats.selectors.push_back(std::make_unique<IndexCycler>(std::vector<std::uint16_t>{0}));
+    texts.texts[30] = "bar";
+    model.GetDefinitions()[0].value = std::make_unique<DisplayableValue>(values[0].get(), 0, &formats, 0, 0);
+    record.options |= 0x10;
+    auto list = Make();
+    list->DoDraw();
+    EXPECT_EQ(model.GetDefinitions()[0].ValueText(list->ValueWithLabel()), "0 bar");
+    EXPECT_EQ(model.GetDefinitions()[0].value->GetLabeledText(), "0") << "the edited value has no unit";
 }
 
 TEST_F(ParameterListTest, TagChangesPostOneRefreshOfEachKind)
