@@ -11,6 +11,7 @@
 #include "trends/ArchiveFileName.h"
 #include "trends/GraphBlockManager.h"
 #include "trends/GraphBlock.h"
+#include "utility/FolderBeneath.h"
 #include "utility/OperatorFileName.h"
 #include "trends/GraphBlockSettings.h"
 #include "trends/TdbFile.h"
@@ -393,7 +394,10 @@ void GraphBlock::DeleteArchive(const std::string& text)
             }
         }
     }
-    if (!listed || !std::filesystem::remove(m_tdb->PathOf(text), error)) {
+    // Removed through the folder's descriptor: only that name in that folder.
+    const std::optional<KTN::Utility::FolderBeneath> folder =
+        listed ? KTN::Utility::FolderBeneath::Open(m_tdb->GetFolder()) : std::nullopt;
+    if (!folder || !folder->Unlink(text)) {
         SystemMessage::PostError("Cannot delete archive file", SystemMessage::Action::None);
     }
 }

@@ -3,10 +3,14 @@
 #include "platform/os/DeviceConfig.h"
 #include "platform/os/PathMapping.h"
 #include "utility/CharsetConversion.h"
+#include "utility/FolderBeneath.h"
 #include "utility/Path.h"
 #include "utility/StringUtilities.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
 #include <array>
 #include <vector>
 
@@ -120,6 +124,30 @@ bool IsInProjectOwnFolder(const std::string& placed)
 
 } // namespace
 
+std::string FileNameForMessage(const std::string& name, std::uint32_t errorCode)
+{
+    return errorCode == EXDEV || errorCode == ELOOP ? std::string(InvalidFileNameText) : name;
+}
+
+bool OpenForReading(const std::string& path, std::ifstream& in)
+{
+    const std::optional<PlacedFile> placed = PlacedFile::FromPath(path);
+    if (!placed) {
+        in.open(path, std::ios::binary);
+        return in.good();
+    }
+    const std::optional<FolderBeneath> folder = FolderBeneath::Open(placed->folder);
+    const int fd = folder ? folder->OpenFile(placed->relative, O_RDONLY) : -1;
+    if (fd < 0) {
+        return false;
+    }
+    // The file already opened beneath the folder, opened again through its descriptor: the
+    // same file, whatever has changed on the way since.
+    in.open("/proc/self/fd/" + std::to_string(fd), std::ios::binary);
+    ::close(fd);
+    return in.good();
+}
+
 bool HasControlCharacter(std::string_view text)
 {
     return std::any_of(text.begin(), text.end(), [](char c) {
@@ -147,7 +175,9 @@ std::optional<PlacedFile> PlacedFile::FromPath(std::string_view path)
     return placed;
 }
 
-std::optional<PlacedFile> PlaceOperatorFile(std::string_view folder, std::string_view name)
+namespace {
+
+std::optional<PlacedFile> Place(std::string_view folder, std::string_view name, bool ownFileName)
 {
     if (name.empty() || HasControlCharacter(name) || !TryUtf8ToWide(name)) {
         return std::nullopt;
@@ -188,19 +218,40 @@ std::optional<PlacedFile> PlaceOperatorFile(std::string_view folder, std::string
     if (CharacterCount(devicePath ? *devicePath : *mappedFile) > DevicePathLimit) {
         return std::nullopt;
     }
-    if (IsRuntimeOwnFileName(parts->back()) || IsInProjectOwnFolder(*mappedFile)) {
+    if ((!ownFileName && IsRuntimeOwnFileName(parts->back())) || IsInProjectOwnFolder(*mappedFile)) {
         return std::nullopt;
     }
     return placed;
 }
 
-std::optional<std::string> PlaceOperatorFileName(std::string_view folder, std::string_view name)
+std::optional<std::string> CheckedPath(const std::optional<PlacedFile>& placed)
 {
-    const std::optional<PlacedFile> placed = PlaceOperatorFile(folder, name);
     if (!placed || !PlaceBelowThroughLinks(placed->folder, placed->folder + "/" + placed->relative)) {
         return std::nullopt;
     }
     return placed->Path();
+}
+
+} // namespace
+
+std::optional<PlacedFile> PlaceOperatorFile(std::string_view folder, std::string_view name)
+{
+    return Place(folder, name, false);
+}
+
+std::optional<PlacedFile> PlaceOwnFileInOperatorFolder(std::string_view folder, std::string_view name)
+{
+    return Place(folder, name, true);
+}
+
+std::optional<std::string> PlaceOwnFileNameInOperatorFolder(std::string_view folder, std::string_view name)
+{
+    return CheckedPath(Place(folder, name, true));
+}
+
+std::optional<std::string> PlaceOperatorFileName(std::string_view folder, std::string_view name)
+{
+    return CheckedPath(Place(folder, name, false));
 }
 
 } // namespace KTN::Utility

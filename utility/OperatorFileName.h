@@ -5,6 +5,8 @@
 // the placement names (utility/FolderBeneath.h), so that the kernel keeps it inside at the moment
 // of opening.
 
+#include <cstdint>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,6 +19,14 @@ inline constexpr const char* InvalidFileNameText = "<Invalid file name or path>"
 // The longest placed path, in characters of its device form (the device's file names are
 // Windows-style).
 inline constexpr std::size_t DevicePathLimit = 260;
+
+// Opens `path` for reading: a placed path beneath its folder (a way out fails), any other path
+// as it is. False when it cannot be opened.
+bool OpenForReading(const std::string& path, std::ifstream& in);
+
+// What a writer's "not writable" message names: InvalidFileNameText where opening the name beneath
+// its folder found a way out (errno EXDEV or ELOOP), else the name.
+std::string FileNameForMessage(const std::string& name, std::uint32_t errorCode);
 
 // A byte below 0x20 or 0x7F.
 bool HasControlCharacter(std::string_view text);
@@ -47,11 +57,16 @@ struct PlacedFile {
 //   files (.tdb), the persistent memory and the debug log.
 // Links are not judged here: the kernel judges them when the file is opened beneath the folder.
 std::optional<PlacedFile> PlaceOperatorFile(std::string_view folder, std::string_view name);
+// The same for a file the runtime keeps for itself in a folder named from outside (a recipe's
+// table and side files): its own name is allowed, the rest is placed and refused alike.
+std::optional<PlacedFile> PlaceOwnFileInOperatorFolder(std::string_view folder, std::string_view name);
 
 // PlaceOperatorFile's placed path (PlacedFile::Path), also refused where a link on the way leads
 // out of the folder now (PlaceBelowThroughLinks): a first filter, so that a writer that makes
 // folders or checks the place before its whole-file write gives the usual message. What keeps
 // the file inside is the opening beneath the folder.
 std::optional<std::string> PlaceOperatorFileName(std::string_view folder, std::string_view name);
+// PlaceOwnFileInOperatorFolder, refused likewise where a link leads out now.
+std::optional<std::string> PlaceOwnFileNameInOperatorFolder(std::string_view folder, std::string_view name);
 
 } // namespace KTN::Utility
