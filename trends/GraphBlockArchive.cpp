@@ -300,7 +300,8 @@ std::string GraphBlock::ArchivePath(std::uint16_t id, const std::string& text, b
         return {};
     }
     // The boot medium is named by its device path.
-    if (absolute && m_settings.IsStorageForbidden(Os::LinuxToDevicePath(*placed).value_or(*placed))) {
+    const std::string plain = KTN::Utility::PlacedFile::Unmarked(*placed);
+    if (absolute && m_settings.IsStorageForbidden(Os::LinuxToDevicePath(plain).value_or(plain))) {
         SystemMessage::PostInvalidPath(text, SystemMessage::Action::None);
         return {};
     }
@@ -394,9 +395,11 @@ void GraphBlock::DeleteArchive(const std::string& text)
             }
         }
     }
-    // Removed through the folder's descriptor: only that name in that folder.
+    // Removed through the folder's descriptor: only that name in that folder, and never a file the
+    // runtime keeps for itself there.
+    const bool ours = listed && !KTN::Utility::PlaceOperatorFile(m_tdb->GetFolder(), text);
     const std::optional<KTN::Utility::FolderBeneath> folder =
-        listed ? KTN::Utility::FolderBeneath::Open(m_tdb->GetFolder()) : std::nullopt;
+        listed && !ours ? KTN::Utility::FolderBeneath::Open(m_tdb->GetFolder()) : std::nullopt;
     if (!folder || !folder->Unlink(text)) {
         SystemMessage::PostError("Cannot delete archive file", SystemMessage::Action::None);
     }

@@ -161,6 +161,15 @@ std::string PlacedFile::Path() const
     return (folder == "/" ? std::string() : folder) + "/./" + relative;
 }
 
+std::string PlacedFile::Unmarked(std::string_view path)
+{
+    const std::optional<PlacedFile> placed = FromPath(path);
+    if (!placed) {
+        return std::string(path);
+    }
+    return (placed->folder == "/" ? std::string() : placed->folder) + "/" + placed->relative;
+}
+
 std::optional<PlacedFile> PlacedFile::FromPath(std::string_view path)
 {
     const std::size_t mark = path.find("/./");

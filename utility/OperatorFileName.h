@@ -40,6 +40,8 @@ struct PlacedFile {
     // beneath: the file calls take it as the plain path, and the whole-file writer
     // (utility/AtomicFile) opens it beneath that folder. The folder holds no "." part.
     std::string Path() const;
+    // The path without its mark (folder + "/" + relative): to compare and show, never to open.
+    static std::string Unmarked(std::string_view path);
     // The parts of a placed path; nothing for a path without the mark.
     static std::optional<PlacedFile> FromPath(std::string_view path);
 };
