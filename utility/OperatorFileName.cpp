@@ -235,7 +235,7 @@ std::optional<PlacedFile> Place(std::string_view folder, std::string_view name, 
 
 std::optional<std::string> CheckedPath(const std::optional<PlacedFile>& placed)
 {
-    if (!placed || !PlaceBelowThroughLinks(placed->folder, placed->folder + "/" + placed->relative)) {
+    if (!placed || !PlaceBelowThroughLinks(placed->folder, PlacedFile::Unmarked(placed->Path()))) {
         return std::nullopt;
     }
     return placed->Path();
