@@ -33,6 +33,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -206,8 +207,34 @@ protected:
         };
     }
 
+    // A picture from the camera for the captures, and a recorded ring for the archive operations.
+    ::testing::AssertionResult StartSources()
+    {
+        m_camera = std::make_unique<TestSupport::TestCamera>(m_cameraDir / "requests.log");
+        KTN::Controls::Webcam::WebcamAccessSettings settings;
+        settings.pictureFolder = m_cameraDir.Path().string();
+        m_webcam = std::make_unique<KTN::Controls::Webcam::WebcamAccess>(
+            std::make_shared<KTN::Controls::Webcam::SharedState>(), settings);
+        if (!m_webcam->Open(1, m_camera->Url("/pic.jpg"), 0)) {
+            return ::testing::AssertionFailure() << "the camera does not open";
+        }
+        m_webcam->SetFrameWanted(true);
+        if (!m_webcam->Request()) {
+            return ::testing::AssertionFailure() << "no picture";
+        }
+        m_block = &MakeSetUp(Archived(3, {Level, Temperature}, kArchive));
+        GraphBlockThread thread = Driver(*m_block);
+        Record(*m_block, thread, 3);
+        m_block->StartStop(false);
+        return ::testing::AssertionSuccess();
+    }
+
     TestSupport::TempDir outside;
     TestSupport::TempDir device;
+    TestSupport::TempDir m_cameraDir;
+    std::unique_ptr<TestSupport::TestCamera> m_camera;
+    std::unique_ptr<KTN::Controls::Webcam::WebcamAccess> m_webcam;
+    GraphBlock* m_block = nullptr;
     SF::SaveHistoryInFile::Settings history;
     mutable std::error_code ignored;
 };
@@ -216,22 +243,9 @@ TEST_P(OutsideNamesTest, EveryWriterRefusesOrStaysOnTheDevice)
 {
     LayTraps();
 
-    // A picture from the camera for the captures.
-    const TestSupport::TempDir cameraDir;
-    TestSupport::TestCamera camera(cameraDir / "requests.log");
-    auto state = std::make_shared<KTN::Controls::Webcam::SharedState>();
-    KTN::Controls::Webcam::WebcamAccessSettings cameraSettings;
-    cameraSettings.pictureFolder = cameraDir.Path().string();
-    KTN::Controls::Webcam::WebcamAccess webcam(state, cameraSettings);
-    ASSERT_TRUE(webcam.Open(1, camera.Url("/pic.jpg"), 0));
-    webcam.SetFrameWanted(true);
-    ASSERT_TRUE(webcam.Request());
-
-    // A recorded ring for the archive operations.
-    GraphBlock& block = MakeSetUp(Archived(3, {Level, Temperature}, kArchive));
-    GraphBlockThread thread = Driver(block);
-    Record(block, thread, 3);
-    block.StartStop(false);
+    ASSERT_TRUE(StartSources());
+    KTN::Controls::Webcam::WebcamAccess& webcam = *m_webcam;
+    GraphBlock& block = *m_block;
 
     std::string outsideBackslashed = outside.Path().string();
     std::replace(outsideBackslashed.begin(), outsideBackslashed.end(), '/', '\\');
@@ -284,19 +298,9 @@ TEST_P(OutsideNamesTest, NoWriterReplacesTheRuntimesOwnFiles)
     for (const fs::path& file : own) {
         std::ofstream(root / file) << "own";
     }
-    const TestSupport::TempDir cameraDir;
-    TestSupport::TestCamera camera(cameraDir / "requests.log");
-    auto state = std::make_shared<KTN::Controls::Webcam::SharedState>();
-    KTN::Controls::Webcam::WebcamAccessSettings cameraSettings;
-    cameraSettings.pictureFolder = cameraDir.Path().string();
-    KTN::Controls::Webcam::WebcamAccess webcam(state, cameraSettings);
-    ASSERT_TRUE(webcam.Open(1, camera.Url("/pic.jpg"), 0));
-    webcam.SetFrameWanted(true);
-    ASSERT_TRUE(webcam.Request());
-    GraphBlock& block = MakeSetUp(Archived(3, {Level, Temperature}, kArchive));
-    GraphBlockThread thread = Driver(block);
-    Record(block, thread, 3);
-    block.StartStop(false);
+    ASSERT_TRUE(StartSources());
+    KTN::Controls::Webcam::WebcamAccess& webcam = *m_webcam;
+    GraphBlock& block = *m_block;
 
     // From the data folder, from the project folder (the webcam's) and as device paths.
     const char* const names[] = {"AppState", "Users.pwm",  "users.PWK",           "../appl/Demo.vpj",
