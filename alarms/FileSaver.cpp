@@ -2,6 +2,7 @@
 
 #include "alarms/AlarmTextService.h"
 #include "utility/AtomicFile.h"
+#include "utility/OperatorFileName.h"
 #include "utility/DateTime.h"
 #include "utility/Exceptions.h"
 #include "utility/FileOperations.h"
@@ -55,7 +56,9 @@ std::string FileSaver::FormatLine(const HistoryEntry& entry, bool severityColumn
 void FileSaver::Save(const std::vector<HistoryEntry>& entries, const std::string& path, bool system,
                      bool severityColumn, char separator, uint32_t day)
 {
-    if (!KTN::Utility::EnsurePathAvailable(KTN::Utility::PathFolderPart(path), NetworkTimeoutMs)) {
+    // A placed name's folders are made beneath its folder by the writer itself.
+    const bool placed = KTN::Utility::PlacedFile::FromPath(path).has_value();
+    if (!placed && !KTN::Utility::EnsurePathAvailable(KTN::Utility::PathFolderPart(path), NetworkTimeoutMs)) {
         SystemMessage::PostFileNotReadable(path, SystemMessage::Action::None);
         return;
     }
@@ -77,8 +80,9 @@ void FileSaver::Save(const std::vector<HistoryEntry>& entries, const std::string
         KTN::Utility::AtomicFileWriter file(KTN::Utility::DeviceFileLocation(path));
         file.Write(content);
         file.Commit();
-    } catch (const KTN::Utility::SystemError&) {
-        SystemMessage::PostFileNotWritable(path, SystemMessage::Action::None);
+    } catch (const KTN::Utility::SystemError& error) {
+        SystemMessage::PostFileNotWritable(KTN::Utility::FileNameForMessage(path, error.errorCode),
+                                           SystemMessage::Action::None);
     }
 }
 

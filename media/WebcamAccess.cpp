@@ -451,18 +451,24 @@ bool WebcamAccess::WritePicture(const std::vector<uint8_t>& bytes)
 
 void WebcamAccess::CaptureImageFile(const std::string& folder, const std::string& name)
 {
+    // The file always carries the extension of the picture it holds, whatever the name gave: a
+    // capture is never written over a file of another kind.
     std::string file = name;
     const size_t dot = file.rfind('.');
     const size_t slash = file.find_last_of("/\\");
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) {
-        file += ImageKindExtension(m_kind);
+    if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) {
+        file.erase(dot);
     }
-    const std::optional<std::string> placed = KTN::Utility::PlaceOperatorFileName(folder, file);
+    const std::string extension = ImageKindExtension(m_kind);
+    const std::optional<std::string> placed =
+        extension.empty() ? std::nullopt : KTN::Utility::PlaceOperatorFileName(folder, file + extension);
     if (!placed) {
         SystemMessage::PostFileNotWritable(KTN::Utility::InvalidFileNameText, SystemMessage::Action::None);
         return;
     }
-    // Written as a whole file: a link at the destination is replaced, never followed.
+    file += extension;
+    // Written as a whole file beneath the folder: its folders are made there, and a link that
+    // leads out is refused when it is opened.
     try {
         std::ifstream in(m_imageFile, std::ios::binary);
         std::ostringstream bytes;
@@ -470,9 +476,10 @@ void WebcamAccess::CaptureImageFile(const std::string& folder, const std::string
         if (!in) {
             throw KTN::Utility::SystemError(EIO);
         }
-        const std::filesystem::path destination = KTN::Utility::DeviceFileLocation(*placed);
-        std::filesystem::create_directories(destination.parent_path());
-        KTN::Utility::WriteFileAtomically(destination, bytes.str());
+        KTN::Utility::WriteDeviceFileAtomically(*placed, bytes.str());
+    } catch (const KTN::Utility::SystemError& error) {
+        SystemMessage::PostFileNotWritable(KTN::Utility::FileNameForMessage(file, error.errorCode),
+                                           SystemMessage::Action::None);
     } catch (const std::exception&) {
         SystemMessage::PostFileNotWritable(file, SystemMessage::Action::None);
     }

@@ -256,9 +256,9 @@ bool RecipeManager::PlacesAreSafe(const RecipeDefinition& definition)
         }
         const std::string path = BuildFilePath(kind, name);
         if (!project.empty() && path.compare(0, project.size(), project) == 0) {
-            safe = KTN::Utility::PlaceOperatorFileName(project, path.substr(project.size())).has_value();
+            safe = KTN::Utility::PlaceOwnFileNameInOperatorFolder(project, path.substr(project.size())).has_value();
         } else if (Os::ClassifyDevicePath(path) == Os::DevicePathKind::Rooted) {
-            safe = KTN::Utility::PlaceOperatorFileName({}, path).has_value();
+            safe = KTN::Utility::PlaceOwnFileNameInOperatorFolder({}, path).has_value();
         }
     }
     if (!safe) {

@@ -109,19 +109,20 @@ bool ParameterListSaveToCsv::IsForbidden(const std::string& path) const
         return false;
     }
     // The boot medium is named by its device path.
-    if (m_root->IsProtectedPath(Os::LinuxToDevicePath(path).value_or(path))) {
+    const std::string plain = KTN::Utility::PlacedFile::Unmarked(path);
+    if (m_root->IsProtectedPath(Os::LinuxToDevicePath(plain).value_or(plain))) {
         return true;
     }
-    // The project's own files are never written over; both places are real ones, so neither
-    // ".." nor a link nor another letter case can step around the comparison.
+    // The project's own files are never written over (the placement refuses them too): both
+    // paths as the file calls place them, in any letter case.
     const std::string project = m_root->GetProjectDirectory();
     const std::optional<std::string> appl =
-        project.empty() ? std::nullopt : KTN::Utility::PlaceOperatorFileName(project, "appl");
+        project.empty() ? std::nullopt : Os::ResolveDevicePath(KTN::Utility::JoinPath(project, "appl"));
     if (!appl) {
         return false;
     }
     const std::string folder = KTN::Utility::StringToLower(Slashed(KTN::Utility::WithTrailingSlash(*appl)));
-    return KTN::Utility::StringToLower(Slashed(path)).rfind(folder, 0) == 0;
+    return KTN::Utility::StringToLower(Slashed(plain)).rfind(folder, 0) == 0;
 }
 
 std::optional<std::string> ParameterListSaveToCsv::ResolvePath(const std::string& name) const

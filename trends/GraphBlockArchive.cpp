@@ -11,6 +11,7 @@
 #include "trends/ArchiveFileName.h"
 #include "trends/GraphBlockManager.h"
 #include "trends/GraphBlock.h"
+#include "utility/FolderBeneath.h"
 #include "utility/OperatorFileName.h"
 #include "trends/GraphBlockSettings.h"
 #include "trends/TdbFile.h"
@@ -299,7 +300,8 @@ std::string GraphBlock::ArchivePath(std::uint16_t id, const std::string& text, b
         return {};
     }
     // The boot medium is named by its device path.
-    if (absolute && m_settings.IsStorageForbidden(Os::LinuxToDevicePath(*placed).value_or(*placed))) {
+    const std::string plain = KTN::Utility::PlacedFile::Unmarked(*placed);
+    if (absolute && m_settings.IsStorageForbidden(Os::LinuxToDevicePath(plain).value_or(plain))) {
         SystemMessage::PostInvalidPath(text, SystemMessage::Action::None);
         return {};
     }
@@ -393,7 +395,12 @@ void GraphBlock::DeleteArchive(const std::string& text)
             }
         }
     }
-    if (!listed || !std::filesystem::remove(m_tdb->PathOf(text), error)) {
+    // Removed through the folder's descriptor: only that name in that folder, and never a file the
+    // runtime keeps for itself there.
+    const bool ours = listed && !KTN::Utility::PlaceOperatorFile(m_tdb->GetFolder(), text);
+    const std::optional<KTN::Utility::FolderBeneath> folder =
+        listed && !ours ? KTN::Utility::FolderBeneath::Open(m_tdb->GetFolder()) : std::nullopt;
+    if (!folder || !folder->Unlink(text)) {
         SystemMessage::PostError("Cannot delete archive file", SystemMessage::Action::None);
     }
 }

@@ -4,6 +4,7 @@
 #include "trends/GraphBlock.h"
 #include "trends/GraphBlockSettings.h"
 #include "trends/TdbFile.h"
+#include "utility/OperatorFileName.h"
 #include "utility/SystemMessagePosters.h"
 
 #include <algorithm>
@@ -110,8 +111,7 @@ bool ArchiveOpen(const std::string& path, std::ifstream& in)
     if (std::filesystem::is_directory(path, error)) {
         return false;
     }
-    in.open(path);
-    return in.good();
+    return KTN::Utility::OpenForReading(path, in);
 }
 
 // The part of a load both targets share: the header, the block id, the start time and the column

@@ -122,15 +122,6 @@ std::string RecordBytes(const UserRecord& user, const DataFileHeader& h)
     return b;
 }
 
-// A key file is created private before its first content: the atomic write keeps the mode.
-void CreatePrivate(const std::string& path)
-{
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd >= 0) {
-        ::close(fd);
-    }
-}
-
 // A key file that an earlier version, a copy or a restore left readable by others is made
 // private again; a link at the path is left alone.
 void MakePrivate(const std::string& path)
@@ -294,9 +285,11 @@ bool UserDataFile::Load(DataFileContents& contents, std::string& problem) const
 bool UserDataFile::Save(const DataFileContents& contents, bool touchMarker) const
 {
     try {
-        CreatePrivate(m_keyPath);
-        KTN::Utility::WriteFileAtomically(m_keyPath, SerializeKeys(contents.users));
-        KTN::Utility::WriteFileAtomically(m_dataPath, SerializeData(contents));
+        // Both owner-only, whatever mode an earlier copy of them had.
+        KTN::Utility::WriteFileAtomically(m_keyPath, SerializeKeys(contents.users),
+                                          KTN::Utility::AtomicFileMode::OwnerOnly);
+        KTN::Utility::WriteFileAtomically(m_dataPath, SerializeData(contents),
+                                          KTN::Utility::AtomicFileMode::OwnerOnly);
     } catch (const std::exception&) {
         return false;
     }

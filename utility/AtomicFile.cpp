@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
+#include <random>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -74,29 +75,81 @@ void RemoveAtomicWriteLeftovers(const std::filesystem::path& path) noexcept
     }
 }
 
-AtomicFileWriter::AtomicFileWriter(std::filesystem::path path) : m_path(std::move(path))
+AtomicFileWriter::AtomicFileWriter(std::filesystem::path path, AtomicFileMode mode) : m_path(std::move(path))
 {
+    if (const std::optional<PlacedFile> placed = PlacedFile::FromPath(m_path.string())) {
+        StartBeneath(*placed);
+        return;
+    }
     if (m_path.filename().empty()) {
         throw SystemError(EISDIR);
     }
-    std::string templ = (FolderOf(m_path) / ("." + m_path.filename().string() + ".tmp-XXXXXX")).string();
-    m_fd = ::mkostemp(templ.data(), O_CLOEXEC);
-    if (m_fd < 0) {
+    std::optional<FolderBeneath> folder = FolderBeneath::Open(FolderOf(m_path).string());
+    if (!folder) {
         ThrowErrno(errno);
     }
-    m_tempPath = templ;
+    Start(std::move(*folder), m_path.filename().string(), mode);
+}
 
-    // mkostemp creates 0600; give the new file the mode the old one had, or the usual one.
-    struct stat old {};
-    mode_t mode = 0;
-    if (::stat(m_path.c_str(), &old) == 0) {
-        mode = old.st_mode & 07777;
-    } else {
-        mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0644 & ~mask;
+AtomicFileWriter::AtomicFileWriter(const PlacedFile& placed) : m_path(placed.Path())
+{
+    StartBeneath(placed);
+}
+
+void AtomicFileWriter::StartBeneath(const PlacedFile& placed)
+{
+    const auto [folderPart, name] = SplitPlacedPath(placed.relative);
+    if (name.empty() || name == "." || name == "..") {
+        throw SystemError(EISDIR);
     }
-    if (::fchmod(m_fd, mode) != 0) {
+    std::optional<FolderBeneath> root = FolderBeneath::Open(placed.folder);
+    std::optional<FolderBeneath> folder = root ? root->Folder(folderPart, true) : std::nullopt;
+    if (!folder) {
+        ThrowErrno(errno);
+    }
+    // A destination that is a link out of the folder is refused like any other way out, even
+    // though the rename would only replace the link.
+    const int existing = folder->OpenFile(name, O_PATH);
+    if (existing >= 0) {
+        ::close(existing);
+    } else if (errno != ENOENT) {
+        ThrowErrno(errno);
+    }
+    Start(std::move(*folder), name, AtomicFileMode::Usual);
+}
+
+void AtomicFileWriter::Start(FolderBeneath folder, std::string name, AtomicFileMode mode)
+{
+    m_folder = std::make_unique<FolderBeneath>(std::move(folder));
+    m_name = std::move(name);
+    static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    std::random_device random;
+    for (int attempt = 0; attempt < 100 && m_fd < 0; ++attempt) {
+        std::string candidate = "." + m_name + ".tmp-";
+        for (int i = 0; i < 6; ++i) {
+            candidate += kLetters[random() % (sizeof kLetters - 1)];
+        }
+        m_fd = ::openat(m_folder->Fd(), candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (m_fd >= 0) {
+            m_tempName = std::move(candidate);
+        } else if (errno != EEXIST) {
+            ThrowErrno(errno);
+        }
+    }
+    if (m_fd < 0) {
+        ThrowErrno(EEXIST);
+    }
+    m_tempPath = FolderOf(m_path) / m_tempName;
+
+    // Created 0600; a replaced regular file passes on its mode, a new one gets the usual mode.
+    struct stat old {};
+    mode_t fileMode = 0644;
+    if (mode == AtomicFileMode::OwnerOnly) {
+        fileMode = 0600;
+    } else if (::fstatat(m_folder->Fd(), m_name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(old.st_mode)) {
+        fileMode = old.st_mode & 07777;
+    }
+    if (::fchmod(m_fd, fileMode) != 0) {
         int code = errno;
         Discard();
         ThrowErrno(code);
@@ -133,20 +186,17 @@ void AtomicFileWriter::Commit()
     }
     int fd = m_fd;
     m_fd = -1;
-    if (::close(fd) != 0) {
+    if (::close(fd) != 0 || ::renameat(m_folder->Fd(), m_tempName.c_str(), m_folder->Fd(), m_name.c_str()) != 0) {
         int code = errno;
-        ::unlink(m_tempPath.c_str());
-        m_tempPath.clear();
+        Discard();
         ThrowErrno(code);
     }
-    if (::rename(m_tempPath.c_str(), m_path.c_str()) != 0) {
-        int code = errno;
-        ::unlink(m_tempPath.c_str());
-        m_tempPath.clear();
-        ThrowErrno(code);
-    }
+    m_tempName.clear();
     m_tempPath.clear();
-    SyncDirectory(FolderOf(m_path));
+    // Some file systems cannot flush a folder; the rename is still atomic there.
+    if (::fsync(m_folder->Fd()) != 0 && errno != EINVAL && errno != ENOTSUP) {
+        ThrowErrno(errno);
+    }
 }
 
 void AtomicFileWriter::Discard() noexcept
@@ -155,21 +205,33 @@ void AtomicFileWriter::Discard() noexcept
         ::close(m_fd);
         m_fd = -1;
     }
-    if (!m_tempPath.empty()) {
-        ::unlink(m_tempPath.c_str());
-        m_tempPath.clear();
+    if (!m_tempName.empty() && m_folder) {
+        ::unlinkat(m_folder->Fd(), m_tempName.c_str(), 0);
     }
+    m_tempName.clear();
+    m_tempPath.clear();
 }
 
-void WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes)
+void WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes, AtomicFileMode mode)
 {
-    AtomicFileWriter writer(path);
+    AtomicFileWriter writer(path, mode);
+    writer.Write(bytes);
+    writer.Commit();
+}
+
+void WriteFileAtomically(const PlacedFile& placed, std::string_view bytes)
+{
+    AtomicFileWriter writer(placed);
     writer.Write(bytes);
     writer.Commit();
 }
 
 std::filesystem::path DeviceFileLocation(const std::string& runtimePath)
 {
+    // Already placed, to be opened beneath its folder.
+    if (PlacedFile::FromPath(runtimePath)) {
+        return runtimePath;
+    }
     std::optional<std::u16string> wide = TryUtf8ToWide(runtimePath);
     std::optional<std::string> mapped = wide && !runtimePath.empty() ? Os::ResolveDevicePath(*wide) : std::nullopt;
     if (!mapped) {

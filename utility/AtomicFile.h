@@ -3,22 +3,41 @@
 // same folder, are flushed to the medium, and only then replace the old file by a rename. A reader
 // (or the next start after a kill) sees either the complete old file or the complete new one.
 
+#include "utility/FolderBeneath.h"
+#include "utility/OperatorFileName.h"
+
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 
 namespace KTN::Utility {
 
+// The mode a written file gets. The process's umask is never read or changed for it (that would
+// leave every file another thread creates meanwhile world-writable): the mode is set on the
+// temporary file before the rename.
+enum class AtomicFileMode {
+    Usual,     // a replaced file keeps its mode, a new one gets 0644
+    OwnerOnly, // always 0600 (passwords, user data)
+};
+
 // Replaces `path` with `bytes`. Throws KTN::Utility::SystemError with the errno of the failing call;
-// on any failure the old file is left as it was and the temporary file is removed. A new file gets
-// mode 0644 (less the umask); a replaced file keeps its mode.
-void WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes);
+// on any failure the old file is left as it was and the temporary file is removed.
+void WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes,
+                         AtomicFileMode mode = AtomicFileMode::Usual);
+// The same for a name from outside (a placed path, PlacedFile::Path, given to either form is
+// taken as placed): the folders it asks for are made one by one, and the
+// temporary file and the rename both happen in its folder, opened beneath the placed folder
+// (FolderBeneath). A way out of that folder throws SystemError(EXDEV or ELOOP), and nothing is
+// created, replaced or removed outside it.
+void WriteFileAtomically(const PlacedFile& placed, std::string_view bytes);
 
 // The same for a path of the runtime ("\Flash\proj\data\x.dat", "data\x.dat"): it is placed on
 // the device's file system as every file call places it (device root, case-insensitive names).
 // A path that is not valid UTF-8, a network path or a drive path throws SystemError(EINVAL).
 void WriteDeviceFileAtomically(const std::string& runtimePath, std::string_view bytes);
-// The Linux path a runtime path stands for (the same placement); throws like the above.
+// The Linux path a runtime path stands for (the same placement; a placed path stays as it is, for
+// the writer to open beneath its folder); throws like the above.
 std::filesystem::path DeviceFileLocation(const std::string& runtimePath);
 
 // Removes the temporary files that writes of `path` left when they were killed before their
@@ -30,7 +49,9 @@ void RemoveAtomicWriteLeftovers(const std::filesystem::path& path) noexcept;
 // visible at `path` until Commit(); an object destroyed without Commit() removes its temporary file.
 class AtomicFileWriter {
 public:
-    explicit AtomicFileWriter(std::filesystem::path path);
+    explicit AtomicFileWriter(std::filesystem::path path, AtomicFileMode mode = AtomicFileMode::Usual);
+    // A name from outside, written beneath its placed folder (see WriteFileAtomically).
+    explicit AtomicFileWriter(const PlacedFile& placed);
     ~AtomicFileWriter();
     AtomicFileWriter(const AtomicFileWriter&) = delete;
     AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
@@ -47,8 +68,16 @@ public:
     const std::filesystem::path& TemporaryPath() const { return m_tempPath; }
 
 private:
+    // The folder of a placed file, opened beneath its placed folder (made where missing).
+    void StartBeneath(const PlacedFile& placed);
+    // Opens the temporary file in `folder` and gives it its mode.
+    void Start(FolderBeneath folder, std::string name, AtomicFileMode mode);
+
     std::filesystem::path m_path;
     std::filesystem::path m_tempPath;
+    std::unique_ptr<FolderBeneath> m_folder;
+    std::string m_name;
+    std::string m_tempName;
     int m_fd = -1;
 };
 

@@ -1,6 +1,7 @@
 #include "utility/BitmapJobs.h"
 
 #include "platform/os/Tick.h"
+#include "utility/OperatorFileName.h"
 #include "utility/SystemMessagePosters.h"
 #include "utility/Exceptions.h"
 #include "utility/Logging.h"
@@ -116,18 +117,21 @@ bool BitmapWriteJob::TimedWrite(const void* data, uint32_t count) {
 
 bool BitmapWriteJob::WriteFile() {
     m_failed = false;
+    std::uint32_t failure = 0;
     const bool started = Timed(m_stopWatch, [&] {
         try {
             m_file = std::make_unique<KTN::Utility::AtomicFileWriter>(KTN::Utility::DeviceFileLocation(m_path));
             return true;
-        } catch (const KTN::Utility::SystemError&) {
+        } catch (const KTN::Utility::SystemError& error) {
+            failure = error.errorCode;
             return false;
         }
     });
     if (!started) {
         m_file.reset();
         m_failed = true;
-        SystemMessage::PostFileNotWritable(m_path, SystemMessage::Action::None);
+        SystemMessage::PostFileNotWritable(KTN::Utility::FileNameForMessage(m_path, failure),
+                                           SystemMessage::Action::None);
         return false;
     }
     return TimedWrite(m_header.bytes.data(), BmpHeader::Size);

@@ -1,11 +1,152 @@
 #include "utility/OperatorFileName.h"
 
+#include "platform/os/DeviceConfig.h"
 #include "platform/os/PathMapping.h"
+#include "utility/CharsetConversion.h"
+#include "utility/FolderBeneath.h"
 #include "utility/Path.h"
+#include "utility/StringUtilities.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+#include <array>
+#include <vector>
 
 namespace KTN::Utility {
+
+namespace {
+
+// The parts of a name with "." and ".." resolved as text; nothing when ".." climbs above the
+// start, unless it stops there (as it does at the device root).
+std::optional<std::vector<std::string>> FoldedParts(std::string_view name, bool stopAtTop = false)
+{
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    while (start <= name.size()) {
+        const std::size_t end = std::min(name.find_first_of("/\\", start), name.size());
+        const std::string_view part = name.substr(start, end - start);
+        if (part == "..") {
+            if (parts.empty() && !stopAtTop) {
+                return std::nullopt;
+            }
+            if (!parts.empty()) {
+                parts.pop_back();
+            }
+        } else if (!part.empty() && part != ".") {
+            parts.emplace_back(part);
+        }
+        start = end + 1;
+    }
+    return parts;
+}
+
+// Names joined by single "/", none of them "." or "..".
+bool IsPlainRelativePath(std::string_view relative)
+{
+    std::size_t start = 0;
+    while (start <= relative.size()) {
+        const std::size_t end = std::min(relative.find('/', start), relative.size());
+        const std::string_view part = relative.substr(start, end - start);
+        if (part.empty() || part == "." || part == "..") {
+            return false;
+        }
+        start = end + 1;
+    }
+    return true;
+}
+
+std::string WithoutTrailingSlashes(std::string path)
+{
+    while (path.size() > 1 && path.back() == '/') {
+        path.pop_back();
+    }
+    return path;
+}
+
+// The folder without "." parts, runs of "/" or a trailing "/" ("." for the working folder).
+std::string FolderWithoutDots(std::string_view folder)
+{
+    std::string result = !folder.empty() && folder.front() == '/' ? "/" : "";
+    std::size_t start = 0;
+    while (start <= folder.size()) {
+        const std::size_t end = std::min(folder.find('/', start), folder.size());
+        const std::string_view part = folder.substr(start, end - start);
+        if (!part.empty() && part != ".") {
+            result += (result.empty() || result.back() == '/' ? "" : "/") + std::string(part);
+        }
+        start = end + 1;
+    }
+    return result.empty() ? std::string(".") : result;
+}
+
+std::size_t CharacterCount(std::string_view text)
+{
+    return static_cast<std::size_t>(
+        std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+}
+
+bool EndsWith(std::string_view text, std::string_view end)
+{
+    return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
+}
+
+// A file the runtime keeps for itself, by its name (in any letter case).
+bool IsRuntimeOwnFileName(const std::string& name)
+{
+    const std::string lower = StringToLower(name);
+    static constexpr std::array<std::string_view, 4> kNames = {"appstate", "appstate.bad", "persistentmemory",
+                                                               "vrndebug.log"};
+    static constexpr std::array<std::string_view, 7> kExtensions = {".pwm", ".pwk", ".tab", ".act",
+                                                                    ".sav", ".ref", ".tdb"};
+    return std::find(kNames.begin(), kNames.end(), lower) != kNames.end() ||
+           std::any_of(kExtensions.begin(), kExtensions.end(), [&](std::string_view e) { return EndsWith(lower, e); });
+}
+
+// Below the running project's own folders ("appl/", "userlog/"), compared as the file calls
+// place both paths, in any letter case.
+bool IsInProjectOwnFolder(const std::string& placed)
+{
+    const std::optional<std::string> project = CurrentProjectDirectory();
+    if (!project || project->empty()) {
+        return false;
+    }
+    const std::string lower = StringToLower(placed) + "/";
+    for (const char* own : {"appl", "userlog"}) {
+        const std::optional<std::string> folder = Os::ResolveDevicePath(JoinPath(*project, own));
+        if (folder && lower.rfind(StringToLower(WithoutTrailingSlashes(*folder)) + "/", 0) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+std::string FileNameForMessage(const std::string& name, std::uint32_t errorCode)
+{
+    return errorCode == EXDEV || errorCode == ELOOP ? std::string(InvalidFileNameText) : name;
+}
+
+bool OpenForReading(const std::string& path, std::ifstream& in)
+{
+    const std::optional<PlacedFile> placed = PlacedFile::FromPath(path);
+    if (!placed) {
+        in.open(path, std::ios::binary);
+        return in.good();
+    }
+    const std::optional<FolderBeneath> folder = FolderBeneath::Open(placed->folder);
+    const int fd = folder ? folder->OpenFile(placed->relative, O_RDONLY) : -1;
+    if (fd < 0) {
+        return false;
+    }
+    // The file already opened beneath the folder, opened again through its descriptor: the
+    // same file, whatever has changed on the way since.
+    in.open("/proc/self/fd/" + std::to_string(fd), std::ios::binary);
+    ::close(fd);
+    return in.good();
+}
 
 bool HasControlCharacter(std::string_view text)
 {
@@ -15,29 +156,111 @@ bool HasControlCharacter(std::string_view text)
     });
 }
 
+std::string PlacedFile::Path() const
+{
+    return (folder == "/" ? std::string() : folder) + "/./" + relative;
+}
+
+std::string PlacedFile::Unmarked(std::string_view path)
+{
+    const std::optional<PlacedFile> placed = FromPath(path);
+    if (!placed) {
+        return std::string(path);
+    }
+    return (placed->folder == "/" ? std::string() : placed->folder) + "/" + placed->relative;
+}
+
+std::optional<PlacedFile> PlacedFile::FromPath(std::string_view path)
+{
+    const std::size_t mark = path.find("/./");
+    if (mark == std::string_view::npos) {
+        return std::nullopt;
+    }
+    PlacedFile placed{mark == 0 ? std::string("/") : std::string(path.substr(0, mark)),
+                      std::string(path.substr(mark + 3))};
+    if (!IsPlainRelativePath(placed.relative)) {
+        return std::nullopt;
+    }
+    return placed;
+}
+
+namespace {
+
+std::optional<PlacedFile> Place(std::string_view folder, std::string_view name, bool ownFileName)
+{
+    if (name.empty() || HasControlCharacter(name) || !TryUtf8ToWide(name)) {
+        return std::nullopt;
+    }
+    const Os::DevicePathKind kind = Os::ClassifyDevicePath(name);
+    if (kind == Os::DevicePathKind::Network || kind == Os::DevicePathKind::Drive) {
+        return std::nullopt;
+    }
+    const bool rooted = kind == Os::DevicePathKind::Rooted;
+    const std::optional<std::vector<std::string>> parts = FoldedParts(name, rooted);
+    if (!parts || parts->empty()) {
+        return std::nullopt;
+    }
+    std::string base = rooted ? std::string("/") : std::string(folder.empty() ? "." : folder);
+    std::string joined = base;
+    for (const std::string& part : *parts) {
+        joined += (joined.back() == '/' || joined.back() == '\\' ? "" : "/") + part;
+    }
+    // The device mapping places both (device root, letter case); the file is the part below.
+    const std::optional<std::string> mappedFolder = Os::ResolveDevicePath(base);
+    const std::optional<std::string> mappedFile = Os::ResolveDevicePath(joined);
+    if (!mappedFolder || !mappedFile) {
+        return std::nullopt;
+    }
+    PlacedFile placed;
+    const std::string mappedBase = WithoutTrailingSlashes(*mappedFolder);
+    const std::string prefix = mappedBase == "/" ? mappedBase : mappedBase + "/";
+    if (mappedFile->size() <= prefix.size() || mappedFile->compare(0, prefix.size(), prefix) != 0) {
+        return std::nullopt;
+    }
+    placed.folder = FolderWithoutDots(mappedBase);
+    placed.relative = mappedFile->substr(prefix.size());
+    const std::optional<PlacedFile> again = PlacedFile::FromPath(placed.Path());
+    if (!again || again->folder != placed.folder || again->relative != placed.relative) {
+        return std::nullopt;
+    }
+    const std::optional<std::string> devicePath = Os::LinuxToDevicePath(*mappedFile);
+    if (CharacterCount(devicePath ? *devicePath : *mappedFile) > DevicePathLimit) {
+        return std::nullopt;
+    }
+    if ((!ownFileName && IsRuntimeOwnFileName(parts->back())) || IsInProjectOwnFolder(*mappedFile)) {
+        return std::nullopt;
+    }
+    return placed;
+}
+
+std::optional<std::string> CheckedPath(const std::optional<PlacedFile>& placed)
+{
+    if (!placed || !PlaceBelowThroughLinks(placed->folder, PlacedFile::Unmarked(placed->Path()))) {
+        return std::nullopt;
+    }
+    return placed->Path();
+}
+
+} // namespace
+
+std::optional<PlacedFile> PlaceOperatorFile(std::string_view folder, std::string_view name)
+{
+    return Place(folder, name, false);
+}
+
+std::optional<PlacedFile> PlaceOwnFileInOperatorFolder(std::string_view folder, std::string_view name)
+{
+    return Place(folder, name, true);
+}
+
+std::optional<std::string> PlaceOwnFileNameInOperatorFolder(std::string_view folder, std::string_view name)
+{
+    return CheckedPath(Place(folder, name, true));
+}
+
 std::optional<std::string> PlaceOperatorFileName(std::string_view folder, std::string_view name)
 {
-    if (name.empty() || HasControlCharacter(name)) {
-        return std::nullopt;
-    }
-    switch (Os::ClassifyDevicePath(name)) {
-    case Os::DevicePathKind::Network:
-    case Os::DevicePathKind::Drive:
-        return std::nullopt;
-    case Os::DevicePathKind::Rooted:
-        return PlaceBelowThroughLinks("/", name);
-    case Os::DevicePathKind::Relative:
-        break;
-    }
-    if (!RelativeNameStaysInside(name)) {
-        return std::nullopt;
-    }
-    std::string path(folder);
-    if (!path.empty() && path.back() != '/' && path.back() != '\\') {
-        path += '/';
-    }
-    path += name;
-    return PlaceBelowThroughLinks(folder, path);
+    return CheckedPath(Place(folder, name, false));
 }
 
 } // namespace KTN::Utility

@@ -337,6 +337,16 @@ void SetProjectDirectorySource(ProjectDirectorySource source)
     TheProjectDirectorySource() = std::move(source);
 }
 
+std::optional<std::string> CurrentProjectDirectory()
+{
+    ProjectDirectorySource source;
+    {
+        std::lock_guard lock(g_sourceMutex);
+        source = TheProjectDirectorySource();
+    }
+    return source ? source() : std::nullopt;
+}
+
 std::string MakeAbsolutePath(std::string_view path)
 {
     if (IsAbsolutePath(path)) {

@@ -49,6 +49,8 @@ std::string MakeAbsolutePath(std::string_view path);
 // it (an empty function) when it ends. Until then relative paths stay relative.
 using ProjectDirectorySource = std::function<std::optional<std::string>()>;
 void SetProjectDirectorySource(ProjectDirectorySource source);
+// The project directory that source gives now; nothing without one.
+std::optional<std::string> CurrentProjectDirectory();
 
 // The running program's full path (at most 260 UTF-16 units); '' when unknown.
 std::string GetExecutablePath();

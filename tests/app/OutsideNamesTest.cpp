@@ -1,7 +1,8 @@
 // Every writer that takes a file name from an operator, a tag or a script, against the names that
 // would lead out of the device: links that differ from the name only in letter case, a link at the
-// destination or in the middle, a rooted name, ".." with either separator. Each is refused or
-// lands below the device root, and the folder outside is left as it was.
+// destination or in the middle, a rooted name, ".." with either separator, and a missing folder,
+// a plain file or a second ".." before a link. Each is refused or lands below its folder, and the
+// folder outside is left as it was, in both places a project can lie.
 
 #include "alarms/FileSaver.h"
 #include "gui/GuiLoop.h"
@@ -23,6 +24,8 @@
 #include "tools/projectwriter/ProjectFolder.h"
 #include "tools/projectwriter/ProjectTableSections.h"
 #include "utility/BitmapJobs.h"
+#include "utility/Path.h"
+#include "platform/os/DeviceConfig.h"
 
 #include <gtest/gtest.h>
 
@@ -30,6 +33,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -39,17 +43,48 @@ namespace OutsideNames {
 using namespace TrendsTest;
 namespace fs = std::filesystem;
 
-class OutsideNamesTest : public ArchiveFixture {
+// Where the project lies: the device root itself, or (as "-project <path>" gives it) a folder
+// outside the device root, named by a path relative to the working folder.
+enum class Layout { ProjectIsTheDeviceRoot, ProjectOutsideTheDeviceRoot };
+
+class OutsideNamesTest : public ArchiveFixture, public ::testing::WithParamInterface<Layout> {
 protected:
-    // The project folder is the device root; its data folder and itself hold the same traps.
+    void SetUp() override
+    {
+        ArchiveFixture::SetUp();
+        if (GetParam() == Layout::ProjectOutsideTheDeviceRoot) {
+            Os::DeviceConfig::Instance().SetDeviceRoot(device.Path());
+            archive->project = KTN::Utility::FormTheFileCallsKeep(root) + "/";
+            manager->SetSettings(archive);
+        }
+        // The runtime's own folders are those of this project.
+        const std::string project = archive->project;
+        KTN::Utility::SetProjectDirectorySource([project] { return std::optional<std::string>(project); });
+    }
+    void TearDown() override
+    {
+        KTN::Utility::SetProjectDirectorySource({});
+        ArchiveFixture::TearDown();
+    }
+
+    // The project as its writers name it.
+    std::string Project() const { return archive->project; }
+    // Where device-rooted names land.
+    fs::path DeviceRoot() const { return GetParam() == Layout::ProjectOutsideTheDeviceRoot ? device.Path() : root; }
+
+    // The project folder, its data folder and the device root hold the same traps.
     void LayTraps() const
     {
         RestoreOutside();
-        for (const fs::path& folder : {root, root / "data"}) {
+        for (const fs::path& folder : {root, root / "data", DeviceRoot()}) {
+            if (fs::exists(folder / "EXPORT", ignored)) {
+                continue;
+            }
             fs::create_directories(folder / "sub");
             fs::create_directory_symlink(outside.Path(), folder / "EXPORT");
             fs::create_directory_symlink(outside.Path(), folder / "sub" / "mid");
-            for (const char* extension : {".csv", ".txt", ".bmp", ".jpg", ".gdb"}) {
+            std::ofstream(folder / "afile.csv") << "a";
+            for (const char* extension : {"", ".csv", ".txt", ".bmp", ".jpg", ".gdb"}) {
                 fs::create_symlink(outside / "kept", folder / (std::string("dest") + extension));
             }
         }
@@ -64,7 +99,8 @@ protected:
         std::ofstream(outside / "kept", std::ios::binary) << "kept";
     }
 
-    // The outside folder holds its one file, unchanged.
+    // The outside folder holds its one file, unchanged, and no folder a refused name asked for
+    // was made.
     ::testing::AssertionResult OutsideAsItWas() const
     {
         std::vector<std::string> names;
@@ -75,6 +111,11 @@ protected:
         const std::string kept{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
         if (names != std::vector<std::string>{"kept"} || kept != "kept") {
             return ::testing::AssertionFailure() << names.size() << " entries outside, kept file \"" << kept << '"';
+        }
+        for (const fs::path& folder : {root, root / "data", DeviceRoot()}) {
+            if (fs::exists(folder / "nx", ignored) || fs::exists(folder / "nx2", ignored)) {
+                return ::testing::AssertionFailure() << "a folder was made in " << folder;
+            }
         }
         return ::testing::AssertionSuccess();
     }
@@ -91,80 +132,120 @@ protected:
         }
     }
 
-    TestSupport::TempDir outside;
-};
-
-TEST_F(OutsideNamesTest, EveryWriterRefusesOrStaysOnTheDevice)
-{
-    LayTraps();
-    const std::string data = Data();
-
-    // A picture from the camera for the captures.
-    const TestSupport::TempDir cameraDir;
-    TestSupport::TestCamera camera(cameraDir / "requests.log");
-    auto state = std::make_shared<KTN::Controls::Webcam::SharedState>();
-    KTN::Controls::Webcam::WebcamAccessSettings cameraSettings;
-    cameraSettings.pictureFolder = cameraDir.Path().string();
-    KTN::Controls::Webcam::WebcamAccess webcam(state, cameraSettings);
-    ASSERT_TRUE(webcam.Open(1, camera.Url("/pic.jpg"), 0));
-    webcam.SetFrameWanted(true);
-    ASSERT_TRUE(webcam.Request());
-
-    // A recorded ring for the archive operations.
-    GraphBlock& block = MakeSetUp(Archived(3, {Level, Temperature}, kArchive));
-    GraphBlockThread thread = Driver(block);
-    Record(block, thread, 3);
-    block.StartStop(false);
-
-    SF::SaveHistoryInFile::Settings history;
-    history.dataFolder = data;
-    auto exportHistory = [&](std::uint16_t id, const std::string& name) {
-        if (const auto request = SF::SaveHistoryInFile::BuildRequest(id, name, history, 0)) {
-            Alarm::FileSaver(nullptr).Save({}, request->path, false, false, request->separator, 0);
-        }
-    };
     struct Writer {
         const char* what;
         std::function<void(const std::string& name)> write;
         std::string plain;   // a name that lands
-        fs::path landing;    // where, below the device root
+        fs::path landing;    // where: below the project folder, or below the device root if rooted
     };
-    const Writer writers[] = {
-        {"alarm history as CSV", [&](const std::string& name) { exportHistory(0x00D6, name); }, "plain",
-         "data/plain.csv"},
-        {"alarm history as text", [&](const std::string& name) { exportHistory(0x00CE, name + ".txt"); }, "plain",
-         "data/plain.txt"},
-        {"parameter list as CSV",
-         [&](const std::string& name) {
-             if (const auto path = SF::ParameterListSaveToCsv(nullptr, nullptr, data).ResolvePath(name)) {
-                 ParameterListModel().ExportCsv(1, *path, {});
-             }
-         },
-         "plain", "data/plain.csv"},
-        {"BMP snapshot",
-         [&](const std::string& name) {
-             const std::string path = SF::SaveAsBMP::ResolvePath(SF::SaveAsBMP::FileNameFromTag(name), data);
-             if (!path.empty()) {
-                 BitmapWriteJob job(1, 1, 24, path);
-                 const std::uint8_t pixel[3] = {1, 2, 3};
-                 if (job.WriteFile() && job.WriteRows(24, 24, 1, 1, pixel, 3)) {
-                     Bitmap::Writer(job);
+
+    // Every writer of a name from outside, over a webcam, a graph block and the data folder.
+    std::vector<Writer> Writers(KTN::Controls::Webcam::WebcamAccess& webcam, GraphBlock& block)
+    {
+        const std::string data = Data();
+        history.dataFolder = data;
+        auto exportHistory = [this](std::uint16_t id, const std::string& name) {
+            if (const auto request = SF::SaveHistoryInFile::BuildRequest(id, name, history, 0)) {
+                Alarm::FileSaver(nullptr).Save({}, request->path, false, false, request->separator, 0);
+            }
+        };
+        return {
+            {"alarm history as CSV (0x00D6)", [=](const std::string& name) { exportHistory(0x00D6, name); }, "plain",
+             "data/plain.csv"},
+            {"alarm history as text (0x00CE)", [=](const std::string& name) { exportHistory(0x00CE, name); },
+             "plain.txt", "data/plain.txt"},
+            {"system history as text (0x00CF)", [=](const std::string& name) { exportHistory(0x00CF, name); },
+             "plain.txt", "data/plain.txt"},
+            {"alarm history as text by tag (0x00D2)", [=](const std::string& name) { exportHistory(0x00D2, name); },
+             "plain.txt", "data/plain.txt"},
+            {"parameter list as CSV",
+             [=](const std::string& name) {
+                 if (const auto path = SF::ParameterListSaveToCsv(nullptr, nullptr, data).ResolvePath(name)) {
+                     ParameterListModel().ExportCsv(1, *path, {});
                  }
-             }
-         },
-         "plain", "data/plain.bmp"},
-        {"webcam capture by name or tag",
-         [&](const std::string& name) { webcam.CaptureImageFile(root.string(), name); }, "plain", "plain.jpg"},
-        {"webcam capture into a folder under a typed name",
-         [&](const std::string& name) { webcam.CaptureImageFile(root.string(), name + "\\cap"); }, "plain",
-         "plain/cap.jpg"},
-        {"trend archive \"Save as...\" by name",
-         [&](const std::string& name) { Operate(block, GraphBlock::SaveArchiveFileAs, name); }, "plain",
-         "data/plain.gdb"},
-        {"trend archive save by full path",
-         [&](const std::string& name) { Operate(block, GraphBlock::SaveArchiveFileAsPath, name); }, "\\data\\full",
-         "data/full.gdb"},
-    };
+             },
+             "plain", "data/plain.csv"},
+            {"BMP snapshot",
+             [=](const std::string& name) {
+                 const std::string path = SF::SaveAsBMP::ResolvePath(SF::SaveAsBMP::FileNameFromTag(name), data);
+                 if (!path.empty()) {
+                     BitmapWriteJob job(1, 1, 24, path);
+                     const std::uint8_t pixel[3] = {1, 2, 3};
+                     if (job.WriteFile() && job.WriteRows(24, 24, 1, 1, pixel, 3)) {
+                         Bitmap::Writer(job);
+                     }
+                 }
+             },
+             "plain", "data/plain.bmp"},
+            {"webcam capture by name or tag",
+             [&webcam, this](const std::string& name) { webcam.CaptureImageFile(Project(), name); }, "plain",
+             "plain.jpg"},
+            {"webcam capture into a folder under a typed name",
+             [&webcam, this](const std::string& name) { webcam.CaptureImageFile(Project(), name + "\\cap"); },
+             "plain", "plain/cap.jpg"},
+            {"trend archive \"Save as...\" by name",
+             [&block, this](const std::string& name) { Operate(block, GraphBlock::SaveArchiveFileAs, name); }, "plain",
+             "data/plain.gdb"},
+            {"trend archive save by full path",
+             [&block, this](const std::string& name) { Operate(block, GraphBlock::SaveArchiveFileAsPath, name); },
+             "\\data\\full", "data/full.gdb"},
+            {"trend archive load, view and delete by name",
+             [&block, this](const std::string& name) {
+                 for (const std::uint16_t id :
+                      {GraphBlock::LoadArchiveFile, GraphBlock::ViewArchiveFile, GraphBlock::DeleteArchiveFile}) {
+                     Operate(block, id, name);
+                 }
+             },
+             "", ""},
+            {"trend archive load and view by full path",
+             [&block, this](const std::string& name) {
+                 for (const std::uint16_t id : {GraphBlock::LoadArchiveFilePath, GraphBlock::ViewArchiveFilePath}) {
+                     Operate(block, id, name);
+                 }
+             },
+             "", ""},
+        };
+    }
+
+    // A picture from the camera for the captures, and a recorded ring for the archive operations.
+    ::testing::AssertionResult StartSources()
+    {
+        m_camera = std::make_unique<TestSupport::TestCamera>(m_cameraDir / "requests.log");
+        KTN::Controls::Webcam::WebcamAccessSettings settings;
+        settings.pictureFolder = m_cameraDir.Path().string();
+        m_webcam = std::make_unique<KTN::Controls::Webcam::WebcamAccess>(
+            std::make_shared<KTN::Controls::Webcam::SharedState>(), settings);
+        if (!m_webcam->Open(1, m_camera->Url("/pic.jpg"), 0)) {
+            return ::testing::AssertionFailure() << "the camera does not open";
+        }
+        m_webcam->SetFrameWanted(true);
+        if (!m_webcam->Request()) {
+            return ::testing::AssertionFailure() << "no picture";
+        }
+        m_block = &MakeSetUp(Archived(3, {Level, Temperature}, kArchive));
+        GraphBlockThread thread = Driver(*m_block);
+        Record(*m_block, thread, 3);
+        m_block->StartStop(false);
+        return ::testing::AssertionSuccess();
+    }
+
+    TestSupport::TempDir outside;
+    TestSupport::TempDir device;
+    TestSupport::TempDir m_cameraDir;
+    std::unique_ptr<TestSupport::TestCamera> m_camera;
+    std::unique_ptr<KTN::Controls::Webcam::WebcamAccess> m_webcam;
+    GraphBlock* m_block = nullptr;
+    SF::SaveHistoryInFile::Settings history;
+    mutable std::error_code ignored;
+};
+
+TEST_P(OutsideNamesTest, EveryWriterRefusesOrStaysOnTheDevice)
+{
+    LayTraps();
+
+    ASSERT_TRUE(StartSources());
+    KTN::Controls::Webcam::WebcamAccess& webcam = *m_webcam;
+    GraphBlock& block = *m_block;
 
     std::string outsideBackslashed = outside.Path().string();
     std::replace(outsideBackslashed.begin(), outsideBackslashed.end(), '/', '\\');
@@ -181,39 +262,98 @@ TEST_F(OutsideNamesTest, EveryWriterRefusesOrStaysOnTheDevice)
         {"a rooted name", outsideBackslashed + "\\hist"},
         {"\"..\" with \"/\"", climb + outside.Path().string() + "/hist"},
         {"\"..\" with \"\\\"", climbBackslashed},
+        {"a missing folder before \"..\"", "nx/../EXPORT/hist"},
+        {"a missing folder, \".\" and \"..\" before a link in small letters", "nx/./../export/hist"},
+        {"doubled separators around \"..\"", "nx//..//export//hist"},
+        {"a plain file before \"..\"", "afile.csv/../EXPORT/hist"},
+        {"a link in the middle after \"..\"", "nx/../sub/mid/hist"},
+        {"\"..\" doubled", "nx/../nx2/../EXPORT/hist"},
+        {"a final link after \"..\"", "nx/../dest"},
+        {"a rooted name with a missing folder before \"..\"", "\\nx\\..\\EXPORT\\hist"},
+        {"a rooted name with a link in the middle after \"..\"", "\\nx\\..\\sub\\MID\\hist"},
     };
-    for (const Writer& writer : writers) {
+    for (const Writer& writer : Writers(webcam, block)) {
         for (const auto& c : cases) {
             writer.write(c.name);
             EXPECT_TRUE(OutsideAsItWas()) << writer.what << ", " << c.what << ": " << c.name;
             RestoreOutside();
         }
-        writer.write(writer.plain);
-        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(root / writer.landing))) << writer.what;
+        if (!writer.plain.empty()) {
+            writer.write(writer.plain);
+            const fs::path base = writer.plain.front() == '\\' ? DeviceRoot() : root;
+            EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(base / writer.landing))) << writer.what;
+        }
     }
     webcam.Close();
     CGUICommandHandler::GetInstance().Clear();
 }
 
+// The project's own folder, its state and its user data are never a destination of a name from
+// outside, whatever the writer.
+TEST_P(OutsideNamesTest, NoWriterReplacesTheRuntimesOwnFiles)
+{
+    fs::create_directories(root / "appl");
+    fs::create_directories(root / "data");
+    const std::vector<fs::path> own = {"appl/Demo.vpj", "data/AppState", "data/Users.pwm", "data/Users.pwk"};
+    for (const fs::path& file : own) {
+        std::ofstream(root / file) << "own";
+    }
+    ASSERT_TRUE(StartSources());
+    KTN::Controls::Webcam::WebcamAccess& webcam = *m_webcam;
+    GraphBlock& block = *m_block;
 
-// The alarm history export through the runtime's own start-up and its special functions: a name
-// that reaches outside through a link in another letter case is refused with the invalid-name
-// message, a plain one lands in the data folder.
+    // From the data folder, from the project folder (the webcam's) and as device paths.
+    const char* const names[] = {"AppState", "Users.pwm",  "users.PWK",           "../appl/Demo.vpj",
+                                 "appl/Demo.vpj", "APPL\\Demo", "data/AppState", "data/Users.pwm",
+                                 "\\appl\\Demo.vpj", "\\data\\AppState", "\\data\\Users.pwm"};
+    for (const Writer& writer : Writers(webcam, block)) {
+        for (const char* name : names) {
+            writer.write(name);
+            for (const fs::path& file : own) {
+                std::ifstream in(root / file);
+                const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+                EXPECT_EQ(text, "own") << writer.what << ", " << name << ": " << file;
+            }
+            EXPECT_FALSE(fs::exists(root / "appl" / "Demo.jpg")) << writer.what << ", " << name;
+            EXPECT_FALSE(fs::exists(root / "appl" / "Demo", ignored)) << writer.what << ", " << name;
+        }
+    }
+    webcam.Close();
+    CGUICommandHandler::GetInstance().Clear();
+}
+
+INSTANTIATE_TEST_SUITE_P(BothLayouts, OutsideNamesTest,
+                         ::testing::Values(Layout::ProjectIsTheDeviceRoot, Layout::ProjectOutsideTheDeviceRoot),
+                         [](const ::testing::TestParamInfo<Layout>& info) {
+                             return info.param == Layout::ProjectIsTheDeviceRoot ? std::string("ProjectIsTheDeviceRoot")
+                                                                                  : std::string("ProjectOutside");
+                         });
+
+
+// The alarm history exports through the runtime's own start-up and its special functions, with
+// the project outside the device root as "-project <path>" gives it: names that reach outside
+// through a link (in another letter case, after a missing folder and "..") and names of the
+// runtime's own files are refused with the invalid-name message; a plain one lands in the data
+// folder.
 class OutsideNamesStartupTest : public TestSupport::ActingRuntimeTest {};
 
-TEST_F(OutsideNamesStartupTest, TheAlarmExportRefusesALinkInAnotherLetterCase)
+TEST_F(OutsideNamesStartupTest, TheAlarmExportsRefuseWaysOutAndTheRuntimesOwnFiles)
 {
     constexpr std::uint16_t kExportCsv = 0x00D6;
+    constexpr std::uint16_t kExportText = 0x00CE;
     const TestSupport::DeviceSandbox device;
     const TestSupport::TempDir elsewhere;
-    const fs::path project = device.Root() / "p";
+    const TestSupport::TempDir projects;
+    const fs::path project = projects.Path() / "p";
     ProjectWriter::ProjectFolder folder("Line1");
     auto permissions = std::make_shared<ProjectWriter::PermissionSection>();
     permissions->Add(kExportCsv, 7);
+    permissions->Add(kExportText, 7);
     folder.File().SetSection(ProjectWriter::Slot::PairRecords, permissions);
     folder.Write(project);
     fs::create_directories(project / "data");
-    fs::create_directory_symlink(elsewhere.Path(), project / "data" / "EXPORT");
+    fs::create_directory_symlink(elsewhere.Path(), project / "data" / "EXP");
+    std::ofstream(project / "data" / "Users.pwm") << "own";
 
     bool exported = false;
     std::vector<std::string> texts;
@@ -223,8 +363,13 @@ TEST_F(OutsideNamesStartupTest, TheAlarmExportRefusesALinkInAnotherLetterCase)
         // The runtime's start has set up its own observers of the messages.
         const TestSupport::MessageRecorder messages;
         GuiLoop loop(runner);
-        for (const char* name : {"export/hist", "hist"}) {
-            functions->Execute(kExportCsv, SF::Argument::FromText(0, name), {}, nullptr, SF::ModeScript, 1);
+        const std::pair<std::uint16_t, const char*> calls[] = {
+            {kExportCsv, "exp/hist1"},           {kExportCsv, "nx/../EXP/hist2"}, {kExportText, "nx/../EXP/hist3.txt"},
+            {kExportText, "nx/./../exp/hist4.txt"}, {kExportText, "AppState"},    {kExportText, "Users.pwm"},
+            {kExportCsv, "hist"},
+        };
+        for (const auto& [id, name] : calls) {
+            functions->Execute(id, SF::Argument::FromText(0, name), {}, nullptr, SF::ModeScript, 1);
         }
         // The exports run under the loading animation, a frame step later.
         exported = TestSupport::WaitFor([&] {
@@ -237,8 +382,10 @@ TEST_F(OutsideNamesStartupTest, TheAlarmExportRefusesALinkInAnotherLetterCase)
     EXPECT_TRUE(runtime.acted);
     EXPECT_TRUE(exported);
     EXPECT_TRUE(fs::is_empty(elsewhere.Path()));
+    EXPECT_FALSE(fs::exists(project / "data" / "nx"));
+    EXPECT_EQ(TestSupport::ReadFile(project / "data" / "Users.pwm"), "own");
     const std::string refused = "<11> Can't create or write to file '<Invalid file name or path>' !";
-    EXPECT_EQ(std::count(texts.begin(), texts.end(), refused), 1) << ::testing::PrintToString(texts);
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), refused), 6) << ::testing::PrintToString(texts);
 }
 
 } // namespace OutsideNames

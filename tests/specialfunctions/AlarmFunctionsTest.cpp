@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include "utility/OperatorFileName.h"
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,11 +31,11 @@ class RecordingExports : public FileExportTargetAbs {
 public:
     void ExportWindowEntries(const std::string& path, int8_t, int32_t, bool, bool) override
     {
-        calls.push_back("window " + path);
+        calls.push_back("window " + KTN::Utility::PlacedFile::Unmarked(path));
     }
     void ExportHistory(bool system, const std::string& path, int8_t, int32_t, bool) override
     {
-        calls.push_back(std::string(system ? "system " : "alarms ") + path);
+        calls.push_back(std::string(system ? "system " : "alarms ") + KTN::Utility::PlacedFile::Unmarked(path));
     }
     std::vector<std::string> calls;
 };
@@ -107,7 +109,7 @@ TEST(SaveHistoryInFile, NamesSeparatorsAndDaysFollowTheId)
         ASSERT_TRUE(built) << c.name;
         const FileExportRequest& request = *built;
         // The request carries the place the device gives the path (no links below its root here).
-        EXPECT_EQ(request.path, Os::MapDevicePath(c.path)) << c.name;
+        EXPECT_EQ(KTN::Utility::PlacedFile::Unmarked(request.path), Os::MapDevicePath(c.path)) << c.name;
         EXPECT_EQ(request.separator, c.separator) << c.name;
         EXPECT_EQ(request.system, c.system) << c.name;
         const uint32_t day = c.dated ? secondOfMarch - 86400 : 0;

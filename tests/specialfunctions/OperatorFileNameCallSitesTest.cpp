@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "utility/OperatorFileName.h"
+
 #include "specialfunctions/AlarmFunctions.h"
 #include "specialfunctions/ParameterListFunctions.h"
 #include "specialfunctions/ScriptFunctions.h"
@@ -38,9 +40,9 @@ TEST(OperatorFileNameCallSites, HostileNamesWriteNoFile)
     // An ordinary name still lands in the data folder.
     const auto request = SF::SaveHistoryInFile::BuildRequest(0x00CE, "alarms.txt", settings, 0);
     ASSERT_TRUE(request);
-    EXPECT_EQ(request->path, (data / "alarms.txt").string());
-    EXPECT_EQ(SF::SaveAsBMP::ResolvePath("shot.bmp", data.string()), (data / "shot.bmp").string());
-    EXPECT_EQ(csv.ResolvePath("list"), (data / "list.csv").string());
+    EXPECT_EQ(KTN::Utility::PlacedFile::Unmarked(request->path), (data / "alarms.txt").string());
+    EXPECT_EQ(KTN::Utility::PlacedFile::Unmarked(SF::SaveAsBMP::ResolvePath("shot.bmp", data.string())), (data / "shot.bmp").string());
+    EXPECT_EQ(KTN::Utility::PlacedFile::Unmarked(csv.ResolvePath("list").value_or("")), (data / "list.csv").string());
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include <sodium.h>
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -309,6 +310,8 @@ TEST_F(UsersFixture, DynamicPasswordsFollowTheirTagAndTheirUsersNewId)
 
 TEST_F(UsersFixture, AnOldVerifierIsReplacedByAHashAtTheFirstLogin)
 {
+    // The usual umask: the rewritten user data file and its key file are owner-only anyway.
+    const mode_t umaskBefore = ::umask(022);
     Start();
     EXPECT_TRUE(Login("olduser", "old-secret"));
     EXPECT_EQ(users->FindUser("olduser")->version, Users::kHashedVersion);
@@ -322,8 +325,10 @@ TEST_F(UsersFixture, AnOldVerifierIsReplacedByAHashAtTheFirstLogin)
     ASSERT_EQ(std::sscanf(keys.c_str() + hash, "olduser\t$argon2id$v=19$m=%u,t=%u,", &memoryKiB, &passes), 2);
     EXPECT_GE(memoryKiB * 1024ull, crypto_pwhash_MEMLIMIT_INTERACTIVE);
     EXPECT_GE(passes, crypto_pwhash_OPSLIMIT_INTERACTIVE);
-    EXPECT_EQ(std::filesystem::status(KeyPath()).permissions() & std::filesystem::perms::group_all,
-              std::filesystem::perms::none);
+    const auto ownerOnly = std::filesystem::perms::owner_read | std::filesystem::perms::owner_write;
+    EXPECT_EQ(std::filesystem::status(KeyPath()).permissions() & std::filesystem::perms::all, ownerOnly);
+    EXPECT_EQ(std::filesystem::status(DataPath()).permissions() & std::filesystem::perms::all, ownerOnly);
+    ::umask(umaskBefore);
     spec.fixedTexts[0].clear();
     Start();
     EXPECT_TRUE(Login("olduser", "old-secret"));

@@ -60,6 +60,17 @@ TEST_F(OperatorFileNameTest, HostileNamesAreRefused)
         "report.csv",
         "C:\\x.csv",
         "\\\\server\\share\\x.csv",
+        // A missing folder, a plain file or a link-free folder before ".." is folded away as
+        // text, and what is left leads out.
+        "nx/../link/x",
+        "nx/./../EXPORT/x",
+        "nx//..//export//x",
+        "hist.csv/../link/x",
+        "nx/../nx2/../link/x",
+        "nx/../link",
+        "sub/../../x",
+        "\xff\xfe.csv",
+        "a\xC3.csv",
     };
     for (const char* name : names) {
         EXPECT_EQ(PlaceOperatorFileName(DataFolder(), name), std::nullopt) << '"' << name << '"';
@@ -75,16 +86,18 @@ TEST_F(OperatorFileNameTest, NamesThatStayBelowTheirFolderArePlacedThere)
         const char* name;
         std::string expected;
     } const cases[] = {
-        {"hist.csv", DataFolder() + "/hist.csv"},
-        {"sub\\hist.csv", DataFolder() + "/sub/hist.csv"},
-        {"sub/../hist.csv", DataFolder() + "/hist.csv"},
-        {"new/deeper/hist.csv", DataFolder() + "/new/deeper/hist.csv"},
-        {"inner/hist.csv", DataFolder() + "/sub/hist.csv"},
-        {"SUB2/hist.csv", DataFolder() + "/Sub2/hist.csv"},
-        {"Ärger ü.csv", DataFolder() + "/Ärger ü.csv"},
+        {"hist.csv", DataFolder() + "/./hist.csv"},
+        {"sub\\hist.csv", DataFolder() + "/./sub/hist.csv"},
+        {"sub/../hist.csv", DataFolder() + "/./hist.csv"},
+        {"nx/../hist.csv", DataFolder() + "/./hist.csv"},
+        {"new/deeper/hist.csv", DataFolder() + "/./new/deeper/hist.csv"},
+        // A link that stays inside is kept: the kernel follows it when the file is opened.
+        {"inner/hist.csv", DataFolder() + "/./inner/hist.csv"},
+        {"SUB2/hist.csv", DataFolder() + "/./Sub2/hist.csv"},
+        {"Ärger ü.csv", DataFolder() + "/./Ärger ü.csv"},
         // Device paths lie below the device root.
-        {"\\Storage Card\\hist.csv", (Root() / "Storage Card" / "hist.csv").string()},
-        {"\\..\\..\\hist.csv", (Root() / "hist.csv").string()},
+        {"\\Storage Card\\hist.csv", Root().string() + "/./Storage Card/hist.csv"},
+        {"\\..\\..\\hist.csv", Root().string() + "/./hist.csv"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(PlaceOperatorFileName(DataFolder(), c.name), c.expected) << c.name;

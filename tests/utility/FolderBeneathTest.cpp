@@ -1,0 +1,184 @@
+// Names from outside are written beneath their folder, judged by the kernel at the opening; the
+// runtime's own files and over-long paths are never a destination; modes never touch the umask.
+
+#include <gtest/gtest.h>
+
+#include "tests/fixtures/files/DeviceSandbox.h"
+#include "utility/AtomicFile.h"
+#include "utility/Exceptions.h"
+#include "utility/FolderBeneath.h"
+#include "utility/OperatorFileName.h"
+#include "utility/Path.h"
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <sys/stat.h>
+#include <thread>
+#include <vector>
+
+using namespace KTN::Utility;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadWhole(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A project in the device root whose data folder holds links out of it and inside it.
+class FolderBeneathTest : public ::testing::Test {
+protected:
+    FolderBeneathTest()
+    {
+        fs::create_directories(Data() / "sub");
+        fs::create_directories(m_device.Root() / "project" / "appl");
+        fs::create_directory_symlink(m_outside.Path(), Data() / "EXP");
+        fs::create_directory_symlink(m_outside.Path(), Data() / "sub" / "mid");
+        fs::create_directory_symlink("sub", Data() / "inner");
+        fs::create_symlink(m_outside / "kept", Data() / "dest.csv");
+        std::ofstream(m_outside / "kept") << "kept";
+        std::ofstream(Data() / "afile.csv") << "a";
+    }
+    fs::path Data() const { return m_device.Root() / "project" / "data"; }
+    bool OutsideAsItWas() const
+    {
+        return std::distance(fs::directory_iterator(m_outside.Path()), fs::directory_iterator()) == 1 &&
+               ReadWhole(m_outside / "kept") == "kept";
+    }
+
+    TestSupport::DeviceSandbox m_device;
+    TestSupport::TempDir m_outside;
+};
+
+// Names that pass the placement as text but lead out through a link, in any letter case and
+// after any missing folder: the write beneath the folder is refused and nothing is made.
+TEST_F(FolderBeneathTest, TheKernelRefusesEveryWayOutAtTheOpening)
+{
+    const char* const names[] = {"exp/x.csv", "EXP/new/x.csv", "sub/mid/x.csv", "sub/MID/x.csv", "dest.csv",
+                                 "nx/x/../../EXP/x.csv"};
+    for (const char* name : names) {
+        const std::optional<PlacedFile> placed = PlaceOperatorFile(Data().string(), name);
+        ASSERT_TRUE(placed) << name;
+        EXPECT_THROW(WriteFileAtomically(*placed, "x"), SystemError) << name;
+        EXPECT_THROW(WriteFileAtomically(placed->Path(), "x"), SystemError) << name;
+        EXPECT_TRUE(OutsideAsItWas()) << name;
+        EXPECT_FALSE(fs::exists(Data() / "nx")) << name;
+    }
+}
+
+TEST_F(FolderBeneathTest, NamesInsideAreWrittenThroughLinksThatStayAndNewFolders)
+{
+    struct {
+        const char* name;
+        fs::path landing;
+    } const cases[] = {
+        {"inner/a.csv", "sub/a.csv"},
+        {"new/deeper/b.csv", "new/deeper/b.csv"},
+        {"SUB/c.csv", "sub/c.csv"},
+        {"nx/../d.csv", "d.csv"},
+    };
+    for (const auto& c : cases) {
+        const std::optional<std::string> placed = PlaceOperatorFileName(Data().string(), c.name);
+        ASSERT_TRUE(placed) << c.name;
+        WriteDeviceFileAtomically(*placed, c.name);
+        EXPECT_EQ(ReadWhole(Data() / c.landing), c.name);
+    }
+    const std::optional<FolderBeneath> data = FolderBeneath::Open(Data().string());
+    ASSERT_TRUE(data);
+    EXPECT_FALSE(data->List("EXP"));
+    EXPECT_FALSE(data->Unlink("EXP/kept"));
+    EXPECT_TRUE(data->Unlink("inner/a.csv"));
+    EXPECT_FALSE(fs::exists(Data() / "sub" / "a.csv"));
+    EXPECT_TRUE(OutsideAsItWas());
+}
+
+// The project's own folder and the files the runtime keeps for itself are never a destination.
+TEST_F(FolderBeneathTest, TheRuntimesOwnFilesAreRefused)
+{
+    const std::string project = (m_device.Root() / "project").string();
+    SetProjectDirectorySource([project] { return std::optional<std::string>(project); });
+    const char* const fromProject[] = {"appl/Demo.vpj", "APPL/new.jpg", "data/../appl/x.csv", "userlog/a.csv",
+                                       "data/AppState", "data/appstate", "data/Users.pwm", "data/Users.PWK",
+                                       "data/r.tab", "data/r.act", "data/GraphBlock_1.tdb", "VrnDebug.log"};
+    for (const char* name : fromProject) {
+        EXPECT_EQ(PlaceOperatorFile(project, name), std::nullopt) << name;
+    }
+    EXPECT_EQ(PlaceOperatorFile(Data().string(), "\\project\\Appl\\Demo.vpj"), std::nullopt);
+    EXPECT_TRUE(PlaceOperatorFile(project, "data/appstate.csv"));
+    SetProjectDirectorySource({});
+}
+
+TEST_F(FolderBeneathTest, APathLongerThanTheDevicesLimitIsRefused)
+{
+    std::string deep;
+    for (int i = 0; i < 1000; ++i) {
+        deep += "a/";
+    }
+    EXPECT_EQ(PlaceOperatorFile(Data().string(), deep + "x.csv"), std::nullopt);
+    EXPECT_EQ(PlaceOperatorFile(Data().string(), std::string(300, 'n') + ".csv"), std::nullopt);
+    EXPECT_TRUE(PlaceOperatorFile(Data().string(), std::string(100, 'n') + ".csv"));
+}
+
+// The modes are set on the file itself: a new file 0644, user data 0600, whatever the umask,
+// which no other thread ever sees changed.
+TEST(AtomicFileModes, NewFilesGetTheirModeAndTheUmaskIsNeverChanged)
+{
+    const TestSupport::TempDir dir;
+    const mode_t before = ::umask(022);
+    std::atomic<bool> done{false};
+    std::atomic<bool> sawOther{false};
+    std::thread watcher([&] {
+        while (!done) {
+            // Reading the mask needs setting it; this thread alone does so while it watches.
+            const mode_t seen = ::umask(022);
+            ::umask(seen);
+            sawOther = sawOther || seen != 022;
+        }
+    });
+    for (int i = 0; i < 30; ++i) {
+        WriteFileAtomically(dir / "usual", "x");
+        WriteFileAtomically(dir / "Users.pwm", "x", AtomicFileMode::OwnerOnly);
+    }
+    done = true;
+    watcher.join();
+    ::umask(before);
+    struct stat info {};
+    ASSERT_EQ(::stat((dir / "usual").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0644u);
+    ASSERT_EQ(::stat((dir / "Users.pwm").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0600u);
+    EXPECT_FALSE(sawOther);
+}
+
+} // namespace
+
+namespace {
+
+// The process's umask is the one thing every thread's new files share: no code of the runtime
+// changes it (there is no start-up setting of it either).
+TEST(AtomicFileModes, NoSourceOfTheRuntimeCallsUmask)
+{
+    const fs::path top = HMI_SOURCE_DIR;
+    std::vector<std::string> callers;
+    for (const auto& folder : fs::directory_iterator(top)) {
+        const std::string name = folder.path().filename().string();
+        if (!folder.is_directory() || name == "tests" || name == "build" || name.front() == '.') {
+            continue;
+        }
+        for (const auto& entry : fs::recursive_directory_iterator(folder.path())) {
+            const std::string extension = entry.path().extension().string();
+            if (entry.is_regular_file() && (extension == ".cpp" || extension == ".h") &&
+                ReadWhole(entry.path()).find("umask(") != std::string::npos) {
+                callers.push_back(entry.path().string());
+            }
+        }
+    }
+    EXPECT_TRUE(callers.empty()) << ::testing::PrintToString(callers);
+}
+
+} // namespace
