@@ -96,8 +96,10 @@ bool EndsWith(std::string_view text, std::string_view end)
 bool IsRuntimeOwnFileName(const std::string& name)
 {
     const std::string lower = StringToLower(name);
-    static constexpr std::array<std::string_view, 4> kNames = {"appstate", "appstate.bad", "persistentmemory",
-                                                               "vrndebug.log"};
+    // ".vrn.lock" is the project lock a runtime holds in its data folder: a file renamed over it
+    // would let a second runtime start on the same project.
+    static constexpr std::array<std::string_view, 5> kNames = {"appstate", "appstate.bad", "persistentmemory",
+                                                               "vrndebug.log", ".vrn.lock"};
     static constexpr std::array<std::string_view, 7> kExtensions = {".pwm", ".pwk", ".tab", ".act",
                                                                     ".sav", ".ref", ".tdb"};
     return std::find(kNames.begin(), kNames.end(), lower) != kNames.end() ||
