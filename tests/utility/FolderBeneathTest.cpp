@@ -104,7 +104,8 @@ TEST_F(FolderBeneathTest, TheRuntimesOwnFilesAreRefused)
     SetProjectDirectorySource([project] { return std::optional<std::string>(project); });
     const char* const fromProject[] = {"appl/Demo.vpj", "APPL/new.jpg", "data/../appl/x.csv", "userlog/a.csv",
                                        "data/AppState", "data/appstate", "data/Users.pwm", "data/Users.PWK",
-                                       "data/r.tab", "data/r.act", "data/GraphBlock_1.tdb", "VrnDebug.log", "data/.vrn.lock"};
+                                       "data/r.tab", "data/r.act", "data/GraphBlock_1.tdb", "VrnDebug.log",
+                                       "data/.vrn.lock"};
     for (const char* name : fromProject) {
         EXPECT_EQ(PlaceOperatorFile(project, name), std::nullopt) << name;
     }
