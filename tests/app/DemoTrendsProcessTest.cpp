@@ -77,26 +77,95 @@ TEST_F(DemoTrendsTest, TheRecordedCurveMovesAndATapOpensTheMenu)
     EXPECT_TRUE(WaitForPixel(display, MenuPixelX, MenuPixelY, MenuBackground, shot));
 }
 
-// A point of the frame the legend draws around the temperature's row while its curve is shown, and
-// a point of that row away from its name.
+// A point of the frame the legend draws around a curve's row while the curve is shown, in the
+// curve's colour, and a point of that row away from its name.
 constexpr Rgb TemperatureShown{208, 64, 32};
 constexpr int TemperatureFrameX = 88, TemperatureFrameY = 203;
 constexpr int TemperatureRowX = 40, TemperatureRowY = 213;
+struct LegendRow {
+    const char* curve;
+    Rgb shown;
+    int frameY, rowY;
+};
+constexpr LegendRow LegendRows[] = {{"tank level", LevelCurve, 181, 190},
+                                    {"temperature", TemperatureShown, TemperatureFrameY, TemperatureRowY}};
+constexpr int LegendFrameX = TemperatureFrameX, LegendRowX = TemperatureRowX;
 
 TEST_F(DemoTrendsTest, ATapOnALegendRowSwitchesItsCurveOffAndOn)
 {
     ASSERT_TRUE(StartRuntime());
     ASSERT_TRUE(ClickUntil(TrendsButtonX, TrendsButtonY, TemperatureFrameX, TemperatureFrameY, TemperatureShown, shot));
 
-    display.Click(TemperatureRowX, TemperatureRowY);
-    ASSERT_TRUE(TestSupport::WaitFor([&] { return !(display.Shoot().At(TemperatureFrameX, TemperatureFrameY) == TemperatureShown); },
-                                     std::chrono::seconds(10)))
-        << "the temperature's curve stayed on";
-    // Past the double-tap time: two taps, not one double tap.
+    for (const LegendRow& row : LegendRows) {
+        SCOPED_TRACE(row.curve);
+        ASSERT_EQ(display.Shoot().At(LegendFrameX, row.frameY), row.shown);
+        display.Click(LegendRowX, row.rowY);
+        ASSERT_TRUE(TestSupport::WaitFor([&] { return !(display.Shoot().At(LegendFrameX, row.frameY) == row.shown); },
+                                         std::chrono::seconds(10)))
+            << "the curve stayed on";
+        // Past the double-tap time: two taps, not one double tap.
+        std::this_thread::sleep_for(std::chrono::milliseconds(700));
+        display.Click(LegendRowX, row.rowY);
+        EXPECT_TRUE(WaitForPixel(display, LegendFrameX, row.frameY, row.shown, shot)) << "a second tap switches it on again";
+        std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    }
+}
+
+// The field below the graph with the tank level where the ruler stands, and the keys that put the
+// ruler on the newest sample and one sample older.
+constexpr int RulerLevelLeft = 407, RulerLevelTop = 338, RulerLevelRight = 543, RulerLevelBottom = 360;
+constexpr int NewestX = 615, NewestY = 445, RulerOlderX = 290, RulerOlderY = 389;
+
+// The field's pixels, and how many of them are of the level curve's blue.
+std::string RulerLevelPixels(const ScreenShot& shot)
+{
+    std::string pixels;
+    for (int y = RulerLevelTop; y < RulerLevelBottom; ++y) {
+        for (int x = RulerLevelLeft; x < RulerLevelRight; ++x) {
+            const Rgb p = shot.At(x, y);
+            pixels += {static_cast<char>(p.r), static_cast<char>(p.g), static_cast<char>(p.b)};
+        }
+    }
+    return pixels;
+}
+int BluePixels(const std::string& pixels)
+{
+    int count = 0;
+    for (std::size_t i = 0; i + 2 < pixels.size(); i += 3) {
+        count += static_cast<uint8_t>(pixels[i + 2]) > static_cast<uint8_t>(pixels[i]) + 80 ? 1 : 0;
+    }
+    return count;
+}
+
+TEST_F(DemoTrendsTest, TheValuesAtTheRulerFollowItsSteps)
+{
+    ASSERT_TRUE(StartRuntime());
+    ASSERT_TRUE(ClickUntil(TrendsButtonX, TrendsButtonY, RecordingPixelX, RecordingPixelY, RecordingOff, shot));
+    display.Click(RecordingX, RecordingY);
+    ASSERT_TRUE(WaitForPixel(display, RecordingPixelX, RecordingPixelY, RecordingOn, shot));
+    // A few samples of the level, which the simulated PLC moves by 5 % a second.
+    std::this_thread::sleep_for(std::chrono::seconds(6));
+    display.Click(RecordingX, RecordingY);
+    ASSERT_TRUE(WaitForPixel(display, RecordingPixelX, RecordingPixelY, RecordingOff, shot));
+
+    display.Click(NewestX, NewestY);
+    std::string newest;
+    ASSERT_TRUE(TestSupport::WaitFor(
+        [&] {
+            newest = RulerLevelPixels(display.Shoot());
+            return BluePixels(newest) > 10;
+        },
+        std::chrono::seconds(10)))
+        << "no level in the curve's colour below the graph";
     std::this_thread::sleep_for(std::chrono::milliseconds(700));
-    display.Click(TemperatureRowX, TemperatureRowY);
-    EXPECT_TRUE(WaitForPixel(display, TemperatureFrameX, TemperatureFrameY, TemperatureShown, shot))
-        << "a second tap switches it on again";
+    display.Click(RulerOlderX, RulerOlderY);
+    EXPECT_TRUE(TestSupport::WaitFor(
+        [&] {
+            const std::string older = RulerLevelPixels(display.Shoot());
+            return BluePixels(older) > 10 && older != newest;
+        },
+        std::chrono::seconds(10)))
+        << "the level at the ruler stayed as it was a sample later";
 }
 
 // The trend's value labels: the strips left and right of its plot, whose bounds are found once in

@@ -280,6 +280,10 @@ CommunicationProjectTags AddDemoCommunication(ProjectFolder& project, bool level
         builder.Text("Note", builder.At(0, 1320), 24);
         // The password of the demo's user "shift", which the PLC holds (M:1140).
         builder.Text("Shift password", builder.At(0, 1140), 16);
+        // Trends: the tank level and the temperature where the tank trend's ruler stands (M:1500,
+        // M:1504), written by the trend.
+        builder.Numeric<float>("Ruler level", builder.At(0, 1500));
+        builder.Numeric<float>("Ruler temperature", builder.At(0, 1504));
     }
     CommIniWriter ini;
     ini.Sim(0, "Simulated PLC", "M:4096")
