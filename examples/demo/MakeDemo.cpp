@@ -402,7 +402,7 @@ void AddScreensAndTexts(ProjectWriter::ProjectFolder& demo, const ProjectWriter:
         {1, "Overview"}, {2, "Tanks"}, {3, "Settings"}, {4, "Back"}, {5, "Motor"}, {6, "Tank level"},
         {7, "Temperature"}, {8, "Pieces"}, {9, "Conveyor speed"}, {10, "Pressure"}, {11, "Line settings"},
         {12, "Process settings"}, {13, "Details"}, {14, "Close"},
-        {15, "Line and process settings lie on two\npages: \"Page >\" and \"< Page\" turn them."},
+        {15, "The settings lie on two pages:\n\"Page >\" and \"< Page\" turn them."},
         {16, "Level setpoint"}, {17, "Batch"}, {kStepDownText, "-1"}, {kStepUpText, "+1"},
         {kMotorOffText, "Motor: off"}, {kMotorOnText, "Motor: on"}, {kPiecesCounterText, "Piece counter"},
         // Units: texts of the display formats.
