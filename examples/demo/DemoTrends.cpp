@@ -263,10 +263,10 @@ ProjectWriter::ObjectRecord TankLegend(PixelRect rect)
 
 ProjectWriter::ObjectRecord ArraysButton(PixelRect rect)
 {
-    return Touchable(Records::ScreenChangePicture(rect, kArraysScreen, 0, kPictureAndText,
-                                                  {ButtonPage(kArraysText, {0, 0, 0, 255}, {220, 225, 235, 255}, kKeyTextSize),
-                                                   ButtonPage(kArraysText, {255, 255, 255, 255}, {60, 80, 140, 255},
-                                                              kKeyTextSize)}));
+    const ProjectWriter::ItemPage released = ButtonPage(kArraysText, {0, 0, 0, 255}, {220, 225, 235, 255}, kKeyTextSize);
+    const ProjectWriter::ItemPage pressed =
+        ButtonPage(kArraysText, {255, 255, 255, 255}, {60, 80, 140, 255}, kKeyTextSize);
+    return Touchable(Records::ScreenChangePicture(rect, kArraysScreen, 0, kPictureAndText, {released, pressed}));
 }
 
 ProjectWriter::ScreenFile TrendsScreen(const ProjectWriter::CommunicationProjectTags& tags)
@@ -303,7 +303,8 @@ ProjectWriter::ScreenFile TrendsScreen(const ProjectWriter::CommunicationProject
     screen.Add(WindowTime({130, 372, 240, 408}, kWindowEndTime));
     // Below the graph: each curve's value where the ruler stands, in the curve's colour.
     screen.Add(Label({260, 336, 400, 362}, 14, kAtRulerText));
-    screen.Add(ReadOnlyValue({405, 336, 545, 362}, tags.tagIds.at("Ruler level"), kPercentFormats, RgbOf(kLevelColour)));
+    screen.Add(
+        ReadOnlyValue({405, 336, 545, 362}, tags.tagIds.at("Ruler level"), kPercentFormats, RgbOf(kLevelColour)));
     screen.Add(ReadOnlyValue({550, 336, 690, 362}, tags.tagIds.at("Ruler temperature"), kTemperatureFormatGroup,
                              RgbOf(kTemperatureColour)));
     screen.Add(TrendKey({255, 368, 325, 410}, kRulerOlder, 0, kRulerOlderText));

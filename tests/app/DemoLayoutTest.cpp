@@ -201,7 +201,8 @@ std::map<uint32_t, std::string> ReadTexts(const fs::path& path)
 // Texts that read the same in German: names, key captions, numbers and units.
 bool SameInGerman(const std::string& text)
 {
-    static const std::set<std::string> words = {"Tanks", "Motor", "English", "Deutsch", "OK", "Start", "Filter", "Operators",
+    static const std::set<std::string> words = {"Tanks", "Motor", "English", "Deutsch", "OK", "Start", "Filter",
+                                                "Operators",
                                                 "Details", "Trends", "Butter", "Pause", "Min", "Max", "Zoom +",
                                                 "Zoom -", "bar", "m/min", "Parameter"};
     const auto letters = std::count_if(text.begin(), text.end(), [](char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; });
