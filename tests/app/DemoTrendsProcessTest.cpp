@@ -43,7 +43,17 @@ std::string CurvePixels(const ScreenShot& shot)
     return pixels;
 }
 
-class DemoTrendsTest : public TestSupport::DemoInWindow {};
+class DemoTrendsTest : public TestSupport::DemoInWindow {
+protected:
+    // The runtime started, the Trends screen shown and the tank block recording.
+    void StartRecordingOnTrends()
+    {
+        ASSERT_TRUE(StartRuntime());
+        ASSERT_TRUE(ClickUntil(TrendsButtonX, TrendsButtonY, RecordingPixelX, RecordingPixelY, RecordingOff, shot));
+        display.Click(RecordingX, RecordingY);
+        ASSERT_TRUE(WaitForPixel(display, RecordingPixelX, RecordingPixelY, RecordingOn, shot));
+    }
+};
 
 TEST_F(DemoTrendsTest, TheRecordedCurveMovesAndATapOpensTheMenu)
 {
@@ -116,17 +126,23 @@ TEST_F(DemoTrendsTest, ATapOnALegendRowSwitchesItsCurveOffAndOn)
 constexpr int RulerLevelLeft = 407, RulerLevelTop = 338, RulerLevelRight = 543, RulerLevelBottom = 360;
 constexpr int NewestX = 615, NewestY = 445, RulerOlderX = 290, RulerOlderY = 389;
 
-// The field's pixels, and how many of them are of the level curve's blue.
-std::string RulerLevelPixels(const ScreenShot& shot)
+// The pixels of a box of the screen, three bytes each.
+std::string BoxPixels(const ScreenShot& shot, int left, int top, int right, int bottom)
 {
     std::string pixels;
-    for (int y = RulerLevelTop; y < RulerLevelBottom; ++y) {
-        for (int x = RulerLevelLeft; x < RulerLevelRight; ++x) {
+    for (int y = top; y < bottom; ++y) {
+        for (int x = left; x < right; ++x) {
             const Rgb p = shot.At(x, y);
             pixels += {static_cast<char>(p.r), static_cast<char>(p.g), static_cast<char>(p.b)};
         }
     }
     return pixels;
+}
+
+// The field's pixels, and how many of them are of the level curve's blue.
+std::string RulerLevelPixels(const ScreenShot& shot)
+{
+    return BoxPixels(shot, RulerLevelLeft, RulerLevelTop, RulerLevelRight, RulerLevelBottom);
 }
 int BluePixels(const std::string& pixels)
 {
@@ -139,10 +155,7 @@ int BluePixels(const std::string& pixels)
 
 TEST_F(DemoTrendsTest, TheValuesAtTheRulerFollowItsSteps)
 {
-    ASSERT_TRUE(StartRuntime());
-    ASSERT_TRUE(ClickUntil(TrendsButtonX, TrendsButtonY, RecordingPixelX, RecordingPixelY, RecordingOff, shot));
-    display.Click(RecordingX, RecordingY);
-    ASSERT_TRUE(WaitForPixel(display, RecordingPixelX, RecordingPixelY, RecordingOn, shot));
+    ASSERT_NO_FATAL_FAILURE(StartRecordingOnTrends());
     // A few samples of the level, which the simulated PLC moves by 5 % a second.
     std::this_thread::sleep_for(std::chrono::seconds(6));
     display.Click(RecordingX, RecordingY);
@@ -273,14 +286,7 @@ constexpr int FirstRowX = 400, FirstRowY = 136, DialogEnterX = 533, DialogEnterY
 
 std::string StartTimePixels(const ScreenShot& shot)
 {
-    std::string pixels;
-    for (int y = StartTimeTop; y < StartTimeBottom; ++y) {
-        for (int x = StartTimeLeft; x < StartTimeRight; ++x) {
-            const Rgb p = shot.At(x, y);
-            pixels += {static_cast<char>(p.r), static_cast<char>(p.g), static_cast<char>(p.b)};
-        }
-    }
-    return pixels;
+    return BoxPixels(shot, StartTimeLeft, StartTimeTop, StartTimeRight, StartTimeBottom);
 }
 
 bool HasArchive(const std::filesystem::path& folder)
@@ -296,10 +302,7 @@ bool HasArchive(const std::filesystem::path& folder)
 
 TEST_F(DemoTrendsTest, AnArchiveLoadedFromTheListShowsItsOldestSamplesAfterTheNextFrame)
 {
-    ASSERT_TRUE(StartRuntime());
-    ASSERT_TRUE(ClickUntil(TrendsButtonX, TrendsButtonY, RecordingPixelX, RecordingPixelY, RecordingOff, shot));
-    display.Click(RecordingX, RecordingY);
-    ASSERT_TRUE(WaitForPixel(display, RecordingPixelX, RecordingPixelY, RecordingOn, shot));
+    ASSERT_NO_FATAL_FAILURE(StartRecordingOnTrends());
     // While the recording is shorter than the window, the window starts at the first sample.
     std::string first;
     ASSERT_TRUE(TestSupport::WaitFor(
