@@ -49,9 +49,11 @@ ProjectWriter::ObjectRecord PressureGauge(ProjectWriter::PixelRect rect, uint32_
     gauge.gaugeType = 1;
     gauge.tagId = tagId;
     gauge.formatIndex = formatIndex;
-    gauge.startAngle = 315;
-    gauge.sweep = 270;
-    gauge.direction = 0; // the minimum at the lower left, growing clockwise
+    // The upper half of a dial: the needle stays above its hub and never crosses the readout below
+    // it.
+    gauge.startAngle = 0;
+    gauge.sweep = 180;
+    gauge.direction = 0; // the minimum at the left, growing clockwise
     gauge.scaleArcShown = true;
     gauge.scaleArcWidth = 2;
     gauge.scaleArcColour = 0xFF303030;
@@ -77,7 +79,7 @@ ProjectWriter::ObjectRecord PressureGauge(ProjectWriter::PixelRect rect, uint32_
     gauge.needleShape = 0;
     gauge.needleWidth = 6;
     gauge.needleOverhang = -6;
-    gauge.percentage = 15;
+    gauge.percentage = 0; // no tail below the hub
     gauge.needleColour = 0xFFC03020;
     gauge.background = 0xFFF5F5EB;
     Controls::GaugeScaleFields scale;

@@ -29,7 +29,8 @@ const std::map<std::string, std::string>& Dictionary()
         {"Process settings", "Prozess"},
         {"Details", "Details"},
         {"Close", "Schlie" SZ "en"},
-        {"Values are entered on the pages below.", "Werte unten auf den Seiten eingeben."},
+        {"The settings lie on two pages:\n\"Page >\" and \"< Page\" turn them.",
+         "Die Einstellungen stehen auf\nzwei Seiten: \"Seite >\", \"< Seite\"."},
         {"Level setpoint", "F" UE "ll-Sollwert"},
         {"Batch", "Charge"},
         {"Alarms", "Alarme"},
@@ -118,6 +119,7 @@ const std::map<std::string, std::string>& Dictionary()
         {"Printing", "Druckt"},
         {"Printer", "Drucker"},
         {"Report", "Bericht"},
+        {"Printed on", "Gedruckt auf"},
         {"Print list", "Liste drucken"},
         {"Shift report", "Schichtbericht"},
         {"Page 1 of 3", "Seite 1 von 3"},
@@ -129,6 +131,7 @@ const std::map<std::string, std::string>& Dictionary()
         {"Login", "Anmelden"},
         {"Logout", "Abmelden"},
         {"Logged in", "Angemeldet"},
+        {"Group", "Gruppe"},
         {"Reset counters", "Z" AE "hler zur" UE "cksetzen"},
         {"Only the group Operators may reset.", "Nur die Gruppe Operators darf zur" UE "cksetzen."},
         {"Change password", "Passwort " AE "ndern"},
@@ -170,6 +173,7 @@ const std::map<std::string, std::string>& Dictionary()
         {"Newest", "Neueste"},
         {"< Ruler", "< Lineal"},
         {"Ruler >", "Lineal >"},
+        {"At the ruler", "Am Lineal"},
         {"Save archive", "Archiv sichern"},
         {"Load...", "Laden..."},
         {"Enter", "Eingabe"},
@@ -180,7 +184,7 @@ const std::map<std::string, std::string>& Dictionary()
         {"PgDn", "Bild \xE2\x86\x93"},
         {"Min", "Min"},
         {"Max", "Max"},
-        {"Tank level high: <%>", "F" UE "llstand hoch: <%>"},
+        {"Tank level alarm: level at <%> %", "F" UE "llstandsalarm: F" UE "llstand bei <%> %"},
         {"Conveyor running slow", "F" OE "rderband zu langsam"},
         {"Batch finished: the filling line is ready, load the next recipe and start the next batch",
          "Charge fertig: die Abf" UE "llung ist bereit, das n" AE "chste Rezept laden und die n" AE "chste Charge starten"},
@@ -199,7 +203,7 @@ bool SameInGerman(const std::string& english)
     static const char* const same[] = {"Tanks", "Motor", "English", "Deutsch", "OK",    "Start", "Filter",
                                        "Details", "Trends", "Butter", "Pause", "Min", "Max",   "Zoom +",
                                        "Zoom -", "Flour", "Sugar", "Salt", "Yeast", "Milk", "Eggs",
-                                       "Cocoa", "Honey", "Oats"};
+                                       "Cocoa", "Honey", "Oats", "Operators"};
     for (const char* word : same) {
         if (english == word) {
             return true;

@@ -60,13 +60,11 @@ constexpr uint16_t kNoScript = 0xFFFF;
 constexpr uint16_t kShowMinimum = 1183;
 constexpr uint16_t kShowMaximum = 1184;
 constexpr uint16_t kShowEntry = 1185; // also moves the keyboard when touched
-// The list keys of the selection dialog and the word keys of the text entry.
+// The list keys of the selection dialog.
 constexpr uint16_t kPreviousRow = 0x0490;
 constexpr uint16_t kNextRow = 0x0491;
 constexpr uint16_t kPageUp = 0x0492;
 constexpr uint16_t kPageDown = 0x0493;
-constexpr uint16_t kPreviousWord = 0x04C9;
-constexpr uint16_t kNextWord = 0x04CA;
 
 // Texts of the keys: a character's key shows text kCharacterText + its code point, one beyond
 // ASCII text kCharacterText + 256 + its code point.
@@ -84,8 +82,6 @@ constexpr uint32_t kUpText = 909;
 constexpr uint32_t kDownText = 910;
 constexpr uint32_t kPageUpText = 911;
 constexpr uint32_t kPageDownText = 912;
-constexpr uint32_t kWordLeftText = 913;
-constexpr uint32_t kWordRightText = 914;
 constexpr uint32_t kOverwriteText = 915;
 constexpr uint32_t kYesText = 916;
 constexpr uint32_t kShiftText = 917;
@@ -290,9 +286,8 @@ ProjectWriter::ScreenFile TextKeyboard(KeyboardParts& parts, const TextLayout& l
     const KeyLook shiftLook = layout.capitals ? KeyLook{kPressedText, kPressedFace} : KeyLook{kKeyText, kEditKeyFace};
     keyboard.Key(Cell(12, static_cast<int16_t>(y - 54), 54, 48), kShift, 0, kShiftText, shiftLook);
     const KeyLook edit{kKeyText, kEditKeyFace};
-    keyboard.Key({12, 286, 132, 334}, kSpace, 0, kSpaceText, edit);
-    keyboard.Key({144, 286, 192, 334}, kPreviousWord, 0, kWordLeftText, edit);
-    keyboard.Key({204, 286, 252, 334}, kNextWord, 0, kWordRightText, edit);
+    // No keys that move a cursor: the keyboard the demo's text fields open keeps none.
+    keyboard.Key({12, 286, 252, 334}, kSpace, 0, kSpaceText, edit);
     const auto enterLeft = static_cast<int16_t>(right - layout.enterWidth);
     const auto cancelLeft = static_cast<int16_t>(enterLeft - 12 - layout.cancelWidth);
     const auto deleteLeft = static_cast<int16_t>(cancelLeft - 12 - layout.deleteWidth);
@@ -349,7 +344,8 @@ ProjectWriter::ScreenFile ValueListDialog(KeyboardParts& parts)
 {
     KeyboardBuilder dialog(parts, 440, 300, "Selection list");
     dialog.List({12, 12, 348, 228});
-    const KeyLook edit{kKeyText, kEditKeyFace};
+    // A size smaller: the German page keys keep clear of their narrow keys' edges.
+    const KeyLook edit{kKeyText, kEditKeyFace, 16};
     dialog.Key({360, 12, 428, 60}, kPreviousRow, 0, kUpText, edit);
     dialog.Key({360, 66, 428, 114}, kNextRow, 0, kDownText, edit);
     dialog.Key({360, 120, 428, 168}, kPageUp, 0, kPageUpText, edit);
@@ -378,7 +374,7 @@ KeyboardParts AddKeyboards(ProjectWriter::ProjectFolder& demo)
                    {kClearText, "Clear"},  {kSignText, "+/-"},      {kSpaceText, "Space"},
                    {kMinimumText, "Min"},  {kMaximumText, "Max"},   {kEmptyText, ""},
                    {kUpText, "Up"},        {kDownText, "Down"},     {kPageUpText, "PgUp"},
-                   {kPageDownText, "PgDn"}, {kWordLeftText, "<<"},  {kWordRightText, ">>"},
+                   {kPageDownText, "PgDn"},
                    {kOverwriteText, "The entry holds data. Overwrite it?"}, {kYesText, "Yes"},
                    {kShiftText, "\xE2\x87\xA7"}};
     demo.AddSystemScreen(kNumericScreen, kNumericFile, NumericKeyboard(parts, true));

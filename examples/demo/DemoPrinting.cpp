@@ -3,6 +3,7 @@
 #include "tools/projectwriter/PrinterFileWriter.h"
 #include "tools/projectwriter/ProjectFolder.h"
 
+#include <iterator>
 #include <string>
 
 namespace Demo {
@@ -23,13 +24,45 @@ constexpr uint32_t kPrinterNameId = 0xFFFF0600;
 
 constexpr uint16_t kPrintParamListFunction = 0x0321;
 constexpr uint32_t kParamListPrintText = 608;
+// The report's caption of its printer, and the names of the process values on its pages.
+constexpr uint32_t kReportPrinterText = 609;
+constexpr uint32_t kReportValueText = 610;
 
 constexpr uint16_t kSelectPrinterFunction = 0x0320;
 constexpr uint16_t kPrintReportFunction = 0x030D;
 constexpr uint16_t kNoKeyboard = 0xFFFF;
 constexpr int kReportPages = 3;
 
-// A report page: white paper with a title bar, the page's caption and the printer it went to.
+// The process values of the report, two a page: the tag, its name on the page and its format
+// group (the demo's groups of percent, temperature, pressure, speed and pieces; -1 a text).
+struct ReportValue {
+    const char* tag;
+    const char* name;
+    int formats;
+};
+constexpr ReportValue kReportValues[] = {{"Tank level", "Tank level", 3},       {"Temperature", "Temperature", 0},
+                                         {"Pressure", "Pressure", 2},           {"Conveyor speed", "Conveyor speed", 4},
+                                         {"Piece counter", "Piece counter", 5}, {"Batch name", "Batch", -1}};
+
+// A value of the report as the page prints it: black on the page's paper, with its unit.
+ProjectWriter::ObjectRecord ReportField(PixelRect rect, const ProjectWriter::CommunicationProjectTags& tags,
+                                        const ReportValue& shown)
+{
+    const Colour paper{240, 244, 250, 255};
+    const uint32_t tagId = tags.tagIds.at(shown.tag);
+    if (shown.formats < 0) {
+        return Records::InputPicture(rect, tagId, kNoKeyboard, kTextOnly, {FieldPage({20, 20, 20, 255}, paper, 20)});
+    }
+    Records::ValueRecord value;
+    value.tagId = tagId;
+    value.formatIndex = static_cast<uint16_t>(shown.formats);
+    value.layoutCode = 1; // the value, a blank and the unit of its format
+    const ProjectWriter::ItemPage page = FieldPage({20, 20, 20, 255}, paper, 20);
+    return Records::ValuePicture(rect, value, false, kTextOnly, {page, page, page});
+}
+
+// A report page: white paper with a title bar, the page's caption, two process values as they
+// stood when the report was printed, and the printer it went to.
 ProjectWriter::ScreenFile ReportPage(int page, const ProjectWriter::CommunicationProjectTags& tags)
 {
     ProjectWriter::ScreenFile screen;
@@ -41,7 +74,15 @@ ProjectWriter::ScreenFile ReportPage(int page, const ProjectWriter::Communicatio
     screen.Add(Label({20, 10, 780, 50}, 24, kReportTitleText, {255, 255, 255, 255}));
     screen.Add(Label({40, 100, 760, 160}, 28, kReportPageText + static_cast<uint32_t>(page)));
     screen.Add(Records::Rectangle({40, 200, 760, 420}, Shape(2, {90, 90, 90, 255}, {240, 244, 250, 255})));
-    screen.Add(Records::InputPicture({60, 220, 740, 250}, tags.tagIds.at("Printer port"), kNoKeyboard, kTextOnly,
+    for (int row = 0; row < 2; ++row) {
+        const int index = 2 * page + row;
+        const auto top = static_cast<int16_t>(230 + 60 * row);
+        const auto bottom = static_cast<int16_t>(top + 40);
+        screen.Add(Label({70, top, 370, bottom}, 20, kReportValueText + static_cast<uint32_t>(index)));
+        screen.Add(ReportField({400, top, 730, bottom}, tags, kReportValues[index]));
+    }
+    screen.Add(Label({70, 370, 250, 400}, 16, kReportPrinterText));
+    screen.Add(Records::InputPicture({260, 370, 730, 400}, tags.tagIds.at("Printer name"), kNoKeyboard, kTextOnly,
                                      {FieldPage({20, 20, 20, 255}, {240, 244, 250, 255}, 16)}));
     return screen;
 }
@@ -72,8 +113,8 @@ void AddPrintButton(ProjectWriter::ScreenFile& screen, const ProjectWriter::Comm
     screen.Add(Touchable(Records::Button({40, 300, 200, 340}, print, kPictureAndText,
                                          {ButtonPage(kPrintText, {0, 0, 0, 255}, {220, 220, 220, 255}),
                                           ButtonPage(kPrintText, {255, 255, 255, 255}, {60, 90, 160, 255})})));
-    // The printer and its port, shown only: the field opens no keyboard.
-    screen.Add(Records::InputPicture({40, 345, 230, 368}, tags.tagIds.at("Printer port"), kNoKeyboard, kTextOnly,
+    // The printer, shown only: the field opens no keyboard.
+    screen.Add(Records::InputPicture({40, 345, 230, 368}, tags.tagIds.at("Printer name"), kNoKeyboard, kTextOnly,
                                      {FieldPage({20, 20, 20, 255}, {235, 238, 242, 255}, 14)}));
     AddPrintingMarker(screen, tags, 40, 373);
 }
@@ -85,7 +126,7 @@ void AddPrinterChoice(ProjectWriter::ScreenFile& screen, const ProjectWriter::Co
     screen.Add(Touchable(Records::Button({230, 392, 330, 418}, choose, kPictureAndText,
                                          {ButtonPage(kPrinterText, {0, 0, 0, 255}, {220, 220, 220, 255}, 14),
                                           ButtonPage(kPrinterText, {255, 255, 255, 255}, {60, 90, 160, 255}, 14)})));
-    screen.Add(Records::InputPicture({336, 392, 570, 418}, tags.tagIds.at("Printer port"), kNoKeyboard, kTextOnly,
+    screen.Add(Records::InputPicture({336, 392, 570, 418}, tags.tagIds.at("Printer name"), kNoKeyboard, kTextOnly,
                                      {FieldPage({20, 20, 20, 255}, {235, 238, 242, 255}, 14)}));
     Records::ButtonRecord report;
     report.functionId = kPrintReportFunction;
@@ -141,6 +182,10 @@ void AddPrintingTexts(std::map<uint32_t, std::string>& texts, ProjectWriter::Per
     permissions.Add(kSelectPrinterFunction, 1);
     permissions.Add(kPrintReportFunction, 1);
     texts[kParamListPrintText] = "Print list";
+    texts[kReportPrinterText] = "Printed on";
+    for (std::size_t i = 0; i < std::size(kReportValues); ++i) {
+        texts[kReportValueText + static_cast<uint32_t>(i)] = kReportValues[i].name;
+    }
     permissions.Add(kPrintParamListFunction, 1);
 }
 

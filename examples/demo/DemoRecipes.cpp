@@ -89,7 +89,9 @@ ProjectWriter::ObjectRecord EntryList()
     list.style.colour2 = {20, 20, 20, 255};
     list.style.colour3 = {255, 255, 255, 255};
     list.style.fontSize = 14;
-    ProjectWriter::ObjectRecord control = ProjectWriter::ControlRecords::RecipeEntryList({480, 70, 790, 160}, list);
+    // Four whole rows inside the list's 2-pixel frame: no row is cut at its bottom.
+    list.rowHeight = 21;
+    ProjectWriter::ObjectRecord control = ProjectWriter::ControlRecords::RecipeEntryList({480, 70, 790, 158}, list);
     control.Header().objectNumber = kEntryListObject;
     return Touchable(std::move(control));
 }

@@ -73,14 +73,14 @@ ProjectWriter::ObjectRecord Label(PixelRect rect, uint8_t size, uint32_t textId,
     return Records::TextBox(rect, TextOf(textId, colour, size, alignment));
 }
 
-ProjectWriter::ObjectRecord BackButton(PixelRect rect, uint32_t textId)
+ProjectWriter::ObjectRecord BackButton(PixelRect rect, uint32_t textId, uint16_t size)
 {
     constexpr uint16_t PreviousScreen = 0x0020;
     Records::ButtonRecord back;
     back.functionId = PreviousScreen;
     return Touchable(Records::Button(rect, back, kPictureAndText,
-                                     {ButtonPage(textId, {0, 0, 0, 255}, {220, 220, 220, 255}),
-                                      ButtonPage(textId, {255, 255, 255, 255}, {90, 90, 90, 255})}));
+                                     {ButtonPage(textId, {0, 0, 0, 255}, {220, 220, 220, 255}, size),
+                                      ButtonPage(textId, {255, 255, 255, 255}, {90, 90, 90, 255}, size)}));
 }
 
 } // namespace Demo

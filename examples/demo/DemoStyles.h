@@ -36,6 +36,6 @@ ProjectWriter::ObjectRecord Touchable(ProjectWriter::ObjectRecord record);
 ProjectWriter::ObjectRecord Label(PixelRect rect, uint8_t size, uint32_t textId, Colour colour = {20, 20, 20, 255},
                                   uint8_t alignment = kLeftMiddle);
 // The "Back" button of the demo's screens: back to the screen shown before.
-ProjectWriter::ObjectRecord BackButton(PixelRect rect, uint32_t textId);
+ProjectWriter::ObjectRecord BackButton(PixelRect rect, uint32_t textId, uint16_t size = 16);
 
 } // namespace Demo

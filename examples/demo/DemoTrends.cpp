@@ -81,6 +81,7 @@ enum Text : uint32_t {
     kSaveArchiveText = 811,
     kLevelAxisText = 812,
     kLoadArchiveText = 813,
+    kAtRulerText = 814,
 };
 
 // Texts of the tag-name table: the tank block's column names and its archive name pattern.
@@ -127,6 +128,7 @@ const std::map<uint32_t, std::string>& Texts()
         {kSaveArchiveText, "Save archive"},
         {kLevelAxisText, "Level min / max"},
         {kLoadArchiveText, "Load..."},
+        {kAtRulerText, "At the ruler"},
     };
     return texts;
 }
@@ -152,17 +154,26 @@ ProjectWriter::ObjectRecord ShownValue(PixelRect rect, uint32_t tagId, bool entr
     return entry ? Touchable(std::move(field)) : field;
 }
 
-// The temperature as Overview and More show it: in the chosen unit with its decimal, on the grey of
-// a field that takes no entry.
-ProjectWriter::ObjectRecord TemperatureValue(PixelRect rect, uint32_t tagId)
+// A value with its unit on the grey of a field that takes no entry, in the text colour given.
+ProjectWriter::ObjectRecord ReadOnlyValue(PixelRect rect, uint32_t tagId, uint16_t formats, Colour text)
 {
     Records::ValueRecord value;
     value.tagId = tagId;
-    value.formatIndex = kTemperatureFormatGroup;
+    value.formatIndex = formats;
     value.layoutCode = 1; // the value with its unit
-    const ProjectWriter::ItemPage page = FieldPage({0, 0, 0, 255}, kReadOnlyField);
+    const ProjectWriter::ItemPage page = FieldPage(text, kReadOnlyField);
     return Records::ValuePicture(rect, value, false, kTextOnly, {page, page, page});
 }
+
+// The temperature as Overview and More show it: in the chosen unit with its decimal.
+ProjectWriter::ObjectRecord TemperatureValue(PixelRect rect, uint32_t tagId)
+{
+    return ReadOnlyValue(rect, tagId, kTemperatureFormatGroup, {0, 0, 0, 255});
+}
+
+// The keys below the graph are many and narrow: their captions are a size smaller than the demo's
+// other keys, so that they keep clear of their keys' edges in either language.
+constexpr uint16_t kKeyTextSize = 14;
 
 ProjectWriter::ObjectRecord TrendKey(PixelRect rect, uint16_t function, uint32_t argument2, uint32_t text,
                                      uint32_t argument1 = kTankTrendObject)
@@ -172,8 +183,19 @@ ProjectWriter::ObjectRecord TrendKey(PixelRect rect, uint16_t function, uint32_t
     key.argument1 = argument1;
     key.argument2 = argument2;
     return Touchable(Records::Button(rect, key, kPictureAndText,
-                                     {ButtonPage(text, {0, 0, 0, 255}, {220, 225, 235, 255}),
-                                      ButtonPage(text, {255, 255, 255, 255}, {60, 80, 140, 255})}));
+                                     {ButtonPage(text, {0, 0, 0, 255}, {220, 225, 235, 255}, kKeyTextSize),
+                                      ButtonPage(text, {255, 255, 255, 255}, {60, 80, 140, 255}, kKeyTextSize)}));
+}
+
+// The curves' colours, ARGB; the values at the ruler take them too.
+constexpr uint32_t kLevelColour = 0xFF1F5FBF;
+constexpr uint32_t kTemperatureColour = 0xFFD04020;
+// The demo's format group of whole percent.
+constexpr uint16_t kPercentFormats = 3;
+
+Colour RgbOf(uint32_t argb)
+{
+    return {static_cast<uint8_t>(argb >> 16), static_cast<uint8_t>(argb >> 8), static_cast<uint8_t>(argb), 255};
 }
 
 // The live trend of block 1: tank level on the left axis, temperature on the right, both axes
@@ -198,17 +220,21 @@ ProjectWriter::ObjectRecord TankTrend(PixelRect rect, const ProjectWriter::Commu
     trend.rightMax = 200;
     trend.rulerWidth = 2;
     trend.rulerColour = 0xFF208040;
+    // Each curve: the legend may switch it; its value where the ruler stands goes to a tag.
     Controls::TrendCurveFields level;
     level.tagId = tags.tagIds.at("Tank level");
+    level.flags = 0x01 | 0x40;
     level.lineWidth = 2;
-    level.colour = 0xFF1F5FBF;
+    level.colour = kLevelColour;
     level.nameText = kTankLevel;
+    level.rulerValueTag = tags.tagIds.at("Ruler level");
     Controls::TrendCurveFields temperature;
     temperature.tagId = tags.tagIds.at("Temperature");
-    temperature.flags = 0x01 | 0x08 | 0x40; // right axis, the legend may switch it
+    temperature.flags = 0x01 | 0x08 | 0x40; // on the right axis
     temperature.lineWidth = 2;
-    temperature.colour = 0xFFD04020;
+    temperature.colour = kTemperatureColour;
     temperature.nameText = kTemperature;
+    temperature.rulerValueTag = tags.tagIds.at("Ruler temperature");
     trend.curves = {level.Bytes(), temperature.Bytes()};
     ProjectWriter::ObjectRecord record = Controls::TrendGraph(rect, trend);
     record.Header().objectNumber = kTankTrendObject;
@@ -231,15 +257,16 @@ ProjectWriter::ObjectRecord TankLegend(PixelRect rect)
     legend.value = kTankTrendObject;
     legend.byteValue = 22;
     legend.style.fontSize = 14;
-    // Touchable: a tap on a row switches the curve (the temperature's row allows it).
+    // Touchable: a tap on a row switches its curve.
     return Touchable(Controls::ScrollScreen(rect, legend));
 }
 
 ProjectWriter::ObjectRecord ArraysButton(PixelRect rect)
 {
-    return Touchable(Records::ScreenChangePicture(rect, kArraysScreen, 0, kPictureAndText,
-                                                  {ButtonPage(kArraysText, {0, 0, 0, 255}, {220, 225, 235, 255}),
-                                                   ButtonPage(kArraysText, {255, 255, 255, 255}, {60, 80, 140, 255})}));
+    const ProjectWriter::ItemPage released = ButtonPage(kArraysText, {0, 0, 0, 255}, {220, 225, 235, 255}, kKeyTextSize);
+    const ProjectWriter::ItemPage pressed =
+        ButtonPage(kArraysText, {255, 255, 255, 255}, {60, 80, 140, 255}, kKeyTextSize);
+    return Touchable(Records::ScreenChangePicture(rect, kArraysScreen, 0, kPictureAndText, {released, pressed}));
 }
 
 ProjectWriter::ScreenFile TrendsScreen(const ProjectWriter::CommunicationProjectTags& tags)
@@ -272,8 +299,14 @@ ProjectWriter::ScreenFile TrendsScreen(const ProjectWriter::CommunicationProject
 
     // The start time is read before the graph and waits for it; the end time after it.
     screen.Add(WindowTime({10, 372, 120, 408}, kWindowStartTime));
-    screen.Add(TankTrend({255, 70, 790, 360}, tags));
+    screen.Add(TankTrend({255, 70, 790, 332}, tags));
     screen.Add(WindowTime({130, 372, 240, 408}, kWindowEndTime));
+    // Below the graph: each curve's value where the ruler stands, in the curve's colour.
+    screen.Add(Label({260, 336, 400, 362}, 14, kAtRulerText));
+    screen.Add(
+        ReadOnlyValue({405, 336, 545, 362}, tags.tagIds.at("Ruler level"), kPercentFormats, RgbOf(kLevelColour)));
+    screen.Add(ReadOnlyValue({550, 336, 690, 362}, tags.tagIds.at("Ruler temperature"), kTemperatureFormatGroup,
+                             RgbOf(kTemperatureColour)));
     screen.Add(TrendKey({255, 368, 325, 410}, kRulerOlder, 0, kRulerOlderText));
     screen.Add(TrendKey({330, 368, 400, 410}, kRulerNewer, 0, kRulerNewerText));
     screen.Add(WindowTime({405, 368, 484, 410}, kRulerTime));
@@ -291,7 +324,7 @@ ProjectWriter::ScreenFile TrendsScreen(const ProjectWriter::CommunicationProject
     screen.Add(ShownValue({185, 436, 240, 470}, tags.tagIds.at("Level axis maximum"), true));
 
     screen.Add(ArraysButton({660, 420, 722, 470}));
-    screen.Add(BackButton({726, 420, 790, 470}, kBack));
+    screen.Add(BackButton({726, 420, 790, 470}, kBack, kKeyTextSize));
     return screen;
 }
 

@@ -34,8 +34,9 @@ constexpr uint16_t kShiftNote = 0x1004;
 constexpr uint16_t kPlcOffOn = 0x0B1A;
 // The list of system messages the operator confirms.
 constexpr uint16_t kMessageList = 0x00C6;
-// The PLC's messages enter that list: "Communication OK" when it is switched on again, and
-// "Communication disturbed" when it goes away.
+// The PLC's messages enter that list: "Communication OK" when it is back in order (also after the
+// start; a communication switched off counts as in order), and "Communication disturbed" when it
+// goes away.
 constexpr std::size_t kCommunicationOkMessage = 0;
 constexpr std::size_t kCommunicationDisturbedMessage = 20;
 constexpr uint8_t kIntoConfirmList = 0x04;
@@ -97,9 +98,9 @@ void AddUserLog(ProjectWriter::ProjectFolder& demo, const ProjectWriter::Communi
     log.minFreeMb = 1;
     log.directory = "userlog";
     demo.SetUserLog(log);
-    // The pressure is written by the simulation all the time: its changes are not the
-    // operator's doing.
-    demo.SetUserLogIgnoreLists({"pressure"}, {"<clear all histories>"});
+    // The pressure is written by the simulation all the time, the values at the trend's ruler by
+    // the trend: their changes are not the operator's doing.
+    demo.SetUserLogIgnoreLists({"pressure", "ruler level", "ruler temperature"}, {"<clear all histories>"});
     demo.TagNames().Set(kShiftNoteNameId, "Shift handover done");
 
     demo.AddScreen(kLogScreen, "Log.scr", LogScreen(tags), {{1}});

@@ -58,6 +58,9 @@ enum Text : std::uint32_t {
     kShiftPasswordText,
     kLoginAsText,
     kCaptionText,
+    kGroupText,
+    kOperatorsText,
+    kNoGroupText,
 };
 // The user "shift" (id 1 in the user data file) logs in with the text of a PLC tag.
 constexpr std::int32_t kShiftUserId = 1;
@@ -94,27 +97,28 @@ ProjectWriter::ObjectRecord PasswordField(PixelRect rect, std::uint16_t kind)
     return Touchable(Records::Button(rect, field, kTextOnly, {FieldPage({0, 0, 0, 255}, {255, 255, 255, 255})}));
 }
 
-// 440 x 280, centred by the keyboard table's options: the current password, the new one twice.
+// 440 x 240, placed beside the key that opens it: the current password, the new one twice. Low
+// enough to keep clear of the display's bottom edge beside the Users screen's key.
 ProjectWriter::ScreenFile ChangePasswordDialog()
 {
     ProjectWriter::ScreenFile dialog;
     dialog.Settings().kind = kDialogKind;
-    dialog.Settings().rect = {0, 0, 440, 280};
+    dialog.Settings().rect = {0, 0, 440, 240};
     dialog.Settings().colour = {225, 228, 235, 255};
     dialog.SetName("Change password");
-    dialog.Add(Records::Rectangle({0, 0, 440, 280}, Shape(3, {40, 60, 110, 255}, {225, 228, 235, 255})));
-    dialog.Add(Label({20, 12, 420, 44}, 18, kChangePasswordText));
+    dialog.Add(Records::Rectangle({0, 0, 440, 240}, Shape(3, {40, 60, 110, 255}, {225, 228, 235, 255})));
+    dialog.Add(Label({20, 10, 420, 40}, 18, kChangePasswordText));
     const std::pair<std::uint32_t, std::uint16_t> rows[] = {
         {kCurrentPasswordText, kCurrentPasswordField}, {kNewPasswordText, kNewPasswordField},
         {kConfirmPasswordText, kConfirmPasswordField}};
-    std::int16_t y = 60;
+    std::int16_t y = 50;
     for (const auto& [text, kind] : rows) {
         dialog.Add(Label({20, y, 200, static_cast<std::int16_t>(y + 34)}, 14, text));
         dialog.Add(PasswordField({210, y, 420, static_cast<std::int16_t>(y + 34)}, kind));
-        y = static_cast<std::int16_t>(y + 46);
+        y = static_cast<std::int16_t>(y + 42);
     }
-    dialog.Add(FunctionButton({210, 214, 310, 264}, kAcceptKey, 0, 0, kOkText));
-    dialog.Add(FunctionButton({320, 214, 420, 264}, kCancelKey, 0, 0, kCancelText));
+    dialog.Add(FunctionButton({210, 180, 310, 226}, kAcceptKey, 0, 0, kOkText));
+    dialog.Add(FunctionButton({320, 180, 420, 226}, kCancelKey, 0, 0, kCancelText));
     return dialog;
 }
 
@@ -142,6 +146,22 @@ ProjectWriter::ScreenFile LoginDialog()
     return dialog;
 }
 
+// The logged-in user's group by its number in the current-group tag: none (0) or "Operators" (1),
+// on the grey of a field that takes no entry.
+ProjectWriter::ObjectRecord GroupField(PixelRect rect, std::uint32_t groupTag)
+{
+    Records::StatePictureRecord group;
+    group.tagId = groupTag;
+    group.flags = 0x01; // the page is the tag's value
+    group.pages = 2;
+    const auto page = [](std::uint32_t text) {
+        ProjectWriter::ItemPage shown = FieldPage({0, 0, 0, 255}, kReadOnlyField);
+        shown.text.colour1 = TextIdBytes(text);
+        return shown;
+    };
+    return Records::StatePicture(rect, group, kTextOnly, {page(kNoGroupText), page(kOperatorsText)});
+}
+
 ProjectWriter::ScreenFile UsersScreen(const ProjectWriter::CommunicationProjectTags& tags)
 {
     ProjectWriter::ScreenFile screen;
@@ -162,14 +182,16 @@ ProjectWriter::ScreenFile UsersScreen(const ProjectWriter::CommunicationProjectT
     screen.Add(FunctionButton({500, 150, 660, 200}, kLogoutFunction, 0, 0, kLogoutText));
     screen.Add(Label({40, 220, 220, 254}, 16, kCurrentUserText));
     screen.Add(TextField({240, 220, 460, 254}, tags.tagIds.at("Current user"), false));
-    ProjectWriter::ObjectRecord reset = FunctionButton({40, 290, 260, 340}, kResetCountersFunction, 0, 0, kResetText);
+    screen.Add(Label({40, 264, 220, 298}, 16, kGroupText));
+    screen.Add(GroupField({240, 264, 460, 298}, tags.tagIds.at("Current group")));
+    ProjectWriter::ObjectRecord reset = FunctionButton({500, 280, 760, 330}, kResetCountersFunction, 0, 0, kResetText);
     // Disabled while the group state of "Operators" is false.
     reset.Header().stateTags[0] = tags.tagIds.at("Operators logged in");
     reset.Header().stateBytes[0] = kDisabledLook;
     reset.Header().stateTagCount = 1;
     screen.Add(std::move(reset));
     screen.Add(FunctionButton({500, 220, 760, 270}, kChangeOwnPasswordFunction, 0, 0, kChangePasswordText));
-    screen.Add(Label({300, 290, 780, 335}, 14, kHintText));
+    screen.Add(Label({40, 306, 480, 340}, 14, kHintText));
     screen.Add(FunctionButton({500, 340, 760, 390}, kLoginAsFunction, kOperatorNameId, 0, kLoginAsText));
     screen.Add(Label({40, 400, 220, 434}, 14, kShiftPasswordText));
     // Typed on the password keyboard: the field shows only a mask.
@@ -236,7 +258,10 @@ void AddDemoUsers(ProjectWriter::ProjectFolder& demo, const ProjectWriter::Commu
                               {kCancelText, "Cancel"},
                               {kShiftPasswordText, "PLC password of 'shift'"},
                               {kLoginAsText, "Log in as operator..."},
-                              {kCaptionText, ""}});
+                              {kCaptionText, ""},
+                              {kGroupText, "Group"},
+                              {kOperatorsText, "Operators"},
+                              {kNoGroupText, ""}});
     // Not a phrase of the German dictionary: the name stays as it is.
     demo.AddLanguageTexts(1, {{kLoginAsText, "Als operator anmelden..."}});
 }

@@ -223,7 +223,7 @@ ProjectWriter::ScreenFile Overview(const ProjectWriter::CommunicationProjectTags
     screen.Add(ScreenButton({580, 240, 700, 280}, kTrendsScreen, kTrendsText));
     screen.Add(ScreenButton({580, 180, 700, 220}, kRecipesScreen, kRecipesText));
     screen.Add(StartBatchButton({580, 120, 700, 160}));
-    screen.Add(ScreenButton({120, 250, 200, 290}, kUsersScreen, kUsersText));
+    screen.Add(ScreenButton({120, 250, 210, 290}, kUsersScreen, kUsersText));
     Records::LineRecord rule;
     rule.width = 2;
     rule.colour = ConstantColour({90, 90, 90, 255});
@@ -404,7 +404,8 @@ void AddScreensAndTexts(ProjectWriter::ProjectFolder& demo, const ProjectWriter:
     std::map<uint32_t, std::string> texts = {
         {1, "Overview"}, {2, "Tanks"}, {3, "Settings"}, {4, "Back"}, {5, "Motor"}, {6, "Tank level"},
         {7, "Temperature"}, {8, "Pieces"}, {9, "Conveyor speed"}, {10, "Pressure"}, {11, "Line settings"},
-        {12, "Process settings"}, {13, "Details"}, {14, "Close"}, {15, "Values are entered on the pages below."},
+        {12, "Process settings"}, {13, "Details"}, {14, "Close"},
+        {15, "The settings lie on two pages:\n\"Page >\" and \"< Page\" turn them."},
         {16, "Level setpoint"}, {17, "Batch"}, {kStepDownText, "-1"}, {kStepUpText, "+1"},
         {kMotorOffText, "Motor: off"}, {kMotorOnText, "Motor: on"}, {kPiecesCounterText, "Piece counter"},
         // Units: texts of the display formats.

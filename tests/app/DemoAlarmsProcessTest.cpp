@@ -134,7 +134,7 @@ TEST_F(DemoAlarmsTest, AnAlarmIsRecordedAcknowledgedExportedAndKeptOverAKill)
     EXPECT_EQ(first.substr(0, 3), "\xEF\xBB\xBF");
     EXPECT_EQ(Letters(first), "10X") << first;
     EXPECT_NE(first.find(";000000001;"), std::string::npos) << first;
-    EXPECT_NE(first.find("ERROR\tTank level high: "), std::string::npos) << first;
+    EXPECT_NE(first.find("ERROR\tTank level alarm: level at "), std::string::npos) << first;
 
     // Raised again, then the runtime is killed: the history and the active alarm come back.
     display.Click(LevelSwitchX, LevelSwitchY);

@@ -17,9 +17,11 @@ namespace DemoGaugesProcess {
 
 constexpr int TanksButtonX = 280, TanksButtonY = 445;
 constexpr Rgb TanksBackground{245, 245, 235};
-// The gauge's rectangle on the Tanks screen, and the band below its hub where the readout is.
+// The gauge's rectangle on the Tanks screen, the row through its hub (the half dial's centre), and
+// the band below the hub where the readout is.
 constexpr int GaugeLeft = 480, GaugeRight = 710;
-constexpr int ReadoutTop = 207, ReadoutBottom = 245;
+constexpr int HubRow = 231;
+constexpr int ReadoutTop = 237, ReadoutBottom = 265;
 
 // The readout's dark blue text pixels: their leftmost and rightmost column (-1 when none).
 std::pair<int, int> ReadoutColumns(const ScreenShot& shot)
@@ -44,7 +46,7 @@ int HubColumn(const ScreenShot& shot)
     int left = -1;
     int right = -1;
     for (int x = GaugeLeft; x < GaugeRight; ++x) {
-        const Rgb p = shot.At(x, 205);
+        const Rgb p = shot.At(x, HubRow);
         if (p.r == 64 && p.g == 64 && p.b == 64) {
             left = left < 0 ? x : left;
             right = x;

@@ -2,8 +2,11 @@
 // keyboards and pop-ups in the folder of system screens each language file names included:
 // objects that partly cover each other, texts wider or taller than their object in the font the
 // runtime draws them with, and texts left in English in the German language file. Only a whole
-// containment (a label on a band, a bar in its tank) counts as meant.
+// containment (a label on a band, a bar in its tank) counts as meant. The pop-ups keep clear of the
+// display's edges where they open, and the gauge's needle keeps clear of its readout.
 
+#include "controls/gauges/GaugeGeometry.h"
+#include "controls/gauges/GaugeRecords.h"
 #include "platform/kit/EcString.h"
 #include "platform/kit/ResourceBytes.h"
 #include "platform/kit/gfx/KitFontEngine.h"
@@ -13,6 +16,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -70,7 +74,10 @@ struct Caption {
 
 struct Object {
     uint32_t type = 0;
+    uint8_t itemKind = 0;
     Box box;
+    // The record's own bytes behind the header.
+    std::vector<uint8_t> body;
     std::vector<Caption> captions;
     std::vector<Object> children;
 };
@@ -97,11 +104,13 @@ Object ReadObject(const std::vector<uint8_t>& file, std::size_t& at)
     const std::size_t start = at;
     const std::size_t length = 2 * static_cast<std::size_t>(U32(file, start));
     object.type = U16(file, start + L::TypeId.offset);
+    object.itemKind = file.at(start + L::ItemKind.offset);
     object.box = {S16(file, start + L::Rect[0].offset), S16(file, start + L::Rect[1].offset),
                   S16(file, start + L::Rect[2].offset), S16(file, start + L::Rect[3].offset)};
     const std::vector<uint8_t> body(file.begin() + static_cast<std::ptrdiff_t>(start + L::kSize),
                                     file.begin() + static_cast<std::ptrdiff_t>(start + length));
     at = start + length;
+    object.body = body;
     if (object.type == kTextBoxType) {
         if (const auto caption = CaptionAt(body, 0, false)) {
             object.captions.push_back(*caption);
@@ -193,6 +202,7 @@ std::map<uint32_t, std::string> ReadTexts(const fs::path& path)
 bool SameInGerman(const std::string& text)
 {
     static const std::set<std::string> words = {"Tanks", "Motor", "English", "Deutsch", "OK", "Start", "Filter",
+                                                "Operators",
                                                 "Details", "Trends", "Butter", "Pause", "Min", "Max", "Zoom +",
                                                 "Zoom -", "bar", "m/min", "Parameter"};
     const auto letters = std::count_if(text.begin(), text.end(), [](char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; });
@@ -265,7 +275,7 @@ protected:
                     continue;
                 }
                 // A framed caption keeps clear of its object's 3D edges.
-                const int32_t margin = caption.framed ? 6 : 0;
+                const int32_t margin = caption.framed ? 12 : 0;
                 const auto [width, height] = Measure(text->second, caption.size);
                 EXPECT_LE(width + margin, object.box.Width())
                     << screen << " (" << language << "): \"" << text->second << "\" is " << width
@@ -333,6 +343,118 @@ TEST_F(DemoLayoutTest, EveryTextOfTheScreensHasItsGermanText)
             CheckGerman(name, objects);
         }
     }
+}
+
+// Where the runtime opens a pop-up that has no placement of its own: beside the key that opens it
+// (right of it, else left, else below, else above), level with the key's start where it fits, else
+// with its end, else at the display's edge.
+Box PlacedBeside(const Box& key, int32_t width, int32_t height, int32_t displayWidth, int32_t displayHeight)
+{
+    const auto along = [](int32_t start, int32_t end, int32_t size, int32_t room) {
+        if (start + size < room) {
+            return start;
+        }
+        return end - size >= 0 ? end - size : (start > room - end ? room - size : 0);
+    };
+    int32_t x = 0;
+    int32_t y = 0;
+    if (key.x2 + width < displayWidth) {
+        x = key.x2;
+        y = along(key.y1, key.y2, height, displayHeight);
+    } else if (key.x1 - width >= 0) {
+        x = key.x1 - width;
+        y = along(key.y1, key.y2, height, displayHeight);
+    } else if (key.y2 + height < displayHeight) {
+        y = key.y2;
+        x = along(key.x1, key.x2, width, displayWidth);
+    } else {
+        y = key.y1 - height;
+        x = along(key.x1, key.x2, width, displayWidth);
+    }
+    return {x, y, x + width, y + height};
+}
+
+Box Extent(const std::vector<Object>& objects)
+{
+    Box all = objects.at(0).box;
+    for (const Object& object : objects) {
+        all = {std::min(all.x1, object.box.x1), std::min(all.y1, object.box.y1), std::max(all.x2, object.box.x2),
+               std::max(all.y2, object.box.y2)};
+    }
+    return all;
+}
+
+constexpr uint32_t kButtonType = 2000;
+constexpr int32_t kDisplayWidth = 800, kDisplayHeight = 480;
+
+TEST_F(DemoLayoutTest, TheUserPopUpsOpenClearOfTheDisplaysEdges)
+{
+    // The keys of the Users screen and the pop-ups of the user functions they run.
+    const std::map<uint32_t, std::string> popups = {{0x0502, "ChangePassword"}, {0x0507, "Login"}};
+    constexpr int32_t kMargin = 8;
+    int checked = 0;
+    for (const Object& key : screens.at("Users")) {
+        const auto popup = key.type == kButtonType ? popups.find(U16(key.body, 0)) : popups.end();
+        if (popup == popups.end()) {
+            continue;
+        }
+        for (const auto* folder : {&englishSystem, &germanSystem}) {
+            const Box size = Extent(folder->at(popup->second));
+            const Box placed = PlacedBeside(key.box, size.Width(), size.Height(), kDisplayWidth, kDisplayHeight);
+            EXPECT_TRUE(placed.x1 >= kMargin && placed.y1 >= kMargin && placed.x2 <= kDisplayWidth - kMargin &&
+                        placed.y2 <= kDisplayHeight - kMargin)
+                << popup->second << " opens at " << placed.Text() << " beside its key " << key.box.Text();
+            ++checked;
+        }
+    }
+    EXPECT_EQ(checked, 4) << "both pop-ups in both languages";
+}
+
+constexpr uint32_t kGaugeType = 1017;
+
+// The needle of every gauge, at every angle of its sweep and with its tail, keeps clear of the
+// readout box below its hub, sized for the widest reading of the demo's pressure ("10.0 bar").
+TEST_F(DemoLayoutTest, NoGaugeNeedleCrossesItsReadout)
+{
+    int gauges = 0;
+    for (const auto& [name, objects] : screens) {
+        for (const Object& object : objects) {
+            if (object.type != kGaugeType) {
+                continue;
+            }
+            ++gauges;
+            const GaugeRecord gauge = GaugeRecord::Decode(object.itemKind, object.body);
+            ASSERT_TRUE(gauge.readoutShown) << name;
+            GaugeMath::Angles angles;
+            ASSERT_TRUE(angles.Set(gauge.startAngle, gauge.sweep, gauge.direction)) << name;
+            const auto [width, height] = Measure("10.0 bar", gauge.style2.font.size);
+            // The box with a pixel of air around its text, relative to the hub's centre.
+            constexpr int32_t kOne = GaugeMath::kOne;
+            int32_t x = 0;
+            int32_t y = 0;
+            GaugeMath::ReadoutPosition(gauge.readoutPosition, 0, 0, (width + 2) * kOne, (height + 2) * kOne,
+                                       gauge.hubDiameter / 2 * kOne, x, y);
+            const double left = x / 65536.0, top = y / 65536.0;
+            const double right = left + width + 2, bottom = top + height + 2;
+            const double reach = std::min(object.box.Width(), object.box.Height()) / 2.0;
+            const double halfWidth = gauge.needleWidth / 2.0;
+            const double start = angles.start.radians / 65536.0;
+            const double sweep = angles.sweepRadians / 65536.0;
+            for (double a = start; a <= start + sweep; a += 0.005) {
+                // The needle from the hub outwards, its tail the other way.
+                for (double r = -reach * gauge.tailPercent / 100.0; r <= reach; r += 1.0) {
+                    const double px = r * std::cos(a);
+                    const double py = -r * std::sin(a);
+                    const double dx = std::max({left - px, 0.0, px - right});
+                    const double dy = std::max({top - py, 0.0, py - bottom});
+                    ASSERT_GT(std::hypot(dx, dy), halfWidth)
+                        << name << ": the needle at " << a * 180 / M_PI << " degrees crosses the readout (" << left
+                        << ", " << top << ")-(" << right << ", " << bottom << ") around the hub";
+                }
+            }
+        }
+    }
+    EXPECT_GT(gauges, 0);
 }
 
 } // namespace DemoLayout

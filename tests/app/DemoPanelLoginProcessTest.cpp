@@ -190,6 +190,26 @@ TEST_F(DemoPanelLoginTest, TheOperatorLogsInWithThePasswordTypedOnThePanelsKeys)
     }
 }
 
+// The "Group" field below "Logged in", and a point of the "Reset counters" key, which the group
+// Operators enables.
+constexpr int GroupLeft = 250, GroupRight = 450, GroupTop = 272, GroupBottom = 290;
+constexpr Point ResetKey{520, 290};
+constexpr Rgb ResetEnabled{220, 225, 235};
+
+TEST_F(DemoPanelLoginTest, TheLoggedInUsersGroupIsShown)
+{
+    MakeOperator("opsecret");
+    ASSERT_TRUE(StartRuntime());
+    ASSERT_TRUE(ClickUntil(UsersButton.first, UsersButton.second, NameField.first, NameField.second, White, shot))
+        << vrn->Stderr();
+    ASSERT_FALSE(shot.HasDarkPixel(GroupLeft, GroupTop, GroupRight, GroupBottom)) << "no group before a login";
+    Type(English, NameField, "operator");
+    Type(English, PasswordField, "opsecret");
+    display.Click(LoginButton.first, LoginButton.second);
+    ASSERT_TRUE(WaitForPixel(display, ResetKey.first, ResetKey.second, ResetEnabled, shot)) << "the login went through";
+    EXPECT_TRUE(shot.HasDarkPixel(GroupLeft, GroupTop, GroupRight, GroupBottom)) << "the group \"Operators\" is shown";
+}
+
 TEST_F(DemoPanelLoginTest, AGermanPanelReportsALoginWithoutANameInGerman)
 {
     MakeOperator("Rm4kTz8WqPx2");

@@ -1,9 +1,8 @@
 // The demo's Special screen and its keyboards, through the running runtime on a virtual X
 // display: the program key starts the program the demo ships and the clock key sets the clock,
 // and both leave their lines in the user action log; the selection dialog's Down and Up keys move
-// its selected row; the text keyboard's word keys move the cursor by words. The project is the
-// demo with its text keyboards switched on (header byte 148, bit 3), the keyboards that keep a
-// cursor.
+// its selected row; the note typed on the text keyboard, which has no keys that move a cursor
+// (its keyboard keeps none), reaches the log as typed.
 
 #include "tests/app/DemoInWindow.h"
 
@@ -44,7 +43,7 @@ constexpr int DialogEnterX = 598, DialogEnterY = 382;
 // The text keyboard: keys of its bottom rows (out of the way of the message band).
 constexpr int KeyRowY = 322, EditRowY = 376;
 constexpr int KeyZ = 188, KeyX = 248, KeyC = 308, KeyV = 368, KeyM = 548;
-constexpr int SpaceX = 162, WordLeftX = 258, WordRightX = 318, EnterX = 646;
+constexpr int SpaceX = 162, EnterX = 646;
 
 bool Near(Rgb a, Rgb b)
 {
@@ -63,12 +62,6 @@ protected:
         }
         std::filesystem::remove_all(project / "userlog");
         std::filesystem::remove(project / "tools" / "external-run.txt");
-        // The text keyboards, which keep a cursor.
-        const std::filesystem::path file = project / "appl" / "Demo@Local.vpj";
-        std::string bytes = TestSupport::ReadFile(file);
-        ASSERT_GT(bytes.size(), 148u);
-        bytes[148] = static_cast<char>(bytes[148] | 0x08);
-        std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
     }
 
     bool WaitNear(int x, int y, const std::function<bool(Rgb)>& wanted, std::chrono::seconds timeout)
@@ -106,7 +99,7 @@ protected:
 
 };
 
-TEST_F(DemoSpecialTest, ProgramClockListAndWordKeysActInTheRunningRuntime)
+TEST_F(DemoSpecialTest, ProgramClockListAndNoteActInTheRunningRuntime)
 {
     ASSERT_TRUE(StartRuntime());
 
@@ -136,11 +129,10 @@ TEST_F(DemoSpecialTest, ProgramClockListAndWordKeysActInTheRunningRuntime)
     localtime_r(&now, &local);
     display.Click(local.tm_hour < 12 ? ClockOnX : ClockBackX, ClockY);
 
-    // "zx cv", three words back to the start, one word on, "m": the cursor stood behind "zx".
+    // "zx cvm" and Enter.
     ASSERT_TRUE(ClickUntil(NoteX, NoteY, 110, EditRowY, Is(DialogKey))) << "the text keyboard opens";
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     Type({{KeyZ, KeyRowY}, {KeyX, KeyRowY}, {SpaceX, EditRowY}, {KeyC, KeyRowY}, {KeyV, KeyRowY}});
-    Type({{WordLeftX, EditRowY}, {WordLeftX, EditRowY}, {WordLeftX, EditRowY}, {WordRightX, EditRowY}});
     Type({{KeyM, KeyRowY}, {EnterX, EditRowY}});
     ASSERT_TRUE(WaitNear(NoteX, NoteY, Is(White), std::chrono::seconds(15))) << "the keyboard closed";
 
@@ -149,7 +141,7 @@ TEST_F(DemoSpecialTest, ProgramClockListAndWordKeysActInTheRunningRuntime)
     const std::string log = TestSupport::UserLogText(project / "userlog");
     EXPECT_NE(log.find("<Execute external>\t\ttools/write-stamp.sh external-run.txt"), std::string::npos) << log;
     EXPECT_NE(log.find("<Change System Time>"), std::string::npos) << log;
-    EXPECT_NE(log.find("zxm cv"), std::string::npos) << log;
+    EXPECT_NE(log.find("zx cvm"), std::string::npos) << log;
 }
 
 } // namespace DemoSpecialProcess

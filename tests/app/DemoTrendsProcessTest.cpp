@@ -43,7 +43,17 @@ std::string CurvePixels(const ScreenShot& shot)
     return pixels;
 }
 
-class DemoTrendsTest : public TestSupport::DemoInWindow {};
+class DemoTrendsTest : public TestSupport::DemoInWindow {
+protected:
+    // The runtime started, the Trends screen shown and the tank block recording.
+    void StartRecordingOnTrends()
+    {
+        ASSERT_TRUE(StartRuntime());
+        ASSERT_TRUE(ClickUntil(TrendsButtonX, TrendsButtonY, RecordingPixelX, RecordingPixelY, RecordingOff, shot));
+        display.Click(RecordingX, RecordingY);
+        ASSERT_TRUE(WaitForPixel(display, RecordingPixelX, RecordingPixelY, RecordingOn, shot));
+    }
+};
 
 TEST_F(DemoTrendsTest, TheRecordedCurveMovesAndATapOpensTheMenu)
 {
@@ -77,26 +87,98 @@ TEST_F(DemoTrendsTest, TheRecordedCurveMovesAndATapOpensTheMenu)
     EXPECT_TRUE(WaitForPixel(display, MenuPixelX, MenuPixelY, MenuBackground, shot));
 }
 
-// A point of the frame the legend draws around the temperature's row while its curve is shown, and
-// a point of that row away from its name.
+// A point of the frame the legend draws around a curve's row while the curve is shown, in the
+// curve's colour, and a point of that row away from its name.
 constexpr Rgb TemperatureShown{208, 64, 32};
 constexpr int TemperatureFrameX = 88, TemperatureFrameY = 203;
 constexpr int TemperatureRowX = 40, TemperatureRowY = 213;
+struct LegendRow {
+    const char* curve;
+    Rgb shown;
+    int frameY, rowY;
+};
+constexpr LegendRow LegendRows[] = {{"tank level", LevelCurve, 181, 190},
+                                    {"temperature", TemperatureShown, TemperatureFrameY, TemperatureRowY}};
+constexpr int LegendFrameX = TemperatureFrameX, LegendRowX = TemperatureRowX;
 
 TEST_F(DemoTrendsTest, ATapOnALegendRowSwitchesItsCurveOffAndOn)
 {
     ASSERT_TRUE(StartRuntime());
     ASSERT_TRUE(ClickUntil(TrendsButtonX, TrendsButtonY, TemperatureFrameX, TemperatureFrameY, TemperatureShown, shot));
 
-    display.Click(TemperatureRowX, TemperatureRowY);
-    ASSERT_TRUE(TestSupport::WaitFor([&] { return !(display.Shoot().At(TemperatureFrameX, TemperatureFrameY) == TemperatureShown); },
-                                     std::chrono::seconds(10)))
-        << "the temperature's curve stayed on";
-    // Past the double-tap time: two taps, not one double tap.
+    for (const LegendRow& row : LegendRows) {
+        SCOPED_TRACE(row.curve);
+        ASSERT_EQ(display.Shoot().At(LegendFrameX, row.frameY), row.shown);
+        display.Click(LegendRowX, row.rowY);
+        ASSERT_TRUE(TestSupport::WaitFor([&] { return !(display.Shoot().At(LegendFrameX, row.frameY) == row.shown); },
+                                         std::chrono::seconds(10)))
+            << "the curve stayed on";
+        // Past the double-tap time: two taps, not one double tap.
+        std::this_thread::sleep_for(std::chrono::milliseconds(700));
+        display.Click(LegendRowX, row.rowY);
+        EXPECT_TRUE(WaitForPixel(display, LegendFrameX, row.frameY, row.shown, shot)) << "a second tap switches it on again";
+        std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    }
+}
+
+// The field below the graph with the tank level where the ruler stands, and the keys that put the
+// ruler on the newest sample and one sample older.
+constexpr int RulerLevelLeft = 407, RulerLevelTop = 338, RulerLevelRight = 543, RulerLevelBottom = 360;
+constexpr int NewestX = 615, NewestY = 445, RulerOlderX = 290, RulerOlderY = 389;
+
+// The pixels of a box of the screen, three bytes each.
+std::string BoxPixels(const ScreenShot& shot, int left, int top, int right, int bottom)
+{
+    std::string pixels;
+    for (int y = top; y < bottom; ++y) {
+        for (int x = left; x < right; ++x) {
+            const Rgb p = shot.At(x, y);
+            pixels += {static_cast<char>(p.r), static_cast<char>(p.g), static_cast<char>(p.b)};
+        }
+    }
+    return pixels;
+}
+
+// The field's pixels, and how many of them are of the level curve's blue.
+std::string RulerLevelPixels(const ScreenShot& shot)
+{
+    return BoxPixels(shot, RulerLevelLeft, RulerLevelTop, RulerLevelRight, RulerLevelBottom);
+}
+int BluePixels(const std::string& pixels)
+{
+    int count = 0;
+    for (std::size_t i = 0; i + 2 < pixels.size(); i += 3) {
+        count += static_cast<uint8_t>(pixels[i + 2]) > static_cast<uint8_t>(pixels[i]) + 80 ? 1 : 0;
+    }
+    return count;
+}
+
+TEST_F(DemoTrendsTest, TheValuesAtTheRulerFollowItsSteps)
+{
+    ASSERT_NO_FATAL_FAILURE(StartRecordingOnTrends());
+    // A few samples of the level, which the simulated PLC moves by 5 % a second.
+    std::this_thread::sleep_for(std::chrono::seconds(6));
+    display.Click(RecordingX, RecordingY);
+    ASSERT_TRUE(WaitForPixel(display, RecordingPixelX, RecordingPixelY, RecordingOff, shot));
+
+    display.Click(NewestX, NewestY);
+    std::string newest;
+    ASSERT_TRUE(TestSupport::WaitFor(
+        [&] {
+            newest = RulerLevelPixels(display.Shoot());
+            return BluePixels(newest) > 10;
+        },
+        std::chrono::seconds(10)))
+        << "no level in the curve's colour below the graph";
     std::this_thread::sleep_for(std::chrono::milliseconds(700));
-    display.Click(TemperatureRowX, TemperatureRowY);
-    EXPECT_TRUE(WaitForPixel(display, TemperatureFrameX, TemperatureFrameY, TemperatureShown, shot))
-        << "a second tap switches it on again";
+    display.Click(RulerOlderX, RulerOlderY);
+    EXPECT_TRUE(TestSupport::WaitFor(
+        [&] {
+            const std::string older = RulerLevelPixels(display.Shoot());
+            return BluePixels(older) > 10 && older != newest;
+        },
+        std::chrono::seconds(10)))
+        << "the level at the ruler stayed as it was a sample later";
 }
 
 // The trend's value labels: the strips left and right of its plot, whose bounds are found once in
@@ -204,14 +286,7 @@ constexpr int FirstRowX = 400, FirstRowY = 136, DialogEnterX = 533, DialogEnterY
 
 std::string StartTimePixels(const ScreenShot& shot)
 {
-    std::string pixels;
-    for (int y = StartTimeTop; y < StartTimeBottom; ++y) {
-        for (int x = StartTimeLeft; x < StartTimeRight; ++x) {
-            const Rgb p = shot.At(x, y);
-            pixels += {static_cast<char>(p.r), static_cast<char>(p.g), static_cast<char>(p.b)};
-        }
-    }
-    return pixels;
+    return BoxPixels(shot, StartTimeLeft, StartTimeTop, StartTimeRight, StartTimeBottom);
 }
 
 bool HasArchive(const std::filesystem::path& folder)
@@ -227,10 +302,7 @@ bool HasArchive(const std::filesystem::path& folder)
 
 TEST_F(DemoTrendsTest, AnArchiveLoadedFromTheListShowsItsOldestSamplesAfterTheNextFrame)
 {
-    ASSERT_TRUE(StartRuntime());
-    ASSERT_TRUE(ClickUntil(TrendsButtonX, TrendsButtonY, RecordingPixelX, RecordingPixelY, RecordingOff, shot));
-    display.Click(RecordingX, RecordingY);
-    ASSERT_TRUE(WaitForPixel(display, RecordingPixelX, RecordingPixelY, RecordingOn, shot));
+    ASSERT_NO_FATAL_FAILURE(StartRecordingOnTrends());
     // While the recording is shorter than the window, the window starts at the first sample.
     std::string first;
     ASSERT_TRUE(TestSupport::WaitFor(

@@ -295,6 +295,10 @@ CommunicationProjectTags AddDemoCommunication(ProjectFolder& project, bool level
         // The pressure the operator asks for (M:1160), apart from the measured one that the
         // simulation moves.
         builder.Numeric("Pressure setpoint", builder.At(0, 1160), WithLimits<double>(0, 2, 8, 10));
+        // Trends: the tank level and the temperature where the tank trend's ruler stands (M:1500,
+        // M:1504), written by the trend.
+        builder.Numeric<float>("Ruler level", builder.At(0, 1500));
+        builder.Numeric<float>("Ruler temperature", builder.At(0, 1504));
     }
     CommIniWriter ini;
     ini.Sim(0, "Simulated PLC", "M:4096")
