@@ -31,7 +31,7 @@ constexpr std::uint16_t kMessage = 11;
 // The top edge of the first word of the document that is the given one; -1 when there is none.
 double TopOf(const std::string& boxes, const std::string& word)
 {
-    const std::regex box(R"(<word xMin="[0-9.]+" yMin="([0-9.]+)"[^>]*>)" + word + "</word>");
+    const std::regex box(R"re(<word xMin="[0-9.]+" yMin="([0-9.]+)"[^>]*>)re" + word + "</word>");
     std::smatch match;
     return std::regex_search(boxes, match, box) ? std::stod(match[1]) : -1.0;
 }
