@@ -13,6 +13,7 @@
 #include "tags/TagRegistry.h"
 #include "tags/TagValue.h"
 #include "tests/app/ActingRuntime.h"
+#include "tests/fixtures/TinyBitmap.h"
 #include "tools/projectwriter/CommunicationDemo.h"
 #include "tools/projectwriter/ProjectFolder.h"
 #include "tools/projectwriter/ProjectTableSections.h"
@@ -21,7 +22,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 
 // A named namespace: the suite's files are compiled together.
 namespace PlcNamedPictureStartup {
@@ -32,28 +32,6 @@ constexpr std::uint16_t kLoadImageFromTag = 0x1501;
 constexpr std::int32_t kPictureObject = 31;
 // Where the demo communication keeps its text tag "Batch name" (20 bytes).
 constexpr std::uint32_t kNameOffset = 24;
-
-// A 2 x 2 picture of 24 bits per pixel.
-std::string TinyBitmap()
-{
-    std::string bytes(54 + 16, '\0');
-    const auto put = [&bytes](std::size_t at, std::uint32_t value, int size) {
-        for (int i = 0; i < size; ++i) {
-            bytes[at + static_cast<std::size_t>(i)] = static_cast<char>((value >> (8 * i)) & 0xFF);
-        }
-    };
-    bytes[0] = 'B';
-    bytes[1] = 'M';
-    put(2, static_cast<std::uint32_t>(bytes.size()), 4);
-    put(10, 54, 4);
-    put(14, 40, 4);
-    put(18, 2, 4);
-    put(22, 2, 4);
-    put(26, 1, 2);
-    put(28, 24, 2);
-    put(34, 16, 4);
-    return bytes;
-}
 
 class PlcNamedPictureStartupTest : public TestSupport::ActingRuntimeTest {};
 
@@ -75,7 +53,7 @@ TEST_F(PlcNamedPictureStartupTest, ThePictureShowsTheFileWhoseNameThePlcHolds)
     project.File().SetSection(Slot::PairRecords, permissions);
     project.Write(dir / "p");
     std::filesystem::create_directories(dir / "p" / "custom");
-    std::ofstream(dir / "p" / "custom" / "plan.bmp", std::ios::binary) << TinyBitmap();
+    TestSupport::WriteTinyBitmap(dir / "p" / "custom" / "plan.bmp");
 
     const std::uint32_t nameTag = tags.tagIds.at("Batch name");
     std::string cachedBefore = "?";
