@@ -47,6 +47,7 @@
 #include "trends/TrendControlFactory.h"
 #include "specialfunctions/ModuleVRN.h"
 #include "utility/DateTime.h"
+#include "utility/SystemMessageDispatcher.h"
 #include "utility/TemporaryFolder.h"
 #include "users/UserManagement.h"
 #include "factory/UserDialogsOfHost.h"
@@ -91,7 +92,9 @@ std::vector<KTN::Print::HistoryLine> HistoryLinesOf(Alarm::ServiceAbs* alarms)
         parts.tm_year = when.Year() - 1900;
         parts.tm_isdst = -1;
         line.time = std::mktime(&parts);
-        line.message = alarms->GetText(*entry);
+        // A system entry's text is its system message's, not an alarm text of the same number.
+        line.message =
+            entry->IsSystemEntry() ? SystemMessage::GetText(entry->GetSystemNumber()) : alarms->GetText(*entry);
         lines.push_back(std::move(line));
     }
     return lines;

@@ -380,7 +380,8 @@ bool WebcamAccess::RequestNewTransfer()
         }
         if (m_learned == kUndecided) {
             if (m_mode == kAutomatic) {
-                m_learned = m_answered == kUndecided ? kUndecided : m_answered;
+                // The scheme the camera took; still undecided when no header was sent.
+                m_learned = m_answered;
             } else {
                 m_learned = m_mode == kDigest ? kDigest : kBasic;
             }

@@ -48,14 +48,13 @@ std::string TextOrReadTagText(const Call& call, std::uint16_t tagId)
     return tag->ToString();
 }
 
-namespace {
-
-// A device path ("\\USBStorage\\videos") as the runtime reaches it; a plain path stays as it is.
 std::string RuntimePathOf(const std::string& name)
 {
     const std::optional<std::string> place = name.empty() ? std::nullopt : Os::ResolveDevicePath(name);
     return place ? *place : name;
 }
+
+namespace {
 
 VideoPlayerControl* FindPlayer(ScreenOperations* screens, const Call& call)
 {

@@ -21,6 +21,10 @@ class ScreenOperations;
 // of a pair), the text of its tag after one synchronous read from the tag's PLC.
 std::string TextOrReadTagText(const Call& call, std::uint16_t tagId);
 
+// A device path ("\\USBStorage\\videos", or a project's "<CUSTOM>" name once resolved) as the
+// runtime opens it; a plain path stays as it is.
+std::string RuntimePathOf(const std::string& name);
+
 // 0x1300 starts, 0x1301 stops the webcam.
 class WebcamStartStop {
 public:

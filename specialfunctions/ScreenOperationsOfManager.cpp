@@ -16,6 +16,7 @@
 #include "screens/ScreenHistoryChangeCommand.h"
 #include "screens/ScreenManager.h"
 #include "screens/ShownObjects.h"
+#include "specialfunctions/MediaFunctions.h"
 
 namespace SF {
 
@@ -265,7 +266,8 @@ bool ScreenOperationsOfManager::LoadImageFile(std::uint32_t objectId, const std:
         return false;
     }
     KitPictureMemory memory;
-    picture->SetImageFile(ResolveCustomPath(name), memory);
+    // The project names the file by its device path; the picture opens it where the runtime keeps it.
+    picture->SetImageFile(RuntimePathOf(ResolveCustomPath(name)), memory);
     return true;
 }
 

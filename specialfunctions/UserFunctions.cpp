@@ -144,8 +144,8 @@ bool IsSystemVariant(std::uint16_t id)
 }
 
 // 0x0540: the password tag is a secret: it is read once, cleared after the attempt and never
-// logged or shown. The login ends once the password's hash was checked off the GUI thread; a PLC
-// that waits is answered then.
+// logged or shown. The caller reads whether the login succeeded, so the password's hash is checked
+// here on the GUI thread, which waits for it; a PLC that waits is answered then.
 std::int32_t LoginFromTags(UserManagementAbs& users, UserDialogs* dialogs, const Call& call)
 {
     const std::string name = TagText(call.first);
@@ -156,7 +156,6 @@ std::int32_t LoginFromTags(UserManagementAbs& users, UserDialogs* dialogs, const
         passwordTag->SetSensitive(true);
         static_cast<StringTagValue*>(passwordTag)->SetText("");
     }
-    // The caller reads the login's result: the function waits for it.
     const bool loggedIn = users.LoginAndWait(name, password);
     std::fill(password.begin(), password.end(), '\0');
     if (loggedIn && users.IsPasswordChangeDue() && dialogs != nullptr) {

@@ -154,7 +154,9 @@ std::uint16_t DisplayFormatTable::KeptNumber(std::uint16_t group) const
     }
     std::uint16_t number = 0;
     for (std::size_t i = 0; i < group; ++i) {
-        number += kept(i) ? 1 : 0;
+        if (kept(i)) {
+            ++number;
+        }
     }
     return number;
 }

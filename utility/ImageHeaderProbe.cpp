@@ -185,10 +185,9 @@ uint32_t ImageHeaderProbe::ReadHeader()
         }
         const uint32_t depth = depthAndType[0];
         switch (depthAndType[1]) {
-        case 2:
-            return depth * 3; // truecolour
-        case 6:
-            return depth * 4; // truecolour with alpha: four channels
+        case 2: // truecolour
+        case 6: // truecolour with alpha: the colour depth counts the three colour channels only
+            return depth * 3;
         default:
             return depth;
         }

@@ -1,7 +1,9 @@
 // After the Special screen's program key has started a program, the program the operator asked
 // for is in front: its window lies above the runtime's, and the runtime has not taken the
 // keyboard focus back (an X server without a window manager, as on a panel). The test's copy of
-// the demo's program opens a small window of its own (xmessage) after writing its stamp.
+// the demo's program opens a small window of its own (xmessage) after writing its stamp, in a
+// corner clear of the program key. The key is pressed twice: a runtime that raised its window on
+// starting a program would do it while the first program's window is already up, and cover it.
 
 #include "tests/app/DemoInWindow.h"
 
@@ -38,7 +40,7 @@ protected:
         std::filesystem::remove(project / "tools" / "external-run.txt");
         // The demo's program, with a window: the stamp first, then the window for a minute.
         std::ofstream(project / "tools" / "write-stamp.sh", std::ios::app)
-            << "exec xmessage -name " << ProgramClass << " -timeout 60 ran\n";
+            << "exec xmessage -name " << ProgramClass << " -geometry +620+400 -timeout 60 ran\n";
     }
 
     // The window the X server gives the keyboard to; empty while the focus follows the pointer.
@@ -79,25 +81,32 @@ protected:
         return stack;
     }
 
-    // True when the program's window lies above every window of the runtime.
-    bool ProgramAboveRuntime() const
+    // True when `count` windows of the program are up and each lies above every window of the
+    // runtime.
+    bool ProgramAboveRuntime(std::size_t count = 1) const
     {
-        const std::vector<std::string> program = WindowsOf(ProgramClass);
         const std::vector<std::string> stack = Stack();
         const auto position = [&](const std::string& id) {
             return std::find(stack.begin(), stack.end(), id) - stack.begin();
         };
-        if (program.empty() || position(program.front()) == static_cast<std::ptrdiff_t>(stack.size())) {
+        const auto inStack = [&](const std::string& id) {
+            return position(id) < static_cast<std::ptrdiff_t>(stack.size());
+        };
+        std::vector<std::string> program = WindowsOf(ProgramClass);
+        program.erase(std::remove_if(program.begin(), program.end(), [&](const std::string& id) { return !inStack(id); }),
+                      program.end());
+        if (program.size() < count) {
             return false;
+        }
+        std::ptrdiff_t lowestProgram = static_cast<std::ptrdiff_t>(stack.size());
+        for (const std::string& id : program) {
+            lowestProgram = std::min(lowestProgram, position(id));
         }
         // Only the runtime's top-level windows stand in the stack.
         const std::vector<std::string> runtime = WindowsOf("vrn");
-        const bool shown = std::any_of(runtime.begin(), runtime.end(), [&](const std::string& id) {
-            return position(id) < static_cast<std::ptrdiff_t>(stack.size());
-        });
+        const bool shown = std::any_of(runtime.begin(), runtime.end(), inStack);
         return shown && std::all_of(runtime.begin(), runtime.end(), [&](const std::string& id) {
-                   return position(id) == static_cast<std::ptrdiff_t>(stack.size()) ||
-                          position(id) < position(program.front());
+                   return !inStack(id) || position(id) < lowestProgram;
                });
     }
 
@@ -143,16 +152,24 @@ TEST_F(DemoActivationTest, TheStartedProgramComesUpInFrontOfTheRuntime)
     // Clicks alone give no window the focus without a window manager.
     ASSERT_FALSE(IsRuntimeWindow(FocusedWindow())) << FocusedWindow();
 
+    const std::filesystem::path stamp = project / "tools" / "external-run.txt";
     display.Click(RunX, RunY);
-    EXPECT_TRUE(TestSupport::WaitFor([&] { return std::filesystem::exists(project / "tools" / "external-run.txt"); },
-                                     std::chrono::seconds(20)))
+    EXPECT_TRUE(TestSupport::WaitFor([&] { return std::filesystem::exists(stamp); }, std::chrono::seconds(20)))
         << "the program ran";
     EXPECT_TRUE(TestSupport::WaitFor([&] { return ProgramAboveRuntime(); }, std::chrono::seconds(20)))
         << "the program's window is above the runtime's; " << Windows();
     // The runtime's answer to the key took the focus, if it did, right after starting the program,
     // before the program could open its window.
     EXPECT_FALSE(IsRuntimeWindow(FocusedWindow())) << "focused: " << FocusedWindow();
-    EXPECT_TRUE(ProgramAboveRuntime()) << Windows();
+
+    // Started again while the first program's window is up: that window stays above the runtime.
+    std::filesystem::remove(stamp);
+    display.Click(RunX, RunY);
+    EXPECT_TRUE(TestSupport::WaitFor([&] { return std::filesystem::exists(stamp); }, std::chrono::seconds(20)))
+        << "the program ran again";
+    EXPECT_TRUE(TestSupport::WaitFor([&] { return ProgramAboveRuntime(2); }, std::chrono::seconds(20)))
+        << "both programs' windows are above the runtime's; " << Windows();
+    EXPECT_FALSE(IsRuntimeWindow(FocusedWindow())) << "focused: " << FocusedWindow();
     StopRuntime();
 }
 

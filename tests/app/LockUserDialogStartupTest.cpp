@@ -1,11 +1,13 @@
 // Locking and unlocking users from the system's lock list, through the runtime's own start-up:
 // the lock-list function opens the system dialog with the users the logged-in user may lock, and
-// the dialog's lock and unlock keys act on the user of its selected row. The other user
+// the dialog's lock and unlock keys act on the user of its selected row, whose lock mark "*" the
+// dialog's list shows and takes away again. The other user
 // functions a script or the PLC calls act on the runtime's users the same way: the login from
 // tags has ended when the function returns, unlock and delete by name, the logout time of a
 // group. A new user starts in the language the runtime shows.
 
 #include "tests/app/ActingRuntime.h"
+#include "tests/app/TopDialogList.h"
 #include "controls/lists/SelectionListCommand.h"
 #include "factory/FactoryVRN.h"
 #include "gui/RunnerGUIImpl.h"
@@ -135,6 +137,7 @@ TEST_F(LockUserDialogStartupTest, TheDialogsKeysLockAndUnlockTheUserOfTheSelecte
     int opened = -1;
     std::vector<std::string> lockedAfterLock;
     std::vector<std::string> lockedAfterUnlock;
+    std::vector<std::string> rowsBefore, rowsAfterLock, rowsAfterUnlock;
     {
         TestSupport::ActingRuntime application({"/opt/vrn", "-project", (dir / "p").string()}, [&](RunnerGUIImpl& runner) {
             auto* users = dynamic_cast<Users::UserManagement*>(runner.GetProject().GetUserManagement());
@@ -160,10 +163,13 @@ TEST_F(LockUserDialogStartupTest, TheDialogsKeysLockAndUnlockTheUserOfTheSelecte
             CGUICommandHandler::GetInstance().Process();
             // The list's first row is alice, the logged-in user; the row below is bob.
             functions->Execute(kNextRow, {}, {}, nullptr, SF::ModeScript, 1);
+            rowsBefore = TestSupport::TopDialogListRows(runner);
             functions->Execute(kLockSelected, {}, {}, nullptr, SF::ModeScript, 1);
             lockedAfterLock = lockedUsers();
+            rowsAfterLock = TestSupport::TopDialogListRows(runner);
             functions->Execute(kUnlockSelected, {}, {}, nullptr, SF::ModeScript, 1);
             lockedAfterUnlock = lockedUsers();
+            rowsAfterUnlock = TestSupport::TopDialogListRows(runner);
         });
         EXPECT_EQ(application.Run(), 0);
         EXPECT_TRUE(application.acted);
@@ -172,6 +178,10 @@ TEST_F(LockUserDialogStartupTest, TheDialogsKeysLockAndUnlockTheUserOfTheSelecte
     EXPECT_EQ(opened, 1);
     EXPECT_EQ(lockedAfterLock, std::vector<std::string>{"bob"});
     EXPECT_TRUE(lockedAfterUnlock.empty()) << ::testing::PrintToString(lockedAfterUnlock);
+    const std::vector<std::string> unmarked{"|alice", "|bob", "|carol"};
+    EXPECT_EQ(rowsBefore, unmarked);
+    EXPECT_EQ(rowsAfterLock, (std::vector<std::string>{"|alice", "*|bob", "|carol"}));
+    EXPECT_EQ(rowsAfterUnlock, unmarked);
 }
 
 // A string tag of the registry, outside the project's tags, holding the text.

@@ -14,6 +14,7 @@
 #include "project/ProjectRoot.h"
 #include "screens/ScreenManager.h"
 #include "tests/app/ActingRuntime.h"
+#include "tests/app/TopDialogList.h"
 #include "tools/projectwriter/ProjectFolder.h"
 #include "tools/projectwriter/ProjectTableSections.h"
 #include "tools/projectwriter/ScreenRecords.h"
@@ -279,7 +280,8 @@ TEST_F(UserPopupButtonsStartupTest, ListButtonsInAnotherPopupListEveryUserAndEve
 }
 
 // The group list shows a mark beside each name; marking its second row makes that group the
-// marked one, which the group key shows and which is found by its name.
+// marked one, which the group key shows and which is found by its name, and the list's mark
+// moves to that row.
 TEST_F(UserPopupButtonsStartupTest, TheGroupMarkedInTheGroupListIsFoundByItsName)
 {
     WriteProject(dir / "p", 0, 0);
@@ -287,6 +289,7 @@ TEST_F(UserPopupButtonsStartupTest, TheGroupMarkedInTheGroupListIsFoundByItsName
     int listShown = 0;
     std::string marked = "(none)";
     bool found = false;
+    std::vector<std::string> rowsBefore, rowsAfter;
     TestSupport::ActingRuntime runtime({"/opt/vrn", "-project", (dir / "p").string()}, [&](RunnerGUIImpl& runner) {
         auto* users = dynamic_cast<Users::UserManagement*>(runner.GetProject().GetUserManagement());
         ASSERT_NE(users, nullptr);
@@ -300,9 +303,11 @@ TEST_F(UserPopupButtonsStartupTest, TheGroupMarkedInTheGroupListIsFoundByItsName
         ASSERT_NE(manager, nullptr);
         listShown = manager->GetTopPopup() != nullptr && ButtonOf(runner, 1) != groupList ? 1 : 0;
         SF::SpecialFunctionsAbs* functions = runner.GetSpecialFunctions();
+        rowsBefore = TestSupport::TopDialogListRows(runner);
         functions->Execute(kNextRow, {}, {}, nullptr, SF::ModeScript, 1);
         functions->Execute(kMarkGroup, {}, {}, nullptr, SF::ModeScript, 1);
         RunGui();
+        rowsAfter = TestSupport::TopDialogListRows(runner);
         marked = ShownText(*groupList);
         found = users->Groups().FindGroup(marked) != nullptr;
     });
@@ -312,6 +317,12 @@ TEST_F(UserPopupButtonsStartupTest, TheGroupMarkedInTheGroupListIsFoundByItsName
     EXPECT_EQ(listShown, 1) << "the group list's pop-up is on top";
     EXPECT_TRUE(marked == "Admins" || marked == "Operators") << marked;
     EXPECT_TRUE(found) << marked;
+    // Opened from a pop-up that is no user pop-up, the list starts with no group marked.
+    EXPECT_EQ(rowsBefore, (std::vector<std::string>{"|Admins", "|Operators"}));
+    const std::vector<std::string> expected =
+        marked == "Admins" ? std::vector<std::string>{"*|Admins", "|Operators"}
+                           : std::vector<std::string>{"|Admins", "*|Operators"};
+    EXPECT_EQ(rowsAfter, expected) << "the mark moves to the marked group's row";
 }
 
 } // namespace UserPopupButtonsStartup

@@ -17,6 +17,7 @@
 #include "services/SystemMessageListWindow.h"
 #include "shell/WindowWin.h"
 #include "tests/fixtures/TempDir.h"
+#include "tests/fixtures/TinyBitmap.h"
 
 #include <gtest/gtest.h>
 
@@ -32,29 +33,6 @@ constexpr uint16_t kConfirmedMessage = 20;
 constexpr uint32_t kPx = 0x10000;
 
 // A 2 x 2 grey 24-bit picture.
-void WritePicture(const std::filesystem::path& path)
-{
-    std::vector<uint8_t> bytes(54 + 16, 0xC0);
-    const auto put = [&](std::size_t at, uint32_t value, int size) {
-        for (int i = 0; i < size; ++i) {
-            bytes[at + static_cast<std::size_t>(i)] = static_cast<uint8_t>(value >> (8 * i));
-        }
-    };
-    std::fill(bytes.begin(), bytes.begin() + 54, 0);
-    bytes[0] = 'B';
-    bytes[1] = 'M';
-    put(2, static_cast<uint32_t>(bytes.size()), 4);
-    put(10, 54, 4);
-    put(14, 40, 4);
-    put(18, 2, 4);
-    put(22, 2, 4);
-    put(26, 1, 2);
-    put(28, 24, 2);
-    put(34, 16, 4);
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                 static_cast<std::streamsize>(bytes.size()));
-}
-
 class MessageWindowKeysTest : public testing::Test {
 protected:
     MessageWindowKeysTest()
@@ -88,7 +66,7 @@ protected:
         for (uint32_t i = 1; i <= 3; ++i) {
             const std::string name = "key" + std::to_string(i) + ".bmp";
             root.GetImageNameTable().Insert(i, name);
-            WritePicture(dir.Path() / "appl" / "bmp" / name);
+            TestSupport::WriteTinyBitmap(dir.Path() / "appl" / "bmp" / name);
             table[(8 + i) * 4] = static_cast<uint8_t>(i);
         }
         root.SetImageIdTable(table.data());

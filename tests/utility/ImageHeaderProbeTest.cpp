@@ -99,7 +99,7 @@ TEST_F(ImageProbeTest, KindsSizesAndDepths)
         {"top-down bmp", Bmp(8, -16, 32), ImageHeaderProbe::Bmp, 8, static_cast<uint32_t>(-16), 32},
         {"bmp shorter than 58 bytes", Bmp(8, 8, 24, 57), ImageHeaderProbe::Bmp, 0, 0, 0},
         {"png rgb", Png(800, 600, 8, 2), ImageHeaderProbe::Png, 800, 600, 24},
-        {"png rgba", Png(32, 16, 8, 6), ImageHeaderProbe::Png, 32, 16, 32},
+        {"png rgba: alpha is no colour depth", Png(32, 16, 8, 6), ImageHeaderProbe::Png, 32, 16, 24},
         {"png grey 16", Png(1, 2, 16, 0), ImageHeaderProbe::Png, 1, 2, 16},
         {"png palette", Png(3, 4, 4, 3), ImageHeaderProbe::Png, 3, 4, 4},
         {"jpeg", Jpeg(1024, 768), ImageHeaderProbe::Jpeg, 1024, 768, 24},

@@ -74,7 +74,8 @@ cairo_font_face_t* MakeVectorFontFace(const std::shared_ptr<const ResourceBytes>
         return nullptr;
     }
     font.release();
-    const unsigned int synthesize = (bold ? CAIRO_FT_SYNTHESIZE_BOLD : 0u) | (oblique ? CAIRO_FT_SYNTHESIZE_OBLIQUE : 0u);
+    const unsigned int synthesize = (bold ? static_cast<unsigned int>(CAIRO_FT_SYNTHESIZE_BOLD) : 0u) |
+                                    (oblique ? static_cast<unsigned int>(CAIRO_FT_SYNTHESIZE_OBLIQUE) : 0u);
     if (synthesize != 0) {
         cairo_ft_font_face_set_synthesize(vector, synthesize);
     }
