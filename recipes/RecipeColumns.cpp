@@ -4,6 +4,9 @@
 #include "tags/NumericValue.h"
 #include "tags/TagValue.h"
 #include "utility/CharsetConversion.h"
+#include "utility/Utf8Text.h"
+
+#include <algorithm>
 
 #include <cerrno>
 #include <charconv>
@@ -180,15 +183,48 @@ std::uint32_t NumericFieldWidth(int typeCode)
     }
 }
 
+namespace {
+
+// The length of the control, separator or direction character that starts at `pos` of a
+// well-formed text (0: none there): C1 controls (C2 80..9F), the line and paragraph separators
+// and the embedding and override marks (E2 80 A8..AE), the isolates (E2 81 A6..A9) and the
+// byte-order mark (EF BB BF).
+std::size_t UnicodeControlAt(std::string_view text, std::size_t pos)
+{
+    const auto at = [&text, pos](std::size_t i) {
+        return pos + i < text.size() ? static_cast<unsigned char>(text[pos + i]) : 0u;
+    };
+    if (at(0) == 0xC2 && at(1) >= 0x80 && at(1) <= 0x9F) {
+        return 2;
+    }
+    if (at(0) == 0xE2 && ((at(1) == 0x80 && at(2) >= 0xA8 && at(2) <= 0xAE) ||
+                          (at(1) == 0x81 && at(2) >= 0xA6 && at(2) <= 0xA9))) {
+        return 3;
+    }
+    return at(0) == 0xEF && at(1) == 0xBB && at(2) == 0xBF ? 3 : 0;
+}
+
+} // namespace
+
 std::string WithoutControlCharacters(std::string text)
 {
-    for (char& c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7F) {
-            c = ' ';
+    if (!IsAscii(text)) {
+        text = KTN::Utility::RepairUtf8(text);
+    }
+    std::string blanked;
+    blanked.reserve(text.size());
+    for (std::size_t pos = 0; pos < text.size();) {
+        const auto byte = static_cast<unsigned char>(text[pos]);
+        const std::size_t control = byte >= 0x80 ? UnicodeControlAt(text, pos) : 0;
+        if (byte < 0x20 || byte == 0x7F || control != 0) {
+            // One blank for one character: the name keeps its length in the table's units.
+            blanked += ' ';
+            pos += std::max<std::size_t>(control, 1);
+        } else {
+            blanked += text[pos++];
         }
     }
-    return text;
+    return blanked;
 }
 
 std::uint32_t Utf16Length(const std::string& text)
@@ -196,11 +232,7 @@ std::uint32_t Utf16Length(const std::string& text)
     if (IsAscii(text)) {
         return static_cast<std::uint32_t>(text.size());
     }
-    std::u16string wide;
-    if (!KTN::Utility::ConvertUtf8ToUtf16LE(text, wide)) {
-        return static_cast<std::uint32_t>(text.size());
-    }
-    return static_cast<std::uint32_t>(wide.size());
+    return static_cast<std::uint32_t>(KTN::Utility::Utf8ToWide(text).size());
 }
 
 std::string CutToUtf16Units(const std::string& text, std::uint32_t units)
@@ -208,14 +240,9 @@ std::string CutToUtf16Units(const std::string& text, std::uint32_t units)
     if (IsAscii(text)) {
         return text.substr(0, units);
     }
-    std::u16string wide;
-    if (!KTN::Utility::ConvertUtf8ToUtf16LE(text, wide)) {
-        return text.substr(0, units);
-    }
-    if (wide.size() <= units) {
-        return text;
-    }
-    std::size_t cut = units;
+    // Through the wide form also when it fits: an ill-formed part comes back as U+FFFD.
+    const std::u16string wide = KTN::Utility::Utf8ToWide(text);
+    std::size_t cut = std::min<std::size_t>(units, wide.size());
     // Never between the two halves of a surrogate pair.
     if (cut > 0 && wide[cut - 1] >= 0xD800 && wide[cut - 1] <= 0xDBFF) {
         --cut;

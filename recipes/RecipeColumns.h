@@ -26,8 +26,11 @@ struct RecipeElementInfo {
 
 // Field width of a numeric value by its value type code.
 std::uint32_t NumericFieldWidth(int typeCode);
-// Control characters (NUL to 0x1F, DEL) become blanks: TAB, CR and LF would break the row apart,
-// the others would hide in a name or end it early for a reader of the file.
+// Control characters (NUL to 0x1F, DEL, the C1 controls U+0080 to U+009F), the line and
+// paragraph separators, the direction marks (U+202A to U+202E, U+2066 to U+2069) and the byte-order
+// mark become blanks, one for each: TAB, CR and LF would break the row apart, the others would
+// hide in a name, reorder what the operator reads or end it early for a reader of the file. An
+// ill-formed UTF-8 part becomes U+FFFD first.
 std::string WithoutControlCharacters(std::string text);
 // Texts of plain ASCII (most fields) need no conversion.
 bool IsAscii(std::string_view text);

@@ -69,16 +69,13 @@ bool ReadAllBytes(const std::string& path, std::string& bytes)
 }
 
 
+// Never a byte widened to a unit: an ill-formed part is written as U+FFFD.
 std::u16string ToWide(const std::string& text)
 {
     if (IsAscii(text)) {
         return std::u16string(text.begin(), text.end());
     }
-    std::u16string wide;
-    if (!KTN::Utility::ConvertUtf8ToUtf16LE(text, wide)) {
-        wide.assign(text.begin(), text.end());
-    }
-    return wide;
+    return KTN::Utility::Utf8ToWide(text);
 }
 
 std::string ToUtf8(std::u16string_view wide)

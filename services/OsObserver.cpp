@@ -7,6 +7,7 @@
 #include "utility/MessageBox.h"
 #include "utility/SystemMessageToLogger.h"
 
+#include <algorithm>
 #include <mutex>
 
 namespace SystemMessage {
@@ -30,11 +31,19 @@ std::vector<uint32_t> ObserverOS::KeptIds()
 
 void ObserverOS::OnMessage(uint32_t id, const std::string& text, Level level, Action action)
 {
-    SystemMessageToLogger().OnMessage(id, text, level, action);
     {
         std::lock_guard<std::mutex> lock(m_lock);
+        // Start-up reads some files more than once (a language file for the messages, the
+        // fonts and each text table): the operator reads of each fault once.
+        const bool seen = std::any_of(m_kept.begin(), m_kept.end(), [&](const Kept& kept) {
+            return kept.id == id && kept.level == level && kept.action == action && kept.text == text;
+        });
+        if (seen) {
+            return;
+        }
         m_kept.push_back({id, text, level, action});
     }
+    SystemMessageToLogger().OnMessage(id, text, level, action);
     {
         std::lock_guard<std::mutex> lock(g_idLock);
         Ids().push_back(id);

@@ -2,10 +2,11 @@
 // The only observer of system messages from the start of the run until the GUI runner takes
 // over: it shows each message at once, as a "Fatal Error" box when its action stops the
 // runtime, otherwise as a line of the boot error log window (or, before that window exists, an
-// "Error" box), and writes it to the debug log. It remembers every message; when it goes (the
-// GUI runner takes over), the messages that did not stop the runtime go to the message list, which
-// keeps them in its confirmation list with the traces of any message, and the others' ids to the
-// history.
+// "Error" box), and writes it to the debug log. A message like one already shown (same id,
+// level, action and text) is neither shown nor logged again. It remembers every message; when
+// it goes (the GUI runner takes over), the messages that did not stop the runtime go to the
+// message list, which keeps them in its confirmation list with the traces of any message, and
+// the others' ids to the history.
 
 #include "utility/SystemMessageObserver.h"
 

@@ -2,18 +2,6 @@
 
 #include "platform/kit/CGUIEventHandler.h"
 
-namespace {
-
-
-// One text line's height in a font (16.16).
-int32_t LineHeightOf(FontResource_t font) {
-    CGUIText probe(nullptr, EcString::FromUtf8("X"), 0, 0, true);
-    probe.SetFont(font);
-    return probe.GetLineHeight();
-}
-
-} // namespace
-
 SystemMessageFatalWindow::SystemMessageFatalWindow(CGUICompositeObject* parent, SystemMessageListGui& owner, uint16_t id,
                                                    const std::string& text)
     : CGUICompositeObject(parent, 0, 0, 0, 0), m_owner(owner), m_id(id) {
@@ -21,7 +9,7 @@ SystemMessageFatalWindow::SystemMessageFatalWindow(CGUICompositeObject* parent, 
     key.fontId = owner.FontKey().fontId;
     key.size = 12;
     const FontResource_t font = owner.LookUpFont(key);
-    m_lineHeight = LineHeightOf(font);
+    m_lineHeight = SystemMessageLineHeight(font);
     const int32_t w = parent != nullptr ? parent->GetWidth() : 0;
     const int32_t h = parent != nullptr ? parent->GetHeight() : 0;
     const int32_t height = 6 * m_lineHeight + 40 * Px;

@@ -3,10 +3,14 @@
 #include "platform/kit/CGUICommand.h"
 #include "platform/kit/CGUIEventHandler.h"
 
+#include <algorithm>
+
 namespace {
 
 // The project's standard pictures of the keys.
 constexpr uint16_t ConfirmRowImage = 9;
+// Between the pane's edge and its text.
+constexpr int32_t PaneInset = 3 * Px;
 constexpr uint16_t ConfirmAllImage = 10;
 constexpr uint16_t CloseImage = 11;
 
@@ -39,10 +43,21 @@ SystemMessageListWindow::SystemMessageListWindow(CGUICompositeObject* parent, Sy
     const int32_t c = m_frame;
     const int32_t width = GetWidth();
     const int32_t height = GetHeight();
+    const FontResource_t font = owner.LookUpFont(owner.FontKey());
+    // The table and the pane share the room above the keys; the pane takes four lines of the
+    // message font, at most half of it.
+    const int32_t room = height - 2 * (c + 5 * Px) - 2 * (c + 25 * Px);
+    const int32_t paneHeight = std::max(0, std::min(4 * SystemMessageLineHeight(font) + 2 * PaneInset, room / 2));
     const CGUIRect tableBox =
-        CGUIRect::FromSize(c + 5 * Px, c + 5 * Px, width - 2 * (c + 5 * Px), height - 2 * (c + 5 * Px) - 2 * (c + 25 * Px));
+        CGUIRect::FromSize(c + 5 * Px, c + 5 * Px, width - 2 * (c + 5 * Px), room - paneHeight);
     m_table = new CGUITableView(this, tableBox);
-    m_table->SetFont(owner.LookUpFont(owner.FontKey()));
+    m_table->SetFont(font);
+    m_pane = new SystemMessageTextObject(
+        this,
+        CGUIRect::FromSize(tableBox.GetX1() + PaneInset, tableBox.GetY2() + PaneInset,
+                           std::max(0, tableBox.GetWidth() - 2 * PaneInset), std::max(0, paneHeight - 2 * PaneInset)),
+        "", font, true);
+    m_pane->Text().SetAlignment(CGUIText::ALIGN_START, CGUIText::ALIGN_START);
     m_table->AddColumn(EcString::FromUtf8("Message"), tableBox.GetWidth() - 56 * Px);
     m_table->AddColumn(EcString::FromUtf8("Confirm"), 50 * Px);
     m_table->RowHeight = 30 * Px;
@@ -63,6 +78,7 @@ SystemMessageListWindow::SystemMessageListWindow(CGUICompositeObject* parent, Sy
         m_rows.push_back({text, level, false, nullptr});
     }
     RebuildTable();
+    ShowSelected();
 }
 
 SystemMessageListWindow::~SystemMessageListWindow() {
@@ -91,17 +107,56 @@ void SystemMessageListWindow::AddRow(const std::string& text, int32_t level, boo
     const Row row{text, level, false, nullptr};
     if (atTop) {
         m_rows.insert(m_rows.begin(), row);
+        if (m_selected >= 0) {
+            ++m_selected; // the operator keeps reading the row chosen
+        }
     } else {
         m_rows.push_back(row);
     }
     RebuildTable();
+    ShowSelected();
 }
 
 void SystemMessageListWindow::RemoveLastRow() {
     if (!m_rows.empty()) {
         m_rows.pop_back();
         RebuildTable();
+        ShowSelected();
     }
+}
+
+void SystemMessageListWindow::SelectRow(size_t row) {
+    if (row < m_rows.size() && !m_rows[row].hidden) {
+        m_selected = static_cast<int32_t>(row);
+        ShowSelected();
+    }
+}
+
+void SystemMessageListWindow::ShowSelected() {
+    const bool shown = m_selected >= 0 && static_cast<size_t>(m_selected) < m_rows.size() &&
+                       !m_rows[static_cast<size_t>(m_selected)].hidden;
+    if (!shown) {
+        const auto first = std::find_if(m_rows.begin(), m_rows.end(), [](const Row& row) { return !row.hidden; });
+        m_selected = first == m_rows.end() ? -1 : static_cast<int32_t>(first - m_rows.begin());
+    }
+    const std::string text = m_selected >= 0 ? m_rows[static_cast<size_t>(m_selected)].text : std::string();
+    if (m_pane->GetText() != text) {
+        m_pane->SetText(text);
+    }
+    Invalidate();
+}
+
+bool SystemMessageListWindow::OnButtonDown(int32_t x, int32_t y) {
+    return m_table->GetRowAt(x, y) >= 0;
+}
+
+bool SystemMessageListWindow::DoClick(int32_t x, int32_t y) {
+    const int32_t row = m_table->GetRowAt(x, y);
+    if (row < 0) {
+        return false;
+    }
+    SelectRow(static_cast<size_t>(row));
+    return true;
 }
 
 CGUIObject* SystemMessageListWindow::GetRowButton(size_t row) const {
@@ -113,7 +168,7 @@ void SystemMessageListWindow::HideRow(size_t row) {
         m_rows[row].hidden = true;
         m_table->SetRowHidden(row, true);
         m_table->UpdateTable();
-        Invalidate();
+        ShowSelected();
     }
 }
 
@@ -123,7 +178,7 @@ void SystemMessageListWindow::HideAllRows() {
         m_table->SetRowHidden(row, true);
     }
     m_table->UpdateTable();
-    Invalidate();
+    ShowSelected();
 }
 
 void SystemMessageListWindow::Close() {
@@ -138,6 +193,10 @@ void SystemMessageListWindow::Close() {
 bool SystemMessageListWindow::DoDraw() {
     FillSystemMessageRect(GetAbsRect(), 0xFFA0A0A0);
     FillSystemMessageRect(m_table->GetAbsRect(), 0xFFC0C0C0);
+    const CGUIRect pane = m_pane->GetAbsRect();
+    FillSystemMessageRect(CGUIRect(pane.GetX1() - PaneInset, pane.GetY1() - PaneInset, pane.GetX2() + PaneInset,
+                                   pane.GetY2() + PaneInset),
+                          0xFFFFFFFF);
     return true;
 }
 

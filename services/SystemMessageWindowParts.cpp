@@ -27,6 +27,12 @@ bool IsInTree(const CGUIObject* node, const CGUIObject* object) {
 
 } // namespace
 
+int32_t SystemMessageLineHeight(FontResource_t font) {
+    CGUIText probe(nullptr, EcString::FromUtf8("X"), 0, 0, true);
+    probe.SetFont(font);
+    return probe.GetLineHeight();
+}
+
 uint32_t SystemMessageLevelColour(int32_t level) {
     switch (level) {
     case 0:

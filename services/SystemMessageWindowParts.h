@@ -18,6 +18,9 @@ inline constexpr int32_t Px = 1 << 16;
 // std::logic_error("System message level not supported").
 uint32_t SystemMessageLevelColour(int32_t level);
 
+// One text line's height in a font (16.16).
+int32_t SystemMessageLineHeight(FontResource_t font);
+
 // Fills the rectangle (absolute 16.16) with an ARGB colour.
 void FillSystemMessageRect(const CGUIRect& rect, uint32_t argb);
 // A frame of `width` pixels along the inside of the rectangle.

@@ -1,5 +1,7 @@
 #include "utility/CharsetConversion.h"
 
+#include "utility/Utf8Text.h"
+
 #include <bit>
 #include <cerrno>
 #include <cstdint>
@@ -164,7 +166,11 @@ KTN_ISO8859_CONVERTERS(16)
 
 std::u16string Utf8ToWide(std::string_view utf8) {
     std::u16string wide;
-    ConvertUtf8ToUtf16LE(utf8, wide);
+    if (!ConvertUtf8ToUtf16LE(utf8, wide)) {
+        // A shown text keeps what can be read of it; the converter gives nothing at all for a
+        // text with one bad byte.
+        ConvertUtf8ToUtf16LE(RepairUtf8(utf8), wide);
+    }
     return wide;
 }
 

@@ -61,8 +61,9 @@ bool ConvertIso8859_15ToUtf8(std::string_view input, std::string& output);
 bool ConvertUtf8ToIso8859_16(std::string_view input, std::string& output);
 bool ConvertIso8859_16ToUtf8(std::string_view input, std::string& output);
 
-// Everyday entry points for texts shown or logged: the converted text, or the empty string
-// when the conversion fails.
+// Everyday entry points for texts shown, logged or stored as text. Utf8ToWide gives each
+// ill-formed part of its input as U+FFFD (RepairUtf8), never units made of raw bytes; WideToUtf8
+// gives the empty string when the conversion fails.
 std::u16string Utf8ToWide(std::string_view utf8);
 std::string WideToUtf8(std::u16string_view wide);
 

@@ -10,7 +10,12 @@ namespace KTN::Utility {
 
 std::optional<std::array<uint8_t, 20>> MakeOldPasswordVerifier(const std::string& fixedText, const std::string& password)
 {
-    const std::u16string wide = Utf8ToWide(password);
+    // A password that is not UTF-8 matches no stored verifier, rather than one of a stand-in text.
+    const std::optional<std::u16string> converted = TryUtf8ToWide(password);
+    if (!converted) {
+        return std::nullopt;
+    }
+    const std::u16string& wide = *converted;
     std::vector<uint8_t> key;
     key.reserve((wide.size() + 1) * 2);
     auto push = [&key](char16_t unit) {

@@ -11,7 +11,8 @@
 
 namespace KTN::Utility {
 
-// 16 enciphered bytes and 4 zero bytes; none when the password is too long to key the cipher.
+// 16 enciphered bytes and 4 zero bytes; none when the password is too long to key the cipher
+// or is not UTF-8.
 std::optional<std::array<uint8_t, 20>> MakeOldPasswordVerifier(const std::string& fixedText, const std::string& password);
 
 } // namespace KTN::Utility

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <mutex>
+#include <optional>
 
 namespace KTN::Utility {
 
@@ -30,6 +31,56 @@ LastCharacter FindLastCharacter(std::string_view text) {
 
 bool IsContinuationByte(unsigned char byte) {
     return byte >= 0x80 && byte <= 0xBF;
+}
+
+// The bytes a well-formed sequence may have after its lead byte: the lowest and highest second
+// byte (which rule out over-long forms, surrogates and values above U+10FFFF) and the count of
+// continuation bytes; no count for a byte that cannot lead.
+struct SequenceShape {
+    std::size_t continuations = 0;
+    unsigned char secondLow = 0x80;
+    unsigned char secondHigh = 0xBF;
+};
+
+std::optional<SequenceShape> ShapeOf(unsigned char lead) {
+    if (lead < 0x80) {
+        return SequenceShape{};
+    }
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        return SequenceShape{1};
+    }
+    if (lead >= 0xE0 && lead <= 0xEF) {
+        return SequenceShape{2, static_cast<unsigned char>(lead == 0xE0 ? 0xA0 : 0x80),
+                             static_cast<unsigned char>(lead == 0xED ? 0x9F : 0xBF)};
+    }
+    if (lead >= 0xF0 && lead <= 0xF4) {
+        return SequenceShape{3, static_cast<unsigned char>(lead == 0xF0 ? 0x90 : 0x80),
+                             static_cast<unsigned char>(lead == 0xF4 ? 0x8F : 0xBF)};
+    }
+    return std::nullopt;
+}
+
+// How many bytes from `pos` form a well-formed sequence (0: none), and in `taken` how many
+// bytes the ill-formed part covers when it is not.
+std::size_t WellFormedLength(std::string_view text, std::size_t pos, std::size_t& taken) {
+    const std::optional<SequenceShape> shape = ShapeOf(static_cast<unsigned char>(text[pos]));
+    taken = 1;
+    if (!shape) {
+        return 0;
+    }
+    for (std::size_t i = 1; i <= shape->continuations; ++i) {
+        if (pos + i >= text.size()) {
+            return 0;
+        }
+        const auto byte = static_cast<unsigned char>(text[pos + i]);
+        const unsigned char low = i == 1 ? shape->secondLow : 0x80;
+        const unsigned char high = i == 1 ? shape->secondHigh : 0xBF;
+        if (byte < low || byte > high) {
+            return 0;
+        }
+        taken = i + 1;
+    }
+    return shape->continuations + 1;
 }
 
 void WriteToStderr(std::u16string_view piece) {
@@ -140,6 +191,25 @@ std::string CheckUtf8Sequences(std::string_view text) {
         return std::string(text);
     }
     return Utf8Left(text, last.charactersBefore);
+}
+
+std::string RepairUtf8(std::string_view text) {
+    static constexpr std::string_view Replacement = "\xEF\xBF\xBD";
+    std::string repaired;
+    repaired.reserve(text.size());
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        std::size_t taken = 1;
+        const std::size_t length = WellFormedLength(text, pos, taken);
+        if (length != 0) {
+            repaired.append(text.substr(pos, length));
+            pos += length;
+        } else {
+            repaired.append(Replacement);
+            pos += taken;
+        }
+    }
+    return repaired;
 }
 
 bool ValidateUtf8(std::string_view text) {

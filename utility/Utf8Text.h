@@ -40,6 +40,11 @@ std::string Utf8DeleteCharBefore(std::string_view text, std::size_t bytePosition
 // The text without an incomplete last sequence.
 std::string CheckUtf8Sequences(std::string_view text);
 
+// The text with each ill-formed part (a stray continuation byte, a sequence cut short, an
+// over-long form, an encoded surrogate, a value above U+10FFFF, a byte that never starts one)
+// replaced by U+FFFD, one for each maximal ill-formed part. A well-formed text comes back as it is.
+std::string RepairUtf8(std::string_view text);
+
 // Well-formed lead and continuation bytes, no encoded UTF-16 surrogates (ED A0..BF).
 // Over-long forms and F0-F7 sequences above U+10FFFF are accepted.
 bool ValidateUtf8(std::string_view text);

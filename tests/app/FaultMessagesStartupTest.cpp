@@ -5,6 +5,9 @@
 #include "gui/RunnerGUIImpl.h"
 #include "project/ProjectRoot.h"
 #include "rendering/LanguageSwitch.h"
+#include "platform/kit/CGUITableView.h"
+#include "services/SystemMessageList.h"
+#include "services/SystemMessageListWindow.h"
 #include "shell/ConfigAbs.h"
 #include "tests/app/VrnProcess.h"
 #include "tests/fixtures/files/MessageRecorder.h"
@@ -63,37 +66,108 @@ TEST_F(FaultMessagesStartupTest, AppStateThatCannotBeWrittenIsReportedOnceAndAga
     EXPECT_NE(written.find("Language=8"), std::string::npos) << written;
 }
 
-// Faults of the start-up (damaged "AppState", a start language whose file does not parse) are kept
-// in the message list once the GUI runs, and the screens' texts are not blank.
-TEST_F(FaultMessagesStartupTest, StartupFaultsAreKeptInTheMessageListAndTextsFallBackToTheirIds)
+// A project whose "AppState" and start language file are damaged, in the folder `folder` of the
+// test's directory.
+fs::path WriteDamagedProject(const fs::path& folder)
 {
     ProjectWriter::ProjectFolder project("Line1");
     project.SetLanguageTexts(0, {{100, "Pump"}});
-    project.Write(dir / "p");
-    fs::create_directories(dir / "p" / "data");
-    std::ofstream(dir / "p" / "data" / "AppState") << "[General\nnot an ini file";
-    const fs::path language = dir / "p" / "appl" / "lang" / "Line1_00.xml";
-    ASSERT_TRUE(fs::exists(language));
+    project.Write(folder);
+    fs::create_directories(folder / "data");
+    std::ofstream(folder / "data" / "AppState") << "[General\nnot an ini file";
+    const fs::path language = folder / "appl" / "lang" / "Line1_00.xml";
+    EXPECT_TRUE(fs::exists(language));
     std::ofstream(language, std::ios::app) << "<unclosed";
+    return folder;
+}
 
+long Containing(const std::vector<std::string>& texts, const std::string& part)
+{
+    return std::count_if(texts.begin(), texts.end(),
+                         [&part](const std::string& text) { return text.find(part) != std::string::npos; });
+}
+
+// Faults of the start-up (damaged "AppState", a start language whose file does not parse) are kept
+// in the message list once the GUI runs, each once however often its file is read (the language
+// file is read for the system messages, the fonts and three text tables), and written to the
+// debug log once; the screens' texts are not blank.
+TEST_F(FaultMessagesStartupTest, StartupFaultsAreKeptOnceInTheMessageListAndTextsFallBackToTheirIds)
+{
+    const fs::path project = WriteDamagedProject(dir / "p");
+    const fs::path log = dir / "vrn.log";
     std::vector<std::string> kept;
     std::string text;
     {
-        TestSupport::ActingRuntime application({"/opt/vrn", "-project", (dir / "p").string()}, [&](RunnerGUIImpl& runner) {
+        TestSupport::ActingRuntime application({"/opt/vrn", "-project", project.string(), "-debug", "-dbglogpath",
+                                                log.string()},
+                                               [&](RunnerGUIImpl& runner) {
             kept = TestSupport::KeptMessages();
             text = runner.GetLanguageSwitch().GetText(100);
         });
         EXPECT_EQ(application.Run(), 0);
         EXPECT_TRUE(application.acted);
     }
-    const auto keeps = [&kept](const std::string& part) {
-        return std::count_if(kept.begin(), kept.end(),
-                             [&part](const std::string& entry) { return entry.find(part) != std::string::npos; });
-    };
-    EXPECT_EQ(keeps("AppState is damaged"), 1) << ::testing::PrintToString(kept);
-    // The system messages, the fonts and the three text tables each say the file is damaged.
-    EXPECT_EQ(keeps("Line1_00.xml"), 5) << ::testing::PrintToString(kept);
+    EXPECT_EQ(Containing(kept, "AppState is damaged"), 1) << ::testing::PrintToString(kept);
+    EXPECT_EQ(Containing(kept, "Line1_00.xml"), 1) << ::testing::PrintToString(kept);
+    std::vector<std::string> logged;
+    std::istringstream lines(TestSupport::ReadFile(log));
+    for (std::string line; std::getline(lines, line);) {
+        logged.push_back(line);
+    }
+    EXPECT_EQ(Containing(logged, "Line1_00.xml"), 1) << ::testing::PrintToString(logged);
     EXPECT_EQ(text, "100");
+}
+
+// A message longer than the list's row can be read whole: the pane under the rows shows the
+// selected row's text wrapped, the newest row's first and a tapped row's after the tap.
+TEST_F(FaultMessagesStartupTest, TheMessageListShowsALongMessageWhole)
+{
+    const fs::path project =
+        WriteDamagedProject(dir / "a project folder whose name is long enough to fill a line of the message list");
+    std::vector<std::string> kept;
+    size_t longest = 0;
+    std::string firstShown;
+    std::string tappedShown;
+    bool cutInTheRow = false;
+    bool fitsThePane = false;
+    {
+        TestSupport::ActingRuntime application({"/opt/vrn", "-project", project.string()}, [&](RunnerGUIImpl&) {
+            SystemMessageList& list = SystemMessageList::Instance();
+            kept = TestSupport::KeptMessages();
+            ASSERT_GE(kept.size(), 2u) << ::testing::PrintToString(kept);
+            for (size_t i = 1; i < kept.size(); ++i) {
+                longest = kept[i].size() > kept[longest].size() ? i : longest;
+            }
+            ASSERT_TRUE(list.OpenWindow());
+            SystemMessageListWindow* window = list.GetListWindow();
+            ASSERT_NE(window, nullptr);
+            SystemMessageTextObject* pane = window->GetTextPane();
+            ASSERT_NE(pane, nullptr);
+            firstShown = pane->GetText();
+            // A tap on the text of the longest message's row.
+            CGUITableView* table = window->GetTable();
+            const int32_t x = table->GetAbsXPos() + (20 << 16);
+            const int32_t y = table->GetAbsYPos() + table->RowHeight * static_cast<int32_t>(longest + 1) +
+                              table->RowHeight / 2;
+            ASSERT_EQ(table->GetRowAt(x, y), static_cast<int32_t>(longest));
+            EXPECT_TRUE(window->OnButtonDown(x, y));
+            EXPECT_TRUE(window->DoClick(x, y));
+            tappedShown = pane->GetText();
+            int32_t width = 0;
+            int32_t height = 0;
+            pane->Text().GetSingleLineExtent(width, height);
+            cutInTheRow = width > table->GetWidth() - (56 << 16);
+            fitsThePane = pane->Text().GetHeightOfWrappedText(pane->GetWidth()) <= pane->GetHeight();
+            window->Close();
+        });
+        EXPECT_EQ(application.Run(), 0);
+        EXPECT_TRUE(application.acted);
+    }
+    ASSERT_FALSE(kept.empty());
+    EXPECT_EQ(firstShown, kept[0]);
+    EXPECT_EQ(tappedShown, kept[longest]);
+    EXPECT_TRUE(cutInTheRow) << "the test's message must be longer than a row: " << tappedShown;
+    EXPECT_TRUE(fitsThePane) << tappedShown;
 }
 
 } // namespace FaultMessagesStartup

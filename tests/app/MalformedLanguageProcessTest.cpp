@@ -1,5 +1,6 @@
 // A language file that is not well-formed XML, met by the running runtime: it is refused as a
-// whole, and the message names the file and the line of the fault.
+// whole, and the message names the file and the line of the fault, once however often the file
+// is read.
 
 #include "tests/app/VrnProcess.h"
 
@@ -31,20 +32,26 @@ TEST(MalformedLanguageProcessTest, TheMessageNamesTheFileAndTheLine)
     in.close();
     std::ofstream(language, std::ios::trunc) << text.str();
 
-    VrnProcess vrn({"-project", copy.string()});
+    const std::filesystem::path log = dir / "vrn.log";
+    VrnProcess vrn({"-project", copy.string(), "-debug", "Test", "-dbglogpath", log.string()});
     vrn.Start();
-    // Every reader of the file (the system messages, the fonts, the three text tables) says so;
-    // the path is given as the project folder was.
+    // The first screen is up: every reader of the file (the system messages, the fonts, the three
+    // text tables) has met the fault by now.
+    EXPECT_TRUE(TestSupport::WaitFor(
+        [&] { return TestSupport::ReadFile(log).find("Test[ScreenChangeTime]: Overview\t") != std::string::npos; }))
+        << vrn.Stderr();
+    // Said once in the boot error log and once in the debug log, the path as the project folder
+    // was given.
     const std::string place = "/demo/appl/lang/Demo_00.xml (line 4: ";
-    const auto saidWithTheLine = [&] {
-        const std::string said = vrn.Stderr();
-        int count = 0;
+    const auto count = [&place](const std::string& said) {
+        int found = 0;
         for (std::size_t at = said.find(place); at != std::string::npos; at = said.find(place, at + 1)) {
-            ++count;
+            ++found;
         }
-        return count == 5;
+        return found;
     };
-    EXPECT_TRUE(TestSupport::WaitFor(saidWithTheLine)) << vrn.Stderr();
+    EXPECT_EQ(count(vrn.Stderr()), 1) << vrn.Stderr();
+    EXPECT_EQ(count(TestSupport::ReadFile(log)), 1) << TestSupport::ReadFile(log);
     EXPECT_EQ(vrn.Stderr().find("Demo_00.xml' !"), std::string::npos) << vrn.Stderr();
     EXPECT_TRUE(vrn.IsRunning()) << vrn.Stderr();
     vrn.Signal(SIGTERM);

@@ -106,8 +106,18 @@ TEST_F(RecipeWiring, ALoadThatFailedWritesNoEndToTheUserActionLog)
     EXPECT_EQ(userLog.lines, std::vector<std::string>{"<Load Recipe Start> Evening"});
 }
 
+// A UTF-16 unit of the table file that no name may bring: an ASCII or C1 control, a separator,
+// a direction mark, the byte-order mark, or a raw byte widened with its sign (U+FF80 to U+FFFF).
+bool IsForbiddenNameUnit(unsigned unit)
+{
+    const bool rowBreak = unit == '\t' || unit == '\r' || unit == '\n';
+    return (unit < 0x20 && !rowBreak) || (unit >= 0x7F && unit <= 0x9F) || (unit >= 0x2028 && unit <= 0x202E) ||
+           (unit >= 0x2066 && unit <= 0x2069) || unit == 0xFEFF || (unit >= 0xFF80 && unit != 0xFFFD);
+}
+
 // Control characters in a name (from a keyboard, a PLC tag or an old table) become blanks in the
-// entry list and in the table file, as TAB, CR and LF do.
+// entry list and in the table file, as TAB, CR and LF do; so do the Unicode controls, separators
+// and direction marks. Bytes that are not UTF-8 become U+FFFD in both.
 TEST_F(RecipeWiring, ControlCharactersInEntryNamesBecomeBlanks)
 {
     struct Case {
@@ -115,11 +125,21 @@ TEST_F(RecipeWiring, ControlCharactersInEntryNamesBecomeBlanks)
         std::string name;
         std::string stored;
     };
+    const std::string R = "\xEF\xBF\xBD";
     const Case cases[] = {{"NUL", std::string("Nu\0l", 4), "Nu l"},
                           {"0x01 and 0x1F", "A\x01" "B\x1F" "C", "A B C"},
                           {"DEL", "De\x7Fl", "De l"},
                           {"TAB, CR and LF", "T\tR\rL\n", "T R L "},
-                          {"an umlaut stays", "K\xC3\xA4se\x02", "K\xC3\xA4se "}};
+                          {"an umlaut stays", "K\xC3\xA4se\x02", "K\xC3\xA4se "},
+                          {"a stray byte", "Ba\xFF" "d", "Ba" + R + "d"},
+                          {"a Latin-1 byte", "Caf\xE9", "Caf" + R},
+                          {"a cut sequence and an over-long one", "X\xE2\x82" "Y\xC0\xAF", "X" + R + "Y" + R + R},
+                          {"C1 controls", "C\xC2\x80" "1\xC2\x85" "x\xC2\x9F", "C 1 x "},
+                          {"a no-break space stays", "N\xC2\xA0" "B", "N\xC2\xA0" "B"},
+                          {"line and paragraph separators", "L\xE2\x80\xA8P\xE2\x80\xA9", "L P "},
+                          {"embedding and override marks", "Bi\xE2\x80\xAA" "d\xE2\x80\xAE" "i", "Bi d i"},
+                          {"isolates", "I\xE2\x81\xA6s\xE2\x81\xA9o", "I s o"},
+                          {"byte-order mark", "Bo\xEF\xBB\xBFm", "Bo m"}};
     WriteRecipe(BatchReference(), BatchRows());
     Recipes::RecipeManager& manager = Manager({BatchDefinition()});
     Recipes::Recipe* recipe = manager.AcquireRecipe(0);
@@ -131,9 +151,8 @@ TEST_F(RecipeWiring, ControlCharactersInEntryNamesBecomeBlanks)
         EXPECT_EQ(recipe->GetEntryName(entry), c.stored);
         const std::string bytes = ReadBytes(dir / "data" / "Batch.tab");
         for (std::size_t i = 2; i + 1 < bytes.size(); i += 2) {
-            const auto unit = static_cast<unsigned char>(bytes[i]) | static_cast<unsigned char>(bytes[i + 1]) << 8;
-            ASSERT_TRUE(unit == '\t' || unit == '\r' || unit == '\n' || (unit >= 0x20 && unit != 0x7F))
-                << "code unit " << unit << " at byte " << i;
+            const unsigned unit = static_cast<unsigned char>(bytes[i]) | static_cast<unsigned char>(bytes[i + 1]) << 8;
+            ASSERT_FALSE(IsForbiddenNameUnit(unit)) << "code unit " << std::hex << unit << " at byte " << std::dec << i;
         }
         entry = static_cast<std::uint16_t>((entry + 1) % 2);
     }
@@ -142,11 +161,11 @@ TEST_F(RecipeWiring, ControlCharactersInEntryNamesBecomeBlanks)
     EXPECT_FALSE(manager.RenameEntry(0, 1, "\x01\x02")) << "a name of control characters alone is empty";
     manager.ReleaseRecipe(0);
 
-    // A table another writer left with a control character in a name.
-    WriteRecipe(BatchReference(), {{false, std::string("Old\x01", 4), {"1", "1.0000000e+00", "x"}}});
+    // A table another writer left with control characters and an override mark in a name.
+    WriteRecipe(BatchReference(), {{false, std::string("Old\x01\xE2\x80\xAE" "x"), {"1", "1.0000000e+00", "x"}}});
     recipe = manager.AcquireRecipe(0);
     ASSERT_NE(recipe, nullptr);
-    EXPECT_EQ(recipe->GetEntryName(0), "Old");
+    EXPECT_EQ(recipe->GetEntryName(0), "Old  x");
     manager.ReleaseRecipe(0);
 }
 

@@ -381,6 +381,34 @@ TEST_F(SystemMessageListTest, ListWindowGeometry) {
     EXPECT_EQ(window->GetCloseButton()->GetRelXPos(), 9 << 16); // frame + 7
 }
 
+// The pane under the rows shows the whole text of one row: the newest at first, then the one the
+// operator picks, which it follows when a row enters above it; a confirmed row hands over to the
+// first row still shown.
+TEST_F(SystemMessageListTest, ThePaneFollowsTheSelectedRow) {
+    for (int i = 1; i <= 3; ++i) {
+        List().AddToConfirmList(ConfirmedError, "e" + std::to_string(i), 1, static_cast<uint64_t>(i));
+    }
+    ASSERT_TRUE(List().OpenWindow());
+    SystemMessageListWindow* window = List().GetListWindow();
+    const auto shown = [window] { return window->GetTextPane()->GetText(); };
+    EXPECT_EQ(shown(), "e3");
+    EXPECT_GE(window->GetTextPane()->GetRelYPos(), window->GetTable()->GetRelYPos() + window->GetTable()->GetHeight());
+    EXPECT_LE(window->GetTextPane()->GetRelYPos() + window->GetTextPane()->GetHeight(),
+              window->GetCloseButton()->GetRelYPos());
+    window->SelectRow(2);
+    EXPECT_EQ(shown(), "e1");
+    List().AddToConfirmList(ConfirmedError, "e4", 1, 4);
+    EXPECT_EQ(window->GetSelectedRow(), 3);
+    EXPECT_EQ(shown(), "e1");
+    window->HideRow(3);
+    EXPECT_EQ(shown(), "e4");
+    window->SelectRow(3);
+    EXPECT_EQ(shown(), "e4") << "a confirmed row is not selected";
+    window->HideAllRows();
+    EXPECT_EQ(window->GetSelectedRow(), -1);
+    EXPECT_EQ(shown(), "");
+}
+
 TEST_F(SystemMessageListTest, IdsWithoutSettingsLeaveNoTraceButTheLog) {
     List().Add(40, "outside the settings", 0, 0);
     Step();

@@ -131,27 +131,30 @@ TEST(CharsetConversion, InvalidInputFailsWithoutACutOffText) {
     // A valid prefix of several chunks in front of each fault: the old behaviour handed back
     // the converted chunks, which a file call would then have used as a shorter path.
     const std::string prefix(2600, 'p');
+    // A shown text (Utf8ToWide) keeps its readable part with U+FFFD for each ill-formed part.
     struct Case {
         const char* what;
         std::string input;
+        std::u16string shown;
     };
     const Case cases[] = {
-        {"sequence cut at the end", "ab\xE2\x82"},
-        {"lone continuation byte", "a\x80z"},
-        {"lead byte without continuation", "\xC3\x41"},
-        {"byte FF", "\xFF"},
-        {"over-long form", "\xC0\x80"},
-        {"encoded surrogate", "\xED\xA0\x80"},
+        {"sequence cut at the end", "ab\xE2\x82", u"ab\uFFFD"},
+        {"lone continuation byte", "a\x80z", u"a\uFFFDz"},
+        {"lead byte without continuation", "\xC3\x41", u"\uFFFDA"},
+        {"byte FF", "\xFF", u"\uFFFD"},
+        {"over-long form", "\xC0\x80", u"\uFFFD\uFFFD"},
+        {"encoded surrogate", "\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},
+        {"above U+10FFFF", "\xF4\x90\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        for (const std::string& input : {c.input, prefix + c.input}) {
-            std::u16string wide = u"old";
-            EXPECT_FALSE(ConvertUtf8ToUtf16LE(input, wide));
-            EXPECT_TRUE(wide.empty());
-            EXPECT_EQ(Utf8ToWide(input), u"");
-            EXPECT_FALSE(TryUtf8ToWide(input).has_value());
-        }
+        std::u16string wide = u"old";
+        EXPECT_FALSE(ConvertUtf8ToUtf16LE(prefix + c.input, wide));
+        EXPECT_TRUE(wide.empty());
+        EXPECT_FALSE(TryUtf8ToWide(c.input).has_value());
+        EXPECT_FALSE(TryUtf8ToWide(prefix + c.input).has_value());
+        EXPECT_EQ(Utf8ToWide(c.input), c.shown);
+        EXPECT_EQ(Utf8ToWide(prefix + c.input), std::u16string(prefix.begin(), prefix.end()) + c.shown);
     }
 }
 

@@ -64,6 +64,36 @@ TEST(Utf8Text, Cutting) {
     EXPECT_EQ(Utf8DeleteCharBefore("abc", 2), "ac");
 }
 
+// Each maximal ill-formed part becomes one U+FFFD; well-formed text passes unchanged.
+TEST(Utf8Text, RepairUtf8ReplacesEachIllFormedPart) {
+    const std::string R = "\xEF\xBF\xBD";
+    struct Case {
+        const char* what;
+        std::string input;
+        std::string repaired;
+    };
+    const Case cases[] = {
+        {"well-formed", "K\xC3\xA4se \xE2\x82\xAC \xF0\x9F\x98\x80", "K\xC3\xA4se \xE2\x82\xAC \xF0\x9F\x98\x80"},
+        {"empty", "", ""},
+        {"lone continuation", "a\x80" "b", "a" + R + "b"},
+        {"two lone continuations", "\x80\xBF", R + R},
+        {"cut at the end", "ab\xE2\x82", "ab" + R},
+        {"lead then ASCII", "\xC3" "A", R + "A"},
+        {"over-long two bytes", "\xC0\xAF", R + R},
+        {"over-long three bytes", "\xE0\x80\xAF", R + R + R},
+        {"surrogate", "\xED\xA0\x80", R + R + R},
+        {"above U+10FFFF", "\xF4\x90\x80\x80", R + R + R + R},
+        {"F5 and FF", "\xF5\xFF", R + R},
+        {"four-byte cut twice", "\xF0\x9F\x98" "x", R + "x"},
+        {"Latin-1 byte in a name", "Caf\xE9", "Caf" + R},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(RepairUtf8(c.input), c.repaired);
+        EXPECT_TRUE(ValidateUtf8(RepairUtf8(c.input)));
+    }
+}
+
 TEST(Utf8Text, CheckUtf8SequencesDropsOnlyAnIncompleteLastSequence) {
     EXPECT_EQ(CheckUtf8Sequences("ab\xC3"), "ab");
     EXPECT_EQ(CheckUtf8Sequences("a\xE2\x82"), "a");
