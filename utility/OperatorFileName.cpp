@@ -74,7 +74,10 @@ std::string FolderWithoutDots(std::string_view folder)
         const std::size_t end = std::min(folder.find('/', start), folder.size());
         const std::string_view part = folder.substr(start, end - start);
         if (!part.empty() && part != ".") {
-            result += (result.empty() || result.back() == '/' ? "" : "/") + std::string(part);
+            if (!result.empty() && result.back() != '/') {
+                result += '/';
+            }
+            result.append(part);
         }
         start = end + 1;
     }

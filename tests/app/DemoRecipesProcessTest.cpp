@@ -102,24 +102,27 @@ protected:
         argv.insert(argv.end(), xdotool.begin(), xdotool.end());
         TestSupport::RunAndRead(argv);
     }
+    // The name keyboard is open once its Enter key shows green.
+    bool WaitForKeyboard()
+    {
+        return TestSupport::WaitFor(
+            [&] {
+                const Rgb enter = display.Shoot().At(EnterKeyX, EnterKeyY);
+                return enter.g > enter.r + 50;
+            },
+            std::chrono::seconds(30));
+    }
     // Opens the name keyboard with the button, replaces its text by `name` and accepts it.
     void TypeName(int buttonX, int buttonY, const std::string& name)
     {
-        ScreenShot shot;
         display.Click(buttonX, buttonY);
-        ASSERT_TRUE(TestSupport::WaitFor(
-            [&] {
-                shot = display.Shoot();
-                const Rgb enter = shot.At(EnterKeyX, EnterKeyY);
-                return enter.g > enter.r + 50;
-            },
-            std::chrono::seconds(30)))
-            << "no keyboard";
+        ASSERT_TRUE(WaitForKeyboard()) << "no keyboard";
         for (int i = 0; i < 16; ++i) {
             Run({"key", "--delay", "60", "BackSpace"});
         }
         Run({"type", "--delay", "150", name});
         Run({"key", "Return"});
+        ScreenShot shot;
         ASSERT_TRUE(WaitForPixel(display, EnterKeyX, EnterKeyY, Background, shot, std::chrono::seconds(30)));
     }
     // Answers the overwrite question with Yes.
@@ -208,7 +211,7 @@ TEST_F(DemoRecipesTest, APlainSaveAsksBeforeItOverwritesTheEntryAndIsLogged)
     EXPECT_TRUE(TestSupport::WaitFor([&] { return Table().find("Morning batch") == std::string::npos; })) << Table();
 
     const std::string log = StopAndReadLog();
-    EXPECT_EQ(Count(log, "<Save Recipe>\t\tMorning"), 1u) << log;
+    EXPECT_EQ(TestSupport::Occurrences(log, "<Save Recipe>\t\tMorning"), 1u) << log;
 }
 
 // "Save next" offers the selected entry's name, which the recipe's unique names refuse: the
@@ -216,21 +219,13 @@ TEST_F(DemoRecipesTest, APlainSaveAsksBeforeItOverwritesTheEntryAndIsLogged)
 TEST_F(DemoRecipesTest, SaveNextWithTheOfferedNameSaysTheNameExists)
 {
     display.Click(SaveNextX, SaveNextY);
-    ScreenShot shot;
-    ASSERT_TRUE(TestSupport::WaitFor(
-        [&] {
-            shot = display.Shoot();
-            const Rgb enter = shot.At(EnterKeyX, EnterKeyY);
-            return enter.g > enter.r + 50;
-        },
-        std::chrono::seconds(30)))
-        << "no keyboard";
+    ASSERT_TRUE(WaitForKeyboard()) << "no keyboard";
     Run({"key", "Return"});
     std::this_thread::sleep_for(std::chrono::seconds(2));
     const std::string log = StopAndReadLog();
-    EXPECT_EQ(Count(log, "not accepted"), 0u) << log;
-    EXPECT_EQ(Count(log, "The recipe name 'Morning' already exist"), 1u) << log;
-    EXPECT_EQ(Count(log, "<Recipe Save to Next>"), 0u) << log;
+    EXPECT_EQ(TestSupport::Occurrences(log, "not accepted"), 0u) << log;
+    EXPECT_EQ(TestSupport::Occurrences(log, "The recipe name 'Morning' already exist"), 1u) << log;
+    EXPECT_EQ(TestSupport::Occurrences(log, "<Recipe Save to Next>"), 0u) << log;
 }
 
 } // namespace DemoRecipesProcess
