@@ -160,6 +160,12 @@ protected:
     }
 };
 
+// The "Group" field below "Logged in", and a point of the "Reset counters" key, which the group
+// Operators enables.
+constexpr int GroupLeft = 250, GroupRight = 450, GroupTop = 272, GroupBottom = 290;
+constexpr Point ResetKey{520, 290};
+constexpr Rgb ResetEnabled{220, 225, 235};
+
 TEST_F(DemoPanelLoginTest, TheOperatorLogsInWithThePasswordTypedOnThePanelsKeys)
 {
     const struct {
@@ -181,20 +187,17 @@ TEST_F(DemoPanelLoginTest, TheOperatorLogsInWithThePasswordTypedOnThePanelsKeys)
         Type(keyboard, NameField, "operator");
         Type(keyboard, PasswordField, c.password);
         display.Click(LoginButton.first, LoginButton.second);
-        EXPECT_TRUE(TestSupport::WaitFor([&] {
-            shot = display.Shoot();
-            return LoggedIn(shot);
-        })) << vrn->Stderr();
+        // A refusal's band lies over the "Logged in" field with dark text of its own: what shows the
+        // login is the key only the group Operators may use, the group's name and the log's line.
+        EXPECT_TRUE(WaitForPixel(display, ResetKey.first, ResetKey.second, ResetEnabled, shot)) << vrn->Stderr();
+        EXPECT_TRUE(shot.HasDarkPixel(GroupLeft, GroupTop, GroupRight, GroupBottom)) << "the group is shown";
         StopRuntime();
+        const std::string log = TestSupport::UserLogText(project / "userlog");
+        EXPECT_NE(log.find("<User Login>\t\toperator"), std::string::npos) << log;
         std::filesystem::remove_all(project / "data");
+        std::filesystem::remove_all(project / "userlog");
     }
 }
-
-// The "Group" field below "Logged in", and a point of the "Reset counters" key, which the group
-// Operators enables.
-constexpr int GroupLeft = 250, GroupRight = 450, GroupTop = 272, GroupBottom = 290;
-constexpr Point ResetKey{520, 290};
-constexpr Rgb ResetEnabled{220, 225, 235};
 
 TEST_F(DemoPanelLoginTest, TheLoggedInUsersGroupIsShown)
 {
