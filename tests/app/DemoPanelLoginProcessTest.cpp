@@ -186,7 +186,9 @@ TEST_F(DemoPanelLoginTest, TheOperatorLogsInWithThePasswordTypedOnThePanelsKeys)
             return LoggedIn(shot);
         })) << vrn->Stderr();
         StopRuntime();
+        // The next case starts from the data the demo ships, not from this one's users and state.
         std::filesystem::remove_all(project / "data");
+        std::filesystem::copy(BuiltDemo() / "data", project / "data", std::filesystem::copy_options::recursive);
     }
 }
 

@@ -208,7 +208,7 @@ TEST_F(DemoRecipesTest, APlainSaveAsksBeforeItOverwritesTheEntryAndIsLogged)
     EXPECT_TRUE(TestSupport::WaitFor([&] { return Table().find("Morning batch") == std::string::npos; })) << Table();
 
     const std::string log = StopAndReadLog();
-    EXPECT_EQ(Count(log, "<Save Recipe>\t\tMorning"), 1u) << log;
+    EXPECT_EQ(TestSupport::Occurrences(log, "<Save Recipe>\t\tMorning"), 1u) << log;
 }
 
 // "Save next" offers the selected entry's name, which the recipe's unique names refuse: the
@@ -228,9 +228,9 @@ TEST_F(DemoRecipesTest, SaveNextWithTheOfferedNameSaysTheNameExists)
     Run({"key", "Return"});
     std::this_thread::sleep_for(std::chrono::seconds(2));
     const std::string log = StopAndReadLog();
-    EXPECT_EQ(Count(log, "not accepted"), 0u) << log;
-    EXPECT_EQ(Count(log, "The recipe name 'Morning' already exist"), 1u) << log;
-    EXPECT_EQ(Count(log, "<Recipe Save to Next>"), 0u) << log;
+    EXPECT_EQ(TestSupport::Occurrences(log, "not accepted"), 0u) << log;
+    EXPECT_EQ(TestSupport::Occurrences(log, "The recipe name 'Morning' already exist"), 1u) << log;
+    EXPECT_EQ(TestSupport::Occurrences(log, "<Recipe Save to Next>"), 0u) << log;
 }
 
 } // namespace DemoRecipesProcess
