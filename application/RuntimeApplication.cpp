@@ -19,6 +19,7 @@
 #include "services/ProcessList.h"
 #include "services/RemoteControl.h"
 #include "services/RemoteControlAdapter.h"
+#include "services/SystemMessageList.h"
 #include "utility/SystemMessageDispatcher.h"
 #include "services/Trace.h"
 #include "shell/DisplayHost.h"
@@ -594,6 +595,9 @@ void RuntimeApplication::RunStartupEvents()
 void RuntimeApplication::ShowStartScreen()
 {
     m_runner->GetScreenManager().ShowStartScreen();
+    // Over the first screen, not under the boot: faults the start-up kept would otherwise wait
+    // unseen until someone opens the message list.
+    SystemMessageList::Instance().AnnounceStartUpMessages();
 }
 
 void RuntimeApplication::StopAfterLoop()

@@ -162,7 +162,12 @@ void SystemMessageList::TakeBootMessage(uint16_t id, const std::string& text, in
     record.text = text;
     record.level = level;
     RecordTraces(record);
-    m_gui->KeepInConfirmList(text, level);
+    m_gui->KeepInConfirmList(text, level, true);
+}
+
+void SystemMessageList::AnnounceStartUpMessages()
+{
+    m_gui->AnnounceStartUpMessages(Parent());
 }
 
 void SystemMessageList::EnterInHistory(uint16_t id)

@@ -91,8 +91,11 @@ public:
     void EnterInHistory(uint16_t id) override;
     // A message kept by the start-up observer (GUI thread): its traces as for any message, and a
     // place in the confirmation list, where the operator reads what the boot error log said. No
-    // band shows it: the first screen is not covered for seconds at every start.
+    // band shows it while the first screen is built.
     void TakeBootMessage(uint16_t id, const std::string& text, int32_t level) override;
+    // GUI thread, once the first screen is shown: one band (once per run) says that start-up
+    // messages wait in the confirmation list, with the oldest one's text and their count.
+    void AnnounceStartUpMessages();
     uint64_t DroppedCount() const { return m_queue.DroppedCount(); }
 
     // --- GUI thread ---

@@ -10,6 +10,8 @@
 #include "services/SystemMessagePopup.h"
 #include "shell/ShutdownCommand.h"
 
+#include <algorithm>
+#include <string>
 #include <utility>
 
 namespace {
@@ -123,26 +125,57 @@ void SystemMessageListGui::Clear()
 void SystemMessageListGui::AddToConfirmList(uint16_t id, const std::string& text, int32_t level, uint64_t serial)
 {
     const std::optional<SystemMessageList::IdSettings> settings = m_list.SettingsOf(id);
-    if (!settings || (settings->flags & FlagConfirm) == 0 || serial == m_lastConfirmed) {
+    if (!settings || (settings->flags & FlagConfirm) == 0 || serial == m_lastConfirmed || serial == m_announcement) {
         return; // not for the list, or this very message entered it already
     }
     m_lastConfirmed = serial;
     KeepInConfirmList(text, level);
 }
 
-void SystemMessageListGui::KeepInConfirmList(const std::string& text, int32_t level)
+void SystemMessageListGui::KeepInConfirmList(const std::string& text, int32_t level, bool startUp)
 {
     bool removeLastRow = false;
     while (m_confirm.size() >= ConfirmCapacity) {
         m_confirm.pop_back();
         removeLastRow = true;
     }
-    m_confirm.insert(m_confirm.begin(), ConfirmEntry{text, level});
+    m_confirm.insert(m_confirm.begin(), ConfirmEntry{text, level, startUp});
     if (m_listWindow != nullptr) {
         if (removeLastRow) {
             m_listWindow->RemoveLastRow();
         }
         m_listWindow->AddRow(text, level, true);
+    }
+}
+
+void SystemMessageListGui::AnnounceStartUpMessages(CGUICompositeObject* parent)
+{
+    if (m_announcement != 0) {
+        return;
+    }
+    size_t waiting = 0;
+    const ConfirmEntry* oldest = nullptr; // the entries are newest first
+    int32_t level = 0;
+    for (const ConfirmEntry& entry : m_confirm) {
+        if (entry.startUp) {
+            ++waiting;
+            oldest = &entry;
+            level = std::max(level, entry.level);
+        }
+    }
+    if (oldest == nullptr) {
+        return;
+    }
+    SystemMessageRecord record;
+    record.parent = parent;
+    record.text = oldest->text + (waiting == 1 ? std::string(" (a start-up fault: it waits in the message list)")
+                                               : " (1 of " + std::to_string(waiting) +
+                                                     " start-up faults: all wait in the message list)");
+    record.level = level;
+    const SystemMessageListQueue::Appended appended = m_queue.AppendForPopup(record);
+    m_announcement = record.serial;
+    if (appended == SystemMessageListQueue::Appended::Opened) {
+        PostProcess(weak_from_this());
     }
 }
 

@@ -57,7 +57,10 @@ public:
 
     void AddToConfirmList(uint16_t id, const std::string& text, int32_t level, uint64_t serial);
     // A message of the start-up, which no band showed: the list keeps it whatever its id.
-    void KeepInConfirmList(const std::string& text, int32_t level);
+    void KeepInConfirmList(const std::string& text, int32_t level, bool startUp = false);
+    // Once, after the first screen: one band names the oldest start-up message still waiting in
+    // the confirmation list and how many wait. The band's record does not enter the list again.
+    void AnnounceStartUpMessages(CGUICompositeObject* parent);
     bool GetConfirmEntry(size_t index, std::string& text, int32_t& level) const;
     void RemoveConfirmEntry(size_t index);
     size_t GetConfirmCount() const { return m_confirm.size(); }
@@ -87,6 +90,7 @@ private:
     struct ConfirmEntry {
         std::string text;
         int32_t level = 0;
+        bool startUp = false;
     };
 
     void ShowPopupFor(const SystemMessageRecord& record);
@@ -96,6 +100,7 @@ private:
     SystemMessageFontKey m_fontKey;
     std::vector<ConfirmEntry> m_confirm; // newest first
     uint64_t m_lastConfirmed = 0;        // serial of the last record offered to the confirmation list
+    uint64_t m_announcement = 0;         // serial of the start-up messages' band (0: none yet)
     SystemMessagePopup* m_popup = nullptr;
     SystemMessageFatalWindow* m_fatalWindow = nullptr;
     SystemMessageListWindow* m_listWindow = nullptr;

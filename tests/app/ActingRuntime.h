@@ -26,7 +26,7 @@ private:
     std::function<void(RunnerGUIImpl&)> m_act;
 };
 
-// The texts the operator's message list keeps to be confirmed, oldest first.
+// The texts the operator's message list keeps to be confirmed, newest first.
 std::vector<std::string> KeptMessages();
 
 // A private lock folder and the headless display for each test; nothing a run queued or observed

@@ -52,8 +52,9 @@ void DemoInWindow::SetUp()
     }
     ASSERT_TRUE(display.Started());
     project = dir / "demo";
+    // The demo as it ships, its data folder (recipe table, ignore lists) included: without it the
+    // runtime starts with faults a delivered panel does not have.
     std::filesystem::copy(BuiltDemo(), project, std::filesystem::copy_options::recursive);
-    std::filesystem::remove_all(project / "data");
 }
 
 void DemoInWindow::TearDown()

@@ -194,7 +194,9 @@ TEST_F(DemoPanelLoginTest, TheOperatorLogsInWithThePasswordTypedOnThePanelsKeys)
         StopRuntime();
         const std::string log = TestSupport::UserLogText(project / "userlog");
         EXPECT_NE(log.find("<User Login>\t\toperator"), std::string::npos) << log;
+        // The next case starts from the data the demo ships, not from this one's users and state.
         std::filesystem::remove_all(project / "data");
+        std::filesystem::copy(BuiltDemo() / "data", project / "data", std::filesystem::copy_options::recursive);
         std::filesystem::remove_all(project / "userlog");
     }
 }

@@ -113,8 +113,6 @@ protected:
         if (IsSkipped() || HasFatalFailure()) {
             return;
         }
-        // The demo's recipe tables and ignore lists as delivered.
-        std::filesystem::copy(BuiltDemo() / "data", project / "data", std::filesystem::copy_options::recursive);
         ASSERT_TRUE(StartRuntime());
     }
     void Stop() { StopRuntime(); }

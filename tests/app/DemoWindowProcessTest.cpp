@@ -24,7 +24,6 @@ std::filesystem::path CopyOfDemoForWindow(const TestSupport::TempDir& dir)
     const std::filesystem::path demo = std::filesystem::path(HMI_BINARY_DIR) / "examples" / "demo" / "project";
     const std::filesystem::path copy = dir / "demo";
     std::filesystem::copy(demo, copy, std::filesystem::copy_options::recursive);
-    std::filesystem::remove_all(copy / "data");
     return copy;
 }
 

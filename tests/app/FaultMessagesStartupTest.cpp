@@ -5,9 +5,11 @@
 #include "gui/RunnerGUIImpl.h"
 #include "project/ProjectRoot.h"
 #include "rendering/LanguageSwitch.h"
+#include "platform/kit/CGUICommand.h"
 #include "platform/kit/CGUITableView.h"
 #include "services/SystemMessageList.h"
 #include "services/SystemMessageListWindow.h"
+#include "services/SystemMessagePopup.h"
 #include "shell/ConfigAbs.h"
 #include "tests/app/VrnProcess.h"
 #include "tests/fixtures/files/MessageRecorder.h"
@@ -116,6 +118,52 @@ TEST_F(FaultMessagesStartupTest, StartupFaultsAreKeptOnceInTheMessageListAndText
     }
     EXPECT_EQ(Containing(logged, "Line1_00.xml"), 1) << ::testing::PrintToString(logged);
     EXPECT_EQ(text, "100");
+}
+
+// After the first screen one band says that start-up faults wait: the oldest one's text and how
+// many there are. It shows once, and the list keeps the faults as before and nothing more.
+TEST_F(FaultMessagesStartupTest, AfterTheFirstScreenOneBandShowsTheOldestStartupFaultWithTheirCount)
+{
+    const fs::path project = WriteDamagedProject(dir / "p");
+    std::vector<std::string> kept;
+    std::vector<std::string> keptAfterBands;
+    struct Band {
+        std::string text;
+        int32_t level;
+    };
+    std::vector<Band> bands;
+    {
+        TestSupport::ActingRuntime application({"/opt/vrn", "-project", project.string()}, [&](RunnerGUIImpl&) {
+            SystemMessageList& list = SystemMessageList::Instance();
+            kept = TestSupport::KeptMessages();
+            // The next frame steps, each band touched away, until no band is left.
+            CGUICommandHandler::GetInstance().Process();
+            for (int step = 0; step < 20 && list.GetPopup() != nullptr && !list.GetPopup()->IsClosing(); ++step) {
+                SystemMessagePopup* popup = list.GetPopup();
+                bands.push_back({popup->GetShownText(), popup->GetRecord().level});
+                popup->Advance();
+                CGUICommandHandler::GetInstance().Process();
+            }
+            keptAfterBands = TestSupport::KeptMessages();
+        });
+        EXPECT_EQ(application.Run(), 0);
+        EXPECT_TRUE(application.acted);
+    }
+    ASSERT_GE(kept.size(), 2u) << ::testing::PrintToString(kept);
+    const auto announcing = std::find_if(bands.begin(), bands.end(), [](const Band& band) {
+        return band.text.find("start-up faults") != std::string::npos;
+    });
+    ASSERT_NE(announcing, bands.end());
+    EXPECT_EQ(std::count_if(bands.begin(), bands.end(),
+                            [](const Band& band) { return band.text.find("start-up") != std::string::npos; }),
+              1)
+        << "one band for all of them";
+    // The list is newest first: its last entry is the oldest fault.
+    EXPECT_EQ(announcing->text.rfind(kept.back(), 0), 0u) << announcing->text;
+    EXPECT_NE(announcing->text.find("1 of " + std::to_string(kept.size()) + " start-up faults"), std::string::npos)
+        << announcing->text;
+    EXPECT_EQ(announcing->level, 2) << "an error among them: the band is red";
+    EXPECT_EQ(keptAfterBands, kept) << "the band's own text does not enter the list";
 }
 
 // A message longer than the list's row can be read whole: the pane under the rows shows the

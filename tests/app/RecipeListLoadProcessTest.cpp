@@ -36,8 +36,6 @@ class RecipeListLoadTest : public TestSupport::DemoInWindow {};
 
 TEST_F(RecipeListLoadTest, TheLoadOnAShownListTakesItsSelectedRow)
 {
-    // The recipe's table as the demo delivers it.
-    std::filesystem::copy(BuiltDemo() / "data", project / "data", std::filesystem::copy_options::recursive);
     std::filesystem::remove_all(project / "userlog");
     ASSERT_TRUE(StartRuntime());
     const auto shows = [&](int x, int y, bool (*wanted)(Rgb)) {
@@ -70,7 +68,6 @@ TEST_F(RecipeListLoadTest, TheLoadOnAShownListTakesItsSelectedRow)
 // start but no end.
 TEST_F(RecipeListLoadTest, ALoadThePlcDidNotTakeWritesNoEnd)
 {
-    std::filesystem::copy(BuiltDemo() / "data", project / "data", std::filesystem::copy_options::recursive);
     std::filesystem::remove_all(project / "userlog");
     ASSERT_TRUE(StartRuntime());
     // The switch's face is blue while the communication is on.

@@ -99,7 +99,6 @@ protected:
     // The demo's delivered recipe table, the runtime started and the Recipes screen shown.
     void StartOnRecipes()
     {
-        std::filesystem::copy(BuiltDemo() / "data", project / "data", std::filesystem::copy_options::recursive);
         std::filesystem::remove_all(project / "userlog");
         ASSERT_TRUE(StartRuntime());
         ASSERT_TRUE(ToRecipes()) << "the Recipes screen with its entry list";
@@ -127,7 +126,6 @@ protected:
 
 TEST_F(RecipeListSaveTest, SaveAndProtectionTakeTheShownListsSelectedRow)
 {
-    std::filesystem::copy(BuiltDemo() / "data", project / "data", std::filesystem::copy_options::recursive);
     std::filesystem::remove_all(project / "userlog");
     const std::filesystem::path table = project / "data" / "Batch.tab";
     const std::vector<std::string> before = TableLines(table);
