@@ -25,8 +25,8 @@ constexpr Rgb RecordingOff{210, 210, 210};
 constexpr Rgb KeypadEnter{60, 160, 80};
 constexpr int TrendsButtonX = 640, TrendsButtonY = 260;
 constexpr int RecordingPixelX = 20, RecordingPixelY = 100;
-// The trend lies at x 255-790, y 70-360; its plot is white.
-constexpr int GraphLeft = 255, GraphRight = 790, GraphMiddleY = 200, PlotTop = 70, PlotBottom = 345;
+// The trend lies at x 255-790, y 70-332; its plot is white.
+constexpr int GraphLeft = 255, GraphRight = 790, GraphMiddleY = 200, PlotTop = 70, PlotBottom = 317;
 constexpr Rgb White{255, 255, 255};
 constexpr int MaximumFieldX = 212, MaximumFieldY = 453;
 
