@@ -40,11 +40,11 @@ TEST_F(DemoReportPdfTest, TheReportsPagesAreTextAndShapesInTheDocument)
     EXPECT_NE(info.find("Pages:           3"), std::string::npos) << info;
     EXPECT_NE(info.find("Title:           DEMO"), std::string::npos) << "named by the printer's name: " << info;
     // Each page's two values: their names, and their numbers with their units (a batch name may be
-    // empty).
+    // empty). The text extraction may drop the narrow gap before a unit ("3%" for a one-digit level).
     const std::vector<std::vector<std::string>> values = {
-        {"Tank level", "\\b\\d+ %", "Temperature", "-?\\d+\\.\\d \xC2\xB0" "C"},
-        {"Pressure", "\\b\\d+\\.\\d bar", "Conveyor speed", "\\b\\d+ m/min"},
-        {"Piece counter", "\\b\\d+ pcs", "Batch"}};
+        {"Tank level", "\\b\\d+ ?%", "Temperature", "-?\\d+\\.\\d ?\xC2\xB0" "C"},
+        {"Pressure", "\\b\\d+\\.\\d ?bar", "Conveyor speed", "\\b\\d+ ?m/min"},
+        {"Piece counter", "\\b\\d+ ?pcs", "Batch"}};
     for (int page = 1; page <= 3; ++page) {
         SCOPED_TRACE(page);
         const std::string text = TestSupport::CommandOutput("pdftotext -f " + std::to_string(page) + " -l " +
