@@ -84,15 +84,10 @@ std::string FolderWithoutDots(std::string_view folder)
     return result.empty() ? std::string(".") : result;
 }
 
-std::size_t CharacterCount(std::string_view text)
+// A placed file's folder and relative path joined by `separator` (the root gives no extra "/").
+std::string JoinedBelow(const std::string& folder, std::string_view separator, const std::string& relative)
 {
-    return static_cast<std::size_t>(
-        std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
-}
-
-bool EndsWith(std::string_view text, std::string_view end)
-{
-    return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
+    return (folder == "/" ? std::string() : folder) + std::string(separator) + relative;
 }
 
 // A file the runtime keeps for itself, by its name (in any letter case).
@@ -106,7 +101,7 @@ bool IsRuntimeOwnFileName(const std::string& name)
     static constexpr std::array<std::string_view, 7> kExtensions = {".pwm", ".pwk", ".tab", ".act",
                                                                     ".sav", ".ref", ".tdb"};
     return std::find(kNames.begin(), kNames.end(), lower) != kNames.end() ||
-           std::any_of(kExtensions.begin(), kExtensions.end(), [&](std::string_view e) { return EndsWith(lower, e); });
+           std::any_of(kExtensions.begin(), kExtensions.end(), [&](std::string_view e) { return lower.ends_with(e); });
 }
 
 // Below the running project's own folders ("appl/", "userlog/"), compared as the file calls
@@ -163,16 +158,13 @@ bool HasControlCharacter(std::string_view text)
 
 std::string PlacedFile::Path() const
 {
-    return (folder == "/" ? std::string() : folder) + "/./" + relative;
+    return JoinedBelow(folder, "/./", relative);
 }
 
 std::string PlacedFile::Unmarked(std::string_view path)
 {
     const std::optional<PlacedFile> placed = FromPath(path);
-    if (!placed) {
-        return std::string(path);
-    }
-    return (placed->folder == "/" ? std::string() : placed->folder) + "/" + placed->relative;
+    return placed ? JoinedBelow(placed->folder, "/", placed->relative) : std::string(path);
 }
 
 std::optional<PlacedFile> PlacedFile::FromPath(std::string_view path)
@@ -229,7 +221,7 @@ std::optional<PlacedFile> Place(std::string_view folder, std::string_view name, 
         return std::nullopt;
     }
     const std::optional<std::string> devicePath = Os::LinuxToDevicePath(*mappedFile);
-    if (CharacterCount(devicePath ? *devicePath : *mappedFile) > DevicePathLimit) {
+    if (Utf8CharacterCount(devicePath ? *devicePath : *mappedFile) > DevicePathLimit) {
         return std::nullopt;
     }
     if ((!ownFileName && IsRuntimeOwnFileName(parts->back())) || IsInProjectOwnFolder(*mappedFile)) {
@@ -240,7 +232,7 @@ std::optional<PlacedFile> Place(std::string_view folder, std::string_view name, 
 
 std::optional<std::string> CheckedPath(const std::optional<PlacedFile>& placed)
 {
-    if (!placed || !PlaceBelowThroughLinks(placed->folder, PlacedFile::Unmarked(placed->Path()))) {
+    if (!placed || !PlaceBelowThroughLinks(placed->folder, JoinedBelow(placed->folder, "/", placed->relative))) {
         return std::nullopt;
     }
     return placed->Path();

@@ -278,25 +278,6 @@ bool IsNameBelowFolder(std::string_view name)
     return true;
 }
 
-bool RelativeNameStaysInside(std::string_view name)
-{
-    int depth = 0;
-    std::size_t start = 0;
-    while (start <= name.size()) {
-        const std::size_t end = std::min(name.find_first_of("/\\", start), name.size());
-        const std::string_view part = name.substr(start, end - start);
-        if (part == "..") {
-            if (--depth < 0) {
-                return false;
-            }
-        } else if (!part.empty() && part != ".") {
-            ++depth;
-        }
-        start = end + 1;
-    }
-    return true;
-}
-
 bool IsFileBelowFolder(std::string_view folder, std::string_view path)
 {
     if (path.size() <= folder.size() || path.substr(0, folder.size()) != folder) {

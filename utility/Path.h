@@ -77,9 +77,6 @@ std::string FormTheFileCallsKeep(const std::filesystem::path& real);
 // one to a file not there yet). The result is the checked real place, in a form the file calls
 // place on itself unchanged; nothing where the file leaves the folder or a place cannot be told.
 std::optional<std::string> PlaceBelowThroughLinks(std::string_view folder, std::string_view path);
-// True when the ".." parts of a relative name never climb above the folder it is joined to: names
-// an operator or the PLC gives for files in the data folder ("a/../b" stays, "../b" leaves).
-bool RelativeNameStaysInside(std::string_view name);
 
 // The normalised form and the folder part as the GUI kit's file-system wrapper gives them:
 // separators become "\", runs of them collapse (but for the leading "\\" of a UNC path), "."
