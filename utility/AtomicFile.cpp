@@ -16,6 +16,9 @@ namespace KTN::Utility {
 
 namespace {
 
+// The letters after ".<name>.tmp-" that make a temporary file's name unique.
+constexpr std::size_t kUniquePart = 6;
+
 [[noreturn]] void ThrowErrno(int code)
 {
     throw SystemError(static_cast<uint32_t>(code != 0 ? code : EIO));
@@ -42,6 +45,16 @@ void WriteAll(int fd, std::string_view bytes)
     }
 }
 
+// Flushes the folder `fd`: 0, or the errno of the failure. Some file systems cannot flush a
+// folder; the rename is still atomic there.
+int FlushFolder(int fd)
+{
+    if (::fsync(fd) == 0 || errno == EINVAL || errno == ENOTSUP) {
+        return 0;
+    }
+    return errno;
+}
+
 } // namespace
 
 void SyncDirectory(const std::filesystem::path& folder)
@@ -50,11 +63,9 @@ void SyncDirectory(const std::filesystem::path& folder)
     if (fd < 0) {
         ThrowErrno(errno);
     }
-    int result = ::fsync(fd);
-    int code = errno;
+    const int code = FlushFolder(fd);
     ::close(fd);
-    // Some file systems cannot flush a folder; the rename is still atomic there.
-    if (result != 0 && code != EINVAL && code != ENOTSUP) {
+    if (code != 0) {
         ThrowErrno(code);
     }
 }
@@ -62,7 +73,6 @@ void SyncDirectory(const std::filesystem::path& folder)
 void RemoveAtomicWriteLeftovers(const std::filesystem::path& path) noexcept
 {
     const std::string prefix = "." + path.filename().string() + ".tmp-";
-    constexpr std::size_t kUniquePart = 6; // the XXXXXX of the template
     std::error_code error;
     std::filesystem::directory_iterator entries(FolderOf(path), error);
     for (; !error && entries != std::filesystem::directory_iterator(); entries.increment(error)) {
@@ -126,7 +136,7 @@ void AtomicFileWriter::Start(FolderBeneath folder, std::string name, AtomicFileM
     std::random_device random;
     for (int attempt = 0; attempt < 100 && m_fd < 0; ++attempt) {
         std::string candidate = "." + m_name + ".tmp-";
-        for (int i = 0; i < 6; ++i) {
+        for (std::size_t i = 0; i < kUniquePart; ++i) {
             candidate += kLetters[random() % (sizeof kLetters - 1)];
         }
         m_fd = ::openat(m_folder->Fd(), candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
@@ -193,9 +203,8 @@ void AtomicFileWriter::Commit()
     }
     m_tempName.clear();
     m_tempPath.clear();
-    // Some file systems cannot flush a folder; the rename is still atomic there.
-    if (::fsync(m_folder->Fd()) != 0 && errno != EINVAL && errno != ENOTSUP) {
-        ThrowErrno(errno);
+    if (const int code = FlushFolder(m_folder->Fd()); code != 0) {
+        ThrowErrno(code);
     }
 }
 

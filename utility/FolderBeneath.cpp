@@ -143,22 +143,16 @@ std::optional<FolderBeneath> FolderBeneath::Folder(std::string_view relative, bo
     if (fd >= 0 || !create || errno != ENOENT) {
         return fd >= 0 ? std::optional<FolderBeneath>(FolderBeneath(fd)) : std::nullopt;
     }
-    // Made one by one, each in a folder opened beneath this one, so that a link met on the way
-    // is judged by the kernel before anything is made after it.
+    // Made one by one, each in the folder last opened beneath this one, and every step opened
+    // from this one again, so that a link met on the way is judged by the kernel before anything
+    // is made after it.
+    std::optional<FolderBeneath> reached;
     std::string done;
     for (const std::string_view part : BeneathParts(relative)) {
         const std::string next = done.empty() ? std::string(part) : done + "/" + std::string(part);
         fd = OpenBeneath(m_fd, next, kFolderFlags, 0);
         if (fd < 0 && errno == ENOENT) {
-            const int parent = OpenBeneath(m_fd, done, kFolderFlags, 0);
-            if (parent < 0) {
-                return std::nullopt;
-            }
-            const int made = ::mkdirat(parent, std::string(part).c_str(), 0755);
-            const int code = errno;
-            ::close(parent);
-            if (made != 0 && code != EEXIST) {
-                errno = code;
+            if (::mkdirat(reached ? reached->Fd() : m_fd, std::string(part).c_str(), 0755) != 0 && errno != EEXIST) {
                 return std::nullopt;
             }
             fd = OpenBeneath(m_fd, next, kFolderFlags, 0);
@@ -166,10 +160,10 @@ std::optional<FolderBeneath> FolderBeneath::Folder(std::string_view relative, bo
         if (fd < 0) {
             return std::nullopt;
         }
-        ::close(fd);
+        reached = FolderBeneath(fd);
         done = next;
     }
-    return Folder(relative, false);
+    return reached;
 }
 
 int FolderBeneath::OpenFile(std::string_view relative, int flags, mode_t mode) const
