@@ -173,7 +173,7 @@ std::int32_t ParameterListSaveToCsv::operator()(const Call& call) const
         return 0;
     }
     if (!list->Model().ExportCsv(list->ControlId(), *path, options)) {
-        SystemMessage::PostFileNotWritable(*path, SystemMessage::Action::None);
+        SystemMessage::PostFileNotWritable(KTN::Utility::FileNameForMessage(*path, 0), SystemMessage::Action::None);
         return 0;
     }
     return 1;

@@ -126,7 +126,7 @@ bool IsInProjectOwnFolder(const std::string& placed)
 
 std::string FileNameForMessage(const std::string& name, std::uint32_t errorCode)
 {
-    return errorCode == EXDEV || errorCode == ELOOP ? std::string(InvalidFileNameText) : name;
+    return errorCode == EXDEV || errorCode == ELOOP ? std::string(InvalidFileNameText) : PlacedFile::Unmarked(name);
 }
 
 bool OpenForReading(const std::string& path, std::ifstream& in)

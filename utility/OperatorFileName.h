@@ -25,7 +25,7 @@ inline constexpr std::size_t DevicePathLimit = 260;
 bool OpenForReading(const std::string& path, std::ifstream& in);
 
 // What a writer's "not writable" message names: InvalidFileNameText where opening the name beneath
-// its folder found a way out (errno EXDEV or ELOOP), else the name.
+// its folder found a way out (errno EXDEV or ELOOP), else the path without its folder mark.
 std::string FileNameForMessage(const std::string& name, std::uint32_t errorCode);
 
 // A byte below 0x20 or 0x7F.

@@ -3,6 +3,7 @@
 #include "tests/fixtures/files/DeviceSandbox.h"
 #include "utility/OperatorFileName.h"
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -112,6 +113,17 @@ TEST_F(OperatorFileNameTest, DevicePathsMayNotLeaveTheDeviceRootThroughALink)
     EXPECT_EQ(PlaceOperatorFileName(DataFolder(), "\\away\\x.csv"), std::nullopt);
     EXPECT_EQ(PlaceOperatorFileName(DataFolder(), "/away/x.csv"), std::nullopt);
     EXPECT_EQ(PlaceOperatorFileName(DataFolder(), "\\"), std::nullopt);
+}
+
+// A failed write names the file as the operator knows it: the folder mark of a placed path is not
+// shown, and a way out of the folder is named as an invalid name.
+TEST_F(OperatorFileNameTest, AMessageNamesThePlacedFileWithoutItsMark)
+{
+    const std::optional<std::string> placed = PlaceOperatorFileName(DataFolder(), "sub/params.csv");
+    ASSERT_TRUE(placed);
+    EXPECT_EQ(FileNameForMessage(*placed, EACCES), DataFolder() + "/sub/params.csv");
+    EXPECT_EQ(FileNameForMessage(*placed, EXDEV), InvalidFileNameText);
+    EXPECT_EQ(FileNameForMessage("/plain/path.csv", 0), "/plain/path.csv");
 }
 
 } // namespace
