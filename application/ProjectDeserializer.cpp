@@ -137,12 +137,12 @@ bool ProjectDeserializer::ReadFirstSectionGroup()
         }
     }
     Reading("Data folder");
-    if (!m_root.IsSimulation() && !m_root.CreatePathForTagName(m_header.Get(Layout::DataDirectoryTextId))) {
-        // Without a data folder the runtime's state would land wherever the process was
-        // started; the project's own "data" folder is the safe place for it.
-        m_root.CreateDirectoryPath("data/");
-    }
     if (!m_root.IsSimulation()) {
+        if (!m_root.CreatePathForTagName(m_header.Get(Layout::DataDirectoryTextId))) {
+            // Without a data folder the runtime's state would land wherever the process was
+            // started; the project's own "data" folder is the safe place for it.
+            m_root.CreateDirectoryPath("data/");
+        }
         DataFolderKnown();
     }
     if (!SetUpConfiguration()) {

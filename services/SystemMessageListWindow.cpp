@@ -9,10 +9,10 @@ namespace {
 
 // The project's standard pictures of the keys.
 constexpr uint16_t ConfirmRowImage = 9;
-// Between the pane's edge and its text.
-constexpr int32_t PaneInset = 3 * Px;
 constexpr uint16_t ConfirmAllImage = 10;
 constexpr uint16_t CloseImage = 11;
+// Between the pane's edge and its text.
+constexpr int32_t PaneInset = 3 * Px;
 
 // The close button's command: the window closes in the next frame step, not under its button;
 // it does nothing once the list is gone.

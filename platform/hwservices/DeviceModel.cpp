@@ -117,7 +117,7 @@ void DeviceModel::LoadSettingsLocked() {
     m_colorDepth = static_cast<uint16_t>(depth > 0 && depth <= 64 ? depth : 32);
     const std::string folder = config.Get(SettingsSection, "PersistentMemory");
     m_persistentFolder = folder.empty() ? DefaultPersistentFolder() : std::filesystem::path(folder);
-    m_remoteAccess = config.GetFlag(SettingsSection, "RemoteControl");
+    m_remoteAccess.store(config.GetFlag(SettingsSection, "RemoteControl"));
 }
 
 void DeviceModel::Reset() {
@@ -196,16 +196,6 @@ uint16_t DeviceModel::ColorDepth() const {
 void DeviceModel::SetColorDepth(uint16_t bits) {
     std::lock_guard<std::mutex> guard(m_mutex);
     m_colorDepth = bits;
-}
-
-bool DeviceModel::HasRemoteAccess() const {
-    std::lock_guard<std::mutex> guard(m_mutex);
-    return m_remoteAccess;
-}
-
-void DeviceModel::SetRemoteAccess(bool present) {
-    std::lock_guard<std::mutex> guard(m_mutex);
-    m_remoteAccess = present;
 }
 
 bool DeviceModel::AddThread(uint32_t threadId) {

@@ -48,8 +48,8 @@ public:
     void SetDeviceText(std::u16string text);
     uint16_t ColorDepth() const;
     void SetColorDepth(uint16_t bits);
-    bool HasRemoteAccess() const;
-    void SetRemoteAccess(bool present);
+    bool HasRemoteAccess() const { return m_remoteAccess.load(); }
+    void SetRemoteAccess(bool present) { m_remoteAccess.store(present); }
 
     // --- start-up records ---
     void SetNotifyResult(Result result) { m_notifyResult.store(result); }
@@ -120,11 +120,11 @@ private:
     std::array<std::u16string, 9> m_info;
     std::u16string m_deviceText;
     uint16_t m_colorDepth = 32;
-    bool m_remoteAccess = false;
     std::set<uint32_t> m_threads;
     std::atomic<uint32_t> m_notifyResult{HWAPI_Success};
     std::atomic<uint32_t> m_notifyCount{0};
     std::atomic<uint32_t> m_restartCount{0};
+    std::atomic<bool> m_remoteAccess{false}; // loaded with the settings; a flag needs no lock
 
     uint32_t m_touchDisables = 0;
     bool m_touchLocked = false;
