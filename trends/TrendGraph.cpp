@@ -46,6 +46,13 @@ constexpr int64_t kEpochDifferenceMs = 11644473600000LL;
 constexpr double kMaximumWindowMs = 315360000000.0;
 constexpr uint16_t kAutoScale = 0x80;
 
+// A share of the plot's width or height as pixels from its edge. A point far outside the plot
+// stands just beyond it, at most a plot's extent away, so that its pixel stays an int32.
+int32_t PlotOffset(double fraction, double extent)
+{
+    return static_cast<int32_t>(std::clamp(fraction, -1.0, 2.0) * extent);
+}
+
 uint32_t U32(const uint8_t* p)
 {
     return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
@@ -298,7 +305,6 @@ TrendGraph::AxisRange TrendGraph::MakeAxisRange(const std::array<std::uint8_t, 2
         range.repaired = true;
     }
     range.repaired = range.repaired || !range.min.IsNumber() || !range.max.IsNumber();
-    range.length = range.max.Read() - range.min.Read();
     return range;
 }
 
@@ -342,7 +348,6 @@ bool TrendGraph::FollowRangeTag(AxisRange& range, DataModel::DataAbs* changed, d
         range.maxWritten = range.max.Write(max);
         repaired("maximum", max);
     }
-    range.length = max - min;
     return true;
 }
 
@@ -1007,7 +1012,7 @@ void TrendGraph::Reset()
 double TrendGraph::ConfiguredWindowLength() const
 {
     if (IsXYGraph()) {
-        return m_xRange.length;
+        return m_xFit.ConfiguredMax() - m_xFit.ConfiguredMin();
     }
     if (m_arrayData) {
         return m_indexLength;
@@ -1028,9 +1033,7 @@ void TrendGraph::ResetWindowZoom(double column)
         m_window.end = m_window.start + length;
     }
     m_windowZoom = kPx;
-    if (IsXYGraph()) {
-        WriteBackRange(m_xRange, m_window.start, m_window.end);
-    }
+    WriteBackWindow();
 }
 
 void TrendGraph::ZoomOrReset(int32_t x, int32_t y, bool zoomUnzoomed)
@@ -1104,7 +1107,7 @@ void TrendGraph::Scroll(double fraction)
     if (fraction == 0.0) {
         return;
     }
-    // The keys move the horizontal axis only: no axis stops auto-scaling.
+    // Only the horizontal axis moves: no axis stops auto-scaling.
     PanWindow(fraction);
     AfterPan();
     ClampWindow();
@@ -1114,6 +1117,11 @@ void TrendGraph::Scroll(double fraction)
 void TrendGraph::PanWindow(double fraction)
 {
     m_window.Pan(fraction);
+    WriteBackWindow();
+}
+
+void TrendGraph::WriteBackWindow()
+{
     if (IsXYGraph()) {
         WriteBackRange(m_xRange, m_window.start, m_window.end);
     }
@@ -1161,9 +1169,7 @@ void TrendGraph::ZoomWindow(double factor, double fraction)
         }
         m_window = {scale.Min(), scale.Max()};
         m_windowZoom = AxisScale::MultiplyZoom(m_windowZoom, factor);
-        if (IsXYGraph()) {
-            WriteBackRange(m_xRange, m_window.start, m_window.end);
-        }
+        WriteBackWindow();
         return;
     }
     m_window.Zoom(factor, fraction, 4 * Interval(), kMaximumWindowMs);
@@ -1322,11 +1328,8 @@ void TrendGraph::OnFlickStep()
         return;
     }
     const double fraction = static_cast<double>(m_flickSpeed) / kPx;
-    PanWindow(m_flickDirection == 2 ? -fraction : fraction);
+    Scroll(m_flickDirection == 2 ? -fraction : fraction);
     m_flickSpeed = static_cast<int32_t>((static_cast<int64_t>(m_flickSpeed) * 58982) >> 16);
-    AfterPan();
-    ClampWindow();
-    Invalidate();
 }
 
 bool TrendGraph::OnButtonDown(int32_t x, int32_t y)
@@ -1389,10 +1392,7 @@ bool TrendGraph::DoDrag(int32_t dx, int32_t dy, int32_t /*absX*/, int32_t /*absY
         return true;
     }
     // Dragging the curves to the right shows older samples.
-    PanWindow(-static_cast<double>(dx) / width);
-    AfterPan();
-    ClampWindow();
-    Invalidate();
+    Scroll(-static_cast<double>(dx) / width);
     return true;
 }
 
@@ -1538,13 +1538,13 @@ void TrendGraph::DrawTimeAxis()
 int32_t TrendGraph::XOf(double time) const
 {
     // A point far outside the window (a zoomed-in X axis, a recording after a zoomed window)
-    // stands just beyond the plot, as a value beyond its axis does: the pixel stays an int32.
+    // stands just beyond the plot, as a value beyond its axis does.
     const double width = static_cast<double>(m_plot.right - m_plot.left);
     const double fraction = (time - m_window.start) / m_window.Span();
     if (!std::isfinite(fraction)) {
         return m_plot.left;
     }
-    return m_plot.left + static_cast<int32_t>(std::clamp(fraction, -1.0, 2.0) * width);
+    return m_plot.left + PlotOffset(fraction, width);
 }
 
 int32_t TrendGraph::YOf(const AxisScale& scale, double value) const
@@ -1556,7 +1556,7 @@ int32_t TrendGraph::YOf(const AxisScale& scale, double value) const
     const double height = static_cast<double>(m_plot.bottom - m_plot.top);
     const double span = scale.Max() - scale.Min();
     const double fraction = span != 0.0 ? (value - scale.Min()) / span : 0.5;
-    return m_plot.bottom - static_cast<int32_t>(std::clamp(fraction, -1.0, 2.0) * height);
+    return m_plot.bottom - PlotOffset(fraction, height);
 }
 
 double TrendGraph::OnAxis(const AxisScale& scale, double value, const GraphColumn& source)

@@ -292,9 +292,6 @@ private:
         bool maxWritten = false;
         // The record's range was empty, backwards or no number.
         bool repaired = false;
-        // The configured length, which a zoom reset gives back: the operands' range when read or
-        // changed from outside, never the zoomed range the axis wrote into them.
-        double length = 0.0;
     };
     // Reads the operands of a value axis (header bytes `at` and `at` + 8, flags byte `flagsAt`).
     AxisRange MakeAxisRange(const std::array<std::uint8_t, 256>& raw, std::size_t at, std::size_t flagsAt);
@@ -314,6 +311,8 @@ private:
     void ResetWindowZoom(double column);
     // Moves the horizontal axis by a fraction of its window; an X/Y graph writes its X range back.
     void PanWindow(double fraction);
+    // An X/Y graph writes its window into its X operands; other graphs have none.
+    void WriteBackWindow();
     // After every pan of the time window: auto-scroll while the window reaches the newest sample.
     void AfterPan();
     // A time trend's first window, over the samples the block holds when the graph is built.
@@ -437,6 +436,8 @@ private:
     // X/Y graphs: the X axis follows the X values until the operator zooms or moves the curves
     // vertically; it fits them again when their extremes change (or auto-scaling is switched on).
     bool m_xAutoScale = true;
+    // Its configured range is the X operands' range as read or changed from outside, never the
+    // zoomed range the axis wrote into them: a zoom reset gives that length back.
     AxisScale m_xFit{0.0, 1.0};
     bool m_registered = false;
     bool m_scaleUpdatePending = false;

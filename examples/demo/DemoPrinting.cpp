@@ -1,5 +1,7 @@
 #include "examples/demo/DemoPrinting.h"
 
+#include "examples/demo/DemoUnits.h"
+
 #include "tools/projectwriter/PrinterFileWriter.h"
 #include "tools/projectwriter/ProjectFolder.h"
 
@@ -33,31 +35,33 @@ constexpr uint16_t kPrintReportFunction = 0x030D;
 constexpr uint16_t kNoKeyboard = 0xFFFF;
 constexpr int kReportPages = 3;
 
-// The process values of the report, two a page: the tag, its name on the page and its format
-// group (the demo's groups of percent, temperature, pressure, speed and pieces; -1 a text).
+// The process values of the report, two a page: the tag, its name on the page and its display
+// format group (-1: a text).
 struct ReportValue {
     const char* tag;
     const char* name;
     int formats;
 };
-constexpr ReportValue kReportValues[] = {{"Tank level", "Tank level", 3},       {"Temperature", "Temperature", 0},
-                                         {"Pressure", "Pressure", 2},           {"Conveyor speed", "Conveyor speed", 4},
-                                         {"Piece counter", "Piece counter", 5}, {"Batch name", "Batch", -1}};
+constexpr ReportValue kReportValues[] = {{"Tank level", "Tank level", kPercentFormatGroup},
+                                         {"Temperature", "Temperature", kTemperatureFormatGroup},
+                                         {"Pressure", "Pressure", kPressureFormatGroup},
+                                         {"Conveyor speed", "Conveyor speed", kSpeedFormatGroup},
+                                         {"Piece counter", "Piece counter", kPiecesFormatGroup},
+                                         {"Batch name", "Batch", -1}};
 
 // A value of the report as the page prints it: black on the page's paper, with its unit.
 ProjectWriter::ObjectRecord ReportField(PixelRect rect, const ProjectWriter::CommunicationProjectTags& tags,
                                         const ReportValue& shown)
 {
-    const Colour paper{240, 244, 250, 255};
+    const ProjectWriter::ItemPage page = FieldPage({20, 20, 20, 255}, {240, 244, 250, 255}, 20);
     const uint32_t tagId = tags.tagIds.at(shown.tag);
     if (shown.formats < 0) {
-        return Records::InputPicture(rect, tagId, kNoKeyboard, kTextOnly, {FieldPage({20, 20, 20, 255}, paper, 20)});
+        return Records::InputPicture(rect, tagId, kNoKeyboard, kTextOnly, {page});
     }
     Records::ValueRecord value;
     value.tagId = tagId;
     value.formatIndex = static_cast<uint16_t>(shown.formats);
     value.layoutCode = 1; // the value, a blank and the unit of its format
-    const ProjectWriter::ItemPage page = FieldPage({20, 20, 20, 255}, paper, 20);
     return Records::ValuePicture(rect, value, false, kTextOnly, {page, page, page});
 }
 

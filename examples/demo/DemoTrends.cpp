@@ -190,8 +190,6 @@ ProjectWriter::ObjectRecord TrendKey(PixelRect rect, uint16_t function, uint32_t
 // The curves' colours, ARGB; the values at the ruler take them too.
 constexpr uint32_t kLevelColour = 0xFF1F5FBF;
 constexpr uint32_t kTemperatureColour = 0xFFD04020;
-// The demo's format group of whole percent.
-constexpr uint16_t kPercentFormats = 3;
 
 Colour RgbOf(uint32_t argb)
 {
@@ -304,7 +302,7 @@ ProjectWriter::ScreenFile TrendsScreen(const ProjectWriter::CommunicationProject
     // Below the graph: each curve's value where the ruler stands, in the curve's colour.
     screen.Add(Label({260, 336, 400, 362}, 14, kAtRulerText));
     screen.Add(
-        ReadOnlyValue({405, 336, 545, 362}, tags.tagIds.at("Ruler level"), kPercentFormats, RgbOf(kLevelColour)));
+        ReadOnlyValue({405, 336, 545, 362}, tags.tagIds.at("Ruler level"), kPercentFormatGroup, RgbOf(kLevelColour)));
     screen.Add(ReadOnlyValue({550, 336, 690, 362}, tags.tagIds.at("Ruler temperature"), kTemperatureFormatGroup,
                              RgbOf(kTemperatureColour)));
     screen.Add(TrendKey({255, 368, 325, 410}, kRulerOlder, 0, kRulerOlderText));

@@ -12,7 +12,6 @@
 #include <cmath>
 #include <iterator>
 #include <vector>
-#include <regex>
 
 using TestSupport::Rgb;
 
@@ -24,22 +23,7 @@ constexpr int MoreX = 77, MoreY = 270, MoreMarkX = 100, MoreMarkY = 165;
 constexpr int ParametersX = 600, ParametersY = 255, ParametersMarkX = 600, ParametersMarkY = 140;
 constexpr int PrintX = 680, PrintY = 377;
 
-struct Word {
-    double left;
-    double top;
-    std::string text;
-};
-
-// The words of a page as pdftotext's box list gives them, in its order.
-std::vector<Word> WordsOf(const std::string& boxes)
-{
-    const std::regex box("<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\"[^>]*>([^<]*)</word>");
-    std::vector<Word> words;
-    for (auto it = std::sregex_iterator(boxes.begin(), boxes.end(), box); it != std::sregex_iterator(); ++it) {
-        words.push_back({std::stod((*it)[1].str()), std::stod((*it)[2].str()), (*it)[3].str()});
-    }
-    return words;
-}
+using Word = TestSupport::PdfWord;
 
 class DemoParamListPrintTest : public TestSupport::DemoInWindow {};
 
@@ -66,7 +50,7 @@ TEST_F(DemoParamListPrintTest, TheListPrintsInItsControlsColumnsAndWidths)
     // (301 s + 10) after that, with s the page's share of the control's width. Two distances give
     // s, the third must follow from it.
     const std::string boxes = TestSupport::CommandOutput("pdftotext -bbox -f 1 -l 1 " + quoted + " -");
-    const std::vector<Word> words = WordsOf(boxes);
+    const std::vector<Word> words = TestSupport::PdfWords(boxes);
     const auto id = std::find_if(words.begin(), words.end(), [](const Word& w) { return w.text == "P-120"; });
     ASSERT_TRUE(!words.empty() && words.front().text.find('*') == 0 && id != words.end()) << boxes;
     // The id's row: the id, "Level", "setpoint", then the value.

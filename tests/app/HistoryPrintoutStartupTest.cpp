@@ -15,10 +15,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
-#include <regex>
+#include <string>
 #include <thread>
+#include <vector>
 
 // A named namespace: the suite's files are compiled together.
 namespace HistoryPrintoutStartup {
@@ -29,11 +31,11 @@ using namespace ProjectWriter;
 constexpr std::uint16_t kMessage = 11;
 
 // The top edge of the first word of the document that is the given one; -1 when there is none.
-double TopOf(const std::string& boxes, const std::string& word)
+double TopOf(const std::vector<TestSupport::PdfWord>& words, const std::string& word)
 {
-    const std::regex box(R"re(<word xMin="[0-9.]+" yMin="([0-9.]+)"[^>]*>)re" + word + "</word>");
-    std::smatch match;
-    return std::regex_search(boxes, match, box) ? std::stod(match[1]) : -1.0;
+    const auto found =
+        std::find_if(words.begin(), words.end(), [&](const TestSupport::PdfWord& w) { return w.text == word; });
+    return found != words.end() ? found->top : -1.0;
 }
 
 fs::path OnlyPdfBelow(const fs::path& folder)
@@ -96,8 +98,9 @@ TEST_F(HistoryPrintoutStartupTest, LongErrorTextsPutTheMessageOnALineOfItsOwn)
         const fs::path pdf = OnlyPdfBelow(folder / "data");
         ASSERT_FALSE(pdf.empty()) << "no document printed";
         const std::string boxes = TestSupport::CommandOutput("pdftotext -bbox '" + pdf.string() + "' -");
-        const double number = TopOf(boxes, "00000000011");
-        const double message = TopOf(boxes, "Zebrawort");
+        const std::vector<TestSupport::PdfWord> words = TestSupport::PdfWords(boxes);
+        const double number = TopOf(words, "00000000011");
+        const double message = TopOf(words, "Zebrawort");
         ASSERT_GE(number, 0.0) << boxes;
         ASSERT_GE(message, 0.0) << boxes;
         if (c.ownLine) {
