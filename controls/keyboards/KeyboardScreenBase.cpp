@@ -622,9 +622,9 @@ AcceptOutcome KeyboardScreenBase::WriteEntry(const std::string& text)
         probe->GetValue()->SetLimitCheck(target.GetValue()->IsLimitCheckOn());
         probe->SetRaw(target.IsRaw());
         // A text the value holds already changes nothing, which is no refusal: it is written as
-        // an unchanged number is.
-        const bool unchanged = probe->GetValue()->IsString() && probe->GetText(true) == text;
-        if (!probe->SetFromText(text) && !unchanged) {
+        // an unchanged number is. A string value answers false for it, and a refused text
+        // leaves the probe as it was, so the comparison is the same after the attempt.
+        if (!probe->SetFromText(text) && !(probe->GetValue()->IsString() && probe->GetText(true) == text)) {
             ReportRefusedEntry();
             return AcceptOutcome::Refused;
         }

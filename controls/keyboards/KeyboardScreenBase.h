@@ -278,8 +278,6 @@ protected:
     void ReportFailedWrite() const;
 
     bool m_replacePending = true;
-    // Why a key of the entry was refused; null once the entry was changed.
-    const char* m_refusal = nullptr;
 
     // The child as the value bindings see it (kept as long as the keyboard lives).
     ImageValueTarget* TargetAdapter(ScreenObjectInterface& child);
@@ -317,6 +315,8 @@ private:
     bool m_closed = false;
     std::uint16_t m_revealState = 0;
     std::uint16_t m_modeState = 0;
+    // Why a key of the entry was refused; null once the entry was changed.
+    const char* m_refusal = nullptr;
     // The option word the entry children were handed last.
     std::uint32_t m_valueOption = 0;
 };
