@@ -43,15 +43,8 @@ TEST(MalformedLanguageProcessTest, TheMessageNamesTheFileAndTheLine)
     // Said once in the boot error log and once in the debug log, the path as the project folder
     // was given.
     const std::string place = "/demo/appl/lang/Demo_00.xml (line 4: ";
-    const auto count = [&place](const std::string& said) {
-        int found = 0;
-        for (std::size_t at = said.find(place); at != std::string::npos; at = said.find(place, at + 1)) {
-            ++found;
-        }
-        return found;
-    };
-    EXPECT_EQ(count(vrn.Stderr()), 1) << vrn.Stderr();
-    EXPECT_EQ(count(TestSupport::ReadFile(log)), 1) << TestSupport::ReadFile(log);
+    EXPECT_EQ(TestSupport::Occurrences(vrn.Stderr(), place), 1u) << vrn.Stderr();
+    EXPECT_EQ(TestSupport::Occurrences(TestSupport::ReadFile(log), place), 1u) << TestSupport::ReadFile(log);
     EXPECT_EQ(vrn.Stderr().find("Demo_00.xml' !"), std::string::npos) << vrn.Stderr();
     EXPECT_TRUE(vrn.IsRunning()) << vrn.Stderr();
     vrn.Signal(SIGTERM);
