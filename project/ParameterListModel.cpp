@@ -4,6 +4,7 @@
 #include "tags/StandAloneValues.h"
 #include "tags/TagValue.h"
 #include "utility/AtomicFile.h"
+#include "utility/Exceptions.h"
 #include "utility/StringUtilities.h"
 
 #include <algorithm>
@@ -564,7 +565,9 @@ std::string ParameterListModel::CsvText(uint32_t controlId, const ParameterCsvOp
                                       options.separator));
         }
         if (options.withValue) {
-            fields.push_back(CsvField(KTN::Utility::RemoveControlCharacters(definition->ValueText(options.withUnit)),
+            // The value's display text alone, also from a list that shows units beside it: the
+            // file holds numbers a reader can take as they are.
+            fields.push_back(CsvField(KTN::Utility::RemoveControlCharacters(definition->ValueText(false)),
                                       options.separator));
         }
         line(fields);
@@ -572,12 +575,19 @@ std::string ParameterListModel::CsvText(uint32_t controlId, const ParameterCsvOp
     return out;
 }
 
-bool ParameterListModel::ExportCsv(uint32_t controlId, const std::string& path, const ParameterCsvOptions& options) const
+bool ParameterListModel::ExportCsv(uint32_t controlId, const std::string& path, const ParameterCsvOptions& options,
+                                   uint32_t* failure) const
 {
+    uint32_t code = 0;
     try {
         KTN::Utility::WriteDeviceFileAtomically(path, CsvText(controlId, options));
         return true;
+    } catch (const KTN::Utility::SystemError& error) {
+        code = error.errorCode;
     } catch (const std::exception&) {
-        return false;
     }
+    if (failure != nullptr) {
+        *failure = code;
+    }
+    return false;
 }

@@ -121,9 +121,6 @@ struct ParameterCsvOptions {
     bool withValue = true;
     bool withHeader = true;
     bool includeHidden = false;
-    // The value followed by a blank and its unit, as a list that shows units shows it: a value
-    // whose unit the operator can switch is not read in the wrong one.
-    bool withUnit = false;
 };
 
 class ParameterListModel {
@@ -186,8 +183,10 @@ public:
 
     // --- output ---
     // The rows as separated text, written aside and renamed into place; false when it could not
-    // be written (the old file then stays).
-    bool ExportCsv(uint32_t controlId, const std::string& path, const ParameterCsvOptions& options) const;
+    // be written (the old file then stays), with the system's error code in `failure` when given
+    // (0 when the failure had none), so that the message can say what refused the file.
+    bool ExportCsv(uint32_t controlId, const std::string& path, const ParameterCsvOptions& options,
+                   uint32_t* failure = nullptr) const;
     // The bytes ExportCsv writes.
     std::string CsvText(uint32_t controlId, const ParameterCsvOptions& options) const;
 

@@ -149,7 +149,6 @@ std::int32_t ParameterListSaveToCsv::operator()(const Call& call) const
     options.withId = list->IsColumnShown(ParameterList::Id);
     options.withDescription = list->IsColumnShown(ParameterList::Description);
     options.withValue = list->IsColumnShown(ParameterList::Value);
-    options.withUnit = list->ValueWithLabel();
     if (!options.withId && !options.withDescription && !options.withValue) {
         SystemMessage::PostError(kAllHidden, SystemMessage::Action::None);
         return 0;
@@ -172,8 +171,10 @@ std::int32_t ParameterListSaveToCsv::operator()(const Call& call) const
         SystemMessage::PostFileNotWritable(kInvalidName, SystemMessage::Action::None);
         return 0;
     }
-    if (!list->Model().ExportCsv(list->ControlId(), *path, options)) {
-        SystemMessage::PostFileNotWritable(KTN::Utility::FileNameForMessage(*path, 0), SystemMessage::Action::None);
+    std::uint32_t failure = 0;
+    if (!list->Model().ExportCsv(list->ControlId(), *path, options, &failure)) {
+        SystemMessage::PostFileNotWritable(KTN::Utility::FileNameForMessage(*path, failure),
+                                           SystemMessage::Action::None);
         return 0;
     }
     return 1;

@@ -1,6 +1,7 @@
 // Values entered on the demo's keyboards, through the running runtime on a virtual X display: a
 // decimal entry reaches its tag as typed ("12" is 12.0) and is shown, exported and logged with the
-// tag's format (a point an integer cannot take is refused with a message), a limit field of a
+// tag's format (a point an integer cannot take is refused with a message), the export holding each
+// value's display text without the unit the list shows beside it, a limit field of a
 // value without limits shows no digits, and an entry the switched-off PLC did not take is neither
 // the tag's value nor a logged change. A sign typed first, a typed point and a value on a row the
 // level warning hides reach the tag as typed; an entry beyond a limit, a character the value
@@ -218,7 +219,7 @@ TEST_F(DemoValueEntryTest, ADecimalEntryIsTakenAsTypedAndShownExportedAndLoggedW
     EXPECT_EQ(CountDark(shot, MaximumBox), 0) << "a float without limits shows no Max digits";
     Type({Key1, Key2, KeyPoint, Key5});
     ASSERT_TRUE(ClickUntil(KeyEnter, ParametersMark, ActiveKey));
-    EXPECT_EQ(ExportedLine("140"), "140;Oven temperature;12.5 \xC2\xB0" "C");
+    EXPECT_EQ(ExportedLine("140"), "140;Oven temperature;12.5");
 
     // An integer has no place for the point: it is refused with a message, not dropped.
     ASSERT_TRUE(OpenRow(SetpointRow));
@@ -226,7 +227,7 @@ TEST_F(DemoValueEntryTest, ADecimalEntryIsTakenAsTypedAndShownExportedAndLoggedW
     EXPECT_TRUE(WaitForPixel(display, BandMark.x, BandMark.y, ErrorBand, shot)) << "the refused point is reported";
     Type({KeyClear, Key1, Key2});
     ASSERT_TRUE(ClickUntil(KeyEnter, ParametersMark, ActiveKey));
-    EXPECT_EQ(ExportedLine("120"), "120;Level setpoint;12 %");
+    EXPECT_EQ(ExportedLine("120"), "120;Level setpoint;12");
 
     // In degrees Fahrenheit the entry is taken in the shown unit and logged converted.
     ASSERT_TRUE(ClickUntil(BackButton, MoreMark, ActiveKey));
@@ -235,7 +236,7 @@ TEST_F(DemoValueEntryTest, ADecimalEntryIsTakenAsTypedAndShownExportedAndLoggedW
     ASSERT_TRUE(OpenRow(OvenRow));
     Type({Key1, Key2, KeyPoint, Key5});
     ASSERT_TRUE(ClickUntil(KeyEnter, ParametersMark, ActiveKey));
-    EXPECT_EQ(ExportedLine("140"), "140;Oven temperature;12.5 \xC2\xB0" "F");
+    EXPECT_EQ(ExportedLine("140"), "140;Oven temperature;12.5");
 
     Stop();
     const std::vector<std::string> lines = LogLines();
@@ -256,7 +257,7 @@ TEST_F(DemoValueEntryTest, AnEntryTheSwitchedOffPlcDidNotTakeIsNeitherTheTagsVal
 
     ASSERT_TRUE(ClickUntil(BackButton, OverviewMark, ActiveKey));
     ASSERT_TRUE(OpenParameters());
-    EXPECT_EQ(ExportedLine("120"), "120;Level setpoint;0 %") << "the tag keeps the value its PLC has";
+    EXPECT_EQ(ExportedLine("120"), "120;Level setpoint;0") << "the tag keeps the value its PLC has";
 
     Stop();
     const std::vector<std::string> lines = LogLines();
@@ -275,7 +276,7 @@ TEST_F(DemoValueEntryTest, AWholeNumberTypedOnADecimalFieldIsThatNumber)
     Type({KeySign, Key5, Key0});
     display.Click(KeyEnter.x, KeyEnter.y);
     ASSERT_TRUE(WaitForKeyboardClosed());
-    EXPECT_EQ(ExportedLine("140"), "140;Oven temperature;\"'-50.0 \xC2\xB0" "C\"");
+    EXPECT_EQ(ExportedLine("140"), "140;Oven temperature;-50.0");
 
     Stop();
     const std::vector<std::string> lines = LogLines();
@@ -291,15 +292,14 @@ TEST_F(DemoValueEntryTest, ASignTypedFirstAndATypedPointReachTheTagAsTypedAndARe
     Type({KeyClear, KeySign, Key1, Key2, KeyPoint, Key5});
     display.Click(KeyEnter.x, KeyEnter.y);
     ASSERT_TRUE(WaitForKeyboardClosed());
-    // With its unit a negative value is no plain number: the export keeps a spreadsheet from
-    // reading it as a formula.
-    EXPECT_EQ(ExportedLine("140"), "140;Oven temperature;\"'-12.5 \xC2\xB0" "C\"");
+    // The list shows the value with its unit; the file holds its display text, a plain number.
+    EXPECT_EQ(ExportedLine("140"), "140;Oven temperature;-12.5");
 
     ASSERT_TRUE(OpenRow(OvenRow));
     Type({Key1, Key2, KeyPoint, Key5});
     display.Click(KeyEnter.x, KeyEnter.y);
     ASSERT_TRUE(WaitForKeyboardClosed());
-    EXPECT_EQ(ExportedLine("140"), "140;Oven temperature;12.5 \xC2\xB0" "C");
+    EXPECT_EQ(ExportedLine("140"), "140;Oven temperature;12.5");
 
     // A second decimal has no place in the value: refused with a message, and Enter then writes
     // nothing, not the 7.2 that is left, until Clear changed the entry.
@@ -312,7 +312,7 @@ TEST_F(DemoValueEntryTest, ASignTypedFirstAndATypedPointReachTheTagAsTypedAndARe
     Type({KeyClear, Key7, KeyPoint, Key2});
     display.Click(KeyEnter.x, KeyEnter.y);
     ASSERT_TRUE(WaitForKeyboardClosed());
-    EXPECT_EQ(ExportedLine("140"), "140;Oven temperature;7.2 \xC2\xB0" "C") << "what the keyboard showed, not 72.5";
+    EXPECT_EQ(ExportedLine("140"), "140;Oven temperature;7.2") << "what the keyboard showed, not 72.5";
 
     // A letter typed on the hardware keyboard is refused and said so, not dropped; the 30 after
     // it is not written as 130.
@@ -438,8 +438,9 @@ TEST_F(DemoValueEntryTest, MeasuredValuesAreShownInFieldsThatTakeNoEntry)
 // The level warning locks the pressure setpoint's row and hides none: the rows below it stay
 // where they are and two touches on it open nothing. Once the warning went, its keyboard writes
 // the setpoint (a tag of its own, which the simulation leaves as written and the log records);
-// the list exports each value with its unit, the temperature in the unit switched to.
-TEST_F(DemoValueEntryTest, TheLevelWarningLocksThePressureSetpointsRowAndItsEntryIsExportedWithItsUnitAndLogged)
+// the list exports each value's display text without its unit, the temperature in the unit
+// switched to.
+TEST_F(DemoValueEntryTest, TheLevelWarningLocksThePressureSetpointsRowAndItsEntryIsExportedAndLogged)
 {
     ASSERT_TRUE(ClickUntil(MoreButton, MoreMark, ActiveKey));
     display.Click(UnitButton.x, UnitButton.y);
@@ -457,8 +458,8 @@ TEST_F(DemoValueEntryTest, TheLevelWarningLocksThePressureSetpointsRowAndItsEntr
     Type({Key3, KeyPoint, Key5});
     display.Click(KeyEnter.x, KeyEnter.y);
     ASSERT_TRUE(WaitForKeyboardClosed()) << "3.5 bar lies inside 0 to 10 bar";
-    EXPECT_EQ(ExportedLine("150"), "150;Pressure setpoint (locked on level warning);3.5 bar");
-    EXPECT_EQ(ExportedLine("140"), "140;Oven temperature;32.0 \xC2\xB0" "F");
+    EXPECT_EQ(ExportedLine("150"), "150;Pressure setpoint (locked on level warning);3.5");
+    EXPECT_EQ(ExportedLine("140"), "140;Oven temperature;32.0") << "in the unit switched to";
     Stop();
     EXPECT_TRUE(HasLineWith(LogLines(), "<Tag Change>\tPressure setpoint\t")) << "the setpoint's change is logged";
 }

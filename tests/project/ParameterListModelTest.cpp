@@ -237,9 +237,9 @@ TEST_F(ParameterListModelTest, IndicatorButtonsBindBeforeAndAfterTheirList)
     EXPECT_EQ(model.GetIndicator(7, ParameterIndicator::SortByDescription)->AsInt32(), 0);
 }
 
-// A list that shows its values' units exports them: a value in a switched unit is not read in
-// another. A value without unit stays as it is.
-TEST_F(ParameterListModelTest, TheExportCarriesTheUnitsWhenAskedFor)
+// The export carries each value's display text in its display format, without the unit a list
+// may show beside it.
+TEST_F(ParameterListModelTest, TheExportCarriesTheDisplayTextWithoutItsUnit)
 {
     texts.texts = {{10, "Oven"}, {11, "Count"}, {30, "\xC2\xB0" "F"}};
     Define({{1, 10}, {2, 11}});
@@ -249,15 +249,13 @@ TEST_F(ParameterListModelTest, TheExportCarriesTheUnitsWhenAskedFor)
     fahrenheit->unitTextId = 30;
     formats.formats.push_back(std::move(fahrenheit));
     formats.selectors.push_back(std::make_unique<IndexCycler>(std::vector<std::uint16_t>{0}));
-    model.GetDefinitions()[0].value = std::make_unique<DisplayableValue>(MakeNumericValueFloat(98.5f), 0, &formats, 0, 0);
+    model.GetDefinitions()[0].value = std::make_unique<DisplayableValue>(MakeNumericValueFloat(-5.0f), 0, &formats, 0, 0);
     model.GetDefinitions()[1].value =
         std::make_unique<DisplayableValue>(MakeNumericValueS32(7), 0, &formats, DisplayFormatTable::NoIndex, 0);
     PlmView view(7);
     Build(view, 0x20);
-    ParameterCsvOptions withUnit;
-    withUnit.withUnit = true;
-    EXPECT_EQ(model.CsvText(7, withUnit), "ID;Description;Value\n1;Oven;98.5 \xC2\xB0" "F\n2;Count;7\n");
-    EXPECT_EQ(model.CsvText(7, {}), "ID;Description;Value\n1;Oven;98.5\n2;Count;7\n");
+    EXPECT_EQ(model.GetDefinitions()[0].ValueText(true), "-5.0 \xC2\xB0" "F") << "what a list with units shows";
+    EXPECT_EQ(model.CsvText(7, {}), "ID;Description;Value\n1;Oven;-5.0\n2;Count;7\n");
 }
 
 // The selection a list restores names its parameter: its visible position among the rows as they

@@ -10,6 +10,7 @@
 #include "tags/TagRegistry.h"
 #include "tests/fixtures/files/MessageRecorder.h"
 #include "tests/gui/GuiTestFactory.h"
+#include "utility/OperatorFileName.h"
 #include "utility/StringUtilities.h"
 #include "project/ProjectRoot.h"
 
@@ -20,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -255,6 +257,27 @@ TEST_F(ParameterListFunctionsTest, AKillDuringExportsLeavesAWholeFile)
         ::waitpid(child, &status, 0);
         EXPECT_EQ(Read(path), whole);
     }
+}
+
+// A folder of a placed name swapped for a link that leads out before the file is written: the
+// export writes nothing there and hands on the code that refused it, so that the message names an
+// invalid name rather than the path.
+TEST_F(ParameterListFunctionsTest, AnExportRefusedOnItsWayOutHandsOnItsErrorCode)
+{
+    MakeList(0x0E | 0x20);
+    std::filesystem::create_directories(folder / "data" / "sub");
+    const std::optional<std::string> path =
+        SF::ParameterListSaveToCsv(&screens, nullptr, (folder / "data").string()).ResolvePath("sub/params");
+    ASSERT_TRUE(path);
+    const std::filesystem::path outside = folder / "outside";
+    std::filesystem::create_directories(outside);
+    std::filesystem::remove(folder / "data" / "sub");
+    std::filesystem::create_directory_symlink(outside, folder / "data" / "sub");
+    std::uint32_t failure = 0;
+    EXPECT_FALSE(model.ExportCsv(7, *path, {}, &failure));
+    EXPECT_TRUE(failure == EXDEV || failure == ELOOP) << failure;
+    EXPECT_EQ(KTN::Utility::FileNameForMessage(*path, failure), KTN::Utility::InvalidFileNameText);
+    EXPECT_TRUE(std::filesystem::is_empty(outside));
 }
 
 // The file name of 0x0E0B is what the PLC holds when the function runs, not the tag's last
