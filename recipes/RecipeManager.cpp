@@ -653,19 +653,10 @@ RecipeListAbs* RecipeManager::FindList(std::uint16_t index) const
 // ---------------------------------------------------------------- entry operations
 // An operation that got no recipe answers false: nothing was done.
 
-// A save over an entry's stored values is a change the audit trail must show, as a named save is.
-bool RecipeManager::SaveAndLog(Recipe& recipe, std::int32_t entry) const
-{
-    if (!recipe.SaveRecipeData(entry, Recipe::kPlcValues)) {
-        return false;
-    }
-    Log(RecipeLogEvent::Save, recipe.GetEntryName(entry));
-    return true;
-}
-
+// A plain save writes no user-log event: only the named saves have one.
 bool RecipeManager::SaveEntry(std::uint16_t index, std::uint16_t entry)
 {
-    return WithRecipe(index, false, [&](Recipe& r) { return SaveAndLog(r, entry); });
+    return WithRecipe(index, false, [&](Recipe& r) { return r.SaveRecipeData(entry, Recipe::kPlcValues); });
 }
 
 bool RecipeManager::SaveCurrentEntry(std::uint16_t index)
@@ -673,7 +664,7 @@ bool RecipeManager::SaveCurrentEntry(std::uint16_t index)
     return WithRecipe(index, false, [&](Recipe& r) {
         const std::int32_t entry = r.GetDefinition() != nullptr ? static_cast<std::int32_t>(r.GetDefinition()->GetCurrentEntry()) : -1;
         r.RememberEntryName(entry);
-        return SaveAndLog(r, entry);
+        return r.SaveRecipeData(entry, Recipe::kPlcValues);
     });
 }
 

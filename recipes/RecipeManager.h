@@ -188,7 +188,6 @@ private:
     template <class Work>
     bool WithRecipe(std::uint16_t index, bool none, Work work);
     bool ClearOrDefault(std::uint16_t index, std::uint16_t entry, int mode);
-    bool SaveAndLog(Recipe& recipe, std::int32_t entry) const;
     std::string ProjectDirectory() const;
     std::string StoragePlace(const std::string& name) const;
 

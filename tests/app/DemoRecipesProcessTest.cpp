@@ -2,7 +2,7 @@
 // display: "Loaded?" runs a script whose condition is true once after each load of an entry and
 // then opens the Details dialog at the script's position; loading, saving under a typed name
 // (after the overwrite question), renaming and protecting an entry leave their lines in the user
-// action log and their marks in the recipe's table file.
+// action log and their marks in the recipe's table file; a plain save asks too and leaves no line.
 
 #include "tests/app/VrnProcess.h"
 #include "tests/app/XDisplay.h"
@@ -191,8 +191,9 @@ TEST_F(DemoRecipesTest, TheLoadedConditionIsTrueOnceAndTheEntryOperationsAreLogg
 }
 
 // A plain Save over the selected entry asks first, as "Save as" does: Cancel keeps the entry's
-// stored values, Yes stores the PLC's and leaves "<Save Recipe>" with the entry's name in the log.
-TEST_F(DemoRecipesTest, APlainSaveAsksBeforeItOverwritesTheEntryAndIsLogged)
+// stored values, Yes stores the PLC's. A plain save has no user-log event of its own: only the
+// named saves write "<Save Recipe>".
+TEST_F(DemoRecipesTest, APlainSaveAsksBeforeItOverwritesTheEntryAndWritesNoLogEvent)
 {
     const std::string before = Table();
     ASSERT_NE(before.find("Morning batch"), std::string::npos) << before;
@@ -211,7 +212,7 @@ TEST_F(DemoRecipesTest, APlainSaveAsksBeforeItOverwritesTheEntryAndIsLogged)
     EXPECT_TRUE(TestSupport::WaitFor([&] { return Table().find("Morning batch") == std::string::npos; })) << Table();
 
     const std::string log = StopAndReadLog();
-    EXPECT_EQ(TestSupport::Occurrences(log, "<Save Recipe>\t\tMorning"), 1u) << log;
+    EXPECT_EQ(TestSupport::Occurrences(log, "<Save Recipe"), 0u) << log;
 }
 
 // "Save next" offers the selected entry's name, which the recipe's unique names refuse: the

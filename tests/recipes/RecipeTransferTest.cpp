@@ -334,20 +334,20 @@ TEST_F(RecipePlcLoad, ThePlcsLoadRunsOnTheGuiThreadAndEndsTheHandshake)
     EXPECT_EQ(done, 2);
 }
 
-// A plain save stores the PLC's values over an entry: the user action log shows it with the
-// entry's name, as a named save; a refused save (a protected entry) leaves no line.
-TEST_F(RecipeTransfer, APlainSaveIsLoggedWithTheEntrysNameAndARefusedOneIsNot)
+// A plain save stores the PLC's values over an entry and writes no user-log event: only the
+// named saves have one.
+TEST_F(RecipeTransfer, APlainSaveWritesNoUserLogEvent)
 {
     auto manager = MakeBatch();
-    ASSERT_TRUE(manager->SaveEntry(0, 0));
-    EXPECT_EQ(log, (std::vector<std::string>{"15:Morning"}));
     log.clear();
-    EXPECT_FALSE(manager->SaveEntry(0, 2)) << "entry 2 is protected";
+    ASSERT_TRUE(manager->SaveEntry(0, 0));
     EXPECT_TRUE(log.empty());
     ASSERT_TRUE(manager->LoadEntry(0, 1));
     log.clear();
     ASSERT_TRUE(manager->SaveCurrentEntry(0));
-    EXPECT_EQ(log, (std::vector<std::string>{"15:Evening"}));
+    EXPECT_TRUE(log.empty());
+    ASSERT_TRUE(manager->SaveAsEntry(0, 0, "Dusk"));
+    EXPECT_EQ(log, (std::vector<std::string>{"15:Dusk"})) << "a named save is logged";
 }
 
 } // namespace
