@@ -183,22 +183,29 @@ BarGeometry Bars(std::int32_t slotPx, std::int32_t curves)
     return bars;
 }
 
-void FillArea(Rnd::DrawRenderer& draw, const std::vector<std::int32_t>& run, const std::vector<std::int32_t>& below,
-              std::int32_t zeroRow, std::uint32_t colour, std::vector<std::int32_t>& scratch)
+void FillArea(Rnd::DrawRenderer& draw, const std::vector<double>& run, const std::vector<double>& below,
+              double zeroRow, std::uint32_t colour, const PlotBox& box, AreaScratch& scratch)
 {
     if (run.size() < 4) {
         return;
     }
-    scratch.assign(run.begin(), run.end());
+    std::vector<double>& outline = scratch.outline;
+    outline.assign(run.begin(), run.end());
     if (below.size() == run.size()) {
         for (std::size_t i = below.size(); i >= 2; i -= 2) {
-            scratch.insert(scratch.end(), {below[i - 2], below[i - 1]});
+            outline.insert(outline.end(), {below[i - 2], below[i - 1]});
         }
     } else {
-        scratch.insert(scratch.end(), {run[run.size() - 2], zeroRow, run[0], zeroRow});
+        outline.insert(outline.end(), {run[run.size() - 2], zeroRow, run[0], zeroRow});
     }
-    scratch.insert(scratch.end(), {run[0], run[1]});
-    draw.FillPolygon(scratch.data(), static_cast<std::uint32_t>(scratch.size() / 2), colour, kPainterPx, 0);
+    PlotClip::Polygon(box, outline, scratch.cut, scratch.pixels);
+    if (scratch.pixels.size() < 6) {
+        return;
+    }
+    // The outline closed on its first point.
+    scratch.pixels.insert(scratch.pixels.end(), {scratch.pixels[0], scratch.pixels[1]});
+    draw.FillPolygon(scratch.pixels.data(), static_cast<std::uint32_t>(scratch.pixels.size() / 2), colour,
+                     kPainterPx, 0);
 }
 
 } // namespace CurvePainter

@@ -5,6 +5,7 @@
 // The graph maps the samples to points; these are the geometry and the drawing of the points.
 
 #include "rendering/DrawRenderer.h"
+#include "trends/PlotClip.h"
 
 #include <array>
 #include <cstdint>
@@ -75,9 +76,16 @@ struct BarGeometry {
 };
 BarGeometry Bars(std::int32_t slotPx, std::int32_t curves);
 
-// Fills the area under a run of points (x, y pairs) down to the zero row, or, for a stacked
-// area, down to the points of the stack below (same order as the run).
-void FillArea(Rnd::DrawRenderer& draw, const std::vector<std::int32_t>& run, const std::vector<std::int32_t>& below,
-              std::int32_t zeroRow, std::uint32_t colour, std::vector<std::int32_t>& scratch);
+// Working room of FillArea, kept between paints.
+struct AreaScratch {
+    std::vector<double> outline;
+    std::vector<double> cut;
+    std::vector<std::int32_t> pixels;
+};
+// Fills the area under a run of points (x, y pairs, 16.16 as doubles) down to the zero row, or,
+// for a stacked area, down to the points of the stack below (same order as the run), cut to the
+// box before it becomes pixels.
+void FillArea(Rnd::DrawRenderer& draw, const std::vector<double>& run, const std::vector<double>& below,
+              double zeroRow, std::uint32_t colour, const PlotBox& box, AreaScratch& scratch);
 
 } // namespace CurvePainter

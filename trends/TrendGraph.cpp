@@ -21,6 +21,7 @@
 #include "tags/TagRegistry.h"
 #include "tags/TagValue.h"
 #include "trends/GraphBlock.h"
+#include "trends/PlotClip.h"
 #include "trends/GraphBlockManager.h"
 #include "trends/GraphBlockSettings.h"
 #include "trends/TagArrayGraphData.h"
@@ -46,11 +47,12 @@ constexpr int64_t kEpochDifferenceMs = 11644473600000LL;
 constexpr double kMaximumWindowMs = 315360000000.0;
 constexpr uint16_t kAutoScale = 0x80;
 
-// A share of the plot's width or height as pixels from its edge. A point far outside the plot
-// stands just beyond it, at most a plot's extent away, so that its pixel stays an int32.
-int32_t PlotOffset(double fraction, double extent)
+// Pixels from the plot's edge of a single point (a marker, a bar, a threshold row). One far
+// outside the plot stands just beyond it, at most a plot's extent away, so that its pixel stays
+// an int32; lines and areas are cut to the plot instead (PlotClip).
+int32_t PlotOffset(double offset, double extent)
 {
-    return static_cast<int32_t>(std::clamp(fraction, -1.0, 2.0) * extent);
+    return static_cast<int32_t>(std::clamp(offset, -extent, 2.0 * extent));
 }
 
 uint32_t U32(const uint8_t* p)
@@ -73,11 +75,11 @@ double F64(const uint8_t* p)
 // segment would while a window holds many more samples than the plot has columns.
 class ColumnReducer {
 public:
-    explicit ColumnReducer(std::vector<int32_t>& segments) : m_segments(segments) {}
+    ColumnReducer(std::vector<int32_t>& segments, const PlotBox& box) : m_segments(segments), m_box(box) {}
 
-    void Add(int32_t x, int32_t y, bool breakBefore)
+    void Add(double x, double y, bool breakBefore)
     {
-        const int32_t column = x >> 16;
+        const double column = std::floor(x / 65536.0);
         if (breakBefore) {
             Flush();
             m_havePrevious = false;
@@ -103,10 +105,10 @@ private:
             return;
         }
         if (m_havePrevious) {
-            m_segments.insert(m_segments.end(), {m_previousX, m_previousY, m_x, m_first});
+            PlotClip::AppendSegment(m_segments, m_box, m_previousX, m_previousY, m_x, m_first);
         }
         if (m_min != m_max) {
-            m_segments.insert(m_segments.end(), {m_x, m_min, m_x, m_max});
+            PlotClip::AppendSegment(m_segments, m_box, m_x, m_min, m_x, m_max);
         }
         m_previousX = m_x;
         m_previousY = m_last;
@@ -115,10 +117,11 @@ private:
     }
 
     std::vector<int32_t>& m_segments;
-    int32_t m_column = 0;
-    int32_t m_x = 0;
-    int32_t m_first = 0, m_last = 0, m_min = 0, m_max = 0;
-    int32_t m_previousX = 0, m_previousY = 0;
+    const PlotBox& m_box;
+    double m_column = 0.0;
+    double m_x = 0.0;
+    double m_first = 0.0, m_last = 0.0, m_min = 0.0, m_max = 0.0;
+    double m_previousX = 0.0, m_previousY = 0.0;
     bool m_haveColumn = false;
     bool m_havePrevious = false;
 };
@@ -267,9 +270,10 @@ TrendGraph::TrendGraph(CGUICompositeObject* parent, TagBinderAbs* tagBinder, con
                     UpdateScales();
                 }
             }
+            // The zoom factor stays, as the value axes keep theirs: a double tap after the change
+            // gives the new range back rather than zooming in again.
             if (FollowRangeTag(m_xRange, changed, min, max)) {
                 m_window = {min, max};
-                m_windowZoom = kPx;
                 m_xFit.Configure(min, max);
                 UpdateScales();
             }
@@ -872,11 +876,8 @@ void TrendGraph::UpdateTimeTexts()
         case 3072: time = m_window.start; break;
         case 3073: time = m_window.end; break;
         default:
-            if (m_ruler) {
-                time = m_rulerTime;
-            } else {
-                time = m_times != nullptr && m_times->GetCount() > 0 ? m_times->GetValue(0) : 0.0;
-            }
+            // Only a ruler writes the ruler time: without one the button keeps its own text.
+            time = m_rulerTime;
             break;
         }
         std::string shown = time > 0.0 ? text.format.Format(static_cast<std::int64_t>(time)) : std::string();
@@ -1535,28 +1536,46 @@ void TrendGraph::DrawTimeAxis()
                               {m_plot.left, m_plot.top, m_plot.right, m_plot.bottom}, HorizontalView());
 }
 
-int32_t TrendGraph::XOf(double time) const
+double TrendGraph::XAt(double time) const
 {
-    // A point far outside the window (a zoomed-in X axis, a recording after a zoomed window)
-    // stands just beyond the plot, as a value beyond its axis does.
-    const double width = static_cast<double>(m_plot.right - m_plot.left);
     const double fraction = (time - m_window.start) / m_window.Span();
     if (!std::isfinite(fraction)) {
         return m_plot.left;
     }
-    return m_plot.left + PlotOffset(fraction, width);
+    return m_plot.left + fraction * static_cast<double>(m_plot.right - m_plot.left);
 }
 
-int32_t TrendGraph::YOf(const AxisScale& scale, double value) const
+double TrendGraph::YAt(const AxisScale& scale, double value) const
 {
     // A value that is no number (a share of a source range of no width) stands on row 0.
     if (!std::isfinite(value)) {
-        return 0;
+        return 0.0;
     }
-    const double height = static_cast<double>(m_plot.bottom - m_plot.top);
     const double span = scale.Max() - scale.Min();
     const double fraction = span != 0.0 ? (value - scale.Min()) / span : 0.5;
-    return m_plot.bottom - PlotOffset(fraction, height);
+    return m_plot.bottom - fraction * static_cast<double>(m_plot.bottom - m_plot.top);
+}
+
+int32_t TrendGraph::PointX(double x) const
+{
+    return m_plot.left + PlotOffset(x - m_plot.left, static_cast<double>(m_plot.right - m_plot.left));
+}
+
+int32_t TrendGraph::PointY(double y) const
+{
+    return m_plot.bottom - PlotOffset(m_plot.bottom - y, static_cast<double>(m_plot.bottom - m_plot.top));
+}
+
+int32_t TrendGraph::XOf(double time) const { return PointX(XAt(time)); }
+
+int32_t TrendGraph::YOf(const AxisScale& scale, double value) const
+{
+    return std::isfinite(value) ? PointY(YAt(scale, value)) : 0;
+}
+
+PlotBox TrendGraph::CurveBox(int32_t lineWidth) const
+{
+    return PlotBox::Around(m_plot.left, m_plot.top, m_plot.right, m_plot.bottom, lineWidth + 2 * kPx);
 }
 
 double TrendGraph::OnAxis(const AxisScale& scale, double value, const GraphColumn& source)
@@ -1660,9 +1679,11 @@ void TrendGraph::DrawXYCurves()
         const uint32_t count =
             std::min({curve.values->GetCount(), curve.xValues->GetCount(), curve.limit->GetPointLimit()});
         // Each sample's point joins the next older one: the curve runs in recording order.
+        const PlotBox box = CurveBox(curve.style.width);
         m_points.clear();
-        int32_t lastX = 0;
-        int32_t lastY = 0;
+        m_markerPoints.clear();
+        double lastX = 0.0;
+        double lastY = 0.0;
         for (uint32_t age = 0; age < count; ++age) {
             const double x = curve.xValues->GetValue(age);
             const double y = curve.values->GetValue(age);
@@ -1670,27 +1691,22 @@ void TrendGraph::DrawXYCurves()
             m_left.Track(onAxis);
             low = std::min(low, x);
             high = std::max(high, x);
-            const int32_t px = XOf(x);
-            const int32_t py = YOf(m_left, onAxis);
+            const double px = XAt(x);
+            const double py = YAt(m_left, onAxis);
             if (age > 0) {
-                m_points.insert(m_points.end(), {lastX, lastY, px, py});
+                PlotClip::AppendSegment(m_points, box, lastX, lastY, px, py);
+            }
+            if (curve.marker) {
+                m_markerPoints.insert(m_markerPoints.end(), {PointX(px), std::isfinite(onAxis) ? PointY(py) : 0});
             }
             lastX = px;
             lastY = py;
         }
-            if (curve.style.lineVisible && !m_points.empty()) {
+        if (curve.style.lineVisible && !m_points.empty()) {
             draw.DrawSegments(m_points.data(), static_cast<uint32_t>(m_points.size() / 2), curve.style.colours[1],
                               curve.style.width);
         }
-        if (curve.marker && count > 0) {
-            // Every sample's point: the segments' starts and the oldest point's end.
-            m_markerPoints.clear();
-            for (std::size_t i = 0; i + 3 < m_points.size(); i += 4) {
-                m_markerPoints.insert(m_markerPoints.end(), {m_points[i], m_points[i + 1]});
-            }
-            m_markerPoints.insert(m_markerPoints.end(), {lastX, lastY});
-            DrawMarkers(curve, m_markerPoints, 0, 0);
-        }
+        DrawMarkers(curve, m_markerPoints, 0, 0);
     }
     draw.SetClipRect(saved);
     if (low <= high) {
@@ -1736,31 +1752,37 @@ void TrendGraph::DrawLineCurve(const Curve& curve, AxisScale& scale, uint32_t co
     curve.values->GetLimitRange(low, high);
     const int32_t row1 = style.thresholds ? YOf(scale, OnAxis(scale, low, *curve.values)) : 0;
     const int32_t row2 = style.thresholds ? YOf(scale, OnAxis(scale, high, *curve.values)) : 0;
+    const PlotBox box = CurveBox(style.width);
     m_points.clear();
     m_run.clear(); // the dotted joints over recording gaps
     CurvePainter::BandSegments bands;
-    ColumnReducer reducer(m_points);
+    ColumnReducer reducer(m_points, box);
     m_markerPoints.clear();
-    int32_t lastX = 0;
-    int32_t lastY = 0;
+    double lastX = 0.0;
+    double lastY = 0.0;
     const std::uint32_t start = FirstVisible(count);
     for (std::uint32_t age = start; age < count; ++age) {
         const double t = m_times->GetValue(age);
         const double value = OnAxis(scale, curve.values->GetValue(age), *curve.values);
         scale.Track(value);
-        const int32_t x = XOf(t);
-        const int32_t y = YOf(scale, value);
+        const double x = XAt(t);
+        const double y = YAt(scale, value);
         if (curve.marker) {
-            m_markerPoints.insert(m_markerPoints.end(), {x, y});
+            m_markerPoints.insert(m_markerPoints.end(), {PointX(x), std::isfinite(value) ? PointY(y) : 0});
         }
         // A sample that starts a recording segment is not joined to the older one.
         const bool gap = age > start && m_times->IsSegmentStart(age - 1);
         if (gap) {
-            m_run.insert(m_run.end(), {lastX, lastY, x, y});
+            PlotClip::AppendSegment(m_run, box, lastX, lastY, x, y);
         }
         if (style.thresholds) {
-            if (age > start && !gap) {
-                CurvePainter::AddSegment(bands, lastX, lastY, x, y, row1, row2);
+            double x1 = lastX;
+            double y1 = lastY;
+            double x2 = x;
+            double y2 = y;
+            if (age > start && !gap && PlotClip::Segment(box, x1, y1, x2, y2)) {
+                CurvePainter::AddSegment(bands, box.PixelX(x1), box.PixelY(y1), box.PixelX(x2), box.PixelY(y2), row1,
+                                         row2);
             }
         } else {
             reducer.Add(x, y, gap);
@@ -1795,51 +1817,56 @@ void TrendGraph::DrawLineCurve(const Curve& curve, AxisScale& scale, uint32_t co
 void TrendGraph::DrawAreaCurve(const Curve& curve, AxisScale& scale, uint32_t count, bool stacked)
 {
     Rnd::DrawRenderer& draw = *GetDrawRenderer();
-    const int32_t zeroRow = YOf(scale, OnAxis(scale, 0.0, *curve.values));
-    m_run.clear();
-    m_below.clear();
+    const double zeroValue = OnAxis(scale, 0.0, *curve.values);
+    const double zeroRow = std::isfinite(zeroValue) ? YAt(scale, zeroValue) : 0.0;
+    const PlotBox box = CurveBox(curve.style.width);
+    m_areaRun.clear();
+    m_areaBelow.clear();
     const uint32_t colour = curve.style.colours[1];
     auto fill = [&] {
         if (curve.style.lineVisible) {
-            CurvePainter::FillArea(draw, m_run, m_below, zeroRow, colour, m_scratch);
+            CurvePainter::FillArea(draw, m_areaRun, m_areaBelow, zeroRow, colour, box, m_scratch);
         }
-        m_run.clear();
-        m_below.clear();
+        m_areaRun.clear();
+        m_areaBelow.clear();
     };
     // Dotted joints over the recording gaps, drawn over the areas.
-    std::vector<int32_t> joints;
+    m_run.clear();
+    double jointX = 0.0;
+    double jointY = 0.0;
     const std::uint32_t start = FirstVisible(count);
     for (std::uint32_t age = start; age < count; ++age) {
         const bool gap = age > start && m_times->IsSegmentStart(age - 1);
-        const bool joint = gap && m_run.size() >= 2;
+        const bool joint = gap && m_areaRun.size() >= 2;
         if (joint) {
-            joints.insert(joints.end(), {m_run[m_run.size() - 2], m_run.back()});
+            jointX = m_areaRun[m_areaRun.size() - 2];
+            jointY = m_areaRun.back();
         }
         if (gap) {
             fill();
         }
         const double t = m_times->GetValue(age);
         double value = curve.values->GetValue(age);
-        const int32_t x = XOf(t);
+        const double x = XAt(t);
         if (stacked && age < m_stack.size()) {
-            m_below.insert(m_below.end(), {x, YOf(scale, OnAxis(scale, m_stack[age], *curve.values))});
+            m_areaBelow.insert(m_areaBelow.end(), {x, YAt(scale, OnAxis(scale, m_stack[age], *curve.values))});
             m_stack[age] += value;
             value = m_stack[age];
         }
         value = OnAxis(scale, value, *curve.values);
         scale.Track(value);
-        const int32_t y = YOf(scale, value);
-        m_run.insert(m_run.end(), {x, y});
+        const double y = YAt(scale, value);
+        m_areaRun.insert(m_areaRun.end(), {x, y});
         if (joint) {
-            joints.insert(joints.end(), {x, y});
+            PlotClip::AppendSegment(m_run, box, jointX, jointY, x, y);
         }
         if (t < m_window.start) {
             break;
         }
     }
     fill();
-    for (std::size_t i = 0; curve.style.lineVisible && i + 3 < joints.size(); i += 4) {
-        draw.DrawDottedLine(joints[i], joints[i + 1], joints[i + 2], joints[i + 3], colour, curve.style.width);
+    for (std::size_t i = 0; curve.style.lineVisible && i + 3 < m_run.size(); i += 4) {
+        draw.DrawDottedLine(m_run[i], m_run[i + 1], m_run[i + 2], m_run[i + 3], colour, curve.style.width);
     }
 }
 

@@ -239,7 +239,7 @@ public:
 
     // Enters the registry under the key (the object id) and takes the buttons waiting there.
     void AttachRegistry(const std::shared_ptr<GraphRegistry>& registry, uint32_t key);
-    // A button that shows the window start (3072), window end (3073) or newest sample time (3074).
+    // A button that shows the window start (3072), window end (3073) or the ruler's time (3074).
     void LinkTimeText(PictureObject& button, uint16_t role, const GraphTimeFormat& format);
     std::size_t GetLinkedButtonCount() const { return m_timeTexts.size(); }
     // The text a linked button was last given.
@@ -346,9 +346,16 @@ private:
     void DrawAreaCurve(const Curve& curve, AxisScale& scale, uint32_t count, bool stacked);
     void DrawBarCurve(const Curve& curve, AxisScale& scale, uint32_t count, const CurvePainter::BarGeometry& bars,
                       int32_t index);
-    // x of a time and y of a value on the scale (16.16).
+    // x of a time and y of a value on the scale (16.16 as doubles), wherever they lie.
+    double XAt(double time) const;
+    double YAt(const AxisScale& scale, double value) const;
+    // The pixel (16.16) of a single point: one far outside the plot stands just beyond it.
+    int32_t PointX(double x) const;
+    int32_t PointY(double y) const;
     int32_t XOf(double time) const;
     int32_t YOf(const AxisScale& scale, double value) const;
+    // The plot grown by a line's width and two pixels, which lines and areas are cut to.
+    PlotBox CurveBox(int32_t lineWidth) const;
     // Where a curve's value stands on its axis (in the axis's own values): in percent mode the
     // value's share of its source's range; no number for a source range of no width.
     static double OnAxis(const AxisScale& scale, double value, const GraphColumn& source);
@@ -422,8 +429,10 @@ private:
     // Label mode 3: the list tag and its labels.
     TagValue* m_listTag = nullptr;
     std::vector<std::string> m_labels;
-    std::vector<int32_t> m_below;
-    std::vector<int32_t> m_scratch;
+    // An area's outline (16.16 as doubles) before it is cut to the plot.
+    std::vector<double> m_areaRun;
+    std::vector<double> m_areaBelow;
+    CurvePainter::AreaScratch m_scratch;
     // The stacked areas' sums by sample age, rebuilt at every paint.
     std::vector<double> m_stack;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);

@@ -689,6 +689,132 @@ TEST_F(TrendGraphNavigationTest, APointAMillionPlotWidthsOutsideIsDrawnOnItsOwnS
     block->StartStop(false);
 }
 
+// A steep segment to a point a million plot extents outside is drawn with the slope of the data:
+// the X/Y curve runs from the plot's centre to a point a million widths to the right and two
+// million heights up, so inside the plot it meets the top a quarter of the width right of the
+// centre, and every row it crosses on the way lies on that line.
+TEST_F(TrendGraphNavigationTest, ASteepSegmentToAPointAMillionPlotWidthsOutHasTheSlopeOfTheData)
+{
+    block = &Make(Block(1, {Level, Temperature}, 600), blocks);
+    // The level is X (whole numbers, 0.01 of them the plot's width), the temperature Y (0-100).
+    RecordPoints(*block, {{50.0F, 0}, {50.0F + 2.0e8F, 10000}});
+    Controls::TrendGraphFields xy = XY();
+    xy.xMinTag = xy.xMaxTag = 0xFFFFFFFF;
+    xy.xMin = -0.005;
+    xy.xMax = 0.005;
+    Controls::TrendCurveFields curve;
+    curve.tagId = Level;
+    curve.rulerValueTag = Temperature;
+    curve.lineWidth = 1;
+    curve.colour = kCurveColour;
+    xy.curves = {curve.Bytes()};
+    ASSERT_NE(Read(xy), nullptr);
+    ASSERT_TRUE(Paint());
+    const auto blue = [](std::uint32_t p) {
+        const int r = p >> 16 & 0xFF, g = p >> 8 & 0xFF, b = p & 0xFF;
+        return b > 150 && r < 120 && g < 120;
+    };
+    const double left = graph->PlotRect().left / double(kPx), right = graph->PlotRect().right / double(kPx);
+    const double top = graph->PlotRect().top / double(kPx), bottom = graph->PlotRect().bottom / double(kPx);
+    const double width = right - left, height = bottom - top;
+    const double centreX = left + width / 2, centreY = top + height / 2;
+    // Each row between the top and the centre: the curve's pixels against the true line, which
+    // rises two plot heights per plot width.
+    int rows = 0;
+    double worst = 0.0;
+    int worstRow = 0;
+    for (int y = PlotTop() + 3; y < static_cast<int>(centreY) - 3; ++y) {
+        const double expected = centreX + width * (centreY - (y + 0.5)) / (2.0 * height);
+        int count = 0;
+        double sum = 0;
+        for (int x = PlotLeft(); x < static_cast<int>(right); ++x) {
+            if (blue(Pixel(x, y))) {
+                ++count;
+                sum += x + 0.5;
+            }
+        }
+        ASSERT_GT(count, 0) << "row " << y;
+        if (std::abs(sum / count - expected) > worst) {
+            worst = std::abs(sum / count - expected);
+            worstRow = y;
+        }
+        ++rows;
+    }
+    EXPECT_GT(rows, 50);
+    EXPECT_LT(worst, 2.0) << "pixels off the true line at row " << worstRow;
+    EXPECT_EQ(Count(blue, static_cast<int>(centreX + width / 4) + 4, PlotTop(), static_cast<int>(right), PlotBottom()),
+              0)
+        << "nothing right of where the line leaves the plot";
+    graph->OnDeactivated();
+    block->StartStop(false);
+}
+
+// The X ends the PLC writes keep the X zoom factor, as the value axes keep theirs: after the
+// change a double tap gives the new range back instead of zooming in again.
+TEST_F(TrendGraphNavigationTest, AnXRangeFromOutsideKeepsTheXZoomFactor)
+{
+    block = &Make(Block(1, {Level, Temperature}, 600), blocks);
+    RecordPoints(*block, {{10, 10}, {40, 20}, {70, 30}});
+    ASSERT_NE(Read(XY()), nullptr);
+    Show();
+    ASSERT_TRUE(Paint());
+    graph->ZoomBy(0.5);
+    Deliver();
+    ASSERT_EQ(graph->WindowZoom(), kPx / 2);
+    TagRegistry::Instance().Find(Word32)->SetFromDouble(300);
+    Deliver();
+    ASSERT_TRUE(Paint());
+    EXPECT_EQ(graph->WindowZoom(), kPx / 2);
+    EXPECT_DOUBLE_EQ(graph->Window().end, 300.0);
+    const double start = graph->Window().start;
+    graph->OnDoubleClick(MidX(), MidY());
+    Deliver();
+    EXPECT_EQ(graph->WindowZoom(), kPx);
+    EXPECT_DOUBLE_EQ(graph->Window().start, start) << "the double tap gave back the range, it did not zoom";
+    EXPECT_DOUBLE_EQ(graph->Window().end, 300.0);
+    graph->OnDeactivated();
+    block->StartStop(false);
+}
+
+// A button that shows the ruler's time (3074) on a graph without a ruler keeps its own text: only
+// a ruler writes that time, however many samples come. With a ruler it shows where the ruler stands.
+TEST_F(TrendGraphNavigationTest, ARulerTimeButtonShowsOnlyWhatARulerWrote)
+{
+    for (const std::uint8_t mode : {std::uint8_t{1}, std::uint8_t{0}}) {
+        SCOPED_TRACE(mode == 1 ? "no ruler" : "a ruler");
+        block = &MakeBlock();
+        Record(*block, 30, [](int i) { return i; });
+        Controls::TrendGraphFields trend = Trend();
+        trend.rulerMode = mode;
+        ASSERT_NE(Read(trend), nullptr);
+        ASSERT_EQ(graph->Ruler() != nullptr, mode == 0);
+        ObjectHeader small;
+        small.right = 50;
+        small.bottom = 20;
+        auto* screen = dynamic_cast<SubscribedControl*>(container.get());
+        auto* button = new PictureObject(screen, screen, small);
+        graphs->GetButtonLinks()->LinkButton(static_cast<std::uint32_t>(graph->GetObjectId()), *button, 0,
+                                             TrendButtonLinksAbs::kRulerTime);
+        ASSERT_EQ(graph->GetLinkedButtonCount(), 1u);
+        ASSERT_TRUE(Paint());
+        Record(*block, 5, [](int i) { return i; });
+        ASSERT_TRUE(Paint());
+        if (mode == 1) {
+            EXPECT_EQ(graph->GetLinkedText(0), "") << "not the newest sample's time";
+        } else {
+            EXPECT_FALSE(graph->GetLinkedText(0).empty());
+        }
+        graph->OnDeactivated();
+        container.reset();
+        graph = nullptr;
+        block->StartStop(false);
+        root.reset();
+        root = std::make_unique<ProjectRoot>(false, false, false, false, modules, nullptr, nullptr, nullptr, nullptr);
+        blocks = dynamic_cast<GraphBlockManager*>(root->GetGraphBlockManager());
+        blocks->SetSettings(settings);
+    }
+}
+
 // A wrong tag id fails the graph the same way whichever tag it names: the reader hands the
 // failure on and no graph is built without its ruler.
 TEST_F(TrendGraphNavigationTest, AMissingRulerTagLeavesTheGraphUnbuilt)
