@@ -749,6 +749,52 @@ TEST_F(TrendGraphNavigationTest, ASteepSegmentToAPointAMillionPlotWidthsOutHasTh
     block->StartStop(false);
 }
 
+// The same on a time trend zoomed in to a few samples: the line from a sample at the centre row to
+// the next, a million plot heights up, rises upright from it instead of slanting over the next
+// columns.
+TEST_F(TrendGraphNavigationTest, ALineToAValueAMillionPlotHeightsUpRisesUpright)
+{
+    block = &Make(Block(1, {Level, Temperature}, 600), blocks);
+    std::vector<std::pair<float, int>> points(10, {50.0F, 0});
+    points.emplace_back(1.0e8F, 0);
+    RecordPoints(*block, points);
+    Controls::TrendGraphFields trend = Trend();
+    Controls::TrendCurveFields curve;
+    curve.tagId = Temperature;
+    curve.lineWidth = 3;
+    curve.colour = kCurveColour;
+    trend.curves = {curve.Bytes()};
+    ASSERT_NE(Read(trend), nullptr);
+    ASSERT_TRUE(Paint());
+    graph->ZoomBy(0.1); // the window stops at four sample periods
+    graph->Scroll(-0.25); // the sample before the newest a quarter into the plot
+    ASSERT_TRUE(Paint());
+    const auto blue = [](std::uint32_t p) {
+        const int r = p >> 16 & 0xFF, g = p >> 8 & 0xFF, b = p & 0xFF;
+        return b > std::max(r, g) + 60;
+    };
+    const int right = graph->PlotRect().right >> 16;
+    const int centre = (PlotTop() + PlotBottom()) / 2;
+    double leftmost = right;
+    double rightmost = 0;
+    for (int y = PlotTop() + 3; y < centre - 3; ++y) {
+        int count = 0;
+        double sum = 0;
+        for (int x = PlotLeft(); x < right; ++x) {
+            if (blue(Pixel(x, y))) {
+                ++count;
+                sum += x;
+            }
+        }
+        ASSERT_GT(count, 0) << "row " << y;
+        leftmost = std::min(leftmost, sum / count);
+        rightmost = std::max(rightmost, sum / count);
+    }
+    EXPECT_LT(rightmost - leftmost, 2.0) << "the rising line slants";
+    graph->OnDeactivated();
+    block->StartStop(false);
+}
+
 // The X ends the PLC writes keep the X zoom factor, as the value axes keep theirs: after the
 // change a double tap gives the new range back instead of zooming in again.
 TEST_F(TrendGraphNavigationTest, AnXRangeFromOutsideKeepsTheXZoomFactor)
