@@ -230,6 +230,51 @@ public:
         }
     }
 
+    // An X/Y graph (XY()) over three recorded points, shown and painted.
+    void ShowXYGraph()
+    {
+        block = &Make(Block(1, {Level, Temperature}, 600), blocks);
+        RecordPoints(*block, {{10, 10}, {40, 20}, {70, 30}});
+        ASSERT_NE(Read(XY()), nullptr);
+        Show();
+        ASSERT_TRUE(Paint());
+    }
+    // A button of the screen linked to the graph in a time role (3072 to 3074).
+    PictureObject& LinkTimeButton(std::uint16_t role)
+    {
+        ObjectHeader small;
+        small.right = 50;
+        small.bottom = 20;
+        auto* screen = dynamic_cast<SubscribedControl*>(container.get());
+        auto* button = new PictureObject(screen, screen, small);
+        graphs->GetButtonLinks()->LinkButton(static_cast<std::uint32_t>(graph->GetObjectId()), *button, 0, role);
+        return *button;
+    }
+    // A project root of its own, so that the next graph starts on a block of its own.
+    void RenewRoot()
+    {
+        root.reset();
+        root = std::make_unique<ProjectRoot>(false, false, false, false, modules, nullptr, nullptr, nullptr, nullptr);
+        blocks = dynamic_cast<GraphBlockManager*>(root->GetGraphBlockManager());
+        blocks->SetSettings(settings);
+    }
+    // The middle of the curve's pixels in a row of the plot (a blue of the curve's colour, smoothed
+    // or not); nothing when the row has none.
+    std::optional<double> CurveColumn(int y) const
+    {
+        int count = 0;
+        double sum = 0;
+        for (int x = PlotLeft(); x < (graph->PlotRect().right >> 16); ++x) {
+            const std::uint32_t p = Pixel(x, y);
+            const int r = p >> 16 & 0xFF, g = p >> 8 & 0xFF, b = p & 0xFF;
+            if (b > std::max(r, g) + 60) {
+                ++count;
+                sum += x + 0.5;
+            }
+        }
+        return count > 0 ? std::optional<double>(sum / count) : std::nullopt;
+    }
+
     Rnd::ModuleVRN module{std::make_shared<RenderingTest::HeadlessDisplay>(kWidth, kHeight), ControlDefaults(), false};
     std::shared_ptr<Factory::VRN> modules;
     std::unique_ptr<ProjectRoot> root;
@@ -287,10 +332,7 @@ protected:
             block->StartStop(false);
             block = nullptr;
             // Each case on a block of its own.
-            root.reset();
-            root = std::make_unique<ProjectRoot>(false, false, false, false, modules, nullptr, nullptr, nullptr, nullptr);
-            blocks = dynamic_cast<GraphBlockManager*>(root->GetGraphBlockManager());
-            blocks->SetSettings(settings);
+            RenewRoot();
         }
     }
 };
@@ -519,13 +561,7 @@ TEST_F(TrendGraphNavigationTest, AnInvisibleWindowTimeButtonIsLeftAlone)
     block = &MakeBlock();
     Record(*block, 120, [](int i) { return i; });
     ASSERT_NE(Read(Trend()), nullptr);
-    ObjectHeader small;
-    small.right = 50;
-    small.bottom = 20;
-    auto* screen = dynamic_cast<SubscribedControl*>(container.get());
-    auto* button = new PictureObject(screen, screen, small);
-    graphs->GetButtonLinks()->LinkButton(static_cast<std::uint32_t>(graph->GetObjectId()), *button, 0,
-                                         TrendButtonLinksAbs::kWindowEnd);
+    PictureObject* button = &LinkTimeButton(TrendButtonLinksAbs::kWindowEnd);
     ASSERT_EQ(graph->GetLinkedButtonCount(), 1u);
     ASSERT_TRUE(Paint());
     const std::string shown = graph->GetLinkedText(0);
@@ -597,11 +633,7 @@ TEST_F(TrendGraphNavigationTest, BadRangesAreDrawnRepairedWithOneMessage)
 // restore it, however often the operator zooms.
 TEST_F(TrendGraphNavigationTest, AnXYGraphGivesBackItsXRangeAndWritesItsPans)
 {
-    block = &Make(Block(1, {Level, Temperature}, 600), blocks);
-    RecordPoints(*block, {{10, 10}, {40, 20}, {70, 30}});
-    ASSERT_NE(Read(XY()), nullptr);
-    Show();
-    ASSERT_TRUE(Paint());
+    ASSERT_NO_FATAL_FAILURE(ShowXYGraph());
     const auto range = [this] { return std::pair{graph->Window().start, graph->Window().end}; };
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
@@ -710,10 +742,6 @@ TEST_F(TrendGraphNavigationTest, ASteepSegmentToAPointAMillionPlotWidthsOutHasTh
     xy.curves = {curve.Bytes()};
     ASSERT_NE(Read(xy), nullptr);
     ASSERT_TRUE(Paint());
-    const auto blue = [](std::uint32_t p) {
-        const int r = p >> 16 & 0xFF, g = p >> 8 & 0xFF, b = p & 0xFF;
-        return b > 150 && r < 120 && g < 120;
-    };
     const double left = graph->PlotRect().left / double(kPx), right = graph->PlotRect().right / double(kPx);
     const double top = graph->PlotRect().top / double(kPx), bottom = graph->PlotRect().bottom / double(kPx);
     const double width = right - left, height = bottom - top;
@@ -725,26 +753,20 @@ TEST_F(TrendGraphNavigationTest, ASteepSegmentToAPointAMillionPlotWidthsOutHasTh
     int worstRow = 0;
     for (int y = PlotTop() + 3; y < static_cast<int>(centreY) - 3; ++y) {
         const double expected = centreX + width * (centreY - (y + 0.5)) / (2.0 * height);
-        int count = 0;
-        double sum = 0;
-        for (int x = PlotLeft(); x < static_cast<int>(right); ++x) {
-            if (blue(Pixel(x, y))) {
-                ++count;
-                sum += x + 0.5;
-            }
-        }
-        ASSERT_GT(count, 0) << "row " << y;
-        if (std::abs(sum / count - expected) > worst) {
-            worst = std::abs(sum / count - expected);
+        const std::optional<double> column = CurveColumn(y);
+        ASSERT_TRUE(column) << "row " << y;
+        if (std::abs(*column - expected) > worst) {
+            worst = std::abs(*column - expected);
             worstRow = y;
         }
         ++rows;
     }
     EXPECT_GT(rows, 50);
     EXPECT_LT(worst, 2.0) << "pixels off the true line at row " << worstRow;
-    EXPECT_EQ(Count(blue, static_cast<int>(centreX + width / 4) + 4, PlotTop(), static_cast<int>(right), PlotBottom()),
-              0)
-        << "nothing right of where the line leaves the plot";
+    for (int y = PlotTop(); y < PlotBottom(); ++y) {
+        const std::optional<double> column = CurveColumn(y);
+        EXPECT_TRUE(!column || *column < centreX + width / 4 + 4) << "right of where the line leaves the plot, row " << y;
+    }
     graph->OnDeactivated();
     block->StartStop(false);
 }
@@ -769,26 +791,14 @@ TEST_F(TrendGraphNavigationTest, ALineToAValueAMillionPlotHeightsUpRisesUpright)
     graph->ZoomBy(0.1); // the window stops at four sample periods
     graph->Scroll(-0.25); // the sample before the newest a quarter into the plot
     ASSERT_TRUE(Paint());
-    const auto blue = [](std::uint32_t p) {
-        const int r = p >> 16 & 0xFF, g = p >> 8 & 0xFF, b = p & 0xFF;
-        return b > std::max(r, g) + 60;
-    };
-    const int right = graph->PlotRect().right >> 16;
     const int centre = (PlotTop() + PlotBottom()) / 2;
-    double leftmost = right;
+    double leftmost = graph->PlotRect().right >> 16;
     double rightmost = 0;
     for (int y = PlotTop() + 3; y < centre - 3; ++y) {
-        int count = 0;
-        double sum = 0;
-        for (int x = PlotLeft(); x < right; ++x) {
-            if (blue(Pixel(x, y))) {
-                ++count;
-                sum += x;
-            }
-        }
-        ASSERT_GT(count, 0) << "row " << y;
-        leftmost = std::min(leftmost, sum / count);
-        rightmost = std::max(rightmost, sum / count);
+        const std::optional<double> column = CurveColumn(y);
+        ASSERT_TRUE(column) << "row " << y;
+        leftmost = std::min(leftmost, *column);
+        rightmost = std::max(rightmost, *column);
     }
     EXPECT_LT(rightmost - leftmost, 2.0) << "the rising line slants";
     graph->OnDeactivated();
@@ -799,11 +809,7 @@ TEST_F(TrendGraphNavigationTest, ALineToAValueAMillionPlotHeightsUpRisesUpright)
 // change a double tap gives the new range back instead of zooming in again.
 TEST_F(TrendGraphNavigationTest, AnXRangeFromOutsideKeepsTheXZoomFactor)
 {
-    block = &Make(Block(1, {Level, Temperature}, 600), blocks);
-    RecordPoints(*block, {{10, 10}, {40, 20}, {70, 30}});
-    ASSERT_NE(Read(XY()), nullptr);
-    Show();
-    ASSERT_TRUE(Paint());
+    ASSERT_NO_FATAL_FAILURE(ShowXYGraph());
     graph->ZoomBy(0.5);
     Deliver();
     ASSERT_EQ(graph->WindowZoom(), kPx / 2);
@@ -834,13 +840,7 @@ TEST_F(TrendGraphNavigationTest, ARulerTimeButtonShowsOnlyWhatARulerWrote)
         trend.rulerMode = mode;
         ASSERT_NE(Read(trend), nullptr);
         ASSERT_EQ(graph->Ruler() != nullptr, mode == 0);
-        ObjectHeader small;
-        small.right = 50;
-        small.bottom = 20;
-        auto* screen = dynamic_cast<SubscribedControl*>(container.get());
-        auto* button = new PictureObject(screen, screen, small);
-        graphs->GetButtonLinks()->LinkButton(static_cast<std::uint32_t>(graph->GetObjectId()), *button, 0,
-                                             TrendButtonLinksAbs::kRulerTime);
+        LinkTimeButton(TrendButtonLinksAbs::kRulerTime);
         ASSERT_EQ(graph->GetLinkedButtonCount(), 1u);
         ASSERT_TRUE(Paint());
         Record(*block, 5, [](int i) { return i; });
@@ -854,10 +854,7 @@ TEST_F(TrendGraphNavigationTest, ARulerTimeButtonShowsOnlyWhatARulerWrote)
         container.reset();
         graph = nullptr;
         block->StartStop(false);
-        root.reset();
-        root = std::make_unique<ProjectRoot>(false, false, false, false, modules, nullptr, nullptr, nullptr, nullptr);
-        blocks = dynamic_cast<GraphBlockManager*>(root->GetGraphBlockManager());
-        blocks->SetSettings(settings);
+        RenewRoot();
     }
 }
 
