@@ -166,7 +166,7 @@ TEST_F(RecipeListSaveTest, SaveAndProtectionTakeTheShownListsSelectedRow)
 
     StopRuntime();
     const std::string log = TestSupport::UserLogText(project / "userlog");
-    EXPECT_NE(log.find("<Save Recipe>\t\tEvening"), std::string::npos) << log;
+    EXPECT_EQ(log.find("<Save Recipe"), std::string::npos) << "a plain save has no log event\n" << log;
     EXPECT_NE(log.find("<Protect Recipe>\t\tEvening"), std::string::npos) << log;
     EXPECT_EQ(log.find("<Protect Recipe>\t\tMorning"), std::string::npos) << log;
 }
