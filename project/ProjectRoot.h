@@ -11,6 +11,7 @@
 #include "project/AlarmServiceAbs.h"
 #include "project/ControlDefaults.h"
 #include "project/CurrentRecipeListAbs.h"
+#include "project/PanelSystemValueSources.h"
 #include "project/RuntimePanelActions.h"
 #include "project/EventManagerAbs.h"
 #include "project/FormatTable.h"
@@ -345,6 +346,8 @@ public:
     // --- owned services and tables ---
     // What the PLC's control words ask of the panel (screen changes once the screen manager offers them).
     RuntimePanelActions& GetPanelActions() { return m_panelActions; }
+    // What the system values read from and write to the device (the remote-control link).
+    Tag::SystemValue::SourcesAbs& GetSystemValueSources() { return m_systemValueSources; }
     ControlDefaults& GetControlDefaults() { return m_controlDefaults; }
     const ControlDefaults& GetControlDefaults() const { return m_controlDefaults; }
     SystemMessageSettings& GetSystemMessageTagTable() { return m_systemMessageTagTable; }
@@ -539,6 +542,7 @@ private:
     // Owned and shared parts.
     ControlDefaults m_controlDefaults;
     RuntimePanelActions m_panelActions;
+    PanelSystemValueSources m_systemValueSources;
     SystemMessageSettings m_systemMessageTagTable;
     std::map<uint16_t, uint16_t> m_functionPermissions;
     std::shared_ptr<RecipeManagerAbs> m_recipeManager;

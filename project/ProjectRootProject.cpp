@@ -132,6 +132,11 @@ Tag::CS::PanelActionsAbs& ProjectRootProject::GetPanelActions()
     return m_root.GetPanelActions();
 }
 
+Tag::SystemValue::SourcesAbs& ProjectRootProject::GetSystemValueSources()
+{
+    return m_root.GetSystemValueSources();
+}
+
 void ProjectRootProject::SetPeriodicAlarmPublish(std::uint8_t flag)
 {
     if (flag != 0) {

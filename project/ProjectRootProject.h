@@ -36,6 +36,7 @@ public:
     std::string GetProjectName() const override;
     std::uint64_t GetApplicationFilesSize() const override;
     Tag::CS::PanelActionsAbs& GetPanelActions() override;
+    Tag::SystemValue::SourcesAbs& GetSystemValueSources() override;
     // A communication that asks for it makes the GUI runner publish the alarms every second.
     void SetPeriodicAlarmPublish(std::uint8_t flag) override;
 

@@ -43,22 +43,22 @@ private:
 } // namespace
 
 bool RemoteControlInitialize() {
-    // A panel without the service (every desktop) has nobody to link with: that is how it is
-    // built, not a fault, and an operator who learns to ignore a red line at every start would
-    // ignore the real ones too.
+    const uint32_t result = RemoteControlOpen();
+    if (result == 0) {
+        return true;
+    }
+    // A device configured without a remote-access side (a desktop) has nobody to link with: that
+    // is how it is built, not a fault, and an operator who learns to ignore a red line at every
+    // start would ignore the real ones too.
     if (!HwApi::FakeDevice::HasRemoteAccessService()) {
         if (IsLogLineEnabled(lq::Logger::Log::Info, "Setup")) {
-            LogLine(lq::Logger::Log::Info, "Setup") << "RemoteControl: this panel has no remote-control service; "
-                                                       "the link stays closed\n";
+            LogLine(lq::Logger::Log::Info, "Setup") << "RemoteControl: this device has no remote-access side; "
+                                                       "the link did not open (" << result << ")\n";
         }
         return false;
     }
-    const uint32_t result = RemoteControlOpen();
-    if (result != 0) {
-        PostLinkFailure("Initialize RemoteControl", result);
-        return false;
-    }
-    return true;
+    PostLinkFailure("Initialize RemoteControl", result);
+    return false;
 }
 
 void RemoteControlFinalize() {

@@ -10,10 +10,10 @@
 #include <cstdint>
 #include <memory>
 
-// Opens the link while the project is read. A panel without a remote-control service (the
-// device configuration's [Panel] RemoteControl, off on a desktop) only says so in the debug log;
-// on one with the service, a link that does not open is posted as system message 8 "Initialize
-// RemoteControl" with the result, and the start goes on. True when the link is open.
+// Opens the link while the project is read, on every device. A link that does not open is posted
+// as system message 8 "Initialize RemoteControl" with the result, and the start goes on; on a
+// device whose configuration says it has no remote-access side ([Panel] NoRemoteAccess=1, a
+// desktop) it is one line in the debug log instead. True when the link is open.
 bool RemoteControlInitialize();
 // Closes the link; a failure to close it is posted as system message 8 "Finalize RemoteControl"
 // with the result.

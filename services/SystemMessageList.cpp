@@ -121,8 +121,9 @@ void SystemMessageList::Add(uint16_t id, const std::string& text, int32_t level,
     } else {
         switch (m_queue.AppendForPopup(record)) {
         case SystemMessageListQueue::Appended::Opened:
-        case SystemMessageListQueue::Appended::Queued: // the band shows the newest at once
             SystemMessageListGui::PostProcess(m_gui);
+            break;
+        case SystemMessageListQueue::Appended::Queued: // the band comes to it after those before it
             break;
         case SystemMessageListQueue::Appended::Dropped:
             ReportDropped(record, m_queue.DroppedCount());

@@ -68,9 +68,6 @@ void SystemMessageListGui::Process()
             ShowPopupFor(*front);
         }
     }
-    if (m_popup != nullptr) {
-        m_popup->ShowNewest();
-    }
 }
 
 void SystemMessageListGui::ShowPopupFor(const SystemMessageRecord& record)

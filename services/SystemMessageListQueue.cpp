@@ -65,16 +65,6 @@ std::optional<SystemMessageRecord> SystemMessageListQueue::PopFrontIf(uint64_t s
     return m_ring[m_first];
 }
 
-std::vector<SystemMessageRecord> SystemMessageListQueue::Records() const
-{
-    const std::lock_guard<std::mutex> guard(m_lock);
-    std::vector<SystemMessageRecord> records;
-    for (size_t i = 0; i < m_count; ++i) {
-        records.push_back(m_ring[(m_first + i) % Capacity]);
-    }
-    return records;
-}
-
 size_t SystemMessageListQueue::Count() const
 {
     const std::lock_guard<std::mutex> guard(m_lock);

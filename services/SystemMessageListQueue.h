@@ -11,7 +11,6 @@
 #include <mutex>
 #include <optional>
 #include <string>
-#include <vector>
 
 class CGUICompositeObject;
 
@@ -60,8 +59,6 @@ public:
     // front.
     std::optional<SystemMessageRecord> PopFrontIf(uint64_t serial);
     size_t Count() const;
-    // Every record, the front first.
-    std::vector<SystemMessageRecord> Records() const;
     void Clear();
     // The fatal-error window closed: the next such message opens one again.
     void FatalWindowClosed();

@@ -5,7 +5,6 @@
 #include "platform/kit/CGUITimer.h"
 
 #include <algorithm>
-#include <vector>
 
 namespace {
 
@@ -124,19 +123,6 @@ void SystemMessagePopup::ShowQueueFront() {
         return;
     }
     RequestClose();
-}
-
-void SystemMessagePopup::ShowNewest() {
-    const std::vector<SystemMessageRecord> queued = m_owner.Queue().Records();
-    if (queued.size() < 2 || IsClosing()) {
-        return;
-    }
-    for (std::size_t i = 0; i + 1 < queued.size(); ++i) {
-        const SystemMessageRecord& passed = queued[i];
-        m_owner.AddToConfirmList(passed.id, passed.text, passed.level, passed.serial);
-        m_owner.Queue().PopFrontIf(passed.serial);
-    }
-    Show(queued.back());
 }
 
 void SystemMessagePopup::RequestClose() {

@@ -2,9 +2,9 @@
 // The band that shows informative system messages across the parent (the screen manager's
 // composite), 4 font sizes high, in the colour of the message's level: centred vertically, or,
 // where an open keyboard or dialog lies there, in the larger strip beside it, so that it covers
-// none of its keys; a touch on the keyboard or dialog goes to it, never to the band. Each record
-// stays for the project's display time, or until it is touched; a finger resting on the band
-// holds it. A newer record replaces the shown one at once: the band says what happened last. When
+// none of its keys; a touch on the keyboard or dialog goes to it, never to the band. The records
+// are shown one after the other: each stays for the project's display time, or until it is
+// touched; a finger resting on the band holds it, and lifting the finger moves on at once. When
 // the queue is empty the band asks to be closed. GUI thread only; the band always shows the
 // queue's front.
 
@@ -39,8 +39,6 @@ public:
     void Advance();
     // Shows the queue's front, or asks to be closed (the queue was emptied under the band).
     void ShowQueueFront();
-    // Shows the newest record at once; those it passes over are offered to the confirmation list.
-    void ShowNewest();
     // Closing will not give the focus back.
     void ForgetFocus() { m_focus.Forget(); }
 

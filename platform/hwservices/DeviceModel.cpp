@@ -117,7 +117,8 @@ void DeviceModel::LoadSettingsLocked() {
     m_colorDepth = static_cast<uint16_t>(depth > 0 && depth <= 64 ? depth : 32);
     const std::string folder = config.Get(SettingsSection, "PersistentMemory");
     m_persistentFolder = folder.empty() ? DefaultPersistentFolder() : std::filesystem::path(folder);
-    m_remoteAccess.store(config.GetFlag(SettingsSection, "RemoteControl"));
+    // A panel has the remote-access side unless its configuration says it has none (a desktop).
+    m_remoteAccess.store(!config.GetFlag(SettingsSection, "NoRemoteAccess"));
 }
 
 void DeviceModel::Reset() {

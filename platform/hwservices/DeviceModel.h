@@ -124,7 +124,7 @@ private:
     std::atomic<uint32_t> m_notifyResult{HWAPI_Success};
     std::atomic<uint32_t> m_notifyCount{0};
     std::atomic<uint32_t> m_restartCount{0};
-    std::atomic<bool> m_remoteAccess{false}; // loaded with the settings; a flag needs no lock
+    std::atomic<bool> m_remoteAccess{true}; // loaded with the settings; a flag needs no lock
 
     uint32_t m_touchDisables = 0;
     bool m_touchLocked = false;

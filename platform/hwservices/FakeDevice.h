@@ -91,7 +91,8 @@ public:
     static void SetDeviceText(const std::string& utf8);
     // The display back-end reports the depth of the surface it opened.
     static void SetColorDepth(uint16_t bits);
-    // Whether the panel runs a remote-access service ([Panel] RemoteControl=1); a desktop has none.
+    // Whether the device has a remote-access side: yes unless [Panel] NoRemoteAccess=1 says it has
+    // none (a desktop).
     static bool HasRemoteAccessService();
     static void SetRemoteAccessService(bool present);
 

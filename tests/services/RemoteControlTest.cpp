@@ -1,5 +1,6 @@
 #include "FakeTagAccess.h"
 #include "RecordingObserver.h"
+#include "tests/fixtures/remote/RemoteAccessPeer.h"
 
 #include "utility/GuiCallQueue.h"
 #include "platform/hwservices/FakeDevice.h"
@@ -62,38 +63,7 @@ struct Reports {
     }
 };
 
-RemoteControl::ObjectNames TestNames() {
-    const std::string prefix = "vrn-test-" + std::to_string(::getpid()) + "-";
-    RemoteControl::ObjectNames names;
-    names.block = prefix + "block";
-    names.stateEvent = prefix + "state";
-    names.relayEvent = prefix + "relay";
-    return names;
-}
-
-// The remote-access process, played in this process.
-class Peer {
-public:
-    explicit Peer(const RemoteControl::ObjectNames& names, size_t size = 64) : m_names(names) {
-        block = HwApi::SharedMemoryBlock::Create(names.block, size);
-        relay = HwApi::SharedEvent::CreateOrOpen(names.relayEvent, false, false);
-        state = HwApi::SharedEvent::CreateOrOpen(names.stateEvent, true, false);
-    }
-    ~Peer() {
-        HwApi::SharedMemoryBlock::Unlink(m_names.block);
-        HwApi::SharedEvent::Unlink(m_names.stateEvent);
-        HwApi::SharedEvent::Unlink(m_names.relayEvent);
-    }
-    uint32_t Word(size_t offset) const { return std::atomic_ref<uint32_t>(block->Word(offset)).load(); }
-    void SetWord(size_t offset, uint32_t value) { std::atomic_ref<uint32_t>(block->Word(offset)).store(value); }
-
-    std::unique_ptr<HwApi::SharedMemoryBlock> block;
-    std::unique_ptr<HwApi::SharedEvent> relay;
-    std::unique_ptr<HwApi::SharedEvent> state;
-
-private:
-    RemoteControl::ObjectNames m_names;
-};
+using Peer = TestSupport::RemoteAccessPeer;
 
 class RemoteControlTest : public ::testing::Test {
 protected:
@@ -109,7 +79,7 @@ protected:
         RemoteControl::SetObjectNames({});
     }
 
-    RemoteControl::ObjectNames m_names = TestNames();
+    RemoteControl::ObjectNames m_names = TestSupport::RemoteAccessTestNames();
 };
 
 TEST_F(RemoteControlTest, WithoutRemoteAccessProcessTheLinkStaysClosed) {
@@ -223,17 +193,18 @@ TEST_F(RemoteControlTest, ABlockThatIsTooSmallOrOpenToOthersIsRefused) {
     EXPECT_EQ(RemoteControlOpen(), 1u);
 }
 
-// A panel with a remote-control service whose link does not open reports it and starts on; one
-// without the service (a desktop) has nothing to report, and a running service is linked.
-TEST_F(RemoteControlTest, StartReportsALinkThatFailsOnlyWhereThePanelHasTheService) {
+// The start opens the link on every device, and a running remote-access side is linked also where
+// the configuration says there is none. A link that does not open is reported, unless the device
+// has no remote-access side (a desktop): then there is nothing to report.
+TEST_F(RemoteControlTest, StartOpensTheLinkAndReportsAFailureUnlessTheDeviceHasNoRemoteAccessSide) {
     const struct {
         bool service;
         bool peer;
         bool opened;
         size_t messages;
-    } cases[] = {{true, false, false, 1}, {false, false, false, 0}, {false, true, false, 0}, {true, true, true, 0}};
+    } cases[] = {{true, false, false, 1}, {false, false, false, 0}, {false, true, true, 0}, {true, true, true, 0}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << "service " << c.service << ", peer " << c.peer);
+        SCOPED_TRACE(testing::Message() << "remote-access side " << c.service << ", peer " << c.peer);
         HwApi::FakeDevice::SetRemoteAccessService(c.service);
         std::optional<Peer> peer;
         if (c.peer) {
@@ -352,7 +323,6 @@ TEST_F(RemoteControlTest, SystemValuesFollowTheRemoteAccessProcess) {
     RemoteControlUnregisterCallback(&Reports::Record);
     RemoteControlSetCallback(tags);
     RemoteControlRegisterCallback(&Reports::Record);
-    HwApi::FakeDevice::SetRemoteAccessService(true); // a panel that runs the service
     ASSERT_TRUE(RemoteControlInitialize());
     EXPECT_EQ(peer.Word(12), 1u);
 

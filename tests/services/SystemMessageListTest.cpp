@@ -130,15 +130,15 @@ TEST_F(SystemMessageListTest, BurstOf25InformationMessages) {
     }
     EXPECT_EQ(List().QueueCount(), 20u);
     Step();
-    // The newest waiting record at once: the band says what happened last.
-    EXPECT_EQ(Shown(), "message 20");
-    EXPECT_EQ(List().QueueCount(), 1u);
-    m_world.clock.Advance(2999);
-    Step();
-    EXPECT_EQ(Shown(), "message 20"); // the full display time
-    m_world.clock.Advance(1);
-    Step();
-    EXPECT_EQ(List().GetPopup(), nullptr); // closed; the last 5 found the queue full
+    for (int i = 1; i <= 20; ++i) {
+        ASSERT_EQ(Shown(), "message " + std::to_string(i));
+        m_world.clock.Advance(2999);
+        Step();
+        ASSERT_EQ(Shown(), "message " + std::to_string(i)); // the full display time
+        m_world.clock.Advance(1);
+        Step();
+    }
+    EXPECT_EQ(List().GetPopup(), nullptr); // closed after the 20th; the last 5 were never shown
     EXPECT_EQ(List().DroppedCount(), 5u);
     EXPECT_EQ(capture.Lines().size(), 5u);
     EXPECT_NE(capture.Text().find("message 25\" is not shown (5 not shown so far)"), std::string::npos)
@@ -267,20 +267,17 @@ TEST_F(SystemMessageListTest, TheBandCoversNoKeyOfAnOpenKeyboardAndLeavesItsTouc
     }
 }
 
-TEST_F(SystemMessageListTest, AFingerOnTheBandHoldsItsRecordAndANewerOneReplacesItAtOnce) {
+TEST_F(SystemMessageListTest, AFingerOnTheBandHoldsItsRecord) {
     SystemMessage::PostInfo("first");
     Step();
     SystemMessagePopup* popup = List().GetPopup();
     popup->OnButtonDown(0, 0);
+    SystemMessage::PostInfo("second"); // a newer record waits its turn
     m_world.clock.Advance(10000);
     Step();
     EXPECT_EQ(Shown(), "first");
-    SystemMessage::PostInfo("second");
-    Step();
-    EXPECT_EQ(Shown(), "second");
-    EXPECT_EQ(List().QueueCount(), 1u);
     popup->OnButtonUp(0, 0);
-    EXPECT_TRUE(popup->IsClosing());
+    EXPECT_EQ(Shown(), "second");
 }
 
 TEST_F(SystemMessageListTest, DisplayTimeIsTheProjectsInMilliseconds) {
@@ -289,13 +286,14 @@ TEST_F(SystemMessageListTest, DisplayTimeIsTheProjectsInMilliseconds) {
     context.tags = m_tags;
     List().SetContext(context);
     SystemMessage::PostInfo("slow");
+    SystemMessage::PostInfo("next");
     Step();
     m_world.clock.Advance(69999);
     Step();
     EXPECT_EQ(Shown(), "slow");
     m_world.clock.Advance(1);
     Step();
-    EXPECT_EQ(List().GetPopup(), nullptr);
+    EXPECT_EQ(Shown(), "next");
 }
 
 TEST_F(SystemMessageListTest, ConfirmationEntriesComeFromShownRecordsOnceEach) {
@@ -461,8 +459,8 @@ TEST_F(SystemMessageListTest, CommandsStillPendingWhenTheListGoesDoNothing) {
 }
 
 // Reporting threads flood the list (through the dispatcher and straight in) while the GUI thread
-// steps its frames and moves the band on: no message is shown twice, the band shows the newest,
-// and every one leaves its traces.
+// steps its frames and moves the band on: every message is either shown once or counted as not
+// shown, and every one leaves its traces.
 TEST_F(SystemMessageListTest, FloodFromSeveralThreadsWhileTheGuiThreadDrains) {
     constexpr int Reporters = 4;
     constexpr int PerReporter = 250;
@@ -513,7 +511,7 @@ TEST_F(SystemMessageListTest, FloodFromSeveralThreadsWhileTheGuiThreadDrains) {
     const uint64_t total = Reporters * PerReporter;
     EXPECT_EQ(showings, shown.size()) << "a record was shown twice";
     EXPECT_GT(shown.size(), SystemMessageList::QueueCapacity) << "the GUI thread drained while the reporters ran";
-    EXPECT_LE(shown.size() + List().DroppedCount(), total) << "passed over by a newer one, or dropped";
+    EXPECT_EQ(shown.size() + List().DroppedCount(), total);
     EXPECT_EQ(static_cast<uint64_t>(m_tags->sets.load()), total);
     EXPECT_EQ(m_records->logLines.size(), total);
 }
