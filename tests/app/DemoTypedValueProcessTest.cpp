@@ -75,10 +75,23 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(300));
         }
     }
+    // Types the text and Return; a leading "-" as its key (xdotool would read it as an option).
     void TypeOnHardwareKeyboard(const std::string& text) const
     {
-        TestSupport::RunAndRead({"env", "DISPLAY=" + display.Name(), "xdotool", "type", "--delay", "150", text});
-        TestSupport::RunAndRead({"env", "DISPLAY=" + display.Name(), "xdotool", "key", "Return"});
+        const std::vector<std::string> xdotool{"env", "DISPLAY=" + display.Name(), "xdotool"};
+        const auto run = [&xdotool](const std::vector<std::string>& arguments) {
+            std::vector<std::string> command = xdotool;
+            command.insert(command.end(), arguments.begin(), arguments.end());
+            TestSupport::RunAndRead(command);
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        };
+        std::string rest = text;
+        if (rest.rfind('-', 0) == 0) {
+            run({"key", "minus"});
+            rest.erase(0, 1);
+        }
+        run({"type", "--delay", "150", rest});
+        run({"key", "Return"});
     }
     bool KeyboardOpen()
     {
