@@ -426,7 +426,8 @@ std::string SystemTextEntries(const std::string& folder)
     static const std::pair<int, const char*> kGerman[] = {
         {-100, "Der eingegebene Wert wurde nicht angenommen"},
         {-101, "F" SMALL_UE "r diesen Wert kann kein Dezimalpunkt eingegeben werden"},
-        {-102, "Der eingegebene Wert liegt au" SHARP_S "erhalb seiner Grenzen: die n" SMALL_AE "chste Grenze wird angezeigt"},
+        {-102, "Der eingegebene Wert liegt au" SHARP_S "erhalb seiner Grenzen: die n" SMALL_AE
+               "chste Grenze wird angezeigt"},
         {-103, "Der eingegebene Wert konnte nicht in die SPS geschrieben werden"},
         {-104, "Der Wert ist jetzt gesperrt: der eingegebene Wert wurde nicht geschrieben"},
         {-105, "Meldung"},

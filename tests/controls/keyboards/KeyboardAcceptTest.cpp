@@ -181,7 +181,8 @@ TEST_F(KeyboardAcceptTest, ADigitTheValuesTypeCannotHoldAsShownIsRefused)
         {"int16: past 32767 is kept for Enter to clamp", TagTypeInt16, 0, 65001, "99999", "99999", 0},
         {"int16: -32768 is held", TagTypeInt16, 0, 65001, "S32768", "-32768", 0},
         {"uint8: past 255 is kept for Enter to clamp", TagTypeUInt8, 0, 65002, "2560", "2560", 0},
-        {"int16: past the 64-bit working value", TagTypeInt16, 0, 65001, "99999999999999999999", "999999999999999999", 2},
+        {"int16: past the 64-bit working value", TagTypeInt16, 0, 65001, "99999999999999999999",
+         "999999999999999999", 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,6 +1,7 @@
 // What the operator types is what the tag gets, for every numeric type the typed keyboards serve,
-// from every kind of old value, on the direct-entry keyboard (the typed text is the value) and on
-// the one whose digits shift in behind the decimals. One rule decides every case:
+// from every kind of old value, on the direct-entry keyboard (the typed text is the value), on
+// the one whose digits shift in behind the decimals and on one that takes "-" as a character.
+// One rule decides every case:
 //
 //   the value written is the entry text shown at Enter, parsed as the tag's type holds it, and
 //   clamped to the tag's limits with the limit message (the keyboard stays open showing the
@@ -65,7 +66,9 @@ struct EntrySetup {
     int type;
     bool limited;
     std::uint8_t decimals;
-    std::uint16_t code; // 65009 direct entry, 65002 digits shifting in
+    // 65009 the typed text is the value; 65002 digits shift in behind the decimals; on 65200 a
+    // "-" typed on the hardware keyboard is a character, not the sign key.
+    std::uint16_t code;
     double old;
 
     std::string Name() const
@@ -264,15 +267,16 @@ protected:
         return out;
     }
 
-    // Every setup: the ten types, with and without limits, 0 and 1 decimals, both keyboards, from
+    // Every setup: the ten types, with and without limits, 0 and 1 decimals, three keyboards, from
     // a negative, zero, positive old value and one outside the limits.
     static std::vector<EntrySetup> AllSetups()
     {
+        constexpr std::uint16_t kCodes[] = {65009, 65002, 65200};
         std::vector<EntrySetup> setups;
         for (int type = TagTypeInt8; type <= TagTypeDouble; ++type) {
             for (const bool limited : {false, true}) {
                 for (const std::uint8_t decimals : {std::uint8_t{0}, std::uint8_t{1}}) {
-                    for (const std::uint16_t code : {std::uint16_t{65009}, std::uint16_t{65002}}) {
+                    for (const std::uint16_t code : kCodes) {
                         for (const double old : {-50.0, 0.0, 50.0, 120.0}) {
                             if ((old < 0 && IsUnsigned(type)) || (old > kLimitMaximum && !limited)) {
                                 continue;
