@@ -43,6 +43,7 @@ void ShowNeededDecimals(DisplayableValue& value)
     const std::string shortest(text.data(), end);
     const std::size_t point = shortest.find('.');
     const std::size_t decimals = point == std::string::npos ? 0 : shortest.size() - point - 1;
+    value.SetFormat(value.GetFormatTable(), value.GetFormatIndex(), NumberFormat::DecimalWithPoint);
     value.SetDecimals(static_cast<std::uint8_t>(std::min<std::size_t>(decimals, 15)));
 }
 
