@@ -2,6 +2,7 @@
 
 #include "platform/kit/CGUICommand.h"
 #include "platform/kit/CGUIEventHandler.h"
+#include "utility/SystemTexts.h"
 
 #include <algorithm>
 
@@ -58,8 +59,8 @@ SystemMessageListWindow::SystemMessageListWindow(CGUICompositeObject* parent, Sy
                            std::max(0, tableBox.GetWidth() - 2 * PaneInset), std::max(0, paneHeight - 2 * PaneInset)),
         "", font, true);
     m_pane->Text().SetAlignment(CGUIText::ALIGN_START, CGUIText::ALIGN_START);
-    m_table->AddColumn(EcString::FromUtf8("Message"), tableBox.GetWidth() - 56 * Px);
-    m_table->AddColumn(EcString::FromUtf8("Confirm"), 50 * Px);
+    m_table->AddColumn(EcString::FromUtf8(SystemTexts::Get(SystemTexts::MessageColumn)), tableBox.GetWidth() - 56 * Px);
+    m_table->AddColumn(EcString::FromUtf8(SystemTexts::Get(SystemTexts::ConfirmColumn)), 50 * Px);
     m_table->RowHeight = 30 * Px;
 
     const int32_t buttonTop = height - (c + 5 * Px) - 30 * Px;

@@ -11,6 +11,9 @@
 #include "utility/StringUtilities.h"
 #include "utility/SystemMessagePosters.h"
 
+#include <algorithm>
+#include <array>
+#include <charconv>
 #include <new>
 #include <utility>
 
@@ -19,6 +22,30 @@ namespace {
 // What a sensitive value shows in the log, whatever its length.
 const std::string SensitiveMask = "****";
 constexpr uint16_t LastTagId = 0xFFFF;
+
+// A floating value without a display format of its own is logged with the decimals it needs, as
+// its type holds it: a value typed with decimals is never logged rounded to a whole number.
+void ShowNeededDecimals(DisplayableValue& value)
+{
+    const TagValue* tag = value.GetValue();
+    if (tag == nullptr || !tag->IsFloatingPoint()) {
+        return;
+    }
+    std::array<char, 400> text{};
+    const auto [end, error] =
+        tag->GetTypeCode() == TagTypeFloat
+            ? std::to_chars(text.data(), text.data() + text.size(), static_cast<float>(tag->AsDouble()),
+                            std::chars_format::fixed)
+            : std::to_chars(text.data(), text.data() + text.size(), tag->AsDouble(), std::chars_format::fixed);
+    if (error != std::errc()) {
+        return;
+    }
+    const std::string shortest(text.data(), end);
+    const std::size_t point = shortest.find('.');
+    const std::size_t decimals = point == std::string::npos ? 0 : shortest.size() - point - 1;
+    value.SetFormat(value.GetFormatTable(), value.GetFormatIndex(), NumberFormat::DecimalWithPoint);
+    value.SetDecimals(static_cast<std::uint8_t>(std::min<std::size_t>(decimals, 15)));
+}
 
 } // namespace
 
@@ -398,6 +425,12 @@ void UserLogger::LogTagChange(DisplayableValue& newValue, DisplayableValue& oldV
         return;
     }
     const bool sensitive = BindToTagFormat(tag, &newValue, &oldValue);
+    uint16_t formatIndex = DisplayFormatTable::NoIndex;
+    uint8_t flag = 0;
+    if (!m_project->FindTagBinding(tag, formatIndex, flag)) {
+        ShowNeededDecimals(newValue);
+        ShowNeededDecimals(oldValue);
+    }
     const std::string oldText = sensitive ? SensitiveMask : UserLogField(oldValue.GetText(false));
     const std::string newText = sensitive ? SensitiveMask : UserLogField(newValue.GetText(false));
     Write(UserLogCategory::TagChange,

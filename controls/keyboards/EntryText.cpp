@@ -1,5 +1,6 @@
 #include "controls/keyboards/EntryText.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 
@@ -159,6 +160,29 @@ std::string ToUnitsOfLastDecimal(const std::string& text, unsigned decimals)
     std::string fraction = text.substr(separator + 1);
     fraction.resize(decimals, '0');
     return text.substr(0, separator) + fraction;
+}
+
+std::string WithDecimals(const std::string& text, unsigned decimals)
+{
+    std::string units = ToUnitsOfLastDecimal(text, decimals);
+    const std::size_t sign = units.rfind('-', 0) == 0 ? 1 : 0;
+    while (units.size() < sign + decimals + 1) {
+        units.insert(sign, 1, '0');
+    }
+    if (decimals > 0) {
+        units.insert(units.size() - decimals, 1, '.');
+    }
+    return units;
+}
+
+std::string WithoutSignOfZero(const std::string& text)
+{
+    if (!IsZeroEntry(text)) {
+        return text;
+    }
+    std::string out = text;
+    out.erase(std::remove(out.begin(), out.end(), '-'), out.end());
+    return out;
 }
 
 std::uint32_t TimeCarryStep(std::int64_t value, std::int64_t divisor, std::uint32_t step)

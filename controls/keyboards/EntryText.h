@@ -65,6 +65,14 @@ std::string RemoveLastCharacter(const std::string& text, std::uint8_t kind);
 // digits after it padded with "0" or cut to `decimals`; without one, `decimals` zeros appended.
 std::string ToUnitsOfLastDecimal(const std::string& text, unsigned decimals);
 
+// A literal decimal entry with exactly `decimals` digits after its point ("7" is "7.0" with one
+// decimal, "12.50" is "12.5"), as a value shown with that many decimals reads it: a text without
+// a point is never taken as units of the last decimal.
+std::string WithDecimals(const std::string& text, unsigned decimals);
+
+// Minus zero is zero: the sign of an entry that stands for zero is dropped.
+std::string WithoutSignOfZero(const std::string& text);
+
 // The step that carries a stepped time value past 59 in the two digits at `divisor` (1, 100,
 // 1000): `step` when those digits lie above 59 or below -59, else 0.
 std::uint32_t TimeCarryStep(std::int64_t value, std::int64_t divisor, std::uint32_t step);

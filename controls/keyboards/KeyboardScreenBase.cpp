@@ -19,6 +19,7 @@
 #include "utility/GuiCallQueue.h"
 #include "utility/StringUtilities.h"
 #include "utility/SystemMessagePosters.h"
+#include "utility/SystemTexts.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -526,7 +527,7 @@ void KeyboardScreenBase::AttachTarget(DisplayableValue* targetValue, ScreenObjec
     SetPositionKey(GetKeyboardCode());
     m_completion = completion;
     m_replacePending = true;
-    m_refusal = nullptr;
+    m_refusal.reset();
     m_masked = IsPasswordTarget();
     m_revealed = false;
 }
@@ -642,22 +643,22 @@ AcceptOutcome KeyboardScreenBase::WriteEntry(const std::string& text)
 void KeyboardScreenBase::ReportRefusedEntry()
 {
     // The entry itself is never part of the message: it may be a password.
-    RefuseEntry("The value entered was not accepted");
+    RefuseEntry(SystemTexts::EntryRefused);
 }
 
-void KeyboardScreenBase::ReportRefusedPoint() { RefuseEntry("A decimal point cannot be entered for this value"); }
+void KeyboardScreenBase::ReportRefusedPoint() { RefuseEntry(SystemTexts::PointRefused); }
 
-void KeyboardScreenBase::RefuseEntry(const char* reason)
+void KeyboardScreenBase::RefuseEntry(SystemTexts::Id reason)
 {
-    SystemMessage::PostError(reason, SystemMessage::Action::None);
+    SystemMessage::PostError(SystemTexts::Get(reason), SystemMessage::Action::None);
     m_refusal = reason;
     Invalidate();
 }
 
 void KeyboardScreenBase::EntryChanged()
 {
-    if (m_refusal != nullptr) {
-        m_refusal = nullptr;
+    if (m_refusal) {
+        m_refusal.reset();
         Invalidate();
     }
 }
@@ -666,7 +667,7 @@ bool KeyboardScreenBase::DoPostDraw()
 {
     const bool drawn = SubscribedControlB::DoPostDraw();
     CGUIObject* entry = m_valueSubscriber != nullptr ? m_valueSubscriber->GetKitObject() : nullptr;
-    if (m_refusal != nullptr && entry != nullptr) {
+    if (m_refusal && entry != nullptr) {
         constexpr uint32_t kRefusedFrame = 0xFFD01010;
         const CGUIRect box = entry->GetAbsRect();
         KitCanvas canvas;
@@ -675,10 +676,21 @@ bool KeyboardScreenBase::DoPostDraw()
     return drawn;
 }
 
+bool KeyboardScreenBase::IsTargetLocked() const
+{
+    return m_target != nullptr && m_targetObject != nullptr && !m_targetObject->TakesEntry(*m_target);
+}
+
 bool KeyboardScreenBase::Accept(bool commit)
 {
-    if (commit && m_refusal != nullptr) {
-        RefuseEntry(m_refusal);
+    if (commit && m_refusal) {
+        RefuseEntry(*m_refusal);
+        return false;
+    }
+    if (commit && IsTargetLocked()) {
+        // A lock that came while the keyboard was open: the value is not written, and the
+        // operator is told why Enter did nothing.
+        SystemMessage::PostError(SystemTexts::Get(SystemTexts::EntryLocked), SystemMessage::Action::None);
         return false;
     }
     return MayClose(AcceptEntry(commit));
@@ -686,11 +698,10 @@ bool KeyboardScreenBase::Accept(bool commit)
 
 void KeyboardScreenBase::ReportClampedEntry() const
 {
-    SystemMessage::PostError("The value entered is outside its limits: the nearest limit is shown",
-                             SystemMessage::Action::None);
+    SystemMessage::PostError(SystemTexts::Get(SystemTexts::EntryOutsideLimits), SystemMessage::Action::None);
 }
 
 void KeyboardScreenBase::ReportFailedWrite() const
 {
-    SystemMessage::PostError("The value entered could not be written to the PLC", SystemMessage::Action::None);
+    SystemMessage::PostError(SystemTexts::Get(SystemTexts::EntryNotWritten), SystemMessage::Action::None);
 }

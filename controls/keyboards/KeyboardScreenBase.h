@@ -23,10 +23,12 @@
 #include "objects/popups/KeyboardChildPartsAbs.h"
 #include "objects/popups/PopupPositionStore.h"
 #include "objects/popups/SubscribedControlB.h"
+#include "utility/SystemTexts.h"
 
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -128,7 +130,9 @@ public:
     // was refused is not written until the operator changed it (Backspace or Clear): the rest of
     // it is not what was typed.
     bool Accept(bool commit);
-    bool IsEntryRefused() const { return m_refusal != nullptr; }
+    bool IsEntryRefused() const { return m_refusal.has_value(); }
+    // The value needs an access the target object no longer gives (a row locked meanwhile).
+    bool IsTargetLocked() const;
     // A refused entry is framed in red until it is changed.
     bool DoPostDraw() override;
     virtual AcceptOutcome AcceptEntry(bool commit) = 0;
@@ -287,7 +291,7 @@ private:
     // The kept children are gone: their adapters go too.
     void DropAdapters(const std::vector<ScreenObjectInterface*>& children);
     void ForgetModeIndicatorsOf(const std::vector<CGUIObject*>& children);
-    void RefuseEntry(const char* reason);
+    void RefuseEntry(SystemTexts::Id reason);
 
     DisplayableValue* m_target;
     ScreenObjectCommon* m_targetObject;
@@ -315,8 +319,8 @@ private:
     bool m_closed = false;
     std::uint16_t m_revealState = 0;
     std::uint16_t m_modeState = 0;
-    // Why a key of the entry was refused; null once the entry was changed.
-    const char* m_refusal = nullptr;
+    // Why a key of the entry was refused; none once the entry was changed.
+    std::optional<SystemTexts::Id> m_refusal;
     // The option word the entry children were handed last.
     std::uint32_t m_valueOption = 0;
 };

@@ -213,8 +213,10 @@ bool TypedKeyboardScreen::HoldsExactly(const std::string& text) const
         return true;
     }
     probe->SetRaw(true);
+    // Beyond the target type's range the entry is still what was typed: Enter clamps it to the
+    // limits with the limit message, as on any field with limits of its own.
     const std::string units = IsNumericDirect() ? Keyboards::ToUnitsOfLastDecimal(text, Decimals()) : text;
-    return probe->SetFromText(units) && InTypeRange(*probe->GetValue());
+    return probe->SetFromText(units);
 }
 
 void TypedKeyboardScreen::ShowEntry(const std::string& text)
@@ -245,7 +247,8 @@ bool TypedKeyboardScreen::AppendCharacter(std::string& text, char32_t ch)
     } else if (IsNumericDirect()) {
         const std::size_t point = text.find('.');
         if (point != std::string::npos && text.size() - point - 1 >= Decimals()) {
-            return refuse();
+            // "12.50" is 12.5: a 0 past the last place changes nothing and is taken as it stands.
+            return ch == U'0' ? true : refuse();
         }
     }
     text += Keyboards::EncodeUtf8(ch);
@@ -308,6 +311,10 @@ void TypedKeyboardScreen::EnterCharacter(char32_t ch)
 {
     DisplayableValue* value = GetEditValue();
     if (value == nullptr) {
+        return;
+    }
+    if (ch == U'-' && IsNumericWorking()) {
+        EnterMinus();
         return;
     }
     std::string text = value->GetText(true);
@@ -405,23 +412,47 @@ void TypedKeyboardScreen::ToggleSign()
         return;
     }
     if (!m_working->IsSigned()) {
+        // "-5" on a value that cannot be negative would be written as 5.
+        ReportRefusedEntry();
         return;
     }
     std::string text = display.GetText(true);
-    if (!text.empty() && text.front() == '-') {
+    const bool shownNegative = !text.empty() && text.front() == '-';
+    if (shownNegative) {
         text.erase(0, 1);
-        m_negativePending = false;
+    }
+    if (m_replacePending) {
+        // Before any digit the sign starts the new entry: negative whatever the old value's sign
+        // (a second press makes it positive again). The digits typed next replace the number.
+        m_negativePending = !m_negativePending;
     } else {
+        m_negativePending = !shownNegative;
+    }
+    if (m_negativePending) {
         text.insert(0, 1, '-');
-        m_negativePending = true;
     }
-    if (m_wideKind == WideKind::Floating) {
-        m_working->SetFromDouble(-m_working->AsDouble());
-    } else {
-        m_working->SetFromInt64(static_cast<std::int64_t>(0ULL - static_cast<std::uint64_t>(m_working->AsInt64())));
+    // The entry itself changes sign, never the old value behind it.
+    if (!IsNumericDirect()) {
+        m_edit->SetFromText(text);
     }
-    m_edit->SetFromText(text);
     display.SetFromText(text);
+}
+
+void TypedKeyboardScreen::EnterMinus()
+{
+    const std::string text = GetEditValue()->GetText(true);
+    const bool atStart = m_replacePending || Keyboards::IsZeroEntry(text);
+    if (!m_working->IsSigned() || !atStart) {
+        // A minus inside a number has no meaning; on a value that cannot be negative it would
+        // be dropped.
+        ReportRefusedEntry();
+        return;
+    }
+    // A minus typed first makes the new value negative; typed again it changes nothing.
+    const bool negative = m_replacePending ? m_negativePending : m_negativePending || text.front() == '-';
+    if (!negative) {
+        ToggleSign();
+    }
 }
 
 void TypedKeyboardScreen::SetString(const std::string& text)
@@ -650,13 +681,46 @@ bool TypedKeyboardScreen::CheckLimits()
     return ClampTo(*GetMaximumValue(), true) && ClampTo(*GetMinimumValue(), false);
 }
 
+std::string TypedKeyboardScreen::TakeEntry(const std::string& entry)
+{
+    std::string text = Keyboards::WithoutSignOfZero(entry);
+    if (text.empty()) {
+        text = "0"; // a lone "-" stands for zero
+    }
+    const bool decimal = EditKind() == NumberFormat::Decimal || EditKind() == NumberFormat::DecimalWithPoint;
+    if (IsNumericDirect()) {
+        // The typed text is the value, point and all: the working value, which the limits are
+        // checked on, is what it says (an integer in units of its last decimal), and a text
+        // without a point is written as the whole number it shows.
+        if (m_working->IsFloatingPoint()) {
+            m_edit->SetFromText(text);
+        } else {
+            m_edit->SetFromText(Keyboards::ToUnitsOfLastDecimal(text, Decimals()));
+            if (decimal && Decimals() > 0) {
+                text = Keyboards::WithDecimals(text, Decimals());
+            }
+        }
+        GetDisplayValue()->SetFromText(text);
+    } else {
+        if (text != entry) {
+            m_edit->SetFromText(text);
+        }
+        // A floating working value keeps a minus zero (its setter sees no change), which its text
+        // shows: neither the display nor the target gets that sign.
+        ShowEditValueOnDisplay();
+        GetDisplayValue()->SetFromText(Keyboards::WithoutSignOfZero(GetDisplayValue()->GetText(true)));
+        text = Keyboards::WithoutSignOfZero(m_edit->GetText(true));
+    }
+    return text;
+}
+
 AcceptOutcome TypedKeyboardScreen::AcceptEntry(bool commit)
 {
     AcceptOutcome outcome = AcceptOutcome::NothingToDo;
     if (commit && GetTargetValue() != nullptr) {
         std::string text = GetEditText();
-        if (IsNumericDirect() && !m_working->IsFloatingPoint()) {
-            m_edit->SetFromText(Keyboards::ToUnitsOfLastDecimal(text, Decimals()));
+        if (IsNumericWorking() && !IsTargetDuration(GetTargetValue())) {
+            text = TakeEntry(text);
         }
         if (!IsTargetDuration(GetTargetValue()) && IsNumericWorking() && !CheckLimits()) {
             return AcceptOutcome::Clamped;
@@ -669,7 +733,7 @@ AcceptOutcome TypedKeyboardScreen::AcceptEntry(bool commit)
                 return AcceptOutcome::Refused;
             }
         }
-        outcome = WriteEntry(m_directText ? text : m_edit->GetText(true));
+        outcome = WriteEntry(m_directText ? text : Keyboards::WithoutSignOfZero(m_edit->GetText(true)));
         if (!MayClose(outcome)) {
             return outcome;
         }

@@ -81,10 +81,8 @@ public:
 protected:
     // Step 7 of opening: the minimum and maximum for the target (a numeric working value only).
     virtual void OpenLimits() = 0;
-    // The number as the target's own type stores it (a floating working value), and whether the
-    // target's type holds the number of a wide working value (an integer one).
+    // The number as the target's own type stores it (a floating working value).
     virtual double AsStored(double number) const { return number; }
-    virtual bool InTypeRange(const TagValue&) const { return true; }
     LimitTagObserver& Observer() { return *m_observer; }
     WideKind GetWideKind() const { return m_wideKind; }
     // The working value's number into a value of the working type, by kind.
@@ -111,6 +109,11 @@ private:
     // Whether the target's type holds the decimal entry as it is shown: a digit beyond a float's
     // precision or an integer's range would be stored as another value.
     bool HoldsExactly(const std::string& text) const;
+    // A minus typed on a numeric entry: the sign typed first.
+    void EnterMinus();
+    // The entry at Enter: minus zero is zero, and the working value is what the entry shows,
+    // so that the limits are checked on what was typed. Answers the text to write.
+    std::string TakeEntry(const std::string& entry);
     // Parses the entry into the value being edited and shows it.
     void ShowEntry(const std::string& text);
     // False when the working value lay outside the limits and was clamped to one.
@@ -163,7 +166,6 @@ public:
 protected:
     void OpenLimits() override;
     double AsStored(double number) const override;
-    bool InTypeRange(const TagValue& wide) const override;
 };
 
 extern template class TypedKeyboardScreenImpl<std::int8_t>;

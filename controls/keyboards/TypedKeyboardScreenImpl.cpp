@@ -4,7 +4,6 @@
 #include "tags/DisplayableValue.h"
 #include "tags/NumericValue.h"
 
-#include <limits>
 #include <type_traits>
 
 namespace {
@@ -92,19 +91,6 @@ double TypedKeyboardScreenImpl<T>::AsStored(double number) const
         return static_cast<double>(static_cast<T>(number));
     } else {
         return number;
-    }
-}
-
-template <class T>
-bool TypedKeyboardScreenImpl<T>::InTypeRange(const TagValue& wide) const
-{
-    if constexpr (std::is_floating_point_v<T>) {
-        return true;
-    } else if constexpr (std::is_signed_v<T>) {
-        const std::int64_t value = wide.AsInt64();
-        return value >= std::numeric_limits<T>::min() && value <= std::numeric_limits<T>::max();
-    } else {
-        return wide.AsUInt64() <= std::numeric_limits<T>::max();
     }
 }
 

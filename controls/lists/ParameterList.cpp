@@ -69,6 +69,8 @@ ParameterList::ParameterList(CGUICompositeObject* parent, TagBinderAbs* tagBinde
         m_model.SetSortFlags(m_id, m_options);
     }
     m_model.BuildForControl(*this, false);
+    // A row that locks while its keyboard is open takes no Enter.
+    Common().SetEntryAccess([this](const DisplayableValue& value) { return !IsValueLocked(value); });
     BindRows();
     m_model.RefreshVisibility(m_id);
     FitRowHeight();
@@ -166,6 +168,17 @@ bool ParameterList::Locked(const ParameterDefinition& definition) const
     }
     KeyboardOptions options;
     return !m_services.keyboard || m_services.keyboard(definition.keyboardNumber, options) == kNoKeyboard;
+}
+
+bool ParameterList::IsValueLocked(const DisplayableValue& value) const
+{
+    for (std::size_t i = 0; i < m_model.GetRowCount(m_id); ++i) {
+        const ParameterDefinition* definition = m_model.GetRowDefinition(m_id, i);
+        if (definition != nullptr && definition->value.get() == &value) {
+            return Locked(*definition);
+        }
+    }
+    return false;
 }
 
 void ParameterList::FitRowHeight()

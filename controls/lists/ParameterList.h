@@ -76,6 +76,8 @@ public:
     int32_t LineHeight(bool locked) const { return m_lineHeight[locked ? 1 : 0]; }
     const TextStyle& Style(bool locked) const { return m_styles[locked ? 1 : 0]; }
     bool Locked(const ParameterDefinition& definition) const;
+    // Whether the row of the value is locked now (a value of no row is not).
+    bool IsValueLocked(const DisplayableValue& value) const;
     // The column's start and end x (16.16, from the client's left edge).
     std::pair<int32_t, int32_t> ColumnSpan(Column column) const
     {

@@ -88,8 +88,21 @@ void AddMotorPictureNames(ProjectWriter::ProjectFolder& demo)
 
 void AddUnitBindings(ProjectWriter::ProjectFolder& demo, const ProjectWriter::CommunicationProjectTags& tags)
 {
+    // Each tag takes the format of the fields that show it, so that the log is as exact as the
+    // screen: a value typed with one decimal is logged with it, never rounded.
+    const std::pair<const char*, uint16_t> shown[] = {
+        {"Temperature", kTemperatureFormatGroup},   {"Pressure", kPressureFormatGroup},
+        {"Pressure setpoint", kPressureFormatGroup}, {"Tank level", kPercentFormatGroup},
+        {"Level setpoint", kPercentFormatGroup},     {"Conveyor speed", kSpeedFormatGroup},
+        {"Piece counter", kPiecesFormatGroup},       {"Ruler level", kPercentFormatGroup},
+        {"Ruler temperature", kTemperatureFormatGroup},
+    };
     auto bindings = std::make_shared<ProjectWriter::TagDisplayFormatSection>();
-    bindings->Add(tags.tagIds.at("Temperature"), kTemperatureFormatGroup, 0);
+    for (const auto& [name, group] : shown) {
+        if (const auto found = tags.tagIds.find(name); found != tags.tagIds.end()) {
+            bindings->Add(found->second, group, 0);
+        }
+    }
     demo.File().SetSection(ProjectWriter::Slot::TagReferences, bindings);
 }
 

@@ -32,8 +32,8 @@ std::vector<uint16_t> UnitsFunctions();
 // pictures themselves.
 std::map<uint32_t, std::string> UnitsTexts();
 void AddMotorPictureNames(ProjectWriter::ProjectFolder& demo);
-// The temperature's display binding: what is shown outside a screen (the user action log) takes
-// the temperature's unit and decimals.
+// The display bindings of the tags the screens show: what is shown outside a screen (the user
+// action log) takes the unit and decimals of the fields that show the tag.
 void AddUnitBindings(ProjectWriter::ProjectFolder& demo, const ProjectWriter::CommunicationProjectTags& tags);
 void WriteMotorPictures(const std::filesystem::path& project);
 

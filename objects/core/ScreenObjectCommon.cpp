@@ -205,6 +205,14 @@ bool ScreenObjectCommon::UpdateStates(DataModel::DataAbs* changed, bool forced)
     return true;
 }
 
+bool ScreenObjectCommon::TakesEntry(const DisplayableValue& value) const
+{
+    if (m_owner != nullptr && m_owner->Disabled) {
+        return false;
+    }
+    return !m_entryAccess || m_entryAccess(value);
+}
+
 void ScreenObjectCommon::SetOwnerDisabled(bool disabled)
 {
     if (m_owner == nullptr) {

@@ -10,6 +10,7 @@
 #include "objects/style/ObjectPainter.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -72,6 +73,13 @@ public:
     void SetDoubleClickActive(bool b) { m_doubleClickActive = b; }
     void SetClickArmed(bool b) { m_clickArmed = b; }
     bool IsClickArmed() const { return m_clickArmed; }
+
+    // --- entry ---
+    // Whether a value may still be entered through the object: a keyboard asks again at Enter,
+    // since a lock may have come while it was open. A Disabled object takes none; an owner whose
+    // values need more (the parameter list: the lock conditions of the value's row) says so.
+    void SetEntryAccess(std::function<bool(const DisplayableValue&)> access) { m_entryAccess = std::move(access); }
+    bool TakesEntry(const DisplayableValue& value) const;
 
     // --- helper ---
     bool HasHelper() const { return m_helper != nullptr; }
@@ -214,6 +222,7 @@ private:
     bool m_yMirrored = false;
     bool m_sizeTagsGiveCorner = false;
     bool m_geometryEnabled = true;
+    std::function<bool(const DisplayableValue&)> m_entryAccess;
     bool m_noGeometryTags = true;
     bool m_alwaysDisabled = false;
     bool m_headerFlag = true;

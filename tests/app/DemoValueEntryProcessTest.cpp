@@ -346,7 +346,7 @@ TEST_F(DemoValueEntryTest, ADigitTheValuesTypeCannotHoldIsRefusedAndNothingIsWri
     Type({Key1, Key2, Key3, Key4, Key5, Key6, Key7});
     display.Click(KeyEnter.x, KeyEnter.y);
     ASSERT_TRUE(WaitForKeyboardClosed());
-    // The 16-bit setpoint stops at 9999, not at 99999 with its last digit dropped.
+    // The 16-bit setpoint takes them all: Enter shows its limit with the limit message.
     ASSERT_TRUE(OpenRow(SetpointRow));
     Type(elevenNines);
     Type({KeyEnter});
@@ -358,8 +358,9 @@ TEST_F(DemoValueEntryTest, ADigitTheValuesTypeCannotHoldIsRefusedAndNothingIsWri
     EXPECT_EQ(CountLinesWith(lines, "<Tag Change>\tTemperature"), 1u) << "only the seven digits";
     EXPECT_TRUE(HasLineWith(lines, "<Tag Change>\tTemperature\t0.0\t1234567.0\t"));
     EXPECT_FALSE(HasLineWith(lines, "<Tag Change>\tLevel setpoint"));
-    EXPECT_EQ(CountLinesWith(lines, "The value entered was not accepted"), 4u + 1u + 7u + 1u)
-        << "each digit refused and each Enter";
+    EXPECT_EQ(CountLinesWith(lines, "The value entered was not accepted"), 4u + 1u)
+        << "each digit the float cannot hold refused and its Enter";
+    EXPECT_EQ(CountLinesWith(lines, "The value entered is outside its limits"), 1u) << "the setpoint's Enter";
 }
 
 // The band of a refused key lies beside the open keyboard: the keys of its second row (4 5 6

@@ -410,7 +410,7 @@ TEST_F(UserLog, TagLinesShowTheValueThroughTheTagsDisplayBinding)
               (std::vector<std::string>{
                   "\t<Info>\t<Start Logging at Startup>",
                   "\t<Tag Change>\tOven.Temperature\t0.0\t12.5\t\xC2\xB0" "C",
-                  "\t<Tag Change>\tOven.Raw\t0\t12\t",
+                  "\t<Tag Change>\tOven.Raw\t0\t12.5\t", // without a format: never rounded
                   "\t<Tag Change>\tOven.Temperature\t54.5\t212.0\t\xC2\xB0" "F",
                   "\t<Tag Log>\tOven.Temperature\t\t212.0\t\xC2\xB0" "F",
                   "\t<Tag Change>\tDoor.Pin\t****\t****",

@@ -112,7 +112,7 @@ TEST_F(KeyboardAcceptTest, ACharacterTheValueCannotTakeIsRefusedAndReported)
         {"a decimal beyond the last place", true, 1, 0, "7.25", "7.2", 1},
         {"a 0 beyond the last place changes nothing", true, 1, 0, "12.50", "12.5", 0},
         {"a second typed point", true, 2, 0, "1..5", "1.50", 1},
-        {"a digit past the value type's range", false, 0, 0, "99999999999", "999999999", 2},
+        {"a digit past the value type's range is kept: Enter clamps it", false, 0, 0, "99999999999", "99999999999", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -178,9 +178,11 @@ TEST_F(KeyboardAcceptTest, ADigitTheValuesTypeCannotHoldAsShownIsRefused)
         {"float32: 9999999.9 would be stored as 10000000.0", TagTypeFloat, 1, 65001, "99999999999", "999999.9", 4},
         {"float32: 1234567.5 is held exactly", TagTypeFloat, 1, 65009, "1234567.5", "1234567.5", 0},
         {"float64: the sixteenth digit", TagTypeDouble, 0, 65009, "99999999999999999", "999999999999999", 2},
-        {"int16: past 32767", TagTypeInt16, 0, 65001, "99999999999", "9999", 7},
+        {"int16: past 32767 is kept for Enter to clamp", TagTypeInt16, 0, 65001, "99999", "99999", 0},
         {"int16: -32768 is held", TagTypeInt16, 0, 65001, "S32768", "-32768", 0},
-        {"uint8: past 255", TagTypeUInt8, 0, 65002, "2560", "250", 1},
+        {"uint8: past 255 is kept for Enter to clamp", TagTypeUInt8, 0, 65002, "2560", "2560", 0},
+        {"int16: past the 64-bit working value", TagTypeInt16, 0, 65001, "99999999999999999999",
+         "999999999999999999", 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

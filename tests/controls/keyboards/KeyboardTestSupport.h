@@ -6,6 +6,7 @@
 
 #include "controls/keyboards/KeyboardScreenFactory.h"
 #include "controls/keyboards/TypedKeyboardScreen.h"
+#include "objects/core/ScreenObjectCommon.h"
 #include "platform/kit/CGUICompositeObject.h"
 #include "tags/DisplayFormat.h"
 #include "tags/DisplayableValue.h"
@@ -57,7 +58,8 @@ protected:
     // Opens a keyboard of screen id `screenId` and kind `kind` on the tag shown with number
     // format kind `kindOfFormat` and `decimals` places.
     TypedKeyboardScreen& OpenOn(TagValue& tag, std::uint8_t kindOfFormat = 0, std::uint8_t decimals = 0,
-                                std::uint16_t screenId = 65002, std::uint16_t screenKind = 6)
+                                std::uint16_t screenId = 65002, std::uint16_t screenKind = 6,
+                                ScreenObjectCommon* targetObject = nullptr)
     {
         formats = DecimalsTable(decimals);
         target = std::make_unique<DisplayableValue>(&tag, kindOfFormat, decimals > 0 ? formats.get() : nullptr, 0, 0);
@@ -69,7 +71,7 @@ protected:
         screen.services = services;
         keyboard = KeyboardScreenFactory::CreateForValue(screen, target.get());
         auto& typed = dynamic_cast<TypedKeyboardScreen&>(*keyboard);
-        typed.Open(&display, target.get(), nullptr, nullptr, nullptr);
+        typed.Open(&display, target.get(), targetObject, nullptr, nullptr);
         typed.ReloadFromTarget();
         return typed;
     }

@@ -1,0 +1,338 @@
+// What the operator types on the demo's keyboards is what the PLC gets, through the running
+// runtime on a virtual X display: the pressure setpoint's limits are checked on the value typed,
+// from inside and from outside them; a sign typed first makes the value negative whatever the old
+// value's sign, on the parameter list and on an array element; a row that locks while its
+// keyboard is open takes no Enter and says so; and the keyboard speaks German in German. Each
+// case reads what the PLC holds (the parameter list's export) and the exact log lines.
+
+#include "tests/app/DemoInWindow.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+using TestSupport::Rgb;
+using TestSupport::WaitForPixel;
+
+// A named namespace: the suite's files are compiled together.
+namespace DemoTypedValueProcess {
+
+struct Point {
+    int x, y;
+};
+
+constexpr Rgb ActiveKey{60, 90, 160};
+constexpr Rgb EnterKeyFace{60, 160, 80};
+constexpr Rgb ErrorBand{255, 0, 0}, MessageBand{0, 255, 0};
+constexpr Point MoreButton{77, 270}, BackButton{710, 445};
+constexpr Point ParametersButton{600, 255};
+constexpr Point OverviewMark{100, 445}, MoreMark{100, 165}, ParametersMark{600, 140};
+constexpr Point GermanButton{330, 165};
+constexpr Point SaveCsvButton{680, 332};
+constexpr Point OvenRow{200, 197}, PressureRow{200, 269};
+// The numeric keyboard, centred on the display.
+constexpr Point KeyboardMark{540, 380};
+constexpr Point Key0{360, 367}, Key1{280, 311}, Key2{360, 311}, Key3{440, 311}, Key4{280, 255}, Key5{360, 255};
+constexpr Point Key6{440, 255}, Key7{280, 199}, KeyPoint{440, 367}, KeySign{280, 367};
+constexpr Point KeyEnter{520, 367}, KeyCancel{520, 311};
+// The message band, above the open keyboard.
+constexpr Point BandMark{30, 36};
+// The pressure setpoint's row right of its value, and its ID cell left of the open keyboard: the
+// row's background, open or locked, each also selected.
+constexpr Point PressureRowSpace{530, 269}, PressureRowId{30, 262};
+constexpr Rgb OpenRowFace{255, 255, 255}, OpenRowSelected{20, 20, 20};
+constexpr Rgb LockedRow{225, 225, 225}, LockedRowSelected{120, 120, 120};
+// Overview to Trends, Trends to Arrays, and the field of the recipe's second value there.
+constexpr Point TrendsButton{640, 260}, TemperatureFrame{88, 203};
+constexpr Rgb TemperatureShown{208, 64, 32};
+constexpr Point ArraysButton{695, 445}, ArrayGround{25, 405};
+constexpr Rgb ArrayGroundColour{232, 232, 232};
+constexpr Point SecondValueField{714, 188};
+// Tanks and its level setpoint.
+constexpr Point TanksButton{280, 445}, TanksMark{240, 200}, TanksSetpointField{380, 257};
+constexpr Rgb TankColour{180, 210, 240};
+
+const std::string Bar = "bar";
+const std::string Celsius = "\xC2\xB0" "C";
+
+class DemoTypedValueTest : public TestSupport::DemoInWindow {
+protected:
+    bool ClickUntil(Point click, Point mark, Rgb colour)
+    {
+        return DemoInWindow::ClickUntil(click.x, click.y, mark.x, mark.y, colour, shot);
+    }
+    void Type(const std::vector<Point>& keys)
+    {
+        for (const Point key : keys) {
+            // "Communication OK" comes in a band across the keyboard a while after the start.
+            TestSupport::WaitFor([&] { return display.Shoot().At(BandMark.x, BandMark.y) != MessageBand; },
+                                 std::chrono::seconds(20));
+            display.Click(key.x, key.y);
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        }
+    }
+    // Types the text and Return; a leading "-" as its key (xdotool would read it as an option).
+    void TypeOnHardwareKeyboard(const std::string& text) const
+    {
+        const std::vector<std::string> xdotool{"env", "DISPLAY=" + display.Name(), "xdotool"};
+        const auto run = [&xdotool](const std::vector<std::string>& arguments) {
+            std::vector<std::string> command = xdotool;
+            command.insert(command.end(), arguments.begin(), arguments.end());
+            TestSupport::RunAndRead(command);
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        };
+        std::string rest = text;
+        if (rest.rfind('-', 0) == 0) {
+            run({"key", "minus"});
+            rest.erase(0, 1);
+        }
+        run({"type", "--delay", "150", rest});
+        run({"key", "Return"});
+    }
+    bool KeyboardOpen()
+    {
+        shot = display.Shoot();
+        return !shot.Empty() && shot.At(KeyboardMark.x, KeyboardMark.y) == EnterKeyFace;
+    }
+    bool WaitForKeyboardClosed()
+    {
+        return TestSupport::WaitFor([&] { return !KeyboardOpen(); });
+    }
+    bool WaitForErrorBand() { return WaitForPixel(display, BandMark.x, BandMark.y, ErrorBand, shot); }
+    // Selects the row, and a second touch opens its keyboard.
+    bool OpenRow(Point row)
+    {
+        display.Click(row.x, row.y);
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        return ClickUntil(row, KeyboardMark, EnterKeyFace);
+    }
+    bool OpenParameters()
+    {
+        return ClickUntil(MoreButton, MoreMark, ActiveKey) && ClickUntil(ParametersButton, ParametersMark, ActiveKey);
+    }
+    // Whether the pressure setpoint's row is drawn locked (or open), selected or not, at the point.
+    bool WaitForPressureRow(bool locked, Point at = PressureRowSpace)
+    {
+        return TestSupport::WaitFor(
+            [&] {
+                shot = display.Shoot();
+                if (shot.Empty()) {
+                    return false;
+                }
+                const Rgb p = shot.At(at.x, at.y);
+                return locked ? p == LockedRow || p == LockedRowSelected : p == OpenRowFace || p == OpenRowSelected;
+            },
+            std::chrono::seconds(90));
+    }
+    // The pressure setpoint's row has just come open again: the level warning stays away for
+    // more than half a minute.
+    bool WaitForPressureRowJustOpen() { return WaitForPressureRow(true) && WaitForPressureRow(false); }
+    // What the PLC holds: the parameter list saved, its value line of the parameter id.
+    std::string ExportedLine(const std::string& id)
+    {
+        const std::filesystem::path csv = project / "data" / "params.csv";
+        std::filesystem::remove(csv);
+        std::string line;
+        for (int attempt = 0; attempt < 3 && line.empty(); ++attempt) {
+            display.Click(SaveCsvButton.x, SaveCsvButton.y);
+            TestSupport::WaitFor(
+                [&] {
+                    const std::string text = TestSupport::ReadFile(csv);
+                    const std::size_t at = text.find("\n" + id + ";");
+                    if (at == std::string::npos) {
+                        return false;
+                    }
+                    line = text.substr(at + 1, text.find('\n', at + 1) - at - 1);
+                    return true;
+                },
+                std::chrono::seconds(10));
+        }
+        return line;
+    }
+    std::vector<std::string> LogLines() const { return TestSupport::UserLogLines(project / "userlog"); }
+    // Every "<Tag Change>" line of the tag, from its category on (the time and the user left out).
+    std::vector<std::string> ChangesOf(const std::string& tag) const
+    {
+        std::vector<std::string> changes;
+        const std::string marker = "\t<Tag Change>\t" + tag + "\t";
+        for (const std::string& line : LogLines()) {
+            if (const std::size_t at = line.find(marker); at != std::string::npos) {
+                changes.push_back(line.substr(at + 1));
+            }
+        }
+        return changes;
+    }
+    static std::string Change(const std::string& tag, const std::string& from, const std::string& to,
+                              const std::string& unit)
+    {
+        return "<Tag Change>\t" + tag + "\t" + from + "\t" + to + "\t" + unit;
+    }
+    std::size_t CountLinesWith(const std::string& part) const
+    {
+        std::size_t count = 0;
+        for (const std::string& line : LogLines()) {
+            count += line.find(part) != std::string::npos ? 1 : 0;
+        }
+        return count;
+    }
+};
+
+TEST_F(DemoTypedValueTest, ThePressureSetpointsLimitsAreCheckedOnTheValueTyped)
+{
+    ASSERT_TRUE(StartRuntime());
+    ASSERT_TRUE(OpenParameters());
+    ASSERT_TRUE(WaitForPressureRowJustOpen());
+    // 15 bar lies above the 10 bar maximum: the limit is shown with the message, and only the
+    // second Enter writes it.
+    ASSERT_TRUE(OpenRow(PressureRow));
+    Type({Key1, Key5});
+    display.Click(KeyEnter.x, KeyEnter.y);
+    EXPECT_TRUE(WaitForErrorBand()) << "15 -> 10 is reported";
+    EXPECT_TRUE(KeyboardOpen()) << "the keyboard stays open on the limit";
+    display.Click(KeyEnter.x, KeyEnter.y);
+    ASSERT_TRUE(WaitForKeyboardClosed());
+    EXPECT_EQ(ExportedLine("150"), "150;Pressure setpoint (locked on level warning);10.0 bar");
+    // 3.5 bar lies inside: written at once, and logged with its decimal and unit.
+    ASSERT_TRUE(OpenRow(PressureRow));
+    Type({Key3, KeyPoint, Key5});
+    display.Click(KeyEnter.x, KeyEnter.y);
+    ASSERT_TRUE(WaitForKeyboardClosed()) << "3.5 bar lies inside 0 to 10 bar";
+    EXPECT_EQ(ExportedLine("150"), "150;Pressure setpoint (locked on level warning);3.5 bar");
+    StopRuntime();
+
+    EXPECT_EQ(ChangesOf("Pressure setpoint"),
+              (std::vector<std::string>{Change("Pressure setpoint", "0.0", "10.0", Bar),
+                                        Change("Pressure setpoint", "10.0", "3.5", Bar)}));
+    EXPECT_EQ(CountLinesWith("The value entered is outside its limits: the nearest limit is shown"), 1u);
+}
+
+TEST_F(DemoTypedValueTest, FromOutsideItsLimitsAValueTypedInsideThemIsWrittenAsTyped)
+{
+    // The PLC holds 15.0 bar, above the setpoint's maximum (the simulation keeps it there).
+    const std::filesystem::path commIni = project / "appl" / "comm.ini";
+    std::string ini = TestSupport::ReadFile(commIni);
+    const std::string triangles = "M:16:double:0:10:24000";
+    const std::size_t at = ini.find(triangles);
+    ASSERT_NE(at, std::string::npos) << ini;
+    ini.insert(at + triangles.size(), ";M:1160:double:15:15:3600000");
+    std::ofstream(commIni, std::ios::binary | std::ios::trunc) << ini;
+    ASSERT_TRUE(StartRuntime());
+    ASSERT_TRUE(OpenParameters());
+    ASSERT_TRUE(WaitForPressureRowJustOpen());
+    EXPECT_EQ(ExportedLine("150"), "150;Pressure setpoint (locked on level warning);15.0 bar");
+    ASSERT_TRUE(OpenRow(PressureRow));
+    Type({Key5});
+    display.Click(KeyEnter.x, KeyEnter.y);
+    ASSERT_TRUE(WaitForKeyboardClosed()) << "5 bar lies inside 0 to 10 bar: written at once, not clamped";
+    StopRuntime();
+
+    EXPECT_EQ(ChangesOf("Pressure setpoint"),
+              std::vector<std::string>{Change("Pressure setpoint", "15.0", "5.0", Bar)});
+    EXPECT_EQ(CountLinesWith("outside its limits"), 0u);
+}
+
+TEST_F(DemoTypedValueTest, ASignTypedFirstMakesTheValueNegativeWhateverTheOldValuesSign)
+{
+    ASSERT_TRUE(StartRuntime());
+    ASSERT_TRUE(OpenParameters());
+    ASSERT_TRUE(OpenRow(OvenRow));
+    Type({KeySign, Key5, Key0, KeyEnter});
+    ASSERT_TRUE(WaitForKeyboardClosed());
+    // From -50.0: the sign key first, then 12.5.
+    ASSERT_TRUE(OpenRow(OvenRow));
+    Type({KeySign, Key1, Key2, KeyPoint, Key5, KeyEnter});
+    ASSERT_TRUE(WaitForKeyboardClosed());
+    EXPECT_EQ(ExportedLine("140"), "140;Oven temperature;\"'-12.5 \xC2\xB0" "C\"");
+    // From -12.5: "-7.5" on the hardware keyboard.
+    ASSERT_TRUE(OpenRow(OvenRow));
+    TypeOnHardwareKeyboard("-7.5");
+    ASSERT_TRUE(WaitForKeyboardClosed());
+    EXPECT_EQ(ExportedLine("140"), "140;Oven temperature;\"'-7.5 \xC2\xB0" "C\"");
+
+    // An array element: -7 by the sign key, then "-9" on the hardware keyboard; 40000 lies above
+    // the element's 16 bits and gets the limit message.
+    ASSERT_TRUE(ClickUntil(BackButton, MoreMark, ActiveKey));
+    ASSERT_TRUE(ClickUntil(BackButton, OverviewMark, ActiveKey));
+    ASSERT_TRUE(ClickUntil(TrendsButton, TemperatureFrame, TemperatureShown)) << "Trends";
+    ASSERT_TRUE(ClickUntil(ArraysButton, ArrayGround, ArrayGroundColour)) << "Arrays";
+    ASSERT_TRUE(ClickUntil(SecondValueField, KeyboardMark, EnterKeyFace));
+    Type({KeySign, Key7, KeyEnter});
+    ASSERT_TRUE(WaitForKeyboardClosed());
+    ASSERT_TRUE(ClickUntil(SecondValueField, KeyboardMark, EnterKeyFace));
+    TypeOnHardwareKeyboard("-9");
+    ASSERT_TRUE(WaitForKeyboardClosed());
+    ASSERT_TRUE(ClickUntil(SecondValueField, KeyboardMark, EnterKeyFace));
+    Type({Key4, Key0, Key0, Key0, Key0});
+    display.Click(KeyEnter.x, KeyEnter.y);
+    EXPECT_TRUE(WaitForErrorBand()) << "40000 -> 32767 is reported";
+    display.Click(KeyCancel.x, KeyCancel.y);
+    ASSERT_TRUE(WaitForKeyboardClosed());
+    StopRuntime();
+
+    EXPECT_EQ(ChangesOf("Temperature"),
+              (std::vector<std::string>{Change("Temperature", "0.0", "-50.0", Celsius),
+                                        Change("Temperature", "-50.0", "-12.5", Celsius),
+                                        Change("Temperature", "-12.5", "-7.5", Celsius)}));
+    EXPECT_EQ(ChangesOf("Recipe values[1]"), (std::vector<std::string>{Change("Recipe values[1]", "0", "-7", ""),
+                                                                      Change("Recipe values[1]", "-7", "-9", "")}));
+    EXPECT_EQ(CountLinesWith("The value entered is outside its limits: the nearest limit is shown"), 1u);
+    EXPECT_EQ(CountLinesWith("The value entered was not accepted"), 0u);
+}
+
+TEST_F(DemoTypedValueTest, ARowThatLocksWhileItsKeyboardIsOpenTakesNoEnterAndSaysSo)
+{
+    ASSERT_TRUE(StartRuntime());
+    ASSERT_TRUE(OpenParameters());
+    ASSERT_TRUE(WaitForPressureRowJustOpen());
+    ASSERT_TRUE(OpenRow(PressureRow));
+    Type({Key3, KeyPoint, Key5});
+    ASSERT_TRUE(WaitForPressureRow(true, PressureRowId)) << "the level warning never locked the row";
+    display.Click(KeyEnter.x, KeyEnter.y);
+    EXPECT_TRUE(WaitForErrorBand()) << "the locked row is reported";
+    EXPECT_TRUE(KeyboardOpen()) << "Enter did not close the keyboard";
+    display.Click(KeyCancel.x, KeyCancel.y);
+    ASSERT_TRUE(WaitForKeyboardClosed());
+    EXPECT_EQ(ExportedLine("150"), "150;Pressure setpoint (locked on level warning);0.0 bar") << "nothing written";
+    StopRuntime();
+
+    EXPECT_TRUE(ChangesOf("Pressure setpoint").empty());
+    EXPECT_EQ(CountLinesWith("The value is locked now: the value entered was not written"), 1u);
+}
+
+// The keyboard's messages in German: a point the level setpoint has no place for, and a value
+// above its limit.
+TEST_F(DemoTypedValueTest, TheKeyboardSaysWhatItRefusesInGerman)
+{
+    ASSERT_TRUE(StartRuntime());
+    ASSERT_TRUE(ClickUntil(MoreButton, MoreMark, ActiveKey));
+    ASSERT_TRUE(ClickUntil(GermanButton, GermanButton, ActiveKey));
+    ASSERT_TRUE(ClickUntil(BackButton, OverviewMark, ActiveKey));
+    ASSERT_TRUE(ClickUntil(TanksButton, TanksMark, TankColour));
+    ASSERT_TRUE(ClickUntil(TanksSetpointField, KeyboardMark, EnterKeyFace));
+    Type({Key1, Key2, KeyPoint});
+    EXPECT_TRUE(WaitForErrorBand()) << "the refused point is reported";
+    Type({Key6, Key0});
+    display.Click(KeyEnter.x, KeyEnter.y); // refused: the point's refusal is repeated
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    Type({KeyCancel});
+    ASSERT_TRUE(WaitForKeyboardClosed());
+    ASSERT_TRUE(ClickUntil(TanksSetpointField, KeyboardMark, EnterKeyFace));
+    Type({Key1, Key6, Key0, KeyEnter});
+    EXPECT_TRUE(WaitForErrorBand()) << "160 -> 100 is reported";
+    Type({KeyEnter});
+    ASSERT_TRUE(WaitForKeyboardClosed());
+    StopRuntime();
+
+    EXPECT_EQ(CountLinesWith("F\xC3\xBCr diesen Wert kann kein Dezimalpunkt eingegeben werden"), 2u);
+    EXPECT_EQ(CountLinesWith("Der eingegebene Wert liegt au\xC3\x9F" "erhalb seiner Grenzen: die n\xC3\xA4" "chste "
+                             "Grenze wird angezeigt"),
+              1u);
+    EXPECT_EQ(CountLinesWith("A decimal point cannot be entered"), 0u);
+    EXPECT_EQ(ChangesOf("Level setpoint"), std::vector<std::string>{Change("Level setpoint", "0", "100", "%")});
+}
+
+} // namespace DemoTypedValueProcess

@@ -1,0 +1,25 @@
+#include "utility/SystemTexts.h"
+
+namespace SystemTexts {
+
+const char* English(Id id)
+{
+    switch (id) {
+    case EntryRefused: return "The value entered was not accepted";
+    case PointRefused: return "A decimal point cannot be entered for this value";
+    case EntryOutsideLimits: return "The value entered is outside its limits: the nearest limit is shown";
+    case EntryNotWritten: return "The value entered could not be written to the PLC";
+    case EntryLocked: return "The value is locked now: the value entered was not written";
+    case MessageColumn: return "Message";
+    case ConfirmColumn: return "Confirm";
+    }
+    return "";
+}
+
+std::string Get(Id id)
+{
+    std::string text = SystemTextsSlot::Get().GetSystemText(id);
+    return text.empty() ? std::string(English(id)) : text;
+}
+
+} // namespace SystemTexts
