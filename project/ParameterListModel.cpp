@@ -572,7 +572,8 @@ std::string ParameterListModel::CsvText(uint32_t controlId, const ParameterCsvOp
     return out;
 }
 
-bool ParameterListModel::ExportCsv(uint32_t controlId, const std::string& path, const ParameterCsvOptions& options) const
+bool ParameterListModel::ExportCsv(uint32_t controlId, const KTN::Utility::FileDestination& path,
+                                   const ParameterCsvOptions& options) const
 {
     try {
         KTN::Utility::WriteDeviceFileAtomically(path, CsvText(controlId, options));

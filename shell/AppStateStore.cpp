@@ -1,4 +1,5 @@
 #include "shell/AppStateStore.h"
+#include "utility/RuntimeOwnFiles.h"
 
 #include "shell/SettingsValue.h"
 #include "utility/AtomicFile.h"
@@ -342,6 +343,13 @@ bool AppStateStore::Write()
         // save tries again; the old file is intact.
         return false;
     }
+}
+
+void AppStateStore::SetPath(std::string path)
+{
+    m_path = std::move(path);
+    KTN::Utility::KeepDevicePathAsRuntimeFile(m_path);
+    KTN::Utility::KeepDevicePathAsRuntimeFile(m_path + ".bad");
 }
 
 bool AppStateStore::OpenForReading(std::stringstream& stream)

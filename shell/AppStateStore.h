@@ -23,7 +23,8 @@ public:
     AppStateStore(const AppStateStore&) = delete;
     AppStateStore& operator=(const AppStateStore&) = delete;
 
-    void SetPath(std::string path) { m_path = std::move(path); }
+    // Also makes the file and its kept damaged copy known as the runtime's own.
+    void SetPath(std::string path);
     const std::string& Path() const { return m_path; }
 
     // Reads the file and checks it against the project; rebuilds or repairs it and writes it

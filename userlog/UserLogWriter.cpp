@@ -7,12 +7,15 @@
 #include "utility/FileUtf8.h"
 #include "utility/Logging.h"
 #include "utility/Path.h"
+#include "utility/RuntimeOwnFiles.h"
+#include "platform/os/PathMapping.h"
 #include "utility/StorageVolumes.h"
 #include "utility/StreamFile.h"
 #include "utility/StringUtilities.h"
 #include "utility/SystemMessagePosters.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <regex>
 
 namespace {
@@ -83,6 +86,20 @@ void UserLogWriter::SetDirectory(const std::string& text)
     m_directory = text.empty() ? std::string() : WithTrailingSlash(directory);
 }
 
+void UserLogWriter::KeepFolderAsOwn() const
+{
+    // A log folder of its own holds only the log's files; one shared with the project or its data
+    // (where exports go) is not made the runtime's own as a whole.
+    const std::optional<std::string> folder = Os::ResolveDevicePath(m_directory);
+    const std::optional<std::string> base = Os::ResolveDevicePath(m_settings.storageBaseFolder);
+    std::error_code error;
+    if (!folder || (base && (std::filesystem::equivalent(*folder, *base, error) ||
+                             std::filesystem::equivalent(*folder, std::filesystem::path(*base) / "data", error)))) {
+        return;
+    }
+    KTN::Utility::KeepAsRuntimeFolder(*folder);
+}
+
 void UserLogWriter::SetPrefix(const PrefixCreator& prefix)
 {
     m_prefix = prefix ? prefix(m_directory) : std::string();
@@ -114,6 +131,7 @@ bool UserLogWriter::Initialize()
         Deactivate();
         return false;
     }
+    KeepFolderAsOwn();
     if (!m_files) {
         m_files = std::make_unique<UserLogFileList>(m_settings.fileCount);
     }

@@ -92,6 +92,8 @@ private:
     enum OpenResult : int { Failed = 0, Opened = 1, NoSpace = 255 };
 
     void SetDirectory(const std::string& text);
+    // Makes the log folder known as the runtime's own (utility/RuntimeOwnFiles.h).
+    void KeepFolderAsOwn() const;
     void SetPrefix(const PrefixCreator& prefix);
     bool Initialize();
     void ReadExistingFiles();

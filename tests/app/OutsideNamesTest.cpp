@@ -167,9 +167,9 @@ protected:
              "plain", "data/plain.csv"},
             {"BMP snapshot",
              [=](const std::string& name) {
-                 const std::string path = SF::SaveAsBMP::ResolvePath(SF::SaveAsBMP::FileNameFromTag(name), data);
-                 if (!path.empty()) {
-                     BitmapWriteJob job(1, 1, 24, path);
+                 const auto path = SF::SaveAsBMP::ResolvePath(SF::SaveAsBMP::FileNameFromTag(name), data);
+                 if (path) {
+                     BitmapWriteJob job(1, 1, 24, *path);
                      const std::uint8_t pixel[3] = {1, 2, 3};
                      if (job.WriteFile() && job.WriteRows(24, 24, 1, 1, pixel, 3)) {
                          Bitmap::Writer(job);

@@ -10,6 +10,9 @@
 
 #include <algorithm>
 #include <csignal>
+#include <fstream>
+#include <functional>
+#include <sys/stat.h>
 #include <thread>
 
 using TestSupport::VrnProcess;
@@ -64,8 +67,7 @@ TEST(RunningRuntimeTest, SecondRuntimeIsRefusedAndTheFirstRunsOn)
     second.ShareEnvironmentWith(first);
     EXPECT_EQ(second.Run(), 5);
     EXPECT_EQ(second.Stderr(),
-              "Fatal Application Error: An unrecoverable error occurred 'VRN already running'. Executing clean "
-              "shutdown.\n");
+              "Fatal Application Error: VRN already running\n");
     EXPECT_TRUE(first.IsRunning());
 
     first.Signal(SIGTERM);
@@ -97,8 +99,7 @@ TEST(RunningRuntimeTest, ASecondRuntimeOnTheSameProjectIsRefusedWhateverItsRunti
     }
     EXPECT_EQ(refused, 5) << second.Stderr();
     EXPECT_EQ(second.Stderr(),
-              "Fatal Application Error: An unrecoverable error occurred 'VRN already running'. Executing clean "
-              "shutdown.\n");
+              "Fatal Application Error: VRN already running\n");
 
     // The first one runs on after the refusal.
     std::this_thread::sleep_for(std::chrono::seconds(1));
@@ -123,5 +124,60 @@ TEST(RunningRuntimeTest, ASecondRuntimeOnTheSameProjectIsRefusedWhateverItsRunti
             EXPECT_GE(line.substr(0, 19), last) << all;
             last = line.substr(0, 19);
         }
+    }
+}
+
+// A project lock that cannot be taken (a link, even a dangling one, a FIFO, a folder, a file with
+// a second name) stops every start with a message that names it: no runtime ever runs unlocked
+// beside another, the user log gets no start, and a file behind a second name keeps its mode.
+TEST(RunningRuntimeTest, ALockThatCannotBeTakenStopsEveryStartAndNamesTheFile)
+{
+    namespace fs = std::filesystem;
+    const struct {
+        const char* what;
+        std::function<void(const fs::path& lock, const fs::path& elsewhere)> plant;
+        const char* fault;
+    } traps[] = {
+        {"a link", [](const fs::path& lock, const fs::path& elsewhere) { fs::create_symlink(elsewhere, lock); },
+         "it is a link"},
+        {"a dangling link",
+         [](const fs::path& lock, const fs::path& elsewhere) { fs::create_symlink(elsewhere / "nx", lock); },
+         "it is a link"},
+        {"a FIFO", [](const fs::path& lock, const fs::path&) { ASSERT_EQ(::mkfifo(lock.c_str(), 0600), 0); },
+         "it is not a plain file"},
+        {"a folder", [](const fs::path& lock, const fs::path&) { fs::create_directory(lock); }, "it is a folder"},
+        {"a second name", [](const fs::path& lock, const fs::path& elsewhere) { fs::create_hard_link(elsewhere, lock); },
+         "it has more than one name"},
+    };
+    for (const auto& trap : traps) {
+        SCOPED_TRACE(trap.what);
+        TestSupport::TempDir dir;
+        ProjectWriter::ProjectFolder("Line1").Write(dir / "p");
+        fs::create_directories(dir / "p" / "data");
+        std::ofstream(dir / "elsewhere") << "not a lock";
+        fs::permissions(dir / "elsewhere", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                               fs::perms::others_read);
+        const fs::path lock = dir / "p" / "data" / ".vrn.lock";
+        trap.plant(lock, dir / "elsewhere");
+
+        VrnProcess first({"-project", (dir / "p").string()});
+        VrnProcess second({"-project", (dir / "p").string()});
+        first.Start();
+        second.Start();
+        for (VrnProcess* vrn : {&first, &second}) {
+            const std::optional<int> code = vrn->Wait(std::chrono::seconds(30));
+            if (!code) {
+                vrn->Signal(SIGTERM);
+                vrn->Wait(std::chrono::seconds(30));
+            }
+            EXPECT_EQ(code, 5) << vrn->Stderr();
+            EXPECT_EQ(vrn->Stderr(), "Fatal Application Error: The project lock file '" + lock.string() +
+                                         "' cannot be used: " + trap.fault + "\n");
+        }
+        EXPECT_FALSE(Started(dir / "p"));
+        EXPECT_TRUE(TestSupport::UserLogLines(dir / "p" / "userlog").empty());
+        EXPECT_EQ(TestSupport::ReadFile(dir / "elsewhere"), "not a lock");
+        EXPECT_EQ(fs::status(dir / "elsewhere").permissions() & fs::perms::all,
+                  fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
     }
 }

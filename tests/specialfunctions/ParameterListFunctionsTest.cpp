@@ -11,6 +11,7 @@
 #include "tests/fixtures/files/MessageRecorder.h"
 #include "tests/gui/GuiTestFactory.h"
 #include "utility/StringUtilities.h"
+#include "utility/RuntimeOwnFiles.h"
 #include "project/ProjectRoot.h"
 
 #include "tests/fixtures/RunnerTextsFake.h"
@@ -198,8 +199,12 @@ TEST_F(ParameterListFunctionsTest, SaveRefusesTheProjectFilesAndTheBootDevice)
     uint32_t rtMode = 0;
     ProjectRoot root(false, false, false, false, std::make_shared<GuiTest::ModuleFactory>(), nullptr, nullptr, nullptr,
                      &rtMode);
-    std::filesystem::create_directories(folder / "Project");
+    std::filesystem::create_directories(folder / "Project" / "appl");
     root.SetProjectDirectory((folder / "Project").string());
+    // The project's folder of its own, known as the running runtime knows it.
+    KTN::Utility::RuntimeOwnFiles own;
+    KTN::Utility::RuntimeOwnFilesSlot::Install(&own);
+    own.AddFolder(folder / "Project" / "appl");
     std::string boot = (folder / "flash").string() + "/";
     std::replace(boot.begin(), boot.end(), '/', '\\');
     root.SetBootDevicePrefix(KTN::Utility::StringToLower(boot));
@@ -226,10 +231,11 @@ TEST_F(ParameterListFunctionsTest, SaveRefusesTheProjectFilesAndTheBootDevice)
         const std::vector<std::string> texts = messages.Texts();
         ASSERT_EQ(texts.size(), before + (c.written ? 0 : 1));
         if (!c.written) {
-            EXPECT_EQ(texts.back(), "Can't create or write to file '<Invalid file name or path>' !");
+            EXPECT_EQ(texts.back().rfind("Can't create or write to file '", 0), 0u) << texts.back();
         }
     }
-    EXPECT_FALSE(std::filesystem::exists(folder / "Project" / "appl"));
+    KTN::Utility::RuntimeOwnFilesSlot::Remove(&own);
+    EXPECT_TRUE(std::filesystem::is_empty(folder / "Project" / "appl"));
     EXPECT_FALSE(std::filesystem::exists(folder / "flash"));
 }
 

@@ -7,6 +7,7 @@
 #include "utility/AtomicFile.h"
 #include "utility/Exceptions.h"
 #include "utility/FolderBeneath.h"
+#include "utility/RuntimeOwnFiles.h"
 #include "utility/OperatorFileName.h"
 #include "utility/Path.h"
 
@@ -64,8 +65,7 @@ TEST_F(FolderBeneathTest, TheKernelRefusesEveryWayOutAtTheOpening)
     for (const char* name : names) {
         const std::optional<PlacedFile> placed = PlaceOperatorFile(Data().string(), name);
         ASSERT_TRUE(placed) << name;
-        EXPECT_THROW(WriteFileAtomically(*placed, "x"), SystemError) << name;
-        EXPECT_THROW(WriteFileAtomically(placed->Path(), "x"), SystemError) << name;
+        EXPECT_THROW(WriteDeviceFileAtomically(*placed, "x"), SystemError) << name;
         EXPECT_TRUE(OutsideAsItWas()) << name;
         EXPECT_FALSE(fs::exists(Data() / "nx")) << name;
     }
@@ -83,7 +83,7 @@ TEST_F(FolderBeneathTest, NamesInsideAreWrittenThroughLinksThatStayAndNewFolders
         {"nx/../d.csv", "d.csv"},
     };
     for (const auto& c : cases) {
-        const std::optional<std::string> placed = PlaceOperatorFileName(Data().string(), c.name);
+        const std::optional<PlacedFile> placed = PlaceOperatorFileName(Data().string(), c.name);
         ASSERT_TRUE(placed) << c.name;
         WriteDeviceFileAtomically(*placed, c.name);
         EXPECT_EQ(ReadWhole(Data() / c.landing), c.name);
@@ -97,21 +97,58 @@ TEST_F(FolderBeneathTest, NamesInsideAreWrittenThroughLinksThatStayAndNewFolders
     EXPECT_TRUE(OutsideAsItWas());
 }
 
-// The project's own folder and the files the runtime keeps for itself are never a destination.
-TEST_F(FolderBeneathTest, TheRuntimesOwnFilesAreRefused)
+// The runtime's own files and folders, known by what they are: no name reaches them, in any letter
+// case, through a link that stays inside or as a folder in their place, and nothing is removed;
+// a name that merely looks like one of them is written.
+TEST_F(FolderBeneathTest, TheRuntimesOwnFilesAreRefusedByWhatTheyAre)
 {
-    const std::string project = (m_device.Root() / "project").string();
-    SetProjectDirectorySource([project] { return std::optional<std::string>(project); });
-    const char* const fromProject[] = {"appl/Demo.vpj", "APPL/new.jpg", "data/../appl/x.csv", "userlog/a.csv",
-                                       "data/AppState", "data/appstate", "data/Users.pwm", "data/Users.PWK",
-                                       "data/r.tab", "data/r.act", "data/GraphBlock_1.tdb", "VrnDebug.log",
-                                       "data/.vrn.lock"};
-    for (const char* name : fromProject) {
-        EXPECT_EQ(PlaceOperatorFile(project, name), std::nullopt) << name;
+    const fs::path project = m_device.Root() / "project";
+    fs::create_directories(project / "appl");
+    fs::create_directories(project / "userlog");
+    const std::vector<fs::path> own = {"appl/Demo.vpj", "userlog/a.csv", "data/AppState", "data/Users.pwm",
+                                       "data/Batch.rmod", "data/ignoretag.txt", "data/.vrn.lock"};
+    for (const fs::path& file : own) {
+        std::ofstream(project / file) << "own";
     }
-    EXPECT_EQ(PlaceOperatorFile(Data().string(), "\\project\\Appl\\Demo.vpj"), std::nullopt);
-    EXPECT_TRUE(PlaceOperatorFile(project, "data/appstate.csv"));
-    SetProjectDirectorySource({});
+    fs::create_directory_symlink("../appl", Data() / "toappl");
+    RuntimeOwnFiles files;
+    RuntimeOwnFilesSlot::Install(&files);
+    files.AddFolder(project / "appl");
+    files.AddFolder(project / "userlog");
+    for (const char* file : {"data/AppState", "data/AppState.bad", "data/Users.pwm", "data/Batch.rmod",
+                             "data/ignoretag.txt", "data/.vrn.lock"}) {
+        files.AddFile(project / file);
+    }
+    const char* const names[] = {"appl/Demo.vpj", "APPL/new.jpg", "data/../appl/x.csv", "userlog/a.csv",
+                                 "data/AppState", "data/appstate", "data/Users.pwm", "data/BATCH.rmod",
+                                 "data/ignoretag.txt", "data/.vrn.lock", "data/toappl/Demo.vpj",
+                                 "data/toappl/new/x.csv", "data/AppState.bad/x", "data/appstate.BAD"};
+    const std::string folder = project.string();
+    for (const char* name : names) {
+        const std::optional<PlacedFile> placed = PlaceOperatorFile(folder, name);
+        ASSERT_TRUE(placed) << name;
+        try {
+            WriteDeviceFileAtomically(*placed, "x");
+            ADD_FAILURE() << name << " was written";
+        } catch (const SystemError& error) {
+            EXPECT_EQ(FileNameForMessage(*placed, error.errorCode), InvalidFileNameText) << name;
+        }
+    }
+    const std::optional<FolderBeneath> data = FolderBeneath::Open(Data().string());
+    ASSERT_TRUE(data);
+    for (const char* name : {"AppState", "Batch.rmod", "ignoretag.txt", "toappl/Demo.vpj"}) {
+        EXPECT_FALSE(data->Unlink(name)) << name;
+    }
+    for (const fs::path& file : own) {
+        EXPECT_EQ(ReadWhole(project / file), "own") << file;
+    }
+    EXPECT_FALSE(fs::exists(Data() / "AppState.bad"));
+    EXPECT_FALSE(fs::exists(project / "appl" / "new"));
+    const std::optional<PlacedFile> alike = PlaceOperatorFile(folder, "data/appstate.csv");
+    ASSERT_TRUE(alike);
+    WriteDeviceFileAtomically(*alike, "x");
+    EXPECT_EQ(ReadWhole(Data() / "appstate.csv"), "x");
+    RuntimeOwnFilesSlot::Remove(&files);
 }
 
 TEST_F(FolderBeneathTest, APathLongerThanTheDevicesLimitIsRefused)
@@ -125,8 +162,8 @@ TEST_F(FolderBeneathTest, APathLongerThanTheDevicesLimitIsRefused)
     EXPECT_TRUE(PlaceOperatorFile(Data().string(), std::string(100, 'n') + ".csv"));
 }
 
-// The modes are set on the file itself: a new file 0644, user data 0600, whatever the umask,
-// which no other thread ever sees changed.
+// The modes: a new file gets what the umask leaves of 0666, user data 0600 whatever the umask, a
+// replaced file keeps its mode; no other thread ever sees the umask changed.
 TEST(AtomicFileModes, NewFilesGetTheirModeAndTheUmaskIsNeverChanged)
 {
     const TestSupport::TempDir dir;
@@ -154,6 +191,19 @@ TEST(AtomicFileModes, NewFilesGetTheirModeAndTheUmaskIsNeverChanged)
     ASSERT_EQ(::stat((dir / "Users.pwm").c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0600u);
     EXPECT_FALSE(sawOther);
+
+    const mode_t strict = ::umask(077);
+    WriteFileAtomically(dir / "private", "x");
+    WriteFileAtomically(dir / "usual", "y");
+    ::umask(strict);
+    ASSERT_EQ(::stat((dir / "private").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0600u) << "a new file under umask 077";
+    ASSERT_EQ(::stat((dir / "usual").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0644u) << "a replaced file keeps its mode";
+    ASSERT_EQ(::chmod((dir / "usual").c_str(), 0755), 0);
+    WriteFileAtomically(dir / "usual", "z");
+    ASSERT_EQ(::stat((dir / "usual").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0755u);
 }
 
 } // namespace
