@@ -50,7 +50,9 @@ void SingleInstanceGuard::HoldDataFolder(const std::filesystem::path& folder)
     if (!mutex->IsValid()) {
         // Without the lock a second runtime could run on the project beside this one: the start
         // stops instead.
-        throw ShutDownError("The project lock file '" + file.string() + "' cannot be used: " +
+        std::error_code noPlace;
+        const std::filesystem::path named = std::filesystem::weakly_canonical(folder, noPlace) / kDataFolderLockName;
+        throw ShutDownError("The project lock file '" + (noPlace ? file : named).string() + "' cannot be used: " +
                             LockFileFault(mutex->OpenErrno()));
     }
     if (!mutex->TryAcquire()) {

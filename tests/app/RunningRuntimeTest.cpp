@@ -171,7 +171,7 @@ TEST(RunningRuntimeTest, ALockThatCannotBeTakenStopsEveryStartAndNamesTheFile)
                 vrn->Wait(std::chrono::seconds(30));
             }
             EXPECT_EQ(code, 5) << vrn->Stderr();
-            EXPECT_EQ(vrn->Stderr(), "Fatal Application Error: The project lock file '" + lock.string() +
+            EXPECT_EQ(vrn->Stderr(), "Fatal Application Error: The project lock file '" + fs::canonical(dir / "p" / "data").string() + "/.vrn.lock" +
                                          "' cannot be used: " + trap.fault + "\n");
         }
         EXPECT_FALSE(Started(dir / "p"));
@@ -180,4 +180,39 @@ TEST(RunningRuntimeTest, ALockThatCannotBeTakenStopsEveryStartAndNamesTheFile)
         EXPECT_EQ(fs::status(dir / "elsewhere").permissions() & fs::perms::all,
                   fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
     }
+}
+
+// A project named through an absolute link, and with a "." part: the runtime writes its files there
+// as it writes them anywhere else, and its state is kept across a restart (the user data it writes
+// there: UserManagementWiringTest).
+TEST(RunningRuntimeTest, AProjectThroughALinkOrWithADotPartKeepsItsState)
+{
+    namespace fs = std::filesystem;
+    TestSupport::TempDir dir;
+    const fs::path demo = CopyOfDemo(dir);
+    fs::create_directory_symlink(demo, dir / "link");
+    const std::string throughLink = (dir / "link").string();
+    const std::string withDot = (dir / "." / "link").string();
+    for (const std::string& project : {throughLink, withDot}) {
+        SCOPED_TRACE(project);
+        fs::remove(demo / "data" / "AppState");
+        VrnProcess vrn({"-project", project});
+        vrn.Start();
+        ASSERT_TRUE(TestSupport::WaitFor([&] { return Started(demo); })) << vrn.Stderr();
+        vrn.Signal(SIGTERM);
+        EXPECT_EQ(vrn.Wait(std::chrono::seconds(30)), 0) << vrn.Stderr();
+        EXPECT_TRUE(fs::is_regular_file(demo / "data" / "AppState"));
+        EXPECT_FALSE(fs::exists(demo / "data" / "AppState.bad"));
+    }
+    // The state of the last run is read again by the next one, whichever way the project is named.
+    const std::string state = TestSupport::ReadFile(demo / "data" / "AppState");
+    ASSERT_FALSE(state.empty());
+    VrnProcess again({"-project", withDot});
+    again.Start();
+    ASSERT_TRUE(TestSupport::WaitFor([&] { return again.IsRunning(); }));
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    again.Signal(SIGTERM);
+    EXPECT_EQ(again.Wait(std::chrono::seconds(30)), 0) << again.Stderr();
+    EXPECT_FALSE(fs::exists(demo / "data" / "AppState.bad"));
+    EXPECT_EQ(again.Stderr().find("AppState"), std::string::npos) << again.Stderr();
 }
