@@ -216,3 +216,64 @@ TEST(RunningRuntimeTest, AProjectThroughALinkOrWithADotPartKeepsItsState)
     EXPECT_FALSE(fs::exists(demo / "data" / "AppState.bad"));
     EXPECT_EQ(again.Stderr().find("AppState"), std::string::npos) << again.Stderr();
 }
+
+// The user action log is appended to its own file only: a link (symbolic or a second name) planted
+// in the place of today's log file carries no line into the file elsewhere, and a log file whose
+// byte-order mark is damaged is kept as it is while the log goes on in a new file.
+TEST(RunningRuntimeTest, TheUserLogNeverWritesThroughAPlantedLinkNorIntoADamagedFile)
+{
+    namespace fs = std::filesystem;
+    const auto runOnce = [](const fs::path& demo) {
+        VrnProcess vrn({"-project", demo.string()});
+        vrn.Start();
+        EXPECT_TRUE(TestSupport::WaitFor([&] { return Started(demo); })) << vrn.Stderr();
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        vrn.Signal(SIGTERM);
+        EXPECT_EQ(vrn.Wait(std::chrono::seconds(30)), 0) << vrn.Stderr();
+        fs::remove(demo / "data" / "AppState");
+    };
+    const struct {
+        const char* what;
+        std::function<void(const fs::path& log, const fs::path& elsewhere)> plant;
+    } traps[] = {
+        {"a symbolic link", [](const fs::path& log, const fs::path& elsewhere) { fs::create_symlink(elsewhere, log); }},
+        {"a second name", [](const fs::path& log, const fs::path& elsewhere) { fs::create_hard_link(elsewhere, log); }},
+    };
+    for (const auto& trap : traps) {
+        SCOPED_TRACE(trap.what);
+        TestSupport::TempDir dir;
+        const fs::path demo = CopyOfDemo(dir);
+        runOnce(demo);
+        std::vector<fs::path> logs;
+        for (const auto& entry : fs::directory_iterator(demo / "userlog")) {
+            logs.push_back(entry.path());
+        }
+        ASSERT_EQ(logs.size(), 1u);
+        const std::string was = TestSupport::ReadFile(logs[0]);
+        fs::rename(logs[0], dir / "elsewhere.csv");
+        trap.plant(logs[0], dir / "elsewhere.csv");
+        runOnce(demo);
+        EXPECT_EQ(TestSupport::ReadFile(dir / "elsewhere.csv"), was);
+    }
+
+    TestSupport::TempDir dir;
+    const fs::path demo = CopyOfDemo(dir);
+    runOnce(demo);
+    std::vector<fs::path> logs;
+    for (const auto& entry : fs::directory_iterator(demo / "userlog")) {
+        logs.push_back(entry.path());
+    }
+    ASSERT_EQ(logs.size(), 1u);
+    std::string damaged = TestSupport::ReadFile(logs[0]);
+    ASSERT_GE(damaged.size(), 2u);
+    damaged[0] = 'X';
+    std::ofstream(logs[0], std::ios::binary | std::ios::trunc) << damaged;
+    runOnce(demo);
+    EXPECT_EQ(TestSupport::ReadFile(logs[0]), damaged) << "the damaged file is kept as it was";
+    std::size_t files = 0;
+    for (const auto& entry : fs::directory_iterator(demo / "userlog")) {
+        static_cast<void>(entry);
+        ++files;
+    }
+    EXPECT_EQ(files, 2u) << "the log goes on in a new file";
+}
