@@ -16,7 +16,15 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <cstddef>
+#include <fcntl.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <thread>
 #include <vector>
 
@@ -149,6 +157,42 @@ TEST_F(FolderBeneathTest, TheRuntimesOwnFilesAreRefusedByWhatTheyAre)
     WriteDeviceFileAtomically(*alike, "x");
     EXPECT_EQ(ReadWhole(Data() / "appstate.csv"), "x");
     RuntimeOwnFilesSlot::Remove(&files);
+}
+
+// Where a filter refuses openat2 with EPERM (as container runtimes do with a call they do not
+// know), the opening takes the way without it: a name through a link is refused with the invalid
+// name, a plain name is opened.
+TEST_F(FolderBeneathTest, OpenAt2RefusedByAFilterTakesTheWayWithoutIt)
+{
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        sock_filter filter[] = {
+            BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+            BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_openat2, 0, 1),
+            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (EPERM & SECCOMP_RET_DATA)),
+            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        };
+        sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
+        if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 || ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0) {
+            ::_exit(2);
+        }
+        const std::optional<FolderBeneath> data = FolderBeneath::Open(Data().string());
+        if (!data) {
+            ::_exit(3);
+        }
+        const int plain = data->OpenFile("afile.csv", O_RDONLY);
+        errno = 0;
+        const int throughLink = data->OpenFile("inner/x.csv", O_WRONLY | O_CREAT, 0644);
+        const bool refused = throughLink < 0 && FileNameForMessage(PlacedFile{Data().string(), "inner/x.csv"},
+                                                                   static_cast<std::uint32_t>(errno)) == InvalidFileNameText;
+        ::_exit(plain >= 0 && refused ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_FALSE(fs::exists(Data() / "sub" / "x.csv"));
 }
 
 TEST_F(FolderBeneathTest, APathLongerThanTheDevicesLimitIsRefused)
