@@ -232,6 +232,13 @@ TEST(RunningRuntimeTest, TheUserLogNeverWritesThroughAPlantedLinkNorIntoADamaged
         EXPECT_EQ(vrn.Wait(std::chrono::seconds(30)), 0) << vrn.Stderr();
         fs::remove(demo / "data" / "AppState");
     };
+    const auto logFiles = [](const fs::path& demo) {
+        std::vector<fs::path> files;
+        for (const auto& entry : fs::directory_iterator(demo / "userlog")) {
+            files.push_back(entry.path());
+        }
+        return files;
+    };
     const struct {
         const char* what;
         std::function<void(const fs::path& log, const fs::path& elsewhere)> plant;
@@ -244,10 +251,7 @@ TEST(RunningRuntimeTest, TheUserLogNeverWritesThroughAPlantedLinkNorIntoADamaged
         TestSupport::TempDir dir;
         const fs::path demo = CopyOfDemo(dir);
         runOnce(demo);
-        std::vector<fs::path> logs;
-        for (const auto& entry : fs::directory_iterator(demo / "userlog")) {
-            logs.push_back(entry.path());
-        }
+        const std::vector<fs::path> logs = logFiles(demo);
         ASSERT_EQ(logs.size(), 1u);
         const std::string was = TestSupport::ReadFile(logs[0]);
         fs::rename(logs[0], dir / "elsewhere.csv");
@@ -259,10 +263,7 @@ TEST(RunningRuntimeTest, TheUserLogNeverWritesThroughAPlantedLinkNorIntoADamaged
     TestSupport::TempDir dir;
     const fs::path demo = CopyOfDemo(dir);
     runOnce(demo);
-    std::vector<fs::path> logs;
-    for (const auto& entry : fs::directory_iterator(demo / "userlog")) {
-        logs.push_back(entry.path());
-    }
+    const std::vector<fs::path> logs = logFiles(demo);
     ASSERT_EQ(logs.size(), 1u);
     std::string damaged = TestSupport::ReadFile(logs[0]);
     ASSERT_GE(damaged.size(), 2u);
@@ -270,10 +271,5 @@ TEST(RunningRuntimeTest, TheUserLogNeverWritesThroughAPlantedLinkNorIntoADamaged
     std::ofstream(logs[0], std::ios::binary | std::ios::trunc) << damaged;
     runOnce(demo);
     EXPECT_EQ(TestSupport::ReadFile(logs[0]), damaged) << "the damaged file is kept as it was";
-    std::size_t files = 0;
-    for (const auto& entry : fs::directory_iterator(demo / "userlog")) {
-        static_cast<void>(entry);
-        ++files;
-    }
-    EXPECT_EQ(files, 2u) << "the log goes on in a new file";
+    EXPECT_EQ(logFiles(demo).size(), 2u) << "the log goes on in a new file";
 }
