@@ -103,6 +103,8 @@ private:
     bool m_treeChanged = false;
     bool m_conversionsChanged = false;
     bool m_sdoChanged = false;
+    // A damaged file whose bytes could not be kept aside: it is never written over.
+    bool m_damagedLeftInPlace = false;
     bool m_writeFailing = false;
     std::vector<uint16_t> m_conversions;
     uint8_t m_sdoNodeCount = kSdoNodeCount;
