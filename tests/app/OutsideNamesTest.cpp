@@ -329,7 +329,8 @@ TEST_P(OutsideNamesTest, NoWriterReplacesTheRuntimesOwnFiles)
     const char* const names[] = {"AppState", "Users.pwm",  "users.PWK",           "../appl/Demo.vpj",
                                  "appl/Demo.vpj", "APPL\\Demo", "data/AppState", "data/Users.pwm",
                                  "\\appl\\Demo.vpj", "\\data\\AppState", "\\data\\Users.pwm",
-                                 "BATCH.rmod", "Batch", "IgnoreTag.txt", "ignorefunc", "line.TAB",
+                                 "BATCH.rmod", "Batch.rmod", "Batch", "IgnoreTag.txt", "ignoretag.txt", "ignorefunc",
+                                 "line.TAB", "Line.tab",
                                  "inner/Demo.vpj", "inner\\Demo", "data/inner/demo.VPJ", "\\data\\inner\\Demo.vpj",
                                  "../tools/write-stamp.sh", "tools/write-stamp.sh", "\\tools\\write-stamp.sh",
                                  "AppState.bad\\x", "../data/AppState.bad/x"};
