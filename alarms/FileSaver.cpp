@@ -53,16 +53,16 @@ std::string FileSaver::FormatLine(const HistoryEntry& entry, bool severityColumn
     return line;
 }
 
-void FileSaver::Save(const std::vector<HistoryEntry>& entries, const std::string& path, bool system,
+void FileSaver::Save(const std::vector<HistoryEntry>& entries, const KTN::Utility::FileDestination& path, bool system,
                      bool severityColumn, char separator, uint32_t day)
 {
     // A placed name's folders are made beneath its folder by the writer itself.
-    const bool placed = KTN::Utility::PlacedFile::FromPath(path).has_value();
-    if (!placed && !KTN::Utility::EnsurePathAvailable(KTN::Utility::PathFolderPart(path), NetworkTimeoutMs)) {
-        SystemMessage::PostFileNotReadable(path, SystemMessage::Action::None);
+    const std::string shown = path.Shown();
+    if (!path.Placed() && !KTN::Utility::EnsurePathAvailable(KTN::Utility::PathFolderPart(shown), NetworkTimeoutMs)) {
+        SystemMessage::PostFileNotReadable(shown, SystemMessage::Action::None);
         return;
     }
-    if (!KTN::Utility::CheckFreeDiskSpace(path, BytesPerEntry * entries.size())) {
+    if (!KTN::Utility::CheckFreeDiskSpace(shown, BytesPerEntry * entries.size())) {
         return;
     }
     const KTN::Utility::DateTime dayRecord = KTN::Utility::DateTime::ConstructFromSeconds(day);
@@ -77,7 +77,7 @@ void FileSaver::Save(const std::vector<HistoryEntry>& entries, const std::string
         content += FormatLine(entry, severityColumn, separator);
     }
     try {
-        KTN::Utility::AtomicFileWriter file(KTN::Utility::DeviceFileLocation(path));
+        KTN::Utility::AtomicFileWriter file(KTN::Utility::OnDevice(path));
         file.Write(content);
         file.Commit();
     } catch (const KTN::Utility::SystemError& error) {

@@ -4,6 +4,7 @@
 // and tab, the text, CR LF; UTF-8 with its byte-order mark. The file is written aside and
 // renamed into place, so a failed export leaves the old file as it was.
 
+#include "utility/OperatorFileName.h"
 #include "project/AlarmHistoryEntry.h"
 
 #include <cstdint>
@@ -22,7 +23,7 @@ public:
 
     // `system`: system entries, else alarm entries. `day`: a history time whose calendar day
     // alone is written; 0 every day. Failures are reported as system messages.
-    virtual void Save(const std::vector<HistoryEntry>& entries, const std::string& path, bool system,
+    virtual void Save(const std::vector<HistoryEntry>& entries, const KTN::Utility::FileDestination& path, bool system,
                       bool severityColumn, char separator, uint32_t day);
 
     // One line as Save writes it.

@@ -97,7 +97,15 @@ bool FlashHistory::OpenBlocks(uint32_t kind, std::size_t count, uint32_t size)
     m_flash->Resize(MaxBlocks);
     for (std::size_t i = 0; i < count; ++i) {
         const HwApi::Guid id = BlockId(i);
-        if (m_flash->Open(id, kind, i) != 0 && m_flash->Create(id, kind, size, u"VRN_History", i) != 0) {
+        const uint32_t opened = m_flash->Open(id, kind, i);
+        if (opened == HwApi::HWAPI_Incompatible) {
+            // A block that is a link or has a second name is neither written nor made anew.
+            SystemMessage::PostError("The alarm history's memory block " + id.ToString() +
+                                         " is a link or has a second name: it is not used",
+                                     SystemMessage::Action::None);
+            return false;
+        }
+        if (opened != 0 && m_flash->Create(id, kind, size, u"VRN_History", i) != 0) {
             return false;
         }
     }

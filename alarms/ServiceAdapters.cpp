@@ -22,7 +22,7 @@ void SystemMessageEntries::AppendSystemMessageEntry(uint16_t id, uint32_t kind, 
     });
 }
 
-void FileExportTarget::ExportWindowEntries(const std::string& path, int8_t separator, int32_t day,
+void FileExportTarget::ExportWindowEntries(const KTN::Utility::FileDestination& path, int8_t separator, int32_t day,
                                            bool withoutTextFilter, bool severityColumn)
 {
     if (const std::shared_ptr<ServiceAbs> service = m_service.lock()) {
@@ -31,7 +31,7 @@ void FileExportTarget::ExportWindowEntries(const std::string& path, int8_t separ
     }
 }
 
-void FileExportTarget::ExportHistory(bool system, const std::string& path, int8_t separator, int32_t day,
+void FileExportTarget::ExportHistory(bool system, const KTN::Utility::FileDestination& path, int8_t separator, int32_t day,
                                      bool severityColumn)
 {
     if (const std::shared_ptr<ServiceAbs> service = m_service.lock()) {

@@ -4,6 +4,7 @@
 // where the history lives; the user-log lines of the base) and the file export target of the special functions'
 // export commands. Both hold the service weakly: after it is gone they do nothing.
 
+#include "utility/OperatorFileName.h"
 #include "gui/FileExportCommands.h"
 #include "userlog/UserLogSystemMessages.h"
 
@@ -25,9 +26,9 @@ private:
 class FileExportTarget final : public FileExportTargetAbs {
 public:
     explicit FileExportTarget(std::weak_ptr<ServiceAbs> service) : m_service(std::move(service)) {}
-    void ExportWindowEntries(const std::string& path, int8_t separator, int32_t day, bool withoutTextFilter,
+    void ExportWindowEntries(const KTN::Utility::FileDestination& path, int8_t separator, int32_t day, bool withoutTextFilter,
                              bool severityColumn) override;
-    void ExportHistory(bool system, const std::string& path, int8_t separator, int32_t day,
+    void ExportHistory(bool system, const KTN::Utility::FileDestination& path, int8_t separator, int32_t day,
                        bool severityColumn) override;
 
 private:

@@ -134,13 +134,13 @@ void ServiceBackend::ClearSystem()
     RefreshWindow();
 }
 
-void ServiceBackend::ExportHistory(bool system, const std::string& path, char separator, uint32_t day,
+void ServiceBackend::ExportHistory(bool system, const KTN::Utility::FileDestination& path, char separator, uint32_t day,
                                    bool severityColumn)
 {
     m_saver->Save(m_history->GetEntries(), path, system, severityColumn, separator, day);
 }
 
-void ServiceBackend::ExportWindowEntries(const std::string& path, char separator, uint32_t day, bool withoutTextFilter,
+void ServiceBackend::ExportWindowEntries(const KTN::Utility::FileDestination& path, char separator, uint32_t day, bool withoutTextFilter,
                                          bool severityColumn)
 {
     if (m_window == nullptr) {

@@ -5,6 +5,7 @@
 // the exports, and publishes the alarm-pending and history-full indicators. It also binds the
 // service's tag observer to every alarm tag. GUI thread only.
 
+#include "utility/OperatorFileName.h"
 #include "project/AlarmHistoryEntry.h"
 
 #include <cstdint>
@@ -69,8 +70,8 @@ public:
     void Publish();
     void ClearAll();
     void ClearSystem();
-    void ExportHistory(bool system, const std::string& path, char separator, uint32_t day, bool severityColumn);
-    void ExportWindowEntries(const std::string& path, char separator, uint32_t day, bool withoutTextFilter,
+    void ExportHistory(bool system, const KTN::Utility::FileDestination& path, char separator, uint32_t day, bool severityColumn);
+    void ExportWindowEntries(const KTN::Utility::FileDestination& path, char separator, uint32_t day, bool withoutTextFilter,
                              bool severityColumn);
     void DeleteAlarmRecords(const std::vector<uint8_t>& mask);
     bool Reload(bool keepUnstored);

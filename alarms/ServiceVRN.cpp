@@ -127,13 +127,13 @@ std::string ServiceVRN::GetText(const HistoryEntry& entry)
     return m_texts->GetText(entry);
 }
 
-void ServiceVRN::ExportWindowEntries(const std::string& path, char separator, uint32_t day, bool withoutTextFilter,
+void ServiceVRN::ExportWindowEntries(const KTN::Utility::FileDestination& path, char separator, uint32_t day, bool withoutTextFilter,
                                      bool severityColumn)
 {
     m_backend->ExportWindowEntries(path, separator, day, withoutTextFilter, severityColumn);
 }
 
-void ServiceVRN::ExportHistory(bool system, const std::string& path, char separator, uint32_t day,
+void ServiceVRN::ExportHistory(bool system, const KTN::Utility::FileDestination& path, char separator, uint32_t day,
                                bool severityColumn)
 {
     m_backend->ExportHistory(system, path, separator, day, severityColumn);

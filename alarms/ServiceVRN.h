@@ -4,6 +4,7 @@
 // offers the history, its texts, filter, clearing and export to the alarm list, the special
 // functions and printing. Built by Alarm::FactoryVRN; GUI thread only.
 
+#include "utility/OperatorFileName.h"
 #include "project/AlarmServiceAbs.h"
 #include "utility/UpdateObserver.h"
 
@@ -46,9 +47,9 @@ public:
     void SetTextFilter(bool on, const std::string& text) override;
     bool IsTextFilterOn() const override;
     std::string GetText(const HistoryEntry& entry) override;
-    void ExportWindowEntries(const std::string& path, char separator, uint32_t day, bool withoutTextFilter,
+    void ExportWindowEntries(const KTN::Utility::FileDestination& path, char separator, uint32_t day, bool withoutTextFilter,
                              bool severityColumn) override;
-    void ExportHistory(bool system, const std::string& path, char separator, uint32_t day,
+    void ExportHistory(bool system, const KTN::Utility::FileDestination& path, char separator, uint32_t day,
                        bool severityColumn) override;
     void ClearAllHistories() override;
     void StartObserving() override;

@@ -37,7 +37,10 @@
 #include "shell/WindowWin.h"
 #include "utility/DeferredCallList.h"
 #include "utility/Exceptions.h"
+#include "platform/hwservices/FakeDevice.h"
 #include "platform/os/PathMapping.h"
+#include "utility/Path.h"
+#include "utility/RuntimeOwnFiles.h"
 #include "utility/StringUtilities.h"
 #include "utility/TemporaryFolder.h"
 
@@ -204,7 +207,7 @@ int RuntimeApplication::Run()
         return Execute();
     } catch (const ShutDownError& error) {
         if (error.showMessage) {
-            FatalErrorBox(error.what());
+            ShutDownBox(error.what());
         }
         return ExitCodeShutDown;
     } catch (const std::exception& error) {
@@ -478,6 +481,8 @@ bool RuntimeApplication::ReadProject()
     m_tagFactory = m_factory->CreateTagFactory();
     ProjectRoot& root = *m_projectRoot;
     root.SetProjectDirectory(ProjectFolder());
+    // The project file, its screens, languages and settings: the runtime's own.
+    KTN::Utility::KeepDevicePathAsRuntimeFolder(KTN::Utility::JoinPath(ProjectFolder(), "appl"));
     if (Trace::IsStarted()) {
         Trace::PushMemorySize();
         Trace::ElapsedSinceLast();
@@ -520,6 +525,8 @@ void RuntimeApplication::CreateAlarmService()
     if (!service) {
         throw ShutDownError();
     }
+    // The alarm history's blocks, and every other block of the persistent memory.
+    KTN::Utility::KeepAsRuntimeFolder(HwApi::FakeDevice::PersistentFolder());
     m_projectRoot->SetAlarmService(std::move(service));
 }
 

@@ -240,8 +240,14 @@ std::shared_ptr<VRN> VRN::Create(uint32_t rtMode)
     return std::make_shared<VRN>();
 }
 
+VRN::VRN()
+{
+    KTN::Utility::RuntimeOwnFilesSlot::Install(&m_ownFiles);
+}
+
 VRN::~VRN()
 {
+    KTN::Utility::RuntimeOwnFilesSlot::Remove(&m_ownFiles);
     m_q2qEmulationModule.reset();
     m_specialFunctionFactory.reset();
     m_tagModule.reset();

@@ -6,6 +6,7 @@
 // entry hands its creation to the application (RuntimeApplication's factory creator).
 
 #include "shell/ModuleFactory.h"
+#include "utility/RuntimeOwnFiles.h"
 
 #include <memory>
 
@@ -34,7 +35,8 @@ public:
     // Only RT mode 0 exists; anything else throws std::runtime_error("Invalid RTMode").
     static std::shared_ptr<VRN> Create(uint32_t rtMode);
 
-    VRN() = default;
+    // Installs the runtime's set of its own files for the process (utility/RuntimeOwnFiles.h).
+    VRN();
     ~VRN() override;
 
     std::shared_ptr<Deserialization::FactoryAbs> CreateDeserializationFactory() override;
@@ -91,6 +93,8 @@ private:
     std::shared_ptr<CommEmulQ2Q::ModuleAbs> m_q2qEmulationModule;
     // The one alarm factory; the runner takes the service's message and export adapters from it.
     std::shared_ptr<Alarm::FactoryVRN> m_alarmFactory;
+    // The files the runtime keeps for itself, filled by the modules that read and write them.
+    KTN::Utility::RuntimeOwnFiles m_ownFiles;
 };
 
 } // namespace Factory

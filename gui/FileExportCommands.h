@@ -5,6 +5,7 @@
 // FileExportTargetAbs, and the GUI runner hands it out (GetFileExportTarget). A command without
 // a target does nothing.
 
+#include "utility/OperatorFileName.h"
 #include "gui/GuiCommands.h"
 
 #include <cstdint>
@@ -15,24 +16,24 @@ class FileExportTargetAbs {
 public:
     virtual ~FileExportTargetAbs() = default;
     // The entries the alarm window's filters let through.
-    virtual void ExportWindowEntries(const std::string& path, int8_t separator, int32_t day, bool withoutTextFilter,
+    virtual void ExportWindowEntries(const KTN::Utility::FileDestination& path, int8_t separator, int32_t day, bool withoutTextFilter,
                                      bool severityColumn) = 0;
     // The system history (`system`) or the alarm history.
-    virtual void ExportHistory(bool system, const std::string& path, int8_t separator, int32_t day,
+    virtual void ExportHistory(bool system, const KTN::Utility::FileDestination& path, int8_t separator, int32_t day,
                                bool severityColumn) = 0;
 };
 
 class FileExportTargetNull : public FileExportTargetAbs {
 public:
-    void ExportWindowEntries(const std::string&, int8_t, int32_t, bool, bool) override {}
-    void ExportHistory(bool, const std::string&, int8_t, int32_t, bool) override {}
+    void ExportWindowEntries(const KTN::Utility::FileDestination&, int8_t, int32_t, bool, bool) override {}
+    void ExportHistory(bool, const KTN::Utility::FileDestination&, int8_t, int32_t, bool) override {}
 };
 
 // What both commands carry, in the order the special functions fill it.
 struct FileExportRequest {
     bool system = false;
     bool withoutTextFilter = false;
-    std::string path;
+    KTN::Utility::FileDestination path{std::string()};
     // The loading animation's kind the command was posted under; not passed on.
     uint16_t animationKind = 5;
     int8_t separator = ';';

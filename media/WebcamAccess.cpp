@@ -461,7 +461,7 @@ void WebcamAccess::CaptureImageFile(const std::string& folder, const std::string
         file.erase(dot);
     }
     const std::string extension = ImageKindExtension(m_kind);
-    const std::optional<std::string> placed =
+    const std::optional<KTN::Utility::PlacedFile> placed =
         extension.empty() ? std::nullopt : KTN::Utility::PlaceOperatorFileName(folder, file + extension);
     if (!placed) {
         SystemMessage::PostFileNotWritable(KTN::Utility::InvalidFileNameText, SystemMessage::Action::None);
@@ -479,7 +479,7 @@ void WebcamAccess::CaptureImageFile(const std::string& folder, const std::string
         }
         KTN::Utility::WriteDeviceFileAtomically(*placed, bytes.str());
     } catch (const KTN::Utility::SystemError& error) {
-        SystemMessage::PostFileNotWritable(KTN::Utility::FileNameForMessage(file, error.errorCode),
+        SystemMessage::PostFileNotWritable(KTN::Utility::FileNameForMessage(KTN::Utility::FileDestination(file), error.errorCode),
                                            SystemMessage::Action::None);
     } catch (const std::exception&) {
         SystemMessage::PostFileNotWritable(file, SystemMessage::Action::None);

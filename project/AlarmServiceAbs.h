@@ -5,6 +5,7 @@
 // but the system-message path (SystemMessageRecordsAbs, which hands over to the GUI thread) runs
 // on the GUI thread. The do-nothing service keeps no alarms.
 
+#include "utility/OperatorFileName.h"
 #include "project/AlarmHistoryEntry.h"
 
 #include <cstddef>
@@ -46,9 +47,9 @@ public:
     // The alarm text of an entry in the current language, its value filled in.
     virtual std::string GetText(const HistoryEntry& entry) = 0;
     // `day`: a history time whose calendar day alone is written, 0 for every day.
-    virtual void ExportWindowEntries(const std::string& path, char separator, uint32_t day, bool withoutTextFilter,
+    virtual void ExportWindowEntries(const KTN::Utility::FileDestination& path, char separator, uint32_t day, bool withoutTextFilter,
                                      bool severityColumn) = 0;
-    virtual void ExportHistory(bool system, const std::string& path, char separator, uint32_t day,
+    virtual void ExportHistory(bool system, const KTN::Utility::FileDestination& path, char separator, uint32_t day,
                                bool severityColumn) = 0;
     virtual void ClearAllHistories() = 0;
     // Once, at the end of start-up: the service starts observing the alarm tags.
@@ -80,8 +81,8 @@ public:
     void SetTextFilter(bool, const std::string&) override {}
     bool IsTextFilterOn() const override { return false; }
     std::string GetText(const HistoryEntry&) override { return {}; }
-    void ExportWindowEntries(const std::string&, char, uint32_t, bool, bool) override {}
-    void ExportHistory(bool, const std::string&, char, uint32_t, bool) override {}
+    void ExportWindowEntries(const KTN::Utility::FileDestination&, char, uint32_t, bool, bool) override {}
+    void ExportHistory(bool, const KTN::Utility::FileDestination&, char, uint32_t, bool) override {}
     void ClearAllHistories() override {}
     void StartObserving() override {}
     bool ClearHistoryByMask(const std::vector<uint8_t>&) override { return true; }

@@ -575,8 +575,8 @@ std::string ParameterListModel::CsvText(uint32_t controlId, const ParameterCsvOp
     return out;
 }
 
-bool ParameterListModel::ExportCsv(uint32_t controlId, const std::string& path, const ParameterCsvOptions& options,
-                                   uint32_t* failure) const
+bool ParameterListModel::ExportCsv(uint32_t controlId, const KTN::Utility::FileDestination& path,
+                                   const ParameterCsvOptions& options, uint32_t* failure) const
 {
     uint32_t code = 0;
     try {

@@ -10,6 +10,7 @@
 // values that buttons show. The rows carry their own filtered-out flag, so a filter on one list
 // never hides the rows of another list. GUI thread only.
 
+#include "utility/OperatorFileName.h"
 #include "tags/DisplayableValue.h"
 
 #include <array>
@@ -185,7 +186,7 @@ public:
     // The rows as separated text, written aside and renamed into place; false when it could not
     // be written (the old file then stays), with the system's error code in `failure` when given
     // (0 when the failure had none), so that the message can say what refused the file.
-    bool ExportCsv(uint32_t controlId, const std::string& path, const ParameterCsvOptions& options,
+    bool ExportCsv(uint32_t controlId, const KTN::Utility::FileDestination& path, const ParameterCsvOptions& options,
                    uint32_t* failure = nullptr) const;
     // The bytes ExportCsv writes.
     std::string CsvText(uint32_t controlId, const ParameterCsvOptions& options) const;

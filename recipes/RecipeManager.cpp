@@ -1,5 +1,6 @@
 #include "recipes/RecipeText.h"
 #include "recipes/RecipeManager.h"
+#include "utility/RuntimeOwnFiles.h"
 
 #include "platform/os/PathMapping.h"
 #include "project/ProjectRoot.h"
@@ -256,15 +257,20 @@ bool RecipeManager::PlacesAreSafe(const RecipeDefinition& definition)
         }
         const std::string path = BuildFilePath(kind, name);
         if (!project.empty() && path.compare(0, project.size(), project) == 0) {
-            safe = KTN::Utility::PlaceOwnFileNameInOperatorFolder(project, path.substr(project.size())).has_value();
+            safe = KTN::Utility::PlaceOperatorFileName(project, path.substr(project.size())).has_value();
         } else if (Os::ClassifyDevicePath(path) == Os::DevicePathKind::Rooted) {
-            safe = KTN::Utility::PlaceOwnFileNameInOperatorFolder({}, path).has_value();
+            safe = KTN::Utility::PlaceOperatorFileName({}, path).has_value();
         }
     }
     if (!safe) {
         SystemMessage::PostInvalidPath(folder + name, SystemMessage::Action::None);
+        return false;
     }
-    return safe;
+    // The table, its reference, side files and change marker are the runtime's own.
+    for (const int kind : {0, 1, 2, 3, 4}) {
+        KTN::Utility::KeepDevicePathAsRuntimeFile(BuildFilePath(kind, name));
+    }
+    return true;
 }
 
 int RecipeManager::CheckReference()

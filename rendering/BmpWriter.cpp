@@ -23,12 +23,12 @@ constexpr uint32_t kCopyFlags = 0x200000;
 bool SupportedDepth(uint16_t depth) { return depth == 16 || depth == 24 || depth == 32; }
 
 // A document or screen without pixels gives no file: its header would describe an empty image.
-bool HasPixels(int32_t width, int32_t height, const std::string& path) {
+bool HasPixels(int32_t width, int32_t height, const KTN::Utility::FileDestination& path) {
     if (width > 0 && height > 0) {
         return true;
     }
     SystemMessage::PostError("Save Bitmap (BMP) of an empty image (" + std::to_string(width) + " x " +
-                                 std::to_string(height) + ") is not possible: " + path,
+                                 std::to_string(height) + ") is not possible: " + path.Shown(),
                              SystemMessage::Action::None);
     return false;
 }
@@ -66,7 +66,7 @@ int32_t BmpWriter::StripRows(int32_t imageWidth) {
     return std::max<int32_t>(1, static_cast<int32_t>(kStripPixels / static_cast<uint32_t>(imageWidth)));
 }
 
-void BmpWriter::Write(const std::string& path) {
+void BmpWriter::Write(const KTN::Utility::FileDestination& path) {
     if (!SupportedDepth(fileDepth)) {
         SystemMessage::PostError("Save Bitmap (BMP) is supported for 16bpp or 24bpp or 32bpp only !",
                                  SystemMessage::Action::None);
@@ -99,7 +99,7 @@ void BmpWriter::Write(const std::string& path) {
 namespace Renderer {
 
 void ScreenShot(BmpWriter& record, CGfxWrap& gfx, CGUIObject& document, const std::string& name,
-                const std::string& path) {
+                const KTN::Utility::FileDestination& path) {
     const uint64_t availableAtStart = KTN::Utility::GetAvailableMemory();
     eGML_Screen* screen = gfx.GetScreen();
     if (screen == nullptr) {
@@ -108,7 +108,7 @@ void ScreenShot(BmpWriter& record, CGfxWrap& gfx, CGUIObject& document, const st
     record.width = Fixed16::ToPixels(document.GetWidth());
     record.height = Fixed16::ToPixels(document.GetHeight());
     if (LogScreenShot()) {
-        LogLine(lq::Logger::Log::Info, kScreenShot) << "Save " << name << " as bitmap to " << path << "\n";
+        LogLine(lq::Logger::Log::Info, kScreenShot) << "Save " << name << " as bitmap to " << path.Shown() << "\n";
         LogLine(lq::Logger::Log::Info, kScreenShot) << "Document width: " << record.width << "\n";
         LogLine(lq::Logger::Log::Info, kScreenShot) << "Document height: " << record.height << "\n";
         LogLine(lq::Logger::Log::Info, kScreenShot) << "Available memory: " << availableAtStart << "\n";
@@ -146,7 +146,7 @@ void ScreenShot(BmpWriter& record, CGfxWrap& gfx, CGUIObject& document, const st
     }
 }
 
-void SaveScreenshot24(const std::string& path) {
+void SaveScreenshot24(const KTN::Utility::FileDestination& path) {
     BmpWriter record(24);
     record.Write(path);
 }

@@ -4,6 +4,7 @@
 // first, and handed to the bitmap writer job, which owns the file format (66-byte header with the
 // bit-field masks, rows bottom-up) and replaces the file only once it is complete.
 
+#include "utility/OperatorFileName.h"
 #include <cstdint>
 #include <string>
 
@@ -21,7 +22,7 @@ public:
     explicit BmpWriter(uint16_t depth);
 
     // Saves the back buffer of the current graphics wrapper. Nothing without a screen.
-    void Write(const std::string& path);
+    void Write(const KTN::Utility::FileDestination& path);
     // Rows per strip for an image of this width: at least one, so a very wide image still ends.
     static int32_t StripRows(int32_t width);
 
@@ -37,9 +38,9 @@ namespace Renderer {
 // Saves the document (a kit object) drawn strip by strip through the wrapper's GUI bitmaps; a
 // document without pixels is refused with a system message.
 void ScreenShot(BmpWriter& record, CGfxWrap& gfx, CGUIObject& document, const std::string& name,
-                const std::string& path);
+                const KTN::Utility::FileDestination& path);
 // The back buffer at 24 bits per pixel.
-void SaveScreenshot24(const std::string& path);
+void SaveScreenshot24(const KTN::Utility::FileDestination& path);
 } // namespace Renderer
 
 } // namespace Rnd

@@ -1,4 +1,5 @@
 #include "shell/AppStateStore.h"
+#include "utility/RuntimeOwnFiles.h"
 
 #include "shell/SettingsValue.h"
 #include "utility/AtomicFile.h"
@@ -301,7 +302,13 @@ void AppStateStore::KeepDamaged(const std::string& bytes)
     try {
         KTN::Utility::WriteFileAtomically(kept, bytes);
     } catch (const std::exception&) {
-        // Nowhere to keep it: the message still says what happened.
+        // Nowhere to keep the bytes: the damaged file itself stays, never written over.
+        m_damagedLeftInPlace = true;
+        SystemMessage::PostError("AppState is damaged and cannot be read; its bytes cannot be kept as \"" + kept +
+                                     "\", so it is left as it is and the runtime starts on default values without "
+                                     "storing them",
+                                 SystemMessage::Action::None);
+        return;
     }
     SystemMessage::PostError("AppState is damaged and cannot be read; its bytes are kept as \"" + kept +
                                  "\" and the runtime starts on default values",
@@ -330,6 +337,9 @@ std::string AppStateStore::TreeAsIniText() const
 
 bool AppStateStore::Write()
 {
+    if (m_damagedLeftInPlace) {
+        return true;
+    }
     std::error_code error;
     if (std::filesystem::is_directory(m_path, error)) {
         return false;
@@ -342,6 +352,13 @@ bool AppStateStore::Write()
         // save tries again; the old file is intact.
         return false;
     }
+}
+
+void AppStateStore::SetPath(std::string path)
+{
+    m_path = std::move(path);
+    KTN::Utility::KeepDevicePathAsRuntimeFile(m_path);
+    KTN::Utility::KeepDevicePathAsRuntimeFile(m_path + ".bad");
 }
 
 bool AppStateStore::OpenForReading(std::stringstream& stream)

@@ -23,7 +23,8 @@ public:
     AppStateStore(const AppStateStore&) = delete;
     AppStateStore& operator=(const AppStateStore&) = delete;
 
-    void SetPath(std::string path) { m_path = std::move(path); }
+    // Also makes the file and its kept damaged copy known as the runtime's own.
+    void SetPath(std::string path);
     const std::string& Path() const { return m_path; }
 
     // Reads the file and checks it against the project; rebuilds or repairs it and writes it
@@ -102,6 +103,8 @@ private:
     bool m_treeChanged = false;
     bool m_conversionsChanged = false;
     bool m_sdoChanged = false;
+    // A damaged file whose bytes could not be kept aside: it is never written over.
+    bool m_damagedLeftInPlace = false;
     bool m_writeFailing = false;
     std::vector<uint16_t> m_conversions;
     uint8_t m_sdoNodeCount = kSdoNodeCount;

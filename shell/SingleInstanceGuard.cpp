@@ -2,9 +2,11 @@
 
 #include "platform/os/Process.h"
 #include "utility/Exceptions.h"
-#include "utility/Logging.h"
+#include "utility/RuntimeOwnFiles.h"
 
+#include <cerrno>
 #include <cstring>
+#include <string>
 
 namespace KTN::Core {
 
@@ -22,20 +24,41 @@ SingleInstanceGuard::SingleInstanceGuard()
     m_mutex = std::move(mutex);
 }
 
+namespace {
+
+// Why the lock file cannot be used, in the operator's words.
+std::string LockFileFault(int code)
+{
+    switch (code) {
+    case ELOOP: return "it is a link";
+    case EISDIR: return "it is a folder";
+    case EMLINK: return "it has more than one name";
+    case EINVAL: return "it is not a plain file";
+    default: return std::strerror(code);
+    }
+}
+
+} // namespace
+
 void SingleInstanceGuard::HoldDataFolder(const std::filesystem::path& folder)
 {
-    std::unique_ptr<Os::NamedMutex> mutex = Os::NamedMutex::OnFile(folder / kDataFolderLockName);
+    // A project's data folder is made on its first start; the lock is its first file.
+    std::error_code ignored;
+    std::filesystem::create_directories(folder, ignored);
+    const std::filesystem::path file = folder / kDataFolderLockName;
+    std::unique_ptr<Os::NamedMutex> mutex = Os::NamedMutex::OnFile(file);
     if (!mutex->IsValid()) {
-        if (IsLogLineEnabled(lq::Logger::Log::Warning, "Setup")) {
-            LogLine(lq::Logger::Log::Warning, "Setup")
-                << "No lock file in the data folder " << folder.string() << " (" << std::strerror(mutex->OpenErrno())
-                << "): another runtime on this project would not be stopped\n";
-        }
-        return;
+        // Without the lock a second runtime could run on the project beside this one: the start
+        // stops instead.
+        std::error_code noPlace;
+        const std::filesystem::path named = std::filesystem::weakly_canonical(folder, noPlace) / kDataFolderLockName;
+        throw ShutDownError("The project lock file '" + (noPlace ? file : named).string() + "' cannot be used: " +
+                            LockFileFault(mutex->OpenErrno()));
     }
     if (!mutex->TryAcquire()) {
         throw ShutDownError("VRN already running");
     }
+    KTN::Utility::KeepAsRuntimeFile(file);
     m_dataFolderMutex = std::move(mutex);
 }
 

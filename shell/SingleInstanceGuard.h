@@ -27,8 +27,9 @@ public:
 
     static constexpr const char* kDataFolderLockName = ".vrn.lock";
     // Holds the lock of the project's data folder (a folder on this machine) until the guard
-    // goes. Throws ShutDownError("VRN already running") when another runtime holds it; when the
-    // lock file cannot be made there, the runtime goes on without it, as without the mutex.
+    // goes. Throws ShutDownError("VRN already running") when another runtime holds it, and a
+    // ShutDownError naming the file when the lock cannot be taken there (a link, a FIFO, a
+    // folder, a file with a second name or one it cannot open): the start never goes on unlocked.
     void HoldDataFolder(const std::filesystem::path& folder);
     bool HoldsDataFolder() const { return m_dataFolderMutex != nullptr; }
 

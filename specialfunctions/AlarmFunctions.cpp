@@ -165,7 +165,7 @@ std::optional<FileExportRequest> SaveHistoryInFile::BuildRequest(std::uint16_t i
         }
         name += ".csv";
     }
-    std::optional<std::string> path = KTN::Utility::PlaceOperatorFileName(settings.dataFolder, name);
+    std::optional<KTN::Utility::PlacedFile> path = KTN::Utility::PlaceOperatorFileName(settings.dataFolder, name);
     if (!path) {
         return std::nullopt;
     }

@@ -115,10 +115,10 @@ std::int32_t WebcamCaptureAsImage::operator()(const Call& call) const
     }
     const std::string folder = TextOrReadTagText(call, 0x1305);
     // A relative folder lies in the project, where the webcam places the picture.
-    const std::optional<std::string> place = KTN::Utility::PlaceOperatorFileName(
+    const std::optional<KTN::Utility::PlacedFile> place = KTN::Utility::PlaceOperatorFileName(
         m_root != nullptr ? m_root->GetProjectDirectory() : std::string(), folder);
     std::error_code error;
-    if (!place || !std::filesystem::is_directory(*place, error)) {
+    if (!place || !std::filesystem::is_directory(place->Shown(), error)) {
         SystemMessage::PostInvalidPath(folder, SystemMessage::Action::None);
         return 0;
     }

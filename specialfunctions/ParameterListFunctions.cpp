@@ -39,12 +39,6 @@ bool WithCsvExtension(std::string& name)
     return true;
 }
 
-std::string Slashed(std::string path)
-{
-    std::replace(path.begin(), path.end(), '\\', '/');
-    return path;
-}
-
 } // namespace
 
 std::int32_t ParameterListScroll::operator()(const Call& call) const
@@ -103,35 +97,21 @@ std::int32_t ParameterListToggleFilter::operator()(const Call& call) const
     return 1;
 }
 
-bool ParameterListSaveToCsv::IsForbidden(const std::string& path) const
+bool ParameterListSaveToCsv::IsForbidden(const KTN::Utility::PlacedFile& path) const
 {
-    if (m_root == nullptr) {
-        return false;
-    }
-    // The boot medium is named by its device path.
-    const std::string plain = KTN::Utility::PlacedFile::Unmarked(path);
-    if (m_root->IsProtectedPath(Os::LinuxToDevicePath(plain).value_or(plain))) {
-        return true;
-    }
-    // The project's own files are never written over (the placement refuses them too): both
-    // paths as the file calls place them, in any letter case.
-    const std::string project = m_root->GetProjectDirectory();
-    const std::optional<std::string> appl =
-        project.empty() ? std::nullopt : Os::ResolveDevicePath(KTN::Utility::JoinPath(project, "appl"));
-    if (!appl) {
-        return false;
-    }
-    const std::string folder = KTN::Utility::StringToLower(Slashed(KTN::Utility::WithTrailingSlash(*appl)));
-    return KTN::Utility::StringToLower(Slashed(plain)).rfind(folder, 0) == 0;
+    // The boot medium is named by its device path. The runtime's own files are refused when the
+    // file is opened.
+    const std::string plain = path.Shown();
+    return m_root != nullptr && m_root->IsProtectedPath(Os::LinuxToDevicePath(plain).value_or(plain));
 }
 
-std::optional<std::string> ParameterListSaveToCsv::ResolvePath(const std::string& name) const
+std::optional<KTN::Utility::PlacedFile> ParameterListSaveToCsv::ResolvePath(const std::string& name) const
 {
     std::string file = name;
     if (!WithCsvExtension(file)) {
         return std::nullopt;
     }
-    std::optional<std::string> path = KTN::Utility::PlaceOperatorFileName(m_dataFolder, file);
+    std::optional<KTN::Utility::PlacedFile> path = KTN::Utility::PlaceOperatorFileName(m_dataFolder, file);
     if (!path || IsForbidden(*path)) {
         return std::nullopt;
     }
@@ -166,7 +146,7 @@ std::int32_t ParameterListSaveToCsv::operator()(const Call& call) const
     } else {
         name = call.second.Text();
     }
-    const std::optional<std::string> path = ResolvePath(name);
+    const std::optional<KTN::Utility::PlacedFile> path = ResolvePath(name);
     if (!path) {
         SystemMessage::PostFileNotWritable(kInvalidName, SystemMessage::Action::None);
         return 0;

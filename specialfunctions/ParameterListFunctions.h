@@ -3,6 +3,7 @@
 // pop-up or else the main screen: move its selection, show the selected row's help, sort it,
 // switch its filter and save its shown columns as CSV. The list is found anew on every call.
 
+#include "utility/OperatorFileName.h"
 #include "specialfunctions/FunctionCall.h"
 #include "specialfunctions/ScreenOperations.h"
 
@@ -72,10 +73,10 @@ public:
 
     // The path the name stands for; nothing when it is empty, leaves the data folder or lies
     // where the runtime may not store.
-    std::optional<std::string> ResolvePath(const std::string& name) const;
+    std::optional<KTN::Utility::PlacedFile> ResolvePath(const std::string& name) const;
 
 private:
-    bool IsForbidden(const std::string& path) const;
+    bool IsForbidden(const KTN::Utility::PlacedFile& path) const;
 
     ScreenOperations* m_screens;
     ProjectRoot* m_root;

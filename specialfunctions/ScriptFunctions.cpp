@@ -142,9 +142,9 @@ std::string SaveAsBMP::FileNameNow()
     return "Screenshot_" + stamp + ".bmp";
 }
 
-std::string SaveAsBMP::ResolvePath(const std::string& name, const std::string& dataFolder)
+std::optional<KTN::Utility::PlacedFile> SaveAsBMP::ResolvePath(const std::string& name, const std::string& dataFolder)
 {
-    return KTN::Utility::PlaceOperatorFileName(dataFolder, name).value_or(std::string());
+    return KTN::Utility::PlaceOperatorFileName(dataFolder, name);
 }
 
 std::int32_t SaveAsBMP::operator()(const Call& call) const
@@ -163,15 +163,15 @@ std::int32_t SaveAsBMP::operator()(const Call& call) const
     } else {
         name = FileNameNow();
     }
-    const std::string path = ResolvePath(name, m_root->GetDataDirectory());
-    if (path.empty()) {
+    const std::optional<KTN::Utility::PlacedFile> path = ResolvePath(name, m_root->GetDataDirectory());
+    if (!path) {
         SystemMessage::PostInvalidPath(name, SystemMessage::Action::None);
         return 0;
     }
-    name = path;
     const std::uint64_t size =
         std::uint64_t{m_root->GetDisplayWidth()} * m_root->GetDisplayHeight() * kSnapshotBytesPerPixel;
-    const std::string folder = name.substr(0, name.find_last_of("/\\") + 1);
+    const std::string shown = path->Shown();
+    const std::string folder = shown.substr(0, shown.find_last_of('/') + 1);
     if (!KTN::Utility::CheckFreeDiskSpace(folder.empty() ? std::string(".") : folder, size)) {
         return 0;
     }
@@ -179,7 +179,7 @@ std::int32_t SaveAsBMP::operator()(const Call& call) const
         SystemMessage::PostError("Cannot create snapshot: Not enough memory available", SystemMessage::Action::None);
         return 0;
     }
-    Rnd::Renderer::SaveScreenshot24(name);
+    Rnd::Renderer::SaveScreenshot24(*path);
     return 1;
 }
 

@@ -3,6 +3,7 @@
 // external number, with bound arguments), calling a function of a library, starting a program,
 // opening the acknowledge window of the system messages and saving a picture of the screen.
 
+#include "utility/OperatorFileName.h"
 #include "specialfunctions/FunctionCall.h"
 #include "specialfunctions/ScriptRunner.h"
 
@@ -78,9 +79,9 @@ public:
     // The file name of a tag's text, or of the current time; empty when the tag gives none.
     static std::string FileNameFromTag(const std::string& tagText);
     static std::string FileNameNow();
-    // The file's path: a relative name below the data folder; empty (refused) for a relative
+    // The file's place: a relative name below the data folder; nothing (refused) for a relative
     // name that climbs out of it with "..".
-    static std::string ResolvePath(const std::string& name, const std::string& dataFolder);
+    static std::optional<KTN::Utility::PlacedFile> ResolvePath(const std::string& name, const std::string& dataFolder);
 
 private:
     ProjectRoot* m_root;

@@ -19,6 +19,7 @@
 #include "trends/GraphTrigger.h"
 #include "trends/TagSampler.h"
 #include "utility/BlockingQueue.h"
+#include "utility/OperatorFileName.h"
 #include "utility/WorkerThread.h"
 
 #include <array>
@@ -208,8 +209,9 @@ private:
     void ExportTdb();
     void RunArchiveOperation(std::uint16_t id, const std::string& text);
     // The path of an operation's file, or empty after a system message.
-    std::string ArchivePath(std::uint16_t id, const std::string& text, bool addExtension, bool absolute);
-    void SaveRing(const std::string& path, const std::string& name, bool reportFailure);
+    std::optional<KTN::Utility::PlacedFile> ArchivePath(std::uint16_t id, const std::string& text, bool addExtension,
+                                                        bool absolute);
+    void SaveRing(const KTN::Utility::FileDestination& path, const std::string& name, bool reportFailure);
     void DeleteArchive(const std::string& text);
     void OnFileNameChosen();
     void StopObservingFileName();

@@ -12,6 +12,7 @@
 #include "trends/GraphBlockManager.h"
 #include "trends/GraphBlock.h"
 #include "utility/FolderBeneath.h"
+#include "utility/RuntimeOwnFiles.h"
 #include "utility/OperatorFileName.h"
 #include "trends/GraphBlockSettings.h"
 #include "trends/TdbFile.h"
@@ -82,6 +83,7 @@ bool GraphBlock::SetupContinuousSaving()
 void GraphBlock::SetUpTdbFile()
 {
     const std::string path = m_tdb->PathOf(m_tdbName);
+    KTN::Utility::KeepAsRuntimeFile(path);
     if (ArchiveFileExists(path)) {
         const TdbCheck check = TdbFileChecker(*m_tdb, m_tdbName);
         if (check == TdbCheck::Unchecked) {
@@ -281,7 +283,8 @@ void GraphBlock::RunArchiveOperation()
     RunArchiveOperation(operation.first, operation.second);
 }
 
-std::string GraphBlock::ArchivePath(std::uint16_t id, const std::string& text, bool addExtension, bool absolute)
+std::optional<KTN::Utility::PlacedFile> GraphBlock::ArchivePath(std::uint16_t id, const std::string& text,
+                                                                bool addExtension, bool absolute)
 {
     const std::string name = addExtension ? ArchiveFileName::AddExtension(text) : text;
     if (absolute && !IsAbsoluteArchivePath(text)) {
@@ -293,14 +296,14 @@ std::string GraphBlock::ArchivePath(std::uint16_t id, const std::string& text, b
     // Typed names and full paths go through the one placement of names from outside: a name in
     // the archive folder, a full path below the device root, and no link that leads out of either.
     const bool named = absolute || IsPlainArchiveName(text);
-    const std::optional<std::string> placed =
+    std::optional<KTN::Utility::PlacedFile> placed =
         named ? KTN::Utility::PlaceOperatorFileName(m_tdb->FolderForFileCalls(), name) : std::nullopt;
     if (!placed) {
         SystemMessage::PostFileNotWritable(KTN::Utility::InvalidFileNameText, SystemMessage::Action::None);
         return {};
     }
     // The boot medium is named by its device path.
-    const std::string plain = KTN::Utility::PlacedFile::Unmarked(*placed);
+    const std::string plain = placed->Shown();
     if (absolute && m_settings.IsStorageForbidden(Os::LinuxToDevicePath(plain).value_or(plain))) {
         SystemMessage::PostInvalidPath(text, SystemMessage::Action::None);
         return {};
@@ -330,15 +333,15 @@ void GraphBlock::RunArchiveOperation(std::uint16_t id, const std::string& text)
             SystemMessage::PostError("Error loading archive: No filename given.", SystemMessage::Action::None);
             return;
         }
-        const std::string path = ArchivePath(id, text, addExtension, absolute);
-        if (path.empty()) {
+        const std::optional<KTN::Utility::PlacedFile> path = ArchivePath(id, text, addExtension, absolute);
+        if (!path) {
             return;
         }
         if (!view && IsRunning()) {
             SystemMessage::PostGraphBlockRunning(SystemMessage::Action::None);
             return;
         }
-        const int result = view ? TextArchive::LoadForViewing(*this, path) : TextArchive::LoadIntoBuffer(*this, path);
+        const int result = view ? TextArchive::LoadForViewing(*this, *path) : TextArchive::LoadIntoBuffer(*this, *path);
         if (result > 0) {
             done();
         } else if (result < 0) {
@@ -349,9 +352,9 @@ void GraphBlock::RunArchiveOperation(std::uint16_t id, const std::string& text)
     case SaveArchiveFileAs:
     case SaveArchiveFileAsVar:
     case SaveArchiveFileAsPath: {
-        const std::string path = ArchivePath(id, text, true, absolute);
-        if (!path.empty() && GetSampleCount() != 0) {
-            SaveRing(path, ArchiveFileName::AddExtension(text), true);
+        const std::optional<KTN::Utility::PlacedFile> path = ArchivePath(id, text, true, absolute);
+        if (path && GetSampleCount() != 0) {
+            SaveRing(*path, ArchiveFileName::AddExtension(text), true);
             done();
         }
         return;
@@ -374,7 +377,7 @@ void GraphBlock::RunArchiveOperation(std::uint16_t id, const std::string& text)
     }
 }
 
-void GraphBlock::SaveRing(const std::string& path, const std::string& name, bool reportFailure)
+void GraphBlock::SaveRing(const KTN::Utility::FileDestination& path, const std::string& name, bool reportFailure)
 {
     const BufferLock lock(*this);
     if (!TextArchive::WriteFromBuffer(*this, *m_tdb, path, name, GetOldestIndex(), NewestIndex()) && reportFailure) {
@@ -396,10 +399,10 @@ void GraphBlock::DeleteArchive(const std::string& text)
         }
     }
     // Removed through the folder's descriptor: only that name in that folder, and never a file the
-    // runtime keeps for itself there.
-    const bool ours = listed && !KTN::Utility::PlaceOperatorFile(m_tdb->GetFolder(), text);
+    // runtime keeps for itself there (FolderBeneath::Unlink refuses those).
+    const bool placeable = listed && KTN::Utility::PlaceOperatorFile(m_tdb->GetFolder(), text);
     const std::optional<KTN::Utility::FolderBeneath> folder =
-        listed && !ours ? KTN::Utility::FolderBeneath::Open(m_tdb->GetFolder()) : std::nullopt;
+        placeable ? KTN::Utility::FolderBeneath::Open(m_tdb->GetFolder()) : std::nullopt;
     if (!folder || !folder->Unlink(text)) {
         SystemMessage::PostError("Cannot delete archive file", SystemMessage::Action::None);
     }

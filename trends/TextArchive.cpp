@@ -105,10 +105,10 @@ bool ArchiveColumnNames(const GraphBlock& block, int version, std::vector<std::s
     return true;
 }
 
-bool ArchiveOpen(const std::string& path, std::ifstream& in)
+bool ArchiveOpen(const KTN::Utility::FileDestination& path, std::ifstream& in)
 {
     std::error_code error;
-    if (std::filesystem::is_directory(path, error)) {
+    if (std::filesystem::is_directory(path.Shown(), error)) {
         return false;
     }
     return KTN::Utility::OpenForReading(path, in);
@@ -180,7 +180,7 @@ ArchiveRingEnd ArchiveRingAfter(std::uint32_t lines, std::uint32_t capacity)
 
 } // namespace
 
-TextArchiveWriter::TextArchiveWriter(const std::string& path) : m_file(path) {}
+TextArchiveWriter::TextArchiveWriter(const KTN::Utility::FileDestination& path) : m_file(path) {}
 
 void TextArchiveWriter::Flush()
 {
@@ -259,7 +259,7 @@ std::string FormatValue(double value)
     return out.str();
 }
 
-bool WriteFromBuffer(GraphBlock& block, TdbFile& file, const std::string& path, const std::string& name,
+bool WriteFromBuffer(GraphBlock& block, TdbFile& file, const KTN::Utility::FileDestination& path, const std::string& name,
                      std::uint32_t first, std::uint32_t last)
 {
     const std::uint32_t capacity = block.GetCapacity();
@@ -268,7 +268,7 @@ bool WriteFromBuffer(GraphBlock& block, TdbFile& file, const std::string& path, 
         return false;
     }
     std::error_code error;
-    if (std::filesystem::is_directory(path, error)) {
+    if (std::filesystem::is_directory(path.Shown(), error)) {
         return false;
     }
     const std::uint32_t count = last >= first ? last - first + 1 : last + capacity - first + 1;
@@ -312,7 +312,7 @@ int ReadHeader(std::istream& in, ArchiveHeader& header)
     return header.version;
 }
 
-int LoadIntoBuffer(GraphBlock& block, const std::string& path)
+int LoadIntoBuffer(GraphBlock& block, const KTN::Utility::FileDestination& path)
 {
     std::ifstream in;
     if (!ArchiveOpen(path, in)) {
@@ -371,7 +371,7 @@ int LoadIntoBuffer(GraphBlock& block, const std::string& path)
     return 1;
 }
 
-int LoadForViewing(GraphBlock& block, const std::string& path)
+int LoadForViewing(GraphBlock& block, const KTN::Utility::FileDestination& path)
 {
     std::vector<std::string> shown = block.CollectViewerCurveNames();
     if (!block.HasViewerGraphs()) {

@@ -31,7 +31,7 @@ struct ArchiveHeader {
 // the path before, and a writer dropped without Commit leaves the old file as it was.
 class TextArchiveWriter {
 public:
-    explicit TextArchiveWriter(const std::string& path);
+    explicit TextArchiveWriter(const KTN::Utility::FileDestination& path);
     void Header(const std::string& name, const std::string& folder, std::uint16_t blockId, std::uint32_t tagCount,
                 std::int64_t first, std::int64_t last, std::uint32_t samples);
     void Columns(const std::vector<std::string>& names);
@@ -55,7 +55,7 @@ std::string FormatValue(double value);
 
 // Writes the ring's samples from slot `first` to slot `last` (around the ring) to the path, with
 // `name` as its file name line. False (nothing written) without space or on a failed write.
-bool WriteFromBuffer(GraphBlock& block, TdbFile& file, const std::string& path, const std::string& name,
+bool WriteFromBuffer(GraphBlock& block, TdbFile& file, const KTN::Utility::FileDestination& path, const std::string& name,
                      std::uint32_t first, std::uint32_t last);
 
 // The nine header lines: 9 or 8 (the layout), -1 when the stream ended before.
@@ -63,7 +63,7 @@ int ReadHeader(std::istream& in, ArchiveHeader& header);
 
 // Into the live ring (the block is stopped): 1 loaded, 0 refused after a system message, -1 the
 // file cannot be read (the caller reports it).
-int LoadIntoBuffer(GraphBlock& block, const std::string& path);
+int LoadIntoBuffer(GraphBlock& block, const KTN::Utility::FileDestination& path);
 // Into the viewer buffer, only the columns a viewer graph shows; the live ring is not touched.
-int LoadForViewing(GraphBlock& block, const std::string& path);
+int LoadForViewing(GraphBlock& block, const KTN::Utility::FileDestination& path);
 } // namespace TextArchive

@@ -7,12 +7,15 @@
 #include "utility/FileUtf8.h"
 #include "utility/Logging.h"
 #include "utility/Path.h"
+#include "utility/RuntimeOwnFiles.h"
+#include "platform/os/PathMapping.h"
 #include "utility/StorageVolumes.h"
 #include "utility/StreamFile.h"
 #include "utility/StringUtilities.h"
 #include "utility/SystemMessagePosters.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <regex>
 
 namespace {
@@ -83,6 +86,20 @@ void UserLogWriter::SetDirectory(const std::string& text)
     m_directory = text.empty() ? std::string() : WithTrailingSlash(directory);
 }
 
+void UserLogWriter::KeepFolderAsOwn() const
+{
+    // A log folder of its own holds only the log's files; one shared with the project or its data
+    // (where exports go) is not made the runtime's own as a whole.
+    const std::optional<std::string> folder = Os::ResolveDevicePath(m_directory);
+    const std::optional<std::string> base = Os::ResolveDevicePath(m_settings.storageBaseFolder);
+    std::error_code error;
+    if (!folder || (base && (std::filesystem::equivalent(*folder, *base, error) ||
+                             std::filesystem::equivalent(*folder, std::filesystem::path(*base) / "data", error)))) {
+        return;
+    }
+    KTN::Utility::KeepAsRuntimeFolder(*folder);
+}
+
 void UserLogWriter::SetPrefix(const PrefixCreator& prefix)
 {
     m_prefix = prefix ? prefix(m_directory) : std::string();
@@ -114,6 +131,7 @@ bool UserLogWriter::Initialize()
         Deactivate();
         return false;
     }
+    KeepFolderAsOwn();
     if (!m_files) {
         m_files = std::make_unique<UserLogFileList>(m_settings.fileCount);
     }
@@ -347,6 +365,28 @@ void UserLogWriter::WriteBatch(std::deque<UserLogRecord>& batch)
     }
 }
 
+bool UserLogWriter::HasUtf16Mark(const std::string& path)
+{
+    StreamFile file;
+    return file.Open(path, StreamFile::ModeRead) && file.Encoding() == StreamFile::Utf16LE;
+}
+
+int UserLogWriter::LeaveDamagedFile()
+{
+    // A log whose byte-order mark is damaged takes no lines in another encoding: it is kept as it
+    // is, and the log goes on in a new file.
+    SystemMessage::PostError("User log: the byte-order mark of " + m_openPath +
+                                 " is damaged; the file is kept and the log goes on in a new file",
+                             SystemMessage::Action::None);
+    if (m_leavingDamaged) {
+        return Failed; // no new file could be had: the damaged one stays untouched
+    }
+    m_leavingDamaged = true;
+    const int result = OpenLogFile(true, 0);
+    m_leavingDamaged = false;
+    return result;
+}
+
 int UserLogWriter::OpenLogFile(bool newFile, int32_t index)
 {
     const uint32_t today = GetToday();
@@ -403,6 +443,14 @@ int UserLogWriter::OpenLogFile(bool newFile, int32_t index)
     m_linesInFile = 0;
     m_fileHasLines = false;
     if (!newFile) {
+        // The log is appended to its own file only: a link or a second name planted in its place
+        // would carry the lines into a file elsewhere.
+        if (!KTN::Utility::IsPlainFileOfOneName(m_openPath)) {
+            return Failed;
+        }
+        if (!HasUtf16Mark(m_openPath)) {
+            return LeaveDamagedFile();
+        }
         if (!UserLogEndTornLine(m_openPath)) {
             return Failed;
         }
@@ -418,7 +466,8 @@ int UserLogWriter::OpenLogFile(bool newFile, int32_t index)
     }
     m_file = std::make_unique<StreamFile>();
     const bool opened = newFile ? m_file->Open(m_openPath, StreamFile::ModeCreate, StreamFile::Utf16LE)
-                                : m_file->Open(m_openPath, StreamFile::ModeUpdate | StreamFile::ModeAppend);
+                                : m_file->Open(m_openPath, StreamFile::ModeUpdate | StreamFile::ModeAppend |
+                                                                   StreamFile::ModeOwnFile);
     return opened ? Opened : Failed;
 }
 

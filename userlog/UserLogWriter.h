@@ -92,6 +92,12 @@ private:
     enum OpenResult : int { Failed = 0, Opened = 1, NoSpace = 255 };
 
     void SetDirectory(const std::string& text);
+    // Whether the file starts with the UTF-16 (little-endian) byte-order mark the log writes.
+    static bool HasUtf16Mark(const std::string& path);
+    // Keeps a log file with a damaged mark as it is, says so, and opens a new file instead.
+    int LeaveDamagedFile();
+    // Makes the log folder known as the runtime's own (utility/RuntimeOwnFiles.h).
+    void KeepFolderAsOwn() const;
     void SetPrefix(const PrefixCreator& prefix);
     bool Initialize();
     void ReadExistingFiles();
@@ -127,6 +133,8 @@ private:
     std::string m_openPath;
     uint32_t m_linesInFile = 0;
     bool m_fileHasLines = false;
+    // While a file with a damaged byte-order mark is left for a new one.
+    bool m_leavingDamaged = false;
     bool m_noFreeIndex = false;
     // The data lines of the file closed last, with its size then.
     struct CountedFile {

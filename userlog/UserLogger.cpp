@@ -1,4 +1,5 @@
 #include "userlog/UserLogger.h"
+#include "utility/RuntimeOwnFiles.h"
 
 #include "userlog/UserLogIgnoreList.h"
 #include "platform/os/Tick.h"
@@ -501,7 +502,9 @@ void UserLogger::LogSystemMessage(uint16_t id, const std::string& text)
 
 std::string UserLogger::IgnoreFilePath(const char* name) const
 {
-    return m_project->GetProjectDirectory() + "data/" + name;
+    const std::string path = m_project->GetProjectDirectory() + "data/" + name;
+    KTN::Utility::KeepDevicePathAsRuntimeFile(path);
+    return path;
 }
 
 void UserLogger::LoadFunctionIgnoreList()

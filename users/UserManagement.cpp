@@ -1,4 +1,5 @@
 #include "users/UserManagement.h"
+#include "utility/RuntimeOwnFiles.h"
 
 #include "project/ProjectRoot.h"
 #include "tags/StringTagValue.h"
@@ -44,6 +45,8 @@ UserProject UserProject::FromRoot(ProjectRoot& root)
                                                                              : root.GetDataDirectory());
     project.dataPath = dataFolder + name + ".pwm";
     project.keyPath = dataFolder + name + ".pwk";
+    KTN::Utility::KeepDevicePathAsRuntimeFile(project.dataPath);
+    KTN::Utility::KeepDevicePathAsRuntimeFile(project.keyPath);
     project.markerPath = WithSlash(root.GetProjectDirectory()) + "data/" + name + ".umod";
     project.projectFilePath = root.GetProjectFilePath();
     project.currentUserTag = FindTag(project.settings->currentUserTagId);

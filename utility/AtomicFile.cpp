@@ -11,6 +11,7 @@
 #include "platform/os/SystemCall.h"
 #include "utility/CharsetConversion.h"
 #include "utility/Exceptions.h"
+#include "utility/RuntimeOwnFiles.h"
 
 namespace KTN::Utility {
 
@@ -87,10 +88,22 @@ void RemoveAtomicWriteLeftovers(const std::filesystem::path& path) noexcept
 
 AtomicFileWriter::AtomicFileWriter(std::filesystem::path path, AtomicFileMode mode) : m_path(std::move(path))
 {
-    if (const std::optional<PlacedFile> placed = PlacedFile::FromPath(m_path.string())) {
-        StartBeneath(*placed);
+    StartAt(mode);
+}
+
+AtomicFileWriter::AtomicFileWriter(const FileDestination& destination, AtomicFileMode mode)
+{
+    if (const std::optional<PlacedFile>& placed = destination.Placed()) {
+        m_path = placed->Shown();
+        StartBeneath(*placed, mode);
         return;
     }
+    m_path = destination.RuntimePath();
+    StartAt(mode);
+}
+
+void AtomicFileWriter::StartAt(AtomicFileMode mode)
+{
     if (m_path.filename().empty()) {
         throw SystemError(EISDIR);
     }
@@ -101,12 +114,7 @@ AtomicFileWriter::AtomicFileWriter(std::filesystem::path path, AtomicFileMode mo
     Start(std::move(*folder), m_path.filename().string(), mode);
 }
 
-AtomicFileWriter::AtomicFileWriter(const PlacedFile& placed) : m_path(placed.Path())
-{
-    StartBeneath(placed);
-}
-
-void AtomicFileWriter::StartBeneath(const PlacedFile& placed)
+void AtomicFileWriter::StartBeneath(const PlacedFile& placed, AtomicFileMode mode)
 {
     const auto [folderPart, name] = SplitPlacedPath(placed.relative);
     if (name.empty() || name == "." || name == "..") {
@@ -118,20 +126,33 @@ void AtomicFileWriter::StartBeneath(const PlacedFile& placed)
         ThrowErrno(errno);
     }
     // A destination that is a link out of the folder is refused like any other way out, even
-    // though the rename would only replace the link.
+    // though the rename would only replace the link; so is one of the runtime's own files.
     const int existing = folder->OpenFile(name, O_PATH);
     if (existing >= 0) {
         ::close(existing);
     } else if (errno != ENOENT) {
         ThrowErrno(errno);
     }
-    Start(std::move(*folder), name, AtomicFileMode::Usual);
+    if (ReachesRuntimeOwnFile(folder->Fd(), name)) {
+        throw SystemError(EXDEV);
+    }
+    Start(std::move(*folder), name, mode);
 }
 
 void AtomicFileWriter::Start(FolderBeneath folder, std::string name, AtomicFileMode mode)
 {
     m_folder = std::make_unique<FolderBeneath>(std::move(folder));
     m_name = std::move(name);
+    // A replaced regular file passes on its mode, set once the temporary file is made owner-only;
+    // a new usual file is made with what the process's umask leaves of 0666, as any program's.
+    struct stat old {};
+    std::optional<mode_t> fileMode;
+    if (mode == AtomicFileMode::OwnerOnly) {
+        fileMode = 0600;
+    } else if (::fstatat(m_folder->Fd(), m_name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(old.st_mode)) {
+        fileMode = old.st_mode & 07777;
+    }
+    const mode_t createMode = fileMode ? 0600 : 0666;
     static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     std::random_device random;
     for (int attempt = 0; attempt < 100 && m_fd < 0; ++attempt) {
@@ -139,7 +160,8 @@ void AtomicFileWriter::Start(FolderBeneath folder, std::string name, AtomicFileM
         for (std::size_t i = 0; i < kUniquePart; ++i) {
             candidate += kLetters[random() % (sizeof kLetters - 1)];
         }
-        m_fd = ::openat(m_folder->Fd(), candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        m_fd = ::openat(m_folder->Fd(), candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                        createMode);
         if (m_fd >= 0) {
             m_tempName = std::move(candidate);
         } else if (errno != EEXIST) {
@@ -150,16 +172,7 @@ void AtomicFileWriter::Start(FolderBeneath folder, std::string name, AtomicFileM
         ThrowErrno(EEXIST);
     }
     m_tempPath = FolderOf(m_path) / m_tempName;
-
-    // Created 0600; a replaced regular file passes on its mode, a new one gets the usual mode.
-    struct stat old {};
-    mode_t fileMode = 0644;
-    if (mode == AtomicFileMode::OwnerOnly) {
-        fileMode = 0600;
-    } else if (::fstatat(m_folder->Fd(), m_name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(old.st_mode)) {
-        fileMode = old.st_mode & 07777;
-    }
-    if (::fchmod(m_fd, fileMode) != 0) {
+    if (fileMode && ::fchmod(m_fd, *fileMode) != 0) {
         int code = errno;
         Discard();
         ThrowErrno(code);
@@ -228,19 +241,8 @@ void WriteFileAtomically(const std::filesystem::path& path, std::string_view byt
     writer.Commit();
 }
 
-void WriteFileAtomically(const PlacedFile& placed, std::string_view bytes)
-{
-    AtomicFileWriter writer(placed);
-    writer.Write(bytes);
-    writer.Commit();
-}
-
 std::filesystem::path DeviceFileLocation(const std::string& runtimePath)
 {
-    // Already placed, to be opened beneath its folder.
-    if (PlacedFile::FromPath(runtimePath)) {
-        return runtimePath;
-    }
     std::optional<std::u16string> wide = TryUtf8ToWide(runtimePath);
     std::optional<std::string> mapped = wide && !runtimePath.empty() ? Os::ResolveDevicePath(*wide) : std::nullopt;
     if (!mapped) {
@@ -249,9 +251,16 @@ std::filesystem::path DeviceFileLocation(const std::string& runtimePath)
     return *mapped;
 }
 
-void WriteDeviceFileAtomically(const std::string& runtimePath, std::string_view bytes)
+FileDestination OnDevice(const FileDestination& destination)
 {
-    WriteFileAtomically(DeviceFileLocation(runtimePath), bytes);
+    return destination.Placed() ? destination : FileDestination(DeviceFileLocation(destination.RuntimePath()).string());
+}
+
+void WriteDeviceFileAtomically(const FileDestination& destination, std::string_view bytes, AtomicFileMode mode)
+{
+    AtomicFileWriter writer(OnDevice(destination), mode);
+    writer.Write(bytes);
+    writer.Commit();
 }
 
 } // namespace KTN::Utility

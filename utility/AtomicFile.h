@@ -13,32 +13,34 @@
 
 namespace KTN::Utility {
 
-// The mode a written file gets. The process's umask is never read or changed for it (that would
-// leave every file another thread creates meanwhile world-writable): the mode is set on the
-// temporary file before the rename.
+// The mode a written file gets, set on the temporary file before the rename. The process's umask
+// is never changed for it (that would change the mode of every file another thread creates
+// meanwhile).
 enum class AtomicFileMode {
-    Usual,     // a replaced file keeps its mode, a new one gets 0644
-    OwnerOnly, // always 0600 (passwords, user data)
+    Usual,     // a replaced file keeps its mode, a new one gets what the umask leaves of 0666
+    OwnerOnly, // always 0600 (passwords, user data, keys)
 };
 
 // Replaces `path` with `bytes`. Throws KTN::Utility::SystemError with the errno of the failing call;
 // on any failure the old file is left as it was and the temporary file is removed.
 void WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes,
                          AtomicFileMode mode = AtomicFileMode::Usual);
-// The same for a name from outside (a placed path, PlacedFile::Path, given to either form is
-// taken as placed): the folders it asks for are made one by one, and the
-// temporary file and the rename both happen in its folder, opened beneath the placed folder
-// (FolderBeneath). A way out of that folder throws SystemError(EXDEV or ELOOP), and nothing is
-// created, replaced or removed outside it.
-void WriteFileAtomically(const PlacedFile& placed, std::string_view bytes);
 
-// The same for a path of the runtime ("\Flash\proj\data\x.dat", "data\x.dat"): it is placed on
-// the device's file system as every file call places it (device root, case-insensitive names).
-// A path that is not valid UTF-8, a network path or a drive path throws SystemError(EINVAL).
-void WriteDeviceFileAtomically(const std::string& runtimePath, std::string_view bytes);
-// The Linux path a runtime path stands for (the same placement; a placed path stays as it is, for
-// the writer to open beneath its folder); throws like the above.
+// The same for a FileDestination. A path of the runtime ("\Flash\proj\data\x.dat", "data\x.dat")
+// is placed on the device's file system as every file call places it (device root,
+// case-insensitive names); a path that is not valid UTF-8, a network path or a drive path throws
+// SystemError(EINVAL). A name from outside (PlacedFile) is written beneath its placed folder: the
+// folders it asks for are made one by one, the temporary file and the rename both happen in its
+// folder opened beneath the placed one (FolderBeneath). A way out of that folder throws
+// SystemError(EXDEV or ELOOP), and so does a place that is one of the runtime's own files
+// (RuntimeOwnFiles); nothing is created, replaced or removed outside it.
+void WriteDeviceFileAtomically(const FileDestination& destination, std::string_view bytes,
+                               AtomicFileMode mode = AtomicFileMode::Usual);
+// The Linux path a runtime path stands for (the placement above); throws like the above.
 std::filesystem::path DeviceFileLocation(const std::string& runtimePath);
+// A destination as the file calls place it: a runtime path through DeviceFileLocation, a placed
+// file as it is.
+FileDestination OnDevice(const FileDestination& destination);
 
 // Removes the temporary files that writes of `path` left when they were killed before their
 // rename (".<name>.tmp-XXXXXX" beside it); what cannot be removed stays. Called at start-up, when
@@ -50,8 +52,9 @@ void RemoveAtomicWriteLeftovers(const std::filesystem::path& path) noexcept;
 class AtomicFileWriter {
 public:
     explicit AtomicFileWriter(std::filesystem::path path, AtomicFileMode mode = AtomicFileMode::Usual);
-    // A name from outside, written beneath its placed folder (see WriteFileAtomically).
-    explicit AtomicFileWriter(const PlacedFile& placed);
+    // A FileDestination: a runtime path as the Linux path it is (see OnDevice), a placed file
+    // beneath its folder as WriteDeviceFileAtomically writes it.
+    explicit AtomicFileWriter(const FileDestination& destination, AtomicFileMode mode = AtomicFileMode::Usual);
     ~AtomicFileWriter();
     AtomicFileWriter(const AtomicFileWriter&) = delete;
     AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
@@ -69,7 +72,9 @@ public:
 
 private:
     // The folder of a placed file, opened beneath its placed folder (made where missing).
-    void StartBeneath(const PlacedFile& placed);
+    void StartBeneath(const PlacedFile& placed, AtomicFileMode mode);
+    // The folder of a plain path, opened as it is.
+    void StartAt(AtomicFileMode mode);
     // Opens the temporary file in `folder` and gives it its mode.
     void Start(FolderBeneath folder, std::string name, AtomicFileMode mode);
 

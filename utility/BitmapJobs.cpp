@@ -83,7 +83,7 @@ BmpHeader BmpHeader::For(int32_t width, int32_t height, uint16_t bitsPerPixel) {
 
 // --- writing ---
 
-BitmapWriteJob::BitmapWriteJob(int32_t width, int32_t height, uint16_t bitsPerPixel, std::string path)
+BitmapWriteJob::BitmapWriteJob(int32_t width, int32_t height, uint16_t bitsPerPixel, KTN::Utility::FileDestination path)
     : m_path(std::move(path)), m_header(BmpHeader::For(width, height, bitsPerPixel)) {}
 
 BitmapWriteJob::~BitmapWriteJob() {
@@ -110,7 +110,7 @@ bool BitmapWriteJob::TimedWrite(const void* data, uint32_t count) {
     }
     if (!m_failed) {
         m_failed = true;
-        SystemMessage::PostFileNotWritable(m_path, SystemMessage::Action::None);
+        SystemMessage::PostFileNotWritable(m_path.Shown(), SystemMessage::Action::None);
     }
     return false;
 }
@@ -120,7 +120,7 @@ bool BitmapWriteJob::WriteFile() {
     std::uint32_t failure = 0;
     const bool started = Timed(m_stopWatch, [&] {
         try {
-            m_file = std::make_unique<KTN::Utility::AtomicFileWriter>(KTN::Utility::DeviceFileLocation(m_path));
+            m_file = std::make_unique<KTN::Utility::AtomicFileWriter>(KTN::Utility::OnDevice(m_path));
             return true;
         } catch (const KTN::Utility::SystemError& error) {
             failure = error.errorCode;
@@ -152,7 +152,7 @@ bool BitmapWriteJob::Finish() {
             }
         });
         if (!committed) {
-            SystemMessage::PostFileNotWritable(m_path, SystemMessage::Action::None);
+            SystemMessage::PostFileNotWritable(m_path.Shown(), SystemMessage::Action::None);
         }
     }
     m_file.reset();

@@ -11,6 +11,8 @@
 #include "utility/AtomicFile.h"
 #include "utility/LowLevelFile.h"
 
+#include "utility/OperatorFileName.h"
+
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -56,7 +58,7 @@ private:
 class BitmapWriteJob {
 public:
     // Fills the header and starts the stop watch; nothing is opened yet.
-    BitmapWriteJob(int32_t width, int32_t height, uint16_t bitsPerPixel, std::string path);
+    BitmapWriteJob(int32_t width, int32_t height, uint16_t bitsPerPixel, KTN::Utility::FileDestination path);
     // Ends the job as Bitmap::Writer does.
     ~BitmapWriteJob();
     BitmapWriteJob(const BitmapWriteJob&) = delete;
@@ -72,7 +74,8 @@ public:
                    uint32_t byteCount);
 
     const BmpHeader& Header() const { return m_header; }
-    const std::string& Path() const { return m_path; }
+    // The file as messages name it.
+    std::string Path() const { return m_path.Shown(); }
     // The time spent in file operations so far (-1 without a high-resolution counter).
     double FileTimeMs() const;
 
@@ -85,7 +88,7 @@ private:
 
     std::unique_ptr<KTN::Utility::AtomicFileWriter> m_file;
     bool m_failed = false;
-    std::string m_path;
+    KTN::Utility::FileDestination m_path;
     BmpHeader m_header;
     KTN::Utility::StopWatch m_stopWatch;
     std::vector<uint8_t> m_buffer;

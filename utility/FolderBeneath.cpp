@@ -1,6 +1,7 @@
 #include "utility/FolderBeneath.h"
 
 #include "utility/Logging.h"
+#include "utility/RuntimeOwnFiles.h"
 
 #include <atomic>
 #include <cerrno>
@@ -90,7 +91,8 @@ int OpenBeneath(int folder, std::string_view relative, int flags, mode_t mode)
         if (errno == EINTR || errno == EAGAIN) {
             continue;
         }
-        if (errno == ENOSYS) {
+        // EPERM: a seccomp filter that refuses the call it does not know.
+        if (errno == ENOSYS || errno == EPERM) {
             SayOnceThatLinksAreRefused();
             return OpenWithoutLinks(folder, relative, flags, mode);
         }
@@ -152,7 +154,13 @@ std::optional<FolderBeneath> FolderBeneath::Folder(std::string_view relative, bo
         const std::string next = done.empty() ? std::string(part) : done + "/" + std::string(part);
         fd = OpenBeneath(m_fd, next, kFolderFlags, 0);
         if (fd < 0 && errno == ENOENT) {
-            if (::mkdirat(reached ? reached->Fd() : m_fd, std::string(part).c_str(), 0755) != 0 && errno != EEXIST) {
+            const int parent = reached ? reached->Fd() : m_fd;
+            // No folder in the place of one of the runtime's own files, nor inside its own folders.
+            if (ReachesRuntimeOwnFile(parent, part)) {
+                errno = EXDEV;
+                return std::nullopt;
+            }
+            if (::mkdirat(parent, std::string(part).c_str(), 0755) != 0 && errno != EEXIST) {
                 return std::nullopt;
             }
             fd = OpenBeneath(m_fd, next, kFolderFlags, 0);
@@ -176,6 +184,10 @@ bool FolderBeneath::Unlink(std::string_view relative) const
     const auto [folder, name] = SplitPlacedPath(relative);
     const std::optional<FolderBeneath> parent = Folder(folder);
     if (!parent || name.empty() || name == "." || name == "..") {
+        return false;
+    }
+    if (ReachesRuntimeOwnFile(parent->Fd(), name)) {
+        errno = EXDEV;
         return false;
     }
     return ::unlinkat(parent->Fd(), name.c_str(), 0) == 0;

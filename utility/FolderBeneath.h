@@ -5,8 +5,11 @@
 // folder, while links that stay inside keep working. Nothing is checked first and opened later,
 // so nothing can be swapped in between.
 //
-// On a kernel without openat2 every path that passes through a link is refused instead (the
-// debug log says so once).
+// On a kernel without openat2 (or one whose filter refuses it with EPERM) every path that passes
+// through a link is refused instead (the debug log says so once).
+//
+// A folder made here and a file removed here are never one of the runtime's own files, nor
+// inside one of its own folders (utility/RuntimeOwnFiles.h): refused with EXDEV.
 //
 // Paths given here are relative, "/"-separated and already placed (no device mapping is done).
 
@@ -33,7 +36,8 @@ public:
     int Fd() const { return m_fd; }
 
     // The folder `relative` below this one ("" is this one again). With `create`, the folders
-    // missing on the way are made one by one (mode 0755 less the umask) beneath this one.
+    // missing on the way are made one by one (mode 0755 less the umask; EXDEV in the place of
+    // one of the runtime's own files) beneath this one.
     // Nothing, with errno set (EXDEV or ELOOP for a way out), on failure.
     std::optional<FolderBeneath> Folder(std::string_view relative, bool create = false) const;
     // A file descriptor of `relative` opened with `flags` (and `mode` when created); -1 with

@@ -1,4 +1,5 @@
 #include "utility/Logging.h"
+#include "utility/RuntimeOwnFiles.h"
 
 #include "utility/RuntimeVersion.h"
 #include "utility/Exceptions.h"
@@ -86,6 +87,7 @@ void SetLogOutput(const std::string& path)
         return;
     }
     Output::Set(path);
+    KTN::Utility::KeepAsRuntimeFile(path);
     StoreReportingLevel(lq::Logger::Log::Debug1);
     g_loggingOn = true;
     LogVersionBanner();

@@ -42,21 +42,6 @@ std::optional<std::vector<std::string>> FoldedParts(std::string_view name, bool 
     return parts;
 }
 
-// Names joined by single "/", none of them "." or "..".
-bool IsPlainRelativePath(std::string_view relative)
-{
-    std::size_t start = 0;
-    while (start <= relative.size()) {
-        const std::size_t end = std::min(relative.find('/', start), relative.size());
-        const std::string_view part = relative.substr(start, end - start);
-        if (part.empty() || part == "." || part == "..") {
-            return false;
-        }
-        start = end + 1;
-    }
-    return true;
-}
-
 std::string WithoutTrailingSlashes(std::string path)
 {
     while (path.size() > 1 && path.back() == '/') {
@@ -84,56 +69,34 @@ std::string FolderWithoutDots(std::string_view folder)
     return result.empty() ? std::string(".") : result;
 }
 
-// A placed file's folder and relative path joined by `separator` (the root gives no extra "/").
-std::string JoinedBelow(const std::string& folder, std::string_view separator, const std::string& relative)
+// Names joined by single "/", none of them "." or "..".
+bool IsPlainRelativePath(std::string_view relative)
 {
-    return (folder == "/" ? std::string() : folder) + std::string(separator) + relative;
-}
-
-// A file the runtime keeps for itself, by its name (in any letter case).
-bool IsRuntimeOwnFileName(const std::string& name)
-{
-    const std::string lower = StringToLower(name);
-    // ".vrn.lock" is the project lock a runtime holds in its data folder: a file renamed over it
-    // would let a second runtime start on the same project.
-    static constexpr std::array<std::string_view, 5> kNames = {"appstate", "appstate.bad", "persistentmemory",
-                                                               "vrndebug.log", ".vrn.lock"};
-    static constexpr std::array<std::string_view, 7> kExtensions = {".pwm", ".pwk", ".tab", ".act",
-                                                                    ".sav", ".ref", ".tdb"};
-    return std::find(kNames.begin(), kNames.end(), lower) != kNames.end() ||
-           std::any_of(kExtensions.begin(), kExtensions.end(), [&](std::string_view e) { return lower.ends_with(e); });
-}
-
-// Below the running project's own folders ("appl/", "userlog/"), compared as the file calls
-// place both paths, in any letter case.
-bool IsInProjectOwnFolder(const std::string& placed)
-{
-    const std::optional<std::string> project = CurrentProjectDirectory();
-    if (!project || project->empty()) {
-        return false;
-    }
-    const std::string lower = StringToLower(placed) + "/";
-    for (const char* own : {"appl", "userlog"}) {
-        const std::optional<std::string> folder = Os::ResolveDevicePath(JoinPath(*project, own));
-        if (folder && lower.rfind(StringToLower(WithoutTrailingSlashes(*folder)) + "/", 0) == 0) {
-            return true;
+    std::size_t start = 0;
+    while (start <= relative.size()) {
+        const std::size_t end = std::min(relative.find('/', start), relative.size());
+        const std::string_view part = relative.substr(start, end - start);
+        if (part.empty() || part == "." || part == "..") {
+            return false;
         }
+        start = end + 1;
     }
-    return false;
+    return true;
 }
 
 } // namespace
 
-std::string FileNameForMessage(const std::string& name, std::uint32_t errorCode)
+std::string FileNameForMessage(const FileDestination& file, std::uint32_t errorCode)
 {
-    return errorCode == EXDEV || errorCode == ELOOP ? std::string(InvalidFileNameText) : PlacedFile::Unmarked(name);
+    return errorCode == EXDEV || errorCode == ELOOP || errorCode == ENOTDIR ? std::string(InvalidFileNameText)
+                                                                            : file.Shown();
 }
 
-bool OpenForReading(const std::string& path, std::ifstream& in)
+bool OpenForReading(const FileDestination& file, std::ifstream& in)
 {
-    const std::optional<PlacedFile> placed = PlacedFile::FromPath(path);
+    const std::optional<PlacedFile>& placed = file.Placed();
     if (!placed) {
-        in.open(path, std::ios::binary);
+        in.open(file.RuntimePath(), std::ios::binary);
         return in.good();
     }
     const std::optional<FolderBeneath> folder = FolderBeneath::Open(placed->folder);
@@ -156,34 +119,14 @@ bool HasControlCharacter(std::string_view text)
     });
 }
 
-std::string PlacedFile::Path() const
+std::string PlacedFile::Shown() const
 {
-    return JoinedBelow(folder, "/./", relative);
-}
-
-std::string PlacedFile::Unmarked(std::string_view path)
-{
-    const std::optional<PlacedFile> placed = FromPath(path);
-    return placed ? JoinedBelow(placed->folder, "/", placed->relative) : std::string(path);
-}
-
-std::optional<PlacedFile> PlacedFile::FromPath(std::string_view path)
-{
-    const std::size_t mark = path.find("/./");
-    if (mark == std::string_view::npos) {
-        return std::nullopt;
-    }
-    PlacedFile placed{mark == 0 ? std::string("/") : std::string(path.substr(0, mark)),
-                      std::string(path.substr(mark + 3))};
-    if (!IsPlainRelativePath(placed.relative)) {
-        return std::nullopt;
-    }
-    return placed;
+    return (folder == "/" ? std::string() : folder) + "/" + relative;
 }
 
 namespace {
 
-std::optional<PlacedFile> Place(std::string_view folder, std::string_view name, bool ownFileName)
+std::optional<PlacedFile> Place(std::string_view folder, std::string_view name)
 {
     if (name.empty() || HasControlCharacter(name) || !TryUtf8ToWide(name)) {
         return std::nullopt;
@@ -216,48 +159,30 @@ std::optional<PlacedFile> Place(std::string_view folder, std::string_view name, 
     }
     placed.folder = FolderWithoutDots(mappedBase);
     placed.relative = mappedFile->substr(prefix.size());
-    const std::optional<PlacedFile> again = PlacedFile::FromPath(placed.Path());
-    if (!again || again->folder != placed.folder || again->relative != placed.relative) {
+    if (!IsPlainRelativePath(placed.relative)) {
         return std::nullopt;
     }
     const std::optional<std::string> devicePath = Os::LinuxToDevicePath(*mappedFile);
     if (Utf8CharacterCount(devicePath ? *devicePath : *mappedFile) > DevicePathLimit) {
         return std::nullopt;
     }
-    if ((!ownFileName && IsRuntimeOwnFileName(parts->back())) || IsInProjectOwnFolder(*mappedFile)) {
-        return std::nullopt;
-    }
     return placed;
-}
-
-std::optional<std::string> CheckedPath(const std::optional<PlacedFile>& placed)
-{
-    if (!placed || !PlaceBelowThroughLinks(placed->folder, JoinedBelow(placed->folder, "/", placed->relative))) {
-        return std::nullopt;
-    }
-    return placed->Path();
 }
 
 } // namespace
 
 std::optional<PlacedFile> PlaceOperatorFile(std::string_view folder, std::string_view name)
 {
-    return Place(folder, name, false);
+    return Place(folder, name);
 }
 
-std::optional<PlacedFile> PlaceOwnFileInOperatorFolder(std::string_view folder, std::string_view name)
+std::optional<PlacedFile> PlaceOperatorFileName(std::string_view folder, std::string_view name)
 {
-    return Place(folder, name, true);
-}
-
-std::optional<std::string> PlaceOwnFileNameInOperatorFolder(std::string_view folder, std::string_view name)
-{
-    return CheckedPath(Place(folder, name, true));
-}
-
-std::optional<std::string> PlaceOperatorFileName(std::string_view folder, std::string_view name)
-{
-    return CheckedPath(Place(folder, name, false));
+    std::optional<PlacedFile> placed = Place(folder, name);
+    if (!placed || !PlaceBelowThroughLinks(placed->folder, placed->Shown())) {
+        return std::nullopt;
+    }
+    return placed;
 }
 
 } // namespace KTN::Utility

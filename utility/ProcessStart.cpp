@@ -1,4 +1,5 @@
 #include "utility/ProcessStart.h"
+#include "utility/RuntimeOwnFiles.h"
 
 #include "platform/os/LastError.h"
 #include "platform/os/Process.h"
@@ -19,6 +20,8 @@ LauncherHolder& TheLauncher() {
 }
 
 bool Launch(const LaunchRequest& request, ProcessInformation* information) {
+    // A program the runtime runs is never replaced by a name from outside.
+    KTN::Utility::KeepDevicePathAsRuntimeFile(request.program);
     ProcessLauncher launcher;
     {
         LauncherHolder& holder = TheLauncher();

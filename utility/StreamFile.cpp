@@ -4,9 +4,11 @@
 #include <atomic>
 #include <cstring>
 #include <fstream>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/os/FileCalls.h"
+#include "platform/os/PathMapping.h"
 #include "utility/CharsetConversion.h"
 #include "utility/FileUtf8.h"
 #include "utility/Path.h"
@@ -56,6 +58,19 @@ bool StreamFile::CanWrite() const
     return (m_mode & (ModeUpdate | ModeCreate)) != 0 && !m_file.IsClosed() && m_buffer != nullptr;
 }
 
+bool IsPlainFileOfOneName(const std::string& path, int fd)
+{
+    const std::optional<std::string> place = Os::ResolveDevicePath(path);
+    struct stat atName {};
+    if (!place || ::lstat(place->c_str(), &atName) != 0 || !S_ISREG(atName.st_mode) || atName.st_nlink != 1) {
+        return false;
+    }
+    // The opened file must be the one at the name: a link swapped in before or after the opening
+    // is another file.
+    struct stat opened {};
+    return fd < 0 || (::fstat(fd, &opened) == 0 && opened.st_dev == atName.st_dev && opened.st_ino == atName.st_ino);
+}
+
 bool StreamFile::Open(const std::string& path, uint32_t mode, uint32_t encoding)
 {
     if (!m_file.IsClosed()) {
@@ -80,6 +95,7 @@ bool StreamFile::Open(const std::string& path, uint32_t mode, uint32_t encoding)
         }
     } else if ((mode & ModeUpdate) != 0) {
         ok = m_file.Open(path, LowLevelMode::Read | LowLevelMode::Write | LowLevelMode::OpenExisting);
+        ok = ok && ((mode & ModeOwnFile) == 0 || IsPlainFileOfOneName(path, m_file.NativeHandle()));
         uint64_t size = 0;
         ok = ok && GetRawSize(size) && ReadMark();
         if (ok && (mode & ModeAppend) != 0) {

@@ -30,6 +30,9 @@ public:
     static constexpr uint32_t ModeUpdate = 2;    // existing file, read and write, not shared
     static constexpr uint32_t ModeCreate = 4;    // new file (replacing an old one at Close)
     static constexpr uint32_t ModeAppend = 8;    // with ModeUpdate: start at the end
+    // With ModeUpdate: only a plain file of one name at the path itself, with no link at its end
+    // (an append writer of the runtime's own never writes into a file elsewhere).
+    static constexpr uint32_t ModeOwnFile = 16;
 
     static constexpr uint32_t BufferSize = 16388;
     static constexpr uint32_t OutputBytes = 16384;
@@ -116,5 +119,9 @@ private:
 
 // Creates a file, or cuts an existing one to length zero; a failure is silent.
 void CreateEmptyFile(const std::string& path);
+
+// Whether the device path names a plain file of one name with no link at its end (and, given a
+// descriptor, whether that descriptor is open on that very file).
+bool IsPlainFileOfOneName(const std::string& path, int fd = -1);
 
 } // namespace KTN::Utility

@@ -96,11 +96,21 @@ bool InRange(const PersistentBlock& block, uint32_t offset, uint32_t size) {
     return static_cast<uint64_t>(offset) + size <= block.size;
 }
 
+// The folders of the persistent memory, each made with its mode (what the umask leaves of 0755).
+void MakeFolders(const std::filesystem::path& folder) {
+    if (folder.empty() || ::mkdir(folder.c_str(), 0755) == 0 || errno == EEXIST) {
+        return;
+    }
+    if (errno == ENOENT && folder.has_parent_path() && folder.parent_path() != folder) {
+        MakeFolders(folder.parent_path());
+        static_cast<void>(::mkdir(folder.c_str(), 0755));
+    }
+}
+
 // Makes the block file complete aside and links it into place; never replaces an existing
 // block. 0, 19 (no room) or 9.
 Result CreateBlockFile(const std::filesystem::path& file, uint32_t size) {
-    std::error_code error;
-    std::filesystem::create_directories(file.parent_path(), error);
+    MakeFolders(file.parent_path());
     const std::filesystem::path temporary = file.string() + ".new-" + std::to_string(::getpid());
     const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0) {
@@ -130,12 +140,18 @@ Result OpenHandle(const std::filesystem::path& file, Fault fault, PersistentBloc
     if (fault == Fault::NoInterface) {
         return HWAPI_COMNotCompatible;
     }
-    const int fd = ::open(file.c_str(), O_RDWR | O_CLOEXEC);
+    // Never through a link, and never a file with a second name: the writes go to the block's
+    // own file and nowhere else.
+    const int fd = ::open(file.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0) {
-        return HWAPI_Failure;
+        return errno == ELOOP ? HWAPI_Incompatible : HWAPI_Failure;
     }
     struct stat status {};
-    if (::fstat(fd, &status) != 0 || status.st_size <= 0 || status.st_size > 0xFFFFFFFFll) {
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || status.st_nlink != 1) {
+        ::close(fd);
+        return HWAPI_Incompatible;
+    }
+    if (status.st_size <= 0 || status.st_size > 0xFFFFFFFFll) {
         ::close(fd);
         return HWAPI_COMNotCompatible;
     }

@@ -161,21 +161,24 @@ std::unique_ptr<NamedMutex> NamedMutex::OnFile(const std::filesystem::path& file
 }
 
 void NamedMutex::OpenLockFile(const std::filesystem::path& file) {
-    // Not blocking: a FIFO put in the file's place must not hold the start up.
-    const auto opened =
-        SystemCall([&] { return ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600); });
+    // Not blocking: a FIFO put in the file's place must not hold the start up. A file made here is
+    // owner-only from the start; one found here keeps its mode (a file another made is not ours to
+    // change), but it must be a plain file with no other name, so that the lock cannot be moved
+    // onto a file elsewhere.
+    constexpr int kFlags = O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
+    auto opened = SystemCall([&] { return ::open(file.c_str(), kFlags | O_CREAT | O_EXCL, 0600); }, {EEXIST});
+    if (!opened && opened.error == EEXIST) {
+        opened = SystemCall([&] { return ::open(file.c_str(), kFlags); });
+    }
     if (!opened) {
         m_openErrno = opened.error;
         return;
     }
     struct stat info {};
-    if (::fstat(opened.value, &info) != 0 || !S_ISREG(info.st_mode)) {
-        m_openErrno = EINVAL;
+    if (::fstat(opened.value, &info) != 0 || !S_ISREG(info.st_mode) || info.st_nlink != 1) {
+        m_openErrno = S_ISREG(info.st_mode) ? EMLINK : EINVAL;
         ::close(opened.value);
         return;
-    }
-    if ((info.st_mode & 077) != 0 && info.st_uid == ::getuid()) {
-        static_cast<void>(::fchmod(opened.value, 0600));
     }
     m_fd = opened.value;
 }

@@ -9,7 +9,11 @@
 #include "gui/RunnerGUIImpl.h"
 #include "gui/SpecialFunctionsAbs.h"
 #include "media/WebcamAccess.h"
+#include "platform/hwservices/FakeDevice.h"
 #include "platform/kit/CGUICommand.h"
+#include "project/AlarmHistoryEntry.h"
+#include "project/AlarmServiceAbs.h"
+#include "project/ProjectRoot.h"
 #include "project/ParameterListModel.h"
 #include "specialfunctions/AlarmFunctions.h"
 #include "specialfunctions/ParameterListFunctions.h"
@@ -25,11 +29,15 @@
 #include "tools/projectwriter/ProjectTableSections.h"
 #include "utility/BitmapJobs.h"
 #include "utility/Path.h"
+#include "utility/RuntimeOwnFiles.h"
 #include "platform/os/DeviceConfig.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
+#include <map>
+#include <sys/stat.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -57,14 +65,22 @@ protected:
             archive->project = KTN::Utility::FormTheFileCallsKeep(root) + "/";
             manager->SetSettings(archive);
         }
-        // The runtime's own folders are those of this project.
-        const std::string project = archive->project;
-        KTN::Utility::SetProjectDirectorySource([project] { return std::optional<std::string>(project); });
+        KTN::Utility::RuntimeOwnFilesSlot::Install(&m_own);
     }
     void TearDown() override
     {
-        KTN::Utility::SetProjectDirectorySource({});
+        KTN::Utility::RuntimeOwnFilesSlot::Remove(&m_own);
         ArchiveFixture::TearDown();
+    }
+
+    // The files of this project the running runtime keeps for itself, known as it knows them.
+    void KeepOwnFiles(const std::vector<fs::path>& files)
+    {
+        m_own.AddFolder(root / "appl");
+        m_own.AddFile(root / "data" / "AppState.bad");
+        for (const fs::path& file : files) {
+            m_own.AddFile(root / file);
+        }
     }
 
     // The project as its writers name it.
@@ -167,9 +183,9 @@ protected:
              "plain", "data/plain.csv"},
             {"BMP snapshot",
              [=](const std::string& name) {
-                 const std::string path = SF::SaveAsBMP::ResolvePath(SF::SaveAsBMP::FileNameFromTag(name), data);
-                 if (!path.empty()) {
-                     BitmapWriteJob job(1, 1, 24, path);
+                 const auto path = SF::SaveAsBMP::ResolvePath(SF::SaveAsBMP::FileNameFromTag(name), data);
+                 if (path) {
+                     BitmapWriteJob job(1, 1, 24, *path);
                      const std::uint8_t pixel[3] = {1, 2, 3};
                      if (job.WriteFile() && job.WriteRows(24, 24, 1, 1, pixel, 3)) {
                          Bitmap::Writer(job);
@@ -235,6 +251,7 @@ protected:
     std::unique_ptr<TestSupport::TestCamera> m_camera;
     std::unique_ptr<KTN::Controls::Webcam::WebcamAccess> m_webcam;
     GraphBlock* m_block = nullptr;
+    KTN::Utility::RuntimeOwnFiles m_own;
     SF::SaveHistoryInFile::Settings history;
     mutable std::error_code ignored;
 };
@@ -294,10 +311,16 @@ TEST_P(OutsideNamesTest, NoWriterReplacesTheRuntimesOwnFiles)
 {
     fs::create_directories(root / "appl");
     fs::create_directories(root / "data");
-    const std::vector<fs::path> own = {"appl/Demo.vpj", "data/AppState", "data/Users.pwm", "data/Users.pwk"};
+    fs::create_directories(root / "tools");
+    const std::vector<fs::path> own = {"appl/Demo.vpj",      "data/AppState",        "data/Users.pwm",
+                                       "data/Users.pwk",     "data/Batch.rmod",      "data/ignoretag.txt",
+                                       "data/ignorefunc.txt", "tools/write-stamp.sh", "data/Line.tab"};
     for (const fs::path& file : own) {
         std::ofstream(root / file) << "own";
     }
+    KeepOwnFiles(own);
+    // A link that stays inside and leads into the project's own folder.
+    fs::create_directory_symlink("../appl", root / "data" / "inner");
     ASSERT_TRUE(StartSources());
     KTN::Controls::Webcam::WebcamAccess& webcam = *m_webcam;
     GraphBlock& block = *m_block;
@@ -305,7 +328,12 @@ TEST_P(OutsideNamesTest, NoWriterReplacesTheRuntimesOwnFiles)
     // From the data folder, from the project folder (the webcam's) and as device paths.
     const char* const names[] = {"AppState", "Users.pwm",  "users.PWK",           "../appl/Demo.vpj",
                                  "appl/Demo.vpj", "APPL\\Demo", "data/AppState", "data/Users.pwm",
-                                 "\\appl\\Demo.vpj", "\\data\\AppState", "\\data\\Users.pwm"};
+                                 "\\appl\\Demo.vpj", "\\data\\AppState", "\\data\\Users.pwm",
+                                 "BATCH.rmod", "Batch.rmod", "Batch", "IgnoreTag.txt", "ignoretag.txt", "ignorefunc",
+                                 "line.TAB", "Line.tab",
+                                 "inner/Demo.vpj", "inner\\Demo", "data/inner/demo.VPJ", "\\data\\inner\\Demo.vpj",
+                                 "../tools/write-stamp.sh", "tools/write-stamp.sh", "\\tools\\write-stamp.sh",
+                                 "AppState.bad\\x", "../data/AppState.bad/x"};
     for (const Writer& writer : Writers(webcam, block)) {
         for (const char* name : names) {
             writer.write(name);
@@ -316,6 +344,7 @@ TEST_P(OutsideNamesTest, NoWriterReplacesTheRuntimesOwnFiles)
             }
             EXPECT_FALSE(fs::exists(root / "appl" / "Demo.jpg")) << writer.what << ", " << name;
             EXPECT_FALSE(fs::exists(root / "appl" / "Demo", ignored)) << writer.what << ", " << name;
+            EXPECT_FALSE(fs::exists(root / "data" / "AppState.bad", ignored)) << writer.what << ", " << name;
         }
     }
     webcam.Close();
@@ -353,7 +382,7 @@ TEST_F(OutsideNamesStartupTest, TheAlarmExportsRefuseWaysOutAndTheRuntimesOwnFil
     folder.Write(project);
     fs::create_directories(project / "data");
     fs::create_directory_symlink(elsewhere.Path(), project / "data" / "EXP");
-    std::ofstream(project / "data" / "Users.pwm") << "own";
+    std::ofstream(project / "data" / "Line1.pwm") << "own";
 
     bool exported = false;
     std::vector<std::string> texts;
@@ -365,7 +394,7 @@ TEST_F(OutsideNamesStartupTest, TheAlarmExportsRefuseWaysOutAndTheRuntimesOwnFil
         GuiLoop loop(runner);
         const std::pair<std::uint16_t, const char*> calls[] = {
             {kExportCsv, "exp/hist1"},           {kExportCsv, "nx/../EXP/hist2"}, {kExportText, "nx/../EXP/hist3.txt"},
-            {kExportText, "nx/./../exp/hist4.txt"}, {kExportText, "AppState"},    {kExportText, "Users.pwm"},
+            {kExportText, "nx/./../exp/hist4.txt"}, {kExportText, "AppState"},    {kExportText, "line1.PWM"},
             {kExportCsv, "hist"},
         };
         for (const auto& [id, name] : calls) {
@@ -383,9 +412,166 @@ TEST_F(OutsideNamesStartupTest, TheAlarmExportsRefuseWaysOutAndTheRuntimesOwnFil
     EXPECT_TRUE(exported);
     EXPECT_TRUE(fs::is_empty(elsewhere.Path()));
     EXPECT_FALSE(fs::exists(project / "data" / "nx"));
-    EXPECT_EQ(TestSupport::ReadFile(project / "data" / "Users.pwm"), "own");
+    EXPECT_EQ(TestSupport::ReadFile(project / "data" / "Line1.pwm"), "own");
     const std::string refused = "<11> Can't create or write to file '<Invalid file name or path>' !";
     EXPECT_EQ(std::count(texts.begin(), texts.end(), refused), 6) << ::testing::PrintToString(texts);
 }
+
+} // namespace OutsideNames
+
+namespace OutsideNames {
+
+// The runtime's own files, as the module factory's wiring knows them, in both places a project can
+// lie: every alarm export of a name from outside, aimed at each of them by its plain name, its
+// rooted name, in other letter case and through a link inside the root, leaves each one as it
+// was (the files the runtime rewrites while it runs are the same files, never replaced), and the
+// alarm history is all there after a restart.
+class OwnFilesStartupTest : public TestSupport::ActingRuntimeTest, public ::testing::WithParamInterface<Layout> {};
+
+// One identity of a file: replaced by a rename, it is another.
+std::pair<dev_t, ino_t> Identity(const fs::path& file)
+{
+    struct stat info {};
+    return ::stat(file.c_str(), &info) == 0 ? std::pair<dev_t, ino_t>{info.st_dev, info.st_ino}
+                                            : std::pair<dev_t, ino_t>{};
+}
+
+TEST_P(OwnFilesStartupTest, NoExportReachesTheRuntimesOwnFilesAndTheHistorySurvives)
+{
+    constexpr std::uint16_t kExports[] = {0x00CE, 0x00CF, 0x00D6};
+    const TestSupport::DeviceSandbox device;
+    const TestSupport::TempDir projects;
+    const bool atRoot = GetParam() == Layout::ProjectIsTheDeviceRoot;
+    const fs::path project = atRoot ? device.Root() : projects.Path() / "p";
+    ProjectWriter::ProjectFolder folder("Line1");
+    auto permissions = std::make_shared<ProjectWriter::PermissionSection>();
+    for (const std::uint16_t id : kExports) {
+        permissions->Add(id, 7);
+    }
+    folder.File().SetSection(ProjectWriter::Slot::PairRecords, permissions);
+    ProjectWriter::ProjectFolder::UserLogSettings log;
+    log.directory = "userlog";
+    folder.SetUserLog(log);
+    folder.SetUserLogIgnoreLists({"Tag1"}, {"<Runtime Closed>"});
+    folder.Write(project);
+    fs::create_directories(project / "data");
+    std::ofstream(project / "data" / "Line1.pwm") << "users";
+    std::ofstream(project / "data" / "Line1.pwk") << "keys";
+    // Links that stay inside: into the project's own folder and into the persistent memory.
+    fs::create_directory_symlink("../appl", project / "data" / "inner");
+    const std::vector<std::string> arguments = {"/opt/vrn", "-project", project.string()};
+    // The persistent memory where the device keeps it, below its root.
+    const fs::path memoryBefore = HwApi::FakeDevice::PersistentFolder();
+    HwApi::FakeDevice::SetPersistentFolder(device.Root() / "PersistentMemory");
+
+    std::size_t kept = 0;
+    std::vector<std::string> failures;
+    {
+    TestSupport::ActingRuntime first(arguments, [&](RunnerGUIImpl& runner) {
+        ProjectRoot& root = runner.GetProject();
+        ASSERT_NE(root.GetAlarmService(), nullptr);
+        for (std::uint32_t i = 0; i < 40; ++i) {
+            Alarm::HistoryEntry entry = Alarm::HistoryEntry::FromSystemMessage(0, 11, 1000 + i);
+            entry.SetPersistent();
+            root.GetAlarmService()->AppendEntry(entry);
+        }
+        kept = root.GetAlarmService()->GetCount();
+
+        // The runtime's own files, found where the running runtime keeps them.
+        std::vector<fs::path> own = {project / "data" / "AppState", project / "data" / ".vrn.lock",
+                                     project / "data" / "Line1.pwm", project / "data" / "Line1.pwk",
+                                     project / "data" / "ignoretag.txt", project / "data" / "ignorefunc.txt"};
+        for (const fs::path& place : {project / "appl", project / "userlog", device.Root() / "PersistentMemory"}) {
+            for (const auto& entry : fs::recursive_directory_iterator(place)) {
+                if (entry.is_regular_file()) {
+                    own.push_back(entry.path());
+                }
+            }
+        }
+        const fs::path memory = device.Root() / "PersistentMemory";
+        const auto block = std::find_if(own.begin(), own.end(), [](const fs::path& f) { return f.extension() == ".blk"; });
+        ASSERT_NE(block, own.end());
+        fs::create_directory_symlink(block->parent_path(), device.Root() / "pmlink");
+        std::map<fs::path, std::pair<std::string, std::pair<dev_t, ino_t>>> before;
+        for (const fs::path& file : own) {
+            before[file] = {TestSupport::ReadFile(file), Identity(file)};
+        }
+
+        // Each own file by every name that reaches it.
+        std::vector<std::string> names;
+        const auto add = [&names](std::string name) {
+            names.push_back(name);
+            std::string upper = name;
+            std::transform(upper.begin(), upper.end(), upper.begin(), [](unsigned char c) { return std::toupper(c); });
+            names.push_back(upper);
+        };
+        for (const fs::path& file : own) {
+            const std::string inProject = fs::relative(file, project).generic_string();
+            const std::string inDevice = fs::relative(file, device.Root()).generic_string();
+            if (inProject.rfind("..", 0) != 0) {
+                add("../" + inProject);
+                std::string rooted = "\\" + inProject;
+                std::replace(rooted.begin(), rooted.end(), '/', '\\');
+                if (atRoot) {
+                    add(rooted);
+                }
+            }
+            if (inDevice.rfind("..", 0) != 0 && inDevice.rfind("PersistentMemory", 0) == 0) {
+                std::string rooted = "\\" + inDevice;
+                std::replace(rooted.begin(), rooted.end(), '/', '\\');
+                add(rooted);
+                add("\\pmlink\\" + file.filename().string());
+            }
+            if (file.parent_path() == project / "data") {
+                add(file.filename().string());
+            }
+            if (file.parent_path() == project / "appl") {
+                add("inner/" + file.filename().string());
+            }
+        }
+        SF::SpecialFunctionsAbs* functions = runner.GetSpecialFunctions();
+        ASSERT_NE(functions, nullptr);
+        GuiLoop loop(runner);
+        for (const std::string& name : names) {
+            for (const std::uint16_t id : kExports) {
+                functions->Execute(id, SF::Argument::FromText(0, name), {}, nullptr, SF::ModeScript, 1);
+            }
+        }
+        // The exports run under the loading animation, a frame step later.
+        for (int i = 0; i < 40; ++i) {
+            loop.Pass();
+        }
+        for (const auto& [file, was] : before) {
+            const bool rewritten = file.filename() == "AppState" || file.extension() == ".blk" ||
+                                   file.extension() == ".csv" || file.filename() == ".vrn.lock";
+            if (Identity(file) != was.second || (!rewritten && TestSupport::ReadFile(file) != was.first)) {
+                failures.push_back(file.string());
+            }
+        }
+        EXPECT_FALSE(fs::exists(project / "data" / "AppState.bad"));
+    });
+    EXPECT_EQ(first.Run(), 0);
+    EXPECT_TRUE(first.acted);
+    }
+    EXPECT_TRUE(failures.empty()) << ::testing::PrintToString(failures);
+
+    std::size_t again = 0;
+    TestSupport::ActingRuntime second(arguments, [&](RunnerGUIImpl& runner) {
+        ASSERT_NE(runner.GetProject().GetAlarmService(), nullptr);
+        again = runner.GetProject().GetAlarmService()->GetCount();
+    });
+    EXPECT_EQ(second.Run(), 0);
+    EXPECT_TRUE(second.acted);
+    HwApi::FakeDevice::SetPersistentFolder(memoryBefore);
+    EXPECT_GE(again, kept);
+    EXPECT_GE(kept, 40u);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothLayouts, OwnFilesStartupTest,
+                         ::testing::Values(Layout::ProjectIsTheDeviceRoot, Layout::ProjectOutsideTheDeviceRoot),
+                         [](const ::testing::TestParamInfo<Layout>& info) {
+                             return info.param == Layout::ProjectIsTheDeviceRoot ? std::string("ProjectIsTheDeviceRoot")
+                                                                                  : std::string("ProjectOutside");
+                         });
 
 } // namespace OutsideNames

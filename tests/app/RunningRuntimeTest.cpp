@@ -10,6 +10,9 @@
 
 #include <algorithm>
 #include <csignal>
+#include <fstream>
+#include <functional>
+#include <sys/stat.h>
 #include <thread>
 
 using TestSupport::VrnProcess;
@@ -64,8 +67,7 @@ TEST(RunningRuntimeTest, SecondRuntimeIsRefusedAndTheFirstRunsOn)
     second.ShareEnvironmentWith(first);
     EXPECT_EQ(second.Run(), 5);
     EXPECT_EQ(second.Stderr(),
-              "Fatal Application Error: An unrecoverable error occurred 'VRN already running'. Executing clean "
-              "shutdown.\n");
+              "Fatal Application Error: VRN already running\n");
     EXPECT_TRUE(first.IsRunning());
 
     first.Signal(SIGTERM);
@@ -97,8 +99,7 @@ TEST(RunningRuntimeTest, ASecondRuntimeOnTheSameProjectIsRefusedWhateverItsRunti
     }
     EXPECT_EQ(refused, 5) << second.Stderr();
     EXPECT_EQ(second.Stderr(),
-              "Fatal Application Error: An unrecoverable error occurred 'VRN already running'. Executing clean "
-              "shutdown.\n");
+              "Fatal Application Error: VRN already running\n");
 
     // The first one runs on after the refusal.
     std::this_thread::sleep_for(std::chrono::seconds(1));
@@ -124,4 +125,151 @@ TEST(RunningRuntimeTest, ASecondRuntimeOnTheSameProjectIsRefusedWhateverItsRunti
             last = line.substr(0, 19);
         }
     }
+}
+
+// A project lock that cannot be taken (a link, even a dangling one, a FIFO, a folder, a file with
+// a second name) stops every start with a message that names it: no runtime ever runs unlocked
+// beside another, the user log gets no start, and a file behind a second name keeps its mode.
+TEST(RunningRuntimeTest, ALockThatCannotBeTakenStopsEveryStartAndNamesTheFile)
+{
+    namespace fs = std::filesystem;
+    const struct {
+        const char* what;
+        std::function<void(const fs::path& lock, const fs::path& elsewhere)> plant;
+        const char* fault;
+    } traps[] = {
+        {"a link", [](const fs::path& lock, const fs::path& elsewhere) { fs::create_symlink(elsewhere, lock); },
+         "it is a link"},
+        {"a dangling link",
+         [](const fs::path& lock, const fs::path& elsewhere) { fs::create_symlink(elsewhere / "nx", lock); },
+         "it is a link"},
+        {"a FIFO", [](const fs::path& lock, const fs::path&) { ASSERT_EQ(::mkfifo(lock.c_str(), 0600), 0); },
+         "it is not a plain file"},
+        {"a folder", [](const fs::path& lock, const fs::path&) { fs::create_directory(lock); }, "it is a folder"},
+        {"a second name", [](const fs::path& lock, const fs::path& elsewhere) { fs::create_hard_link(elsewhere, lock); },
+         "it has more than one name"},
+    };
+    for (const auto& trap : traps) {
+        SCOPED_TRACE(trap.what);
+        TestSupport::TempDir dir;
+        ProjectWriter::ProjectFolder("Line1").Write(dir / "p");
+        fs::create_directories(dir / "p" / "data");
+        std::ofstream(dir / "elsewhere") << "not a lock";
+        fs::permissions(dir / "elsewhere", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                               fs::perms::others_read);
+        const fs::path lock = dir / "p" / "data" / ".vrn.lock";
+        trap.plant(lock, dir / "elsewhere");
+
+        VrnProcess first({"-project", (dir / "p").string()});
+        VrnProcess second({"-project", (dir / "p").string()});
+        first.Start();
+        second.Start();
+        for (VrnProcess* vrn : {&first, &second}) {
+            const std::optional<int> code = vrn->Wait(std::chrono::seconds(30));
+            if (!code) {
+                vrn->Signal(SIGTERM);
+                vrn->Wait(std::chrono::seconds(30));
+            }
+            EXPECT_EQ(code, 5) << vrn->Stderr();
+            EXPECT_EQ(vrn->Stderr(), "Fatal Application Error: The project lock file '" + fs::canonical(dir / "p" / "data").string() + "/.vrn.lock" +
+                                         "' cannot be used: " + trap.fault + "\n");
+        }
+        EXPECT_FALSE(Started(dir / "p"));
+        EXPECT_TRUE(TestSupport::UserLogLines(dir / "p" / "userlog").empty());
+        EXPECT_EQ(TestSupport::ReadFile(dir / "elsewhere"), "not a lock");
+        EXPECT_EQ(fs::status(dir / "elsewhere").permissions() & fs::perms::all,
+                  fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
+    }
+}
+
+// A project named through an absolute link, and with a "." part: the runtime writes its files there
+// as it writes them anywhere else, and its state is kept across a restart (the user data it writes
+// there: UserManagementWiringTest).
+TEST(RunningRuntimeTest, AProjectThroughALinkOrWithADotPartKeepsItsState)
+{
+    namespace fs = std::filesystem;
+    TestSupport::TempDir dir;
+    const fs::path demo = CopyOfDemo(dir);
+    fs::create_directory_symlink(demo, dir / "link");
+    const std::string throughLink = (dir / "link").string();
+    const std::string withDot = (dir / "." / "link").string();
+    for (const std::string& project : {throughLink, withDot}) {
+        SCOPED_TRACE(project);
+        fs::remove(demo / "data" / "AppState");
+        VrnProcess vrn({"-project", project});
+        vrn.Start();
+        ASSERT_TRUE(TestSupport::WaitFor([&] { return Started(demo); })) << vrn.Stderr();
+        vrn.Signal(SIGTERM);
+        EXPECT_EQ(vrn.Wait(std::chrono::seconds(30)), 0) << vrn.Stderr();
+        EXPECT_TRUE(fs::is_regular_file(demo / "data" / "AppState"));
+        EXPECT_FALSE(fs::exists(demo / "data" / "AppState.bad"));
+    }
+    // The state of the last run is read again by the next one, whichever way the project is named.
+    const std::string state = TestSupport::ReadFile(demo / "data" / "AppState");
+    ASSERT_FALSE(state.empty());
+    VrnProcess again({"-project", withDot});
+    again.Start();
+    ASSERT_TRUE(TestSupport::WaitFor([&] { return again.IsRunning(); }));
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    again.Signal(SIGTERM);
+    EXPECT_EQ(again.Wait(std::chrono::seconds(30)), 0) << again.Stderr();
+    EXPECT_FALSE(fs::exists(demo / "data" / "AppState.bad"));
+    EXPECT_EQ(again.Stderr().find("AppState"), std::string::npos) << again.Stderr();
+}
+
+// The user action log is appended to its own file only: a link (symbolic or a second name) planted
+// in the place of today's log file carries no line into the file elsewhere, and a log file whose
+// byte-order mark is damaged is kept as it is while the log goes on in a new file.
+TEST(RunningRuntimeTest, TheUserLogNeverWritesThroughAPlantedLinkNorIntoADamagedFile)
+{
+    namespace fs = std::filesystem;
+    const auto runOnce = [](const fs::path& demo) {
+        VrnProcess vrn({"-project", demo.string()});
+        vrn.Start();
+        EXPECT_TRUE(TestSupport::WaitFor([&] { return Started(demo); })) << vrn.Stderr();
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        vrn.Signal(SIGTERM);
+        EXPECT_EQ(vrn.Wait(std::chrono::seconds(30)), 0) << vrn.Stderr();
+        fs::remove(demo / "data" / "AppState");
+    };
+    const auto logFiles = [](const fs::path& demo) {
+        std::vector<fs::path> files;
+        for (const auto& entry : fs::directory_iterator(demo / "userlog")) {
+            files.push_back(entry.path());
+        }
+        return files;
+    };
+    const struct {
+        const char* what;
+        std::function<void(const fs::path& log, const fs::path& elsewhere)> plant;
+    } traps[] = {
+        {"a symbolic link", [](const fs::path& log, const fs::path& elsewhere) { fs::create_symlink(elsewhere, log); }},
+        {"a second name", [](const fs::path& log, const fs::path& elsewhere) { fs::create_hard_link(elsewhere, log); }},
+    };
+    for (const auto& trap : traps) {
+        SCOPED_TRACE(trap.what);
+        TestSupport::TempDir dir;
+        const fs::path demo = CopyOfDemo(dir);
+        runOnce(demo);
+        const std::vector<fs::path> logs = logFiles(demo);
+        ASSERT_EQ(logs.size(), 1u);
+        const std::string was = TestSupport::ReadFile(logs[0]);
+        fs::rename(logs[0], dir / "elsewhere.csv");
+        trap.plant(logs[0], dir / "elsewhere.csv");
+        runOnce(demo);
+        EXPECT_EQ(TestSupport::ReadFile(dir / "elsewhere.csv"), was);
+    }
+
+    TestSupport::TempDir dir;
+    const fs::path demo = CopyOfDemo(dir);
+    runOnce(demo);
+    const std::vector<fs::path> logs = logFiles(demo);
+    ASSERT_EQ(logs.size(), 1u);
+    std::string damaged = TestSupport::ReadFile(logs[0]);
+    ASSERT_GE(damaged.size(), 2u);
+    damaged[0] = 'X';
+    std::ofstream(logs[0], std::ios::binary | std::ios::trunc) << damaged;
+    runOnce(demo);
+    EXPECT_EQ(TestSupport::ReadFile(logs[0]), damaged) << "the damaged file is kept as it was";
+    EXPECT_EQ(logFiles(demo).size(), 2u) << "the log goes on in a new file";
 }

@@ -213,4 +213,38 @@ TEST_F(UserManagementWiringTest, SecretsStayOutOfTheDebugLogAndTheirFilesArePriv
     EXPECT_EQ(text.find(kText1), std::string::npos);
 }
 
+// A project named through an absolute link and with a "." part: the user data the runtime writes
+// there is owner-only (the file it replaces and the side file it makes), and its state is written
+// at the close and read again at the next start.
+TEST_F(UserManagementWiringTest, AProjectThroughALinkWithADotPartKeepsItsUserDataPrivateAndItsState)
+{
+    WriteProject();
+    namespace fs = std::filesystem;
+    fs::create_directory_symlink(dir / "p", dir / "link");
+    const std::string named = (dir / "." / "link").string();
+    const fs::path data = dir / "p" / "data";
+    fs::permissions(data / "Line2.pwm",
+                    fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
+    std::optional<bool> changed;
+    for (int run = 0; run < 2; ++run) {
+        TestSupport::ActingRuntime application({"/opt/vrn", "-project", named}, [&](RunnerGUIImpl& runner) {
+            UserManagementAbs* users = runner.GetProject().GetUserManagement();
+            ASSERT_NE(users, nullptr);
+            if (run == 0) {
+                changed = Await("alice", "alice-pw2", false, true, *users);
+            }
+        });
+        EXPECT_EQ(application.Run(), 0);
+        EXPECT_TRUE(application.acted);
+        EXPECT_TRUE(fs::is_regular_file(data / "AppState")) << run;
+        EXPECT_FALSE(fs::exists(data / "AppState.bad")) << run;
+    }
+    EXPECT_EQ(changed, true);
+    const auto mode = [](const fs::path& path) { return fs::status(path).permissions() & fs::perms::all; };
+    for (const char* file : {"Line2.pwm", "Line2.pwk"}) {
+        ASSERT_TRUE(fs::exists(data / file)) << file;
+        EXPECT_EQ(mode(data / file), fs::perms::owner_read | fs::perms::owner_write) << file;
+    }
+}
+
 } // namespace UserManagementWiring

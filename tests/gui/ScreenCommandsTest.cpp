@@ -185,17 +185,17 @@ TEST_F(ScreenCommandsTest, TheHelpActionsCommandShowsTheSameEntryAtEveryRun)
 class RecordingExports : public FileExportTargetAbs {
 public:
     explicit RecordingExports(std::vector<std::string>& calls) : m_calls(calls) {}
-    void ExportWindowEntries(const std::string& path, int8_t separator, int32_t day, bool withoutTextFilter,
+    void ExportWindowEntries(const KTN::Utility::FileDestination& path, int8_t separator, int32_t day, bool withoutTextFilter,
                              bool severityColumn) override
     {
-        m_calls.push_back("window entries " + path + " sep " + std::to_string(separator) + " day " +
+        m_calls.push_back("window entries " + path.Shown() + " sep " + std::to_string(separator) + " day " +
                           std::to_string(day) + (withoutTextFilter ? " unfiltered" : " filtered") +
                           (severityColumn ? " severity" : ""));
     }
-    void ExportHistory(bool system, const std::string& path, int8_t separator, int32_t day,
+    void ExportHistory(bool system, const KTN::Utility::FileDestination& path, int8_t separator, int32_t day,
                        bool severityColumn) override
     {
-        m_calls.push_back(std::string(system ? "system" : "alarm") + " history " + path + " sep " +
+        m_calls.push_back(std::string(system ? "system" : "alarm") + " history " + path.Shown() + " sep " +
                           std::to_string(separator) + " day " + std::to_string(day) +
                           (severityColumn ? " severity" : ""));
     }

@@ -163,6 +163,26 @@ TEST_F(AppStateTest, AFileThatDoesNotParseIsKeptAsBadAndTheRuntimeStartsOnDefaul
     }
 }
 
+// Where the damaged bytes cannot be kept aside (a folder in the place of "AppState.bad"), the
+// message says so and the damaged file itself is never written over.
+TEST_F(AppStateTest, ADamagedFileThatCannotBeKeptAsideIsLeftAsItIs)
+{
+    const std::string damaged = "[Project]\nName=line1\nSignature 2009879978\n";
+    std::filesystem::create_directories(dir / "data" / "AppState.bad" / "x");
+    std::ofstream(dir / "data" / "AppState", std::ios::binary | std::ios::trunc) << damaged;
+    TestSupport::MessageRecorder messages;
+    bool reset = false;
+    {
+        auto config = Load("line1", reset);
+        EXPECT_TRUE(reset);
+        EXPECT_EQ(config->GetLanguage(), 1) << "the project's start language";
+    }
+    EXPECT_EQ(ReadText(dir / "data" / "AppState"), damaged);
+    const std::vector<std::string> texts = messages.Texts();
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_NE(texts[0].find("cannot be kept"), std::string::npos) << texts[0];
+}
+
 TEST_F(AppStateTest, StoredValuesOutsideTheirRangeGetTheirDefault)
 {
     std::ofstream(dir / "data" / "AppState") << "[Project]\nName=line1\nSignature=2009879978\nBuildCount=7\n"

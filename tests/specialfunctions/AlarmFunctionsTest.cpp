@@ -29,13 +29,13 @@ uint32_t HistoryTime(uint16_t year, uint8_t month, uint8_t day, uint8_t hour)
 
 class RecordingExports : public FileExportTargetAbs {
 public:
-    void ExportWindowEntries(const std::string& path, int8_t, int32_t, bool, bool) override
+    void ExportWindowEntries(const KTN::Utility::FileDestination& path, int8_t, int32_t, bool, bool) override
     {
-        calls.push_back("window " + KTN::Utility::PlacedFile::Unmarked(path));
+        calls.push_back("window " + path.Shown());
     }
-    void ExportHistory(bool system, const std::string& path, int8_t, int32_t, bool) override
+    void ExportHistory(bool system, const KTN::Utility::FileDestination& path, int8_t, int32_t, bool) override
     {
-        calls.push_back(std::string(system ? "system " : "alarms ") + KTN::Utility::PlacedFile::Unmarked(path));
+        calls.push_back(std::string(system ? "system " : "alarms ") + path.Shown());
     }
     std::vector<std::string> calls;
 };
@@ -109,7 +109,7 @@ TEST(SaveHistoryInFile, NamesSeparatorsAndDaysFollowTheId)
         ASSERT_TRUE(built) << c.name;
         const FileExportRequest& request = *built;
         // The request carries the place the device gives the path (no links below its root here).
-        EXPECT_EQ(KTN::Utility::PlacedFile::Unmarked(request.path), Os::MapDevicePath(c.path)) << c.name;
+        EXPECT_EQ(request.path.Shown(), Os::MapDevicePath(c.path)) << c.name;
         EXPECT_EQ(request.separator, c.separator) << c.name;
         EXPECT_EQ(request.system, c.system) << c.name;
         const uint32_t day = c.dated ? secondOfMarch - 86400 : 0;

@@ -33,16 +33,16 @@ TEST(OperatorFileNameCallSites, HostileNamesWriteNoFile)
         for (const std::uint16_t id : {std::uint16_t{0x00CE}, std::uint16_t{0x00D6}}) {
             EXPECT_FALSE(SF::SaveHistoryInFile::BuildRequest(id, name, settings, 0)) << id << ' ' << name;
         }
-        EXPECT_EQ(SF::SaveAsBMP::ResolvePath(name, data.string()), "") << name;
+        EXPECT_FALSE(SF::SaveAsBMP::ResolvePath(name, data.string())) << name;
         EXPECT_FALSE(csv.ResolvePath(name)) << name;
     }
 
     // An ordinary name still lands in the data folder.
     const auto request = SF::SaveHistoryInFile::BuildRequest(0x00CE, "alarms.txt", settings, 0);
     ASSERT_TRUE(request);
-    EXPECT_EQ(KTN::Utility::PlacedFile::Unmarked(request->path), (data / "alarms.txt").string());
-    EXPECT_EQ(KTN::Utility::PlacedFile::Unmarked(SF::SaveAsBMP::ResolvePath("shot.bmp", data.string())), (data / "shot.bmp").string());
-    EXPECT_EQ(KTN::Utility::PlacedFile::Unmarked(csv.ResolvePath("list").value_or("")), (data / "list.csv").string());
+    EXPECT_EQ(request->path.Shown(), (data / "alarms.txt").string());
+    EXPECT_EQ(SF::SaveAsBMP::ResolvePath("shot.bmp", data.string())->Shown(), (data / "shot.bmp").string());
+    EXPECT_EQ(csv.ResolvePath("list")->Shown(), (data / "list.csv").string());
 }
 
 } // namespace

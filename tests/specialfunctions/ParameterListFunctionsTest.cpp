@@ -12,6 +12,7 @@
 #include "tests/gui/GuiTestFactory.h"
 #include "utility/OperatorFileName.h"
 #include "utility/StringUtilities.h"
+#include "utility/RuntimeOwnFiles.h"
 #include "project/ProjectRoot.h"
 
 #include "tests/fixtures/RunnerTextsFake.h"
@@ -200,8 +201,12 @@ TEST_F(ParameterListFunctionsTest, SaveRefusesTheProjectFilesAndTheBootDevice)
     uint32_t rtMode = 0;
     ProjectRoot root(false, false, false, false, std::make_shared<GuiTest::ModuleFactory>(), nullptr, nullptr, nullptr,
                      &rtMode);
-    std::filesystem::create_directories(folder / "Project");
+    std::filesystem::create_directories(folder / "Project" / "appl");
     root.SetProjectDirectory((folder / "Project").string());
+    // The project's folder of its own, known as the running runtime knows it.
+    KTN::Utility::RuntimeOwnFiles own;
+    KTN::Utility::RuntimeOwnFilesSlot::Install(&own);
+    own.AddFolder(folder / "Project" / "appl");
     std::string boot = (folder / "flash").string() + "/";
     std::replace(boot.begin(), boot.end(), '/', '\\');
     root.SetBootDevicePrefix(KTN::Utility::StringToLower(boot));
@@ -228,10 +233,11 @@ TEST_F(ParameterListFunctionsTest, SaveRefusesTheProjectFilesAndTheBootDevice)
         const std::vector<std::string> texts = messages.Texts();
         ASSERT_EQ(texts.size(), before + (c.written ? 0 : 1));
         if (!c.written) {
-            EXPECT_EQ(texts.back(), "Can't create or write to file '<Invalid file name or path>' !");
+            EXPECT_EQ(texts.back().rfind("Can't create or write to file '", 0), 0u) << texts.back();
         }
     }
-    EXPECT_FALSE(std::filesystem::exists(folder / "Project" / "appl"));
+    KTN::Utility::RuntimeOwnFilesSlot::Remove(&own);
+    EXPECT_TRUE(std::filesystem::is_empty(folder / "Project" / "appl"));
     EXPECT_FALSE(std::filesystem::exists(folder / "flash"));
 }
 
@@ -266,7 +272,7 @@ TEST_F(ParameterListFunctionsTest, AnExportRefusedOnItsWayOutHandsOnItsErrorCode
 {
     MakeList(0x0E | 0x20);
     std::filesystem::create_directories(folder / "data" / "sub");
-    const std::optional<std::string> path =
+    const std::optional<KTN::Utility::PlacedFile> path =
         SF::ParameterListSaveToCsv(&screens, nullptr, (folder / "data").string()).ResolvePath("sub/params");
     ASSERT_TRUE(path);
     const std::filesystem::path outside = folder / "outside";

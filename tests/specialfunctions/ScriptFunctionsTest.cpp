@@ -83,11 +83,11 @@ TEST(ScriptFunctionsTest, SnapshotNames)
     EXPECT_EQ(SF::SaveAsBMP::FileNameFromTag("Shot"), "shot.bmp");
     EXPECT_EQ(SF::SaveAsBMP::FileNameFromTag("Line.BMP"), "line.bmp");
     EXPECT_EQ(SF::SaveAsBMP::FileNameFromTag(""), "");
-    EXPECT_EQ(KTN::Utility::PlacedFile::Unmarked(SF::SaveAsBMP::ResolvePath("shot.bmp", "/p/data")), Os::MapDevicePath("/p/data/shot.bmp"));
-    EXPECT_EQ(KTN::Utility::PlacedFile::Unmarked(SF::SaveAsBMP::ResolvePath("/tmp/x.bmp", "/p/data/")), Os::MapDevicePath("/tmp/x.bmp"))
+    EXPECT_EQ(SF::SaveAsBMP::ResolvePath("shot.bmp", "/p/data")->Shown(), Os::MapDevicePath("/p/data/shot.bmp"));
+    EXPECT_EQ(SF::SaveAsBMP::ResolvePath("/tmp/x.bmp", "/p/data/")->Shown(), Os::MapDevicePath("/tmp/x.bmp"))
         << "an absolute name lies below the device root";
-    EXPECT_EQ(SF::SaveAsBMP::ResolvePath("../../etc/x.bmp", "/p/data/"), "") << "a tag's text must not leave the folder";
-    EXPECT_EQ(SF::SaveAsBMP::ResolvePath("a\\..\\..\\x.bmp", "/p/data/"), "");
+    EXPECT_FALSE(SF::SaveAsBMP::ResolvePath("../../etc/x.bmp", "/p/data/")) << "a tag's text must not leave the folder";
+    EXPECT_FALSE(SF::SaveAsBMP::ResolvePath("a\\..\\..\\x.bmp", "/p/data/"));
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <vector>
@@ -164,6 +165,24 @@ TEST_F(BitmapJobsTest, ReadJobReadsTheHeaderAndThePixels) {
     Bitmap::Reader(reader);
     ASSERT_EQ(m_messages->Messages().size(), 1u);
     EXPECT_EQ(m_messages->Messages()[0].id, 2u);
+}
+
+// A placed file that cannot be written is named as every writer names it: its folder and the name
+// below it, with nothing the opening alone reads.
+TEST_F(BitmapJobsTest, APlacedFileIsNamedAsItIsInItsMessage) {
+    const std::string folder = Path("data").string();
+    // A folder where the snapshot wants its file: the file cannot take its name.
+    std::filesystem::create_directories(Path("data") / "shot.bmp" / "x");
+    {
+        BitmapWriteJob job(1, 1, 24, KTN::Utility::PlacedFile{folder, "shot.bmp"});
+        const std::uint8_t pixel[3] = {1, 2, 3};
+        EXPECT_TRUE(job.WriteFile());
+        EXPECT_TRUE(job.WriteRows(24, 24, 1, 1, pixel, 3));
+    }
+    const auto messages = m_messages->Messages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text, "Can't create or write to file '" + folder + "/shot.bmp' !");
+    EXPECT_EQ(messages[0].text.find("/./"), std::string::npos);
 }
 
 TEST_F(BitmapJobsTest, FailuresPostTheirMessageOnce) {

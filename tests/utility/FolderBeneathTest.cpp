@@ -7,6 +7,7 @@
 #include "utility/AtomicFile.h"
 #include "utility/Exceptions.h"
 #include "utility/FolderBeneath.h"
+#include "utility/RuntimeOwnFiles.h"
 #include "utility/OperatorFileName.h"
 #include "utility/Path.h"
 
@@ -15,7 +16,15 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <cstddef>
+#include <fcntl.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <thread>
 #include <vector>
 
@@ -64,8 +73,7 @@ TEST_F(FolderBeneathTest, TheKernelRefusesEveryWayOutAtTheOpening)
     for (const char* name : names) {
         const std::optional<PlacedFile> placed = PlaceOperatorFile(Data().string(), name);
         ASSERT_TRUE(placed) << name;
-        EXPECT_THROW(WriteFileAtomically(*placed, "x"), SystemError) << name;
-        EXPECT_THROW(WriteFileAtomically(placed->Path(), "x"), SystemError) << name;
+        EXPECT_THROW(WriteDeviceFileAtomically(*placed, "x"), SystemError) << name;
         EXPECT_TRUE(OutsideAsItWas()) << name;
         EXPECT_FALSE(fs::exists(Data() / "nx")) << name;
     }
@@ -83,7 +91,7 @@ TEST_F(FolderBeneathTest, NamesInsideAreWrittenThroughLinksThatStayAndNewFolders
         {"nx/../d.csv", "d.csv"},
     };
     for (const auto& c : cases) {
-        const std::optional<std::string> placed = PlaceOperatorFileName(Data().string(), c.name);
+        const std::optional<PlacedFile> placed = PlaceOperatorFileName(Data().string(), c.name);
         ASSERT_TRUE(placed) << c.name;
         WriteDeviceFileAtomically(*placed, c.name);
         EXPECT_EQ(ReadWhole(Data() / c.landing), c.name);
@@ -97,21 +105,94 @@ TEST_F(FolderBeneathTest, NamesInsideAreWrittenThroughLinksThatStayAndNewFolders
     EXPECT_TRUE(OutsideAsItWas());
 }
 
-// The project's own folder and the files the runtime keeps for itself are never a destination.
-TEST_F(FolderBeneathTest, TheRuntimesOwnFilesAreRefused)
+// The runtime's own files and folders, known by what they are: no name reaches them, in any letter
+// case, through a link that stays inside or as a folder in their place, and nothing is removed;
+// a name that merely looks like one of them is written.
+TEST_F(FolderBeneathTest, TheRuntimesOwnFilesAreRefusedByWhatTheyAre)
 {
-    const std::string project = (m_device.Root() / "project").string();
-    SetProjectDirectorySource([project] { return std::optional<std::string>(project); });
-    const char* const fromProject[] = {"appl/Demo.vpj", "APPL/new.jpg", "data/../appl/x.csv", "userlog/a.csv",
-                                       "data/AppState", "data/appstate", "data/Users.pwm", "data/Users.PWK",
-                                       "data/r.tab", "data/r.act", "data/GraphBlock_1.tdb", "VrnDebug.log",
-                                       "data/.vrn.lock"};
-    for (const char* name : fromProject) {
-        EXPECT_EQ(PlaceOperatorFile(project, name), std::nullopt) << name;
+    const fs::path project = m_device.Root() / "project";
+    fs::create_directories(project / "appl");
+    fs::create_directories(project / "userlog");
+    const std::vector<fs::path> own = {"appl/Demo.vpj", "userlog/a.csv", "data/AppState", "data/Users.pwm",
+                                       "data/Batch.rmod", "data/ignoretag.txt", "data/.vrn.lock"};
+    for (const fs::path& file : own) {
+        std::ofstream(project / file) << "own";
     }
-    EXPECT_EQ(PlaceOperatorFile(Data().string(), "\\project\\Appl\\Demo.vpj"), std::nullopt);
-    EXPECT_TRUE(PlaceOperatorFile(project, "data/appstate.csv"));
-    SetProjectDirectorySource({});
+    fs::create_directory_symlink("../appl", Data() / "toappl");
+    RuntimeOwnFiles files;
+    RuntimeOwnFilesSlot::Install(&files);
+    files.AddFolder(project / "appl");
+    files.AddFolder(project / "userlog");
+    for (const char* file : {"data/AppState", "data/AppState.bad", "data/Users.pwm", "data/Batch.rmod",
+                             "data/ignoretag.txt", "data/.vrn.lock"}) {
+        files.AddFile(project / file);
+    }
+    const char* const names[] = {"appl/Demo.vpj", "APPL/new.jpg", "data/../appl/x.csv", "userlog/a.csv",
+                                 "data/AppState", "data/appstate", "data/Users.pwm", "data/BATCH.rmod",
+                                 "data/ignoretag.txt", "data/.vrn.lock", "data/toappl/Demo.vpj",
+                                 "data/toappl/new/x.csv", "data/AppState.bad/x", "data/appstate.BAD"};
+    const std::string folder = project.string();
+    for (const char* name : names) {
+        const std::optional<PlacedFile> placed = PlaceOperatorFile(folder, name);
+        ASSERT_TRUE(placed) << name;
+        try {
+            WriteDeviceFileAtomically(*placed, "x");
+            ADD_FAILURE() << name << " was written";
+        } catch (const SystemError& error) {
+            EXPECT_EQ(FileNameForMessage(*placed, error.errorCode), InvalidFileNameText) << name;
+        }
+    }
+    const std::optional<FolderBeneath> data = FolderBeneath::Open(Data().string());
+    ASSERT_TRUE(data);
+    for (const char* name : {"AppState", "Batch.rmod", "ignoretag.txt", "toappl/Demo.vpj"}) {
+        EXPECT_FALSE(data->Unlink(name)) << name;
+    }
+    for (const fs::path& file : own) {
+        EXPECT_EQ(ReadWhole(project / file), "own") << file;
+    }
+    EXPECT_FALSE(fs::exists(Data() / "AppState.bad"));
+    EXPECT_FALSE(fs::exists(project / "appl" / "new"));
+    const std::optional<PlacedFile> alike = PlaceOperatorFile(folder, "data/appstate.csv");
+    ASSERT_TRUE(alike);
+    WriteDeviceFileAtomically(*alike, "x");
+    EXPECT_EQ(ReadWhole(Data() / "appstate.csv"), "x");
+    RuntimeOwnFilesSlot::Remove(&files);
+}
+
+// Where a filter refuses openat2 with EPERM (as container runtimes do with a call they do not
+// know), the opening takes the way without it: a name through a link is refused with the invalid
+// name, a plain name is opened.
+TEST_F(FolderBeneathTest, OpenAt2RefusedByAFilterTakesTheWayWithoutIt)
+{
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        sock_filter filter[] = {
+            BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+            BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_openat2, 0, 1),
+            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (EPERM & SECCOMP_RET_DATA)),
+            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        };
+        sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
+        if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 || ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0) {
+            ::_exit(2);
+        }
+        const std::optional<FolderBeneath> data = FolderBeneath::Open(Data().string());
+        if (!data) {
+            ::_exit(3);
+        }
+        const int plain = data->OpenFile("afile.csv", O_RDONLY);
+        errno = 0;
+        const int throughLink = data->OpenFile("inner/x.csv", O_WRONLY | O_CREAT, 0644);
+        const bool refused = throughLink < 0 && FileNameForMessage(PlacedFile{Data().string(), "inner/x.csv"},
+                                                                   static_cast<std::uint32_t>(errno)) == InvalidFileNameText;
+        ::_exit(plain >= 0 && refused ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_FALSE(fs::exists(Data() / "sub" / "x.csv"));
 }
 
 TEST_F(FolderBeneathTest, APathLongerThanTheDevicesLimitIsRefused)
@@ -125,8 +206,8 @@ TEST_F(FolderBeneathTest, APathLongerThanTheDevicesLimitIsRefused)
     EXPECT_TRUE(PlaceOperatorFile(Data().string(), std::string(100, 'n') + ".csv"));
 }
 
-// The modes are set on the file itself: a new file 0644, user data 0600, whatever the umask,
-// which no other thread ever sees changed.
+// The modes: a new file gets what the umask leaves of 0666, user data 0600 whatever the umask, a
+// replaced file keeps its mode; no other thread ever sees the umask changed.
 TEST(AtomicFileModes, NewFilesGetTheirModeAndTheUmaskIsNeverChanged)
 {
     const TestSupport::TempDir dir;
@@ -154,6 +235,19 @@ TEST(AtomicFileModes, NewFilesGetTheirModeAndTheUmaskIsNeverChanged)
     ASSERT_EQ(::stat((dir / "Users.pwm").c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0600u);
     EXPECT_FALSE(sawOther);
+
+    const mode_t strict = ::umask(077);
+    WriteFileAtomically(dir / "private", "x");
+    WriteFileAtomically(dir / "usual", "y");
+    ::umask(strict);
+    ASSERT_EQ(::stat((dir / "private").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0600u) << "a new file under umask 077";
+    ASSERT_EQ(::stat((dir / "usual").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0644u) << "a replaced file keeps its mode";
+    ASSERT_EQ(::chmod((dir / "usual").c_str(), 0755), 0);
+    WriteFileAtomically(dir / "usual", "z");
+    ASSERT_EQ(::stat((dir / "usual").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0755u);
 }
 
 } // namespace

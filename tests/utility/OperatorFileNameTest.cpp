@@ -85,20 +85,20 @@ TEST_F(OperatorFileNameTest, NamesThatStayBelowTheirFolderArePlacedThere)
     std::filesystem::create_directories(Root() / "project" / "data" / "Sub2");
     struct Case {
         const char* name;
-        std::string expected;
+        KTN::Utility::PlacedFile expected;
     } const cases[] = {
-        {"hist.csv", DataFolder() + "/./hist.csv"},
-        {"sub\\hist.csv", DataFolder() + "/./sub/hist.csv"},
-        {"sub/../hist.csv", DataFolder() + "/./hist.csv"},
-        {"nx/../hist.csv", DataFolder() + "/./hist.csv"},
-        {"new/deeper/hist.csv", DataFolder() + "/./new/deeper/hist.csv"},
+        {"hist.csv", {DataFolder(), "hist.csv"}},
+        {"sub\\hist.csv", {DataFolder(), "sub/hist.csv"}},
+        {"sub/../hist.csv", {DataFolder(), "hist.csv"}},
+        {"nx/../hist.csv", {DataFolder(), "hist.csv"}},
+        {"new/deeper/hist.csv", {DataFolder(), "new/deeper/hist.csv"}},
         // A link that stays inside is kept: the kernel follows it when the file is opened.
-        {"inner/hist.csv", DataFolder() + "/./inner/hist.csv"},
-        {"SUB2/hist.csv", DataFolder() + "/./Sub2/hist.csv"},
-        {"Ärger ü.csv", DataFolder() + "/./Ärger ü.csv"},
+        {"inner/hist.csv", {DataFolder(), "inner/hist.csv"}},
+        {"SUB2/hist.csv", {DataFolder(), "Sub2/hist.csv"}},
+        {"Ärger ü.csv", {DataFolder(), "Ärger ü.csv"}},
         // Device paths lie below the device root.
-        {"\\Storage Card\\hist.csv", Root().string() + "/./Storage Card/hist.csv"},
-        {"\\..\\..\\hist.csv", Root().string() + "/./hist.csv"},
+        {"\\Storage Card\\hist.csv", {Root().string(), "Storage Card/hist.csv"}},
+        {"\\..\\..\\hist.csv", {Root().string(), "hist.csv"}},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(PlaceOperatorFileName(DataFolder(), c.name), c.expected) << c.name;
@@ -115,14 +115,16 @@ TEST_F(OperatorFileNameTest, DevicePathsMayNotLeaveTheDeviceRootThroughALink)
     EXPECT_EQ(PlaceOperatorFileName(DataFolder(), "\\"), std::nullopt);
 }
 
-// A failed write names the file as the operator knows it: the folder mark of a placed path is not
-// shown, and a way out of the folder is named as an invalid name.
-TEST_F(OperatorFileNameTest, AMessageNamesThePlacedFileWithoutItsMark)
+// A failed write names the file as the operator knows it, and a way out of the folder (or, without
+// openat2, a link on the way) as an invalid name.
+TEST_F(OperatorFileNameTest, AMessageNamesThePlacedFileAsTheOperatorKnowsIt)
 {
-    const std::optional<std::string> placed = PlaceOperatorFileName(DataFolder(), "sub/params.csv");
+    const std::optional<PlacedFile> placed = PlaceOperatorFileName(DataFolder(), "sub/params.csv");
     ASSERT_TRUE(placed);
     EXPECT_EQ(FileNameForMessage(*placed, EACCES), DataFolder() + "/sub/params.csv");
-    EXPECT_EQ(FileNameForMessage(*placed, EXDEV), InvalidFileNameText);
+    for (const int refused : {EXDEV, ELOOP, ENOTDIR}) {
+        EXPECT_EQ(FileNameForMessage(*placed, static_cast<std::uint32_t>(refused)), InvalidFileNameText) << refused;
+    }
     EXPECT_EQ(FileNameForMessage("/plain/path.csv", 0), "/plain/path.csv");
 }
 

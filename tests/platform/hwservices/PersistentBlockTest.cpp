@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -307,6 +308,37 @@ TEST_F(PersistentBlockTest, WritesSurviveAKilledProcess) {
     for (PersistentBlock*& block : blocks) {
         HwApi::ClosePersistentBlock(&block);
     }
+}
+
+// A block file is written only as a plain file of one name: a symbolic link or a second name
+// planted in its place is refused (the caller says so), and the file elsewhere keeps its bytes.
+// The block's folders are made with their mode.
+TEST_F(PersistentBlockTest, ABlockThroughALinkOrWithASecondNameIsRefused) {
+    const Guid name = HistoryName(0);
+    PersistentBlock* block = OpenOrCreate(name, 0, 0x100);
+    ASSERT_NE(block, nullptr);
+    ASSERT_EQ(HwApi::ClosePersistentBlock(&block), HwApi::HWAPI_Success);
+    const std::filesystem::path file = m_dir.Path() / "type0" / (name.ToString() + ".blk");
+    ASSERT_TRUE(std::filesystem::is_regular_file(file));
+    const mode_t mask = ::umask(022);
+    ::umask(mask);
+    EXPECT_EQ(static_cast<mode_t>(std::filesystem::status(m_dir.Path() / "type0").permissions() &
+                                  std::filesystem::perms::all),
+              0755 & ~mask);
+    const std::filesystem::path elsewhere = m_dir.Path() / "elsewhere";
+    std::filesystem::rename(file, elsewhere);
+    const std::uintmax_t size = std::filesystem::file_size(elsewhere);
+    for (const bool symbolic : {true, false}) {
+        if (symbolic) {
+            std::filesystem::create_symlink(elsewhere, file);
+        } else {
+            std::filesystem::create_hard_link(elsewhere, file);
+        }
+        EXPECT_EQ(HwApi::OpenPersistentBlock(&name, 0, &block), HwApi::HWAPI_Incompatible) << symbolic;
+        EXPECT_EQ(block, nullptr);
+        std::filesystem::remove(file);
+    }
+    EXPECT_EQ(std::filesystem::file_size(elsewhere), size);
 }
 
 } // namespace

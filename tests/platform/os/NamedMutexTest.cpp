@@ -214,9 +214,17 @@ TEST_F(NamedMutexTest, ALockOnAFileOfItsOwnIsHeldOnceAndOnlyOnAPlainFile) {
     std::filesystem::create_symlink(file, dir / "data" / "link");
     ASSERT_EQ(::mkfifo((dir / "data" / "fifo").c_str(), 0600), 0);
     std::filesystem::create_directory(dir / "data" / "folder");
-    for (const char* name : {"link", "fifo", "folder"}) {
+    std::filesystem::create_hard_link(file, dir / "data" / "second");
+    for (const char* name : {"link", "fifo", "folder", "second"}) {
         EXPECT_FALSE(Os::NamedMutex::OnFile(dir / "data" / name)->IsValid()) << name;
     }
+    EXPECT_EQ(Os::NamedMutex::OnFile(dir / "data" / "second")->OpenErrno(), EMLINK);
+
+    // A lock file found in place is used as it is: its mode is not the runtime's to change.
+    std::filesystem::remove(dir / "data" / "second");
+    std::filesystem::permissions(file, std::filesystem::perms::all);
+    EXPECT_TRUE(Os::NamedMutex::OnFile(file)->TryAcquire());
+    EXPECT_EQ(std::filesystem::status(file).permissions() & std::filesystem::perms::all, std::filesystem::perms::all);
 }
 
 TEST(LocalMutex, UnnamedMutexBelongsToOneThreadAtATime) {
