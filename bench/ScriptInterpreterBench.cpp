@@ -1,7 +1,9 @@
 // The interpreter's speed on a loop that counts an s32 tag to 1,000,000 (an Assign that adds,
 // an Assign that compares, the conditional skip and two jumps per round), against the same loop
-// in plain C++ through the same tag setters and getters. Prints both rates and their ratio
-// (goal: at most 3), then the Google Benchmark figures of both.
+// in plain C++ through the same tag setters and getters. Every run is checked to have counted
+// all the way (a run cut short, by an error or the step limit, would time less than it names):
+// a failed check prints no ratio and ends the program with 1. Prints both rates and their ratio
+// on the thread's CPU time (goal: at most 3), then the Google Benchmark figures of both.
 
 #include "project/UserCommandsAbs.h"
 #include "scripting/ScriptContext.h"
@@ -15,8 +17,10 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
+#include <ctime>
+#include <string>
+#include <utility>
 
 namespace {
 
@@ -66,7 +70,17 @@ struct Tags {
     TagValue& goOn = Put(registry, kGoOn, std::make_unique<NumericValue<bool>>(false));
 };
 
-void RunScript(Tags& tags)
+// Empty when the run counted to the target and stopped there; otherwise what went wrong.
+std::string Checked(const Tags& tags, const char* what)
+{
+    const std::int64_t counted = tags.counter.AsInt64();
+    if (counted == kTarget && tags.goOn.AsInt64() == 0) {
+        return {};
+    }
+    return std::string(what) + " stopped at " + std::to_string(counted) + " of " + std::to_string(kTarget);
+}
+
+std::string RunScript(Tags& tags)
 {
     static NoHost host;
     static std::vector<std::uint32_t> marks;
@@ -74,11 +88,14 @@ void RunScript(Tags& tags)
     runtime.SetStepLimit(static_cast<std::uint32_t>(kTarget * 5));
     tags.counter.SetFromInt32(0);
     ScriptContext context(runtime, LoopCode(), 0, false);
-    ScriptInterpreter::Run(context);
+    if (!ScriptInterpreter::Run(context) || context.position != context.Code().size()) {
+        return "the script did not reach its end";
+    }
+    return Checked(tags, "the script");
 }
 
 // The same rounds, the same values, the same setters and getters.
-void RunPlain(Tags& tags)
+std::string RunPlain(Tags& tags)
 {
     TagValue& counter = tags.counter;
     TagValue& goOn = tags.goOn;
@@ -90,38 +107,60 @@ void RunPlain(Tags& tags)
             break;
         }
     }
+    return Checked(tags, "the plain loop");
 }
 
-double BestSeconds(void (*run)(Tags&), Tags& tags)
+using Loop = std::string (*)(Tags&);
+
+// The CPU time of this thread: what another build on the shared machine takes away from the
+// wall clock does not count.
+double ThreadSeconds()
 {
-    double best = 1e9;
-    for (int i = 0; i < 3; ++i) {
-        const auto start = std::chrono::steady_clock::now();
-        run(tags);
-        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-        best = std::min(best, took.count());
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+struct Best {
+    double script = 1e9;
+    double plain = 1e9;
+    std::string failure;
+};
+
+// The best of five runs of each, taken in turn so that a load which comes and goes meets both.
+Best BestSeconds(Tags& tags)
+{
+    Best best;
+    for (int i = 0; i < 5 && best.failure.empty(); ++i) {
+        for (const auto& [run, seconds] : {std::pair<Loop, double*>{RunScript, &best.script}, {RunPlain, &best.plain}}) {
+            const double start = ThreadSeconds();
+            std::string failure = run(tags);
+            *seconds = std::min(*seconds, ThreadSeconds() - start);
+            if (!failure.empty()) {
+                best.failure = std::move(failure);
+                break;
+            }
+        }
     }
     return best;
 }
 
-void ScriptLoop(benchmark::State& state)
+void TimeLoop(benchmark::State& state, Loop run)
 {
     Tags tags;
     for (auto _ : state) {
-        RunScript(tags);
+        if (const std::string failure = run(tags); !failure.empty()) {
+            state.SkipWithError(failure.c_str());
+            break;
+        }
     }
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(kCommandsPerRound * kTarget));
 }
+
+void ScriptLoop(benchmark::State& state) { TimeLoop(state, RunScript); }
 BENCHMARK(ScriptLoop)->Unit(benchmark::kMillisecond);
 
-void PlainLoop(benchmark::State& state)
-{
-    Tags tags;
-    for (auto _ : state) {
-        RunPlain(tags);
-    }
-    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(kCommandsPerRound * kTarget));
-}
+void PlainLoop(benchmark::State& state) { TimeLoop(state, RunPlain); }
 BENCHMARK(PlainLoop)->Unit(benchmark::kMillisecond);
 
 } // namespace
@@ -130,11 +169,16 @@ int main(int argc, char** argv)
 {
     {
         Tags tags;
-        const double script = BestSeconds(RunScript, tags);
-        const double plain = BestSeconds(RunPlain, tags);
+        const Best best = BestSeconds(tags);
+        if (!best.failure.empty()) {
+            std::printf("%s: no ratio\n", best.failure.c_str());
+            return 1;
+        }
         const double commands = kCommandsPerRound * static_cast<double>(kTarget);
-        std::printf("script: %.0f commands/s, plain C++: %.0f rounds' commands/s, ratio %.2f (goal <= 3)\n",
-                    commands / script, commands / plain, script / plain);
+        std::printf("script: %.0f commands/s, plain C++: %.0f rounds' commands/s, both counted to %lld; "
+                    "ratio %.2f on the thread's CPU time, best of 5 each (goal <= 3)\n",
+                    commands / best.script, commands / best.plain, static_cast<long long>(kTarget),
+                    best.script / best.plain);
     }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -13,49 +13,6 @@ ScriptContext::ScriptContext(ScriptRuntime& runtime, std::vector<std::uint8_t> c
 {
 }
 
-void ScriptContext::Need(std::uint32_t count) const
-{
-    if (position > m_code.size() || m_code.size() - position < count) {
-        throw ScriptCodeEnd{};
-    }
-}
-
-std::uint8_t ScriptContext::ReadByte()
-{
-    Need(1);
-    return m_code[position++];
-}
-
-std::uint16_t ScriptContext::ReadWord()
-{
-    Need(2);
-    const std::uint16_t value = static_cast<std::uint16_t>(m_code[position] | m_code[position + 1] << 8);
-    position += 2;
-    return value;
-}
-
-std::uint32_t ScriptContext::ReadLong()
-{
-    Need(4);
-    std::uint32_t value = 0;
-    for (int i = 3; i >= 0; --i) {
-        value = value << 8 | m_code[position + static_cast<std::uint32_t>(i)];
-    }
-    position += 4;
-    return value;
-}
-
-std::uint64_t ScriptContext::ReadQuad()
-{
-    Need(8);
-    std::uint64_t value = 0;
-    for (int i = 7; i >= 0; --i) {
-        value = value << 8 | m_code[position + static_cast<std::uint32_t>(i)];
-    }
-    position += 8;
-    return value;
-}
-
 TagValue* ScriptContext::ReadTag()
 {
     return TagRegistry::Instance().Find(ReadLong());

@@ -3,7 +3,10 @@
 // position. Every operand read is checked against the code: a read beyond its end throws
 // ScriptCodeEnd, which ends the run with a script error instead of reading outside the copy.
 
+#include <bit>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -19,10 +22,15 @@ public:
     ScriptRuntime& Runtime() const { return *m_runtime; }
     const std::vector<std::uint8_t>& Code() const { return m_code; }
 
-    std::uint8_t ReadByte();
-    std::uint16_t ReadWord();
-    std::uint32_t ReadLong();
-    std::uint64_t ReadQuad();
+    // The reads are inline: every command of every run goes through them.
+    std::uint8_t ReadByte()
+    {
+        Need(1);
+        return m_code[position++];
+    }
+    std::uint16_t ReadWord() { return ReadLittleEndian<std::uint16_t>(); }
+    std::uint32_t ReadLong() { return ReadLittleEndian<std::uint32_t>(); }
+    std::uint64_t ReadQuad() { return ReadLittleEndian<std::uint64_t>(); }
     // Null when no tag has the id.
     TagValue* ReadTag();
     // The name-table text of the id; empty when there is none.
@@ -44,7 +52,28 @@ public:
     bool nested = false;
 
 private:
-    void Need(std::uint32_t count) const;
+    void Need(std::uint32_t count) const
+    {
+        if (position > m_code.size() || m_code.size() - position < count) [[unlikely]] {
+            throw ScriptCodeEnd{};
+        }
+    }
+    template <class T>
+    T ReadLittleEndian()
+    {
+        Need(sizeof(T));
+        const std::uint8_t* bytes = m_code.data() + position;
+        position += sizeof(T);
+        T value = 0;
+        if constexpr (std::endian::native == std::endian::little) {
+            std::memcpy(&value, bytes, sizeof value);
+        } else {
+            for (std::size_t i = sizeof(T); i > 0; --i) {
+                value = static_cast<T>(value << 8 | bytes[i - 1]);
+            }
+        }
+        return value;
+    }
 
     ScriptRuntime* m_runtime;
     std::vector<std::uint8_t> m_code;

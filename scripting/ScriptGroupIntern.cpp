@@ -8,6 +8,7 @@
 #include "scripting/ScriptHost.h"
 #include "scripting/ScriptRuntime.h"
 #include "platform/os/Tick.h"
+#include "tags/NumericConversion.h"
 #include "tags/TagValue.h"
 #include "tags/ValueFormatting.h"
 #include "utility/LockedPointerSet.h"
@@ -15,6 +16,7 @@
 
 #include <cmath>
 #include <limits>
+#include <type_traits>
 
 namespace {
 
@@ -74,6 +76,67 @@ TagValue* ReadConstant(ScriptContext& context, ScriptRuntime::Operand operand)
     TagValue& scratch = context.Runtime().Scratch(operand, kind);
     context.ReadConstantInto(scratch, kind);
     return &scratch;
+}
+
+// One operand of a two-operand operation: a tag value (null when the tag is missing), or an
+// integer constant kept as its 64 bits. A 64-bit scratch value of the constant's kind would hold
+// it unchanged and convert it with these same saturating conversions, so the constant skips the
+// scratch value's virtual setter and getter, which cost a loop more than its arithmetic.
+// Floating-point and text constants still go through their scratch values.
+class OperandValue {
+public:
+    static OperandValue Of(TagValue* value) { return OperandValue(Kind::Value, value, 0); }
+    static OperandValue Signed(std::uint64_t bits) { return OperandValue(Kind::Signed, nullptr, bits); }
+    static OperandValue Unsigned(std::uint64_t bits) { return OperandValue(Kind::Unsigned, nullptr, bits); }
+
+    bool IsMissing() const { return m_kind == Kind::Value && m_value == nullptr; }
+    // The text value, or null.
+    const TagValue* Text() const { return !IsConstant() && !IsMissing() && m_value->IsString() ? m_value : nullptr; }
+
+    // Double, signed or unsigned 64-bit; not for a missing tag.
+    template <class T>
+    T As() const
+    {
+        switch (m_kind) {
+        case Kind::Signed: return TagConversion::Saturate<T>(static_cast<std::int64_t>(m_bits));
+        case Kind::Unsigned: return TagConversion::Saturate<T>(m_bits);
+        default: break;
+        }
+        if constexpr (std::is_same_v<T, double>) {
+            return m_value->AsDouble();
+        } else if constexpr (std::is_same_v<T, std::int64_t>) {
+            return m_value->AsInt64();
+        } else {
+            return m_value->AsUInt64();
+        }
+    }
+
+private:
+    enum class Kind { Value, Signed, Unsigned };
+
+    bool IsConstant() const { return m_kind != Kind::Value; }
+
+    OperandValue(Kind kind, TagValue* value, std::uint64_t bits) : m_kind(kind), m_value(value), m_bits(bits) {}
+
+    Kind m_kind;
+    TagValue* m_value;
+    std::uint64_t m_bits;
+};
+
+// The constant kinds as ScriptContext::ReadConstantInto takes them: 1 signed, 2 double, 3 text,
+// any other unsigned.
+OperandValue ReadConstantOperand(ScriptContext& context, ScriptRuntime::Operand operand)
+{
+    const std::uint8_t kind = context.ReadByte();
+    if (kind == 1) {
+        return OperandValue::Signed(context.ReadQuad());
+    }
+    if (kind != 2 && kind != 3) {
+        return OperandValue::Unsigned(context.ReadQuad());
+    }
+    TagValue& scratch = context.Runtime().Scratch(operand, kind);
+    context.ReadConstantInto(scratch, kind);
+    return OperandValue::Of(&scratch);
 }
 
 bool IsComparison(Operator op) { return op <= Operator::LessEqual; }
@@ -159,47 +222,34 @@ void ComputeUnsigned(Operator op, std::uint64_t a, std::uint64_t b, TagValue& de
 void TwoOperands(ScriptContext& context, const Operation& operation, TagValue* destination)
 {
     using Operand = ScriptRuntime::Operand;
-    TagValue* a = nullptr;
-    TagValue* b = nullptr;
-    switch (operation.layout) {
-    case TagTag:
-        a = context.ReadTag();
-        b = context.ReadTag();
-        break;
-    case TagConst:
-        a = context.ReadTag();
-        b = ReadConstant(context, Operand::A);
-        break;
-    case ConstTag:
-        a = ReadConstant(context, Operand::A);
-        b = context.ReadTag();
-        break;
-    default:
-        a = ReadConstant(context, Operand::A);
-        b = ReadConstant(context, Operand::B);
-        break;
-    }
+    auto tag = [&context] { return OperandValue::Of(context.ReadTag()); };
+    const OperandValue a = operation.layout == TagTag || operation.layout == TagConst
+                               ? tag()
+                               : ReadConstantOperand(context, Operand::A);
+    const OperandValue b = operation.layout == TagTag || operation.layout == ConstTag
+                               ? tag()
+                               : ReadConstantOperand(context, Operand::B);
     const bool equality = operation.op == Operator::Equal || operation.op == Operator::NotEqual;
-    if (equality && a != nullptr && b != nullptr && a->IsString() && b->IsString()) {
+    if (equality && a.Text() != nullptr && b.Text() != nullptr) {
         if (destination != nullptr) {
-            const bool equal = a->ToString() == b->ToString();
+            const bool equal = a.Text()->ToString() == b.Text()->ToString();
             destination->SetFromBool(operation.op == Operator::Equal ? equal : !equal);
         }
         return;
     }
-    if (destination == nullptr || a == nullptr || b == nullptr || !destination->IsNumeric()) {
+    if (destination == nullptr || a.IsMissing() || b.IsMissing() || !destination->IsNumeric()) {
         return;
     }
     // The destination alone chooses the domain; B is converted before A.
     if (destination->IsFloatingPoint()) {
-        const double vb = b->AsDouble();
-        ComputeDouble(operation.op, a->AsDouble(), vb, *destination);
+        const double vb = b.As<double>();
+        ComputeDouble(operation.op, a.As<double>(), vb, *destination);
     } else if (destination->IsSigned()) {
-        const std::int64_t vb = b->AsInt64();
-        ComputeSigned(operation.op, a->AsInt64(), vb, *destination);
+        const std::int64_t vb = b.As<std::int64_t>();
+        ComputeSigned(operation.op, a.As<std::int64_t>(), vb, *destination);
     } else {
-        const std::uint64_t vb = b->AsUInt64();
-        ComputeUnsigned(operation.op, a->AsUInt64(), vb, *destination);
+        const std::uint64_t vb = b.As<std::uint64_t>();
+        ComputeUnsigned(operation.op, a.As<std::uint64_t>(), vb, *destination);
     }
 }
 

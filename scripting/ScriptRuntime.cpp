@@ -3,10 +3,10 @@
 #include "scripting/ScriptError.h"
 #include "scripting/ScriptHost.h"
 #include "scripting/ScriptInterpreter.h"
+#include "scripting/ScriptScratchValue.h"
 #include "shell/ProjectSectionHeader.h"
 #include "shell/ProjectStream.h"
 #include "shell/ProjectHeaderLayout.h"
-#include "tags/StandAloneValues.h"
 #include "tags/StringTagValue.h"
 #include "tags/TagRegistry.h"
 #include "tags/TagValue.h"
@@ -163,12 +163,12 @@ private:
 ScriptRuntime::ScriptRuntime(ScriptHost& host, std::vector<std::uint32_t>& timeMarks)
     : m_host(host), m_timeMarks(timeMarks), m_frames(4)
 {
-    m_scratch[UnsignedA] = MakeNumericValueU64(0);
-    m_scratch[SignedA] = MakeNumericValueS64(0);
-    m_scratch[DoubleA] = MakeNumericValueDouble(0);
-    m_scratch[UnsignedB] = MakeNumericValueU64(0);
-    m_scratch[SignedB] = MakeNumericValueS64(0);
-    m_scratch[DoubleB] = MakeNumericValueDouble(0);
+    m_scratch[UnsignedA] = std::make_unique<ScriptScratchValue<std::uint64_t>>();
+    m_scratch[SignedA] = std::make_unique<ScriptScratchValue<std::int64_t>>();
+    m_scratch[DoubleA] = std::make_unique<ScriptScratchValue<double>>();
+    m_scratch[UnsignedB] = std::make_unique<ScriptScratchValue<std::uint64_t>>();
+    m_scratch[SignedB] = std::make_unique<ScriptScratchValue<std::int64_t>>();
+    m_scratch[DoubleB] = std::make_unique<ScriptScratchValue<double>>();
     m_scratch[TextA] = CreateLocalStringValue(255, DataModel::StrEncoding::Utf8);
     m_scratch[TextB] = CreateLocalStringValue(255, DataModel::StrEncoding::Utf8);
 }

@@ -40,6 +40,17 @@ const std::vector<Case>& Cases()
          {},
          [](Asm& a) { a.Assign(Bool, 1, 7).Signed(-1).Signed(0).Assign(S32, 1, 7).Signed(-1).Signed(0).End(); },
          {{Bool, "0"}, {S32, "0"}}},
+        {"constants of each kind convert as a value of their kind, in the destination's domain",
+         {{TextA, "seven"}, {S32b, "5"}},
+         [](Asm& a) {
+             a.Assign(S64, 1, 57).Unsigned(std::numeric_limits<std::uint64_t>::max()).Signed(-1);
+             a.Assign(U64, 1, 57).Unsigned(7).Signed(-5).Assign(Double, 1, 57).Signed(-3).Unsigned(5);
+             a.Assign(Bool, 1, 18).Signed(-1).Tag(U8).Assign(S16, 1, 18).Signed(-1).Tag(U8);
+             a.Assign(Double2, 1, 57).Double(0.5).Signed(2).Assign(S32, 1, 9).Tag(TextA).TextConstant(7);
+             a.Assign(S32b, 1, 18).Signed(-1).Tag(Missing).End(); // a missing tag: nothing written
+         },
+         {{S64, "9223372036854775806"}, {U64, "7"}, {Double, "2"}, {Bool, "0"}, {S16, "1"}, {Double2, "2.5"},
+          {S32, "1"}, {S32b, "5"}}},
         {"5 > 3 into a bool",
          {},
          [](Asm& a) { a.Assign(Bool, 1, 7).Signed(5).Signed(3).End(); },
