@@ -417,6 +417,9 @@ std::unique_ptr<TagValue> FactoryVRN::CreateFunctionValue(std::uint8_t id)
 
 void FactoryVRN::AttachBacklightLevel()
 {
+    if (m_project.GetSystemValueList(25).empty()) {
+        return; // a project without the value still starts
+    }
     TagValue* level = m_project.GetSystemValue(25);
     std::uint8_t current = 0;
     m_project.GetSystemValueSources().ReadBacklightLevel(current);

@@ -82,8 +82,11 @@ std::shared_ptr<ModuleAbs> FactoryVRN::CreateModule()
 
 void FactoryVRN::CreateBacklightLevelValue(ProjectRoot&)
 {
-    // The backlight relay of system value 25 is attached by the system-value set-up once the
-    // project's values exist (SystemValue::FactoryVRN::AttachBacklightLevel).
+    // The root is reached through the view its tags were set up with: the system values hold
+    // that view, and so does the relay of value 25.
+    if (const std::shared_ptr<ProjectAbs> project = m_projectView.lock()) {
+        CreateSystemValueFactory(*project)->AttachBacklightLevel();
+    }
 }
 
 std::shared_ptr<CS::ServiceVRN> FactoryVRN::CreateControlStatusService()

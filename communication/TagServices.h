@@ -48,11 +48,19 @@ private:
 class FactoryVRN final : public FactoryAbs {
 public:
     std::shared_ptr<ModuleAbs> CreateModule() override;
+    // Binds system value 25 of the project read with this factory (UseProjectView) to the
+    // backlight; nothing when no project was read with it or the project has no value 25.
     void CreateBacklightLevelValue(ProjectRoot& root) override;
+    // The view of the project whose tags this factory sets up; kept weakly, as the tag module
+    // owns it.
+    void UseProjectView(const std::shared_ptr<ProjectAbs>& project) { m_projectView = project; }
 
     std::shared_ptr<CS::ServiceVRN> CreateControlStatusService();
     std::shared_ptr<SystemValue::FactoryVRN> CreateSystemValueFactory(ProjectAbs& project);
     std::shared_ptr<SystemValue::Observer::Factory> CreateSystemValueObserverFactory(ProjectAbs& project);
+
+private:
+    std::weak_ptr<ProjectAbs> m_projectView;
 };
 
 namespace Gateway {

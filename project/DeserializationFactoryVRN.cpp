@@ -24,7 +24,9 @@ public:
             kept.push_back(m_project);
         }
         auto* vrn = dynamic_cast<Tag::FactoryVRN*>(m_tagFactory.get());
-        if (!vrn) {
+        if (vrn) {
+            vrn->UseProjectView(m_project); // its after-read step binds the backlight value
+        } else {
             m_ownFactory = std::make_unique<Tag::FactoryVRN>();
             vrn = m_ownFactory.get();
         }

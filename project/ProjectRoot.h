@@ -542,7 +542,7 @@ private:
     // Owned and shared parts.
     ControlDefaults m_controlDefaults;
     RuntimePanelActions m_panelActions;
-    PanelSystemValueSources m_systemValueSources;
+    PanelSystemValueSources m_systemValueSources{[this] { return m_panelService.get(); }};
     SystemMessageSettings m_systemMessageTagTable;
     std::map<uint16_t, uint16_t> m_functionPermissions;
     std::shared_ptr<RecipeManagerAbs> m_recipeManager;
