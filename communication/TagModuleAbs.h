@@ -41,7 +41,8 @@ class FactoryAbs {
 public:
     virtual ~FactoryAbs() = default;
     virtual std::shared_ptr<ModuleAbs> CreateModule() = 0;
-    // Makes the backlight-level system value of the root and reads the current level into it.
+    // Links the project's backlight-level system value (when it has one) to the panel's backlight
+    // and reads the current level into it.
     virtual void CreateBacklightLevelValue(ProjectRoot& root) = 0;
 };
 
