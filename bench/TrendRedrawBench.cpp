@@ -29,6 +29,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <map>
 #include <memory>
 #include <set>
@@ -43,6 +44,7 @@ constexpr int kCurves = 4;
 constexpr std::uint32_t kSamples = 10000;
 // 2026-01-01 in milliseconds since 1601.
 constexpr double kFirstTime = 13410000000000.0;
+constexpr double kSecondsFrom1601To1970 = 11644473600.0;
 
 class Settings final : public GraphBlockSettingsAbs {
 public:
@@ -216,14 +218,16 @@ struct Peer {
     Peer(const Peer&) = delete;
     Peer& operator=(const Peer&) = delete;
 
-    double X(std::uint32_t i) const { return left + (right - left) * (static_cast<double>(i) / (kSamples - 1)); }
+    double X(std::uint32_t i) const { return left + (right - left) * (static_cast<double>(i) / kSamples); }
     double Y(int c, std::uint32_t i) const
     {
         return bottom - (bottom - top) * values[static_cast<std::size_t>(c) * kSamples + i] / 100.0;
     }
 
     // The graph's reduction: per pixel column a joint from the previous column's last point to
-    // this column's first, and a vertical stroke over the column's rows.
+    // this column's first, and a vertical stroke over the column's rows; each segment stroked on
+    // its own, as the graph draws its segments (one path of all a curve's segments takes Cairo two
+    // to three times as long).
     void ReducedCurve(int c)
     {
         bool haveColumn = false;
@@ -234,10 +238,12 @@ struct Peer {
             if (havePrevious) {
                 cairo_move_to(cr, previousX, previousY);
                 cairo_line_to(cr, x, first);
+                cairo_stroke(cr);
             }
             if (low != high) {
                 cairo_move_to(cr, x, low);
                 cairo_line_to(cr, x, high);
+                cairo_stroke(cr);
             }
             previousX = x;
             previousY = last;
@@ -299,10 +305,14 @@ struct Peer {
             cairo_move_to(cr, right + 12, y + 5);
             cairo_show_text(cr, text);
         }
-        // The window's start, middle and end, formatted each frame as the graph formats them.
+        // The window's start, middle and end in local time, formatted each frame as the graph
+        // formats them.
         for (int at = 0; at <= 2; ++at) {
-            const int seconds = at * static_cast<int>(kSamples) / 2;
-            std::snprintf(text, sizeof text, "%02d:%02d:%02d", seconds / 3600 % 24, seconds / 60 % 60, seconds % 60);
+            const auto seconds = static_cast<std::time_t>(kFirstTime / 1000.0 - kSecondsFrom1601To1970) +
+                                 static_cast<std::time_t>(at * kSamples / 2);
+            std::tm local{};
+            localtime_r(&seconds, &local);
+            std::strftime(text, sizeof text, "%H:%M:%S", &local);
             cairo_text_extents_t extents;
             cairo_text_extents(cr, text, &extents);
             const double x = left + (right - left) * at / 2.0 - extents.x_advance * at / 2.0;
@@ -322,8 +332,8 @@ struct Peer {
                 ReducedCurve(c);
             } else {
                 FullCurve(c);
+                cairo_stroke(cr);
             }
-            cairo_stroke(cr);
         }
         cairo_restore(cr);
         cairo_surface_flush(surface);
@@ -346,11 +356,14 @@ void PeerRedraw(benchmark::State& state, bool reduced)
 {
     const Scene& scene = TheScene();
     Peer peer(scene);
-    peer.Draw(reduced);
-    const BenchFrame frame = BenchFrame::FromCairo(peer.surface);
-    PeerPixels& pixels = g_peerPixels[reduced ? "reduced" : "full"];
-    CountPixels(frame, scene.left, scene.top, scene.right, scene.bottom, pixels.curves, pixels.labels);
-    frame.SaveIfAsked(reduced ? "TrendRedraw-peer-reduced" : "TrendRedraw-peer-full");
+    const std::string name = reduced ? "reduced" : "full";
+    if (g_peerPixels.count(name) == 0) {
+        peer.Draw(reduced);
+        const BenchFrame frame = BenchFrame::FromCairo(peer.surface);
+        PeerPixels& pixels = g_peerPixels[name];
+        CountPixels(frame, scene.left, scene.top, scene.right, scene.bottom, pixels.curves, pixels.labels);
+        frame.SaveIfAsked(std::string("TrendRedraw-peer-").append(name));
+    }
     for (auto _ : state) {
         peer.Draw(reduced);
     }
