@@ -120,18 +120,23 @@ void EnsureRenderer()
     static Renderer renderer;
 }
 
+// By list, "list box" or "alarm list".
+std::map<std::string, long> g_textPixels;
+
 // The dark pixels of a list's first frame, its rows' texts (the rows are white), and the frame
 // written when asked.
-long FirstFrameTextPixels(CGUIObject& screen, const CGUIRect& list, const std::string& name)
+void CountFirstFrameTextPixels(CGUIObject& screen, const CGUIRect& list, const std::string& name, const char* file)
 {
+    if (g_textPixels.count(name) != 0) {
+        return;
+    }
+    ListPainting::Fill(CGUIRect(0, 0, 800 * kPx, 480 * kPx), 0xFF000000u);
     DrawTree(screen);
     const BenchFrame frame = RuntimeWorld::RendererFrame(800, 480);
-    frame.SaveIfAsked(name);
-    return frame.Count(list.x1 / kPx, list.y1 / kPx, list.x2 / kPx, list.y2 / kPx,
-                       [](std::uint32_t p) { return BenchFrame::Dark(p, 100); });
+    frame.SaveIfAsked(file);
+    g_textPixels[name] = frame.Count(list.x1 / kPx, list.y1 / kPx, list.x2 / kPx, list.y2 / kPx,
+                                     [](std::uint32_t p) { return BenchFrame::Dark(p, 100); });
 }
-
-std::map<std::string, long> g_textPixels;
 
 void DragFrame(benchmark::State& state)
 {
@@ -146,7 +151,7 @@ void FullRedraw(benchmark::State& state)
 {
     EnsureRenderer();
     Scene scene(10000);
-    g_textPixels["list box"] = FirstFrameTextPixels(scene.root, kListRect, "ListScroll-listbox");
+    CountFirstFrameTextPixels(scene.root, kListRect, "list box", "ListScroll-listbox");
     for (auto _ : state) {
         DrawTree(scene.root);
     }
@@ -260,7 +265,7 @@ void AlarmFullRedraw(benchmark::State& state)
 {
     EnsureRenderer();
     AlarmScene scene(10000);
-    g_textPixels["alarm list"] = FirstFrameTextPixels(scene.root, kAlarmListRect, "ListScroll-alarmlist");
+    CountFirstFrameTextPixels(scene.root, kAlarmListRect, "alarm list", "ListScroll-alarmlist");
     for (auto _ : state) {
         DrawTree(scene.root);
     }

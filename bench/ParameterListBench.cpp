@@ -157,14 +157,14 @@ int main(int argc, char** argv)
     MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     using Clock = MedianReporter::Clock;
-    constexpr double kHalfFrameMs = 1000.0 / 60.0 / 2.0;
+    constexpr double kFrameMs = 1000.0 / 60.0;
     const double rows = reporter.Counter("SortByDescription", "rows");
     const bool sorted = reporter.Counter("SortByDescription", "sorted") > 0;
     std::printf("\nrows built: %.0f of %u, %s\n", rows, kParameters, sorted ? "in their descriptions' order" : "NOT sorted");
     const double sort = reporter.Median("SortByDescription", Clock::Cpu);
     if (rows == kParameters && sorted && sort > 0) {
-        std::printf("rows of 1,000 parameters sorted / half a 60 Hz frame (processor time): %6.2f (goal <= 1)\n",
-                    sort / kHalfFrameMs);
+        std::printf("rows of 1,000 parameters sorted / a 60 Hz frame (processor time): %6.3f (goal <= 0.5)\n",
+                    sort / kFrameMs);
     }
     const bool exported = reporter.Counter("ExportCsv", "exported") > 0;
     std::printf("CSV export: %.0f lines, %s\n", reporter.Counter("ExportCsv", "lines"),

@@ -132,7 +132,11 @@ void Change(benchmark::State& state, const std::string& cache)
         }
         next = next == 1 ? 2 : 1;
     }
-    // Both screens as the change left them, drawn.
+    // Both screens as the change left them, drawn (once: the library runs a benchmark more than
+    // once).
+    if (g_shown.count(cache + "-screen1") != 0) {
+        return;
+    }
     for (const std::uint16_t id : {std::uint16_t{1}, std::uint16_t{2}}) {
         screens.ChangeScreen(id, 0, false, false);
         loop.Pass();
