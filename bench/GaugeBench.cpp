@@ -4,8 +4,10 @@
 // (goal: at most 1.3), and the heap allocations of one bar graph's drawing (goal: none). The text
 // pixels of the gauges' readouts and scale labels are counted on the first frame; without them the
 // frames lack their main cost and no ratio is printed. HMI_BENCH_FRAMES=<folder> writes the first
-// frame and one with every value changed. Prints the figures; never fails.
+// frame and one with every value changed. The ratio is that of processor times. Prints the figures;
+// never fails.
 
+#include "bench/MedianReporter.h"
 #include "bench/RuntimeWorld.h"
 #include "controls/gauges/BargraphFactory.h"
 #include "controls/gauges/GaugeFactory.h"
@@ -195,7 +197,7 @@ void FullRedraw(benchmark::State& state)
         scene.world.root.RunOnce();
     }
 }
-BENCHMARK(FullRedraw)->Unit(benchmark::kMicrosecond);
+BENCHMARK(FullRedraw)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 void EveryValueChanges(benchmark::State& state)
 {
@@ -208,7 +210,7 @@ void EveryValueChanges(benchmark::State& state)
     frame.SaveIfAsked("Gauge-changed");
     scene.changedTextPixels = Scene::TextPixels(frame);
 }
-BENCHMARK(EveryValueChanges)->Unit(benchmark::kMicrosecond);
+BENCHMARK(EveryValueChanges)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 void BarGraphDraw(benchmark::State& state)
 {
@@ -228,43 +230,26 @@ void BarGraphDraw(benchmark::State& state)
 }
 BENCHMARK(BarGraphDraw)->Unit(benchmark::kMicrosecond);
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs) {
-            if (run.iterations > 0 && run.run_type == Run::RT_Iteration) {
-                times[run.benchmark_name()] = run.GetAdjustedRealTime();
-                const auto found = run.counters.find("allocations/draw");
-                if (found != run.counters.end()) {
-                    allocations = found->second.value;
-                }
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-    double allocations = -1;
-};
-
 } // namespace
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    InitializeInterleaved(argc, argv);
+    MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double full = reporter.times["FullRedraw"];
-    const double frame = reporter.times["EveryValueChanges"];
+    const double full = reporter.Median("FullRedraw");
+    const double frame = reporter.Median("EveryValueChanges");
     std::printf("\ntext pixels (scale labels and readouts): first frame %ld, after the value changes %ld\n",
                 TheScene().textPixels, TheScene().changedTextPixels);
     if (TheScene().textPixels == 0) {
         std::printf("the gauges drew no texts: the frames are not compared\n");
     } else if (full > 0 && frame > 0) {
-        std::printf("frame with every value changed / full redraw: %6.2f (goal <= 1.3)\n", frame / full);
+        std::printf("frame with every value changed / full redraw (processor time): %6.2f (goal <= 1.3)\n",
+                    frame / full);
     }
-    if (reporter.allocations >= 0) {
-        std::printf("allocations per bar graph draw:              %6.2f (goal 0)\n", reporter.allocations);
+    const double allocations = reporter.Counter("BarGraphDraw", "allocations/draw", -1);
+    if (allocations >= 0) {
+        std::printf("allocations per bar graph draw: %6.2f (goal 0)\n", allocations);
     }
     return 0;
 }
