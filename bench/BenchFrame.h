@@ -34,7 +34,8 @@ public:
         const int stride = cairo_image_surface_get_stride(surface);
         return BenchFrame(cairo_image_surface_get_width(surface), cairo_image_surface_get_height(surface),
                           [&](int x, int y) {
-                              return reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride)[x];
+                              const unsigned char* row = data + static_cast<std::ptrdiff_t>(y) * stride;
+                              return reinterpret_cast<const std::uint32_t*>(row)[x];
                           });
     }
 

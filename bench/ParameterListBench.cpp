@@ -160,7 +160,8 @@ int main(int argc, char** argv)
     constexpr double kFrameMs = 1000.0 / 60.0;
     const double rows = reporter.Counter("SortByDescription", "rows");
     const bool sorted = reporter.Counter("SortByDescription", "sorted") > 0;
-    std::printf("\nrows built: %.0f of %u, %s\n", rows, kParameters, sorted ? "in their descriptions' order" : "NOT sorted");
+    std::printf("\nrows built: %.0f of %u, %s\n", rows, kParameters,
+                sorted ? "in their descriptions' order" : "NOT sorted");
     const double sort = reporter.Median("SortByDescription", Clock::Cpu);
     if (rows == kParameters && sorted && sort > 0) {
         std::printf("rows of 1,000 parameters sorted / a 60 Hz frame (processor time): %6.3f (goal <= 0.5)\n",
@@ -174,7 +175,8 @@ int main(int argc, char** argv)
     const double exportCpu = reporter.Median("ExportCsv", Clock::Cpu);
     const double writeCpu = reporter.Median("AtomicWriteOfTheSameBytes", Clock::Cpu);
     if (exported && writeReal > 0 && writeCpu > 0) {
-        std::printf("CSV export / atomic write of the same bytes, real time: %6.2f (goal <= 2); processor time: %6.2f\n",
+        std::printf("CSV export / atomic write of the same bytes, real time: %6.2f (goal <= 2); "
+                    "processor time: %6.2f\n",
                     exportReal / writeReal, exportCpu / writeCpu);
     }
     benchmark::Shutdown();

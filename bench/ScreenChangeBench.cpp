@@ -7,7 +7,8 @@
 // preload list and queues the other screen) and once in a copy of the project whose
 // configuration turns the cache off, so that every change reads the screen file through the
 // object factory. The change itself only (the frame after it is drawn outside the timing, as the
-// GUI loop draws it), printed against one full redraw of the same screen.
+// GUI loop draws it), printed against one full redraw of the same screen, as ratios of the
+// medians' processor times.
 // The benchmark checks what it changed to: the screen shown after a change, its objects, and the
 // dark text pixels of its frame (the values, labels and captions); without them no ratio is
 // printed. HMI_BENCH_FRAMES=<folder> writes the frames of both screens.
@@ -195,10 +196,11 @@ bool RunInRuntime(const std::filesystem::path& folder, const std::string& filter
 int main(int argc, char** argv)
 {
     InitializeInterleaved(argc, argv);
-    for (const auto& [name, function] :
-         std::vector<std::pair<const char*, void (*)(benchmark::State&)>>{{"BM_FullRedraw", BM_FullRedraw},
-                                                                         {"BM_ScreenChangeKeptScreens", BM_ScreenChangeKeptScreens},
-                                                                         {"BM_ScreenChangeReadFromFile", BM_ScreenChangeReadFromFile}}) {
+    using Function = void (*)(benchmark::State&);
+    const std::pair<const char*, Function> benches[] = {{"BM_FullRedraw", BM_FullRedraw},
+                                                        {"BM_ScreenChangeKeptScreens", BM_ScreenChangeKeptScreens},
+                                                        {"BM_ScreenChangeReadFromFile", BM_ScreenChangeReadFromFile}};
+    for (const auto& [name, function] : benches) {
         benchmark::RegisterBenchmark(name, function)
             ->Unit(benchmark::kMicrosecond)
             ->Repetitions(kRepetitions)
@@ -228,10 +230,11 @@ int main(int argc, char** argv)
     if (!drawn) {
         std::printf("a screen changed to lacks its objects or its texts: no ratio\n");
     } else if (redraw > 0) {
-        std::printf("screen of %u objects from its file / full redraw: %6.2f   (goal: at most 0.3)\n", size.objects,
-                    reporter.Median("BM_ScreenChangeReadFromFile") / redraw);
-        std::printf("screen of %u objects from the cache / full redraw: %6.2f   (goal: at most 0.05)\n", size.objects,
-                    reporter.Median("BM_ScreenChangeKeptScreens") / redraw);
+        std::printf("screen of %u objects from its file / full redraw (processor time): %6.2f   (goal: at most 0.3)\n",
+                    size.objects, reporter.Median("BM_ScreenChangeReadFromFile") / redraw);
+        std::printf("screen of %u objects from the cache / full redraw (processor time): %6.2f   "
+                    "(goal: at most 0.05)\n",
+                    size.objects, reporter.Median("BM_ScreenChangeKeptScreens") / redraw);
     }
     benchmark::Shutdown();
     return 0;

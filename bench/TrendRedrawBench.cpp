@@ -80,9 +80,11 @@ std::vector<std::uint8_t> CurveBytes(std::uint32_t tag, std::uint32_t colour, bo
 void CountPixels(const BenchFrame& frame, int left, int top, int right, int bottom, long& curves, long& labels)
 {
     constexpr int kTickRoom = 10;
-    curves = frame.Count(left + 1, top + 1, right - 1, bottom - 1, [](std::uint32_t p) { return BenchFrame::Coloured(p); });
+    curves = frame.Count(left + 1, top + 1, right - 1, bottom - 1,
+                         [](std::uint32_t p) { return BenchFrame::Coloured(p); });
     const auto dark = [](std::uint32_t p) { return BenchFrame::Dark(p, 140); };
-    labels = frame.Count(0, 0, left - kTickRoom, kHeight, dark) + frame.Count(right + kTickRoom, 0, kWidth, kHeight, dark) +
+    labels = frame.Count(0, 0, left - kTickRoom, kHeight, dark) +
+             frame.Count(right + kTickRoom, 0, kWidth, kHeight, dark) +
              frame.Count(left - kTickRoom, bottom + kTickRoom, right + kTickRoom, kHeight, dark);
 }
 
@@ -327,7 +329,8 @@ struct Peer {
         const std::uint32_t colours[] = {0x1F5FBF, 0xD04020, 0x2E9E4A, 0x8040C0};
         for (int c = 0; c < kCurves; ++c) {
             const std::uint32_t colour = colours[c];
-            cairo_set_source_rgb(cr, (colour >> 16 & 0xFF) / 255.0, (colour >> 8 & 0xFF) / 255.0, (colour & 0xFF) / 255.0);
+            cairo_set_source_rgb(cr, (colour >> 16 & 0xFF) / 255.0, (colour >> 8 & 0xFF) / 255.0,
+                                 (colour & 0xFF) / 255.0);
             if (reduced) {
                 ReducedCurve(c);
             } else {
