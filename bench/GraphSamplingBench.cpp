@@ -3,7 +3,7 @@
 // thread's wait on its command queue wakes at a 10 ms period (goal: p99 at most 0.1 period).
 // After the sampling the block's ring is read back: every tag's value must be in the last slot
 // sampled, else the sampling stored nothing and no ratio is printed. Prints the ratios of the
-// medians of processor time; never fails.
+// medians of 5 interleaved repetitions, on processor time; never fails.
 
 #include "bench/MedianReporter.h"
 #include "platform/os/Clock.h"
@@ -97,7 +97,7 @@ void SampleMixedBlock(benchmark::State& state)
     }
     state.counters["tags stored"] = static_cast<double>(stored);
 }
-BENCHMARK(SampleMixedBlock);
+BENCHMARK(SampleMixedBlock)->Repetitions(5)->ReportAggregatesOnly(true);
 
 void PlainLoopOverTheSameTags(benchmark::State& state)
 {
@@ -112,7 +112,7 @@ void PlainLoopOverTheSameTags(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * kTags);
 }
-BENCHMARK(PlainLoopOverTheSameTags);
+BENCHMARK(PlainLoopOverTheSameTags)->Repetitions(5)->ReportAggregatesOnly(true);
 
 // A whole cycle of the thread: the sample with its time stamp, the ring and the notifications.
 void WholeSampleCycle(benchmark::State& state)

@@ -44,7 +44,9 @@ public:
                     m_medians[{clock, name}] = time;
                 }
             }
-            if (run.run_type == Run::RT_Iteration) {
+            // A counter of the runs, or of their median where only the aggregates are reported.
+            if (run.run_type == Run::RT_Iteration ||
+                (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")) {
                 for (const auto& [counter, value] : run.counters) {
                     m_counters[name + ":" + counter] = value.value;
                 }
@@ -70,7 +72,7 @@ public:
         return sorted.size() % 2 == 1 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
     }
 
-    // A counter's value in the benchmark's last run; `fallback` when it has none.
+    // A counter's value in the benchmark's last run (or median); `fallback` when it has none.
     double Counter(const std::string& name, const std::string& counter, double fallback = 0.0) const
     {
         const auto found = m_counters.find(name + ":" + counter);

@@ -134,7 +134,7 @@ void ExportCsv(benchmark::State& state)
     state.counters["lines"] = static_cast<double>(std::count(expected.begin(), expected.end(), '\n'));
     std::filesystem::remove_all(folder);
 }
-BENCHMARK(ExportCsv)->Unit(benchmark::kMillisecond);
+BENCHMARK(ExportCsv)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 void AtomicWriteOfTheSameBytes(benchmark::State& state)
 {
@@ -147,7 +147,7 @@ void AtomicWriteOfTheSameBytes(benchmark::State& state)
     }
     std::filesystem::remove_all(folder);
 }
-BENCHMARK(AtomicWriteOfTheSameBytes)->Unit(benchmark::kMillisecond);
+BENCHMARK(AtomicWriteOfTheSameBytes)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 } // namespace
 

@@ -194,7 +194,7 @@ void TrendFullRedraw(benchmark::State& state)
     }
     state.counters["points"] = kCurves * kSamples;
 }
-BENCHMARK(TrendFullRedraw)->Unit(benchmark::kMicrosecond);
+BENCHMARK(TrendFullRedraw)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 // The peer: the same picture with plain Cairo calls, in the trend's plot rectangle, its curves in
 // the trend's colours.
@@ -374,10 +374,10 @@ void PeerRedraw(benchmark::State& state, bool reduced)
 }
 
 void CairoPeerReducedRedraw(benchmark::State& state) { PeerRedraw(state, true); }
-BENCHMARK(CairoPeerReducedRedraw)->Unit(benchmark::kMicrosecond);
+BENCHMARK(CairoPeerReducedRedraw)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 void CairoPeerFullPolylineRedraw(benchmark::State& state) { PeerRedraw(state, false); }
-BENCHMARK(CairoPeerFullPolylineRedraw)->Unit(benchmark::kMicrosecond);
+BENCHMARK(CairoPeerFullPolylineRedraw)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 } // namespace
 
