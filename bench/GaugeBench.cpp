@@ -1,7 +1,14 @@
-// A screen of 10 gauges and 10 bar graphs on the headless display, every value changing every
-// frame: the frame's cost against one full redraw of that screen (goal: at most 1.3), and the
-// heap allocations of one bar graph's drawing (goal: none). Prints the figures; never fails.
+// A screen of 10 gauges and 10 bar graphs on the runtime's renderer on a headless display, with
+// the built-in font the GUI runner registers (the gauges' scale labels and readouts are drawn with
+// it), every value changing every frame: the frame's cost against one full redraw of that screen
+// (goal: at most 1.3), and the heap allocations of one bar graph's drawing (goal: none). The text
+// pixels of the gauges' readouts and scale labels are counted on the first frame; without them the
+// frames lack their main cost and no ratio is printed. HMI_BENCH_FRAMES=<folder> writes the first
+// frame and one with every value changed. The ratio is that of processor times. Prints the figures;
+// never fails.
 
+#include "bench/MedianReporter.h"
+#include "bench/RuntimeWorld.h"
 #include "controls/gauges/BargraphFactory.h"
 #include "controls/gauges/GaugeFactory.h"
 #include "project/ControlDefaults.h"
@@ -9,7 +16,6 @@
 #include "tags/StandAloneValues.h"
 #include "tags/TagRegistry.h"
 #include "tests/objects/support/ObjectsTestSupport.h"
-#include "tests/rendering/RenderTestSupport.h"
 #include "tools/projectwriter/ControlRecords.h"
 
 #include <benchmark/benchmark.h>
@@ -27,7 +33,9 @@ std::atomic<bool> g_counting{false};
 
 } // namespace
 
-void* operator new(std::size_t size)
+// The replaced operators are kept out of line: where GCC inlines one into a caller that pairs it
+// with the other, it takes the pair for mismatched (malloc with delete, new with free) and warns.
+[[gnu::noinline]] void* operator new(std::size_t size)
 {
     if (g_counting.load(std::memory_order_relaxed)) {
         g_allocations.fetch_add(1, std::memory_order_relaxed);
@@ -37,8 +45,8 @@ void* operator new(std::size_t size)
     }
     throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
+[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -69,6 +77,10 @@ GaugeRecord BenchGaugeRecord(uint32_t tag)
     fields.hubDiameter = 10;
     fields.needleWidth = 6;
     fields.needleColour = 0xFFC03020;
+    // The scale labels and the readout in a blue that nothing else on the screen has, to count
+    // their pixels.
+    fields.style1.colour2 = {30, 30, 220, 255};
+    fields.style2.colour2 = {30, 30, 220, 255};
     Controls::GaugeScaleFields scale;
     scale.maximum = 100;
     scale.labelStep = 20;
@@ -136,6 +148,20 @@ struct Scene {
         }
         world.root.Invalidate();
         world.root.RunOnce();
+        const BenchFrame frame = world.Frame();
+        frame.SaveIfAsked("Gauge-first");
+        textPixels = TextPixels(frame);
+    }
+
+    // The labels' and readouts' pixels: blue, where the bar graphs' light blue ground is far
+    // greyer.
+    static long TextPixels(const BenchFrame& frame)
+    {
+        return frame.Count(0, 0, frame.Width(), frame.Height(), [](std::uint32_t p) {
+            const int r = static_cast<int>(p >> 16 & 0xFF), g = static_cast<int>(p >> 8 & 0xFF);
+            const int b = static_cast<int>(p & 0xFF);
+            return b > r + 80 && b > g + 80;
+        });
     }
 
     void ChangeEveryValue()
@@ -147,12 +173,14 @@ struct Scene {
         ObjectsTest::RunGuiCalls();
     }
 
-    RenderTest::World world{kWidth, kHeight};
+    RuntimeWorld world{kWidth, kHeight};
     ObjectsTest::DirectBinder binder;
     ControlDefaults style;
     std::vector<TagValue*> tags;
     std::vector<BargraphBase*> bars;
     std::size_t step = 0;
+    long textPixels = 0;
+    long changedTextPixels = 0;
 };
 
 Scene& TheScene()
@@ -169,7 +197,7 @@ void FullRedraw(benchmark::State& state)
         scene.world.root.RunOnce();
     }
 }
-BENCHMARK(FullRedraw)->Unit(benchmark::kMicrosecond);
+BENCHMARK(FullRedraw)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 void EveryValueChanges(benchmark::State& state)
 {
@@ -178,8 +206,11 @@ void EveryValueChanges(benchmark::State& state)
         scene.ChangeEveryValue();
         scene.world.root.RunOnce();
     }
+    const BenchFrame frame = scene.world.Frame();
+    frame.SaveIfAsked("Gauge-changed");
+    scene.changedTextPixels = Scene::TextPixels(frame);
 }
-BENCHMARK(EveryValueChanges)->Unit(benchmark::kMicrosecond);
+BENCHMARK(EveryValueChanges)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 void BarGraphDraw(benchmark::State& state)
 {
@@ -199,39 +230,26 @@ void BarGraphDraw(benchmark::State& state)
 }
 BENCHMARK(BarGraphDraw)->Unit(benchmark::kMicrosecond);
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs) {
-            if (run.iterations > 0 && run.run_type == Run::RT_Iteration) {
-                times[run.benchmark_name()] = run.GetAdjustedRealTime();
-                const auto found = run.counters.find("allocations/draw");
-                if (found != run.counters.end()) {
-                    allocations = found->second.value;
-                }
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-    double allocations = -1;
-};
-
 } // namespace
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    InitializeInterleaved(argc, argv);
+    MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double full = reporter.times["FullRedraw"];
-    const double frame = reporter.times["EveryValueChanges"];
-    if (full > 0 && frame > 0) {
-        std::printf("\nframe with every value changed / full redraw: %6.2f (goal <= 1.3)\n", frame / full);
+    const double full = reporter.Median("FullRedraw");
+    const double frame = reporter.Median("EveryValueChanges");
+    std::printf("\ntext pixels (scale labels and readouts): first frame %ld, after the value changes %ld\n",
+                TheScene().textPixels, TheScene().changedTextPixels);
+    if (TheScene().textPixels == 0) {
+        std::printf("the gauges drew no texts: the frames are not compared\n");
+    } else if (full > 0 && frame > 0) {
+        std::printf("frame with every value changed / full redraw (processor time): %6.2f (goal <= 1.3)\n",
+                    frame / full);
     }
-    if (reporter.allocations >= 0) {
-        std::printf("allocations per bar graph draw:              %6.2f (goal 0)\n", reporter.allocations);
+    const double allocations = reporter.Counter("BarGraphDraw", "allocations/draw", -1);
+    if (allocations >= 0) {
+        std::printf("allocations per bar graph draw: %6.2f (goal 0)\n", allocations);
     }
     return 0;
 }

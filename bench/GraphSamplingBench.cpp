@@ -1,7 +1,11 @@
 // Graph block sampling: the cost per tag of one sample of a 255-tag block of mixed types against
 // a plain loop that reads the same tags into an array (goal: within 2x), and how late the block
 // thread's wait on its command queue wakes at a 10 ms period (goal: p99 at most 0.1 period).
+// After the sampling the block's ring is read back: every tag's value must be in the last slot
+// sampled, else the sampling stored nothing and no ratio is printed. Prints the ratios of the
+// medians of 5 interleaved repetitions, on processor time; never fails.
 
+#include "bench/MedianReporter.h"
 #include "platform/os/Clock.h"
 #include "tags/NumericValue.h"
 #include "tags/TagRegistry.h"
@@ -15,6 +19,7 @@
 #include <array>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <thread>
 #include <vector>
 
@@ -76,15 +81,23 @@ void SampleMixedBlock(benchmark::State& state)
     MixedBlock mixed;
     const auto& samplers = mixed.block->LiveSamplers();
     std::uint32_t slot = 0;
+    std::uint32_t last = 0;
     for (auto _ : state) {
         for (const auto& sampler : samplers) {
             sampler->Sample(slot);
         }
+        last = slot;
         slot = (slot + 1) % mixed.block->GetCapacity();
     }
     state.SetItemsProcessed(state.iterations() * kTags);
+    // What the ring holds: each tag's value in the last slot sampled.
+    long stored = 0;
+    for (std::size_t i = 0; i < samplers.size(); ++i) {
+        stored += samplers[i]->GetAt(last) == mixed.values[i]->AsDouble() ? 1 : 0;
+    }
+    state.counters["tags stored"] = static_cast<double>(stored);
 }
-BENCHMARK(SampleMixedBlock);
+BENCHMARK(SampleMixedBlock)->Repetitions(5)->ReportAggregatesOnly(true);
 
 void PlainLoopOverTheSameTags(benchmark::State& state)
 {
@@ -99,7 +112,7 @@ void PlainLoopOverTheSameTags(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * kTags);
 }
-BENCHMARK(PlainLoopOverTheSameTags);
+BENCHMARK(PlainLoopOverTheSameTags)->Repetitions(5)->ReportAggregatesOnly(true);
 
 // A whole cycle of the thread: the sample with its time stamp, the ring and the notifications.
 void WholeSampleCycle(benchmark::State& state)
@@ -167,4 +180,26 @@ BENCHMARK(SleepUntilLateness)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    InitializeInterleaved(argc, argv);
+    MedianReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const double sample = reporter.Median("SampleMixedBlock");
+    const double plain = reporter.Median("PlainLoopOverTheSameTags");
+    const double stored = reporter.Counter("SampleMixedBlock", "tags stored");
+    std::printf("\ntags whose value the block's ring holds after sampling: %.0f of %u\n", stored, kTags);
+    if (stored < kTags) {
+        std::printf("the block did not store every tag's sample: its time is not compared\n");
+    } else if (sample > 0 && plain > 0) {
+        std::printf("one sample of the block / plain loop over the same tags: %6.2f (goal <= 2)\n", sample / plain);
+    }
+    const double p99 = reporter.Counter("WaitPopLateness", "p99_of_period", -1);
+    const double sleepP99 = reporter.Counter("SleepUntilLateness", "p99_of_period", -1);
+    if (p99 >= 0) {
+        std::printf("block thread's wake-up, p99 lateness: %6.3f period (goal <= 0.1); the scheduler alone: %6.3f\n",
+                    p99, sleepP99);
+    }
+    benchmark::Shutdown();
+    return 0;
+}

@@ -6,8 +6,13 @@
 // scaled font): what drawing costs without the kit's objects and wrappers. The peer shows its
 // frame nowhere, so the kit's frames are not copied to a window either (the headless display's
 // copy into its own picture is left out). Each is run five times, its runs interleaved with the
-// others'; the ratios are those of the medians. Prints the times and the ratios; never fails.
+// others'; the ratios are those of the medians. The scattered step changes 40 cells, or every
+// cell where the screen has fewer (8 of the 10 objects' screen); the table says how many. The
+// text pixels (white) of each side's first frame are counted, and HMI_BENCH_FRAMES=<folder>
+// writes the frames; a side without text pixels drew less than the benchmark names and its
+// ratios are not printed. Prints the times and the ratios; never fails.
 
+#include "bench/BenchFrame.h"
 #include "bench/MedianReporter.h"
 #include "platform/display/HeadlessDisplay.h"
 #include "platform/kit/CGUI.h"
@@ -29,6 +34,7 @@
 #include <numeric>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -235,8 +241,25 @@ Scene& TheScene(int objects) {
     return *theScene;
 }
 
+// White pixels, the cells' texts, of each side's first frame, by side and size.
+std::map<std::pair<bool, int>, long> g_textPixels;
+
+long TextPixels(const BenchFrame& frame) {
+    return frame.Count(0, 0, frame.Width(), frame.Height(), [](uint32_t p) {
+        return (p >> 16 & 0xFF) > 200 && (p >> 8 & 0xFF) > 200 && (p & 0xFF) > 200;
+    });
+}
+
 void FullRedraw(benchmark::State& state) {
     Scene& scene = TheScene(static_cast<int>(state.range(0)));
+    if (g_textPixels.count({true, static_cast<int>(state.range(0))}) == 0) {
+        scene.root.Invalidate();
+        scene.root.RunOnce();
+        eGML_Screen* screen = scene.gfx.GetScreen();
+        const BenchFrame frame(kWidth, kHeight, [screen](int x, int y) { return screen->GetPixel(x, y); });
+        frame.SaveIfAsked(std::string("KitRedraw-").append(std::to_string(state.range(0))).append("-kit"));
+        g_textPixels[{true, static_cast<int>(state.range(0))}] = TextPixels(frame);
+    }
     for (auto _ : state) {
         scene.root.Invalidate();
         scene.root.RunOnce();
@@ -422,6 +445,12 @@ struct PeerScene {
 
 void PeerFullRedraw(benchmark::State& state) {
     PeerScene peer(static_cast<int>(state.range(0)));
+    if (g_textPixels.count({false, static_cast<int>(state.range(0))}) == 0) {
+        peer.Draw();
+        const BenchFrame frame = BenchFrame::FromCairo(peer.surface);
+        frame.SaveIfAsked(std::string("KitRedraw-").append(std::to_string(state.range(0))).append("-peer"));
+        g_textPixels[{false, static_cast<int>(state.range(0))}] = TextPixels(frame);
+    }
     for (auto _ : state) {
         peer.Draw();
         benchmark::DoNotOptimize(cairo_image_surface_get_data(peer.surface));
@@ -469,9 +498,9 @@ int main(int argc, char** argv) {
     const auto row = [&](const char* what, const char* goal, auto ratio) {
         std::printf("%-44s", what);
         for (const int size : kSizes) {
-            const double value = ratio("/" + std::to_string(size));
+            const double value = ratio(std::string("/").append(std::to_string(size)));
             if (value > 0) {
-                std::printf(" %8.2f", value);
+                std::printf(value >= 8 && value == std::floor(value) ? " %8.0f" : " %8.2f", value);
             } else {
                 std::printf(" %8s", "-");
             }
@@ -479,12 +508,26 @@ int main(int argc, char** argv) {
         std::printf("   %s\n", goal);
     };
     const auto divide = [](double a, double b) { return a > 0 && b > 0 ? a / b : 0.0; };
+    const auto pixels = [](bool kit, const std::string& at) {
+        const auto found = g_textPixels.find({kit, std::stoi(at.substr(1))});
+        return found != g_textPixels.end() ? found->second : 0L;
+    };
+    row("text pixels of the first frame, kit", "", [&](const std::string& at) { return double(pixels(true, at)); });
+    row("text pixels of the first frame, peer", "", [&](const std::string& at) { return double(pixels(false, at)); });
+    // A side that drew no text is not compared.
+    const auto drawn = [&](const std::string& at) { return pixels(true, at) > 0 && pixels(false, at) > 0; };
     row("full redraw / plain Cairo peer", "<= 1.1", [&](const std::string& at) {
-        return divide(reporter.Median("FullRedraw" + at), reporter.Median("PeerFullRedraw" + at));
+        return drawn(at) ? divide(reporter.Median("FullRedraw" + at), reporter.Median("PeerFullRedraw" + at)) : 0.0;
     });
     row("one value change / memcpy of a frame", "<= 0.2",
         [&](const std::string& at) { return divide(reporter.Median("SingleValueRedraw" + at), copy); });
-    row("40 scattered values / full redraw", "<= 0.6", [&](const std::string& at) {
+    row("cells changed in the scattered step", "", [&](const std::string& at) {
+        const Layout layout(std::stoi(at.substr(1)));
+        const auto cells = std::count_if(layout.items.begin(), layout.items.end(),
+                                         [](const Item& item) { return item.kind == Item::CellKind; });
+        return double(std::min<long>(static_cast<long>(kScattered), static_cast<long>(cells)));
+    });
+    row("scattered values (those cells) / full redraw", "<= 0.6 at 40", [&](const std::string& at) {
         return divide(reporter.Median("ScatteredValueRedraw" + at), reporter.Median("FullRedraw" + at));
     });
     row("full redraw / memcpy of a frame", "", [&](const std::string& at) {

@@ -1,10 +1,16 @@
-// List box and alarm list cost, headless on the runtime's renderer: one drag-scroll frame (a drag
-// step and the redraw of the list) of a 10,000-item list against one full redraw of the screen
-// that holds it, and against the same frame of a 100-item list (the frame should not grow with the
-// items); and filling a list with 10,000 items (alarm entries) against formatting their (row)
-// texts alone. Prints the times and the ratios of their processor times (goals: frame / full
-// redraw <= 1.5, 10,000 / 100 items <= 1.1, filling / formatting <= 1.5); never fails.
+// List box and alarm list cost, headless on the runtime's renderer with the built-in font the GUI
+// runner registers, the rows' texts black on white: one drag-scroll frame (a drag step and the
+// redraw of the list) of a 10,000-item list against one full redraw of the screen that holds it,
+// and against the same frame of a 100-item list (the frame should not grow with the items);
+// filling a list box with 10,000 items against formatting their texts alone; and filling the alarm
+// list's history view with 10,000 entries against a plain loop that picks the same entries and
+// appends them to a vector. Prints the times and the ratios of their processor times (goals:
+// frame / full redraw <= 1.5, 10,000 / 100 items <= 1.1, filling / its peer <= 1.5); never fails.
+// The text pixels of each list's first frame are counted (dark pixels on the rows' white); without
+// them the frames lack their main cost and no frame ratio is printed. HMI_BENCH_FRAMES=<folder>
+// writes the first frames.
 
+#include "bench/RuntimeWorld.h"
 #include "controls/lists/AlarmList.h"
 #include "controls/lists/ListBox.h"
 #include "controls/lists/ListBoxList.h"
@@ -75,14 +81,19 @@ void DragFrames(benchmark::State& state, CGUIObject& list, const ListBoxCore& co
     }
 }
 
+const CGUIRect kListRect(10 * kPx, 10 * kPx, 250 * kPx, 470 * kPx);
+const CGUIRect kAlarmListRect(10 * kPx, 10 * kPx, 500 * kPx, 470 * kPx);
+
 struct Scene {
     explicit Scene(int items)
     {
         ListBoxRecord record;
         record.flags = 0x02; // values: no project texts needed
         record.rowHeight = 24;
-        box = new ListBox(&root, nullptr, CGUIRect(10 * kPx, 10 * kPx, 250 * kPx, 470 * kPx), 1, ControlDefaults{},
-                          record);
+        record.background = {255, 255, 255, 255};
+        record.pairA.text.colour2 = {0, 0, 0, 255};
+        record.pairA.text.colour3 = {255, 255, 255, 255};
+        box = new ListBox(&root, nullptr, kListRect, 1, ControlDefaults{}, record);
         for (int i = 0; i < items; ++i) {
             box->ReadItems(i * 1.5);
         }
@@ -98,15 +109,38 @@ struct Scene {
     ListBox* box = nullptr;
 };
 
-Rnd::ModuleVRN& Renderer()
+// The renderer, then the built-in resources, as the runtime makes them.
+struct Renderer {
+    Rnd::ModuleVRN module{std::make_shared<TestSupport::HeadlessWindow>(800, 480), ControlDefaults(), false};
+    Rnd::DefaultResources defaults;
+};
+
+void EnsureRenderer()
 {
-    static Rnd::ModuleVRN module(std::make_shared<TestSupport::HeadlessWindow>(800, 480), ControlDefaults(), false);
-    return module;
+    static Renderer renderer;
+}
+
+// By list, "list box" or "alarm list".
+std::map<std::string, long> g_textPixels;
+
+// The dark pixels of a list's first frame, its rows' texts (the rows are white), and the frame
+// written when asked.
+void CountFirstFrameTextPixels(CGUIObject& screen, const CGUIRect& list, const std::string& name, const char* file)
+{
+    if (g_textPixels.count(name) != 0) {
+        return;
+    }
+    ListPainting::Fill(CGUIRect(0, 0, 800 * kPx, 480 * kPx), 0xFF000000u);
+    DrawTree(screen);
+    const BenchFrame frame = RuntimeWorld::RendererFrame(800, 480);
+    frame.SaveIfAsked(file);
+    g_textPixels[name] = frame.Count(list.x1 / kPx, list.y1 / kPx, list.x2 / kPx, list.y2 / kPx,
+                                     [](std::uint32_t p) { return BenchFrame::Dark(p, 100); });
 }
 
 void DragFrame(benchmark::State& state)
 {
-    Renderer();
+    EnsureRenderer();
     Scene scene(static_cast<int>(state.range(0)));
     ListBoxList& list = scene.box->List();
     DragFrames(state, list, *list.Core());
@@ -115,8 +149,9 @@ BENCHMARK(DragFrame)->Arg(100)->Arg(10000);
 
 void FullRedraw(benchmark::State& state)
 {
-    Renderer();
+    EnsureRenderer();
     Scene scene(10000);
+    CountFirstFrameTextPixels(scene.root, kListRect, "list box", "ListScroll-listbox");
     for (auto _ : state) {
         DrawTree(scene.root);
     }
@@ -125,7 +160,7 @@ BENCHMARK(FullRedraw);
 
 void FillItems(benchmark::State& state)
 {
-    Renderer();
+    EnsureRenderer();
     for (auto _ : state) {
         Scene scene(10000);
         benchmark::DoNotOptimize(scene.box);
@@ -194,14 +229,17 @@ struct AlarmScene {
         AlarmListRecord record;
         record.options = 0xCF; // every column, drag scrolling, all alarms
         record.linesPerRow = 1;
-        // Rows of the list box's height: the fonts of the headless renderer measure almost
-        // nothing, and rows of a pixel or two would show a 100-entry list whole, unscrolled.
+        // Rows of the list box's height.
         record.rowLineHeight = 24;
         record.numberMask = "###";
         record.background = {255, 255, 255, 255};
+        for (TextStyleRecord& style : record.styles) {
+            style.colour2 = {0, 0, 0, 255};
+            style.colour3 = {255, 255, 255, 255};
+        }
         record.columnOrder = {0, 1, 2, 3};
-        list = new AlarmList(&root, nullptr, CGUIRect(10 * kPx, 10 * kPx, 500 * kPx, 470 * kPx), 1, ControlDefaults{},
-                             record, std::make_unique<BenchAlarmContext>(service));
+        list = new AlarmList(&root, nullptr, kAlarmListRect, 1, ControlDefaults{}, record,
+                             std::make_unique<BenchAlarmContext>(service));
         list->ShowHistory(false, 1);
         for (int k = 0; k < 15; ++k) {
             new Cell(&root, CGUIRect::FromSize((520 + (k % 3) * 90) * kPx, (10 + (k / 3) * 90) * kPx, 85 * kPx,
@@ -217,7 +255,7 @@ struct AlarmScene {
 
 void AlarmDragFrame(benchmark::State& state)
 {
-    Renderer();
+    EnsureRenderer();
     AlarmScene scene(static_cast<int>(state.range(0)));
     DragFrames(state, *scene.list, scene.list->Core());
 }
@@ -225,8 +263,9 @@ BENCHMARK(AlarmDragFrame)->Arg(100)->Arg(10000);
 
 void AlarmFullRedraw(benchmark::State& state)
 {
-    Renderer();
+    EnsureRenderer();
     AlarmScene scene(10000);
+    CountFirstFrameTextPixels(scene.root, kAlarmListRect, "alarm list", "ListScroll-alarmlist");
     for (auto _ : state) {
         DrawTree(scene.root);
     }
@@ -235,7 +274,7 @@ BENCHMARK(AlarmFullRedraw);
 
 void AlarmFill(benchmark::State& state)
 {
-    Renderer();
+    EnsureRenderer();
     AlarmScene scene(10000);
     for (auto _ : state) {
         // The history view is read again: the store is cleared and every entry appended.
@@ -246,22 +285,23 @@ void AlarmFill(benchmark::State& state)
 }
 BENCHMARK(AlarmFill);
 
-void AlarmFormatRows(benchmark::State& state)
+// The fill's peer: the same entries of the history picked as the history view picks them and
+// appended to a vector.
+void AlarmAppendPlain(benchmark::State& state)
 {
-    Renderer();
+    EnsureRenderer();
     AlarmScene scene(10000);
     for (auto _ : state) {
-        std::vector<std::string> texts;
-        texts.reserve(30000);
+        std::vector<Alarm::HistoryEntry> entries;
         for (const Alarm::HistoryEntry& entry : scene.service.history) {
-            texts.push_back(scene.list->DateTimeText(entry));
-            texts.push_back(scene.list->NumberText(entry));
-            texts.push_back(scene.list->EntryText(entry));
+            if (!entry.IsSystemEntry() && Alarm::HistoryEntry::IsShownInView(entry, true, false)) {
+                entries.push_back(entry);
+            }
         }
-        benchmark::DoNotOptimize(texts);
+        benchmark::DoNotOptimize(entries.data());
     }
 }
-BENCHMARK(AlarmFormatRows);
+BENCHMARK(AlarmAppendPlain);
 
 class Ratios final : public benchmark::ConsoleReporter {
 public:
@@ -283,20 +323,34 @@ public:
         const double full = at("FullRedraw");
         const double fill = at("FillItems");
         const double format = at("FormatTexts");
-        if (full > 0 && small > 0 && format > 0) {
+        for (const auto& [list, pixels] : g_textPixels) {
+            std::printf("text pixels of the %s's first frame: %ld\n", list.c_str(), pixels);
+        }
+        const bool listText = g_textPixels["list box"] > 0;
+        const bool alarmText = g_textPixels["alarm list"] > 0;
+        if (listText && full > 0 && small > 0) {
             std::printf("drag frame / full redraw: %.2f (goal <= 1.5)\n", big / full);
             std::printf("10,000 / 100 items: %.2f (goal <= 1.1)\n", big / small);
+        } else if (!listText) {
+            std::printf("the list box drew no row texts: its frames are not compared\n");
+        }
+        if (format > 0) {
             std::printf("filling / formatting: %.2f (goal <= 1.5)\n", fill / format);
         }
         const double alarmBig = at("AlarmDragFrame/10000");
         const double alarmSmall = at("AlarmDragFrame/100");
         const double alarmFull = at("AlarmFullRedraw");
         const double alarmFill = at("AlarmFill");
-        const double alarmFormat = at("AlarmFormatRows");
-        if (alarmFull > 0 && alarmSmall > 0 && alarmFormat > 0) {
+        const double alarmPeer = at("AlarmAppendPlain");
+        if (alarmText && alarmFull > 0 && alarmSmall > 0) {
             std::printf("alarm list: drag frame / full redraw: %.2f (goal <= 1.5)\n", alarmBig / alarmFull);
             std::printf("alarm list: 10,000 / 100 entries: %.2f (goal <= 1.1)\n", alarmBig / alarmSmall);
-            std::printf("alarm list: filling / formatting rows: %.2f (goal <= 1.5)\n", alarmFill / alarmFormat);
+        } else if (!alarmText) {
+            std::printf("the alarm list drew no row texts: its frames are not compared\n");
+        }
+        if (alarmPeer > 0) {
+            std::printf("alarm list: filling / appending the same entries to a vector: %.2f (goal <= 1.5)\n",
+                        alarmFill / alarmPeer);
         }
     }
 

@@ -1,7 +1,13 @@
 // Costs of the parameter list: building the rows of 1,000 parameters sorted by description
-// (the goal: at most half a 16.7 ms frame) and their CSV export, written aside and renamed into
-// place, against one atomic write of the same bytes (the goal: at most twice as long).
+// (the goal: at most half a 16.7 ms frame, on the processor's clock) and their CSV export,
+// written aside and renamed into place, against one atomic write of the same bytes (the goal: at
+// most twice as long, judged on real time, the time the operator waits, since both wait for the
+// file system; the processor time's ratio is printed beside it). The benchmarks check their work:
+// the rows built are the 1,000 parameters in the order of their descriptions, and the file
+// exported holds the bytes of the rows' text; without that no ratio is printed. Prints the
+// medians' ratios; never fails.
 
+#include "bench/MedianReporter.h"
 #include "platform/os/DeviceConfig.h"
 #include "project/ParameterListModel.h"
 #include "tags/RunnerTextsAbs.h"
@@ -11,7 +17,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <map>
 #include <string>
 #include <unistd.h>
@@ -85,6 +95,15 @@ void SortByDescription(benchmark::State& state)
         benchmark::DoNotOptimize(bench.model.FindEntry(1)->rows.data());
     }
     state.SetItemsProcessed(state.iterations() * kParameters);
+    // The rows: every parameter once, their descriptions in order.
+    const std::vector<ParameterRow>& rows = bench.model.FindEntry(1)->rows;
+    bool sorted = rows.size() == kParameters;
+    for (std::size_t i = 1; sorted && i < rows.size(); ++i) {
+        sorted = bench.texts.GetText(static_cast<int32_t>(rows[i - 1].definition)) <=
+                 bench.texts.GetText(static_cast<int32_t>(rows[i].definition));
+    }
+    state.counters["rows"] = static_cast<double>(rows.size());
+    state.counters["sorted"] = sorted ? 1 : 0;
 }
 BENCHMARK(SortByDescription)->Unit(benchmark::kMillisecond);
 
@@ -102,12 +121,20 @@ void ExportCsv(benchmark::State& state)
     bench.model.BuildForControl(bench.view, true);
     const std::filesystem::path folder = CsvFolder();
     const std::string path = (folder / "params.csv").string();
+    bool written = true;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(bench.model.ExportCsv(1, path, {}));
+        written = bench.model.ExportCsv(1, path, {}) && written;
     }
+    // The file holds the rows' text.
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    const std::string expected = bench.model.CsvText(1, {});
+    state.counters["exported"] = written && bytes.str() == expected ? 1 : 0;
+    state.counters["lines"] = static_cast<double>(std::count(expected.begin(), expected.end(), '\n'));
     std::filesystem::remove_all(folder);
 }
-BENCHMARK(ExportCsv)->Unit(benchmark::kMillisecond);
+BENCHMARK(ExportCsv)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 void AtomicWriteOfTheSameBytes(benchmark::State& state)
 {
@@ -120,8 +147,38 @@ void AtomicWriteOfTheSameBytes(benchmark::State& state)
     }
     std::filesystem::remove_all(folder);
 }
-BENCHMARK(AtomicWriteOfTheSameBytes)->Unit(benchmark::kMillisecond);
+BENCHMARK(AtomicWriteOfTheSameBytes)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    InitializeInterleaved(argc, argv);
+    MedianReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    using Clock = MedianReporter::Clock;
+    constexpr double kFrameMs = 1000.0 / 60.0;
+    const double rows = reporter.Counter("SortByDescription", "rows");
+    const bool sorted = reporter.Counter("SortByDescription", "sorted") > 0;
+    std::printf("\nrows built: %.0f of %u, %s\n", rows, kParameters,
+                sorted ? "in their descriptions' order" : "NOT sorted");
+    const double sort = reporter.Median("SortByDescription", Clock::Cpu);
+    if (rows == kParameters && sorted && sort > 0) {
+        std::printf("rows of 1,000 parameters sorted / a 60 Hz frame (processor time): %6.3f (goal <= 0.5)\n",
+                    sort / kFrameMs);
+    }
+    const bool exported = reporter.Counter("ExportCsv", "exported") > 0;
+    std::printf("CSV export: %.0f lines, %s\n", reporter.Counter("ExportCsv", "lines"),
+                exported ? "the file holds the rows' text" : "the file does NOT hold the rows' text");
+    const double exportReal = reporter.Median("ExportCsv", Clock::Real);
+    const double writeReal = reporter.Median("AtomicWriteOfTheSameBytes", Clock::Real);
+    const double exportCpu = reporter.Median("ExportCsv", Clock::Cpu);
+    const double writeCpu = reporter.Median("AtomicWriteOfTheSameBytes", Clock::Cpu);
+    if (exported && writeReal > 0 && writeCpu > 0) {
+        std::printf("CSV export / atomic write of the same bytes, real time: %6.2f (goal <= 2); "
+                    "processor time: %6.2f\n",
+                    exportReal / writeReal, exportCpu / writeCpu);
+    }
+    benchmark::Shutdown();
+    return 0;
+}

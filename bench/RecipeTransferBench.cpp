@@ -46,7 +46,7 @@ public:
         for (std::uint32_t i = 0; i < kElements; ++i) {
             tags.SetValue(i + 1, TagRegistry::ValueWord::Owned(std::make_unique<NumericValue<std::int16_t>>(0)));
             ProjectWriter::RecipeElement element;
-            element.name = "E" + std::to_string(i);
+            element.name = std::string("E").append(std::to_string(i));
             element.tagId = static_cast<std::int32_t>(i + 1);
             element.width = 6;
             element.key[0] = static_cast<std::uint8_t>(i);

@@ -1,17 +1,22 @@
 // Redraw of a trend graph of 800 x 480 pixels with 4 curves of 10,000 samples each, all inside
-// the time window, through the runtime's renderer on a headless display, against a peer that
-// draws the same polylines, axes, grid and labels with plain Cairo calls on an image surface.
-// Goal: the trend within 1.5 times the peer. "curve pixels" counts the plot pixels of the curves'
-// colours (every second pixel) after the first frame, to show that the trend drew what the peer
-// draws; without any, the comparison would be of an empty plot with a full one, and no ratio is
-// printed. Prints the figures; never fails.
+// the time window, through the runtime's renderer on a headless display with the built-in font
+// and pictures the GUI runner registers, against a peer that draws the same picture with plain
+// Cairo calls on an image surface: the grey ground, the plot, grid lines, both value axes' labels,
+// three time labels and the four curves, each curve first reduced to its pixel columns as the
+// graph reduces it (the samples of one column become one vertical stroke from their lowest to
+// their highest row, joined to the neighbouring columns). Goal: the trend within 1.5 times that
+// peer. A second peer strokes every sample's segment (40,000 points), for scale.
+// After the first frame each side's label pixels (dark pixels outside the plot and its ticks) and
+// curve pixels (coloured pixels in the plot) are counted: a side without either drew less than
+// the benchmark names, and no ratio is printed. HMI_BENCH_FRAMES=<folder> writes the frames.
+// Prints the figures; never fails.
 
 #include "objects/core/TagBinderAbs.h"
+#include "bench/BenchFrame.h"
 #include "bench/MedianReporter.h"
+#include "bench/RuntimeWorld.h"
 #include "tags/NumericValue.h"
 #include "tags/TagRegistry.h"
-#include "tests/platform/kit/KitTestSupport.h"
-#include "tests/rendering/RenderingFixture.h"
 #include "tools/projectwriter/GraphBlockRecords.h"
 #include "trends/GraphBlockManager.h"
 #include "trends/GraphBlockSettings.h"
@@ -24,6 +29,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -37,6 +44,7 @@ constexpr int kCurves = 4;
 constexpr std::uint32_t kSamples = 10000;
 // 2026-01-01 in milliseconds since 1601.
 constexpr double kFirstTime = 13410000000000.0;
+constexpr double kSecondsFrom1601To1970 = 11644473600.0;
 
 class Settings final : public GraphBlockSettingsAbs {
 public:
@@ -64,6 +72,20 @@ std::vector<std::uint8_t> CurveBytes(std::uint32_t tag, std::uint32_t colour, bo
         c[20 + b] = static_cast<std::uint8_t>(colour >> (8 * b));
     }
     return c;
+}
+
+// Curve pixels: coloured pixels inside the plot (the ground, the grid and the labels are grey).
+// Label pixels: dark pixels more than a tick's length outside the plot (its frame and ticks are
+// left out).
+void CountPixels(const BenchFrame& frame, int left, int top, int right, int bottom, long& curves, long& labels)
+{
+    constexpr int kTickRoom = 10;
+    curves = frame.Count(left + 1, top + 1, right - 1, bottom - 1,
+                         [](std::uint32_t p) { return BenchFrame::Coloured(p); });
+    const auto dark = [](std::uint32_t p) { return BenchFrame::Dark(p, 140); };
+    labels = frame.Count(0, 0, left - kTickRoom, kHeight, dark) +
+             frame.Count(right + kTickRoom, 0, kWidth, kHeight, dark) +
+             frame.Count(left - kTickRoom, bottom + kTickRoom, right + kTickRoom, kHeight, dark);
 }
 
 struct Scene {
@@ -136,36 +158,25 @@ struct Scene {
         graph->OnActivating();
         world.root.Invalidate();
         world.root.RunOnce();
-        // How much of the plot the curves cover, to see that the trend drew them: pixels of a
-        // colour, where the ground, the grid and the labels are grey.
         const GraphRuler::Plot plot = graph->PlotRect();
-        for (int y = (plot.top >> 16) + 1; y < plot.bottom >> 16; y += 2) {
-            for (int x = (plot.left >> 16) + 1; x < plot.right >> 16; x += 2) {
-                const std::uint32_t p = world.Pixel(x, y);
-                const int r = p >> 16 & 0xFF, g = p >> 8 & 0xFF, b = p & 0xFF;
-                coloured += std::max({r, g, b}) - std::min({r, g, b}) > 40 ? 1 : 0;
-            }
-        }
+        left = plot.left >> 16;
+        top = plot.top >> 16;
+        right = plot.right >> 16;
+        bottom = plot.bottom >> 16;
+        const BenchFrame frame = world.Frame();
+        CountPixels(frame, left, top, right, bottom, curvePixels, labelPixels);
+        frame.SaveIfAsked("TrendRedraw-trend");
     }
     ~Scene() { graph->OnDeactivated(); }
 
-    // The runtime's renderer on a headless display, and a kit root over it.
-    struct World {
-        World()
-        {
-            RenderingTest::ResetKit();
-            module = std::make_unique<Rnd::ModuleVRN>(std::make_shared<RenderingTest::HeadlessDisplay>(kWidth, kHeight),
-                                                      ControlDefaults(), false);
-        }
-        ~World() { root.DeleteAllObjects(); }
-        std::uint32_t Pixel(int x, int y) { return Rnd::GetRendererModel()->GetScreenBitmap()->GetPixel(x, y); }
-        std::unique_ptr<Rnd::ModuleVRN> module;
-        KitTest::TestRoot root{kWidth, kHeight};
-    } world;
+    RuntimeWorld world{kWidth, kHeight};
     Binder binder;
     GraphBlockManager manager;
     TrendGraph* graph = nullptr;
-    long coloured = 0;
+    // The plot in whole pixels, and what the first frame showed.
+    int left = 0, top = 0, right = 0, bottom = 0;
+    long curvePixels = 0;
+    long labelPixels = 0;
 };
 
 Scene& TheScene()
@@ -182,74 +193,191 @@ void TrendFullRedraw(benchmark::State& state)
         scene.world.root.RunOnce();
     }
     state.counters["points"] = kCurves * kSamples;
-    state.counters["curve pixels (sampled)"] = static_cast<double>(scene.coloured);
 }
-BENCHMARK(TrendFullRedraw)->Unit(benchmark::kMicrosecond);
+BENCHMARK(TrendFullRedraw)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
-// The peer: the same picture with plain Cairo calls.
-void CairoPeerRedraw(benchmark::State& state)
-{
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kWidth, kHeight);
-    cairo_t* cr = cairo_create(surface);
-    std::vector<double> values(static_cast<std::size_t>(kCurves) * kSamples);
-    for (int c = 0; c < kCurves; ++c) {
+// The peer: the same picture with plain Cairo calls, in the trend's plot rectangle, its curves in
+// the trend's colours.
+struct Peer {
+    explicit Peer(const Scene& scene)
+        : left(scene.left), top(scene.top), right(scene.right), bottom(scene.bottom),
+          surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kWidth, kHeight)), cr(cairo_create(surface)),
+          values(static_cast<std::size_t>(kCurves) * kSamples)
+    {
+        for (int c = 0; c < kCurves; ++c) {
+            for (std::uint32_t i = 0; i < kSamples; ++i) {
+                values[static_cast<std::size_t>(c) * kSamples + i] = Wave(c, i);
+            }
+        }
+        cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+        cairo_set_font_size(cr, 14);
+    }
+    ~Peer()
+    {
+        cairo_destroy(cr);
+        cairo_surface_destroy(surface);
+    }
+    Peer(const Peer&) = delete;
+    Peer& operator=(const Peer&) = delete;
+
+    double X(std::uint32_t i) const { return left + (right - left) * (static_cast<double>(i) / kSamples); }
+    double Y(int c, std::uint32_t i) const
+    {
+        return bottom - (bottom - top) * values[static_cast<std::size_t>(c) * kSamples + i] / 100.0;
+    }
+
+    // The graph's reduction: per pixel column a joint from the previous column's last point to
+    // this column's first, and a vertical stroke over the column's rows; each segment stroked on
+    // its own, as the graph draws its segments (one path of all a curve's segments takes Cairo two
+    // to three times as long).
+    void ReducedCurve(int c)
+    {
+        bool haveColumn = false;
+        bool havePrevious = false;
+        int column = 0;
+        double x = 0, first = 0, last = 0, low = 0, high = 0, previousX = 0, previousY = 0;
+        const auto flush = [&] {
+            if (havePrevious) {
+                cairo_move_to(cr, previousX, previousY);
+                cairo_line_to(cr, x, first);
+                cairo_stroke(cr);
+            }
+            if (low != high) {
+                cairo_move_to(cr, x, low);
+                cairo_line_to(cr, x, high);
+                cairo_stroke(cr);
+            }
+            previousX = x;
+            previousY = last;
+            havePrevious = true;
+        };
         for (std::uint32_t i = 0; i < kSamples; ++i) {
-            values[static_cast<std::size_t>(c) * kSamples + i] = Wave(c, i);
+            const double px = X(i);
+            const double py = Y(c, i);
+            if (haveColumn && static_cast<int>(px) == column) {
+                low = std::min(low, py);
+                high = std::max(high, py);
+                last = py;
+                continue;
+            }
+            if (haveColumn) {
+                flush();
+            }
+            haveColumn = true;
+            column = static_cast<int>(px);
+            x = px;
+            first = last = low = high = py;
+        }
+        if (haveColumn) {
+            flush();
         }
     }
-    const double left = 48, right = kWidth - 48, top = 6, bottom = kHeight - 20;
-    cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
-    cairo_set_font_size(cr, 11);
-    for (auto _ : state) {
+    void FullCurve(int c)
+    {
+        for (std::uint32_t i = 0; i < kSamples; ++i) {
+            if (i == 0) {
+                cairo_move_to(cr, X(i), Y(c, i));
+            } else {
+                cairo_line_to(cr, X(i), Y(c, i));
+            }
+        }
+    }
+
+    void Draw(bool reduced)
+    {
         cairo_set_source_rgb(cr, 0.9, 0.9, 0.9);
         cairo_paint(cr);
         cairo_set_source_rgb(cr, 1, 1, 1);
         cairo_rectangle(cr, left, top, right - left, bottom - top);
         cairo_fill(cr);
         cairo_set_line_width(cr, 1);
+        char text[16];
         for (int tick = 0; tick <= 10; ++tick) {
             const double y = bottom - (bottom - top) * tick / 10.0;
             cairo_set_source_rgb(cr, 0.85, 0.85, 0.85);
-            cairo_move_to(cr, left, y);
-            cairo_line_to(cr, right, y);
+            cairo_move_to(cr, left, y + 0.5);
+            cairo_line_to(cr, right, y + 0.5);
             cairo_stroke(cr);
-            const std::string label = std::to_string(tick * 10);
+            std::snprintf(text, sizeof text, "%d", tick * 10);
+            cairo_text_extents_t extents;
+            cairo_text_extents(cr, text, &extents);
             cairo_set_source_rgb(cr, 0.2, 0.2, 0.2);
-            cairo_move_to(cr, 10, y + 4);
-            cairo_show_text(cr, label.c_str());
-            cairo_move_to(cr, right + 6, y + 4);
-            cairo_show_text(cr, label.c_str());
+            cairo_move_to(cr, left - 12 - extents.x_advance, y + 5);
+            cairo_show_text(cr, text);
+            cairo_move_to(cr, right + 12, y + 5);
+            cairo_show_text(cr, text);
         }
-        for (const char* time : {"00:00:00", "01:23:20", "02:46:40"}) {
-            cairo_move_to(cr, left, bottom + 14);
-            cairo_show_text(cr, time);
+        // The window's start, middle and end in local time, formatted each frame as the graph
+        // formats them.
+        for (int at = 0; at <= 2; ++at) {
+            const auto seconds = static_cast<std::time_t>(kFirstTime / 1000.0 - kSecondsFrom1601To1970) +
+                                 static_cast<std::time_t>(at * kSamples / 2);
+            std::tm local{};
+            localtime_r(&seconds, &local);
+            std::strftime(text, sizeof text, "%H:%M:%S", &local);
+            cairo_text_extents_t extents;
+            cairo_text_extents(cr, text, &extents);
+            const double x = left + (right - left) * at / 2.0 - extents.x_advance * at / 2.0;
+            cairo_move_to(cr, x, bottom + 12 + extents.height);
+            cairo_show_text(cr, text);
         }
-        cairo_rectangle(cr, left, top, right - left, bottom - top);
+        cairo_rectangle(cr, left + 0.5, top + 0.5, right - left - 1, bottom - top - 1);
         cairo_stroke(cr);
         cairo_save(cr);
         cairo_rectangle(cr, left, top, right - left, bottom - top);
         cairo_clip(cr);
+        const std::uint32_t colours[] = {0x1F5FBF, 0xD04020, 0x2E9E4A, 0x8040C0};
         for (int c = 0; c < kCurves; ++c) {
-            cairo_set_source_rgb(cr, 0.1 * c, 0.4, 0.8 - 0.1 * c);
-            for (std::uint32_t i = 0; i < kSamples; ++i) {
-                const double x = left + (right - left) * i / kSamples;
-                const double y = bottom - (bottom - top) * values[static_cast<std::size_t>(c) * kSamples + i] / 100.0;
-                if (i == 0) {
-                    cairo_move_to(cr, x, y);
-                } else {
-                    cairo_line_to(cr, x, y);
-                }
+            const std::uint32_t colour = colours[c];
+            cairo_set_source_rgb(cr, (colour >> 16 & 0xFF) / 255.0, (colour >> 8 & 0xFF) / 255.0,
+                                 (colour & 0xFF) / 255.0);
+            if (reduced) {
+                ReducedCurve(c);
+            } else {
+                FullCurve(c);
+                cairo_stroke(cr);
             }
-            cairo_stroke(cr);
         }
         cairo_restore(cr);
         cairo_surface_flush(surface);
     }
-    cairo_destroy(cr);
-    cairo_surface_destroy(surface);
+
+    const double left, top, right, bottom;
+    cairo_surface_t* surface;
+    cairo_t* cr;
+    std::vector<double> values;
+};
+
+// What each peer's first frame showed, "reduced" and "full".
+struct PeerPixels {
+    long curves = 0;
+    long labels = 0;
+};
+std::map<std::string, PeerPixels> g_peerPixels;
+
+void PeerRedraw(benchmark::State& state, bool reduced)
+{
+    const Scene& scene = TheScene();
+    Peer peer(scene);
+    const std::string name = reduced ? "reduced" : "full";
+    if (g_peerPixels.count(name) == 0) {
+        peer.Draw(reduced);
+        const BenchFrame frame = BenchFrame::FromCairo(peer.surface);
+        PeerPixels& pixels = g_peerPixels[name];
+        CountPixels(frame, scene.left, scene.top, scene.right, scene.bottom, pixels.curves, pixels.labels);
+        frame.SaveIfAsked(std::string("TrendRedraw-peer-").append(name));
+    }
+    for (auto _ : state) {
+        peer.Draw(reduced);
+    }
     state.counters["points"] = kCurves * kSamples;
 }
-BENCHMARK(CairoPeerRedraw)->Unit(benchmark::kMicrosecond);
+
+void CairoPeerReducedRedraw(benchmark::State& state) { PeerRedraw(state, true); }
+BENCHMARK(CairoPeerReducedRedraw)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+void CairoPeerFullPolylineRedraw(benchmark::State& state) { PeerRedraw(state, false); }
+BENCHMARK(CairoPeerFullPolylineRedraw)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 } // namespace
 
@@ -259,15 +387,25 @@ int main(int argc, char** argv)
     MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const double trend = reporter.Median("TrendFullRedraw");
-    const double peer = reporter.Median("CairoPeerRedraw");
-    if (trend <= 0.0 || peer <= 0.0) {
+    const double reduced = reporter.Median("CairoPeerReducedRedraw");
+    const double full = reporter.Median("CairoPeerFullPolylineRedraw");
+    const Scene& scene = TheScene();
+    std::printf("\npixels of the first frame        curves   labels\n");
+    std::printf("trend                          %8ld %8ld\n", scene.curvePixels, scene.labelPixels);
+    bool drawn = scene.curvePixels > 0 && scene.labelPixels > 0;
+    for (const auto& [name, pixels] : g_peerPixels) {
+        std::printf("Cairo peer, %-19s%8ld %8ld\n", name.c_str(), pixels.curves, pixels.labels);
+        drawn = drawn && pixels.curves > 0 && pixels.labels > 0;
+    }
+    if (!drawn) {
+        std::printf("a side drew no curve or no label pixels: its time is not compared\n");
         return 0;
     }
-    if (TheScene().coloured == 0) {
-        std::printf("\nthe trend drew no curve pixels: its figure is not compared with the peer's\n");
-        return 0;
+    if (trend > 0.0 && reduced > 0.0) {
+        std::printf("trend / Cairo peer of the same pixel-column segments: %6.2f (goal <= 1.5)\n", trend / reduced);
     }
-    std::printf("\ncurve pixels (sampled): %ld\ntrend / Cairo peer: %6.2f (goal <= 1.5)\n", TheScene().coloured,
-                trend / peer);
+    if (trend > 0.0 && full > 0.0) {
+        std::printf("trend / Cairo peer stroking every sample (for scale): %6.2f\n", trend / full);
+    }
     return 0;
 }

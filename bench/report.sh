@@ -1,16 +1,30 @@
 #!/usr/bin/env bash
 # Runs every benchmark of bench/ on an optimised build, pinned to two CPUs, and prints what each
-# reports (its figures, goals and ratios). Usage: bash bench/report.sh [build folder] [CPUs]
-# The build folder (default build/bench) is configured and built when it has no build yet.
+# reports (its figures, goals and ratios).
+# Usage: bash bench/report.sh [--no-build] [build folder] [CPUs]
+# The build folder (default build/bench) is configured and built when it has no build yet, and
+# brought up to date otherwise; with --no-build the benchmarks already built there are run as
+# they are, nothing is configured or compiled (for a build made elsewhere, or a machine busy with
+# other builds). HMI_BENCH_FRAMES=<folder> makes the drawing benchmarks write their frames there.
 set -euo pipefail
+build_first=1
+if [ "${1:-}" = "--no-build" ]; then
+  build_first=0
+  shift
+fi
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$here/build/bench}
 cpus=${2:-0,1}
 cd "$here"
-if [ ! -f "$build/build.ninja" ]; then
-  cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DHMI_BUILD_TESTS=OFF -DHMI_BUILD_BENCH=ON
+if [ "$build_first" = 1 ]; then
+  if [ ! -f "$build/build.ninja" ]; then
+    cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DHMI_BUILD_TESTS=OFF -DHMI_BUILD_BENCH=ON
+  fi
+  cmake --build "$build" --parallel "$(nproc)"
+elif ! compgen -G "$build/bench/bench_*" >/dev/null; then
+  echo "no benchmarks built in $build/bench" >&2
+  exit 1
 fi
-cmake --build "$build" --parallel "$(nproc)"
 # The start-up bench measures windows too when an X server is there: a private Xvfb that does not
 # reset whenever its last client leaves.
 if [ -z "${DISPLAY:-}" ] && command -v Xvfb >/dev/null; then
