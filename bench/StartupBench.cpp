@@ -5,13 +5,13 @@
 // SDL window through the window surface and through SDL's OpenGL texture path. Start Xvfb with
 // -noreset: a server that resets whenever its last client leaves (as a bare Xvfb does, never a
 // desktop's) keeps each next start waiting. Scales: `cat` reading every file of the project (more
-// than the start reads: it opens the project file, its settings and language file and the start
-// screen with the two it links to, 6 of the 56 files), and the runtime ending at once on a rejected
-// option (what loading the program and its shared libraries costs). Then the headless start on
-// the same project with 1,000, 10,000 and 20,000 tags, and what each tag above 1,000 adds. Every
-// runtime runs in a folder, runtime folder and temporary folder of the benchmark's own, so that
-// a runtime started elsewhere on the machine (its single-instance mutex) cannot stop it. Medians
-// of several runs with a warm page cache; prints the ratios, never fails.
+// than the start reads: it opens the project file, "comm.ini", the language file and the start
+// screen with the two it links to, 7 of the 54 files), and the runtime ending at once on a
+// rejected option (what loading the program and its shared libraries costs). Then the headless
+// start on the same project with 1,000, 10,000 and 20,000 tags, and what each tag above 1,000
+// adds. Every runtime runs in a working, runtime and temporary folder of the benchmark's own, so
+// that a runtime started elsewhere on the machine (its single-instance mutex) cannot stop it.
+// Medians of several runs with a warm page cache; prints the ratios, never fails.
 //   bench_StartupBench [path of vrn]
 
 #include "tools/projectwriter/PlantProject.h"
