@@ -1,12 +1,17 @@
 // Start-up of the runtime on a generated plant-size project (1,000 tags, 50 screens of 200
 // objects): the time from exec to the first frame drawn (the runtime writes a byte to the
-// descriptor HMI_FIRST_FRAME_FD names), headless and, when DISPLAY names an X server (Xvfb),
-// in a window of the X11 back-end, and in an SDL window through the window surface and through
-// SDL's OpenGL texture path. Start Xvfb with -noreset: a server that resets whenever its last
-// client leaves (as a bare Xvfb does, never a desktop's) keeps each next start waiting. Scales:
-// `cat` reading every file of the project, and the runtime ending at once on a rejected option
-// (what loading the program and its shared libraries costs). Medians of several runs with a warm
-// page cache; prints the ratios, never fails.
+// descriptor HMI_FIRST_FRAME_FD names once its first frame step has drawn the start screen),
+// headless and, when DISPLAY names an X server (Xvfb), in a window of the X11 back-end, and in an
+// SDL window through the window surface and through SDL's OpenGL texture path. Start Xvfb with
+// -noreset: a server that resets whenever its last client leaves (as a bare Xvfb does, never a
+// desktop's) keeps each next start waiting. Scales: `cat` reading every file of the project (more
+// than the start reads: it opens the project file, "comm.ini", the language file and the start
+// screen with the two it links to, 7 of the 54 files), and the runtime ending at once on a
+// rejected option (what loading the program and its shared libraries costs). Then the headless
+// start on the same project with 1,000, 10,000 and 20,000 tags, and what each tag above 1,000
+// adds. Every runtime runs in a working, runtime and temporary folder of the benchmark's own, so
+// that a runtime started elsewhere on the machine (its single-instance mutex) cannot stop it.
+// Medians of several runs with a warm page cache; prints the ratios, never fails.
 //   bench_StartupBench [path of vrn]
 
 #include "tools/projectwriter/PlantProject.h"
@@ -58,6 +63,7 @@ struct Child {
     for (const auto& [name, value] : child.environment) {
         setenv(name.c_str(), value.c_str(), 1);
     }
+
     if (child.quiet) {
         if (FILE* null = std::fopen("/dev/null", "w")) {
             dup2(fileno(null), 1);
@@ -129,6 +135,94 @@ void PrintRow(const char* what, double ms, double scale, const char* goal)
     std::printf("%-48s %9.1f ms %8.2f x cat   %s\n", what, ms, ms / scale, goal);
 }
 
+// `cat` of every file of a project folder; the number of files and bytes.
+Child CatOf(const std::filesystem::path& project, std::size_t& files, std::uintmax_t& bytes)
+{
+    Child cat;
+    cat.arguments = {"cat"};
+    files = 0;
+    bytes = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(project)) {
+        if (entry.is_regular_file()) {
+            cat.arguments.push_back(entry.path().string());
+            bytes += entry.file_size();
+            ++files;
+        }
+    }
+    return cat;
+}
+
+// The runtime folder, temporary folder and working folder of every start: the benchmark's own.
+void UsePrivateFolders(const std::filesystem::path& folder)
+{
+    namespace fs = std::filesystem;
+    for (const char* name : {"run", "tmp", "work"}) {
+        fs::create_directories(folder / name);
+        fs::permissions(folder / name, fs::perms::owner_all, fs::perm_options::replace);
+    }
+    setenv("XDG_RUNTIME_DIR", (folder / "run").c_str(), 1);
+    setenv("TMPDIR", (folder / "tmp").c_str(), 1);
+    fs::current_path(folder / "work");
+}
+
+struct Row {
+    const char* what;
+    const char* goal;
+    std::function<double()> measure;
+    std::vector<double> times;
+};
+
+// Round by round, every start once: a load that comes and goes on the machine meets `cat` and
+// the runtime alike.
+void MeasureRounds(std::vector<Row>& rows, std::size_t first, std::size_t end)
+{
+    for (int round = 0; round < kRuns; ++round) {
+        for (std::size_t row = first; row < end; ++row) {
+            rows[row].times.push_back(rows[row].measure());
+        }
+    }
+}
+
+// The headless start on the plant project with more tags: exec to the first frame, against the
+// `cat` of the same project.
+void MeasureTagCurve(const std::string& vrn, const std::filesystem::path& folder)
+{
+    const unsigned counts[] = {1000, 10000, 20000};
+    std::vector<Row> rows;
+    std::vector<Child> children;
+    children.reserve(2 * std::size(counts));
+    for (const unsigned count : counts) {
+        ProjectWriter::PlantSize size;
+        size.tags = count;
+        const std::filesystem::path project = folder / ("project-" + std::to_string(count));
+        ProjectWriter::WritePlantProject(size, project);
+        std::size_t files = 0;
+        std::uintmax_t bytes = 0;
+        const Child& cat = children.emplace_back(CatOf(project, files, bytes));
+        TimeToExit(cat); // warms the page cache
+        Child& headless = children.emplace_back();
+        headless.arguments = {vrn, "-project", project.string()};
+        headless.environment = {{"HMI_DISPLAY", "headless"}};
+        rows.push_back({"cat", "", [&cat] { return TimeToExit(cat); }, {}});
+        rows.push_back({"first frame", "", [&headless] { return TimeToFirstFrame(headless); }, {}});
+    }
+    MeasureRounds(rows, 0, rows.size());
+    std::printf("headless first frame by tag count (the same screens):\n");
+    std::vector<double> frames;
+    for (std::size_t i = 0; i < std::size(counts); ++i) {
+        const double catMs = MedianOf(rows[2 * i].times);
+        const double frameMs = MedianOf(rows[2 * i + 1].times);
+        frames.push_back(frameMs);
+        char what[64];
+        std::snprintf(what, sizeof what, "  %6u tags (cat %.1f ms)", counts[i], catMs);
+        PrintRow(what, frameMs, catMs, "");
+    }
+    if (frames.front() >= 0 && frames.back() >= 0) {
+        std::printf("  each tag above %u adds %.2f us\n", counts[0],
+                    (frames.back() - frames.front()) * 1000.0 / double(counts[std::size(counts) - 1] - counts[0]));
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -136,32 +230,21 @@ int main(int argc, char** argv)
     const std::string vrn = argc > 1 ? argv[1] : HMI_VRN_PATH;
     const std::filesystem::path folder =
         std::filesystem::temp_directory_path() / ("startup-bench-" + std::to_string(getpid()));
+    UsePrivateFolders(folder);
+    const std::filesystem::path project = folder / "project";
     ProjectWriter::PlantSize size;
-    ProjectWriter::WritePlantProject(size, folder);
-    Child cat;
-    cat.arguments = {"cat"};
+    ProjectWriter::WritePlantProject(size, project);
+    std::size_t files = 0;
     std::uintmax_t bytes = 0;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
-        if (entry.is_regular_file()) {
-            cat.arguments.push_back(entry.path().string());
-            bytes += entry.file_size();
-        }
-    }
-    const size_t files = cat.arguments.size() - 1;
+    const Child cat = CatOf(project, files, bytes);
     TimeToExit(cat); // warms the page cache
 
     Child rejected;
     rejected.arguments = {vrn, "-no-such-option"};
     rejected.environment = {{"HMI_DISPLAY", "headless"}};
     Child headless;
-    headless.arguments = {vrn, "-project", folder.string()};
+    headless.arguments = {vrn, "-project", project.string()};
     headless.environment = {{"HMI_DISPLAY", "headless"}};
-    struct Row {
-        const char* what;
-        const char* goal;
-        std::function<double()> measure;
-        std::vector<double> times;
-    };
     std::vector<Row> rows = {
         {"cat of every file of the project", "", [&] { return TimeToExit(cat); }, {}},
         {"vrn ending on a rejected option (loading)", "", [&] { return TimeToExit(rejected); }, {}},
@@ -180,18 +263,10 @@ int main(int argc, char** argv)
         rows.push_back({"exec to first frame, SDL window surface", "", [surface] { return TimeToFirstFrame(surface); }, {}});
         rows.push_back({"exec to first frame, SDL through OpenGL", "", [texture] { return TimeToFirstFrame(texture); }, {}});
     }
-    // Round by round, every start once: a load that comes and goes on the machine meets `cat`
-    // and the runtime alike. The window starts take their rounds after the others: a start that
-    // followed SDL's OpenGL start (its hundred libraries) in the same round came a third later.
-    const auto measureRounds = [&](std::size_t first, std::size_t end) {
-        for (int round = 0; round < kRuns; ++round) {
-            for (std::size_t row = first; row < end; ++row) {
-                rows[row].times.push_back(rows[row].measure());
-            }
-        }
-    };
-    measureRounds(0, 3);
-    measureRounds(3, rows.size());
+    // The window starts take their rounds after the others: a start that followed SDL's OpenGL
+    // start (its hundred libraries) in the same round came a third later.
+    MeasureRounds(rows, 0, 3);
+    MeasureRounds(rows, 3, rows.size());
 
     std::printf("plant project: %u tags, %u screens of %u objects; %zu files, %ju bytes; medians of %d runs\n",
                 size.tags, size.screens, size.objects, files, bytes, kRuns);
@@ -202,6 +277,8 @@ int main(int argc, char** argv)
     if (!windows) {
         std::printf("no DISPLAY: the window start-ups are not measured (run under Xvfb -noreset for them)\n");
     }
+    MeasureTagCurve(vrn, folder);
+    std::filesystem::current_path(folder.parent_path());
     std::filesystem::remove_all(folder);
     return 0;
 }

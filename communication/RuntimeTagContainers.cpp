@@ -269,10 +269,15 @@ TagCreatorModifierGateway::TagCreatorModifierGateway(const GatewayRelationTable&
                                                      const std::vector<TagDefinitionEntry>& entries)
     : m_pairs(pairs)
 {
+    // Only a slave's master is looked up, and a project without gateways has none: a map of every
+    // tag was a per-tag cost of each start. Every definition's record is still checked here.
     for (const TagDefinitionEntry& entry : entries) {
-        const std::uint32_t index = entry.GetCommRecordIndex();
-        if (index != 0xFFFFFFFF) {
-            m_commIndexOfTag[entry.tagId] = RecordOf(entry, records).CommIndex();
+        if (entry.GetCommRecordIndex() == 0xFFFFFFFF) {
+            continue;
+        }
+        const TagCommRecord& record = RecordOf(entry, records);
+        if (pairs.Size() != 0 && pairs.ByMaster().count(entry.tagId) != 0) {
+            m_commIndexOfTag[entry.tagId] = record.CommIndex();
         }
     }
 }

@@ -28,13 +28,14 @@ bool ReadTagCommRecords(SectionSource& source, std::uint32_t count, std::uint32_
         records.reserve(records.size() + count);
         for (std::uint32_t i = 0; i < count; ++i) {
             TagCommRecord record;
-            cursor.Read(record.bytes.data(), TagCommRecord::Size, RecordLabel(i));
+            cursor.Read(record.bytes.data(), TagCommRecord::Size, [i] { return RecordLabel(i); });
             if (record.RecordSize() != TagCommRecord::Size) {
                 cursor.Require(std::uint64_t(record.Count()) * StructMemberRecord::Size,
                                "the " + CountOf(record.Count(), "member record", "member records") + " of " + RecordLabel(i));
                 std::vector<StructMemberRecord> members(record.Count());
                 for (auto& member : members) {
-                    cursor.Read(member.bytes.data(), StructMemberRecord::Size, "a member record of " + RecordLabel(i));
+                    cursor.Read(member.bytes.data(), StructMemberRecord::Size,
+                                [i] { return "a member record of " + RecordLabel(i); });
                 }
                 record.members = std::move(members);
             }

@@ -48,6 +48,20 @@ std::uint64_t SectionCursor::Remaining() const
     return m_position < size ? size - m_position : 0;
 }
 
+bool SectionCursor::Fits(std::uint64_t count) const
+{
+    return m_position <= m_source.GetSize() && count <= Remaining();
+}
+
+bool SectionCursor::TryRead(void* destination, std::size_t count)
+{
+    if (!Fits(count) || !m_source.ReadAt(m_position, destination, count)) {
+        return false;
+    }
+    m_position += count;
+    return true;
+}
+
 void SectionCursor::Require(std::uint64_t count, const std::string& what) const
 {
     const std::uint64_t size = m_source.GetSize();

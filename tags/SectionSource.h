@@ -8,6 +8,7 @@
 #include <fstream>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 class SectionSource {
@@ -57,6 +58,18 @@ private:
     std::string m_problem;
 };
 
+// Little-endian fields of a byte record.
+inline std::uint16_t LoadU16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
+inline std::uint32_t LoadU32(const std::uint8_t* p)
+{
+    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+}
+inline std::uint64_t LoadU64(const std::uint8_t* p)
+{
+    return static_cast<std::uint64_t>(LoadU32(p)) | (static_cast<std::uint64_t>(LoadU32(p + 4)) << 32);
+}
+
 class SectionCursor {
 public:
     SectionCursor(SectionSource& source, std::uint64_t position, std::string sectionName)
@@ -74,11 +87,44 @@ public:
     std::uint64_t ReadU64(const std::string& what);
     void Skip(std::size_t count, const std::string& what);
 
+    // The same with the text made only when the read fails: a reader of one record per tag
+    // would otherwise build a text per field that nobody reads.
+    template <class Describe>
+        requires std::is_invocable_r_v<std::string, const Describe&>
+    void Read(void* destination, std::size_t count, const Describe& what)
+    {
+        if (!TryRead(destination, count)) {
+            Read(destination, count, std::string(what())); // throws with the text
+        }
+    }
+    template <class Describe>
+        requires std::is_invocable_r_v<std::string, const Describe&>
+    std::uint32_t ReadU32(const Describe& what)
+    {
+        std::uint8_t bytes[4];
+        Read(bytes, 4, what);
+        return LoadU32(bytes);
+    }
+    template <class Describe>
+        requires std::is_invocable_r_v<std::string, const Describe&>
+    void Skip(std::size_t count, const Describe& what)
+    {
+        if (!Fits(count)) {
+            Skip(count, std::string(what())); // throws with the text
+            return;
+        }
+        m_position += count;
+    }
+
     std::uint64_t GetPosition() const { return m_position; }
     std::uint64_t Remaining() const;
     const std::string& GetName() const { return m_name; }
 
 private:
+    bool Fits(std::uint64_t count) const;
+    // Reads and moves on when the bytes are all there; else leaves the position as it is.
+    bool TryRead(void* destination, std::size_t count);
+
     SectionSource& m_source;
     std::uint64_t m_position;
     std::string m_name;
@@ -88,16 +134,4 @@ private:
 inline std::string CountOf(std::uint64_t count, const char* singular, const char* plural)
 {
     return std::to_string(count) + " " + (count == 1 ? singular : plural);
-}
-
-// Little-endian fields of a byte record.
-inline std::uint16_t LoadU16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
-inline std::uint32_t LoadU32(const std::uint8_t* p)
-{
-    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
-inline std::uint64_t LoadU64(const std::uint8_t* p)
-{
-    return static_cast<std::uint64_t>(LoadU32(p)) | (static_cast<std::uint64_t>(LoadU32(p + 4)) << 32);
 }

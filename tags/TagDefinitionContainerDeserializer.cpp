@@ -25,6 +25,12 @@ std::string Hex(std::uint8_t byte)
 
 std::string DefinitionLabel(std::uint32_t index) { return "definition " + std::to_string(index); }
 
+// The label of a field of a definition, made only when its read fails.
+auto FieldOf(const char* field, std::uint32_t index)
+{
+    return [field, index] { return field + DefinitionLabel(index); };
+}
+
 [[noreturn]] void ThrowUnknownType(std::uint32_t i, std::uint8_t type)
 {
     throw SectionFormatError(SectionName, DefinitionLabel(i) + " has the unknown type " + Hex(type));
@@ -39,12 +45,12 @@ void ValidateContainer(const TagDefinitionReadContext& context)
                    "the " + CountOf(context.count, "definition", "definitions") + " the header counts");
     std::uint8_t record[TagDefinitionContainerDeserializer::RecordSize];
     for (std::uint32_t i = 0; i < context.count; ++i) {
-        cursor.Read(record, sizeof record, DefinitionLabel(i));
+        cursor.Read(record, sizeof record, FieldOf("", i));
         const int extra = TagDefinitionType::ExtraDataSize(record[4]);
         if (extra < 0) {
             ThrowUnknownType(i, record[4]);
         }
-        cursor.Skip(static_cast<std::size_t>(extra), "the data of " + DefinitionLabel(i));
+        cursor.Skip(static_cast<std::size_t>(extra), FieldOf("the data of ", i));
     }
 }
 
@@ -73,7 +79,7 @@ public:
         using namespace TagDefinitionType;
         switch (type) {
         case Bool: {
-            const std::uint32_t word = m_cursor.ReadU32("the initial value of " + DefinitionLabel(i));
+            const std::uint32_t word = m_cursor.ReadU32(FieldOf("the initial value of ", i));
             return std::make_unique<NumericValue<bool>>((word & 1u) != 0);
         }
         case Bit: return CreateBit(i);
@@ -90,7 +96,7 @@ public:
         case String: return CreateString(i);
         case LocalString: return Local(CreateString(i));
         case Duration: {
-            const std::uint32_t word = m_cursor.ReadU32("the duration word of " + DefinitionLabel(i));
+            const std::uint32_t word = m_cursor.ReadU32(FieldOf("the duration word of ", i));
             if (word != 0) {
                 throw std::runtime_error("TagDefinitionContainerDeserializer::DeserializeDuration() invalid format");
             }
@@ -128,7 +134,7 @@ private:
     std::unique_ptr<TagValue> CreateBit(std::uint32_t i)
     {
         std::uint8_t record[20];
-        m_cursor.Read(record, sizeof record, "the bit extension of " + DefinitionLabel(i));
+        m_cursor.Read(record, sizeof record, FieldOf("the bit extension of ", i));
         BitExtension extension;
         extension.word1 = LoadU32(record);
         extension.word2 = LoadU32(record + 4);
@@ -153,7 +159,7 @@ private:
         using Word = typename Limits::Word;
         constexpr std::size_t recordSize = sizeof(Word) == 8 ? 44 : 24;
         std::uint8_t record[44];
-        m_cursor.Read(record, recordSize, "the limits of " + DefinitionLabel(i));
+        m_cursor.Read(record, recordSize, FieldOf("the limits of ", i));
         auto word = [&](std::size_t slot) -> Word {
             const std::uint8_t* at = record + 4 + slot * sizeof(Word);
             if constexpr (sizeof(Word) == 8) {
@@ -180,7 +186,7 @@ private:
     std::unique_ptr<TagValue> CreateString(std::uint32_t i)
     {
         std::uint8_t record[8];
-        m_cursor.Read(record, sizeof record, "the string record of " + DefinitionLabel(i));
+        m_cursor.Read(record, sizeof record, FieldOf("the string record of ", i));
         const DataModel::StrEncoding::Type encoding = EncodingOf(record[0]);
         const std::uint16_t maxLength = LoadU16(record + 2);
         const std::string text = m_context.root.NameTableLookupForward(LoadU32(record + 4));
@@ -189,7 +195,7 @@ private:
 
     std::unique_ptr<TagValue> CreateSystemValue(std::uint32_t i, std::uint8_t type, std::array<bool, 3>& marks)
     {
-        const std::uint32_t word = m_cursor.ReadU32("the system value id of " + DefinitionLabel(i));
+        const std::uint32_t word = m_cursor.ReadU32(FieldOf("the system value id of ", i));
         const auto id = static_cast<std::uint8_t>(word & 0xFF);
         std::unique_ptr<TagValue> value;
         switch (type) {
@@ -253,7 +259,7 @@ void TagDefinitionContainerDeserializer::DeserializeAll(TagDefinitionReadContext
     DefinitionReader reader(context, cursor);
     for (std::uint32_t i = 0; i < context.count; ++i) {
         TagDefinitionEntry entry;
-        cursor.Read(entry.definition.data(), RecordSize, DefinitionLabel(i));
+        cursor.Read(entry.definition.data(), RecordSize, FieldOf("", i));
         const std::uint8_t type = entry.GetType();
         context.root.NoteFirstTagOfType(type, i);
         context.root.CountTagType(type);

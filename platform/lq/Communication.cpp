@@ -54,7 +54,6 @@ bool Communication::RegisterTag(const Core::Tag::Base& tag)
     std::vector<ResolvedLeaf> leaves;
     std::string reason = hook.text;
     const bool ok = !hook.refuse && m_transport->Resolve(tag, leaves, reason);
-    std::string where = leaves.empty() || !leaves.front().address ? std::string("-") : leaves.front().address->Describe();
     if (!ok) {
         m_transport->Record("RegisterTag(c=" + std::to_string(m_settings.commIndex) + ", rejected: " + reason + ")");
         return false;
@@ -77,8 +76,15 @@ bool Communication::RegisterTag(const Core::Tag::Base& tag)
         m_items.Add(std::move(item));
     }
     m_scheduleStale = true;
-    m_transport->Record("RegisterTag(c=" + std::to_string(m_settings.commIndex) + ", " + where + ", " +
-                        Count("n", leaves.size()) + ")");
+    // One text per registered tag: put together in place.
+    std::string call = "RegisterTag(c=";
+    call += std::to_string(m_settings.commIndex);
+    call += ", ";
+    call += leaves.empty() || !leaves.front().address ? std::string("-") : leaves.front().address->Describe();
+    call += ", n=";
+    call += std::to_string(leaves.size());
+    call += ')';
+    m_transport->Record(call);
     WakeForRegistration();
     return true;
 }

@@ -3,11 +3,14 @@
 // themselves. A communication is created from a bag of texts; a tag's PLC address travels as a
 // bag whose keys are static C strings. Copying a bag clones every value.
 
+#include <algorithm>
 #include <functional>
-#include <map>
 #include <memory>
 #include <string>
+#include <type_traits>
+#include <typeinfo>
 #include <utility>
+#include <vector>
 
 namespace lq::Utility {
 
@@ -31,14 +34,17 @@ private:
 template <class Key, class Less = std::less<Key>>
 class PropertyBag {
 public:
-    using Entries = std::map<Key, std::unique_ptr<PropertyValueAbs>, Less>;
+    // Sorted by key. A tag's address bag holds a handful of entries and every registered tag
+    // makes one: a flat row costs one allocation where a tree costs one per entry.
+    using Entries = std::vector<std::pair<Key, std::unique_ptr<PropertyValueAbs>>>;
     using const_iterator = typename Entries::const_iterator;
 
     PropertyBag() = default;
     PropertyBag(const PropertyBag& other) : m_stored(other.m_stored)
     {
+        m_entries.reserve(other.m_entries.size());
         for (const auto& [key, value] : other.m_entries) {
-            m_entries.emplace(key, value ? value->Clone() : nullptr);
+            m_entries.emplace_back(key, value ? value->Clone() : nullptr);
         }
     }
     PropertyBag(PropertyBag&&) noexcept = default;
@@ -59,7 +65,15 @@ public:
         if (!value) {
             return;
         }
-        m_entries[key] = std::move(value);
+        if (m_entries.empty()) {
+            m_entries.reserve(kFirstCapacity);
+        }
+        const auto it = m_entries.begin() + (LowerBound(key) - m_entries.cbegin());
+        if (it != m_entries.end() && !Less()(key, it->first)) {
+            it->second = std::move(value);
+        } else {
+            m_entries.emplace(it, key, std::move(value));
+        }
         m_stored = true;
     }
     template <class T>
@@ -70,15 +84,28 @@ public:
 
     const PropertyValueAbs* Find(const Key& key) const
     {
-        const auto it = m_entries.find(key);
-        return it == m_entries.end() ? nullptr : it->second.get();
+        if constexpr (std::is_pointer_v<Key>) {
+            // Keys are named by the same static strings nearly always: the same pointer is the
+            // same key without comparing the texts.
+            for (const auto& [stored, value] : m_entries) {
+                if (stored == key) {
+                    return value.get();
+                }
+            }
+        }
+        const auto it = LowerBound(key);
+        return it == m_entries.end() || Less()(key, it->first) ? nullptr : it->second.get();
     }
     // The value of a key when it is stored with type T, else null.
     template <class T>
     const T* Get(const Key& key) const
     {
-        const auto* value = dynamic_cast<const PropertyValue<T>*>(Find(key));
-        return value ? &value->Get() : nullptr;
+        // PropertyValue is final: its exact type is the only one a cast could find.
+        const PropertyValueAbs* value = Find(key);
+        if (value == nullptr || typeid(*value) != typeid(PropertyValue<T>)) {
+            return nullptr;
+        }
+        return &static_cast<const PropertyValue<T>*>(value)->Get();
     }
 
     // True while no entry was ever stored.
@@ -88,6 +115,15 @@ public:
     const_iterator end() const { return m_entries.end(); }
 
 private:
+    // Room for an address bag's keys at the first store.
+    static constexpr std::size_t kFirstCapacity = 8;
+
+    const_iterator LowerBound(const Key& key) const
+    {
+        return std::lower_bound(m_entries.begin(), m_entries.end(), key,
+                                [](const auto& entry, const Key& wanted) { return Less()(entry.first, wanted); });
+    }
+
     Entries m_entries;
     bool m_stored = false;
 };

@@ -121,7 +121,7 @@ public:
             reason = "an element address cannot stand alone";
             return false;
         }
-        if (ok && !out.empty() && m_plc->RejectsTag(out.front().address->Describe())) {
+        if (ok && !out.empty() && m_plc->RejectsTag(*out.front().address)) {
             reason = "rejected by the simulator";
             out.clear();
             return false;
@@ -739,10 +739,10 @@ detail::HookDecision Plc::Decide(Operation operation, const std::string& detail,
     return decision;
 }
 
-bool Plc::RejectsTag(const std::string& address) const
+bool Plc::RejectsTag(const detail::ItemAddress& address) const
 {
     const std::lock_guard<std::mutex> lock(m_hookMutex);
-    return m_rejectTag && m_rejectTag(address);
+    return m_rejectTag && m_rejectTag(address.Describe());
 }
 
 void Plc::HoldCompletions(bool hold)

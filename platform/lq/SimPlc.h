@@ -118,7 +118,8 @@ public:
     void Attach(std::weak_ptr<detail::Communication> communication);
     detail::HookDecision Decide(Operation operation, const std::string& detail, const Core::DataList* list);
     void Record(const std::string& call);
-    bool RejectsTag(const std::string& address) const;
+    // Described only when a test set a predicate: every registered tag is asked.
+    bool RejectsTag(const detail::ItemAddress& address) const;
     bool HoldsCompletions() const;
     bool IsManualPolling() const;
     std::optional<bool> OkCheckAnswer() const;

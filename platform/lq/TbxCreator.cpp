@@ -44,7 +44,8 @@ void CheckChoice(const ConfigFile::CommParameters& section, const std::string& k
 } // namespace
 
 CommCreator::CommCreator(unsigned index, ConfigFile::CommParameters section)
-    : m_index(index), m_section(std::move(section)), m_driver(m_section.Get("Driver"))
+    : m_index(index), m_section(std::move(section)), m_driver(m_section.Get("Driver")),
+      m_numeric(m_section.Get("Addressing") != "symbolic")
 {
     if (m_driver == "sim") {
         std::vector<std::pair<std::string, std::uint32_t>> areas;
@@ -101,7 +102,7 @@ std::shared_ptr<lq::Utility::CommunicationProperties> CommCreator::CreatePropert
 
 bool CommCreator::IsNumericAddressing() const
 {
-    return m_section.Get("Addressing") != "symbolic";
+    return m_numeric;
 }
 
 void CommCreator::SetSerialInterfaceOverride(const std::string&) {}

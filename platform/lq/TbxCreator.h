@@ -57,6 +57,7 @@ private:
     unsigned m_index;
     ConfigFile::CommParameters m_section;
     std::string m_driver;
+    bool m_numeric; // asked once per registered tag: the section is looked up once
     std::vector<std::string> m_areaNames;
     std::uint32_t m_projectWord16 = 0;
     std::string m_dataDirectory;

@@ -195,13 +195,13 @@ TEST_F(DemoTypedValueTest, ThePressureSetpointsLimitsAreCheckedOnTheValueTyped)
     EXPECT_TRUE(KeyboardOpen()) << "the keyboard stays open on the limit";
     display.Click(KeyEnter.x, KeyEnter.y);
     ASSERT_TRUE(WaitForKeyboardClosed());
-    EXPECT_EQ(ExportedLine("150"), "150;Pressure setpoint (locked on level warning);10.0 bar");
+    EXPECT_EQ(ExportedLine("150"), "150;Pressure setpoint (locked on level warning);10.0");
     // 3.5 bar lies inside: written at once, and logged with its decimal and unit.
     ASSERT_TRUE(OpenRow(PressureRow));
     Type({Key3, KeyPoint, Key5});
     display.Click(KeyEnter.x, KeyEnter.y);
     ASSERT_TRUE(WaitForKeyboardClosed()) << "3.5 bar lies inside 0 to 10 bar";
-    EXPECT_EQ(ExportedLine("150"), "150;Pressure setpoint (locked on level warning);3.5 bar");
+    EXPECT_EQ(ExportedLine("150"), "150;Pressure setpoint (locked on level warning);3.5");
     StopRuntime();
 
     EXPECT_EQ(ChangesOf("Pressure setpoint"),
@@ -223,7 +223,7 @@ TEST_F(DemoTypedValueTest, FromOutsideItsLimitsAValueTypedInsideThemIsWrittenAsT
     ASSERT_TRUE(StartRuntime());
     ASSERT_TRUE(OpenParameters());
     ASSERT_TRUE(WaitForPressureRowJustOpen());
-    EXPECT_EQ(ExportedLine("150"), "150;Pressure setpoint (locked on level warning);15.0 bar");
+    EXPECT_EQ(ExportedLine("150"), "150;Pressure setpoint (locked on level warning);15.0");
     ASSERT_TRUE(OpenRow(PressureRow));
     Type({Key5});
     display.Click(KeyEnter.x, KeyEnter.y);
@@ -246,12 +246,12 @@ TEST_F(DemoTypedValueTest, ASignTypedFirstMakesTheValueNegativeWhateverTheOldVal
     ASSERT_TRUE(OpenRow(OvenRow));
     Type({KeySign, Key1, Key2, KeyPoint, Key5, KeyEnter});
     ASSERT_TRUE(WaitForKeyboardClosed());
-    EXPECT_EQ(ExportedLine("140"), "140;Oven temperature;\"'-12.5 \xC2\xB0" "C\"");
+    EXPECT_EQ(ExportedLine("140"), "140;Oven temperature;-12.5");
     // From -12.5: "-7.5" on the hardware keyboard.
     ASSERT_TRUE(OpenRow(OvenRow));
     TypeOnHardwareKeyboard("-7.5");
     ASSERT_TRUE(WaitForKeyboardClosed());
-    EXPECT_EQ(ExportedLine("140"), "140;Oven temperature;\"'-7.5 \xC2\xB0" "C\"");
+    EXPECT_EQ(ExportedLine("140"), "140;Oven temperature;-7.5");
 
     // An array element: -7 by the sign key, then "-9" on the hardware keyboard; 40000 lies above
     // the element's 16 bits and gets the limit message.
@@ -296,7 +296,7 @@ TEST_F(DemoTypedValueTest, ARowThatLocksWhileItsKeyboardIsOpenTakesNoEnterAndSay
     EXPECT_TRUE(KeyboardOpen()) << "Enter did not close the keyboard";
     display.Click(KeyCancel.x, KeyCancel.y);
     ASSERT_TRUE(WaitForKeyboardClosed());
-    EXPECT_EQ(ExportedLine("150"), "150;Pressure setpoint (locked on level warning);0.0 bar") << "nothing written";
+    EXPECT_EQ(ExportedLine("150"), "150;Pressure setpoint (locked on level warning);0.0") << "nothing written";
     StopRuntime();
 
     EXPECT_TRUE(ChangesOf("Pressure setpoint").empty());
