@@ -26,7 +26,8 @@
 #include <fstream>
 #include <iterator>
 
-namespace {
+// A named namespace: the suite's files are compiled together, and its using-directive stays here.
+namespace DynamicPasswordStartup {
 
 using namespace ProjectWriter;
 
@@ -107,8 +108,6 @@ std::int32_t I32(const std::vector<std::uint8_t>& bytes, std::size_t at)
 
 class DynamicPasswordStartupTest : public TestSupport::ActingRuntimeTest {};
 
-} // namespace
-
 TEST_F(DynamicPasswordStartupTest, APlcPasswordLogsInAndADeleteKeepsTheTagIds)
 {
     ProjectFolder project("Line1");
@@ -167,3 +166,5 @@ TEST_F(DynamicPasswordStartupTest, APlcPasswordLogsInAndADeleteKeepsTheTagIds)
     EXPECT_EQ(I32(file, sectionPosition + 4), 0) << "the user's new id";
     EXPECT_EQ(I32(file, sectionPosition + 8), kPasswordTag) << "the password tag's id";
 }
+
+} // namespace DynamicPasswordStartup
