@@ -195,10 +195,8 @@ void AddPrintingTexts(std::map<uint32_t, std::string>& texts, ProjectWriter::Per
 
 void WritePrinterFile(const std::filesystem::path& projectFolder)
 {
-    ProjectWriter::PrinterFile file;
-    file.comment = "The demo's printer: A4 portrait, 10 mm margins";
-    file.numbers = {{0, 0}, {1, 0}, {2, 10}, {3, 10}, {4, 10}, {5, 10}, {6, 1}, {7, 1}};
-    file.texts = {{1, "LPT1:"}};
+    const ProjectWriter::PrinterFile file =
+        ProjectWriter::PrinterFile::Plain("The demo's printer: A4 portrait, 10 mm margins");
     file.Write(projectFolder / "appl" / "demo.pcl");
     // A second printer to choose in the printer list: Letter landscape on the USB port.
     ProjectWriter::PrinterFile office;

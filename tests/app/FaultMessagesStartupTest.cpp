@@ -10,9 +10,11 @@
 #include "services/SystemMessageList.h"
 #include "services/SystemMessageListWindow.h"
 #include "services/SystemMessagePopup.h"
+#include "services/ScreenManagerAbs.h"
 #include "shell/ConfigAbs.h"
 #include "tests/app/VrnProcess.h"
 #include "tests/fixtures/files/MessageRecorder.h"
+#include "tools/projectwriter/PlantProject.h"
 #include "tools/projectwriter/ProjectFolder.h"
 #include "utility/SystemMessageTypes.h"
 
@@ -216,6 +218,37 @@ TEST_F(FaultMessagesStartupTest, TheMessageListShowsALongMessageWhole)
     EXPECT_EQ(tappedShown, kept[longest]);
     EXPECT_TRUE(cutInTheRow) << "the test's message must be longer than a row: " << tappedShown;
     EXPECT_TRUE(fitsThePane) << tappedShown;
+}
+
+// A fresh project of the plant-size generator finds every file the runtime looks for at start-up:
+// no fault is kept and no band opens over its first screen.
+TEST_F(FaultMessagesStartupTest, AFreshPlantProjectStartsWithoutAStartupFault)
+{
+    ProjectWriter::PlantSize size;
+    size.tags = 40;
+    size.screens = 3;
+    size.objects = 30;
+    ProjectWriter::WritePlantProject(size, dir / "plant");
+    std::vector<std::string> kept;
+    std::string band;
+    uint16_t screen = 0;
+    {
+        TestSupport::ActingRuntime application({"/opt/vrn", "-project", (dir / "plant").string()},
+                                               [&](RunnerGUIImpl& runner) {
+            kept = TestSupport::KeptMessages();
+            // The first frame: start-up faults would open their band now.
+            CGUICommandHandler::GetInstance().Process();
+            if (SystemMessagePopup* popup = SystemMessageList::Instance().GetPopup()) {
+                band = popup->GetShownText();
+            }
+            screen = runner.GetScreenManager().GetCurrentScreenId();
+        });
+        EXPECT_EQ(application.Run(), 0);
+        EXPECT_TRUE(application.acted);
+    }
+    EXPECT_TRUE(kept.empty()) << ::testing::PrintToString(kept);
+    EXPECT_EQ(band, "");
+    EXPECT_EQ(screen, 1) << "the plant's start screen is shown";
 }
 
 } // namespace FaultMessagesStartup

@@ -155,6 +155,8 @@ ProjectFolder MakePlantProject(const PlantSize& size)
     project.File().Set(Layout::StartScreenId, uint16_t{1});
     project.ImageNames().Set(0, "");
     project.SetLanguageTexts(0, std::move(texts));
+    // Without a printer file the runtime reports a missing one at every start.
+    project.AddPrinterFile("plant.pcl", PrinterFile::Plain("The plant's printer: A4 portrait, 10 mm margins"));
     return project;
 }
 

@@ -2,7 +2,18 @@
 
 #include "tools/projectwriter/ProjectFolder.h"
 
+#include <utility>
+
 namespace ProjectWriter {
+
+PrinterFile PrinterFile::Plain(std::string comment)
+{
+    PrinterFile file;
+    file.comment = std::move(comment);
+    file.numbers = {{0, 0}, {1, 0}, {2, 10}, {3, 10}, {4, 10}, {5, 10}, {6, 1}, {7, 1}};
+    file.texts = {{1, "LPT1:"}};
+    return file;
+}
 
 std::string PrinterFile::Text() const
 {

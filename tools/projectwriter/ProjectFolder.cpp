@@ -213,6 +213,9 @@ void ProjectFolder::Write(const std::filesystem::path& root)
     if (m_commIniText) {
         WriteFileText(appl / "comm.ini", *m_commIniText);
     }
+    for (const auto& [fileName, printer] : m_printers) {
+        WriteFileBytes(appl / fileName, printer.Bytes());
+    }
     const auto lines = [](const std::vector<std::string>& entries) {
         std::string text;
         for (const std::string& entry : entries) {

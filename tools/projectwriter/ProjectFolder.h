@@ -8,6 +8,7 @@
 #include "tools/projectwriter/IniFile.h"
 #include "tools/projectwriter/LanguageFonts.h"
 #include "tools/projectwriter/NameTableSection.h"
+#include "tools/projectwriter/PrinterFileWriter.h"
 #include "tools/projectwriter/ProjectFile.h"
 #include "tools/projectwriter/ProjectTableSections.h"
 #include "tools/projectwriter/ScreenFile.h"
@@ -95,6 +96,9 @@ public:
     void SetVrnIniText(std::string text) { m_vrnIniText = std::move(text); }
     void SetCommIniText(std::string text) { m_commIniText = std::move(text); }
 
+    // A printer file "appl/<fileName>" (a ".pcl" name): the runtime looks for one at start-up.
+    void AddPrinterFile(std::string fileName, PrinterFile file) { m_printers[std::move(fileName)] = std::move(file); }
+
     // The standard texts of a language, written as "appl/lang/<name>_<nn>.xml". A project has
     // one for its start language 0 (no texts) unless it is removed.
     void SetLanguageTexts(uint32_t language, std::map<uint32_t, std::string> texts);
@@ -160,6 +164,7 @@ private:
     IniFile m_vrnIni;
     std::optional<std::string> m_vrnIniText;
     std::optional<std::string> m_commIniText;
+    std::map<std::string, PrinterFile> m_printers;
     std::map<uint32_t, std::map<uint32_t, std::string>> m_languages{{0, {}}};
     std::map<uint32_t, std::map<uint32_t, std::string>> m_alarmTexts;
     std::optional<LanguageFonts> m_languageFonts;
