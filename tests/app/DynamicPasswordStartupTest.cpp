@@ -26,7 +26,9 @@
 #include <fstream>
 #include <iterator>
 
-namespace {
+// A named namespace: the suite's files are compiled together, and an unnamed one would carry
+// its using-directive into the files after it.
+namespace DynamicPasswordStartup {
 
 using namespace ProjectWriter;
 
@@ -107,8 +109,6 @@ std::int32_t I32(const std::vector<std::uint8_t>& bytes, std::size_t at)
 
 class DynamicPasswordStartupTest : public TestSupport::ActingRuntimeTest {};
 
-} // namespace
-
 TEST_F(DynamicPasswordStartupTest, APlcPasswordLogsInAndADeleteKeepsTheTagIds)
 {
     ProjectFolder project("Line1");
@@ -167,3 +167,5 @@ TEST_F(DynamicPasswordStartupTest, APlcPasswordLogsInAndADeleteKeepsTheTagIds)
     EXPECT_EQ(I32(file, sectionPosition + 4), 0) << "the user's new id";
     EXPECT_EQ(I32(file, sectionPosition + 8), kPasswordTag) << "the password tag's id";
 }
+
+} // namespace DynamicPasswordStartup

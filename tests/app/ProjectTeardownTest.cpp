@@ -21,7 +21,9 @@
 
 #include <cstdlib>
 
-namespace {
+// A named namespace: the suite's files are compiled together, and an unnamed one would carry
+// its using-directive into the files after it.
+namespace ProjectTeardown {
 
 using namespace ProjectWriter;
 
@@ -89,8 +91,6 @@ protected:
     ProjectFolder project{"Line1"};
 };
 
-} // namespace
-
 TEST_F(ProjectTeardownTest, TheStartupReadOfAReadOnlyRunEndsBeforeTheProjectRootGoes)
 {
     Write();
@@ -136,3 +136,5 @@ TEST_F(ProjectTeardownTest, AFailedReadStartsNoCommunicationAndTearsDown)
         SystemMessage::Dispatcher::RemoveAllObservers();
     }
 }
+
+} // namespace ProjectTeardown
