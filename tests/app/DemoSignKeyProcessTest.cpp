@@ -1,7 +1,7 @@
 // The numeric keyboard of the demo's entry fields through the running runtime on a virtual X
 // display: the sign key is offered for a value that can be negative and not for an unsigned one.
 
-#include "tests/app/DemoInWindow.h"
+#include "tests/app/DemoParameterEntry.h"
 
 #include <gtest/gtest.h>
 
@@ -9,27 +9,18 @@ using TestSupport::Rgb;
 
 namespace DemoSignKeyProcess {
 
-struct Point {
-    int x, y;
-};
+using TestSupport::Point;
 
-constexpr Rgb EnterKey{60, 160, 80};
-// The numeric keyboard, centred on the display: its Enter key, the corner of its sign key's
-// cell and the same corner of the "0" key beside it.
-constexpr Point KeyboardMark{540, 380};
+// The numeric keyboard's corner of its sign key's cell, and the same corner of the "0" key beside
+// it.
 constexpr Point SignCell{254, 352}, ZeroKey{334, 352};
-constexpr Point KeyCancel{520, 311};
 // Overview's conveyor speed (unsigned), and the Log screen's level setpoint (signed).
 constexpr Point ConveyorField{475, 275};
 constexpr Point LogButton{640, 320}, SetpointField{615, 107};
 constexpr Rgb LogScreenBackground{240, 240, 236};
 
-class DemoSignKeyTest : public TestSupport::DemoInWindow {
+class DemoSignKeyTest : public TestSupport::DemoParameterEntry {
 protected:
-    bool ClickUntil(Point click, Point mark, Rgb colour)
-    {
-        return DemoInWindow::ClickUntil(click.x, click.y, mark.x, mark.y, colour, shot);
-    }
     // Whether the keyboard that the field opens has a key where the sign key sits.
     bool SignKeyShown(Point field)
     {

@@ -5,7 +5,7 @@
 // keyboard is open takes no Enter and says so; and the keyboard speaks German in German. Each
 // case reads what the PLC holds (the parameter list's export) and the exact log lines.
 
-#include "tests/app/DemoInWindow.h"
+#include "tests/app/DemoParameterEntry.h"
 
 #include <gtest/gtest.h>
 
@@ -21,60 +21,22 @@ using TestSupport::WaitForPixel;
 // A named namespace: the suite's files are compiled together.
 namespace DemoTypedValueProcess {
 
-struct Point {
-    int x, y;
-};
+using TestSupport::Point;
 
-constexpr Rgb ActiveKey{60, 90, 160};
-constexpr Rgb EnterKeyFace{60, 160, 80};
-constexpr Rgb ErrorBand{255, 0, 0}, MessageBand{0, 255, 0};
-constexpr Point MoreButton{77, 270}, BackButton{710, 445};
-constexpr Point ParametersButton{600, 255};
-constexpr Point OverviewMark{100, 445}, MoreMark{100, 165}, ParametersMark{600, 140};
-constexpr Point GermanButton{330, 165};
-constexpr Point SaveCsvButton{680, 332};
-constexpr Point OvenRow{200, 197}, PressureRow{200, 269};
-// The numeric keyboard, centred on the display.
-constexpr Point KeyboardMark{540, 380};
-constexpr Point Key0{360, 367}, Key1{280, 311}, Key2{360, 311}, Key3{440, 311}, Key4{280, 255}, Key5{360, 255};
-constexpr Point Key6{440, 255}, Key7{280, 199}, KeyPoint{440, 367}, KeySign{280, 367};
-constexpr Point KeyEnter{520, 367}, KeyCancel{520, 311};
-// The message band, above the open keyboard.
-constexpr Point BandMark{30, 36};
-// The pressure setpoint's row right of its value, and its ID cell left of the open keyboard: the
-// row's background, open or locked, each also selected.
-constexpr Point PressureRowSpace{530, 269}, PressureRowId{30, 262};
-constexpr Rgb OpenRowFace{255, 255, 255}, OpenRowSelected{20, 20, 20};
-constexpr Rgb LockedRow{225, 225, 225}, LockedRowSelected{120, 120, 120};
+// The pressure setpoint's ID cell, left of the open keyboard.
+constexpr Point PressureRowId{30, 262};
 // Overview to Trends, Trends to Arrays, and the field of the recipe's second value there.
 constexpr Point TrendsButton{640, 260}, TemperatureFrame{88, 203};
 constexpr Rgb TemperatureShown{208, 64, 32};
 constexpr Point ArraysButton{695, 445}, ArrayGround{25, 405};
 constexpr Rgb ArrayGroundColour{232, 232, 232};
 constexpr Point SecondValueField{714, 188};
-// Tanks and its level setpoint.
-constexpr Point TanksButton{280, 445}, TanksMark{240, 200}, TanksSetpointField{380, 257};
-constexpr Rgb TankColour{180, 210, 240};
 
 const std::string Bar = "bar";
 const std::string Celsius = "\xC2\xB0" "C";
 
-class DemoTypedValueTest : public TestSupport::DemoInWindow {
+class DemoTypedValueTest : public TestSupport::DemoParameterEntry {
 protected:
-    bool ClickUntil(Point click, Point mark, Rgb colour)
-    {
-        return DemoInWindow::ClickUntil(click.x, click.y, mark.x, mark.y, colour, shot);
-    }
-    void Type(const std::vector<Point>& keys)
-    {
-        for (const Point key : keys) {
-            // "Communication OK" comes in a band across the keyboard a while after the start.
-            TestSupport::WaitFor([&] { return display.Shoot().At(BandMark.x, BandMark.y) != MessageBand; },
-                                 std::chrono::seconds(20));
-            display.Click(key.x, key.y);
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        }
-    }
     // Types the text and Return; a leading "-" as its key (xdotool would read it as an option).
     void TypeOnHardwareKeyboard(const std::string& text) const
     {
@@ -96,64 +58,16 @@ protected:
     bool KeyboardOpen()
     {
         shot = display.Shoot();
-        return !shot.Empty() && shot.At(KeyboardMark.x, KeyboardMark.y) == EnterKeyFace;
+        return !shot.Empty() && shot.At(KeyboardMark.x, KeyboardMark.y) == EnterKey;
     }
     bool WaitForKeyboardClosed()
     {
         return TestSupport::WaitFor([&] { return !KeyboardOpen(); });
     }
     bool WaitForErrorBand() { return WaitForPixel(display, BandMark.x, BandMark.y, ErrorBand, shot); }
-    // Selects the row, and a second touch opens its keyboard.
-    bool OpenRow(Point row)
-    {
-        display.Click(row.x, row.y);
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        return ClickUntil(row, KeyboardMark, EnterKeyFace);
-    }
-    bool OpenParameters()
-    {
-        return ClickUntil(MoreButton, MoreMark, ActiveKey) && ClickUntil(ParametersButton, ParametersMark, ActiveKey);
-    }
-    // Whether the pressure setpoint's row is drawn locked (or open), selected or not, at the point.
-    bool WaitForPressureRow(bool locked, Point at = PressureRowSpace)
-    {
-        return TestSupport::WaitFor(
-            [&] {
-                shot = display.Shoot();
-                if (shot.Empty()) {
-                    return false;
-                }
-                const Rgb p = shot.At(at.x, at.y);
-                return locked ? p == LockedRow || p == LockedRowSelected : p == OpenRowFace || p == OpenRowSelected;
-            },
-            std::chrono::seconds(90));
-    }
     // The pressure setpoint's row has just come open again: the level warning stays away for
     // more than half a minute.
     bool WaitForPressureRowJustOpen() { return WaitForPressureRow(true) && WaitForPressureRow(false); }
-    // What the PLC holds: the parameter list saved, its value line of the parameter id.
-    std::string ExportedLine(const std::string& id)
-    {
-        const std::filesystem::path csv = project / "data" / "params.csv";
-        std::filesystem::remove(csv);
-        std::string line;
-        for (int attempt = 0; attempt < 3 && line.empty(); ++attempt) {
-            display.Click(SaveCsvButton.x, SaveCsvButton.y);
-            TestSupport::WaitFor(
-                [&] {
-                    const std::string text = TestSupport::ReadFile(csv);
-                    const std::size_t at = text.find("\n" + id + ";");
-                    if (at == std::string::npos) {
-                        return false;
-                    }
-                    line = text.substr(at + 1, text.find('\n', at + 1) - at - 1);
-                    return true;
-                },
-                std::chrono::seconds(10));
-        }
-        return line;
-    }
-    std::vector<std::string> LogLines() const { return TestSupport::UserLogLines(project / "userlog"); }
     // Every "<Tag Change>" line of the tag, from its category on (the time and the user left out).
     std::vector<std::string> ChangesOf(const std::string& tag) const
     {
@@ -170,14 +84,6 @@ protected:
                               const std::string& unit)
     {
         return "<Tag Change>\t" + tag + "\t" + from + "\t" + to + "\t" + unit;
-    }
-    std::size_t CountLinesWith(const std::string& part) const
-    {
-        std::size_t count = 0;
-        for (const std::string& line : LogLines()) {
-            count += line.find(part) != std::string::npos ? 1 : 0;
-        }
-        return count;
     }
 };
 
@@ -207,7 +113,7 @@ TEST_F(DemoTypedValueTest, ThePressureSetpointsLimitsAreCheckedOnTheValueTyped)
     EXPECT_EQ(ChangesOf("Pressure setpoint"),
               (std::vector<std::string>{Change("Pressure setpoint", "0.0", "10.0", Bar),
                                         Change("Pressure setpoint", "10.0", "3.5", Bar)}));
-    EXPECT_EQ(CountLinesWith("The value entered is outside its limits: the nearest limit is shown"), 1u);
+    EXPECT_EQ(CountLinesWith(LogLines(), "The value entered is outside its limits: the nearest limit is shown"), 1u);
 }
 
 TEST_F(DemoTypedValueTest, FromOutsideItsLimitsAValueTypedInsideThemIsWrittenAsTyped)
@@ -232,7 +138,7 @@ TEST_F(DemoTypedValueTest, FromOutsideItsLimitsAValueTypedInsideThemIsWrittenAsT
 
     EXPECT_EQ(ChangesOf("Pressure setpoint"),
               std::vector<std::string>{Change("Pressure setpoint", "15.0", "5.0", Bar)});
-    EXPECT_EQ(CountLinesWith("outside its limits"), 0u);
+    EXPECT_EQ(CountLinesWith(LogLines(), "outside its limits"), 0u);
 }
 
 TEST_F(DemoTypedValueTest, ASignTypedFirstMakesTheValueNegativeWhateverTheOldValuesSign)
@@ -259,13 +165,13 @@ TEST_F(DemoTypedValueTest, ASignTypedFirstMakesTheValueNegativeWhateverTheOldVal
     ASSERT_TRUE(ClickUntil(BackButton, OverviewMark, ActiveKey));
     ASSERT_TRUE(ClickUntil(TrendsButton, TemperatureFrame, TemperatureShown)) << "Trends";
     ASSERT_TRUE(ClickUntil(ArraysButton, ArrayGround, ArrayGroundColour)) << "Arrays";
-    ASSERT_TRUE(ClickUntil(SecondValueField, KeyboardMark, EnterKeyFace));
+    ASSERT_TRUE(ClickUntil(SecondValueField, KeyboardMark, EnterKey));
     Type({KeySign, Key7, KeyEnter});
     ASSERT_TRUE(WaitForKeyboardClosed());
-    ASSERT_TRUE(ClickUntil(SecondValueField, KeyboardMark, EnterKeyFace));
+    ASSERT_TRUE(ClickUntil(SecondValueField, KeyboardMark, EnterKey));
     TypeOnHardwareKeyboard("-9");
     ASSERT_TRUE(WaitForKeyboardClosed());
-    ASSERT_TRUE(ClickUntil(SecondValueField, KeyboardMark, EnterKeyFace));
+    ASSERT_TRUE(ClickUntil(SecondValueField, KeyboardMark, EnterKey));
     Type({Key4, Key0, Key0, Key0, Key0});
     display.Click(KeyEnter.x, KeyEnter.y);
     EXPECT_TRUE(WaitForErrorBand()) << "40000 -> 32767 is reported";
@@ -279,8 +185,8 @@ TEST_F(DemoTypedValueTest, ASignTypedFirstMakesTheValueNegativeWhateverTheOldVal
                                         Change("Temperature", "-12.5", "-7.5", Celsius)}));
     EXPECT_EQ(ChangesOf("Recipe values[1]"), (std::vector<std::string>{Change("Recipe values[1]", "0", "-7", ""),
                                                                       Change("Recipe values[1]", "-7", "-9", "")}));
-    EXPECT_EQ(CountLinesWith("The value entered is outside its limits: the nearest limit is shown"), 1u);
-    EXPECT_EQ(CountLinesWith("The value entered was not accepted"), 0u);
+    EXPECT_EQ(CountLinesWith(LogLines(), "The value entered is outside its limits: the nearest limit is shown"), 1u);
+    EXPECT_EQ(CountLinesWith(LogLines(), "The value entered was not accepted"), 0u);
 }
 
 TEST_F(DemoTypedValueTest, ARowThatLocksWhileItsKeyboardIsOpenTakesNoEnterAndSaysSo)
@@ -300,7 +206,7 @@ TEST_F(DemoTypedValueTest, ARowThatLocksWhileItsKeyboardIsOpenTakesNoEnterAndSay
     StopRuntime();
 
     EXPECT_TRUE(ChangesOf("Pressure setpoint").empty());
-    EXPECT_EQ(CountLinesWith("The value is locked now: the value entered was not written"), 1u);
+    EXPECT_EQ(CountLinesWith(LogLines(), "The value is locked now: the value entered was not written"), 1u);
 }
 
 // The keyboard's messages in German: a point the level setpoint has no place for, and a value
@@ -312,7 +218,7 @@ TEST_F(DemoTypedValueTest, TheKeyboardSaysWhatItRefusesInGerman)
     ASSERT_TRUE(ClickUntil(GermanButton, GermanButton, ActiveKey));
     ASSERT_TRUE(ClickUntil(BackButton, OverviewMark, ActiveKey));
     ASSERT_TRUE(ClickUntil(TanksButton, TanksMark, TankColour));
-    ASSERT_TRUE(ClickUntil(TanksSetpointField, KeyboardMark, EnterKeyFace));
+    ASSERT_TRUE(ClickUntil(TanksSetpointField, KeyboardMark, EnterKey));
     Type({Key1, Key2, KeyPoint});
     EXPECT_TRUE(WaitForErrorBand()) << "the refused point is reported";
     Type({Key6, Key0});
@@ -320,18 +226,18 @@ TEST_F(DemoTypedValueTest, TheKeyboardSaysWhatItRefusesInGerman)
     std::this_thread::sleep_for(std::chrono::seconds(1));
     Type({KeyCancel});
     ASSERT_TRUE(WaitForKeyboardClosed());
-    ASSERT_TRUE(ClickUntil(TanksSetpointField, KeyboardMark, EnterKeyFace));
+    ASSERT_TRUE(ClickUntil(TanksSetpointField, KeyboardMark, EnterKey));
     Type({Key1, Key6, Key0, KeyEnter});
     EXPECT_TRUE(WaitForErrorBand()) << "160 -> 100 is reported";
     Type({KeyEnter});
     ASSERT_TRUE(WaitForKeyboardClosed());
     StopRuntime();
 
-    EXPECT_EQ(CountLinesWith("F\xC3\xBCr diesen Wert kann kein Dezimalpunkt eingegeben werden"), 2u);
-    EXPECT_EQ(CountLinesWith("Der eingegebene Wert liegt au\xC3\x9F" "erhalb seiner Grenzen: die n\xC3\xA4" "chste "
-                             "Grenze wird angezeigt"),
+    EXPECT_EQ(CountLinesWith(LogLines(), "F\xC3\xBCr diesen Wert kann kein Dezimalpunkt eingegeben werden"), 2u);
+    EXPECT_EQ(CountLinesWith(LogLines(), "Der eingegebene Wert liegt au\xC3\x9F" "erhalb seiner Grenzen: die "
+                                         "n\xC3\xA4" "chste Grenze wird angezeigt"),
               1u);
-    EXPECT_EQ(CountLinesWith("A decimal point cannot be entered"), 0u);
+    EXPECT_EQ(CountLinesWith(LogLines(), "A decimal point cannot be entered"), 0u);
     EXPECT_EQ(ChangesOf("Level setpoint"), std::vector<std::string>{Change("Level setpoint", "0", "100", "%")});
 }
 

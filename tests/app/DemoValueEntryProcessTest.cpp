@@ -10,7 +10,7 @@
 // keyboard leaves its keys to the operator. The level warning locks a row of the parameter list
 // and moves none.
 
-#include "tests/app/DemoInWindow.h"
+#include "tests/app/DemoParameterEntry.h"
 
 #include <gtest/gtest.h>
 
@@ -27,37 +27,14 @@ using TestSupport::WaitForPixel;
 // A named namespace: the suite's files are compiled together.
 namespace DemoValueEntryProcess {
 
-struct Point {
-    int x, y;
-};
+using TestSupport::Point;
 
-constexpr Rgb ActiveKey{60, 90, 160};
 constexpr Rgb KeyOff{220, 225, 235};
-constexpr Rgb EnterKey{60, 160, 80};
-constexpr Rgb ErrorBand{255, 0, 0}, MessageBand{0, 255, 0};
-// Buttons, and a pixel each screen shows in a colour of its own.
-constexpr Point MoreButton{77, 270}, LogButton{640, 320};
-constexpr Point ParametersButton{600, 255}, UnitButton{370, 400};
-constexpr Point OverviewMark{100, 445};   // "Overview", active
-constexpr Point MoreMark{100, 165};       // "English", active
-constexpr Point ParametersMark{600, 140}; // "Sort by name", active
-constexpr Point BackButton{710, 445};
-constexpr Point SaveCsvButton{680, 332};
-constexpr Point OvenRow{200, 197}, SetpointRow{200, 161};
+// Buttons and fields beyond those the entry tests share.
+constexpr Point LogButton{640, 320}, UnitButton{370, 400};
+constexpr Point SetpointRow{200, 161};
 constexpr Point PlcButton{140, 325}, PlcMark{60, 325};
 constexpr Point SetpointField{615, 107};
-// The numeric keyboard, centred on the display.
-constexpr Point KeyboardMark{540, 380};
-constexpr Point Key1{280, 311}, Key2{360, 311}, Key4{280, 255}, Key5{360, 255}, KeyPoint{440, 367};
-constexpr Point KeyEnter{520, 367}, KeyCancel{520, 311};
-constexpr Point Key0{360, 367}, Key3{440, 311}, Key6{440, 255}, Key7{280, 199}, KeySign{280, 367}, KeyClear{520, 255};
-constexpr Point PressureRow{200, 269};
-// Tanks: its button, a point inside the tank beside the level bar, and the level setpoint.
-constexpr Point TanksButton{280, 445}, TanksMark{240, 200}, TanksSetpointField{380, 257};
-constexpr Rgb TankColour{180, 210, 240};
-// The message band: above the open keyboard (centred on the display, 336 px high).
-constexpr Point BandMark{30, 36};
-constexpr Point Key9{440, 199};
 // The measured values' fields, at a point beside their text: Tanks' level, and Settings' pressure
 // on its second page (whose background marks it) beside the temperature's entry field.
 constexpr Point TankLevelField{310, 187};
@@ -72,15 +49,8 @@ struct Box {
 constexpr Box MinimumBox{282, 141, 394, 163}, MaximumBox{444, 141, 552, 163};
 // The ID cell of the Parameters list's eighth row (the tank level's), left of the keyboard.
 constexpr Box EighthRowId{26, 326, 76, 354};
-// A point of the pressure setpoint's row right of its value, and the row's backgrounds: open or
-// locked, each also selected (its colours exchanged).
-constexpr int RowSpaceX = 530;
-constexpr Point PressureRowSpace{RowSpaceX, 269};
-// More's "Deutsch", and the row of "Ofentemperatur" in the German list.
-constexpr Point GermanButton{330, 165};
+// The row of "Ofentemperatur" in the German list.
 constexpr int GermanOvenRowY = 305;
-constexpr Rgb OpenRowFace{255, 255, 255}, OpenRowSelected{20, 20, 20};
-constexpr Rgb LockedRow{225, 225, 225}, LockedRowSelected{120, 120, 120};
 
 int CountDark(const ScreenShot& shot, const Box& box)
 {
@@ -106,7 +76,7 @@ int CountInk(const ScreenShot& shot, const Box& box)
     return count;
 }
 
-class DemoValueEntryTest : public TestSupport::DemoInWindow {
+class DemoValueEntryTest : public TestSupport::DemoParameterEntry {
 protected:
     void SetUp() override
     {
@@ -118,85 +88,9 @@ protected:
     }
     void Stop() { StopRuntime(); }
 
-    // Clicks until the pixel shows the colour: a click while a screen change holds input back is
-    // dropped.
-    bool ClickUntil(Point click, Point mark, Rgb colour)
-    {
-        return DemoInWindow::ClickUntil(click.x, click.y, mark.x, mark.y, colour, shot);
-    }
-    void Type(const std::vector<Point>& keys)
-    {
-        for (const Point key : keys) {
-            // The PLC's "Communication OK" comes in a band across the keyboard's middle row a
-            // while after the start: a key is touched once it has gone.
-            TestSupport::WaitFor([&] { return display.Shoot().At(BandMark.x, BandMark.y) != MessageBand; },
-                                 std::chrono::seconds(20));
-            display.Click(key.x, key.y);
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        }
-    }
-    // Selects the row, and a second touch opens its keyboard.
-    bool OpenRow(Point row)
-    {
-        display.Click(row.x, row.y);
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        return ClickUntil(row, KeyboardMark, EnterKey);
-    }
-    bool OpenParameters()
-    {
-        return ClickUntil(MoreButton, MoreMark, ActiveKey) && ClickUntil(ParametersButton, ParametersMark, ActiveKey);
-    }
-    // Saves the parameter list and answers its value line of the parameter id.
-    std::string ExportedLine(const std::string& id)
-    {
-        const std::filesystem::path csv = project / "data" / "params.csv";
-        std::filesystem::remove(csv);
-        std::string line;
-        for (int attempt = 0; attempt < 3 && line.empty(); ++attempt) {
-            display.Click(SaveCsvButton.x, SaveCsvButton.y);
-            TestSupport::WaitFor(
-                [&] {
-                    const std::string text = TestSupport::ReadFile(csv);
-                    const std::size_t at = text.find("\n" + id + ";");
-                    if (at == std::string::npos) {
-                        return false;
-                    }
-                    line = text.substr(at + 1, text.find('\n', at + 1) - at - 1);
-                    return true;
-                },
-                std::chrono::seconds(10));
-        }
-        return line;
-    }
-    // The lines of the user action log files, once the runtime has ended.
-    std::vector<std::string> LogLines() const { return TestSupport::UserLogLines(project / "userlog"); }
     static bool HasLineWith(const std::vector<std::string>& lines, const std::string& part)
     {
         return CountLinesWith(lines, part) > 0;
-    }
-    static std::size_t CountLinesWith(const std::vector<std::string>& lines, const std::string& part)
-    {
-        std::size_t count = 0;
-        for (const std::string& line : lines) {
-            count += line.find(part) != std::string::npos ? 1 : 0;
-        }
-        return count;
-    }
-    // Waits until the pressure setpoint's row is drawn locked (or open), selected or not.
-    bool WaitForPressureRow(bool locked)
-    {
-        return TestSupport::WaitFor(
-            [&] {
-                shot = display.Shoot();
-                if (shot.Empty()) {
-                    return false;
-                }
-                const Rgb p = shot.At(PressureRowSpace.x, PressureRowSpace.y);
-                const bool lockedLook = p == LockedRow || p == LockedRowSelected;
-                const bool openLook = p == OpenRowFace || p == OpenRowSelected;
-                return locked ? lockedLook : openLook;
-            },
-            std::chrono::seconds(90));
     }
     bool WaitForKeyboardClosed()
     {
