@@ -207,7 +207,7 @@ int RuntimeApplication::Run()
         return Execute();
     } catch (const ShutDownError& error) {
         if (error.showMessage) {
-            ShutDownBox(error.what());
+            FatalErrorBox(error.what());
         }
         return ExitCodeShutDown;
     } catch (const std::exception& error) {

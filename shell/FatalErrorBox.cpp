@@ -28,10 +28,4 @@ void GenericFatalErrorBox()
     ShowMessageBox(FatalErrorCaption, GenericFatalErrorBoxText(), FatalErrorBoxStyle);
 }
 
-void ShutDownBox(const std::string& text)
-{
-    NotifyDeviceService();
-    ShowMessageBox(FatalErrorCaption, text, FatalErrorBoxStyle);
-}
-
 } // namespace KTN::Core

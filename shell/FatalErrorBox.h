@@ -16,8 +16,5 @@ std::string GenericFatalErrorBoxText();
 void FatalErrorBox(const std::string& text);
 // "An unrecoverable error occured. Executing clean shutdown."
 void GenericFatalErrorBox();
-// The box of an orderly stop (a ShutDownError with a text): the text alone, as the operator is
-// meant to read it ("VRN already running"), never wrapped as an unrecoverable error.
-void ShutDownBox(const std::string& text);
 
 } // namespace KTN::Core

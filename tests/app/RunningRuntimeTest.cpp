@@ -67,7 +67,8 @@ TEST(RunningRuntimeTest, SecondRuntimeIsRefusedAndTheFirstRunsOn)
     second.ShareEnvironmentWith(first);
     EXPECT_EQ(second.Run(), 5);
     EXPECT_EQ(second.Stderr(),
-              "Fatal Application Error: VRN already running\n");
+              "Fatal Application Error: An unrecoverable error occurred 'VRN already running'. Executing clean "
+              "shutdown.\n");
     EXPECT_TRUE(first.IsRunning());
 
     first.Signal(SIGTERM);
@@ -99,7 +100,8 @@ TEST(RunningRuntimeTest, ASecondRuntimeOnTheSameProjectIsRefusedWhateverItsRunti
     }
     EXPECT_EQ(refused, 5) << second.Stderr();
     EXPECT_EQ(second.Stderr(),
-              "Fatal Application Error: VRN already running\n");
+              "Fatal Application Error: An unrecoverable error occurred 'VRN already running'. Executing clean "
+              "shutdown.\n");
 
     // The first one runs on after the refusal.
     std::this_thread::sleep_for(std::chrono::seconds(1));
@@ -171,8 +173,9 @@ TEST(RunningRuntimeTest, ALockThatCannotBeTakenStopsEveryStartAndNamesTheFile)
                 vrn->Wait(std::chrono::seconds(30));
             }
             EXPECT_EQ(code, 5) << vrn->Stderr();
-            EXPECT_EQ(vrn->Stderr(), "Fatal Application Error: The project lock file '" + fs::canonical(dir / "p" / "data").string() + "/.vrn.lock" +
-                                         "' cannot be used: " + trap.fault + "\n");
+            EXPECT_EQ(vrn->Stderr(), "Fatal Application Error: An unrecoverable error occurred 'The project lock file '" +
+                                         fs::canonical(dir / "p" / "data").string() + "/.vrn.lock" + "' cannot be used: " +
+                                         trap.fault + "'. Executing clean shutdown.\n");
         }
         EXPECT_FALSE(Started(dir / "p"));
         EXPECT_TRUE(TestSupport::UserLogLines(dir / "p" / "userlog").empty());

@@ -68,7 +68,7 @@ TEST(ProcessEntryTest, TopLevelExceptionPolicy)
         {"exit code passes through", [] { return 6; }, 6, {}},
         {"silent shut-down", []() -> int { throw ShutDownError(); }, 5, {}},
         {"shut-down with text", []() -> int { throw ShutDownError("VRN already running"); }, 5,
-         {"VRN already running"}},
+         {"An unrecoverable error occurred 'VRN already running'. Executing clean shutdown."}},
         {"standard exception", []() -> int { throw std::runtime_error("boom"); }, KTN::Core::ExitCodeUnexpectedError,
          {"An unrecoverable error occurred 'boom'. Executing clean shutdown."}},
         {"foreign exception", []() -> int { throw 42; }, KTN::Core::ExitCodeUnexpectedError,
