@@ -50,8 +50,9 @@ void SingleInstanceGuard::HoldDataFolder(const std::filesystem::path& folder)
     if (!mutex->IsValid()) {
         // Without the lock a second runtime could run on the project beside this one: the start
         // stops instead.
+        // The file as the operator finds it: an absolute name, its "." and ".." parts taken as text.
         std::error_code noPlace;
-        const std::filesystem::path named = std::filesystem::weakly_canonical(folder, noPlace) / kDataFolderLockName;
+        const std::filesystem::path named = std::filesystem::absolute(file, noPlace).lexically_normal();
         throw ShutDownError("The project lock file '" + (noPlace ? file : named).string() + "' cannot be used: " +
                             LockFileFault(mutex->OpenErrno()));
     }

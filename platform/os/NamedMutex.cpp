@@ -165,11 +165,20 @@ void NamedMutex::OpenLockFile(const std::filesystem::path& file) {
     // owner-only from the start; one found here keeps its mode (a file another made is not ours to
     // change), but it must be a plain file with no other name, so that the lock cannot be moved
     // onto a file elsewhere.
-    constexpr int kFlags = O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
-    auto opened = SystemCall([&] { return ::open(file.c_str(), kFlags | O_CREAT | O_EXCL, 0600); }, {EEXIST});
-    if (!opened && opened.error == EEXIST) {
-        opened = SystemCall([&] { return ::open(file.c_str(), kFlags); });
+    // The file is opened by its one name beneath its folder's descriptor, so nothing but the folder
+    // itself is resolved as a path.
+    const auto folder = SystemCall([&] { return ::open(file.parent_path().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC); });
+    if (!folder) {
+        m_openErrno = folder.error;
+        return;
     }
+    const std::string name = file.filename().string();
+    constexpr int kFlags = O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
+    auto opened = SystemCall([&] { return ::openat(folder.value, name.c_str(), kFlags | O_CREAT | O_EXCL, 0600); }, {EEXIST});
+    if (!opened && opened.error == EEXIST) {
+        opened = SystemCall([&] { return ::openat(folder.value, name.c_str(), kFlags); });
+    }
+    ::close(folder.value);
     if (!opened) {
         m_openErrno = opened.error;
         return;

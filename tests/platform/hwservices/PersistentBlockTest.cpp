@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <string>
@@ -320,8 +321,15 @@ TEST_F(PersistentBlockTest, ABlockThroughALinkOrWithASecondNameIsRefused) {
     ASSERT_EQ(HwApi::ClosePersistentBlock(&block), HwApi::HWAPI_Success);
     const std::filesystem::path file = m_dir.Path() / "type0" / (name.ToString() + ".blk");
     ASSERT_TRUE(std::filesystem::is_regular_file(file));
-    const mode_t mask = ::umask(022);
-    ::umask(mask);
+    // The process's umask as the kernel reports it: setting it to read it would change it under
+    // the other threads.
+    mode_t mask = 0;
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("Umask:", 0) == 0) {
+            mask = static_cast<mode_t>(std::stoul(line.substr(6), nullptr, 8));
+        }
+    }
     EXPECT_EQ(static_cast<mode_t>(std::filesystem::status(m_dir.Path() / "type0").permissions() &
                                   std::filesystem::perms::all),
               0755 & ~mask);
