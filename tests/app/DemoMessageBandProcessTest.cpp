@@ -53,7 +53,14 @@ TEST_F(DemoMessageBandTest, TheBandsTextIsDrawnSmoothed)
 {
     ASSERT_TRUE(StartRuntime());
     ASSERT_TRUE(ClickUntil(MoreX, MoreY, GermanX, GermanY, LanguageButton, shot));
-    ASSERT_TRUE(ClickUntil(MessageX, MessageY, BandX, BandY, ErrorBand, shot)) << vrn->Stderr();
+    // The band lies over the button, and a touch on a band closes it: each touch waits for the band
+    // it raised before the next one, so that a slow frame does not let a second touch close it.
+    bool shown = false;
+    for (int attempt = 0; attempt < 5 && !shown; ++attempt) {
+        display.Click(MessageX, MessageY);
+        shown = WaitForPixel(display, BandX, BandY, ErrorBand, shot, std::chrono::seconds(15));
+    }
+    ASSERT_TRUE(shown) << vrn->Stderr();
     std::set<uint32_t> colours;
     for (int y = TextTop; y < TextBottom; ++y) {
         for (int x = TextLeft; x < TextRight; ++x) {
