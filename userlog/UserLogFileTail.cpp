@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <initializer_list>
 
 namespace {
 
@@ -97,6 +98,36 @@ bool UserLogFileHasText(const std::string& path)
     Shape shape;
     return file.Open(path, Mode::Read | Mode::OpenExisting | Mode::ShareRead) && ReadShape(file, shape) &&
            shape.size > shape.markLength;
+}
+
+bool UserLogHasDamagedMark(const std::string& path)
+{
+    // Enough of the start to hold a few UTF-16 characters of the header's first line.
+    constexpr uint32_t Probe = 64;
+    LowLevelFile file;
+    uint64_t size = 0;
+    if (!file.Open(path, Mode::Read | Mode::OpenExisting | Mode::ShareRead) || !file.GetSize(size)) {
+        return false;
+    }
+    std::array<uint8_t, Probe> head{};
+    const uint32_t length = static_cast<uint32_t>(std::min<uint64_t>(size, Probe));
+    if (length == 0) {
+        return false;
+    }
+    if (!file.ReadAt(head.data(), length, 0)) {
+        return false;
+    }
+    const auto startsWith = [&](std::initializer_list<uint8_t> bytes) {
+        return length >= bytes.size() && std::equal(bytes.begin(), bytes.end(), head.begin());
+    };
+    if (startsWith({Utf16Mark[0], Utf16Mark[1]}) || startsWith({Utf8Mark[0], Utf8Mark[1], Utf8Mark[2]})) {
+        return false;
+    }
+    if (head[0] == Utf16Mark[0] || head[0] == Utf16Mark[1] || (head[0] == Utf8Mark[0] && length == 1) ||
+        startsWith({Utf8Mark[0], Utf8Mark[1]})) {
+        return true;
+    }
+    return std::find(head.begin(), head.begin() + length, uint8_t{0}) != head.begin() + length;
 }
 
 std::optional<uint64_t> UserLogFileSize(const std::string& path)

@@ -21,3 +21,9 @@ std::optional<uint64_t> UserLogFileSize(const std::string& path);
 
 // True when the file holds anything besides its byte-order mark.
 bool UserLogFileHasText(const std::string& path);
+
+// True when the file's start is no whole byte-order mark and no 8-bit text either: the first
+// bytes of a mark without the rest (FF, FE, EF BB; FE FF is a big-endian mark the log never
+// writes), or zero bytes near the start of a file without a mark (UTF-16 text that lost its
+// mark). Such a file cannot be continued in its own encoding. False when it cannot be read.
+bool UserLogHasDamagedMark(const std::string& path);

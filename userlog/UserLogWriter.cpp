@@ -365,16 +365,10 @@ void UserLogWriter::WriteBatch(std::deque<UserLogRecord>& batch)
     }
 }
 
-bool UserLogWriter::HasUtf16Mark(const std::string& path)
-{
-    StreamFile file;
-    return file.Open(path, StreamFile::ModeRead) && file.Encoding() == StreamFile::Utf16LE;
-}
-
 int UserLogWriter::LeaveDamagedFile()
 {
-    // A log whose byte-order mark is damaged takes no lines in another encoding: it is kept as it
-    // is, and the log goes on in a new file.
+    // A log whose byte-order mark is damaged has no encoding its new lines could follow: it is
+    // kept as it is, and the log goes on in a new file.
     SystemMessage::PostError("User log: the byte-order mark of " + m_openPath +
                                  " is damaged; the file is kept and the log goes on in a new file",
                              SystemMessage::Action::None);
@@ -448,7 +442,9 @@ int UserLogWriter::OpenLogFile(bool newFile, int32_t index)
         if (!KTN::Utility::IsPlainFileOfOneName(m_openPath)) {
             return Failed;
         }
-        if (!HasUtf16Mark(m_openPath)) {
+        // An existing log goes on in the encoding its mark names: UTF-16LE, UTF-8, or 8-bit
+        // text without a mark (a log of an earlier tool or version).
+        if (UserLogHasDamagedMark(m_openPath)) {
             return LeaveDamagedFile();
         }
         if (!UserLogEndTornLine(m_openPath)) {

@@ -7,8 +7,9 @@
 // happens when the directory or the disk fails.
 //
 // A batch takes the queue out under the lock: lines handed in while it is written wait for the
-// next batch. A file that is continued gets its first new line on a line of its own, even when
-// the runtime was killed in the middle of a line.
+// next batch. A file that is continued keeps the encoding its byte-order mark names (UTF-16LE,
+// UTF-8, none: 8-bit) and gets its first new line on a line of its own, even when the runtime
+// was killed in the middle of a line; one whose mark is damaged is kept and a new file started.
 
 #include "userlog/UserLogFileList.h"
 #include "userlog/UserLogRecord.h"
@@ -92,8 +93,6 @@ private:
     enum OpenResult : int { Failed = 0, Opened = 1, NoSpace = 255 };
 
     void SetDirectory(const std::string& text);
-    // Whether the file starts with the UTF-16 (little-endian) byte-order mark the log writes.
-    static bool HasUtf16Mark(const std::string& path);
     // Keeps a log file with a damaged mark as it is, says so, and opens a new file instead.
     int LeaveDamagedFile();
     // Makes the log folder known as the runtime's own (utility/RuntimeOwnFiles.h).

@@ -5,6 +5,7 @@
 #include "tests/app/DemoInWindow.h"
 #include "tests/app/VrnProcess.h"
 #include "tools/projectwriter/ProjectFolder.h"
+#include "utility/CharsetConversion.h"
 
 #include <gtest/gtest.h>
 
@@ -221,8 +222,10 @@ TEST(RunningRuntimeTest, AProjectThroughALinkOrWithADotPartKeepsItsState)
 }
 
 // The user action log is appended to its own file only: a link (symbolic or a second name) planted
-// in the place of today's log file carries no line into the file elsewhere, and a log file whose
-// byte-order mark is damaged is kept as it is while the log goes on in a new file.
+// in the place of today's log file carries no line into the file elsewhere. An existing log goes
+// on in the encoding its byte-order mark names (a UTF-8 or an 8-bit log of an earlier tool or
+// version included); a log whose mark is damaged is kept as it is while the log goes on in a new
+// file.
 TEST(RunningRuntimeTest, TheUserLogNeverWritesThroughAPlantedLinkNorIntoADamagedFile)
 {
     namespace fs = std::filesystem;
@@ -263,16 +266,44 @@ TEST(RunningRuntimeTest, TheUserLogNeverWritesThroughAPlantedLinkNorIntoADamaged
         EXPECT_EQ(TestSupport::ReadFile(dir / "elsewhere.csv"), was);
     }
 
-    TestSupport::TempDir dir;
-    const fs::path demo = CopyOfDemo(dir);
-    runOnce(demo);
-    const std::vector<fs::path> logs = logFiles(demo);
-    ASSERT_EQ(logs.size(), 1u);
-    std::string damaged = TestSupport::ReadFile(logs[0]);
-    ASSERT_GE(damaged.size(), 2u);
-    damaged[0] = 'X';
-    std::ofstream(logs[0], std::ios::binary | std::ios::trunc) << damaged;
-    runOnce(demo);
-    EXPECT_EQ(TestSupport::ReadFile(logs[0]), damaged) << "the damaged file is kept as it was";
-    EXPECT_EQ(logFiles(demo).size(), 2u) << "the log goes on in a new file";
+    // The text of a UTF-16LE log with its mark, as UTF-8.
+    const auto utf8Of = [](const std::string& utf16) {
+        std::u16string wide;
+        for (std::size_t i = 2; i + 1 < utf16.size(); i += 2) {
+            wide.push_back(static_cast<char16_t>(static_cast<uint8_t>(utf16[i]) | (static_cast<uint8_t>(utf16[i + 1]) << 8)));
+        }
+        return KTN::Utility::WideToUtf8(wide);
+    };
+    const struct {
+        const char* what;
+        std::function<std::string(const std::string& utf16)> rewrite;
+        bool continued;
+    } earlier[] = {
+        {"a UTF-8 log", [&](const std::string& utf16) { return "\xEF\xBB\xBF" + utf8Of(utf16); }, true},
+        {"an 8-bit log", [&](const std::string& utf16) { return utf8Of(utf16); }, true},
+        {"a UTF-16 log without its mark", [](const std::string& utf16) { return utf16.substr(2); }, false},
+    };
+    for (const auto& log : earlier) {
+        SCOPED_TRACE(log.what);
+        TestSupport::TempDir dir;
+        const fs::path demo = CopyOfDemo(dir);
+        runOnce(demo);
+        const std::vector<fs::path> logs = logFiles(demo);
+        ASSERT_EQ(logs.size(), 1u);
+        const std::string before = log.rewrite(TestSupport::ReadFile(logs[0]));
+        std::ofstream(logs[0], std::ios::binary | std::ios::trunc) << before;
+        runOnce(demo);
+        const std::string after = TestSupport::ReadFile(logs[0]);
+        if (log.continued) {
+            EXPECT_EQ(logFiles(demo).size(), 1u) << "the log goes on in its file";
+            ASSERT_GT(after.size(), before.size());
+            EXPECT_EQ(after.substr(0, before.size()), before);
+            const std::string added = after.substr(before.size());
+            EXPECT_NE(added.find("\t<Info>\t<Start Logging at Startup>"), std::string::npos) << added;
+            EXPECT_EQ(added.find('\0'), std::string::npos) << "new lines in the file's own encoding";
+        } else {
+            EXPECT_EQ(after, before) << "the damaged file is kept as it was";
+            EXPECT_EQ(logFiles(demo).size(), 2u) << "the log goes on in a new file";
+        }
+    }
 }

@@ -155,6 +155,66 @@ TEST_F(UserLog, AKilledWriterLeavesNoTornLineBehind)
     }
 }
 
+// A log of an earlier tool or version goes on in the encoding its byte-order mark names: its new
+// lines are the text's bytes behind a UTF-8 mark or in an 8-bit file without a mark.
+TEST_F(UserLog, AnExistingLogGoesOnInTheEncodingItsMarkNames)
+{
+    const std::string path = FilePath(Today, 0);
+    const std::string header = "Log File :\tx\r\nProject :\ty\r\nProgram Version :\tz\r\n"
+                               "Timestamp \tUser\tEvent\tTag/Function Name\told Value\tnew Value\tUnit/Text\r\n";
+    const struct {
+        const char* name;
+        std::string before;
+    } cases[] = {
+        {"UTF-8", "\xEF\xBB\xBF" + header + "2019-03-06 09:00:00\tanna\t<Info>\t<caf\xC3\xA9>\t\t\t\r\n"},
+        {"8-bit", header + "2019-03-06 09:00:00\tanna\t<Info>\t<caf\xE9>\t\t\t\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        device.Put(path, c.before);
+        UserLogger& log = Start();
+        log.LogText("Gr\xC3\xBC\xC3\x9F" "e");
+        WriteOut(log);
+        EXPECT_EQ(Bytes(path), c.before + "2019-03-07 10:00:00\t\t<Info>\t<Start Logging at Startup>\r\n"
+                                          "2019-03-07 10:00:00\t\t<Info>\t<Gr\xC3\xBC\xC3\x9F" "e>\t\t\t\r\n");
+        EXPECT_FALSE(Exists(FilePath(Today, 1))) << "no new file";
+        Stop();
+    }
+    EXPECT_TRUE(messages.Texts().empty()) << ::testing::PrintToString(messages.Texts());
+}
+
+// A log whose mark is damaged has no encoding to go on in: it is kept as it is, and the log goes
+// on in a new UTF-16 file with a message.
+TEST_F(UserLog, ALogWhoseMarkIsDamagedIsKeptAndANewFileStarted)
+{
+    const std::string path = FilePath(Today, 0);
+    const std::string wide("L\0o\0g\0\r\0\n\0", 10);
+    const struct {
+        const char* name;
+        std::string before;
+    } cases[] = {
+        {"UTF-16 without its mark", wide},
+        {"a UTF-16 mark cut short", "\xFF" + wide},
+        {"a UTF-8 mark cut short", "\xEF\xBB" "Log\r\n"},
+        {"a big-endian mark", std::string("\xFE\xFF\0L\0o\0g\0\r\0\n", 10)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(device.Linux("/Flash/Line4/userlog"));
+        device.Put(path, c.before);
+        const std::size_t messagesBefore = messages.Texts().size();
+        UserLogger& log = Start();
+        WriteOut(log);
+        EXPECT_EQ(Bytes(path), c.before) << "kept as it was";
+        EXPECT_EQ(Bytes(FilePath(Today, 1)).substr(0, 2), "\xFF\xFE");
+        EXPECT_EQ(Data(FilePath(Today, 1)), std::vector<std::string>{"\t<Info>\t<Start Logging at Startup>"});
+        const std::vector<std::string> texts = messages.Texts();
+        ASSERT_EQ(texts.size(), messagesBefore + 1);
+        EXPECT_NE(texts.back().find("damaged"), std::string::npos) << texts.back();
+        Stop();
+    }
+}
+
 TEST_F(UserLog, NoFreeIndexContinuesTheNewestFileInsteadOfReplacingOne)
 {
     project->settings.maxLines = 1;
