@@ -173,7 +173,7 @@ private:
     KitImageResources m_kitImages;
     Rnd::ProjectImageList m_images{m_root, [this](const std::string& path) { return RegisterPicture(path); },
                                    [this](int32_t kitId) { RequestPicture(kitId); }};
-    RunnerTextsOfGui m_textsForObjects{m_texts, m_images, m_keyTexts};
+    RunnerTextsOfGui m_textsForObjects{m_texts, m_images};
     std::unique_ptr<RunnerProjectAbs> m_project;
     RunnerSubsystems m_subsystems;
     ::GuiLoop m_loop{*this};

@@ -1,22 +1,15 @@
 #include "gui/RunnerTextsOfGui.h"
 
-#include "project/SysKeyText.h"
-
-RunnerTextsOfGui::RunnerTextsOfGui(const Rnd::LanguageSwitch& texts, Rnd::ProjectImageList& images,
-                                   const SysKeyText& keyTexts)
-    : m_texts(texts), m_images(images), m_keyTexts(keyTexts)
+RunnerTextsOfGui::RunnerTextsOfGui(const Rnd::LanguageSwitch& texts, Rnd::ProjectImageList& images)
+    : m_texts(texts), m_images(images)
 {
     RunnerTextsSlot::Install(this);
-    SystemTextsSlot::Install(this);
 }
 
 RunnerTextsOfGui::~RunnerTextsOfGui()
 {
-    SystemTextsSlot::Remove(this);
     RunnerTextsSlot::Remove(this);
 }
-
-std::string RunnerTextsOfGui::GetSystemText(std::int32_t id) const { return m_keyTexts.GetKeyText(id, 0); }
 
 std::string RunnerTextsOfGui::GetText(std::int32_t number) const
 {

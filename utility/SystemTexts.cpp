@@ -2,7 +2,7 @@
 
 namespace SystemTexts {
 
-const char* English(Id id)
+std::string Get(Id id)
 {
     switch (id) {
     case EntryRefused: return "The value entered was not accepted";
@@ -13,13 +13,7 @@ const char* English(Id id)
     case MessageColumn: return "Message";
     case ConfirmColumn: return "Confirm";
     }
-    return "";
-}
-
-std::string Get(Id id)
-{
-    std::string text = SystemTextsSlot::Get().GetSystemText(id);
-    return text.empty() ? std::string(English(id)) : text;
+    return {};
 }
 
 } // namespace SystemTexts

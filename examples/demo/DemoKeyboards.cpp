@@ -418,28 +418,6 @@ void WriteListPicture(const std::filesystem::path& project)
                 [](int32_t, int32_t y) -> Rgb { return y % 24 == 23 ? Rgb{225, 215, 170} : Rgb{250, 242, 205}; });
 }
 
-std::string SystemTextEntries(const std::string& folder)
-{
-    if (folder != kGermanSystemFolder) {
-        return {};
-    }
-    static const std::pair<int, const char*> kGerman[] = {
-        {-100, "Der eingegebene Wert wurde nicht angenommen"},
-        {-101, "F" SMALL_UE "r diesen Wert kann kein Dezimalpunkt eingegeben werden"},
-        {-102, "Der eingegebene Wert liegt au" SHARP_S "erhalb seiner Grenzen: die n" SMALL_AE
-               "chste Grenze wird angezeigt"},
-        {-103, "Der eingegebene Wert konnte nicht in die SPS geschrieben werden"},
-        {-104, "Der Wert ist jetzt gesperrt: der eingegebene Wert wurde nicht geschrieben"},
-        {-105, "Meldung"},
-        {-106, "Quittieren"},
-    };
-    std::string entries;
-    for (const auto& [id, text] : kGerman) {
-        entries += "  <data id=\"" + std::to_string(id) + "\" text=\"" + text + "\"/>\n";
-    }
-    return entries;
-}
-
 uint16_t NumericKeyboardOf(const std::string& tagName)
 {
     // The demo PLC's unsigned numbers.

@@ -42,10 +42,6 @@ KeyboardParts AddKeyboards(ProjectWriter::ProjectFolder& demo);
 void AddGermanKeyboards(ProjectWriter::ProjectFolder& demo, KeyboardParts& parts, uint32_t language);
 // The picture under the selection list's rows, into the project's "appl/bmp/".
 void WriteListPicture(const std::filesystem::path& project);
-// The "data" entries of a folder's "syskeytext.xml" that give the runtime's own texts in its
-// language: what the keyboards say about an entry and the message list's headers (German; the
-// English folder keeps the built-in texts).
-std::string SystemTextEntries(const std::string& folder);
 // The numeric keyboard for a tag of the demo PLC: the one without the sign key for an unsigned tag.
 uint16_t NumericKeyboardOf(const std::string& tagName);
 

@@ -281,7 +281,7 @@ void WriteDemoUserKeyTexts(const ProjectWriter::ProjectFolder& demo, const std::
                                                  : "  <data id=\"-2\" text=\"Log in\"/>\n"
                                                    "  <data id=\"-3\" text=\"Log in as %1\"/>\n"
                                                    "  <data id=\"-4\" text=\"Group\"/>\n") +
-                                         SystemTextEntries(folder) + "</syskeytext>\n");
+                                         "</syskeytext>\n");
     }
 }
 

@@ -18,6 +18,7 @@ public:
 
     void AddColumn(const EcString& title, int32_t width);
     size_t GetColumnCount() const { return m_columns.size(); }
+    const EcString& GetColumnTitle(size_t column) const { return m_columns.at(column).title; }
     // Appends an empty row; answers its index.
     size_t AddRow();
     size_t GetRowCount() const { return m_rows.size(); }

@@ -2,8 +2,9 @@
 // runtime on a virtual X display: the pressure setpoint's limits are checked on the value typed,
 // from inside and from outside them; a sign typed first makes the value negative whatever the old
 // value's sign, on the parameter list and on an array element; a row that locks while its
-// keyboard is open takes no Enter and says so; and the keyboard speaks German in German. Each
-// case reads what the PLC holds (the parameter list's export) and the exact log lines.
+// keyboard is open takes no Enter and says so; and what the keyboard says is its own text in every
+// language. Each case reads what the PLC holds (the parameter list's export) and the exact log
+// lines.
 
 #include "tests/app/DemoParameterEntry.h"
 
@@ -13,6 +14,7 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 using TestSupport::Rgb;
@@ -65,6 +67,26 @@ protected:
         return TestSupport::WaitFor([&] { return !KeyboardOpen(); });
     }
     bool WaitForErrorBand() { return WaitForPixel(display, BandMark.x, BandMark.y, ErrorBand, shot); }
+    // Adds "data" entries to the key-text file of the copy's German keyboards.
+    void AddGermanKeyTexts(const std::vector<std::pair<int, std::string>>& entries) const
+    {
+        for (const auto& file : std::filesystem::recursive_directory_iterator(project)) {
+            if (file.path().filename() != "syskeytext.xml" || file.path().parent_path().filename() != "de_DE") {
+                continue;
+            }
+            std::string text = TestSupport::ReadFile(file.path());
+            std::string added;
+            for (const auto& [id, entry] : entries) {
+                added += "  <data id=\"" + std::to_string(id) + "\" text=\"" + entry + "\"/>\n";
+            }
+            const std::size_t end = text.rfind("</syskeytext>");
+            ASSERT_NE(end, std::string::npos);
+            text.insert(end, added);
+            std::ofstream(file.path(), std::ios::binary | std::ios::trunc) << text;
+            return;
+        }
+        FAIL() << "no German key-text file in " << project;
+    }
     // The pressure setpoint's row has just come open again: the level warning stays away for
     // more than half a minute.
     bool WaitForPressureRowJustOpen() { return WaitForPressureRow(true) && WaitForPressureRow(false); }
@@ -209,10 +231,14 @@ TEST_F(DemoTypedValueTest, ARowThatLocksWhileItsKeyboardIsOpenTakesNoEnterAndSay
     EXPECT_EQ(CountLinesWith(LogLines(), "The value is locked now: the value entered was not written"), 1u);
 }
 
-// The keyboard's messages in German: a point the level setpoint has no place for, and a value
-// above its limit.
-TEST_F(DemoTypedValueTest, TheKeyboardSaysWhatItRefusesInGerman)
+// The keyboard's messages in German mode: a point the level setpoint has no place for, and a value
+// above its limit. They are the runtime's own texts, the same in every language: "data" entries
+// of the German key-text file with any ids do not replace them.
+TEST_F(DemoTypedValueTest, TheKeyboardSaysWhatItRefusesInItsOwnTextsInGerman)
 {
+    ASSERT_NO_FATAL_FAILURE(AddGermanKeyTexts({{-100, "Der eingegebene Wert wurde nicht angenommen"},
+                                               {-101, "F\xC3\xBCr diesen Wert kann kein Dezimalpunkt eingegeben werden"},
+                                               {-102, "Der eingegebene Wert liegt au\xC3\x9F" "erhalb seiner Grenzen"}}));
     ASSERT_TRUE(StartRuntime());
     ASSERT_TRUE(ClickUntil(MoreButton, MoreMark, ActiveKey));
     ASSERT_TRUE(ClickUntil(GermanButton, GermanButton, ActiveKey));
@@ -233,11 +259,10 @@ TEST_F(DemoTypedValueTest, TheKeyboardSaysWhatItRefusesInGerman)
     ASSERT_TRUE(WaitForKeyboardClosed());
     StopRuntime();
 
-    EXPECT_EQ(CountLinesWith(LogLines(), "F\xC3\xBCr diesen Wert kann kein Dezimalpunkt eingegeben werden"), 2u);
-    EXPECT_EQ(CountLinesWith(LogLines(), "Der eingegebene Wert liegt au\xC3\x9F" "erhalb seiner Grenzen: die "
-                                         "n\xC3\xA4" "chste Grenze wird angezeigt"),
-              1u);
-    EXPECT_EQ(CountLinesWith(LogLines(), "A decimal point cannot be entered"), 0u);
+    EXPECT_EQ(CountLinesWith(LogLines(), "A decimal point cannot be entered for this value"), 2u);
+    EXPECT_EQ(CountLinesWith(LogLines(), "The value entered is outside its limits: the nearest limit is shown"), 1u);
+    EXPECT_EQ(CountLinesWith(LogLines(), "Dezimalpunkt"), 0u);
+    EXPECT_EQ(CountLinesWith(LogLines(), "erhalb seiner Grenzen"), 0u);
     EXPECT_EQ(ChangesOf("Level setpoint"), std::vector<std::string>{Change("Level setpoint", "0", "100", "%")});
 }
 

@@ -10,6 +10,7 @@
 #include "objects/text/TextHolder.h"
 #include "platform/kit/CGUICommand.h"
 #include "platform/kit/CGUIEventHandler.h"
+#include "platform/kit/CGUITableView.h"
 #include "platform/os/DeviceConfig.h"
 #include "project/ProjectRoot.h"
 #include "services/SystemMessageFatalWindow.h"
@@ -161,6 +162,27 @@ TEST_F(MessageWindowKeysTest, TheListWindowsKeysAreTheStandardPicturesAndActAsBe
     EXPECT_TRUE(list.GetListWindow()->IsRowHidden(1));
     list.GetListWindow()->Close();
     EXPECT_TRUE(ConfirmTexts().empty());
+}
+
+// The list's column titles are its own: a key-text file of the language with "data" entries of
+// any id does not replace them.
+TEST_F(MessageWindowKeysTest, TheListsColumnTitlesAreItsOwnWhateverTheKeyTextFileHolds)
+{
+    const std::filesystem::path visualization = dir.Path() / "appl" / "mgf" / "Local";
+    std::filesystem::create_directories(visualization);
+    std::ofstream(visualization / "syskeytext.xml") << "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<syskeytext>\n"
+                                                       "  <fileversion minor=\"3\" major=\"1\"/>\n";
+    std::ofstream(visualization / "syskeytext.xml", std::ios::app)
+        << "  <data id=\"-105\" text=\"Meldung\"/>\n  <data id=\"-106\" text=\"Quittieren\"/>\n</syskeytext>\n";
+    StartRunner();
+    ASSERT_TRUE(runner->GetSysKeyText().HasKeyText(-105, 0)) << "the file was read";
+    SystemMessageList& list = SystemMessageList::Instance();
+    ASSERT_TRUE(list.OpenWindow());
+    const CGUITableView* table = list.GetListWindow()->GetTable();
+    ASSERT_EQ(table->GetColumnCount(), 2u);
+    EXPECT_EQ(table->GetColumnTitle(0).ToUtf8(), "Message");
+    EXPECT_EQ(table->GetColumnTitle(1).ToUtf8(), "Confirm");
+    list.GetListWindow()->Close();
 }
 
 TEST_F(MessageWindowKeysTest, ARowKeyThatGoesWhileHeldHidesNothing)

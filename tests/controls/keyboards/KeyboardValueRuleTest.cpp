@@ -16,7 +16,6 @@
 #include "communication/CommunicationDirectory.h"
 #include "controls/keyboards/EntryText.h"
 #include "gui/SpecialFunctionsAbs.h"
-#include "utility/SystemTexts.h"
 #include "tests/fixtures/files/MessageRecorder.h"
 
 #include <charconv>
@@ -390,23 +389,9 @@ TEST_F(KeyboardEnterCheckTest, AValueLockedWhileItsKeyboardIsOpenIsNotWrittenAnd
     keyboard.reset();
 }
 
-// The language's own texts stand in for the built-in English ones.
-class GermanTexts final : public SystemTextsAbs {
-public:
-    std::string GetSystemText(std::int32_t id) const override
-    {
-        switch (id) {
-        case SystemTexts::EntryRefused: return "Der eingegebene Wert wurde nicht angenommen";
-        case SystemTexts::EntryOutsideLimits: return "Der Wert liegt au\xC3\x9F" "erhalb seiner Grenzen";
-        default: return {};
-        }
-    }
-};
-
-TEST_F(KeyboardEnterCheckTest, TheKeyboardSaysWhatItRefusesInTheLanguageShown)
+// What the keyboard says is built in: no language's texts stand in for it.
+TEST_F(KeyboardEnterCheckTest, TheKeyboardSaysWhatItRefusesInItsOwnTexts)
 {
-    GermanTexts german;
-    SystemTextsSlot::Install(&german);
     NumericValue<std::int16_t>& tag = MakeTag<std::int16_t>(0, 0, 100);
     OpenOn(tag, 0, 0, 65009, 6);
     keyboard->EnterCharacter(U'.');
@@ -416,11 +401,10 @@ TEST_F(KeyboardEnterCheckTest, TheKeyboardSaysWhatItRefusesInTheLanguageShown)
     }
     keyboard->Backspace(); // 150
     EXPECT_FALSE(keyboard->Accept(true));
-    SystemTextsSlot::Remove(&german);
-    EXPECT_EQ(messages.Texts(), (std::vector<std::string>{"A decimal point cannot be entered for this value",
-                                                          "Der eingegebene Wert wurde nicht angenommen",
-                                                          "Der Wert liegt au\xC3\x9F" "erhalb seiner Grenzen"}))
-        << "a text the language does not have stays English";
+    EXPECT_EQ(messages.Texts(),
+              (std::vector<std::string>{"A decimal point cannot be entered for this value",
+                                        "The value entered was not accepted",
+                                        "The value entered is outside its limits: the nearest limit is shown"}));
     keyboard.reset();
 }
 
