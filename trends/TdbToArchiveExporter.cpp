@@ -5,10 +5,13 @@
 #include "trends/GraphBlockSettings.h"
 #include "trends/TdbFile.h"
 #include "trends/TextArchive.h"
+#include "platform/os/LastError.h"
 #include "utility/Logging.h"
+#include "utility/SystemErrorText.h"
 #include "utility/SystemMessagePosters.h"
 
 #include <array>
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -43,6 +46,17 @@ bool ExportReadAt(std::ifstream& in, std::uint64_t offset, char* out, std::size_
     return static_cast<std::size_t>(in.gcount()) == size;
 }
 
+// The system's text of the error that kept the file closed.
+std::string OpenErrorText(int errnoValue)
+{
+    const std::uint32_t code = Os::LastErrorFromErrno(errnoValue);
+    std::string text = "Unknown file error.";
+    if (code != Os::Error::Success) {
+        FormatSystemError(code, text);
+    }
+    return text;
+}
+
 } // namespace
 
 bool TdbToArchiveExporter(TdbFile& file, const std::string& tdbName)
@@ -54,12 +68,15 @@ bool TdbToArchiveExporter(TdbFile& file, const std::string& tdbName)
     const std::string path = file.PathOf(tdbName);
     std::error_code error;
     std::ifstream in;
+    int openError = EISDIR;
     if (!std::filesystem::is_directory(path, error)) {
+        errno = 0;
         in.open(path, std::ios::binary);
+        openError = errno;
     }
     if (!in) {
         if (IsLogLineEnabled(lq::Logger::Log::Error, "FileManager")) {
-            LogLine(lq::Logger::Log::Error, "FileManager") << "Cannot open " << path << "\n";
+            LogLine(lq::Logger::Log::Error, "FileManager") << OpenErrorText(openError) << "\n";
         }
         return false;
     }
