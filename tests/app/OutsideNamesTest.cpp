@@ -27,6 +27,7 @@
 #include "tests/trends/ArchiveTestSupport.h"
 #include "tools/projectwriter/ProjectFolder.h"
 #include "tools/projectwriter/ProjectTableSections.h"
+#include "userlog/UserLogger.h"
 #include "utility/BitmapJobs.h"
 #include "utility/Path.h"
 #include "utility/RuntimeOwnFiles.h"
@@ -438,11 +439,16 @@ class OwnFilesStartupTest : public TestSupport::ActingRuntimeTest, public ::test
 
 class OwnFilesTemporariesTest : public TestSupport::ActingRuntimeTest {};
 
-// The user log's files in its folder, once the log has made its first one.
+// The user log's files in its folder, once the running log has written out what it holds.
 std::vector<fs::path> UserLogFiles(const fs::path& folder)
 {
     std::vector<fs::path> files;
+    if (UserLogger* log = UserLogger::Get()) {
+        log->Flush(true);
+        log->WaitWritten();
+    }
     TestSupport::WaitFor([&] {
+        files.clear();
         std::error_code error;
         for (const auto& entry : fs::directory_iterator(folder, error)) {
             if (entry.is_regular_file() && entry.path().extension() == ".csv") {
