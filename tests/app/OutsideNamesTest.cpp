@@ -672,8 +672,8 @@ TEST_F(OwnFilesTemporariesTest, NoTemporaryIsMadeThroughALinkPlantedAtItsName)
         for (const auto& [block, size] : blocks) {
             trap.plant(elsewhere / "kept", block.string() + ".new-" + pid);
         }
-        // The log's writer numbers its temporaries in this process: every number it can have
-        // reached in this test program.
+        // The log's writer numbers its temporaries in this process: the first 512 numbers, far
+        // more new log files than all the runs of this test program make.
         for (int number = 0; number < 512; ++number) {
             trap.plant(elsewhere / "kept",
                        project / "userlog" / ("." + logs[0].filename().string() + ".tmp-" + pid + "-" + std::to_string(number)));
