@@ -9,7 +9,10 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
 #include <filesystem>
 #include <system_error>
 
@@ -23,6 +26,24 @@ bool Checked(bool ok, const char* call)
         LogLine(lq::Logger::Log::Error, "DocApi") << call << " failed\n";
     }
     return ok;
+}
+
+// The document's bytes, as the surface hands them over, into its temporary file.
+cairo_status_t WriteToFile(void* closure, const unsigned char* data, unsigned int length)
+{
+    const int fd = *static_cast<const int*>(closure);
+    while (length > 0) {
+        const ssize_t written = ::write(fd, data, length);
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written <= 0) {
+            return CAIRO_STATUS_WRITE_ERROR;
+        }
+        data += written;
+        length -= static_cast<unsigned int>(written);
+    }
+    return CAIRO_STATUS_SUCCESS;
 }
 
 } // namespace
@@ -56,18 +77,26 @@ bool DocApi::StartDoc(const std::string& runtimeFolder, const std::string& title
     std::error_code error;
     std::filesystem::create_directories(folder, error);
     const std::time_t now = std::time(nullptr);
+    // The temporary file is made new, never opened where something (a link too) lies already.
     std::string final;
-    for (uint32_t n = 1;; ++n) {
+    for (uint32_t n = 1; m_fd < 0 && n < kMaxDocumentsPerSecond; ++n) {
         final = folder + "/" + FileName(now, n);
-        if (!std::filesystem::exists(final, error) && !std::filesystem::exists(final + ".part", error)) {
+        if (std::filesystem::exists(std::filesystem::symlink_status(final, error))) {
+            continue;
+        }
+        m_fd = ::open((final + ".part").c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (m_fd < 0 && errno != EEXIST) {
             break;
         }
+    }
+    if (m_fd < 0) {
+        return Checked(false, "StartDocW");
     }
     m_tempPath = final + ".part";
     const DeviceCaps& caps = dc.Caps();
     const double pointsPerPixel = 72.0 / caps.pixelsPerInch;
-    m_surface = cairo_pdf_surface_create(m_tempPath.c_str(), caps.physicalWidth * pointsPerPixel,
-                                         caps.physicalHeight * pointsPerPixel);
+    m_surface = cairo_pdf_surface_create_for_stream(&WriteToFile, &m_fd, caps.physicalWidth * pointsPerPixel,
+                                                    caps.physicalHeight * pointsPerPixel);
     if (cairo_surface_status(m_surface) != CAIRO_STATUS_SUCCESS) {
         Abandon();
         return Checked(false, "StartDocW");
@@ -212,7 +241,8 @@ bool DocApi::EndDoc()
     const bool written = cairo_surface_status(m_surface) == CAIRO_STATUS_SUCCESS && !m_failed;
     cairo_surface_destroy(m_surface);
     m_surface = nullptr;
-    if (!written || std::rename(m_tempPath.c_str(), m_finalPath.c_str()) != 0) {
+    const bool closed = CloseFile();
+    if (!written || !closed || std::rename(m_tempPath.c_str(), m_finalPath.c_str()) != 0) {
         std::remove(m_tempPath.c_str());
         m_tempPath.clear();
         m_finalPath.clear();
@@ -220,6 +250,17 @@ bool DocApi::EndDoc()
     }
     m_tempPath.clear();
     return true;
+}
+
+bool DocApi::CloseFile()
+{
+    if (m_fd < 0) {
+        return true;
+    }
+    const bool synced = ::fsync(m_fd) == 0;
+    const bool closed = ::close(m_fd) == 0;
+    m_fd = -1;
+    return synced && closed;
 }
 
 void DocApi::Abandon()
@@ -233,6 +274,7 @@ void DocApi::Abandon()
         cairo_surface_destroy(m_surface);
         m_surface = nullptr;
     }
+    CloseFile();
     if (!m_tempPath.empty()) {
         std::remove(m_tempPath.c_str());
         m_tempPath.clear();

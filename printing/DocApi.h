@@ -55,9 +55,15 @@ public:
 
 private:
     void Abandon();
+    // Flushes and closes the temporary file; false when either failed.
+    bool CloseFile();
+
+    // Documents started in one second: the numbers a name can take.
+    static constexpr uint32_t kMaxDocumentsPerSecond = 10000;
 
     cairo_surface_t* m_surface = nullptr;
     cairo_t* m_cairo = nullptr;
+    int m_fd = -1; // the temporary file
     std::string m_tempPath;
     std::string m_finalPath;
     double m_scale = 1.0;

@@ -181,6 +181,8 @@ void UserLogWriter::ReadExistingFiles()
         }
         DateTime day = DateTime::ConstructFromSeconds(0);
         m_files->Insert(day.ParseByPattern(date, DayPattern), std::stoi(digits));
+        // The log's files are its own wherever its folder is, the data or project folder too.
+        KTN::Utility::KeepDevicePathAsRuntimeFile(m_directory + name);
     }
 }
 
@@ -420,6 +422,7 @@ int UserLogWriter::OpenLogFile(bool newFile, int32_t index)
         }
     }
     m_openPath = MakeFileName(file->day, file->index);
+    KTN::Utility::KeepDevicePathAsRuntimeFile(m_openPath);
     {
         const std::lock_guard<std::mutex> lock(m_lock);
         m_currentFileName = m_openPath;

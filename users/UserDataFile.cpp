@@ -123,7 +123,8 @@ std::string RecordBytes(const UserRecord& user, const DataFileHeader& h)
 }
 
 // A key file that an earlier version, a copy or a restore left readable by others is made
-// private again; a link at the path is left alone.
+// private again; a link at the path, and a file with a second name (which may be another's), are
+// left alone.
 void MakePrivate(const std::string& path)
 {
     const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
@@ -131,7 +132,7 @@ void MakePrivate(const std::string& path)
         return;
     }
     struct stat info {};
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && (info.st_mode & 077) != 0) {
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_nlink == 1 && (info.st_mode & 077) != 0) {
         ::fchmod(fd, info.st_mode & 0700);
     }
     ::close(fd);
@@ -294,7 +295,13 @@ bool UserDataFile::Save(const DataFileContents& contents, bool touchMarker) cons
         return false;
     }
     if (touchMarker && !m_markerPath.empty()) {
-        std::ofstream marker(m_markerPath, std::ios::binary | std::ios::trunc);
+        // Made new and renamed into place: a link or a second name planted at the marker is
+        // replaced, and what it led to is left as it was.
+        try {
+            KTN::Utility::WriteFileAtomically(m_markerPath, {});
+        } catch (const std::exception&) {
+            // The marker only tells that the data changed; the data itself is saved.
+        }
     }
     return true;
 }

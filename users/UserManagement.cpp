@@ -48,6 +48,7 @@ UserProject UserProject::FromRoot(ProjectRoot& root)
     KTN::Utility::KeepDevicePathAsRuntimeFile(project.dataPath);
     KTN::Utility::KeepDevicePathAsRuntimeFile(project.keyPath);
     project.markerPath = WithSlash(root.GetProjectDirectory()) + "data/" + name + ".umod";
+    KTN::Utility::KeepDevicePathAsRuntimeFile(project.markerPath);
     project.projectFilePath = root.GetProjectFilePath();
     project.currentUserTag = FindTag(project.settings->currentUserTagId);
     project.currentGroupTag = FindTag(project.settings->currentGroupTagId);

@@ -37,6 +37,8 @@ bool LowLevelFile::Open(const std::string& path, uint32_t mode)
     uint32_t disposition = 0;
     if ((mode & LowLevelMode::OpenExisting) != 0) {
         disposition = Os::FileDisposition::OpenExisting;
+    } else if ((mode & LowLevelMode::CreateNew) != 0) {
+        disposition = Os::FileDisposition::CreateNew;
     } else if ((mode & LowLevelMode::CreateAlways) != 0) {
         disposition = Os::FileDisposition::CreateAlways;
     }

@@ -17,6 +17,7 @@ inline constexpr uint32_t SeekToEnd = 0x04;     // after the open; failing to mo
 inline constexpr uint32_t CreateAlways = 0x08;  // new, or an existing file cut to zero
 inline constexpr uint32_t OpenExisting = 0x10;  // wins over CreateAlways
 inline constexpr uint32_t ShareRead = 0x20;     // others may read meanwhile; else not shared
+inline constexpr uint32_t CreateNew = 0x40;     // a new file only: fails on anything at the name, a link too
 } // namespace LowLevelMode
 
 class LowLevelFile {
@@ -29,7 +30,7 @@ public:
     // Releases the file; never throws.
     ~LowLevelFile() noexcept;
 
-    // One of CreateAlways and OpenExisting must be given. A path that is not valid UTF-8 fails
+    // One of CreateAlways, CreateNew and OpenExisting must be given. A path that is not valid UTF-8 fails
     // (last error 123) without opening anything. The handle held before is released either way.
     bool Open(const std::string& path, uint32_t mode);
     // One system read: true also when fewer bytes (or none, at the end) were read.

@@ -102,8 +102,11 @@ bool StreamFile::Open(const std::string& path, uint32_t mode, uint32_t encoding)
             ok = m_file.SeekToEnd();
         }
     } else if ((mode & ModeCreate) != 0) {
+        // The temporary name can be foreseen: what lies there (a left-over, or a link planted
+        // there) is removed, never opened, and the file is made new.
         m_writePath = TemporaryNameBeside(path);
-        ok = m_file.Open(m_writePath, LowLevelMode::Read | LowLevelMode::Write | LowLevelMode::CreateAlways);
+        DeleteFileUtf8(m_writePath);
+        ok = m_file.Open(m_writePath, LowLevelMode::Read | LowLevelMode::Write | LowLevelMode::CreateNew);
         if (ok) {
             m_finalPath = path;
             m_encoding = encoding;

@@ -112,7 +112,10 @@ void MakeFolders(const std::filesystem::path& folder) {
 Result CreateBlockFile(const std::filesystem::path& file, uint32_t size) {
     MakeFolders(file.parent_path());
     const std::filesystem::path temporary = file.string() + ".new-" + std::to_string(::getpid());
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    // Whatever lies at the temporary name (a left-over, or a link planted there) is removed, never
+    // opened: the block is made as a new file of its own, and nothing else is written.
+    ::unlink(temporary.c_str());
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) {
         return HWAPI_AllocationFailure;
     }

@@ -43,8 +43,11 @@ std::tm ToTm(const SystemTime& time)
 
 bool WriteWholeFile(const std::string& path, const std::string& text)
 {
+    // What lies at the temporary name (a left-over, or a link planted there) is removed, never
+    // opened.
     std::string temp = path + ".tmp";
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    ::unlink(temp.c_str());
+    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0) {
         return false;
     }

@@ -27,6 +27,7 @@
 #include "tests/trends/ArchiveTestSupport.h"
 #include "tools/projectwriter/ProjectFolder.h"
 #include "tools/projectwriter/ProjectTableSections.h"
+#include "userlog/UserLogger.h"
 #include "utility/BitmapJobs.h"
 #include "utility/Path.h"
 #include "utility/RuntimeOwnFiles.h"
@@ -38,6 +39,7 @@
 #include <cctype>
 #include <map>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -422,11 +424,41 @@ TEST_F(OutsideNamesStartupTest, TheAlarmExportsRefuseWaysOutAndTheRuntimesOwnFil
 namespace OutsideNames {
 
 // The runtime's own files, as the module factory's wiring knows them, in both places a project can
-// lie: every alarm export of a name from outside, aimed at each of them by its plain name, its
-// rooted name, in other letter case and through a link inside the root, leaves each one as it
-// was (the files the runtime rewrites while it runs are the same files, never replaced), and the
-// alarm history is all there after a restart.
-class OwnFilesStartupTest : public TestSupport::ActingRuntimeTest, public ::testing::WithParamInterface<Layout> {};
+// lie and with the user log in a folder of its own, in the data folder or in the project folder:
+// every alarm export of a name from outside, aimed at each of them by its plain name, its rooted
+// name, in other letter case and through a link inside the root, leaves each one as it was (the
+// files the runtime rewrites while it runs are the same files, never replaced), and the alarm
+// history is all there after a restart. A program the project runs (a file with an execute bit)
+// is among them before it was ever started.
+struct OwnFilesCase {
+    Layout layout;
+    const char* logFolder;
+};
+
+class OwnFilesStartupTest : public TestSupport::ActingRuntimeTest, public ::testing::WithParamInterface<OwnFilesCase> {};
+
+class OwnFilesTemporariesTest : public TestSupport::ActingRuntimeTest {};
+
+// The user log's files in its folder, once the running log has written out what it holds.
+std::vector<fs::path> UserLogFiles(const fs::path& folder)
+{
+    std::vector<fs::path> files;
+    if (UserLogger* log = UserLogger::Get()) {
+        log->Flush(true);
+        log->WaitWritten();
+    }
+    TestSupport::WaitFor([&] {
+        files.clear();
+        std::error_code error;
+        for (const auto& entry : fs::directory_iterator(folder, error)) {
+            if (entry.is_regular_file() && entry.path().extension() == ".csv") {
+                files.push_back(entry.path());
+            }
+        }
+        return !files.empty();
+    });
+    return files;
+}
 
 // One identity of a file: replaced by a rename, it is another.
 std::pair<dev_t, ino_t> Identity(const fs::path& file)
@@ -441,8 +473,9 @@ TEST_P(OwnFilesStartupTest, NoExportReachesTheRuntimesOwnFilesAndTheHistorySurvi
     constexpr std::uint16_t kExports[] = {0x00CE, 0x00CF, 0x00D6};
     const TestSupport::DeviceSandbox device;
     const TestSupport::TempDir projects;
-    const bool atRoot = GetParam() == Layout::ProjectIsTheDeviceRoot;
+    const bool atRoot = GetParam().layout == Layout::ProjectIsTheDeviceRoot;
     const fs::path project = atRoot ? device.Root() : projects.Path() / "p";
+    const fs::path logFolder = project / GetParam().logFolder;
     ProjectWriter::ProjectFolder folder("Line1");
     auto permissions = std::make_shared<ProjectWriter::PermissionSection>();
     for (const std::uint16_t id : kExports) {
@@ -450,13 +483,20 @@ TEST_P(OwnFilesStartupTest, NoExportReachesTheRuntimesOwnFilesAndTheHistorySurvi
     }
     folder.File().SetSection(ProjectWriter::Slot::PairRecords, permissions);
     ProjectWriter::ProjectFolder::UserLogSettings log;
-    log.directory = "userlog";
+    log.directory = GetParam().logFolder;
     folder.SetUserLog(log);
     folder.SetUserLogIgnoreLists({"Tag1"}, {"<Runtime Closed>"});
     folder.Write(project);
     fs::create_directories(project / "data");
     std::ofstream(project / "data" / "Line1.pwm") << "users";
     std::ofstream(project / "data" / "Line1.pwk") << "keys";
+    std::ofstream(project / "data" / "Line1.umod") << "";
+    // The program the demo's button runs, before its first launch.
+    fs::create_directories(project / "tools");
+    std::ofstream(project / "tools" / "write-stamp.sh") << "#!/bin/sh\n";
+    fs::permissions(project / "tools" / "write-stamp.sh",
+                    fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read |
+                        fs::perms::others_exec);
     // Links that stay inside: into the project's own folder and into the persistent memory.
     fs::create_directory_symlink("../appl", project / "data" / "inner");
     const std::vector<std::string> arguments = {"/opt/vrn", "-project", project.string()};
@@ -480,8 +520,12 @@ TEST_P(OwnFilesStartupTest, NoExportReachesTheRuntimesOwnFilesAndTheHistorySurvi
         // The runtime's own files, found where the running runtime keeps them.
         std::vector<fs::path> own = {project / "data" / "AppState", project / "data" / ".vrn.lock",
                                      project / "data" / "Line1.pwm", project / "data" / "Line1.pwk",
+                                     project / "data" / "Line1.umod", project / "tools" / "write-stamp.sh",
                                      project / "data" / "ignoretag.txt", project / "data" / "ignorefunc.txt"};
-        for (const fs::path& place : {project / "appl", project / "userlog", device.Root() / "PersistentMemory"}) {
+        const std::vector<fs::path> logFiles = UserLogFiles(logFolder);
+        ASSERT_FALSE(logFiles.empty());
+        own.insert(own.end(), logFiles.begin(), logFiles.end());
+        for (const fs::path& place : {project / "appl", device.Root() / "PersistentMemory"}) {
             for (const auto& entry : fs::recursive_directory_iterator(place)) {
                 if (entry.is_regular_file()) {
                     own.push_back(entry.path());
@@ -504,6 +548,9 @@ TEST_P(OwnFilesStartupTest, NoExportReachesTheRuntimesOwnFilesAndTheHistorySurvi
             std::string upper = name;
             std::transform(upper.begin(), upper.end(), upper.begin(), [](unsigned char c) { return std::toupper(c); });
             names.push_back(upper);
+            std::string lower = name;
+            std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+            names.push_back(lower);
         };
         for (const fs::path& file : own) {
             const std::string inProject = fs::relative(file, project).generic_string();
@@ -567,11 +614,111 @@ TEST_P(OwnFilesStartupTest, NoExportReachesTheRuntimesOwnFilesAndTheHistorySurvi
     EXPECT_GE(kept, 40u);
 }
 
-INSTANTIATE_TEST_SUITE_P(BothLayouts, OwnFilesStartupTest,
-                         ::testing::Values(Layout::ProjectIsTheDeviceRoot, Layout::ProjectOutsideTheDeviceRoot),
-                         [](const ::testing::TestParamInfo<Layout>& info) {
-                             return info.param == Layout::ProjectIsTheDeviceRoot ? std::string("ProjectIsTheDeviceRoot")
-                                                                                  : std::string("ProjectOutside");
-                         });
+// The temporary files the running runtime makes beside its own (a new persistent-memory block, a
+// new user-log file, a whole file it replaces) are made new: a symbolic link or a second name
+// planted at the temporary's name, or left over there, is never written through, and the file
+// made in its place is the runtime's own, of one name.
+TEST_F(OwnFilesTemporariesTest, NoTemporaryIsMadeThroughALinkPlantedAtItsName)
+{
+    const TestSupport::DeviceSandbox device;
+    const TestSupport::TempDir elsewhere;
+    const fs::path project = device.Root();
+    ProjectWriter::ProjectFolder folder("Line1");
+    ProjectWriter::ProjectFolder::UserLogSettings log;
+    log.directory = "userlog";
+    folder.SetUserLog(log);
+    folder.Write(project);
+    fs::create_directories(project / "data");
+    const std::vector<std::string> arguments = {"/opt/vrn", "-project", project.string()};
+    const fs::path memoryBefore = HwApi::FakeDevice::PersistentFolder();
+    HwApi::FakeDevice::SetPersistentFolder(device.Root() / "PersistentMemory");
+    const auto run = [&arguments, &project] {
+        std::vector<fs::path> logs;
+        TestSupport::ActingRuntime runtime(arguments,
+                                           [&](RunnerGUIImpl&) { logs = UserLogFiles(project / "userlog"); });
+        EXPECT_EQ(runtime.Run(), 0);
+        EXPECT_TRUE(runtime.acted);
+        return logs;
+    };
+
+    const std::vector<fs::path> logs = run();
+    std::map<fs::path, std::uintmax_t> blocks;
+    for (const auto& entry : fs::recursive_directory_iterator(device.Root() / "PersistentMemory")) {
+        if (entry.path().extension() == ".blk") {
+            blocks[entry.path()] = entry.file_size();
+        }
+    }
+    ASSERT_FALSE(blocks.empty());
+    ASSERT_EQ(logs.size(), 1u);
+
+    const std::string pid = std::to_string(::getpid());
+    const struct {
+        const char* what;
+        std::function<void(const fs::path& target, const fs::path& at)> plant;
+    } traps[] = {
+        {"a symbolic link", [](const fs::path& target, const fs::path& at) { fs::create_symlink(target, at); }},
+        {"a second name", [](const fs::path& target, const fs::path& at) { fs::create_hard_link(target, at); }},
+    };
+    for (const auto& trap : traps) {
+        SCOPED_TRACE(trap.what);
+        // Each is made again: the blocks, the log's file and the state.
+        for (const auto& [block, size] : blocks) {
+            fs::remove(block);
+        }
+        fs::remove_all(project / "userlog");
+        fs::create_directories(project / "userlog");
+        fs::remove(project / "data" / "AppState");
+        std::ofstream(elsewhere / "kept", std::ios::binary | std::ios::trunc) << "kept";
+        for (const auto& [block, size] : blocks) {
+            trap.plant(elsewhere / "kept", block.string() + ".new-" + pid);
+        }
+        // The log's writer numbers its temporaries in this process: the first 512 numbers, far
+        // more new log files than all the runs of this test program make.
+        for (int number = 0; number < 512; ++number) {
+            trap.plant(elsewhere / "kept",
+                       project / "userlog" / ("." + logs[0].filename().string() + ".tmp-" + pid + "-" + std::to_string(number)));
+        }
+        // A temporary of the whole-file writer, as an interrupted write would have left it.
+        trap.plant(elsewhere / "kept", project / "data" / ".AppState.tmp-Abc123");
+
+        EXPECT_EQ(run(), logs);
+        EXPECT_EQ(TestSupport::ReadFile(elsewhere / "kept"), "kept");
+        for (const auto& [block, size] : blocks) {
+            EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(block))) << block;
+            EXPECT_EQ(fs::hard_link_count(block), 1u) << block;
+            EXPECT_EQ(fs::file_size(block), size) << block;
+        }
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(logs[0])));
+        EXPECT_EQ(fs::hard_link_count(logs[0]), 1u);
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(project / "data" / "AppState")));
+        EXPECT_FALSE(fs::exists(fs::symlink_status(project / "data" / ".AppState.tmp-Abc123")));
+        // The planted names the runtime never came to are taken away for the next trap.
+        std::vector<fs::path> planted;
+        for (const auto& entry : fs::recursive_directory_iterator(project / "PersistentMemory")) {
+            if (entry.path().filename().string().find(".new-") != std::string::npos) {
+                planted.push_back(entry.path());
+            }
+        }
+        for (const fs::path& file : planted) {
+            fs::remove(file);
+        }
+    }
+    HwApi::FakeDevice::SetPersistentFolder(memoryBefore);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BothLayoutsAndEachLogFolder, OwnFilesStartupTest,
+    ::testing::Values(OwnFilesCase{Layout::ProjectIsTheDeviceRoot, "userlog"},
+                      OwnFilesCase{Layout::ProjectOutsideTheDeviceRoot, "userlog"},
+                      OwnFilesCase{Layout::ProjectIsTheDeviceRoot, "data"},
+                      OwnFilesCase{Layout::ProjectOutsideTheDeviceRoot, "data"},
+                      OwnFilesCase{Layout::ProjectIsTheDeviceRoot, "."},
+                      OwnFilesCase{Layout::ProjectOutsideTheDeviceRoot, "."}),
+    [](const ::testing::TestParamInfo<OwnFilesCase>& info) {
+        const std::string folder = info.param.logFolder == std::string(".") ? "ProjectFolder" : info.param.logFolder;
+        return (info.param.layout == Layout::ProjectIsTheDeviceRoot ? std::string("ProjectIsTheDeviceRoot")
+                                                                    : std::string("ProjectOutside")) +
+               "_LogIn" + folder;
+    });
 
 } // namespace OutsideNames

@@ -12,6 +12,7 @@
 #include "project/ProjectRoot.h"
 #include "project/UserManagementAbs.h"
 #include "tests/app/VrnProcess.h"
+#include "tests/fixtures/TempDir.h"
 #include "tools/projectwriter/CommunicationWriter.h"
 #include "tools/projectwriter/ProjectFolder.h"
 #include "tools/projectwriter/ProjectTableSections.h"
@@ -245,6 +246,39 @@ TEST_F(UserManagementWiringTest, AProjectThroughALinkWithADotPartKeepsItsUserDat
         ASSERT_TRUE(fs::exists(data / file)) << file;
         EXPECT_EQ(mode(data / file), fs::perms::owner_read | fs::perms::owner_write) << file;
     }
+}
+
+// The user data's side files never reach a file elsewhere: a change marker planted as a link is
+// replaced by the runtime's own marker (what the link led to stays as it was), and a key file with
+// a second name keeps its mode, while the user data is loaded and saved.
+TEST_F(UserManagementWiringTest, TheChangeMarkerAndAKeyFileWithASecondNameLeaveWhatTheyLeadToAlone)
+{
+    WriteProject();
+    namespace fs = std::filesystem;
+    const TestSupport::TempDir elsewhere;
+    const fs::path data = dir / "p" / "data";
+    const fs::perms readable = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                               fs::perms::others_read;
+    std::ofstream(elsewhere / "keys") << "user-keys 1\n";
+    fs::permissions(elsewhere / "keys", readable);
+    fs::create_hard_link(elsewhere / "keys", data / "Line2.pwk");
+    std::ofstream(elsewhere / "marker") << "elsewhere";
+    fs::create_symlink(elsewhere / "marker", data / "Line2.umod");
+    std::optional<bool> changed;
+    {
+        TestSupport::ActingRuntime application({"/opt/vrn", "-project", (dir / "p").string()}, [&](RunnerGUIImpl& runner) {
+            UserManagementAbs* users = runner.GetProject().GetUserManagement();
+            ASSERT_NE(users, nullptr);
+            changed = Await("alice", "alice-pw2", false, true, *users);
+        });
+        EXPECT_EQ(application.Run(), 0);
+        EXPECT_TRUE(application.acted);
+    }
+    EXPECT_EQ(changed, true);
+    EXPECT_EQ(fs::status(elsewhere / "keys").permissions() & fs::perms::all, readable);
+    EXPECT_EQ(TestSupport::ReadFile(elsewhere / "keys"), "user-keys 1\n");
+    EXPECT_EQ(TestSupport::ReadFile(elsewhere / "marker"), "elsewhere");
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(data / "Line2.umod")));
 }
 
 } // namespace UserManagementWiring

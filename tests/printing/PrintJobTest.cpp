@@ -351,6 +351,42 @@ TEST(DocApi, AnUnfinishedDocumentHasNoFinalName)
     Os::DeviceConfig::Instance().SetDeviceRoot(std::nullopt);
 }
 
+// A link planted at the temporary name of a document to come, leading out to where nothing is yet,
+// is never written through: the document is made as a new file of its own beside it.
+TEST(DocApi, ATemporaryNameWithAPlantedLinkIsNeverWrittenThrough)
+{
+    const fs::path base = fs::temp_directory_path() / ("print-doc-link-" + std::to_string(::getpid()));
+    const fs::path folder = base / "print";
+    const fs::path outside = base / "outside";
+    fs::remove_all(base);
+    fs::create_directories(folder);
+    fs::create_directories(outside);
+    Os::DeviceConfig::Instance().SetDeviceRoot(fs::path());
+    const std::time_t now = std::time(nullptr);
+    for (std::time_t when = now; when < now + 3; ++when) {
+        for (uint32_t n = 1; n <= 3; ++n) {
+            const std::string name = DocApi::FileName(when, n);
+            fs::create_symlink(outside / name, folder / (name + ".part"));
+        }
+    }
+    PrinterDC dc;
+    PrinterSettings settings;
+    settings.texts[1] = "LPT1:";
+    ASSERT_TRUE(dc.Setup(settings));
+    DocApi doc;
+    ASSERT_TRUE(doc.StartDoc(folder.string(), "title", dc));
+    ASSERT_TRUE(doc.StartPage());
+    const uint32_t white = 0xFFFFFFFF;
+    EXPECT_TRUE(doc.StretchBlt(0, 0, 100, 100, reinterpret_cast<const uint8_t*>(&white), 1, 1, 4));
+    EXPECT_TRUE(doc.EndPage());
+    EXPECT_TRUE(doc.EndDoc());
+    EXPECT_TRUE(fs::is_empty(outside));
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(doc.Path()))) << doc.Path();
+    EXPECT_GT(fs::file_size(doc.Path()), 0u);
+    fs::remove_all(base);
+    Os::DeviceConfig::Instance().SetDeviceRoot(std::nullopt);
+}
+
 } // namespace
 
 TEST_F(PrintJobTest, TheHistoryPrintsAsTextPagesAndAnEmptyOneNothing)
