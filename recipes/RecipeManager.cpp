@@ -43,7 +43,11 @@ constexpr std::string_view kDataFolder = "data";
 // letter case, as the file calls place it).
 bool InDataFolder(std::string_view below)
 {
-    return below.size() > kDataFolder.size() && (below[kDataFolder.size()] == '/' || below[kDataFolder.size()] == '\\') &&
+    if (below.size() <= kDataFolder.size()) {
+        return false;
+    }
+    const char separator = below[kDataFolder.size()];
+    return (separator == '/' || separator == '\\') &&
            KTN::Utility::StringToLower(below.substr(0, kDataFolder.size())) == kDataFolder;
 }
 

@@ -52,7 +52,8 @@ void RuntimeOwnFiles::Add(const std::filesystem::path& path, bool ownFolder)
     }
     const std::string name = linuxPath.filename().string();
     std::lock_guard lock(m_lock);
-    Place& place = m_places[linuxPath.parent_path().string()].try_emplace(StringToLower(name), Place{name}).first->second;
+    std::map<std::string, Place>& names = m_places[linuxPath.parent_path().string()];
+    Place& place = names.try_emplace(StringToLower(name), Place{name}).first->second;
     place.ownFolder = place.ownFolder || ownFolder;
 }
 
@@ -155,8 +156,7 @@ bool RuntimeOwnFiles::Reaches(int folderFd, std::string_view name) const
     if (m_places.empty()) {
         return false;
     }
-    const Now now = Resolve({folder.st_dev, folder.st_ino}, entryName.empty() ? std::string() : StringToLower(entryName),
-                            entry);
+    const Now now = Resolve({folder.st_dev, folder.st_ino}, StringToLower(entryName), entry);
     return now.reached || InOwnFolder(folderFd, now.folders);
 }
 
