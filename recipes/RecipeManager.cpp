@@ -23,10 +23,12 @@
 #include "utility/OperatorFileName.h"
 #include "utility/Path.h"
 #include "utility/StorageVolumes.h"
+#include "utility/StringUtilities.h"
 #include "utility/SystemMessagePosters.h"
 
 #include <algorithm>
 #include <filesystem>
+#include <string_view>
 #include <utility>
 
 namespace Recipes {
@@ -34,8 +36,20 @@ namespace Recipes {
 namespace {
 
 constexpr const char* kSection = "Recipe definitions";
+// The project's data folder, as its own paths name it.
+constexpr std::string_view kDataFolder = "data";
 
-
+// Whether a path below the project folder lies in its data folder (either separator, any
+// letter case, as the file calls place it).
+bool InDataFolder(std::string_view below)
+{
+    if (below.size() <= kDataFolder.size()) {
+        return false;
+    }
+    const char separator = below[kDataFolder.size()];
+    return (separator == '/' || separator == '\\') &&
+           KTN::Utility::StringToLower(below.substr(0, kDataFolder.size())) == kDataFolder;
+}
 
 } // namespace
 
@@ -248,8 +262,10 @@ bool RecipeManager::PlacesAreSafe(const RecipeDefinition& definition)
         }
     }
     // The files themselves are placed as every name from outside: no link, in any letter case,
-    // leads out of the project folder (or, for a device path, the device root). A network or
-    // drive folder has no place here; writing there fails with the writer's own message.
+    // leads out of the project folder (or, for a device path, the device root). The data folder
+    // is the one the runtime opened for its own files, wherever a link there leads: files in it
+    // are placed beneath it. A network or drive folder has no place here; writing there fails
+    // with the writer's own message.
     const std::string project = ProjectDirectory();
     for (const int kind : {0, 2, 3}) {
         if (!safe) {
@@ -257,7 +273,9 @@ bool RecipeManager::PlacesAreSafe(const RecipeDefinition& definition)
         }
         const std::string path = BuildFilePath(kind, name);
         if (!project.empty() && path.compare(0, project.size(), project) == 0) {
-            safe = KTN::Utility::PlaceOperatorFileName(project, path.substr(project.size())).has_value();
+            const std::string below = path.substr(project.size());
+            const std::size_t data = InDataFolder(below) ? kDataFolder.size() + 1 : 0;
+            safe = KTN::Utility::PlaceOperatorFileName(project + below.substr(0, data), below.substr(data)).has_value();
         } else if (Os::ClassifyDevicePath(path) == Os::DevicePathKind::Rooted) {
             safe = KTN::Utility::PlaceOperatorFileName({}, path).has_value();
         }

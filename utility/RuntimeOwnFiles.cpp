@@ -3,8 +3,10 @@
 #include "platform/os/PathMapping.h"
 #include "utility/StringUtilities.h"
 
+#include <algorithm>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <system_error>
 #include <unistd.h>
 
 namespace KTN::Utility {
@@ -20,35 +22,99 @@ std::filesystem::path WithoutTrailingSeparator(const std::filesystem::path& path
     return !path.has_filename() && path.has_parent_path() ? path.parent_path() : path;
 }
 
+// A folder opened for looking only, through every link on its path as the runtime's own opening
+// goes; closed with the object.
+class LookingAt {
+public:
+    explicit LookingAt(const char* path) : m_fd(::open(path, O_PATH | O_DIRECTORY | O_CLOEXEC)) {}
+    ~LookingAt()
+    {
+        if (m_fd >= 0) {
+            ::close(m_fd);
+        }
+    }
+    LookingAt(const LookingAt&) = delete;
+    LookingAt& operator=(const LookingAt&) = delete;
+    int Fd() const { return m_fd; }
+
+private:
+    int m_fd;
+};
+
 } // namespace
 
-void RuntimeOwnFiles::AddFile(const std::filesystem::path& path)
+void RuntimeOwnFiles::Add(const std::filesystem::path& path, bool ownFolder)
 {
-    const std::filesystem::path linuxPath = WithoutTrailingSeparator(path);
-    struct stat info {};
+    std::error_code error;
+    const std::filesystem::path linuxPath = std::filesystem::absolute(WithoutTrailingSeparator(path), error);
+    if (error || !linuxPath.has_filename() || !linuxPath.has_parent_path()) {
+        return;
+    }
+    const std::string name = linuxPath.filename().string();
     std::lock_guard lock(m_lock);
-    if (::stat(linuxPath.c_str(), &info) == 0) {
-        m_things.emplace(info.st_dev, info.st_ino);
-    }
-    const std::filesystem::path folder = linuxPath.has_parent_path() ? linuxPath.parent_path() : ".";
-    if (linuxPath.has_filename() && ::stat(folder.c_str(), &info) == 0) {
-        m_places.emplace(info.st_dev, info.st_ino, StringToLower(linuxPath.filename().string()));
-    }
+    std::map<std::string, Place>& names = m_places[linuxPath.parent_path().string()];
+    Place& place = names.try_emplace(StringToLower(name), Place{name}).first->second;
+    place.ownFolder = place.ownFolder || ownFolder;
 }
 
-void RuntimeOwnFiles::AddFolder(const std::filesystem::path& path)
+void RuntimeOwnFiles::AddFile(const std::filesystem::path& linuxPath)
 {
-    const std::filesystem::path linuxPath = WithoutTrailingSeparator(path);
-    AddFile(linuxPath);
-    struct stat info {};
-    std::lock_guard lock(m_lock);
-    if (::stat(linuxPath.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
-        m_folders.emplace(info.st_dev, info.st_ino);
-    }
+    Add(linuxPath, false);
 }
 
-bool RuntimeOwnFiles::InOwnFolder(int folderFd) const
+void RuntimeOwnFiles::AddFolder(const std::filesystem::path& linuxPath)
 {
+    Add(linuxPath, true);
+}
+
+std::size_t RuntimeOwnFiles::Count() const
+{
+    std::lock_guard lock(m_lock);
+    std::size_t count = 0;
+    for (const auto& [folder, names] : m_places) {
+        count += names.size();
+    }
+    return count;
+}
+
+RuntimeOwnFiles::Now RuntimeOwnFiles::Resolve(const Identity& folder, const std::string& lowered,
+                                              const std::vector<Identity>& entry) const
+{
+    Now now;
+    const auto isEntry = [&entry](const struct stat& info) {
+        return std::find(entry.begin(), entry.end(), Identity(info.st_dev, info.st_ino)) != entry.end();
+    };
+    for (const auto& [folderPath, names] : m_places) {
+        const LookingAt at(folderPath.c_str());
+        struct stat info {};
+        if (at.Fd() < 0 || ::fstat(at.Fd(), &info) != 0) {
+            continue;
+        }
+        if (Identity(info.st_dev, info.st_ino) == folder && names.contains(lowered)) {
+            now.reached = true;
+            return now;
+        }
+        for (const auto& [small, place] : names) {
+            if (place.ownFolder && ::fstatat(at.Fd(), place.name.c_str(), &info, 0) == 0 && S_ISDIR(info.st_mode)) {
+                now.folders.emplace_back(info.st_dev, info.st_ino);
+            }
+            // The file itself and what it leads to, when a link holds the place.
+            for (const int flags : {AT_SYMLINK_NOFOLLOW, 0}) {
+                if (!entry.empty() && ::fstatat(at.Fd(), place.name.c_str(), &info, flags) == 0 && isEntry(info)) {
+                    now.reached = true;
+                    return now;
+                }
+            }
+        }
+    }
+    return now;
+}
+
+bool RuntimeOwnFiles::InOwnFolder(int folderFd, const std::vector<Identity>& ownFolders)
+{
+    if (ownFolders.empty()) {
+        return false;
+    }
     // The folder and every folder above it, as the file system links them (not as a path names
     // them): a link inside that leads into an own folder is found as well.
     int current = ::openat(folderFd, ".", O_PATH | O_DIRECTORY | O_CLOEXEC);
@@ -60,7 +126,7 @@ bool RuntimeOwnFiles::InOwnFolder(int folderFd) const
             break;
         }
         last = {info.st_dev, info.st_ino};
-        own = m_folders.contains(last);
+        own = std::find(ownFolders.begin(), ownFolders.end(), last) != ownFolders.end();
         const int parent = ::openat(current, "..", O_PATH | O_DIRECTORY | O_CLOEXEC);
         ::close(current);
         current = parent;
@@ -77,28 +143,21 @@ bool RuntimeOwnFiles::Reaches(int folderFd, std::string_view name) const
     if (::fstat(folderFd, &folder) != 0) {
         return true;
     }
-    std::lock_guard lock(m_lock);
-    if (m_things.empty() && m_folders.empty() && m_places.empty()) {
-        return false;
-    }
-    if (InOwnFolder(folderFd)) {
-        return true;
-    }
-    if (name.empty()) {
-        return false;
-    }
-    const std::string entry(name);
-    if (m_places.contains({folder.st_dev, folder.st_ino, StringToLower(entry)})) {
-        return true;
-    }
-    // The entry itself, and what a link there leads to.
+    // What lies at the name now: the entry itself, and what a link there leads to.
+    const std::string entryName(name);
+    std::vector<Identity> entry;
     struct stat info {};
     for (const int flags : {AT_SYMLINK_NOFOLLOW, 0}) {
-        if (::fstatat(folderFd, entry.c_str(), &info, flags) == 0 && m_things.contains({info.st_dev, info.st_ino})) {
-            return true;
+        if (!entryName.empty() && ::fstatat(folderFd, entryName.c_str(), &info, flags) == 0) {
+            entry.emplace_back(info.st_dev, info.st_ino);
         }
     }
-    return false;
+    std::lock_guard lock(m_lock);
+    if (m_places.empty()) {
+        return false;
+    }
+    const Now now = Resolve({folder.st_dev, folder.st_ino}, StringToLower(entryName), entry);
+    return now.reached || InOwnFolder(folderFd, now.folders);
 }
 
 void KeepAsRuntimeFile(const std::filesystem::path& linuxPath)

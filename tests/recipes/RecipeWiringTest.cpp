@@ -16,6 +16,7 @@
 #include "rendering/LoadingAnimation.h"
 #include "shell/ProjectNameTable.h"
 #include "tags/UserLoggerAbs.h"
+#include "utility/RuntimeOwnFiles.h"
 
 #include <chrono>
 #include <thread>
@@ -228,6 +229,48 @@ TEST_F(RecipeWiring, AnEntryTakesANameAndAnotherEntrysProtection)
     }
     EXPECT_TRUE(recipe->IsEntryProtected(2)) << "the source keeps its protection";
     manager.ReleaseRecipe(0);
+}
+
+// The data folder is a link leading out of the project (an absolute or a relative one), as a
+// panel that keeps its data on another volume has it: the recipe's files are the runtime's own,
+// beneath the data folder it opened wherever that lies, saved and loaded there.
+TEST_F(RecipeWiring, ARecipeIsSavedAndLoadedThroughADataFolderThatLeadsOut)
+{
+    for (const bool relative : {false, true}) {
+        SCOPED_TRACE(relative ? "a relative link" : "an absolute link");
+        const TestSupport::TempDir elsewhere;
+        std::filesystem::remove_all(dir / "data");
+        std::filesystem::create_directory_symlink(
+            relative ? std::filesystem::relative(elsewhere.Path(), dir.Path()) : elsewhere.Path(), dir / "data");
+        WriteRecipe(BatchReference(), BatchRows());
+        Recipes::RecipeManager& manager = Manager({BatchDefinition()});
+
+        ASSERT_TRUE(manager.LoadEntry(0, 0));
+        ASSERT_TRUE(manager.SaveAsEntry(0, 1, "Outside"));
+        ASSERT_TRUE(manager.LoadEntry(0, 2));
+        EXPECT_EQ(Tag(kSpeed).AsInt32(), 30);
+        ASSERT_TRUE(manager.LoadEntry(0, 1));
+        EXPECT_EQ(Tag(kSpeed).AsInt32(), 10) << "the saved entry is loaded";
+        const std::string table = ReadBytes(elsewhere / "Batch.tab");
+        EXPECT_NE(table.find(std::string("O\0u\0t\0s\0i\0d\0e\0", 14)), std::string::npos);
+        EXPECT_TRUE(messages.Texts().empty()) << testing::PrintToString(messages.Texts());
+    }
+}
+
+// Every save replaces the table and registers the recipe's files again: the runtime's own files
+// stay the same few places.
+TEST_F(RecipeWiring, TheRuntimesOwnFilesStayAsManyOverAThousandSaves)
+{
+    WriteRecipe(BatchReference(), BatchRows());
+    Recipes::RecipeManager& manager = Manager({BatchDefinition()});
+    const KTN::Utility::RuntimeOwnFiles* own = KTN::Utility::RuntimeOwnFilesSlot::Installed();
+    ASSERT_NE(own, nullptr);
+    ASSERT_TRUE(manager.SaveEntry(0, 0));
+    const std::size_t places = own->Count();
+    for (int save = 0; save < 1000; ++save) {
+        ASSERT_TRUE(manager.SaveEntry(0, static_cast<std::uint16_t>(save % 2))) << save;
+    }
+    EXPECT_EQ(own->Count(), places);
 }
 
 class MemoryAppState final : public AppStateStore {
