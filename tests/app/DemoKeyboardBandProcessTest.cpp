@@ -21,8 +21,10 @@ using TestSupport::ScreenShot;
 
 // Bands span the window: the left edge's column shows every place one can lie.
 constexpr int BandColumnX = 30;
-// The tank's level setpoint field, as a centred band would cover it.
+// How soon the bands of a keyboard go once it has closed: far less than one band's display time.
 constexpr std::chrono::seconds KeyboardBandsGone{1};
+// The Parameters list's row across the window's middle, where a band lies while no keyboard is open.
+constexpr Point PieceCounterRow{200, 233};
 
 class DemoKeyboardBandTest : public TestSupport::DemoParameterEntry {
 protected:
@@ -71,11 +73,8 @@ protected:
 
 TEST_F(DemoKeyboardBandTest, RefusedDigitsAndEntersLeaveNoBandOnceTheKeyboardIsCancelled)
 {
-    ASSERT_TRUE(ClickUntil(TanksButton, TanksMark, TankColour));
-    // The band of "Communication OK" (15 s after the start) has gone before the entry begins.
+    ASSERT_TRUE(OpenParameters());
     ASSERT_TRUE(WaitForNoBand(std::chrono::seconds(30), true));
-    ASSERT_TRUE(ClickUntil(MoreButton, MoreMark, ActiveKey));
-    ASSERT_TRUE(ClickUntil(ParametersButton, ParametersMark, ActiveKey));
     ASSERT_TRUE(OpenRow(OvenRow));
     // A 32-bit float holds seven digits: the other four are refused, each with its message.
     TypeKeys("99999999999");
@@ -87,14 +86,15 @@ TEST_F(DemoKeyboardBandTest, RefusedDigitsAndEntersLeaveNoBandOnceTheKeyboardIsC
     ASSERT_TRUE(WaitForKeyboard(false));
     EXPECT_TRUE(WaitForNoBand(KeyboardBandsGone)) << "a band of the cancelled keyboard is still shown";
 
-    // The operator's next touches are the list's: the row is selected and its keyboard opens.
+    // The operator's next touches are the list's: the row in the middle, where a band would lie,
+    // is selected and its keyboard opens.
     ASSERT_TRUE(WaitForNoBand(std::chrono::seconds(30), true));
-    Touch(OvenRow);
+    Touch(PieceCounterRow);
     ASSERT_TRUE(TestSupport::WaitFor([&] {
         shot = display.Shoot();
-        return shot.At(RowSpaceX, OvenRow.y) == OpenRowSelected;
+        return shot.At(RowSpaceX, PieceCounterRow.y) == OpenRowSelected;
     })) << "the touch selects the row";
-    Touch(OvenRow);
+    Touch(PieceCounterRow);
     EXPECT_TRUE(WaitForKeyboard(true)) << "a second touch opens the row's keyboard";
     Touch(KeyCancel);
     ASSERT_TRUE(WaitForKeyboard(false));
