@@ -4,6 +4,8 @@
 #include "utility/Logging.h"
 #include "utility/MessageBox.h"
 
+#include <utility>
+
 namespace {
 
 constexpr uint8_t FlagHistory = 0x01;
@@ -75,6 +77,31 @@ CGUICompositeObject* SystemMessageList::Parent() const
     return m_parent;
 }
 
+void SystemMessageList::PostOwned(const void* owner, const std::function<void()>& post)
+{
+    std::optional<Posting> before;
+    {
+        const std::lock_guard<std::mutex> guard(m_lock);
+        before = std::exchange(m_posting, Posting{std::this_thread::get_id(), owner});
+    }
+    struct Restore {
+        SystemMessageList& list;
+        std::optional<Posting> before;
+        ~Restore()
+        {
+            const std::lock_guard<std::mutex> guard(list.m_lock);
+            list.m_posting = before;
+        }
+    } restore{*this, before};
+    post();
+}
+
+const void* SystemMessageList::OwnerOfThisPost() const
+{
+    const std::lock_guard<std::mutex> guard(m_lock);
+    return m_posting && m_posting->thread == std::this_thread::get_id() ? m_posting->owner : nullptr;
+}
+
 void SystemMessageList::Configure(CGUICompositeObject* parent, int32_t fontId, int32_t size, uint32_t style)
 {
     {
@@ -110,6 +137,7 @@ void SystemMessageList::Add(uint16_t id, const std::string& text, int32_t level,
     record.text = text;
     record.level = level;
     record.action = action;
+    record.owner = OwnerOfThisPost();
     if (action == 2) {
         // The process ends right after this message: only the native box shows it.
         ShowMessageBox("Fatal Error", text, FatalBoxStyle);
@@ -124,6 +152,7 @@ void SystemMessageList::Add(uint16_t id, const std::string& text, int32_t level,
             SystemMessageListGui::PostProcess(m_gui);
             break;
         case SystemMessageListQueue::Appended::Queued: // the band comes to it after those before it
+        case SystemMessageListQueue::Appended::Standing: // the band shows it already, or will
             break;
         case SystemMessageListQueue::Appended::Dropped:
             ReportDropped(record, m_queue.DroppedCount());

@@ -28,6 +28,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 // The project's settings for system messages: the pop-up display time and 8 bytes per id (tag
@@ -97,6 +98,10 @@ public:
     // messages wait in the confirmation list, with the oldest one's text and their count.
     void AnnounceStartUpMessages();
     uint64_t DroppedCount() const { return m_queue.DroppedCount(); }
+    // The messages that `post` reports on the calling thread are the owner's (an open keyboard's
+    // word on its entry): the band shows such a message once while it stands or waits, and
+    // DropOwned takes them away. Every other message keeps its place in the queue.
+    void PostOwned(const void* owner, const std::function<void()>& post);
 
     // --- GUI thread ---
     // Once the screen manager exists: the parent of the windows and the font (style bit 0 bold,
@@ -109,6 +114,8 @@ public:
     // Before the help pop-up closes: the queue is emptied and an open pop-up closes without
     // restoring the focus.
     void Clear() { m_gui->Clear(); }
+    // The owner went: its waiting messages are dropped and a band that shows one moves on.
+    void DropOwned(const void* owner) { m_gui->DropOwned(owner); }
     // The pop-up shows a record: once per record, an id marked for it enters the list.
     void AddToConfirmList(uint16_t id, const std::string& text, int32_t level, uint64_t serial)
     {
@@ -134,10 +141,18 @@ private:
     void RecordTraces(const SystemMessageRecord& record);
     static void AppendHistoryEntry(uint16_t id, const IdSettings& settings, const Context& context);
     static void ReportDropped(const SystemMessageRecord& record, uint64_t dropped);
+    const void* OwnerOfThisPost() const;
+
+    // Who reports the messages of a PostOwned now, and on which thread.
+    struct Posting {
+        std::thread::id thread;
+        const void* owner = nullptr;
+    };
 
     mutable std::mutex m_lock; // the context and the parent
     std::shared_ptr<const Context> m_context;
     CGUICompositeObject* m_parent = nullptr;
+    std::optional<Posting> m_posting; // under m_lock
     SystemMessageListQueue m_queue;
     std::shared_ptr<SystemMessageListGui> m_gui; // made once, used on the GUI thread
 };

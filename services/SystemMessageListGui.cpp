@@ -119,6 +119,15 @@ void SystemMessageListGui::Clear()
     }
 }
 
+void SystemMessageListGui::DropOwned(const void* owner)
+{
+    m_queue.DropOwned(owner);
+    // A band of the owner's moves on to what else waits, or closes; another band keeps its record.
+    if (m_popup != nullptr && !m_popup->IsClosing() && m_popup->GetRecord().owner == owner) {
+        m_popup->ShowQueueFront();
+    }
+}
+
 void SystemMessageListGui::AddToConfirmList(uint16_t id, const std::string& text, int32_t level, uint64_t serial)
 {
     const std::optional<SystemMessageList::IdSettings> settings = m_list.SettingsOf(id);

@@ -54,6 +54,7 @@ public:
     bool OpenWindow(CGUICompositeObject* parent);
     void OpenPopup();
     void Clear();
+    void DropOwned(const void* owner);
 
     void AddToConfirmList(uint16_t id, const std::string& text, int32_t level, uint64_t serial);
     // A message of the start-up, which no band showed: the list keeps it whatever its id.

@@ -7,6 +7,9 @@ SystemMessageListQueue::Appended SystemMessageListQueue::AppendForPopup(SystemMe
     const std::lock_guard<std::mutex> guard(m_lock);
     record.serial = m_nextSerial++;
     const bool opened = m_count == 0;
+    if (record.owner != nullptr && HoldsLocked(record)) {
+        return Appended::Standing;
+    }
     if (m_count == Capacity) {
         ++m_dropped;
         return Appended::Dropped;
@@ -14,6 +17,39 @@ SystemMessageListQueue::Appended SystemMessageListQueue::AppendForPopup(SystemMe
     m_ring[(m_first + m_count) % Capacity] = record;
     ++m_count;
     return opened ? Appended::Opened : Appended::Queued;
+}
+
+bool SystemMessageListQueue::DropOwned(const void* owner)
+{
+    const std::lock_guard<std::mutex> guard(m_lock);
+    if (owner == nullptr || m_count == 0) {
+        return false;
+    }
+    const bool front = m_ring[m_first].owner == owner;
+    std::array<SystemMessageRecord, Capacity> kept;
+    size_t count = 0;
+    for (size_t i = 0; i < m_count; ++i) {
+        SystemMessageRecord& record = m_ring[(m_first + i) % Capacity];
+        if (record.owner != owner) {
+            kept[count++] = std::move(record);
+        }
+    }
+    m_ring = std::move(kept);
+    m_first = 0;
+    m_count = count;
+    return front;
+}
+
+bool SystemMessageListQueue::HoldsLocked(const SystemMessageRecord& record) const
+{
+    for (size_t i = 0; i < m_count; ++i) {
+        const SystemMessageRecord& held = m_ring[(m_first + i) % Capacity];
+        if (held.owner == record.owner && held.id == record.id && held.level == record.level &&
+            held.text == record.text) {
+            return true;
+        }
+    }
+    return false;
 }
 
 bool SystemMessageListQueue::EmptyForFatal(SystemMessageRecord& record)

@@ -21,6 +21,9 @@ struct SystemMessageRecord {
     int32_t level = 0;   // 0 info, 1 warning, 2 error
     uint32_t action = 0; // SystemMessage::Action
     uint64_t serial = 0; // which message this is: the confirmation list takes each one once
+    // The open keyboard that reported it about its entry; none for every other message. Such a
+    // message stands for the keyboard's state: it waits once, and goes when the keyboard goes.
+    const void* owner = nullptr;
 };
 
 class SystemMessageListQueue {
@@ -41,11 +44,14 @@ public:
         Opened,  // the queue was empty: a pop-up is to show the record
         Queued,  // behind others
         Dropped, // the queue is full
+        Standing, // the same message of the same keyboard stands or waits already
     };
 
     // --- reporting threads ---
     // Gives the record its serial number.
     Appended AppendForPopup(SystemMessageRecord& record);
+    // Takes every record of the owner off, the shown one included; true when the front was one.
+    bool DropOwned(const void* owner);
     // Empties the queue; true when the fatal-error window is to open for this record (none is
     // wanted yet).
     bool EmptyForFatal(SystemMessageRecord& record);
@@ -65,6 +71,7 @@ public:
 
 private:
     void ClearLocked();
+    bool HoldsLocked(const SystemMessageRecord& record) const;
 
     mutable std::mutex m_lock;
     std::array<SystemMessageRecord, Capacity> m_ring;

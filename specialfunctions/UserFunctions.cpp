@@ -7,6 +7,7 @@
 #include "project/UserManagementAbs.h"
 #include "tags/DisplayableValue.h"
 #include "tags/StringTagValue.h"
+#include "tags/TagChangeLogDeferral.h"
 #include "tags/TagRegistry.h"
 #include "utility/SystemMessagePosters.h"
 
@@ -152,8 +153,11 @@ std::int32_t LoginFromTags(UserManagementAbs& users, UserDialogs* dialogs, const
     TagValue* passwordTag = TagRegistry::Instance().Find(call.second.Value());
     std::string password = passwordTag != nullptr ? passwordTag->ToString() : std::string();
     if (passwordTag != nullptr && passwordTag->IsString()) {
-        // Sensitive first: the clearing write must not put the old text into the user action log.
+        // Sensitive first: no trace of the old text may reach the user action log. The clearing
+        // is the login's own step, not an entry: the log keeps the one line of the typed
+        // password, and the held line of the clearing is dropped with the deferral.
         passwordTag->SetSensitive(true);
+        const TagChangeLogDeferral unlogged({passwordTag});
         static_cast<StringTagValue*>(passwordTag)->SetText("");
     }
     const bool loggedIn = users.LoginAndWait(name, password);

@@ -13,6 +13,7 @@
 #include "objects/core/ScreenObjectCommonTagRef.h"
 #include "platform/kit/CGUIEventHandler.h"
 #include "project/ProjectRoot.h"
+#include "services/SystemMessageList.h"
 #include "shell/ConfigAbs.h"
 #include "tags/DisplayableValue.h"
 #include "tags/NumericValue.h"
@@ -94,6 +95,7 @@ void KeyboardScreenBase::CloseKeyboard()
         return;
     }
     m_closed = true;
+    DropOwnMessages();
     DetachAllObservers();
     GuiCallQueue::Instance().RunAll();
     // The typed and text layers are gone when the destructor gets here; their EndEntry ran in
@@ -220,6 +222,7 @@ void KeyboardScreenBase::ReleaseFocus()
     ConcealEntry();
     EndModal();
     EndEntry();
+    DropOwnMessages();
 }
 
 void KeyboardScreenBase::FocusDefaultChild()
@@ -650,7 +653,7 @@ void KeyboardScreenBase::ReportRefusedPoint() { RefuseEntry(SystemTexts::PointRe
 
 void KeyboardScreenBase::RefuseEntry(SystemTexts::Id reason)
 {
-    SystemMessage::PostError(SystemTexts::Get(reason), SystemMessage::Action::None);
+    PostOwnMessage(reason);
     m_refusal = reason;
     Invalidate();
 }
@@ -690,18 +693,38 @@ bool KeyboardScreenBase::Accept(bool commit)
     if (commit && IsTargetLocked()) {
         // A lock that came while the keyboard was open: the value is not written, and the
         // operator is told why Enter did nothing.
-        SystemMessage::PostError(SystemTexts::Get(SystemTexts::EntryLocked), SystemMessage::Action::None);
+        PostOwnMessage(SystemTexts::EntryLocked);
         return false;
     }
     return MayClose(AcceptEntry(commit));
 }
 
+void KeyboardScreenBase::PostOwnMessage(SystemTexts::Id text) const
+{
+    // The keyboard's word on its entry: every one goes to the log, but the band shows it once
+    // while it stands and takes it away with the keyboard, so that it never waits to cover the
+    // screen after the keyboard has gone.
+    const auto post = [&text] { SystemMessage::PostError(SystemTexts::Get(text), SystemMessage::Action::None); };
+    if (SystemMessageList* list = SystemMessageListSlot::Installed()) {
+        list->PostOwned(this, post);
+    } else {
+        post();
+    }
+}
+
+void KeyboardScreenBase::DropOwnMessages() const
+{
+    if (SystemMessageList* list = SystemMessageListSlot::Installed()) {
+        list->DropOwned(this);
+    }
+}
+
 void KeyboardScreenBase::ReportClampedEntry() const
 {
-    SystemMessage::PostError(SystemTexts::Get(SystemTexts::EntryOutsideLimits), SystemMessage::Action::None);
+    PostOwnMessage(SystemTexts::EntryOutsideLimits);
 }
 
 void KeyboardScreenBase::ReportFailedWrite() const
 {
-    SystemMessage::PostError(SystemTexts::Get(SystemTexts::EntryNotWritten), SystemMessage::Action::None);
+    PostOwnMessage(SystemTexts::EntryNotWritten);
 }

@@ -292,6 +292,9 @@ private:
     void DropAdapters(const std::vector<ScreenObjectInterface*>& children);
     void ForgetModeIndicatorsOf(const std::vector<CGUIObject*>& children);
     void RefuseEntry(SystemTexts::Id reason);
+    // The keyboard's own messages about its entry (see SystemMessageList::PostOwned).
+    void PostOwnMessage(SystemTexts::Id text) const;
+    void DropOwnMessages() const;
 
     DisplayableValue* m_target;
     ScreenObjectCommon* m_targetObject;

@@ -177,7 +177,7 @@ void AddAlarms(ProjectWriter::ProjectFolder& demo, const ProjectWriter::Communic
                   {kAcknowledgeText, "Confirm"},
                   {kHistoryText, "History"},
                   {kPriorityText, "Priority"}});
-    demo.SetAlarmTexts(0, {{kLevelAlarmText, "Tank level alarm: level at <%> %"},
+    demo.SetAlarmTexts(0, {{kLevelAlarmText, "Tank level alarm: level at <%>"},
                            {kWarningAlarmText, "Conveyor running slow"},
                            {kMessageAlarmText, "Batch finished: the filling line is ready, load the next recipe and start the next batch"}});
 }

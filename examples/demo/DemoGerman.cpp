@@ -184,7 +184,7 @@ const std::map<std::string, std::string>& Dictionary()
         {"PgDn", "Bild \xE2\x86\x93"},
         {"Min", "Min"},
         {"Max", "Max"},
-        {"Tank level alarm: level at <%> %", "F" UE "llstandsalarm: F" UE "llstand bei <%> %"},
+        {"Tank level alarm: level at <%>", "F" UE "llstandsalarm: F" UE "llstand bei <%>"},
         {"Conveyor running slow", "F" OE "rderband zu langsam"},
         {"Batch finished: the filling line is ready, load the next recipe and start the next batch",
          "Charge fertig: die Abf" UE "llung ist bereit, das n" AE "chste Rezept laden und die n" AE "chste Charge starten"},

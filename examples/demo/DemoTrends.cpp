@@ -278,10 +278,12 @@ ProjectWriter::ScreenFile TrendsScreen(const ProjectWriter::CommunicationProject
     screen.Add(Label({20, 10, 500, 50}, 24, kTrendsText, {255, 255, 255, 255}));
 
     screen.Add(GraphBlockButton({10, 70, 240, 110}, kTankBlock, kRecordingOff, kRecordingOn));
-    screen.Add(Label({10, 115, 130, 140}, 14, kTankLevel));
-    screen.Add(ShownValue({140, 115, 240, 140}, tags.tagIds.at("Tank level"), false));
-    screen.Add(Label({10, 145, 130, 170}, 14, kTemperature));
-    screen.Add(TemperatureValue({140, 145, 240, 170}, tags.tagIds.at("Temperature")));
+    // The measured values with their units, each field as wide as the widest value its tag takes
+    // ("1234567.0 °C").
+    screen.Add(Label({10, 115, 110, 140}, 14, kTankLevel));
+    screen.Add(ReadOnlyValue({115, 115, 250, 140}, tags.tagIds.at("Tank level"), kPercentFormatGroup, {0, 0, 0, 255}));
+    screen.Add(Label({10, 145, 110, 170}, 14, kTemperature));
+    screen.Add(TemperatureValue({115, 145, 250, 170}, tags.tagIds.at("Temperature")));
     screen.Add(TankLegend({10, 178, 240, 228}));
 
     Records::BitPictureRecord motor;
@@ -316,10 +318,11 @@ ProjectWriter::ScreenFile TrendsScreen(const ProjectWriter::CommunicationProject
     screen.Add(TrendKey({415, 420, 490, 470}, kZoomIn, 2, kZoomInText));
     screen.Add(TrendKey({495, 420, 570, 470}, kZoomOut, 2, kZoomOutText));
     screen.Add(TrendKey({575, 420, 655, 470}, kScrollToEnd, 0, kNewestText));
-    screen.Add(TrendKey({10, 420, 120, 470}, kAutoScroll, 0, kAutoScrollText));
-    screen.Add(Label({125, 418, 240, 434}, 12, kLevelAxisText));
-    screen.Add(ShownValue({125, 436, 180, 470}, tags.tagIds.at("Level axis minimum"), true));
-    screen.Add(ShownValue({185, 436, 240, 470}, tags.tagIds.at("Level axis maximum"), true));
+    screen.Add(TrendKey({10, 420, 100, 470}, kAutoScroll, 0, kAutoScrollText));
+    // Each end as wide as its 16-bit tag's widest value ("-32768").
+    screen.Add(Label({105, 418, 250, 434}, 12, kLevelAxisText));
+    screen.Add(ShownValue({105, 436, 175, 470}, tags.tagIds.at("Level axis minimum"), true));
+    screen.Add(ShownValue({180, 436, 250, 470}, tags.tagIds.at("Level axis maximum"), true));
 
     screen.Add(ArraysButton({660, 420, 722, 470}));
     screen.Add(BackButton({726, 420, 790, 470}, kBack, kKeyTextSize));

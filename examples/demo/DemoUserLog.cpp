@@ -4,6 +4,7 @@
 #include "examples/demo/DemoKeyboards.h"
 #include "examples/demo/DemoSpecial.h"
 #include "examples/demo/DemoStyles.h"
+#include "examples/demo/DemoUnits.h"
 #include "tools/projectwriter/ProjectTableSections.h"
 #include "tools/projectwriter/ScreenRecords.h"
 
@@ -40,8 +41,6 @@ constexpr uint16_t kMessageList = 0x00C6;
 constexpr std::size_t kCommunicationOkMessage = 0;
 constexpr std::size_t kCommunicationDisturbedMessage = 20;
 constexpr uint8_t kIntoConfirmList = 0x04;
-// The demo's format group of whole numbers.
-constexpr uint16_t kWholeNumbers = 1;
 
 ProjectWriter::ObjectRecord FunctionButton(PixelRect rect, uint16_t function, uint32_t textId, uint32_t argument = 0)
 {
@@ -74,7 +73,8 @@ ProjectWriter::ScreenFile LogScreen(const ProjectWriter::CommunicationProjectTag
     Records::ValueRecord value;
     value.tagId = tags.tagIds.at("Level setpoint");
     value.keyboard = kNumericKeyboard;
-    value.formatIndex = kWholeNumbers;
+    value.formatIndex = kPercentFormatGroup;
+    value.layoutCode = 1; // the value, a blank and the unit of its format
     screen.Add(Touchable(Records::ValuePicture({530, 90, 700, 125}, value, true, kTextOnly,
                                                {FieldPage({0, 0, 0, 255}, {255, 255, 255, 255}),
                                                 FieldPage({0, 0, 0, 255}, {255, 255, 255, 255}),

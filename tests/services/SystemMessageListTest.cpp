@@ -434,6 +434,59 @@ TEST_F(SystemMessageListTest, ClearEmptiesTheQueueAndClosesTheBand) {
     EXPECT_EQ(List().GetPopup(), nullptr);
 }
 
+// A keyboard's word on its entry stands for the keyboard's state: it waits once however often it
+// is said, and goes with the keyboard; the messages of the system keep their queue around it.
+TEST_F(SystemMessageListTest, AKeyboardsMessagesWaitOnceAndGoWithTheKeyboard) {
+    const int keyboard = 0, otherKeyboard = 0;
+    const auto refuse = [](const void* owner, const std::string& text) {
+        List().PostOwned(owner, [&] { SystemMessage::PostError(text, SystemMessage::Action::None); });
+    };
+    SystemMessage::PostInfo("system 1");
+    refuse(&keyboard, "not accepted");
+    SystemMessage::PostInfo("system 2");
+    refuse(&keyboard, "not accepted"); // waits already
+    refuse(&keyboard, "point");
+    refuse(&keyboard, "not accepted");
+    refuse(&otherKeyboard, "not accepted"); // another keyboard's
+    SystemMessage::PostInfo("system 2");  // a system message is queued again
+    EXPECT_EQ(List().QueueCount(), 6u);
+    EXPECT_EQ(m_records->logLines.size(), 8u) << "every message still reaches the log";
+    Step();
+    ASSERT_EQ(Shown(), "system 1");
+
+    List().DropOwned(&keyboard);
+    EXPECT_EQ(List().QueueCount(), 4u);
+    EXPECT_EQ(Shown(), "system 1") << "a system message keeps its band";
+    std::vector<std::string> shown;
+    for (int i = 0; i < 5 && List().GetPopup() != nullptr; ++i) {
+        shown.push_back(Shown());
+        m_world.clock.Advance(3000);
+        Step();
+    }
+    EXPECT_EQ(shown, (std::vector<std::string>{"system 1", "system 2", "not accepted", "system 2"}));
+    EXPECT_EQ(List().GetPopup(), nullptr);
+
+    // The band that shows a keyboard's message goes with the keyboard, on to what waits next.
+    refuse(&keyboard, "not accepted");
+    Step();
+    ASSERT_EQ(Shown(), "not accepted");
+    refuse(&keyboard, "not accepted"); // stands already
+    SystemMessage::PostInfo("system 3");
+    EXPECT_EQ(List().QueueCount(), 2u);
+    List().DropOwned(&keyboard);
+    EXPECT_EQ(Shown(), "system 3");
+    EXPECT_EQ(List().QueueCount(), 1u);
+    List().Clear();
+    Step();
+    refuse(&keyboard, "not accepted");
+    Step();
+    ASSERT_EQ(Shown(), "not accepted");
+    List().DropOwned(&keyboard);
+    Step();
+    EXPECT_EQ(List().GetPopup(), nullptr) << "nothing else waits: the band closes";
+    EXPECT_EQ(List().QueueCount(), 0u);
+}
+
 TEST_F(SystemMessageListTest, StartUpMessagesEnterTheHistory) {
     ASSERT_EQ(SystemMessageHistorySlot::Installed(), &List());
     SystemMessageHistorySlot::Get().EnterInHistory(ConfirmedError);

@@ -300,7 +300,7 @@ TEST_F(ModuleTest, LoginFromTagsTakesThePasswordOnceAndLogsNoTraceOfIt)
 
     EXPECT_EQ(users->taken, "plc-secret");
     EXPECT_EQ(passwordTag.GetText(), "") << "the tag is cleared after the attempt";
-    EXPECT_FALSE(log.lines.empty()) << "the clearing write reached the log";
+    EXPECT_TRUE(log.lines.empty()) << "the clearing is the login's own step: the typed password's line is the one";
     for (const std::string& line : log.lines) {
         EXPECT_EQ(line.find("plc-secret"), std::string::npos) << line;
     }
