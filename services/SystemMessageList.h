@@ -133,7 +133,6 @@ private:
     static std::optional<IdSettings> SettingsIn(const Context& context, uint16_t id);
     void RecordTraces(const SystemMessageRecord& record);
     static void AppendHistoryEntry(uint16_t id, const IdSettings& settings, const Context& context);
-    static void ReportDropped(const SystemMessageRecord& record, uint64_t dropped);
 
     mutable std::mutex m_lock; // the context and the parent
     std::shared_ptr<const Context> m_context;
