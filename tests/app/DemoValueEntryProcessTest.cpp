@@ -225,7 +225,7 @@ TEST_F(DemoValueEntryTest, ASignTypedFirstAndATypedPointReachTheTagAsTypedAndARe
     EXPECT_EQ(CountLinesWith(lines, "The value entered was not accepted"), 4u) << "the 5, the e, and each Enter";
 }
 
-TEST_F(DemoValueEntryTest, ADigitTheValuesTypeCannotHoldIsRefusedAndNothingIsWritten)
+TEST_F(DemoValueEntryTest, AFloatRefusesADigitItCannotHoldAndAWholeNumberBeyondItsTypeGetsTheLimitMessage)
 {
     const std::vector<Point> elevenNines(11, Key9);
     ASSERT_TRUE(OpenParameters());
