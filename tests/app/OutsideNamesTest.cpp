@@ -227,10 +227,10 @@ protected:
     ::testing::AssertionResult StartSources()
     {
         m_camera = std::make_unique<TestSupport::TestCamera>(m_cameraDir / "requests.log");
-        KTN::Controls::Webcam::WebcamAccessSettings settings;
-        settings.pictureFolder = m_cameraDir.Path().string();
+        KTN::Controls::Webcam::WebcamAccessSettings webcamSettings;
+        webcamSettings.pictureFolder = m_cameraDir.Path().string();
         m_webcam = std::make_unique<KTN::Controls::Webcam::WebcamAccess>(
-            std::make_shared<KTN::Controls::Webcam::SharedState>(), settings);
+            std::make_shared<KTN::Controls::Webcam::SharedState>(), webcamSettings);
         if (!m_webcam->Open(1, m_camera->Url("/pic.jpg"), 0)) {
             return ::testing::AssertionFailure() << "the camera does not open";
         }
@@ -353,9 +353,9 @@ TEST_P(OutsideNamesTest, NoWriterReplacesTheRuntimesOwnFiles)
 
 INSTANTIATE_TEST_SUITE_P(BothLayouts, OutsideNamesTest,
                          ::testing::Values(Layout::ProjectIsTheDeviceRoot, Layout::ProjectOutsideTheDeviceRoot),
-                         [](const ::testing::TestParamInfo<Layout>& info) {
-                             return info.param == Layout::ProjectIsTheDeviceRoot ? std::string("ProjectIsTheDeviceRoot")
-                                                                                  : std::string("ProjectOutside");
+                         [](const ::testing::TestParamInfo<Layout>& p) {
+                             return p.param == Layout::ProjectIsTheDeviceRoot ? std::string("ProjectIsTheDeviceRoot")
+                                                                               : std::string("ProjectOutside");
                          });
 
 
@@ -569,9 +569,9 @@ TEST_P(OwnFilesStartupTest, NoExportReachesTheRuntimesOwnFilesAndTheHistorySurvi
 
 INSTANTIATE_TEST_SUITE_P(BothLayouts, OwnFilesStartupTest,
                          ::testing::Values(Layout::ProjectIsTheDeviceRoot, Layout::ProjectOutsideTheDeviceRoot),
-                         [](const ::testing::TestParamInfo<Layout>& info) {
-                             return info.param == Layout::ProjectIsTheDeviceRoot ? std::string("ProjectIsTheDeviceRoot")
-                                                                                  : std::string("ProjectOutside");
+                         [](const ::testing::TestParamInfo<Layout>& p) {
+                             return p.param == Layout::ProjectIsTheDeviceRoot ? std::string("ProjectIsTheDeviceRoot")
+                                                                               : std::string("ProjectOutside");
                          });
 
 } // namespace OutsideNames
