@@ -455,7 +455,8 @@ void TypedKeyboardScreen::EnterMinus()
     }
     // A minus typed first makes the new value negative whatever the value shown; typed again it
     // changes nothing.
-    const bool negative = m_replacePending ? m_negativePending : m_negativePending || text.front() == '-';
+    const bool shownNegative = !text.empty() && text.front() == '-';
+    const bool negative = m_replacePending ? m_negativePending : m_negativePending || shownNegative;
     if (!negative) {
         ShowSign(true);
     }
