@@ -2,7 +2,9 @@
 // against one assign-and-write of the same tags (goal: at most 1.5 times), and one entry saved
 // into a 1,000-entry table (the whole file written beside the old one, flushed and renamed over)
 // against one atomic write of the same bytes (goal: at most 1.3 times). Both ratios are printed
-// at the end; on a busy machine, --benchmark_repetitions=12
+// at the end, each only when its transfers were checked: every load answered true and left all
+// 200 tags holding the entry loaded last, every save answered true and the table then holds the
+// saved values in full. On a busy machine, --benchmark_repetitions=12
 // --benchmark_enable_random_interleaving=true compares their medians under the same conditions.
 
 #include "bench/MedianReporter.h"
@@ -127,14 +129,39 @@ private:
     std::int16_t m_entry = 0;
 };
 
+// A figure counts only for transfers that did their work: "whole" is 1 when they did.
+void MarkChecked(benchmark::State& state, bool whole, const char* fault)
+{
+    state.counters["whole"] = whole ? 1 : 0;
+    if (!whole) {
+        state.SkipWithError(fault);
+    }
+}
+
+// Every element's tag holds the value entry `entry` of the table gives it.
+bool TagsHold(std::int32_t entry)
+{
+    for (std::uint32_t i = 0; i < kElements; ++i) {
+        if (TagRegistry::Instance().Find(i + 1)->AsInt32() != entry % 1000) {
+            return false;
+        }
+    }
+    return true;
+}
+
 void LoadEntry200(benchmark::State& state)
 {
     BenchProject project(10);
     std::int32_t entry = 0;
+    std::int32_t last = -1;
+    bool loaded = true;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(project.GetRecipe().ReadRecipeData(entry, false));
+        const bool done = project.GetRecipe().ReadRecipeData(entry, false);
+        loaded = loaded && done;
+        last = entry;
         entry = (entry + 1) % 10;
     }
+    MarkChecked(state, loaded && last >= 0 && TagsHold(last), "a load failed or left a tag without its value");
 }
 BENCHMARK(LoadEntry200);
 
@@ -142,20 +169,37 @@ void AssignAndWrite200(benchmark::State& state)
 {
     BenchProject project(10);
     AssignAll assigner;
+    bool written = true;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(CommunicationDirectory::Instance().AssignAndSyncWriteList(assigner));
+        const bool done = CommunicationDirectory::Instance().AssignAndSyncWriteList(assigner);
+        written = written && done;
     }
+    MarkChecked(state, written, "an assign-and-write failed");
 }
 BENCHMARK(AssignAndWrite200);
 
 void SaveEntryInto1000(benchmark::State& state)
 {
     BenchProject project(1000);
+    // The tags hold what the saves write: 7 in every element.
+    for (std::uint32_t i = 0; i < kElements; ++i) {
+        TagRegistry::Instance().Find(i + 1)->SetFromInt16(7);
+    }
     std::int32_t entry = 0;
+    std::int32_t last = -1;
+    bool saved = true;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(project.GetRecipe().SaveRecipeData(entry, Recipes::Recipe::kPlcValues));
+        const bool done = project.GetRecipe().SaveRecipeData(entry, Recipes::Recipe::kPlcValues);
+        saved = saved && done;
+        last = entry;
         entry = (entry + 37) % 1000;
     }
+    // Read back: the saved entry loads its 7s into every tag.
+    for (std::uint32_t i = 0; i < kElements; ++i) {
+        TagRegistry::Instance().Find(i + 1)->SetFromInt16(0);
+    }
+    const bool readBack = last >= 0 && project.GetRecipe().ReadRecipeData(last, false) && TagsHold(7);
+    MarkChecked(state, saved && readBack, "a save failed or the table lost a saved value");
 }
 BENCHMARK(SaveEntryInto1000)->Unit(benchmark::kMillisecond);
 
@@ -167,13 +211,23 @@ void AtomicWriteOf1000(benchmark::State& state)
     for (auto _ : state) {
         KTN::Utility::WriteFileAtomically(project.Table(), bytes);
     }
+    std::ifstream back(project.Table(), std::ios::binary);
+    const std::string written((std::istreambuf_iterator<char>(back)), std::istreambuf_iterator<char>());
+    MarkChecked(state, written == bytes, "the table did not hold the bytes written");
 }
 BENCHMARK(AtomicWriteOf1000)->Unit(benchmark::kMillisecond);
 
-void PrintRatio(const char* what, double measured, double floor, double goal)
+// Prints the ratio only when both sides' transfers were checked whole.
+void PrintRatio(const MedianReporter& reporter, const char* what, const char* measured, const char* floor, double goal)
 {
-    if (measured > 0 && floor > 0) {
-        std::printf("%s %6.2f (goal <= %.1f)\n", what, measured / floor, goal);
+    const double time = reporter.Median(measured);
+    const double floorTime = reporter.Median(floor);
+    if (reporter.Counter(measured, "whole") != 1 || reporter.Counter(floor, "whole") != 1) {
+        std::printf("%s no figure: the transfers were not checked whole\n", what);
+        return;
+    }
+    if (time > 0 && floorTime > 0) {
+        std::printf("%s %6.2f (goal <= %.1f)\n", what, time / floorTime, goal);
     }
 }
 
@@ -185,9 +239,9 @@ int main(int argc, char** argv)
     MedianReporter reporter(MedianReporter::Clock::Real);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\n");
-    PrintRatio("200-element load / one assign-and-write of its tags:", reporter.Median("LoadEntry200"),
-               reporter.Median("AssignAndWrite200"), 1.5);
-    PrintRatio("save of one entry of 1000 / atomic write of the table:", reporter.Median("SaveEntryInto1000"),
-               reporter.Median("AtomicWriteOf1000"), 1.3);
+    PrintRatio(reporter, "200-element load / one assign-and-write of its tags:", "LoadEntry200", "AssignAndWrite200",
+               1.5);
+    PrintRatio(reporter, "save of one entry of 1000 / atomic write of the table:", "SaveEntryInto1000",
+               "AtomicWriteOf1000", 1.3);
     return 0;
 }

@@ -1,8 +1,9 @@
 // One cycle of the event manager over 1,000 triggers: 400 cyclic triggers with periods, 400
 // comparisons over ten tags that change before every cycle (their updates delivered first, as the
-// GUI call queue does), 200 time triggers that the clock polls once every ten cycles. Prints the
-// mean cycle as a fraction of the 100 ms script cycle (goal: under 0.01), then the Google
-// Benchmark figure.
+// GUI call queue does), 200 time triggers that the clock polls once every ten cycles, the clock
+// ten seconds on at each poll. Each trigger changes to a screen of its own, so the run can tell
+// that every trigger fired; only then does it print the mean cycle as a fraction of the 100 ms
+// script cycle (goal: under 0.01), then the Google Benchmark figure.
 
 #include "platform/os/DeviceConfig.h"
 #include "project/UserCommandsAbs.h"
@@ -20,21 +21,44 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <vector>
 
 namespace {
 
 constexpr std::uint32_t kTags = 10;
+constexpr std::uint32_t kTriggers = 1000;
+constexpr std::uint32_t kTimeTriggers = 200;
+// The polls of the clock a timed run reaches; the time triggers' times are spread over them.
+constexpr std::uint32_t kClockSteps = 50;
+constexpr std::uint32_t kClockStepSeconds = 10;
 constexpr double kScriptCycleSeconds = 0.1;
 
 class BenchHost : public ScriptHostNull {
 public:
     std::string GetProjectFilePath() const override { return path; }
+    bool GetClock(KTN::Utility::DateTime& now) const override
+    {
+        const std::uint32_t seconds = clockSeconds % 86400;
+        now = KTN::Utility::DateTime::ConstructFromParts(static_cast<std::uint8_t>(seconds % 60),
+                                                         static_cast<std::uint8_t>(seconds / 60 % 60),
+                                                         static_cast<std::uint8_t>(seconds / 3600), 1, 6, 2026);
+        return true;
+    }
+    // Trigger n changes to screen n + 1.
+    void ChangeScreen(std::uint16_t screenId, std::uint8_t) override
+    {
+        if (screenId >= 1 && screenId <= fired.size()) {
+            ++fired[screenId - 1];
+        }
+    }
+    std::size_t NeverFired() const { return static_cast<std::size_t>(std::count(fired.begin(), fired.end(), 0)); }
     bool RegisterClockEvent(KTN::Utility::ClockEventAbs& event, bool insert) override
     {
         if (insert) {
@@ -47,6 +71,8 @@ public:
 
     std::string path;
     std::set<KTN::Utility::ClockEventAbs*> clock;
+    std::uint32_t clockSeconds = 0;
+    std::vector<std::uint32_t> fired = std::vector<std::uint32_t>(kTriggers, 0);
 };
 
 struct Setup {
@@ -63,14 +89,23 @@ struct Setup {
         ProjectWriter::AddScriptTable(file, {});
         ProjectWriter::TriggerTableDefinition table;
         using Def = ProjectWriter::TriggerDefinition;
-        for (std::uint32_t n = 0; n < 400; ++n) {
-            table.triggers.push_back({0, Def::kRepeat, 1 + n % 10, {}, {}});
+        for (std::uint32_t n = 0; n < kTriggers; ++n) {
+            table.actions.push_back(ProjectWriter::TriggerActionEntry::Screen(n + 1));
         }
+        const auto action = [](std::uint32_t n) { return std::vector<std::uint16_t>{static_cast<std::uint16_t>(n)}; };
         for (std::uint32_t n = 0; n < 400; ++n) {
-            table.triggers.push_back({1, 0, 0, {}, ProjectWriter::CompareRecord(static_cast<std::uint8_t>(n % 6), 1 + n % kTags, n % 50)});
+            table.triggers.push_back({0, Def::kRepeat, 1 + n % 10, action(n), {}});
         }
-        for (std::uint32_t n = 0; n < 200; ++n) {
-            table.triggers.push_back({10, 0, 0, {}, ProjectWriter::WordsRecord({0x7F, n % 24, n % 60, 0})});
+        // Values 1 to 50 against tags that run through 0 to 99: every comparison comes true.
+        for (std::uint32_t n = 0; n < 400; ++n) {
+            table.triggers.push_back({1, 0, 0, action(400 + n),
+                                      ProjectWriter::CompareRecord(static_cast<std::uint8_t>(n % 6), 1 + n % kTags, 1 + n % 50)});
+        }
+        for (std::uint32_t n = 0; n < kTimeTriggers; ++n) {
+            // Every day at one of the times the clock passes in a timed run.
+            const std::uint32_t at = (1 + n % kClockSteps) * kClockStepSeconds;
+            table.triggers.push_back(
+                {10, 0, 0, action(800 + n), ProjectWriter::WordsRecord({0x7F, at / 3600, at / 60 % 60, at % 60})});
         }
         ProjectWriter::AddTriggerTable(file, table);
         const std::vector<std::uint8_t> bytes = file.Build();
@@ -101,6 +136,7 @@ struct Setup {
         GuiCallQueue::Instance().RunAll();
         events->Process();
         if (round % 10 == 0) {
+            host->clockSeconds += kClockStepSeconds;
             const std::set<KTN::Utility::ClockEventAbs*> registered = host->clock;
             for (KTN::Utility::ClockEventAbs* event : registered) {
                 event->NotifyClock(1);
@@ -134,6 +170,10 @@ int main(int argc, char** argv)
             setup.Cycle();
         }
         const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        if (const std::size_t never = setup.host->NeverFired(); never != 0) {
+            std::printf("%zu of %u triggers never fired: the cycle did not do its work, no figure\n", never, kTriggers);
+            return 1;
+        }
         std::printf("triggers: 1000, cycle: %.1f us, fraction of the 100 ms script cycle: %.5f (goal: under 0.01)\n",
                     took.count() / kRounds * 1e6, took.count() / kRounds / kScriptCycleSeconds);
     }

@@ -1,7 +1,6 @@
 #include "services/SystemMessageList.h"
 
 #include "platform/lq/Manager.h"
-#include "utility/Logging.h"
 #include "utility/MessageBox.h"
 
 #include <utility>
@@ -153,22 +152,11 @@ void SystemMessageList::Add(uint16_t id, const std::string& text, int32_t level,
             break;
         case SystemMessageListQueue::Appended::Queued: // the band comes to it after those before it
         case SystemMessageListQueue::Appended::Standing: // the band shows it already, or will
-            break;
-        case SystemMessageListQueue::Appended::Dropped:
-            ReportDropped(record, m_queue.DroppedCount());
+        case SystemMessageListQueue::Appended::Dropped: // a full band: its traces below still run
             break;
         }
     }
     RecordTraces(record);
-}
-
-void SystemMessageList::ReportDropped(const SystemMessageRecord& record, uint64_t dropped)
-{
-    if (IsLogLineEnabled(lq::Logger::Log::Warning, "SystemMessage")) {
-        LogLine(lq::Logger::Log::Warning, "SystemMessage")
-            << "Pop-up queue full (" << QueueCapacity << " messages): message " << record.id << " \"" << record.text
-            << "\" is not shown (" << dropped << " not shown so far)\n";
-    }
 }
 
 void SystemMessageList::RecordTraces(const SystemMessageRecord& record)

@@ -140,7 +140,6 @@ private:
     static std::optional<IdSettings> SettingsIn(const Context& context, uint16_t id);
     void RecordTraces(const SystemMessageRecord& record);
     static void AppendHistoryEntry(uint16_t id, const IdSettings& settings, const Context& context);
-    static void ReportDropped(const SystemMessageRecord& record, uint64_t dropped);
     const void* OwnerOfThisPost() const;
 
     // Who reports the messages of a PostOwned now, and on which thread.

@@ -469,23 +469,6 @@ bool KeyboardScreenBase::HasFullRangeLimits() const
     }
 }
 
-bool KeyboardScreenBase::IsTypeEndLimit(const DisplayableValue& limit) const
-{
-    if (m_target == nullptr || m_target->GetValue() == nullptr || limit.GetValue() == nullptr) {
-        return false;
-    }
-    const TagValue& wide = *limit.GetValue();
-    switch (m_target->GetValue()->GetTypeCode()) {
-    case TagTypeFloat: return std::abs(wide.AsDouble()) == double{std::numeric_limits<float>::max()};
-    case TagTypeDouble: return std::abs(wide.AsDouble()) == std::numeric_limits<double>::max();
-    case TagTypeInt64:
-        return wide.AsInt64() == std::numeric_limits<std::int64_t>::min() ||
-               wide.AsInt64() == std::numeric_limits<std::int64_t>::max();
-    case TagTypeUInt64: return wide.AsUInt64() == std::numeric_limits<std::uint64_t>::max();
-    default: return false;
-    }
-}
-
 bool KeyboardScreenBase::IsNumericTarget() const
 {
     return m_target != nullptr && m_target->GetValue() != nullptr && m_target->GetValue()->IsNumeric();

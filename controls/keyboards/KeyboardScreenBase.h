@@ -214,7 +214,6 @@ public:
     // --- what the bindings of the subscribed children ask ---
     std::string GetShownText(bool masked, const std::string& text) const override;
     bool HasFullRangeLimits() const override;
-    bool IsTypeEndLimit(const DisplayableValue& limit) const override;
     bool IsNumericTarget() const override;
     bool NeedsSignPrefix(const std::string& plainText) const override;
     bool IsCursorShown() const override { return false; }

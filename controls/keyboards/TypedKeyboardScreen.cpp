@@ -416,42 +416,49 @@ void TypedKeyboardScreen::ToggleSign()
         ReportRefusedEntry();
         return;
     }
+    const std::string text = display.GetText(true);
+    ShowSign(text.empty() || text.front() != '-');
+}
+
+void TypedKeyboardScreen::ShowSign(bool negative)
+{
+    DisplayableValue& display = *GetDisplayValue();
     std::string text = display.GetText(true);
-    const bool shownNegative = !text.empty() && text.front() == '-';
-    if (shownNegative) {
+    if (!text.empty() && text.front() == '-') {
         text.erase(0, 1);
     }
-    if (m_replacePending) {
-        // Before any digit the sign starts the new entry: negative whatever the old value's sign
-        // (a second press makes it positive again). The digits typed next replace the number.
-        m_negativePending = !m_negativePending;
-    } else {
-        m_negativePending = !shownNegative;
-    }
-    if (m_negativePending) {
+    if (negative) {
         text.insert(0, 1, '-');
     }
-    // The entry itself changes sign, never the old value behind it.
+    // The sign pending for the digits typed next follows the sign shown: a sign removed but still
+    // pending made the next digits negative although the entry showed none.
+    m_negativePending = negative;
     if (!IsNumericDirect()) {
         m_edit->SetFromText(text);
     }
     display.SetFromText(text);
 }
 
+bool TypedKeyboardScreen::BeforeAnyDigit()
+{
+    return m_replacePending || Keyboards::IsZeroEntry(GetEditValue()->GetText(true));
+}
+
 void TypedKeyboardScreen::EnterMinus()
 {
     const std::string text = GetEditValue()->GetText(true);
-    const bool atStart = m_replacePending || Keyboards::IsZeroEntry(text);
-    if (!m_working->IsSigned() || !atStart) {
+    if (!m_working->IsSigned() || !BeforeAnyDigit()) {
         // A minus inside a number has no meaning; on a value that cannot be negative it would
         // be dropped.
         ReportRefusedEntry();
         return;
     }
-    // A minus typed first makes the new value negative; typed again it changes nothing.
-    const bool negative = m_replacePending ? m_negativePending : m_negativePending || text.front() == '-';
+    // A minus typed first makes the new value negative whatever the value shown; typed again it
+    // changes nothing.
+    const bool shownNegative = !text.empty() && text.front() == '-';
+    const bool negative = m_replacePending ? m_negativePending : m_negativePending || shownNegative;
     if (!negative) {
-        ToggleSign();
+        ShowSign(true);
     }
 }
 
@@ -755,7 +762,13 @@ bool TypedKeyboardScreen::DoChar(char32_t character, uint32_t, uint32_t)
     }
     if (const auto call = Keyboards::MapHardwareCharacter(Keyboards::KeyFamily::Typed, GetKeyboardCode(), GetKind(),
                                                           character, enterValue)) {
-        RunFunction(call->functionId, call->argument);
+        if (call->functionId == Keyboards::kSign && character == U'-' && IsNumericWorking() && BeforeAnyDigit()) {
+            // A "-" typed before the digits means a negative number, whatever sign the old value
+            // shows: flipping that sign turned "-12" typed over -50 into 12.
+            RunFunction(Keyboards::kEnterKey, call->argument);
+        } else {
+            RunFunction(call->functionId, call->argument);
+        }
     } else if (Keyboards::IsPrintable(character)) {
         // "1e30" must not become 130: a character the entry cannot take is refused for all to see.
         ReportRefusedEntry();

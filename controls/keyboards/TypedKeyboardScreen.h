@@ -111,6 +111,10 @@ private:
     bool HoldsExactly(const std::string& text) const;
     // A minus typed on a numeric entry: the sign typed first.
     void EnterMinus();
+    // Shows the entry with or without its leading "-"; the digits typed next take that sign.
+    void ShowSign(bool negative);
+    // No digit typed yet: the old value is shown to be replaced, or the entry is zero.
+    bool BeforeAnyDigit();
     // The entry at Enter: minus zero is zero, and the working value is what the entry shows,
     // so that the limits are checked on what was typed. Answers the text to write.
     std::string TakeEntry(const std::string& entry);

@@ -15,15 +15,13 @@ bool TargetShown(const ValueTextTarget* target)
     return target != nullptr && target->GetKitObject() != nullptr && !target->GetKitObject()->Invisible;
 }
 
-// The common end of both value links: limits of a full-range time value and limits that are
-// the ends of a wide type stay empty, a number
+// The common end of both value links: limits of a full-range time value stay empty, a number
 // gets its leading 0, and the text goes to page 0 of the child.
 void ShowInTarget(ValueTextTarget& target, const KeyboardTextSource* keyboard, const DisplayableValue& value,
                   std::string shown, bool limitDisplay)
 {
     if (keyboard != nullptr) {
-        if (limitDisplay && ((keyboard->HasFullRangeLimits() && IsTimeLikeKind(value.GetKind())) ||
-                             keyboard->IsTypeEndLimit(value))) {
+        if (limitDisplay && keyboard->HasFullRangeLimits() && IsTimeLikeKind(value.GetKind())) {
             shown.clear();
         }
         if (keyboard->IsNumericTarget()) {

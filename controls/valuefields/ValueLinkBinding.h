@@ -27,9 +27,6 @@ public:
     virtual std::string GetShownText(bool masked, const std::string& text) const = 0;
     // The keyboard's limits span the whole range of its value's type.
     virtual bool HasFullRangeLimits() const = 0;
-    // The limit is an end of the target type's own range (a floating type, a 64-bit integer),
-    // whose digits no limit field shows readably: such a limit shows no text.
-    virtual bool IsTypeEndLimit(const DisplayableValue& /*limit*/) const { return false; }
     // The keyboard's target value is a number (texts starting with a point get their 0).
     virtual bool IsNumericTarget() const = 0;
     // A pending minus sign that the plain text does not show yet (numeric text keyboards only).

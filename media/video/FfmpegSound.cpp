@@ -26,7 +26,6 @@ struct ResamplerFree {
     void operator()(SwrContext* context) const { swr_free(&context); }
 };
 
-} // namespace
 
 // The sound of a video file read piece by piece: the container's best audio stream (the one that
 // belongs to its video) decoded into signed 16-bit samples, channels interleaved, mono and stereo
@@ -199,6 +198,8 @@ bool FfmpegSound::Convert(AudioChunk& chunk)
     chunk.samples.resize(static_cast<std::size_t>(made) * static_cast<std::size_t>(s.outChannels));
     return true;
 }
+
+} // namespace
 
 std::unique_ptr<SoundStreamAbs> MakeFfmpegSound() { return std::make_unique<FfmpegSound>(); }
 

@@ -68,7 +68,6 @@ struct MemoryInput {
     }
 };
 
-} // namespace
 
 // One video file (or a video held in memory) read frame by frame: the container's first video
 // stream is decoded and each frame converted into opaque 32-bit pixels of the kit's format.
@@ -259,6 +258,8 @@ bool FfmpegVideo::Convert(VideoFrame& frame)
     }
     return true;
 }
+
+} // namespace
 
 std::unique_ptr<VideoStreamAbs> MakeFfmpegVideo() { return std::make_unique<FfmpegVideo>(); }
 

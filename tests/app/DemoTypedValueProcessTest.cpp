@@ -1,10 +1,10 @@
 // What the operator types on the demo's keyboards is what the PLC gets, through the running
 // runtime on a virtual X display: the pressure setpoint's limits are checked on the value typed,
-// from inside and from outside them; a sign typed first makes the value negative whatever the old
-// value's sign, on the parameter list and on an array element; a row that locks while its
-// keyboard is open takes no Enter and says so; and what the keyboard says is its own text in every
-// language. Each case reads what the PLC holds (the parameter list's export) and the exact log
-// lines.
+// from inside and from outside them; the sign key turns the sign shown and a "-" typed first on
+// the hardware keyboard makes the value negative, on the parameter list and on an array element;
+// a row that locks while its keyboard is open takes no Enter and says so; and what the keyboard
+// says is its own text in every language. Each case reads what the PLC holds (the parameter
+// list's export) and the exact log lines.
 
 #include "tests/app/DemoParameterEntry.h"
 
@@ -163,23 +163,28 @@ TEST_F(DemoTypedValueTest, FromOutsideItsLimitsAValueTypedInsideThemIsWrittenAsT
     EXPECT_EQ(CountLinesWith(LogLines(), "outside its limits"), 0u);
 }
 
-TEST_F(DemoTypedValueTest, ASignTypedFirstMakesTheValueNegativeWhateverTheOldValuesSign)
+TEST_F(DemoTypedValueTest, TheSignKeyTurnsTheSignShownAndAMinusTypedFirstMakesTheValueNegative)
 {
     ASSERT_TRUE(StartRuntime());
     ASSERT_TRUE(OpenParameters());
     ASSERT_TRUE(OpenRow(OvenRow));
     Type({KeySign, Key5, Key0, KeyEnter});
     ASSERT_TRUE(WaitForKeyboardClosed());
-    // From -50.0: the sign key first, then 12.5.
+    // From -50.0 the sign key shows 50.0: the 12.5 typed next is positive.
     ASSERT_TRUE(OpenRow(OvenRow));
     Type({KeySign, Key1, Key2, KeyPoint, Key5, KeyEnter});
     ASSERT_TRUE(WaitForKeyboardClosed());
-    EXPECT_EQ(ExportedLine("140"), "140;Oven temperature;-12.5");
-    // From -12.5: "-7.5" on the hardware keyboard.
+    EXPECT_EQ(ExportedLine("140"), "140;Oven temperature;12.5");
+    // From 12.5: "-7.5" on the hardware keyboard.
     ASSERT_TRUE(OpenRow(OvenRow));
     TypeOnHardwareKeyboard("-7.5");
     ASSERT_TRUE(WaitForKeyboardClosed());
     EXPECT_EQ(ExportedLine("140"), "140;Oven temperature;-7.5");
+    // From -7.5: the sign key alone, then Enter, writes 7.5.
+    ASSERT_TRUE(OpenRow(OvenRow));
+    Type({KeySign, KeyEnter});
+    ASSERT_TRUE(WaitForKeyboardClosed());
+    EXPECT_EQ(ExportedLine("140"), "140;Oven temperature;7.5");
 
     // An array element: -7 by the sign key, then "-9" on the hardware keyboard; 40000 lies above
     // the element's 16 bits and gets the limit message.
@@ -203,8 +208,9 @@ TEST_F(DemoTypedValueTest, ASignTypedFirstMakesTheValueNegativeWhateverTheOldVal
 
     EXPECT_EQ(ChangesOf("Temperature"),
               (std::vector<std::string>{Change("Temperature", "0.0", "-50.0", Celsius),
-                                        Change("Temperature", "-50.0", "-12.5", Celsius),
-                                        Change("Temperature", "-12.5", "-7.5", Celsius)}));
+                                        Change("Temperature", "-50.0", "12.5", Celsius),
+                                        Change("Temperature", "12.5", "-7.5", Celsius),
+                                        Change("Temperature", "-7.5", "7.5", Celsius)}));
     EXPECT_EQ(ChangesOf("Recipe values[1]"), (std::vector<std::string>{Change("Recipe values[1]", "0", "-7", ""),
                                                                       Change("Recipe values[1]", "-7", "-9", "")}));
     EXPECT_EQ(CountLinesWith(LogLines(), "The value entered is outside its limits: the nearest limit is shown"), 1u);

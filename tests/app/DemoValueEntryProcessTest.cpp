@@ -109,8 +109,11 @@ TEST_F(DemoValueEntryTest, ADecimalEntryIsTakenAsTypedAndShownExportedAndLoggedW
 {
     ASSERT_TRUE(OpenParameters());
     ASSERT_TRUE(OpenRow(OvenRow));
-    EXPECT_EQ(CountDark(shot, MinimumBox), 0) << "a float without limits shows no Min digits";
-    EXPECT_EQ(CountDark(shot, MaximumBox), 0) << "a float without limits shows no Max digits";
+    // A float without limits of its own: the ends of its type are its limits, shown like any.
+    EXPECT_TRUE(TestSupport::WaitFor([&] {
+        shot = display.Shoot();
+        return !shot.Empty() && CountDark(shot, MinimumBox) > 0 && CountDark(shot, MaximumBox) > 0;
+    })) << "the Min and Max fields show the float's lowest and largest values";
     Type({Key1, Key2, KeyPoint, Key5});
     ASSERT_TRUE(ClickUntil(KeyEnter, ParametersMark, ActiveKey));
     EXPECT_EQ(ExportedLine("140"), "140;Oven temperature;12.5");
@@ -225,7 +228,7 @@ TEST_F(DemoValueEntryTest, ASignTypedFirstAndATypedPointReachTheTagAsTypedAndARe
     EXPECT_EQ(CountLinesWith(lines, "The value entered was not accepted"), 4u) << "the 5, the e, and each Enter";
 }
 
-TEST_F(DemoValueEntryTest, ADigitTheValuesTypeCannotHoldIsRefusedAndNothingIsWritten)
+TEST_F(DemoValueEntryTest, AFloatRefusesADigitItCannotHoldAndAWholeNumberBeyondItsTypeGetsTheLimitMessage)
 {
     const std::vector<Point> elevenNines(11, Key9);
     ASSERT_TRUE(OpenParameters());

@@ -229,10 +229,10 @@ protected:
     ::testing::AssertionResult StartSources()
     {
         m_camera = std::make_unique<TestSupport::TestCamera>(m_cameraDir / "requests.log");
-        KTN::Controls::Webcam::WebcamAccessSettings settings;
-        settings.pictureFolder = m_cameraDir.Path().string();
+        KTN::Controls::Webcam::WebcamAccessSettings webcamSettings;
+        webcamSettings.pictureFolder = m_cameraDir.Path().string();
         m_webcam = std::make_unique<KTN::Controls::Webcam::WebcamAccess>(
-            std::make_shared<KTN::Controls::Webcam::SharedState>(), settings);
+            std::make_shared<KTN::Controls::Webcam::SharedState>(), webcamSettings);
         if (!m_webcam->Open(1, m_camera->Url("/pic.jpg"), 0)) {
             return ::testing::AssertionFailure() << "the camera does not open";
         }
@@ -355,9 +355,9 @@ TEST_P(OutsideNamesTest, NoWriterReplacesTheRuntimesOwnFiles)
 
 INSTANTIATE_TEST_SUITE_P(BothLayouts, OutsideNamesTest,
                          ::testing::Values(Layout::ProjectIsTheDeviceRoot, Layout::ProjectOutsideTheDeviceRoot),
-                         [](const ::testing::TestParamInfo<Layout>& info) {
-                             return info.param == Layout::ProjectIsTheDeviceRoot ? std::string("ProjectIsTheDeviceRoot")
-                                                                                  : std::string("ProjectOutside");
+                         [](const ::testing::TestParamInfo<Layout>& p) {
+                             return p.param == Layout::ProjectIsTheDeviceRoot ? std::string("ProjectIsTheDeviceRoot")
+                                                                               : std::string("ProjectOutside");
                          });
 
 
@@ -714,9 +714,9 @@ INSTANTIATE_TEST_SUITE_P(
                       OwnFilesCase{Layout::ProjectOutsideTheDeviceRoot, "data"},
                       OwnFilesCase{Layout::ProjectIsTheDeviceRoot, "."},
                       OwnFilesCase{Layout::ProjectOutsideTheDeviceRoot, "."}),
-    [](const ::testing::TestParamInfo<OwnFilesCase>& info) {
-        const std::string folder = info.param.logFolder == std::string(".") ? "ProjectFolder" : info.param.logFolder;
-        return (info.param.layout == Layout::ProjectIsTheDeviceRoot ? std::string("ProjectIsTheDeviceRoot")
+    [](const ::testing::TestParamInfo<OwnFilesCase>& p) {
+        const std::string folder = p.param.logFolder == std::string(".") ? "ProjectFolder" : p.param.logFolder;
+        return (p.param.layout == Layout::ProjectIsTheDeviceRoot ? std::string("ProjectIsTheDeviceRoot")
                                                                     : std::string("ProjectOutside")) +
                "_LogIn" + folder;
     });

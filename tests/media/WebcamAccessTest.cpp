@@ -298,7 +298,7 @@ TEST_F(WebcamAccessTest, CaptureNamesThatLeaveTheFolderAreRefused)
     const std::filesystem::path project = dir / "project";
     std::filesystem::create_directories(project / "captures");
     std::filesystem::create_symlink(outside / "kept.jpg", project / "captures" / "cap.jpg");
-    const TestSupport::MessageRecorder messages;
+    const TestSupport::MessageRecorder refusals;
     // The project lies on the device, as in the running program.
     Os::DeviceConfig::Instance().SetDeviceRoot(dir.Path());
     const char* const names[] = {"..\\..\\..\\..\\..\\tmp\\x\\cap.jpg", "../../x/cap", "cap\nture", "a\tb",
@@ -309,7 +309,7 @@ TEST_F(WebcamAccessTest, CaptureNamesThatLeaveTheFolderAreRefused)
     client->CaptureImageFile(project.string(), "captures\\shot");
     Os::DeviceConfig::Instance().SetDeviceRoot(std::nullopt);
     const std::string refused = "Can't create or write to file '<Invalid file name or path>' !";
-    EXPECT_EQ(messages.Texts(), std::vector<std::string>(std::size(names), refused));
+    EXPECT_EQ(refusals.Texts(), std::vector<std::string>(std::size(names), refused));
     EXPECT_TRUE(std::filesystem::is_empty(outside.Path()));
     EXPECT_EQ(ReadAll((project / "captures" / "shot.jpg").string()), Frame(0, 64));
 }

@@ -168,7 +168,7 @@ TEST_F(WebcamControlTest, ThePictureStaysUntilAFailureOrTheClose)
     auto webcam = Make();
     webcam->Build(ControlDefaults{}, images, nullptr);
     webcam->OnImageFile("picture");
-    struct Report {
+    struct ImageReport {
         const char* what;
         bool newImage;
         bool failed;
@@ -176,14 +176,14 @@ TEST_F(WebcamControlTest, ThePictureStaysUntilAFailureOrTheClose)
         int32_t shown;
         bool captureAllowed;
     };
-    const Report reports[] = {
+    const ImageReport reports[] = {
         {"a new picture", true, false, false, FileImages::kFileImage, true},
         {"one read while the last was not painted", false, false, false, FileImages::kFileImage, false},
         {"a failed request", false, true, false, 0, false},
         {"the next picture", true, false, false, FileImages::kFileImage, true},
         {"the close", false, false, true, 0, false},
     };
-    for (const Report& r : reports) {
+    for (const ImageReport& r : reports) {
         webcam->OnRequestDone(r.newImage, r.failed, r.closed, "");
         EXPECT_EQ(webcam->ShownImage(), r.shown) << r.what;
         EXPECT_EQ(webcam->IsImageValid(), r.captureAllowed) << r.what;

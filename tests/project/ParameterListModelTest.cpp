@@ -26,7 +26,7 @@ using PlmTexts = TestSupport::RunnerTextsFake;
 
 class PlmView final : public ParameterListViewAbs {
 public:
-    explicit PlmView(uint32_t id, std::vector<uint16_t> keyList = {1}) : id(id), keys(std::move(keyList)) {}
+    explicit PlmView(uint32_t controlId, std::vector<uint16_t> keyList = {1}) : id(controlId), keys(std::move(keyList)) {}
     uint32_t ControlId() const override { return id; }
     const std::vector<uint16_t>& ParameterKeys() const override { return keys; }
     TagValue* SearchTextTag() const override { return search; }

@@ -242,11 +242,11 @@ public:
     // A button of the screen linked to the graph in a time role (3072 to 3074).
     PictureObject& LinkTimeButton(std::uint16_t role)
     {
-        ObjectHeader small;
-        small.right = 50;
-        small.bottom = 20;
+        ObjectHeader buttonHeader;
+        buttonHeader.right = 50;
+        buttonHeader.bottom = 20;
         auto* screen = dynamic_cast<SubscribedControl*>(container.get());
-        auto* button = new PictureObject(screen, screen, small);
+        auto* button = new PictureObject(screen, screen, buttonHeader);
         graphs->GetButtonLinks()->LinkButton(static_cast<std::uint32_t>(graph->GetObjectId()), *button, 0, role);
         return *button;
     }

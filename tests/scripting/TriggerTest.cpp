@@ -257,11 +257,12 @@ TEST_F(TriggerFixture, ComparisonsRangesAndChangesFireAsTheirConditionsSay)
     EXPECT_EQ(Count(), 2);
 
     // Kinds 2 and 3 over 10..20.
-    struct Case {
+    struct RangeCase {
         const char* value;
         bool inside;
     };
-    for (const Case c : {Case{"9", false}, Case{"10", true}, Case{"20", true}, Case{"21", false}}) {
+    for (const RangeCase c :
+         {RangeCase{"9", false}, RangeCase{"10", true}, RangeCase{"20", true}, RangeCase{"21", false}}) {
         for (const std::uint32_t kind : {2u, 3u}) {
             Set(S32, "0");
             Set(S16, c.value);

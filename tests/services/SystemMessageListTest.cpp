@@ -140,9 +140,7 @@ TEST_F(SystemMessageListTest, BurstOf25InformationMessages) {
     }
     EXPECT_EQ(List().GetPopup(), nullptr); // closed after the 20th; the last 5 were never shown
     EXPECT_EQ(List().DroppedCount(), 5u);
-    EXPECT_EQ(capture.Lines().size(), 5u);
-    EXPECT_NE(capture.Text().find("message 25\" is not shown (5 not shown so far)"), std::string::npos)
-        << capture.Text();
+    EXPECT_TRUE(capture.Lines().empty()) << "dropped silently: " << capture.Text();
     EXPECT_EQ(m_tags->sets.load(), 25);
     EXPECT_TRUE(m_tags->GetTagBool(InfoTag));
     ASSERT_EQ(m_records->entries.size(), 25u);

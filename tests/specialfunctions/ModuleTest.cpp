@@ -375,28 +375,28 @@ TEST_F(ModuleTest, LockAndUnlockFromADialogTakeTheSystemDialogsSelectedRow)
     auto users = std::make_shared<NobodyLoggedIn>();
     root.SetUserManagement(users);
     RecordingDialogs dialogs;
-    SfTest::Journal journal;
-    SfTest::FakeScreens screens(journal);
-    screens.open = true;
-    screens.target.hasList = true;
-    const SF::UserFunction function(SF::UserFunctionServices{&root, &dialogs, &screens});
+    SfTest::Journal calls;
+    SfTest::FakeScreens dialogScreens(calls);
+    dialogScreens.open = true;
+    dialogScreens.target.hasList = true;
+    const SF::UserFunction function(SF::UserFunctionServices{&root, &dialogs, &dialogScreens});
     const auto run = [&](std::uint16_t id) {
         SF::Completion none;
         return function(SF::Call{id, {}, {}, nullptr, -1, SF::ModeOperator, &none});
     };
-    screens.target.screenId = 65124;
-    screens.target.list.selected = "op";
+    dialogScreens.target.screenId = 65124;
+    dialogScreens.target.list.selected = "op";
     EXPECT_EQ(run(0x04B3), 1) << "the lock list's selected user";
-    EXPECT_EQ(journal, std::vector<std::string>{"Refresh"});
-    screens.target.list.selected = "nobody";
+    EXPECT_EQ(calls, std::vector<std::string>{"Refresh"});
+    dialogScreens.target.list.selected = "nobody";
     EXPECT_EQ(run(0x04B4), 0) << "a user the management does not know";
     EXPECT_EQ(users->skipped.size(), 1u);
 
-    journal.clear();
-    screens.target.list.selected = "Operators";
+    calls.clear();
+    dialogScreens.target.list.selected = "Operators";
     EXPECT_EQ(run(0x04B5), 1);
     EXPECT_EQ(dialogs.marked, std::vector<std::string>{"Operators"});
-    EXPECT_EQ(journal, std::vector<std::string>{"Refresh"});
+    EXPECT_EQ(calls, std::vector<std::string>{"Refresh"});
 }
 
 } // namespace

@@ -230,10 +230,10 @@ TEST_F(ParameterListFunctionsTest, SaveRefusesTheProjectFilesAndTheBootDevice)
         SCOPED_TRACE(c.name);
         const std::size_t before = messages.Texts().size();
         EXPECT_EQ(Run(save, 0x0E0A, 7, c.name), c.written ? 1 : 0);
-        const std::vector<std::string> texts = messages.Texts();
-        ASSERT_EQ(texts.size(), before + (c.written ? 0 : 1));
+        const std::vector<std::string> posted = messages.Texts();
+        ASSERT_EQ(posted.size(), before + (c.written ? 0 : 1));
         if (!c.written) {
-            EXPECT_EQ(texts.back().rfind("Can't create or write to file '", 0), 0u) << texts.back();
+            EXPECT_EQ(posted.back().rfind("Can't create or write to file '", 0), 0u) << posted.back();
         }
     }
     KTN::Utility::RuntimeOwnFilesSlot::Remove(&own);

@@ -71,11 +71,11 @@ TEST_F(SamplingTest, IntervalsBelowASecondRunAtOneSecondAndLongOnesAreClamped)
     tagged.interval = Interval;
     ProjectWriter::GraphBlockSpec zero = Block(2, {Level});
     zero.interval = 0;
-    ProjectWriter::GraphBlockSpec huge = Block(3, {Level});
-    huge.interval = 30ull * 24 * 3600; // 30 days: beyond 32-bit milliseconds
+    ProjectWriter::GraphBlockSpec monthLong = Block(3, {Level});
+    monthLong.interval = 30ull * 24 * 3600; // 30 days: beyond 32-bit milliseconds
     GraphBlock& byTag = Make(tagged);
     GraphBlock& constant = Make(zero);
-    GraphBlock& longOne = Make(huge);
+    GraphBlock& longOne = Make(monthLong);
     interval->SetFromUInt16(0);
     for (GraphBlock* block : {&byTag, &constant, &longOne}) {
         block->StartStop(true);

@@ -280,10 +280,10 @@ TEST_F(TrendAxesDrawTest, TheRulerTimeButtonShowsWhereTheRulerStandsAfterThePain
     h[12] = 10; // a 10 s window over 20 samples
     std::memset(&h[240], 0xFF, 4);
     auto graph = MakeGraph(h);
-    ObjectHeader small;
-    small.right = 50;
-    small.bottom = 20;
-    PictureObject button(&root, &binder, small);
+    ObjectHeader buttonHeader;
+    buttonHeader.right = 50;
+    buttonHeader.bottom = 20;
+    PictureObject button(&root, &binder, buttonHeader);
     graph->LinkTimeText(button, 3074, GraphTimeFormat());
     GraphBlockThread thread = Driver(block);
     block.StartStop(true);

@@ -527,10 +527,10 @@ TEST_F(TrendGraphTest, AWindowEndButtonReadBeforeItsGraphIsLinkedAndAScreenChang
 {
     Make(Block(1, {Level}));
     auto registry = std::make_shared<GraphRegistry>();
-    ObjectHeader small;
-    small.right = 50;
-    small.bottom = 20;
-    auto* button = new PictureObject(&screen, &binder, small);
+    ObjectHeader buttonHeader;
+    buttonHeader.right = 50;
+    buttonHeader.bottom = 20;
+    auto* button = new PictureObject(&screen, &binder, buttonHeader);
     registry->LinkButton(801, *button, 0, TrendButtonLinksAbs::kWindowEnd);
     EXPECT_EQ(registry->PendingCount(), 1u);
     TrendGraph& graph = OnScreen(400, 300);
@@ -540,7 +540,7 @@ TEST_F(TrendGraphTest, AWindowEndButtonReadBeforeItsGraphIsLinkedAndAScreenChang
     delete button;
     EXPECT_EQ(graph.GetLinkedButtonCount(), 0u) << "a button that goes leaves its graph";
 
-    auto* waiting = new PictureObject(&screen, &binder, small);
+    auto* waiting = new PictureObject(&screen, &binder, buttonHeader);
     registry->LinkButton(900, *waiting, 0, TrendButtonLinksAbs::kWindowStart);
     registry->Clear(); // the screen changed
     TrendGraph& other = OnScreen(400, 300);

@@ -190,7 +190,7 @@ TEST_F(PasswordStepsFixture, UserManagementGoingMeanwhileEndsTheStepsUnanswered)
 
 TEST_F(PasswordStepsFixture, AChangeRunsItsScriptOnlyWhenItSucceeds)
 {
-    std::vector<uint16_t> scripts;
+    std::vector<uint16_t> ranScripts;
     Start();
     // The environment of this test runs scripts into a list.
     Users::UserProject project;
@@ -202,18 +202,18 @@ TEST_F(PasswordStepsFixture, AChangeRunsItsScriptOnlyWhenItSucceeds)
     Users::UserEnvironment env;
     env.verifierTexts.texts = {kText0, kText1};
     env.today = [this] { return today; };
-    env.runScript = [&scripts](uint16_t script) { scripts.push_back(script); };
+    env.runScript = [&ranScripts](uint16_t script) { ranScripts.push_back(script); };
     users.reset();
     users = std::make_unique<Users::UserManagement>(project, env);
 
     users->SetScriptAfterPasswordChange(12);
     EXPECT_FALSE(Change("x", "short"));
-    EXPECT_TRUE(scripts.empty()) << "a refused change runs nothing";
+    EXPECT_TRUE(ranScripts.empty()) << "a refused change runs nothing";
     EXPECT_TRUE(Change("x", "another-pw")) << LastText();
-    EXPECT_TRUE(scripts.empty()) << "the refused change used the script up";
+    EXPECT_TRUE(ranScripts.empty()) << "the refused change used the script up";
     users->SetScriptAfterPasswordChange(13);
     EXPECT_TRUE(Change("x", "third-pw-3")) << LastText();
-    EXPECT_EQ(scripts, std::vector<uint16_t>{13});
+    EXPECT_EQ(ranScripts, std::vector<uint16_t>{13});
     EXPECT_EQ(users->TakeScriptAfterPasswordChange(), 0xFFFF);
 }
 

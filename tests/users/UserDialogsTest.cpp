@@ -76,9 +76,9 @@ TEST_F(DialogsFixture, ListsFollowTheSortOrderTheRightsAndTheLocks)
     }
     EXPECT_EQ(Items(Users::UserListSource(*users, 4, true, 1)), std::vector<std::string>{"Berry"});
     std::string marked = "Operators";
-    Users::AssignableGroupListSource groups(*users, 8, [&marked] { return marked; }, 1);
-    EXPECT_EQ(Items(groups), (std::vector<std::string>{"Admins", "Operators"}));
-    EXPECT_EQ(Items(groups, 0), (std::vector<std::string>{"", "*"}));
+    Users::AssignableGroupListSource groupList(*users, 8, [&marked] { return marked; }, 1);
+    EXPECT_EQ(Items(groupList), (std::vector<std::string>{"Admins", "Operators"}));
+    EXPECT_EQ(Items(groupList, 0), (std::vector<std::string>{"", "*"}));
 
     // A refresh reads the marks again; the names stay.
     Users::LockUserListSource locks(*users, 1);
@@ -96,9 +96,9 @@ TEST_F(DialogsFixture, ListsFollowTheSortOrderTheRightsAndTheLocks)
     };
     EXPECT_EQ(starred(locks), std::vector<std::string>{"Berry"}) << "until refreshed";
     locks.Refresh();
-    groups.Refresh();
+    groupList.Refresh();
     EXPECT_EQ(starred(locks), std::vector<std::string>{"apple"});
-    EXPECT_EQ(starred(groups), std::vector<std::string>{"Admins"});
+    EXPECT_EQ(starred(groupList), std::vector<std::string>{"Admins"});
 }
 
 TEST_F(DialogsFixture, UserListCommandsCheckTheLoginAndTheRight)

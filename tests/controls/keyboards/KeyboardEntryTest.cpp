@@ -3,7 +3,9 @@
 
 #include "KeyboardTestSupport.h"
 
+#include "controls/valuefields/ValueLinkBinding.h"
 #include "tags/StringTagValue.h"
+#include "utility/UpdateObserver.h"
 
 #include <cstdint>
 #include <functional>
@@ -144,33 +146,50 @@ TEST_F(KeyboardEntryTest, FullRangeLimitsOnlyForTheWideTypes)
     }
 }
 
-TEST_F(KeyboardEntryTest, LimitsAtTheEndsOfAWideTypeShowNoDigits)
+// The child that shows a keyboard limit, as the keyboard binds it.
+class LimitField final : public ValueTextTarget, public UpdateObserver {
+public:
+    LimitField() : kit(nullptr, 0, 0, 100 * kPx, 20 * kPx) {}
+    CGUIObject* GetKitObject() const override { return const_cast<CGUICompositeObject*>(&kit); }
+    UpdateObserver* GetObserver() override { return this; }
+    void UseTagRef(DisplayableValue*) override {}
+    void SetPageText(uint32_t, const std::string& shown) override { text = shown; }
+    CursorTextItem* LastTextItemOfFirstPage() override { return nullptr; }
+    void GetLastTouchPoint(int32_t& x, int32_t& y) const override { x = y = 0; }
+
+    CGUICompositeObject kit;
+    std::string text = "unset";
+
+protected:
+    void OnUpdate(DataModel::DataAbs*) override {}
+};
+
+TEST_F(KeyboardEntryTest, LimitFieldsAreEmptyOnlyForAFullRangeTimeValue)
 {
     const float floatMax = std::numeric_limits<float>::max();
-    const double doubleMax = std::numeric_limits<double>::max();
     const std::int64_t low64 = std::numeric_limits<std::int64_t>::min();
     struct Case {
         const char* what;
         std::function<TagValue&()> make;
-        bool minimumHidden, maximumHidden;
+        std::uint8_t kind;
+        bool empty;
     };
     const Case cases[] = {
-        {"float without limits", [&]() -> TagValue& { return MakeTag<float>(0.0f, -floatMax, floatMax); }, true, true},
-        {"double without limits", [&]() -> TagValue& { return MakeTag<double>(0.0, -doubleMax, doubleMax); }, true, true},
-        {"float with a maximum of its own", [&]() -> TagValue& { return MakeTag<float>(0.0f, -floatMax, 250.0f); }, true, false},
-        {"float with plain limits", [&]() -> TagValue& { return MakeTag<float>(0.0f, -5.0f, 5.0f); }, false, false},
-        {"signed 64 bit from its minimum", [&]() -> TagValue& { return MakeTag<std::int64_t>(0, low64, 5); }, true, false},
-        {"32-bit ends are readable",
-         [&]() -> TagValue& {
-             return MakeTag<std::int32_t>(0, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max());
-         },
-         false, false},
+        {"float without limits", [&]() -> TagValue& { return MakeTag<float>(0.0f, -floatMax, floatMax); }, 0, false},
+        {"signed 64 bit from its minimum", [&]() -> TagValue& { return MakeTag<std::int64_t>(0, low64, 5); }, 0, false},
+        {"signed 64 bit time from its minimum", [&]() -> TagValue& { return MakeTag<std::int64_t>(0, low64, 5); }, 12,
+         true},
+        {"32-bit time", [&]() -> TagValue& { return MakeTag<std::int32_t>(0, -5, 5); }, 12, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        OpenOn(c.make());
-        EXPECT_EQ(keyboard->IsTypeEndLimit(*keyboard->GetMinimumValue()), c.minimumHidden);
-        EXPECT_EQ(keyboard->IsTypeEndLimit(*keyboard->GetMaximumValue()), c.maximumHidden);
+        OpenOn(c.make(), c.kind);
+        LimitField minimum;
+        LimitField maximum;
+        const ValueLinkBinding shownMinimum(&minimum, keyboard.get(), keyboard->GetMinimumValue(), false, true);
+        const ValueLinkBinding shownMaximum(&maximum, keyboard.get(), keyboard->GetMaximumValue(), false, true);
+        EXPECT_EQ(minimum.text.empty(), c.empty) << minimum.text;
+        EXPECT_EQ(maximum.text.empty(), c.empty) << maximum.text;
     }
 }
 

@@ -141,20 +141,26 @@ TEST_F(KeyboardDoCharTest, TypedKeysRunTheirFunctionAsTheOperator)
 {
     TestSupport::MessageRecorder messages;
     OpenOn(MakeTag<std::int16_t>(0, -10, 10), 0, 0, 65002, 2);
+    // Before any digit a "-" is typed as the minus of a new number, whatever sign the old value
+    // shows; after a digit it is the sign key.
+    EXPECT_TRUE(keyboard->DoChar(U'-', 0, 0));
+    keyboard->EnterCharacter(U'5');
     EXPECT_TRUE(keyboard->DoChar(U'-', 0, 0));
     EXPECT_TRUE(keyboard->DoChar(U'x', 0, 0)) << "swallowed, still handled";
     EXPECT_EQ(messages.Texts(), std::vector<std::string>{"The value entered was not accepted"})
         << "1e30 must not become 130 unseen";
     keyboard->RegisterKeyValue(1195, 12);
     keyboard->DoChar(13, 0, 0);
-    ASSERT_EQ(functions.calls.size(), 2u);
-    EXPECT_EQ(functions.calls[0].id, 1052);
+    ASSERT_EQ(functions.calls.size(), 3u);
+    EXPECT_EQ(functions.calls[0].id, 1196);
     EXPECT_EQ(functions.calls[0].first, 45u);
     EXPECT_EQ(functions.calls[0].second, 0u);
     EXPECT_EQ(functions.calls[0].mode, SF::ModeOperator);
     EXPECT_EQ(functions.calls[0].parameter, -1);
-    EXPECT_EQ(functions.calls[1].id, 1195);
-    EXPECT_EQ(functions.calls[1].first, 12u);
+    EXPECT_EQ(functions.calls[1].id, 1052);
+    EXPECT_EQ(functions.calls[1].first, 45u);
+    EXPECT_EQ(functions.calls[2].id, 1195);
+    EXPECT_EQ(functions.calls[2].first, 12u);
 }
 
 TEST_F(KeyboardDoCharTest, CharactersTypedOnTheHardwareKeyboardEnterAsThemselves)

@@ -309,6 +309,11 @@ TEST_F(KeyboardValueRuleTest, EveryTypeFromEveryOldValueWritesTheShownEntryClamp
         "-12.5",     //
         "12S",       // the sign key after the digits negates the entry
         "S12S",      // and again
+        "SS",        // the sign key twice: the old value's own sign again
+        "SS12",      // and the digits after it take that sign
+        "SS12.5",    //
+        "S-12",      // the sign key, then "-" before the digits: negative
+        "-S12",      // "-", then the sign key: positive
         "S0",        // minus zero is zero
         "-0",        //
         "0",         //
@@ -330,6 +335,54 @@ TEST_F(KeyboardValueRuleTest, EveryTypeFromEveryOldValueWritesTheShownEntryClamp
             }
         }
     }
+}
+
+// The sign key flips the sign shown, press by press, and the digits typed next take the sign
+// shown; a "-" typed on the hardware keyboard before any digit makes the entry negative.
+TEST_F(KeyboardValueRuleTest, TheSignKeyFlipsTheSignShownAndTheDigitsTypedNextTakeIt)
+{
+    struct SignCase {
+        EntrySetup setup;
+        const char* keys;
+        const char* shown;
+        double written;
+    };
+    const EntrySetup minusFiftyDirect{TagTypeDouble, false, 1, 65009, -50.0};
+    const EntrySetup plusFiftyDirect{TagTypeDouble, false, 1, 65009, 50.0};
+    const EntrySetup minusFiftyWhole{TagTypeInt16, false, 0, 65200, -50.0};
+    const EntrySetup zeroWhole{TagTypeInt32, false, 0, 65002, 0.0};
+    const SignCase cases[] = {
+        {minusFiftyDirect, "S", "50.0", 50.0},
+        {minusFiftyDirect, "SS", "-50.0", -50.0},
+        {minusFiftyDirect, "S12.5", "12.5", 12.5},
+        {minusFiftyDirect, "SS12.5", "-12.5", -12.5},
+        {minusFiftyDirect, "-12.5", "-12.5", -12.5},
+        {minusFiftyDirect, "S-12.5", "-12.5", -12.5},
+        {plusFiftyDirect, "S7", "-7", -7.0},
+        {plusFiftyDirect, "SS7", "7", 7.0},
+        {minusFiftyWhole, "S", "50", 50.0},
+        {minusFiftyWhole, "S12", "12", 12.0},
+        {minusFiftyWhole, "SS12", "-12", -12.0},
+        {minusFiftyWhole, "-12", "-12", -12.0},
+        {minusFiftyWhole, "12SS", "12", 12.0},
+        {zeroWhole, "SS5", "5", 5.0},
+    };
+    for (const SignCase& c : cases) {
+        SCOPED_TRACE(c.setup.Name() + ", keys \"" + c.keys + "\"");
+        keyboard.reset();
+        ownedTags.clear();
+        TestSupport::MessageRecorder recorder;
+        messages = &recorder;
+        TagValue& tag = MakeTagOf(c.setup);
+        OpenOn(tag, 0, c.setup.decimals, c.setup.code, 6);
+        functions.keyboard = keyboard.get();
+        EXPECT_FALSE(Give(c.keys));
+        EXPECT_EQ(Shown(), c.shown);
+        EXPECT_TRUE(keyboard->Accept(true));
+        EXPECT_EQ(Read(tag), Held{c.written});
+        EXPECT_TRUE(recorder.Texts().empty());
+    }
+    keyboard.reset();
 }
 
 TEST_F(KeyboardValueRuleTest, ASeededRandomRunOfKeysFollowsTheSameRule)

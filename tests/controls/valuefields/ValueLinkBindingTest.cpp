@@ -26,7 +26,6 @@ public:
         return hide ? std::string(text.size(), '*') : text;
     }
     bool HasFullRangeLimits() const override { return fullRange; }
-    bool IsTypeEndLimit(const DisplayableValue&) const override { return typeEnd; }
     bool IsNumericTarget() const override { return numeric; }
     bool NeedsSignPrefix(const std::string& plainText) const override
     {
@@ -39,7 +38,6 @@ public:
     void SetReplacePending(bool pending) override { replacePending = pending; }
 
     bool fullRange = false;
-    bool typeEnd = false;
     bool numeric = true;
     bool negative = false;
     bool cursorShown = true;
@@ -142,7 +140,6 @@ TEST_F(ValueLinkBindingTest, ShownTextsFollowMaskFormatAndKeyboard)
         uint8_t kind;
         bool masked, fullRange, numeric, limitDisplay;
         std::string shown;
-        bool typeEnd = false;
     };
     const Case cases[] = {
         {"masked entry", "12.50", 0, true, false, true, false, "*****"},
@@ -153,15 +150,12 @@ TEST_F(ValueLinkBindingTest, ShownTextsFollowMaskFormatAndKeyboard)
         {"minus point", "-.5", 0, false, false, true, false, "-0.5"},
         {"minus point of a text target", "-.5", 0, false, false, false, false, "-.5"},
         {"minus digit", "-5", 0, false, false, true, false, "-5"},
-        {"limit at the end of a wide type", "3.40282e+38", 0, false, false, true, true, "", true},
-        {"entry at the end of a wide type", "3.40282e+38", 0, false, false, true, false, "3.40282e+38", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         auto value = std::make_unique<DisplayableValue>(LocalText(), false, c.kind);
         value->SetFromText(c.text);
         keyboard.fullRange = c.fullRange;
-        keyboard.typeEnd = c.typeEnd;
         keyboard.numeric = c.numeric;
         ValueLinkBinding binding(&target, &keyboard, value.get(), c.masked, c.limitDisplay);
         EXPECT_EQ(target.pages[0], c.shown);

@@ -245,11 +245,11 @@ public:
 
 TEST_F(DialogPositionTest, AKeyTypedOnTheDialogGoesToTheKeyboardOverItOrIsTaken)
 {
-    ObjectsTest::RecordingServices services;
+    ObjectsTest::RecordingServices keyServices;
     SubscribedComposite35* popup = Open(1, 1);
     EXPECT_TRUE(popup->DoChar(U'7', 0, 0)) << "no keyboard: taken";
     TypedKeyboard keyboard;
-    services.keyboard = &keyboard;
+    keyServices.keyboard = &keyboard;
     EXPECT_FALSE(popup->DoChar(U'7', 0, 0)) << "the keyboard's own answer";
     EXPECT_EQ(keyboard.typed, U"7");
     delete popup;

@@ -117,6 +117,6 @@ TEST_P(TextCacheTest, AClockLeavesOnlyItsLastTextsBesideTheLabels)
 INSTANTIATE_TEST_SUITE_P(Caches, TextCacheTest,
                          testing::Values(CacheCase{"LinesByUses", true, 0}, CacheCase{"WidthsByUses", false, 0},
                                          CacheCase{"LinesByTime", true, 1}, CacheCase{"WidthsByTime", false, 1}),
-                         [](const testing::TestParamInfo<CacheCase>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<CacheCase>& p) { return std::string(p.param.name); });
 
 } // namespace

@@ -215,8 +215,8 @@ TEST_F(NamedMutexTest, ALockOnAFileOfItsOwnIsHeldOnceAndOnlyOnAPlainFile) {
     ASSERT_EQ(::mkfifo((dir / "data" / "fifo").c_str(), 0600), 0);
     std::filesystem::create_directory(dir / "data" / "folder");
     std::filesystem::create_hard_link(file, dir / "data" / "second");
-    for (const char* name : {"link", "fifo", "folder", "second"}) {
-        EXPECT_FALSE(Os::NamedMutex::OnFile(dir / "data" / name)->IsValid()) << name;
+    for (const char* other : {"link", "fifo", "folder", "second"}) {
+        EXPECT_FALSE(Os::NamedMutex::OnFile(dir / "data" / other)->IsValid()) << other;
     }
     EXPECT_EQ(Os::NamedMutex::OnFile(dir / "data" / "second")->OpenErrno(), EMLINK);
 
