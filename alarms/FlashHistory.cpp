@@ -105,7 +105,11 @@ bool FlashHistory::OpenBlocks(uint32_t kind, std::size_t count, uint32_t size)
                                      SystemMessage::Action::None);
             return false;
         }
-        if (opened != 0 && m_flash->Create(id, kind, size, u"VRN_History", i) != 0) {
+        // A block that another runtime on the same device made between the open and the create is
+        // taken as it is: the create refuses an existing block, and a start that met that moment
+        // ended with no history at all.
+        if (opened != 0 && m_flash->Create(id, kind, size, u"VRN_History", i) != 0 &&
+            m_flash->Open(id, kind, i) != 0) {
             return false;
         }
     }

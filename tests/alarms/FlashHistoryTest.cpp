@@ -333,6 +333,36 @@ TEST(FlashHistory, OnlyKindTwoMemoryGivesTwoSmallBlocks)
     EXPECT_FALSE(std::filesystem::exists(env.BlockFile(0, 0)));
 }
 
+// Another runtime on the same device makes each block between this one's open and its create: the
+// create then refuses the existing block, and the history takes the block the other made.
+class BlockMadeMeanwhile : public VrnFlash {
+public:
+    uint32_t Create(const HwApi::Guid& id, uint32_t kind, uint32_t size, const std::u16string& name,
+                    std::size_t index) override
+    {
+        VrnFlash other;
+        other.Resize(index + 1);
+        EXPECT_EQ(other.Create(id, kind, size, name, index), 0u);
+        ++made;
+        return VrnFlash::Create(id, kind, size, name, index);
+    }
+    int made = 0;
+};
+
+TEST(FlashHistory, BlocksAnotherRuntimeMadeMeanwhileAreTaken)
+{
+    Environment env(AlarmTest::Alarms(0));
+    auto blocks = std::make_shared<BlockMadeMeanwhile>();
+    FlashHistory flash(blocks, TagRegistry::Instance(), 0);
+    EXPECT_EQ(blocks->made, 4);
+    EXPECT_EQ(flash.GetBlockCount(), 4u);
+    uint32_t index = 0;
+    std::vector<HistoryEntry> loaded;
+    flash.Load(loaded);
+    ASSERT_TRUE(WriteEntry(flash, SystemEntry(1, 10), index));
+    EXPECT_EQ(env.ReadBlock(0, 0).size(), 65536u);
+}
+
 TEST(FlashHistory, NoMemoryOfEitherKindIsNoHistory)
 {
     Environment env(AlarmTest::Alarms(0));
