@@ -79,14 +79,26 @@ function(hmi_add_test name folder)
   # namespace as if it came from a header and warns on every TEST_F derived from it.
   target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
   target_link_libraries(${target} PRIVATE ${ARG_DEPS} hmi_testsupport GTest::gtest GTest::gmock GTest::gtest_main)
-  target_compile_definitions(${target} PRIVATE
-    HMI_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
-    HMI_BINARY_DIR="${PROJECT_BINARY_DIR}"
-    HMI_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/tests/fixtures")
+  # The folders reach the suite's files through tests/fixtures/BuildFolders.h and one written
+  # file, not through each file's command line: no compile of a test file names the clone's
+  # folder, so a compiler cache serves a clone in another folder too.
+  set(folders ${CMAKE_CURRENT_BINARY_DIR}/${target}_folders.cpp)
+  file(GENERATE OUTPUT ${folders} CONTENT
+"// Written by CMake (cmake/Hmi.cmake).
+namespace HmiBuildFolders {
+const char kSource[] = \"${PROJECT_SOURCE_DIR}\";
+const char kBinary[] = \"${PROJECT_BINARY_DIR}\";
+const char kFixtures[] = \"${PROJECT_SOURCE_DIR}/tests/fixtures\";
+const char kVrn[] = \"$<TARGET_FILE:vrn>\";
+} // namespace HmiBuildFolders
+")
+  target_sources(${target} PRIVATE ${folders})
+  set_source_files_properties(${folders} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON SKIP_PRECOMPILE_HEADERS ON)
+  target_compile_options(${target} PRIVATE "SHELL:-include ${PROJECT_SOURCE_DIR}/tests/fixtures/BuildFolders.h")
   if(ARG_NEEDS_VRN)
     # Suites that run the runtime as a process find it here, with the demo project beside it.
     add_dependencies(${target} vrn)
-    target_compile_definitions(${target} PRIVATE HMI_VRN_PATH="$<TARGET_FILE:vrn>")
+    target_compile_definitions(${target} PRIVATE "HMI_VRN_PATH=(::HmiBuildFolders::kVrn)")
   endif()
   # One CTest test per binary: starting a sanitized binary costs most of a second, which per case
   # was most of the test time; the suites do not depend on running one case per process. A suite
