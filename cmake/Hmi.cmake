@@ -103,7 +103,10 @@ const char kVrn[] = \"$<TARGET_FILE:vrn>\";
   # One CTest test per binary: starting a sanitized binary costs most of a second, which per case
   # was most of the test time; the suites do not depend on running one case per process. A suite
   # of long process tests is cut into SHARDS parts that run side by side and start first, so
-  # that it does not end the test run alone on a machine of few cores.
+  # that it does not end the test run alone on a machine of few cores. Such a part keeps about
+  # half a core busy (its steps wait for the runtime's screens), so it takes one of CTest's slots
+  # and every other suite two: scripts/test.sh gives CTest two slots per core, and two parts run
+  # on each core beside each other while a suite that computes all the time has its core alone.
   set(properties TIMEOUT 900)
   if(ARG_THREADS)
     list(APPEND properties LABELS threads)
@@ -111,7 +114,7 @@ const char kVrn[] = \"$<TARGET_FILE:vrn>\";
   endif()
   if(NOT ARG_SHARDS)
     add_test(NAME ${target} COMMAND ${target} --gtest_brief=1 WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
-    set_tests_properties(${target} PROPERTIES ${properties})
+    set_tests_properties(${target} PROPERTIES ${properties} PROCESSORS 2)
     return()
   endif()
   math(EXPR last "${ARG_SHARDS} - 1")

@@ -9,6 +9,9 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 cd "$here"
 bash scripts/setup.sh
 jobs=$(nproc)
+# Two CTest slots per core: a part of the process suite takes one (it mostly waits for the
+# runtime's screens), every other suite two (cmake/Hmi.cmake).
+slots=$(( 2 * jobs ))
 
 # The compiler cache lives outside the clone, so that a fresh clone in another folder (as CI makes
 # one for every run) compiles only what changed. Paths below the clone are hashed relative to it
@@ -52,7 +55,7 @@ CC=clang CXX=clang++ bash scripts/build.sh build/sanitize "${fast[@]}" -DHMI_SAN
   -DCMAKE_EXE_LINKER_FLAGS=$lld -DCMAKE_SHARED_LINKER_FLAGS=$lld -DCMAKE_MODULE_LINKER_FLAGS=$lld
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   LSAN_OPTIONS=suppressions=$here/tests/lsan.supp \
-  ctest --test-dir build/sanitize --output-on-failure --parallel "$jobs"
+  ctest --test-dir build/sanitize --output-on-failure --parallel "$slots"
 
 # A seeded stream of random touches, drags and keys drives the demo over its screens for about a
 # minute (MONKEY_SEED and MONKEY_SECONDS for another stream or a longer run).
@@ -78,4 +81,4 @@ if [ ! -f build/threads/build.ninja ]; then
 fi
 cmake --build build/threads --parallel "$jobs" --target threaded_tests
 TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
-  ctest --test-dir build/threads --output-on-failure --parallel "$jobs" -L threads
+  ctest --test-dir build/threads --output-on-failure --parallel "$slots" -L threads

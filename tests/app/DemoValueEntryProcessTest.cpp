@@ -117,7 +117,7 @@ protected:
             // The oven's row selected first, so that the pressure row's selection shows the touch.
             if (!shows(ovenSpace, OpenRowSelected)) {
                 display.Click(OvenRow.x, OvenRow.y);
-                if (!WaitFor([&] { return shows(ovenSpace, OpenRowSelected); })) {
+                if (!TestSupport::WaitFor([&] { return shows(ovenSpace, OpenRowSelected); })) {
                     return std::nullopt;
                 }
             }
@@ -126,7 +126,7 @@ protected:
             }
             display.Click(PressureRow.x, PressureRow.y);
             Rgb row{};
-            WaitFor([&] {
+            TestSupport::WaitFor([&] {
                 shot = display.Shoot();
                 row = shot.Empty() ? Rgb{} : shot.At(PressureRowSpace.x, PressureRowSpace.y);
                 return row == LockedRowSelected || row == OpenRowFace || row == OpenRowSelected;
@@ -137,7 +137,7 @@ protected:
             display.Click(PressureRow.x, PressureRow.y);
             display.Click(OvenRow.x, OvenRow.y);
             bool keyboard = false;
-            if (!WaitFor([&] {
+            if (!TestSupport::WaitFor([&] {
                     shot = display.Shoot();
                     keyboard = !shot.Empty() && shot.At(KeyboardMark.x, KeyboardMark.y) == EnterKey;
                     return keyboard || (!shot.Empty() && shot.At(ovenSpace.x, ovenSpace.y) == OpenRowSelected);
