@@ -16,7 +16,9 @@ function(hmi_precompile target kind)
   if(NOT TARGET ${host})
     set(headers ${HMI_PCH_HEADERS})
     if(kind STREQUAL "TEST")
-      list(APPEND headers <gtest/gtest.h> <gmock/gmock.h>)
+      # The suites' folders come with the header too: the compiler's first include is the
+      # precompiled one, or the header goes unused.
+      list(APPEND headers <gtest/gtest.h> <gmock/gmock.h> ${PROJECT_SOURCE_DIR}/tests/fixtures/BuildFolders.h)
     endif()
     set(cxx_headers)
     foreach(header IN LISTS headers)
@@ -85,6 +87,8 @@ function(hmi_add_test name folder)
   set(folders ${CMAKE_CURRENT_BINARY_DIR}/${target}_folders.cpp)
   file(GENERATE OUTPUT ${folders} CONTENT
 "// Written by CMake (cmake/Hmi.cmake).
+#include \"tests/fixtures/BuildFolders.h\"
+
 namespace HmiBuildFolders {
 const char kSource[] = \"${PROJECT_SOURCE_DIR}\";
 const char kBinary[] = \"${PROJECT_BINARY_DIR}\";
@@ -94,7 +98,9 @@ const char kVrn[] = \"$<TARGET_FILE:vrn>\";
 ")
   target_sources(${target} PRIVATE ${folders})
   set_source_files_properties(${folders} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON SKIP_PRECOMPILE_HEADERS ON)
-  target_compile_options(${target} PRIVATE "SHELL:-include ${PROJECT_SOURCE_DIR}/tests/fixtures/BuildFolders.h")
+  if(NOT HMI_PCH)
+    target_compile_options(${target} PRIVATE "SHELL:-include ${PROJECT_SOURCE_DIR}/tests/fixtures/BuildFolders.h")
+  endif()
   if(ARG_NEEDS_VRN)
     # Suites that run the runtime as a process find it here, with the demo project beside it.
     add_dependencies(${target} vrn)
