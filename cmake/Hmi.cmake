@@ -16,7 +16,9 @@ function(hmi_precompile target kind)
   if(NOT TARGET ${host})
     set(headers ${HMI_PCH_HEADERS})
     if(kind STREQUAL "TEST")
-      list(APPEND headers <gtest/gtest.h> <gmock/gmock.h>)
+      # The suites' folders come with the header too: the compiler's first include is the
+      # precompiled one, or the header goes unused.
+      list(APPEND headers <gtest/gtest.h> <gmock/gmock.h> ${PROJECT_SOURCE_DIR}/tests/fixtures/BuildFolders.h)
     endif()
     set(cxx_headers)
     foreach(header IN LISTS headers)
@@ -79,19 +81,38 @@ function(hmi_add_test name folder)
   # namespace as if it came from a header and warns on every TEST_F derived from it.
   target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
   target_link_libraries(${target} PRIVATE ${ARG_DEPS} hmi_testsupport GTest::gtest GTest::gmock GTest::gtest_main)
-  target_compile_definitions(${target} PRIVATE
-    HMI_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
-    HMI_BINARY_DIR="${PROJECT_BINARY_DIR}"
-    HMI_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/tests/fixtures")
+  # The folders reach the suite's files through tests/fixtures/BuildFolders.h and one written
+  # file, not through each file's command line: no compile of a test file names the clone's
+  # folder, so a compiler cache serves a clone in another folder too.
+  set(folders ${CMAKE_CURRENT_BINARY_DIR}/${target}_folders.cpp)
+  file(GENERATE OUTPUT ${folders} CONTENT
+"// Written by CMake (cmake/Hmi.cmake).
+#include \"tests/fixtures/BuildFolders.h\"
+
+namespace HmiBuildFolders {
+const char kSource[] = \"${PROJECT_SOURCE_DIR}\";
+const char kBinary[] = \"${PROJECT_BINARY_DIR}\";
+const char kFixtures[] = \"${PROJECT_SOURCE_DIR}/tests/fixtures\";
+const char kVrn[] = \"$<TARGET_FILE:vrn>\";
+} // namespace HmiBuildFolders
+")
+  target_sources(${target} PRIVATE ${folders})
+  set_source_files_properties(${folders} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON SKIP_PRECOMPILE_HEADERS ON)
+  if(NOT HMI_PCH)
+    target_compile_options(${target} PRIVATE "SHELL:-include ${PROJECT_SOURCE_DIR}/tests/fixtures/BuildFolders.h")
+  endif()
   if(ARG_NEEDS_VRN)
     # Suites that run the runtime as a process find it here, with the demo project beside it.
     add_dependencies(${target} vrn)
-    target_compile_definitions(${target} PRIVATE HMI_VRN_PATH="$<TARGET_FILE:vrn>")
+    target_compile_definitions(${target} PRIVATE "HMI_VRN_PATH=(::HmiBuildFolders::kVrn)")
   endif()
   # One CTest test per binary: starting a sanitized binary costs most of a second, which per case
   # was most of the test time; the suites do not depend on running one case per process. A suite
   # of long process tests is cut into SHARDS parts that run side by side and start first, so
-  # that it does not end the test run alone on a machine of few cores.
+  # that it does not end the test run alone on a machine of few cores. Such a part keeps about
+  # half a core busy (its steps wait for the runtime's screens), so it takes one of CTest's slots
+  # and every other suite two: scripts/test.sh gives CTest two slots per core, and two parts run
+  # on each core beside each other while a suite that computes all the time has its core alone.
   set(properties TIMEOUT 900)
   if(ARG_THREADS)
     list(APPEND properties LABELS threads)
@@ -99,7 +120,7 @@ function(hmi_add_test name folder)
   endif()
   if(NOT ARG_SHARDS)
     add_test(NAME ${target} COMMAND ${target} --gtest_brief=1 WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
-    set_tests_properties(${target} PROPERTIES ${properties})
+    set_tests_properties(${target} PROPERTIES ${properties} PROCESSORS 2)
     return()
   endif()
   math(EXPR last "${ARG_SHARDS} - 1")

@@ -8,8 +8,21 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 cd "$here"
 bash scripts/setup.sh
-export CCACHE_DIR=${CCACHE_DIR:-$here/build/.ccache}
 jobs=$(nproc)
+# Two CTest slots per core: a part of the process suite takes one (it mostly waits for the
+# runtime's screens), every other suite two (cmake/Hmi.cmake).
+slots=$(( 2 * jobs ))
+
+# The compiler cache lives outside the clone, so that a fresh clone in another folder (as CI makes
+# one for every run) compiles only what changed. Paths below the clone are hashed relative to it
+# and the build folder is not hashed at all; -ffile-prefix-map (below) keeps the clone's folder
+# out of the objects and out of __FILE__, the one place it still reached the compiler's input.
+export CCACHE_DIR=${CCACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/vrn-ci-ccache}
+export CCACHE_BASEDIR=$here
+export CCACHE_NOHASHDIR=true
+export CCACHE_SLOPPINESS=include_file_mtime,include_file_ctime,time_macros
+export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-12G}
+relocatable="-ffile-prefix-map=$here/="
 
 python3 scripts/check-layers.py
 
@@ -18,7 +31,11 @@ python3 scripts/check-layers.py
 # each heavy header once per batch instead of once per file.
 # lld links the sanitized binaries several times faster than the default linker; linking was a
 # third of the build.
-fast=(-G Ninja -DHMI_WERROR=ON -DCMAKE_UNITY_BUILD=ON
+# Precompiled headers stay off here: clang writes the clone's absolute folder into each one and
+# CMake names them on the command line in a form the cache cannot make relative, so with them no
+# compile of a second clone hit the cache; unity batches already parse each heavy header once per
+# batch.
+fast=(-G Ninja -DHMI_WERROR=ON -DCMAKE_UNITY_BUILD=ON -DHMI_PCH=OFF
       -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1 -DCMAKE_BUILD_TYPE=Debug)
 lld=-fuse-ld=lld
 
@@ -34,11 +51,11 @@ if [ "$few_cores" -eq 1 ]; then
 fi
 
 CC=clang CXX=clang++ bash scripts/build.sh build/sanitize "${fast[@]}" -DHMI_SANITIZE=ON -DHMI_FUZZ=ON \
-  -DHMI_BUILD_BENCH=$benches \
+  -DHMI_BUILD_BENCH=$benches -DCMAKE_CXX_FLAGS="$relocatable" -DCMAKE_C_FLAGS="$relocatable" \
   -DCMAKE_EXE_LINKER_FLAGS=$lld -DCMAKE_SHARED_LINKER_FLAGS=$lld -DCMAKE_MODULE_LINKER_FLAGS=$lld
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   LSAN_OPTIONS=suppressions=$here/tests/lsan.supp \
-  ctest --test-dir build/sanitize --output-on-failure --parallel "$jobs"
+  ctest --test-dir build/sanitize --output-on-failure --parallel "$slots"
 
 # A seeded stream of random touches, drags and keys drives the demo over its screens for about a
 # minute (MONKEY_SEED and MONKEY_SECONDS for another stream or a longer run).
@@ -58,10 +75,10 @@ FUZZ_BUILD=build/sanitize bash scripts/fuzz-all.sh "${FUZZ_SECONDS:-$fuzz_second
 
 if [ ! -f build/threads/build.ninja ]; then
   CC=clang CXX=clang++ cmake -S . -B build/threads "${fast[@]}" -DHMI_BUILD_BENCH=OFF \
-    -DCMAKE_CXX_FLAGS=-fsanitize=thread -DCMAKE_C_FLAGS=-fsanitize=thread \
+    -DCMAKE_CXX_FLAGS="-fsanitize=thread $relocatable" -DCMAKE_C_FLAGS="-fsanitize=thread $relocatable" \
     -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread $lld" -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=thread $lld" \
     -DCMAKE_MODULE_LINKER_FLAGS=$lld
 fi
 cmake --build build/threads --parallel "$jobs" --target threaded_tests
 TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
-  ctest --test-dir build/threads --output-on-failure --parallel "$jobs" -L threads
+  ctest --test-dir build/threads --output-on-failure --parallel "$slots" -L threads

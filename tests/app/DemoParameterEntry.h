@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstddef>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -43,7 +44,7 @@ protected:
     // A point of the pressure setpoint's row right of its value, and the row's backgrounds: open
     // or locked, each also selected (its colours exchanged).
     static constexpr int RowSpaceX = 530;
-    static constexpr Point PressureRowSpace{RowSpaceX, 269};
+    static constexpr Point PressureRowSpace{RowSpaceX, 269}, PressureRowIdCell{30, 262};
     static constexpr Rgb OpenRowFace{255, 255, 255}, OpenRowSelected{20, 20, 20};
     static constexpr Rgb LockedRow{225, 225, 225}, LockedRowSelected{120, 120, 120};
     // Tanks: its button, a point inside the tank beside the level bar, and the level setpoint.
@@ -94,6 +95,57 @@ protected:
                 return locked ? p == LockedRow || p == LockedRowSelected : p == OpenRowFace || p == OpenRowSelected;
             },
             std::chrono::seconds(90));
+    }
+    // The simulated tank level held at the percentage for the whole run (a constant added after
+    // the level's own moving value in the copy's comm.ini): below 80 the level warning never comes
+    // and the pressure setpoint's row stays open however long a step takes.
+    void HoldTankLevel(int percent) const
+    {
+        const std::filesystem::path commIni = project / "appl" / "comm.ini";
+        std::string ini = ReadFile(commIni);
+        const std::string level = "M:2:int16:0:100:40000";
+        const std::size_t at = ini.find(level);
+        ASSERT_NE(at, std::string::npos) << ini;
+        const std::string held = std::to_string(percent);
+        ini.insert(at + level.size(), ";M:2:int16:" + held + ":" + held + ":3600000");
+        std::ofstream(commIni, std::ios::binary | std::ios::trunc) << ini;
+    }
+    // Whether the shot draws the pressure setpoint's row locked at its ID cell, which an open
+    // keyboard leaves in sight.
+    static bool PressureRowLockedIn(const ScreenShot& in)
+    {
+        const Rgb p = in.At(PressureRowIdCell.x, PressureRowIdCell.y);
+        return p == LockedRow || p == LockedRowSelected;
+    }
+    // Types the keys on the pressure setpoint's keyboard and Enter; true once the keyboard closed
+    // on the value. The level warning locks the row for a few seconds of each turn of the
+    // simulated level, however long the steps before took: an Enter it refused with the row
+    // locked is cancelled and the entry made again once the warning went.
+    bool EnterOnPressureRow(const std::vector<Point>& keys)
+    {
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            WaitFor([&] { return !(display.Shoot().At(BandMark.x, BandMark.y) == ErrorBand); });
+            if (!WaitForPressureRow(false) || !OpenRow(PressureRow)) {
+                return false;
+            }
+            Type(keys);
+            display.Click(KeyEnter.x, KeyEnter.y);
+            bool refused = false;
+            const bool answered = WaitFor([&] {
+                shot = display.Shoot();
+                refused = !shot.Empty() && shot.At(BandMark.x, BandMark.y) == ErrorBand;
+                return refused || (!shot.Empty() && !(shot.At(KeyboardMark.x, KeyboardMark.y) == EnterKey));
+            });
+            if (!answered || !refused) {
+                return answered;
+            }
+            if (!PressureRowLockedIn(shot)) {
+                return false; // refused for another reason than the lock
+            }
+            display.Click(KeyCancel.x, KeyCancel.y);
+            WaitFor([&] { return !(display.Shoot().At(KeyboardMark.x, KeyboardMark.y) == EnterKey); });
+        }
+        return false;
     }
     // What the PLC holds: the parameter list saved, its value line of the parameter id.
     std::string ExportedLine(const std::string& id)

@@ -111,9 +111,10 @@ protected:
 
 TEST_F(DemoTypedValueTest, ThePressureSetpointsLimitsAreCheckedOnTheValueTyped)
 {
+    ASSERT_NO_FATAL_FAILURE(HoldTankLevel(50));
     ASSERT_TRUE(StartRuntime());
     ASSERT_TRUE(OpenParameters());
-    ASSERT_TRUE(WaitForPressureRowJustOpen());
+    ASSERT_TRUE(WaitForPressureRow(false));
     // 15 bar lies above the 10 bar maximum: the limit is shown with the message, and only the
     // second Enter writes it.
     ASSERT_TRUE(OpenRow(PressureRow));
@@ -148,9 +149,10 @@ TEST_F(DemoTypedValueTest, FromOutsideItsLimitsAValueTypedInsideThemIsWrittenAsT
     ASSERT_NE(at, std::string::npos) << ini;
     ini.insert(at + triangles.size(), ";M:1160:double:15:15:3600000");
     std::ofstream(commIni, std::ios::binary | std::ios::trunc) << ini;
+    ASSERT_NO_FATAL_FAILURE(HoldTankLevel(50));
     ASSERT_TRUE(StartRuntime());
     ASSERT_TRUE(OpenParameters());
-    ASSERT_TRUE(WaitForPressureRowJustOpen());
+    ASSERT_TRUE(WaitForPressureRow(false));
     EXPECT_EQ(ExportedLine("150"), "150;Pressure setpoint (locked on level warning);15.0");
     ASSERT_TRUE(OpenRow(PressureRow));
     Type({Key5});
@@ -222,18 +224,37 @@ TEST_F(DemoTypedValueTest, ARowThatLocksWhileItsKeyboardIsOpenTakesNoEnterAndSay
     ASSERT_TRUE(StartRuntime());
     ASSERT_TRUE(OpenParameters());
     ASSERT_TRUE(WaitForPressureRowJustOpen());
-    ASSERT_TRUE(OpenRow(PressureRow));
-    Type({Key3, KeyPoint, Key5});
-    ASSERT_TRUE(WaitForPressureRow(true, PressureRowId)) << "the level warning never locked the row";
-    display.Click(KeyEnter.x, KeyEnter.y);
-    EXPECT_TRUE(WaitForErrorBand()) << "the locked row is reported";
+    // The warning lasts a few seconds of each turn of the simulated level: an Enter handled after
+    // it went wrote its value (kept here, to be logged as well), and the entry is made again, with
+    // another value, on the next warning.
+    const std::vector<std::pair<Point, std::string>> lastDigits{
+        {Key5, "3.5"}, {Key6, "3.6"}, {Key7, "3.7"}, {Key9, "3.9"}, {Key1, "3.1"}};
+    std::vector<std::string> written;
+    std::string held = "0.0";
+    bool refused = false;
+    for (std::size_t attempt = 0; attempt < lastDigits.size() && !refused; ++attempt) {
+        ASSERT_TRUE(OpenRow(PressureRow));
+        Type({Key3, KeyPoint, lastDigits[attempt].first});
+        ASSERT_TRUE(WaitForPressureRow(true, PressureRowId)) << "the level warning never locked the row";
+        display.Click(KeyEnter.x, KeyEnter.y);
+        ASSERT_TRUE(TestSupport::WaitFor([&] {
+            shot = display.Shoot();
+            refused = !shot.Empty() && shot.At(BandMark.x, BandMark.y) == ErrorBand;
+            return refused || !KeyboardOpen();
+        }));
+        if (!refused) {
+            written.push_back(Change("Pressure setpoint", held, lastDigits[attempt].second, Bar));
+            held = lastDigits[attempt].second;
+        }
+    }
+    ASSERT_TRUE(refused) << "the locked row is reported";
     EXPECT_TRUE(KeyboardOpen()) << "Enter did not close the keyboard";
     display.Click(KeyCancel.x, KeyCancel.y);
     ASSERT_TRUE(WaitForKeyboardClosed());
-    EXPECT_EQ(ExportedLine("150"), "150;Pressure setpoint (locked on level warning);0.0") << "nothing written";
+    EXPECT_EQ(ExportedLine("150"), "150;Pressure setpoint (locked on level warning);" + held) << "nothing written";
     StopRuntime();
 
-    EXPECT_TRUE(ChangesOf("Pressure setpoint").empty());
+    EXPECT_EQ(ChangesOf("Pressure setpoint"), written);
     EXPECT_EQ(CountLinesWith(LogLines(), "The value is locked now: the value entered was not written"), 1u);
 }
 

@@ -16,6 +16,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -98,6 +99,60 @@ protected:
             shot = display.Shoot();
             return !shot.Empty() && !(shot.At(KeyboardMark.x, KeyboardMark.y) == EnterKey);
         });
+    }
+    // Touches the pressure setpoint's row twice while the level warning locks it; whether that
+    // opened a keyboard, nothing when the warning never held through the touches. The warning
+    // comes and goes with the simulated level, however long a step takes: the touches count when
+    // the first drew the row selected and locked, and a touch on the oven's row after the second
+    // (which an open keyboard would have taken) was handled with the row still locked; otherwise
+    // the next warning is waited for.
+    std::optional<bool> LockedPressureRowOpensKeyboard()
+    {
+        const Point ovenSpace{RowSpaceX, OvenRow.y};
+        const auto shows = [&](Point at, Rgb colour) {
+            shot = display.Shoot();
+            return !shot.Empty() && shot.At(at.x, at.y) == colour;
+        };
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            // The oven's row selected first, so that the pressure row's selection shows the touch.
+            if (!shows(ovenSpace, OpenRowSelected)) {
+                display.Click(OvenRow.x, OvenRow.y);
+                if (!TestSupport::WaitFor([&] { return shows(ovenSpace, OpenRowSelected); })) {
+                    return std::nullopt;
+                }
+            }
+            if (!WaitForPressureRow(true)) {
+                return std::nullopt;
+            }
+            display.Click(PressureRow.x, PressureRow.y);
+            Rgb row{};
+            TestSupport::WaitFor([&] {
+                shot = display.Shoot();
+                row = shot.Empty() ? Rgb{} : shot.At(PressureRowSpace.x, PressureRowSpace.y);
+                return row == LockedRowSelected || row == OpenRowFace || row == OpenRowSelected;
+            });
+            if (!(row == LockedRowSelected)) {
+                continue; // the warning went before the touch was handled
+            }
+            display.Click(PressureRow.x, PressureRow.y);
+            display.Click(OvenRow.x, OvenRow.y);
+            bool keyboard = false;
+            if (!TestSupport::WaitFor([&] {
+                    shot = display.Shoot();
+                    keyboard = !shot.Empty() && shot.At(KeyboardMark.x, KeyboardMark.y) == EnterKey;
+                    return keyboard || (!shot.Empty() && shot.At(ovenSpace.x, ovenSpace.y) == OpenRowSelected);
+                })) {
+                return std::nullopt;
+            }
+            if (PressureRowLockedIn(shot)) {
+                return keyboard;
+            }
+            if (keyboard) { // opened once the warning had gone
+                display.Click(KeyCancel.x, KeyCancel.y);
+                WaitForKeyboardClosed();
+            }
+        }
+        return std::nullopt;
     }
     void TypeOnHardwareKeyboard(const std::string& text) const
     {
@@ -345,17 +400,12 @@ TEST_F(DemoValueEntryTest, TheLevelWarningLocksThePressureSetpointsRowAndItsEntr
     ASSERT_TRUE(ClickUntil(ParametersButton, ParametersMark, ActiveKey));
     ASSERT_TRUE(WaitForPressureRow(true)) << "the level warning never locked the pressure setpoint";
     EXPECT_GT(CountInk(shot, EighthRowId), 0) << "the tank level's row stays in its place";
-    display.Click(PressureRow.x, PressureRow.y);
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    display.Click(PressureRow.x, PressureRow.y);
-    std::this_thread::sleep_for(std::chrono::seconds(2));
-    EXPECT_NE(display.Shoot().At(KeyboardMark.x, KeyboardMark.y), EnterKey) << "a locked row opens no keyboard";
+    const std::optional<bool> opened = LockedPressureRowOpensKeyboard();
+    ASSERT_TRUE(opened.has_value()) << "the level warning never held through two touches";
+    EXPECT_FALSE(*opened) << "a locked row opens no keyboard";
 
     ASSERT_TRUE(WaitForPressureRow(false)) << "the level warning never went";
-    ASSERT_TRUE(OpenRow(PressureRow));
-    Type({Key3, KeyPoint, Key5});
-    display.Click(KeyEnter.x, KeyEnter.y);
-    ASSERT_TRUE(WaitForKeyboardClosed()) << "3.5 bar lies inside 0 to 10 bar";
+    ASSERT_TRUE(EnterOnPressureRow({Key3, KeyPoint, Key5})) << "3.5 bar lies inside 0 to 10 bar";
     EXPECT_EQ(ExportedLine("150"), "150;Pressure setpoint (locked on level warning);3.5");
     EXPECT_EQ(ExportedLine("140"), "140;Oven temperature;32.0") << "in the unit switched to";
     Stop();
