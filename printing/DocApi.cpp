@@ -1,5 +1,6 @@
 #include "printing/DocApi.h"
 
+#include "platform/os/SystemCall.h"
 #include "printing/PrintFont.h"
 
 #include "utility/AtomicFile.h"
@@ -9,7 +10,6 @@
 #include <cairo.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
 #include <unistd.h>
@@ -33,15 +33,12 @@ cairo_status_t WriteToFile(void* closure, const unsigned char* data, unsigned in
 {
     const int fd = *static_cast<const int*>(closure);
     while (length > 0) {
-        const ssize_t written = ::write(fd, data, length);
-        if (written < 0 && errno == EINTR) {
-            continue;
-        }
-        if (written <= 0) {
+        const auto written = Os::SystemCall([&] { return ::write(fd, data, length); });
+        if (!written || written.value == 0) {
             return CAIRO_STATUS_WRITE_ERROR;
         }
-        data += written;
-        length -= static_cast<unsigned int>(written);
+        data += written.value;
+        length -= static_cast<unsigned int>(written.value);
     }
     return CAIRO_STATUS_SUCCESS;
 }

@@ -19,13 +19,12 @@ SystemMessageListQueue::Appended SystemMessageListQueue::AppendForPopup(SystemMe
     return opened ? Appended::Opened : Appended::Queued;
 }
 
-bool SystemMessageListQueue::DropOwned(const void* owner)
+void SystemMessageListQueue::DropOwned(const void* owner)
 {
     const std::lock_guard<std::mutex> guard(m_lock);
     if (owner == nullptr || m_count == 0) {
-        return false;
+        return;
     }
-    const bool front = m_ring[m_first].owner == owner;
     std::array<SystemMessageRecord, Capacity> kept;
     size_t count = 0;
     for (size_t i = 0; i < m_count; ++i) {
@@ -37,7 +36,6 @@ bool SystemMessageListQueue::DropOwned(const void* owner)
     m_ring = std::move(kept);
     m_first = 0;
     m_count = count;
-    return front;
 }
 
 bool SystemMessageListQueue::HoldsLocked(const SystemMessageRecord& record) const

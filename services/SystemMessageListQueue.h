@@ -50,8 +50,8 @@ public:
     // --- reporting threads ---
     // Gives the record its serial number.
     Appended AppendForPopup(SystemMessageRecord& record);
-    // Takes every record of the owner off, the shown one included; true when the front was one.
-    bool DropOwned(const void* owner);
+    // Takes every record of the owner off, the shown one included.
+    void DropOwned(const void* owner);
     // Empties the queue; true when the fatal-error window is to open for this record (none is
     // wanted yet).
     bool EmptyForFatal(SystemMessageRecord& record);

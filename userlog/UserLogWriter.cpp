@@ -86,18 +86,26 @@ void UserLogWriter::SetDirectory(const std::string& text)
     m_directory = text.empty() ? std::string() : WithTrailingSlash(directory);
 }
 
-void UserLogWriter::KeepFolderAsOwn() const
+void UserLogWriter::KeepFolderAsOwn()
 {
     // A log folder of its own holds only the log's files; one shared with the project or its data
     // (where exports go) is not made the runtime's own as a whole.
     const std::optional<std::string> folder = Os::ResolveDevicePath(m_directory);
     const std::optional<std::string> base = Os::ResolveDevicePath(m_settings.storageBaseFolder);
     std::error_code error;
-    if (!folder || (base && (std::filesystem::equivalent(*folder, *base, error) ||
-                             std::filesystem::equivalent(*folder, std::filesystem::path(*base) / "data", error)))) {
-        return;
+    m_folderShared = !folder || (base && (std::filesystem::equivalent(*folder, *base, error) ||
+                                          std::filesystem::equivalent(*folder, std::filesystem::path(*base) / "data",
+                                                                      error)));
+    if (!m_folderShared) {
+        KTN::Utility::KeepAsRuntimeFolder(*folder);
     }
-    KTN::Utility::KeepAsRuntimeFolder(*folder);
+}
+
+void UserLogWriter::KeepFileAsOwn(const std::string& path) const
+{
+    if (m_folderShared) {
+        KTN::Utility::KeepDevicePathAsRuntimeFile(path);
+    }
 }
 
 void UserLogWriter::SetPrefix(const PrefixCreator& prefix)
@@ -182,7 +190,7 @@ void UserLogWriter::ReadExistingFiles()
         DateTime day = DateTime::ConstructFromSeconds(0);
         m_files->Insert(day.ParseByPattern(date, DayPattern), std::stoi(digits));
         // The log's files are its own wherever its folder is, the data or project folder too.
-        KTN::Utility::KeepDevicePathAsRuntimeFile(m_directory + name);
+        KeepFileAsOwn(m_directory + name);
     }
 }
 
@@ -422,7 +430,7 @@ int UserLogWriter::OpenLogFile(bool newFile, int32_t index)
         }
     }
     m_openPath = MakeFileName(file->day, file->index);
-    KTN::Utility::KeepDevicePathAsRuntimeFile(m_openPath);
+    KeepFileAsOwn(m_openPath);
     {
         const std::lock_guard<std::mutex> lock(m_lock);
         m_currentFileName = m_openPath;

@@ -1,6 +1,7 @@
 #include "utility/RuntimeOwnFiles.h"
 
 #include "platform/os/PathMapping.h"
+#include "utility/Handle.h"
 #include "utility/StringUtilities.h"
 
 #include <algorithm>
@@ -22,24 +23,10 @@ std::filesystem::path WithoutTrailingSeparator(const std::filesystem::path& path
     return !path.has_filename() && path.has_parent_path() ? path.parent_path() : path;
 }
 
-// A folder opened for looking only, through every link on its path as the runtime's own opening
-// goes; closed with the object.
-class LookingAt {
-public:
-    explicit LookingAt(const char* path) : m_fd(::open(path, O_PATH | O_DIRECTORY | O_CLOEXEC)) {}
-    ~LookingAt()
-    {
-        if (m_fd >= 0) {
-            ::close(m_fd);
-        }
-    }
-    LookingAt(const LookingAt&) = delete;
-    LookingAt& operator=(const LookingAt&) = delete;
-    int Fd() const { return m_fd; }
-
-private:
-    int m_fd;
-};
+FileHandle LookAt(const std::string& folder)
+{
+    return FileHandle(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC), [](int fd) { ::close(fd); });
+}
 
 } // namespace
 
@@ -85,9 +72,10 @@ RuntimeOwnFiles::Now RuntimeOwnFiles::Resolve(const Identity& folder, const std:
         return std::find(entry.begin(), entry.end(), Identity(info.st_dev, info.st_ino)) != entry.end();
     };
     for (const auto& [folderPath, names] : m_places) {
-        const LookingAt at(folderPath.c_str());
+        // Opened for looking only, through every link on its path as the runtime's own opening goes.
+        const FileHandle at = LookAt(folderPath);
         struct stat info {};
-        if (at.Fd() < 0 || ::fstat(at.Fd(), &info) != 0) {
+        if (!at || ::fstat(at.Get(), &info) != 0) {
             continue;
         }
         if (Identity(info.st_dev, info.st_ino) == folder && names.contains(lowered)) {
@@ -95,12 +83,12 @@ RuntimeOwnFiles::Now RuntimeOwnFiles::Resolve(const Identity& folder, const std:
             return now;
         }
         for (const auto& [small, place] : names) {
-            if (place.ownFolder && ::fstatat(at.Fd(), place.name.c_str(), &info, 0) == 0 && S_ISDIR(info.st_mode)) {
+            if (place.ownFolder && ::fstatat(at.Get(), place.name.c_str(), &info, 0) == 0 && S_ISDIR(info.st_mode)) {
                 now.folders.emplace_back(info.st_dev, info.st_ino);
             }
             // The file itself and what it leads to, when a link holds the place.
             for (const int flags : {AT_SYMLINK_NOFOLLOW, 0}) {
-                if (!entry.empty() && ::fstatat(at.Fd(), place.name.c_str(), &info, flags) == 0 && isEntry(info)) {
+                if (!entry.empty() && ::fstatat(at.Get(), place.name.c_str(), &info, flags) == 0 && isEntry(info)) {
                     now.reached = true;
                     return now;
                 }
