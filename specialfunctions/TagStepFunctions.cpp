@@ -1,11 +1,17 @@
 #include "specialfunctions/TagStepFunctions.h"
 
+#include "communication/CommunicationDirectory.h"
 #include "tags/DisplayFormat.h"
 #include "tags/NumericValue.h"
 #include "tags/TagRegistry.h"
 #include "tags/TagValueVisitor.h"
+#include "utility/SystemMessagePosters.h"
+#include "utility/SystemTexts.h"
 
+#include <functional>
+#include <memory>
 #include <type_traits>
+#include <vector>
 
 namespace SF {
 
@@ -56,13 +62,43 @@ private:
     }
 };
 
-// Writes with the tag's limit check on, then gives the check its old state back.
-template <class Write>
-void WriteChecked(TagValue& tag, Write write)
+// The stepped number, set with the tag's limit check on (its old state given back), as the
+// assignment of a write to the tag's PLC.
+class StepAssigner final : public Tag::AssignerAbs {
+public:
+    StepAssigner(TagValue& tag, std::function<bool(TagValue&)> set) : m_tag(tag), m_set(std::move(set)) {}
+    bool Assign() override
+    {
+        const bool wasOn = m_tag.SetLimitCheck(true);
+        const bool set = m_set(m_tag);
+        m_tag.SetLimitCheck(wasOn);
+        return set;
+    }
+    std::vector<TagValue*> Targets() override { return {&m_tag}; }
+
+private:
+    TagValue& m_tag;
+    std::function<bool(TagValue&)> m_set;
+};
+
+// A step is the tag's value, and a change in the user action log, only once its PLC took it, as
+// a value typed on a keyboard is: set locally and left to the next cycle, a step made while the
+// PLC was away showed and logged a value the PLC got only when it came back, over whatever it
+// held by then, or never.
+void WriteStep(TagValue& tag, const std::function<bool(TagValue&)>& set)
 {
-    const bool wasOn = tag.SetLimitCheck(true);
-    write();
-    tag.SetLimitCheck(wasOn);
+    // A number the tag's own check refuses is not written: the write would push the tag's old
+    // value over what the PLC holds now.
+    if (std::unique_ptr<TagValue> probe = tag.Clone()) {
+        probe->SetLimitCheck(true);
+        if (!set(*probe)) {
+            return;
+        }
+    }
+    StepAssigner assigner(tag, set);
+    if (!CommunicationDirectory::Instance().AssignAndSyncWriteList(assigner)) {
+        SystemMessage::PostError(SystemTexts::Get(SystemTexts::EntryNotWritten), SystemMessage::Action::None);
+    }
 }
 
 } // namespace
@@ -84,40 +120,35 @@ std::int32_t IncDecTag::operator()(const Call& call) const
     tag->Accept(limits);
 
     // The limits and the value in the displayed unit; an unsigned value never steps below 0
-    // (no wrap-around), and a refused step writes the tag's own value again, unconverted, so that
-    // the round trip through the displayed unit cannot move a value that was not to change.
+    // (no wrap-around). A refused step writes nothing: the tag keeps its own value, which the
+    // round trip through the displayed unit could have moved, and the PLC keeps whatever it holds.
     if (tag->IsFloatingPoint()) {
         const auto show = [format](double v) { return format ? DisplayFormat::ScaleFloating(*format, v, false) : v; };
-        const double stored = tag->AsDouble();
-        const double value = show(stored);
+        const double value = show(tag->AsDouble());
         const double s = step;
-        const bool allowed = up ? value + s <= show(limits.maxDouble) : value - s >= show(limits.minDouble);
-        const double result =
-            !allowed ? stored
-                     : (format ? DisplayFormat::UnscaleFloating(*format, up ? value + s : value - s, false)
-                               : (up ? value + s : value - s));
-        WriteChecked(*tag, [&] { tag->SetFromDouble(result); });
+        if (up ? value + s <= show(limits.maxDouble) : value - s >= show(limits.minDouble)) {
+            const double stepped = up ? value + s : value - s;
+            const double result = format ? DisplayFormat::UnscaleFloating(*format, stepped, false) : stepped;
+            WriteStep(*tag, [result](TagValue& t) { return t.SetFromDouble(result); });
+        }
     } else if (tag->IsSigned()) {
         const auto show = [format](std::int64_t v) { return format ? DisplayFormat::ScaleSigned(*format, v, false) : v; };
-        const std::int64_t stored = tag->AsInt64();
-        const __int128 value = show(stored);
-        const bool allowed = up ? value + step <= show(limits.maxSigned) : value - step >= show(limits.minSigned);
-        const auto stepped = static_cast<std::int64_t>(up ? value + step : value - step);
-        const std::int64_t result =
-            !allowed ? stored : (format ? DisplayFormat::UnscaleSigned(*format, stepped, false) : stepped);
-        WriteChecked(*tag, [&] { tag->SetFromInt64(result); });
+        const __int128 value = show(tag->AsInt64());
+        if (up ? value + step <= show(limits.maxSigned) : value - step >= show(limits.minSigned)) {
+            const auto stepped = static_cast<std::int64_t>(up ? value + step : value - step);
+            const std::int64_t result = format ? DisplayFormat::UnscaleSigned(*format, stepped, false) : stepped;
+            WriteStep(*tag, [result](TagValue& t) { return t.SetFromInt64(result); });
+        }
     } else {
         const auto show = [format](std::uint64_t v) {
             return format ? DisplayFormat::ScaleUnsigned(*format, v, false) : v;
         };
-        const std::uint64_t stored = tag->AsUInt64();
-        const unsigned __int128 value = show(stored);
-        const bool allowed =
-            up ? value + step <= show(limits.maxUnsigned) : value >= step && value - step >= show(limits.minUnsigned);
-        const auto stepped = static_cast<std::uint64_t>(up ? value + step : value - step);
-        const std::uint64_t result =
-            !allowed ? stored : (format ? DisplayFormat::UnscaleUnsigned(*format, stepped, false) : stepped);
-        WriteChecked(*tag, [&] { tag->SetFromUInt64(result); });
+        const unsigned __int128 value = show(tag->AsUInt64());
+        if (up ? value + step <= show(limits.maxUnsigned) : value >= step && value - step >= show(limits.minUnsigned)) {
+            const auto stepped = static_cast<std::uint64_t>(up ? value + step : value - step);
+            const std::uint64_t result = format ? DisplayFormat::UnscaleUnsigned(*format, stepped, false) : stepped;
+            WriteStep(*tag, [result](TagValue& t) { return t.SetFromUInt64(result); });
+        }
     }
     return 1;
 }

@@ -1,6 +1,8 @@
 #pragma once
 // The tag step buttons: a press moves a numeric tag one step (1 or 10) down or up, without a
-// keyboard, and only when the result stays within the tag's minimum and maximum.
+// keyboard, and only when the result stays within the tag's minimum and maximum. The step is
+// written to the tag's PLC at once, as a typed value is: one the PLC did not take leaves the tag
+// as it was, logs no change and is reported with the keyboard's "not written" message.
 
 #include "specialfunctions/FunctionCall.h"
 

@@ -26,6 +26,7 @@
 #include <cfloat>
 #include <cmath>
 #include <limits>
+#include <type_traits>
 #include <utility>
 
 namespace {
@@ -62,12 +63,12 @@ bool ReachesTypeEnd(const TagValue& value)
     const T minimum = numeric->GetMinimum();
     const T maximum = numeric->GetMaximum();
     if constexpr (std::is_same_v<T, double>) {
-        // The range's lower end is the most negative double, not the smallest positive one.
-        return minimum == std::numeric_limits<double>::lowest() || maximum == std::numeric_limits<double>::max();
-    } else if constexpr (std::is_unsigned_v<T>) {
-        // Every unsigned minimum is at least 0: only the maximum tells a full range.
-        return maximum == std::numeric_limits<T>::max();
+        // A double's lower mark is its smallest positive normal value, the same mark the text
+        // measurements take for a limit bound to a tag, not the most negative double. Either way
+        // the operator loses nothing: a double shows as "0" in every time format.
+        return minimum == std::numeric_limits<double>::min() || maximum == std::numeric_limits<double>::max();
     } else {
+        // An unsigned minimum of 0 is the lower end of its type as much as the signed one's.
         return minimum == std::numeric_limits<T>::min() || maximum == std::numeric_limits<T>::max();
     }
 }

@@ -417,7 +417,24 @@ void TypedKeyboardScreen::ToggleSign()
         return;
     }
     const std::string text = display.GetText(true);
+    if (IsNumericDirect()) {
+        // The text shown is what Enter writes; the working value is where a step key starts, and
+        // a step after the sign starts from the number the sign turned, not from the one before.
+        NegateWorking();
+    }
     ShowSign(text.empty() || text.front() != '-');
+}
+
+void TypedKeyboardScreen::NegateWorking()
+{
+    switch (m_wideKind) {
+    case WideKind::Signed:
+        // Two's complement without overflow: the smallest number stays itself.
+        m_working->SetFromInt64(static_cast<std::int64_t>(std::uint64_t{0} - static_cast<std::uint64_t>(m_working->AsInt64())));
+        break;
+    case WideKind::Floating: m_working->SetFromDouble(-m_working->AsDouble()); break;
+    case WideKind::Unsigned: break;
+    }
 }
 
 void TypedKeyboardScreen::ShowSign(bool negative)

@@ -113,6 +113,8 @@ private:
     void EnterMinus();
     // Shows the entry with or without its leading "-"; the digits typed next take that sign.
     void ShowSign(bool negative);
+    // The working value turned to its negative by the kind's own negation.
+    void NegateWorking();
     // No digit typed yet: the old value is shown to be replaced, or the entry is zero.
     bool BeforeAnyDigit();
     // The entry at Enter: minus zero is zero, and the working value is what the entry shows,

@@ -5,9 +5,14 @@
 
 #include "specialfunctions/TagStepFunctions.h"
 
+#include "communication/CommunicationDirectory.h"
+#include "platform/lq/Manager.h"
+#include "platform/lq/SimPlc.h"
 #include "tags/DisplayFormat.h"
 #include "tags/NumericValue.h"
 #include "tags/StringTagValue.h"
+#include "tests/fixtures/files/MessageRecorder.h"
+#include "tests/platform/lq/LqTestSupport.h"
 
 #include <memory>
 
@@ -34,7 +39,9 @@ protected:
         formats.selectors.push_back(std::make_unique<IndexCycler>(std::vector<std::uint16_t>{0}));
         RegistryFixture::formats = &formats;
         Build();
+        CommunicationDirectory::Instance().SetAssignAndSyncWriteHelper(std::make_shared<Tag::AssignAndSyncWriteVRN>());
     }
+    ~TagStepTest() override { CommunicationDirectory::Instance().SetAssignAndSyncWriteHelper(nullptr); }
 
     template <class T>
     NumericValueBase<T>& Add(std::uint32_t id, std::unique_ptr<NumericValue<T>> value, T minimum, T maximum)
@@ -178,6 +185,47 @@ TEST_F(TagStepTest, MissingOrTextTagsAnswer0AndTheLimitCheckGetsItsStateBack)
     Step(DownOne, FirstTag);
     EXPECT_EQ(tag.AsInt32(), 1);
     EXPECT_TRUE(tag.IsLimitCheckOn());
+}
+
+// The tag lives on a simulated PLC at M8; the PLC's communication is switched off for one step.
+TEST_F(TagStepTest, AStepThePlcDoesNotTakeLeavesTheTagAndIsReportedAndNothingArrivesLater)
+{
+    auto& manager = lq::Manager::Instance();
+    ASSERT_EQ(0u, manager.CreateCommunication(LqTest::SimProperties(0)));
+    lq::CommunicationProxy proxy = manager.GetCommunication(0);
+    const std::shared_ptr<lq::Sim::Plc> plc = lq::Sim::Plc::Get(0);
+    NumericValueBase<std::int16_t>& tag = Add<std::int16_t>(FirstTag, MakeNumericValueS16(0), 0, 100);
+    tag.SetCommIndex(0);
+    LqTest::Leaf leaf(tag.GetData(), LqTest::SimBag(0, 8));
+    ASSERT_TRUE(proxy.RegisterTag(leaf));
+    proxy.RegistrationFinished();
+    ASSERT_TRUE(LqTest::SwitchOn(proxy, plc));
+    CommunicationDirectory::Instance().SetCommunicationCount(1);
+    TestSupport::MessageRecorder messages;
+
+    lq::Core::Command::SwitchState off(false, 0);
+    ASSERT_TRUE(proxy.Execute(off));
+    Step(UpOne, FirstTag);
+    EXPECT_EQ(tag.AsInt32(), 0) << "the tag keeps the value its PLC has";
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"The value entered could not be written to the PLC"});
+
+    ASSERT_TRUE(LqTest::SwitchOn(proxy, plc));
+    Step(UpOne, FirstTag);
+    EXPECT_EQ(tag.AsInt32(), 1) << "the step after the PLC came back starts from the PLC's value";
+    EXPECT_EQ(plc->ReadU16("M", 8), 1) << "and the PLC has it at once, not the step it missed on top";
+    EXPECT_EQ(messages.Texts().size(), 1u);
+
+    // A step its limits refuse reaches no PLC.
+    plc->Clear();
+    tag.SetMaximum(1);
+    Step(UpOne, FirstTag);
+    EXPECT_EQ(tag.AsInt32(), 1);
+    for (const std::string& call : plc->Calls()) {
+        EXPECT_EQ(call.find("Write"), std::string::npos) << call;
+    }
+
+    CommunicationDirectory::Instance().SetCommunicationCount(0);
+    lq::Manager::Destroy();
 }
 
 } // namespace

@@ -130,11 +130,13 @@ TEST_F(KeyboardEntryTest, FullRangeLimitsOnlyForTheWideTypes)
     };
     const Case cases[] = {
         {"double through its maximum", [&]() -> TagValue& { return MakeTag<double>(0.0, -largest, largest); }, true},
-        {"double through the most negative minimum", [&]() -> TagValue& { return MakeTag<double>(0.0, lowest, 1.0); }, true},
-        {"double from the smallest positive normal", [&]() -> TagValue& { return MakeTag<double>(0.0, smallestNormal, 1.0); }, false},
+        {"double from the most negative minimum to a smaller maximum",
+         [&]() -> TagValue& { return MakeTag<double>(0.0, lowest, 1.0); }, false},
+        {"double from the smallest positive normal", [&]() -> TagValue& { return MakeTag<double>(0.0, smallestNormal, 1.0); }, true},
         {"double with plain limits", [&]() -> TagValue& { return MakeTag<double>(0.0, -5.0, 5.0); }, false},
         {"signed 64 bit through its minimum", [&]() -> TagValue& { return MakeTag<std::int64_t>(0, low64, 5); }, true},
-        {"unsigned 64 bit from 0 to a smaller maximum", [&]() -> TagValue& { return MakeTag<std::uint64_t>(0, 0, 5); }, false},
+        {"unsigned 64 bit from 0, the lower end of its type", [&]() -> TagValue& { return MakeTag<std::uint64_t>(0, 0, 5); }, true},
+        {"unsigned 64 bit inside its type", [&]() -> TagValue& { return MakeTag<std::uint64_t>(0, 1, 5); }, false},
         {"unsigned 64 bit to its maximum", [&]() -> TagValue& { return MakeTag<std::uint64_t>(0, 3, high64); }, true},
         {"32-bit values never",
          [&]() -> TagValue& { return MakeTag<std::int32_t>(0, std::numeric_limits<std::int32_t>::min(), 5); }, false},
@@ -179,6 +181,8 @@ TEST_F(KeyboardEntryTest, LimitFieldsAreEmptyOnlyForAFullRangeTimeValue)
         {"signed 64 bit from its minimum", [&]() -> TagValue& { return MakeTag<std::int64_t>(0, low64, 5); }, 0, false},
         {"signed 64 bit time from its minimum", [&]() -> TagValue& { return MakeTag<std::int64_t>(0, low64, 5); }, 12,
          true},
+        {"unsigned 64 bit time from 0", [&]() -> TagValue& { return MakeTag<std::uint64_t>(0, 0, 5); }, 12, true},
+        {"unsigned 64 bit time from 1", [&]() -> TagValue& { return MakeTag<std::uint64_t>(0, 1, 5); }, 12, false},
         {"32-bit time", [&]() -> TagValue& { return MakeTag<std::int32_t>(0, -5, 5); }, 12, false},
     };
     for (const Case& c : cases) {

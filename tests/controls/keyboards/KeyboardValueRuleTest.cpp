@@ -180,7 +180,8 @@ protected:
         }
     }
 
-    // Gives the keys: digits and "." on the on-screen keys, "S" the on-screen sign key, "-" and
+    // Gives the keys: digits and "." on the on-screen keys, "S" the on-screen sign key, "+" the
+    // step key up by one, "-" and
     // "x" typed on the hardware keyboard, "\b" Backspace, "C" Clear. Answers whether a key was
     // refused that no Backspace or Clear followed.
     bool Give(const std::string& keys)
@@ -190,6 +191,7 @@ protected:
             const std::size_t before = messages->Texts().size();
             switch (key) {
             case 'S': keyboard->ToggleSign(); break;
+            case '+': keyboard->IncDec(true, true, false); break;
             case '\b': keyboard->Backspace(); break;
             case 'C': keyboard->Clear(); break;
             case '-':
@@ -338,7 +340,8 @@ TEST_F(KeyboardValueRuleTest, EveryTypeFromEveryOldValueWritesTheShownEntryClamp
 }
 
 // The sign key flips the sign shown, press by press, and the digits typed next take the sign
-// shown; a "-" typed on the hardware keyboard before any digit makes the entry negative.
+// shown; a "-" typed on the hardware keyboard before any digit makes the entry negative; a step
+// key starts from the number shown.
 TEST_F(KeyboardValueRuleTest, TheSignKeyFlipsTheSignShownAndTheDigitsTypedNextTakeIt)
 {
     struct SignCase {
@@ -350,6 +353,7 @@ TEST_F(KeyboardValueRuleTest, TheSignKeyFlipsTheSignShownAndTheDigitsTypedNextTa
     const EntrySetup minusFiftyDirect{TagTypeDouble, false, 1, 65009, -50.0};
     const EntrySetup plusFiftyDirect{TagTypeDouble, false, 1, 65009, 50.0};
     const EntrySetup minusFiftyWhole{TagTypeInt16, false, 0, 65200, -50.0};
+    const EntrySetup minusFiftyWholeDirect{TagTypeInt16, false, 0, 65009, -50.0};
     const EntrySetup zeroWhole{TagTypeInt32, false, 0, 65002, 0.0};
     const SignCase cases[] = {
         {minusFiftyDirect, "S", "50.0", 50.0},
@@ -366,6 +370,11 @@ TEST_F(KeyboardValueRuleTest, TheSignKeyFlipsTheSignShownAndTheDigitsTypedNextTa
         {minusFiftyWhole, "-12", "-12", -12.0},
         {minusFiftyWhole, "12SS", "12", 12.0},
         {zeroWhole, "SS5", "5", 5.0},
+        // A step after the sign starts from the number the sign turned, on every keyboard.
+        {minusFiftyDirect, "S+", "51.0", 51.0},
+        {minusFiftyDirect, "SS+", "-49.0", -49.0},
+        {minusFiftyWholeDirect, "S+", "51", 51.0},
+        {minusFiftyWhole, "S+", "51", 51.0},
     };
     for (const SignCase& c : cases) {
         SCOPED_TRACE(c.setup.Name() + ", keys \"" + c.keys + "\"");
