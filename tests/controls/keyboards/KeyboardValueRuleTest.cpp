@@ -397,7 +397,7 @@ TEST_F(KeyboardValueRuleTest, TheSignKeyFlipsTheSignShownAndTheDigitsTypedNextTa
 TEST_F(KeyboardValueRuleTest, ASeededRandomRunOfKeysFollowsTheSameRule)
 {
     std::mt19937 random(84);
-    const std::string alphabet = "0123456789012345.S-x\bC";
+    const std::string alphabet = "0123456789012345.S+-x\bC";
     const std::vector<EntrySetup> setups = AllSetups();
     std::uniform_int_distribution<std::size_t> pickSetup(0, setups.size() - 1);
     std::uniform_int_distribution<std::size_t> pickKey(0, alphabet.size() - 1);
