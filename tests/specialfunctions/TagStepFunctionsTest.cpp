@@ -205,6 +205,7 @@ TEST_F(TagStepTest, AStepThePlcDoesNotTakeLeavesTheTagAndIsReportedAndNothingArr
 
     lq::Core::Command::SwitchState off(false, 0);
     ASSERT_TRUE(proxy.Execute(off));
+    ASSERT_TRUE(LqTest::WaitUntil([&] { return !plc->IsConnected(); }));
     Step(UpOne, FirstTag);
     EXPECT_EQ(tag.AsInt32(), 0) << "the tag keeps the value its PLC has";
     EXPECT_EQ(messages.Texts(), std::vector<std::string>{"The value entered could not be written to the PLC"});
