@@ -417,11 +417,6 @@ void TypedKeyboardScreen::ToggleSign()
         return;
     }
     const std::string text = display.GetText(true);
-    if (IsNumericDirect()) {
-        // The text shown is what Enter writes; the working value is where a step key starts, and
-        // a step after the sign starts from the number the sign turned, not from the one before.
-        NegateWorking();
-    }
     ShowSign(text.empty() || text.front() != '-');
 }
 
@@ -441,11 +436,17 @@ void TypedKeyboardScreen::ShowSign(bool negative)
 {
     DisplayableValue& display = *GetDisplayValue();
     std::string text = display.GetText(true);
-    if (!text.empty() && text.front() == '-') {
+    const bool shownNegative = !text.empty() && text.front() == '-';
+    if (shownNegative) {
         text.erase(0, 1);
     }
     if (negative) {
         text.insert(0, 1, '-');
+    }
+    if (IsNumericDirect() && negative != shownNegative) {
+        // The text shown is what Enter writes; the working value is where a step key starts, and
+        // a step after the sign starts from the number the sign turned, not from the one before.
+        NegateWorking();
     }
     // The sign pending for the digits typed next follows the sign shown: a sign removed but still
     // pending made the next digits negative although the entry showed none.

@@ -374,6 +374,7 @@ TEST_F(KeyboardValueRuleTest, TheSignKeyFlipsTheSignShownAndTheDigitsTypedNextTa
         {minusFiftyDirect, "S+", "51.0", 51.0},
         {minusFiftyDirect, "SS+", "-49.0", -49.0},
         {minusFiftyWholeDirect, "S+", "51", 51.0},
+        {plusFiftyDirect, "-+", "-49.0", -49.0},
         {minusFiftyWhole, "S+", "51", 51.0},
     };
     for (const SignCase& c : cases) {
