@@ -84,7 +84,7 @@ private:
 // A step is the tag's value, and a change in the user action log, only once its PLC took it, as
 // a value typed on a keyboard is: set locally and left to the next cycle, a step made while the
 // PLC was away showed and logged a value the PLC got only when it came back, over whatever it
-// held by then, or never.
+// held by then.
 void WriteStep(TagValue& tag, const std::function<bool(TagValue&)>& set)
 {
     // A number the tag's own check refuses is not written: the write would push the tag's old

@@ -63,9 +63,9 @@ bool ReachesTypeEnd(const TagValue& value)
     const T minimum = numeric->GetMinimum();
     const T maximum = numeric->GetMaximum();
     if constexpr (std::is_same_v<T, double>) {
-        // A double's lower mark is its smallest positive normal value, the same mark the text
-        // measurements take for a limit bound to a tag, not the most negative double. Either way
-        // the operator loses nothing: a double shows as "0" in every time format.
+        // A double's lower mark is its smallest positive normal value, not the most negative
+        // double. The operator loses nothing either way: a double shows as "0" in every time
+        // format, the only kind whose limit fields this empties.
         return minimum == std::numeric_limits<double>::min() || maximum == std::numeric_limits<double>::max();
     } else {
         // An unsigned minimum of 0 is the lower end of its type as much as the signed one's.

@@ -425,7 +425,8 @@ void TypedKeyboardScreen::NegateWorking()
     switch (m_wideKind) {
     case WideKind::Signed:
         // Two's complement without overflow: the smallest number stays itself.
-        m_working->SetFromInt64(static_cast<std::int64_t>(std::uint64_t{0} - static_cast<std::uint64_t>(m_working->AsInt64())));
+        m_working->SetFromInt64(
+            static_cast<std::int64_t>(std::uint64_t{0} - static_cast<std::uint64_t>(m_working->AsInt64())));
         break;
     case WideKind::Floating: m_working->SetFromDouble(-m_working->AsDouble()); break;
     case WideKind::Unsigned: break;
