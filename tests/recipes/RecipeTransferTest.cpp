@@ -202,10 +202,11 @@ TEST_F(RecipeTransfer, ASaveIntoARowTheTableLacksIsReported)
 {
     auto manager = MakeBatch();
     ASSERT_NE(manager->AcquireRecipe(0), nullptr);
-    std::vector<ProjectWriter::RecipeRow> rows = BatchRows();
-    rows.resize(2);
-    Write(dir / "data" / "Batch.tab", ProjectWriter::BuildRecipeTable(BatchReference(), rows));
+    // The mark, the header and two of the five rows, in UTF-16 units.
+    const std::string bytes = ReadBytes(dir / "data" / "Batch.tab").substr(0, 2 + 2 * (26 + 2 * 64));
+    Write(dir / "data" / "Batch.tab", std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
     const std::string before = TableText();
+    ASSERT_EQ(before.size(), 26u + 2u * 64u);
     EXPECT_FALSE(manager->SaveEntry(0, 4));
     EXPECT_EQ(TableText(), before);
     ASSERT_FALSE(messages.Texts().empty());
