@@ -139,7 +139,5 @@ bool SysKeyText::HasKeyText(int32_t keyId, uint32_t code) const
     if (keyId == ControlCharacterKey || IsPrintableKey(keyId)) {
         return true;
     }
-    // The same key GetKeyText answers: a caption present here is one it gives.
-    static_cast<void>(code);
-    return m_keyTexts.count(keyId) != 0;
+    return m_keyTexts.count(static_cast<int32_t>(code)) != 0;
 }

@@ -10,7 +10,6 @@
 #include "tags/StringTagValue.h"
 #include "tags/TagRegistry.h"
 #include "tags/TagValue.h"
-#include "tags/UserLoggerAbs.h"
 #include "utility/Logging.h"
 #include "utility/StringUtilities.h"
 #include "utility/SystemMessagePosters.h"
@@ -117,47 +116,15 @@ private:
 };
 
 // Counts a run of any kind for the nesting bound.
-// A run in progress. The user action log attributes the lines written meanwhile to the script,
-// named once a line needs it (the name is read from the project file; a message that reading
-// posts takes the number).
 class ScriptRuntime::RunGuard {
 public:
-    RunGuard(ScriptRuntime& runtime, std::uint16_t index)
-        : m_runtime(runtime), m_index(index), m_log(UserLoggerAbs::Instance())
-    {
-        ++m_runtime.m_runDepth;
-        if (m_log != nullptr) {
-            m_previous = m_log->SetRunningScript([this] { return Name(); });
-        }
-    }
-    ~RunGuard()
-    {
-        if (m_log != nullptr) {
-            m_log->SetRunningScript(std::move(m_previous));
-        }
-        --m_runtime.m_runDepth;
-    }
+    explicit RunGuard(ScriptRuntime& runtime) : m_runtime(runtime) { ++m_runtime.m_runDepth; }
+    ~RunGuard() { --m_runtime.m_runDepth; }
     RunGuard(const RunGuard&) = delete;
     RunGuard& operator=(const RunGuard&) = delete;
 
 private:
-    std::string Name()
-    {
-        if (!m_named && !std::exchange(m_naming, true)) {
-            m_name = m_runtime.GetScriptName(m_index);
-            m_named = true;
-            m_naming = false;
-        }
-        return m_name.empty() ? std::to_string(m_index) : m_name;
-    }
-
     ScriptRuntime& m_runtime;
-    const std::uint16_t m_index;
-    UserLoggerAbs* const m_log;
-    UserLoggerAbs::ScriptName m_previous;
-    std::string m_name;
-    bool m_named = false;
-    bool m_naming = false;
 };
 
 ScriptRuntime::ScriptRuntime(ScriptHost& host, std::vector<std::uint32_t>& timeMarks)
@@ -241,7 +208,7 @@ std::uint32_t ScriptRuntime::RunEventScript(std::uint16_t index, bool nested)
         return 0;
     }
     const RunProbe probe(*this, index);
-    RunGuard run(*this, index);
+    RunGuard run(*this);
     NestingLevel level(*this);
     ScriptError guard(m_host.GetProjectFilePath());
     guard.SetKind(1);
@@ -332,7 +299,7 @@ std::uint32_t ScriptRuntime::RunScriptDirect(std::uint16_t index, std::uint16_t)
     if (RefuseDeepRun(index)) {
         return 0;
     }
-    RunGuard run(*this, index);
+    RunGuard run(*this);
     return ScriptInterpreter::Run(*it->second) ? 1 : 0;
 }
 
@@ -376,7 +343,7 @@ bool ScriptRuntime::CopyArguments(std::uint16_t callKey, bool out)
 
 std::uint32_t ScriptRuntime::RunLoaded(ScriptContext& context, const std::vector<TagValue*>& marks)
 {
-    RunGuard run(*this, context.scriptIndex);
+    RunGuard run(*this);
     Marks marked(DataOf(marks));
     EnterLeave bracket(m_host);
     return ScriptInterpreter::Run(context) ? 1 : 0;
@@ -417,7 +384,7 @@ bool ScriptRuntime::RunCallCached(std::uint16_t callKey)
     if (const auto armed = m_armedArgumentTags.find(callKey); armed != m_armedArgumentTags.end()) {
         marks.insert(marks.end(), armed->second.begin(), armed->second.end());
     }
-    RunGuard run(*this, script);
+    RunGuard run(*this);
     Marks marked(DataOf(marks));
     EnterLeave bracket(m_host);
     const bool ran = ScriptInterpreter::Run(*it->second);

@@ -13,7 +13,6 @@
 
 #include <atomic>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -60,13 +59,6 @@ public:
     virtual void BuildEventTable() {}
     virtual void Flush(bool /*force*/) {}
     virtual void Close(bool /*runtimeClosed*/) {}
-
-    // While a script runs, the lines written on its thread name the script in the user column, not
-    // the logged-in user: the script wrote, no person did. `name` gives the script's name when a
-    // line needs it (it lives until the next call); an empty function ends it. Answers the one
-    // given before, which the caller gives back when its script ends.
-    using ScriptName = std::function<std::string()>;
-    virtual ScriptName SetRunningScript(ScriptName /*name*/) { return {}; }
 
     // Switching the log (the log functions): 1 when it runs afterwards with its start line.
     virtual int StartLogging(bool /*atStartup*/) { return 0; }

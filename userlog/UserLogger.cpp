@@ -263,31 +263,10 @@ std::string UserLogger::GetCurrentUser() const
     return m_user;
 }
 
-UserLoggerAbs::ScriptName UserLogger::SetRunningScript(ScriptName name)
-{
-    const std::lock_guard<std::mutex> lock(m_userLock);
-    m_scriptThread = std::this_thread::get_id();
-    return std::exchange(m_script, std::move(name));
-}
-
-std::string UserLogger::UserColumn() const
-{
-    ScriptName script;
-    {
-        const std::lock_guard<std::mutex> lock(m_userLock);
-        if (!m_script || m_scriptThread != std::this_thread::get_id()) {
-            return m_user;
-        }
-        script = m_script;
-    }
-    // Named outside the lock: the name may be read from the project file.
-    return "Script " + script();
-}
-
 void UserLogger::Write(UserLogCategory category, const std::string& text)
 {
     if (const std::shared_ptr<UserLogWriter> writer = Writer()) {
-        writer->Enqueue(UserColumn(), category, text);
+        writer->Enqueue(GetCurrentUser(), category, text);
     }
 }
 

@@ -22,7 +22,6 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 
 class ProjectRoot;
 
@@ -72,7 +71,6 @@ public:
     void SetSuppression(uint32_t level) override { m_suppression = level; }
     uint32_t GetSuppression() const override { return m_suppression; }
     std::string GetCurrentUser() const;
-    ScriptName SetRunningScript(ScriptName name) override;
     uint16_t GetIgnoredTagCount() const { return m_ignoredTags; }
     uint16_t GetIgnoredFunctionCount() const { return m_ignoredFunctions; }
 
@@ -136,8 +134,6 @@ private:
     void LogConnection(int32_t id, unsigned connection, bool on);
     void Logout(int32_t id);
     std::string StartLine(int32_t id) const;
-    // The user column of a line written now on this thread.
-    std::string UserColumn() const;
     void WriterStopped();
     std::string IgnoreFilePath(const char* name) const;
     // Binds the values to the tag's display binding (conversion and number format); answers
@@ -152,9 +148,6 @@ private:
 
     mutable std::mutex m_userLock;
     std::string m_user;
-    // The running script and the thread it runs on.
-    ScriptName m_script;
-    std::thread::id m_scriptThread;
 
     mutable std::mutex m_writerLock;
     std::shared_ptr<UserLogWriter> m_writer;

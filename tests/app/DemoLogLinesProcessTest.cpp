@@ -58,7 +58,7 @@ protected:
     }
 };
 
-TEST_F(DemoLogLinesTest, AScriptsChangesNameTheScriptAndNamelessValuesAreLeftOut)
+TEST_F(DemoLogLinesTest, AScriptsChangesAreLoggedUnderTheUserAndNamelessValuesAreLeftOut)
 {
     std::filesystem::remove_all(project / "userlog");
     ASSERT_TRUE(StartRuntime());
@@ -73,11 +73,11 @@ TEST_F(DemoLogLinesTest, AScriptsChangesNameTheScriptAndNamelessValuesAreLeftOut
 
     const std::vector<std::string> lines = TestSupport::UserLogLines(project / "userlog");
     const std::string all = TestSupport::UserLogText(project / "userlog");
-    for (const auto& [tag, script] : {std::pair<const char*, const char*>{"Batch start time", "Script STARTBATCH"},
-                                      {"Tanks shown", "Script TANKSOPENED"}}) {
+    // Nobody is logged in: the user column is empty, also for what a script wrote.
+    for (const char* tag : {"Batch start time", "Tanks shown"}) {
         const auto changes = ChangesOf(tag);
         ASSERT_EQ(changes.size(), 1u) << tag << "\n" << all;
-        EXPECT_EQ(changes[0][1], script) << all;
+        EXPECT_EQ(changes[0][1], "") << all;
     }
     for (const std::string& line : lines) {
         const std::vector<std::string> fields = Fields(line);

@@ -175,7 +175,7 @@ TEST_F(MessageWindowKeysTest, TheListsColumnTitlesAreItsOwnWhateverTheKeyTextFil
     std::ofstream(visualization / "syskeytext.xml", std::ios::app)
         << "  <data id=\"-105\" text=\"Meldung\"/>\n  <data id=\"-106\" text=\"Quittieren\"/>\n</syskeytext>\n";
     StartRunner();
-    ASSERT_TRUE(runner->GetSysKeyText().HasKeyText(-105, 0)) << "the file was read";
+    ASSERT_EQ(runner->GetSysKeyText().GetKeyText(-105, 0), "Meldung") << "the file was read";
     SystemMessageList& list = SystemMessageList::Instance();
     ASSERT_TRUE(list.OpenWindow());
     const CGUITableView* table = list.GetListWindow()->GetTable();

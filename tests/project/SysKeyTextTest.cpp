@@ -129,9 +129,10 @@ TEST(SysKeyText, KeyTextsByRange)
         {0x441, 0, "A", true},          // printable: the id's low byte
         {0x421, 0, "!", true},          // first printable
         {0x47D, 0, "}", true},          // last printable
-        {0x420, 0, "Space", true},      // not printable: looked up, and "has" asks the same key
-        {0x500, 65, "", false},         // a code in the map gives no caption for another key
-        {0x47E, 0, "Tilde key", true},  // just past the printable range
+        {0x420, 0, "Space", false},     // not printable: looked up; "has" asks the code
+        {0x420, 65, "Space", true},     // ... which is in the map
+        {0x500, 65, "", true},          // the code is known, the key is not: no text
+        {0x47E, 0, "Tilde key", false}, // just past the printable range
         {0x4AC, 13, "\r", true},        // control character of the typed code
         {0x4AC, 0, "", true},
         {0x4AC, 0xE4, "\xE4", true},

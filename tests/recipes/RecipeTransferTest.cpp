@@ -196,6 +196,24 @@ TEST_F(RecipeTransfer, ASaveWhosePlcReadFailedIsRefused)
     EXPECT_EQ(messages.Texts().back(), "Execution of function 'Save Recipe Entry' has failed (PLC read failed) !");
 }
 
+// A table cut short by another writer lacks the row of an entry the recipe still lists: the save
+// cannot go into it, and says so.
+TEST_F(RecipeTransfer, ASaveIntoARowTheTableLacksIsReported)
+{
+    auto manager = MakeBatch();
+    ASSERT_NE(manager->AcquireRecipe(0), nullptr);
+    // The mark, the header and two of the five rows, in UTF-16 units.
+    const std::string bytes = ReadBytes(dir / "data" / "Batch.tab").substr(0, 2 + 2 * (26 + 2 * 64));
+    Write(dir / "data" / "Batch.tab", std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+    const std::string before = TableText();
+    ASSERT_EQ(before.size(), 26u + 2u * 64u);
+    EXPECT_FALSE(manager->SaveEntry(0, 4));
+    EXPECT_EQ(TableText(), before);
+    ASSERT_FALSE(messages.Texts().empty());
+    EXPECT_EQ(messages.Texts().back(), "Can't create or write to file '" + (dir / "data" / "Batch.tab").string() + "' !");
+    manager->ReleaseRecipe(0);
+}
+
 TEST_F(RecipeTransfer, RefusedOperationsLeaveTheFileAsItWas)
 {
     // Every entry named or protected: no free entry for copying to the next.

@@ -311,6 +311,10 @@ TEST_F(ModuleTest, LoginFromTagsTakesThePasswordOnceAndLogsNoTraceOfIt)
     passwordTag.SetText("plc-secret");
     EXPECT_EQ(function(SF::Call{0x0540, nameArgument, passwordArgument, nullptr, 0, SF::ModeScript, &none}), 1)
         << "the login's result, there when the function returns";
+    // Whoever presses the login again after a logout finds no password waiting in the tag.
+    users->accepts = false;
+    function(SF::Call{0x0540, nameArgument, passwordArgument, nullptr, 0, SF::ModeScript, &none});
+    EXPECT_EQ(users->taken, "");
     TagRegistry::DestroyInstance();
 }
 

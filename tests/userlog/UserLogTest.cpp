@@ -391,9 +391,8 @@ TEST_F(UserLog, EventsTagsAlarmsAndMessagesFillTheirColumns)
               }));
 }
 
-// While a script runs, what it changes names the script in the user column, on its own thread
-// only; a value without a name leaves no line.
-TEST_F(UserLog, AScriptsChangesNameTheScriptAndNamelessValuesLeaveNoLine)
+// A value that is no tag of the project (it has no name) leaves no line.
+TEST_F(UserLog, ANamelessValueLeavesNoLine)
 {
     NumericValue<std::int16_t> speed(5);
     NumericValue<std::int16_t> nameless(1);
@@ -401,23 +400,12 @@ TEST_F(UserLog, AScriptsChangesNameTheScriptAndNamelessValuesLeaveNoLine)
     project->AddTag(8, speed, "Motor1.Speed");
     UserLogger& log = Start();
     log.LogUserLogin("anna");
-    int named = 0;
-    const UserLoggerAbs::ScriptName before = log.SetRunningScript([&named] {
-        ++named;
-        return std::string("STARTBATCH");
-    });
-    EXPECT_FALSE(before);
     speed.SetFromInt16(6);
     nameless.SetFromInt16(2);
-    std::thread([&log] { log.LogText("elsewhere"); }).join();
-    log.SetRunningScript(before);
-    speed.SetFromInt16(7);
     WriteOut(log);
     EXPECT_EQ(Data(FilePath(Today, 0)),
               (std::vector<std::string>{"\t<Info>\t<Start Logging at Startup>", "\t<Function>\t<User Login>\t\tanna",
-                                        "Script STARTBATCH\t<Tag Change>\tMotor1.Speed\t5\t6\t",
-                                        "anna\t<Info>\t<elsewhere>\t\t\t", "anna\t<Tag Change>\tMotor1.Speed\t6\t7\t"}));
-    EXPECT_EQ(named, 1) << "named for its line only";
+                                        "anna\t<Tag Change>\tMotor1.Speed\t5\t6\t"}));
 }
 
 // The unit texts of the project's first text table, for the display formats.

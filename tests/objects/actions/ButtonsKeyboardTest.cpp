@@ -258,8 +258,8 @@ TEST_F(ButtonsKeyboardTest, KeyboardKeysTakeTheirCaptionFromTheSystemKeyTexts)
         {1192, 1192, ""},
         // Outside the keyboard block the caption stays the record's.
         {1280, 1280, ""},
-        // The key's own text, whatever the code beside it.
-        {1190, 4242, "Del"},
+        // A code the key texts do not know leaves the caption.
+        {1190, 4242, ""},
     };
     for (const auto& c : cases) {
         ClickableObjectBase* key = ReadKey(KeyFunction(c.id, c.first));
