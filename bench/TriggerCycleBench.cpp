@@ -6,8 +6,9 @@
 // own, so the run counts how often every trigger fired, and each count must be the one the
 // workload fixes over the run's 500 cycles: a cyclic trigger at its first cycle and then once a
 // period, a comparison at each of its tag's changes that makes it hold and at the poll of the same
-// cycle, a time trigger once when the clock reaches its time. Only then does it print the median
-// cycle as a fraction of the 100 ms script cycle (goal: under 0.01).
+// cycle, a time trigger once when the clock reaches its time. Only when every one of five runs
+// counted right does it print their median cycle as a fraction of the 100 ms script cycle (goal:
+// under 0.01).
 
 #include "bench/MedianReporter.h"
 #include "platform/os/DeviceConfig.h"
@@ -232,7 +233,7 @@ struct Setup {
         ++round;
         Os::AdvanceFakeTick(kCycleMs);
         for (std::uint32_t id = 1; id <= kTags; ++id) {
-            TagRegistry::Instance().Find(id)->SetFromInt32(static_cast<std::int32_t>((round * 7 + id) % 100));
+            TagRegistry::Instance().Find(id)->SetFromInt32(TagValueIn(round, id));
         }
         GuiCallQueue::Instance().RunAll();
         events->Process();
