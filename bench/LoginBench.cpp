@@ -5,10 +5,17 @@
 // that runs a part of it, and reports the longest of them as the iteration's time. The "frames"
 // counter is the longest stall of all iterations in frames of 60 Hz; the goal is at most 3 on two
 // cores (taskset -c 2,3). "total_ms" is the mean time from the call to the login's end.
+// The project's user files lie where the runtime keeps them (the data folder's user data file,
+// key file and change marker), and after every password change, untimed, the bench reads them
+// back: the data file holds the day of the change, the key file a hash of the new password, and
+// the marker was written anew. A login or change refused, or files without the change, end the
+// benchmark with an error and no figures.
 
 #include "tags/StandAloneValues.h"
 #include "tags/StringTagValue.h"
 #include "tools/projectwriter/UserDataFileWriter.h"
+#include "users/PasswordVerifier.h"
+#include "users/UserDataFile.h"
 #include "users/UserManagement.h"
 #include "utility/GuiCallQueue.h"
 
@@ -67,15 +74,18 @@ Played Play(const std::function<void(UserManagementAbs::Done)>& start)
 
 struct LoginProject {
     std::filesystem::path dir = std::filesystem::temp_directory_path() / "login-bench";
+    std::filesystem::path data = dir / "data";
     UserSettingsRecord settings;
     UserGroupRecords groups;
     DynamicPasswordList dynamic;
+    // The day the runtime's clock gives (days since 1 January 1997).
+    std::uint32_t today = 10000;
     std::unique_ptr<Users::UserManagement> users;
 
     LoginProject()
     {
         std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
+        std::filesystem::create_directories(data);
         UserGroupRecords::Group group;
         group.name = "Operators";
         group.administration = {0};
@@ -86,16 +96,17 @@ struct LoginProject {
         spec.fixedTexts[0] = "bench-text-0-abc";
         spec.fixedTexts[1] = "bench-text-1-abc";
         spec.users = {{"operator", 0, "bench-password", 1}};
-        std::ofstream(dir / "bench.pwm", std::ios::binary) << ProjectWriter::MakeUserDataFile(spec);
+        std::ofstream(data / "bench.pwm", std::ios::binary) << ProjectWriter::MakeUserDataFile(spec);
         Users::UserProject project;
         project.settings = &settings;
         project.groups = &groups;
         project.dynamicPasswords = &dynamic;
-        project.dataPath = (dir / "bench.pwm").string();
-        project.keyPath = (dir / "bench.pwk").string();
+        project.dataPath = DataPath();
+        project.keyPath = KeyPath();
+        project.markerPath = MarkerPath();
         Users::UserEnvironment env;
         env.verifierTexts.texts = {spec.fixedTexts[0], spec.fixedTexts[1]};
-        env.today = [] { return 10000u; };
+        env.today = [this] { return today; };
         users = std::make_unique<Users::UserManagement>(project, env);
         // The first login replaces the old verifier by the hash.
         if (!Play([this](UserManagementAbs::Done done) {
@@ -110,6 +121,36 @@ struct LoginProject {
     {
         users.reset();
         std::filesystem::remove_all(dir);
+    }
+
+    std::string DataPath() const { return (data / "bench.pwm").string(); }
+    std::string KeyPath() const { return (data / "bench.pwk").string(); }
+    std::string MarkerPath() const { return (data / "bench.umod").string(); }
+
+    // What is wrong with the user files after a change to `password` on `today`, as a fresh load
+    // of them reads them; empty when they hold the change.
+    std::string FilesWithout(const std::string& password) const
+    {
+        Users::DataFileContents contents;
+        std::string problem;
+        if (!Users::UserDataFile(DataPath(), KeyPath(), {}).Load(contents, problem)) {
+            return "the user data file does not load: " + problem;
+        }
+        const auto user = std::find_if(contents.users.begin(), contents.users.end(),
+                                       [](const Users::UserRecord& record) { return record.name == "operator"; });
+        if (user == contents.users.end()) {
+            return "the user data file lost the user";
+        }
+        if (user->passwordAgeStart != today || !user->passwordChanged) {
+            return "the user data file does not hold the change's day";
+        }
+        if (!Users::CheckPasswordHash(user->hash, password)) {
+            return "the key file does not hold the new password";
+        }
+        if (!std::filesystem::is_regular_file(MarkerPath())) {
+            return "the change marker was not written";
+        }
+        return {};
     }
 };
 
@@ -131,7 +172,7 @@ void BM_LoginLongestGuiStall(benchmark::State& state)
         });
         if (!played.result) {
             state.SkipWithError("the login was refused");
-            break;
+            return;
         }
         state.SetIterationTime(played.longestStall);
         longest = std::max(longest, played.longestStall);
@@ -149,13 +190,21 @@ void BM_PasswordChangeLongestGuiStall(benchmark::State& state)
     double total = 0;
     int round = 0;
     for (auto _ : state) {
-        const Played played = Play([&project, &round](UserManagementAbs::Done done) {
-            std::string password = "bench-new-" + std::to_string(++round);
-            project.users->ChangePassword("operator", password, true, std::move(done));
+        // A new day for each change, and no marker before it, so that the files show this one.
+        ++project.today;
+        std::filesystem::remove(project.MarkerPath());
+        const std::string password = "bench-new-" + std::to_string(++round);
+        const Played played = Play([&project, password](UserManagementAbs::Done done) {
+            std::string typed = password;
+            project.users->ChangePassword("operator", typed, true, std::move(done));
         });
         if (!played.result) {
             state.SkipWithError("the change was refused");
-            break;
+            return;
+        }
+        if (const std::string missing = project.FilesWithout(password); !missing.empty()) {
+            state.SkipWithError(("the change did not reach the files: " + missing).c_str());
+            return;
         }
         state.SetIterationTime(played.longestStall);
         longest = std::max(longest, played.longestStall);

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -44,6 +45,9 @@ public:
                     m_medians[{clock, name}] = time;
                 }
             }
+            if (run.error_occurred) {
+                m_failed.insert(name);
+            }
             // A counter of the runs, or of their median where only the aggregates are reported.
             if (run.run_type == Run::RT_Iteration ||
                 (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")) {
@@ -72,6 +76,10 @@ public:
         return sorted.size() % 2 == 1 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
     }
 
+    // Whether a run of the benchmark stopped with an error (one that failed its check among
+    // repetitions that passed theirs included).
+    bool Failed(const std::string& name) const { return m_failed.count(name) != 0; }
+
     // A counter's value in the benchmark's last run (or median); `fallback` when it has none.
     double Counter(const std::string& name, const std::string& counter, double fallback = 0.0) const
     {
@@ -84,4 +92,5 @@ private:
     std::map<std::pair<Clock, std::string>, std::vector<double>> m_times;
     std::map<std::pair<Clock, std::string>, double> m_medians;
     std::map<std::string, double> m_counters;
+    std::set<std::string> m_failed;
 };
