@@ -182,7 +182,8 @@ NumericDefinition<T> WithLimits(T minimum, T low, T high, T maximum)
 CommunicationProjectTags AddDemoCommunication(ProjectFolder& project, bool levelSetpoint)
 {
     // Simulated PLC, area "M" (0), little-endian:
-    //   M:0.0 bool   M:2 int16   M:4 uint16   M:8 int32   M:12 float   M:16 double
+    //   M:0.0 bool   M:2 int16   M:4 uint16   M:8 int32   M:12 float (the demo's: -50 to 250)
+    //   M:16 double
     //   M:24 text of 20 bytes (zero-terminated)   M:48 duration (ms)   M:64 int16[4]
     //   M:72 int16 with limits, when asked for: entered 0 to 100, above 90 shown as too high
     // Bar graphs and gauges: the tank level (0 to 100, limits 10 and 90) and the pressure (0 to
@@ -194,7 +195,13 @@ CommunicationProjectTags AddDemoCommunication(ProjectFolder& project, bool level
     builder.Numeric("Tank level", builder.At(0, 2), WithLimits<std::int16_t>(0, 10, 90, 100));
     builder.Numeric<std::uint16_t>("Conveyor speed", builder.At(0, 4));
     builder.Numeric<std::int32_t>("Piece counter", builder.At(0, 8));
-    builder.Numeric<float>("Temperature", builder.At(0, 12));
+    if (levelSetpoint) {
+        // The demo's oven is set between -50 and 250 degrees Celsius (-58 to 482 Fahrenheit): the
+        // limits its keyboard shows and the range its trend's percent axis spans.
+        builder.Numeric("Temperature", builder.At(0, 12), WithLimits<float>(-50, -50, 250, 250));
+    } else {
+        builder.Numeric<float>("Temperature", builder.At(0, 12));
+    }
     builder.Numeric("Pressure", builder.At(0, 16), WithLimits<double>(0, 2, 8, 10));
     builder.Text("Batch name", builder.At(0, 24), 20);
     builder.Duration("Run time", builder.At(0, 48));
