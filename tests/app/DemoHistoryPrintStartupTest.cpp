@@ -3,6 +3,7 @@
 // and once the history holds an entry the document is printed into "data/print".
 
 #include "gui/RunnerGUIImpl.h"
+#include "gui/SpecialFunctionsAbs.h"
 #include "platform/kit/CGUICommand.h"
 #include "project/AlarmHistoryEntry.h"
 #include "project/AlarmServiceAbs.h"
@@ -62,7 +63,9 @@ TEST_F(DemoHistoryPrintStartupTest, AScriptsPrintOfTheEmptyHistorySaysWhyAndOfAn
         ScriptHostOfProject script(root, nullptr);
         const auto saidSoFar = [] {
             const std::vector<std::string> kept = TestSupport::KeptMessages();
-            return std::count(kept.begin(), kept.end(), kNothingToPrint);
+            return std::count_if(kept.begin(), kept.end(), [](const std::string& text) {
+                return text.find(kNothingToPrint) != std::string::npos;
+            });
         };
         const auto print = [&](Outcome& outcome) {
             const auto saidBefore = saidSoFar();

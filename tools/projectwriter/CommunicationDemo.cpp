@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <limits>
 
 namespace ProjectWriter {
 
@@ -182,8 +183,7 @@ NumericDefinition<T> WithLimits(T minimum, T low, T high, T maximum)
 CommunicationProjectTags AddDemoCommunication(ProjectFolder& project, bool levelSetpoint)
 {
     // Simulated PLC, area "M" (0), little-endian:
-    //   M:0.0 bool   M:2 int16   M:4 uint16   M:8 int32   M:12 float (the demo's: -50 to 250)
-    //   M:16 double
+    //   M:0.0 bool   M:2 int16   M:4 uint16   M:8 int32   M:12 float   M:16 double
     //   M:24 text of 20 bytes (zero-terminated)   M:48 duration (ms)   M:64 int16[4]
     //   M:72 int16 with limits, when asked for: entered 0 to 100, above 90 shown as too high
     // Bar graphs and gauges: the tank level (0 to 100, limits 10 and 90) and the pressure (0 to
@@ -193,13 +193,17 @@ CommunicationProjectTags AddDemoCommunication(ProjectFolder& project, bool level
     Builder builder(project);
     builder.Bool("Motor running", builder.At(0, 0, 0));
     builder.Numeric("Tank level", builder.At(0, 2), WithLimits<std::int16_t>(0, 10, 90, 100));
-    builder.Numeric<std::uint16_t>("Conveyor speed", builder.At(0, 4));
-    builder.Numeric<std::int32_t>("Piece counter", builder.At(0, 8));
     if (levelSetpoint) {
-        // The demo's oven is set between -50 and 250 degrees Celsius (-58 to 482 Fahrenheit): the
-        // limits its keyboard shows and the range its trend's percent axis spans.
+        // The demo's values that an operator types have the limits a plant engineer would set,
+        // which the keyboard shows: the conveyor runs at up to 200 m/min, the counter counts up to
+        // 999999 pieces, and the oven is set between -50 and 250 degrees Celsius (-58 to 482
+        // Fahrenheit), the range its trend's percent axis spans.
+        builder.Numeric("Conveyor speed", builder.At(0, 4), WithLimits<std::uint16_t>(0, 0, 200, 200));
+        builder.Numeric("Piece counter", builder.At(0, 8), WithLimits<std::int32_t>(0, 0, 999999, 999999));
         builder.Numeric("Temperature", builder.At(0, 12), WithLimits<float>(-50, -50, 250, 250));
     } else {
+        builder.Numeric<std::uint16_t>("Conveyor speed", builder.At(0, 4));
+        builder.Numeric<std::int32_t>("Piece counter", builder.At(0, 8));
         builder.Numeric<float>("Temperature", builder.At(0, 12));
     }
     builder.Numeric("Pressure", builder.At(0, 16), WithLimits<double>(0, 2, 8, 10));
@@ -218,7 +222,9 @@ CommunicationProjectTags AddDemoCommunication(ProjectFolder& project, bool level
         builder.Text("Batch start time", builder.At(0, 800), 24);
         builder.Numeric<std::int32_t>("Tanks shown", builder.At(0, 840));
         // Event triggers: the seconds the panel runs, the tank level warning, the last full hour.
-        builder.Numeric<std::int32_t>("Seconds running", builder.At(0, 1100));
+        builder.Numeric("Seconds running", builder.At(0, 1100),
+                        WithLimits<std::int32_t>(0, 0, std::numeric_limits<std::int32_t>::max(),
+                                                 std::numeric_limits<std::int32_t>::max()));
         builder.Bool("Level warning", builder.At(0, 1104, 0));
         builder.Text("Last full hour", builder.At(0, 1110), 24);
     }
