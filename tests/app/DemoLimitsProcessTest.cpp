@@ -72,6 +72,8 @@ struct Field {
 constexpr Point TanksButton{280, 445}, TrendsButton{640, 260}, LogButton{640, 320};
 constexpr Point SettingsButton{460, 445}, RecipesButton{640, 200}, OverviewButton{100, 445};
 constexpr Point ArraysButton{695, 445}, ArraysBack{727, 445}, TrendsBack{758, 445};
+// Settings' tab, active, at a point clear of its caption in either language.
+constexpr Point SettingsMark{392, 430};
 constexpr Point SettingsPageButton{640, 405}, SecondPageMark{200, 330};
 constexpr Point TemperatureFrame{88, 203}, ArrayGround{25, 405}, PlcMark{60, 325};
 // The face of Recipes' "Load selected".
@@ -172,7 +174,7 @@ protected:
             {{"Recipes: conveyor speed", {360, 187}}, {"Recipes: level setpoint", {360, 237}}}, limits));
         ASSERT_TRUE(ClickUntil(BackButton, OverviewMark, ActiveKey));
 
-        ASSERT_TRUE(ClickUntil(SettingsButton, SettingsButton, ActiveKey));
+        ASSERT_TRUE(ClickUntil(SettingsButton, SettingsMark, ActiveKey));
         ASSERT_NO_FATAL_FAILURE(ExpectEachLimitsWhole(
             {{"Settings: conveyor speed", {540, 187}}, {"Settings: piece counter", {540, 247}}}, limits));
         ASSERT_TRUE(ClickUntil(SettingsPageButton, SecondPageMark, SecondPage));
