@@ -1,9 +1,9 @@
 // The limits an operator reads on the demo, through the running runtime on a virtual X display:
 // every numeric keyboard the demo opens shows its Min and Max whole inside their fields, in
-// English with degrees Celsius and in German with degrees Fahrenheit (a number cut to its middle
-// digits by a field too narrow for it fills the field to both edges); and the temperature's curve
-// on the Trends' percent axis moves with a new setpoint, where the float's own range held it at
-// 50 %.
+// English with degrees Celsius and in German with degrees Fahrenheit (a number too wide for its
+// field is wrapped and cut to its middle digits, its ink reaching the field's edges); and the
+// temperature's curve on the Trends' percent axis moves with a new setpoint, where the float's
+// own range held it at 50 %.
 
 #include "tests/app/DemoParameterEntry.h"
 
@@ -33,31 +33,41 @@ struct LimitFields {
 constexpr LimitFields English{{282, 141, 394, 163}, {444, 141, 552, 163}};
 constexpr LimitFields German{{254, 141, 394, 163}, {444, 141, 580, 163}};
 
-// Where a field's text lies: the leftmost and rightmost columns with dark pixels, if any.
+// Where a field's text lies: the outermost columns and rows with dark pixels (none: -1).
 struct Ink {
-    int first = -1, last = -1;
+    int left = -1, right = -1, top = -1, bottom = -1;
 };
 Ink InkOf(const ScreenShot& shot, const Box& box)
 {
     Ink ink;
-    for (int x = box.left; x < box.right; ++x) {
-        for (int y = box.top; y < box.bottom; ++y) {
+    for (int y = box.top; y < box.bottom; ++y) {
+        for (int x = box.left; x < box.right; ++x) {
             const Rgb p = shot.At(x, y);
             if (p.r < 120 && p.g < 120 && p.b < 120) {
-                ink.first = ink.first < 0 ? x : ink.first;
-                ink.last = x;
-                break;
+                ink.left = ink.left < 0 ? x : std::min(ink.left, x);
+                ink.right = std::max(ink.right, x);
+                ink.top = ink.top < 0 ? y : ink.top;
+                ink.bottom = y;
             }
         }
     }
     return ink;
 }
 
-// A centred text that fits leaves room at both edges; one wider than its field is cut at both.
+// A text that fits stands on one line, centred, with room on every side; one too wide for its
+// field is wrapped and cut, its digits running to the field's edges (a float's full range shows
+// "528859811704" over "183484516925").
 bool FitsWhole(const Ink& ink, const Box& box)
 {
-    constexpr int kRoom = 3;
-    return ink.first >= box.left + kRoom && ink.last < box.right - kRoom;
+    constexpr int kRoomBeside = 6, kRoomAbove = 3;
+    return ink.left >= box.left + kRoomBeside && ink.right < box.right - kRoomBeside &&
+           ink.top >= box.top + kRoomAbove && ink.bottom < box.bottom - kRoomAbove;
+}
+
+std::string Describe(const Ink& ink)
+{
+    return "from (" + std::to_string(ink.left) + ", " + std::to_string(ink.top) + ") to (" + std::to_string(ink.right) +
+           ", " + std::to_string(ink.bottom) + ")";
 }
 
 // A field of a screen that opens a numeric keyboard at a touch; a row of the Parameters list
@@ -113,11 +123,11 @@ protected:
             shot = display.Shoot();
             minimum = InkOf(shot, limits.minimum);
             maximum = InkOf(shot, limits.maximum);
-            return minimum.first >= 0 && maximum.first >= 0;
+            return minimum.left >= 0 && maximum.left >= 0;
         });
         EXPECT_TRUE(shown) << "the Min and Max fields show the limits";
-        EXPECT_TRUE(FitsWhole(minimum, limits.minimum)) << "Min from x " << minimum.first << " to " << minimum.last;
-        EXPECT_TRUE(FitsWhole(maximum, limits.maximum)) << "Max from x " << maximum.first << " to " << maximum.last;
+        EXPECT_TRUE(FitsWhole(minimum, limits.minimum)) << "Min " << Describe(minimum);
+        EXPECT_TRUE(FitsWhole(maximum, limits.maximum)) << "Max " << Describe(maximum);
         Type({KeyCancel});
         ASSERT_TRUE(WaitForKeyboardClosed());
     }
@@ -218,10 +228,13 @@ constexpr Point RecordingKey{125, 90}, RecordingPixel{20, 100};
 constexpr Rgb RecordingOn{40, 150, 70};
 constexpr Box Plot{305, 80, 740, 335};
 
-// The rows of the plot where the temperature's curve is drawn, from the highest to the lowest.
-Ink CurveRows(const ScreenShot& shot)
+// The highest and lowest rows of the plot where the temperature's curve is drawn (none: -1).
+struct Rows {
+    int first = -1, last = -1;
+};
+Rows CurveRows(const ScreenShot& shot)
 {
-    Ink rows;
+    Rows rows;
     for (int y = Plot.top; y < Plot.bottom; ++y) {
         for (int x = Plot.left; x < Plot.right; ++x) {
             if (shot.At(x, y) == TemperatureShown) {
@@ -251,7 +264,7 @@ TEST_F(DemoLimitsTest, TheTemperaturesCurveOnThePercentAxisMovesWithANewSetpoint
     ASSERT_TRUE(ClickUntil(TrendsButton, TemperatureFrame, TemperatureShown));
     // From a sixth of the oven's range to five sixths: the curve climbs by far more than its
     // width. At 50 % for any value it stayed one flat line.
-    Ink rows;
+    Rows rows;
     EXPECT_TRUE(TestSupport::WaitFor([&] {
         rows = CurveRows(display.Shoot());
         return rows.first >= 0 && rows.last - rows.first > 40;
