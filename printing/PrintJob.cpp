@@ -64,6 +64,13 @@ void PrintJob::ReportNotReady()
     }
 }
 
+void PrintJob::ReportInfo(const std::string& text)
+{
+    if (m_host.post && !m_cancelled) {
+        m_host.post([text] { SystemMessage::PostInfo(text); });
+    }
+}
+
 uint32_t PrintJob::Run()
 {
     PrinterPage::BlitPage(*this);

@@ -40,6 +40,8 @@ public:
     void ReportError(const std::string& text);
     // Posts "Printer not ready !" from the GUI thread.
     void ReportNotReady();
+    // Posts an information text from the GUI thread.
+    void ReportInfo(const std::string& text);
 
     const PrinterHost& Host() const { return m_host; }
     // Where the page image of the job's pages is written: "page.bmp" in the data folder.

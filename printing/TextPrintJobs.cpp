@@ -183,6 +183,10 @@ bool HistoryPrintJob::Fetch()
         }
     }
     m_lines = FetchOnGuiThread(*this, Host().historyLines);
+    if (m_lines.empty()) {
+        // The request prints no page: the operator would otherwise wait for a document.
+        ReportInfo("Print history: the alarm history has no entries, nothing is printed");
+    }
     return !m_lines.empty();
 }
 

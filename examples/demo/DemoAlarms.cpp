@@ -35,6 +35,8 @@ constexpr uint16_t kPreviousScreen = 0x0020;
 constexpr uint16_t kAcknowledgeAll = 0x000B;
 constexpr uint16_t kExportHistory = 0x00D6;
 constexpr uint16_t kPrintHistory = 0x0300;
+// Call modes a permission lets run its function: the operator (1) and scripts (2).
+constexpr uint16_t kOperatorOrScript = 0x01 | 0x02;
 constexpr uint16_t kPreviousLine = 0x0000;
 constexpr uint16_t kNextLine = 0x0001;
 constexpr uint16_t kAcknowledgeSelected = 0x000A;
@@ -145,7 +147,9 @@ void AddAlarms(ProjectWriter::ProjectFolder& demo, const ProjectWriter::Communic
     demo.TagNames().Set(kAlarmTimeFormatId, "DD.MM hh:mm:ss");
     permissions.Add(kAcknowledgeAll, 1);
     permissions.Add(kExportHistory, 1);
-    permissions.Add(kPrintHistory, 1);
+    // The history's printout is the operator's and a script's: a project's script may print it
+    // at a shift's end.
+    permissions.Add(kPrintHistory, kOperatorOrScript);
     for (uint16_t function : {kPreviousLine, kNextLine, kAcknowledgeSelected, kPriorityOrder, kShowHistory}) {
         permissions.Add(function, 1);
     }

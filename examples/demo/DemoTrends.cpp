@@ -198,7 +198,8 @@ Colour RgbOf(uint32_t argb)
 
 // The live trend of block 1: tank level on the left axis, temperature on the right, both axes
 // following the data, a 60 s window that keeps a tenth free after the newest sample. The right
-// axis shows percent: the temperature's curve stands at its share of the tag's own range.
+// axis shows percent: the temperature's curve stands at its share of the tag's own range (-50 to
+// 250 degrees Celsius), so that a new setpoint moves it.
 ProjectWriter::ObjectRecord TankTrend(PixelRect rect, const ProjectWriter::CommunicationProjectTags& tags)
 {
     Controls::TrendGraphFields trend;
@@ -209,7 +210,7 @@ ProjectWriter::ObjectRecord TankTrend(PixelRect rect, const ProjectWriter::Commu
     trend.windowSeconds = 60;
     trend.endMarginPercent = 10;
     // The level axis keeps the range of its two tags and shows litres; the temperature axis follows
-    // its data and shows it as a share of 0-200 degrees in percent.
+    // its data and shows it in percent of the tag's range.
     trend.axisFlags = {0x23, 0x123, 0xA3};
     trend.secondaryLines = 0x02; // the value axes' rows across the plot
     trend.leftMinTag = tags.tagIds.at("Level axis minimum");

@@ -1,9 +1,9 @@
 // Values entered on the demo's keyboards, through the running runtime on a virtual X display: a
 // decimal entry reaches its tag as typed ("12" is 12.0) and is shown, exported and logged with the
 // tag's format (a point an integer cannot take is refused with a message), the export holding each
-// value's display text without the unit the list shows beside it, a limit field of a
-// value without limits shows no digits, and an entry the switched-off PLC did not take is neither
-// the tag's value nor a logged change. A sign typed first, a typed point and a value on a row the
+// value's display text without the unit the list shows beside it, the limit fields show the
+// value's limits, and an entry the switched-off PLC did not take is neither the tag's value nor a
+// logged change. A sign typed first, a typed point and a value on a row the
 // level warning hides reach the tag as typed; an entry beyond a limit, a character the value
 // cannot take or a digit its type cannot hold is reported, never changed unseen, and after a
 // refused key Enter writes nothing until the entry was changed. The message band over an open
@@ -164,11 +164,10 @@ TEST_F(DemoValueEntryTest, ADecimalEntryIsTakenAsTypedAndShownExportedAndLoggedW
 {
     ASSERT_TRUE(OpenParameters());
     ASSERT_TRUE(OpenRow(OvenRow));
-    // A float without limits of its own: the ends of its type are its limits, shown like any.
     EXPECT_TRUE(TestSupport::WaitFor([&] {
         shot = display.Shoot();
         return !shot.Empty() && CountDark(shot, MinimumBox) > 0 && CountDark(shot, MaximumBox) > 0;
-    })) << "the Min and Max fields show the float's lowest and largest values";
+    })) << "the Min and Max fields show the oven's limits";
     Type({Key1, Key2, KeyPoint, Key5});
     ASSERT_TRUE(ClickUntil(KeyEnter, ParametersMark, ActiveKey));
     EXPECT_EQ(ExportedLine("140"), "140;Oven temperature;12.5");
@@ -293,9 +292,9 @@ TEST_F(DemoValueEntryTest, AFloatRefusesADigitItCannotHoldAndAWholeNumberBeyondI
     Type({KeyEnter});
     display.Click(KeyCancel.x, KeyCancel.y);
     ASSERT_TRUE(WaitForKeyboardClosed());
-    // Seven digits it holds exactly.
+    // A value within the oven's limits, to its decimal.
     ASSERT_TRUE(OpenRow(OvenRow));
-    Type({Key1, Key2, Key3, Key4, Key5, Key6, Key7});
+    Type({Key2, Key4, Key9, KeyPoint, Key5});
     display.Click(KeyEnter.x, KeyEnter.y);
     ASSERT_TRUE(WaitForKeyboardClosed());
     // The 16-bit setpoint takes them all: Enter shows its limit with the limit message.
@@ -307,8 +306,8 @@ TEST_F(DemoValueEntryTest, AFloatRefusesADigitItCannotHoldAndAWholeNumberBeyondI
 
     Stop();
     const std::vector<std::string> lines = LogLines();
-    EXPECT_EQ(CountLinesWith(lines, "<Tag Change>\tTemperature"), 1u) << "only the seven digits";
-    EXPECT_TRUE(HasLineWith(lines, "<Tag Change>\tTemperature\t0.0\t1234567.0\t"));
+    EXPECT_EQ(CountLinesWith(lines, "<Tag Change>\tTemperature"), 1u) << "only the value within its limits";
+    EXPECT_TRUE(HasLineWith(lines, "<Tag Change>\tTemperature\t0.0\t249.5\t"));
     EXPECT_FALSE(HasLineWith(lines, "<Tag Change>\tLevel setpoint"));
     EXPECT_EQ(CountLinesWith(lines, "The value entered was not accepted"), 4u + 1u)
         << "each digit the float cannot hold refused and its Enter";

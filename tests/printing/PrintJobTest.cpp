@@ -389,7 +389,7 @@ TEST(DocApi, ATemporaryNameWithAPlantedLinkIsNeverWrittenThrough)
 
 } // namespace
 
-TEST_F(PrintJobTest, TheHistoryPrintsAsTextPagesAndAnEmptyOneNothing)
+TEST_F(PrintJobTest, TheHistoryPrintsAsTextPagesAndAnEmptyOneNothingWithAMessage)
 {
     PrinterHost host = Host();
     std::vector<HistoryLine> history;
@@ -401,7 +401,8 @@ TEST_F(PrintJobTest, TheHistoryPrintsAsTextPagesAndAnEmptyOneNothing)
     EXPECT_EQ(printer.BusyKindNow(), PrinterCE::History);
     ASSERT_TRUE(m_gui.PumpUntil([&] { return !printer.IsBusy(); }));
     EXPECT_TRUE(Printed().empty()) << "an empty history prints nothing";
-    EXPECT_TRUE(Texts().empty());
+    const std::vector<std::string> said{"Print history: the alarm history has no entries, nothing is printed"};
+    EXPECT_EQ(Texts(), said) << "and says so";
 
     // More entries than one page holds: two pages, the header on the first.
     for (uint32_t i = 0; i < 120; ++i) {
@@ -412,7 +413,7 @@ TEST_F(PrintJobTest, TheHistoryPrintsAsTextPagesAndAnEmptyOneNothing)
     EXPECT_EQ(m_printing->ToString(), "0");
     const std::vector<fs::path> files = Printed();
     ASSERT_EQ(files.size(), 1u);
-    EXPECT_TRUE(Texts().empty());
+    EXPECT_EQ(Texts(), said) << "no message beside the document";
     if (!TestSupport::HasProgram("pdftotext")) {
         GTEST_SKIP() << "poppler-utils are not installed";
     }

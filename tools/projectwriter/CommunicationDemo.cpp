@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <limits>
 
 namespace ProjectWriter {
 
@@ -192,9 +193,19 @@ CommunicationProjectTags AddDemoCommunication(ProjectFolder& project, bool level
     Builder builder(project);
     builder.Bool("Motor running", builder.At(0, 0, 0));
     builder.Numeric("Tank level", builder.At(0, 2), WithLimits<std::int16_t>(0, 10, 90, 100));
-    builder.Numeric<std::uint16_t>("Conveyor speed", builder.At(0, 4));
-    builder.Numeric<std::int32_t>("Piece counter", builder.At(0, 8));
-    builder.Numeric<float>("Temperature", builder.At(0, 12));
+    if (levelSetpoint) {
+        // The demo's values that an operator types have the limits a plant engineer would set,
+        // which the keyboard shows: the conveyor runs at up to 200 m/min, the counter counts up to
+        // 999999 pieces, and the oven is set between -50 and 250 degrees Celsius (-58 to 482
+        // Fahrenheit), the range its trend's percent axis spans.
+        builder.Numeric("Conveyor speed", builder.At(0, 4), WithLimits<std::uint16_t>(0, 0, 200, 200));
+        builder.Numeric("Piece counter", builder.At(0, 8), WithLimits<std::int32_t>(0, 0, 999999, 999999));
+        builder.Numeric("Temperature", builder.At(0, 12), WithLimits<float>(-50, -50, 250, 250));
+    } else {
+        builder.Numeric<std::uint16_t>("Conveyor speed", builder.At(0, 4));
+        builder.Numeric<std::int32_t>("Piece counter", builder.At(0, 8));
+        builder.Numeric<float>("Temperature", builder.At(0, 12));
+    }
     builder.Numeric("Pressure", builder.At(0, 16), WithLimits<double>(0, 2, 8, 10));
     builder.Text("Batch name", builder.At(0, 24), 20);
     builder.Duration("Run time", builder.At(0, 48));
@@ -211,7 +222,9 @@ CommunicationProjectTags AddDemoCommunication(ProjectFolder& project, bool level
         builder.Text("Batch start time", builder.At(0, 800), 24);
         builder.Numeric<std::int32_t>("Tanks shown", builder.At(0, 840));
         // Event triggers: the seconds the panel runs, the tank level warning, the last full hour.
-        builder.Numeric<std::int32_t>("Seconds running", builder.At(0, 1100));
+        builder.Numeric("Seconds running", builder.At(0, 1100),
+                        WithLimits<std::int32_t>(0, 0, std::numeric_limits<std::int32_t>::max(),
+                                                 std::numeric_limits<std::int32_t>::max()));
         builder.Bool("Level warning", builder.At(0, 1104, 0));
         builder.Text("Last full hour", builder.At(0, 1110), 24);
     }
