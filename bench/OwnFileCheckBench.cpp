@@ -4,7 +4,8 @@
 // the project lock, and each recipe's table, reference, side files and change marker) for 10,
 // 100 and 1,000 recipes, against the same export with no set installed (the goal: at most 1.1 ×
 // at 1,000 recipes, on real time, the time the operator waits; the processor time's ratio is
-// printed beside it). Each export's file is read back: it must hold the rows' text, else no ratio
+// printed beside it). The project lies in a memory file system where there is one, so that the
+// disk's waits leave the check's share to be seen. Each export's file is read back: it must hold the rows' text, else no ratio
 // is printed.
 //
 // Beside the ratios, the system calls of one check and of one whole export, counted from outside
@@ -101,21 +102,28 @@ struct BenchModel {
     BenchView view;
 };
 
-// A project in a device root of its own, its recipes' tables and references there, and (with
-// `recipes` > 0) the runtime's own files registered as the runtime registers them.
+// In memory where the machine has a memory file system: the disk's waits, which swing by more
+// than the check costs, would hide its share of an export.
+fs::path Medium()
+{
+    std::error_code error;
+    return fs::is_directory("/dev/shm", error) ? fs::path("/dev/shm") : fs::temp_directory_path();
+}
+
+// A project in a device root of its own, its recipes' tables and references there, and (when
+// `registered`) the runtime's own files registered as the runtime registers them.
 class Scene {
 public:
-    explicit Scene(int recipes)
-        : m_root(fs::temp_directory_path() / ("own-file-bench-" + std::to_string(::getpid())))
+    Scene(int recipes, bool registered)
+        : m_root(Medium() / ("own-file-bench-" + std::to_string(::getpid())))
     {
         fs::remove_all(m_root);
         fs::create_directories(Project() / "appl");
         fs::create_directories(Project() / "data");
         Os::DeviceConfig::Instance().SetDeviceRoot(m_root);
-        if (recipes == 0) {
-            return;
+        if (registered) {
+            KTN::Utility::RuntimeOwnFilesSlot::Install(&m_own);
         }
-        KTN::Utility::RuntimeOwnFilesSlot::Install(&m_own);
         const std::string project = Project().string() + "/";
         KTN::Utility::KeepDevicePathAsRuntimeFolder(project + "appl");
         for (const char* file : {"data/AppState", "data/AppState.bad", "data/.vrn.lock"}) {
@@ -224,10 +232,10 @@ std::pair<bool, double> ReadBack(const fs::path& file, const BenchModel& bench)
     return {!expected.empty() && bytes == expected, static_cast<double>(std::count(bytes.begin(), bytes.end(), '\n'))};
 }
 
-void Export(benchmark::State& state, int recipes)
+void Export(benchmark::State& state, int recipes, bool registered)
 {
     BenchModel bench;
-    const Scene scene(recipes);
+    const Scene scene(recipes, registered);
     const KTN::Utility::PlacedFile placed = scene.Placed();
     bool written = true;
     for (auto _ : state) {
@@ -247,15 +255,16 @@ void Export(benchmark::State& state, int recipes)
     state.counters["export calls"] = whole ? static_cast<double>(*whole) : -1;
 }
 
+// The same folder as the largest set's, its recipes' files there.
 void ExportWithoutSet(benchmark::State& state)
 {
-    Export(state, 0);
+    Export(state, kRecipeCounts[2], false);
 }
 BENCHMARK(ExportWithoutSet)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
 
 void ExportThroughCheck(benchmark::State& state)
 {
-    Export(state, static_cast<int>(state.range(0)));
+    Export(state, static_cast<int>(state.range(0)), true);
 }
 BENCHMARK(ExportThroughCheck)
     ->Arg(kRecipeCounts[0])
@@ -264,6 +273,20 @@ BENCHMARK(ExportThroughCheck)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(9)
     ->ReportAggregatesOnly(true);
+
+// The check alone, on the file an export left, for its share of an export.
+void CheckAlone(benchmark::State& state)
+{
+    const Scene scene(static_cast<int>(state.range(0)), true);
+    std::ofstream(scene.Data() / "params.csv") << "rows";
+    const std::optional<KTN::Utility::FolderBeneath> data = KTN::Utility::FolderBeneath::Open(scene.Data().string());
+    bool reached = !data;
+    for (auto _ : state) {
+        reached = (data && KTN::Utility::ReachesRuntimeOwnFile(data->Fd(), "params.csv")) || reached;
+    }
+    state.counters["refused"] = reached ? 1 : 0;
+}
+BENCHMARK(CheckAlone)->Arg(kRecipeCounts[0])->Arg(kRecipeCounts[2])->Unit(benchmark::kMicrosecond);
 
 std::string Calls(double calls)
 {
@@ -280,7 +303,8 @@ int main(int argc, char** argv)
     using Clock = MedianReporter::Clock;
     const std::string peer = "ExportWithoutSet";
     const bool peerWritten = reporter.Counter(peer, "exported") > 0;
-    std::printf("\nwithout a set: %.0f lines, %s; system calls of one export: %s\n", reporter.Counter(peer, "lines"),
+    std::printf("\nthe project in %s\n", Medium().c_str());
+    std::printf("without a set: %.0f lines, %s; system calls of one export: %s\n", reporter.Counter(peer, "lines"),
                 peerWritten ? "the file holds the rows' text" : "the file does NOT hold the rows' text",
                 Calls(reporter.Counter(peer, "export calls")).c_str());
     for (const int recipes : kRecipeCounts) {
@@ -298,6 +322,13 @@ int main(int argc, char** argv)
         if (written && peerWritten && peerReal > 0 && peerCpu > 0) {
             std::printf("     export through the check / without a set, real time: %5.3f%s; processor time: %5.3f\n",
                         real / peerReal, recipes == kRecipeCounts[2] ? " (goal <= 1.1)" : "", cpu / peerCpu);
+        }
+    }
+    for (const int recipes : {kRecipeCounts[0], kRecipeCounts[2]}) {
+        const std::string name = "CheckAlone/" + std::to_string(recipes);
+        if (reporter.Counter(name, "refused") == 0 && reporter.Median(name, Clock::Cpu) > 0) {
+            std::printf("one check alone at %4d recipes: %.1f us of processor time\n", recipes,
+                        reporter.Median(name, Clock::Cpu));
         }
     }
     benchmark::Shutdown();
