@@ -260,7 +260,7 @@ void ExportWithoutSet(benchmark::State& state)
 {
     Export(state, kRecipeCounts[2], false);
 }
-BENCHMARK(ExportWithoutSet)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(ExportWithoutSet)->Unit(benchmark::kMillisecond)->Repetitions(15)->ReportAggregatesOnly(true);
 
 void ExportThroughCheck(benchmark::State& state)
 {
@@ -271,7 +271,7 @@ BENCHMARK(ExportThroughCheck)
     ->Arg(kRecipeCounts[1])
     ->Arg(kRecipeCounts[2])
     ->Unit(benchmark::kMillisecond)
-    ->Repetitions(9)
+    ->Repetitions(15)
     ->ReportAggregatesOnly(true);
 
 // The check alone, on the file an export left, for its share of an export.
