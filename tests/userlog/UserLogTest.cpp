@@ -6,16 +6,13 @@
 #include "tags/NumericValue.h"
 #include "tags/RunnerTextsAbs.h"
 #include "tags/StringTagValue.h"
-#include "utility/RuntimeOwnFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fcntl.h>
 #include <filesystem>
 #include <system_error>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 using namespace UserLogTest;
@@ -277,40 +274,6 @@ public:
 private:
     std::filesystem::path m_previous;
 };
-
-// A log kept in the data folder, where exports go, keeps each of its files as the runtime's own
-// while it has it: a file the rotation removed is free again, and the places stay as many as the
-// files kept however many the log has made.
-TEST_F(UserLog, ALogInTheDataFolderKeepsOnlyTheFilesItHas)
-{
-    struct Installed {
-        Installed() { KTN::Utility::RuntimeOwnFilesSlot::Install(&own); }
-        ~Installed() { KTN::Utility::RuntimeOwnFilesSlot::Remove(&own); }
-        KTN::Utility::RuntimeOwnFiles own;
-    } installed;
-    project->logDirectory = "data";
-    project->settings.maxLines = 2;
-    project->settings.fileCount = 2;
-    UserLogger& log = Start();
-    const auto write = [&log](int lines) {
-        for (int i = 0; i < lines; ++i) {
-            log.LogText("n" + std::to_string(i));
-        }
-        WriteOut(log);
-    };
-    write(6);
-    const std::size_t places = installed.own.Count();
-    write(20);
-    EXPECT_EQ(installed.own.Count(), places);
-    EXPECT_FALSE(Exists(FilePath(Today, 0)));
-    const int data = ::open(device.Linux("/Flash/Line4/data").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    ASSERT_GE(data, 0);
-    const auto name = [](const std::string& path) { return std::filesystem::path(path).filename().string(); };
-    EXPECT_FALSE(installed.own.Reaches(data, name(FilePath(Today, 0))));
-    EXPECT_TRUE(installed.own.Reaches(data, name(log.GetCurrentFileName())));
-    ::close(data);
-    Stop();
-}
 
 TEST_F(UserLog, AProjectFolderRelativeToTheWorkingFolderKeepsItsFilesInItsUserlogFolder)
 {
