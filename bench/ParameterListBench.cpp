@@ -1,6 +1,8 @@
 // Costs of the parameter list: building the rows of 1,000 parameters sorted by description
-// (the goal: at most half a 16.7 ms frame, on the processor's clock) and their CSV export,
-// written aside and renamed into place, against one atomic write of the same bytes (the goal: at
+// (the goal: at most half a 16.7 ms frame, on the processor's clock) and their CSV export to
+// "data/params.csv", placed as the operator's export places the name and written beneath the
+// project's data folder through the runtime's writer, its own files registered as the runtime
+// registers them, against one atomic write of the same bytes to that file (the goal: at
 // most twice as long, judged on real time, the time the operator waits, since both wait for the
 // file system; the processor time's ratio is printed beside it). The benchmarks check their work:
 // the rows built are the 1,000 parameters in the order of their descriptions, and the file
@@ -14,6 +16,8 @@
 #include "tags/StandAloneValues.h"
 #include "tags/TagValue.h"
 #include "utility/AtomicFile.h"
+#include "utility/OperatorFileName.h"
+#include "utility/RuntimeOwnFiles.h"
 
 #include <benchmark/benchmark.h>
 
@@ -23,6 +27,7 @@
 #include <fstream>
 #include <sstream>
 #include <map>
+#include <optional>
 #include <string>
 #include <unistd.h>
 
@@ -107,32 +112,61 @@ void SortByDescription(benchmark::State& state)
 }
 BENCHMARK(SortByDescription)->Unit(benchmark::kMillisecond);
 
-std::filesystem::path CsvFolder()
-{
-    auto folder = std::filesystem::temp_directory_path() / ("parameter-bench-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(folder);
-    Os::DeviceConfig::Instance().SetDeviceRoot(std::filesystem::path());
-    return folder;
-}
+// A project's data folder in a device root of its own, with the runtime's own files of a project
+// without recipes registered as the runtime registers them.
+class CsvFolder {
+public:
+    CsvFolder() : m_root(std::filesystem::temp_directory_path() / ("parameter-bench-" + std::to_string(::getpid())))
+    {
+        std::filesystem::create_directories(m_root / "project" / "appl");
+        std::filesystem::create_directories(Data());
+        Os::DeviceConfig::Instance().SetDeviceRoot(m_root);
+        KTN::Utility::RuntimeOwnFilesSlot::Install(&m_own);
+        const std::string project = (m_root / "project").string() + "/";
+        KTN::Utility::KeepDevicePathAsRuntimeFolder(project + "appl");
+        for (const char* file : {"data/AppState", "data/AppState.bad", "data/.vrn.lock"}) {
+            KTN::Utility::KeepDevicePathAsRuntimeFile(project + file);
+        }
+    }
+    ~CsvFolder()
+    {
+        KTN::Utility::RuntimeOwnFilesSlot::Remove(&m_own);
+        Os::DeviceConfig::Instance().SetDeviceRoot(std::nullopt);
+        std::error_code error;
+        std::filesystem::remove_all(m_root, error);
+    }
+    CsvFolder(const CsvFolder&) = delete;
+    CsvFolder& operator=(const CsvFolder&) = delete;
+
+    std::filesystem::path Data() const { return m_root / "project" / "data"; }
+    // The name as the operator's export places it in the data folder.
+    std::optional<KTN::Utility::PlacedFile> Placed() const
+    {
+        return KTN::Utility::PlaceOperatorFileName(Data().string(), "params.csv");
+    }
+
+private:
+    std::filesystem::path m_root;
+    KTN::Utility::RuntimeOwnFiles m_own;
+};
 
 void ExportCsv(benchmark::State& state)
 {
     BenchModel bench;
     bench.model.BuildForControl(bench.view, true);
-    const std::filesystem::path folder = CsvFolder();
-    const std::string path = (folder / "params.csv").string();
-    bool written = true;
+    const CsvFolder folder;
+    const std::optional<KTN::Utility::PlacedFile> placed = folder.Placed();
+    bool written = placed.has_value();
     for (auto _ : state) {
-        written = bench.model.ExportCsv(1, path, {}) && written;
+        written = placed && bench.model.ExportCsv(1, *placed, {}) && written;
     }
     // The file holds the rows' text.
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(folder.Data() / "params.csv", std::ios::binary);
     std::ostringstream bytes;
     bytes << in.rdbuf();
     const std::string expected = bench.model.CsvText(1, {});
     state.counters["exported"] = written && bytes.str() == expected ? 1 : 0;
     state.counters["lines"] = static_cast<double>(std::count(expected.begin(), expected.end(), '\n'));
-    std::filesystem::remove_all(folder);
 }
 BENCHMARK(ExportCsv)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
@@ -141,11 +175,10 @@ void AtomicWriteOfTheSameBytes(benchmark::State& state)
     BenchModel bench;
     bench.model.BuildForControl(bench.view, true);
     const std::string bytes = bench.model.CsvText(1, {});
-    const std::filesystem::path folder = CsvFolder();
+    const CsvFolder folder;
     for (auto _ : state) {
-        KTN::Utility::WriteFileAtomically(folder / "params.csv", bytes);
+        KTN::Utility::WriteFileAtomically(folder.Data() / "params.csv", bytes);
     }
-    std::filesystem::remove_all(folder);
 }
 BENCHMARK(AtomicWriteOfTheSameBytes)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 

@@ -108,6 +108,15 @@ void UserLogWriter::KeepFileAsOwn(const std::string& path) const
     }
 }
 
+void UserLogWriter::RemoveOwnFile(const std::string& path) const
+{
+    const bool gone = KTN::Utility::DeleteFilePath(path) || !KTN::Utility::FileExists(path);
+    if (gone && m_folderShared) {
+        // Its name is free again: an export may take it like any other in that folder.
+        KTN::Utility::ForgetDevicePathAsRuntimeFile(path);
+    }
+}
+
 void UserLogWriter::SetPrefix(const PrefixCreator& prefix)
 {
     m_prefix = prefix ? prefix(m_directory) : std::string();
@@ -406,7 +415,7 @@ int UserLogWriter::OpenLogFile(bool newFile, int32_t index)
         if (chosen) {
             if (m_files->IsFull()) {
                 if (const auto oldest = m_files->RemoveFirst()) {
-                    KTN::Utility::DeleteFilePath(MakeFileName(oldest->day, oldest->index));
+                    RemoveOwnFile(MakeFileName(oldest->day, oldest->index));
                 }
             }
             m_files->Insert(today, *chosen);

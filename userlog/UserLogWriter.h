@@ -98,8 +98,10 @@ private:
     // Makes the log folder known as the runtime's own (utility/RuntimeOwnFiles.h), or, where it is
     // shared with the project or its data, leaves its files to be kept one by one.
     void KeepFolderAsOwn();
-    // A file of the log in a shared folder is kept as the runtime's own by itself.
+    // A file of the log in a shared folder is kept as the runtime's own by itself, until the log
+    // removes it.
     void KeepFileAsOwn(const std::string& path) const;
+    void RemoveOwnFile(const std::string& path) const;
     void SetPrefix(const PrefixCreator& prefix);
     bool Initialize();
     void ReadExistingFiles();

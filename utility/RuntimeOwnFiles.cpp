@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <fcntl.h>
+#include <optional>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
@@ -17,10 +18,30 @@ namespace {
 // Deeper than any real folder tree: a walk up that goes on longer has lost its way.
 constexpr int kMaxDepth = 512;
 
-// A folder named with a trailing separator, without it.
-std::filesystem::path WithoutTrailingSeparator(const std::filesystem::path& path)
+// A place as the set keys it: absolute, without a trailing separator, and without "." parts or
+// doubled separators where that changes nothing (a ".." part may pass a link, and stays).
+std::optional<std::filesystem::path> PlaceOf(const std::filesystem::path& path)
 {
-    return !path.has_filename() && path.has_parent_path() ? path.parent_path() : path;
+    std::error_code error;
+    std::filesystem::path place = std::filesystem::absolute(path, error);
+    if (error) {
+        return std::nullopt;
+    }
+    if (std::none_of(place.begin(), place.end(), [](const std::filesystem::path& part) { return part == ".."; })) {
+        place = place.lexically_normal();
+    }
+    if (!place.has_filename() && place.has_parent_path()) {
+        place = place.parent_path();
+    }
+    if (!place.has_filename() || !place.has_parent_path() || place.filename() == "..") {
+        return std::nullopt;
+    }
+    return place;
+}
+
+std::string Join(const std::string& folder, const std::string& name)
+{
+    return folder.ends_with('/') ? folder + name : folder + "/" + name;
 }
 
 FileHandle LookAt(const std::string& folder)
@@ -28,20 +49,80 @@ FileHandle LookAt(const std::string& folder)
     return FileHandle(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC), [](int fd) { ::close(fd); });
 }
 
+bool IsLink(const std::string& path)
+{
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
+}
+
 } // namespace
 
 void RuntimeOwnFiles::Add(const std::filesystem::path& path, bool ownFolder)
 {
-    std::error_code error;
-    const std::filesystem::path linuxPath = std::filesystem::absolute(WithoutTrailingSeparator(path), error);
-    if (error || !linuxPath.has_filename() || !linuxPath.has_parent_path()) {
+    const std::optional<std::filesystem::path> place = PlaceOf(path);
+    if (!place) {
         return;
     }
-    const std::string name = linuxPath.filename().string();
+    const std::string folder = place->parent_path().string();
+    const std::string name = place->filename().string();
+    const std::string full = place->string();
+    const std::string lowered = StringToLower(name);
+    const bool link = IsLink(full);
     std::lock_guard lock(m_lock);
-    std::map<std::string, Place>& names = m_places[linuxPath.parent_path().string()];
-    Place& place = names.try_emplace(StringToLower(name), Place{name}).first->second;
-    place.ownFolder = place.ownFolder || ownFolder;
+    // A file in an own folder is its own already; one a link holds is kept, for what it leads to.
+    if (!ownFolder && !link && m_ownFolders.contains(folder)) {
+        return;
+    }
+    if (link) {
+        m_links.insert(full);
+    }
+    Place& kept = m_places[folder].try_emplace(lowered, Place{name}).first->second;
+    kept.ownFolder = kept.ownFolder || ownFolder;
+    m_foldersByName[lowered].insert(folder);
+    if (!ownFolder || !m_ownFolders.insert(full).second) {
+        return;
+    }
+    const auto inside = m_places.find(full);
+    if (inside == m_places.end()) {
+        return;
+    }
+    std::vector<std::string> covered;
+    for (const auto& [small, held] : inside->second) {
+        if (!held.ownFolder && !m_links.contains(Join(full, held.name))) {
+            covered.push_back(small);
+        }
+    }
+    for (const std::string& small : covered) {
+        Erase(full, small);
+    }
+}
+
+void RuntimeOwnFiles::Erase(const std::string& folder, const std::string& lowered)
+{
+    const auto names = m_places.find(folder);
+    if (names == m_places.end()) {
+        return;
+    }
+    const auto held = names->second.find(lowered);
+    if (held == names->second.end()) {
+        return;
+    }
+    const std::string full = Join(folder, held->second.name);
+    m_links.erase(full);
+    if (held->second.ownFolder) {
+        m_ownFolders.erase(full);
+    }
+    names->second.erase(held);
+    if (names->second.empty()) {
+        m_places.erase(names);
+    }
+    const auto folders = m_foldersByName.find(lowered);
+    if (folders != m_foldersByName.end()) {
+        folders->second.erase(folder);
+        if (folders->second.empty()) {
+            m_foldersByName.erase(folders);
+        }
+    }
 }
 
 void RuntimeOwnFiles::AddFile(const std::filesystem::path& linuxPath)
@@ -54,6 +135,24 @@ void RuntimeOwnFiles::AddFolder(const std::filesystem::path& linuxPath)
     Add(linuxPath, true);
 }
 
+void RuntimeOwnFiles::DropFile(const std::filesystem::path& linuxPath)
+{
+    const std::optional<std::filesystem::path> place = PlaceOf(linuxPath);
+    if (!place) {
+        return;
+    }
+    const std::string folder = place->parent_path().string();
+    const std::string lowered = StringToLower(place->filename().string());
+    std::lock_guard lock(m_lock);
+    const auto names = m_places.find(folder);
+    if (names != m_places.end()) {
+        const auto held = names->second.find(lowered);
+        if (held != names->second.end() && !held->second.ownFolder) {
+            Erase(folder, lowered);
+        }
+    }
+}
+
 std::size_t RuntimeOwnFiles::Count() const
 {
     std::lock_guard lock(m_lock);
@@ -64,65 +163,85 @@ std::size_t RuntimeOwnFiles::Count() const
     return count;
 }
 
-RuntimeOwnFiles::Now RuntimeOwnFiles::Resolve(const Identity& folder, const std::string& lowered,
-                                              const std::vector<Identity>& entry) const
+bool RuntimeOwnFiles::NamedIn(const Identity& folder, const std::string& lowered) const
 {
-    Now now;
+    const auto folders = m_foldersByName.find(lowered);
+    if (folders == m_foldersByName.end()) {
+        return false;
+    }
+    // Each folder through every link on its path, as the runtime's own opening goes.
+    struct stat info {};
+    return std::any_of(folders->second.begin(), folders->second.end(), [&](const std::string& path) {
+        return ::stat(path.c_str(), &info) == 0 && Identity(info.st_dev, info.st_ino) == folder;
+    });
+}
+
+bool RuntimeOwnFiles::InOwnFolder(int folderFd, const Identity& folder) const
+{
+    std::vector<Identity> ownFolders;
+    struct stat info {};
+    for (const std::string& path : m_ownFolders) {
+        if (::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+            ownFolders.emplace_back(info.st_dev, info.st_ino);
+        }
+    }
+    const auto own = [&ownFolders](const Identity& identity) {
+        return std::find(ownFolders.begin(), ownFolders.end(), identity) != ownFolders.end();
+    };
+    if (ownFolders.empty() || own(folder)) {
+        return !ownFolders.empty();
+    }
+    // Every folder above it, as the file system links them (not as a path names them): a link
+    // inside that leads into an own folder is found as well.
+    std::string up = "..";
+    Identity last = folder;
+    for (int depth = 0; depth < kMaxDepth; ++depth, up += "/..") {
+        if (::fstatat(folderFd, up.c_str(), &info, 0) != 0 || Identity(info.st_dev, info.st_ino) == last) {
+            return false;
+        }
+        last = {info.st_dev, info.st_ino};
+        if (own(last)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool RuntimeOwnFiles::LinkLeadsTo(const Identity& file) const
+{
+    struct stat info {};
+    return std::any_of(m_links.begin(), m_links.end(), [&](const std::string& path) {
+        return ::stat(path.c_str(), &info) == 0 && Identity(info.st_dev, info.st_ino) == file;
+    });
+}
+
+bool RuntimeOwnFiles::AnyPlaceHolds(const std::vector<Identity>& entry) const
+{
     const auto isEntry = [&entry](const struct stat& info) {
         return std::find(entry.begin(), entry.end(), Identity(info.st_dev, info.st_ino)) != entry.end();
     };
     for (const auto& [folderPath, names] : m_places) {
         // Opened for looking only, through every link on its path as the runtime's own opening goes.
         const FileHandle at = LookAt(folderPath);
-        struct stat info {};
-        if (!at || ::fstat(at.Get(), &info) != 0) {
+        if (!at) {
             continue;
         }
-        if (Identity(info.st_dev, info.st_ino) == folder && names.contains(lowered)) {
-            now.reached = true;
-            return now;
-        }
         for (const auto& [small, place] : names) {
-            if (place.ownFolder && ::fstatat(at.Get(), place.name.c_str(), &info, 0) == 0 && S_ISDIR(info.st_mode)) {
-                now.folders.emplace_back(info.st_dev, info.st_ino);
+            // The place itself and what it leads to, when a link holds it.
+            struct stat info {};
+            if (::fstatat(at.Get(), place.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+                continue;
             }
-            // The file itself and what it leads to, when a link holds the place.
-            for (const int flags : {AT_SYMLINK_NOFOLLOW, 0}) {
-                if (!entry.empty() && ::fstatat(at.Get(), place.name.c_str(), &info, flags) == 0 && isEntry(info)) {
-                    now.reached = true;
-                    return now;
-                }
+            if (S_ISLNK(info.st_mode)) {
+                m_links.insert(Join(folderPath, place.name));
+            }
+            if (isEntry(info) ||
+                (S_ISLNK(info.st_mode) && ::fstatat(at.Get(), place.name.c_str(), &info, 0) == 0 && isEntry(info))) {
+                return true;
             }
         }
     }
-    return now;
-}
-
-bool RuntimeOwnFiles::InOwnFolder(int folderFd, const std::vector<Identity>& ownFolders)
-{
-    if (ownFolders.empty()) {
-        return false;
-    }
-    // The folder and every folder above it, as the file system links them (not as a path names
-    // them): a link inside that leads into an own folder is found as well.
-    int current = ::openat(folderFd, ".", O_PATH | O_DIRECTORY | O_CLOEXEC);
-    Identity last{};
-    bool own = false;
-    for (int depth = 0; current >= 0 && depth < kMaxDepth && !own; ++depth) {
-        struct stat info {};
-        if (::fstat(current, &info) != 0 || Identity(info.st_dev, info.st_ino) == last) {
-            break;
-        }
-        last = {info.st_dev, info.st_ino};
-        own = std::find(ownFolders.begin(), ownFolders.end(), last) != ownFolders.end();
-        const int parent = ::openat(current, "..", O_PATH | O_DIRECTORY | O_CLOEXEC);
-        ::close(current);
-        current = parent;
-    }
-    if (current >= 0) {
-        ::close(current);
-    }
-    return own;
+    return false;
 }
 
 bool RuntimeOwnFiles::Reaches(int folderFd, std::string_view name) const
@@ -131,21 +250,29 @@ bool RuntimeOwnFiles::Reaches(int folderFd, std::string_view name) const
     if (::fstat(folderFd, &folder) != 0) {
         return true;
     }
-    // What lies at the name now: the entry itself, and what a link there leads to.
     const std::string entryName(name);
-    std::vector<Identity> entry;
-    struct stat info {};
-    for (const int flags : {AT_SYMLINK_NOFOLLOW, 0}) {
-        if (!entryName.empty() && ::fstatat(folderFd, entryName.c_str(), &info, flags) == 0) {
-            entry.emplace_back(info.st_dev, info.st_ino);
-        }
-    }
+    const Identity folderIdentity(folder.st_dev, folder.st_ino);
     std::lock_guard lock(m_lock);
     if (m_places.empty()) {
         return false;
     }
-    const Now now = Resolve({folder.st_dev, folder.st_ino}, StringToLower(entryName), entry);
-    return now.reached || InOwnFolder(folderFd, now.folders);
+    if (NamedIn(folderIdentity, StringToLower(entryName)) || InOwnFolder(folderFd, folderIdentity)) {
+        return true;
+    }
+    // What lies at the name now: the entry itself, and what a link there leads to.
+    struct stat info {};
+    if (entryName.empty() || ::fstatat(folderFd, entryName.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+        return false;
+    }
+    // A regular file with this one name: no place but a link's leads to it.
+    if (S_ISREG(info.st_mode) && info.st_nlink == 1) {
+        return LinkLeadsTo({info.st_dev, info.st_ino});
+    }
+    std::vector<Identity> entry{{info.st_dev, info.st_ino}};
+    if (S_ISLNK(info.st_mode) && ::fstatat(folderFd, entryName.c_str(), &info, 0) == 0) {
+        entry.emplace_back(info.st_dev, info.st_ino);
+    }
+    return AnyPlaceHolds(entry);
 }
 
 void KeepAsRuntimeFile(const std::filesystem::path& linuxPath)
@@ -173,6 +300,15 @@ void KeepDevicePathAsRuntimeFolder(const std::string& runtimePath)
 {
     if (const std::optional<std::string> place = Os::ResolveDevicePath(runtimePath)) {
         KeepAsRuntimeFolder(*place);
+    }
+}
+
+void ForgetDevicePathAsRuntimeFile(const std::string& runtimePath)
+{
+    RuntimeOwnFiles* files = RuntimeOwnFilesSlot::Installed();
+    const std::optional<std::string> place = files != nullptr ? Os::ResolveDevicePath(runtimePath) : std::nullopt;
+    if (place) {
+        files->DropFile(*place);
     }
 }
 

@@ -6,11 +6,19 @@
 // check from what lies at those places now (device and inode, through the folder as the
 // runtime's own path reaches it), so a file the runtime writes later, or replaces by a rename, is
 // known as it is now, and an identity a replaced file once had is nobody's. Registering a place
-// again adds nothing: the set holds one entry per place however often a file is saved.
+// again adds nothing: the set holds one entry per place however often a file is saved, and a file
+// directly in one of the own folders adds none (the folder covers it).
 //
 // A name from outside that would write or remove one of them, or make a folder in its place, is
 // refused however it is spelled, in any letter case and through any link that stays inside its
 // folder: the check is made on the descriptor of the folder the writer has already opened.
+//
+// A check costs what the name needs, not what the set holds: the folders that have a place of
+// that name, the own folders and the folders above the opened one are looked at; the other places
+// only when what lies at the name is a link, a folder or a file with a second name. A regular file
+// with one name at a place that is none of the runtime's is no own file by another name, unless a
+// link at one of the places leads to it: the places that held a link when registered or seen at a
+// check are looked at through it every time.
 //
 // The module factory installs the runtime's one set; without one nothing is refused.
 
@@ -20,6 +28,7 @@
 #include <filesystem>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <string_view>
 #include <sys/types.h>
@@ -32,8 +41,11 @@ class RuntimeOwnFiles {
 public:
     // A file the runtime reads or writes (it need not exist yet, nor its folder).
     void AddFile(const std::filesystem::path& linuxPath);
-    // A folder that holds only the runtime's own files: everything below it is its own.
+    // A folder that holds only the runtime's own files: everything below it is its own. The
+    // files registered directly in it are left to it.
     void AddFolder(const std::filesystem::path& linuxPath);
+    // A file the runtime removed and no longer keeps (an own folder stays).
+    void DropFile(const std::filesystem::path& linuxPath);
 
     // Whether a write, a removal or a new folder `name` in the opened folder `folderFd` would
     // reach one of them: the folder lies in one of the own folders, `name` there is the place of
@@ -51,19 +63,23 @@ private:
         std::string name; // as registered, to find it in its folder
         bool ownFolder = false;
     };
-    // What the places hold now, as far as a check needs it.
-    struct Now {
-        bool reached = false;
-        std::vector<Identity> folders; // own folders
-    };
 
     void Add(const std::filesystem::path& linuxPath, bool ownFolder);
-    Now Resolve(const Identity& folder, const std::string& lowered, const std::vector<Identity>& entry) const;
-    static bool InOwnFolder(int folderFd, const std::vector<Identity>& ownFolders);
+    void Erase(const std::string& folder, const std::string& lowered);
+    bool NamedIn(const Identity& folder, const std::string& lowered) const;
+    bool InOwnFolder(int folderFd, const Identity& folder) const;
+    bool LinkLeadsTo(const Identity& file) const;
+    bool AnyPlaceHolds(const std::vector<Identity>& entry) const;
 
     mutable std::mutex m_lock;
     // Folder path (as the runtime names it, absolute) -> name in small letters -> place.
     std::map<std::string, std::map<std::string, Place>> m_places;
+    // Name in small letters -> the folders that have a place of that name.
+    std::map<std::string, std::set<std::string>> m_foldersByName;
+    // The own folders' paths.
+    std::set<std::string> m_ownFolders;
+    // The paths of the places a link was found at; kept while the place is.
+    mutable std::set<std::string> m_links;
 };
 
 using RuntimeOwnFilesSlot = Os::Replaceable<RuntimeOwnFiles>;
@@ -75,6 +91,8 @@ void KeepAsRuntimeFolder(const std::filesystem::path& linuxPath);
 // file calls place it.
 void KeepDevicePathAsRuntimeFile(const std::string& runtimePath);
 void KeepDevicePathAsRuntimeFolder(const std::string& runtimePath);
+// Drops a file from the installed set (see RuntimeOwnFiles::DropFile); nothing without one.
+void ForgetDevicePathAsRuntimeFile(const std::string& runtimePath);
 // The installed set's answer; false without one.
 bool ReachesRuntimeOwnFile(int folderFd, std::string_view name);
 

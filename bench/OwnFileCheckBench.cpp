@@ -1,0 +1,336 @@
+// The cost of the runtime's own-file check on an export: the CSV export of 1,000 parameters to
+// "data/params.csv", placed as the operator's export places it and rewriting its file, with the
+// runtime's own files registered as the runtime registers them (the "appl" folder, "AppState",
+// the project lock, and each recipe's table, reference, side files and change marker) for 10,
+// 100 and 1,000 recipes, against the same export with no set installed (the goal: at most 1.1 ×
+// at 1,000 recipes, on real time, the time the operator waits; the processor time's ratio is
+// printed beside it). The project lies in a memory file system where there is one, so that the
+// disk's waits leave the check's share to be seen. Each export's file is read back: it must hold the rows' text, else no ratio
+// is printed.
+//
+// Beside the ratios, the system calls of one check and of one whole export, counted from outside
+// as a tracer counts them: a child made by fork runs the work once between two signals it sends
+// itself, and the parent, tracing it, counts the system-call stops between them, less those of the
+// two signals with nothing between. Prints the medians' ratios; never fails.
+
+#include "bench/MedianReporter.h"
+#include "platform/os/DeviceConfig.h"
+#include "project/ParameterListModel.h"
+#include "tags/RunnerTextsAbs.h"
+#include "tags/StandAloneValues.h"
+#include "tags/TagValue.h"
+#include "utility/FolderBeneath.h"
+#include "utility/OperatorFileName.h"
+#include "utility/RuntimeOwnFiles.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <sys/ptrace.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr uint32_t kParameters = 1000;
+constexpr int kRecipeCounts[] = {10, 100, 1000};
+
+class BenchTexts final : public RunnerTextsAbs {
+public:
+    BenchTexts()
+    {
+        for (uint32_t i = 0; i < kParameters; ++i) {
+            m_texts[static_cast<int32_t>(i)] = "Parameter " + std::to_string((i * 7919u) % 997u) + " of line 3";
+        }
+        RunnerTextsSlot::Install(this);
+    }
+    ~BenchTexts() override { RunnerTextsSlot::Remove(this); }
+    BenchTexts(const BenchTexts&) = delete;
+    BenchTexts& operator=(const BenchTexts&) = delete;
+    std::string GetText(std::int32_t number) const override
+    {
+        const auto found = m_texts.find(number);
+        return found == m_texts.end() ? std::string() : found->second;
+    }
+    std::uint32_t GetImage(std::uint16_t, bool) override { return 0; }
+
+private:
+    std::map<int32_t, std::string> m_texts;
+};
+
+class BenchView final : public ParameterListViewAbs {
+public:
+    uint32_t ControlId() const override { return 1; }
+    const std::vector<uint16_t>& ParameterKeys() const override { return m_keys; }
+    TagValue* SearchTextTag() const override { return nullptr; }
+    TagValue* FilterStateTag() const override { return nullptr; }
+    void RowsChanged(int) override {}
+    int SelectedPosition() const override { return 0; }
+
+private:
+    std::vector<uint16_t> m_keys{1};
+};
+
+struct BenchModel {
+    BenchModel()
+    {
+        for (uint32_t i = 0; i < kParameters; ++i) {
+            ParameterDefinition definition;
+            definition.parameterId = 1000 + i;
+            definition.descriptionTextId = i;
+            definition.parameterKey = 1;
+            definition.value =
+                std::make_unique<DisplayableValue>(MakeNumericValueS32(static_cast<int32_t>(i * 13)), false, 0);
+            model.GetDefinitions().push_back(std::move(definition));
+        }
+        model.RegisterControl(1);
+        model.BuildForControl(view, true);
+    }
+    BenchTexts texts;
+    ParameterListModel model;
+    BenchView view;
+};
+
+// In memory where the machine has a memory file system: the disk's waits, which swing by more
+// than the check costs, would hide its share of an export.
+fs::path Medium()
+{
+    std::error_code error;
+    return fs::is_directory("/dev/shm", error) ? fs::path("/dev/shm") : fs::temp_directory_path();
+}
+
+// A project in a device root of its own, its recipes' tables and references there, and (when
+// `registered`) the runtime's own files registered as the runtime registers them.
+class Scene {
+public:
+    Scene(int recipes, bool registered)
+        : m_root(Medium() / ("own-file-bench-" + std::to_string(::getpid())))
+    {
+        fs::remove_all(m_root);
+        fs::create_directories(Project() / "appl");
+        fs::create_directories(Project() / "data");
+        Os::DeviceConfig::Instance().SetDeviceRoot(m_root);
+        if (registered) {
+            KTN::Utility::RuntimeOwnFilesSlot::Install(&m_own);
+        }
+        const std::string project = Project().string() + "/";
+        KTN::Utility::KeepDevicePathAsRuntimeFolder(project + "appl");
+        for (const char* file : {"data/AppState", "data/AppState.bad", "data/.vrn.lock"}) {
+            KTN::Utility::KeepDevicePathAsRuntimeFile(project + file);
+        }
+        for (int i = 0; i < recipes; ++i) {
+            const std::string name = "Recipe" + std::to_string(1000 + i);
+            std::ofstream(Project() / "data" / (name + ".tab")) << "table";
+            std::ofstream(Project() / "appl" / (name + ".ref")) << "reference";
+            // The recipe manager's places: table, reference, side files, change marker.
+            for (const std::string& place : {project + "data/" + name + ".tab", project + "appl/" + name + ".ref",
+                                             project + "data/" + name + ".act", project + "data/" + name + ".sav",
+                                             project + "data/" + name + ".rmod"}) {
+                KTN::Utility::KeepDevicePathAsRuntimeFile(place);
+            }
+        }
+    }
+    ~Scene()
+    {
+        KTN::Utility::RuntimeOwnFilesSlot::Remove(&m_own);
+        Os::DeviceConfig::Instance().SetDeviceRoot(std::nullopt);
+        std::error_code error;
+        fs::remove_all(m_root, error);
+    }
+    Scene(const Scene&) = delete;
+    Scene& operator=(const Scene&) = delete;
+
+    fs::path Project() const { return m_root / "project"; }
+    fs::path Data() const { return Project() / "data"; }
+    // Placed as the operator's export places a name typed into it.
+    KTN::Utility::PlacedFile Placed() const
+    {
+        return KTN::Utility::PlaceOperatorFileName(Data().string(), "params.csv").value();
+    }
+    std::size_t Places() const { return m_own.Count(); }
+
+private:
+    fs::path m_root;
+    KTN::Utility::RuntimeOwnFiles m_own;
+};
+
+// The system calls `work` makes, or nothing where the process may not trace its child.
+std::optional<long> CountedCalls(const std::function<void()>& work)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);
+        std::raise(SIGSTOP);
+        std::raise(SIGUSR1);
+        work();
+        std::raise(SIGUSR2);
+        ::_exit(0);
+    }
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFSTOPPED(status) ||
+        ::ptrace(PTRACE_SETOPTIONS, child, nullptr, PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL) != 0) {
+        if (child > 0) {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, &status, 0);
+        }
+        return std::nullopt;
+    }
+    long calls = 0;
+    bool counting = false;
+    bool entering = true;
+    bool ended = false;
+    int pass = 0;
+    while (!ended) {
+        ::ptrace(PTRACE_SYSCALL, child, nullptr, pass);
+        pass = 0;
+        if (::waitpid(child, &status, 0) != child || !WIFSTOPPED(status)) {
+            break;
+        }
+        const int stop = WSTOPSIG(status);
+        if (stop == (SIGTRAP | 0x80)) {
+            calls += counting && entering ? 1 : 0;
+            entering = !entering;
+        } else if (stop == SIGUSR1 || stop == SIGUSR2) {
+            counting = stop == SIGUSR1;
+            ended = stop == SIGUSR2;
+        } else {
+            pass = stop;
+        }
+    }
+    ::kill(child, SIGKILL);
+    ::waitpid(child, &status, 0);
+    return ended ? std::optional<long>(calls) : std::nullopt;
+}
+
+// Less the calls of the two signals themselves.
+std::optional<long> SystemCalls(const std::function<void()>& work)
+{
+    const std::optional<long> bare = CountedCalls([] {});
+    const std::optional<long> with = CountedCalls(work);
+    return bare && with ? std::optional<long>(*with - *bare) : std::nullopt;
+}
+
+// Whether the file holds the rows' text, and how many lines it has.
+std::pair<bool, double> ReadBack(const fs::path& file, const BenchModel& bench)
+{
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream read;
+    read << in.rdbuf();
+    const std::string bytes = read.str();
+    const std::string expected = bench.model.CsvText(1, {});
+    return {!expected.empty() && bytes == expected, static_cast<double>(std::count(bytes.begin(), bytes.end(), '\n'))};
+}
+
+void Export(benchmark::State& state, int recipes, bool registered)
+{
+    BenchModel bench;
+    const Scene scene(recipes, registered);
+    const KTN::Utility::PlacedFile placed = scene.Placed();
+    bool written = true;
+    for (auto _ : state) {
+        written = bench.model.ExportCsv(1, placed, {}) && written;
+    }
+    const auto [holds, lines] = ReadBack(scene.Data() / "params.csv", bench);
+    state.counters["exported"] = written && holds ? 1 : 0;
+    state.counters["lines"] = lines;
+    state.counters["places"] = static_cast<double>(scene.Places());
+    // Once the file is there, as at every export but the first.
+    const std::optional<KTN::Utility::FolderBeneath> data = KTN::Utility::FolderBeneath::Open(scene.Data().string());
+    const std::optional<long> check =
+        data ? SystemCalls([&data] { benchmark::DoNotOptimize(KTN::Utility::ReachesRuntimeOwnFile(data->Fd(), "params.csv")); })
+             : std::nullopt;
+    const std::optional<long> whole = SystemCalls([&] { benchmark::DoNotOptimize(bench.model.ExportCsv(1, placed, {})); });
+    state.counters["check calls"] = check ? static_cast<double>(*check) : -1;
+    state.counters["export calls"] = whole ? static_cast<double>(*whole) : -1;
+}
+
+// The same folder as the largest set's, its recipes' files there.
+void ExportWithoutSet(benchmark::State& state)
+{
+    Export(state, kRecipeCounts[2], false);
+}
+BENCHMARK(ExportWithoutSet)->Unit(benchmark::kMillisecond)->Repetitions(15)->ReportAggregatesOnly(true);
+
+void ExportThroughCheck(benchmark::State& state)
+{
+    Export(state, static_cast<int>(state.range(0)), true);
+}
+BENCHMARK(ExportThroughCheck)
+    ->Arg(kRecipeCounts[0])
+    ->Arg(kRecipeCounts[1])
+    ->Arg(kRecipeCounts[2])
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(15)
+    ->ReportAggregatesOnly(true);
+
+// The check alone, on the file an export left, for its share of an export.
+void CheckAlone(benchmark::State& state)
+{
+    const Scene scene(static_cast<int>(state.range(0)), true);
+    std::ofstream(scene.Data() / "params.csv") << "rows";
+    const std::optional<KTN::Utility::FolderBeneath> data = KTN::Utility::FolderBeneath::Open(scene.Data().string());
+    bool reached = !data;
+    for (auto _ : state) {
+        reached = (data && KTN::Utility::ReachesRuntimeOwnFile(data->Fd(), "params.csv")) || reached;
+    }
+    state.counters["refused"] = reached ? 1 : 0;
+}
+BENCHMARK(CheckAlone)->Arg(kRecipeCounts[0])->Arg(kRecipeCounts[2])->Unit(benchmark::kMicrosecond);
+
+std::string Calls(double calls)
+{
+    return calls < 0 ? std::string("not counted (no tracing here)") : std::to_string(static_cast<long>(calls));
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    InitializeInterleaved(argc, argv);
+    MedianReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    using Clock = MedianReporter::Clock;
+    const std::string peer = "ExportWithoutSet";
+    const bool peerWritten = reporter.Counter(peer, "exported") > 0;
+    std::printf("\nthe project in %s\n", Medium().c_str());
+    std::printf("without a set: %.0f lines, %s; system calls of one export: %s\n", reporter.Counter(peer, "lines"),
+                peerWritten ? "the file holds the rows' text" : "the file does NOT hold the rows' text",
+                Calls(reporter.Counter(peer, "export calls")).c_str());
+    for (const int recipes : kRecipeCounts) {
+        const std::string name = "ExportThroughCheck/" + std::to_string(recipes);
+        const bool written = reporter.Counter(name, "exported") > 0;
+        std::printf("%4d recipes (%.0f places): %.0f lines, %s; system calls of one check: %s, of one export: %s\n",
+                    recipes, reporter.Counter(name, "places"), reporter.Counter(name, "lines"),
+                    written ? "the file holds the rows' text" : "the file does NOT hold the rows' text",
+                    Calls(reporter.Counter(name, "check calls")).c_str(),
+                    Calls(reporter.Counter(name, "export calls")).c_str());
+        const double real = reporter.Median(name, Clock::Real);
+        const double peerReal = reporter.Median(peer, Clock::Real);
+        const double cpu = reporter.Median(name, Clock::Cpu);
+        const double peerCpu = reporter.Median(peer, Clock::Cpu);
+        if (written && peerWritten && peerReal > 0 && peerCpu > 0) {
+            std::printf("     export through the check / without a set, real time: %5.3f%s; processor time: %5.3f\n",
+                        real / peerReal, recipes == kRecipeCounts[2] ? " (goal <= 1.1)" : "", cpu / peerCpu);
+        }
+    }
+    for (const int recipes : {kRecipeCounts[0], kRecipeCounts[2]}) {
+        const std::string name = "CheckAlone/" + std::to_string(recipes);
+        if (reporter.Counter(name, "refused") == 0 && reporter.Median(name, Clock::Cpu) > 0) {
+            std::printf("one check alone at %4d recipes: %.1f us of processor time\n", recipes,
+                        reporter.Median(name, Clock::Cpu));
+        }
+    }
+    benchmark::Shutdown();
+    return 0;
+}
