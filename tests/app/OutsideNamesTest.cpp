@@ -710,8 +710,9 @@ TEST_P(OwnFilesStartupTest, NoExportReachesTheRuntimesOwnFilesAndTheHistorySurvi
             }
         }
         auto* blocks = root.GetGraphBlockManager();
-        GraphBlock* block = blocks != nullptr ? dynamic_cast<GraphBlock*>(blocks->FindGraphBlock(kArchivingBlock)) : nullptr;
-        ASSERT_NE(block, nullptr);
+        GraphBlock* archiving =
+            blocks != nullptr ? dynamic_cast<GraphBlock*>(blocks->FindGraphBlock(kArchivingBlock)) : nullptr;
+        ASSERT_NE(archiving, nullptr);
         const TestSupport::TempDir cameraDir;
         TestSupport::TestCamera camera(cameraDir / "requests.log");
         KTN::Controls::Webcam::WebcamAccessSettings webcamSettings;
@@ -729,14 +730,14 @@ TEST_P(OwnFilesStartupTest, NoExportReachesTheRuntimesOwnFilesAndTheHistorySurvi
             target.QueueArchiveOperation(text);
         };
         for (const Writer& writer :
-             WritersOf({root.GetDataDirectory(), root.GetProjectDirectory(), webcam, *block, history, queue})) {
+             WritersOf({root.GetDataDirectory(), root.GetProjectDirectory(), webcam, *archiving, history, queue})) {
             for (const std::string& name : programNames) {
                 writer.write(name);
             }
         }
         // The last one queued, a removal, marks the end of the others.
         std::ofstream(project / "data" / "zz-last.gdb") << "last";
-        queue(*block, GraphBlock::DeleteArchiveFile, "zz-last.gdb");
+        queue(*archiving, GraphBlock::DeleteArchiveFile, "zz-last.gdb");
         EXPECT_TRUE(TestSupport::WaitFor([&] { return !fs::exists(project / "data" / "zz-last.gdb"); }));
         webcam.Close();
         for (const auto& entry : fs::directory_iterator(project / "tools")) {

@@ -27,16 +27,43 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <fcntl.h>
 #include <optional>
+#include <spawn.h>
 #include <string>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
+
+extern char** environ;
 
 // A named namespace: the suite's files are compiled together.
 namespace OwnFilesOnMedia {
 
 namespace fs = std::filesystem;
+
+// Runs a program (no shell) with its standard files on /dev/null, so that a daemon it leaves
+// behind (the medium's file system) holds nothing of ours open; true when it ended with 0.
+bool RunQuietly(const std::vector<std::string>& argv)
+{
+    std::vector<char*> pointers;
+    for (const std::string& argument : argv) {
+        pointers.push_back(const_cast<char*>(argument.c_str()));
+    }
+    pointers.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = -1;
+    const int spawned = ::posix_spawn(&pid, pointers[0], &actions, nullptr, pointers.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    return spawned == 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
 
 // An exFAT image mounted at a folder through a loop device and the file system in user space, as
 // the panel's desktop mounts a stick; unmounted and detached again however the test ends. A
@@ -57,14 +84,14 @@ public:
         } else {
             std::ofstream(image, std::ios::binary).close();
             fs::resize_file(image, 16 << 20);
-            if (!TestSupport::RunAndRead({make->string(), image.string()})) {
+            if (!RunQuietly({make->string(), image.string()})) {
                 m_reason = "mkfs.exfat failed";
             } else if (const auto device = TestSupport::RunAndRead({loop->string(), "--find", "--show", image.string()});
                        !device || device->empty()) {
                 m_reason = "no loop device";
             } else {
                 m_device = device->substr(0, device->find_last_not_of("\n ") + 1);
-                m_mounted = TestSupport::RunAndRead({mount->string(), m_device, m_at.string()}).has_value();
+                m_mounted = RunQuietly({mount->string(), m_device, m_at.string()});
                 if (!m_mounted) {
                     m_reason = "the exFAT mount was refused";
                 }
@@ -78,7 +105,7 @@ public:
         }
         if (!m_device.empty()) {
             if (const std::optional<fs::path> loop = Tool("losetup")) {
-                TestSupport::RunAndRead({loop->string(), "-d", m_device});
+                RunQuietly({loop->string(), "-d", m_device});
             }
         }
     }
