@@ -17,17 +17,17 @@ std::uint32_t U32(const std::uint8_t* bytes)
            std::uint32_t{bytes[3]} << 24;
 }
 
-void ReadScreenButtons(const ProjectRoot& root, ProjectStream& stream, const std::set<std::uint16_t>& ids,
-                       std::vector<ButtonFunctionCall>& calls)
+} // namespace
+
+void ReadScreenButtonCalls(ProjectStream& stream, const std::set<std::uint16_t>& ids,
+                           const std::function<std::string(std::uint32_t)>& text,
+                           std::vector<ButtonFunctionCall>& calls)
 {
     std::uint8_t screenBytes[88];
     if (!stream.ReadAt(screenBytes, sizeof screenBytes, 0)) {
         return;
     }
     const ScreenFileHeader screen = ScreenFileHeader::Decode(screenBytes);
-    const auto text = [&root](bool plain, std::uint32_t id) {
-        return plain || root.GetTagNameTable() == nullptr ? std::string() : root.GetTagName(id);
-    };
     std::uint64_t position = screen.objectsOffset;
     for (std::uint32_t left = screen.objectCount; left != 0; --left) {
         std::uint8_t headerBytes[104];
@@ -43,22 +43,24 @@ void ReadScreenButtons(const ProjectRoot& root, ProjectStream& stream, const std
             stream.ReadAt(own, sizeof own, position + sizeof headerBytes)) {
             const auto id = static_cast<std::uint16_t>(own[0] | own[1] << 8);
             if (ids.count(id) != 0) {
-                calls.push_back({id, text(own[2] != 0, U32(own + 4)), text(own[3] != 0, U32(own + 8))});
+                const auto named = [&text](bool plain, std::uint32_t value) { return plain ? std::string() : text(value); };
+                calls.push_back({id, named(own[2] != 0, U32(own + 4)), named(own[3] != 0, U32(own + 8))});
             }
         }
         position += header.LengthBytes();
     }
 }
 
-} // namespace
-
 std::vector<ButtonFunctionCall> ReadButtonFunctionCalls(const ProjectRoot& root, const std::set<std::uint16_t>& ids)
 {
     std::vector<ButtonFunctionCall> calls;
+    const auto text = [&root](std::uint32_t id) {
+        return root.GetTagNameTable() == nullptr ? std::string() : root.GetTagName(id);
+    };
     ProjectStream stream;
     for (const std::uint32_t screenId : root.GetScreenNameTable().Ids()) {
         if (stream.Open(root.GetSystemScreenFilePath(screenId))) {
-            ReadScreenButtons(root, stream, ids, calls);
+            ReadScreenButtonCalls(stream, ids, text, calls);
         }
     }
     return calls;
