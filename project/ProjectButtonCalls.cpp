@@ -43,7 +43,9 @@ void ReadScreenButtonCalls(ProjectStream& stream, const std::set<std::uint16_t>&
             stream.ReadAt(own, sizeof own, position + sizeof headerBytes)) {
             const auto id = static_cast<std::uint16_t>(own[0] | own[1] << 8);
             if (ids.count(id) != 0) {
-                const auto named = [&text](bool plain, std::uint32_t value) { return plain ? std::string() : text(value); };
+                const auto named = [&text](bool plain, std::uint32_t value) {
+                    return plain ? std::string() : text(value);
+                };
                 calls.push_back({id, named(own[2] != 0, U32(own + 4)), named(own[3] != 0, U32(own + 8))});
             }
         }

@@ -87,7 +87,8 @@ std::int32_t CallDll::operator()(const Call& call) const
 
 void CallDll::KeepLibrary(const std::string& libraryAndFunction, const std::string& projectFolder)
 {
-    const std::string library = DllCall::ResolveLibrary(projectFolder, DllCall::SplitLibraryAndFunction(libraryAndFunction).first);
+    const std::string library =
+        DllCall::ResolveLibrary(projectFolder, DllCall::SplitLibraryAndFunction(libraryAndFunction).first);
     if (!library.empty()) {
         KTN::Utility::KeepAsRuntimeFile(library);
     }

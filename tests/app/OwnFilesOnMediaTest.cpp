@@ -70,34 +70,7 @@ bool RunQuietly(const std::vector<std::string>& argv)
 // machine that cannot says why.
 class ExfatMedium {
 public:
-    ExfatMedium(const fs::path& image, const fs::path& at) : m_at(at)
-    {
-        const std::optional<fs::path> make = Tool("mkfs.exfat");
-        const std::optional<fs::path> mount = Tool("mount.exfat-fuse");
-        const std::optional<fs::path> loop = Tool("losetup");
-        if (::geteuid() != 0) {
-            m_reason = "mounting a medium needs root";
-        } else if (!make || !mount || !loop) {
-            m_reason = "no mkfs.exfat, mount.exfat-fuse or losetup (packages exfatprogs, exfat-fuse)";
-        } else if (::access("/dev/fuse", R_OK | W_OK) != 0) {
-            m_reason = "no /dev/fuse";
-        } else {
-            std::ofstream(image, std::ios::binary).close();
-            fs::resize_file(image, 16 << 20);
-            if (!RunQuietly({make->string(), image.string()})) {
-                m_reason = "mkfs.exfat failed";
-            } else if (const auto device = TestSupport::RunAndRead({loop->string(), "--find", "--show", image.string()});
-                       !device || device->empty()) {
-                m_reason = "no loop device";
-            } else {
-                m_device = device->substr(0, device->find_last_not_of("\n ") + 1);
-                m_mounted = RunQuietly({mount->string(), m_device, m_at.string()});
-                if (!m_mounted) {
-                    m_reason = "the exFAT mount was refused";
-                }
-            }
-        }
-    }
+    ExfatMedium(const fs::path& image, const fs::path& at) : m_at(at) { m_reason = Mount(image); }
     ~ExfatMedium()
     {
         if (m_mounted && ::umount2(m_at.c_str(), 0) != 0) {
@@ -116,6 +89,36 @@ public:
     const std::string& Reason() const { return m_reason; }
 
 private:
+    // Why the medium is not there; empty once it is.
+    std::string Mount(const fs::path& image)
+    {
+        const std::optional<fs::path> make = Tool("mkfs.exfat");
+        const std::optional<fs::path> mount = Tool("mount.exfat-fuse");
+        const std::optional<fs::path> loop = Tool("losetup");
+        if (::geteuid() != 0) {
+            return "mounting a medium needs root";
+        }
+        if (!make || !mount || !loop) {
+            return "no mkfs.exfat, mount.exfat-fuse or losetup (packages exfatprogs, exfat-fuse)";
+        }
+        if (::access("/dev/fuse", R_OK | W_OK) != 0) {
+            return "no /dev/fuse";
+        }
+        std::ofstream(image, std::ios::binary).close();
+        fs::resize_file(image, 16 << 20);
+        if (!RunQuietly({make->string(), image.string()})) {
+            return "mkfs.exfat failed";
+        }
+        const std::optional<std::string> device =
+            TestSupport::RunAndRead({loop->string(), "--find", "--show", image.string()});
+        if (!device || device->empty()) {
+            return "no loop device";
+        }
+        m_device = device->substr(0, device->find_last_not_of("\n ") + 1);
+        m_mounted = RunQuietly({mount->string(), m_device, m_at.string()});
+        return m_mounted ? std::string() : "the exFAT mount was refused";
+    }
+
     static std::optional<fs::path> Tool(const char* name)
     {
         for (const char* folder : {"/usr/sbin", "/sbin", "/usr/bin", "/bin"}) {

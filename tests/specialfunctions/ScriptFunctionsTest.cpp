@@ -95,7 +95,8 @@ TEST(ScriptFunctionsTest, ExternalExecuteKeepsWhatItStartsAndTheFilesItsArgument
     ProcessStartRecorder launcher;
     EXPECT_EQ(Invoke(SF::ExternalExecute(), 0x00D1, SF::Argument::FromValue(0, 1), SF::Argument::FromValue(0, 2), -1),
               1);
-    const std::optional<KTN::Utility::FolderBeneath> tools = KTN::Utility::FolderBeneath::Open((dir / "tools").string());
+    const std::optional<KTN::Utility::FolderBeneath> tools =
+        KTN::Utility::FolderBeneath::Open((dir / "tools").string());
     ASSERT_TRUE(tools);
     EXPECT_TRUE(own.Reaches(tools->Fd(), "runner"));
     EXPECT_TRUE(own.Reaches(tools->Fd(), "BY-TAGS.sh"));
