@@ -647,14 +647,10 @@ TEST_P(OwnFilesStartupTest, NoExportReachesTheRuntimesOwnFilesAndTheHistorySurvi
 
         // Each own file by every name that reaches it.
         std::vector<std::string> names;
-        const auto add = [&names](std::string name) {
-            names.push_back(name);
-            std::string upper = name;
-            std::transform(upper.begin(), upper.end(), upper.begin(), [](unsigned char c) { return std::toupper(c); });
-            names.push_back(upper);
-            std::string lower = name;
-            std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
-            names.push_back(lower);
+        const auto add = [&names](const std::string& name) {
+            for (std::string spelled : InEveryCase(name)) {
+                names.push_back(std::move(spelled));
+            }
         };
         for (const fs::path& file : own) {
             const std::string inProject = fs::relative(file, project).generic_string();
@@ -704,9 +700,8 @@ TEST_P(OwnFilesStartupTest, NoExportReachesTheRuntimesOwnFilesAndTheHistorySurvi
                 given.push_back(rooted);
             }
             for (const std::string& name : given) {
-                for (std::string spelled : InEveryCase(name)) {
-                    programNames.push_back(std::move(spelled));
-                }
+                const std::vector<std::string> spelled = InEveryCase(name);
+                programNames.insert(programNames.end(), spelled.begin(), spelled.end());
             }
         }
         auto* blocks = root.GetGraphBlockManager();
