@@ -7,6 +7,7 @@
 #include "gui/GuiLoop.h"
 #include "gui/RunnerGUIImpl.h"
 #include "gui/SpecialFunctionsAbs.h"
+#include "platform/hwservices/FakeDevice.h"
 #include "project/AlarmHistoryEntry.h"
 #include "project/AlarmServiceAbs.h"
 #include "project/ProjectRoot.h"
@@ -136,6 +137,21 @@ private:
     std::string m_reason;
 };
 
+// The persistent memory (the alarm history's blocks) in a folder of the test's own while it runs.
+class PersistentMemoryIn {
+public:
+    explicit PersistentMemoryIn(const fs::path& folder) : m_before(HwApi::FakeDevice::PersistentFolder())
+    {
+        HwApi::FakeDevice::SetPersistentFolder(folder);
+    }
+    ~PersistentMemoryIn() { HwApi::FakeDevice::SetPersistentFolder(m_before); }
+    PersistentMemoryIn(const PersistentMemoryIn&) = delete;
+    PersistentMemoryIn& operator=(const PersistentMemoryIn&) = delete;
+
+private:
+    fs::path m_before;
+};
+
 enum class Medium { FolderOfThisMachine, ExfatImage };
 
 class OwnFilesOnMediaTest : public TestSupport::ActingRuntimeTest, public ::testing::WithParamInterface<Medium> {};
@@ -146,6 +162,7 @@ constexpr std::uint16_t kBlock = 3;
 TEST_P(OwnFilesOnMediaTest, AnExportReplacesAFileOfEveryModeTwiceAndARemovalRemovesIt)
 {
     const fs::path project = dir / "p";
+    const PersistentMemoryIn memory(dir / "PersistentMemory");
     ProjectWriter::ProjectFolder folder("Line1");
     auto permissions = std::make_shared<ProjectWriter::PermissionSection>();
     permissions->Add(kSystemHistoryAsText, 7);
