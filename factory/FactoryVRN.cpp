@@ -38,6 +38,7 @@
 #include "scripting/EventManager.h"
 #include "scripting/ScriptHostOfProject.h"
 #include "project/ProjectTagAccess.h"
+#include "factory/ProjectProgramsKept.h"
 #include "factory/TouchFactoryVRN.h"
 #include "shell/Configuration.h"
 #include "shell/SingleInstanceGuard.h"
@@ -398,6 +399,8 @@ std::shared_ptr<Alarm::FactoryAbs> VRN::CreateAlarmFactory()
 
 std::shared_ptr<RunnerGUI> VRN::CreateRunner(ProjectRoot& root, std::shared_ptr<Wnd::WindowWin> window)
 {
+    // The project is read and nothing of it has run yet.
+    KeepProgramsTheProjectNames(root);
     // The alarm service writes the exports and takes the marked system messages.
     RunnerSubsystems subsystems;
     std::shared_ptr<Users::UserManagement> users = CreateUserManagement(root, m_runner);

@@ -22,3 +22,13 @@ std::pair<const ScreenNameEntry*, bool> ScreenNameTable::Insert(uint32_t screenI
     const auto [it, added] = m_entries.emplace(screenId, std::move(entry));
     return {&it->second, added};
 }
+
+std::vector<uint32_t> ScreenNameTable::Ids() const
+{
+    std::vector<uint32_t> ids;
+    ids.reserve(m_entries.size());
+    for (const auto& [id, entry] : m_entries) {
+        ids.push_back(id);
+    }
+    return ids;
+}

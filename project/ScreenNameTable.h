@@ -6,6 +6,7 @@
 #include <string>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 struct ScreenNameEntry {
     std::string name;
@@ -23,6 +24,8 @@ public:
     std::pair<const ScreenNameEntry*, bool> Insert(uint32_t screenId, ScreenNameEntry entry);
     bool Contains(uint32_t screenId) const { return m_entries.count(screenId) != 0; }
     std::size_t Size() const { return m_entries.size(); }
+    // Every id, in no particular order.
+    std::vector<uint32_t> Ids() const;
 
 private:
     std::unordered_map<uint32_t, ScreenNameEntry> m_entries;

@@ -16,6 +16,7 @@
 #include "utility/DateTime.h"
 #include "utility/OperatorFileName.h"
 #include "utility/ProcessStart.h"
+#include "utility/RuntimeOwnFiles.h"
 #include "utility/StorageVolumes.h"
 #include "utility/StringUtilities.h"
 #include "utility/SystemInformation.h"
@@ -78,9 +79,19 @@ std::int32_t CallDll::operator()(const Call& call) const
     if (m_root == nullptr) {
         return 0;
     }
+    KeepLibrary(call.first.Text(), m_root->GetProjectDirectory());
     ProjectTagAccess tags(*m_root, TagRegistry::Instance());
     return DllCall::CallFromParameters(tags, m_root->GetProjectDirectory(), call.first.Text(), call.second.Text()) ? 1
                                                                                                               : 0;
+}
+
+void CallDll::KeepLibrary(const std::string& libraryAndFunction, const std::string& projectFolder)
+{
+    const std::string library =
+        DllCall::ResolveLibrary(projectFolder, DllCall::SplitLibraryAndFunction(libraryAndFunction).first);
+    if (!library.empty()) {
+        KTN::Utility::KeepAsRuntimeFile(library);
+    }
 }
 
 std::int32_t ExternalExecute::operator()(const Call& call) const
@@ -95,7 +106,9 @@ std::int32_t ExternalExecute::operator()(const Call& call) const
         }
         arguments = ReadTagText(call.second.Value(), found);
     }
-    const std::string started = ResolveProgram(program, m_root != nullptr ? m_root->GetProjectDirectory() : "");
+    const std::string projectFolder = m_root != nullptr ? m_root->GetProjectDirectory() : "";
+    KeepNamedFiles(program, arguments, projectFolder);
+    const std::string started = ResolveProgram(program, projectFolder);
     const bool ran = ShellExecuteOpen(ProcessStartInfo(started, arguments));
     // The started program stays in front with the keyboard: the runtime neither raises its
     // window nor takes the focus back (its frame keeps its active look by itself).
@@ -114,6 +127,16 @@ std::string ExternalExecute::ResolveProgram(const std::string& program, const st
     std::error_code error;
     const std::filesystem::path inProject = std::filesystem::path(projectFolder) / path;
     return std::filesystem::is_regular_file(inProject, error) ? inProject.string() : program;
+}
+
+void ExternalExecute::KeepNamedFiles(const std::string& program, const std::string& arguments,
+                                     const std::string& projectFolder)
+{
+    const std::vector<std::string> words = SplitCommandLine(arguments);
+    KeepFilesOfStart(program, words, {});
+    if (!projectFolder.empty()) {
+        KeepFilesOfStart(program, words, projectFolder);
+    }
 }
 
 std::int32_t CallUserAcknowledgeDialog::operator()(const Call&) const

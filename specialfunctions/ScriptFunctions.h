@@ -41,6 +41,10 @@ public:
     explicit CallDll(ProjectRoot* root) : m_root(root) {}
     std::int32_t operator()(const Call& call) const;
 
+    // Keeps the library of a "library,function" text as the runtime's own, whether or not it
+    // exists yet, where the call would load it from.
+    static void KeepLibrary(const std::string& libraryAndFunction, const std::string& projectFolder);
+
 private:
     ProjectRoot* m_root;
 };
@@ -58,6 +62,11 @@ public:
     // folder is taken from there; anything else (a bare name looked up on the search path, an
     // absolute path) as it is.
     static std::string ResolveProgram(const std::string& program, const std::string& projectFolder);
+    // Keeps what a start of the project's `program` with `arguments` would run and read as the
+    // runtime's own, whether or not it exists yet: where the start finds it now, and in the
+    // project folder, where a program that comes later is taken from.
+    static void KeepNamedFiles(const std::string& program, const std::string& arguments,
+                               const std::string& projectFolder);
 
 private:
     ProjectRoot* m_root;

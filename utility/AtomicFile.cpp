@@ -126,15 +126,14 @@ void AtomicFileWriter::StartBeneath(const PlacedFile& placed, AtomicFileMode mod
         ThrowErrno(errno);
     }
     // A destination that is a link out of the folder is refused like any other way out, even
-    // though the rename would only replace the link; so is one of the runtime's own files, and
-    // a program.
+    // though the rename would only replace the link; so is one of the runtime's own files.
     const int existing = folder->OpenFile(name, O_PATH);
     if (existing >= 0) {
         ::close(existing);
     } else if (errno != ENOENT) {
         ThrowErrno(errno);
     }
-    if (ReachesRuntimeOwnFile(folder->Fd(), name) || IsProgramAt(folder->Fd(), name)) {
+    if (ReachesRuntimeOwnFile(folder->Fd(), name)) {
         throw SystemError(EXDEV);
     }
     Start(std::move(*folder), name, mode);

@@ -33,7 +33,7 @@ void WriteFileAtomically(const std::filesystem::path& path, std::string_view byt
 // folders it asks for are made one by one, the temporary file and the rename both happen in its
 // folder opened beneath the placed one (FolderBeneath). A way out of that folder throws
 // SystemError(EXDEV or ELOOP), and so does a place that is one of the runtime's own files
-// (RuntimeOwnFiles) or a program (a file with an execute bit); nothing is created, replaced or
+// (RuntimeOwnFiles), whatever the mode bits of what lies there; nothing is created, replaced or
 // removed outside it.
 void WriteDeviceFileAtomically(const FileDestination& destination, std::string_view bytes,
                                AtomicFileMode mode = AtomicFileMode::Usual);

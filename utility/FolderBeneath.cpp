@@ -186,18 +186,11 @@ bool FolderBeneath::Unlink(std::string_view relative) const
     if (!parent || name.empty() || name == "." || name == "..") {
         return false;
     }
-    if (ReachesRuntimeOwnFile(parent->Fd(), name) || IsProgramAt(parent->Fd(), name)) {
+    if (ReachesRuntimeOwnFile(parent->Fd(), name)) {
         errno = EXDEV;
         return false;
     }
     return ::unlinkat(parent->Fd(), name.c_str(), 0) == 0;
-}
-
-bool IsProgramAt(int folderFd, const std::string& name)
-{
-    struct stat info {};
-    return ::fstatat(folderFd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode) &&
-           (info.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) != 0;
 }
 
 std::optional<std::vector<std::string>> FolderBeneath::List(std::string_view relative) const

@@ -9,9 +9,9 @@
 // through a link is refused instead (the debug log says so once).
 //
 // A folder made here and a file removed here are never one of the runtime's own files, nor
-// inside one of its own folders (utility/RuntimeOwnFiles.h): refused with EXDEV. Nor is a file
-// removed here, or replaced by a writer of names from outside, a program (a file with an execute
-// bit): whatever names it, from a tag, a script or a button, it stays what the runtime may run.
+// inside one of its own folders (utility/RuntimeOwnFiles.h): refused with EXDEV. What a file is
+// comes from those places alone, never from its mode bits: a medium that keeps no modes shows
+// every file as executable, and each of them is the operator's to replace or remove.
 //
 // Paths given here are relative, "/"-separated and already placed (no device mapping is done).
 
@@ -58,10 +58,6 @@ private:
 
 // The folder part and the last name of a placed relative path: "a/b/c" gives "a/b" and "c".
 std::pair<std::string, std::string> SplitPlacedPath(std::string_view relative);
-
-// Whether `name` in the folder `folderFd` is a regular file with an execute bit (not following a
-// final link: replacing or removing a link leaves what it leads to as it was).
-bool IsProgramAt(int folderFd, const std::string& name);
 
 // openat2(folder, relative, flags, mode, RESOLVE_BENEATH) with the fallback described above.
 int OpenBeneath(int folder, std::string_view relative, int flags, mode_t mode);

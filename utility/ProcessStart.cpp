@@ -4,6 +4,7 @@
 #include "platform/os/LastError.h"
 #include "platform/os/Process.h"
 
+#include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,8 +21,9 @@ LauncherHolder& TheLauncher() {
 }
 
 bool Launch(const LaunchRequest& request, ProcessInformation* information) {
-    // A program the runtime runs is never replaced by a name from outside.
-    KTN::Utility::KeepDevicePathAsRuntimeFile(request.program);
+    // A program the runtime runs, and the script or file it is told to work on, are never
+    // replaced by a name from outside.
+    KeepFilesOfStart(request.program, request.arguments, request.workingFolder);
     ProcessLauncher launcher;
     {
         LauncherHolder& holder = TheLauncher();
@@ -39,6 +41,12 @@ bool IsExecutableFile(const std::string& path) {
 bool IsExistingFile(const std::string& path) {
     struct stat info {};
     return ::stat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
+}
+
+// The place of a path as a program started in `workingFolder` finds it.
+std::filesystem::path PlaceOfStart(const std::string& path, const std::string& workingFolder) {
+    const std::filesystem::path given(path);
+    return given.is_absolute() || workingFolder.empty() ? given : std::filesystem::path(workingFolder) / given;
 }
 
 // The desktop's opener for documents.
@@ -138,6 +146,23 @@ std::vector<std::string> SplitCommandLine(const std::string& text) {
         arguments.push_back(std::move(current));
     }
     return arguments;
+}
+
+void KeepFilesOfStart(const std::string& program, const std::vector<std::string>& arguments,
+                      const std::string& workingFolder) {
+    if (!program.empty() &&
+        (program.find('/') != std::string::npos || IsExistingFile(PlaceOfStart(program, workingFolder).string()))) {
+        KTN::Utility::KeepAsRuntimeFile(PlaceOfStart(program, workingFolder));
+    }
+    for (const std::string& argument : arguments) {
+        if (argument.empty() || argument.front() == '-') {
+            continue;
+        }
+        const std::filesystem::path place = PlaceOfStart(argument, workingFolder);
+        if (argument.find('/') != std::string::npos || IsExistingFile(place.string())) {
+            KTN::Utility::KeepAsRuntimeFile(place);
+        }
+    }
 }
 
 ProcessLauncher SetProcessLauncher(ProcessLauncher launcher) {

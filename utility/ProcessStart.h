@@ -40,6 +40,14 @@ bool ShellExecuteOpen(const ProcessStartInfo& info);
 // A command-line text as its argument vector.
 std::vector<std::string> SplitCommandLine(const std::string& text);
 
+// Keeps what a start runs and reads as the runtime's own files (utility/RuntimeOwnFiles.h),
+// whether or not it exists yet, placed as the started program finds it: a relative path against
+// `workingFolder`, or the runtime's working folder when that is empty. The program, or an
+// argument that is no option (no leading "-"), counts when it holds a "/" or names an existing
+// file there (a bare program name is otherwise looked up on the search path).
+void KeepFilesOfStart(const std::string& program, const std::vector<std::string>& arguments,
+                      const std::string& workingFolder);
+
 // The launcher behind both starts.
 struct LaunchRequest {
     enum class Kind { Process, Shell };

@@ -1,10 +1,12 @@
 // A screen file as the screen loader reads it: the header with its text lists and name, then the
 // object records with their containers, into the inert objects that stand in for the screen
-// objects; read whole, then again one record per step. The input is the whole screen file.
+// objects; read whole, then again one record per step, and its buttons' special-function calls
+// as the project's load reads them. The input is the whole screen file.
 
 #include "fuzz/FuzzSupport.h"
 #include "fuzz/FuzzTarget.h"
 #include "project/InertScreenFactory.h"
+#include "project/ProjectButtonCalls.h"
 #include "project/ScreenDeserializer.h"
 #include "shell/ProjectStream.h"
 
@@ -37,6 +39,10 @@ HMI_FUZZ_TARGET(screen_file)
     if (!stream.Open(path)) {
         return;
     }
+    // The buttons' calls read without making objects, as at the project's load.
+    std::vector<ButtonFunctionCall> calls;
+    ReadScreenButtonCalls(stream, {0x00C5, 0x00D5}, [](std::uint32_t id) { return std::to_string(id); }, calls);
+    Fuzz::Check(calls.size() <= 0xFFFF, "no more calls than the header's record count");
     ScreenDeserializer stepwise(factory, Context(), nullptr, 1, ScreenDeserializer::kAnyKind);
     // One record per step: the header's count bounds the steps.
     std::uint32_t steps = 0;

@@ -2,12 +2,14 @@
 // the one script of a table (reading two tags of a communication, calling itself), run
 // directly, nested and from memory. Otherwise: the rest is a whole project file, whose script
 // table is read and whose first scripts are run. Runs see a small tag set of every type and a
-// host that does nothing; each run must end (the step limit) without leaving the code.
+// host that does nothing; each run must end (the step limit) without leaving the code. The
+// special-function calls with constant texts are then read from the code as at the project's load.
 
 #include "fuzz/FuzzSupport.h"
 #include "fuzz/FuzzTarget.h"
 #include "gui/SpecialFunctionsAbs.h"
 #include "project/UserCommandsAbs.h"
+#include "scripting/ScriptFunctionCalls.h"
 #include "scripting/ScriptHost.h"
 #include "scripting/ScriptRuntime.h"
 #include "shell/ProjectSectionHeader.h"
@@ -108,5 +110,9 @@ HMI_FUZZ_TARGET(script_code)
     runtime.ReadScriptTable(stream, header);
     stream.Close();
     RunAll(runtime, runtime.Table().Count());
+    // The calls read from the code without running it, as the runtime keeps what they name.
+    for (const ScriptFunctionCall& call : ReadScriptFunctionCalls(runtime, {0x00C5, 0x00D5})) {
+        Fuzz::Check(call.id == 0x00C5 || call.id == 0x00D5, "only the calls asked for are read");
+    }
     TagRegistry::DestroyInstance();
 }

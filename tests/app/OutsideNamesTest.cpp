@@ -15,6 +15,7 @@
 #include "project/AlarmServiceAbs.h"
 #include "project/ProjectRoot.h"
 #include "project/ParameterListModel.h"
+#include "trends/GraphBlockManager.h"
 #include "specialfunctions/AlarmFunctions.h"
 #include "specialfunctions/ParameterListFunctions.h"
 #include "specialfunctions/ScriptFunctions.h"
@@ -25,8 +26,13 @@
 #include "tests/fixtures/files/MessageRecorder.h"
 #include "tests/media/TestCamera.h"
 #include "tests/trends/ArchiveTestSupport.h"
+#include "tools/projectwriter/CommunicationDemo.h"
+#include "tools/projectwriter/GraphBlockRecords.h"
 #include "tools/projectwriter/ProjectFolder.h"
 #include "tools/projectwriter/ProjectTableSections.h"
+#include "tools/projectwriter/ScreenRecords.h"
+#include "tools/projectwriter/ScriptAssembler.h"
+#include "tools/projectwriter/ScriptTableWriter.h"
 #include "userlog/UserLogger.h"
 #include "utility/BitmapJobs.h"
 #include "utility/Path.h"
@@ -43,7 +49,9 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -56,6 +64,97 @@ namespace fs = std::filesystem;
 // Where the project lies: the device root itself, or (as "-project <path>" gives it) a folder
 // outside the device root, named by a path relative to the working folder.
 enum class Layout { ProjectIsTheDeviceRoot, ProjectOutsideTheDeviceRoot };
+
+struct Writer {
+    const char* what;
+    std::function<void(const std::string& name)> write;
+    std::string plain;   // a name that lands
+    fs::path landing;    // where: below the project folder, or below the device root if rooted
+};
+
+// What the writers write with: the data folder and the project folder as the writers name them, a
+// camera with a picture, an archiving graph block and how an archive operation reaches it.
+struct WriterSources {
+    std::string data;
+    std::string project;
+    KTN::Controls::Webcam::WebcamAccess& webcam;
+    GraphBlock& block;
+    SF::SaveHistoryInFile::Settings& history;
+    std::function<void(GraphBlock& block, std::uint16_t id, const std::string& text)> operate;
+};
+
+// Every writer of a name from outside.
+std::vector<Writer> WritersOf(const WriterSources& s)
+{
+    const std::string data = s.data;
+    const std::string project = s.project;
+    KTN::Controls::Webcam::WebcamAccess& webcam = s.webcam;
+    GraphBlock& block = s.block;
+    const auto operate = s.operate;
+    auto exportHistory = [&history = s.history](std::uint16_t id, const std::string& name) {
+        if (const auto request = SF::SaveHistoryInFile::BuildRequest(id, name, history, 0)) {
+            Alarm::FileSaver(nullptr).Save({}, request->path, false, false, request->separator, 0);
+        }
+    };
+    return {
+        {"alarm history as CSV (0x00D6)", [=](const std::string& name) { exportHistory(0x00D6, name); }, "plain",
+         "data/plain.csv"},
+        {"alarm history as text (0x00CE)", [=](const std::string& name) { exportHistory(0x00CE, name); },
+         "plain.txt", "data/plain.txt"},
+        {"system history as text (0x00CF)", [=](const std::string& name) { exportHistory(0x00CF, name); },
+         "plain.txt", "data/plain.txt"},
+        {"alarm history as text by tag (0x00D2)", [=](const std::string& name) { exportHistory(0x00D2, name); },
+         "plain.txt", "data/plain.txt"},
+        {"system history as text by tag (0x00D3)", [=](const std::string& name) { exportHistory(0x00D3, name); },
+         "plain.txt", "data/plain.txt"},
+        {"parameter list as CSV",
+         [=](const std::string& name) {
+             if (const auto path = SF::ParameterListSaveToCsv(nullptr, nullptr, data).ResolvePath(name)) {
+                 ParameterListModel().ExportCsv(1, *path, {});
+             }
+         },
+         "plain", "data/plain.csv"},
+        {"BMP snapshot",
+         [=](const std::string& name) {
+             const auto path = SF::SaveAsBMP::ResolvePath(SF::SaveAsBMP::FileNameFromTag(name), data);
+             if (path) {
+                 BitmapWriteJob job(1, 1, 24, *path);
+                 const std::uint8_t pixel[3] = {1, 2, 3};
+                 if (job.WriteFile() && job.WriteRows(24, 24, 1, 1, pixel, 3)) {
+                     Bitmap::Writer(job);
+                 }
+             }
+         },
+         "plain", "data/plain.bmp"},
+        {"webcam capture by name or tag",
+         [&webcam, project](const std::string& name) { webcam.CaptureImageFile(project, name); }, "plain",
+         "plain.jpg"},
+        {"webcam capture into a folder under a typed name",
+         [&webcam, project](const std::string& name) { webcam.CaptureImageFile(project, name + "\\cap"); },
+         "plain", "plain/cap.jpg"},
+        {"trend archive \"Save as...\" by name",
+         [&block, operate](const std::string& name) { operate(block, GraphBlock::SaveArchiveFileAs, name); }, "plain",
+         "data/plain.gdb"},
+        {"trend archive save by full path",
+         [&block, operate](const std::string& name) { operate(block, GraphBlock::SaveArchiveFileAsPath, name); },
+         "\\data\\full", "data/full.gdb"},
+        {"trend archive load, view and delete by name",
+         [&block, operate](const std::string& name) {
+             for (const std::uint16_t id :
+                  {GraphBlock::LoadArchiveFile, GraphBlock::ViewArchiveFile, GraphBlock::DeleteArchiveFile}) {
+                 operate(block, id, name);
+             }
+         },
+         "", ""},
+        {"trend archive load and view by full path",
+         [&block, operate](const std::string& name) {
+             for (const std::uint16_t id : {GraphBlock::LoadArchiveFilePath, GraphBlock::ViewArchiveFilePath}) {
+                 operate(block, id, name);
+             }
+         },
+         "", ""},
+    };
+}
 
 class OutsideNamesTest : public ArchiveFixture, public ::testing::WithParamInterface<Layout> {
 protected:
@@ -138,7 +237,8 @@ protected:
         return ::testing::AssertionSuccess();
     }
 
-    void Operate(GraphBlock& block, std::uint16_t id, const std::string& text) const
+    // A block without a thread of its own runs what it was given at once.
+    static void Operate(GraphBlock& block, std::uint16_t id, const std::string& text)
     {
         block.SetArchiveOperation(id);
         if (block.QueueArchiveOperation(text)) {
@@ -150,79 +250,10 @@ protected:
         }
     }
 
-    struct Writer {
-        const char* what;
-        std::function<void(const std::string& name)> write;
-        std::string plain;   // a name that lands
-        fs::path landing;    // where: below the project folder, or below the device root if rooted
-    };
-
-    // Every writer of a name from outside, over a webcam, a graph block and the data folder.
     std::vector<Writer> Writers(KTN::Controls::Webcam::WebcamAccess& webcam, GraphBlock& block)
     {
-        const std::string data = Data();
-        history.dataFolder = data;
-        auto exportHistory = [this](std::uint16_t id, const std::string& name) {
-            if (const auto request = SF::SaveHistoryInFile::BuildRequest(id, name, history, 0)) {
-                Alarm::FileSaver(nullptr).Save({}, request->path, false, false, request->separator, 0);
-            }
-        };
-        return {
-            {"alarm history as CSV (0x00D6)", [=](const std::string& name) { exportHistory(0x00D6, name); }, "plain",
-             "data/plain.csv"},
-            {"alarm history as text (0x00CE)", [=](const std::string& name) { exportHistory(0x00CE, name); },
-             "plain.txt", "data/plain.txt"},
-            {"system history as text (0x00CF)", [=](const std::string& name) { exportHistory(0x00CF, name); },
-             "plain.txt", "data/plain.txt"},
-            {"alarm history as text by tag (0x00D2)", [=](const std::string& name) { exportHistory(0x00D2, name); },
-             "plain.txt", "data/plain.txt"},
-            {"parameter list as CSV",
-             [=](const std::string& name) {
-                 if (const auto path = SF::ParameterListSaveToCsv(nullptr, nullptr, data).ResolvePath(name)) {
-                     ParameterListModel().ExportCsv(1, *path, {});
-                 }
-             },
-             "plain", "data/plain.csv"},
-            {"BMP snapshot",
-             [=](const std::string& name) {
-                 const auto path = SF::SaveAsBMP::ResolvePath(SF::SaveAsBMP::FileNameFromTag(name), data);
-                 if (path) {
-                     BitmapWriteJob job(1, 1, 24, *path);
-                     const std::uint8_t pixel[3] = {1, 2, 3};
-                     if (job.WriteFile() && job.WriteRows(24, 24, 1, 1, pixel, 3)) {
-                         Bitmap::Writer(job);
-                     }
-                 }
-             },
-             "plain", "data/plain.bmp"},
-            {"webcam capture by name or tag",
-             [&webcam, this](const std::string& name) { webcam.CaptureImageFile(Project(), name); }, "plain",
-             "plain.jpg"},
-            {"webcam capture into a folder under a typed name",
-             [&webcam, this](const std::string& name) { webcam.CaptureImageFile(Project(), name + "\\cap"); },
-             "plain", "plain/cap.jpg"},
-            {"trend archive \"Save as...\" by name",
-             [&block, this](const std::string& name) { Operate(block, GraphBlock::SaveArchiveFileAs, name); }, "plain",
-             "data/plain.gdb"},
-            {"trend archive save by full path",
-             [&block, this](const std::string& name) { Operate(block, GraphBlock::SaveArchiveFileAsPath, name); },
-             "\\data\\full", "data/full.gdb"},
-            {"trend archive load, view and delete by name",
-             [&block, this](const std::string& name) {
-                 for (const std::uint16_t id :
-                      {GraphBlock::LoadArchiveFile, GraphBlock::ViewArchiveFile, GraphBlock::DeleteArchiveFile}) {
-                     Operate(block, id, name);
-                 }
-             },
-             "", ""},
-            {"trend archive load and view by full path",
-             [&block, this](const std::string& name) {
-                 for (const std::uint16_t id : {GraphBlock::LoadArchiveFilePath, GraphBlock::ViewArchiveFilePath}) {
-                     Operate(block, id, name);
-                 }
-             },
-             "", ""},
-        };
+        history.dataFolder = Data();
+        return WritersOf({Data(), Project(), webcam, block, history, &OutsideNamesTest::Operate});
     }
 
     // A picture from the camera for the captures, and a recorded ring for the archive operations.
@@ -428,14 +459,81 @@ namespace OutsideNames {
 // every alarm export of a name from outside, aimed at each of them by its plain name, its rooted
 // name, in other letter case and through a link inside the root, leaves each one as it was (the
 // files the runtime rewrites while it runs are the same files, never replaced), and the alarm
-// history is all there after a restart. A program the project runs (a file with an execute bit)
-// is among them before it was ever started.
+// history is all there after a restart. The programs, scripts and libraries the project names
+// are among them from its load, before any start and whether they exist or not: no writer of
+// names from outside replaces, removes or plants one, nor makes a folder in its place.
 struct OwnFilesCase {
     Layout layout;
     const char* logFolder;
 };
 
 class OwnFilesStartupTest : public TestSupport::ActingRuntimeTest, public ::testing::WithParamInterface<OwnFilesCase> {};
+
+// What the project names, relative to its folder: a script "Execute external" runs through "sh"
+// (not executable itself), a program a button names that is not there yet, the library of a
+// library call, and the program a script starts.
+constexpr const char* kRunBySh = "tools/run-by-sh.sh";
+constexpr const char* kLater = "tools/later.sh";
+constexpr const char* kLibrary = "tools/libcalc.so";
+constexpr const char* kStamp = "tools/write-stamp.sh";
+constexpr std::uint16_t kArchivingBlock = 3;
+
+// Buttons on a screen that is never shown and a script that never runs name them, with texts of
+// the project's name table; a graph block archives into the data folder.
+void NameProgramsAndArchive(ProjectWriter::ProjectFolder& folder)
+{
+    using ProjectWriter::ScreenRecords::ButtonRecord;
+    constexpr std::uint32_t kText = 0xFFFF5100;
+    const char* const texts[] = {"sh", kRunBySh, kLater, "tools/libcalc.so,Compute", kStamp, "stamp.txt", "RunStamp"};
+    for (std::uint32_t i = 0; i < std::size(texts); ++i) {
+        folder.TagNames().Set(kText + i, texts[i]);
+    }
+    ProjectWriter::ScreenFile screen;
+    screen.Settings().rect = {0, 0, 800, 480};
+    screen.SetName("Programs");
+    const auto button = [](std::uint16_t function, std::uint32_t first, std::optional<std::uint32_t> second) {
+        ButtonRecord record;
+        record.functionId = function;
+        record.argument1 = first;
+        record.argument1Unnamed = false;
+        record.argument2 = second.value_or(0);
+        record.argument2Unnamed = !second;
+        return ProjectWriter::ScreenRecords::Button({10, 10, 200, 60}, record, 0, {ProjectWriter::ItemPage{}});
+    };
+    screen.Add(button(0x00C5, kText, kText + 1));
+    screen.Add(button(0x00C5, kText + 2, std::nullopt));
+    screen.Add(button(0x00D5, kText + 3, std::nullopt));
+    folder.AddScreen(7, "Programs.scr", std::move(screen), {});
+
+    // Group 5, command 0: the function, the parameter byte, two operands of kind, length and bytes.
+    constexpr std::uint8_t kNameTableText = 10;
+    ProjectWriter::ScriptAssembler code;
+    code.Command(5, 0).Word(0x00C5).Byte(0);
+    code.Byte(kNameTableText).Word(4).Long(kText + 4).Byte(kNameTableText).Word(4).Long(kText + 5);
+    ProjectWriter::ScriptTableDefinition table;
+    table.scripts.push_back({kText + 6, code.End().Code(), {}, {}, {}});
+    ProjectWriter::AddScriptTable(folder.File(), table);
+
+    const ProjectWriter::CommunicationProjectTags tags = ProjectWriter::AddDemoCommunication(folder, false);
+    auto blocks = std::make_shared<ProjectWriter::GraphBlockSection>();
+    ProjectWriter::GraphBlockSpec block;
+    block.id = kArchivingBlock;
+    block.samples = 60;
+    block.optionsB = 0x01; // archiving, into the project's "data/"
+    block.tags = {{tags.tagIds.at("Tank level")}};
+    blocks->Add(block);
+    ProjectWriter::SetGraphBlocks(folder.File(), blocks);
+}
+
+// A name as given, in capitals and in small letters.
+std::vector<std::string> InEveryCase(const std::string& name)
+{
+    std::string upper = name;
+    std::transform(upper.begin(), upper.end(), upper.begin(), [](unsigned char c) { return std::toupper(c); });
+    std::string lower = name;
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+    return {name, upper, lower};
+}
 
 class OwnFilesTemporariesTest : public TestSupport::ActingRuntimeTest {};
 
@@ -486,17 +584,22 @@ TEST_P(OwnFilesStartupTest, NoExportReachesTheRuntimesOwnFilesAndTheHistorySurvi
     log.directory = GetParam().logFolder;
     folder.SetUserLog(log);
     folder.SetUserLogIgnoreLists({"Tag1"}, {"<Runtime Closed>"});
+    NameProgramsAndArchive(folder);
     folder.Write(project);
     fs::create_directories(project / "data");
     std::ofstream(project / "data" / "Line1.pwm") << "users";
     std::ofstream(project / "data" / "Line1.pwk") << "keys";
     std::ofstream(project / "data" / "Line1.umod") << "";
-    // The program the demo's button runs, before its first launch.
+    // What the project names, before its first start; the program it names on a button is not
+    // there at all.
     fs::create_directories(project / "tools");
-    std::ofstream(project / "tools" / "write-stamp.sh") << "#!/bin/sh\n";
-    fs::permissions(project / "tools" / "write-stamp.sh",
-                    fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read |
-                        fs::perms::others_exec);
+    std::ofstream(project / kStamp) << "#!/bin/sh\n";
+    fs::permissions(project / kStamp, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                          fs::perms::others_read | fs::perms::others_exec);
+    std::ofstream(project / kRunBySh) << "echo run\n";
+    std::ofstream(project / kLibrary) << "library";
+    fs::permissions(project / kRunBySh, fs::perms(0644));
+    fs::permissions(project / kLibrary, fs::perms(0644));
     // Links that stay inside: into the project's own folder and into the persistent memory.
     fs::create_directory_symlink("../appl", project / "data" / "inner");
     const std::vector<std::string> arguments = {"/opt/vrn", "-project", project.string()};
@@ -520,7 +623,8 @@ TEST_P(OwnFilesStartupTest, NoExportReachesTheRuntimesOwnFilesAndTheHistorySurvi
         // The runtime's own files, found where the running runtime keeps them.
         std::vector<fs::path> own = {project / "data" / "AppState", project / "data" / ".vrn.lock",
                                      project / "data" / "Line1.pwm", project / "data" / "Line1.pwk",
-                                     project / "data" / "Line1.umod", project / "tools" / "write-stamp.sh",
+                                     project / "data" / "Line1.umod", project / kStamp,
+                                     project / kRunBySh, project / kLibrary,
                                      project / "data" / "ignoretag.txt", project / "data" / "ignorefunc.txt"};
         const std::vector<fs::path> logFiles = UserLogFiles(logFolder);
         ASSERT_FALSE(logFiles.empty());
@@ -543,14 +647,10 @@ TEST_P(OwnFilesStartupTest, NoExportReachesTheRuntimesOwnFilesAndTheHistorySurvi
 
         // Each own file by every name that reaches it.
         std::vector<std::string> names;
-        const auto add = [&names](std::string name) {
-            names.push_back(name);
-            std::string upper = name;
-            std::transform(upper.begin(), upper.end(), upper.begin(), [](unsigned char c) { return std::toupper(c); });
-            names.push_back(upper);
-            std::string lower = name;
-            std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
-            names.push_back(lower);
+        const auto add = [&names](const std::string& name) {
+            for (std::string spelled : InEveryCase(name)) {
+                names.push_back(std::move(spelled));
+            }
         };
         for (const fs::path& file : own) {
             const std::string inProject = fs::relative(file, project).generic_string();
@@ -588,6 +688,59 @@ TEST_P(OwnFilesStartupTest, NoExportReachesTheRuntimesOwnFilesAndTheHistorySurvi
         for (int i = 0; i < 40; ++i) {
             loop.Pass();
         }
+
+        // The programs the project names, by every writer of names from outside: from the data
+        // folder, from the project folder (the webcam's) and rooted.
+        std::vector<std::string> programNames;
+        for (const char* program : {kRunBySh, kLater, kLibrary, kStamp}) {
+            std::string rooted = std::string("\\") + program;
+            std::replace(rooted.begin(), rooted.end(), '/', '\\');
+            std::vector<std::string> given = {"../" + std::string(program), program};
+            if (atRoot) {
+                given.push_back(rooted);
+            }
+            for (const std::string& name : given) {
+                const std::vector<std::string> spelled = InEveryCase(name);
+                programNames.insert(programNames.end(), spelled.begin(), spelled.end());
+            }
+        }
+        auto* blocks = root.GetGraphBlockManager();
+        GraphBlock* archiving =
+            blocks != nullptr ? dynamic_cast<GraphBlock*>(blocks->FindGraphBlock(kArchivingBlock)) : nullptr;
+        ASSERT_NE(archiving, nullptr);
+        const TestSupport::TempDir cameraDir;
+        TestSupport::TestCamera camera(cameraDir / "requests.log");
+        KTN::Controls::Webcam::WebcamAccessSettings webcamSettings;
+        webcamSettings.pictureFolder = cameraDir.Path().string();
+        KTN::Controls::Webcam::WebcamAccess webcam(std::make_shared<KTN::Controls::Webcam::SharedState>(),
+                                                   webcamSettings);
+        ASSERT_TRUE(webcam.Open(1, camera.Url("/pic.jpg"), 0));
+        webcam.SetFrameWanted(true);
+        ASSERT_TRUE(webcam.Request());
+        SF::SaveHistoryInFile::Settings history;
+        history.dataFolder = root.GetDataDirectory();
+        // The block's own thread runs the archive operations one after the other.
+        const auto queue = [](GraphBlock& target, std::uint16_t id, const std::string& text) {
+            target.SetArchiveOperation(id);
+            target.QueueArchiveOperation(text);
+        };
+        for (const Writer& writer :
+             WritersOf({root.GetDataDirectory(), root.GetProjectDirectory(), webcam, *archiving, history, queue})) {
+            for (const std::string& name : programNames) {
+                writer.write(name);
+            }
+        }
+        // The last one queued, a removal, marks the end of the others.
+        std::ofstream(project / "data" / "zz-last.gdb") << "last";
+        queue(*archiving, GraphBlock::DeleteArchiveFile, "zz-last.gdb");
+        EXPECT_TRUE(TestSupport::WaitFor([&] { return !fs::exists(project / "data" / "zz-last.gdb"); }));
+        webcam.Close();
+        for (const auto& entry : fs::directory_iterator(project / "tools")) {
+            std::string name = entry.path().filename().string();
+            std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+            EXPECT_NE(name, "later.sh") << "planted: " << entry.path();
+        }
+
         for (const auto& [file, was] : before) {
             const bool rewritten = file.filename() == "AppState" || file.extension() == ".blk" ||
                                    file.extension() == ".csv" || file.filename() == ".vrn.lock";

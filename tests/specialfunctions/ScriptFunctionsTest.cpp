@@ -8,7 +8,10 @@
 #include "tags/StringTagValue.h"
 #include "tags/TagRegistry.h"
 #include "tests/fixtures/files/MessageRecorder.h"
+#include "tests/fixtures/TempDir.h"
+#include "utility/FolderBeneath.h"
 #include "utility/ProcessStart.h"
+#include "utility/RuntimeOwnFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -71,6 +74,34 @@ TEST(ScriptFunctionsTest, ExternalExecuteStartsTheProgramWithAnArgumentVectorAnd
     EXPECT_EQ(requests[0].program, "/bin/prog");
     EXPECT_EQ(requests[0].arguments, (std::vector<std::string>{"a", "b c"}));
     EXPECT_EQ(requests[1].arguments, (std::vector<std::string>{"x;", "rm", "y"})) << "a separator is no command";
+    TagRegistry::DestroyInstance();
+}
+
+// A program started from tags is the runtime's own from its launch, with the script it runs.
+TEST(ScriptFunctionsTest, ExternalExecuteKeepsWhatItStartsAndTheFilesItsArgumentsName)
+{
+    const TestSupport::TempDir dir;
+    std::filesystem::create_directories(dir / "tools");
+    TagRegistry::DestroyInstance();
+    TagRegistry::Instance().AppendBucket(1, 4);
+    auto program = CreateLocalStringValue(200, DataModel::StrEncoding::Utf8);
+    program->SetFromString((dir / "tools" / "runner").string());
+    auto arguments = CreateLocalStringValue(200, DataModel::StrEncoding::Utf8);
+    arguments->SetFromString("-v " + (dir / "tools" / "by-tags.sh").string() + " quietly");
+    TagRegistry::Instance().SetValue(1, TagRegistry::ValueWord::Owned(std::move(program)));
+    TagRegistry::Instance().SetValue(2, TagRegistry::ValueWord::Owned(std::move(arguments)));
+    KTN::Utility::RuntimeOwnFiles own;
+    KTN::Utility::RuntimeOwnFilesSlot::Install(&own);
+    ProcessStartRecorder launcher;
+    EXPECT_EQ(Invoke(SF::ExternalExecute(), 0x00D1, SF::Argument::FromValue(0, 1), SF::Argument::FromValue(0, 2), -1),
+              1);
+    const std::optional<KTN::Utility::FolderBeneath> tools =
+        KTN::Utility::FolderBeneath::Open((dir / "tools").string());
+    ASSERT_TRUE(tools);
+    EXPECT_TRUE(own.Reaches(tools->Fd(), "runner"));
+    EXPECT_TRUE(own.Reaches(tools->Fd(), "BY-TAGS.sh"));
+    EXPECT_FALSE(own.Reaches(tools->Fd(), "other.sh"));
+    KTN::Utility::RuntimeOwnFilesSlot::Remove(&own);
     TagRegistry::DestroyInstance();
 }
 

@@ -1,5 +1,6 @@
 // Names from outside are written beneath their folder, judged by the kernel at the opening; the
-// runtime's own files and over-long paths are never a destination; modes never touch the umask.
+// runtime's own files and over-long paths are never a destination, while a file's mode bits make
+// nothing the runtime's own; modes never touch the umask.
 
 #include <gtest/gtest.h>
 
@@ -156,6 +157,18 @@ TEST_F(FolderBeneathTest, TheRuntimesOwnFilesAreRefusedByWhatTheyAre)
     ASSERT_TRUE(alike);
     WriteDeviceFileAtomically(*alike, "x");
     EXPECT_EQ(ReadWhole(Data() / "appstate.csv"), "x");
+    // A file the runtime does not keep is the operator's whatever its mode (a medium that keeps no
+    // modes shows 0777 on every file): replaced twice in a row, then removed.
+    std::ofstream(Data() / "stick.csv") << "the operator's";
+    fs::permissions(Data() / "stick.csv", fs::perms::all);
+    const std::optional<PlacedFile> stick = PlaceOperatorFile(folder, "data/stick.csv");
+    ASSERT_TRUE(stick);
+    for (const char* text : {"first", "second"}) {
+        EXPECT_NO_THROW(WriteDeviceFileAtomically(*stick, text)) << text;
+        EXPECT_EQ(ReadWhole(Data() / "stick.csv"), text);
+    }
+    EXPECT_TRUE(data->Unlink("stick.csv"));
+    EXPECT_FALSE(fs::exists(Data() / "stick.csv"));
     RuntimeOwnFilesSlot::Remove(&files);
 }
 
