@@ -30,9 +30,10 @@ ControlHandler::ControlHandler(WebcamAccessSettings settings)
 
 ControlHandler::~ControlHandler()
 {
-    // A request waiting for a slow camera ends now instead of holding the screen change up.
-    m_cancelled->store(true);
+    // A request waiting for a slow camera ends now instead of holding the screen change up; the
+    // end is queued first, so that whoever sees the cancel finds it next in line.
     PostFront(std::make_shared<WebcamMessage::Done>());
+    m_cancelled->store(true);
     if (m_thread.joinable()) {
         m_thread.join();
     }

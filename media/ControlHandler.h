@@ -28,6 +28,8 @@ public:
     bool HasThread() const { return m_thread.joinable(); }
     // The worker thread's system id (0 without a thread).
     uint32_t ThreadId() const { return m_threadId; }
+    // Whether its teardown has begun: from then on the worker's next message is its end.
+    bool Closing() const { return m_cancelled->load(); }
 
 private:
     void Run();

@@ -55,12 +55,15 @@ TEST(WebcamWorker, TeardownTakesDoneNextAndWaitsForTheThread)
     handler->Post(blocking);
     handler->Post(std::make_shared<FlagMessage>(queuedRan));
     blocking->started.get_future().wait();
+    // The handler stays whole until the blocking message is released, so it can be asked meanwhile.
+    const ControlHandler* const closing = handler.get();
     std::thread teardown([&] {
         handler.reset();
         destroyed = true;
     });
-    // Give the teardown the time to queue its Done in front.
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    while (!closing->Closing()) {
+        std::this_thread::yield();
+    }
     EXPECT_FALSE(destroyed);
     blocking->release.set_value();
     teardown.join();
