@@ -134,8 +134,8 @@ protected:
         return names;
     }
 
-    TestSupport::TempDir folder;
-    const std::filesystem::path root = folder.Path();
+    TestSupport::TempDir temporaryRoot;
+    const std::filesystem::path root = temporaryRoot.Path();
     std::shared_ptr<ArchiveSettings> archive = std::make_shared<ArchiveSettings>();
     int levelValue = 0;
 };
