@@ -78,7 +78,9 @@ TEST(CommandLineProcessTest, RejectedOptionsShowTheirBoxAndEndWithFour)
 TEST(CommandLineProcessTest, QuitClosesTheRunningRuntimeWhichEndsWithZero)
 {
     TestSupport::TempDir dir;
-    const auto program = dir / "vrn-quit-test";
+    // A folder below the test's own: the runtime's device root lies beside its program's folder.
+    const auto program = dir / "bin" / "vrn-quit-test";
+    std::filesystem::create_directories(program.parent_path());
     std::filesystem::copy_file(HMI_VRN_PATH, program);
     ProjectWriter::ProjectFolder project("Line1");
     project.Write(dir / "project");

@@ -125,7 +125,14 @@ public:
         return registry->ExecuteFromPlc(id, SF::Argument::FromValue(SF::Argument::KindWord, 0),
                                         SF::Argument::FromValue(SF::Argument::KindWord, word), 0, SF::Completion{});
     }
+    // The list the recipe shows: it lives as long as the fake that points to it.
+    FakeShownList& ShowList()
+    {
+        fake.list = &shown;
+        return shown;
+    }
     FakeRecipes fake;
+    FakeShownList shown{fake.calls};
 };
 
 TEST_F(RecipeFunctionsTest, RecipesAndEntriesAsTheCallersNameThem)
@@ -172,8 +179,7 @@ TEST_F(RecipeFunctionsTest, SavingAsksFirstAndSavesOnlyAfterYes)
 
 TEST_F(RecipeFunctionsTest, TheListFunctionsActOnTheShownListsSelectedEntry)
 {
-    FakeShownList list(fake.calls);
-    fake.list = &list;
+    ShowList();
     const struct {
         std::uint16_t id;
         std::vector<std::string> calls;
@@ -202,8 +208,7 @@ TEST_F(RecipeFunctionsTest, TheListFunctionsActOnTheShownListsSelectedEntry)
 // confirmation of recipes with active elements where the definition has one.
 TEST_F(RecipeFunctionsTest, SaveLoadAndProtectionOfAShownListActOnItsSelectionAfterYes)
 {
-    FakeShownList list(fake.calls);
-    fake.list = &list;
+    ShowList();
     const struct {
         std::uint16_t id;
         std::map<std::uint16_t, std::uint16_t> confirmations;
@@ -239,8 +244,7 @@ TEST_F(RecipeFunctionsTest, SaveLoadAndProtectionOfAShownListActOnItsSelectionAf
 // operation.
 TEST_F(RecipeFunctionsTest, NameAndSearchFunctionsOpenTheShownListsKeyboard)
 {
-    FakeShownList list(fake.calls);
-    fake.list = &list;
+    ShowList();
     const struct {
         std::uint16_t id;
         std::uint16_t second;
@@ -281,8 +285,7 @@ TEST_F(RecipeFunctionsTest, NameAndSearchFunctionsOpenTheShownListsKeyboard)
 // which then saves under the name the list holds.
 TEST_F(RecipeFunctionsTest, ATypedNameIsSavedOnlyAfterTheConfirmationsYes)
 {
-    FakeShownList list(fake.calls);
-    fake.list = &list;
+    FakeShownList& list = ShowList();
     for (const bool yes : {false, true}) {
         SCOPED_TRACE(yes ? "Yes" : "Cancel");
         fake.calls.clear();

@@ -1,11 +1,14 @@
 #pragma once
-// The archive suites' fixture: settings whose folders lie in a fresh temporary folder, with the
-// free space, the boot-medium answer and "General.GraphsArchiveNo" kept in memory.
+// The archive suites' fixture: settings whose folders lie in a fresh temporary folder, removed with
+// the fixture, with the free space, the boot-medium answer and "General.GraphsArchiveNo" kept in
+// memory.
 
 #include "TrendsTestSupport.h"
 
 #include "platform/os/DeviceConfig.h"
 #include "trends/TdbFile.h"
+
+#include "tests/fixtures/TempDir.h"
 
 #include <cstdlib>
 #include <ctime>
@@ -48,10 +51,6 @@ protected:
         TrendsFixture::SetUp();
         setenv("TZ", "UTC", 1);
         tzset();
-        const std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
-        root = std::filesystem::temp_directory_path() / ("vrn-archives-" + std::to_string(getpid()) + "-" + name);
-        std::filesystem::remove_all(root);
-        std::filesystem::create_directories(root);
         archive->project = root.string() + "/";
         // The project lies on the device, as in the running program: a full path from outside
         // is placed below this root.
@@ -68,8 +67,6 @@ protected:
     {
         TrendsFixture::TearDown();
         Os::DeviceConfig::Instance().SetDeviceRoot(std::nullopt);
-        std::error_code error;
-        std::filesystem::remove_all(root, error);
     }
 
     static ProjectWriter::GraphBlockSpec Archived(std::uint16_t id, std::vector<std::uint32_t> tags, std::uint8_t options,
@@ -137,7 +134,8 @@ protected:
         return names;
     }
 
-    std::filesystem::path root;
+    TestSupport::TempDir temporaryRoot;
+    const std::filesystem::path root = temporaryRoot.Path();
     std::shared_ptr<ArchiveSettings> archive = std::make_shared<ArchiveSettings>();
     int levelValue = 0;
 };

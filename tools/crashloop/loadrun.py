@@ -8,7 +8,8 @@ descriptors. Histories and caches fill to their bounds during the first part of 
 (--settle, a fraction of it); after that, resident memory may not grow by more than --rss-growth
 KiB, nor by more than --tail-growth KiB over the last half of that time (memory that levels off
 grows less there than memory that climbs steadily), and the open files not at all. At the end the
-runtime is asked to close (SIGINT) and must end with code 0.
+runtime is asked to close (SIGINT) and must end with code 0. A run that passes removes its --work
+folder; a failed one keeps it (the runtime's log, the project's files) for a look.
 
     tools/crashloop/loadrun.py --build build/release [--minutes 30] [--interval 10]
 """
@@ -44,9 +45,15 @@ def main():
                         help="open files beyond those after settling (a write under way holds one)")
     parser.add_argument("--work", default="/tmp/vrn-loadrun")
     args = parser.parse_args()
-
-    build = Path(args.build).resolve()
     work = Path(args.work).resolve()
+    code = load_run(args, work)
+    if code == 0:
+        shutil.rmtree(work, ignore_errors=True)
+    return code
+
+
+def load_run(args, work):
+    build = Path(args.build).resolve()
     if work.exists():
         shutil.rmtree(work)
     (work / "run").mkdir(parents=True, mode=0o700)
@@ -55,8 +62,8 @@ def main():
     env = dict(os.environ, HMI_DISPLAY="headless", VRN_DEVICE_ROOT=str(work / "device"),
                XDG_RUNTIME_DIR=str(work / "run"))
     command = [str(build / "app/vrn"), "-project", str(work / "project")]
-    log = open(work / "vrn.log", "wb")
-    process = subprocess.Popen(command, env=env, stdout=log, stderr=subprocess.STDOUT, cwd=work)
+    with open(work / "vrn.log", "wb") as log:
+        process = subprocess.Popen(command, env=env, stdout=log, stderr=subprocess.STDOUT, cwd=work)
 
     samples = []
     end = time.monotonic() + args.minutes * 60
