@@ -10,6 +10,7 @@
 // medians' ratios; never fails.
 
 #include "bench/MedianReporter.h"
+#include "bench/ParameterListScene.h"
 #include "platform/os/DeviceConfig.h"
 #include "project/ParameterListModel.h"
 #include "tags/RunnerTextsAbs.h"
@@ -33,64 +34,7 @@
 
 namespace {
 
-constexpr uint32_t kParameters = 1000;
-
-class BenchTexts final : public RunnerTextsAbs {
-public:
-    BenchTexts()
-    {
-        for (uint32_t i = 0; i < kParameters; ++i) {
-            // Descriptions in an order unrelated to the definitions', some of them equal.
-            m_texts[static_cast<int32_t>(i)] = "Parameter " + std::to_string((i * 7919u) % 997u) + " of line 3";
-        }
-        RunnerTextsSlot::Install(this);
-    }
-    ~BenchTexts() override { RunnerTextsSlot::Remove(this); }
-    BenchTexts(const BenchTexts&) = delete;
-    BenchTexts& operator=(const BenchTexts&) = delete;
-    std::string GetText(std::int32_t number) const override
-    {
-        const auto found = m_texts.find(number);
-        return found == m_texts.end() ? std::string() : found->second;
-    }
-    std::uint32_t GetImage(std::uint16_t, bool) override { return 0; }
-
-private:
-    std::map<int32_t, std::string> m_texts;
-};
-
-class BenchView final : public ParameterListViewAbs {
-public:
-    uint32_t ControlId() const override { return 1; }
-    const std::vector<uint16_t>& ParameterKeys() const override { return m_keys; }
-    TagValue* SearchTextTag() const override { return nullptr; }
-    TagValue* FilterStateTag() const override { return nullptr; }
-    void RowsChanged(int) override {}
-    int SelectedPosition() const override { return 0; }
-
-private:
-    std::vector<uint16_t> m_keys{1};
-};
-
-struct BenchModel {
-    BenchModel()
-    {
-        for (uint32_t i = 0; i < kParameters; ++i) {
-            ParameterDefinition definition;
-            definition.parameterId = 1000 + i;
-            definition.descriptionTextId = i;
-            definition.parameterKey = 1;
-            definition.value =
-                std::make_unique<DisplayableValue>(MakeNumericValueS32(static_cast<int32_t>(i * 13)), false, 0);
-            model.GetDefinitions().push_back(std::move(definition));
-        }
-        model.RegisterControl(1);
-        model.SetSortFlags(1, ParameterListEntry::kSortByDescription);
-    }
-    BenchTexts texts;
-    ParameterListModel model;
-    BenchView view;
-};
+using namespace BenchParameters;
 
 void SortByDescription(benchmark::State& state)
 {
@@ -153,7 +97,6 @@ private:
 void ExportCsv(benchmark::State& state)
 {
     BenchModel bench;
-    bench.model.BuildForControl(bench.view, true);
     const CsvFolder folder;
     const std::optional<KTN::Utility::PlacedFile> placed = folder.Placed();
     bool written = placed.has_value();
@@ -173,7 +116,6 @@ BENCHMARK(ExportCsv)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggre
 void AtomicWriteOfTheSameBytes(benchmark::State& state)
 {
     BenchModel bench;
-    bench.model.BuildForControl(bench.view, true);
     const std::string bytes = bench.model.CsvText(1, {});
     const CsvFolder folder;
     for (auto _ : state) {
