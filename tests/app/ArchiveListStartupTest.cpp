@@ -60,14 +60,7 @@ TEST_F(ArchiveListStartupTest, TheArchiveListFollowsItsOwnPairOfSettingsUnderThe
 {
     ProjectFolder project("Trends");
     const CommunicationProjectTags tags = AddDemoCommunication(project, false);
-    auto blocks = std::make_shared<GraphBlockSection>();
-    GraphBlockSpec block;
-    block.id = kBlock;
-    block.samples = 60;
-    block.optionsB = 0x01; // archiving, into the project's "data/"
-    block.tags = {{tags.tagIds.at("Tank level")}};
-    blocks->Add(block);
-    SetGraphBlocks(project.File(), blocks);
+    SetArchivingBlock(project.File(), kBlock, tags.tagIds.at("Tank level"));
     auto permissions = std::make_shared<PermissionSection>();
     permissions->Add(kArchiveList, 7);
     project.File().SetSection(Slot::PairRecords, permissions);

@@ -515,14 +515,7 @@ void NameProgramsAndArchive(ProjectWriter::ProjectFolder& folder)
     ProjectWriter::AddScriptTable(folder.File(), table);
 
     const ProjectWriter::CommunicationProjectTags tags = ProjectWriter::AddDemoCommunication(folder, false);
-    auto blocks = std::make_shared<ProjectWriter::GraphBlockSection>();
-    ProjectWriter::GraphBlockSpec block;
-    block.id = kArchivingBlock;
-    block.samples = 60;
-    block.optionsB = 0x01; // archiving, into the project's "data/"
-    block.tags = {{tags.tagIds.at("Tank level")}};
-    blocks->Add(block);
-    ProjectWriter::SetGraphBlocks(folder.File(), blocks);
+    ProjectWriter::SetArchivingBlock(folder.File(), kArchivingBlock, tags.tagIds.at("Tank level"));
 }
 
 // A name as given, in capitals and in small letters.

@@ -168,14 +168,7 @@ TEST_P(OwnFilesOnMediaTest, AnExportReplacesAFileOfEveryModeTwiceAndARemovalRemo
     permissions->Add(kSystemHistoryAsText, 7);
     folder.File().SetSection(ProjectWriter::Slot::PairRecords, permissions);
     const ProjectWriter::CommunicationProjectTags tags = ProjectWriter::AddDemoCommunication(folder, false);
-    auto blocks = std::make_shared<ProjectWriter::GraphBlockSection>();
-    ProjectWriter::GraphBlockSpec block;
-    block.id = kBlock;
-    block.samples = 60;
-    block.optionsB = 0x01; // archiving, into the project's "data/"
-    block.tags = {{tags.tagIds.at("Tank level")}};
-    blocks->Add(block);
-    ProjectWriter::SetGraphBlocks(folder.File(), blocks);
+    ProjectWriter::SetArchivingBlock(folder.File(), kBlock, tags.tagIds.at("Tank level"));
     folder.Write(project);
     fs::create_directories(project / "data");
     std::optional<ExfatMedium> medium;

@@ -79,4 +79,16 @@ void SetGraphArrays(ProjectFile& file, std::shared_ptr<GraphArraySection> arrays
     file.SetSection(Slot::GraphBlockRecords, std::move(arrays));
 }
 
+void SetArchivingBlock(ProjectFile& file, uint16_t blockId, uint32_t tagId)
+{
+    auto blocks = std::make_shared<GraphBlockSection>();
+    GraphBlockSpec block;
+    block.id = blockId;
+    block.samples = 60;
+    block.optionsB = 0x01; // archiving, into the project's "data/"
+    block.tags = {{tagId}};
+    blocks->Add(block);
+    SetGraphBlocks(file, blocks);
+}
+
 } // namespace ProjectWriter

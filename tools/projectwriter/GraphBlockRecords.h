@@ -69,5 +69,7 @@ public:
 // Places the blocks (and the header word handed to their creation) in the project file.
 void SetGraphBlocks(ProjectFile& file, std::shared_ptr<GraphBlockSection> blocks, uint32_t creationWord = 0);
 void SetGraphArrays(ProjectFile& file, std::shared_ptr<GraphArraySection> arrays);
+// One block of 60 samples recording one tag and archiving it into the project's "data/".
+void SetArchivingBlock(ProjectFile& file, uint16_t blockId, uint32_t tagId);
 
 } // namespace ProjectWriter
