@@ -4,18 +4,13 @@
 #include "project/ScreenFileHeader.h"
 #include "project/ScreenObjectTypes.h"
 #include "shell/ProjectStream.h"
+#include "tags/SectionSource.h"
 
 namespace {
 
 // A button's own part, right behind its record header: the function, a flag per argument that
 // says it is a plain value rather than a name-table text, and the two arguments.
 constexpr std::uint32_t kButtonPartSize = 12;
-
-std::uint32_t U32(const std::uint8_t* bytes)
-{
-    return std::uint32_t{bytes[0]} | std::uint32_t{bytes[1]} << 8 | std::uint32_t{bytes[2]} << 16 |
-           std::uint32_t{bytes[3]} << 24;
-}
 
 } // namespace
 
@@ -41,12 +36,12 @@ void ReadScreenButtonCalls(ProjectStream& stream, const std::set<std::uint16_t>&
         std::uint8_t own[kButtonPartSize];
         if (header.typeId == ScreenObjectType::Button && header.LengthBytes() >= sizeof headerBytes + sizeof own &&
             stream.ReadAt(own, sizeof own, position + sizeof headerBytes)) {
-            const auto id = static_cast<std::uint16_t>(own[0] | own[1] << 8);
+            const std::uint16_t id = LoadU16(own);
             if (ids.count(id) != 0) {
                 const auto named = [&text](bool plain, std::uint32_t value) {
                     return plain ? std::string() : text(value);
                 };
-                calls.push_back({id, named(own[2] != 0, U32(own + 4)), named(own[3] != 0, U32(own + 8))});
+                calls.push_back({id, named(own[2] != 0, LoadU32(own + 4)), named(own[3] != 0, LoadU32(own + 8))});
             }
         }
         position += header.LengthBytes();

@@ -5,6 +5,7 @@
 #include "scripting/ScriptRuntime.h"
 #include "scripting/ScriptTable.h"
 #include "shell/ProjectStream.h"
+#include "tags/SectionSource.h"
 
 #include <optional>
 
@@ -14,15 +15,6 @@ constexpr std::uint8_t kSpecialFunctionGroup = 5;
 constexpr std::size_t kCallHeader = 5; // group, command, function (2 bytes), parameter
 constexpr std::size_t kOperandHeader = 3; // kind, length (2 bytes)
 constexpr std::size_t kTextIdSize = 4;
-
-std::uint32_t Little(const std::vector<std::uint8_t>& code, std::size_t at, std::size_t bytes)
-{
-    std::uint32_t value = 0;
-    for (std::size_t i = 0; i < bytes; ++i) {
-        value |= std::uint32_t{code[at + i]} << (8 * i);
-    }
-    return value;
-}
 
 // The operand at `at`: the text id it names (nothing for another kind) and where the next one
 // starts; nothing at all when it does not fit into the code.
@@ -37,7 +29,7 @@ std::optional<Operand> ReadOperand(const std::vector<std::uint8_t>& code, std::s
         return std::nullopt;
     }
     const std::uint8_t kind = code[at];
-    const std::size_t length = Little(code, at + 1, 2);
+    const std::size_t length = LoadU16(code.data() + at + 1);
     const std::size_t bytes = at + kOperandHeader;
     if (bytes + length > code.size()) {
         return std::nullopt;
@@ -45,7 +37,7 @@ std::optional<Operand> ReadOperand(const std::vector<std::uint8_t>& code, std::s
     Operand operand;
     operand.end = bytes + length;
     if (ScriptInterpreter::IsNameTableParameterKind(kind) && length >= kTextIdSize) {
-        operand.textId = Little(code, bytes, kTextIdSize);
+        operand.textId = LoadU32(code.data() + bytes);
     }
     return operand;
 }
@@ -57,7 +49,7 @@ void ScanCode(const std::vector<std::uint8_t>& code, const ScriptHost& host, con
         if (code[at] != kSpecialFunctionGroup || code[at + 1] != 0) {
             continue;
         }
-        const auto id = static_cast<std::uint16_t>(Little(code, at + 2, 2));
+        const auto id = LoadU16(code.data() + at + 2);
         if (ids.count(id) == 0) {
             continue;
         }

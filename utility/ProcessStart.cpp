@@ -150,17 +150,18 @@ std::vector<std::string> SplitCommandLine(const std::string& text) {
 
 void KeepFilesOfStart(const std::string& program, const std::vector<std::string>& arguments,
                       const std::string& workingFolder) {
-    if (!program.empty() &&
-        (program.find('/') != std::string::npos || IsExistingFile(PlaceOfStart(program, workingFolder).string()))) {
-        KTN::Utility::KeepAsRuntimeFile(PlaceOfStart(program, workingFolder));
+    const auto keepIfAFile = [&workingFolder](const std::string& name) {
+        const std::filesystem::path place = PlaceOfStart(name, workingFolder);
+        if (name.find('/') != std::string::npos || IsExistingFile(place.string())) {
+            KTN::Utility::KeepAsRuntimeFile(place);
+        }
+    };
+    if (!program.empty()) {
+        keepIfAFile(program);
     }
     for (const std::string& argument : arguments) {
-        if (argument.empty() || argument.front() == '-') {
-            continue;
-        }
-        const std::filesystem::path place = PlaceOfStart(argument, workingFolder);
-        if (argument.find('/') != std::string::npos || IsExistingFile(place.string())) {
-            KTN::Utility::KeepAsRuntimeFile(place);
+        if (!argument.empty() && argument.front() != '-') {
+            keepIfAFile(argument);
         }
     }
 }

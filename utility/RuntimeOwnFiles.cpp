@@ -93,18 +93,18 @@ void RuntimeOwnFiles::Add(const std::filesystem::path& path, bool ownFolder)
         }
     }
     for (const std::string& small : covered) {
-        Erase(full, small);
+        Erase(full, small, false);
     }
 }
 
-void RuntimeOwnFiles::Erase(const std::string& folder, const std::string& lowered)
+void RuntimeOwnFiles::Erase(const std::string& folder, const std::string& lowered, bool fileOnly)
 {
     const auto names = m_places.find(folder);
     if (names == m_places.end()) {
         return;
     }
     const auto held = names->second.find(lowered);
-    if (held == names->second.end()) {
+    if (held == names->second.end() || (fileOnly && held->second.ownFolder)) {
         return;
     }
     const std::string full = Join(folder, held->second.name);
@@ -144,13 +144,7 @@ void RuntimeOwnFiles::DropFile(const std::filesystem::path& linuxPath)
     const std::string folder = place->parent_path().string();
     const std::string lowered = StringToLower(place->filename().string());
     std::lock_guard lock(m_lock);
-    const auto names = m_places.find(folder);
-    if (names != m_places.end()) {
-        const auto held = names->second.find(lowered);
-        if (held != names->second.end() && !held->second.ownFolder) {
-            Erase(folder, lowered);
-        }
-    }
+    Erase(folder, lowered, true);
 }
 
 std::size_t RuntimeOwnFiles::Count() const

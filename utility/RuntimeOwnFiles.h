@@ -65,7 +65,8 @@ private:
     };
 
     void Add(const std::filesystem::path& linuxPath, bool ownFolder);
-    void Erase(const std::string& folder, const std::string& lowered);
+    // Forgets a place (an own folder only when not `fileOnly`) with what the indexes hold of it.
+    void Erase(const std::string& folder, const std::string& lowered, bool fileOnly);
     bool NamedIn(const Identity& folder, const std::string& lowered) const;
     bool InOwnFolder(int folderFd, const Identity& folder) const;
     bool LinkLeadsTo(const Identity& file) const;
