@@ -10,11 +10,14 @@
 #include "platform/lq/SimPlc.h"
 #include "tags/DisplayFormat.h"
 #include "tags/NumericValue.h"
+#include "tags/StandAloneValues.h"
 #include "tags/StringTagValue.h"
 #include "tests/fixtures/files/MessageRecorder.h"
 #include "tests/platform/lq/LqTestSupport.h"
 
+#include <initializer_list>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -113,6 +116,40 @@ TEST_F(TagStepTest, StepsStayWithinTheLimitsForEveryKindOfNumber)
         EXPECT_EQ(Step(c.id, FirstTag), 1) << c.name;
         EXPECT_DOUBLE_EQ(tag.AsDouble(), c.after) << c.name;
     }
+}
+
+// One rule over every numeric type and every kind of old value: a step lands on old +- step when
+// that lies within the tag's limits, and otherwise leaves the old value, also one already outside.
+TEST_F(TagStepTest, EveryTypeStepsFromEveryKindOfOldValueOnlyToANumberWithinItsLimits)
+{
+    const std::pair<std::uint16_t, double> steps[] = {{DownOne, -1}, {DownTen, -10}, {UpOne, 1}, {UpTen, 10}};
+    const auto check = [&](const char* type, auto make, double minimum, double maximum,
+                           std::initializer_list<double> olds) {
+        using T = typename decltype(make(0))::element_type::ValueType;
+        for (const double old : olds) {
+            for (const auto& [id, delta] : steps) {
+                NumericValueBase<T>& tag = Add<T>(FirstTag, make(0), static_cast<T>(minimum), static_cast<T>(maximum));
+                tag.SetFromDouble(old);
+                ASSERT_EQ(tag.AsDouble(), old) << type << " holds its old value " << old;
+                const double stepped = old + delta;
+                const double expected = stepped >= minimum && stepped <= maximum ? stepped : old;
+                EXPECT_EQ(Step(id, FirstTag), 1);
+                EXPECT_DOUBLE_EQ(tag.AsDouble(), expected) << type << " from " << old << " by " << delta;
+            }
+        }
+    };
+    const std::initializer_list<double> signedOlds{-20, -10, -3, 0, 4, 10, 20};
+    const std::initializer_list<double> unsignedOlds{0, 2, 5, 10, 20};
+    check("s8", [](std::int8_t v) { return MakeNumericValueS8(v); }, -10, 10, signedOlds);
+    check("s16", [](std::int16_t v) { return MakeNumericValueS16(v); }, -10, 10, signedOlds);
+    check("s32", [](std::int32_t v) { return MakeNumericValueS32(v); }, -10, 10, signedOlds);
+    check("s64", [](std::int64_t v) { return MakeNumericValueS64(v); }, -10, 10, signedOlds);
+    check("u8", [](std::uint8_t v) { return MakeNumericValueU8(v); }, 2, 10, unsignedOlds);
+    check("u16", [](std::uint16_t v) { return MakeNumericValueU16(v); }, 2, 10, unsignedOlds);
+    check("u32", [](std::uint32_t v) { return MakeNumericValueU32(v); }, 2, 10, unsignedOlds);
+    check("u64", [](std::uint64_t v) { return MakeNumericValueU64(v); }, 2, 10, unsignedOlds);
+    check("float", [](float v) { return MakeNumericValueFloat(v); }, -10, 10, {-20, -10, -3.5, 0, 4.25, 10, 20});
+    check("double", [](double v) { return MakeNumericValueDouble(v); }, -10, 10, {-20, -10, -3.5, 0, 4.25, 10, 20});
 }
 
 TEST_F(TagStepTest, TheWidestTypesDoNotWrapAround)
