@@ -1,8 +1,11 @@
 #pragma once
-// The programs, the files their arguments name and the libraries the project names on its
-// buttons and in its scripts ("Execute external" and the library call with constant texts) are
-// the runtime's own from the project's load, whether or not they exist yet: no name from outside
-// replaces, removes or plants one before its first start.
+// Every program the runtime starts for the project is the runtime's own from the project's load,
+// whether or not it exists yet: what "Execute external", the library call, the restart's custom
+// command and the log viewer name on the project's buttons and in its scripts (the scripts its
+// triggers run among them) with constant texts, and the restart coordinator. Each is kept by the
+// one rule of what a start runs as code (utility/ProcessStart.h): the program and an
+// interpreter's script, never the files the arguments only name. A program named through tags is
+// kept at its launch.
 
 class ProjectRoot;
 

@@ -15,7 +15,7 @@ packages=(
   libcurl4-openssl-dev openssl
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev ffmpeg
   libexpat1-dev libpixman-1-dev
-  exfat-fuse exfatprogs
+  exfat-fuse exfatprogs fusefat dosfstools
 )
 
 missing=()

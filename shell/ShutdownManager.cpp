@@ -12,6 +12,7 @@
 
 #include <filesystem>
 #include <mutex>
+#include <optional>
 
 namespace KTN::Core {
 
@@ -153,21 +154,40 @@ void ShutdownManager::ReleaseRestartLock()
     m_restartLock.reset();
 }
 
-bool RunCustomCommand(const std::string& command, const std::string& projectFolder)
+namespace {
+
+struct CustomCommand {
+    std::string program;
+    std::vector<std::string> arguments;
+};
+
+// The program of the project's "custom/" folder a command names, with its arguments; none for an
+// empty command or a name that leaves the folder.
+std::optional<CustomCommand> CustomCommandOf(const std::string& command, const std::string& projectFolder)
 {
     std::vector<std::string> words = SplitCommandLine(command);
     if (words.empty()) {
+        return std::nullopt;
+    }
+    if (!IsSafeRelativeName(words.front())) {
+        LogError("Error: custom command outside the project's custom folder: " + words.front() + "\n");
+        return std::nullopt;
+    }
+    CustomCommand found{projectFolder + "custom/" + words.front(), {}};
+    found.arguments.assign(words.begin() + 1, words.end());
+    return found;
+}
+
+} // namespace
+
+bool RunCustomCommand(const std::string& command, const std::string& projectFolder)
+{
+    const std::optional<CustomCommand> custom = CustomCommandOf(command, projectFolder);
+    if (!custom) {
         return false;
     }
-    const std::string program = words.front();
-    if (!IsSafeRelativeName(program)) {
-        LogError("Error: custom command outside the project's custom folder: " + program + "\n");
-        return false;
-    }
-    words.erase(words.begin());
-    const std::string path = projectFolder + "custom/" + program;
     ProcessInformation information;
-    if (!StartProcess(path, words, projectFolder, &information)) {
+    if (!StartProcess(custom->program, custom->arguments, projectFolder, &information)) {
         LogError("Error: " + std::to_string(Os::GetLastError()) + "\n");
         return false;
     }
@@ -175,6 +195,14 @@ bool RunCustomCommand(const std::string& command, const std::string& projectFold
         Os::WaitForSingleObject(information.process.Get(), Os::Infinite);
     }
     return true;
+}
+
+void KeepFilesOfRestart(const std::string& command, const std::string& projectFolder)
+{
+    KeepFilesOfStart(ShutdownManager::CoordinatorPath(), {}, "");
+    if (const std::optional<CustomCommand> custom = CustomCommandOf(command, projectFolder)) {
+        KeepFilesOfStart(custom->program, custom->arguments, projectFolder);
+    }
 }
 
 } // namespace KTN::Core

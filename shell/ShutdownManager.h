@@ -72,5 +72,9 @@ private:
 // of the words as its arguments (an argument vector, never a shell), from the project folder, and
 // waits for it. A program name that leaves "custom/" is refused. False when it did not run.
 bool RunCustomCommand(const std::string& command, const std::string& projectFolder);
+// Keeps what the restart runs as the runtime's own files from the project's load on: the
+// coordinator, and the program of `command` with the script it runs (utility/ProcessStart.h), so
+// that no name from outside replaces them before the restart starts them.
+void KeepFilesOfRestart(const std::string& command, const std::string& projectFolder);
 
 } // namespace KTN::Core

@@ -62,9 +62,10 @@ public:
     // folder is taken from there; anything else (a bare name looked up on the search path, an
     // absolute path) as it is.
     static std::string ResolveProgram(const std::string& program, const std::string& projectFolder);
-    // Keeps what a start of the project's `program` with `arguments` would run and read as the
-    // runtime's own, whether or not it exists yet: where the start finds it now, and in the
-    // project folder, where a program that comes later is taken from.
+    // Keeps what a start of the project's `program` with `arguments` would run as the runtime's
+    // own, whether or not it exists yet: where the start finds it now, and in the project folder,
+    // where a program that comes later is taken from. The files its arguments only name stay
+    // free (utility/ProcessStart.h).
     static void KeepNamedFiles(const std::string& program, const std::string& arguments,
                                const std::string& projectFolder);
 

@@ -83,4 +83,9 @@ std::int32_t ShowCurrentLog::operator()(const Call& call) const
     return started ? 1 : 0;
 }
 
+void ShowCurrentLog::KeepViewer(const std::string& viewerText)
+{
+    KeepFilesOfStart(UpToNul(viewerText), {}, {});
+}
+
 } // namespace SF

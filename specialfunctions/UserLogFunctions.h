@@ -50,6 +50,9 @@ public:
 class ShowCurrentLog {
 public:
     std::int32_t operator()(const Call& call) const;
+
+    // Keeps the viewer argument 1's text names as the runtime's own, where the start finds it.
+    static void KeepViewer(const std::string& viewerText);
 };
 
 } // namespace SF

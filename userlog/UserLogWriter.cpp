@@ -8,14 +8,12 @@
 #include "utility/Logging.h"
 #include "utility/Path.h"
 #include "utility/RuntimeOwnFiles.h"
-#include "platform/os/PathMapping.h"
 #include "utility/StorageVolumes.h"
 #include "utility/StreamFile.h"
 #include "utility/StringUtilities.h"
 #include "utility/SystemMessagePosters.h"
 
 #include <cstdio>
-#include <filesystem>
 #include <regex>
 
 namespace {
@@ -86,32 +84,14 @@ void UserLogWriter::SetDirectory(const std::string& text)
     m_directory = text.empty() ? std::string() : WithTrailingSlash(directory);
 }
 
-void UserLogWriter::KeepFolderAsOwn()
-{
-    // A log folder of its own holds only the log's files; one shared with the project or its data
-    // (where exports go) is not made the runtime's own as a whole.
-    const std::optional<std::string> folder = Os::ResolveDevicePath(m_directory);
-    const std::optional<std::string> base = Os::ResolveDevicePath(m_settings.storageBaseFolder);
-    std::error_code error;
-    m_folderShared = !folder || (base && (std::filesystem::equivalent(*folder, *base, error) ||
-                                          std::filesystem::equivalent(*folder, std::filesystem::path(*base) / "data",
-                                                                      error)));
-    if (!m_folderShared) {
-        KTN::Utility::KeepAsRuntimeFolder(*folder);
-    }
-}
-
 void UserLogWriter::KeepFileAsOwn(const std::string& path) const
 {
-    if (m_folderShared) {
-        KTN::Utility::KeepDevicePathAsRuntimeFile(path);
-    }
+    KTN::Utility::KeepDevicePathAsRuntimeFile(path);
 }
 
 void UserLogWriter::RemoveOwnFile(const std::string& path) const
 {
-    const bool gone = KTN::Utility::DeleteFilePath(path) || !KTN::Utility::FileExists(path);
-    if (gone && m_folderShared) {
+    if (KTN::Utility::DeleteFilePath(path) || !KTN::Utility::FileExists(path)) {
         // Its name is free again: an export may take it like any other in that folder.
         KTN::Utility::ForgetDevicePathAsRuntimeFile(path);
     }
@@ -148,7 +128,6 @@ bool UserLogWriter::Initialize()
         Deactivate();
         return false;
     }
-    KeepFolderAsOwn();
     if (!m_files) {
         m_files = std::make_unique<UserLogFileList>(m_settings.fileCount);
     }
@@ -198,7 +177,6 @@ void UserLogWriter::ReadExistingFiles()
         }
         DateTime day = DateTime::ConstructFromSeconds(0);
         m_files->Insert(day.ParseByPattern(date, DayPattern), std::stoi(digits));
-        // The log's files are its own wherever its folder is, the data or project folder too.
         KeepFileAsOwn(m_directory + name);
     }
 }

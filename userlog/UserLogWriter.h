@@ -95,11 +95,9 @@ private:
     void SetDirectory(const std::string& text);
     // Keeps a log file with a damaged mark as it is, says so, and opens a new file instead.
     int LeaveDamagedFile();
-    // Makes the log folder known as the runtime's own (utility/RuntimeOwnFiles.h), or, where it is
-    // shared with the project or its data, leaves its files to be kept one by one.
-    void KeepFolderAsOwn();
-    // A file of the log in a shared folder is kept as the runtime's own by itself, until the log
-    // removes it.
+    // A file of the log is kept as the runtime's own (utility/RuntimeOwnFiles.h) until the log
+    // removes it. Its folder is not: wherever it lies (its own folder, the data or project folder,
+    // a folder on a stick), an operator may export into it beside the log's files.
     void KeepFileAsOwn(const std::string& path) const;
     void RemoveOwnFile(const std::string& path) const;
     void SetPrefix(const PrefixCreator& prefix);
@@ -122,7 +120,6 @@ private:
     std::string m_baseName;
     std::string m_directory;
     bool m_directoryInvalid = false;
-    bool m_folderShared = false; // with the project or its data: the files are kept one by one
 
     // Guards the queue, the record count, the day of the last line and the current file name.
     mutable std::mutex m_lock;

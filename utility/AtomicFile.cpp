@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/os/FileMode.h"
 #include "platform/os/PathMapping.h"
 #include "platform/os/SystemCall.h"
 #include "utility/CharsetConversion.h"
@@ -143,14 +144,16 @@ void AtomicFileWriter::Start(FolderBeneath folder, std::string name, AtomicFileM
 {
     m_folder = std::make_unique<FolderBeneath>(std::move(folder));
     m_name = std::move(name);
-    // A replaced regular file passes on its mode, set once the temporary file is made owner-only;
-    // a new usual file is made with what the process's umask leaves of 0666, as any program's.
+    // A replaced regular file passes on its read and write bits, set once the temporary file is
+    // made owner-only; a new usual file is made with what the process's umask leaves of 0666, as
+    // any program's. What is written here is data: the execute, set-id and sticky bits of the file
+    // it replaces are not passed on, so no export becomes a program someone runs.
     struct stat old {};
     std::optional<mode_t> fileMode;
     if (mode == AtomicFileMode::OwnerOnly) {
         fileMode = 0600;
     } else if (::fstatat(m_folder->Fd(), m_name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(old.st_mode)) {
-        fileMode = old.st_mode & 07777;
+        fileMode = old.st_mode & 0666;
     }
     const mode_t createMode = fileMode ? 0600 : 0666;
     static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
@@ -172,10 +175,10 @@ void AtomicFileWriter::Start(FolderBeneath folder, std::string name, AtomicFileM
         ThrowErrno(EEXIST);
     }
     m_tempPath = FolderOf(m_path) / m_tempName;
-    if (fileMode && ::fchmod(m_fd, *fileMode) != 0) {
-        int code = errno;
-        Discard();
-        ThrowErrno(code);
+    if (fileMode) {
+        // A medium that keeps no modes gives the file the mode it gives every file; the write
+        // still lands. The file was made owner-only, never wider than the mode asked for.
+        Os::SetFileMode(m_fd, *fileMode);
     }
 }
 

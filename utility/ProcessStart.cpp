@@ -1,9 +1,13 @@
 #include "utility/ProcessStart.h"
+#include "utility/CodeOfStart.h"
 #include "utility/RuntimeOwnFiles.h"
 
 #include "platform/os/LastError.h"
 #include "platform/os/Process.h"
+#include "platform/os/SystemCall.h"
 
+#include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -33,9 +37,26 @@ bool Launch(const LaunchRequest& request, ProcessInformation* information) {
     return launcher ? launcher(request, information) : DefaultProcessLauncher(request, information);
 }
 
-bool IsExecutableFile(const std::string& path) {
+// Whether the system can run the file: an executable image or a "#!" script, with execute
+// permission. On FAT, exFAT, NTFS and CIFS every file shows execute bits, so the bits alone say
+// nothing there; what the file begins with does.
+bool IsProgramFile(const std::string& path) {
+    if (::access(path.c_str(), X_OK) != 0) {
+        return false;
+    }
+    const auto opened = Os::SystemCall([&] { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK); });
+    if (!opened) {
+        return opened.error == EACCES; // runnable, not readable: the system knows what it is
+    }
     struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && ::access(path.c_str(), X_OK) == 0;
+    char start[4] = {};
+    const bool regular = ::fstat(opened.value, &info) == 0 && S_ISREG(info.st_mode);
+    const auto got = Os::SystemCall([&] { return ::read(opened.value, start, sizeof start); });
+    ::close(opened.value);
+    const std::size_t length = got ? static_cast<std::size_t>(got.value) : 0;
+    const bool image = length == 4 && std::memcmp(start, "\x7f" "ELF", 4) == 0;
+    const bool script = length >= 2 && start[0] == '#' && start[1] == '!';
+    return regular && (image || script);
 }
 
 bool IsExistingFile(const std::string& path) {
@@ -49,15 +70,16 @@ std::filesystem::path PlaceOfStart(const std::string& path, const std::string& w
     return given.is_absolute() || workingFolder.empty() ? given : std::filesystem::path(workingFolder) / given;
 }
 
-// The desktop's opener for documents.
-constexpr const char* DocumentOpener = "xdg-open";
-
 } // namespace
+
+bool IsDocumentOpened(const LaunchRequest& request) {
+    return request.kind == LaunchRequest::Kind::Shell && IsExistingFile(request.program) &&
+           !IsProgramFile(request.program);
+}
 
 bool DefaultProcessLauncher(const LaunchRequest& request, ProcessInformation* information) {
     Os::SpawnRequest spawn{request.program, request.arguments, request.workingFolder};
-    if (request.kind == LaunchRequest::Kind::Shell && !IsExecutableFile(request.program) &&
-        IsExistingFile(request.program)) {
+    if (IsDocumentOpened(request)) {
         spawn = Os::SpawnRequest{DocumentOpener, {request.program}, request.workingFolder};
     }
     uint32_t pid = 0;
@@ -150,18 +172,18 @@ std::vector<std::string> SplitCommandLine(const std::string& text) {
 
 void KeepFilesOfStart(const std::string& program, const std::vector<std::string>& arguments,
                       const std::string& workingFolder) {
-    const auto keepIfAFile = [&workingFolder](const std::string& name) {
+    const StartCode code = CodeOfStart(program, arguments);
+    // A bare program name is looked up on the search path: only one that holds a folder or lies
+    // where the start looks first is a file of ours.
+    for (const std::string& name : code.programs) {
         const std::filesystem::path place = PlaceOfStart(name, workingFolder);
         if (name.find('/') != std::string::npos || IsExistingFile(place.string())) {
             KTN::Utility::KeepAsRuntimeFile(place);
         }
-    };
-    if (!program.empty()) {
-        keepIfAFile(program);
     }
-    for (const std::string& argument : arguments) {
-        if (!argument.empty() && argument.front() != '-') {
-            keepIfAFile(argument);
+    for (const std::string& script : code.scripts) {
+        if (!script.empty()) {
+            KTN::Utility::KeepAsRuntimeFile(PlaceOfStart(script, workingFolder));
         }
     }
 }

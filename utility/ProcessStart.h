@@ -40,11 +40,13 @@ bool ShellExecuteOpen(const ProcessStartInfo& info);
 // A command-line text as its argument vector.
 std::vector<std::string> SplitCommandLine(const std::string& text);
 
-// Keeps what a start runs and reads as the runtime's own files (utility/RuntimeOwnFiles.h),
-// whether or not it exists yet, placed as the started program finds it: a relative path against
-// `workingFolder`, or the runtime's working folder when that is empty. The program, or an
-// argument that is no option (no leading "-"), counts when it holds a "/" or names an existing
-// file there (a bare program name is otherwise looked up on the search path).
+// Keeps what a start runs as code (utility/CodeOfStart.h: the program and an interpreter's
+// script) as the runtime's own files (utility/RuntimeOwnFiles.h), whether or not it exists yet,
+// placed as the started program finds it: a relative path against `workingFolder`, or the
+// runtime's working folder when that is empty. A program counts when it holds a "/" or names an
+// existing file there (a bare program name is otherwise looked up on the search path). Every
+// other argument stays free: the runtime's exports are handed to programs to mail, copy, print
+// or show them.
 void KeepFilesOfStart(const std::string& program, const std::vector<std::string>& arguments,
                       const std::string& workingFolder);
 
@@ -59,7 +61,15 @@ struct LaunchRequest {
 using ProcessLauncher = std::function<bool(const LaunchRequest& request, ProcessInformation* information)>;
 // Replaces the launcher and returns the previous one; an empty function restores the default.
 ProcessLauncher SetProcessLauncher(ProcessLauncher launcher);
+// Starts a program, or hands a document to the desktop's opener (DocumentOpener).
 bool DefaultProcessLauncher(const LaunchRequest& request, ProcessInformation* information);
+
+// The desktop's opener for documents, looked up on the search path.
+inline constexpr const char* DocumentOpener = "xdg-open";
+// Whether a shell start opens its file as a document: an existing file that is no program the
+// system can run (an executable image or a "#!" script, with execute permission). A name that
+// is no file is started as a program (looked up on the search path).
+bool IsDocumentOpened(const LaunchRequest& request);
 
 // Test sink: records every start instead of running it and answers with `result`.
 class ProcessStartRecorder {

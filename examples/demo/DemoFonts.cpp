@@ -1,7 +1,13 @@
 #include "examples/demo/DemoFonts.h"
 
+#include "tools/projectwriter/ProjectFolder.h"
+
+#include <cstdint>
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace Demo {
 
@@ -28,13 +34,16 @@ void CopyDemoFonts(const std::filesystem::path& projectFolder)
 {
     const std::filesystem::path folder = projectFolder / "appl" / "fonts";
     std::filesystem::create_directories(folder);
-    std::error_code error;
-    std::filesystem::copy_file(kFontSource, folder / kFontFile,
-                               std::filesystem::copy_options::overwrite_existing, error);
-    if (error) {
-        throw std::runtime_error("cannot copy the font " + std::string(kFontSource) + ": " +
-                                 error.message());
+    // The bytes only: a copy that also copied the mode failed on a stick that keeps no modes.
+    std::ifstream in(kFontSource, std::ios::binary);
+    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (!in.good() && !in.eof()) {
+        throw std::runtime_error("cannot read the font " + std::string(kFontSource));
     }
+    if (bytes.empty()) {
+        throw std::runtime_error("cannot copy the font " + std::string(kFontSource) + ": it is missing or empty");
+    }
+    ProjectWriter::WriteFileBytes(folder / kFontFile, bytes);
 }
 
 } // namespace Demo

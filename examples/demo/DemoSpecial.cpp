@@ -133,10 +133,12 @@ void WriteSpecialProgram(const std::filesystem::path& projectFolder)
     ProjectWriter::WriteFileText(program, "#!/bin/sh\n"
                                           "cd \"$(dirname \"$0\")\" || exit 1\n"
                                           "date > \"$(basename \"${1:-external-run.txt}\")\"\n");
+    // A stick that keeps no modes cannot set them; every file there shows them already.
+    std::error_code unset;
     std::filesystem::permissions(program,
                                  std::filesystem::perms::owner_exec | std::filesystem::perms::group_exec |
                                      std::filesystem::perms::others_exec,
-                                 std::filesystem::perm_options::add);
+                                 std::filesystem::perm_options::add, unset);
 }
 
 } // namespace Demo

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/os/DeviceConfig.h"
+#include "platform/os/FileMode.h"
 #include "platform/os/LastError.h"
 #include "platform/os/PathMapping.h"
 #include "platform/os/StorageMedia.h"
@@ -578,7 +579,11 @@ bool CopyFile(std::u16string_view source, std::u16string_view target, bool failI
         ok = code == 0;
     }
     ::close(in);
-    if (ok && (::fchmod(out, info.st_mode & 0777) != 0 || ::fsync(out) != 0)) {
+    // A medium that keeps no modes cannot take the copied one; the copy lands with its own.
+    if (ok) {
+        SetFileMode(out, info.st_mode & 0777);
+    }
+    if (ok && ::fsync(out) != 0) {
         ok = false;
         code = errno;
     }

@@ -20,6 +20,7 @@
 #include "specialfunctions/ParameterListFunctions.h"
 #include "specialfunctions/ScriptFunctions.h"
 #include "tests/app/ActingRuntime.h"
+#include "tests/app/ProgramButtons.h"
 #include "tests/app/VrnProcess.h"
 #include "tests/fixtures/TempDir.h"
 #include "tests/fixtures/files/DeviceSandbox.h"
@@ -35,6 +36,7 @@
 #include "tools/projectwriter/ScriptTableWriter.h"
 #include "userlog/UserLogger.h"
 #include "utility/BitmapJobs.h"
+#include "utility/ProcessStart.h"
 #include "utility/Path.h"
 #include "utility/RuntimeOwnFiles.h"
 #include "platform/os/DeviceConfig.h"
@@ -471,47 +473,43 @@ class OwnFilesStartupTest : public TestSupport::ActingRuntimeTest, public ::test
 
 // What the project names, relative to its folder: a script "Execute external" runs through "sh"
 // (not executable itself), a program a button names that is not there yet, the library of a
-// library call, and the program a script starts.
+// library call, a script run by "python3" beside the export it is handed, the restart's custom
+// command, the log viewer, the program a script starts and the one started from tags.
 constexpr const char* kRunBySh = "tools/run-by-sh.sh";
 constexpr const char* kLater = "tools/later.sh";
 constexpr const char* kLibrary = "tools/libcalc.so";
 constexpr const char* kStamp = "tools/write-stamp.sh";
+constexpr const char* kPython = "tools/x.py";
+constexpr const char* kRestart = "custom/update.sh";
+constexpr const char* kViewer = "tools/logview";
+constexpr const char* kByTags = "tools/by-tags";
 constexpr std::uint16_t kArchivingBlock = 3;
 
 // Buttons on a screen that is never shown and a script that never runs name them, with texts of
 // the project's name table; a graph block archives into the data folder.
-void NameProgramsAndArchive(ProjectWriter::ProjectFolder& folder)
+void NameProgramsAndArchive(ProjectWriter::ProjectFolder& folder, const fs::path& project)
 {
-    using ProjectWriter::ScreenRecords::ButtonRecord;
-    constexpr std::uint32_t kText = 0xFFFF5100;
-    const char* const texts[] = {"sh", kRunBySh, kLater, "tools/libcalc.so,Compute", kStamp, "stamp.txt", "RunStamp"};
-    for (std::uint32_t i = 0; i < std::size(texts); ++i) {
-        folder.TagNames().Set(kText + i, texts[i]);
-    }
-    ProjectWriter::ScreenFile screen;
-    screen.Settings().rect = {0, 0, 800, 480};
-    screen.SetName("Programs");
-    const auto button = [](std::uint16_t function, std::uint32_t first, std::optional<std::uint32_t> second) {
-        ButtonRecord record;
-        record.functionId = function;
-        record.argument1 = first;
-        record.argument1Unnamed = false;
-        record.argument2 = second.value_or(0);
-        record.argument2Unnamed = !second;
-        return ProjectWriter::ScreenRecords::Button({10, 10, 200, 60}, record, 0, {ProjectWriter::ItemPage{}});
-    };
-    screen.Add(button(0x00C5, kText, kText + 1));
-    screen.Add(button(0x00C5, kText + 2, std::nullopt));
-    screen.Add(button(0x00D5, kText + 3, std::nullopt));
-    folder.AddScreen(7, "Programs.scr", std::move(screen), {});
+    TestSupport::AddProgramButtons(folder, 7, 0xFFFF5100,
+                                   {
+                                       {0x00C5, "sh", std::string(kRunBySh)},
+                                       {0x00C5, kLater, std::nullopt},
+                                       {0x00D5, std::string(kLibrary) + ",Compute", std::nullopt},
+                                       {0x00C5, "python3", std::string(kPython) + " data/hist.csv"},
+                                       {0x0062, fs::path(kRestart).filename().string() + " --now", std::nullopt},
+                                       {0x1005, (project / kViewer).string(), std::nullopt},
+                                   });
 
     // Group 5, command 0: the function, the parameter byte, two operands of kind, length and bytes.
+    constexpr std::uint32_t kText = 0xFFFF5180;
+    folder.TagNames().Set(kText, kStamp);
+    folder.TagNames().Set(kText + 1, "stamp.txt");
+    folder.TagNames().Set(kText + 2, "RunStamp");
     constexpr std::uint8_t kNameTableText = 10;
     ProjectWriter::ScriptAssembler code;
     code.Command(5, 0).Word(0x00C5).Byte(0);
-    code.Byte(kNameTableText).Word(4).Long(kText + 4).Byte(kNameTableText).Word(4).Long(kText + 5);
+    code.Byte(kNameTableText).Word(4).Long(kText).Byte(kNameTableText).Word(4).Long(kText + 1);
     ProjectWriter::ScriptTableDefinition table;
-    table.scripts.push_back({kText + 6, code.End().Code(), {}, {}, {}});
+    table.scripts.push_back({kText + 2, code.End().Code(), {}, {}, {}});
     ProjectWriter::AddScriptTable(folder.File(), table);
 
     const ProjectWriter::CommunicationProjectTags tags = ProjectWriter::AddDemoCommunication(folder, false);
@@ -577,7 +575,8 @@ TEST_P(OwnFilesStartupTest, NoExportReachesTheRuntimesOwnFilesAndTheHistorySurvi
     log.directory = GetParam().logFolder;
     folder.SetUserLog(log);
     folder.SetUserLogIgnoreLists({"Tag1"}, {"<Runtime Closed>"});
-    NameProgramsAndArchive(folder);
+    permissions->Add(0x00D1, 7);
+    NameProgramsAndArchive(folder, project);
     folder.Write(project);
     fs::create_directories(project / "data");
     std::ofstream(project / "data" / "Line1.pwm") << "users";
@@ -591,8 +590,17 @@ TEST_P(OwnFilesStartupTest, NoExportReachesTheRuntimesOwnFilesAndTheHistorySurvi
                                           fs::perms::others_read | fs::perms::others_exec);
     std::ofstream(project / kRunBySh) << "echo run\n";
     std::ofstream(project / kLibrary) << "library";
+    std::ofstream(project / kPython) << "print('run')\n";
     fs::permissions(project / kRunBySh, fs::perms(0644));
     fs::permissions(project / kLibrary, fs::perms(0644));
+    fs::permissions(project / kPython, fs::perms(0644));
+    fs::create_directories(project / "custom");
+    for (const char* program : {kRestart, kViewer, kByTags}) {
+        std::ofstream(project / program) << "#!/bin/sh\n";
+        fs::permissions(project / program, fs::perms(0755));
+    }
+    // Nothing the project names is started for real.
+    const ProcessStartRecorder starts;
     // Links that stay inside: into the project's own folder and into the persistent memory.
     fs::create_directory_symlink("../appl", project / "data" / "inner");
     const std::vector<std::string> arguments = {"/opt/vrn", "-project", project.string()};
@@ -612,12 +620,17 @@ TEST_P(OwnFilesStartupTest, NoExportReachesTheRuntimesOwnFilesAndTheHistorySurvi
             root.GetAlarmService()->AppendEntry(entry);
         }
         kept = root.GetAlarmService()->GetCount();
+        // The program started through tags is kept from its launch on.
+        SF::SpecialFunctionsAbs* starter = runner.GetSpecialFunctions();
+        ASSERT_NE(starter, nullptr);
+        ASSERT_EQ(TestSupport::StartByTags(*starter, kByTags, ""), 1);
 
         // The runtime's own files, found where the running runtime keeps them.
         std::vector<fs::path> own = {project / "data" / "AppState", project / "data" / ".vrn.lock",
                                      project / "data" / "Line1.pwm", project / "data" / "Line1.pwk",
                                      project / "data" / "Line1.umod", project / kStamp,
-                                     project / kRunBySh, project / kLibrary,
+                                     project / kRunBySh, project / kLibrary, project / kPython,
+                                     project / kRestart, project / kViewer, project / kByTags,
                                      project / "data" / "ignoretag.txt", project / "data" / "ignorefunc.txt"};
         const std::vector<fs::path> logFiles = UserLogFiles(logFolder);
         ASSERT_FALSE(logFiles.empty());
@@ -685,7 +698,7 @@ TEST_P(OwnFilesStartupTest, NoExportReachesTheRuntimesOwnFilesAndTheHistorySurvi
         // The programs the project names, by every writer of names from outside: from the data
         // folder, from the project folder (the webcam's) and rooted.
         std::vector<std::string> programNames;
-        for (const char* program : {kRunBySh, kLater, kLibrary, kStamp}) {
+        for (const char* program : {kRunBySh, kLater, kLibrary, kStamp, kPython, kRestart, kViewer, kByTags}) {
             std::string rooted = std::string("\\") + program;
             std::replace(rooted.begin(), rooted.end(), '/', '\\');
             std::vector<std::string> given = {"../" + std::string(program), program};

@@ -1,17 +1,20 @@
 // A file the runtime does not keep is the operator's, whatever its mode: on a medium that keeps no
 // modes (a USB stick or an SD card with FAT or exFAT, a network share) every file shows execute
 // bits. Through the runtime's own start-up, an export replaces such a file of its name twice in a
-// row, and a removal removes one: in a folder of this machine, and on a real exFAT medium where
-// the machine can mount one.
+// row, and a removal removes one: in a folder of this machine, and on real exFAT and FAT media
+// where the machine can mount them. Where a medium cannot set a mode at all, every file the
+// runtime writes lands all the same, each time.
 
 #include "gui/GuiLoop.h"
 #include "gui/RunnerGUIImpl.h"
 #include "gui/SpecialFunctionsAbs.h"
 #include "platform/hwservices/FakeDevice.h"
+#include "platform/os/FileMode.h"
 #include "project/AlarmHistoryEntry.h"
 #include "project/AlarmServiceAbs.h"
 #include "project/ProjectRoot.h"
 #include "tests/app/ActingRuntime.h"
+#include "tests/app/MountedMedium.h"
 #include "tests/app/VrnProcess.h"
 #include "tests/app/XDisplay.h"
 #include "tests/fixtures/TempDir.h"
@@ -21,121 +24,26 @@
 #include "tools/projectwriter/ProjectFolder.h"
 #include "tools/projectwriter/ProjectTableSections.h"
 #include "trends/GraphBlockManager.h"
+#include "userlog/UserLogger.h"
 #include "utility/OperatorFileName.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <fcntl.h>
 #include <optional>
-#include <spawn.h>
 #include <string>
-#include <sys/mount.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
-
-extern char** environ;
 
 // A named namespace: the suite's files are compiled together.
 namespace OwnFilesOnMedia {
 
 namespace fs = std::filesystem;
-
-// Runs a program (no shell) with its standard files on /dev/null, so that a daemon it leaves
-// behind (the medium's file system) holds nothing of ours open; true when it ended with 0.
-bool RunQuietly(const std::vector<std::string>& argv)
-{
-    std::vector<char*> pointers;
-    for (const std::string& argument : argv) {
-        pointers.push_back(const_cast<char*>(argument.c_str()));
-    }
-    pointers.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = -1;
-    const int spawned = ::posix_spawn(&pid, pointers[0], &actions, nullptr, pointers.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    int status = 0;
-    return spawned == 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
-// An exFAT image mounted at a folder through a loop device and the file system in user space, as
-// the panel's desktop mounts a stick; unmounted and detached again however the test ends. A
-// machine that cannot says why.
-class ExfatMedium {
-public:
-    ExfatMedium(const fs::path& image, const fs::path& at) : m_at(at) { m_reason = Mount(image); }
-    ~ExfatMedium()
-    {
-        if (m_mounted && ::umount2(m_at.c_str(), 0) != 0) {
-            ::umount2(m_at.c_str(), MNT_DETACH);
-        }
-        if (!m_device.empty()) {
-            if (const std::optional<fs::path> loop = Tool("losetup")) {
-                RunQuietly({loop->string(), "-d", m_device});
-            }
-        }
-    }
-    ExfatMedium(const ExfatMedium&) = delete;
-    ExfatMedium& operator=(const ExfatMedium&) = delete;
-
-    // Empty once the medium is there.
-    const std::string& Reason() const { return m_reason; }
-
-private:
-    // Why the medium is not there; empty once it is.
-    std::string Mount(const fs::path& image)
-    {
-        const std::optional<fs::path> make = Tool("mkfs.exfat");
-        const std::optional<fs::path> mount = Tool("mount.exfat-fuse");
-        const std::optional<fs::path> loop = Tool("losetup");
-        if (::geteuid() != 0) {
-            return "mounting a medium needs root";
-        }
-        if (!make || !mount || !loop) {
-            return "no mkfs.exfat, mount.exfat-fuse or losetup (packages exfatprogs, exfat-fuse)";
-        }
-        if (::access("/dev/fuse", R_OK | W_OK) != 0) {
-            return "no /dev/fuse";
-        }
-        std::ofstream(image, std::ios::binary).close();
-        fs::resize_file(image, 16 << 20);
-        if (!RunQuietly({make->string(), image.string()})) {
-            return "mkfs.exfat failed";
-        }
-        const std::optional<std::string> device =
-            TestSupport::RunAndRead({loop->string(), "--find", "--show", image.string()});
-        if (!device || device->empty()) {
-            return "no loop device";
-        }
-        m_device = device->substr(0, device->find_last_not_of("\n ") + 1);
-        m_mounted = RunQuietly({mount->string(), m_device, m_at.string()});
-        return m_mounted ? std::string() : "the exFAT mount was refused";
-    }
-
-    static std::optional<fs::path> Tool(const char* name)
-    {
-        for (const char* folder : {"/usr/sbin", "/sbin", "/usr/bin", "/bin"}) {
-            const fs::path path = fs::path(folder) / name;
-            if (::access(path.c_str(), X_OK) == 0) {
-                return path;
-            }
-        }
-        return std::nullopt;
-    }
-
-    fs::path m_at;
-    std::string m_device;
-    bool m_mounted = false;
-    std::string m_reason;
-};
 
 // The persistent memory (the alarm history's blocks) in a folder of the test's own while it runs.
 class PersistentMemoryIn {
@@ -152,7 +60,33 @@ private:
     fs::path m_before;
 };
 
-enum class Medium { FolderOfThisMachine, ExfatImage };
+enum class Medium { FolderOfThisMachine, ExfatImage, FatImage };
+
+// The medium a test's folder lies on: a folder of this machine, or a mounted image; empty when the
+// folder is there, else why it cannot be.
+std::string PutOnMedium(Medium medium, const fs::path& image, const fs::path& at,
+                        std::optional<TestSupport::MountedMedium>& mounted)
+{
+    if (medium == Medium::FolderOfThisMachine) {
+        fs::create_directories(at);
+        return {};
+    }
+    mounted.emplace(medium == Medium::FatImage ? TestSupport::MediumKind::Fat : TestSupport::MediumKind::Exfat, image,
+                    at);
+    return mounted->Reason();
+}
+
+std::string MediumName(const ::testing::TestParamInfo<Medium>& p)
+{
+    switch (p.param) {
+    case Medium::ExfatImage:
+        return "ExfatImage";
+    case Medium::FatImage:
+        return "FatImage";
+    default:
+        return "FolderOfThisMachine";
+    }
+}
 
 class OwnFilesOnMediaTest : public TestSupport::ActingRuntimeTest, public ::testing::WithParamInterface<Medium> {};
 
@@ -170,13 +104,10 @@ TEST_P(OwnFilesOnMediaTest, AnExportReplacesAFileOfEveryModeTwiceAndARemovalRemo
     const ProjectWriter::CommunicationProjectTags tags = ProjectWriter::AddDemoCommunication(folder, false);
     ProjectWriter::SetArchivingBlock(folder.File(), kBlock, tags.tagIds.at("Tank level"));
     folder.Write(project);
-    fs::create_directories(project / "data");
-    std::optional<ExfatMedium> medium;
-    if (GetParam() == Medium::ExfatImage) {
-        medium.emplace(dir / "medium.img", project / "data");
-        if (!medium->Reason().empty()) {
-            GTEST_SKIP() << medium->Reason();
-        }
+    std::optional<TestSupport::MountedMedium> medium;
+    if (const std::string reason = PutOnMedium(GetParam(), dir / "medium.img", project / "data", medium);
+        !reason.empty()) {
+        GTEST_SKIP() << reason;
     }
     // The operator's files, of mode 0777 (on the medium every file is).
     const fs::path exported = project / "data" / "hist.txt";
@@ -187,7 +118,7 @@ TEST_P(OwnFilesOnMediaTest, AnExportReplacesAFileOfEveryModeTwiceAndARemovalRemo
         fs::permissions(file, fs::perms::all, ignored);
         struct stat info {};
         ASSERT_EQ(::stat(file.c_str(), &info), 0);
-        ASSERT_EQ(info.st_mode & 0777, 0777u) << file;
+        ASSERT_NE(info.st_mode & 0111, 0u) << file;
     }
 
     std::vector<std::string> exports;
@@ -238,10 +169,155 @@ TEST_P(OwnFilesOnMediaTest, AnExportReplacesAFileOfEveryModeTwiceAndARemovalRemo
 }
 
 INSTANTIATE_TEST_SUITE_P(EachMedium, OwnFilesOnMediaTest,
-                         ::testing::Values(Medium::FolderOfThisMachine, Medium::ExfatImage),
-                         [](const ::testing::TestParamInfo<Medium>& p) {
-                             return p.param == Medium::ExfatImage ? std::string("ExfatImage")
-                                                                  : std::string("FolderOfThisMachine");
+                         ::testing::Values(Medium::FolderOfThisMachine, Medium::ExfatImage, Medium::FatImage),
+                         MediumName);
+
+// How a test's files meet a medium that cannot set modes: a driver stood in for on a folder of
+// this machine (every mode set answers ENOSYS, as a FAT driver in user space does), or a real FAT
+// image.
+enum class ModesUnset { StoodInForTheDriver, FatImage };
+
+// While it lives, every mode the runtime sets is refused as such a driver refuses it.
+class ModesRefused {
+public:
+    ModesRefused() : m_before(Os::ReplaceFileModeSetter([](int, mode_t) { return ENOSYS; })) {}
+    ~ModesRefused() { Os::ReplaceFileModeSetter(m_before); }
+    ModesRefused(const ModesRefused&) = delete;
+    ModesRefused& operator=(const ModesRefused&) = delete;
+
+private:
+    Os::FileModeSetter m_before;
+};
+
+class ModesUnsetTest : public TestSupport::ActingRuntimeTest, public ::testing::WithParamInterface<ModesUnset> {};
+
+// One state of a file: a whole-file write replaces it by another (its identity), a log line adds
+// to it (its size).
+std::pair<ino_t, off_t> StateOf(const fs::path& file)
+{
+    struct stat info {};
+    return ::stat(file.c_str(), &info) == 0 ? std::pair<ino_t, off_t>{info.st_ino, info.st_size}
+                                            : std::pair<ino_t, off_t>{};
+}
+
+// What the user log's files in `folder` hold together.
+off_t LogSize(const fs::path& folder)
+{
+    off_t size = 0;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(folder, error)) {
+        if (entry.path().extension() == ".csv") {
+            size += static_cast<off_t>(entry.file_size(error));
+        }
+    }
+    return size;
+}
+
+// The busy demo's writers, called twice each through the runtime's own special functions: the
+// alarm history export, the recipe save, the unit switch that saves "AppState", and a line of the
+// user log written out. Every one of them replaces (or adds to) the file it wrote before, with no
+// message.
+TEST_P(ModesUnsetTest, EveryFileTheRuntimeWritesLandsEachTime)
+{
+    constexpr std::uint16_t kExportHistory = 0x00D6;
+    constexpr std::uint16_t kSaveRecipeEntry = 0x0801;
+    constexpr std::uint16_t kNextConversion = 0x1100;
+    constexpr std::uint16_t kTextLog = 0x1004;
+    const fs::path project = dir / "p";
+    std::optional<TestSupport::MountedMedium> medium;
+    std::optional<ModesRefused> refused;
+    if (GetParam() == ModesUnset::FatImage) {
+        medium.emplace(TestSupport::MediumKind::Fat, dir / "medium.img", project);
+        if (!medium->Reason().empty()) {
+            GTEST_SKIP() << medium->Reason();
+        }
+    } else {
+        refused.emplace();
+    }
+    ASSERT_TRUE(TestSupport::RunAndRead({(fs::path(HMI_BINARY_DIR) / "examples" / "demo" / "make_demo").string(),
+                                         project.string(), "--busy"}));
+    const PersistentMemoryIn memory(dir / "PersistentMemory");
+    // Each file is there before the first write too: every write replaces one.
+    const fs::path history = project / "data" / "hist.csv";
+    std::ofstream(history) << "the operator's";
+
+    struct Written {
+        const char* what;
+        std::vector<std::pair<ino_t, off_t>> states;
+    };
+    std::vector<Written> written = {{"the history export", {}}, {"the recipe table", {}}, {"AppState", {}},
+                                    {"the user log", {}}};
+    std::vector<int> results;
+    std::vector<std::string> texts;
+    TestSupport::ActingRuntime runtime({"/opt/vrn", "-project", project.string()}, [&](RunnerGUIImpl& runner) {
+        ProjectRoot& root = runner.GetProject();
+        SF::SpecialFunctionsAbs* functions = runner.GetSpecialFunctions();
+        UserLogger* log = UserLogger::Get();
+        ASSERT_NE(functions, nullptr);
+        ASSERT_NE(log, nullptr);
+        ASSERT_NE(root.GetAlarmService(), nullptr);
+        const TestSupport::MessageRecorder messages;
+        GuiLoop loop(runner);
+        const auto call = [&](std::uint16_t id, const SF::Argument& first, const SF::Argument& second) {
+            results.push_back(functions->Execute(id, first, second, nullptr, SF::ModeScript, 1));
+        };
+        const auto states = [&] {
+            return std::vector<std::pair<ino_t, off_t>>{StateOf(history), StateOf(project / "data" / "Batch.tab"),
+                                                        StateOf(project / "data" / "AppState"),
+                                                        {0, LogSize(project / "userlog")}};
+        };
+        for (std::uint32_t round = 0; round < 2; ++round) {
+            Alarm::HistoryEntry entry = Alarm::HistoryEntry::FromSystemMessage(0, 11, 2000 + round);
+            entry.SetPersistent();
+            root.GetAlarmService()->AppendEntry(entry);
+            const std::vector<std::pair<ino_t, off_t>> before = states();
+            call(kExportHistory, SF::Argument::FromText(0, "hist"), {});
+            call(kSaveRecipeEntry, SF::Argument::FromValue(SF::Argument::KindWord, 1),
+                 SF::Argument::FromValue(SF::Argument::KindWord, 1));
+            call(kNextConversion, {}, {});
+            call(kTextLog, SF::Argument::FromText(0, "round " + std::to_string(round)), {});
+            // What the runner's ten-second step does.
+            runner.GetRunnerProject().SaveAppStateIfChanged();
+            // The export runs under the loading animation, the state is saved and the log
+            // written out a frame step or two later.
+            std::vector<std::pair<ino_t, off_t>> now;
+            TestSupport::WaitFor([&] {
+                loop.Pass();
+                log->Flush(true);
+                log->WaitWritten();
+                now = states();
+                for (std::size_t i = 0; i < now.size(); ++i) {
+                    if (now[i] == before[i]) {
+                        return false;
+                    }
+                }
+                return true;
+            });
+            for (std::size_t i = 0; i < written.size(); ++i) {
+                written[i].states.push_back(now[i]);
+            }
+        }
+        texts = messages.Texts();
+    });
+    EXPECT_EQ(runtime.Run(), 0);
+    EXPECT_TRUE(runtime.acted);
+    EXPECT_EQ(std::count(results.begin(), results.end(), 0), 0) << ::testing::PrintToString(results);
+    for (const Written& file : written) {
+        ASSERT_EQ(file.states.size(), 2u) << file.what;
+        EXPECT_NE(file.states[0], (std::pair<ino_t, off_t>{})) << file.what << " was not written";
+        EXPECT_NE(file.states[1], file.states[0]) << file.what << " was not written again";
+    }
+    EXPECT_EQ(std::count_if(texts.begin(), texts.end(),
+                            [](const std::string& text) { return text.find("file") != std::string::npos; }),
+              0)
+        << ::testing::PrintToString(texts);
+}
+
+INSTANTIATE_TEST_SUITE_P(EachWay, ModesUnsetTest,
+                         ::testing::Values(ModesUnset::StoodInForTheDriver, ModesUnset::FatImage),
+                         [](const ::testing::TestParamInfo<ModesUnset>& p) {
+                             return p.param == ModesUnset::FatImage ? std::string("FatImage")
+                                                                    : std::string("StoodInForTheDriver");
                          });
 
 } // namespace OwnFilesOnMedia

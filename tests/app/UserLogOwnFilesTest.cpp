@@ -1,17 +1,24 @@
 // The user log kept in the data folder, where exports go, run with the module factory's wiring:
 // the file it writes is the runtime's own, a file its rotation removed is free again, and the
-// places kept stay as many however many files the log makes.
+// places kept stay as many however many files the log makes. A log in a folder of its own, on a
+// stick too, keeps its files and leaves the folder to the exports.
 
 #include "gui/RunnerGUIImpl.h"
+#include "project/ProjectRoot.h"
 #include "tests/app/ActingRuntime.h"
+#include "tests/app/MountedMedium.h"
 #include "tools/projectwriter/ProjectFolder.h"
 #include "userlog/UserLogger.h"
+#include "utility/AtomicFile.h"
+#include "utility/Exceptions.h"
+#include "utility/OperatorFileName.h"
 #include "utility/RuntimeOwnFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <string>
 #include <unistd.h>
@@ -80,5 +87,71 @@ TEST_F(UserLogOwnFilesTest, ALogInTheDataFolderKeepsTheFilesItHasAndFreesTheOnes
     EXPECT_EQ(application.Run(), 0);
     EXPECT_TRUE(application.acted);
 }
+
+// Where the log's own folder lies: on this machine, or on a FAT stick.
+enum class LogMedium { FolderOfThisMachine, FatStick };
+
+class UserLogFolderTest : public TestSupport::ActingRuntimeTest, public ::testing::WithParamInterface<LogMedium> {};
+
+// A name from outside, written as the exports write one below the project folder; true when it
+// landed.
+bool ExportInto(const std::string& project, const std::string& name, const std::string& bytes)
+{
+    const std::optional<KTN::Utility::PlacedFile> placed = KTN::Utility::PlaceOperatorFileName(project, name);
+    if (!placed) {
+        return false;
+    }
+    try {
+        KTN::Utility::WriteDeviceFileAtomically(*placed, bytes);
+        return true;
+    } catch (const KTN::Utility::SystemError&) {
+        return false;
+    }
+}
+
+TEST_P(UserLogFolderTest, AnExportIntoTheLogsFolderLandsAndTheLogsFilesStayItsOwn)
+{
+    ProjectWriter::ProjectFolder project("Line1");
+    ProjectWriter::ProjectFolder::UserLogSettings settings;
+    settings.directory = "userlog";
+    project.SetUserLog(settings);
+    const fs::path folder = dir / "p";
+    project.Write(folder);
+    std::optional<TestSupport::MountedMedium> stick;
+    if (GetParam() == LogMedium::FatStick) {
+        stick.emplace(TestSupport::MediumKind::Fat, dir / "stick.img", folder / "userlog");
+        if (!stick->Reason().empty()) {
+            GTEST_SKIP() << stick->Reason();
+        }
+    }
+
+    TestSupport::ActingRuntime application({"/opt/vrn", "-project", folder.string()}, [&](RunnerGUIImpl& runner) {
+        UserLogger* log = UserLogger::Get();
+        ASSERT_NE(log, nullptr);
+        const std::string& project = runner.GetProject().GetProjectDirectory();
+        log->LogText("a line");
+        log->Flush(true);
+        log->WaitWritten();
+        const std::set<std::string> files = LogFiles(folder / "userlog");
+        ASSERT_EQ(files.size(), 1u);
+        const fs::path own = folder / "userlog" / *files.begin();
+        const std::string kept = TestSupport::ReadFile(own);
+        for (const char* text : {"first", "second"}) {
+            EXPECT_TRUE(ExportInto(project, "userlog/export.txt", text)) << text;
+            EXPECT_EQ(TestSupport::ReadFile(folder / "userlog" / "export.txt"), text);
+        }
+        EXPECT_FALSE(ExportInto(project, "userlog/" + *files.begin(), "over the log"));
+        EXPECT_EQ(TestSupport::ReadFile(own), kept);
+    });
+    EXPECT_EQ(application.Run(), 0);
+    EXPECT_TRUE(application.acted);
+}
+
+INSTANTIATE_TEST_SUITE_P(EachMedium, UserLogFolderTest,
+                         ::testing::Values(LogMedium::FolderOfThisMachine, LogMedium::FatStick),
+                         [](const ::testing::TestParamInfo<LogMedium>& p) {
+                             return p.param == LogMedium::FatStick ? std::string("FatStick")
+                                                                   : std::string("FolderOfThisMachine");
+                         });
 
 } // namespace UserLogOwnFiles

@@ -77,17 +77,19 @@ TEST(ScriptFunctionsTest, ExternalExecuteStartsTheProgramWithAnArgumentVectorAnd
     TagRegistry::DestroyInstance();
 }
 
-// A program started from tags is the runtime's own from its launch, with the script it runs.
-TEST(ScriptFunctionsTest, ExternalExecuteKeepsWhatItStartsAndTheFilesItsArgumentsName)
+// A program started from tags is the runtime's own from its launch, with the script it runs; the
+// file it is handed to read stays free for the exports.
+TEST(ScriptFunctionsTest, ExternalExecuteKeepsWhatItRunsAndLeavesWhatItReads)
 {
     const TestSupport::TempDir dir;
     std::filesystem::create_directories(dir / "tools");
     TagRegistry::DestroyInstance();
     TagRegistry::Instance().AppendBucket(1, 4);
     auto program = CreateLocalStringValue(200, DataModel::StrEncoding::Utf8);
-    program->SetFromString((dir / "tools" / "runner").string());
+    program->SetFromString((dir / "tools" / "sh").string());
     auto arguments = CreateLocalStringValue(200, DataModel::StrEncoding::Utf8);
-    arguments->SetFromString("-v " + (dir / "tools" / "by-tags.sh").string() + " quietly");
+    arguments->SetFromString("-v " + (dir / "tools" / "by-tags.sh").string() + " " +
+                             (dir / "tools" / "hist.csv").string());
     TagRegistry::Instance().SetValue(1, TagRegistry::ValueWord::Owned(std::move(program)));
     TagRegistry::Instance().SetValue(2, TagRegistry::ValueWord::Owned(std::move(arguments)));
     KTN::Utility::RuntimeOwnFiles own;
@@ -98,8 +100,9 @@ TEST(ScriptFunctionsTest, ExternalExecuteKeepsWhatItStartsAndTheFilesItsArgument
     const std::optional<KTN::Utility::FolderBeneath> tools =
         KTN::Utility::FolderBeneath::Open((dir / "tools").string());
     ASSERT_TRUE(tools);
-    EXPECT_TRUE(own.Reaches(tools->Fd(), "runner"));
+    EXPECT_TRUE(own.Reaches(tools->Fd(), "sh"));
     EXPECT_TRUE(own.Reaches(tools->Fd(), "BY-TAGS.sh"));
+    EXPECT_FALSE(own.Reaches(tools->Fd(), "hist.csv"));
     EXPECT_FALSE(own.Reaches(tools->Fd(), "other.sh"));
     KTN::Utility::RuntimeOwnFilesSlot::Remove(&own);
     TagRegistry::DestroyInstance();

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/os/FileMode.h"
 #include "tests/fixtures/files/DeviceSandbox.h"
 #include "utility/AtomicFile.h"
 #include "utility/Exceptions.h"
@@ -13,6 +14,7 @@
 #include "utility/Path.h"
 
 #include <atomic>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -220,7 +222,7 @@ TEST_F(FolderBeneathTest, APathLongerThanTheDevicesLimitIsRefused)
 }
 
 // The modes: a new file gets what the umask leaves of 0666, user data 0600 whatever the umask, a
-// replaced file keeps its mode; no other thread ever sees the umask changed.
+// replaced file keeps its read and write bits; no other thread ever sees the umask changed.
 TEST(AtomicFileModes, NewFilesGetTheirModeAndTheUmaskIsNeverChanged)
 {
     const TestSupport::TempDir dir;
@@ -257,10 +259,23 @@ TEST(AtomicFileModes, NewFilesGetTheirModeAndTheUmaskIsNeverChanged)
     EXPECT_EQ(info.st_mode & 07777, 0600u) << "a new file under umask 077";
     ASSERT_EQ(::stat((dir / "usual").c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0644u) << "a replaced file keeps its mode";
-    ASSERT_EQ(::chmod((dir / "usual").c_str(), 0755), 0);
+    // What is written is data: a replaced file's execute and set-id bits are not passed on.
+    ASSERT_EQ(::chmod((dir / "usual").c_str(), 06775), 0);
     WriteFileAtomically(dir / "usual", "z");
     ASSERT_EQ(::stat((dir / "usual").c_str(), &info), 0);
-    EXPECT_EQ(info.st_mode & 07777, 0755u);
+    EXPECT_EQ(info.st_mode & 07777, 0664u);
+
+    // Where the medium cannot set a mode, the write lands all the same, never wider than asked.
+    const Os::FileModeSetter setter = Os::ReplaceFileModeSetter([](int, mode_t) { return ENOSYS; });
+    for (const char* text : {"first", "second"}) {
+        EXPECT_NO_THROW(WriteFileAtomically(dir / "usual", text)) << text;
+        EXPECT_NO_THROW(WriteFileAtomically(dir / "Users.pwm", text, AtomicFileMode::OwnerOnly)) << text;
+        EXPECT_EQ(ReadWhole(dir / "usual"), text);
+        EXPECT_EQ(ReadWhole(dir / "Users.pwm"), text);
+    }
+    Os::ReplaceFileModeSetter(setter);
+    ASSERT_EQ(::stat((dir / "usual").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0600u);
 }
 
 } // namespace

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 namespace {
 
@@ -63,6 +65,44 @@ TEST(ProcessStart, MissingProgramFailsWithTheLastError) {
     EXPECT_FALSE(StartProcess("/nonexistent/restartcoordinator", {}, "", nullptr));
     EXPECT_EQ(Os::GetLastError(), Os::Error::FileNotFound);
     EXPECT_FALSE(ShellExecuteOpen(ProcessStartInfo("/nonexistent/tool", "-x")));
+}
+
+// A file is started when the system can run it, and opened as a document otherwise: the execute
+// bits alone do not tell (every file on a FAT or exFAT stick shows them).
+TEST(ProcessStart, AFileIsStartedWhenItIsAProgramAndOpenedOtherwise) {
+    namespace fs = std::filesystem;
+    TestSupport::TempDir dir;
+    const auto make = [&dir](const char* name, const std::string& bytes, fs::perms mode) {
+        std::ofstream(dir / name, std::ios::binary) << bytes;
+        fs::permissions(dir / name, mode);
+        return (dir / name).string();
+    };
+    std::ifstream image("/bin/true", std::ios::binary);
+    const std::string elf{std::istreambuf_iterator<char>(image), std::istreambuf_iterator<char>()};
+    ASSERT_EQ(elf.compare(0, 4, "\x7f" "ELF"), 0);
+    const fs::perms runnable = fs::perms(0755);
+    struct Case {
+        std::string program;
+        LaunchRequest::Kind kind;
+        bool opened;
+    };
+    const Case cases[] = {
+        {make("image", elf, runnable), LaunchRequest::Kind::Shell, false},
+        {make("script.sh", "#!/bin/sh\necho\n", runnable), LaunchRequest::Kind::Shell, false},
+        {make("hist.csv", "a;b\n1;2\n", runnable), LaunchRequest::Kind::Shell, true},
+        {make("report.pdf", "%PDF-1.4\n", fs::perms::all), LaunchRequest::Kind::Shell, true},
+        {make("empty.txt", "", runnable), LaunchRequest::Kind::Shell, true},
+        {make("unset.sh", "#!/bin/sh\necho\n", fs::perms(0644)), LaunchRequest::Kind::Shell, true},
+        {make("image-unset", elf, fs::perms(0644)), LaunchRequest::Kind::Shell, true},
+        {"viewer-on-the-path", LaunchRequest::Kind::Shell, false},
+        {(dir / "hist.csv").string(), LaunchRequest::Kind::Process, false},
+    };
+    for (const Case& c : cases) {
+        LaunchRequest request;
+        request.kind = c.kind;
+        request.program = c.program;
+        EXPECT_EQ(IsDocumentOpened(request), c.opened) << c.program;
+    }
 }
 
 } // namespace

@@ -1,0 +1,236 @@
+// Programs the project starts, through the runtime's own start-up and its special functions. An
+// export handed to a program (to mail, show, copy or open it) is the operator's file: the exports
+// replace it again and again, whether the project names the program on a button or the PLC names
+// it through tags. A file "Execute external" is given is started when the system can run it and
+// opened with the desktop's opener otherwise, whatever its mode says.
+
+#include "gui/GuiLoop.h"
+#include "gui/RunnerGUIImpl.h"
+#include "gui/SpecialFunctionsAbs.h"
+#include "project/AlarmHistoryEntry.h"
+#include "project/AlarmServiceAbs.h"
+#include "project/ParameterListModel.h"
+#include "project/ProjectRoot.h"
+#include "specialfunctions/ParameterListFunctions.h"
+#include "tests/app/ActingRuntime.h"
+#include "tests/app/ProgramButtons.h"
+#include "tests/fixtures/files/MessageRecorder.h"
+#include "tools/projectwriter/ProjectFolder.h"
+#include "tools/projectwriter/ProjectTableSections.h"
+#include "utility/ProcessStart.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <tuple>
+#include <utility>
+#include <sys/stat.h>
+#include <vector>
+
+// A named namespace: the suite's files are compiled together.
+namespace ExternalStarts {
+
+namespace fs = std::filesystem;
+
+constexpr std::uint16_t kExecuteExternal = 0x00C5;
+constexpr std::uint16_t kAlarmHistoryAsText = 0x00CE;
+constexpr std::uint32_t kFirstText = 0xFFFF5300;
+
+// The project's folder with the permissions its calls need.
+void WriteProject(ProjectWriter::ProjectFolder& folder, const fs::path& at)
+{
+    auto permissions = std::make_shared<ProjectWriter::PermissionSection>();
+    for (const std::uint16_t id : {kExecuteExternal, std::uint16_t{0x00D1}, kAlarmHistoryAsText}) {
+        permissions->Add(id, 7);
+    }
+    folder.File().SetSection(ProjectWriter::Slot::PairRecords, permissions);
+    folder.Write(at);
+    fs::create_directories(at / "data");
+}
+
+ino_t IdentityOf(const fs::path& file)
+{
+    struct stat info {};
+    return ::stat(file.c_str(), &info) == 0 ? info.st_ino : 0;
+}
+
+// A way the project hands an export to a program; "<file>" stands for the export in the data
+// folder, "<stick>" for a folder of a stick.
+struct HandedCase {
+    const char* what;
+    const char* program;
+    const char* arguments;
+    bool byTags;
+};
+
+// The text in which the placeholders stand for `file` and `stick`.
+std::string Filled(std::string text, const std::string& file, const std::string& stick)
+{
+    for (const auto& [mark, value] : {std::pair<std::string, std::string>{"<file>", file}, {"<stick>", stick}}) {
+        if (const std::size_t at = text.find(mark); at != std::string::npos) {
+            text.replace(at, mark.size(), value);
+        }
+    }
+    return text;
+}
+
+// The alarm history's text export may take any name; the parameter list's is a CSV file.
+class ExportsHandedToProgramsTest : public TestSupport::ActingRuntimeTest,
+                                    public ::testing::WithParamInterface<std::tuple<HandedCase, const char*>> {};
+
+TEST_P(ExportsHandedToProgramsTest, TheExportsReplaceTheFileTwiceInARowWithNoMessage)
+{
+    const HandedCase& c = std::get<0>(GetParam());
+    const std::string name = std::get<1>(GetParam());
+    const bool csv = name.ends_with(".csv");
+    const fs::path project = dir / "p";
+    const fs::path stick = dir / "stick";
+    fs::create_directories(stick);
+    const std::string arguments = Filled(c.arguments, "data/" + name, stick.string());
+    ProjectWriter::ProjectFolder folder("Line1");
+    if (!c.byTags) {
+        TestSupport::AddProgramButtons(folder, 7, kFirstText, {{kExecuteExternal, c.program, arguments}});
+    }
+    WriteProject(folder, project);
+    fs::create_directories(project / "tools");
+    std::ofstream(project / "tools" / "mail.sh") << "#!/bin/sh\n";
+    const fs::path file = project / "data" / name;
+    std::ofstream(file) << "the operator's";
+
+    // Nothing is started for real.
+    const ProcessStartRecorder starts;
+    std::vector<std::string> replaced;
+    std::vector<std::string> texts;
+    TestSupport::ActingRuntime runtime({"/opt/vrn", "-project", project.string()}, [&](RunnerGUIImpl& runner) {
+        ProjectRoot& root = runner.GetProject();
+        SF::SpecialFunctionsAbs* functions = runner.GetSpecialFunctions();
+        ASSERT_NE(functions, nullptr);
+        ASSERT_NE(root.GetAlarmService(), nullptr);
+        const TestSupport::MessageRecorder messages;
+        GuiLoop loop(runner);
+        // The program is started before the exports: what a start keeps is kept by then.
+        const int started =
+            c.byTags ? TestSupport::StartByTags(*functions, c.program, arguments)
+                     : functions->Execute(kExecuteExternal, SF::Argument::FromText(0, c.program),
+                                          SF::Argument::FromText(0, arguments), nullptr, SF::ModeScript, 1);
+        ASSERT_EQ(started, 1);
+        const SF::ParameterListSaveToCsv parameters(nullptr, nullptr, root.GetDataDirectory());
+        for (std::uint32_t round = 0; round < 2; ++round) {
+            Alarm::HistoryEntry entry = Alarm::HistoryEntry::FromSystemMessage(0, 11, 1000 + round);
+            entry.SetPersistent();
+            root.GetAlarmService()->AppendEntry(entry);
+            ino_t before = IdentityOf(file);
+            functions->Execute(kAlarmHistoryAsText, SF::Argument::FromText(0, name), {}, nullptr, SF::ModeScript, 1);
+            // The export runs under the loading animation, a frame step later.
+            if (TestSupport::WaitFor([&] {
+                    loop.Pass();
+                    return IdentityOf(file) != before;
+                })) {
+                replaced.push_back("history " + std::to_string(round));
+            }
+            before = IdentityOf(file);
+            const std::optional<KTN::Utility::PlacedFile> path = parameters.ResolvePath(name);
+            if (csv && path && ParameterListModel().ExportCsv(1, *path, {}) && IdentityOf(file) != before) {
+                replaced.push_back("parameters " + std::to_string(round));
+            }
+        }
+        texts = messages.Texts();
+    });
+    EXPECT_EQ(runtime.Run(), 0);
+    EXPECT_TRUE(runtime.acted);
+    const std::vector<std::string> expected =
+        csv ? std::vector<std::string>{"history 0", "parameters 0", "history 1", "parameters 1"}
+            : std::vector<std::string>{"history 0", "history 1"};
+    EXPECT_EQ(replaced, expected);
+    EXPECT_TRUE(texts.empty()) << ::testing::PrintToString(texts);
+    ASSERT_EQ(starts.Requests().size(), 1u);
+    EXPECT_EQ(starts.Requests()[0].arguments, SplitCommandLine(arguments)) << "the program got the file's name";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EachWayOfHandingOn, ExportsHandedToProgramsTest,
+    ::testing::Combine(::testing::Values(HandedCase{"MailedByAScript", "sh", "tools/mail.sh <file>", false},
+                                         HandedCase{"Shown", "viewer", "<file>", false},
+                                         HandedCase{"CopiedToAStick", "cp", "<file> <stick>/copy", false},
+                                         HandedCase{"Opened", "xdg-open", "<file>", false},
+                                         HandedCase{"MailedByAScriptNamedThroughTags", "sh", "tools/mail.sh <file>",
+                                                    true},
+                                         HandedCase{"OpenedNamedThroughTags", "xdg-open", "<file>", true}),
+                       ::testing::Values("hist.txt", "hist.csv")),
+    [](const ::testing::TestParamInfo<std::tuple<HandedCase, const char*>>& p) {
+        return std::string(std::get<0>(p.param).what) + (std::string(std::get<1>(p.param)).ends_with(".csv") ? "_Csv"
+                                                                                                              : "_Text");
+    });
+
+// "Execute external" with the system's own launcher: a document of mode 0755 goes to the desktop's
+// opener (here a stand-in on the search path that notes what it is given), an executable image and
+// a "#!" script are started.
+class ExecuteExternalTest : public TestSupport::ActingRuntimeTest {};
+
+// The search path with a folder of the test's in front, for as long as it lives.
+class SearchPathFirst {
+public:
+    explicit SearchPathFirst(const fs::path& folder) : m_before(std::getenv("PATH") ? std::getenv("PATH") : "")
+    {
+        ::setenv("PATH", (folder.string() + ":" + m_before).c_str(), 1);
+    }
+    ~SearchPathFirst() { ::setenv("PATH", m_before.c_str(), 1); }
+    SearchPathFirst(const SearchPathFirst&) = delete;
+    SearchPathFirst& operator=(const SearchPathFirst&) = delete;
+
+private:
+    std::string m_before;
+};
+
+TEST_F(ExecuteExternalTest, ADocumentIsOpenedAndAProgramIsStartedWhateverTheirModes)
+{
+    const fs::path project = dir / "p";
+    ProjectWriter::ProjectFolder folder("Line1");
+    WriteProject(folder, project);
+    fs::create_directories(project / "tools");
+    fs::create_directories(dir / "bin");
+    const fs::path opened = dir / "opened.txt";
+    const auto writeProgram = [](const fs::path& at, const std::string& text) {
+        std::ofstream(at) << text;
+        fs::permissions(at, fs::perms(0755));
+    };
+    writeProgram(dir / "bin" / DocumentOpener, "#!/bin/sh\necho \"$1\" >> '" + opened.string() + "'\n");
+    writeProgram(project / "data" / "report.csv", "a;b\n1;2\n");
+    writeProgram(project / "tools" / "stamp.sh", "#!/bin/sh\necho ran > \"$1\"\n");
+    fs::copy_file("/usr/bin/touch", project / "tools" / "mark");
+    fs::permissions(project / "tools" / "mark", fs::perms(0755));
+    const SearchPathFirst path(dir / "bin");
+
+    std::vector<int> answers;
+    TestSupport::ActingRuntime runtime({"/opt/vrn", "-project", project.string()}, [&](RunnerGUIImpl& runner) {
+        SF::SpecialFunctionsAbs* functions = runner.GetSpecialFunctions();
+        ASSERT_NE(functions, nullptr);
+        const std::pair<std::string, std::string> starts[] = {
+            {"data/report.csv", ""},
+            {"tools/stamp.sh", (dir / "ran.txt").string()},
+            {"tools/mark", (dir / "marked").string()},
+        };
+        for (const auto& [program, arguments] : starts) {
+            answers.push_back(functions->Execute(kExecuteExternal, SF::Argument::FromText(0, program),
+                                                 SF::Argument::FromText(0, arguments), nullptr, SF::ModeScript, 1));
+        }
+    });
+    EXPECT_EQ(runtime.Run(), 0);
+    EXPECT_TRUE(runtime.acted);
+    EXPECT_EQ(answers, (std::vector<int>{1, 1, 1}));
+    // The opener was given the document once, by a name that leads to it.
+    EXPECT_TRUE(TestSupport::WaitFor([&] {
+        const std::string given = TestSupport::ReadFile(opened);
+        std::error_code error;
+        return given.ends_with("\n") && given.find('\n') + 1 == given.size() &&
+               fs::equivalent(given.substr(0, given.size() - 1), project / "data" / "report.csv", error);
+    })) << TestSupport::ReadFile(opened);
+    EXPECT_TRUE(TestSupport::WaitFor([&] { return TestSupport::ReadFile(dir / "ran.txt") == "ran\n"; }));
+    EXPECT_TRUE(TestSupport::WaitFor([&] { return fs::exists(dir / "marked"); }));
+}
+
+} // namespace ExternalStarts
