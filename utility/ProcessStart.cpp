@@ -25,8 +25,8 @@ LauncherHolder& TheLauncher() {
 }
 
 bool Launch(const LaunchRequest& request, ProcessInformation* information) {
-    // A program the runtime runs, and the script or file it is told to work on, are never
-    // replaced by a name from outside.
+    // A program the runtime runs, and the script an interpreter is given, are never replaced by
+    // a name from outside; the files it only reads stay free.
     KeepFilesOfStart(request.program, request.arguments, request.workingFolder);
     ProcessLauncher launcher;
     {

@@ -7,6 +7,7 @@
 #include "tests/app/XDisplay.h"
 #include "tests/fixtures/TempDir.h"
 #include "tests/fixtures/files/DeviceSandbox.h"
+#include "tests/fixtures/files/ExportOfAName.h"
 #include "utility/AtomicFile.h"
 #include "utility/Exceptions.h"
 #include "utility/OperatorFileName.h"
@@ -47,22 +48,6 @@ std::string Contents(const fs::path& file)
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// An export of a name from outside into the data folder, as the alarm exports write it; true
-// when it was written.
-bool Export(const fs::path& data, const std::string& name, const std::string& bytes)
-{
-    const std::optional<KTN::Utility::PlacedFile> placed = KTN::Utility::PlaceOperatorFileName(data.string(), name);
-    if (!placed) {
-        return false;
-    }
-    try {
-        KTN::Utility::WriteDeviceFileAtomically(*placed, bytes);
-        return true;
-    } catch (const KTN::Utility::SystemError&) {
-        return false;
-    }
-}
-
 class OwnFilesNowTest : public ::testing::Test {
 protected:
     OwnFilesNowTest()
@@ -86,17 +71,17 @@ TEST_F(OwnFilesNowTest, AnExportInTheIdentityOfAReplacedOwnFileIsWritten)
     KTN::Utility::WriteFileAtomically(table, "first");
     own.AddFile(table);
     fs::create_hard_link(table, data / "hist.csv");
-    EXPECT_FALSE(Export(data, "hist.csv", "refused")) << "a second name of the table as it is now";
+    EXPECT_FALSE(TestSupport::ExportOfAName(data.string(), "hist.csv", "refused")) << "a second name of the table as it is now";
 
     // The save replaces the table, as every save does; its first identity is now only the export's.
     KTN::Utility::WriteFileAtomically(table, "second");
-    EXPECT_TRUE(Export(data, "hist.csv", "exported"));
+    EXPECT_TRUE(TestSupport::ExportOfAName(data.string(), "hist.csv", "exported"));
     EXPECT_EQ(Contents(data / "hist.csv"), "exported");
     EXPECT_EQ(Contents(table), "second");
 
     fs::create_hard_link(table, data / "again.csv");
     for (const char* name : {"again.csv", "batch.TAB", "Batch.tab"}) {
-        EXPECT_FALSE(Export(data, name, "refused")) << name;
+        EXPECT_FALSE(TestSupport::ExportOfAName(data.string(), name, "refused")) << name;
     }
     EXPECT_EQ(Contents(table), "second");
 }

@@ -9,9 +9,7 @@
 #include "tests/app/MountedMedium.h"
 #include "tools/projectwriter/ProjectFolder.h"
 #include "userlog/UserLogger.h"
-#include "utility/AtomicFile.h"
-#include "utility/Exceptions.h"
-#include "utility/OperatorFileName.h"
+#include "tests/fixtures/files/ExportOfAName.h"
 #include "utility/RuntimeOwnFiles.h"
 
 #include <gtest/gtest.h>
@@ -93,22 +91,6 @@ enum class LogMedium { FolderOfThisMachine, FatStick };
 
 class UserLogFolderTest : public TestSupport::ActingRuntimeTest, public ::testing::WithParamInterface<LogMedium> {};
 
-// A name from outside, written as the exports write one below the project folder; true when it
-// landed.
-bool ExportInto(const std::string& project, const std::string& name, const std::string& bytes)
-{
-    const std::optional<KTN::Utility::PlacedFile> placed = KTN::Utility::PlaceOperatorFileName(project, name);
-    if (!placed) {
-        return false;
-    }
-    try {
-        KTN::Utility::WriteDeviceFileAtomically(*placed, bytes);
-        return true;
-    } catch (const KTN::Utility::SystemError&) {
-        return false;
-    }
-}
-
 TEST_P(UserLogFolderTest, AnExportIntoTheLogsFolderLandsAndTheLogsFilesStayItsOwn)
 {
     ProjectWriter::ProjectFolder project("Line1");
@@ -137,10 +119,10 @@ TEST_P(UserLogFolderTest, AnExportIntoTheLogsFolderLandsAndTheLogsFilesStayItsOw
         const fs::path own = folder / "userlog" / *files.begin();
         const std::string kept = TestSupport::ReadFile(own);
         for (const char* text : {"first", "second"}) {
-            EXPECT_TRUE(ExportInto(project, "userlog/export.txt", text)) << text;
+            EXPECT_TRUE(TestSupport::ExportOfAName(project, "userlog/export.txt", text)) << text;
             EXPECT_EQ(TestSupport::ReadFile(folder / "userlog" / "export.txt"), text);
         }
-        EXPECT_FALSE(ExportInto(project, "userlog/" + *files.begin(), "over the log"));
+        EXPECT_FALSE(TestSupport::ExportOfAName(project, "userlog/" + *files.begin(), "over the log"));
         EXPECT_EQ(TestSupport::ReadFile(own), kept);
     });
     EXPECT_EQ(application.Run(), 0);
