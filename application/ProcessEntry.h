@@ -26,8 +26,8 @@ int RunProcess(std::vector<std::string> arguments, const ApplicationFactory& fac
                const Factory::ModuleFactoryCreator& createModuleFactory = {});
 
 // What app/main.cpp calls, with the concrete module factory (which the shell cannot name). When threads of the runtime are still running after the application
-// object is gone, the process ends at once with the exit code (after flushing its output), so
-// that no static object is destroyed under a running thread.
+// object is gone, the process ends at once with the exit code (after writing out the debug log and
+// flushing its output), so that no static object is destroyed under a running thread.
 int ProcessMain(int argc, char** argv, const Factory::ModuleFactoryCreator& createModuleFactory);
 
 } // namespace KTN::Core

@@ -191,6 +191,11 @@ RuntimeApplication::~RuntimeApplication()
     m_coreModule.reset();
     m_factory.reset();
     m_logSetup.reset();
+    if (m_logOpened) {
+        // A level word that was rejected left the output open without its setup; the fatal error
+        // of that start is in it. Closed here, it is written out before the process ends.
+        CloseLogOutput();
+    }
     m_threadSchedulerHandler.reset();
     // The thread reaper, the restart-lock release and the COM guard run as members go, then the
     // single-instance guard, the keep-alive window, the parameters and the arguments.
@@ -359,6 +364,7 @@ void RuntimeApplication::ShowBootMessage()
 void RuntimeApplication::SetUpLogging()
 {
     m_logSetup.reset();
+    m_logOpened = true;
     m_logSetup = std::make_unique<LogSetup>(m_parameters->GetDebugLogPath(), m_parameters->GetLogLevelText(),
                                             m_parameters->GetLogFilter());
     if (IsLogLineEnabled(lq::Logger::Log::Info, "Setup")) {

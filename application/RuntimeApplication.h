@@ -168,6 +168,8 @@ private:
     ThreadReaper m_threadReaper;
     std::unique_ptr<duvizud::ThreadScheduler::Handler> m_threadSchedulerHandler;
     std::unique_ptr<LogSetup> m_logSetup;
+    // Set before the log is set up: the setup opens the output before it checks the level word.
+    bool m_logOpened = false;
     std::shared_ptr<Factory::ModuleFactoryAbs> m_factory;
     std::shared_ptr<ModuleAbs> m_coreModule;
     std::shared_ptr<Factory::detail::Q2QModuleVRN> m_q2qModule;

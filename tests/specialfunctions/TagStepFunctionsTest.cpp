@@ -238,20 +238,21 @@ TEST_F(TagStepTest, AStepThePlcDoesNotTakeLeavesTheTagAndIsReportedAndNothingArr
     proxy.RegistrationFinished();
     ASSERT_TRUE(LqTest::SwitchOn(proxy, plc));
     CommunicationDirectory::Instance().SetCommunicationCount(1);
-    TestSupport::MessageRecorder messages;
+    // Only what the steps below report.
+    TestSupport::MessageRecorder plcMessages;
 
     lq::Core::Command::SwitchState off(false, 0);
     ASSERT_TRUE(proxy.Execute(off));
     ASSERT_TRUE(LqTest::WaitUntil([&] { return !plc->IsConnected(); }));
     Step(UpOne, FirstTag);
     EXPECT_EQ(tag.AsInt32(), 0) << "the tag keeps the value its PLC has";
-    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"The value entered could not be written to the PLC"});
+    EXPECT_EQ(plcMessages.Texts(), std::vector<std::string>{"The value entered could not be written to the PLC"});
 
     ASSERT_TRUE(LqTest::SwitchOn(proxy, plc));
     Step(UpOne, FirstTag);
     EXPECT_EQ(tag.AsInt32(), 1) << "the step after the PLC came back starts from the PLC's value";
     EXPECT_EQ(plc->ReadU16("M", 8), 1) << "and the PLC has it at once, not the step it missed on top";
-    EXPECT_EQ(messages.Texts().size(), 1u);
+    EXPECT_EQ(plcMessages.Texts().size(), 1u);
 
     // A step its limits refuse reaches no PLC.
     plc->Clear();
