@@ -1,12 +1,10 @@
 #include "application/ProcessEntry.h"
 
-#include "platform/logger/Logger.h"
 #include "platform/os/Process.h"
 #include "services/ProcessList.h"
 #include "shell/WindowModule.h"
+#include "utility/Logging.h"
 
-#include <cstdio>
-#include <unistd.h>
 #include <utility>
 
 namespace KTN::Core {
@@ -46,11 +44,7 @@ int ProcessMain(int argc, char** argv, const Factory::ModuleFactoryCreator& crea
     Wnd::BlockCloseSignals();
     const int exitCode = RunProcess(SplitCommandLine(argc, argv), {}, createModuleFactory);
     if (ProcessList::LeftOverThreadsFound()) {
-        // No static destructor runs, the log's writer's neither: what is still queued for the log
-        // is written out first.
-        lq::Logger::OutputPolicy::Dynamic::Flush();
-        std::fflush(nullptr);
-        ::_exit(exitCode);
+        EndProcessWithLogWritten(exitCode);
     }
     return exitCode;
 }

@@ -6,9 +6,11 @@
 #include "utility/Utf8Text.h"
 
 #include <array>
+#include <cstdio>
 #include <atomic>
 #include <mutex>
 #include <stdexcept>
+#include <unistd.h>
 
 namespace {
 
@@ -163,4 +165,11 @@ LogSetup::LogSetup(const std::string& path, const std::string& levelText, const 
 LogSetup::~LogSetup()
 {
     CloseLogOutput();
+}
+
+void EndProcessWithLogWritten(int code)
+{
+    lq::Logger::OutputPolicy::Dynamic::Flush();
+    std::fflush(nullptr);
+    ::_exit(code);
 }

@@ -37,6 +37,10 @@ LogLevel ParseLogLevel(const std::string& text);
 void SetLogOutput(const std::string& path);
 // Unconditional: "[ms] Info: VRN version: 10.6.8 (46693) \n".
 void LogVersionBanner();
+// Ends the process at once with `code`, while other threads may still run: no static destructor
+// runs (they would pull objects away under those threads), but what is queued for the log and
+// the standard streams is written out first.
+[[noreturn]] void EndProcessWithLogWritten(int code);
 // Comma separated; empty pieces are dropped, blanks around a name are trimmed.
 void ParseLogFilterList(const std::string& list);
 void CloseLogOutput();

@@ -1,10 +1,8 @@
 #include "utility/SystemMessageDispatcher.h"
 
-#include "platform/logger/Logger.h"
 #include "utility/Exceptions.h"
+#include "utility/Logging.h"
 
-#include <cstdio>
-#include <unistd.h>
 #include <utility>
 
 namespace SystemMessage {
@@ -34,11 +32,7 @@ Dispatcher::FatalHandler& CurrentFatalHandler()
 
 [[noreturn]] void EndProcessNow()
 {
-    // Other threads may still run: _exit skips static destructors that would pull their objects
-    // away under them. What matters for the diagnosis is flushed first.
-    lq::Logger::OutputPolicy::Dynamic::Flush();
-    std::fflush(nullptr);
-    ::_exit(TerminateExitCode);
+    EndProcessWithLogWritten(TerminateExitCode);
 }
 
 } // namespace
