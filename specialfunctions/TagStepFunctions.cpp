@@ -1,17 +1,13 @@
 #include "specialfunctions/TagStepFunctions.h"
 
-#include "communication/CommunicationDirectory.h"
+#include "objects/core/OperatorWrite.h"
 #include "tags/DisplayFormat.h"
 #include "tags/NumericValue.h"
 #include "tags/TagRegistry.h"
 #include "tags/TagValueVisitor.h"
-#include "utility/SystemMessagePosters.h"
-#include "utility/SystemTexts.h"
 
 #include <functional>
-#include <memory>
 #include <type_traits>
-#include <vector>
 
 namespace SF {
 
@@ -62,43 +58,19 @@ private:
     }
 };
 
-// The stepped number, set with the tag's limit check on (its old state given back), as the
-// assignment of a write to the tag's PLC.
-class StepAssigner final : public Tag::AssignerAbs {
-public:
-    StepAssigner(TagValue& tag, std::function<bool(TagValue&)> set) : m_tag(tag), m_set(std::move(set)) {}
-    bool Assign() override
-    {
-        const bool wasOn = m_tag.SetLimitCheck(true);
-        const bool set = m_set(m_tag);
-        m_tag.SetLimitCheck(wasOn);
-        return set;
-    }
-    std::vector<TagValue*> Targets() override { return {&m_tag}; }
-
-private:
-    TagValue& m_tag;
-    std::function<bool(TagValue&)> m_set;
-};
-
 // A step is the tag's value, and a change in the user action log, only once its PLC took it, as
-// a value typed on a keyboard is: set locally and left to the next cycle, a step made while the
-// PLC was away showed and logged a value the PLC got only when it came back, over whatever it
-// held by then.
+// a value typed on a keyboard is. The stepped number is set with the tag's limit check on (its
+// old state given back): one the check refuses is not written, as the write would push the tag's
+// old value over what the PLC holds now.
 void WriteStep(TagValue& tag, const std::function<bool(TagValue&)>& set)
 {
-    // A number the tag's own check refuses is not written: the write would push the tag's old
-    // value over what the PLC holds now.
-    if (std::unique_ptr<TagValue> probe = tag.Clone()) {
-        probe->SetLimitCheck(true);
-        if (!set(*probe)) {
-            return;
-        }
-    }
-    StepAssigner assigner(tag, set);
-    if (!CommunicationDirectory::Instance().AssignAndSyncWriteList(assigner)) {
-        SystemMessage::PostError(SystemTexts::Get(SystemTexts::EntryNotWritten), SystemMessage::Action::None);
-    }
+    const auto checked = [&set](TagValue& target) {
+        const bool wasOn = target.SetLimitCheck(true);
+        const bool done = set(target);
+        target.SetLimitCheck(wasOn);
+        return done;
+    };
+    OperatorWrite::Once({{&tag, checked}});
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <memory>
 
 AxisOperand AxisOperand::FromRecord(const std::uint8_t* bytes, bool isTag, bool isDouble, const TagLookup& lookup)
 {
@@ -51,4 +52,22 @@ bool AxisOperand::Write(double value)
     const float before = m_tag->AsFloat();
     m_tag->SetFromFloat(static_cast<float>(value));
     return m_tag->AsFloat() != before;
+}
+
+std::optional<OperatorWrite::Change> AxisOperand::ChangeTo(double value) const
+{
+    if (m_tag == nullptr) {
+        return std::nullopt;
+    }
+    const float stored = static_cast<float>(value);
+    OperatorWrite::Change change{m_tag, [stored](TagValue& tag) { return tag.SetFromFloat(stored); }};
+    // What the tag makes of the float (a whole number, a limit) decides whether it changes.
+    if (std::unique_ptr<TagValue> probe = m_tag->Clone()) {
+        probe->SetLimitCheck(m_tag->IsLimitCheckOn());
+        change.set(*probe);
+        if (probe->AsFloat() == m_tag->AsFloat()) {
+            return std::nullopt;
+        }
+    }
+    return change;
 }

@@ -2,8 +2,11 @@
 // One end of a value axis's configured range: a constant, or a numeric tag that the PLC or an
 // entry field may change and into which the axis writes the range the operator pans it to.
 
+#include "objects/core/OperatorWrite.h"
+
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 class TagValue;
 
@@ -27,6 +30,9 @@ public:
     // Stores the value (as a float, like the range the axis keeps); true when a bound tag's value
     // changed, so that the caller can ignore the echo of its own write.
     bool Write(double value);
+    // The value (as a float) for the bound tag, to be written to its PLC as the operator's; none
+    // for a constant or a tag that would keep its value.
+    std::optional<OperatorWrite::Change> ChangeTo(double value) const;
 
 private:
     TagValue* m_tag = nullptr;

@@ -355,13 +355,36 @@ bool TrendGraph::FollowRangeTag(AxisRange& range, DataModel::DataAbs* changed, d
     return true;
 }
 
-void TrendGraph::WriteBackRange(AxisRange& range, double min, double max)
+void TrendGraph::KeepMovedRange(AxisRange& range, double min, double max) { range.moved = std::pair{min, max}; }
+
+void TrendGraph::WriteMovedRanges()
 {
-    if (range.min.IsTag() && range.min.Write(min)) {
-        range.minWritten = true;
+    std::vector<OperatorWrite::Change> changes;
+    // The echo flags of the tags the write changes: their change, or the old value put back,
+    // comes to the reaction as a change of its own.
+    std::vector<bool*> echoes;
+    for (AxisRange* range : {&m_leftRange, &m_rightRange, &m_xRange}) {
+        if (!range->moved) {
+            continue;
+        }
+        const auto [min, max] = *range->moved;
+        range->moved.reset();
+        for (const auto& [operand, value, written] : {std::tuple{&range->min, min, &range->minWritten},
+                                                      std::tuple{&range->max, max, &range->maxWritten}}) {
+            if (std::optional<OperatorWrite::Change> change = operand->ChangeTo(value)) {
+                changes.push_back(std::move(*change));
+                echoes.push_back(written);
+            }
+        }
     }
-    if (range.max.IsTag() && range.max.Write(max)) {
-        range.maxWritten = true;
+    if (changes.empty()) {
+        return;
+    }
+    const OperatorWrite::Outcome outcome = m_rangeWrites.Write(changes);
+    if (outcome == OperatorWrite::Outcome::Written || outcome == OperatorWrite::Outcome::NotWritten) {
+        for (bool* written : echoes) {
+            *written = true;
+        }
     }
 }
 
@@ -379,11 +402,11 @@ void TrendGraph::PanValueAxes(double fraction)
     };
     if (m_layout.leftAxis) {
         pan(m_left);
-        WriteBackRange(m_leftRange, m_left.Min(), m_left.Max());
+        KeepMovedRange(m_leftRange, m_left.Min(), m_left.Max());
     }
     if (m_layout.rightAxis) {
         pan(m_right);
-        WriteBackRange(m_rightRange, m_right.Min(), m_right.Max());
+        KeepMovedRange(m_rightRange, m_right.Min(), m_right.Max());
     }
 }
 
@@ -1002,6 +1025,7 @@ void TrendGraph::PostReset()
 
 void TrendGraph::Reset()
 {
+    NewTouch();
     SetAutoScale(true);
     ResetZoom(-1, -1);
     // The oldest samples stay in sight: auto-scroll off, or the next paint would carry the window
@@ -1058,8 +1082,9 @@ void TrendGraph::ZoomOrReset(int32_t x, int32_t y, bool zoomUnzoomed)
         } else {
             scale->ResetZoom(row);
         }
-        WriteBackRange(*range, scale->Min(), scale->Max());
+        KeepMovedRange(*range, scale->Min(), scale->Max());
     }
+    WriteMovedRanges();
     ClampWindow();
     Invalidate();
 }
@@ -1110,6 +1135,7 @@ void TrendGraph::Scroll(double fraction)
     }
     // Only the horizontal axis moves: no axis stops auto-scaling.
     PanWindow(fraction);
+    WriteMovedRanges();
     AfterPan();
     ClampWindow();
     Invalidate();
@@ -1124,7 +1150,7 @@ void TrendGraph::PanWindow(double fraction)
 void TrendGraph::WriteBackWindow()
 {
     if (IsXYGraph()) {
-        WriteBackRange(m_xRange, m_window.start, m_window.end);
+        KeepMovedRange(m_xRange, m_window.start, m_window.end);
     }
 }
 
@@ -1152,6 +1178,7 @@ void TrendGraph::Zoom(double factor, int32_t x, int32_t y)
     SetAutoScale(false);
     ZoomValueAxes(factor, y);
     ZoomWindow(factor, PointToFraction(x));
+    WriteMovedRanges();
     ClampWindow();
     Invalidate();
 }
@@ -1180,6 +1207,7 @@ void TrendGraph::ZoomWindow(double factor, double fraction)
 
 void TrendGraph::DoubleTap(int32_t x, int32_t y)
 {
+    NewTouch();
     SetAutoScale(false);
     ZoomOrReset(x, y, true);
 }
@@ -1197,16 +1225,17 @@ void TrendGraph::ZoomValueAxes(double factor, int32_t y)
     // The value under the point stays where it is; the zoom keys zoom around the plot's centre.
     const double fraction = RowFraction(y);
     if (m_layout.leftAxis && m_left.Zoom(factor, fraction)) {
-        WriteBackRange(m_leftRange, m_left.Min(), m_left.Max());
+        KeepMovedRange(m_leftRange, m_left.Min(), m_left.Max());
     }
     if (m_layout.rightAxis && m_right.Zoom(factor, fraction)) {
-        WriteBackRange(m_rightRange, m_right.Min(), m_right.Max());
+        KeepMovedRange(m_rightRange, m_right.Min(), m_right.Max());
     }
 }
 
 void TrendGraph::ZoomBy(double factor)
 {
     // A zoom key zooms every axis around the plot's centre.
+    NewTouch();
     Zoom(factor, -1, -1);
 }
 
@@ -1285,6 +1314,11 @@ void TrendGraph::OnPinch(int32_t x, int32_t y, int32_t factor, int32_t dx, int32
     }
     m_clickTimer.Stop();
     m_pressed = false;
+    // A pinch is one touch: a range its first steps could not write is not tried again.
+    if (!m_pinching) {
+        m_pinching = true;
+        NewTouch();
+    }
     // The curves follow the fingers' centre, then zoom around it; the graph stops following
     // new samples.
     m_autoScroll = false;
@@ -1293,9 +1327,14 @@ void TrendGraph::OnPinch(int32_t x, int32_t y, int32_t factor, int32_t dx, int32
     PanValueAxes(static_cast<double>(dy) / height);
     // The value axes zoom at the fingers' row too.
     Zoom(static_cast<double>(factor) / kPx, x, y);
+    WriteMovedRanges();
 }
 
-void TrendGraph::OnGestureEnd() { UpdateScales(); }
+void TrendGraph::OnGestureEnd()
+{
+    m_pinching = false;
+    UpdateScales();
+}
 
 void TrendGraph::OnGestureFlick(int32_t /*x*/, int32_t /*y*/, int32_t direction, int32_t speed)
 {
@@ -1303,6 +1342,7 @@ void TrendGraph::OnGestureFlick(int32_t /*x*/, int32_t /*y*/, int32_t direction,
     if (!Navigable() || width <= 0 || speed <= 0) {
         return;
     }
+    NewTouch();
     // Pixels per plot width, 16.16.
     const int64_t fraction = (static_cast<int64_t>(speed) << 16) / width;
     OnFlick(direction, static_cast<int32_t>(std::min<int64_t>(fraction, 0x7FFFFFFF)));
@@ -1335,6 +1375,7 @@ void TrendGraph::OnFlickStep()
 
 bool TrendGraph::OnButtonDown(int32_t x, int32_t y)
 {
+    NewTouch();
     m_flickStopRequested = true;
     m_clickTimer.Stop();
     if (Navigable() && m_ruler && m_ruler->Press(x, RulerPlot())) {
@@ -1389,6 +1430,7 @@ bool TrendGraph::DoDrag(int32_t dx, int32_t dy, int32_t /*absX*/, int32_t /*absY
     // The curves follow the finger up and down too: the value axes pan.
     PanValueAxes(static_cast<double>(dy) / height);
     if (dx == 0) {
+        WriteMovedRanges();
         Invalidate();
         return true;
     }

@@ -9,6 +9,7 @@
 #include "objects/containers/ContainerCommon.h"
 #include "objects/core/DraggableObjectBase.h"
 #include "objects/core/ObjectHeader.h"
+#include "objects/core/OperatorWrite.h"
 #include "objects/core/ScreenItemInterface.h"
 #include "objects/periphery/TrendGraphAbs.h"
 #include "platform/kit/CGUIAnimatable.h"
@@ -31,6 +32,8 @@
 #include <string>
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <utility>
 #include <vector>
 
 class GraphColumn;
@@ -154,7 +157,11 @@ public:
     void CollectCurveNames(std::vector<std::string>& names) const override;
 
     bool ShowsGraphBlock() const override { return m_source != nullptr; }
-    void ScrollBy(double fraction) override { Scroll(fraction); }
+    void ScrollBy(double fraction) override
+    {
+        NewTouch();
+        Scroll(fraction);
+    }
     void ZoomBy(double factor) override;
     void ScrollWindowToEnd() override { ScrollToEnd(); }
     void ScrollWindowToStart() override;
@@ -292,6 +299,8 @@ private:
         bool maxWritten = false;
         // The record's range was empty, backwards or no number.
         bool repaired = false;
+        // The range the operator moved the axis to, still to be written into its tags.
+        std::optional<std::pair<double, double>> moved;
     };
     // Reads the operands of a value axis (header bytes `at` and `at` + 8, flags byte `flagsAt`).
     AxisRange MakeAxisRange(const std::array<std::uint8_t, 256>& raw, std::size_t at, std::size_t flagsAt);
@@ -299,7 +308,15 @@ private:
     // the echo of the axis's own write. A change that leaves the range empty or backwards is
     // repaired in the changed tag, with a message that says so.
     static bool FollowRangeTag(AxisRange& range, DataModel::DataAbs* changed, double& min, double& max);
-    static void WriteBackRange(AxisRange& range, double min, double max);
+    // Keeps the range the operator moved an axis to; the operation writes the moved ranges of
+    // every axis at its end, in one write (WriteMovedRanges).
+    static void KeepMovedRange(AxisRange& range, double min, double max);
+    // Writes the moved ranges into their tags and at once to the PLC, as a typed value is: a
+    // range the PLC did not take leaves the tags as they were and is said once per touch; the
+    // axes keep showing it.
+    void WriteMovedRanges();
+    // The operator's next touch of the graph (a press, a double tap, a key, a pinch, a flick).
+    void NewTouch() { m_rangeWrites.NewTouch(); }
     // A range that is empty, backwards or from a constant that is no number is drawn as a repaired
     // range; the graph says so once.
     void CheckRanges();
@@ -464,6 +481,10 @@ private:
     SF::SpecialFunctionsAbs* m_functions = nullptr;
     ControlDefaults m_controlStyle;
     GraphClickTimer m_clickTimer{*this, kDefaultClickIntervalMs};
+    // The writes of the operator's touch into the axes' range tags.
+    OperatorWrite m_rangeWrites;
+    // A pinch runs: its first step begins a touch.
+    bool m_pinching = false;
     Timer m_menuTimer{[this] { OnMenuTimer(); }};
     Timer m_flickTimer{[this] { OnFlickStep(); }};
     int32_t m_flickSpeed = 0;

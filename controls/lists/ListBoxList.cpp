@@ -199,22 +199,45 @@ const std::string& ListBoxList::ItemText(int index) const
 
 const std::string& ListBoxList::SelectedText() const { return ItemText(m_core ? m_core->Selected() : -1); }
 
+std::vector<OperatorWrite::Change> ListBoxList::SelectionChanges() const
+{
+    std::vector<OperatorWrite::Change> changes;
+    const int selected = m_core->Selected();
+    if (m_indexTag != nullptr) {
+        changes.push_back({m_indexTag, [selected](TagValue& tag) { return tag.SetFromInt32(selected); }});
+    }
+    if (m_targetTag != nullptr) {
+        if (m_textMode) {
+            const std::string text = ItemText(selected);
+            changes.push_back({m_targetTag, [text](TagValue& tag) { return tag.SetFromString(text); }});
+        } else {
+            const double value =
+                selected >= 0 && selected < Count() ? m_values[static_cast<std::size_t>(selected)] : 0.0;
+            changes.push_back({m_targetTag, [value](TagValue& tag) { return tag.SetFromDouble(value); }});
+        }
+    }
+    return changes;
+}
+
 void ListBoxList::WriteSelection()
 {
     if (m_core == nullptr) {
         return;
     }
-    const int selected = m_core->Selected();
-    if (m_indexTag != nullptr) {
-        m_indexTag->SetFromInt32(selected);
+    for (const OperatorWrite::Change& change : SelectionChanges()) {
+        change.set(*change.tag);
     }
-    if (m_targetTag != nullptr) {
-        if (m_textMode) {
-            m_targetTag->SetFromString(ItemText(selected));
-        } else {
-            m_targetTag->SetFromDouble(selected >= 0 && selected < Count() ? m_values[static_cast<std::size_t>(selected)]
-                                                                         : 0.0);
-        }
+}
+
+void ListBoxList::WriteChoice()
+{
+    if (m_core == nullptr) {
+        return;
+    }
+    const OperatorWrite::Outcome outcome = OperatorWrite::Once(SelectionChanges());
+    if (outcome != OperatorWrite::Outcome::Written && outcome != OperatorWrite::Outcome::Unchanged &&
+        m_core->Previous() >= 0) {
+        m_core->SelectIndex(m_core->Previous());
     }
 }
 
@@ -229,7 +252,7 @@ bool ListBoxList::SelectIndex(int index, bool write)
     }
     m_core->SelectIndex(index);
     if (write) {
-        WriteSelection();
+        WriteChoice();
     }
     m_box.Invalidate();
     return true;
@@ -245,7 +268,7 @@ bool ListBoxList::SelectFirst()
 bool ListBoxList::Step(bool (ListBoxCore::*step)())
 {
     const bool selected = m_core && (m_core.get()->*step)();
-    WriteSelection();
+    WriteChoice();
     return selected;
 }
 
@@ -297,8 +320,8 @@ void ListBoxList::SaveListState()
 void ListBoxList::OnTagChanged(DataModel::DataAbs* changed)
 {
     if (m_indexTag != nullptr && changed != nullptr && m_indexTag->GetData() == changed && m_core != nullptr &&
-        m_indexTag->AsInt16() != m_core->Selected()) {
-        SelectIndex(m_indexTag->AsInt16());
+        m_indexTag->AsInt16() != m_core->Selected() && SelectIndex(m_indexTag->AsInt16(), false)) {
+        WriteSelection();
     }
 }
 
@@ -310,7 +333,7 @@ void ListBoxList::AfterSelect(bool selected)
         return;
     }
     m_box.CloseAfterSelect();
-    WriteSelection();
+    WriteChoice();
     m_box.Invalidate();
 }
 

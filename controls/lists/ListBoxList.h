@@ -1,7 +1,9 @@
 #pragma once
 // The list part of a list box: its items (a value and a display text each), shown through the
 // list engine, writing the selected index to the index tag and the selected text (text mode) or
-// value to the target tag, and following the index tag. In a plain list box it fills the box; in
+// value to the target tag, and following the index tag. The operator's choice (a touch, a list
+// key) is written to the tags' PLCs at once, as a typed value is: one the PLC did not take is not
+// written later, is said, and the list goes back to the row it showed before. In a plain list box it fills the box; in
 // a dropdown it lies in the box's container, hidden until the dropdown opens, sized to its items
 // and placed below or above the box. GUI thread only.
 
@@ -9,6 +11,7 @@
 #include "controls/lists/ListComposite.h"
 #include "controls/lists/ListPainting.h"
 #include "controls/lists/ListRecords.h"
+#include "objects/core/OperatorWrite.h"
 
 #include <memory>
 #include <string>
@@ -39,11 +42,12 @@ public:
     bool SelectNext();
     bool PageUp();
     bool PageDown();
-    // An index from the tag: out of range posts the system message and changes nothing. Without
-    // write the tags are left as they are (the index came from the tag, which the PLC may not
-    // have answered yet).
+    // An index from the tag: out of range posts the system message and changes nothing. With
+    // write it is the operator's choice; without, the tags are left as they are (the index came
+    // from the tag, which the PLC may not have answered yet).
     bool SelectIndex(int index, bool write = true);
 
+    // The selection set into the tags, as the list shows them without the operator's choice.
     void WriteSelection();
     void RestoreListState() override;
     void SaveListState() override;
@@ -83,6 +87,10 @@ private:
     // One move of the selection by the list's core, the chosen row then written to its tags.
     bool Step(bool (ListBoxCore::*step)());
     bool Blocked() const;
+    // The writes of the selected row into the index and target tags.
+    std::vector<OperatorWrite::Change> SelectionChanges() const;
+    // The operator's choice, written at once; the list shows the row before when it is not.
+    void WriteChoice();
     bool FitRows(const CGUIRect& boxRect);
     void AfterSelect(bool selected);
     // The display text of an item value.

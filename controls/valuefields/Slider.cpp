@@ -110,6 +110,16 @@ TagValue* Slider::TagOfSlider() const
     return ref != nullptr ? ref->GetValue() : nullptr;
 }
 
+void Slider::WriteShadowToTag()
+{
+    TagValue* tag = TagOfSlider();
+    const TagValue* shadow = m_shadow->GetValue();
+    if (tag == nullptr || shadow == nullptr) {
+        return;
+    }
+    m_writes.Write({{tag, [shadow](TagValue& target) { return shadow->AssignTo(target); }}});
+}
+
 void Slider::BindRangeTags()
 {
     m_common.BindTag(m_tagMinLimitTag);
@@ -218,6 +228,7 @@ bool Slider::PressOnKnob(int32_t x, int32_t y)
     m_anchorX = x - GetAbsXPos() - m_knobRect.GetX1();
     m_anchorY = y - GetAbsYPos() - m_knobRect.GetY1();
     m_knob->Common().MarkSelected();
+    m_writes.NewTouch();
     return true;
 }
 
@@ -250,6 +261,7 @@ bool Slider::OnDoubleClick(int32_t x, int32_t y)
         return false;
     }
     m_knob->Common().MarkSelected();
+    m_writes.NewTouch();
     return true;
 }
 

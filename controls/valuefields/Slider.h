@@ -1,9 +1,11 @@
 #pragma once
 // A slider: shows one numeric tag as the position of a knob on a horizontal or vertical track and
 // sets the tag when the operator drags the knob. The slider never writes the tag from the knob:
-// it keeps a copy of the value (the shadow), writes the position into the copy, and copies the
-// copy into the tag while dragging (when the header asks for it) and on release; the assignment
-// makes the communication write the tag on its next cycle.
+// it keeps a copy of the value (the shadow), writes the position into the copy, and writes the
+// copy to the tag and its PLC at once, as a typed value is, while dragging (when the header asks
+// for it) and on release. A value the PLC did not take leaves the tag as it was and is said once
+// for the drag; the rest of the drag writes nothing, and the knob goes back to the tag's value
+// when it is let go.
 //
 // The value path: tag -> shadow -> track position -> knob; and back: pointer -> track position
 // -> shadow -> tag. Everything that depends on the value type is in TypedSlider<T>. GUI thread
@@ -11,6 +13,7 @@
 
 #include "controls/valuefields/SliderParts.h"
 #include "controls/valuefields/SliderRecord.h"
+#include "objects/core/OperatorWrite.h"
 #include "objects/core/ScreenObjectBases.h"
 #include "objects/style/FrameStyleHolder.h"
 #include "tags/ConstDynamic.h"
@@ -93,6 +96,8 @@ protected:
 
     TagValue* TagOfSlider() const;
     DisplayableValue* TagRef() const { return m_common.GetTagRef(); }
+    // The shadow's value written to the tag and its PLC, within the touch that moves the knob.
+    void WriteShadowToTag();
 
     // The configured minimum and maximum: owned constants or borrowed tags.
     ConstDynamic m_minOperand;
@@ -113,6 +118,8 @@ private:
     int32_t BorderWidth() const;
 
     SliderCommon m_common;
+    // The writes of the touch that holds the knob.
+    OperatorWrite m_writes;
     SliderTrack* m_track = nullptr;
     std::unique_ptr<DisplayableValue> m_shadow;
     std::deque<std::unique_ptr<FrameStyleHolder>> m_fills;

@@ -212,8 +212,8 @@ void TypedSlider<T>::WriteValueFromPosition(bool writeThrough)
     }
     SetTyped<T>(*Shadow().GetValue(), typed);
     UpdateKnobFromValue();
-    if (writeThrough && TagRef() != nullptr) {
-        TagRef()->AssignValueFrom(Shadow());
+    if (writeThrough) {
+        WriteShadowToTag();
     }
 }
 

@@ -1,5 +1,6 @@
 #include "objects/periphery/TrendLegendRow.h"
 
+#include "objects/core/OperatorWrite.h"
 #include "objects/periphery/TrendGraphAbs.h"
 #include "objects/style/FrameStyles.h"
 #include "objects/style/ObjectCanvas.h"
@@ -66,13 +67,16 @@ void TrendLegendRow::OnTagChanged(DataModel::DataAbs* changed)
     }
 }
 
-void TrendLegendRow::WriteVisibilityTag()
+bool TrendLegendRow::WriteVisibilityTag()
 {
     if (m_visibilityTag == nullptr || !m_toggleAllowed || m_graph == nullptr) {
-        return;
+        return true;
     }
     const bool on = !m_graph->TestMaskBit(m_curveIndex);
-    m_visibilityTag->SetFromBool(on ? m_onValue : !m_onValue);
+    const bool value = on ? m_onValue : !m_onValue;
+    const OperatorWrite::Outcome outcome =
+        OperatorWrite::Once({{m_visibilityTag, [value](TagValue& tag) { return tag.SetFromBool(value); }}});
+    return outcome == OperatorWrite::Outcome::Written || outcome == OperatorWrite::Outcome::Unchanged;
 }
 
 void TrendLegendRow::ApplyVisibilityTag()
@@ -97,7 +101,10 @@ bool TrendLegendRow::DoClick(int32_t, int32_t)
         return false;
     }
     m_graph->ToggleMaskBit(m_curveIndex);
-    WriteVisibilityTag();
+    if (!WriteVisibilityTag()) {
+        // The curve stays as its tag, which the PLC did not let change, says.
+        m_graph->ToggleMaskBit(m_curveIndex);
+    }
     m_graph->InvalidatePlot();
     m_graph->RequestScaleUpdate(true);
     Invalidate();

@@ -51,7 +51,9 @@ public:
     bool DoDraw() override;
     bool DoClick(int32_t x, int32_t y) override;
 
-    void WriteVisibilityTag();
+    // The curve's state written to its visibility tag and the tag's PLC at once, as a typed value
+    // is: false when the PLC did not take it (the operator was told; the tag keeps its value).
+    bool WriteVisibilityTag();
     void ApplyVisibilityTag();
     void OnTagChanged(DataModel::DataAbs* changed);
 

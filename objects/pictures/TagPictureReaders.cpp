@@ -69,8 +69,12 @@ ScreenObjectInterface* SerializedBitStatePicture::Deserialize(ProjectStream& str
     if (pressAndRelease) {
         if (acts) {
             const bool setOnPress = mode == kTagPicSetBit;
-            picture->SetPressAction(std::make_unique<TagBitWriteAction>(tag, true, setOnPress, bit));
-            picture->SetReleaseAction(std::make_unique<TagBitWriteAction>(tag, true, !setOnPress, bit));
+            // The press and its release are one touch: one message when the PLC takes neither.
+            const auto touch = std::make_shared<OperatorWrite>();
+            picture->SetPressAction(
+                std::make_unique<TagBitWriteAction>(tag, true, setOnPress, bit, TagActionTouch{touch, true}));
+            picture->SetReleaseAction(
+                std::make_unique<TagBitWriteAction>(tag, true, !setOnPress, bit, TagActionTouch{touch, false}));
         }
         picture->SetMomentary(true);
     } else if (mode == kTagPicToggleBit) {
@@ -119,8 +123,11 @@ ScreenObjectInterface* SerializedPictureB::Deserialize(ProjectStream& stream)
         } else if ((record[4] & kTagPicToggleFlag) != 0) {
             picture->SetReleaseAction(std::make_unique<TagValueAlternateAction>(tag, countOrBit, value1, value2));
         } else {
-            picture->SetPressAction(std::make_unique<TagSetValueAction>(tag, static_cast<int64_t>(value1)));
-            picture->SetReleaseAction(std::make_unique<TagSetValueAction>(tag, static_cast<int64_t>(value2)));
+            const auto touch = std::make_shared<OperatorWrite>();
+            picture->SetPressAction(
+                std::make_unique<TagSetValueAction>(tag, static_cast<int64_t>(value1), TagActionTouch{touch, true}));
+            picture->SetReleaseAction(
+                std::make_unique<TagSetValueAction>(tag, static_cast<int64_t>(value2), TagActionTouch{touch, false}));
         }
         common.SetHelper(std::make_unique<PageFromBitHelper>(common, countOrBit));
     }

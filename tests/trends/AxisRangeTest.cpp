@@ -8,6 +8,7 @@
 #include "project/ControlDefaults.h"
 #include "rendering/ModuleVRN.h"
 #include "rendering/RendererInstall.h"
+#include "tests/platform/lq/OperatorPlc.h"
 #include "tests/rendering/RenderingFixture.h"
 #include "trends/TrendGraph.h"
 #include "utility/Exceptions.h"
@@ -169,6 +170,58 @@ TEST_F(AxisRangeTest, ADragOfTheValueAxisWritesItsTagsOnceAndTheEchoDoesNotMoveI
     RunGuiCalls();
     EXPECT_DOUBLE_EQ(graph->LeftScale().Max(), 200.0);
     pressure->GetData()->RemoveObserver(&watch);
+}
+
+// The range tags on a simulated PLC: a drag of the value axis writes them at once, as a typed
+// value is written. With the PLC's communication switched off the drag leaves them as they were,
+// is said once for all its steps, the axis keeps where the finger put it, and nothing of the drag
+// reaches the PLC when it is back; the PLC's own change of a range tag still moves the axis.
+TEST_F(AxisRangeTest, ADragOfTheValueAxisThePlcDidNotTakeLeavesItsTagsAndIsSaidOnce)
+{
+    LqTest::OperatorPlc plc;
+    plc.Place(*level, 8);
+    plc.Place(*speed, 12);
+    speed->SetFromUInt16(100);
+    plc.plc->WriteU16("M", 12, 100);
+    ASSERT_TRUE(plc.Start());
+    RunGuiCalls();
+    std::array<std::uint8_t, 256> h = Header(0x01 | 0x04);
+    Put(h, 52, std::uint32_t{Level});
+    Put(h, 60, std::uint32_t{Speed});
+    auto graph = Make(h);
+    GetDrawRenderer()->SetClipRect(CGUIRect(0, 0, 200 * 0x10000, 200 * 0x10000));
+    ASSERT_TRUE(graph->DoDraw());
+    MessageRecorder messages;
+    const std::int32_t twelfth = (graph->PlotRect().bottom - graph->PlotRect().top) / 12;
+    const auto dragDownAQuarter = [&] {
+        graph->OnButtonDown(100 * 0x10000, 100 * 0x10000);
+        for (int step = 0; step < 3; ++step) {
+            graph->DoDrag(0, twelfth, 100 * 0x10000, 100 * 0x10000);
+        }
+        graph->DoDragEnd(100 * 0x10000, 100 * 0x10000);
+        RunGuiCalls();
+    };
+
+    ASSERT_TRUE(plc.Off());
+    dragDownAQuarter();
+    EXPECT_EQ(level->AsInt16(), 0) << "the tags keep the range the PLC holds";
+    EXPECT_EQ(speed->AsUInt16(), 100);
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"The value entered could not be written to the PLC"})
+        << "one message for the whole drag";
+    EXPECT_NEAR(graph->LeftScale().Min(), 25.0, 0.5) << "the axis stays where the finger put it";
+    EXPECT_NEAR(graph->LeftScale().Max(), 125.0, 0.5);
+    ASSERT_TRUE(plc.On());
+    plc.Cycle();
+    EXPECT_EQ(plc.At(8), 0) << "nothing of the drag arrives later";
+    EXPECT_EQ(plc.At(12), 100);
+
+    speed->SetFromUInt16(80); // the PLC
+    RunGuiCalls();
+    EXPECT_DOUBLE_EQ(graph->LeftScale().Max(), 80.0) << "no echo of the refused write is left to swallow it";
+    dragDownAQuarter();
+    EXPECT_NEAR(plc.At(8), 20, 1) << "with the PLC back the drag is in it at once";
+    EXPECT_NEAR(plc.At(12), 100, 1);
+    EXPECT_EQ(messages.Texts().size(), 1u);
 }
 
 } // namespace

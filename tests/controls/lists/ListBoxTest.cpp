@@ -9,6 +9,7 @@
 #include "tags/RunnerTextsAbs.h"
 #include "tags/StringTagValue.h"
 #include "tests/objects/support/ObjectsTestSupport.h"
+#include "tests/platform/lq/OperatorPlc.h"
 #include "tests/services/RecordingObserver.h"
 #include "utility/SystemMessageDispatcher.h"
 
@@ -239,6 +240,54 @@ TEST_F(ListBoxTest, ShowingTheListFollowsTheIndexTagWithoutWritingAndAChangeOfIt
     box.List().OnTagChanged(index->GetData());
     EXPECT_EQ(box.List().Core()->Selected(), 4);
     EXPECT_EQ(target->ToString(), "text 14");
+}
+
+} // namespace
+
+namespace {
+
+// The index and the value target on a simulated PLC: the operator's choice, by a touch or a list
+// key, is in the PLC at once; with the PLC's communication switched off it is said, the tags and
+// the list's selection stay as they were, and the PLC gets nothing of it when it is back.
+TEST_F(ListBoxTest, AChoiceThePlcDidNotTakeIsNeitherTheSelectionNorWrittenLater)
+{
+    LqTest::OperatorPlc plc;
+    plc.Place(*index, 4);
+    plc.Place(*value, 8);
+    index->SetFromInt32(1);
+    value->SetFromInt32(11);
+    plc.plc->WriteU16("M", 4, 1);
+    plc.plc->WriteU16("M", 8, 11);
+    ASSERT_TRUE(plc.Start());
+    ListBoxRecord record;
+    record.flags = 0x02;
+    record.indexTag = 2;
+    record.targetTag = 4;
+    ListBox& box = Make(Box(10, 10, 110, 200), record, 5);
+    ASSERT_EQ(box.List().Core()->Selected(), 1);
+    const CGUIRect list = box.List().GetAbsRect();
+    const auto clickFourthRow = [&] { box.List().DoClick(list.x1 + 5 * kPx, list.y1 + 70 * kPx); };
+    const std::string notWritten = "The value entered could not be written to the PLC";
+
+    ASSERT_TRUE(plc.Off());
+    clickFourthRow();
+    EXPECT_EQ(box.List().Core()->Selected(), 1) << "the list shows the row its tags hold";
+    EXPECT_EQ(Messages(notWritten), 1);
+    box.SelectNext();
+    EXPECT_EQ(box.List().Core()->Selected(), 1);
+    EXPECT_EQ(Messages(notWritten), 2) << "a list key is a touch of its own";
+    EXPECT_EQ(index->AsInt32(), 1);
+    EXPECT_EQ(value->AsInt32(), 11);
+    ASSERT_TRUE(plc.On());
+    plc.Cycle();
+    EXPECT_EQ(plc.At(4), 1) << "nothing of the choice arrives later";
+    EXPECT_EQ(plc.At(8), 11);
+
+    clickFourthRow();
+    EXPECT_EQ(box.List().Core()->Selected(), 3);
+    EXPECT_EQ(plc.At(4), 3) << "the PLC holds the choice at once";
+    EXPECT_EQ(plc.At(8), 13);
+    EXPECT_EQ(Messages(notWritten), 2);
 }
 
 } // namespace

@@ -9,7 +9,9 @@
 #include "objects/periphery/TrendLegendRow.h"
 #include "objects/periphery/TrendLegendView.h"
 #include "platform/display/HeadlessDisplay.h"
+#include "tests/fixtures/files/MessageRecorder.h"
 #include "tests/objects/support/ObjectsTestSupport.h"
+#include "tests/platform/lq/OperatorPlc.h"
 #include "tests/platform/kit/KitTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -220,6 +222,37 @@ TEST_F(TrendLegendTest, AClickTogglesOnlyCurvesThatMayBeToggledInALegendThatIsNo
         }
         screen->DeleteAllObjects();
     }
+}
+
+// The visibility tag on a simulated PLC: a tap on the row writes it at once; with the PLC's
+// communication switched off the tap is said, the curve and the tag stay as they were, and the
+// PLC gets nothing of it when it is back.
+TEST_F(TrendLegendTest, ATapThePlcDidNotTakeLeavesTheCurveAndItsTag)
+{
+    TestSupport::MessageRecorder messages;
+    TagValue* visible = tags.Make(3, 1);
+    LqTest::OperatorPlc plc;
+    plc.Place(*visible, 4);
+    plc.plc->WriteU16("M", 4, 1);
+    ASSERT_TRUE(plc.Start());
+    AddCurve(kLegendToggleOn1, 0xFFFF0000u, visible);
+    TrendLegendRow& row = MakeView().GetRow(0);
+
+    ASSERT_TRUE(plc.Off());
+    row.DoClick(50 * kPx, 15 * kPx);
+    ObjectsTest::RunGuiCalls();
+    EXPECT_FALSE(graph.TestMaskBit(0)) << "the curve stays shown, as its tag says";
+    EXPECT_EQ(visible->AsInt32(), 1);
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"The value entered could not be written to the PLC"});
+    ASSERT_TRUE(plc.On());
+    plc.Cycle();
+    EXPECT_EQ(plc.At(4), 1) << "nothing of the tap arrives later";
+
+    row.DoClick(50 * kPx, 15 * kPx);
+    ObjectsTest::RunGuiCalls();
+    EXPECT_TRUE(graph.TestMaskBit(0));
+    EXPECT_EQ(plc.At(4), 0) << "the PLC holds the curve's state at once";
+    EXPECT_EQ(messages.Texts().size(), 1u);
 }
 
 TEST_F(TrendLegendTest, ATouchOnARowReachesItThroughTheListThatTookThePress)

@@ -15,6 +15,7 @@
 #include "tags/StandAloneValues.h"
 #include "tests/fixtures/TempDir.h"
 #include "tests/fixtures/files/MessageRecorder.h"
+#include "tests/platform/lq/OperatorPlc.h"
 #include "tools/projectwriter/ProjectFolder.h"
 #include "tools/projectwriter/ScreenRecords.h"
 
@@ -405,4 +406,80 @@ TEST_F(TagPictureTest, FingerOnAPressAndReleaseBitPictureHoldsItsBitUntilLifted)
     RunGuiCalls();
     EXPECT_EQ(tag->AsUInt64(), 0x01u);
     EXPECT_EQ(picture->Common().CurrentPage(), 0u);
+}
+
+// Every picture that writes its tag at a touch, its tag on a simulated PLC: with the PLC's
+// communication switched off the touch leaves the tag and its page as they were, is said once
+// (a press and its release too), and nothing of it reaches the PLC when it is back; with the PLC
+// on the PLC holds the new value as soon as the touch wrote it.
+TEST_F(TagPictureTest, APictureWritesItsTagToThePlcAtOnceOrNotAtAll)
+{
+    struct Case {
+        const char* what;
+        ProjectWriter::ObjectRecord record;
+        bool pressAndRelease;
+        int32_t start;
+        std::optional<int32_t> afterPress;
+        int32_t afterRelease;
+    };
+    const Case cases[] = {
+        {"set a bit", TagPicRecords::BitPicture(TagPicBox(0), {1, 0, 3}, kTagPicTextPages, TagPicPages(2)), false, 1,
+         std::nullopt, 9},
+        {"toggle a bit", TagPicRecords::BitPicture(TagPicBox(0), {2, 2, 3}, kTagPicTextPages, TagPicPages(2)), false, 8,
+         std::nullopt, 0},
+        {"a bit while pressed", TagPicRecords::BitPicture(TagPicBox(0), {3, 0, 3}, kTagPicTextPages, TagPicPages(2)),
+         true, 1, 9, 1},
+        {"a step up", TagPicRecords::StepPicture(TagPicBox(0), {4, 0, 4, 0, 0}, kTagPicTextPages, TagPicPages(5)),
+         false, 1, std::nullopt, 2},
+        {"value 1", TagPicRecords::StepPicture(TagPicBox(0), {5, 2, 2, 6, 3}, kTagPicTextPages, TagPicPages(2)),
+         false, 0, std::nullopt, 6},
+        {"value 1 while pressed, value 2 after",
+         TagPicRecords::StepPicture(TagPicBox(0), {6, 3, 2, 6, 3}, kTagPicTextPages, TagPicPages(2)), false, 0, 6, 3},
+        {"the other value",
+         TagPicRecords::StepPicture(TagPicBox(0), {7, 3 | kTagPicToggle, 2, 6, 3}, kTagPicTextPages, TagPicPages(2)),
+         false, 3, std::nullopt, 6},
+    };
+    // Tag n at M:4n, holding what the PLC holds.
+    LqTest::OperatorPlc plc;
+    std::vector<TagValue*> placed;
+    for (const Case& c : cases) {
+        const auto n = static_cast<uint32_t>(placed.size() + 1);
+        placed.push_back(tags.Make(n, c.start));
+        plc.Place(*placed.back(), static_cast<int>(4 * n));
+        plc.plc->WriteU16("M", 4 * n, static_cast<uint16_t>(c.start));
+    }
+    ASSERT_TRUE(plc.Start());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto n = static_cast<uint32_t>(&c - cases + 1);
+        TagValue* tag = placed[n - 1];
+        const uint32_t offset = 4 * n;
+        screen = ProjectWriter::ScreenFile();
+        Add(c.record, c.pressAndRelease ? kTagPicPressAndRelease | kTagPicClick : kTagPicClick);
+        const auto read = Read();
+        auto* picture = read ? Child<PictureObject>(*read, 0) : nullptr;
+        ASSERT_NE(picture, nullptr);
+        ASSERT_EQ(picture->GetPressAction() != nullptr, c.afterPress.has_value());
+        const uint32_t page = picture->Common().CurrentPage();
+        const std::size_t before = messages.Texts().size();
+
+        ASSERT_TRUE(plc.Off());
+        Run(picture->GetPressAction());
+        Run(picture->GetReleaseAction());
+        EXPECT_EQ(tag->AsInt32(), c.start) << "the tag keeps the value its PLC has";
+        EXPECT_EQ(picture->Common().CurrentPage(), page);
+        EXPECT_EQ(messages.Texts().size(), before + 1) << "one message for the touch";
+        ASSERT_TRUE(plc.On());
+        plc.Cycle();
+        EXPECT_EQ(plc.At(offset), c.start) << "nothing of the touch arrives later";
+
+        if (c.afterPress) {
+            Run(picture->GetPressAction());
+            EXPECT_EQ(plc.At(offset), *c.afterPress) << "the press is in the PLC at once";
+        }
+        Run(picture->GetReleaseAction());
+        EXPECT_EQ(tag->AsInt32(), c.afterRelease);
+        EXPECT_EQ(plc.At(offset), c.afterRelease) << "the release is in the PLC at once";
+        EXPECT_EQ(messages.Texts().size(), before + 1);
+    }
 }
