@@ -110,7 +110,7 @@ TEST_P(UserLogFolderTest, AnExportIntoTheLogsFolderLandsAndTheLogsFilesStayItsOw
     TestSupport::ActingRuntime application({"/opt/vrn", "-project", folder.string()}, [&](RunnerGUIImpl& runner) {
         UserLogger* log = UserLogger::Get();
         ASSERT_NE(log, nullptr);
-        const std::string& project = runner.GetProject().GetProjectDirectory();
+        const std::string& projectFolder = runner.GetProject().GetProjectDirectory();
         log->LogText("a line");
         log->Flush(true);
         log->WaitWritten();
@@ -119,10 +119,10 @@ TEST_P(UserLogFolderTest, AnExportIntoTheLogsFolderLandsAndTheLogsFilesStayItsOw
         const fs::path own = folder / "userlog" / *files.begin();
         const std::string kept = TestSupport::ReadFile(own);
         for (const char* text : {"first", "second"}) {
-            EXPECT_TRUE(TestSupport::ExportOfAName(project, "userlog/export.txt", text)) << text;
+            EXPECT_TRUE(TestSupport::ExportOfAName(projectFolder, "userlog/export.txt", text)) << text;
             EXPECT_EQ(TestSupport::ReadFile(folder / "userlog" / "export.txt"), text);
         }
-        EXPECT_FALSE(TestSupport::ExportOfAName(project, "userlog/" + *files.begin(), "over the log"));
+        EXPECT_FALSE(TestSupport::ExportOfAName(projectFolder, "userlog/" + *files.begin(), "over the log"));
         EXPECT_EQ(TestSupport::ReadFile(own), kept);
     });
     EXPECT_EQ(application.Run(), 0);
