@@ -27,6 +27,24 @@ void ActingRuntime::ShowStartScreen()
     }
 }
 
+bool PumpUntil(GuiLoop& loop, const std::function<bool()>& condition)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline || !loop.Pass()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void PumpFor(GuiLoop& loop, std::chrono::milliseconds time)
+{
+    const auto until = std::chrono::steady_clock::now() + time;
+    while (std::chrono::steady_clock::now() < until && loop.Pass()) {
+    }
+}
+
 std::vector<std::string> KeptMessages()
 {
     const SystemMessageList& list = SystemMessageList::Instance();

@@ -4,11 +4,14 @@
 // loop, and the runtime then shuts down as it would at a close request.
 
 #include "application/RuntimeApplication.h"
+#include "gui/GuiLoop.h"
 #include "gui/RunnerGUIImpl.h"
+#include "platform/kit/CGUICompositeObject.h"
 #include "tests/app/VrnProcess.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <string>
 #include <vector>
@@ -25,6 +28,29 @@ public:
 private:
     std::function<void(RunnerGUIImpl&)> m_act;
 };
+
+// Runs the runner's loop, pass after pass, until the condition holds (20 s at the most); false
+// when it did not.
+bool PumpUntil(GuiLoop& loop, const std::function<bool()>& condition);
+// Runs the runner's loop for `time`.
+void PumpFor(GuiLoop& loop, std::chrono::milliseconds time);
+
+// The first object of type T in the tree below `object` (itself included).
+template <class T>
+T* FindInTree(CGUIObject* object)
+{
+    if (auto* found = dynamic_cast<T*>(object)) {
+        return found;
+    }
+    if (auto* composite = dynamic_cast<CGUICompositeObject*>(object)) {
+        for (CGUIObject* child : composite->GetChildren()) {
+            if (T* found = FindInTree<T>(child)) {
+                return found;
+            }
+        }
+    }
+    return nullptr;
+}
 
 // The texts the operator's message list keeps to be confirmed, newest first.
 std::vector<std::string> KeptMessages();

@@ -35,40 +35,6 @@ constexpr float kPlotRow = 200.0f / kWindowHeight;
 
 float Across(float x) { return x / kWindowWidth; }
 
-TrendGraph* FindTrend(CGUIObject* object)
-{
-    if (auto* graph = dynamic_cast<TrendGraph*>(object)) {
-        return graph;
-    }
-    if (auto* composite = dynamic_cast<CGUICompositeObject*>(object)) {
-        for (CGUIObject* child : composite->GetChildren()) {
-            if (TrendGraph* graph = FindTrend(child)) {
-                return graph;
-            }
-        }
-    }
-    return nullptr;
-}
-
-// Runs the runner's loop, pass after pass, until the condition holds (a fail-safe ends it).
-bool PumpUntil(GuiLoop& loop, const std::function<bool()>& condition)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline || !loop.Pass()) {
-            return false;
-        }
-    }
-    return true;
-}
-
-void PumpFor(GuiLoop& loop, std::chrono::milliseconds time)
-{
-    const auto until = std::chrono::steady_clock::now() + time;
-    while (std::chrono::steady_clock::now() < until && loop.Pass()) {
-    }
-}
-
 // The runtime's window loaded SDL; its header with the window-system parts is kept out of the
 // suite's merged sources, so the queue is reached through the loaded library itself.
 int PushToSdl(SDL_Event* event)
@@ -156,16 +122,16 @@ TEST_F(TrendGestureStartupTest, APinchShortensTheTrendsWindowAndAFlickMovesIt)
         // The runner's own loop, a pass at a time, in place of its run to the end.
         GuiLoop loop(runner);
         TrendGraph* graph = nullptr;
-        shown = PumpUntil(loop, [&] {
+        shown = TestSupport::PumpUntil(loop, [&] {
             if (screens->GetCurrentScreenId() != Demo::kTrendsScreen) {
                 screens->ChangeScreen(Demo::kTrendsScreen, 0, false, false);
             }
-            graph = screens->GetCurrentScreenId() == Demo::kTrendsScreen ? FindTrend(screens->GetCurrentScreen())
+            graph = screens->GetCurrentScreenId() == Demo::kTrendsScreen ? TestSupport::FindInTree<TrendGraph>(screens->GetCurrentScreen())
                                                                           : nullptr;
             return graph != nullptr && graph->Window().Span() > 0.0;
         });
         ASSERT_TRUE(shown) << "the Trends screen with its graph";
-        PumpFor(loop, std::chrono::milliseconds(300));
+        TestSupport::PumpFor(loop, std::chrono::milliseconds(300));
         before = graph->Window();
 
         // Two fingers 100 px apart over the plot move to 200 px apart, then lift.
@@ -175,8 +141,8 @@ TEST_F(TrendGestureStartupTest, APinchShortensTheTrendsWindowAndAFlickMovesIt)
         Finger(SDL_FINGERMOTION, 2, Across(620), kPlotRow);
         Finger(SDL_FINGERUP, 2, Across(620), kPlotRow);
         Finger(SDL_FINGERUP, 1, Across(420), kPlotRow);
-        PumpUntil(loop, [&] { return graph->Window().Span() < before->Span() * 0.75; });
-        PumpFor(loop, std::chrono::milliseconds(300));
+        TestSupport::PumpUntil(loop, [&] { return graph->Window().Span() < before->Span() * 0.75; });
+        TestSupport::PumpFor(loop, std::chrono::milliseconds(300));
         pinched = graph->Window();
 
         // One finger rests, then goes 200 px to the right within a few milliseconds and lifts.
@@ -186,8 +152,8 @@ TEST_F(TrendGestureStartupTest, APinchShortensTheTrendsWindowAndAFlickMovesIt)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
         Finger(SDL_FINGERMOTION, 3, Across(600), kPlotRow);
         Finger(SDL_FINGERUP, 3, Across(600), kPlotRow);
-        PumpUntil(loop, [&] { return graph->Window().start < pinched->start; });
-        PumpFor(loop, std::chrono::milliseconds(300));
+        TestSupport::PumpUntil(loop, [&] { return graph->Window().start < pinched->start; });
+        TestSupport::PumpFor(loop, std::chrono::milliseconds(300));
         flicked = graph->Window();
     });
     EXPECT_EQ(runtime.Run(), 0);

@@ -38,39 +38,6 @@ constexpr std::uint32_t kMinimumOffset = 610;
 constexpr std::uint32_t kMaximumOffset = 612;
 constexpr const char* kNotWritten = "The value entered could not be written to the PLC";
 
-TrendGraph* FindTrend(CGUIObject* object)
-{
-    if (auto* graph = dynamic_cast<TrendGraph*>(object)) {
-        return graph;
-    }
-    if (auto* composite = dynamic_cast<CGUICompositeObject*>(object)) {
-        for (CGUIObject* child : composite->GetChildren()) {
-            if (TrendGraph* graph = FindTrend(child)) {
-                return graph;
-            }
-        }
-    }
-    return nullptr;
-}
-
-bool PumpUntil(GuiLoop& loop, const std::function<bool()>& condition)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline || !loop.Pass()) {
-            return false;
-        }
-    }
-    return true;
-}
-
-void PumpFor(GuiLoop& loop, std::chrono::milliseconds time)
-{
-    const auto until = std::chrono::steady_clock::now() + time;
-    while (std::chrono::steady_clock::now() < until && loop.Pass()) {
-    }
-}
-
 std::size_t CountLinesWith(const std::vector<std::string>& lines, const std::string& part)
 {
     std::size_t count = 0;
@@ -121,15 +88,15 @@ TEST_F(TrendZoomPlcOffStartupTest, AZoomThePlcDidNotTakeLeavesTheAxisTagsLogsNot
         ASSERT_TRUE(minimum != nullptr && maximum != nullptr);
         GuiLoop loop(runner);
         TrendGraph* graph = nullptr;
-        ASSERT_TRUE(PumpUntil(loop, [&] {
+        ASSERT_TRUE(TestSupport::PumpUntil(loop, [&] {
             if (screens->GetCurrentScreenId() != Demo::kTrendsScreen) {
                 screens->ChangeScreen(Demo::kTrendsScreen, 0, false, false);
             }
-            graph = screens->GetCurrentScreenId() == Demo::kTrendsScreen ? FindTrend(screens->GetCurrentScreen())
+            graph = screens->GetCurrentScreenId() == Demo::kTrendsScreen ? TestSupport::FindInTree<TrendGraph>(screens->GetCurrentScreen())
                                                                           : nullptr;
             return graph != nullptr && plc->IsConnected();
         })) << "the Trends screen with its graph, and the PLC";
-        PumpFor(loop, std::chrono::milliseconds(300));
+        TestSupport::PumpFor(loop, std::chrono::milliseconds(300));
         const auto range = [&] {
             return Range{plc->ReadU16("M", kMinimumOffset), plc->ReadU16("M", kMaximumOffset), minimum->AsInt32(),
                          maximum->AsInt32()};
@@ -149,25 +116,25 @@ TEST_F(TrendZoomPlcOffStartupTest, AZoomThePlcDidNotTakeLeavesTheAxisTagsLogsNot
         // The plot's centre: both ranges halve around it.
         graph->OnDoubleClick(-1, -1);
         zoomedOn = range();
-        PumpFor(loop, std::chrono::milliseconds(300));
+        TestSupport::PumpFor(loop, std::chrono::milliseconds(300));
         graph->OnDoubleClick(-1, -1);
         resetOn = range();
-        PumpFor(loop, std::chrono::milliseconds(300));
+        TestSupport::PumpFor(loop, std::chrono::milliseconds(300));
 
         plcOffOn();
-        ASSERT_TRUE(PumpUntil(loop, [&] { return !plc->IsConnected(); })) << "the PLC never went off";
+        ASSERT_TRUE(TestSupport::PumpUntil(loop, [&] { return !plc->IsConnected(); })) << "the PLC never went off";
         graph->OnDoubleClick(-1, -1);
         tappedOff = range();
-        PumpFor(loop, std::chrono::milliseconds(300));
+        TestSupport::PumpFor(loop, std::chrono::milliseconds(300));
         shownMinWhileOff = graph->LeftScale().Min();
         shownMaxWhileOff = graph->LeftScale().Max();
         pinch();
         pinchedOff = range();
 
         plcOffOn();
-        ASSERT_TRUE(PumpUntil(loop, [&] { return plc->IsConnected(); })) << "the PLC never came back";
+        ASSERT_TRUE(TestSupport::PumpUntil(loop, [&] { return plc->IsConnected(); })) << "the PLC never came back";
         // Cycles of the communication, in which a change left for them would be written.
-        PumpFor(loop, std::chrono::milliseconds(1500));
+        TestSupport::PumpFor(loop, std::chrono::milliseconds(1500));
         back = range();
         UserLogger* userLog = UserLogger::Get();
         ASSERT_NE(userLog, nullptr);
