@@ -2,6 +2,7 @@
 // (one 8-byte read per record, the write position found by bisection) and recording a persistent
 // entry (one synchronous block write).
 
+#include "bench/MedianReporter.h"
 #include "alarms/FlashHistory.h"
 #include "alarms/History.h"
 #include "alarms/VrnFlash.h"
@@ -82,4 +83,7 @@ BENCHMARK(RecordPersistentEntry)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    return RunBenchmarks(argc, argv);
+}

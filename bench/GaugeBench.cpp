@@ -3,9 +3,9 @@
 // it), every value changing every frame: the frame's cost against one full redraw of that screen
 // (goal: at most 1.3), and the heap allocations of one bar graph's drawing (goal: none). The text
 // pixels of the gauges' readouts and scale labels are counted on the first frame; without them the
-// frames lack their main cost and no ratio is printed. HMI_BENCH_FRAMES=<folder> writes the first
-// frame and one with every value changed. The ratio is that of processor times. Prints the figures;
-// never fails.
+// frames lack their main cost, no ratio is printed and the program ends with 1.
+// HMI_BENCH_FRAMES=<folder> writes the first frame and one with every value changed. The ratio is
+// that of processor times.
 
 #include "bench/MedianReporter.h"
 #include "bench/RuntimeWorld.h"
@@ -189,6 +189,14 @@ Scene& TheScene()
     return scene;
 }
 
+// A frame of the scene without its texts lacks its main cost.
+void CheckTexts(benchmark::State& state, const Scene& scene)
+{
+    if (scene.textPixels == 0) {
+        FailCheck(state, "the gauges drew no texts");
+    }
+}
+
 void FullRedraw(benchmark::State& state)
 {
     Scene& scene = TheScene();
@@ -196,8 +204,9 @@ void FullRedraw(benchmark::State& state)
         scene.world.root.Invalidate();
         scene.world.root.RunOnce();
     }
+    CheckTexts(state, scene);
 }
-BENCHMARK(FullRedraw)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(FullRedraw)->Unit(benchmark::kMicrosecond)->Repetitions(5);
 
 void EveryValueChanges(benchmark::State& state)
 {
@@ -209,8 +218,9 @@ void EveryValueChanges(benchmark::State& state)
     const BenchFrame frame = scene.world.Frame();
     frame.SaveIfAsked("Gauge-changed");
     scene.changedTextPixels = Scene::TextPixels(frame);
+    CheckTexts(state, scene);
 }
-BENCHMARK(EveryValueChanges)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(EveryValueChanges)->Unit(benchmark::kMicrosecond)->Repetitions(5);
 
 void BarGraphDraw(benchmark::State& state)
 {
@@ -251,5 +261,5 @@ int main(int argc, char** argv)
     if (allocations >= 0) {
         std::printf("allocations per bar graph draw: %6.2f (goal 0)\n", allocations);
     }
-    return 0;
+    return reporter.ReportFailures();
 }

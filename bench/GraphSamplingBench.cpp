@@ -2,8 +2,8 @@
 // a plain loop that reads the same tags into an array (goal: within 2x), and how late the block
 // thread's wait on its command queue wakes at a 10 ms period (goal: p99 at most 0.1 period).
 // After the sampling the block's ring is read back: every tag's value must be in the last slot
-// sampled, else the sampling stored nothing and no ratio is printed. Prints the ratios of the
-// medians of 5 interleaved repetitions, on processor time; never fails.
+// sampled, else the sampling stored nothing, no ratio is printed and the program ends with 1.
+// Prints the ratios of the medians of 5 interleaved repetitions, on processor time.
 
 #include "bench/MedianReporter.h"
 #include "platform/os/Clock.h"
@@ -20,6 +20,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -96,8 +97,12 @@ void SampleMixedBlock(benchmark::State& state)
         stored += samplers[i]->GetAt(last) == mixed.values[i]->AsDouble() ? 1 : 0;
     }
     state.counters["tags stored"] = static_cast<double>(stored);
+    if (stored != kTags) {
+        FailCheck(state, "the ring holds the sample of " + std::to_string(stored) + " of " + std::to_string(kTags) +
+                             " tags");
+    }
 }
-BENCHMARK(SampleMixedBlock)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(SampleMixedBlock)->Repetitions(5);
 
 void PlainLoopOverTheSameTags(benchmark::State& state)
 {
@@ -112,7 +117,7 @@ void PlainLoopOverTheSameTags(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * kTags);
 }
-BENCHMARK(PlainLoopOverTheSameTags)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(PlainLoopOverTheSameTags)->Repetitions(5);
 
 // A whole cycle of the thread: the sample with its time stamp, the ring and the notifications.
 void WholeSampleCycle(benchmark::State& state)
@@ -187,11 +192,12 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const double sample = reporter.Median("SampleMixedBlock");
     const double plain = reporter.Median("PlainLoopOverTheSameTags");
-    const double stored = reporter.Counter("SampleMixedBlock", "tags stored");
-    std::printf("\ntags whose value the block's ring holds after sampling: %.0f of %u\n", stored, kTags);
-    if (stored < kTags) {
+    std::printf("\n");
+    if (reporter.Failed("SampleMixedBlock")) {
         std::printf("the block did not store every tag's sample: its time is not compared\n");
     } else if (sample > 0 && plain > 0) {
+        std::printf("tags whose value the block's ring holds after sampling: %.0f of %u\n",
+                    reporter.Counter("SampleMixedBlock", "tags stored"), kTags);
         std::printf("one sample of the block / plain loop over the same tags: %6.2f (goal <= 2)\n", sample / plain);
     }
     const double p99 = reporter.Counter("WaitPopLateness", "p99_of_period", -1);
@@ -201,5 +207,5 @@ int main(int argc, char** argv)
                     p99, sleepP99);
     }
     benchmark::Shutdown();
-    return 0;
+    return reporter.ReportFailures();
 }

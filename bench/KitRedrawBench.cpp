@@ -9,8 +9,8 @@
 // others'; the ratios are those of the medians. The scattered step changes 40 cells, or every
 // cell where the screen has fewer (8 of the 10 objects' screen); the table says how many. The
 // text pixels (white) of each side's first frame are counted, and HMI_BENCH_FRAMES=<folder>
-// writes the frames; a side without text pixels drew less than the benchmark names and its
-// ratios are not printed. Prints the times and the ratios; never fails.
+// writes the frames; a side without text pixels drew less than the benchmark names: its ratios
+// are not printed and the program ends with 1. Prints the times and the ratios.
 
 #include "bench/BenchFrame.h"
 #include "bench/MedianReporter.h"
@@ -244,6 +244,13 @@ Scene& TheScene(int objects) {
 // White pixels, the cells' texts, of each side's first frame, by side and size.
 std::map<std::pair<bool, int>, long> g_textPixels;
 
+// A side's frame without texts lacks its main cost.
+void CheckTexts(benchmark::State& state, bool kit) {
+    if (g_textPixels[{kit, static_cast<int>(state.range(0))}] == 0) {
+        FailCheck(state, kit ? "the kit drew no texts" : "the peer drew no texts");
+    }
+}
+
 long TextPixels(const BenchFrame& frame) {
     return frame.Count(0, 0, frame.Width(), frame.Height(), [](uint32_t p) {
         return (p >> 16 & 0xFF) > 200 && (p >> 8 & 0xFF) > 200 && (p & 0xFF) > 200;
@@ -265,6 +272,7 @@ void FullRedraw(benchmark::State& state) {
         scene.root.RunOnce();
     }
     state.counters["pixels/frame"] = static_cast<double>(kWidth * kHeight);
+    CheckTexts(state, true);
 }
 
 void SingleValueRedraw(benchmark::State& state) {
@@ -455,6 +463,7 @@ void PeerFullRedraw(benchmark::State& state) {
         peer.Draw();
         benchmark::DoNotOptimize(cairo_image_surface_get_data(peer.surface));
     }
+    CheckTexts(state, false);
 }
 
 void MemcpyFrame(benchmark::State& state) {
@@ -483,14 +492,12 @@ int main(int argc, char** argv) {
             benchmark::RegisterBenchmark(name, function)
                 ->Arg(size)
                 ->Unit(benchmark::kMicrosecond)
-                ->Repetitions(kRepetitions)
-                ->ReportAggregatesOnly(true);
+                ->Repetitions(kRepetitions);
         }
     }
     benchmark::RegisterBenchmark("MemcpyFrame", MemcpyFrame)
         ->Unit(benchmark::kMicrosecond)
-        ->Repetitions(kRepetitions)
-        ->ReportAggregatesOnly(true);
+        ->Repetitions(kRepetitions);
     MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const double copy = reporter.Median("MemcpyFrame");
@@ -535,5 +542,5 @@ int main(int argc, char** argv) {
     });
     theScene.reset();
     benchmark::Shutdown();
-    return 0;
+    return reporter.ReportFailures();
 }

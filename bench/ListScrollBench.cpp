@@ -5,11 +5,12 @@
 // filling a list box with 10,000 items against formatting their texts alone; and filling the alarm
 // list's history view with 10,000 entries against a plain loop that picks the same entries and
 // appends them to a vector. Prints the times and the ratios of their processor times (goals:
-// frame / full redraw <= 1.5, 10,000 / 100 items <= 1.1, filling / its peer <= 1.5); never fails.
+// frame / full redraw <= 1.5, 10,000 / 100 items <= 1.1, filling / its peer <= 1.5).
 // The text pixels of each list's first frame are counted (dark pixels on the rows' white); without
-// them the frames lack their main cost and no frame ratio is printed. HMI_BENCH_FRAMES=<folder>
-// writes the first frames.
+// them the frames lack their main cost: no frame ratio is printed and the program ends with 1.
+// HMI_BENCH_FRAMES=<folder> writes the first frames.
 
+#include "bench/MedianReporter.h"
 #include "bench/RuntimeWorld.h"
 #include "controls/lists/AlarmList.h"
 #include "controls/lists/ListBox.h"
@@ -138,6 +139,14 @@ void CountFirstFrameTextPixels(CGUIObject& screen, const CGUIRect& list, const s
                                      [](std::uint32_t p) { return BenchFrame::Dark(p, 100); });
 }
 
+// A list's frames without their rows' texts lack their main cost.
+void CheckTexts(benchmark::State& state, const std::string& name)
+{
+    if (g_textPixels[name] == 0) {
+        FailCheck(state, "the " + name + " drew no row texts");
+    }
+}
+
 void DragFrame(benchmark::State& state)
 {
     EnsureRenderer();
@@ -155,6 +164,7 @@ void FullRedraw(benchmark::State& state)
     for (auto _ : state) {
         DrawTree(scene.root);
     }
+    CheckTexts(state, "list box");
 }
 BENCHMARK(FullRedraw);
 
@@ -269,6 +279,7 @@ void AlarmFullRedraw(benchmark::State& state)
     for (auto _ : state) {
         DrawTree(scene.root);
     }
+    CheckTexts(state, "alarm list");
 }
 BENCHMARK(AlarmFullRedraw);
 
@@ -303,67 +314,52 @@ void AlarmAppendPlain(benchmark::State& state)
 }
 BENCHMARK(AlarmAppendPlain);
 
-class Ratios final : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs) {
-            // The ratios compare processor time: on a loaded machine the wall time of a run
-            // mostly tells how often it waited for a processor.
-            m_times[run.benchmark_name()] = run.GetAdjustedCPUTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
+// The ratios of the processor times: on a loaded machine the wall time of a run mostly tells how
+// often it waited for a processor. A list whose full redraw failed its check has no frame ratios.
+void PrintRatios(const MedianReporter& reporter)
+{
+    const auto at = [&reporter](const char* name) { return reporter.Median(name); };
+    for (const auto& [list, pixels] : g_textPixels) {
+        std::printf("text pixels of the %s's first frame: %ld\n", list.c_str(), pixels);
     }
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        const auto at = [this](const char* name) { return m_times.count(name) != 0 ? m_times[name] : 0.0; };
-        const double big = at("DragFrame/10000");
-        const double small = at("DragFrame/100");
-        const double full = at("FullRedraw");
-        const double fill = at("FillItems");
-        const double format = at("FormatTexts");
-        for (const auto& [list, pixels] : g_textPixels) {
-            std::printf("text pixels of the %s's first frame: %ld\n", list.c_str(), pixels);
-        }
-        const bool listText = g_textPixels["list box"] > 0;
-        const bool alarmText = g_textPixels["alarm list"] > 0;
-        if (listText && full > 0 && small > 0) {
-            std::printf("drag frame / full redraw: %.2f (goal <= 1.5)\n", big / full);
-            std::printf("10,000 / 100 items: %.2f (goal <= 1.1)\n", big / small);
-        } else if (!listText) {
-            std::printf("the list box drew no row texts: its frames are not compared\n");
-        }
-        if (format > 0) {
-            std::printf("filling / formatting: %.2f (goal <= 1.5)\n", fill / format);
-        }
-        const double alarmBig = at("AlarmDragFrame/10000");
-        const double alarmSmall = at("AlarmDragFrame/100");
-        const double alarmFull = at("AlarmFullRedraw");
-        const double alarmFill = at("AlarmFill");
-        const double alarmPeer = at("AlarmAppendPlain");
-        if (alarmText && alarmFull > 0 && alarmSmall > 0) {
-            std::printf("alarm list: drag frame / full redraw: %.2f (goal <= 1.5)\n", alarmBig / alarmFull);
-            std::printf("alarm list: 10,000 / 100 entries: %.2f (goal <= 1.1)\n", alarmBig / alarmSmall);
-        } else if (!alarmText) {
-            std::printf("the alarm list drew no row texts: its frames are not compared\n");
-        }
-        if (alarmPeer > 0) {
-            std::printf("alarm list: filling / appending the same entries to a vector: %.2f (goal <= 1.5)\n",
-                        alarmFill / alarmPeer);
-        }
+    const double big = at("DragFrame/10000");
+    const double small = at("DragFrame/100");
+    const double full = at("FullRedraw");
+    const double fill = at("FillItems");
+    const double format = at("FormatTexts");
+    if (reporter.Failed("FullRedraw")) {
+        std::printf("the list box drew no row texts: its frames are not compared\n");
+    } else if (big > 0 && full > 0 && small > 0) {
+        std::printf("drag frame / full redraw: %.2f (goal <= 1.5)\n", big / full);
+        std::printf("10,000 / 100 items: %.2f (goal <= 1.1)\n", big / small);
     }
-
-private:
-    std::map<std::string, double> m_times;
-};
+    if (fill > 0 && format > 0) {
+        std::printf("filling / formatting: %.2f (goal <= 1.5)\n", fill / format);
+    }
+    const double alarmBig = at("AlarmDragFrame/10000");
+    const double alarmSmall = at("AlarmDragFrame/100");
+    const double alarmFull = at("AlarmFullRedraw");
+    const double alarmFill = at("AlarmFill");
+    const double alarmPeer = at("AlarmAppendPlain");
+    if (reporter.Failed("AlarmFullRedraw")) {
+        std::printf("the alarm list drew no row texts: its frames are not compared\n");
+    } else if (alarmBig > 0 && alarmFull > 0 && alarmSmall > 0) {
+        std::printf("alarm list: drag frame / full redraw: %.2f (goal <= 1.5)\n", alarmBig / alarmFull);
+        std::printf("alarm list: 10,000 / 100 entries: %.2f (goal <= 1.1)\n", alarmBig / alarmSmall);
+    }
+    if (alarmFill > 0 && alarmPeer > 0) {
+        std::printf("alarm list: filling / appending the same entries to a vector: %.2f (goal <= 1.5)\n",
+                    alarmFill / alarmPeer);
+    }
+}
 
 } // namespace
 
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
-    Ratios reporter;
+    MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    return 0;
+    PrintRatios(reporter);
+    return reporter.ReportFailures();
 }

@@ -8,9 +8,10 @@
 // The project's user files lie where the runtime keeps them (the data folder's user data file,
 // key file and change marker), and after every password change, untimed, the bench reads them
 // back: the data file holds the day of the change, the key file a hash of the new password, and
-// the marker was written anew. A login or change refused, or files without the change, end the
-// benchmark with an error and no figures.
+// the marker was written anew. A login or change refused, or files without the change, fail the
+// benchmark: it shows no figures and the program ends with 1.
 
+#include "bench/MedianReporter.h"
 #include "tags/StandAloneValues.h"
 #include "tags/StringTagValue.h"
 #include "tools/projectwriter/UserDataFileWriter.h"
@@ -171,8 +172,7 @@ void BM_LoginLongestGuiStall(benchmark::State& state)
             project.users->Login("operator", password, std::move(done));
         });
         if (!played.result) {
-            state.SkipWithError("the login was refused");
-            return;
+            FailCheck(state, "the login was refused");
         }
         state.SetIterationTime(played.longestStall);
         longest = std::max(longest, played.longestStall);
@@ -199,12 +199,9 @@ void BM_PasswordChangeLongestGuiStall(benchmark::State& state)
             project.users->ChangePassword("operator", typed, true, std::move(done));
         });
         if (!played.result) {
-            state.SkipWithError("the change was refused");
-            return;
-        }
-        if (const std::string missing = project.FilesWithout(password); !missing.empty()) {
-            state.SkipWithError(("the change did not reach the files: " + missing).c_str());
-            return;
+            FailCheck(state, "change " + std::to_string(round) + " was refused");
+        } else if (const std::string missing = project.FilesWithout(password); !missing.empty()) {
+            FailCheck(state, "change " + std::to_string(round) + " did not reach the files: " + missing);
         }
         state.SetIterationTime(played.longestStall);
         longest = std::max(longest, played.longestStall);
@@ -216,4 +213,7 @@ BENCHMARK(BM_PasswordChangeLongestGuiStall)->UseManualTime()->Unit(benchmark::kM
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    return RunBenchmarks(argc, argv);
+}

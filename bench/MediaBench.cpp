@@ -5,6 +5,7 @@
 // plays (the goal is at least 4 times that), and the time to open the file and show its first
 // frame.
 
+#include "bench/MedianReporter.h"
 #include "media/MjpegFrameParser.h"
 #include "media/VideoFile.h"
 #include "media/WebcamAccess.h"
@@ -145,4 +146,7 @@ BENCHMARK(OpenVideoToFirstFrame)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    return RunBenchmarks(argc, argv);
+}

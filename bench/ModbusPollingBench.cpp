@@ -16,7 +16,9 @@
 // median rates. Per pass over all registers of a communication, on the threads that read (the
 // library's I/O threads or the synchronous caller, the bare loop's own threads): context
 // switches (those beyond the bare loop's are hand-offs between threads), time on a CPU and time
-// waiting for one (the machine's load). Prints figures, never fails.
+// waiting for one (the machine's load). Prints figures. A window in which a side delivered no
+// value at all (a communication that never connected or stopped) leaves its case without a ratio
+// and ends the program with 1.
 
 #include "platform/lq/Command.h"
 #include "platform/lq/CommTag.h"
@@ -505,7 +507,8 @@ double Rate(const Window& window)
     return window.seconds > 0 ? static_cast<double>(window.values) / window.seconds : 0.0;
 }
 
-void Run(const Case& c, int port)
+// False when a window of either side delivered no value.
+bool Run(const Case& c, int port)
 {
     // Bare, library, bare, library, ..., bare: each library window against the mean of the bare
     // windows on either side.
@@ -535,10 +538,17 @@ void Run(const Case& c, int port)
         libraryRates.push_back(Rate(library[i]));
         ratios.push_back(around > 0 ? Rate(library[i]) / around : 0.0);
     }
+    const auto empty = [](const Window& window) { return window.values == 0; };
+    if (std::any_of(bare.begin(), bare.end(), empty) || std::any_of(library.begin(), library.end(), empty)) {
+        std::printf("%-36s FAILED: a window of the %s delivered no value\n", c.name,
+                    std::any_of(library.begin(), library.end(), empty) ? "library" : "bare loop");
+        return false;
+    }
     const PerPass b = PerPass::Of(bare, c.registers);
     const PerPass l = PerPass::Of(library, c.registers);
     std::printf("%-36s %11.0f %11.0f %6.3f  %5.2f %5.2f  %6.0f %6.0f  %6.0f %6.0f\n", c.name, Median(bareRates),
                 Median(libraryRates), Median(ratios), b.switches, l.switches, b.cpuUs, l.cpuUs, b.waitUs, l.waitUs);
+    return true;
 }
 
 } // namespace
@@ -559,9 +569,10 @@ int main()
                 "CPU us", "CPU wait us");
     std::printf("%-36s %11s %11s %6s  %5s %5s  %6s %6s  %6s %6s\n", "", "bare", "library", "ratio", "bare", "lib",
                 "bare", "lib", "bare", "lib");
+    bool delivered = true;
     for (const Case& c : cases) {
-        Run(c, server.Port());
+        delivered = Run(c, server.Port()) && delivered;
     }
     std::printf("goals: cyclic ratio at least 0.95, sync priority read at least 0.9\n");
-    return 0;
+    return delivered ? 0 : 1;
 }

@@ -6,12 +6,12 @@
 // at 1,000 recipes, on real time, the time the operator waits; the processor time's ratio is
 // printed beside it). The project lies in a memory file system where there is one, so that the
 // disk's waits leave the check's share to be seen. Each export's file is read back: it must hold the rows' text, else no ratio
-// is printed.
+// is printed and the program ends with 1, as when the check alone refuses the export's file.
 //
 // Beside the ratios, the system calls of one check and of one whole export, counted from outside
 // as a tracer counts them: a child made by fork runs the work once between two signals it sends
 // itself, and the parent, tracing it, counts the system-call stops between them, less those of the
-// two signals with nothing between. Prints the medians' ratios; never fails.
+// two signals with nothing between. Prints the medians' ratios.
 
 #include "bench/MedianReporter.h"
 #include "bench/ParameterListScene.h"
@@ -188,6 +188,9 @@ void Export(benchmark::State& state, int recipes, bool registered)
     }
     const auto [holds, lines] = ReadBack(scene.Data() / "params.csv", bench);
     state.counters["exported"] = written && holds ? 1 : 0;
+    if (!written || !holds) {
+        FailCheck(state, written ? "the file does not hold the rows' text" : "an export failed");
+    }
     state.counters["lines"] = lines;
     state.counters["places"] = static_cast<double>(scene.Places());
     // Once the file is there, as at every export but the first.
@@ -205,7 +208,7 @@ void ExportWithoutSet(benchmark::State& state)
 {
     Export(state, kRecipeCounts[2], false);
 }
-BENCHMARK(ExportWithoutSet)->Unit(benchmark::kMillisecond)->Repetitions(15)->ReportAggregatesOnly(true);
+BENCHMARK(ExportWithoutSet)->Unit(benchmark::kMillisecond)->Repetitions(15);
 
 void ExportThroughCheck(benchmark::State& state)
 {
@@ -216,8 +219,7 @@ BENCHMARK(ExportThroughCheck)
     ->Arg(kRecipeCounts[1])
     ->Arg(kRecipeCounts[2])
     ->Unit(benchmark::kMillisecond)
-    ->Repetitions(15)
-    ->ReportAggregatesOnly(true);
+    ->Repetitions(15);
 
 // The check alone, on the file an export left, for its share of an export.
 void CheckAlone(benchmark::State& state)
@@ -230,6 +232,9 @@ void CheckAlone(benchmark::State& state)
         reached = (data && KTN::Utility::ReachesRuntimeOwnFile(data->Fd(), "params.csv")) || reached;
     }
     state.counters["refused"] = reached ? 1 : 0;
+    if (reached) {
+        FailCheck(state, "the check refused the export's file");
+    }
 }
 BENCHMARK(CheckAlone)->Arg(kRecipeCounts[0])->Arg(kRecipeCounts[2])->Unit(benchmark::kMicrosecond);
 
@@ -247,14 +252,14 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     using Clock = MedianReporter::Clock;
     const std::string peer = "ExportWithoutSet";
-    const bool peerWritten = reporter.Counter(peer, "exported") > 0;
+    const bool peerWritten = !reporter.Failed(peer) && reporter.Counter(peer, "exported") > 0;
     std::printf("\nthe project in %s\n", Medium().c_str());
     std::printf("without a set: %.0f lines, %s; system calls of one export: %s\n", reporter.Counter(peer, "lines"),
                 peerWritten ? "the file holds the rows' text" : "the file does NOT hold the rows' text",
                 Calls(reporter.Counter(peer, "export calls")).c_str());
     for (const int recipes : kRecipeCounts) {
         const std::string name = "ExportThroughCheck/" + std::to_string(recipes);
-        const bool written = reporter.Counter(name, "exported") > 0;
+        const bool written = !reporter.Failed(name) && reporter.Counter(name, "exported") > 0;
         std::printf("%4d recipes (%.0f places): %.0f lines, %s; system calls of one check: %s, of one export: %s\n",
                     recipes, reporter.Counter(name, "places"), reporter.Counter(name, "lines"),
                     written ? "the file holds the rows' text" : "the file does NOT hold the rows' text",
@@ -277,5 +282,5 @@ int main(int argc, char** argv)
         }
     }
     benchmark::Shutdown();
-    return 0;
+    return reporter.ReportFailures();
 }

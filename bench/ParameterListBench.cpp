@@ -6,8 +6,8 @@
 // most twice as long, judged on real time, the time the operator waits, since both wait for the
 // file system; the processor time's ratio is printed beside it). The benchmarks check their work:
 // the rows built are the 1,000 parameters in the order of their descriptions, and the file
-// exported holds the bytes of the rows' text; without that no ratio is printed. Prints the
-// medians' ratios; never fails.
+// exported holds the bytes of the rows' text; without that no ratio is printed and the program
+// ends with 1. Prints the medians' ratios.
 
 #include "bench/MedianReporter.h"
 #include "bench/ParameterListScene.h"
@@ -53,6 +53,9 @@ void SortByDescription(benchmark::State& state)
     }
     state.counters["rows"] = static_cast<double>(rows.size());
     state.counters["sorted"] = sorted ? 1 : 0;
+    if (!sorted) {
+        FailCheck(state, "the rows are not the parameters in their descriptions' order");
+    }
 }
 BENCHMARK(SortByDescription)->Unit(benchmark::kMillisecond);
 
@@ -109,9 +112,12 @@ void ExportCsv(benchmark::State& state)
     bytes << in.rdbuf();
     const std::string expected = bench.model.CsvText(1, {});
     state.counters["exported"] = written && bytes.str() == expected ? 1 : 0;
+    if (!written || bytes.str() != expected) {
+        FailCheck(state, written ? "the file does not hold the rows' text" : "an export failed");
+    }
     state.counters["lines"] = static_cast<double>(std::count(expected.begin(), expected.end(), '\n'));
 }
-BENCHMARK(ExportCsv)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(ExportCsv)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
 void AtomicWriteOfTheSameBytes(benchmark::State& state)
 {
@@ -122,7 +128,7 @@ void AtomicWriteOfTheSameBytes(benchmark::State& state)
         KTN::Utility::WriteFileAtomically(folder.Data() / "params.csv", bytes);
     }
 }
-BENCHMARK(AtomicWriteOfTheSameBytes)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(AtomicWriteOfTheSameBytes)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
 } // namespace
 
@@ -134,7 +140,7 @@ int main(int argc, char** argv)
     using Clock = MedianReporter::Clock;
     constexpr double kFrameMs = 1000.0 / 60.0;
     const double rows = reporter.Counter("SortByDescription", "rows");
-    const bool sorted = reporter.Counter("SortByDescription", "sorted") > 0;
+    const bool sorted = !reporter.Failed("SortByDescription") && reporter.Counter("SortByDescription", "sorted") > 0;
     std::printf("\nrows built: %.0f of %u, %s\n", rows, kParameters,
                 sorted ? "in their descriptions' order" : "NOT sorted");
     const double sort = reporter.Median("SortByDescription", Clock::Cpu);
@@ -142,7 +148,7 @@ int main(int argc, char** argv)
         std::printf("rows of 1,000 parameters sorted / a 60 Hz frame (processor time): %6.3f (goal <= 0.5)\n",
                     sort / kFrameMs);
     }
-    const bool exported = reporter.Counter("ExportCsv", "exported") > 0;
+    const bool exported = !reporter.Failed("ExportCsv") && reporter.Counter("ExportCsv", "exported") > 0;
     std::printf("CSV export: %.0f lines, %s\n", reporter.Counter("ExportCsv", "lines"),
                 exported ? "the file holds the rows' text" : "the file does NOT hold the rows' text");
     const double exportReal = reporter.Median("ExportCsv", Clock::Real);
@@ -155,5 +161,5 @@ int main(int argc, char** argv)
                     exportReal / writeReal, exportCpu / writeCpu);
     }
     benchmark::Shutdown();
-    return 0;
+    return reporter.ReportFailures();
 }

@@ -3,6 +3,7 @@
 // renamed). Pages per minute are set against a 20-page-per-minute office printer; the goal is at
 // least 5.
 
+#include "bench/MedianReporter.h"
 #include "platform/os/DeviceConfig.h"
 #include "printing/PrintJob.h"
 #include "printing/PrinterPage.h"
@@ -78,4 +79,7 @@ BENCHMARK(PrintScreenPage)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    return RunBenchmarks(argc, argv);
+}

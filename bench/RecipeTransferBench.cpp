@@ -1,14 +1,18 @@
 // Costs of the recipe transfers against their floors: a 200-element entry loaded into the PLC
 // against one assign-and-write of the same tags (goal: at most 1.5 times), and one entry saved
 // into a 1,000-entry table (the whole file written beside the old one, flushed and renamed over)
-// against one atomic write of the same table (goal: at most 1.3 times). Both ratios are printed
-// at the end, each only when both sides were checked to have done their work:
+// against one atomic write of the same table (goal: at most 1.3 times). Every transfer is checked,
+// with the clock stopped, before the next one:
 // - after every load (and every write of its peer), all 200 tags hold that entry's values, which
 //   differ from the tags' start values and from every other entry's;
-// - after the saves, the table read from the disk by a recipe opened anew holds the values of the
-//   last save of every entry saved and its old values in every other entry; after the peer's
-//   writes, it holds the table the peer wrote last, which is not the one it started from.
-// The checks are not timed. On a busy machine, --benchmark_repetitions=12
+// - after every save, the table read from the disk (by a second recipe of a manager of its own,
+//   opened before the run) holds the values saved in the entry saved and still those of the entry
+//   saved before it; after every write of the peer, it holds the two entries in which the table
+//   just written differs from the one before;
+// - after the last save (and the peer's last write), every entry of the table read by a recipe
+//   opened anew holds the values of its last save or its old values (the table written last).
+// A transfer that failed or a check that did not hold fails its benchmark: no ratio is printed
+// for it and the program ends with 1. On a busy machine, --benchmark_repetitions=12
 // --benchmark_enable_random_interleaving=true compares their medians under the same conditions.
 
 #include "bench/MedianReporter.h"
@@ -167,16 +171,39 @@ private:
     Recipes::Recipe* m_recipe = nullptr;
 };
 
-// A folder, its recipe opened, and the runtime's assign-and-write in place.
+using Values = std::function<std::int16_t(std::int32_t, std::uint32_t)>;
+
+// What `recipe`, loading `entries` from its table on the disk, finds other than each holding
+// `value(entry, element)`; empty when they hold it. The loads leave the tags changed.
+std::string LoadedLack(Recipes::Recipe& recipe, const Values& value, const std::vector<std::int32_t>& entries)
+{
+    for (const std::int32_t entry : entries) {
+        SetTags([](std::uint32_t) { return std::int16_t{0}; });
+        if (!recipe.ReadRecipeData(entry, false)) {
+            return "entry " + std::to_string(entry) + " does not load";
+        }
+        if (!TagsHold([&](std::uint32_t element) { return value(entry, element); })) {
+            return "entry " + std::to_string(entry) + " holds other values";
+        }
+    }
+    return {};
+}
+
+// A folder, its recipe opened, and the runtime's assign-and-write in place; and a second reader
+// of the folder's recipe, of a manager of its own, which reads the table from the disk whenever
+// the file is no longer the one it read last (it writes nothing, so it holds nothing the disk
+// does not).
 class BenchProject {
 public:
     explicit BenchProject(std::uint16_t entries) : m_folder(entries)
     {
         CommunicationDirectory::Instance().SetAssignAndSyncWriteHelper(std::make_shared<Tag::AssignAndSyncWriteVRN>());
         m_recipe = std::make_unique<OpenRecipe>(m_folder.Dir());
+        m_reader = std::make_unique<OpenRecipe>(m_folder.Dir());
     }
     ~BenchProject()
     {
+        m_reader.reset();
         m_recipe.reset();
         CommunicationDirectory::Instance().SetAssignAndSyncWriteHelper(nullptr);
     }
@@ -186,27 +213,32 @@ public:
     Recipes::Recipe& GetRecipe() { return m_recipe->Get(); }
     const BenchFolder& Folder() const { return m_folder; }
 
-    // Whether the table on the disk, read by a recipe opened anew and loaded entry by entry,
-    // has all its entries and each holds `value(entry, element)`.
-    bool TableOnDiskHolds(const std::function<std::int16_t(std::int32_t, std::uint32_t)>& value) const
+    // What the table on the disk, read by the second reader, lacks of `entries` each holding
+    // `value(entry, element)`; empty when it holds them. Quick enough for every transfer.
+    std::string EntriesOnDiskLack(const Values& value, const std::vector<std::int32_t>& entries) const
+    {
+        return LoadedLack(m_reader->Get(), value, entries);
+    }
+
+    // What the table on the disk, read by a recipe opened anew, lacks of all its entries each
+    // holding `value(entry, element)`; empty when it holds them.
+    std::string TableOnDiskLacks(const Values& value) const
     {
         OpenRecipe fresh(m_folder.Dir());
         if (fresh.Get().GetEntryCount() != static_cast<std::size_t>(m_folder.Entries())) {
-            return false;
+            return "it has " + std::to_string(fresh.Get().GetEntryCount()) + " entries";
         }
+        std::vector<std::int32_t> all;
         for (std::int32_t entry = 0; entry < m_folder.Entries(); ++entry) {
-            SetTags([](std::uint32_t) { return std::int16_t{0}; });
-            if (!fresh.Get().ReadRecipeData(entry, false) ||
-                !TagsHold([&](std::uint32_t element) { return value(entry, element); })) {
-                return false;
-            }
+            all.push_back(entry);
         }
-        return true;
+        return LoadedLack(fresh.Get(), value, all);
     }
 
 private:
     BenchFolder m_folder;
     std::unique_ptr<OpenRecipe> m_recipe;
+    std::unique_ptr<OpenRecipe> m_reader;
 };
 
 // Writes what a load of the entries in turn writes: entry r's values into the 200 tags, going
@@ -234,15 +266,6 @@ private:
     std::int32_t m_entry = 0;
 };
 
-// A figure counts only for transfers that did their work: "whole" is 1 when they did.
-void MarkChecked(benchmark::State& state, bool whole, const char* fault)
-{
-    state.counters["whole"] = whole ? 1 : 0;
-    if (!whole) {
-        state.SkipWithError(fault);
-    }
-}
-
 // Whether the tags hold entry `entry`'s values, looked at with the clock stopped.
 bool TagsHoldEntry(benchmark::State& state, std::int32_t entry)
 {
@@ -262,7 +285,9 @@ void LoadEntry200(benchmark::State& state)
         loaded = done && TagsHoldEntry(state, entry) && loaded;
         entry = (entry + 1) % kLoadEntries;
     }
-    MarkChecked(state, loaded, "a load failed or left a tag without its entry's value");
+    if (!loaded) {
+        FailCheck(state, "a load failed or left a tag without its entry's value");
+    }
 }
 BENCHMARK(LoadEntry200);
 
@@ -278,35 +303,94 @@ void AssignAndWrite200(benchmark::State& state)
         written = done && TagsHoldEntry(state, entry) && written;
         entry = (entry + 1) % kLoadEntries;
     }
-    MarkChecked(state, written, "an assign-and-write failed or left a tag without its value");
+    if (!written) {
+        FailCheck(state, "an assign-and-write failed or left a tag without its value");
+    }
 }
 BENCHMARK(AssignAndWrite200);
+
+// The table transfers' checks, with the clock stopped: after each transfer, that it was done and
+// that the table on the disk, read anew, holds the entries it changed; after the last, every
+// entry. The first that fails marks the run failed, and no more are made.
+class DiskChecks {
+public:
+    DiskChecks(benchmark::State& state, const BenchProject& project) : m_state(state), m_project(project) {}
+
+    // Transfer `count` (from 1), `done` or not, after which `entries` hold `value`; `prepare`
+    // readies the next transfer.
+    void AfterTransfer(std::int64_t count, bool done, const Values& value, const std::vector<std::int32_t>& entries,
+                       const std::function<void()>& prepare)
+    {
+        m_state.PauseTiming();
+        if (!done) {
+            Fail("transfer " + std::to_string(count) + " reported a failure");
+        } else {
+            Check("transfer " + std::to_string(count), value, entries);
+        }
+        prepare();
+        m_state.ResumeTiming();
+    }
+
+    void AtEnd(const Values& value)
+    {
+        if (!m_failed) {
+            if (const std::string lacks = m_project.TableOnDiskLacks(value); !lacks.empty()) {
+                Fail("at the end of the run, the table read back from the disk lacks a transfer: " + lacks);
+            }
+        }
+    }
+
+private:
+    void Check(const std::string& when, const Values& value, const std::vector<std::int32_t>& entries)
+    {
+        if (m_failed) {
+            return;
+        }
+        if (const std::string lacks = m_project.EntriesOnDiskLack(value, entries); !lacks.empty()) {
+            Fail(when + ": the table read back from the disk lacks it: " + lacks);
+        }
+    }
+    void Fail(const std::string& what)
+    {
+        if (!m_failed) {
+            FailCheck(m_state, what);
+            m_failed = true;
+        }
+    }
+
+    benchmark::State& m_state;
+    const BenchProject& m_project;
+    bool m_failed = false;
+};
 
 void SaveEntryInto1000(benchmark::State& state)
 {
     BenchProject project(kSaveEntries);
     // The round in which each entry was saved last; -1: never.
     std::vector<std::int32_t> savedIn(kSaveEntries, -1);
-    std::int64_t saves = 0;
-    bool saved = true;
-    for (auto _ : state) {
-        const std::int32_t entry = static_cast<std::int32_t>(saves * 37 % kSaveEntries);
-        const std::int32_t round = static_cast<std::int32_t>(saves / kSaveEntries);
-        if (saves % kSaveEntries == 0) {
-            state.PauseTiming();
-            SetTags([round](std::uint32_t element) { return Saved(round, element); });
-            state.ResumeTiming();
-        }
-        const bool done = project.GetRecipe().SaveRecipeData(entry, Recipes::Recipe::kPlcValues);
-        saved = saved && done;
-        savedIn[static_cast<std::size_t>(entry)] = round;
-        ++saves;
-    }
-    const bool onDisk = project.TableOnDiskHolds([&savedIn](std::int32_t entry, std::uint32_t element) {
+    const Values onDisk = [&savedIn](std::int32_t entry, std::uint32_t element) {
         const std::int32_t round = savedIn[static_cast<std::size_t>(entry)];
         return round < 0 ? Stored(entry, element) : Saved(round, element);
-    });
-    MarkChecked(state, saved && onDisk, "a save failed or the table on the disk lacks a saved value");
+    };
+    std::int64_t saves = 0;
+    // The tags hold what the saves of a round store (the read-back changes them).
+    const auto prepare = [&saves] {
+        const auto round = static_cast<std::int32_t>(saves / kSaveEntries);
+        SetTags([round](std::uint32_t element) { return Saved(round, element); });
+    };
+    prepare();
+    DiskChecks checks(state, project);
+    std::int32_t previous = 0;
+    for (auto _ : state) {
+        const std::int32_t entry = static_cast<std::int32_t>(saves * 37 % kSaveEntries);
+        const bool done = project.GetRecipe().SaveRecipeData(entry, Recipes::Recipe::kPlcValues);
+        savedIn[static_cast<std::size_t>(entry)] = static_cast<std::int32_t>(saves / kSaveEntries);
+        ++saves;
+        // The entry saved, and the one saved before, which the save must have kept.
+        checks.AfterTransfer(saves, done, onDisk, {entry, previous}, prepare);
+        previous = entry;
+    }
+    checks.AtEnd(onDisk);
 }
 BENCHMARK(SaveEntryInto1000)->Unit(benchmark::kMillisecond);
 
@@ -314,7 +398,7 @@ void AtomicWriteOf1000(benchmark::State& state)
 {
     BenchProject project(kSaveEntries);
     // Two tables of one saved entry each (entry 0 or entry 1), written in turn.
-    const auto variant = [](std::int32_t changed) {
+    const auto variant = [](std::int32_t changed) -> Values {
         return [changed](std::int32_t entry, std::uint32_t element) {
             return entry == changed ? Saved(0, element) : Stored(entry, element);
         };
@@ -324,26 +408,29 @@ void AtomicWriteOf1000(benchmark::State& state)
         const std::vector<std::uint8_t> bytes = project.Folder().TableBytes(variant(changed));
         tables.emplace_back(bytes.begin(), bytes.end());
     }
-    std::int32_t last = -1;
+    DiskChecks checks(state, project);
+    std::int64_t writes = 0;
+    std::int32_t last = 0;
     for (auto _ : state) {
-        last = (last + 1) % 2;
+        last = static_cast<std::int32_t>(writes % 2);
         KTN::Utility::WriteFileAtomically(project.Folder().Table(), tables[static_cast<std::size_t>(last)]);
+        ++writes;
+        // The two entries that differ between the tables, as the save's check reads two.
+        checks.AfterTransfer(writes, true, variant(last), {0, 1}, [] {});
     }
-    MarkChecked(state, last >= 0 && project.TableOnDiskHolds(variant(last)),
-                "the table on the disk does not hold the table written last");
+    checks.AtEnd(variant(last));
 }
 BENCHMARK(AtomicWriteOf1000)->Unit(benchmark::kMillisecond);
 
-// Prints the ratio only when every run of both sides was checked whole.
+// Prints the ratio only when both sides passed their checks.
 void PrintRatio(const MedianReporter& reporter, const char* what, const char* measured, const char* floor, double goal)
 {
-    const double time = reporter.Median(measured);
-    const double floorTime = reporter.Median(floor);
-    if (reporter.Failed(measured) || reporter.Failed(floor) || reporter.Counter(measured, "whole") != 1 ||
-        reporter.Counter(floor, "whole") != 1) {
+    if (reporter.Failed(measured) || reporter.Failed(floor)) {
         std::printf("%s no figure: the transfers were not checked whole\n", what);
         return;
     }
+    const double time = reporter.Median(measured);
+    const double floorTime = reporter.Median(floor);
     if (time > 0 && floorTime > 0) {
         std::printf("%s %6.2f (goal <= %.1f)\n", what, time / floorTime, goal);
     }
@@ -361,5 +448,5 @@ int main(int argc, char** argv)
                1.5);
     PrintRatio(reporter, "save of one entry of 1000 / atomic write of the table:", "SaveEntryInto1000",
                "AtomicWriteOf1000", 1.3);
-    return 0;
+    return reporter.ReportFailures();
 }

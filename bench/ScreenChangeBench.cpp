@@ -10,8 +10,9 @@
 // GUI loop draws it), printed against one full redraw of the same screen, as ratios of the
 // medians' processor times.
 // The benchmark checks what it changed to: the screen shown after a change, its objects, and the
-// dark text pixels of its frame (the values, labels and captions); without them no ratio is
-// printed. HMI_BENCH_FRAMES=<folder> writes the frames of both screens.
+// dark text pixels of its frame (the values, labels and captions); without them, or when a change
+// failed, no ratio is printed and the program ends with 1. HMI_BENCH_FRAMES=<folder> writes the
+// frames of both screens.
 
 #include "application/RuntimeApplication.h"
 #include "bench/BenchFrame.h"
@@ -128,8 +129,7 @@ void Change(benchmark::State& state, const std::string& cache)
     for (auto _ : state) {
         BetweenChanges(state, loop);
         if (screens.ChangeScreen(next, 0, false, false) != 1 || screens.GetCurrentScreenId() != next) {
-            state.SkipWithError("the change failed");
-            break;
+            FailCheck(state, "the change to screen " + std::to_string(next) + " failed");
         }
         next = next == 1 ? 2 : 1;
     }
@@ -203,8 +203,7 @@ int main(int argc, char** argv)
     for (const auto& [name, function] : benches) {
         benchmark::RegisterBenchmark(name, function)
             ->Unit(benchmark::kMicrosecond)
-            ->Repetitions(kRepetitions)
-            ->ReportAggregatesOnly(true);
+            ->Repetitions(kRepetitions);
     }
     BenchFolder folder;
     // The runtime's locks, and its display: the headless one.
@@ -227,15 +226,22 @@ int main(int argc, char** argv)
         drawn = drawn && shown.objects >= static_cast<int>(size.objects) && shown.textPixels > 0;
     }
     const double redraw = reporter.Median("BM_FullRedraw");
+    const double file = reporter.Median("BM_ScreenChangeReadFromFile");
+    const double cached = reporter.Median("BM_ScreenChangeKeptScreens");
     if (!drawn) {
         std::printf("a screen changed to lacks its objects or its texts: no ratio\n");
     } else if (redraw > 0) {
-        std::printf("screen of %u objects from its file / full redraw (processor time): %6.2f   (goal: at most 0.3)\n",
-                    size.objects, reporter.Median("BM_ScreenChangeReadFromFile") / redraw);
-        std::printf("screen of %u objects from the cache / full redraw (processor time): %6.2f   "
-                    "(goal: at most 0.05)\n",
-                    size.objects, reporter.Median("BM_ScreenChangeKeptScreens") / redraw);
+        if (file > 0) {
+            std::printf("screen of %u objects from its file / full redraw (processor time): %6.2f   "
+                        "(goal: at most 0.3)\n",
+                        size.objects, file / redraw);
+        }
+        if (cached > 0) {
+            std::printf("screen of %u objects from the cache / full redraw (processor time): %6.2f   "
+                        "(goal: at most 0.05)\n",
+                        size.objects, cached / redraw);
+        }
     }
     benchmark::Shutdown();
-    return 0;
+    return reporter.ReportFailures(drawn);
 }

@@ -3,8 +3,10 @@
 // in plain C++ through the same tag setters and getters. Every run is checked to have counted
 // all the way (a run cut short, by an error or the step limit, would time less than it names):
 // a failed check prints no ratio and ends the program with 1. Prints both rates and their ratio
-// on the thread's CPU time (goal: at most 3), then the Google Benchmark figures of both.
+// on the thread's CPU time (goal: at most 3), then the Google Benchmark figures of both, checked
+// alike.
 
+#include "bench/MedianReporter.h"
 #include "project/UserCommandsAbs.h"
 #include "scripting/ScriptContext.h"
 #include "scripting/ScriptHost.h"
@@ -150,8 +152,7 @@ void TimeLoop(benchmark::State& state, Loop run)
     Tags tags;
     for (auto _ : state) {
         if (const std::string failure = run(tags); !failure.empty()) {
-            state.SkipWithError(failure.c_str());
-            break;
+            FailCheck(state, failure);
         }
     }
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(kCommandsPerRound * kTarget));
@@ -180,8 +181,5 @@ int main(int argc, char** argv)
                     commands / best.script, commands / best.plain, static_cast<long long>(kTarget),
                     best.script / best.plain);
     }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks(argc, argv);
 }

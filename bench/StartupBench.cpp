@@ -11,7 +11,8 @@
 // start on the same project with 1,000, 10,000 and 20,000 tags, and what each tag above 1,000
 // adds. Every runtime runs in a working, runtime and temporary folder of the benchmark's own, so
 // that a runtime started elsewhere on the machine (its single-instance mutex) cannot stop it.
-// Medians of several runs with a warm page cache; prints the ratios, never fails.
+// Medians of several runs with a warm page cache; prints the ratios. A start whose first frame
+// never came shows "no frame" in its row and ends the program with 1.
 //   bench_StartupBench [path of vrn]
 
 #include "tools/projectwriter/PlantProject.h"
@@ -184,8 +185,8 @@ void MeasureRounds(std::vector<Row>& rows, std::size_t first, std::size_t end)
 }
 
 // The headless start on the plant project with more tags: exec to the first frame, against the
-// `cat` of the same project.
-void MeasureTagCurve(const std::string& vrn, const std::filesystem::path& folder)
+// `cat` of the same project. False when a start showed no frame.
+bool MeasureTagCurve(const std::string& vrn, const std::filesystem::path& folder)
 {
     const unsigned counts[] = {1000, 10000, 20000};
     std::vector<Row> rows;
@@ -217,10 +218,12 @@ void MeasureTagCurve(const std::string& vrn, const std::filesystem::path& folder
         std::snprintf(what, sizeof what, "  %6u tags (cat %.1f ms)", counts[i], catMs);
         PrintRow(what, frameMs, catMs, "");
     }
-    if (frames.front() >= 0 && frames.back() >= 0) {
+    const bool shown = std::all_of(frames.begin(), frames.end(), [](double ms) { return ms >= 0; });
+    if (shown) {
         std::printf("  each tag above %u adds %.2f us\n", counts[0],
                     (frames.back() - frames.front()) * 1000.0 / double(counts[std::size(counts) - 1] - counts[0]));
     }
+    return shown;
 }
 
 } // namespace
@@ -271,14 +274,21 @@ int main(int argc, char** argv)
     std::printf("plant project: %u tags, %u screens of %u objects; %zu files, %ju bytes; medians of %d runs\n",
                 size.tags, size.screens, size.objects, files, bytes, kRuns);
     const double catMs = MedianOf(rows.front().times);
+    bool shown = true;
     for (const Row& row : rows) {
-        PrintRow(row.what, MedianOf(row.times), catMs, row.goal);
+        const double ms = MedianOf(row.times);
+        PrintRow(row.what, ms, catMs, row.goal);
+        shown = shown && ms >= 0;
     }
     if (!windows) {
         std::printf("no DISPLAY: the window start-ups are not measured (run under Xvfb -noreset for them)\n");
     }
-    MeasureTagCurve(vrn, folder);
+    shown = MeasureTagCurve(vrn, folder) && shown;
     std::filesystem::current_path(folder.parent_path());
     std::filesystem::remove_all(folder);
+    if (!shown) {
+        std::printf("FAILED: a start showed no first frame\n");
+        return 1;
+    }
     return 0;
 }

@@ -1,6 +1,7 @@
 // Costs of the tag model's hot paths: registry look-up, a typed store that notifies one
 // observer, and the text of an integer and a floating-point field.
 
+#include "bench/MedianReporter.h"
 #include "tags/DisplayableValue.h"
 #include "tags/NumericValue.h"
 #include "tags/TagRegistry.h"
@@ -77,4 +78,7 @@ BENCHMARK(GetTextFloat);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    return RunBenchmarks(argc, argv);
+}

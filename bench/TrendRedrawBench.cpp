@@ -8,8 +8,8 @@
 // peer. A second peer strokes every sample's segment (40,000 points), for scale.
 // After the first frame each side's label pixels (dark pixels outside the plot and its ticks) and
 // curve pixels (coloured pixels in the plot) are counted: a side without either drew less than
-// the benchmark names, and no ratio is printed. HMI_BENCH_FRAMES=<folder> writes the frames.
-// Prints the figures; never fails.
+// the benchmark names: no ratio is printed and the program ends with 1. HMI_BENCH_FRAMES=<folder>
+// writes the frames. Prints the figures.
 
 #include "objects/core/TagBinderAbs.h"
 #include "bench/BenchFrame.h"
@@ -185,6 +185,14 @@ Scene& TheScene()
     return scene;
 }
 
+// A side's frame without curves or labels lacks what the benchmark names.
+void CheckDrawn(benchmark::State& state, long curvePixels, long labelPixels)
+{
+    if (curvePixels == 0 || labelPixels == 0) {
+        FailCheck(state, curvePixels == 0 ? "the first frame has no curve pixels" : "the first frame has no label pixels");
+    }
+}
+
 void TrendFullRedraw(benchmark::State& state)
 {
     Scene& scene = TheScene();
@@ -193,8 +201,9 @@ void TrendFullRedraw(benchmark::State& state)
         scene.world.root.RunOnce();
     }
     state.counters["points"] = kCurves * kSamples;
+    CheckDrawn(state, scene.curvePixels, scene.labelPixels);
 }
-BENCHMARK(TrendFullRedraw)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(TrendFullRedraw)->Unit(benchmark::kMicrosecond)->Repetitions(5);
 
 // The peer: the same picture with plain Cairo calls, in the trend's plot rectangle, its curves in
 // the trend's colours.
@@ -371,13 +380,14 @@ void PeerRedraw(benchmark::State& state, bool reduced)
         peer.Draw(reduced);
     }
     state.counters["points"] = kCurves * kSamples;
+    CheckDrawn(state, g_peerPixels[name].curves, g_peerPixels[name].labels);
 }
 
 void CairoPeerReducedRedraw(benchmark::State& state) { PeerRedraw(state, true); }
-BENCHMARK(CairoPeerReducedRedraw)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(CairoPeerReducedRedraw)->Unit(benchmark::kMicrosecond)->Repetitions(5);
 
 void CairoPeerFullPolylineRedraw(benchmark::State& state) { PeerRedraw(state, false); }
-BENCHMARK(CairoPeerFullPolylineRedraw)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(CairoPeerFullPolylineRedraw)->Unit(benchmark::kMicrosecond)->Repetitions(5);
 
 } // namespace
 
@@ -399,13 +409,14 @@ int main(int argc, char** argv)
     }
     if (!drawn) {
         std::printf("a side drew no curve or no label pixels: its time is not compared\n");
-        return 0;
+    } else {
+        if (trend > 0.0 && reduced > 0.0) {
+            std::printf("trend / Cairo peer of the same pixel-column segments: %6.2f (goal <= 1.5)\n",
+                        trend / reduced);
+        }
+        if (trend > 0.0 && full > 0.0) {
+            std::printf("trend / Cairo peer stroking every sample (for scale): %6.2f\n", trend / full);
+        }
     }
-    if (trend > 0.0 && reduced > 0.0) {
-        std::printf("trend / Cairo peer of the same pixel-column segments: %6.2f (goal <= 1.5)\n", trend / reduced);
-    }
-    if (trend > 0.0 && full > 0.0) {
-        std::printf("trend / Cairo peer stroking every sample (for scale): %6.2f\n", trend / full);
-    }
-    return 0;
+    return reporter.ReportFailures(drawn);
 }

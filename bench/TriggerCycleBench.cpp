@@ -8,7 +8,7 @@
 // period, a comparison at each of its tag's changes that makes it hold and at the poll of the same
 // cycle, a time trigger once when the clock reaches its time. Only when every one of five runs
 // counted right does it print their median cycle as a fraction of the 100 ms script cycle (goal:
-// under 0.01).
+// under 0.01); otherwise it prints no figure and ends with 1.
 
 #include "bench/MedianReporter.h"
 #include "platform/os/DeviceConfig.h"
@@ -253,17 +253,15 @@ struct Setup {
     std::uint64_t round = 0;
 };
 
-// A run of the workload's cycles; "checked" is 1 when every trigger fired as often as it fixes.
+// A run of the workload's cycles, failed unless every trigger fired as often as it fixes.
 void TriggerCycle(benchmark::State& state)
 {
     Setup setup;
     for (auto _ : state) {
         setup.Cycle();
     }
-    const std::string wrong = WrongCounts(setup.host->fired, setup.round);
-    state.counters["checked"] = wrong.empty() ? 1 : 0;
-    if (!wrong.empty()) {
-        state.SkipWithError(("the cycles did not do their work: " + wrong).c_str());
+    if (const std::string wrong = WrongCounts(setup.host->fired, setup.round); !wrong.empty()) {
+        FailCheck(state, "the cycles did not do their work: " + wrong);
     }
 }
 BENCHMARK(TriggerCycle)->Iterations(kRounds)->Repetitions(5)->Unit(benchmark::kMicrosecond);
@@ -276,13 +274,12 @@ int main(int argc, char** argv)
     MedianReporter reporter(MedianReporter::Clock::Real);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    if (reporter.Failed("TriggerCycle") || reporter.Counter("TriggerCycle", "checked") != 1) {
+    if (reporter.Failed("TriggerCycle")) {
         std::printf("\nno figure: a run's triggers did not fire as often as the workload fixes\n");
-        return 1;
+    } else if (const double cycle = reporter.Median("TriggerCycle") * 1e-6; cycle > 0) {
+        std::printf("\ntriggers: %u, cycle: %.1f us (median of the runs), fraction of the 100 ms script cycle: "
+                    "%.5f (goal: under 0.01)\n",
+                    kTriggers, cycle * 1e6, cycle / kScriptCycleSeconds);
     }
-    const double cycle = reporter.Median("TriggerCycle") * 1e-6;
-    std::printf("\ntriggers: %u, cycle: %.1f us (median of the runs), fraction of the 100 ms script cycle: %.5f "
-                "(goal: under 0.01)\n",
-                kTriggers, cycle * 1e6, cycle / kScriptCycleSeconds);
-    return 0;
+    return reporter.ReportFailures();
 }

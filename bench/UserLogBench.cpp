@@ -2,6 +2,7 @@
 // the queue lock; the file work happens on the writer thread), and one batch of 50 lines written
 // into its file.
 
+#include "bench/MedianReporter.h"
 #include "userlog/UserLogger.h"
 #include "platform/os/DeviceConfig.h"
 
@@ -91,4 +92,7 @@ BENCHMARK(BatchOf50Written);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    return RunBenchmarks(argc, argv);
+}

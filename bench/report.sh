@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Runs every benchmark of bench/ on an optimised build, pinned to two CPUs, and prints what each
-# reports (its figures, goals and ratios).
+# reports (its figures, goals and ratios). A benchmark whose check failed prints no figure for it
+# and ends non-zero; the report ends with a list of those (name and exit code) and then exits with
+# 1 itself.
 # Usage: bash bench/report.sh [--no-build] [build folder] [CPUs]
 # The build folder (default build/bench) is configured and built when it has no build yet, and
 # brought up to date otherwise; with --no-build the benchmarks already built there are run as
@@ -34,8 +36,23 @@ if [ -z "${DISPLAY:-}" ] && command -v Xvfb >/dev/null; then
   export DISPLAY=:97
   sleep 1
 fi
+failed=()
 for bench in "$build"/bench/bench_*; do
   [ -x "$bench" ] || continue
-  echo "=== $(basename "$bench" | sed 's/^bench_//')"
-  taskset -c "$cpus" "$bench" 2>&1 || echo "(ended with code $?)"
+  name=$(basename "$bench" | sed 's/^bench_//')
+  echo "=== $name"
+  code=0
+  taskset -c "$cpus" "$bench" 2>&1 || code=$?
+  if [ "$code" -ne 0 ]; then
+    echo "(ended with code $code)"
+    failed+=("$name (exit code $code)")
+  fi
 done
+echo
+if [ "${#failed[@]}" -eq 0 ]; then
+  echo "=== every benchmark passed its checks"
+  exit 0
+fi
+echo "=== FAILED: ${#failed[@]} benchmark(s)"
+printf '  %s\n' "${failed[@]}"
+exit 1
