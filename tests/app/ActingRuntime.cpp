@@ -1,6 +1,7 @@
 #include "tests/app/ActingRuntime.h"
 
 #include "factory/FactoryVRN.h"
+#include "platform/hwservices/FakeDevice.h"
 #include "platform/os/NamedMutex.h"
 #include "services/SystemMessageList.h"
 #include "utility/GuiCallQueue.h"
@@ -59,9 +60,10 @@ std::vector<std::string> KeptMessages()
     return kept;
 }
 
-ActingRuntimeTest::ActingRuntimeTest()
+ActingRuntimeTest::ActingRuntimeTest() : m_memoryBefore(HwApi::FakeDevice::PersistentFolder())
 {
     Os::SetNamedObjectFolder(dir / "locks");
+    HwApi::FakeDevice::SetPersistentFolder(dir / "PersistentMemory");
     ::setenv("HMI_DISPLAY", "headless", 1);
 }
 
@@ -69,6 +71,7 @@ ActingRuntimeTest::~ActingRuntimeTest()
 {
     SystemMessage::Dispatcher::RemoveAllObservers();
     GuiCallQueue::Instance().Clear();
+    HwApi::FakeDevice::SetPersistentFolder(m_memoryBefore);
     Os::SetNamedObjectFolder({});
 }
 

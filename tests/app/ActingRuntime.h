@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -55,14 +56,17 @@ T* FindInTree(CGUIObject* object)
 // The texts the operator's message list keeps to be confirmed, newest first.
 std::vector<std::string> KeptMessages();
 
-// A private lock folder and the headless display for each test; nothing a run queued or observed
-// is left to the next test.
+// A private lock folder, persistent memory (the alarm history's blocks) and the headless display
+// for each test; nothing a run queued, observed or kept is left to the next test.
 class ActingRuntimeTest : public testing::Test {
 protected:
     ActingRuntimeTest();
     ~ActingRuntimeTest() override;
 
     TempDir dir;
+
+private:
+    std::filesystem::path m_memoryBefore;
 };
 
 } // namespace TestSupport

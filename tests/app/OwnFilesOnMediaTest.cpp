@@ -8,7 +8,6 @@
 #include "gui/GuiLoop.h"
 #include "gui/RunnerGUIImpl.h"
 #include "gui/SpecialFunctionsAbs.h"
-#include "platform/hwservices/FakeDevice.h"
 #include "platform/os/FileMode.h"
 #include "project/AlarmHistoryEntry.h"
 #include "project/AlarmServiceAbs.h"
@@ -44,21 +43,6 @@
 namespace OwnFilesOnMedia {
 
 namespace fs = std::filesystem;
-
-// The persistent memory (the alarm history's blocks) in a folder of the test's own while it runs.
-class PersistentMemoryIn {
-public:
-    explicit PersistentMemoryIn(const fs::path& folder) : m_before(HwApi::FakeDevice::PersistentFolder())
-    {
-        HwApi::FakeDevice::SetPersistentFolder(folder);
-    }
-    ~PersistentMemoryIn() { HwApi::FakeDevice::SetPersistentFolder(m_before); }
-    PersistentMemoryIn(const PersistentMemoryIn&) = delete;
-    PersistentMemoryIn& operator=(const PersistentMemoryIn&) = delete;
-
-private:
-    fs::path m_before;
-};
 
 enum class Medium { FolderOfThisMachine, ExfatImage, FatImage };
 
@@ -96,7 +80,6 @@ constexpr std::uint16_t kBlock = 3;
 TEST_P(OwnFilesOnMediaTest, AnExportReplacesAFileOfEveryModeTwiceAndARemovalRemovesIt)
 {
     const fs::path project = dir / "p";
-    const PersistentMemoryIn memory(dir / "PersistentMemory");
     ProjectWriter::ProjectFolder folder("Line1");
     auto permissions = std::make_shared<ProjectWriter::PermissionSection>();
     permissions->Add(kSystemHistoryAsText, 7);
@@ -236,7 +219,6 @@ TEST_P(ModesUnsetTest, EveryFileTheRuntimeWritesLandsEachTime)
     }
     ASSERT_TRUE(TestSupport::RunAndRead({(fs::path(HMI_BINARY_DIR) / "examples" / "demo" / "make_demo").string(),
                                          project.string(), "--busy"}));
-    const PersistentMemoryIn memory(dir / "PersistentMemory");
     // Each file is there before the first write too: every write replaces one.
     const fs::path history = project / "data" / "hist.csv";
     std::ofstream(history) << "the operator's";
