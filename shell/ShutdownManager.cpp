@@ -173,7 +173,9 @@ std::optional<CustomCommand> CustomCommandOf(const std::string& command, const s
         LogError("Error: custom command outside the project's custom folder: " + words.front() + "\n");
         return std::nullopt;
     }
-    CustomCommand found{projectFolder + "custom/" + words.front(), {}};
+    // The program is started from the project folder: a project folder given relative to the
+    // runtime's working folder would be joined to itself there.
+    CustomCommand found{std::filesystem::absolute(projectFolder + "custom/" + words.front()).string(), {}};
     found.arguments.assign(words.begin() + 1, words.end());
     return found;
 }

@@ -7,9 +7,15 @@
 #include "tests/fixtures/TempDir.h"
 #include "tests/services/RecordingObserver.h"
 #include "utility/Exceptions.h"
+#include "utility/FolderBeneath.h"
 #include "utility/ProcessStart.h"
+#include "utility/RuntimeOwnFiles.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
 
 using namespace KTN::Core;
 
@@ -105,6 +111,34 @@ TEST_F(ShutdownManagerTest, CustomCommandRunsFromTheProjectsCustomFolderWithAnAr
     EXPECT_EQ(requests[0].program, "/proj/custom/backup.sh");
     EXPECT_EQ(requests[0].arguments, (std::vector<std::string>{"two words", "x"}));
     EXPECT_EQ(requests[0].workingFolder, "/proj/");
+}
+
+// A project folder named relative to the runtime's working folder, as "-project" may give it: the
+// command is found from the project folder it runs in, and it is kept at that place.
+TEST_F(ShutdownManagerTest, CustomCommandOfAProjectNamedRelativelyRunsAndIsKept)
+{
+    const TestSupport::TempDir dir;
+    const std::filesystem::path project = dir / "work" / "proj";
+    std::filesystem::create_directories(project / "custom");
+    const std::filesystem::path marker = dir / "ran";
+    {
+        std::ofstream script(project / "custom" / "mark.sh");
+        script << "#!/bin/sh\necho ran > '" << marker.string() << "'\n";
+    }
+    std::filesystem::permissions(project / "custom" / "mark.sh", std::filesystem::perms(0755));
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(dir / "work");
+    KTN::Utility::RuntimeOwnFiles own;
+    KTN::Utility::RuntimeOwnFilesSlot::Install(&own);
+    KeepFilesOfRestart("mark.sh now", "proj/");
+    const std::optional<KTN::Utility::FolderBeneath> custom = KTN::Utility::FolderBeneath::Open("proj/custom");
+    KTN::Utility::RuntimeOwnFilesSlot::Remove(&own);
+    const bool ran = RunCustomCommand("mark.sh", "proj/");
+    std::filesystem::current_path(before);
+    ASSERT_TRUE(custom);
+    EXPECT_TRUE(own.Reaches(custom->Fd(), "mark.sh"));
+    EXPECT_TRUE(ran);
+    EXPECT_TRUE(std::filesystem::exists(marker));
 }
 
 TEST_F(ShutdownManagerTest, CustomCommandRunsOnlyWhenTheLockIsReleased)
