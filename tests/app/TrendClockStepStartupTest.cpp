@@ -9,6 +9,7 @@
 #include "platform/kit/CGUICompositeObject.h"
 #include "platform/os/Clock.h"
 #include "project/ProjectRoot.h"
+#include "rendering/RendererInstall.h"
 #include "rendering/RendererModel.h"
 #include "screens/ScreenManager.h"
 #include "tests/app/ActingRuntime.h"
@@ -26,7 +27,7 @@ namespace TrendClockStepStartup {
 // The demo's tank block and its level curve's colour.
 constexpr std::uint16_t kTankBlock = 1;
 constexpr std::uint32_t kLevelColour = 0xFF1F5FBF;
-// "< Older" on the demo's trend: scroll 25 hundredths of the window back.
+// "< Older" on the demo's trend: 25 hundredths of the window back.
 constexpr std::uint16_t kScrollOlder = 0x0C06;
 constexpr std::int64_t kHour = 3600000;
 
@@ -42,7 +43,7 @@ private:
     std::int64_t m_offset;
 };
 
-// Sets the panel's local time by an hour on or back, as the demo's clock scripts do.
+// Sets the panel's local time an hour on or back, as the demo's clock scripts do.
 bool StepClock(std::int64_t by)
 {
     Os::DeviceClock& clock = Os::DeviceClock::Instance();
@@ -54,14 +55,15 @@ int LevelColumns(const TrendGraph& graph)
 {
     eGML_Screen* screen = Rnd::GetRendererModel()->GetScreenBitmap();
     const auto plot = graph.PlotRect();
+    const auto near = [](std::uint32_t pixel, int shift) {
+        return std::abs(static_cast<int>((pixel >> shift) & 0xFF) - static_cast<int>((kLevelColour >> shift) & 0xFF)) <
+               40;
+    };
     int columns = 0;
     for (int x = plot.left >> 16; x < plot.right >> 16; ++x) {
         for (int y = plot.top >> 16; y < plot.bottom >> 16; ++y) {
-            const std::uint32_t p = screen->GetPixel(x, y);
-            const auto near = [&](int shift) {
-                return std::abs(static_cast<int>((p >> shift) & 0xFF) - static_cast<int>((kLevelColour >> shift) & 0xFF)) < 40;
-            };
-            if (near(0) && near(8) && near(16)) {
+            const std::uint32_t pixel = screen->GetPixel(x, y);
+            if (near(pixel, 0) && near(pixel, 8) && near(pixel, 16)) {
                 ++columns;
                 break;
             }
@@ -108,10 +110,12 @@ TEST_F(TrendClockStepStartupTest, AfterTheClockIsSetBackTheTrendDrawsItsRecentSa
         ASSERT_EQ(blocks->StartStopGraphBlock(kTankBlock, 1), 1) << "the tank block records";
         const GraphColumn* times = graph->GetPositionColumn();
         ASSERT_NE(times, nullptr);
-        // An eighth of the minute the demo shows, so that the seconds before the steps outlast it;
-        // the value axes then fit the curves again.
-        graph->ZoomBy(0.125);
-        graph->SetAutoScale(true);
+        // A window of 8 s, so that the seconds before the steps outlast it: the shortest window
+        // (four samples) with the value axes as they are (so fine a range is refused), then twice
+        // that, the value axes twice their range (the curves in their middle half).
+        graph->ZoomBy(1e-7);
+        graph->ZoomBy(2.0);
+        ASSERT_DOUBLE_EQ(graph->Window().Span(), 8000.0);
         const auto samples = [&](std::uint32_t count) {
             return TestSupport::PumpUntil(loop, [&] { return times->GetCount() >= count; });
         };
@@ -119,8 +123,7 @@ TEST_F(TrendClockStepStartupTest, AfterTheClockIsSetBackTheTrendDrawsItsRecentSa
         ASSERT_TRUE(StepClock(kHour));
         ASSERT_TRUE(samples(times->GetCount() + 2)) << "two samples an hour ahead";
         ASSERT_TRUE(StepClock(-kHour));
-        const std::uint32_t beforeBack = times->GetCount();
-        ASSERT_TRUE(samples(beforeBack + 3)) << "three samples after the clock went back";
+        ASSERT_TRUE(samples(times->GetCount() + 3)) << "three samples after the clock went back";
         ASSERT_LT(times->GetValue(0), times->GetValue(3)) << "the samples an hour ahead lie later";
         TestSupport::PumpFor(loop, std::chrono::milliseconds(200));
         width = (graph->PlotRect().right - graph->PlotRect().left) >> 16;
@@ -142,14 +145,14 @@ TEST_F(TrendClockStepStartupTest, AfterTheClockIsSetBackTheTrendDrawsItsRecentSa
     EXPECT_EQ(application.Run(), 0);
     ASSERT_TRUE(application.acted);
 
-    // The window of 7.5 s ends 0.75 s after the newest sample: it holds the three samples after the
-    // step back and the last seconds before the steps, half the plot or more.
+    // The window ends 0.8 s after the newest sample: it holds the samples after the step back and
+    // the last seconds before the steps, about half the plot.
     EXPECT_TRUE(liveFollows);
-    EXPECT_NEAR(liveEndAfterNewest, 750.0, 1.0);
+    EXPECT_NEAR(liveEndAfterNewest, 800.0, 1.0);
     EXPECT_GT(liveColumns, width * 3 / 10);
     // A quarter of the window back: the samples before the steps, the newest out of sight.
     EXPECT_FALSE(olderFollows);
-    EXPECT_NEAR(olderMovedBy, 1875.0, 20.0);
+    EXPECT_NEAR(olderMovedBy, 2000.0, 20.0);
     EXPECT_GT(olderColumns, width * 3 / 10);
 }
 
