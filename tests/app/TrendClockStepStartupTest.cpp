@@ -50,9 +50,13 @@ bool StepClock(std::int64_t by)
     return Os::SetLocalTime(clock.ToLocal(clock.NowUtcMilliseconds() + by));
 }
 
-// The plot's columns in which the level curve is drawn.
-int LevelColumns(const TrendGraph& graph)
+// The plot's columns in which the level curve is drawn. The graph is drawn afresh, as the next
+// frame would, so that what the screen lays over it (a message band) does not count.
+int LevelColumns(TrendGraph& graph)
 {
+    const CGUIRect whole = graph.GetAbsRect();
+    GetDrawRenderer()->SetClipRect(whole);
+    EXPECT_TRUE(graph.DoDraw());
     eGML_Screen* screen = Rnd::GetRendererModel()->GetScreenBitmap();
     const auto plot = graph.PlotRect();
     const auto near = [](std::uint32_t pixel, int shift) {
