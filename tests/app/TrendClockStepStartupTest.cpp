@@ -150,10 +150,12 @@ TEST_F(TrendClockStepStartupTest, AfterTheClockIsSetBackTheTrendDrawsItsRecentSa
     ASSERT_TRUE(application.acted);
 
     // The window ends 0.8 s after the newest sample: it holds the samples after the step back and
-    // the last seconds before the steps, about half the plot.
+    // the last seconds before the steps, about half the plot, and between them the seconds in
+    // which the clock ran ahead, empty.
     EXPECT_TRUE(liveFollows);
     EXPECT_NEAR(liveEndAfterNewest, 800.0, 1.0);
     EXPECT_GT(liveColumns, width * 3 / 10);
+    EXPECT_LT(liveColumns, width * 7 / 10) << "no line over the seconds the clock ran ahead";
     // A quarter of the window back: the samples before the steps, the newest out of sight.
     EXPECT_FALSE(olderFollows);
     EXPECT_NEAR(olderMovedBy, 2000.0, 20.0);
