@@ -25,19 +25,6 @@ namespace TrendClockStep {
 
 using namespace TrendsTest;
 
-// Sample times by age (0 the newest), as a block's time column gives them.
-class TimesColumn : public GraphColumn {
-public:
-    explicit TimesColumn(std::vector<double> times) : m_times(std::move(times)) {}
-    double GetValue(std::uint32_t age) const override { return age < m_times.size() ? m_times[age] : 0.0; }
-    std::uint32_t GetCount() const override { return static_cast<std::uint32_t>(m_times.size()); }
-    std::uint32_t GetCapacity() const override { return GetCount(); }
-    std::uint32_t AgeToSlot(std::uint32_t age) const override { return age; }
-
-private:
-    std::vector<double> m_times;
-};
-
 TEST(SampleTimeRunsTest, ATimeAtOrAfterTheNextNewerOneBeginsARunAndNoLineCrossesANewerRun)
 {
     struct Case {

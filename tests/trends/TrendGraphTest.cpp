@@ -49,19 +49,6 @@ void PutF64(std::array<std::uint8_t, 256>& h, std::size_t at, double value)
     std::memcpy(&h[at], &value, sizeof value);
 }
 
-// Sample times by age, newest first.
-class TimesColumn final : public GraphColumn {
-public:
-    explicit TimesColumn(std::vector<double> times) : m_times(std::move(times)) {}
-    double GetValue(std::uint32_t age) const override { return m_times.at(age); }
-    std::uint32_t GetCount() const override { return static_cast<std::uint32_t>(m_times.size()); }
-    std::uint32_t GetCapacity() const override { return GetCount(); }
-    std::uint32_t AgeToSlot(std::uint32_t age) const override { return age; }
-
-private:
-    std::vector<double> m_times;
-};
-
 TEST(GraphRulerTest, FindsTheSampleWithinHalfAPeriodAfterItOrAPeriodBefore)
 {
     TimesColumn one({10000});
