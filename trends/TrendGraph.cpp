@@ -1835,8 +1835,8 @@ void TrendGraph::DrawLineCurve(const Curve& curve, AxisScale& scale, uint32_t co
             m_markerPoints.insert(m_markerPoints.end(), {PointX(x), std::isfinite(value) ? PointY(y) : 0});
         }
         // A sample that starts a recording segment is not joined to the older one; a dotted joint
-        // spans the gap. Nor is one recorded before the clock was set back (no joint: the times
-        // run backwards there).
+        // spans the gap. Nor is one across a clock set back (no joint: the line would run
+        // backwards, or over the samples recorded after the step).
         const bool gap = age > start && m_times->IsSegmentStart(age - 1);
         const bool step = age > start && !m_runs.Joined(age, lastT, t);
         if (gap && !step) {
