@@ -291,24 +291,25 @@ bool AxisScale::ApplyAutoScale(double extent, double labelSize)
     return true;
 }
 
-bool TimeWindow::Clamp(double newest, double oldest, std::uint32_t count, double interval, bool autoScroll,
-                       double endMargin)
+bool TimeWindow::Clamp(const Samples& samples, bool autoScroll, double endMargin)
 {
-    if (count == 0) {
+    if (samples.count == 0) {
         return false;
     }
     const double span = Span();
     const double before = start;
-    if (autoScroll && newest >= end) {
-        end = newest + endMargin * span;
+    // A sample recorded after the clock was set back lies before the window: following it lays
+    // the window there too, or the recent samples would stay out of sight until time caught up.
+    if (autoScroll && (samples.newest >= end || samples.newest < start)) {
+        end = samples.newest + endMargin * span;
         start = end - span;
     }
-    if (oldest > start) {
-        start = oldest;
-        end = oldest + span;
+    if (samples.earliest > start) {
+        start = samples.earliest;
+        end = samples.earliest + span;
     }
-    if (count >= 2 && (newest - interval) + 50.0 < start) {
-        start = newest - interval;
+    if (samples.count >= 2 && (samples.latest - samples.interval) + 50.0 < start) {
+        start = samples.latest - samples.interval;
         end = start + span;
     }
     return start != before;

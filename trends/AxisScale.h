@@ -123,11 +123,21 @@ struct TimeWindow {
     double start = 0.0;
     double end = 0.0;
 
+    // What the window is kept on: the time of the sample recorded last, the earliest and latest
+    // time any sample carries (the oldest and the newest sample's, unless the clock was set back
+    // while recording), the sample count and the interval (ms).
+    struct Samples {
+        double newest = 0.0;
+        double earliest = 0.0;
+        double latest = 0.0;
+        std::uint32_t count = 0;
+        double interval = 0.0;
+    };
+
     double Span() const { return end - start; }
-    // Keeps the window on the samples: newest and oldest sample time, sample count, interval
-    // (ms), whether auto-scroll is on, the free fraction after the newest sample. True when moved.
-    bool Clamp(double newest, double oldest, std::uint32_t count, double interval, bool autoScroll,
-               double endMargin);
+    // Keeps the window on the samples; with auto-scroll on it holds the sample recorded last and
+    // the free fraction of its length (endMargin) after it. True when moved.
+    bool Clamp(const Samples& samples, bool autoScroll, double endMargin);
     // Multiplies the window's length by the factor (below 1 zooms in) around a fraction of the
     // window, within the limits of the window length.
     void Zoom(double factor, double fraction, double minimumSpan, double maximumSpan);

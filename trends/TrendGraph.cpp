@@ -1025,6 +1025,8 @@ void TrendGraph::PostReset()
 
 void TrendGraph::Reset()
 {
+    // A loaded archive replaced the samples.
+    m_runs.Forget();
     NewTouch();
     SetAutoScale(true);
     ResetZoom(-1, -1);
@@ -1113,7 +1115,17 @@ void TrendGraph::ClampWindow()
         m_window.ClampToOldest(m_times->GetValue(count - 1));
         return;
     }
-    m_window.Clamp(m_times->GetValue(0), m_times->GetValue(count - 1), count, Interval(), m_autoScroll, EndMargin());
+    const SampleTimeRuns& runs = TimeRuns();
+    m_window.Clamp({m_times->GetValue(0), runs.Earliest(), runs.Latest(), count, Interval()}, m_autoScroll,
+                   EndMargin());
+}
+
+const SampleTimeRuns& TrendGraph::TimeRuns() const
+{
+    if (m_times != nullptr && m_block != nullptr && !IsXYGraph() && !m_arrayData) {
+        m_runs.Update(*m_times);
+    }
+    return m_runs;
 }
 
 void TrendGraph::Refresh()
@@ -1160,13 +1172,17 @@ void TrendGraph::AfterPan()
     if (IsXYGraph() || m_block == nullptr || m_times == nullptr || m_times->GetCount() == 0) {
         return;
     }
-    // A window that still reaches the newest sample keeps following; a flick stops where the
-    // window leaves the recording at either end.
-    const double newest = m_times->GetValue(0);
-    m_autoScroll = !(m_window.end < newest);
-    if (m_times->GetValue(m_times->GetCount() - 1) > m_window.start || newest - Interval() < m_window.start) {
+    // A flick stops where the window leaves the recording at either end.
+    const SampleTimeRuns& runs = TimeRuns();
+    if (runs.Earliest() > m_window.start || runs.Latest() - Interval() < m_window.start) {
         m_flickStopRequested = true;
     }
+    // Auto-scroll stays on while the window, kept on the samples, holds the sample recorded last
+    // (after the clock was set back, later samples lie beyond it).
+    const double newest = m_times->GetValue(0);
+    m_autoScroll = false;
+    ClampWindow();
+    m_autoScroll = m_window.start <= newest && newest <= m_window.end;
 }
 
 void TrendGraph::Zoom(double factor, int32_t x, int32_t y)
@@ -1247,7 +1263,8 @@ void TrendGraph::ScrollWindowToStart()
     m_autoScroll = false;
     if (m_times != nullptr && m_times->GetCount() > 0) {
         const double span = m_window.Span();
-        m_window.start = m_times->GetValue(m_times->GetCount() - 1);
+        // A time trend's earliest sample need not be its oldest (a clock set back while recording).
+        m_window.start = m_arrayData ? m_times->GetValue(m_times->GetCount() - 1) : TimeRuns().Earliest();
         m_window.end = m_window.start + span;
     }
     Invalidate();
@@ -1648,6 +1665,10 @@ std::uint32_t CurvePointLimit::GetPointLimit() const
 
 uint32_t TrendGraph::FirstVisible(uint32_t count) const
 {
+    // Bisection needs falling times; after a clock was set back the walk starts at the newest.
+    if (TimeRuns().HasSteps()) {
+        return 0;
+    }
     return CurvePainter::FindFirstVisible(count, [this](uint32_t age) {
         const double t = m_times->GetValue(age);
         return t < m_window.start ? -1 : t > m_window.end ? 1 : 0;
@@ -1802,6 +1823,7 @@ void TrendGraph::DrawLineCurve(const Curve& curve, AxisScale& scale, uint32_t co
     m_markerPoints.clear();
     double lastX = 0.0;
     double lastY = 0.0;
+    double lastT = 0.0;
     const std::uint32_t start = FirstVisible(count);
     for (std::uint32_t age = start; age < count; ++age) {
         const double t = m_times->GetValue(age);
@@ -1812,9 +1834,12 @@ void TrendGraph::DrawLineCurve(const Curve& curve, AxisScale& scale, uint32_t co
         if (curve.marker) {
             m_markerPoints.insert(m_markerPoints.end(), {PointX(x), std::isfinite(value) ? PointY(y) : 0});
         }
-        // A sample that starts a recording segment is not joined to the older one.
+        // A sample that starts a recording segment is not joined to the older one; a dotted joint
+        // spans the gap. Nor is one across a clock set back (no joint: the line would run
+        // backwards, or over the samples recorded after the step).
         const bool gap = age > start && m_times->IsSegmentStart(age - 1);
-        if (gap) {
+        const bool step = age > start && !m_runs.Joined(age, lastT, t);
+        if (gap && !step) {
             PlotClip::AppendSegment(m_run, box, lastX, lastY, x, y);
         }
         if (style.thresholds) {
@@ -1822,17 +1847,18 @@ void TrendGraph::DrawLineCurve(const Curve& curve, AxisScale& scale, uint32_t co
             double y1 = lastY;
             double x2 = x;
             double y2 = y;
-            if (age > start && !gap && PlotClip::Segment(box, x1, y1, x2, y2)) {
+            if (age > start && !gap && !step && PlotClip::Segment(box, x1, y1, x2, y2)) {
                 CurvePainter::AddSegment(bands, box.PixelX(x1), box.PixelY(y1), box.PixelX(x2), box.PixelY(y2), row1,
                                          row2);
             }
         } else {
-            reducer.Add(x, y, gap);
+            reducer.Add(x, y, gap || step);
         }
         lastX = x;
         lastY = y;
+        lastT = t;
         if (t < m_window.start) {
-            break; // the first sample left of the window closes the curve
+            age = m_runs.NextRun(age, count) - 1; // the first sample left of the window closes its run
         }
     }
     reducer.Finish();
@@ -1876,18 +1902,21 @@ void TrendGraph::DrawAreaCurve(const Curve& curve, AxisScale& scale, uint32_t co
     m_run.clear();
     double jointX = 0.0;
     double jointY = 0.0;
+    double lastT = 0.0;
     const std::uint32_t start = FirstVisible(count);
     for (std::uint32_t age = start; age < count; ++age) {
+        const double t = m_times->GetValue(age);
         const bool gap = age > start && m_times->IsSegmentStart(age - 1);
-        const bool joint = gap && m_areaRun.size() >= 2;
+        const bool step = age > start && !m_runs.Joined(age, lastT, t);
+        lastT = t;
+        const bool joint = gap && !step && m_areaRun.size() >= 2;
         if (joint) {
             jointX = m_areaRun[m_areaRun.size() - 2];
             jointY = m_areaRun.back();
         }
-        if (gap) {
+        if (gap || step) {
             fill();
         }
-        const double t = m_times->GetValue(age);
         double value = curve.values->GetValue(age);
         const double x = XAt(t);
         if (stacked && age < m_stack.size()) {
@@ -1903,7 +1932,7 @@ void TrendGraph::DrawAreaCurve(const Curve& curve, AxisScale& scale, uint32_t co
             PlotClip::AppendSegment(m_run, box, jointX, jointY, x, y);
         }
         if (t < m_window.start) {
-            break;
+            age = m_runs.NextRun(age, count) - 1;
         }
     }
     fill();
@@ -1935,7 +1964,7 @@ void TrendGraph::DrawBarCurve(const Curve& curve, AxisScale& scale, uint32_t cou
         }
         draw.FillRect(left, std::min(y, zeroRow), left + bars.drawn * kPx, std::max(y, zeroRow), colour);
         if (t < m_window.start) {
-            break;
+            age = m_runs.NextRun(age, count) - 1;
         }
     }
 }

@@ -25,6 +25,7 @@
 #include "trends/GraphDataSource.h"
 #include "trends/GraphRuler.h"
 #include "trends/GraphTimeFormat.h"
+#include "trends/SampleTimeRuns.h"
 
 #include <array>
 #include <bitset>
@@ -330,7 +331,8 @@ private:
     void PanWindow(double fraction);
     // An X/Y graph writes its window into its X operands; other graphs have none.
     void WriteBackWindow();
-    // After every pan of the time window: auto-scroll while the window reaches the newest sample.
+    // After every pan of the time window: auto-scroll while the window, kept on the samples, holds
+    // the sample recorded last.
     void AfterPan();
     // A time trend's first window, over the samples the block holds when the graph is built.
     void InitWindow();
@@ -349,6 +351,9 @@ private:
     // What the horizontal axis shows now: its window and how a position is labelled.
     GraphAxes::HorizontalView HorizontalView() const;
     void ClampWindow();
+    // The runs of falling times of a time trend's samples, scanned when the block took a sample
+    // (none on other graphs: their positions are not a recording).
+    const SampleTimeRuns& TimeRuns() const;
     double Interval() const;
     void DrawFrame() const;
     void DrawValueAxis(const AxisScale& scale, bool right);
@@ -419,6 +424,8 @@ private:
     std::unique_ptr<TagArrayGraphData> m_arrayData;
     GraphDataSource* m_source = nullptr;
     GraphColumn* m_times = nullptr;
+    // A cache of m_times: const paints bring it up to date.
+    mutable SampleTimeRuns m_runs;
     std::vector<Curve> m_curves;
     // Set once while building; read by the block's thread when an archive is loaded for viewing.
     std::vector<std::string> m_curveNames;

@@ -2,6 +2,8 @@
 // of the graph record; the percent scale, the time axis's tick step, the window of a data array,
 // and a ruler that must never stand outside the window.
 
+#include "TrendsTestSupport.h"
+
 #include "trends/AxisBand.h"
 #include "trends/AxisConfig.h"
 #include "trends/AxisScale.h"
@@ -16,19 +18,6 @@
 namespace AxisGeometryTest {
 
 constexpr int32_t Px(int32_t pixels) { return pixels * 0x10000; }
-
-// Sample times by age, newest first.
-class SampleTimes final : public GraphColumn {
-public:
-    explicit SampleTimes(std::vector<double> times) : m_times(std::move(times)) {}
-    double GetValue(std::uint32_t age) const override { return m_times.at(age); }
-    std::uint32_t GetCount() const override { return static_cast<std::uint32_t>(m_times.size()); }
-    std::uint32_t GetCapacity() const override { return GetCount(); }
-    std::uint32_t AgeToSlot(std::uint32_t age) const override { return age; }
-
-private:
-    std::vector<double> m_times;
-};
 
 TEST(AxisConfigTest, TheFlagWordSaysWhatTheAxisShows)
 {
@@ -214,7 +203,7 @@ TEST(TimeWindowTest, TheTimeAxisTicksFallOnSamplesAndDoubleUntilEightPixelsApart
 TEST(GraphRulerTest, ARulerLeftBehindOverAGapInTheRecordingComesBackToTheWindowEdge)
 {
     // Recording stopped between 50 s and 98 s; the window shows the gap.
-    SampleTimes times({100000, 99000, 98000, 50000, 49000});
+    TrendsTest::TimesColumn times({100000, 99000, 98000, 50000, 49000});
     TimeWindow window{80000, 90000};
     GraphRuler ruler({}, 1000, window, &times, nullptr, GraphTimeFormat());
     ruler.MoveBy(2.0); // 20 s on, beyond the window's end

@@ -49,19 +49,6 @@ void PutF64(std::array<std::uint8_t, 256>& h, std::size_t at, double value)
     std::memcpy(&h[at], &value, sizeof value);
 }
 
-// Sample times by age, newest first.
-class TimesColumn final : public GraphColumn {
-public:
-    explicit TimesColumn(std::vector<double> times) : m_times(std::move(times)) {}
-    double GetValue(std::uint32_t age) const override { return m_times.at(age); }
-    std::uint32_t GetCount() const override { return static_cast<std::uint32_t>(m_times.size()); }
-    std::uint32_t GetCapacity() const override { return GetCount(); }
-    std::uint32_t AgeToSlot(std::uint32_t age) const override { return age; }
-
-private:
-    std::vector<double> m_times;
-};
-
 TEST(GraphRulerTest, FindsTheSampleWithinHalfAPeriodAfterItOrAPeriodBefore)
 {
     TimesColumn one({10000});
@@ -186,19 +173,19 @@ TEST(AxisScaleTest, FixedStepDoublesUntilTheLabelsFitAndPercentModeShowsTheShare
 TEST(TimeWindowTest, AutoScrollKeepsTheEndMarginFreeAndClampsToTheSamples)
 {
     TimeWindow window{0, 60000};
-    EXPECT_TRUE(window.Clamp(100000, 0, 101, 1000, true, 0.1));
+    EXPECT_TRUE(window.Clamp({100000, 0, 100000, 101, 1000}, true, 0.1));
     EXPECT_DOUBLE_EQ(window.end - 100000, 6000.0) << "newest sample 6 s from the edge";
     EXPECT_DOUBLE_EQ(window.Span(), 60000.0);
 
     TimeWindow still{30000, 90000};
-    EXPECT_FALSE(still.Clamp(100000, 0, 101, 1000, false, 0.1)) << "auto-scroll off: the window stays";
+    EXPECT_FALSE(still.Clamp({100000, 0, 100000, 101, 1000}, false, 0.1)) << "auto-scroll off: the window stays";
 
     TimeWindow beforeOldest{0, 60000};
-    beforeOldest.Clamp(100000, 80000, 21, 1000, false, 0.0);
+    beforeOldest.Clamp({100000, 80000, 100000, 21, 1000}, false, 0.0);
     EXPECT_DOUBLE_EQ(beforeOldest.start, 80000.0) << "nothing before the oldest sample";
 
     TimeWindow none{0, 60000};
-    EXPECT_FALSE(none.Clamp(0, 0, 0, 1000, true, 0.1));
+    EXPECT_FALSE(none.Clamp({0, 0, 0, 0, 1000}, true, 0.1));
 }
 
 TEST(TimeWindowTest, ZoomStaysBetweenFourSamplePeriodsAndTenYears)

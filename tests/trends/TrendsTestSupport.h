@@ -14,6 +14,7 @@
 #include "trends/GraphBlockManager.h"
 #include "trends/GraphBlockSettings.h"
 #include "trends/GraphBlockThread.h"
+#include "trends/GraphColumn.h"
 #include "utility/GuiCallQueue.h"
 #include "utility/SystemMessageDispatcher.h"
 
@@ -104,6 +105,19 @@ inline std::array<std::uint8_t, 256> GraphHeader()
     }
     return h;
 }
+
+// Sample times by age, newest first, as a block's time column gives them.
+class TimesColumn final : public GraphColumn {
+public:
+    explicit TimesColumn(std::vector<double> times) : m_times(std::move(times)) {}
+    double GetValue(std::uint32_t age) const override { return m_times.at(age); }
+    std::uint32_t GetCount() const override { return static_cast<std::uint32_t>(m_times.size()); }
+    std::uint32_t GetCapacity() const override { return GetCount(); }
+    std::uint32_t AgeToSlot(std::uint32_t age) const override { return age; }
+
+private:
+    std::vector<double> m_times;
+};
 
 // 2026-12-15 06:00:07.430 UTC as Unix milliseconds: the fixture's frozen time.
 inline constexpr std::int64_t kStart = 1797314407430;
