@@ -166,6 +166,91 @@ INSTANTIATE_TEST_SUITE_P(
                                                                                                               : "_Text");
     });
 
+// A project that opens its exports the way a panel opens a document, by naming the file itself in
+// "Execute external" (data/hist.csv, data/params.csv): not there yet, or with an older export
+// there, the alarm history's export and the parameter list's CSV replace their file twice in a
+// row with no message, started from a button or through tags.
+struct DocumentCase {
+    const char* what;
+    bool olderExport;
+    bool byTags;
+};
+
+class DocumentNamedAsTheProgramTest : public TestSupport::ActingRuntimeTest,
+                                      public ::testing::WithParamInterface<DocumentCase> {};
+
+TEST_P(DocumentNamedAsTheProgramTest, TheExportsReplaceTheDocumentTwiceInARowWithNoMessage)
+{
+    const DocumentCase& c = GetParam();
+    const fs::path project = dir / "p";
+    const std::string documents[] = {"data/hist.csv", "data/params.csv"};
+    ProjectWriter::ProjectFolder folder("Line1");
+    if (!c.byTags) {
+        TestSupport::AddProgramButtons(folder, 7, kFirstText,
+                                       {{kExecuteExternal, documents[0], std::nullopt},
+                                        {kExecuteExternal, documents[1], std::nullopt}});
+    }
+    WriteProject(folder, project);
+    const fs::path history = project / documents[0];
+    const fs::path parametersFile = project / documents[1];
+    if (c.olderExport) {
+        std::ofstream(history) << "the older export";
+        std::ofstream(parametersFile) << "the older export";
+    }
+
+    const ProcessStartRecorder starts;
+    std::vector<std::string> replaced;
+    std::vector<std::string> texts;
+    TestSupport::ActingRuntime runtime({"/opt/vrn", "-project", project.string()}, [&](RunnerGUIImpl& runner) {
+        ProjectRoot& root = runner.GetProject();
+        SF::SpecialFunctionsAbs* functions = runner.GetSpecialFunctions();
+        ASSERT_NE(functions, nullptr);
+        ASSERT_NE(root.GetAlarmService(), nullptr);
+        const TestSupport::MessageRecorder messages;
+        GuiLoop loop(runner);
+        for (const std::string& document : documents) {
+            const int started =
+                c.byTags ? TestSupport::StartByTags(*functions, document, "")
+                         : functions->Execute(kExecuteExternal, SF::Argument::FromText(0, document),
+                                              SF::Argument::FromText(0, ""), nullptr, SF::ModeScript, 1);
+            ASSERT_EQ(started, 1) << document;
+        }
+        const SF::ParameterListSaveToCsv parameters(nullptr, nullptr, root.GetDataDirectory());
+        for (std::uint32_t round = 0; round < 2; ++round) {
+            Alarm::HistoryEntry entry = Alarm::HistoryEntry::FromSystemMessage(0, 11, 1000 + round);
+            entry.SetPersistent();
+            root.GetAlarmService()->AppendEntry(entry);
+            ino_t before = IdentityOf(history);
+            functions->Execute(kAlarmHistoryAsText, SF::Argument::FromText(0, "hist.csv"), {}, nullptr,
+                               SF::ModeScript, 1);
+            // The export runs under the loading animation, a frame step later.
+            if (TestSupport::WaitFor([&] {
+                    loop.Pass();
+                    return IdentityOf(history) != before;
+                })) {
+                replaced.push_back("history " + std::to_string(round));
+            }
+            before = IdentityOf(parametersFile);
+            const std::optional<KTN::Utility::PlacedFile> path = parameters.ResolvePath("params.csv");
+            if (path && ParameterListModel().ExportCsv(1, *path, {}) && IdentityOf(parametersFile) != before) {
+                replaced.push_back("parameters " + std::to_string(round));
+            }
+        }
+        texts = messages.Texts();
+    });
+    EXPECT_EQ(runtime.Run(), 0);
+    EXPECT_TRUE(runtime.acted);
+    EXPECT_EQ(replaced, (std::vector<std::string>{"history 0", "parameters 0", "history 1", "parameters 1"}));
+    EXPECT_TRUE(texts.empty()) << ::testing::PrintToString(texts);
+    EXPECT_EQ(starts.Requests().size(), 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ThereOrNotFromAButtonOrTags, DocumentNamedAsTheProgramTest,
+    ::testing::Values(DocumentCase{"NotThereYet", false, false}, DocumentCase{"OlderExportThere", true, false},
+                      DocumentCase{"NotThereYetByTags", false, true}, DocumentCase{"OlderExportThereByTags", true, true}),
+    [](const ::testing::TestParamInfo<DocumentCase>& p) { return std::string(p.param.what); });
+
 // "Execute external" with the system's own launcher: a document of mode 0755 goes to the desktop's
 // opener (here a stand-in on the search path that notes what it is given), an executable image and
 // a "#!" script are started.
