@@ -59,6 +59,16 @@ bool IsProgramFile(const std::string& path) {
     return code;
 }
 
+// Whether the file at `path` is code by what it holds, whatever its mode.
+bool IsCodeFile(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    const bool code = fd >= 0 && HoldsCode(fd);
+    if (fd >= 0) {
+        ::close(fd);
+    }
+    return code;
+}
+
 bool IsExistingFile(const std::string& path) {
     struct stat info {};
     return ::stat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
@@ -249,11 +259,12 @@ void KeepFilesOfStart(const std::string& program, const std::vector<std::string>
             KTN::Utility::KeepAsRuntimeFile(PlaceOfStart(script, workingFolder));
         }
     }
-    // Every other argument that names a file is kept while it is code, whatever program it is
-    // handed to: a wrapper no list knows runs a script that says what it is. Data stays free.
+    // Every other argument that names a file of code is kept while it is code, whatever program
+    // it is handed to: a wrapper no list knows runs a script that says what it is. Data stays
+    // free, and adds no place (a start from tags may name a new export each time).
     for (const std::string& argument : arguments) {
         const std::filesystem::path place = PlaceOfStart(argument, workingFolder);
-        if (!argument.empty() && (argument.find('/') != std::string::npos || IsExistingFile(place.string()))) {
+        if (!argument.empty() && IsCodeFile(place.string())) {
             KTN::Utility::KeepAsRuntimeProgram(place);
         }
     }

@@ -44,9 +44,9 @@ std::vector<std::string> SplitCommandLine(const std::string& text);
 // (utility/RuntimeOwnFiles.h), whether or not it exists yet, placed as the started program finds
 // it: a relative path against `workingFolder`, or the runtime's working folder when that is
 // empty; a bare program name is the file the search path gives. An interpreter's script is kept
-// whatever it holds; a program's place, and the place of every other argument that names a file,
-// while code lies there: the runtime's exports handed to programs to mail, copy, print or show
-// them stay free, and no writer leaves code at any of these places.
+// whatever it holds; a program's place, and every other argument that names a file of code (an
+// executable image or a "#!" script), while code lies there; no writer leaves code at a program's
+// place. The runtime's exports handed to programs to mail, copy, print or show them stay free.
 void KeepFilesOfStart(const std::string& program, const std::vector<std::string>& arguments,
                       const std::string& workingFolder);
 

@@ -58,6 +58,39 @@ ino_t IdentityOf(const fs::path& file)
     return ::stat(file.c_str(), &info) == 0 ? info.st_ino : 0;
 }
 
+// The alarm history's text export to `historyName` and, unless `parametersName` is empty, the
+// parameter list's CSV export to that name, twice in a row: what each export replaced in `data`.
+std::vector<std::string> ExportTwice(RunnerGUIImpl& runner, GuiLoop& loop, const fs::path& data,
+                                     const std::string& historyName, const std::string& parametersName)
+{
+    ProjectRoot& root = runner.GetProject();
+    SF::SpecialFunctionsAbs* functions = runner.GetSpecialFunctions();
+    const SF::ParameterListSaveToCsv parameters(nullptr, nullptr, root.GetDataDirectory());
+    std::vector<std::string> replaced;
+    for (std::uint32_t round = 0; round < 2; ++round) {
+        Alarm::HistoryEntry entry = Alarm::HistoryEntry::FromSystemMessage(0, 11, 1000 + round);
+        entry.SetPersistent();
+        root.GetAlarmService()->AppendEntry(entry);
+        ino_t before = IdentityOf(data / historyName);
+        functions->Execute(kAlarmHistoryAsText, SF::Argument::FromText(0, historyName), {}, nullptr, SF::ModeScript,
+                           1);
+        // The export runs under the loading animation, a frame step later.
+        if (TestSupport::WaitFor([&] {
+                loop.Pass();
+                return IdentityOf(data / historyName) != before;
+            })) {
+            replaced.push_back("history " + std::to_string(round));
+        }
+        before = IdentityOf(data / parametersName);
+        const std::optional<KTN::Utility::PlacedFile> path =
+            parametersName.empty() ? std::nullopt : parameters.ResolvePath(parametersName);
+        if (path && ParameterListModel().ExportCsv(1, *path, {}) && IdentityOf(data / parametersName) != before) {
+            replaced.push_back("parameters " + std::to_string(round));
+        }
+    }
+    return replaced;
+}
+
 // A way the project hands an export to a program; "<file>" stands for the export in the data
 // folder, "<stick>" for a folder of a stick.
 struct HandedCase {
@@ -118,26 +151,7 @@ TEST_P(ExportsHandedToProgramsTest, TheExportsReplaceTheFileTwiceInARowWithNoMes
                      : functions->Execute(kExecuteExternal, SF::Argument::FromText(0, c.program),
                                           SF::Argument::FromText(0, arguments), nullptr, SF::ModeScript, 1);
         ASSERT_EQ(started, 1);
-        const SF::ParameterListSaveToCsv parameters(nullptr, nullptr, root.GetDataDirectory());
-        for (std::uint32_t round = 0; round < 2; ++round) {
-            Alarm::HistoryEntry entry = Alarm::HistoryEntry::FromSystemMessage(0, 11, 1000 + round);
-            entry.SetPersistent();
-            root.GetAlarmService()->AppendEntry(entry);
-            ino_t before = IdentityOf(file);
-            functions->Execute(kAlarmHistoryAsText, SF::Argument::FromText(0, name), {}, nullptr, SF::ModeScript, 1);
-            // The export runs under the loading animation, a frame step later.
-            if (TestSupport::WaitFor([&] {
-                    loop.Pass();
-                    return IdentityOf(file) != before;
-                })) {
-                replaced.push_back("history " + std::to_string(round));
-            }
-            before = IdentityOf(file);
-            const std::optional<KTN::Utility::PlacedFile> path = parameters.ResolvePath(name);
-            if (csv && path && ParameterListModel().ExportCsv(1, *path, {}) && IdentityOf(file) != before) {
-                replaced.push_back("parameters " + std::to_string(round));
-            }
-        }
+        replaced = ExportTwice(runner, loop, file.parent_path(), name, csv ? name : std::string());
         texts = messages.Texts();
     });
     EXPECT_EQ(runtime.Run(), 0);
@@ -215,27 +229,7 @@ TEST_P(DocumentNamedAsTheProgramTest, TheExportsReplaceTheDocumentTwiceInARowWit
                                               SF::Argument::FromText(0, ""), nullptr, SF::ModeScript, 1);
             ASSERT_EQ(started, 1) << document;
         }
-        const SF::ParameterListSaveToCsv parameters(nullptr, nullptr, root.GetDataDirectory());
-        for (std::uint32_t round = 0; round < 2; ++round) {
-            Alarm::HistoryEntry entry = Alarm::HistoryEntry::FromSystemMessage(0, 11, 1000 + round);
-            entry.SetPersistent();
-            root.GetAlarmService()->AppendEntry(entry);
-            ino_t before = IdentityOf(history);
-            functions->Execute(kAlarmHistoryAsText, SF::Argument::FromText(0, "hist.csv"), {}, nullptr,
-                               SF::ModeScript, 1);
-            // The export runs under the loading animation, a frame step later.
-            if (TestSupport::WaitFor([&] {
-                    loop.Pass();
-                    return IdentityOf(history) != before;
-                })) {
-                replaced.push_back("history " + std::to_string(round));
-            }
-            before = IdentityOf(parametersFile);
-            const std::optional<KTN::Utility::PlacedFile> path = parameters.ResolvePath("params.csv");
-            if (path && ParameterListModel().ExportCsv(1, *path, {}) && IdentityOf(parametersFile) != before) {
-                replaced.push_back("parameters " + std::to_string(round));
-            }
-        }
+        replaced = ExportTwice(runner, loop, project / "data", "hist.csv", "params.csv");
         texts = messages.Texts();
     });
     EXPECT_EQ(runtime.Run(), 0);

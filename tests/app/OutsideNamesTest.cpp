@@ -557,6 +557,41 @@ std::pair<dev_t, ino_t> Identity(const fs::path& file)
                                             : std::pair<dev_t, ino_t>{};
 }
 
+// A webcam that has fetched one picture from the test camera into a picture folder of its own.
+class CameraWithPicture {
+public:
+    CameraWithPicture() : m_camera(m_dir / "requests.log"), m_webcam(std::make_shared<SharedState>(), Settings(m_dir))
+    {
+    }
+    bool Fetch()
+    {
+        if (!m_webcam.Open(1, m_camera.Url("/pic.jpg"), 0)) {
+            return false;
+        }
+        m_webcam.SetFrameWanted(true);
+        return m_webcam.Request();
+    }
+    KTN::Controls::Webcam::WebcamAccess& Webcam() { return m_webcam; }
+    // Where the webcam keeps the picture it fetched.
+    fs::path Picture() const
+    {
+        return m_dir / (std::string(KTN::Controls::Webcam::WebcamAccess::kImageFilePrefix) + "1");
+    }
+
+private:
+    using SharedState = KTN::Controls::Webcam::SharedState;
+    static KTN::Controls::Webcam::WebcamAccessSettings Settings(const TestSupport::TempDir& dir)
+    {
+        KTN::Controls::Webcam::WebcamAccessSettings settings;
+        settings.pictureFolder = dir.Path().string();
+        return settings;
+    }
+
+    TestSupport::TempDir m_dir;
+    TestSupport::TestCamera m_camera;
+    KTN::Controls::Webcam::WebcamAccess m_webcam;
+};
+
 TEST_P(OwnFilesStartupTest, NoExportReachesTheRuntimesOwnFilesAndTheHistorySurvives)
 {
     constexpr std::uint16_t kExports[] = {0x00CE, 0x00CF, 0x00D6};
@@ -714,15 +749,9 @@ TEST_P(OwnFilesStartupTest, NoExportReachesTheRuntimesOwnFilesAndTheHistorySurvi
         GraphBlock* archiving =
             blocks != nullptr ? dynamic_cast<GraphBlock*>(blocks->FindGraphBlock(kArchivingBlock)) : nullptr;
         ASSERT_NE(archiving, nullptr);
-        const TestSupport::TempDir cameraDir;
-        TestSupport::TestCamera camera(cameraDir / "requests.log");
-        KTN::Controls::Webcam::WebcamAccessSettings webcamSettings;
-        webcamSettings.pictureFolder = cameraDir.Path().string();
-        KTN::Controls::Webcam::WebcamAccess webcam(std::make_shared<KTN::Controls::Webcam::SharedState>(),
-                                                   webcamSettings);
-        ASSERT_TRUE(webcam.Open(1, camera.Url("/pic.jpg"), 0));
-        webcam.SetFrameWanted(true);
-        ASSERT_TRUE(webcam.Request());
+        CameraWithPicture camera;
+        ASSERT_TRUE(camera.Fetch());
+        KTN::Controls::Webcam::WebcamAccess& webcam = camera.Webcam();
         SF::SaveHistoryInFile::Settings history;
         history.dataFolder = root.GetDataDirectory();
         // The block's own thread runs the archive operations one after the other.
@@ -1007,17 +1036,10 @@ TEST_F(StartFormsStartupTest, NoExportReplacesWhatAStartRunsAndNoCaptureLeavesCo
         exportAll("after-start");
 
         // A capture whose bytes begin as a script, then a picture, at the empty program's place.
-        const TestSupport::TempDir cameraDir;
-        TestSupport::TestCamera camera(cameraDir / "requests.log");
-        KTN::Controls::Webcam::WebcamAccessSettings webcamSettings;
-        webcamSettings.pictureFolder = cameraDir.Path().string();
-        KTN::Controls::Webcam::WebcamAccess webcam(std::make_shared<KTN::Controls::Webcam::SharedState>(),
-                                                   webcamSettings);
-        ASSERT_TRUE(webcam.Open(1, camera.Url("/pic.jpg"), 0));
-        webcam.SetFrameWanted(true);
-        ASSERT_TRUE(webcam.Request());
-        const fs::path image =
-            cameraDir / (std::string(KTN::Controls::Webcam::WebcamAccess::kImageFilePrefix) + "1");
+        CameraWithPicture camera;
+        ASSERT_TRUE(camera.Fetch());
+        KTN::Controls::Webcam::WebcamAccess& webcam = camera.Webcam();
+        const fs::path image = camera.Picture();
         const std::string picture = TestSupport::ReadFile(image);
         ASSERT_TRUE(picture.starts_with("\xff\xd8"));
         std::ofstream(image, std::ios::binary | std::ios::trunc) << "#!/bin/sh\necho planted\n";

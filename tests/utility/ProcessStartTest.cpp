@@ -5,9 +5,11 @@
 #include "tests/fixtures/TempDir.h"
 #include "utility/Logging.h"
 #include "utility/ProcessStart.h"
+#include "utility/RuntimeOwnFiles.h"
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -105,6 +107,47 @@ TEST(ProcessStart, AFileIsStartedWhenItIsAProgramAndOpenedOtherwise) {
         request.kind = c.kind;
         request.program = c.program;
         EXPECT_EQ(IsDocumentOpened(request), c.opened) << c.program;
+    }
+}
+
+// What a start keeps: a bare program is the file the search path gives, not a namesake in the
+// working folder; an argument that holds code is kept whatever program it is handed to, and the
+// data an argument names stays free.
+TEST(ProcessStart, AStartKeepsTheFileThatRunsAndEveryArgumentThatIsCode) {
+    namespace fs = std::filesystem;
+    TestSupport::TempDir dir;
+    for (const char* folder : {"bin", "work/data", "work/tools"}) {
+        fs::create_directories(dir / folder);
+    }
+    const auto make = [&dir](const char* name, const char* bytes, fs::perms mode) {
+        std::ofstream(dir / name) << bytes;
+        fs::permissions(dir / name, mode);
+    };
+    make("bin/viewer", "#!/bin/sh\n", fs::perms(0755));
+    make("work/viewer", "a namesake\n", fs::perms(0755));
+    make("work/data/hist.csv", "a;b\n", fs::perms(0755));
+    make("work/tools/says.sh", "#!/bin/sh\n", fs::perms(0644));
+    KTN::Utility::RuntimeOwnFiles own;
+    KTN::Utility::RuntimeOwnFilesSlot::Install(&own);
+    {
+        const TestSupport::ScopedEnv path("PATH", (dir / "bin").c_str());
+        KeepFilesOfStart("viewer", {"data/hist.csv", "tools/says.sh"}, (dir / "work").string());
+    }
+    KTN::Utility::RuntimeOwnFilesSlot::Remove(&own);
+    const struct {
+        const char* folder;
+        const char* name;
+        bool kept;
+    } cases[] = {
+        {"bin", "viewer", true},
+        {"work/tools", "says.sh", true},
+        {"work", "viewer", false},
+        {"work/data", "hist.csv", false},
+    };
+    for (const auto& c : cases) {
+        const int fd = ::open((dir / c.folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        EXPECT_EQ(own.Reaches(fd, c.name), c.kept) << c.folder << "/" << c.name;
+        ::close(fd);
     }
 }
 
