@@ -58,15 +58,36 @@ ino_t IdentityOf(const fs::path& file)
     return ::stat(file.c_str(), &info) == 0 ? info.st_ino : 0;
 }
 
-// The alarm history's text export to `historyName` and, unless `parametersName` is empty, the
-// parameter list's CSV export to that name, twice in a row: what each export replaced in `data`.
-std::vector<std::string> ExportTwice(RunnerGUIImpl& runner, GuiLoop& loop, const fs::path& data,
-                                     const std::string& historyName, const std::string& parametersName)
+// What the exports replaced and the messages meanwhile.
+struct ExportRounds {
+    std::vector<std::string> replaced;
+    std::vector<std::string> texts;
+};
+
+// The project starts each program with its arguments (from a button, or through tags), then the
+// alarm history's text export to `historyName` and, unless `parametersName` is empty, the
+// parameter list's CSV export to that name run twice in a row: what each replaced in `data`.
+ExportRounds StartThenExportTwice(RunnerGUIImpl& runner, const std::vector<std::pair<std::string, std::string>>& starts,
+                                  bool byTags, const fs::path& data, const std::string& historyName,
+                                  const std::string& parametersName)
 {
     ProjectRoot& root = runner.GetProject();
     SF::SpecialFunctionsAbs* functions = runner.GetSpecialFunctions();
+    ExportRounds rounds;
+    if (functions == nullptr || root.GetAlarmService() == nullptr) {
+        ADD_FAILURE() << "no special functions or alarm service";
+        return rounds;
+    }
+    const TestSupport::MessageRecorder messages;
+    GuiLoop loop(runner);
+    // The programs are started before the exports: what a start keeps is kept by then.
+    for (const auto& [program, arguments] : starts) {
+        const int started = byTags ? TestSupport::StartByTags(*functions, program, arguments)
+                                   : functions->Execute(kExecuteExternal, SF::Argument::FromText(0, program),
+                                                        SF::Argument::FromText(0, arguments), nullptr, SF::ModeScript, 1);
+        EXPECT_EQ(started, 1) << program;
+    }
     const SF::ParameterListSaveToCsv parameters(nullptr, nullptr, root.GetDataDirectory());
-    std::vector<std::string> replaced;
     for (std::uint32_t round = 0; round < 2; ++round) {
         Alarm::HistoryEntry entry = Alarm::HistoryEntry::FromSystemMessage(0, 11, 1000 + round);
         entry.SetPersistent();
@@ -79,16 +100,17 @@ std::vector<std::string> ExportTwice(RunnerGUIImpl& runner, GuiLoop& loop, const
                 loop.Pass();
                 return IdentityOf(data / historyName) != before;
             })) {
-            replaced.push_back("history " + std::to_string(round));
+            rounds.replaced.push_back("history " + std::to_string(round));
         }
         before = IdentityOf(data / parametersName);
         const std::optional<KTN::Utility::PlacedFile> path =
             parametersName.empty() ? std::nullopt : parameters.ResolvePath(parametersName);
         if (path && ParameterListModel().ExportCsv(1, *path, {}) && IdentityOf(data / parametersName) != before) {
-            replaced.push_back("parameters " + std::to_string(round));
+            rounds.replaced.push_back("parameters " + std::to_string(round));
         }
     }
-    return replaced;
+    rounds.texts = messages.Texts();
+    return rounds;
 }
 
 // A way the project hands an export to a program; "<file>" stands for the export in the data
@@ -136,31 +158,18 @@ TEST_P(ExportsHandedToProgramsTest, TheExportsReplaceTheFileTwiceInARowWithNoMes
 
     // Nothing is started for real.
     const ProcessStartRecorder starts;
-    std::vector<std::string> replaced;
-    std::vector<std::string> texts;
+    ExportRounds rounds;
     TestSupport::ActingRuntime runtime({"/opt/vrn", "-project", project.string()}, [&](RunnerGUIImpl& runner) {
-        ProjectRoot& root = runner.GetProject();
-        SF::SpecialFunctionsAbs* functions = runner.GetSpecialFunctions();
-        ASSERT_NE(functions, nullptr);
-        ASSERT_NE(root.GetAlarmService(), nullptr);
-        const TestSupport::MessageRecorder messages;
-        GuiLoop loop(runner);
-        // The program is started before the exports: what a start keeps is kept by then.
-        const int started =
-            c.byTags ? TestSupport::StartByTags(*functions, c.program, arguments)
-                     : functions->Execute(kExecuteExternal, SF::Argument::FromText(0, c.program),
-                                          SF::Argument::FromText(0, arguments), nullptr, SF::ModeScript, 1);
-        ASSERT_EQ(started, 1);
-        replaced = ExportTwice(runner, loop, file.parent_path(), name, csv ? name : std::string());
-        texts = messages.Texts();
+        rounds = StartThenExportTwice(runner, {{c.program, arguments}}, c.byTags, file.parent_path(), name,
+                                      csv ? name : std::string());
     });
     EXPECT_EQ(runtime.Run(), 0);
     EXPECT_TRUE(runtime.acted);
     const std::vector<std::string> expected =
         csv ? std::vector<std::string>{"history 0", "parameters 0", "history 1", "parameters 1"}
             : std::vector<std::string>{"history 0", "history 1"};
-    EXPECT_EQ(replaced, expected);
-    EXPECT_TRUE(texts.empty()) << ::testing::PrintToString(texts);
+    EXPECT_EQ(rounds.replaced, expected);
+    EXPECT_TRUE(rounds.texts.empty()) << ::testing::PrintToString(rounds.texts);
     ASSERT_EQ(starts.Requests().size(), 1u);
     EXPECT_EQ(starts.Requests()[0].arguments, SplitCommandLine(arguments)) << "the program got the file's name";
 }
@@ -213,29 +222,15 @@ TEST_P(DocumentNamedAsTheProgramTest, TheExportsReplaceTheDocumentTwiceInARowWit
     }
 
     const ProcessStartRecorder starts;
-    std::vector<std::string> replaced;
-    std::vector<std::string> texts;
+    ExportRounds rounds;
     TestSupport::ActingRuntime runtime({"/opt/vrn", "-project", project.string()}, [&](RunnerGUIImpl& runner) {
-        ProjectRoot& root = runner.GetProject();
-        SF::SpecialFunctionsAbs* functions = runner.GetSpecialFunctions();
-        ASSERT_NE(functions, nullptr);
-        ASSERT_NE(root.GetAlarmService(), nullptr);
-        const TestSupport::MessageRecorder messages;
-        GuiLoop loop(runner);
-        for (const std::string& document : documents) {
-            const int started =
-                c.byTags ? TestSupport::StartByTags(*functions, document, "")
-                         : functions->Execute(kExecuteExternal, SF::Argument::FromText(0, document),
-                                              SF::Argument::FromText(0, ""), nullptr, SF::ModeScript, 1);
-            ASSERT_EQ(started, 1) << document;
-        }
-        replaced = ExportTwice(runner, loop, project / "data", "hist.csv", "params.csv");
-        texts = messages.Texts();
+        rounds = StartThenExportTwice(runner, {{documents[0], ""}, {documents[1], ""}}, c.byTags, project / "data",
+                                      "hist.csv", "params.csv");
     });
     EXPECT_EQ(runtime.Run(), 0);
     EXPECT_TRUE(runtime.acted);
-    EXPECT_EQ(replaced, (std::vector<std::string>{"history 0", "parameters 0", "history 1", "parameters 1"}));
-    EXPECT_TRUE(texts.empty()) << ::testing::PrintToString(texts);
+    EXPECT_EQ(rounds.replaced, (std::vector<std::string>{"history 0", "parameters 0", "history 1", "parameters 1"}));
+    EXPECT_TRUE(rounds.texts.empty()) << ::testing::PrintToString(rounds.texts);
     EXPECT_EQ(starts.Requests().size(), 2u);
 }
 
