@@ -43,30 +43,23 @@ bool Launch(const LaunchRequest& request, ProcessInformation* information) {
     return launcher ? launcher(request, information) : DefaultProcessLauncher(request, information);
 }
 
-// Whether the system can run the file: code (HoldsCode: an executable image or a "#!" script),
-// with execute permission. On FAT, exFAT, NTFS and CIFS every file shows execute bits, so the bits
-// alone say nothing there; what the file begins with does.
-bool IsProgramFile(const std::string& path) {
-    if (::access(path.c_str(), X_OK) != 0) {
-        return false;
-    }
+// Whether the file at `path` is code by what it holds (HoldsCode: an executable image or a "#!"
+// script), whatever its mode; `unreadable` answers for a file the runtime may not read.
+bool IsCodeFile(const std::string& path, bool unreadable = false) {
     const auto opened = Os::SystemCall([&] { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK); });
     if (!opened) {
-        return opened.error == EACCES; // runnable, not readable: the system knows what it is
+        return unreadable && opened.error == EACCES;
     }
     const bool code = HoldsCode(opened.value);
     ::close(opened.value);
     return code;
 }
 
-// Whether the file at `path` is code by what it holds, whatever its mode.
-bool IsCodeFile(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    const bool code = fd >= 0 && HoldsCode(fd);
-    if (fd >= 0) {
-        ::close(fd);
-    }
-    return code;
+// Whether the system can run the file: code, with execute permission (one it may run but not
+// read: the system knows what it is). On FAT, exFAT, NTFS and CIFS every file shows execute bits,
+// so the bits alone say nothing there; what the file begins with does.
+bool IsProgramFile(const std::string& path) {
+    return ::access(path.c_str(), X_OK) == 0 && IsCodeFile(path, true);
 }
 
 bool IsExistingFile(const std::string& path) {
@@ -264,7 +257,7 @@ void KeepFilesOfStart(const std::string& program, const std::vector<std::string>
     // free, and adds no place (a start from tags may name a new export each time).
     for (const std::string& argument : arguments) {
         const std::filesystem::path place = PlaceOfStart(argument, workingFolder);
-        if (!argument.empty() && IsCodeFile(place.string())) {
+        if (!argument.empty() && IsExistingFile(place.string()) && IsCodeFile(place.string())) {
             KTN::Utility::KeepAsRuntimeProgram(place);
         }
     }
