@@ -917,7 +917,8 @@ INSTANTIATE_TEST_SUITE_P(
 // Every way a project starts a script or a program, with the project at the device root: behind an
 // interpreter's option that takes the next word, a wrapper or a launcher of its own, and through a
 // wrapper no list knows when the script says what it is. The alarm and system histories' exports
-// by plain, rooted, other-case and "x/../" names replace none of them, before the start nor after
+// through the special functions, and every other writer of names from outside, by plain, rooted,
+// other-case and "x/../" names replace, remove or plant none of them, before the start nor after
 // it. A picture may land at a program's place that is empty; a capture whose bytes are a script
 // is refused there.
 class StartFormsStartupTest : public TestSupport::ActingRuntimeTest {};
@@ -966,6 +967,8 @@ TEST_F(StartFormsStartupTest, NoExportReplacesWhatAStartRunsAndNoCaptureLeavesCo
     }
     calls.push_back({kExecuteExternal, kSnapshot, std::nullopt});
     TestSupport::AddProgramButtons(folder, 7, 0xFFFF5400, calls);
+    const ProjectWriter::CommunicationProjectTags tags = ProjectWriter::AddDemoCommunication(folder, false);
+    ProjectWriter::SetArchivingBlock(folder.File(), kArchivingBlock, tags.tagIds.at("Tank level"));
     folder.Write(project);
     fs::create_directories(project / "data");
     fs::create_directories(project / "tools");
@@ -1004,20 +1007,42 @@ TEST_F(StartFormsStartupTest, NoExportReplacesWhatAStartRunsAndNoCaptureLeavesCo
         entry.SetPersistent();
         root.GetAlarmService()->AppendEntry(entry);
         GuiLoop loop(runner);
+        auto* blocks = root.GetGraphBlockManager();
+        GraphBlock* archiving =
+            blocks != nullptr ? dynamic_cast<GraphBlock*>(blocks->FindGraphBlock(kArchivingBlock)) : nullptr;
+        ASSERT_NE(archiving, nullptr);
+        CameraWithPicture camera;
+        ASSERT_TRUE(camera.Fetch());
+        KTN::Controls::Webcam::WebcamAccess& webcam = camera.Webcam();
+        SF::SaveHistoryInFile::Settings history;
+        history.dataFolder = root.GetDataDirectory();
+        // The block's own thread runs the archive operations one after the other.
+        const auto queue = [](GraphBlock& target, std::uint16_t id, const std::string& text) {
+            target.SetArchiveOperation(id);
+            target.QueueArchiveOperation(text);
+        };
+        const std::vector<Writer> writers =
+            WritersOf({root.GetDataDirectory(), root.GetProjectDirectory(), webcam, *archiving, history, queue});
         const auto exportAll = [&](const std::string& phase) {
             for (const std::string& name : names) {
                 for (const std::uint16_t id : kExports) {
                     functions->Execute(id, SF::Argument::FromText(0, name), {}, nullptr, SF::ModeScript, 1);
                 }
+                for (const Writer& writer : writers) {
+                    writer.write(name);
+                }
             }
-            // The exports run under the loading animation, a frame step later; the last one, to
-            // a plain name, marks the end of the others.
+            // The exports run under the loading animation, a frame step later, the archive
+            // operations on the block's thread; the last of each, to a plain name, marks the end.
             const fs::path marker = project / "data" / (phase + ".txt");
             functions->Execute(kExports[0], SF::Argument::FromText(0, marker.filename().string()), {}, nullptr,
                                SF::ModeScript, 1);
+            const fs::path last = project / "data" / (phase + ".gdb");
+            std::ofstream(last) << "last";
+            queue(*archiving, GraphBlock::DeleteArchiveFile, last.filename().string());
             EXPECT_TRUE(TestSupport::WaitFor([&] {
                 loop.Pass();
-                return fs::exists(marker);
+                return fs::exists(marker) && !fs::exists(last);
             })) << phase;
             for (const auto& [file, was] : before) {
                 if (Identity(file) != was.second || TestSupport::ReadFile(file) != was.first) {
@@ -1036,9 +1061,6 @@ TEST_F(StartFormsStartupTest, NoExportReplacesWhatAStartRunsAndNoCaptureLeavesCo
         exportAll("after-start");
 
         // A capture whose bytes begin as a script, then a picture, at the empty program's place.
-        CameraWithPicture camera;
-        ASSERT_TRUE(camera.Fetch());
-        KTN::Controls::Webcam::WebcamAccess& webcam = camera.Webcam();
         const fs::path image = camera.Picture();
         const std::string picture = TestSupport::ReadFile(image);
         ASSERT_TRUE(picture.starts_with("\xff\xd8"));
