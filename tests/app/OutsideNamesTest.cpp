@@ -592,6 +592,55 @@ private:
     KTN::Controls::Webcam::WebcamAccess m_webcam;
 };
 
+// Every writer of names from outside in the running runtime: on its archiving graph block and a
+// webcam with a picture.
+class EveryWriter {
+public:
+    explicit EveryWriter(ProjectRoot& root)
+    {
+        auto* blocks = root.GetGraphBlockManager();
+        m_archiving = blocks != nullptr ? dynamic_cast<GraphBlock*>(blocks->FindGraphBlock(kArchivingBlock)) : nullptr;
+        m_history.dataFolder = root.GetDataDirectory();
+        if (m_archiving != nullptr && m_camera.Fetch()) {
+            m_writers = WritersOf(
+                {root.GetDataDirectory(), root.GetProjectDirectory(), m_camera.Webcam(), *m_archiving, m_history, Queue});
+        }
+    }
+    EveryWriter(const EveryWriter&) = delete;
+    EveryWriter& operator=(const EveryWriter&) = delete;
+
+    bool Ready() const { return !m_writers.empty(); }
+    CameraWithPicture& Camera() { return m_camera; }
+
+    // Each writer on each name; true once the block's thread has run what was queued: the last
+    // one queued, a removal in `dataFolder`, marks the end of the others.
+    bool Write(const std::vector<std::string>& names, const fs::path& dataFolder)
+    {
+        for (const Writer& writer : m_writers) {
+            for (const std::string& name : names) {
+                writer.write(name);
+            }
+        }
+        const fs::path last = dataFolder / "zz-last.gdb";
+        std::ofstream(last) << "last";
+        Queue(*m_archiving, GraphBlock::DeleteArchiveFile, last.filename().string());
+        return TestSupport::WaitFor([&] { return !fs::exists(last); });
+    }
+
+private:
+    // The block's own thread runs the archive operations one after the other.
+    static void Queue(GraphBlock& target, std::uint16_t id, const std::string& text)
+    {
+        target.SetArchiveOperation(id);
+        target.QueueArchiveOperation(text);
+    }
+
+    GraphBlock* m_archiving = nullptr;
+    CameraWithPicture m_camera;
+    SF::SaveHistoryInFile::Settings m_history;
+    std::vector<Writer> m_writers;
+};
+
 TEST_P(OwnFilesStartupTest, NoExportReachesTheRuntimesOwnFilesAndTheHistorySurvives)
 {
     constexpr std::uint16_t kExports[] = {0x00CE, 0x00CF, 0x00D6};
@@ -745,31 +794,10 @@ TEST_P(OwnFilesStartupTest, NoExportReachesTheRuntimesOwnFilesAndTheHistorySurvi
                 programNames.insert(programNames.end(), spelled.begin(), spelled.end());
             }
         }
-        auto* blocks = root.GetGraphBlockManager();
-        GraphBlock* archiving =
-            blocks != nullptr ? dynamic_cast<GraphBlock*>(blocks->FindGraphBlock(kArchivingBlock)) : nullptr;
-        ASSERT_NE(archiving, nullptr);
-        CameraWithPicture camera;
-        ASSERT_TRUE(camera.Fetch());
-        KTN::Controls::Webcam::WebcamAccess& webcam = camera.Webcam();
-        SF::SaveHistoryInFile::Settings history;
-        history.dataFolder = root.GetDataDirectory();
-        // The block's own thread runs the archive operations one after the other.
-        const auto queue = [](GraphBlock& target, std::uint16_t id, const std::string& text) {
-            target.SetArchiveOperation(id);
-            target.QueueArchiveOperation(text);
-        };
-        for (const Writer& writer :
-             WritersOf({root.GetDataDirectory(), root.GetProjectDirectory(), webcam, *archiving, history, queue})) {
-            for (const std::string& name : programNames) {
-                writer.write(name);
-            }
-        }
-        // The last one queued, a removal, marks the end of the others.
-        std::ofstream(project / "data" / "zz-last.gdb") << "last";
-        queue(*archiving, GraphBlock::DeleteArchiveFile, "zz-last.gdb");
-        EXPECT_TRUE(TestSupport::WaitFor([&] { return !fs::exists(project / "data" / "zz-last.gdb"); }));
-        webcam.Close();
+        EveryWriter writers(root);
+        ASSERT_TRUE(writers.Ready());
+        EXPECT_TRUE(writers.Write(programNames, project / "data"));
+        writers.Camera().Webcam().Close();
         // The program not there yet: an export may land at its place, code and a folder may not.
         for (const auto& entry : fs::directory_iterator(project / "tools")) {
             std::string name = entry.path().filename().string();
@@ -1007,43 +1035,24 @@ TEST_F(StartFormsStartupTest, NoExportReplacesWhatAStartRunsAndNoCaptureLeavesCo
         entry.SetPersistent();
         root.GetAlarmService()->AppendEntry(entry);
         GuiLoop loop(runner);
-        auto* blocks = root.GetGraphBlockManager();
-        GraphBlock* archiving =
-            blocks != nullptr ? dynamic_cast<GraphBlock*>(blocks->FindGraphBlock(kArchivingBlock)) : nullptr;
-        ASSERT_NE(archiving, nullptr);
-        CameraWithPicture camera;
-        ASSERT_TRUE(camera.Fetch());
-        KTN::Controls::Webcam::WebcamAccess& webcam = camera.Webcam();
-        SF::SaveHistoryInFile::Settings history;
-        history.dataFolder = root.GetDataDirectory();
-        // The block's own thread runs the archive operations one after the other.
-        const auto queue = [](GraphBlock& target, std::uint16_t id, const std::string& text) {
-            target.SetArchiveOperation(id);
-            target.QueueArchiveOperation(text);
-        };
-        const std::vector<Writer> writers =
-            WritersOf({root.GetDataDirectory(), root.GetProjectDirectory(), webcam, *archiving, history, queue});
+        EveryWriter writers(root);
+        ASSERT_TRUE(writers.Ready());
         const auto exportAll = [&](const std::string& phase) {
             for (const std::string& name : names) {
                 for (const std::uint16_t id : kExports) {
                     functions->Execute(id, SF::Argument::FromText(0, name), {}, nullptr, SF::ModeScript, 1);
                 }
-                for (const Writer& writer : writers) {
-                    writer.write(name);
-                }
             }
-            // The exports run under the loading animation, a frame step later, the archive
-            // operations on the block's thread; the last of each, to a plain name, marks the end.
+            // The exports run under the loading animation, a frame step later; the last one, to a
+            // plain name, marks the end of the others.
             const fs::path marker = project / "data" / (phase + ".txt");
             functions->Execute(kExports[0], SF::Argument::FromText(0, marker.filename().string()), {}, nullptr,
                                SF::ModeScript, 1);
-            const fs::path last = project / "data" / (phase + ".gdb");
-            std::ofstream(last) << "last";
-            queue(*archiving, GraphBlock::DeleteArchiveFile, last.filename().string());
             EXPECT_TRUE(TestSupport::WaitFor([&] {
                 loop.Pass();
-                return fs::exists(marker) && !fs::exists(last);
+                return fs::exists(marker);
             })) << phase;
+            EXPECT_TRUE(writers.Write(names, project / "data")) << phase;
             for (const auto& [file, was] : before) {
                 if (Identity(file) != was.second || TestSupport::ReadFile(file) != was.first) {
                     failures.push_back(phase + ": " + file.string());
@@ -1061,7 +1070,8 @@ TEST_F(StartFormsStartupTest, NoExportReplacesWhatAStartRunsAndNoCaptureLeavesCo
         exportAll("after-start");
 
         // A capture whose bytes begin as a script, then a picture, at the empty program's place.
-        const fs::path image = camera.Picture();
+        KTN::Controls::Webcam::WebcamAccess& webcam = writers.Camera().Webcam();
+        const fs::path image = writers.Camera().Picture();
         const std::string picture = TestSupport::ReadFile(image);
         ASSERT_TRUE(picture.starts_with("\xff\xd8"));
         std::ofstream(image, std::ios::binary | std::ios::trunc) << "#!/bin/sh\necho planted\n";
