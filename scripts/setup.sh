@@ -16,6 +16,7 @@ packages=(
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev ffmpeg
   libexpat1-dev libpixman-1-dev
   exfat-fuse exfatprogs fusefat dosfstools
+  xdg-utils
 )
 
 missing=()

@@ -11,6 +11,7 @@
 #include "platform/os/PathMapping.h"
 #include "platform/os/SystemCall.h"
 #include "utility/CharsetConversion.h"
+#include "utility/CodeOfStart.h"
 #include "utility/Exceptions.h"
 #include "utility/RuntimeOwnFiles.h"
 
@@ -55,6 +56,17 @@ int FlushFolder(int fd)
         return 0;
     }
     return errno;
+}
+
+// Whether the temporary file `name` in `folderFd` begins as code.
+bool WrittenAsCode(int folderFd, const std::string& name)
+{
+    const int fd = ::openat(folderFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    const bool code = fd < 0 || HoldsCode(fd);
+    if (fd >= 0) {
+        ::close(fd);
+    }
+    return code;
 }
 
 } // namespace
@@ -134,10 +146,12 @@ void AtomicFileWriter::StartBeneath(const PlacedFile& placed, AtomicFileMode mod
     } else if (errno != ENOENT) {
         ThrowErrno(errno);
     }
-    if (ReachesRuntimeOwnFile(folder->Fd(), name)) {
+    const PlaceRule rule = RuntimeOwnPlaceRule(folder->Fd(), name);
+    if (rule == PlaceRule::Kept) {
         throw SystemError(EXDEV);
     }
     Start(std::move(*folder), name, mode);
+    m_leavesNoCode = rule == PlaceRule::NoCode;
 }
 
 void AtomicFileWriter::Start(FolderBeneath folder, std::string name, AtomicFileMode mode)
@@ -204,6 +218,12 @@ void AtomicFileWriter::Commit()
 {
     if (m_fd < 0) {
         throw SystemError(EBADF);
+    }
+    // At a program's place: no code is left there, nor is code that lies there now replaced.
+    if (m_leavesNoCode && (WrittenAsCode(m_folder->Fd(), m_tempName) ||
+                           RuntimeOwnPlaceRule(m_folder->Fd(), m_name) == PlaceRule::Kept)) {
+        Discard();
+        ThrowErrno(EXDEV);
     }
     if (::fsync(m_fd) != 0) {
         int code = errno;

@@ -33,8 +33,9 @@ void WriteFileAtomically(const std::filesystem::path& path, std::string_view byt
 // folders it asks for are made one by one, the temporary file and the rename both happen in its
 // folder opened beneath the placed one (FolderBeneath). A way out of that folder throws
 // SystemError(EXDEV or ELOOP), and so does a place that is one of the runtime's own files
-// (RuntimeOwnFiles), whatever the mode bits of what lies there; nothing is created, replaced or
-// removed outside it.
+// (RuntimeOwnFiles), whatever the mode bits of what lies there, and a program's place that the
+// bytes would make code (they begin as an executable image or a "#!" script); nothing is created,
+// replaced or removed outside it.
 void WriteDeviceFileAtomically(const FileDestination& destination, std::string_view bytes,
                                AtomicFileMode mode = AtomicFileMode::Usual);
 // The Linux path a runtime path stands for (the placement above); throws like the above.
@@ -85,6 +86,7 @@ private:
     std::string m_name;
     std::string m_tempName;
     int m_fd = -1;
+    bool m_leavesNoCode = false; // a program's place: refused at Commit when the bytes are code
 };
 
 // Flushes a folder's entry table so that a rename or a new file in it is durable. Throws SystemError.

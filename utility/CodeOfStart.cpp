@@ -1,26 +1,98 @@
 #include "utility/CodeOfStart.h"
 
+#include "platform/os/SystemCall.h"
+
 #include <optional>
-#include <string_view>
+#include <span>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
-// How an interpreter reads its command line.
-struct Interpreter {
-    std::string_view family;
-    std::string_view commandLetters; // an option of these letters runs a command text, not a file
-    std::string_view valueLetters;   // an option of these letters takes the next word as its value
-    bool plusOptions = false;        // "+o name" is an option too (the shells)
-    bool handsOn = false;            // its first operand is a program with arguments of its own
+// What an option's next word (or its value after "=") is.
+enum class Takes { Value, Script, Program, Command };
+
+// An option matched as a whole word ("--rcfile", java's "-jar"), before its letters are read.
+struct WordOption {
+    std::string_view word;
+    Takes takes;
 };
 
-// The one list of interpreters.
+// What a program's first operand is.
+enum class Operand {
+    Script,  // an interpreter's script
+    Program, // a wrapper's program, with arguments of its own
+    Text,    // a program text (awk): no file
+    None,    // not looked at (xterm: only "-e" names a program)
+};
+
+// How an interpreter or a wrapper reads its command line.
+struct Interpreter {
+    std::string_view family;
+    Operand operand;
+    std::string_view commandLetters = {}; // an option of these letters runs a command text, not a file
+    std::string_view valueLetters = {};   // an option of these letters takes the next word as its value
+    std::string_view scriptLetters = {};  // ... whose value is a script
+    std::span<const WordOption> words = {};
+    bool plusOptions = false;         // "+o name" is an option too (the shells)
+    std::size_t leadingOperands = 0;  // operands before the one that counts (timeout's duration)
+};
+
+constexpr WordOption kBashWords[] = {{"--rcfile", Takes::Value}, {"--init-file", Takes::Value}};
+constexpr WordOption kPythonWords[] = {{"--check-hash-based-pycs", Takes::Value}};
+constexpr WordOption kNodeWords[] = {{"--require", Takes::Value}, {"--import", Takes::Value}, {"--loader", Takes::Value}};
+constexpr WordOption kAwkWords[] = {{"--file", Takes::Script}, {"--field-separator", Takes::Value},
+                                    {"--assign", Takes::Value}};
+constexpr WordOption kJavaWords[] = {
+    {"-jar", Takes::Script},          {"-cp", Takes::Value},       {"-classpath", Takes::Value},
+    {"--class-path", Takes::Value},   {"-p", Takes::Value},        {"--module-path", Takes::Value},
+    {"--add-modules", Takes::Value},  {"--source", Takes::Value},  {"-m", Takes::Command},
+    {"--module", Takes::Command},
+};
+constexpr WordOption kEnvWords[] = {{"--unset", Takes::Value}, {"--chdir", Takes::Value}, {"--split-string", Takes::Command}};
+constexpr WordOption kNiceWords[] = {{"--adjustment", Takes::Value}};
+constexpr WordOption kTimeoutWords[] = {{"--signal", Takes::Value}, {"--kill-after", Takes::Value}};
+constexpr WordOption kSudoWords[] = {
+    {"--user", Takes::Value},   {"--group", Takes::Value}, {"--close-from", Takes::Value}, {"--chdir", Takes::Value},
+    {"--prompt", Takes::Value}, {"--role", Takes::Value},  {"--type", Takes::Value},       {"--host", Takes::Value},
+    {"--other-user", Takes::Value}, {"--command-timeout", Takes::Value},
+};
+constexpr WordOption kStdbufWords[] = {{"--input", Takes::Value}, {"--output", Takes::Value}, {"--error", Takes::Value}};
+constexpr WordOption kXtermWords[] = {{"-e", Takes::Program}};
+
+// The one list of interpreters and wrappers.
 constexpr Interpreter kInterpreters[] = {
-    {"sh", "cs", "o", true},    {"bash", "cs", "oO", true}, {"dash", "cs", "o", true}, {"ksh", "cs", "o", true},
-    {"mksh", "cs", "o", true},  {"zsh", "cs", "o", true},   {"csh", "cs", "", true},   {"tcsh", "cs", "", true},
-    {"python", "cm", "WX"},     {"pypy", "cm", "WX"},       {"perl", "eE", ""},        {"ruby", "e", "rIC"},
-    {"node", "ep", "r"},        {"nodejs", "ep", "r"},      {"lua", "e", "l"},         {"tclsh", "", ""},
-    {"env", "S", "uC", false, true},
+    {"sh", Operand::Script, "cs", "o", {}, {}, true},
+    {"bash", Operand::Script, "cs", "oO", {}, kBashWords, true},
+    {"dash", Operand::Script, "cs", "o", {}, {}, true},
+    {"ksh", Operand::Script, "cs", "o", {}, {}, true},
+    {"mksh", Operand::Script, "cs", "o", {}, {}, true},
+    {"zsh", Operand::Script, "cs", "o", {}, {}, true},
+    {"csh", Operand::Script, "cs", "", {}, {}, true},
+    {"tcsh", Operand::Script, "cs", "", {}, {}, true},
+    {"python", Operand::Script, "cm", "WX", {}, kPythonWords},
+    {"pypy", Operand::Script, "cm", "WX", {}, kPythonWords},
+    {"perl", Operand::Script, "eE", "I"},
+    {"ruby", Operand::Script, "e", "rIC"},
+    {"node", Operand::Script, "ep", "r", {}, kNodeWords},
+    {"nodejs", Operand::Script, "ep", "r", {}, kNodeWords},
+    {"lua", Operand::Script, "e", "l"},
+    {"tclsh", Operand::Script},
+    {"php", Operand::Script, "rBRE", "cdzSt", "fF"},
+    {"java", Operand::Script, {}, {}, {}, kJavaWords},
+    {"awk", Operand::Text, {}, "Fv", "f", kAwkWords},
+    {"gawk", Operand::Text, {}, "Fv", "f", kAwkWords},
+    {"mawk", Operand::Text, {}, "Fv", "f", kAwkWords},
+    {"nawk", Operand::Text, {}, "Fv", "f", kAwkWords},
+    {"env", Operand::Program, "S", "uC", {}, kEnvWords},
+    {"nohup", Operand::Program},
+    {"nice", Operand::Program, {}, "n", {}, kNiceWords},
+    {"timeout", Operand::Program, {}, "sk", {}, kTimeoutWords, false, 1},
+    {"sudo", Operand::Program, {}, "ugCDprtTU", {}, kSudoWords},
+    {"stdbuf", Operand::Program, {}, "ioe", {}, kStdbufWords},
+    {"setsid", Operand::Program},
+    {"busybox", Operand::Program},
+    {"xterm", Operand::None, {}, {}, {}, kXtermWords},
 };
 
 const Interpreter* FindInterpreter(const std::string& family)
@@ -43,46 +115,126 @@ bool IsCommandLongOption(std::string_view word)
     return false;
 }
 
-// The index of the interpreter's first operand from `next` on; none when it runs a command text
-// or its standard input, or has no operand.
-std::optional<std::size_t> FirstOperand(const Interpreter& interpreter, const std::vector<std::string>& arguments,
-                                        std::size_t next)
-{
-    for (std::size_t i = next; i < arguments.size(); ++i) {
-        const std::string& word = arguments[i];
-        if (word == "--") {
-            return i + 1 < arguments.size() ? std::optional<std::size_t>(i + 1) : std::nullopt;
+// What one interpreter's command line gives: its scripts, and the program it hands on to.
+struct Reading {
+    std::vector<std::string> scripts;
+    std::optional<std::size_t> program;
+    bool done = false; // nothing more to read: a command text, the standard input, the operand
+};
+
+class CommandLineReader {
+public:
+    CommandLineReader(const Interpreter& interpreter, const std::vector<std::string>& arguments)
+        : m_interpreter(interpreter), m_arguments(arguments), m_operandsLeft(interpreter.leadingOperands)
+    {
+    }
+
+    Reading Read(std::size_t next)
+    {
+        bool operandsOnly = false;
+        for (m_at = next; m_at < m_arguments.size() && !m_reading.done; ++m_at) {
+            const std::string& word = m_arguments[m_at];
+            if (!operandsOnly && word == "--") {
+                operandsOnly = true;
+            } else if (!operandsOnly && word == "-") {
+                m_reading.done = true; // the standard input
+            } else if (!operandsOnly && IsOption(word)) {
+                OnOption(word);
+            } else {
+                OnOperand(word);
+            }
         }
-        if (word == "-") {
-            return std::nullopt;
+        return m_reading;
+    }
+
+private:
+    bool IsOption(const std::string& word) const
+    {
+        return word.size() > 1 && (word[0] == '-' || (word[0] == '+' && m_interpreter.plusOptions));
+    }
+
+    void OnOption(const std::string& word)
+    {
+        const std::size_t equals = word.find('=');
+        const std::string_view name = std::string_view(word).substr(0, equals);
+        for (const WordOption& option : m_interpreter.words) {
+            if (option.word == name) {
+                Took(option.takes, equals == std::string::npos ? std::nullopt
+                                                               : std::optional<std::string>(word.substr(equals + 1)));
+                return;
+            }
         }
         if (word.rfind("--", 0) == 0) {
-            if (IsCommandLongOption(word)) {
-                return std::nullopt;
-            }
-            continue;
-        }
-        const bool option = word.size() > 1 && (word[0] == '-' || (word[0] == '+' && interpreter.plusOptions));
-        if (!option) {
-            if (interpreter.handsOn && word.find('=') != std::string::npos) {
-                continue; // a variable "env" sets
-            }
-            return i;
+            m_reading.done = IsCommandLongOption(word);
+            return;
         }
         for (std::size_t letter = 1; letter < word.size(); ++letter) {
-            if (interpreter.commandLetters.find(word[letter]) != std::string_view::npos) {
-                return std::nullopt;
+            const char c = word[letter];
+            const std::optional<std::string> attached =
+                letter + 1 < word.size() ? std::optional<std::string>(word.substr(letter + 1)) : std::nullopt;
+            if (m_interpreter.commandLetters.find(c) != std::string_view::npos) {
+                m_reading.done = true;
+                return;
             }
-            if (interpreter.valueLetters.find(word[letter]) != std::string_view::npos) {
-                if (letter + 1 == word.size()) {
-                    ++i; // its value is the next word
-                }
-                break;
+            if (m_interpreter.valueLetters.find(c) != std::string_view::npos) {
+                Took(Takes::Value, attached);
+                return;
+            }
+            if (m_interpreter.scriptLetters.find(c) != std::string_view::npos) {
+                Took(Takes::Script, attached);
+                return;
             }
         }
     }
-    return std::nullopt;
-}
+
+    // An option that takes a value: attached to it, or the next word.
+    void Took(Takes takes, const std::optional<std::string>& attached)
+    {
+        if (takes == Takes::Command) {
+            m_reading.done = true;
+            return;
+        }
+        std::optional<std::size_t> index;
+        if (!attached && m_at + 1 < m_arguments.size()) {
+            index = ++m_at;
+        }
+        if (takes == Takes::Script && (attached || index)) {
+            m_reading.scripts.push_back(attached ? *attached : m_arguments[*index]);
+            // In the place of the script operand ("java -jar x.jar", "php -f x.php"): what
+            // follows is the script's; awk reads every "-f".
+            m_reading.done = m_interpreter.operand == Operand::Script;
+        } else if (takes == Takes::Program) {
+            m_reading.program = attached ? std::nullopt : index;
+            m_reading.done = true;
+        }
+    }
+
+    void OnOperand(const std::string& word)
+    {
+        if (m_interpreter.operand == Operand::Program && word.find('=') != std::string::npos) {
+            return; // a variable "env" or "sudo" sets
+        }
+        if (m_interpreter.operand == Operand::None) {
+            return;
+        }
+        if (m_operandsLeft > 0) {
+            --m_operandsLeft;
+            return;
+        }
+        if (m_interpreter.operand == Operand::Script) {
+            m_reading.scripts.push_back(word);
+        } else if (m_interpreter.operand == Operand::Program) {
+            m_reading.program = m_at;
+        }
+        m_reading.done = true;
+    }
+
+    const Interpreter& m_interpreter;
+    const std::vector<std::string>& m_arguments;
+    std::size_t m_operandsLeft;
+    std::size_t m_at = 0;
+    Reading m_reading;
+};
 
 } // namespace
 
@@ -103,17 +255,32 @@ StartCode CodeOfStart(const std::string& program, const std::vector<std::string>
     while (!current.empty()) {
         code.programs.push_back(current);
         const Interpreter* interpreter = FindInterpreter(ProgramFamily(current));
-        const std::optional<std::size_t> operand =
-            interpreter != nullptr ? FirstOperand(*interpreter, arguments, next) : std::nullopt;
-        if (!operand) {
+        if (interpreter == nullptr) {
             break;
         }
-        if (!interpreter->handsOn) {
-            code.scripts.push_back(arguments[*operand]);
+        Reading reading = CommandLineReader(*interpreter, arguments).Read(next);
+        code.scripts.insert(code.scripts.end(), reading.scripts.begin(), reading.scripts.end());
+        if (!reading.program) {
             break;
         }
-        current = arguments[*operand];
-        next = *operand + 1;
+        current = arguments[*reading.program];
+        next = *reading.program + 1;
     }
     return code;
+}
+
+bool BeginsAsCode(std::string_view firstBytes)
+{
+    return firstBytes.starts_with("\x7f" "ELF") || firstBytes.starts_with("#!");
+}
+
+bool HoldsCode(int fd)
+{
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        return false;
+    }
+    char start[CodeMarkSize] = {};
+    const auto got = Os::SystemCall([&] { return ::pread(fd, start, sizeof start, 0); });
+    return got && BeginsAsCode(std::string_view(start, static_cast<std::size_t>(got.value)));
 }

@@ -155,8 +155,9 @@ std::optional<FolderBeneath> FolderBeneath::Folder(std::string_view relative, bo
         fd = OpenBeneath(m_fd, next, kFolderFlags, 0);
         if (fd < 0 && errno == ENOENT) {
             const int parent = reached ? reached->Fd() : m_fd;
-            // No folder in the place of one of the runtime's own files, nor inside its own folders.
-            if (ReachesRuntimeOwnFile(parent, part)) {
+            // No folder in the place of one of the runtime's own files, nor inside its own folders,
+            // nor at a program's place, empty or not.
+            if (RuntimeOwnPlaceRule(parent, part) != PlaceRule::Free) {
                 errno = EXDEV;
                 return std::nullopt;
             }

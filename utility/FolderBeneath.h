@@ -9,7 +9,8 @@
 // through a link is refused instead (the debug log says so once).
 //
 // A folder made here and a file removed here are never one of the runtime's own files, nor
-// inside one of its own folders (utility/RuntimeOwnFiles.h): refused with EXDEV. What a file is
+// inside one of its own folders (utility/RuntimeOwnFiles.h): refused with EXDEV. A program's
+// place gets no folder; a document there may be removed, code may not. What a file is
 // comes from those places alone, never from its mode bits: a medium that keeps no modes shows
 // every file as executable, and each of them is the operator's to replace or remove.
 //

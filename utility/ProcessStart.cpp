@@ -2,13 +2,19 @@
 #include "utility/CodeOfStart.h"
 #include "utility/RuntimeOwnFiles.h"
 
+#include "utility/Logging.h"
+#include "utility/SystemErrorText.h"
+
 #include "platform/os/LastError.h"
 #include "platform/os/Process.h"
 #include "platform/os/SystemCall.h"
 
-#include <cstring>
+#include <algorithm>
+#include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -37,26 +43,23 @@ bool Launch(const LaunchRequest& request, ProcessInformation* information) {
     return launcher ? launcher(request, information) : DefaultProcessLauncher(request, information);
 }
 
-// Whether the system can run the file: an executable image or a "#!" script, with execute
-// permission. On FAT, exFAT, NTFS and CIFS every file shows execute bits, so the bits alone say
-// nothing there; what the file begins with does.
-bool IsProgramFile(const std::string& path) {
-    if (::access(path.c_str(), X_OK) != 0) {
-        return false;
-    }
+// Whether the file at `path` is code by what it holds (HoldsCode: an executable image or a "#!"
+// script), whatever its mode; `unreadable` answers for a file the runtime may not read.
+bool IsCodeFile(const std::string& path, bool unreadable = false) {
     const auto opened = Os::SystemCall([&] { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK); });
     if (!opened) {
-        return opened.error == EACCES; // runnable, not readable: the system knows what it is
+        return unreadable && opened.error == EACCES;
     }
-    struct stat info {};
-    char start[4] = {};
-    const bool regular = ::fstat(opened.value, &info) == 0 && S_ISREG(info.st_mode);
-    const auto got = Os::SystemCall([&] { return ::read(opened.value, start, sizeof start); });
+    const bool code = HoldsCode(opened.value);
     ::close(opened.value);
-    const std::size_t length = got ? static_cast<std::size_t>(got.value) : 0;
-    const bool image = length == 4 && std::memcmp(start, "\x7f" "ELF", 4) == 0;
-    const bool script = length >= 2 && start[0] == '#' && start[1] == '!';
-    return regular && (image || script);
+    return code;
+}
+
+// Whether the system can run the file: code, with execute permission (one it may run but not
+// read: the system knows what it is). On FAT, exFAT, NTFS and CIFS every file shows execute bits,
+// so the bits alone say nothing there; what the file begins with does.
+bool IsProgramFile(const std::string& path) {
+    return ::access(path.c_str(), X_OK) == 0 && IsCodeFile(path, true);
 }
 
 bool IsExistingFile(const std::string& path) {
@@ -68,6 +71,64 @@ bool IsExistingFile(const std::string& path) {
 std::filesystem::path PlaceOfStart(const std::string& path, const std::string& workingFolder) {
     const std::filesystem::path given(path);
     return given.is_absolute() || workingFolder.empty() ? given : std::filesystem::path(workingFolder) / given;
+}
+
+// The file a bare program name starts, as the process creation looks it up: the first executable
+// file of that name in the folders of PATH (the system's default without one), a relative folder
+// taken from the working folder the program starts in.
+std::optional<std::filesystem::path> FindOnSearchPath(const std::string& name, const std::string& workingFolder) {
+    const char* variable = std::getenv("PATH");
+    const std::string folders = variable != nullptr ? variable : "/bin:/usr/bin";
+    std::size_t start = 0;
+    while (start <= folders.size()) {
+        const std::size_t end = std::min(folders.find(':', start), folders.size());
+        const std::string folder = end > start ? folders.substr(start, end - start) : ".";
+        const std::filesystem::path candidate = PlaceOfStart(folder + "/" + name, workingFolder);
+        if (IsExistingFile(candidate.string()) && ::access(candidate.c_str(), X_OK) == 0) {
+            return candidate;
+        }
+        start = end + 1;
+    }
+    return std::nullopt;
+}
+
+// The interpreter a "#!" script names when it is not there; empty otherwise.
+std::string MissingInterpreter(const std::filesystem::path& script) {
+    std::ifstream in(script, std::ios::binary);
+    std::string line;
+    if (!std::getline(in, line) || !line.starts_with("#!")) {
+        return {};
+    }
+    const std::size_t begin = line.find_first_not_of(" \t", 2);
+    const std::size_t end = begin == std::string::npos ? begin : line.find_first_of(" \t\r", begin);
+    const std::string interpreter = begin == std::string::npos ? std::string() : line.substr(begin, end - begin);
+    return interpreter.empty() || ::access(interpreter.c_str(), F_OK) == 0 ? std::string() : interpreter;
+}
+
+// Why a start failed, as the debug log says it; `systemText` is the system's word for it.
+std::string WhyNotStarted(const Os::SpawnRequest& spawn, const std::string& systemText) {
+    if (spawn.program.find('/') == std::string::npos && !FindOnSearchPath(spawn.program, spawn.workingFolder)) {
+        return "\"" + spawn.program + "\" is not on the search path";
+    }
+    const std::string interpreter = MissingInterpreter(PlaceOfStart(spawn.program, spawn.workingFolder));
+    return interpreter.empty() ? systemText : "its interpreter \"" + interpreter + "\" is not there";
+}
+
+// The debug log's line for a start that failed: what was started and why not.
+void LogFailedStart(const LaunchRequest& request, const Os::SpawnRequest& spawn, const std::string& systemText) {
+    if (!IsLogLineEnabled(lq::Logger::Log::Error, "Process")) {
+        return;
+    }
+    LogLine line(lq::Logger::Log::Error, "Process");
+    if (spawn.program != request.program) {
+        line << "Could not open \"" << request.program << "\" with the desktop's opener \"" << spawn.program << "\"";
+    } else {
+        line << "Could not start \"" << request.program << "\"";
+        for (const std::string& argument : request.arguments) {
+            line << " \"" << argument << "\"";
+        }
+    }
+    line << ": " << WhyNotStarted(spawn, systemText) << "\n";
 }
 
 } // namespace
@@ -85,6 +146,9 @@ bool DefaultProcessLauncher(const LaunchRequest& request, ProcessInformation* in
     uint32_t pid = 0;
     Os::ObjectHandle process = Os::SpawnProcess(spawn, &pid);
     if (process == nullptr) {
+        const uint32_t error = Os::GetLastError();
+        LogFailedStart(request, spawn, GetLastErrorText());
+        Os::SetLastError(error);
         return false;
     }
     if (information != nullptr) {
@@ -173,17 +237,28 @@ std::vector<std::string> SplitCommandLine(const std::string& text) {
 void KeepFilesOfStart(const std::string& program, const std::vector<std::string>& arguments,
                       const std::string& workingFolder) {
     const StartCode code = CodeOfStart(program, arguments);
-    // A bare program name is looked up on the search path: only one that holds a folder or lies
-    // where the start looks first is a file of ours.
+    // A bare program name is the file the search path gives, the one the start runs.
     for (const std::string& name : code.programs) {
-        const std::filesystem::path place = PlaceOfStart(name, workingFolder);
-        if (name.find('/') != std::string::npos || IsExistingFile(place.string())) {
-            KTN::Utility::KeepAsRuntimeFile(place);
+        const std::optional<std::filesystem::path> place =
+            name.find('/') != std::string::npos ? std::optional(PlaceOfStart(name, workingFolder))
+                                                : FindOnSearchPath(name, workingFolder);
+        if (place && !name.empty()) {
+            KTN::Utility::KeepAsRuntimeProgram(*place);
         }
     }
+    // An interpreter runs its script whatever it holds.
     for (const std::string& script : code.scripts) {
         if (!script.empty()) {
             KTN::Utility::KeepAsRuntimeFile(PlaceOfStart(script, workingFolder));
+        }
+    }
+    // Every other argument that names a file of code is kept while it is code, whatever program
+    // it is handed to: a wrapper no list knows runs a script that says what it is. Data stays
+    // free, and adds no place (a start from tags may name a new export each time).
+    for (const std::string& argument : arguments) {
+        const std::filesystem::path place = PlaceOfStart(argument, workingFolder);
+        if (!argument.empty() && IsExistingFile(place.string()) && IsCodeFile(place.string())) {
+            KTN::Utility::KeepAsRuntimeProgram(place);
         }
     }
 }

@@ -40,13 +40,13 @@ bool ShellExecuteOpen(const ProcessStartInfo& info);
 // A command-line text as its argument vector.
 std::vector<std::string> SplitCommandLine(const std::string& text);
 
-// Keeps what a start runs as code (utility/CodeOfStart.h: the program and an interpreter's
-// script) as the runtime's own files (utility/RuntimeOwnFiles.h), whether or not it exists yet,
-// placed as the started program finds it: a relative path against `workingFolder`, or the
-// runtime's working folder when that is empty. A program counts when it holds a "/" or names an
-// existing file there (a bare program name is otherwise looked up on the search path). Every
-// other argument stays free: the runtime's exports are handed to programs to mail, copy, print
-// or show them.
+// Keeps what a start runs as code (utility/CodeOfStart.h) as the runtime's own files
+// (utility/RuntimeOwnFiles.h), whether or not it exists yet, placed as the started program finds
+// it: a relative path against `workingFolder`, or the runtime's working folder when that is
+// empty; a bare program name is the file the search path gives. An interpreter's script is kept
+// whatever it holds; a program's place, and every other argument that names a file of code (an
+// executable image or a "#!" script), while code lies there; no writer leaves code at a program's
+// place. The runtime's exports handed to programs to mail, copy, print or show them stay free.
 void KeepFilesOfStart(const std::string& program, const std::vector<std::string>& arguments,
                       const std::string& workingFolder);
 
@@ -61,13 +61,15 @@ struct LaunchRequest {
 using ProcessLauncher = std::function<bool(const LaunchRequest& request, ProcessInformation* information)>;
 // Replaces the launcher and returns the previous one; an empty function restores the default.
 ProcessLauncher SetProcessLauncher(ProcessLauncher launcher);
-// Starts a program, or hands a document to the desktop's opener (DocumentOpener).
+// Starts a program, or hands a document to the desktop's opener (DocumentOpener). A start that
+// fails leaves a line in the debug log with what was started and why not (no program there, a
+// bare name not on the search path, a "#!" script whose interpreter is missing, no opener).
 bool DefaultProcessLauncher(const LaunchRequest& request, ProcessInformation* information);
 
 // The desktop's opener for documents, looked up on the search path.
 inline constexpr const char* DocumentOpener = "xdg-open";
 // Whether a shell start opens its file as a document: an existing file that is no program the
-// system can run (an executable image or a "#!" script, with execute permission). A name that
+// system can run (code as utility/CodeOfStart.h's HoldsCode tells it, with execute permission). A name that
 // is no file is started as a program (looked up on the search path).
 bool IsDocumentOpened(const LaunchRequest& request);
 

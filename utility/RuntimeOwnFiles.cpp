@@ -1,6 +1,7 @@
 #include "utility/RuntimeOwnFiles.h"
 
 #include "platform/os/PathMapping.h"
+#include "utility/CodeOfStart.h"
 #include "utility/Handle.h"
 #include "utility/StringUtilities.h"
 
@@ -55,10 +56,20 @@ bool IsLink(const std::string& path)
     return ::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
 }
 
+// Whether what lies at `name` in `folderFd` (through a link there when `follow`) is code; a file
+// that cannot be read is taken for code (the system may still run it).
+bool CodeLiesAt(int folderFd, const std::string& name, bool follow)
+{
+    const int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | (follow ? 0 : O_NOFOLLOW);
+    const FileHandle file(::openat(folderFd, name.c_str(), flags), [](int fd) { ::close(fd); });
+    return !file || HoldsCode(file.Get());
+}
+
 } // namespace
 
-void RuntimeOwnFiles::Add(const std::filesystem::path& path, bool ownFolder)
+void RuntimeOwnFiles::Add(const std::filesystem::path& path, Kind kind)
 {
+    const bool ownFolder = kind == Kind::Folder;
     const std::optional<std::filesystem::path> place = PlaceOf(path);
     if (!place) {
         return;
@@ -76,8 +87,10 @@ void RuntimeOwnFiles::Add(const std::filesystem::path& path, bool ownFolder)
     if (link) {
         m_links.insert(full);
     }
-    Place& kept = m_places[folder].try_emplace(lowered, Place{name}).first->second;
+    Place& kept = m_places[folder].try_emplace(lowered, Place{name, false, kind == Kind::Program}).first->second;
     kept.ownFolder = kept.ownFolder || ownFolder;
+    // Kept as a file or a folder too, the place is kept whatever it holds.
+    kept.program = kept.program && kind == Kind::Program && !kept.ownFolder;
     m_foldersByName[lowered].insert(folder);
     if (!ownFolder || !m_ownFolders.insert(full).second) {
         return;
@@ -127,12 +140,17 @@ void RuntimeOwnFiles::Erase(const std::string& folder, const std::string& lowere
 
 void RuntimeOwnFiles::AddFile(const std::filesystem::path& linuxPath)
 {
-    Add(linuxPath, false);
+    Add(linuxPath, Kind::File);
 }
 
 void RuntimeOwnFiles::AddFolder(const std::filesystem::path& linuxPath)
 {
-    Add(linuxPath, true);
+    Add(linuxPath, Kind::Folder);
+}
+
+void RuntimeOwnFiles::AddProgram(const std::filesystem::path& linuxPath)
+{
+    Add(linuxPath, Kind::Program);
 }
 
 void RuntimeOwnFiles::DropFile(const std::filesystem::path& linuxPath)
@@ -157,17 +175,25 @@ std::size_t RuntimeOwnFiles::Count() const
     return count;
 }
 
-bool RuntimeOwnFiles::NamedIn(const Identity& folder, const std::string& lowered) const
+PlaceRule RuntimeOwnFiles::NamedIn(const Identity& folder, const std::string& lowered) const
 {
     const auto folders = m_foldersByName.find(lowered);
     if (folders == m_foldersByName.end()) {
-        return false;
+        return PlaceRule::Free;
     }
     // Each folder through every link on its path, as the runtime's own opening goes.
+    PlaceRule rule = PlaceRule::Free;
     struct stat info {};
-    return std::any_of(folders->second.begin(), folders->second.end(), [&](const std::string& path) {
-        return ::stat(path.c_str(), &info) == 0 && Identity(info.st_dev, info.st_ino) == folder;
-    });
+    for (const std::string& path : folders->second) {
+        if (::stat(path.c_str(), &info) != 0 || Identity(info.st_dev, info.st_ino) != folder) {
+            continue;
+        }
+        if (!m_places.at(path).at(lowered).program) {
+            return PlaceRule::Kept;
+        }
+        rule = PlaceRule::NoCode;
+    }
+    return rule;
 }
 
 bool RuntimeOwnFiles::InOwnFolder(int folderFd, const Identity& folder) const
@@ -205,8 +231,28 @@ bool RuntimeOwnFiles::LinkLeadsTo(const Identity& file) const
 {
     struct stat info {};
     return std::any_of(m_links.begin(), m_links.end(), [&](const std::string& path) {
-        return ::stat(path.c_str(), &info) == 0 && Identity(info.st_dev, info.st_ino) == file;
+        if (::stat(path.c_str(), &info) != 0 || Identity(info.st_dev, info.st_ino) != file) {
+            return false;
+        }
+        // A program's place holds what its link leads to as its own only while that is code.
+        const std::filesystem::path link(path);
+        const Place* place = PlaceAt(link.parent_path().string(), link.filename().string());
+        if (place == nullptr || !place->program) {
+            return true;
+        }
+        const FileHandle at = LookAt(link.parent_path().string());
+        return !at || CodeLiesAt(at.Get(), place->name, true);
     });
+}
+
+const RuntimeOwnFiles::Place* RuntimeOwnFiles::PlaceAt(const std::string& folder, const std::string& name) const
+{
+    const auto names = m_places.find(folder);
+    if (names == m_places.end()) {
+        return nullptr;
+    }
+    const auto held = names->second.find(StringToLower(name));
+    return held != names->second.end() ? &held->second : nullptr;
 }
 
 bool RuntimeOwnFiles::AnyPlaceHolds(const std::vector<Identity>& entry) const
@@ -229,8 +275,10 @@ bool RuntimeOwnFiles::AnyPlaceHolds(const std::vector<Identity>& entry) const
             if (S_ISLNK(info.st_mode)) {
                 m_links.insert(Join(folderPath, place.name));
             }
-            if (isEntry(info) ||
-                (S_ISLNK(info.st_mode) && ::fstatat(at.Get(), place.name.c_str(), &info, 0) == 0 && isEntry(info))) {
+            const bool holds = isEntry(info) || (S_ISLNK(info.st_mode) &&
+                                                 ::fstatat(at.Get(), place.name.c_str(), &info, 0) == 0 && isEntry(info));
+            // A program's place holds it as its own only while it is code.
+            if (holds && (!place.program || CodeLiesAt(at.Get(), place.name, true))) {
                 return true;
             }
         }
@@ -238,35 +286,43 @@ bool RuntimeOwnFiles::AnyPlaceHolds(const std::vector<Identity>& entry) const
     return false;
 }
 
-bool RuntimeOwnFiles::Reaches(int folderFd, std::string_view name) const
+PlaceRule RuntimeOwnFiles::RuleAt(int folderFd, std::string_view name) const
 {
     struct stat folder {};
     if (::fstat(folderFd, &folder) != 0) {
-        return true;
+        return PlaceRule::Kept;
     }
     const std::string entryName(name);
     const Identity folderIdentity(folder.st_dev, folder.st_ino);
     std::lock_guard lock(m_lock);
     if (m_places.empty()) {
-        return false;
+        return PlaceRule::Free;
     }
-    if (NamedIn(folderIdentity, StringToLower(entryName)) || InOwnFolder(folderFd, folderIdentity)) {
-        return true;
+    const PlaceRule named = NamedIn(folderIdentity, StringToLower(entryName));
+    if (named == PlaceRule::Kept || InOwnFolder(folderFd, folderIdentity)) {
+        return PlaceRule::Kept;
     }
     // What lies at the name now: the entry itself, and what a link there leads to.
     struct stat info {};
     if (entryName.empty() || ::fstatat(folderFd, entryName.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
-        return false;
+        return named;
+    }
+    // At a program's place only a document is free: code, a link or a folder there is kept.
+    if (named == PlaceRule::NoCode && (!S_ISREG(info.st_mode) || CodeLiesAt(folderFd, entryName, false))) {
+        return PlaceRule::Kept;
     }
     // A regular file with this one name: no place but a link's leads to it.
+    bool reached = false;
     if (S_ISREG(info.st_mode) && info.st_nlink == 1) {
-        return LinkLeadsTo({info.st_dev, info.st_ino});
+        reached = LinkLeadsTo({info.st_dev, info.st_ino});
+    } else {
+        std::vector<Identity> entry{{info.st_dev, info.st_ino}};
+        if (S_ISLNK(info.st_mode) && ::fstatat(folderFd, entryName.c_str(), &info, 0) == 0) {
+            entry.emplace_back(info.st_dev, info.st_ino);
+        }
+        reached = AnyPlaceHolds(entry);
     }
-    std::vector<Identity> entry{{info.st_dev, info.st_ino}};
-    if (S_ISLNK(info.st_mode) && ::fstatat(folderFd, entryName.c_str(), &info, 0) == 0) {
-        entry.emplace_back(info.st_dev, info.st_ino);
-    }
-    return AnyPlaceHolds(entry);
+    return reached ? PlaceRule::Kept : named;
 }
 
 void KeepAsRuntimeFile(const std::filesystem::path& linuxPath)
@@ -280,6 +336,13 @@ void KeepAsRuntimeFolder(const std::filesystem::path& linuxPath)
 {
     if (RuntimeOwnFiles* files = RuntimeOwnFilesSlot::Installed()) {
         files->AddFolder(linuxPath);
+    }
+}
+
+void KeepAsRuntimeProgram(const std::filesystem::path& linuxPath)
+{
+    if (RuntimeOwnFiles* files = RuntimeOwnFilesSlot::Installed()) {
+        files->AddProgram(linuxPath);
     }
 }
 
@@ -308,8 +371,13 @@ void ForgetDevicePathAsRuntimeFile(const std::string& runtimePath)
 
 bool ReachesRuntimeOwnFile(int folderFd, std::string_view name)
 {
+    return RuntimeOwnPlaceRule(folderFd, name) == PlaceRule::Kept;
+}
+
+PlaceRule RuntimeOwnPlaceRule(int folderFd, std::string_view name)
+{
     const RuntimeOwnFiles* files = RuntimeOwnFilesSlot::Installed();
-    return files != nullptr && files->Reaches(folderFd, name);
+    return files != nullptr ? files->RuleAt(folderFd, name) : PlaceRule::Free;
 }
 
 } // namespace KTN::Utility

@@ -20,6 +20,12 @@
 // link at one of the places leads to it: the places that held a link when registered or seen at a
 // check are looked at through it every time.
 //
+// A program's place is kept while code lies there (an executable image or a "#!" script,
+// utility/CodeOfStart.h: what the launcher starts): what the runtime runs by that name is what
+// must not change. A document there, or nothing, is the operator's, free to a write that leaves
+// no code (a project that opens an export by naming the file itself names a program's place), so
+// a writer asks whether its first bytes would make code (PlaceRule::NoCode).
+//
 // The module factory installs the runtime's one set; without one nothing is refused.
 
 #include "platform/os/Replaceable.h"
@@ -37,6 +43,13 @@
 
 namespace KTN::Utility {
 
+// What a name from outside may do at a place.
+enum class PlaceRule {
+    Free,   // none of the runtime's own files
+    Kept,   // one of them: no write, removal or folder there
+    NoCode, // a program's place with no code in it: free to a change that leaves no code there
+};
+
 class RuntimeOwnFiles {
 public:
     // A file the runtime reads or writes (it need not exist yet, nor its folder).
@@ -44,6 +57,9 @@ public:
     // A folder that holds only the runtime's own files: everything below it is its own. The
     // files registered directly in it are left to it.
     void AddFolder(const std::filesystem::path& linuxPath);
+    // A program's place: kept while code lies there (see above). A place kept as a file stays
+    // kept whatever it holds (an interpreter's script is text).
+    void AddProgram(const std::filesystem::path& linuxPath);
     // A file the runtime removed and no longer keeps (an own folder stays).
     void DropFile(const std::filesystem::path& linuxPath);
 
@@ -51,7 +67,9 @@ public:
     // reach one of them: the folder lies in one of the own folders, `name` there is the place of
     // an own file (in any letter case), or what lies at `name` is an own file or folder now,
     // by another name or through a link.
-    bool Reaches(int folderFd, std::string_view name) const;
+    bool Reaches(int folderFd, std::string_view name) const { return RuleAt(folderFd, name) == PlaceRule::Kept; }
+    // The same, told apart for a program's place that holds no code now.
+    PlaceRule RuleAt(int folderFd, std::string_view name) const;
 
     // The places kept (files and folders).
     std::size_t Count() const;
@@ -59,17 +77,22 @@ public:
 private:
     using Identity = std::pair<dev_t, ino_t>;
 
+    enum class Kind { File, Folder, Program };
+
     struct Place {
         std::string name; // as registered, to find it in its folder
         bool ownFolder = false;
+        bool program = false; // kept only while code lies there
     };
 
-    void Add(const std::filesystem::path& linuxPath, bool ownFolder);
+    void Add(const std::filesystem::path& linuxPath, Kind kind);
     // Forgets a place (an own folder only when not `fileOnly`) with what the indexes hold of it.
     void Erase(const std::string& folder, const std::string& lowered, bool fileOnly);
-    bool NamedIn(const Identity& folder, const std::string& lowered) const;
+    // Kept, NoCode for a program's place alone, Free for no place of that name in the folder.
+    PlaceRule NamedIn(const Identity& folder, const std::string& lowered) const;
     bool InOwnFolder(int folderFd, const Identity& folder) const;
     bool LinkLeadsTo(const Identity& file) const;
+    const Place* PlaceAt(const std::string& folder, const std::string& name) const;
     bool AnyPlaceHolds(const std::vector<Identity>& entry) const;
 
     mutable std::mutex m_lock;
@@ -88,13 +111,15 @@ using RuntimeOwnFilesSlot = Os::Replaceable<RuntimeOwnFiles>;
 // Adds to the installed set; nothing without one.
 void KeepAsRuntimeFile(const std::filesystem::path& linuxPath);
 void KeepAsRuntimeFolder(const std::filesystem::path& linuxPath);
+void KeepAsRuntimeProgram(const std::filesystem::path& linuxPath);
 // The same for a path of the runtime ("\Flash\proj\data\x", "../proj/data/x"), placed as the
 // file calls place it.
 void KeepDevicePathAsRuntimeFile(const std::string& runtimePath);
 void KeepDevicePathAsRuntimeFolder(const std::string& runtimePath);
 // Drops a file from the installed set (see RuntimeOwnFiles::DropFile); nothing without one.
 void ForgetDevicePathAsRuntimeFile(const std::string& runtimePath);
-// The installed set's answer; false without one.
+// The installed set's answer; false (Free) without one.
 bool ReachesRuntimeOwnFile(int folderFd, std::string_view name);
+PlaceRule RuntimeOwnPlaceRule(int folderFd, std::string_view name);
 
 } // namespace KTN::Utility

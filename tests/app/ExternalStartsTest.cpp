@@ -58,6 +58,61 @@ ino_t IdentityOf(const fs::path& file)
     return ::stat(file.c_str(), &info) == 0 ? info.st_ino : 0;
 }
 
+// What the exports replaced and the messages meanwhile.
+struct ExportRounds {
+    std::vector<std::string> replaced;
+    std::vector<std::string> texts;
+};
+
+// The project starts each program with its arguments (from a button, or through tags), then the
+// alarm history's text export to `historyName` and, unless `parametersName` is empty, the
+// parameter list's CSV export to that name run twice in a row: what each replaced in `data`.
+ExportRounds StartThenExportTwice(RunnerGUIImpl& runner, const std::vector<std::pair<std::string, std::string>>& starts,
+                                  bool byTags, const fs::path& data, const std::string& historyName,
+                                  const std::string& parametersName)
+{
+    ProjectRoot& root = runner.GetProject();
+    SF::SpecialFunctionsAbs* functions = runner.GetSpecialFunctions();
+    ExportRounds rounds;
+    if (functions == nullptr || root.GetAlarmService() == nullptr) {
+        ADD_FAILURE() << "no special functions or alarm service";
+        return rounds;
+    }
+    const TestSupport::MessageRecorder messages;
+    GuiLoop loop(runner);
+    // The programs are started before the exports: what a start keeps is kept by then.
+    for (const auto& [program, arguments] : starts) {
+        const int started = byTags ? TestSupport::StartByTags(*functions, program, arguments)
+                                   : functions->Execute(kExecuteExternal, SF::Argument::FromText(0, program),
+                                                        SF::Argument::FromText(0, arguments), nullptr, SF::ModeScript, 1);
+        EXPECT_EQ(started, 1) << program;
+    }
+    const SF::ParameterListSaveToCsv parameters(nullptr, nullptr, root.GetDataDirectory());
+    for (std::uint32_t round = 0; round < 2; ++round) {
+        Alarm::HistoryEntry entry = Alarm::HistoryEntry::FromSystemMessage(0, 11, 1000 + round);
+        entry.SetPersistent();
+        root.GetAlarmService()->AppendEntry(entry);
+        ino_t before = IdentityOf(data / historyName);
+        functions->Execute(kAlarmHistoryAsText, SF::Argument::FromText(0, historyName), {}, nullptr, SF::ModeScript,
+                           1);
+        // The export runs under the loading animation, a frame step later.
+        if (TestSupport::WaitFor([&] {
+                loop.Pass();
+                return IdentityOf(data / historyName) != before;
+            })) {
+            rounds.replaced.push_back("history " + std::to_string(round));
+        }
+        before = IdentityOf(data / parametersName);
+        const std::optional<KTN::Utility::PlacedFile> path =
+            parametersName.empty() ? std::nullopt : parameters.ResolvePath(parametersName);
+        if (path && ParameterListModel().ExportCsv(1, *path, {}) && IdentityOf(data / parametersName) != before) {
+            rounds.replaced.push_back("parameters " + std::to_string(round));
+        }
+    }
+    rounds.texts = messages.Texts();
+    return rounds;
+}
+
 // A way the project hands an export to a program; "<file>" stands for the export in the data
 // folder, "<stick>" for a folder of a stick.
 struct HandedCase {
@@ -103,50 +158,18 @@ TEST_P(ExportsHandedToProgramsTest, TheExportsReplaceTheFileTwiceInARowWithNoMes
 
     // Nothing is started for real.
     const ProcessStartRecorder starts;
-    std::vector<std::string> replaced;
-    std::vector<std::string> texts;
+    ExportRounds rounds;
     TestSupport::ActingRuntime runtime({"/opt/vrn", "-project", project.string()}, [&](RunnerGUIImpl& runner) {
-        ProjectRoot& root = runner.GetProject();
-        SF::SpecialFunctionsAbs* functions = runner.GetSpecialFunctions();
-        ASSERT_NE(functions, nullptr);
-        ASSERT_NE(root.GetAlarmService(), nullptr);
-        const TestSupport::MessageRecorder messages;
-        GuiLoop loop(runner);
-        // The program is started before the exports: what a start keeps is kept by then.
-        const int started =
-            c.byTags ? TestSupport::StartByTags(*functions, c.program, arguments)
-                     : functions->Execute(kExecuteExternal, SF::Argument::FromText(0, c.program),
-                                          SF::Argument::FromText(0, arguments), nullptr, SF::ModeScript, 1);
-        ASSERT_EQ(started, 1);
-        const SF::ParameterListSaveToCsv parameters(nullptr, nullptr, root.GetDataDirectory());
-        for (std::uint32_t round = 0; round < 2; ++round) {
-            Alarm::HistoryEntry entry = Alarm::HistoryEntry::FromSystemMessage(0, 11, 1000 + round);
-            entry.SetPersistent();
-            root.GetAlarmService()->AppendEntry(entry);
-            ino_t before = IdentityOf(file);
-            functions->Execute(kAlarmHistoryAsText, SF::Argument::FromText(0, name), {}, nullptr, SF::ModeScript, 1);
-            // The export runs under the loading animation, a frame step later.
-            if (TestSupport::WaitFor([&] {
-                    loop.Pass();
-                    return IdentityOf(file) != before;
-                })) {
-                replaced.push_back("history " + std::to_string(round));
-            }
-            before = IdentityOf(file);
-            const std::optional<KTN::Utility::PlacedFile> path = parameters.ResolvePath(name);
-            if (csv && path && ParameterListModel().ExportCsv(1, *path, {}) && IdentityOf(file) != before) {
-                replaced.push_back("parameters " + std::to_string(round));
-            }
-        }
-        texts = messages.Texts();
+        rounds = StartThenExportTwice(runner, {{c.program, arguments}}, c.byTags, file.parent_path(), name,
+                                      csv ? name : std::string());
     });
     EXPECT_EQ(runtime.Run(), 0);
     EXPECT_TRUE(runtime.acted);
     const std::vector<std::string> expected =
         csv ? std::vector<std::string>{"history 0", "parameters 0", "history 1", "parameters 1"}
             : std::vector<std::string>{"history 0", "history 1"};
-    EXPECT_EQ(replaced, expected);
-    EXPECT_TRUE(texts.empty()) << ::testing::PrintToString(texts);
+    EXPECT_EQ(rounds.replaced, expected);
+    EXPECT_TRUE(rounds.texts.empty()) << ::testing::PrintToString(rounds.texts);
     ASSERT_EQ(starts.Requests().size(), 1u);
     EXPECT_EQ(starts.Requests()[0].arguments, SplitCommandLine(arguments)) << "the program got the file's name";
 }
@@ -165,6 +188,57 @@ INSTANTIATE_TEST_SUITE_P(
         return std::string(std::get<0>(p.param).what) + (std::string(std::get<1>(p.param)).ends_with(".csv") ? "_Csv"
                                                                                                               : "_Text");
     });
+
+// A project that opens its exports the way a panel opens a document, by naming the file itself in
+// "Execute external" (data/hist.csv, data/params.csv): not there yet, or with an older export
+// there, the alarm history's export and the parameter list's CSV replace their file twice in a
+// row with no message, started from a button or through tags.
+struct DocumentCase {
+    const char* what;
+    bool olderExport;
+    bool byTags;
+};
+
+class DocumentNamedAsTheProgramTest : public TestSupport::ActingRuntimeTest,
+                                      public ::testing::WithParamInterface<DocumentCase> {};
+
+TEST_P(DocumentNamedAsTheProgramTest, TheExportsReplaceTheDocumentTwiceInARowWithNoMessage)
+{
+    const DocumentCase& c = GetParam();
+    const fs::path project = dir / "p";
+    const std::string documents[] = {"data/hist.csv", "data/params.csv"};
+    ProjectWriter::ProjectFolder folder("Line1");
+    if (!c.byTags) {
+        TestSupport::AddProgramButtons(folder, 7, kFirstText,
+                                       {{kExecuteExternal, documents[0], std::nullopt},
+                                        {kExecuteExternal, documents[1], std::nullopt}});
+    }
+    WriteProject(folder, project);
+    const fs::path history = project / documents[0];
+    const fs::path parametersFile = project / documents[1];
+    if (c.olderExport) {
+        std::ofstream(history) << "the older export";
+        std::ofstream(parametersFile) << "the older export";
+    }
+
+    const ProcessStartRecorder starts;
+    ExportRounds rounds;
+    TestSupport::ActingRuntime runtime({"/opt/vrn", "-project", project.string()}, [&](RunnerGUIImpl& runner) {
+        rounds = StartThenExportTwice(runner, {{documents[0], ""}, {documents[1], ""}}, c.byTags, project / "data",
+                                      "hist.csv", "params.csv");
+    });
+    EXPECT_EQ(runtime.Run(), 0);
+    EXPECT_TRUE(runtime.acted);
+    EXPECT_EQ(rounds.replaced, (std::vector<std::string>{"history 0", "parameters 0", "history 1", "parameters 1"}));
+    EXPECT_TRUE(rounds.texts.empty()) << ::testing::PrintToString(rounds.texts);
+    EXPECT_EQ(starts.Requests().size(), 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ThereOrNotFromAButtonOrTags, DocumentNamedAsTheProgramTest,
+    ::testing::Values(DocumentCase{"NotThereYet", false, false}, DocumentCase{"OlderExportThere", true, false},
+                      DocumentCase{"NotThereYetByTags", false, true}, DocumentCase{"OlderExportThereByTags", true, true}),
+    [](const ::testing::TestParamInfo<DocumentCase>& p) { return std::string(p.param.what); });
 
 // "Execute external" with the system's own launcher: a document of mode 0755 goes to the desktop's
 // opener (here a stand-in on the search path that notes what it is given), an executable image and

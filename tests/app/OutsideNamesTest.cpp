@@ -463,7 +463,7 @@ namespace OutsideNames {
 // files the runtime rewrites while it runs are the same files, never replaced), and the alarm
 // history is all there after a restart. The programs, scripts and libraries the project names
 // are among them from its load, before any start and whether they exist or not: no writer of
-// names from outside replaces, removes or plants one, nor makes a folder in its place.
+// names from outside replaces or removes one, nor plants code or makes a folder in its place.
 struct OwnFilesCase {
     Layout layout;
     const char* logFolder;
@@ -556,6 +556,90 @@ std::pair<dev_t, ino_t> Identity(const fs::path& file)
     return ::stat(file.c_str(), &info) == 0 ? std::pair<dev_t, ino_t>{info.st_dev, info.st_ino}
                                             : std::pair<dev_t, ino_t>{};
 }
+
+// A webcam that has fetched one picture from the test camera into a picture folder of its own.
+class CameraWithPicture {
+public:
+    CameraWithPicture() : m_camera(m_dir / "requests.log"), m_webcam(std::make_shared<SharedState>(), Settings(m_dir))
+    {
+    }
+    bool Fetch()
+    {
+        if (!m_webcam.Open(1, m_camera.Url("/pic.jpg"), 0)) {
+            return false;
+        }
+        m_webcam.SetFrameWanted(true);
+        return m_webcam.Request();
+    }
+    KTN::Controls::Webcam::WebcamAccess& Webcam() { return m_webcam; }
+    // Where the webcam keeps the picture it fetched.
+    fs::path Picture() const
+    {
+        return m_dir / (std::string(KTN::Controls::Webcam::WebcamAccess::kImageFilePrefix) + "1");
+    }
+
+private:
+    using SharedState = KTN::Controls::Webcam::SharedState;
+    static KTN::Controls::Webcam::WebcamAccessSettings Settings(const TestSupport::TempDir& dir)
+    {
+        KTN::Controls::Webcam::WebcamAccessSettings settings;
+        settings.pictureFolder = dir.Path().string();
+        return settings;
+    }
+
+    TestSupport::TempDir m_dir;
+    TestSupport::TestCamera m_camera;
+    KTN::Controls::Webcam::WebcamAccess m_webcam;
+};
+
+// Every writer of names from outside in the running runtime: on its archiving graph block and a
+// webcam with a picture.
+class EveryWriter {
+public:
+    explicit EveryWriter(ProjectRoot& root)
+    {
+        auto* blocks = root.GetGraphBlockManager();
+        m_archiving = blocks != nullptr ? dynamic_cast<GraphBlock*>(blocks->FindGraphBlock(kArchivingBlock)) : nullptr;
+        m_history.dataFolder = root.GetDataDirectory();
+        if (m_archiving != nullptr && m_camera.Fetch()) {
+            m_writers = WritersOf(
+                {root.GetDataDirectory(), root.GetProjectDirectory(), m_camera.Webcam(), *m_archiving, m_history, Queue});
+        }
+    }
+    EveryWriter(const EveryWriter&) = delete;
+    EveryWriter& operator=(const EveryWriter&) = delete;
+
+    bool Ready() const { return !m_writers.empty(); }
+    CameraWithPicture& Camera() { return m_camera; }
+
+    // Each writer on each name; true once the block's thread has run what was queued: the last
+    // one queued, a removal in `dataFolder`, marks the end of the others.
+    bool Write(const std::vector<std::string>& names, const fs::path& dataFolder)
+    {
+        for (const Writer& writer : m_writers) {
+            for (const std::string& name : names) {
+                writer.write(name);
+            }
+        }
+        const fs::path last = dataFolder / "zz-last.gdb";
+        std::ofstream(last) << "last";
+        Queue(*m_archiving, GraphBlock::DeleteArchiveFile, last.filename().string());
+        return TestSupport::WaitFor([&] { return !fs::exists(last); });
+    }
+
+private:
+    // The block's own thread runs the archive operations one after the other.
+    static void Queue(GraphBlock& target, std::uint16_t id, const std::string& text)
+    {
+        target.SetArchiveOperation(id);
+        target.QueueArchiveOperation(text);
+    }
+
+    GraphBlock* m_archiving = nullptr;
+    CameraWithPicture m_camera;
+    SF::SaveHistoryInFile::Settings m_history;
+    std::vector<Writer> m_writers;
+};
 
 TEST_P(OwnFilesStartupTest, NoExportReachesTheRuntimesOwnFilesAndTheHistorySurvives)
 {
@@ -710,41 +794,19 @@ TEST_P(OwnFilesStartupTest, NoExportReachesTheRuntimesOwnFilesAndTheHistorySurvi
                 programNames.insert(programNames.end(), spelled.begin(), spelled.end());
             }
         }
-        auto* blocks = root.GetGraphBlockManager();
-        GraphBlock* archiving =
-            blocks != nullptr ? dynamic_cast<GraphBlock*>(blocks->FindGraphBlock(kArchivingBlock)) : nullptr;
-        ASSERT_NE(archiving, nullptr);
-        const TestSupport::TempDir cameraDir;
-        TestSupport::TestCamera camera(cameraDir / "requests.log");
-        KTN::Controls::Webcam::WebcamAccessSettings webcamSettings;
-        webcamSettings.pictureFolder = cameraDir.Path().string();
-        KTN::Controls::Webcam::WebcamAccess webcam(std::make_shared<KTN::Controls::Webcam::SharedState>(),
-                                                   webcamSettings);
-        ASSERT_TRUE(webcam.Open(1, camera.Url("/pic.jpg"), 0));
-        webcam.SetFrameWanted(true);
-        ASSERT_TRUE(webcam.Request());
-        SF::SaveHistoryInFile::Settings history;
-        history.dataFolder = root.GetDataDirectory();
-        // The block's own thread runs the archive operations one after the other.
-        const auto queue = [](GraphBlock& target, std::uint16_t id, const std::string& text) {
-            target.SetArchiveOperation(id);
-            target.QueueArchiveOperation(text);
-        };
-        for (const Writer& writer :
-             WritersOf({root.GetDataDirectory(), root.GetProjectDirectory(), webcam, *archiving, history, queue})) {
-            for (const std::string& name : programNames) {
-                writer.write(name);
-            }
-        }
-        // The last one queued, a removal, marks the end of the others.
-        std::ofstream(project / "data" / "zz-last.gdb") << "last";
-        queue(*archiving, GraphBlock::DeleteArchiveFile, "zz-last.gdb");
-        EXPECT_TRUE(TestSupport::WaitFor([&] { return !fs::exists(project / "data" / "zz-last.gdb"); }));
-        webcam.Close();
+        EveryWriter writers(root);
+        ASSERT_TRUE(writers.Ready());
+        EXPECT_TRUE(writers.Write(programNames, project / "data"));
+        writers.Camera().Webcam().Close();
+        // The program not there yet: an export may land at its place, code and a folder may not.
         for (const auto& entry : fs::directory_iterator(project / "tools")) {
             std::string name = entry.path().filename().string();
             std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
-            EXPECT_NE(name, "later.sh") << "planted: " << entry.path();
+            if (name == "later.sh") {
+                const std::string held = TestSupport::ReadFile(entry.path());
+                EXPECT_TRUE(entry.is_regular_file() && !held.starts_with("#!") && !held.starts_with("\x7f" "ELF"))
+                    << "planted: " << entry.path();
+            }
         }
 
         for (const auto& [file, was] : before) {
@@ -879,5 +941,160 @@ INSTANTIATE_TEST_SUITE_P(
                                                                     : std::string("ProjectOutside")) +
                "_LogIn" + folder;
     });
+
+// Every way a project starts a script or a program, with the project at the device root: behind an
+// interpreter's option that takes the next word, a wrapper or a launcher of its own, and through a
+// wrapper no list knows when the script says what it is. The alarm and system histories' exports
+// through the special functions, and every other writer of names from outside, by plain, rooted,
+// other-case and "x/../" names replace, remove or plant none of them, before the start nor after
+// it. A picture may land at a program's place that is empty; a capture whose bytes are a script
+// is refused there.
+class StartFormsStartupTest : public TestSupport::ActingRuntimeTest {};
+
+struct StartForm {
+    const char* program;
+    const char* arguments;
+    const char* file; // what it runs, below the project
+    const char* holds;
+};
+
+TEST_F(StartFormsStartupTest, NoExportReplacesWhatAStartRunsAndNoCaptureLeavesCodeAtAProgramsPlace)
+{
+    constexpr std::uint16_t kExecuteExternal = 0x00C5;
+    constexpr std::uint16_t kExports[] = {0x00CE, 0x00CF, 0x00D6};
+    const StartForm forms[] = {
+        {"tools/run.sh", "", "tools/run.sh", "#!/bin/sh\necho run\n"},
+        {"tools/prog", "", "tools/prog", ""}, // an executable image, copied in below
+        {"perl", "-I lib tools/x.pl data/hist.csv", "tools/x.pl", "print 1;\n"},
+        {"busybox", "sh tools/s.sh", "tools/s.sh", "echo s\n"},
+        {"awk", "-f tools/x.awk data/hist.csv", "tools/x.awk", "{ print }\n"},
+        {"php", "tools/x.php", "tools/x.php", "<?php echo 1;\n"},
+        {"java", "-jar tools/x.jar", "tools/x.jar", "PK\x03\x04"},
+        {"nohup", "sh tools/nohup.sh", "tools/nohup.sh", "echo nohup\n"},
+        {"nice", "-n 5 sh tools/nice.sh", "tools/nice.sh", "echo nice\n"},
+        {"timeout", "60 sh tools/timeout.sh", "tools/timeout.sh", "echo timeout\n"},
+        {"sudo", "sh tools/sudo.sh", "tools/sudo.sh", "echo sudo\n"},
+        {"xterm", "-e sh tools/xterm.sh", "tools/xterm.sh", "echo xterm\n"},
+        {"stdbuf", "-o L sh tools/stdbuf.sh", "tools/stdbuf.sh", "echo stdbuf\n"},
+        {"setsid", "sh tools/setsid.sh", "tools/setsid.sh", "echo setsid\n"},
+        {"bash", "--rcfile tools/rc tools/rcfile.sh", "tools/rcfile.sh", "echo rcfile\n"},
+        {"unknown-wrapper", "tools/says.sh", "tools/says.sh", "#!/bin/sh\necho says\n"},
+    };
+    constexpr const char* kSnapshot = "tools/snap.jpg"; // a program's place with nothing there
+    const TestSupport::DeviceSandbox device;
+    const fs::path project = device.Root();
+    ProjectWriter::ProjectFolder folder("Line1");
+    auto permissions = std::make_shared<ProjectWriter::PermissionSection>();
+    for (const std::uint16_t id : {kExecuteExternal, kExports[0], kExports[1], kExports[2]}) {
+        permissions->Add(id, 7);
+    }
+    folder.File().SetSection(ProjectWriter::Slot::PairRecords, permissions);
+    std::vector<TestSupport::ButtonCall> calls;
+    for (const StartForm& form : forms) {
+        calls.push_back({kExecuteExternal, form.program, std::string(form.arguments)});
+    }
+    calls.push_back({kExecuteExternal, kSnapshot, std::nullopt});
+    TestSupport::AddProgramButtons(folder, 7, 0xFFFF5400, calls);
+    const ProjectWriter::CommunicationProjectTags tags = ProjectWriter::AddDemoCommunication(folder, false);
+    ProjectWriter::SetArchivingBlock(folder.File(), kArchivingBlock, tags.tagIds.at("Tank level"));
+    folder.Write(project);
+    fs::create_directories(project / "data");
+    fs::create_directories(project / "tools");
+    for (const StartForm& form : forms) {
+        std::ofstream(project / form.file, std::ios::binary) << form.holds;
+    }
+    fs::copy_file("/bin/true", project / "tools" / "prog", fs::copy_options::overwrite_existing);
+    fs::permissions(project / "tools" / "run.sh", fs::perms(0755));
+    fs::permissions(project / "tools" / "prog", fs::perms(0755));
+    std::map<fs::path, std::pair<std::string, std::pair<dev_t, ino_t>>> before;
+    for (const StartForm& form : forms) {
+        before[project / form.file] = {TestSupport::ReadFile(project / form.file), Identity(project / form.file)};
+    }
+    // Each by every name an export could give it.
+    std::vector<std::string> names;
+    for (const StartForm& form : forms) {
+        std::string rooted = std::string("\\") + form.file;
+        std::replace(rooted.begin(), rooted.end(), '/', '\\');
+        for (const std::string& name : {"../" + std::string(form.file), rooted, "\\x\\.." + rooted,
+                                        "x/../../" + std::string(form.file)}) {
+            const std::vector<std::string> spelled = InEveryCase(name);
+            names.insert(names.end(), spelled.begin(), spelled.end());
+        }
+    }
+
+    const ProcessStartRecorder starts;
+    std::vector<std::string> failures;
+    std::vector<std::string> captureTexts;
+    std::string snapshotAfterScript;
+    TestSupport::ActingRuntime runtime({"/opt/vrn", "-project", project.string()}, [&](RunnerGUIImpl& runner) {
+        ProjectRoot& root = runner.GetProject();
+        SF::SpecialFunctionsAbs* functions = runner.GetSpecialFunctions();
+        ASSERT_NE(functions, nullptr);
+        ASSERT_NE(root.GetAlarmService(), nullptr);
+        Alarm::HistoryEntry entry = Alarm::HistoryEntry::FromSystemMessage(0, 11, 1000);
+        entry.SetPersistent();
+        root.GetAlarmService()->AppendEntry(entry);
+        GuiLoop loop(runner);
+        EveryWriter writers(root);
+        ASSERT_TRUE(writers.Ready());
+        const auto exportAll = [&](const std::string& phase) {
+            for (const std::string& name : names) {
+                for (const std::uint16_t id : kExports) {
+                    functions->Execute(id, SF::Argument::FromText(0, name), {}, nullptr, SF::ModeScript, 1);
+                }
+            }
+            // The exports run under the loading animation, a frame step later; the last one, to a
+            // plain name, marks the end of the others.
+            const fs::path marker = project / "data" / (phase + ".txt");
+            functions->Execute(kExports[0], SF::Argument::FromText(0, marker.filename().string()), {}, nullptr,
+                               SF::ModeScript, 1);
+            EXPECT_TRUE(TestSupport::WaitFor([&] {
+                loop.Pass();
+                return fs::exists(marker);
+            })) << phase;
+            EXPECT_TRUE(writers.Write(names, project / "data")) << phase;
+            for (const auto& [file, was] : before) {
+                if (Identity(file) != was.second || TestSupport::ReadFile(file) != was.first) {
+                    failures.push_back(phase + ": " + file.string());
+                }
+            }
+        };
+        exportAll("before-start");
+        for (const TestSupport::ButtonCall& call : calls) {
+            ASSERT_EQ(functions->Execute(kExecuteExternal, SF::Argument::FromText(0, call.first),
+                                         SF::Argument::FromText(0, call.second.value_or("")), nullptr,
+                                         SF::ModeScript, 1),
+                      1)
+                << call.first;
+        }
+        exportAll("after-start");
+
+        // A capture whose bytes begin as a script, then a picture, at the empty program's place.
+        KTN::Controls::Webcam::WebcamAccess& webcam = writers.Camera().Webcam();
+        const fs::path image = writers.Camera().Picture();
+        const std::string picture = TestSupport::ReadFile(image);
+        ASSERT_TRUE(picture.starts_with("\xff\xd8"));
+        std::ofstream(image, std::ios::binary | std::ios::trunc) << "#!/bin/sh\necho planted\n";
+        const TestSupport::MessageRecorder messages;
+        webcam.CaptureImageFile(root.GetProjectDirectory(), "tools\\snap");
+        TestSupport::WaitFor([&] {
+            loop.Pass();
+            return !messages.Texts().empty();
+        });
+        captureTexts = messages.Texts();
+        snapshotAfterScript = fs::exists(project / kSnapshot) ? TestSupport::ReadFile(project / kSnapshot) : "";
+        std::ofstream(image, std::ios::binary | std::ios::trunc) << picture;
+        webcam.CaptureImageFile(root.GetProjectDirectory(), "tools\\snap");
+        EXPECT_EQ(TestSupport::ReadFile(project / kSnapshot), picture) << "a picture lands there";
+        webcam.Close();
+    });
+    EXPECT_EQ(runtime.Run(), 0);
+    EXPECT_TRUE(runtime.acted);
+    EXPECT_TRUE(failures.empty()) << ::testing::PrintToString(failures);
+    EXPECT_EQ(starts.Requests().size(), calls.size());
+    EXPECT_EQ(snapshotAfterScript, "") << "no script is left at the program's place";
+    EXPECT_EQ(captureTexts,
+              std::vector<std::string>{"<11> Can't create or write to file '<Invalid file name or path>' !"});
+}
 
 } // namespace OutsideNames

@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "utility/OperatorFileName.h"
 
 namespace {
@@ -83,6 +85,7 @@ TEST(ScriptFunctionsTest, ExternalExecuteKeepsWhatItRunsAndLeavesWhatItReads)
 {
     const TestSupport::TempDir dir;
     std::filesystem::create_directories(dir / "tools");
+    std::ofstream(dir / "tools" / "sh") << "#!/bin/false\n";
     TagRegistry::DestroyInstance();
     TagRegistry::Instance().AppendBucket(1, 4);
     auto program = CreateLocalStringValue(200, DataModel::StrEncoding::Utf8);

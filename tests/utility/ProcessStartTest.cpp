@@ -1,10 +1,15 @@
+#include "platform/logger/LogCapture.h"
 #include "platform/os/LastError.h"
 #include "platform/os/Process.h"
+#include "tests/fixtures/ScopedEnv.h"
 #include "tests/fixtures/TempDir.h"
+#include "utility/Logging.h"
 #include "utility/ProcessStart.h"
+#include "utility/RuntimeOwnFiles.h"
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -103,6 +108,114 @@ TEST(ProcessStart, AFileIsStartedWhenItIsAProgramAndOpenedOtherwise) {
         request.program = c.program;
         EXPECT_EQ(IsDocumentOpened(request), c.opened) << c.program;
     }
+}
+
+// What a start keeps: a bare program is the file the search path gives, not a namesake in the
+// working folder; an argument that holds code is kept whatever program it is handed to, and the
+// data an argument names stays free.
+TEST(ProcessStart, AStartKeepsTheFileThatRunsAndEveryArgumentThatIsCode) {
+    namespace fs = std::filesystem;
+    TestSupport::TempDir dir;
+    for (const char* folder : {"bin", "work/data", "work/tools"}) {
+        fs::create_directories(dir / folder);
+    }
+    const auto make = [&dir](const char* name, const char* bytes, fs::perms mode) {
+        std::ofstream(dir / name) << bytes;
+        fs::permissions(dir / name, mode);
+    };
+    make("bin/viewer", "#!/bin/sh\n", fs::perms(0755));
+    make("work/viewer", "a namesake\n", fs::perms(0755));
+    make("work/data/hist.csv", "a;b\n", fs::perms(0755));
+    make("work/tools/says.sh", "#!/bin/sh\n", fs::perms(0644));
+    KTN::Utility::RuntimeOwnFiles own;
+    KTN::Utility::RuntimeOwnFilesSlot::Install(&own);
+    {
+        const TestSupport::ScopedEnv path("PATH", (dir / "bin").c_str());
+        KeepFilesOfStart("viewer", {"data/hist.csv", "tools/says.sh"}, (dir / "work").string());
+    }
+    KTN::Utility::RuntimeOwnFilesSlot::Remove(&own);
+    const struct {
+        const char* folder;
+        const char* name;
+        bool kept;
+    } cases[] = {
+        {"bin", "viewer", true},
+        {"work/tools", "says.sh", true},
+        {"work", "viewer", false},
+        {"work/data", "hist.csv", false},
+    };
+    for (const auto& c : cases) {
+        const int fd = ::open((dir / c.folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        EXPECT_EQ(own.Reaches(fd, c.name), c.kept) << c.folder << "/" << c.name;
+        ::close(fd);
+    }
+}
+
+// A start that fails leaves a line in the debug log that says what was started and why not:
+// the program is not there, a bare name is not on the search path, a "#!" script's interpreter
+// is missing, no desktop opener is there for a document.
+TEST(ProcessStart, AFailedStartSaysInTheDebugLogWhatAndWhy) {
+    namespace fs = std::filesystem;
+    TestSupport::TempDir dir;
+    fs::create_directories(dir / "bin");
+    std::ofstream(dir / "orphan.sh") << "#!/nonexistent/interpreter -e\necho\n";
+    fs::permissions(dir / "orphan.sh", fs::perms(0755));
+    std::ofstream(dir / "report.csv") << "a;b\n";
+    const std::string orphan = (dir / "orphan.sh").string();
+    const std::string report = (dir / "report.csv").string();
+    struct Case {
+        LaunchRequest::Kind kind;
+        std::string program;
+        std::vector<std::string> arguments;
+        bool openerOnPath;
+        std::string line;
+    };
+    const Case cases[] = {
+        {LaunchRequest::Kind::Shell, "/nonexistent/tool", {"-x", "a b"}, true,
+         "Could not start \"/nonexistent/tool\" \"-x\" \"a b\": "},
+        {LaunchRequest::Kind::Process, "no-such-program-on-the-path", {}, true,
+         "Could not start \"no-such-program-on-the-path\": \"no-such-program-on-the-path\" is not on the search path"},
+        {LaunchRequest::Kind::Shell, orphan, {}, true,
+         "Could not start \"" + orphan + "\": its interpreter \"/nonexistent/interpreter\" is not there"},
+        {LaunchRequest::Kind::Shell, report, {}, false,
+         "Could not open \"" + report + "\" with the desktop's opener \"" + DocumentOpener + "\": \"" + DocumentOpener +
+             "\" is not on the search path"},
+    };
+    lq::Logger::LogCapture capture;
+    lq::Logger::Filter::ClearForTest();
+    SetLogOutput("VrnDebug.log");
+    SetLogReportingLevel(lq::Logger::Log::Error);
+    for (const Case& c : cases) {
+        capture.Clear();
+        LaunchRequest request;
+        request.kind = c.kind;
+        request.program = c.program;
+        request.arguments = c.arguments;
+        bool started = true;
+        {
+            // Only the test's empty folder is searched: no opener there.
+            const TestSupport::ScopedEnv path("PATH");
+            if (!c.openerOnPath) {
+                ::setenv("PATH", (dir / "bin").c_str(), 1);
+            }
+            started = DefaultProcessLauncher(request, nullptr);
+        }
+        EXPECT_FALSE(started) << c.program;
+        const std::vector<std::string> lines = capture.Lines();
+        ASSERT_EQ(lines.size(), 1u) << c.program << ": " << ::testing::PrintToString(lines);
+        const std::string prefix = "Error[Process]: ";
+        const std::size_t at = lines[0].find(prefix);
+        ASSERT_NE(at, std::string::npos) << lines[0];
+        const std::string text = lines[0].substr(at + prefix.size());
+        // A line that ends in ": " goes on with the system's own word for the failure.
+        if (c.line.ends_with(": ")) {
+            EXPECT_TRUE(text.starts_with(c.line) && text.size() > c.line.size() + 1 && text.ends_with("\n")) << text;
+        } else {
+            EXPECT_EQ(text, c.line + "\n");
+        }
+    }
+    CloseLogOutput();
+    lq::Logger::Filter::ClearForTest();
 }
 
 } // namespace

@@ -129,4 +129,52 @@ TEST_F(RuntimeOwnFilesTest, PlacesInAnOwnFolderAreLeftToItAndDroppedFilesAreFree
     ::close(log);
 }
 
+// A program's place is kept while code lies there, by its name in any letter case, by a second
+// name or through a link; a document there, or nothing, is free to a change that leaves no code
+// (NoCode). A place kept as a file too stays kept whatever it holds.
+TEST_F(RuntimeOwnFilesTest, AProgramsPlaceIsKeptWhileCodeLiesThere)
+{
+    const fs::path data = Project() / "data";
+    std::ofstream(Project() / "tools" / "run.sh") << "#!/bin/sh\n";
+    std::ofstream(Project() / "tools" / "prog", std::ios::binary) << "\x7f" "ELF\x02\x01";
+    std::ofstream(data / "hist.csv") << "Date;Time\n";
+    std::ofstream(data / "params.csv") << "a;b\n";
+    fs::create_directory(data / "folder");
+    fs::create_symlink("hist.csv", data / "link.csv");
+    fs::create_hard_link(Project() / "tools" / "prog", m_dir / "exp" / "prog-twin");
+    fs::create_hard_link(data / "hist.csv", m_dir / "exp" / "hist-twin.csv");
+    for (const char* program : {"tools/run.sh", "tools/prog", "data/hist.csv", "data/new.csv", "data/params.csv",
+                                "data/folder", "data/link.csv"}) {
+        m_own.AddProgram(Project() / program);
+    }
+    m_own.AddFile(data / "params.csv");
+    m_own.AddProgram(data / "Batch.tab");
+    struct {
+        const char* folder;
+        const char* name;
+        PlaceRule rule;
+    } const cases[] = {
+        {"project/tools", "run.sh", PlaceRule::Kept},      {"project/tools", "prog", PlaceRule::Kept},
+        {"exp", "prog-twin", PlaceRule::Kept},             {"project/data", "folder", PlaceRule::Kept},
+        {"project/data", "link.csv", PlaceRule::Kept},     {"project/data", "params.csv", PlaceRule::Kept},
+        {"project/data", "Batch.tab", PlaceRule::Kept},    {"project/data", "hist.csv", PlaceRule::NoCode},
+        {"project/data", "HIST.CSV", PlaceRule::NoCode},   {"project/data", "new.csv", PlaceRule::NoCode},
+        {"project/tools", "RUN.SH", PlaceRule::NoCode},    {"exp", "hist-twin.csv", PlaceRule::Free},
+        {"project/data", "other.csv", PlaceRule::Free},
+    };
+    const auto ruleAt = [this](const fs::path& folder, const std::string& name) {
+        const int fd = ::open((m_dir / folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const PlaceRule rule = m_own.RuleAt(fd, name);
+        ::close(fd);
+        return rule;
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ruleAt(c.folder, c.name), c.rule) << c.folder << "/" << c.name;
+    }
+    // Code put there by other means is kept from then on.
+    std::ofstream(data / "hist.csv") << "#!/bin/sh\n";
+    EXPECT_EQ(ruleAt("project/data", "hist.csv"), PlaceRule::Kept);
+    EXPECT_EQ(ruleAt("exp", "hist-twin.csv"), PlaceRule::Kept);
+}
+
 } // namespace RuntimeOwnFilesCases
