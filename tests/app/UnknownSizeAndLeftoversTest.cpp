@@ -12,6 +12,7 @@
 #include "tests/app/ActingRuntime.h"
 #include "tests/app/MountedMedium.h"
 #include "tests/app/VrnProcess.h"
+#include "tests/app/XDisplay.h"
 #include "tests/fixtures/TempDir.h"
 #include "tests/fixtures/files/MessageRecorder.h"
 #include "trends/GraphBlockManager.h"
@@ -51,7 +52,7 @@ std::vector<fs::path> FilesEndingIn(const fs::path& folder, const std::string& e
     for (auto entry = fs::recursive_directory_iterator(folder, error); !error && entry != fs::end(entry);
          entry.increment(error)) {
         const std::string name = entry->path().filename().string();
-        if (name.size() > ending.size() && name.compare(name.size() - ending.size(), ending.size(), ending) == 0 &&
+        if (name.size() >= ending.size() && name.compare(name.size() - ending.size(), ending.size(), ending) == 0 &&
             entry->is_regular_file(error) && entry->file_size(error) > 0) {
             found.push_back(entry->path());
         }
@@ -68,8 +69,9 @@ TEST_F(UnknownSizeAndLeftoversTest, HistoryTrendArchiveAndUserLogLandOnAFat32Sti
     if (!stick.Reason().empty()) {
         GTEST_SKIP() << stick.Reason();
     }
-    const fs::space_info space = fs::space(project);
-    ASSERT_EQ(space.capacity, 0u) << "the stick reports its size; nothing is shown here";
+    if (fs::space(project).capacity != 0) {
+        GTEST_SKIP() << "this FAT driver reports the stick's size";
+    }
     MakeBusyDemo(project);
     std::vector<std::string> texts;
     std::vector<std::uint32_t> ids;
@@ -95,10 +97,11 @@ TEST_F(UnknownSizeAndLeftoversTest, HistoryTrendArchiveAndUserLogLandOnAFat32Sti
         functions->Execute(kExportHistory, SF::Argument::FromText(0, "hist"), {}, nullptr, SF::ModeScript, 1);
         exported = TestSupport::PumpUntil(loop, [&] { return !FilesEndingIn(project / "data", "hist.csv").empty(); });
 
-        // A stop archives the samples taken since the start.
+        // The operator's "save archive" on the samples taken since the start.
         tank->StartStop(true);
-        TestSupport::PumpUntil(loop, [&] { return tank->GetSampleCount() > 1; });
-        tank->StartStop(false);
+        TestSupport::PumpUntil(loop, [&] { return tank->GetSampleCount() > 0; });
+        tank->SetArchiveOperation(GraphBlock::SaveArchiveFile);
+        EXPECT_TRUE(tank->QueueArchiveOperation());
         archived = TestSupport::PumpUntil(loop, [&] { return !FilesEndingIn(project / "data", ".gdb").empty(); });
 
         functions->Execute(kTextLog, SF::Argument::FromText(0, "on the stick"), {}, nullptr, SF::ModeScript, 1);
