@@ -65,6 +65,8 @@ void FileSaver::Save(const std::vector<HistoryEntry>& entries, const KTN::Utilit
     if (!KTN::Utility::CheckFreeDiskSpace(shown, BytesPerEntry * entries.size())) {
         return;
     }
+    // What a killed export of this file left beside it goes before the file is written again.
+    KTN::Utility::RemoveAtomicWriteLeftoversAt(path);
     const KTN::Utility::DateTime dayRecord = KTN::Utility::DateTime::ConstructFromSeconds(day);
     std::string content(ByteOrderMark);
     for (const HistoryEntry& entry : entries) {

@@ -28,6 +28,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <limits>
 #include <string_view>
 #include <utility>
 
@@ -59,7 +60,10 @@ RecipeManager::RecipeManager(RecipeEnvironment environment) : m_env(std::move(en
         m_env.splash = [](const std::string&) {};
     }
     if (!m_env.freeSpace) {
-        m_env.freeSpace = [](const std::string& folder) { return KTN::Utility::GetFreeDiskSpace(folder); };
+        // A medium of unknown size gets the write; a full one fails it with the table's message.
+        m_env.freeSpace = [](const std::string& folder) {
+            return KTN::Utility::GetKnownFreeDiskSpace(folder).value_or(std::numeric_limits<std::uint64_t>::max());
+        };
     }
 }
 
@@ -316,11 +320,24 @@ bool RecipeManager::PrepareStorage(std::uint8_t, const std::string& name)
     if (definition == nullptr || !PlacesAreSafe(*definition)) {
         return false;
     }
+    RemoveWriteLeftovers(name);
     if (!MoveOldDataFiles(name) || !CompareAndConvert(name)) {
         RaisePendingError();
         return false;
     }
     return true;
+}
+
+void RecipeManager::RemoveWriteLeftovers(const std::string& name) const
+{
+    // The temporaries of the table, its side files and change marker that a kill left behind.
+    for (const int kind : {0, 2, 3, 4}) {
+        try {
+            KTN::Utility::RemoveAtomicWriteLeftovers(KTN::Utility::DeviceFileLocation(BuildFilePath(kind, name)));
+        } catch (const KTN::Utility::SystemError&) {
+            // A place the file calls cannot place holds none of our temporaries.
+        }
+    }
 }
 
 bool RecipeManager::MoveOldDataFiles(const std::string& name)

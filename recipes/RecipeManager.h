@@ -102,6 +102,8 @@ public:
     std::string ModificationFilePath(const std::string& name) const { return BuildFilePath(4, name); }
     int CheckReference();
     bool PrepareStorage(std::uint8_t filter, const std::string& name);
+    // Removes the temporaries of the recipe's written files that a killed write left.
+    void RemoveWriteLeftovers(const std::string& name) const;
     bool MoveOldDataFiles(const std::string& name);
     bool CompareAndConvert(const std::string& name);
     bool CheckTableLines(const std::string& path, RecipeTable& table, std::vector<int>& statuses);

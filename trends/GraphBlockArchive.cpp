@@ -11,9 +11,11 @@
 #include "trends/ArchiveFileName.h"
 #include "trends/GraphBlockManager.h"
 #include "trends/GraphBlock.h"
+#include "utility/AtomicFile.h"
 #include "utility/FolderBeneath.h"
 #include "utility/RuntimeOwnFiles.h"
 #include "utility/OperatorFileName.h"
+#include "utility/StringUtilities.h"
 #include "trends/GraphBlockSettings.h"
 #include "trends/TdbFile.h"
 #include "trends/TdbFileOperations.h"
@@ -50,6 +52,22 @@ bool IsAbsoluteArchivePath(const std::string& text)
     return text.size() >= 2 && std::isalpha(static_cast<unsigned char>(text[0])) != 0 && text[1] == ':';
 }
 
+// The temporaries that a killed write of one of the folder's archives or of the block's TDB file
+// left; what else lies in the folder stays.
+void RemoveArchiveWriteLeftovers(const std::string& folder, const std::string& tdbName)
+{
+    const std::optional<KTN::Utility::FolderBeneath> opened = KTN::Utility::FolderBeneath::Open(folder);
+    if (!opened) {
+        return;
+    }
+    const std::string extension = ArchiveFileName::Extension;
+    KTN::Utility::RemoveAtomicWriteLeftovers(*opened, [&](const std::string& target) {
+        return target == tdbName ||
+               (target.size() > extension.size() &&
+                KTN::Utility::StringToLower(target.substr(target.size() - extension.size())) == extension);
+    });
+}
+
 } // namespace
 
 bool GraphBlock::SetupContinuousSaving()
@@ -63,6 +81,7 @@ bool GraphBlock::SetupContinuousSaving()
         m_archiving = false;
         return false;
     }
+    RemoveArchiveWriteLeftovers(m_tdb->GetFolder(), TdbFileName::Make(m_id));
     if (!m_continuousSaving || m_remote) {
         return true;
     }

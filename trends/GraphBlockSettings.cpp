@@ -5,6 +5,7 @@
 #include "shell/ConfigAbs.h"
 
 #include <filesystem>
+#include <limits>
 #include <optional>
 #include <system_error>
 
@@ -47,7 +48,12 @@ std::uint64_t GraphBlockSettingsAbs::GetFreeBytes(const std::string& folder) con
 {
     std::error_code error;
     const std::filesystem::space_info space = std::filesystem::space(folder, error);
-    return error ? 0 : space.available;
+    if (error) {
+        return 0;
+    }
+    // A volume that reports no size at all (a FAT driver in user space answers 0 blocks) has room
+    // unknown, not none: the archive is written and a full medium fails the write itself.
+    return space.capacity == 0 ? std::numeric_limits<std::uint64_t>::max() : space.available;
 }
 
 std::uint16_t GraphBlockSettingsOfRoot::GetGraphsArchiveNo(std::uint16_t index) const

@@ -18,7 +18,8 @@ public:
 
     // What the archives of a block need: the number of the text archive written last
     // ("General.GraphsArchiveNo"), the folders an archive path is taken relative to, whether a
-    // folder lies on the boot medium where storing is not allowed, and the free bytes of a folder.
+    // folder lies on the boot medium where storing is not allowed, and the free bytes of a folder
+    // (the most there is on a volume that reports no size).
     // The defaults answer for a runtime without a project: the system's temporary folder.
     virtual std::uint16_t GetGraphsArchiveNo(std::uint16_t) const { return 0; }
     virtual void SetGraphsArchiveNo(std::uint16_t, std::uint16_t) {}

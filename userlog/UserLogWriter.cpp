@@ -1,6 +1,9 @@
 #include "userlog/UserLogWriter.h"
 
 #include "userlog/UserLogFileTail.h"
+#include "utility/AtomicFile.h"
+#include "utility/Exceptions.h"
+#include "utility/FolderBeneath.h"
 #include "utility/DateTime.h"
 #include "utility/DirectoryListing.h"
 #include "utility/FileOperations.h"
@@ -131,6 +134,7 @@ bool UserLogWriter::Initialize()
     if (!m_files) {
         m_files = std::make_unique<UserLogFileList>(m_settings.fileCount);
     }
+    RemoveWriteLeftovers();
     ReadExistingFiles();
     const uint32_t today = GetToday();
     uint32_t lastDay = 0;
@@ -152,9 +156,39 @@ bool UserLogWriter::Initialize()
     return true;
 }
 
-void UserLogWriter::ReadExistingFiles()
+bool UserLogWriter::IsDayAndNumber(const std::string& date, const std::string& digits)
 {
     static const std::regex dayText("[12]\\d{3}-(0[1-9]|1[0-2])-(0[1-9]|[12]\\d|3[01])");
+    return std::regex_match(date, dayText) && digits.size() == 3 &&
+           digits.find_first_not_of("0123456789") == std::string::npos;
+}
+
+bool UserLogWriter::IsLogFileName(const std::string& name) const
+{
+    // prefix "_" day "_" three digits ".csv", in any letter case as the listing takes them
+    const std::size_t size = m_prefix.size() + 1 + 10 + 1 + 3 + 4;
+    const std::string lower = KTN::Utility::StringToLower(name);
+    return name.size() == size && lower.compare(0, m_prefix.size() + 1, KTN::Utility::StringToLower(m_prefix) + "_") == 0 &&
+           lower.compare(size - 4, 4, ".csv") == 0 && name[size - 8] == '_' &&
+           IsDayAndNumber(name.substr(m_prefix.size() + 1, 10), name.substr(size - 7, 3));
+}
+
+void UserLogWriter::RemoveWriteLeftovers() const
+{
+    try {
+        const std::filesystem::path folder = KTN::Utility::DeviceFileLocation(m_baseName).parent_path();
+        const std::optional<KTN::Utility::FolderBeneath> opened = KTN::Utility::FolderBeneath::Open(folder.string());
+        if (opened) {
+            KTN::Utility::RemoveAtomicWriteLeftovers(*opened,
+                                                     [this](const std::string& target) { return IsLogFileName(target); });
+        }
+    } catch (const KTN::Utility::SystemError&) {
+        // A folder the file calls cannot place holds none of the log's temporaries.
+    }
+}
+
+void UserLogWriter::ReadExistingFiles()
+{
     KTN::Utility::DirectoryListing listing;
     if (!listing.Read(m_directory, {m_prefix + "_*.csv"}, false)) {
         return;
@@ -167,8 +201,7 @@ void UserLogWriter::ReadExistingFiles()
         }
         const std::string date = name.substr(m_prefix.size() + 1, 10);
         const std::string digits = name.substr(name.size() - 7, 3);
-        if (!std::regex_match(date, dayText) ||
-            digits.find_first_not_of("0123456789") != std::string::npos) {
+        if (!IsDayAndNumber(date, digits)) {
             if (IsLogLineEnabled(ToVRNLogLevel(1), "UserLogger")) {
                 LogLine(ToVRNLogLevel(1), "UserLogger") << "On file (" << name << ") - the date format <" << date
                                                         << "> does not match quendal format <" << DayPattern << ">";

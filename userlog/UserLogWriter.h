@@ -103,6 +103,11 @@ private:
     void SetPrefix(const PrefixCreator& prefix);
     bool Initialize();
     void ReadExistingFiles();
+    // The name of one of the log's files (prefix, day and number).
+    bool IsLogFileName(const std::string& name) const;
+    static bool IsDayAndNumber(const std::string& date, const std::string& digits);
+    // Removes the temporaries of new log files that a kill left in the log's folder.
+    void RemoveWriteLeftovers() const;
     void WritePending();
     void WriteBatch(std::deque<UserLogRecord>& batch);
     int OpenLogFile(bool newFile, int32_t index);

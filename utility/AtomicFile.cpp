@@ -3,7 +3,10 @@
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
+#include <mutex>
 #include <random>
+#include <set>
+#include <tuple>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,6 +24,55 @@ namespace {
 
 // The letters after ".<name>.tmp-" that make a temporary file's name unique.
 constexpr std::size_t kUniquePart = 6;
+constexpr std::string_view kLetters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+constexpr std::string_view kTemporaryMark = ".tmp-";
+
+// The temporaries of the writes under way in this process, by their folder's device and inode and
+// their name. A clean-up removes a stale temporary under the same lock as a write names its own
+// before it makes it, so a temporary made a moment ago is never taken for a killed write's.
+class WritesUnderWay {
+public:
+    using Key = std::tuple<dev_t, ino_t, std::string>;
+
+    static WritesUnderWay& Instance()
+    {
+        static WritesUnderWay* const writes = new WritesUnderWay();
+        return *writes;
+    }
+    // False when a write of this process already has that name.
+    bool Add(Key key)
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_names.insert(std::move(key)).second;
+    }
+    void Remove(const Key& key) noexcept
+    {
+        const std::lock_guard lock(m_mutex);
+        m_names.erase(key);
+    }
+    // Runs `removal` unless the name is a write's under way.
+    template <class Removal>
+    void UnlessUnderWay(const Key& key, Removal removal)
+    {
+        const std::lock_guard lock(m_mutex);
+        if (m_names.count(key) == 0) {
+            removal();
+        }
+    }
+
+private:
+    std::mutex m_mutex;
+    std::set<Key> m_names;
+};
+
+std::optional<std::pair<dev_t, ino_t>> FolderIdentity(int fd)
+{
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+        return std::nullopt;
+    }
+    return std::pair{info.st_dev, info.st_ino};
+}
 
 [[noreturn]] void ThrowErrno(int code)
 {
@@ -84,18 +136,81 @@ void SyncDirectory(const std::filesystem::path& folder)
     }
 }
 
+std::string AtomicWriteTemporaryName(std::string_view target)
+{
+    static thread_local std::mt19937 random{std::random_device{}()};
+    std::uniform_int_distribution<std::size_t> letter(0, kLetters.size() - 1);
+    std::string name = "." + std::string(target) + std::string(kTemporaryMark);
+    for (std::size_t i = 0; i < kUniquePart; ++i) {
+        name += kLetters[letter(random)];
+    }
+    return name;
+}
+
+std::optional<std::string> AtomicWriteTarget(std::string_view name)
+{
+    const std::size_t fixed = 1 + kTemporaryMark.size() + kUniquePart;
+    if (name.size() <= fixed || name.front() != '.') {
+        return std::nullopt;
+    }
+    const std::string_view unique = name.substr(name.size() - kUniquePart);
+    const std::string_view mark = name.substr(name.size() - kUniquePart - kTemporaryMark.size(), kTemporaryMark.size());
+    if (mark != kTemporaryMark || unique.find_first_not_of(kLetters) != std::string_view::npos) {
+        return std::nullopt;
+    }
+    return std::string(name.substr(1, name.size() - fixed));
+}
+
+void RemoveAtomicWriteLeftovers(const FolderBeneath& folder,
+                                const std::function<bool(const std::string& target)>& isOwnFile) noexcept
+{
+    try {
+        const std::optional<std::pair<dev_t, ino_t>> identity = FolderIdentity(folder.Fd());
+        const std::optional<std::vector<std::string>> names = folder.List("");
+        if (!identity || !names) {
+            return;
+        }
+        for (const std::string& name : *names) {
+            const std::optional<std::string> target = AtomicWriteTarget(name);
+            if (!target || !isOwnFile(*target)) {
+                continue;
+            }
+            // unlinkat without AT_REMOVEDIR takes a file or a link by its name and refuses a folder;
+            // nothing a link leads to is touched.
+            WritesUnderWay::Instance().UnlessUnderWay({identity->first, identity->second, name},
+                                                      [&] { ::unlinkat(folder.Fd(), name.c_str(), 0); });
+        }
+    } catch (const std::exception&) {
+        // What cannot be listed or compared stays; the next start tries again.
+    }
+}
+
 void RemoveAtomicWriteLeftovers(const std::filesystem::path& path) noexcept
 {
-    const std::string prefix = "." + path.filename().string() + ".tmp-";
-    std::error_code error;
-    std::filesystem::directory_iterator entries(FolderOf(path), error);
-    for (; !error && entries != std::filesystem::directory_iterator(); entries.increment(error)) {
-        const std::string name = entries->path().filename().string();
-        if (name.size() == prefix.size() + kUniquePart && name.compare(0, prefix.size(), prefix) == 0 &&
-            entries->is_regular_file(error)) {
-            std::error_code ignored;
-            std::filesystem::remove(entries->path(), ignored);
+    const std::string name = path.filename().string();
+    std::optional<FolderBeneath> folder = name.empty() ? std::nullopt : FolderBeneath::Open(FolderOf(path).string());
+    if (folder) {
+        RemoveAtomicWriteLeftovers(*folder, [&](const std::string& target) { return target == name; });
+    }
+}
+
+void RemoveAtomicWriteLeftoversAt(const FileDestination& destination) noexcept
+{
+    try {
+        const FileDestination placedOrMapped = OnDevice(destination);
+        const std::optional<PlacedFile>& placed = placedOrMapped.Placed();
+        if (!placed) {
+            RemoveAtomicWriteLeftovers(std::filesystem::path(placedOrMapped.RuntimePath()));
+            return;
         }
+        const std::pair<std::string, std::string> parts = SplitPlacedPath(placed->relative);
+        const std::optional<FolderBeneath> root = FolderBeneath::Open(placed->folder);
+        const std::optional<FolderBeneath> folder = root ? root->Folder(parts.first) : std::nullopt;
+        if (folder && !parts.second.empty()) {
+            RemoveAtomicWriteLeftovers(*folder, [&](const std::string& target) { return target == parts.second; });
+        }
+    } catch (const std::exception&) {
+        // A destination that cannot be placed has no temporaries of ours.
     }
 }
 
@@ -170,19 +285,28 @@ void AtomicFileWriter::Start(FolderBeneath folder, std::string name, AtomicFileM
         fileMode = old.st_mode & 0666;
     }
     const mode_t createMode = fileMode ? 0600 : 0666;
-    static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    std::random_device random;
+    const std::optional<std::pair<dev_t, ino_t>> identity = FolderIdentity(m_folder->Fd());
+    if (!identity) {
+        ThrowErrno(errno);
+    }
+    m_folderDevice = identity->first;
+    m_folderInode = identity->second;
     for (int attempt = 0; attempt < 100 && m_fd < 0; ++attempt) {
-        std::string candidate = "." + m_name + ".tmp-";
-        for (std::size_t i = 0; i < kUniquePart; ++i) {
-            candidate += kLetters[random() % (sizeof kLetters - 1)];
+        std::string candidate = AtomicWriteTemporaryName(m_name);
+        // Named among the writes under way before it exists, so no clean-up takes it meanwhile.
+        if (!WritesUnderWay::Instance().Add({m_folderDevice, m_folderInode, candidate})) {
+            continue;
         }
         m_fd = ::openat(m_folder->Fd(), candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                         createMode);
+        const int code = errno;
         if (m_fd >= 0) {
             m_tempName = std::move(candidate);
-        } else if (errno != EEXIST) {
-            ThrowErrno(errno);
+            continue;
+        }
+        WritesUnderWay::Instance().Remove({m_folderDevice, m_folderInode, candidate});
+        if (code != EEXIST) {
+            ThrowErrno(code);
         }
     }
     if (m_fd < 0) {
@@ -237,8 +361,7 @@ void AtomicFileWriter::Commit()
         Discard();
         ThrowErrno(code);
     }
-    m_tempName.clear();
-    m_tempPath.clear();
+    ForgetTemporary();
     if (const int code = FlushFolder(m_folder->Fd()); code != 0) {
         ThrowErrno(code);
     }
@@ -252,6 +375,14 @@ void AtomicFileWriter::Discard() noexcept
     }
     if (!m_tempName.empty() && m_folder) {
         ::unlinkat(m_folder->Fd(), m_tempName.c_str(), 0);
+    }
+    ForgetTemporary();
+}
+
+void AtomicFileWriter::ForgetTemporary() noexcept
+{
+    if (!m_tempName.empty()) {
+        WritesUnderWay::Instance().Remove({m_folderDevice, m_folderInode, m_tempName});
     }
     m_tempName.clear();
     m_tempPath.clear();

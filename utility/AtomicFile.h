@@ -7,9 +7,12 @@
 #include "utility/OperatorFileName.h"
 
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <sys/types.h>
 
 namespace KTN::Utility {
 
@@ -44,10 +47,27 @@ std::filesystem::path DeviceFileLocation(const std::string& runtimePath);
 // file as it is.
 FileDestination OnDevice(const FileDestination& destination);
 
+// The name of a temporary file a write of `target` makes: ".<target>.tmp-" and six letters or
+// digits picked at random. Writers that fill a new file in place of their own (StreamFile) take
+// theirs from here too, so that one clean-up knows them all.
+std::string AtomicWriteTemporaryName(std::string_view target);
+// The target a temporary name of that form stands for; nothing for any other name (a name of
+// another length or with other letters after ".tmp-" is no temporary of ours).
+std::optional<std::string> AtomicWriteTarget(std::string_view name);
+
 // Removes the temporary files that writes of `path` left when they were killed before their
-// rename (".<name>.tmp-XXXXXX" beside it); what cannot be removed stays. Called at start-up, when
-// no write of that file can be under way.
+// rename (".<name>.tmp-XXXXXX" beside it); what cannot be removed stays. A temporary of a write
+// under way in this process stays; a second runtime on the same data is kept out by the
+// project's lock.
 void RemoveAtomicWriteLeftovers(const std::filesystem::path& path) noexcept;
+// The same for a FileDestination: a placed file's temporaries are removed in its folder opened
+// beneath its placed folder.
+void RemoveAtomicWriteLeftoversAt(const FileDestination& destination) noexcept;
+// The same for every file of `folder` whose name `isOwnFile` accepts (a writer whose file names
+// change: the user log's days, the trend archives). Each is removed by its name in the folder's
+// descriptor, never through a link and never a folder.
+void RemoveAtomicWriteLeftovers(const FolderBeneath& folder,
+                                const std::function<bool(const std::string& target)>& isOwnFile) noexcept;
 
 // The same, for writers that produce their output in pieces (CSV exports, trend files). Nothing is
 // visible at `path` until Commit(); an object destroyed without Commit() removes its temporary file.
@@ -79,12 +99,17 @@ private:
     void StartAt(AtomicFileMode mode);
     // Opens the temporary file in `folder` and gives it its mode.
     void Start(FolderBeneath folder, std::string name, AtomicFileMode mode);
+    // Forgets the temporary name (and its place among the writes under way).
+    void ForgetTemporary() noexcept;
 
     std::filesystem::path m_path;
     std::filesystem::path m_tempPath;
     std::unique_ptr<FolderBeneath> m_folder;
     std::string m_name;
     std::string m_tempName;
+    // The folder's device and inode, by which a clean-up knows this write's temporary as live.
+    dev_t m_folderDevice = 0;
+    ino_t m_folderInode = 0;
     int m_fd = -1;
     bool m_leavesNoCode = false; // a program's place: refused at Commit when the bytes are code
 };

@@ -127,6 +127,11 @@ bool GetDiskFreeSpaceValues(const std::string& path, uint64_t& freeToCaller, uin
 
 uint64_t GetFreeDiskSpace(const std::string& path)
 {
+    return GetKnownFreeDiskSpace(path).value_or(0);
+}
+
+std::optional<uint64_t> GetKnownFreeDiskSpace(const std::string& path)
+{
     std::string folder = StringReplaceAll(path, "/", "\\");
     while (!DirectoryExists(folder)) {
         size_t cut = folder.rfind('\\');
@@ -138,8 +143,16 @@ uint64_t GetFreeDiskSpace(const std::string& path)
     uint64_t freeToCaller = 0;
     uint64_t total = 0;
     uint64_t totalFree = 0;
-    GetDiskFreeSpaceValues(folder, freeToCaller, total, totalFree);
+    if (GetDiskFreeSpaceValues(folder, freeToCaller, total, totalFree) && total == 0) {
+        return std::nullopt;
+    }
     return freeToCaller;
+}
+
+bool HasRoomFor(const std::string& path, uint64_t required)
+{
+    const std::optional<uint64_t> free = GetKnownFreeDiskSpace(path);
+    return !free || *free >= required;
 }
 
 std::string DiskCapacityQueryPath(const std::string& path)
@@ -175,7 +188,7 @@ uint64_t GetDiskCapacity(const std::string& path)
 
 bool CheckFreeDiskSpace(const std::string& path, uint64_t required)
 {
-    if (GetFreeDiskSpace(path) >= required) {
+    if (HasRoomFor(path, required)) {
         return true;
     }
     SystemMessage::PostDiskSpaceLow(static_cast<uint32_t>(required / 1024), SystemMessage::Action::None);

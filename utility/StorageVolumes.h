@@ -4,6 +4,7 @@
 // server of a network path answers.
 
 #include <cstdint>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -44,12 +45,18 @@ bool IsPathVolumeAvailable(const std::string& path);
 bool GetDiskFreeSpaceValues(const std::string& path, uint64_t& freeToCaller, uint64_t& total, uint64_t& totalFree);
 // Free bytes for the caller at the nearest existing folder of the path; 0 on failure.
 uint64_t GetFreeDiskSpace(const std::string& path);
+// The same, but nothing when the volume reports no size at all (0 total bytes, as a FAT driver in
+// user space answers): its room is unknown, not nil. 0 on failure.
+std::optional<uint64_t> GetKnownFreeDiskSpace(const std::string& path);
+// At least `required` bytes free at the path, or a volume of unknown size: the write is tried and
+// reports what fails.
+bool HasRoomFor(const std::string& path, uint64_t required);
 // Total bytes of the volume of the path ('\\server\share', '\storagecard' ...); 0 on failure.
 uint64_t GetDiskCapacity(const std::string& path);
 // The shortened path GetDiskCapacity asks about.
 std::string DiskCapacityQueryPath(const std::string& path);
-// True when at least `required` bytes are free; otherwise posts "Not enough Diskspace
-// available (<required/1024> kB)" and returns false.
+// True when HasRoomFor; otherwise posts "Not enough Diskspace available (<required/1024> kB)"
+// and returns false.
 bool CheckFreeDiskSpace(const std::string& path, uint64_t required);
 
 // A UNC path's server answers on the file-sharing port (445) within the time-out.

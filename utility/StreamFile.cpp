@@ -1,7 +1,6 @@
 #include "utility/StreamFile.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstring>
 #include <fstream>
 #include <sys/stat.h>
@@ -9,6 +8,7 @@
 
 #include "platform/os/FileCalls.h"
 #include "platform/os/PathMapping.h"
+#include "utility/AtomicFile.h"
 #include "utility/CharsetConversion.h"
 #include "utility/FileUtf8.h"
 #include "utility/Path.h"
@@ -20,13 +20,13 @@ namespace {
 
 constexpr uint32_t WindowUnits = 8192;
 
-// A name beside the target that no other writer of this or another process picks.
+// A name beside the target that no other writer of this or another process picks, of the form
+// every whole-file writer's temporaries take, so that a clean-up after a kill finds it.
 std::string TemporaryNameBeside(const std::string& path)
 {
-    static std::atomic<uint32_t> counter{0};
     const std::string name = GetFileName(path);
     const std::string folder = path.substr(0, path.size() - name.size());
-    return folder + "." + name + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+    return folder + AtomicWriteTemporaryName(name);
 }
 
 } // namespace

@@ -579,9 +579,10 @@ bool CopyFile(std::u16string_view source, std::u16string_view target, bool failI
         ok = code == 0;
     }
     ::close(in);
-    // A medium that keeps no modes cannot take the copied one; the copy lands with its own.
+    // The copy is data: it takes its source's read and write bits, never execute, set-id or
+    // sticky bits. A medium that keeps no modes cannot take them; the copy lands with its own.
     if (ok) {
-        SetFileMode(out, info.st_mode & 0777);
+        SetFileMode(out, info.st_mode & 0666);
     }
     if (ok && ::fsync(out) != 0) {
         ok = false;
@@ -626,7 +627,8 @@ bool ReplaceFileAtomically(std::u16string_view source, std::u16string_view targe
         if (S_ISDIR(existing.st_mode)) {
             return Fail(Error::AccessDenied);
         }
-        ::chmod(from->c_str(), existing.st_mode & 07777);
+        // The replacement keeps the read and write bits of the file it replaces, nothing more.
+        ::chmod(from->c_str(), existing.st_mode & 0666);
     }
     if (::rename(from->c_str(), to->c_str()) != 0) {
         return FailErrno(errno, *to);

@@ -80,11 +80,13 @@ bool FlushFileBuffers(FileHandle file);
 
 uint32_t GetFileAttributes(std::u16string_view path);
 // Replaces an existing target unless failIfExists; the target is written through a temporary
-// file and renamed, so that a crash never leaves half a copy in its place.
+// file and renamed, so that a crash never leaves half a copy in its place. The copy has its
+// source's read and write bits, never its execute, set-id or sticky bits.
 bool CopyFile(std::u16string_view source, std::u16string_view target, bool failIfExists);
 // Renames `source` over `target` in one step (both in one folder tree of the same volume), then
 // flushes the folder, so that the target is either the old or the new file after a crash. The
-// target keeps its permissions. A folder target gives 5.
+// target keeps its read and write bits (never execute, set-id or sticky ones). A folder target
+// gives 5.
 bool ReplaceFileAtomically(std::u16string_view source, std::u16string_view target);
 // Files only: a folder gives 5.
 bool DeleteFile(std::u16string_view path);

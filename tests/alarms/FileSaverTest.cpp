@@ -1,8 +1,14 @@
 #include "tests/alarms/AlarmTestSupport.h"
 
 #include "alarms/AlarmEvent.h"
+#include "platform/os/FileCalls.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
+#include <optional>
+#include <sys/mount.h>
+#include <unistd.h>
 
 
 namespace {
@@ -106,6 +112,98 @@ TEST_F(FileSaverTest, AFailedExportKeepsWhatWasThereAndSaysSo)
     }
     EXPECT_EQ(files, 1u);
     EXPECT_EQ(ReadFile(env.Dir() / "hist.csv"), first);
+}
+
+// A folder on a small file system of its own, filled up: every write there fails with ENOSPC.
+// Mounting needs root; Reason() says why it is not there.
+class FullFolder {
+public:
+    explicit FullFolder(const std::filesystem::path& at) : m_at(at)
+    {
+        std::filesystem::create_directories(at);
+        if (::geteuid() != 0 || ::mount("tmpfs", at.c_str(), "tmpfs", 0, "size=64k") != 0) {
+            m_reason = "a small file system of its own needs root";
+            return;
+        }
+        m_mounted = true;
+        std::ofstream(at / "hist.csv") << "kept";
+        std::ofstream filler(at / "filler", std::ios::binary);
+        const std::string block(4096, 'f');
+        while (filler.write(block.data(), static_cast<std::streamsize>(block.size())) && filler.flush()) {
+        }
+    }
+    ~FullFolder()
+    {
+        if (m_mounted) {
+            ::umount2(m_at.c_str(), MNT_DETACH);
+        }
+    }
+    FullFolder(const FullFolder&) = delete;
+    FullFolder& operator=(const FullFolder&) = delete;
+    const std::string& Reason() const { return m_reason; }
+
+private:
+    std::filesystem::path m_at;
+    bool m_mounted = false;
+    std::string m_reason;
+};
+
+// A medium whose size is unknown (it reports 0 total blocks) gets the export; a full one fails
+// the write itself and says so, and a known size too small is refused before any write. In each
+// case the file already there is kept when the new one does not land.
+TEST_F(FileSaverTest, TheWriteIsTriedWhereTheSizeIsUnknownAndAFullMediumSaysSo)
+{
+    struct Case {
+        const char* what;
+        std::uint64_t total;
+        std::uint64_t free;
+        bool full;
+        bool lands;
+        std::uint32_t message; // 0: none
+    };
+    const Case cases[] = {
+        {"no size reported", 0, 0, false, true, 0},
+        {"no size reported, full", 0, 0, true, false, 11},
+        {"a size too small", 1 << 20, 100, false, false, 21},
+        {"a size with room", 1 << 20, 1 << 19, false, true, 0},
+    };
+    Add(0, Alarm::Event::Came, HistoryTime(2024, 3, 1, 10, 0, 0));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::filesystem::path folder = env.Dir() / (c.full ? "full" : "medium");
+        std::optional<FullFolder> full;
+        if (c.full) {
+            full.emplace(folder);
+            if (!full->Reason().empty()) {
+                std::printf("skipped \"%s\": %s\n", c.what, full->Reason().c_str());
+                continue;
+            }
+        } else {
+            std::filesystem::create_directories(folder);
+            std::ofstream(folder / "hist.csv") << "kept";
+        }
+        Os::SetDiskSpaceQuery([&](const std::string&, uint64_t& caller, uint64_t& total, uint64_t& totalFree) {
+            caller = totalFree = c.free;
+            total = c.total;
+            return true;
+        });
+        const std::size_t before = env.Log().Messages().size();
+        s.service->ExportHistory(false, (folder / "hist.csv").string(), ';', 0, false);
+        Os::SetDiskSpaceQuery({});
+        const std::string file = ReadFile(folder / "hist.csv");
+        EXPECT_EQ(file != "kept", c.lands) << file;
+        const std::vector<AlarmTest::Message> messages = env.Log().Messages();
+        std::vector<std::uint32_t> ids;
+        for (std::size_t i = before; i < messages.size(); ++i) {
+            ids.push_back(messages[i].id);
+        }
+        EXPECT_EQ(ids, c.message == 0 ? std::vector<std::uint32_t>{} : std::vector<std::uint32_t>{c.message});
+        for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+            EXPECT_EQ(entry.path().filename().string().find(".tmp-"), std::string::npos) << entry.path();
+        }
+        full.reset();
+        std::filesystem::remove_all(folder);
+    }
 }
 
 } // namespace

@@ -33,15 +33,22 @@ struct KindTools {
     const char* make;
     const char* mount;
     const char* packages;
+    std::vector<std::string> makeOptions;
     std::vector<std::string> mountOptions;
+    std::uintmax_t imageBytes = 32 << 20;
 };
 
 KindTools ToolsOf(MediumKind kind)
 {
-    if (kind == MediumKind::Fat) {
-        return {"mkfs.vfat", "fusefat", "dosfstools, fusefat", {"-o", "rw+"}};
+    switch (kind) {
+    case MediumKind::Fat:
+        return {"mkfs.vfat", "fusefat", "dosfstools, fusefat", {}, {"-o", "rw+"}};
+    case MediumKind::Fat32:
+        // FAT32 wants at least 65,525 clusters: 64 MiB of 512-byte sectors (a sparse file).
+        return {"mkfs.vfat", "fusefat", "dosfstools, fusefat", {"-F", "32"}, {"-o", "rw+"}, 64 << 20};
+    default:
+        return {"mkfs.exfat", "mount.exfat-fuse", "exfatprogs, exfat-fuse", {}, {}};
     }
-    return {"mkfs.exfat", "mount.exfat-fuse", "exfatprogs, exfat-fuse", {}};
 }
 
 } // namespace
@@ -98,8 +105,11 @@ std::string MountedMedium::Mount(MediumKind kind, const fs::path& image)
         return "no /dev/fuse";
     }
     std::ofstream(image, std::ios::binary).close();
-    fs::resize_file(image, 32 << 20);
-    if (!RunQuietly({make->string(), image.string()})) {
+    fs::resize_file(image, tools.imageBytes);
+    std::vector<std::string> making{make->string()};
+    making.insert(making.end(), tools.makeOptions.begin(), tools.makeOptions.end());
+    making.push_back(image.string());
+    if (!RunQuietly(making)) {
         return std::string(tools.make) + " failed";
     }
     const std::optional<std::string> device = RunAndRead({loop->string(), "--find", "--show", image.string()});

@@ -4,8 +4,9 @@
 // Unmounted and detached again however the test ends. A machine that cannot mount one (no root,
 // no loop device, no /dev/fuse, no tools) says why, and the test is skipped with that reason.
 //
-// The two differ where it matters here: every file on both shows the execute bits, and the FAT
-// driver cannot set a mode at all (fchmod answers ENOSYS).
+// They differ where it matters here: every file on each shows the execute bits, the FAT driver
+// cannot set a mode at all (fchmod answers ENOSYS), and on FAT32, the format sticks normally come
+// in, it reports no size (0 total and 0 free blocks).
 
 #include <filesystem>
 #include <optional>
@@ -14,7 +15,7 @@
 
 namespace TestSupport {
 
-enum class MediumKind { Exfat, Fat };
+enum class MediumKind { Exfat, Fat, Fat32 };
 
 class MountedMedium {
 public:
@@ -26,7 +27,10 @@ public:
     // Empty once the medium is there.
     const std::string& Reason() const { return m_reason; }
 
-    static const char* Name(MediumKind kind) { return kind == MediumKind::Fat ? "FAT" : "exFAT"; }
+    static const char* Name(MediumKind kind)
+    {
+        return kind == MediumKind::Fat ? "FAT" : kind == MediumKind::Fat32 ? "FAT32" : "exFAT";
+    }
 
 private:
     std::string Mount(MediumKind kind, const std::filesystem::path& image);

@@ -44,7 +44,7 @@ namespace OwnFilesOnMedia {
 
 namespace fs = std::filesystem;
 
-enum class Medium { FolderOfThisMachine, ExfatImage, FatImage };
+enum class Medium { FolderOfThisMachine, ExfatImage, FatImage, Fat32Image };
 
 // The medium a test's folder lies on: a folder of this machine, or a mounted image; empty when the
 // folder is there, else why it cannot be.
@@ -55,8 +55,10 @@ std::string PutOnMedium(Medium medium, const fs::path& image, const fs::path& at
         fs::create_directories(at);
         return {};
     }
-    mounted.emplace(medium == Medium::FatImage ? TestSupport::MediumKind::Fat : TestSupport::MediumKind::Exfat, image,
-                    at);
+    const TestSupport::MediumKind kind = medium == Medium::FatImage     ? TestSupport::MediumKind::Fat
+                                         : medium == Medium::Fat32Image ? TestSupport::MediumKind::Fat32
+                                                                        : TestSupport::MediumKind::Exfat;
+    mounted.emplace(kind, image, at);
     return mounted->Reason();
 }
 
@@ -67,6 +69,8 @@ std::string MediumName(const ::testing::TestParamInfo<Medium>& p)
         return "ExfatImage";
     case Medium::FatImage:
         return "FatImage";
+    case Medium::Fat32Image:
+        return "Fat32Image";
     default:
         return "FolderOfThisMachine";
     }
@@ -152,13 +156,14 @@ TEST_P(OwnFilesOnMediaTest, AnExportReplacesAFileOfEveryModeTwiceAndARemovalRemo
 }
 
 INSTANTIATE_TEST_SUITE_P(EachMedium, OwnFilesOnMediaTest,
-                         ::testing::Values(Medium::FolderOfThisMachine, Medium::ExfatImage, Medium::FatImage),
+                         ::testing::Values(Medium::FolderOfThisMachine, Medium::ExfatImage, Medium::FatImage,
+                                           Medium::Fat32Image),
                          MediumName);
 
 // How a test's files meet a medium that cannot set modes: a driver stood in for on a folder of
 // this machine (every mode set answers ENOSYS, as a FAT driver in user space does), or a real FAT
-// image.
-enum class ModesUnset { StoodInForTheDriver, FatImage };
+// image, FAT16 or FAT32 (which also reports no size).
+enum class ModesUnset { StoodInForTheDriver, FatImage, Fat32Image };
 
 // While it lives, every mode the runtime sets is refused as such a driver refuses it.
 class ModesRefused {
@@ -209,8 +214,9 @@ TEST_P(ModesUnsetTest, EveryFileTheRuntimeWritesLandsEachTime)
     const fs::path project = dir / "p";
     std::optional<TestSupport::MountedMedium> medium;
     std::optional<ModesRefused> refused;
-    if (GetParam() == ModesUnset::FatImage) {
-        medium.emplace(TestSupport::MediumKind::Fat, dir / "medium.img", project);
+    if (GetParam() != ModesUnset::StoodInForTheDriver) {
+        medium.emplace(GetParam() == ModesUnset::FatImage ? TestSupport::MediumKind::Fat : TestSupport::MediumKind::Fat32,
+                       dir / "medium.img", project);
         if (!medium->Reason().empty()) {
             GTEST_SKIP() << medium->Reason();
         }
@@ -232,7 +238,7 @@ TEST_P(ModesUnsetTest, EveryFileTheRuntimeWritesLandsEachTime)
     // The FAT driver in user space cannot make a file longer once it was closed and opened again
     // (its write answers EPERM, where exFAT's writes): the log's lines, which set no mode, are
     // checked where the driver is stood in for.
-    const auto checked = [fat = GetParam() == ModesUnset::FatImage](const char* what) {
+    const auto checked = [fat = GetParam() != ModesUnset::StoodInForTheDriver](const char* what) {
         return !fat || std::string(what) != "the user log";
     };
     std::vector<int> results;
@@ -305,10 +311,12 @@ TEST_P(ModesUnsetTest, EveryFileTheRuntimeWritesLandsEachTime)
 }
 
 INSTANTIATE_TEST_SUITE_P(EachWay, ModesUnsetTest,
-                         ::testing::Values(ModesUnset::StoodInForTheDriver, ModesUnset::FatImage),
+                         ::testing::Values(ModesUnset::StoodInForTheDriver, ModesUnset::FatImage,
+                                           ModesUnset::Fat32Image),
                          [](const ::testing::TestParamInfo<ModesUnset>& p) {
-                             return p.param == ModesUnset::FatImage ? std::string("FatImage")
-                                                                    : std::string("StoodInForTheDriver");
+                             return p.param == ModesUnset::FatImage     ? std::string("FatImage")
+                                    : p.param == ModesUnset::Fat32Image ? std::string("Fat32Image")
+                                                                        : std::string("StoodInForTheDriver");
                          });
 
 } // namespace OwnFilesOnMedia

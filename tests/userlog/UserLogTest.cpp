@@ -327,6 +327,50 @@ TEST_F(UserLog, AFileFailureSwitchesTheLogOffAndSaysSo)
     EXPECT_FALSE(Exists(FilePath(Today, 0)));
 }
 
+TEST_F(UserLog, AMediumThatReportsNoSizeTakesTheLog)
+{
+    // A FAT32 stick through the FAT driver in user space answers 0 total and 0 free blocks.
+    project->settings.minFreeMb = 5;
+    Os::SetDiskSpaceQuery([](const std::string&, uint64_t& free, uint64_t& total, uint64_t& totalFree) {
+        free = total = totalFree = 0;
+        return true;
+    });
+    UserLogger& log = Start();
+    log.LogText("on the stick");
+    WriteOut(log);
+    EXPECT_TRUE(log.IsActive());
+    ASSERT_FALSE(Data(FilePath(Today, 0)).empty());
+    EXPECT_EQ(Data(FilePath(Today, 0)).back(), "\t<Info>\t<on the stick>\t\t\t");
+    EXPECT_TRUE(messages.Texts().empty()) << messages.Texts().front();
+}
+
+TEST_F(UserLog, TemporariesOfItsKilledWritesGoAtTheStartAndNothingElse)
+{
+    const std::string folder = "/Flash/Line4/userlog/";
+    const std::string own = "LINE4_2019-03-06_000.csv";
+    const struct {
+        std::string name;
+        bool removed;
+    } files[] = {
+        {"." + own + ".tmp-Ab12Cd", true},
+        {".line4_2019-03-07_001.CSV.tmp-zzzzzz", true}, // the listing takes any letter case
+        {"." + own + ".tmp-Ab12C", false},              // one letter short
+        {"." + own + ".tmp-Ab12Cde", false},            // one letter more
+        {"." + own + ".tmp-Ab_2Cd", false},             // a letter the writer never picks
+        {".LINE4_2019-03-06_000.txt.tmp-Ab12Cd", false}, // another file's
+        {".OTHER_2019-03-06_000.csv.tmp-Ab12Cd", false}, // another log's
+        {".notes.csv.tmp-Ab12Cd", false},
+        {own, false},
+    };
+    for (const auto& file : files) {
+        device.Put(folder + file.name, "x");
+    }
+    Start();
+    for (const auto& file : files) {
+        EXPECT_EQ(Exists(folder + file.name), !file.removed) << file.name;
+    }
+}
+
 TEST_F(UserLog, StartStopAndCloseWriteTheirLinesOnce)
 {
     project->activeSetting = false;

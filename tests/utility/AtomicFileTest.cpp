@@ -2,11 +2,14 @@
 
 #include <csignal>
 #include <fstream>
+#include <filesystem>
 #include <functional>
+#include <optional>
 #include <sstream>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 #include "tests/fixtures/TempDir.h"
 #include "tests/fixtures/files/DeviceSandbox.h"
@@ -183,4 +186,79 @@ TEST(AtomicFile, DevicePathsArePlacedLikeEveryFileCall)
     EXPECT_THROW(KTN::Utility::WriteDeviceFileAtomically("\\\\server\\share\\x", "x"), KTN::Utility::SystemError);
     EXPECT_THROW(KTN::Utility::WriteDeviceFileAtomically(std::string("\\Flash\\bad\xFF"), "x"),
                  KTN::Utility::SystemError);
+}
+
+// What a killed write of the file left goes; a file that only looks like one, another file's
+// temporary, a folder, and the temporary of a write still under way in this process stay. A link
+// at a temporary's name goes as a name: what it leads to is never touched.
+TEST(AtomicFile, LeftoversOfItsOwnFileGoAndNothingElse)
+{
+    TestSupport::TempDir dir;
+    const auto path = dir / "Batch.tab";
+    KTN::Utility::WriteFileAtomically(path, "old");
+    int status = 0;
+    ASSERT_NO_FATAL_FAILURE(KillChildOnceReady(
+        [&](int readyFd) {
+            KTN::Utility::AtomicFileWriter writer(path);
+            writer.Write("half");
+            SignalReady(readyFd);
+            ::pause();
+        },
+        status));
+    std::vector<std::filesystem::path> killed;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) {
+        if (entry.path().filename().string().rfind(".Batch.tab.tmp-", 0) == 0) {
+            killed.push_back(entry.path());
+        }
+    }
+    ASSERT_EQ(killed.size(), 1u);
+
+    const std::filesystem::path outside = dir / "outside";
+    std::ofstream(outside) << "outside";
+    const struct {
+        const char* name;
+        bool removed;
+        std::function<void(const std::filesystem::path&)> make;
+    } planted[] = {
+        {".Batch.tab.tmp-Zz9yX8", true, [](const auto& p) { std::ofstream(p) << "x"; }},
+        {".Batch.tab.tmp-Zz9yX7", true, [&](const auto& p) { std::filesystem::create_symlink(outside, p); }},
+        {".Batch.tab.tmp-Zz9yX6", false, [](const auto& p) { std::filesystem::create_directory(p); }},
+        {".Batch.tab.tmp-Zz9yX", false, [](const auto& p) { std::ofstream(p) << "x"; }},
+        {".Batch.tab.tmp-Zz9yX89", false, [](const auto& p) { std::ofstream(p) << "x"; }},
+        {".Batch.tab.tmp-Zz9y.8", false, [](const auto& p) { std::ofstream(p) << "x"; }},
+        {".Batch.tab.tmp-Zz9yX8~", false, [](const auto& p) { std::ofstream(p) << "x"; }},
+        {"Batch.tab.tmp-Zz9yX8", false, [](const auto& p) { std::ofstream(p) << "x"; }},
+        {".Batch.tab.bak-Zz9yX8", false, [](const auto& p) { std::ofstream(p) << "x"; }},
+        {".Other.tab.tmp-Zz9yX8", false, [](const auto& p) { std::ofstream(p) << "x"; }},
+        {".Batch.tabs.tmp-Zz9yX8", false, [](const auto& p) { std::ofstream(p) << "x"; }},
+    };
+    for (const auto& file : planted) {
+        file.make(dir / file.name);
+    }
+    KTN::Utility::AtomicFileWriter running(path);
+    running.Write("new");
+
+    KTN::Utility::RemoveAtomicWriteLeftovers(path);
+
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(killed[0])));
+    for (const auto& file : planted) {
+        EXPECT_EQ(std::filesystem::exists(std::filesystem::symlink_status(dir / file.name)), !file.removed)
+            << file.name;
+    }
+    EXPECT_EQ(ReadAll(outside), "outside");
+    EXPECT_TRUE(std::filesystem::exists(running.TemporaryPath()));
+    running.Commit();
+    EXPECT_EQ(ReadAll(path), "new");
+}
+
+// The names a write gives its temporaries are the names the clean-up knows, and only those.
+TEST(AtomicFile, TemporaryNamesStandForTheirTarget)
+{
+    for (int i = 0; i < 100; ++i) {
+        const std::string name = KTN::Utility::AtomicWriteTemporaryName("hist.csv");
+        EXPECT_EQ(KTN::Utility::AtomicWriteTarget(name), std::optional<std::string>("hist.csv")) << name;
+    }
+    for (const char* other : {".tmp-abcdef", "..tmp-abcdef", "x.tmp-abcdef", ".x.tmp_abcdef", ".x.tmp-abcde", ""}) {
+        EXPECT_EQ(KTN::Utility::AtomicWriteTarget(other), std::nullopt) << other;
+    }
 }

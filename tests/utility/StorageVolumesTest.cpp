@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <optional>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -118,6 +119,40 @@ TEST_F(CardDevice, CheckFreeDiskSpacePostsTheRequiredKilobytes)
     ASSERT_EQ(recorder.Messages().size(), 1u);
     EXPECT_EQ(recorder.Messages()[0].id, SystemMessage::Id::DiskSpaceLow);
     EXPECT_EQ(recorder.Texts()[0], "Not enough Diskspace available (11 kB)");
+}
+
+// A volume that reports 0 total bytes (a FAT32 stick through the FAT driver in user space) has
+// room unknown: the write is tried, with no message. A failing query still counts as no room.
+TEST_F(CardDevice, AVolumeThatReportsNoSizeIsNotTakenAsFull)
+{
+    device.MakeFolder("\\data");
+    struct Case {
+        const char* what;
+        bool answers;
+        uint64_t total;
+        uint64_t free;
+        std::optional<uint64_t> known;
+        bool room;
+    };
+    const Case cases[] = {
+        {"no size", true, 0, 0, std::nullopt, true},
+        {"full", true, 1 << 20, 0, 0, false},
+        {"room", true, 1 << 20, 4096, 4096, true},
+        {"no answer", false, 0, 0, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Os::SetDiskSpaceQuery([&](const std::string&, uint64_t& caller, uint64_t& total, uint64_t& free) {
+            caller = free = c.free;
+            total = c.total;
+            return c.answers;
+        });
+        TestSupport::MessageRecorder recorder;
+        EXPECT_EQ(GetKnownFreeDiskSpace("\\data\\x.csv"), c.known);
+        EXPECT_EQ(GetFreeDiskSpace("\\data"), c.free);
+        EXPECT_EQ(CheckFreeDiskSpace("\\data", 4096), c.room);
+        EXPECT_EQ(recorder.Messages().size(), c.room ? 0u : 1u);
+    }
 }
 
 TEST(StorageVolumes, DiskCapacityQueryPaths)

@@ -154,6 +154,40 @@ TEST(FileCalls, FolderFileAndCopyCalls)
     EXPECT_EQ(FindAll(u"\\x\\*"), (std::vector<std::string>{"src.txt"})) << "no temporary file is left";
 }
 
+// A copy, and a file renamed over another, is data: it keeps the read and write bits, never an
+// execute, set-id or sticky bit, whatever the source or the replaced file had.
+TEST(FileCalls, ACopyAndAReplacementKeepNoExecuteBits)
+{
+    TestSupport::DeviceSandbox device;
+    struct Case {
+        mode_t mode;
+        mode_t kept;
+    };
+    const Case cases[] = {{0755, 0644}, {04755, 0644}, {02775, 0664}, {01777, 0666}, {0600, 0600}, {0444, 0444}};
+    const auto modeOf = [&](const char* path) {
+        struct stat info {};
+        EXPECT_EQ(::stat(device.Linux(path).c_str(), &info), 0) << path;
+        return info.st_mode & 07777;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        device.Put("\\src", "data");
+        ASSERT_EQ(::chmod(device.Linux("\\src").c_str(), c.mode), 0);
+        EXPECT_TRUE(CopyFile(u"\\src", u"\\copy", false));
+        EXPECT_EQ(modeOf("\\copy"), c.kept) << "the copy";
+
+        device.Put("\\old", "old");
+        ASSERT_EQ(::chmod(device.Linux("\\old").c_str(), c.mode), 0);
+        device.Put("\\new", "new");
+        EXPECT_TRUE(ReplaceFileAtomically(u"\\new", u"\\old"));
+        EXPECT_EQ(modeOf("\\old"), c.kept) << "the replacement";
+        EXPECT_EQ(device.Get("\\old"), "new");
+        for (const char* name : {"\\src", "\\copy", "\\old"}) {
+            std::filesystem::remove(device.Linux(name));
+        }
+    }
+}
+
 TEST(FileCalls, TempFolderIsPrivateAndNeverALink)
 {
     TestSupport::DeviceSandbox device;
