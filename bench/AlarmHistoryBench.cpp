@@ -23,6 +23,8 @@ namespace {
 constexpr uint32_t BlockRecords = 8192;
 constexpr uint32_t RingRecords = 4 * BlockRecords - 1;
 constexpr uint32_t FirstTime = 1000;
+// The entries a history keeps; the older ones' records are given up.
+constexpr uint32_t kHistoryEntries = 1000;
 const char* const BlockNames[] = {"{1867FBD0-4FA8-11D7-8B9E-00485412653F}", "{1867FBD1-4FA8-11D7-8B9E-00485412653F}",
                                   "{1867FBD2-4FA8-11D7-8B9E-00485412653F}", "{704EA549-B148-4A34-8BAD-43194A705C6C}"};
 
@@ -100,7 +102,7 @@ void RecordPersistentEntry(benchmark::State& state)
     std::filesystem::remove_all(folder);
     HwApi::FakeDevice::SetPersistentFolder(folder);
     auto flash = std::make_shared<Alarm::FlashHistory>(std::make_shared<VrnFlash>(), TagRegistry::Instance(), 0);
-    Alarm::History history(flash, 0, 1000);
+    Alarm::History history(flash, 0, kHistoryEntries);
     constexpr uint32_t firstTime = 2;
     uint32_t time = firstTime;
     benchmark::IterationCount added = 0;
@@ -110,10 +112,9 @@ void RecordPersistentEntry(benchmark::State& state)
         added += history.Apply(entry) != Alarm::History::NotAdded ? 1 : 0;
     }
     state.SetItemsProcessed(state.iterations());
-    // The blocks hold the newest entries recorded: two blocks' worth at least, whatever the ring
-    // has erased to make room.
+    // The blocks hold the newest entries recorded, as many as the history keeps.
     const uint32_t recorded = time - firstTime;
-    const uint32_t kept = std::min(recorded, 2 * BlockRecords);
+    const uint32_t kept = std::min(recorded, kHistoryEntries);
     const uint32_t held = TimesHeld(LoadRing(), time - kept, kept);
     if (added != state.iterations() || held != kept) {
         FailCheck(state, std::to_string(added) + " of " + std::to_string(recorded) + " entries recorded, " +

@@ -1,10 +1,11 @@
 // Graph block sampling: the cost per tag of one sample of a 255-tag block of mixed types against
 // a plain loop that reads the same tags into an array (goal: within 2x), and how late the block
 // thread's wait on its command queue wakes at a 10 ms period (goal: p99 at most 0.1 period).
-// After each run the block's ring is read back, untimed: before the run every slot was filled with
-// other values, and every slot the run sampled must hold every tag's value; the plain loop's array
-// must hold them too; the whole cycle must have advanced the ring once a cycle, each slot stamped
-// with its cycle's second. Else no ratio is printed and the program ends with 1.
+// The block's ring is read back, untimed, after each pass over it and after the run: before each
+// pass every slot was filled with other values, and every slot sampled must hold every tag's
+// value; the plain loop's array must hold them too; the whole cycle must have advanced the ring
+// once a cycle, each slot stamped with its cycle's second. Else no ratio is printed and the
+// program ends with 1.
 // Prints the ratios of the medians of 5 interleaved repetitions, on processor time.
 
 #include "bench/MedianReporter.h"
@@ -109,6 +110,20 @@ struct MixedBlock {
     std::vector<TagValue*> values;
 };
 
+// Whether the slots [0, sampled) hold every tag's value; the run fails when one does not.
+void CheckSampled(benchmark::State& state, const MixedBlock& mixed, std::uint32_t sampled)
+{
+    for (std::uint32_t at = 0; at < sampled; ++at) {
+        if (const long held = mixed.HeldAt(at); held != kTags) {
+            FailCheck(state, "slot " + std::to_string(at) + " of the ring holds the sample of " + std::to_string(held) +
+                                 " of " + std::to_string(kTags) + " tags");
+            return;
+        }
+    }
+}
+
+// Each pass over the ring is checked and the ring filled with other values again, untimed, so
+// that every round's sample is seen.
 void SampleMixedBlock(benchmark::State& state)
 {
     MixedBlock mixed;
@@ -121,19 +136,18 @@ void SampleMixedBlock(benchmark::State& state)
             sampler->Sample(slot);
         }
         slot = (slot + 1) % capacity;
-    }
-    state.SetItemsProcessed(state.iterations() * kTags);
-    // Every slot sampled holds every tag's value; the last one's count is shown.
-    const std::uint32_t sampled = static_cast<std::uint32_t>(std::min<benchmark::IterationCount>(state.iterations(), capacity));
-    const std::uint32_t last = (slot + capacity - 1) % capacity;
-    for (std::uint32_t at = 0; at < sampled; ++at) {
-        if (const long held = mixed.HeldAt(at); held != kTags) {
-            FailCheck(state, "slot " + std::to_string(at) + " of the ring holds the sample of " + std::to_string(held) +
-                                 " of " + std::to_string(kTags) + " tags");
-            break;
+        if (slot == 0) {
+            Untimed(state, [&] {
+                CheckSampled(state, mixed, capacity);
+                mixed.FillRingWithOthers();
+            });
         }
     }
-    state.counters["tags stored"] = static_cast<double>(mixed.HeldAt(last));
+    state.SetItemsProcessed(state.iterations() * kTags);
+    CheckSampled(state, mixed, slot);
+    // The last slot's count is shown (a whole pass was checked, and the ring filled anew, in the
+    // loop).
+    state.counters["tags stored"] = slot == 0 ? kTags : static_cast<double>(mixed.HeldAt(slot - 1));
 }
 BENCHMARK(SampleMixedBlock)->Repetitions(5);
 

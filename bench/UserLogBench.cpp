@@ -164,8 +164,11 @@ std::string BatchLine(int64_t batch, int line)
 // What is wrong with the file's last lines for the batch, if anything.
 std::string BatchFault(const UserLogWriter& writer, int64_t batch)
 {
-    const std::vector<std::string> lines =
-        LastLines(KTN::Utility::DeviceFileLocation(writer.GetCurrentFileName()), kBatch);
+    const std::string name = writer.GetCurrentFileName();
+    if (name.empty()) {
+        return "batch " + std::to_string(batch) + ": the log has no file";
+    }
+    const std::vector<std::string> lines = LastLines(KTN::Utility::DeviceFileLocation(name), kBatch);
     for (int line = 0; line < kBatch; ++line) {
         // The line's last field, its text.
         const std::string text = BatchLine(batch, line);
