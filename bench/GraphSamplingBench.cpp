@@ -1,8 +1,11 @@
 // Graph block sampling: the cost per tag of one sample of a 255-tag block of mixed types against
 // a plain loop that reads the same tags into an array (goal: within 2x), and how late the block
 // thread's wait on its command queue wakes at a 10 ms period (goal: p99 at most 0.1 period).
-// After the sampling the block's ring is read back: every tag's value must be in the last slot
-// sampled, else the sampling stored nothing, no ratio is printed and the program ends with 1.
+// The block's ring is read back, untimed, after each pass over it and after the run: before each
+// pass every slot was filled with other values, and every slot sampled must hold every tag's
+// value; the plain loop's array must hold them too; the whole cycle must have advanced the ring
+// once a cycle, each slot stamped with its cycle's second. Else no ratio is printed and the
+// program ends with 1.
 // Prints the ratios of the medians of 5 interleaved repetitions, on processor time.
 
 #include "bench/MedianReporter.h"
@@ -72,42 +75,86 @@ struct MixedBlock {
         TagRegistry::DestroyInstance();
     }
 
+    // Every slot of the ring sampled with the tags at other values than theirs, then the values
+    // put back.
+    void FillRingWithOthers()
+    {
+        std::vector<double> kept;
+        for (TagValue* value : values) {
+            kept.push_back(value->AsDouble());
+            value->SetFromDouble(value->AsDouble() == 0 ? 1 : 0);
+        }
+        for (std::uint32_t slot = 0; slot < block->GetCapacity(); ++slot) {
+            for (const auto& sampler : block->LiveSamplers()) {
+                sampler->Sample(slot);
+            }
+        }
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            values[i]->SetFromDouble(kept[i]);
+        }
+    }
+
+    // How many of the tags' values the slot holds.
+    long HeldAt(std::uint32_t slot) const
+    {
+        long held = 0;
+        const auto& samplers = block->LiveSamplers();
+        for (std::size_t i = 0; i < samplers.size(); ++i) {
+            held += samplers[i]->GetAt(slot) == values[i]->AsDouble() ? 1 : 0;
+        }
+        return held;
+    }
+
     GraphBlockManager manager;
     GraphBlock* block = nullptr;
     std::vector<TagValue*> values;
 };
 
+// Whether the slots [0, sampled) hold every tag's value; the run fails when one does not.
+void CheckSampled(benchmark::State& state, const MixedBlock& mixed, std::uint32_t sampled)
+{
+    for (std::uint32_t at = 0; at < sampled; ++at) {
+        if (const long held = mixed.HeldAt(at); held != kTags) {
+            FailCheck(state, "slot " + std::to_string(at) + " of the ring holds the sample of " + std::to_string(held) +
+                                 " of " + std::to_string(kTags) + " tags");
+            return;
+        }
+    }
+}
+
+// Each pass over the ring is checked and the ring filled with other values again, untimed, so
+// that every round's sample is seen.
 void SampleMixedBlock(benchmark::State& state)
 {
     MixedBlock mixed;
+    mixed.FillRingWithOthers();
     const auto& samplers = mixed.block->LiveSamplers();
+    const std::uint32_t capacity = mixed.block->GetCapacity();
     std::uint32_t slot = 0;
-    std::uint32_t last = 0;
     for (auto _ : state) {
         for (const auto& sampler : samplers) {
             sampler->Sample(slot);
         }
-        last = slot;
-        slot = (slot + 1) % mixed.block->GetCapacity();
+        slot = (slot + 1) % capacity;
+        if (slot == 0) {
+            Untimed(state, [&] {
+                CheckSampled(state, mixed, capacity);
+                mixed.FillRingWithOthers();
+            });
+        }
     }
     state.SetItemsProcessed(state.iterations() * kTags);
-    // What the ring holds: each tag's value in the last slot sampled.
-    long stored = 0;
-    for (std::size_t i = 0; i < samplers.size(); ++i) {
-        stored += samplers[i]->GetAt(last) == mixed.values[i]->AsDouble() ? 1 : 0;
-    }
-    state.counters["tags stored"] = static_cast<double>(stored);
-    if (stored != kTags) {
-        FailCheck(state, "the ring holds the sample of " + std::to_string(stored) + " of " + std::to_string(kTags) +
-                             " tags");
-    }
+    CheckSampled(state, mixed, slot);
+    // The last slot's count is shown (a whole pass was checked, and the ring filled anew, in the
+    // loop).
+    state.counters["tags stored"] = slot == 0 ? kTags : static_cast<double>(mixed.HeldAt(slot - 1));
 }
 BENCHMARK(SampleMixedBlock)->Repetitions(5);
 
 void PlainLoopOverTheSameTags(benchmark::State& state)
 {
     MixedBlock mixed;
-    std::vector<double> array(kTags);
+    std::vector<double> array(kTags, -1.0);
     for (auto _ : state) {
         for (std::uint32_t i = 0; i < kTags; ++i) {
             array[i] = mixed.values[i]->AsDouble();
@@ -116,6 +163,12 @@ void PlainLoopOverTheSameTags(benchmark::State& state)
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * kTags);
+    for (std::uint32_t i = 0; i < kTags; ++i) {
+        if (array[i] != mixed.values[i]->AsDouble()) {
+            FailCheck(state, "the loop did not read tag " + std::to_string(i));
+            break;
+        }
+    }
 }
 BENCHMARK(PlainLoopOverTheSameTags)->Repetitions(5);
 
@@ -128,12 +181,36 @@ void WholeSampleCycle(benchmark::State& state)
     thread.SetWait([](std::uint32_t) { return 3u; });
     thread.SetSleep([](std::uint32_t) {});
     Os::DeviceClock::Instance().UseManualTime(1797314407000);
+    GraphBlock& block = *mixed.block;
+    const std::uint32_t capacity = block.GetCapacity();
+    const std::uint32_t startIndex = block.GetWriteIndex();
+    const std::uint32_t startCount = block.GetSampleCount();
     for (auto _ : state) {
         Os::DeviceClock::Instance().AdvanceManualTime(1000);
         thread.Cycle();
     }
-    Os::DeviceClock::Instance().UseManualTime(std::nullopt);
     state.SetItemsProcessed(state.iterations() * kTags);
+    // One sample a cycle: the ring advanced by the cycles, its count grew by them up to the ring's
+    // size less one, each slot kept holds the second of its cycle, the last one every tag's value.
+    const benchmark::IterationCount cycles = state.iterations();
+    const std::uint32_t index = block.GetWriteIndex();
+    const std::uint32_t count = block.GetSampleCount();
+    const std::int64_t lastStamp = GraphBlockThread::SampleTimeNow();
+    Os::DeviceClock::Instance().UseManualTime(std::nullopt);
+    const std::uint32_t last = (index + capacity - 1) % capacity;
+    std::uint32_t stamped = 0;
+    while (stamped < std::min<benchmark::IterationCount>(cycles, count) &&
+           block.GetTimeStamp((last + capacity - stamped) % capacity) == lastStamp - 1000 * std::int64_t(stamped)) {
+        ++stamped;
+    }
+    if (index != (startIndex + cycles) % capacity ||
+        count != std::min<benchmark::IterationCount>(startCount + cycles, capacity - 1) ||
+        stamped != std::min<benchmark::IterationCount>(cycles, count) || mixed.HeldAt(last) != kTags) {
+        FailCheck(state, std::to_string(cycles) + " cycles left the ring at slot " + std::to_string(index) + " with " +
+                             std::to_string(count) + " samples, " + std::to_string(stamped) +
+                             " of them stamped in turn, the last holding " + std::to_string(mixed.HeldAt(last)) +
+                             " tags' values");
+    }
 }
 BENCHMARK(WholeSampleCycle);
 

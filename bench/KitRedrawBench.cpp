@@ -10,7 +10,11 @@
 // cell where the screen has fewer (8 of the 10 objects' screen); the table says how many. The
 // text pixels (white) of each side's first frame are counted, and HMI_BENCH_FRAMES=<folder>
 // writes the frames; a side without text pixels drew less than the benchmark names: its ratios
-// are not printed and the program ends with 1. Prints the times and the ratios.
+// are not printed and the program ends with 1. Every round is checked, untimed, likewise: a full
+// redraw (the kit's and the peer's) must have painted over marks left at points spread over the
+// frame; a value change must have changed the pixels across its cell's text and left white text
+// there; the frame copy must have copied the words marked in its target. Prints the times and the
+// ratios.
 
 #include "bench/BenchFrame.h"
 #include "bench/MedianReporter.h"
@@ -205,6 +209,7 @@ struct Scene {
             switch (item.kind) {
             case Item::CellKind:
                 cells.push_back(new Cell(&root, rect, font, CellText(layout, cells.size(), 125)));
+                cellItems.push_back(item);
                 break;
             case Item::PictureKind:
                 new Picture(&root, rect, badge);
@@ -227,6 +232,10 @@ struct Scene {
     CGfxWrapeGMLwin gfx;
     Root root;
     std::vector<Cell*> cells;
+    std::vector<Item> cellItems;
+    // The value the next change shows, kept from run to run: a change never shows a cell's value
+    // again.
+    int value = 0;
 };
 
 // One scene at a time: the kit's root and font engine are the process's current ones. It goes
@@ -243,6 +252,69 @@ Scene& TheScene(int objects) {
 
 // White pixels, the cells' texts, of each side's first frame, by side and size.
 std::map<std::pair<bool, int>, long> g_textPixels;
+
+// A colour nothing on either side's screen has: a mark a redraw must paint over.
+constexpr uint32_t kMark = 0xFFFF00FFu;
+
+// Points on a grid over the whole frame, 20 x 12 of them.
+std::vector<std::pair<int, int>> MarkPoints() {
+    std::vector<std::pair<int, int>> points;
+    for (int y = kHeight / 24; y < kHeight; y += kHeight / 12) {
+        for (int x = kWidth / 40; x < kWidth; x += kWidth / 20) {
+            points.emplace_back(x, y);
+        }
+    }
+    return points;
+}
+
+// The marks, through a frame's pixel reader and writer; the check says how many were left.
+template <class Write>
+void Mark(const std::vector<std::pair<int, int>>& points, Write write) {
+    for (const auto& [x, y] : points) {
+        write(x, y, kMark);
+    }
+}
+template <class Read>
+size_t MarksLeft(const std::vector<std::pair<int, int>>& points, Read read) {
+    return static_cast<size_t>(std::count_if(points.begin(), points.end(), [&](const auto& point) {
+        return (read(point.first, point.second) | 0xFF000000u) == kMark;
+    }));
+}
+
+void CheckMarks(benchmark::State& state, size_t left, size_t of) {
+    if (left != 0) {
+        FailCheck(state, "a redraw left " + std::to_string(left) + " of " + std::to_string(of) +
+                             " marks on the frame unpainted");
+    }
+}
+
+// What a cell shows across its text: the pixels of its middle half of rows, hashed, and the white
+// ones among them counted.
+struct CellPixels {
+    uint64_t hash = 1469598103934665603ull;
+    long white = 0;
+    bool operator==(const CellPixels&) const = default;
+};
+
+CellPixels ReadCell(const eGML_Screen& screen, const Item& item) {
+    CellPixels read;
+    for (int y = item.y + item.h / 4; y < item.y + item.h - item.h / 4; ++y) {
+        for (int x = item.x; x < item.x + item.w; ++x) {
+            const uint32_t p = screen.GetPixel(x, y);
+            read.hash = (read.hash ^ p) * 1099511628211ull;
+            read.white += (p >> 16 & 0xFF) > 200 && (p >> 8 & 0xFF) > 200 && (p & 0xFF) > 200 ? 1 : 0;
+        }
+    }
+    return read;
+}
+
+// A changed cell must show other pixels than before, with its text in white.
+void CheckCell(benchmark::State& state, const CellPixels& before, const CellPixels& after, size_t cell) {
+    if (after == before || after.white == 0) {
+        FailCheck(state, "cell " + std::to_string(cell) +
+                             (after.white == 0 ? " shows no text after its change" : " shows its old value"));
+    }
+}
 
 // A side's frame without texts lacks its main cost.
 void CheckTexts(benchmark::State& state, bool kit) {
@@ -267,9 +339,16 @@ void FullRedraw(benchmark::State& state) {
         frame.SaveIfAsked(std::string("KitRedraw-").append(std::to_string(state.range(0))).append("-kit"));
         g_textPixels[{true, static_cast<int>(state.range(0))}] = TextPixels(frame);
     }
+    eGML_Screen* screen = scene.gfx.GetScreen();
+    const std::vector<std::pair<int, int>> points = MarkPoints();
     for (auto _ : state) {
+        Untimed(state, [&] { Mark(points, [screen](int x, int y, uint32_t c) { screen->SetPixel(x, y, c); }); });
         scene.root.Invalidate();
         scene.root.RunOnce();
+        Untimed(state, [&] {
+            CheckMarks(state, MarksLeft(points, [screen](int x, int y) { return screen->GetPixel(x, y); }),
+                       points.size());
+        });
     }
     state.counters["pixels/frame"] = static_cast<double>(kWidth * kHeight);
     CheckTexts(state, true);
@@ -278,10 +357,16 @@ void FullRedraw(benchmark::State& state) {
 void SingleValueRedraw(benchmark::State& state) {
     Scene& scene = TheScene(static_cast<int>(state.range(0)));
     const size_t cell = scene.cells.size() / 2;
-    int value = 0;
+    const eGML_Screen& screen = *scene.gfx.GetScreen();
+    CellPixels shown = ReadCell(screen, scene.cellItems[cell]);
     for (auto _ : state) {
-        scene.cells[cell]->SetText(CellText(scene.layout, cell, value++));
+        scene.cells[cell]->SetText(CellText(scene.layout, cell, ++scene.value));
         scene.root.RunOnce();
+        Untimed(state, [&] {
+            const CellPixels now = ReadCell(screen, scene.cellItems[cell]);
+            CheckCell(state, shown, now, cell);
+            shown = now;
+        });
     }
 }
 
@@ -295,14 +380,26 @@ void ScatteredValueRedraw(benchmark::State& state) {
     while (std::gcd(step, count) != 1) {
         ++step;
     }
-    int value = 0;
+    const eGML_Screen& screen = *scene.gfx.GetScreen();
+    std::vector<CellPixels> shown;
+    for (size_t i = 0; i < changed; ++i) {
+        shown.push_back(ReadCell(screen, scene.cellItems[i * step % count]));
+    }
     for (auto _ : state) {
-        ++value;
+        const int value = ++scene.value;
         for (size_t i = 0; i < changed; ++i) {
             const size_t cell = i * step % count;
             scene.cells[cell]->SetText(CellText(scene.layout, cell, value));
         }
         scene.root.RunOnce();
+        Untimed(state, [&] {
+            for (size_t i = 0; i < changed; ++i) {
+                const size_t cell = i * step % count;
+                const CellPixels now = ReadCell(screen, scene.cellItems[cell]);
+                CheckCell(state, shown[i], now, cell);
+                shown[i] = now;
+            }
+        });
     }
     state.counters["changed"] = static_cast<double>(changed);
 }
@@ -459,9 +556,23 @@ void PeerFullRedraw(benchmark::State& state) {
         frame.SaveIfAsked(std::string("KitRedraw-").append(std::to_string(state.range(0))).append("-peer"));
         g_textPixels[{false, static_cast<int>(state.range(0))}] = TextPixels(frame);
     }
+    const std::vector<std::pair<int, int>> points = MarkPoints();
+    unsigned char* data = cairo_image_surface_get_data(peer.surface);
+    const int stride = cairo_image_surface_get_stride(peer.surface);
+    const auto pixel = [data, stride](int x, int y) -> uint32_t& {
+        return reinterpret_cast<uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride)[x];
+    };
     for (auto _ : state) {
+        Untimed(state, [&] {
+            cairo_surface_flush(peer.surface);
+            Mark(points, [&pixel](int x, int y, uint32_t c) { pixel(x, y) = c; });
+            cairo_surface_mark_dirty(peer.surface);
+        });
         peer.Draw();
-        benchmark::DoNotOptimize(cairo_image_surface_get_data(peer.surface));
+        benchmark::DoNotOptimize(data);
+        Untimed(state, [&] {
+            CheckMarks(state, MarksLeft(points, [&pixel](int x, int y) { return pixel(x, y); }), points.size());
+        });
     }
     CheckTexts(state, false);
 }
@@ -469,10 +580,25 @@ void PeerFullRedraw(benchmark::State& state) {
 void MemcpyFrame(benchmark::State& state) {
     std::vector<uint32_t> from(kWidth * kHeight, 0xFF123456u);
     std::vector<uint32_t> to(kWidth * kHeight);
+    // Words over the whole frame, one a page, marked before each copy.
+    constexpr size_t kEvery = 1024;
     for (auto _ : state) {
+        Untimed(state, [&] {
+            for (size_t at = 0; at < to.size(); at += kEvery) {
+                to[at] = kMark;
+            }
+        });
         std::memcpy(to.data(), from.data(), from.size() * 4);
         benchmark::DoNotOptimize(to.data());
         benchmark::ClobberMemory();
+        Untimed(state, [&] {
+            for (size_t at = 0; at < to.size(); at += kEvery) {
+                if (to[at] != from[at]) {
+                    FailCheck(state, "the copy left word " + std::to_string(at) + " of the frame as it was");
+                    break;
+                }
+            }
+        });
     }
 }
 

@@ -3,7 +3,9 @@
 // cost of cutting frames out of a stream in memory. The video player's decoder: frames of a
 // generated 640 x 480, 25 frames/s video decoded into kit pixels per second, against the 25 it
 // plays (the goal is at least 4 times that), and the time to open the file and show its first
-// frame.
+// frame. Each is checked, untimed: the stream gave every frame the camera sent; every decode gave
+// the video's 250 frames of 640 x 480, each other than the one before; every open showed a first
+// frame of that size. A run that fails prints no figure and the program ends with 1.
 
 #include "bench/MedianReporter.h"
 #include "media/MjpegFrameParser.h"
@@ -15,8 +17,10 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
 
 namespace {
 
@@ -55,6 +59,10 @@ void StreamFromTestCamera(benchmark::State& state)
         taken = count > 1 ? (count - 1) / seconds : 0;
         ratio = taken / fps;
         CGUICommandHandler::GetInstance().Clear();
+        if (count != frames) {
+            FailCheck(state, "the stream gave " + std::to_string(count) + " of the " + std::to_string(frames) +
+                                 " frames sent");
+        }
     }
     state.counters["frames_per_s"] = taken;
     state.counters["of_sent_rate"] = ratio;
@@ -98,6 +106,31 @@ std::string GeneratedVideo()
     return path;
 }
 
+constexpr int kVideoFrames = 250;
+constexpr int32_t kVideoWidth = 640;
+constexpr int32_t kVideoHeight = 480;
+
+bool VideoSized(const VideoFrame& frame)
+{
+    return frame.width == kVideoWidth && frame.height == kVideoHeight &&
+           frame.pixels.size() == static_cast<std::size_t>(kVideoWidth) * kVideoHeight;
+}
+
+uint64_t PixelsHash(const VideoFrame& frame)
+{
+    uint64_t hash = 1469598103934665603ull;
+    for (const uint32_t pixel : frame.pixels) {
+        hash = (hash ^ pixel) * 1099511628211ull;
+    }
+    return hash;
+}
+
+double SecondsSince(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The frames per second count the opening and the decoding, not the checks between the frames.
 void DecodeVideoFrames(benchmark::State& state)
 {
     const std::string path = GeneratedVideo();
@@ -109,22 +142,39 @@ void DecodeVideoFrames(benchmark::State& state)
     double seconds = 0;
     for (auto _ : state) {
         KTN::Media::VideoFile file;
-        const auto start = std::chrono::steady_clock::now();
-        if (!file.OpenPath(path)) {
-            state.SkipWithError("the video does not open");
-            return;
-        }
+        auto start = std::chrono::steady_clock::now();
+        const bool opened = file.OpenPath(path);
+        seconds = SecondsSince(start);
         VideoFrame frame;
         double at = 0;
         frames = 0;
-        while (file.Next(frame, at)) {
-            ++frames;
+        int sized = 0;
+        int changed = 0;
+        uint64_t previous = 0;
+        while (opened) {
+            start = std::chrono::steady_clock::now();
+            const bool next = file.Next(frame, at);
+            seconds += SecondsSince(start);
+            if (!next) {
+                break;
+            }
+            Untimed(state, [&] {
+                ++frames;
+                sized += VideoSized(frame) ? 1 : 0;
+                const uint64_t hash = VideoSized(frame) ? PixelsHash(frame) : 0;
+                changed += hash != previous ? 1 : 0;
+                previous = hash;
+            });
         }
-        seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (!opened || frames != kVideoFrames || sized != frames || changed != frames) {
+            FailCheck(state, opened ? "a decode gave " + std::to_string(frames) + " frames, " + std::to_string(sized) +
+                                          " of 640 x 480, " + std::to_string(changed) + " other than the one before"
+                                    : "the video does not open");
+        }
     }
     state.counters["frames_per_s"] = frames / seconds;
     state.counters["of_play_rate"] = frames / seconds / 25.0;
-    state.counters["ms_per_frame"] = 1000.0 * seconds / frames;
+    state.counters["ms_per_frame"] = frames > 0 ? 1000.0 * seconds / frames : 0.0;
 }
 BENCHMARK(DecodeVideoFrames)->Iterations(3)->Unit(benchmark::kMillisecond);
 
@@ -139,7 +189,12 @@ void OpenVideoToFirstFrame(benchmark::State& state)
         KTN::Media::VideoFile file;
         VideoFrame frame;
         double at = 0;
-        benchmark::DoNotOptimize(file.OpenPath(path) && file.Next(frame, at));
+        const bool shown = file.OpenPath(path) && file.Next(frame, at);
+        Untimed(state, [&] {
+            if (!shown || !VideoSized(frame)) {
+                FailCheck(state, "an open showed no first frame of 640 x 480");
+            }
+        });
     }
 }
 BENCHMARK(OpenVideoToFirstFrame)->Unit(benchmark::kMillisecond);

@@ -33,6 +33,16 @@ inline void FailCheck(benchmark::State& state, const std::string& what)
     }
 }
 
+// Runs `check`, a benchmark's check of the work its last round did, with the clock stopped: every
+// round is checked and none of the checking is timed.
+template <class Check>
+void Untimed(benchmark::State& state, Check&& check)
+{
+    state.PauseTiming();
+    std::forward<Check>(check)();
+    state.ResumeTiming();
+}
+
 // Initialises the library with each benchmark's repetitions run at random places among the
 // others', so that a load that comes and goes on the machine meets the benchmarks a ratio compares
 // alike (all repetitions of one and then all of the other moved a ratio by a fifth). The command

@@ -5,8 +5,9 @@
 // 100 and 1,000 recipes, against the same export with no set installed (the goal: at most 1.1 ×
 // at 1,000 recipes, on real time, the time the operator waits; the processor time's ratio is
 // printed beside it). The project lies in a memory file system where there is one, so that the
-// disk's waits leave the check's share to be seen. Each export's file is read back: it must hold the rows' text, else no ratio
-// is printed and the program ends with 1, as when the check alone refuses the export's file.
+// disk's waits leave the check's share to be seen. After every export, untimed, its file is read
+// back (other bytes were left in it before the export): it must hold the rows' text, else no
+// ratio is printed and the program ends with 1, as when the check alone refuses the export's file.
 //
 // Beside the ratios, the system calls of one check and of one whole export, counted from outside
 // as a tracer counts them: a child made by fork runs the work once between two signals it sends
@@ -34,7 +35,6 @@
 #include <functional>
 #include <map>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <sys/ptrace.h>
 #include <sys/wait.h>
@@ -110,11 +110,21 @@ private:
     KTN::Utility::RuntimeOwnFiles m_own;
 };
 
-// The system calls `work` makes, or nothing where the process may not trace its child.
-std::optional<long> CountedCalls(const std::function<void()>& work)
+// A traced child whose work has not ended after this long is ended by its alarm.
+constexpr unsigned kTracedLimitSeconds = 60;
+
+struct Counted {
+    // Nothing where the process may not trace its child or the work did not end.
+    std::optional<long> calls;
+    bool timedOut = false;
+};
+
+// The system calls `work` makes.
+Counted CountedCalls(const std::function<void()>& work)
 {
     const pid_t child = ::fork();
     if (child == 0) {
+        ::alarm(kTracedLimitSeconds);
         ::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);
         std::raise(SIGSTOP);
         std::raise(SIGUSR1);
@@ -129,8 +139,9 @@ std::optional<long> CountedCalls(const std::function<void()>& work)
             ::kill(child, SIGKILL);
             ::waitpid(child, &status, 0);
         }
-        return std::nullopt;
+        return {};
     }
+    bool timedOut = false;
     long calls = 0;
     bool counting = false;
     bool entering = true;
@@ -150,31 +161,24 @@ std::optional<long> CountedCalls(const std::function<void()>& work)
             counting = stop == SIGUSR1;
             ended = stop == SIGUSR2;
         } else {
+            timedOut = timedOut || stop == SIGALRM;
             pass = stop;
         }
     }
     ::kill(child, SIGKILL);
     ::waitpid(child, &status, 0);
-    return ended ? std::optional<long>(calls) : std::nullopt;
+    return ended ? Counted{calls, false} : Counted{std::nullopt, timedOut};
 }
 
 // Less the calls of the two signals themselves.
-std::optional<long> SystemCalls(const std::function<void()>& work)
+Counted SystemCalls(const std::function<void()>& work)
 {
-    const std::optional<long> bare = CountedCalls([] {});
-    const std::optional<long> with = CountedCalls(work);
-    return bare && with ? std::optional<long>(*with - *bare) : std::nullopt;
-}
-
-// Whether the file holds the rows' text, and how many lines it has.
-std::pair<bool, double> ReadBack(const fs::path& file, const BenchModel& bench)
-{
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream read;
-    read << in.rdbuf();
-    const std::string bytes = read.str();
-    const std::string expected = bench.model.CsvText(1, {});
-    return {!expected.empty() && bytes == expected, static_cast<double>(std::count(bytes.begin(), bytes.end(), '\n'))};
+    const Counted bare = CountedCalls([] {});
+    const Counted with = CountedCalls(work);
+    if (bare.calls && with.calls) {
+        return {*with.calls - *bare.calls, false};
+    }
+    return {std::nullopt, bare.timedOut || with.timedOut};
 }
 
 void Export(benchmark::State& state, int recipes, bool registered)
@@ -182,25 +186,25 @@ void Export(benchmark::State& state, int recipes, bool registered)
     BenchModel bench;
     const Scene scene(recipes, registered);
     const KTN::Utility::PlacedFile placed = scene.Placed();
-    bool written = true;
+    const std::string expected = bench.model.CsvText(1, {});
     for (auto _ : state) {
-        written = bench.model.ExportCsv(1, placed, {}) && written;
+        WriteChecked(state, scene.Data() / "params.csv", expected, [&] { return bench.model.ExportCsv(1, placed, {}); });
     }
-    const auto [holds, lines] = ReadBack(scene.Data() / "params.csv", bench);
-    state.counters["exported"] = written && holds ? 1 : 0;
-    if (!written || !holds) {
-        FailCheck(state, written ? "the file does not hold the rows' text" : "an export failed");
-    }
-    state.counters["lines"] = lines;
+    state.counters["exported"] = state.counters.count(kCheckFailed) == 0 ? 1 : 0;
+    state.counters["lines"] = static_cast<double>(std::count(expected.begin(), expected.end(), '\n'));
     state.counters["places"] = static_cast<double>(scene.Places());
     // Once the file is there, as at every export but the first.
     const std::optional<KTN::Utility::FolderBeneath> data = KTN::Utility::FolderBeneath::Open(scene.Data().string());
-    const std::optional<long> check =
+    const Counted check =
         data ? SystemCalls([&data] { benchmark::DoNotOptimize(KTN::Utility::ReachesRuntimeOwnFile(data->Fd(), "params.csv")); })
-             : std::nullopt;
-    const std::optional<long> whole = SystemCalls([&] { benchmark::DoNotOptimize(bench.model.ExportCsv(1, placed, {})); });
-    state.counters["check calls"] = check ? static_cast<double>(*check) : -1;
-    state.counters["export calls"] = whole ? static_cast<double>(*whole) : -1;
+             : Counted{};
+    const Counted whole = SystemCalls([&] { benchmark::DoNotOptimize(bench.model.ExportCsv(1, placed, {})); });
+    state.counters["check calls"] = check.calls ? static_cast<double>(*check.calls) : -1;
+    state.counters["export calls"] = whole.calls ? static_cast<double>(*whole.calls) : -1;
+    if (check.timedOut || whole.timedOut) {
+        FailCheck(state, "the traced " + std::string(check.timedOut ? "check" : "export") + " did not end within " +
+                             std::to_string(kTracedLimitSeconds) + " s");
+    }
 }
 
 // The same folder as the largest set's, its recipes' files there.

@@ -5,9 +5,10 @@
 // registers them, against one atomic write of the same bytes to that file (the goal: at
 // most twice as long, judged on real time, the time the operator waits, since both wait for the
 // file system; the processor time's ratio is printed beside it). The benchmarks check their work:
-// the rows built are the 1,000 parameters in the order of their descriptions, and the file
-// exported holds the bytes of the rows' text; without that no ratio is printed and the program
-// ends with 1. Prints the medians' ratios.
+// the rows built are the 1,000 parameters in the order of their descriptions, and after every
+// export and every atomic write (untimed, the file holding other bytes before each) the file holds
+// the bytes of the rows' text; without that no ratio is printed and the program ends with 1.
+// Prints the medians' ratios.
 
 #include "bench/MedianReporter.h"
 #include "bench/ParameterListScene.h"
@@ -25,8 +26,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <exception>
 #include <map>
 #include <optional>
 #include <string>
@@ -102,19 +102,12 @@ void ExportCsv(benchmark::State& state)
     BenchModel bench;
     const CsvFolder folder;
     const std::optional<KTN::Utility::PlacedFile> placed = folder.Placed();
-    bool written = placed.has_value();
-    for (auto _ : state) {
-        written = placed && bench.model.ExportCsv(1, *placed, {}) && written;
-    }
-    // The file holds the rows' text.
-    std::ifstream in(folder.Data() / "params.csv", std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
     const std::string expected = bench.model.CsvText(1, {});
-    state.counters["exported"] = written && bytes.str() == expected ? 1 : 0;
-    if (!written || bytes.str() != expected) {
-        FailCheck(state, written ? "the file does not hold the rows' text" : "an export failed");
+    for (auto _ : state) {
+        WriteChecked(state, folder.Data() / "params.csv", expected,
+                     [&] { return placed && bench.model.ExportCsv(1, *placed, {}); });
     }
+    state.counters["exported"] = state.counters.count(kCheckFailed) == 0 ? 1 : 0;
     state.counters["lines"] = static_cast<double>(std::count(expected.begin(), expected.end(), '\n'));
 }
 BENCHMARK(ExportCsv)->Unit(benchmark::kMillisecond)->Repetitions(5);
@@ -124,8 +117,16 @@ void AtomicWriteOfTheSameBytes(benchmark::State& state)
     BenchModel bench;
     const std::string bytes = bench.model.CsvText(1, {});
     const CsvFolder folder;
+    const std::filesystem::path file = folder.Data() / "params.csv";
     for (auto _ : state) {
-        KTN::Utility::WriteFileAtomically(folder.Data() / "params.csv", bytes);
+        WriteChecked(state, file, bytes, [&] {
+            try {
+                KTN::Utility::WriteFileAtomically(file, bytes);
+                return true;
+            } catch (const std::exception&) {
+                return false;
+            }
+        });
     }
 }
 BENCHMARK(AtomicWriteOfTheSameBytes)->Unit(benchmark::kMillisecond)->Repetitions(5);

@@ -1,17 +1,22 @@
 #pragma once
 // The parameter list the benchmarks measure: 1,000 parameters whose descriptions come in an order
 // unrelated to the definitions' (some of them equal), on one control, sorted by description and
-// built once.
+// built once; and a round of a benchmark that writes the rows' text into a file, checked.
 
+#include "bench/MedianReporter.h"
 #include "project/ParameterListModel.h"
 #include "tags/RunnerTextsAbs.h"
 #include "tags/StandAloneValues.h"
 #include "tags/TagValue.h"
 
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace BenchParameters {
@@ -75,5 +80,30 @@ struct BenchModel {
     ParameterListModel model;
     BenchView view;
 };
+
+// The bytes of a file; empty when it cannot be read.
+inline std::string FileText(const std::filesystem::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// One round of writing `expected` into `file` by `write` (timed; true when it reported success),
+// with other bytes left in the file before it and the file read back after it, both untimed: a
+// round that did not write the file fails the run.
+template <class Write>
+void WriteChecked(benchmark::State& state, const std::filesystem::path& file, const std::string& expected,
+                  Write&& write)
+{
+    Untimed(state, [&] { std::ofstream(file, std::ios::binary | std::ios::trunc) << "not the rows"; });
+    const bool written = std::forward<Write>(write)();
+    Untimed(state, [&] {
+        if (!written) {
+            FailCheck(state, "a write of the rows failed");
+        } else if (FileText(file) != expected) {
+            FailCheck(state, "after a write the file does not hold the rows' text");
+        }
+    });
+}
 
 } // namespace BenchParameters

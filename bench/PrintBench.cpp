@@ -1,7 +1,9 @@
 // Printing a 1024 x 768 screen as an A4 PDF page at 300 pixels per inch: the whole page path of a
 // print job (page image read in bands, converted, drawn scaled into the PDF, file finished and
 // renamed). Pages per minute are set against a 20-page-per-minute office printer; the goal is at
-// least 5.
+// least 5. Every print's document is checked, untimed, and removed: one page, a whole PDF file
+// under its final name, with the page's picture in it; a print without it prints no figure and
+// the program ends with 1.
 
 #include "bench/MedianReporter.h"
 #include "platform/os/DeviceConfig.h"
@@ -11,8 +13,10 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -54,6 +58,24 @@ public:
     void PrintHere() { PrinterPage::BlitPage(*this); }
 };
 
+// What is wrong with the document a print left, if anything.
+std::string DocumentFault(DocApi& doc)
+{
+    if (doc.Pages() != 1 || doc.Path().empty()) {
+        return "the print made " + std::to_string(doc.Pages()) + " pages, no document";
+    }
+    std::ifstream in(doc.Path(), std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (bytes.rfind("%PDF-", 0) != 0 || bytes.find("%%EOF", bytes.size() - std::min<size_t>(bytes.size(), 16)) ==
+                                              std::string::npos) {
+        return "the document is no whole PDF file (" + std::to_string(bytes.size()) + " bytes)";
+    }
+    if (bytes.find("/Subtype /Image") == std::string::npos) {
+        return "the document holds no picture";
+    }
+    return {};
+}
+
 void PrintScreenPage(benchmark::State& state)
 {
     const fs::path folder = fs::temp_directory_path() / "print-bench";
@@ -64,15 +86,17 @@ void PrintScreenPage(benchmark::State& state)
     PrinterSettings settings;
     settings.numbers = {{2, 10}, {3, 10}, {4, 10}, {5, 10}, {6, 1}};
     settings.texts[1] = "LPT1:";
-    const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         BenchJob job(host, settings, "bench", [] {});
         job.PrintHere();
+        Untimed(state, [&] {
+            if (const std::string fault = DocumentFault(job.Doc()); !fault.empty()) {
+                FailCheck(state, fault);
+            }
+            std::error_code error;
+            fs::remove(job.Doc().Path(), error);
+        });
     }
-    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-    state.counters["pages_per_minute"] =
-        elapsed.count() > 0 ? 60.0 * static_cast<double>(state.iterations()) / elapsed.count() : 0.0;
-    state.counters["office_printer_ppm"] = 20;
     fs::remove_all(folder);
 }
 BENCHMARK(PrintScreenPage)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -81,5 +105,18 @@ BENCHMARK(PrintScreenPage)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv)
 {
-    return RunBenchmarks(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    MedianReporter reporter(MedianReporter::Clock::Real);
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const double page = reporter.Median("PrintScreenPage");
+    if (page > 0) {
+        const double perMinute = 60000.0 / page;
+        std::printf("\npages a minute: %.1f; against a 20-page-per-minute printer: %.2f (goal >= 5)\n", perMinute,
+                    perMinute / 20.0);
+    }
+    benchmark::Shutdown();
+    return reporter.ReportFailures();
 }

@@ -1,16 +1,26 @@
 // Costs of the user action log: one line handed in by a caller (text building, the record and
 // the queue lock; the file work happens on the writer thread), and one batch of 50 lines written
-// into its file.
+// into its file. The batch is timed from the 50th line, which asks the writer thread for the
+// write, until the writer has ended it (waited for without a pause between looks, at most 10 s);
+// the 49 lines before are handed in untimed. After each batch, untimed, the file's last 50 lines
+// must be that batch's, else no figure is printed and the program ends with 1.
 
 #include "bench/MedianReporter.h"
 #include "userlog/UserLogger.h"
+#include "userlog/UserLogWriter.h"
 #include "platform/os/DeviceConfig.h"
+#include "utility/AtomicFile.h"
 
 #include <benchmark/benchmark.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -40,13 +50,32 @@ public:
     void ShowLogging(bool) override {}
 };
 
-// A log on a device root of its own, removed afterwards.
-class BenchLog {
+// A device root of its own, removed afterwards.
+class BenchRoot {
 public:
-    BenchLog() : m_root(std::filesystem::temp_directory_path() / ("userlog-bench-" + std::to_string(::getpid())))
+    BenchRoot() : m_root(std::filesystem::temp_directory_path() / ("userlog-bench-" + std::to_string(::getpid())))
     {
         std::filesystem::create_directories(m_root);
         Os::DeviceConfig::Instance().SetDeviceRoot(m_root);
+    }
+    ~BenchRoot()
+    {
+        Os::DeviceConfig::Instance().SetDeviceRoot(std::nullopt);
+        std::error_code error;
+        std::filesystem::remove_all(m_root, error);
+    }
+    BenchRoot(const BenchRoot&) = delete;
+    BenchRoot& operator=(const BenchRoot&) = delete;
+
+private:
+    std::filesystem::path m_root;
+};
+
+// The process's log on a root of its own.
+class BenchLog {
+public:
+    BenchLog()
+    {
         UserLogger::Start(std::make_shared<BenchProject>(), [](std::function<void()> call) { call(); });
         UserLogger::Get()->BuildEventTable();
     }
@@ -54,15 +83,104 @@ public:
     {
         UserLogger::Get()->Close(true);
         UserLoggerAbs::Destroy();
-        Os::DeviceConfig::Instance().SetDeviceRoot(std::nullopt);
-        std::error_code error;
-        std::filesystem::remove_all(m_root, error);
     }
+    BenchLog(const BenchLog&) = delete;
+    BenchLog& operator=(const BenchLog&) = delete;
     UserLogger& Log() { return *UserLogger::Get(); }
 
 private:
-    std::filesystem::path m_root;
+    BenchRoot m_root;
 };
+
+// The log's writer thread, made and set up as the log makes and sets up its own, and running.
+class BenchWriter {
+public:
+    BenchWriter()
+        : m_writer(m_project.WriterSettings(), [this] { m_stopped = true; })
+    {
+        m_writer.Setup(m_project.GetDirectoryText(), UL::FilenamePrefixCreatorDefault(m_project.GetProjectName()));
+        m_writer.SetRunning(true);
+    }
+    UserLogWriter& Writer() { return m_writer; }
+    bool Stopped() const { return m_stopped.load(); }
+
+private:
+    BenchRoot m_root;
+    BenchProject m_project;
+    std::atomic<bool> m_stopped{false};
+    UserLogWriter m_writer;
+};
+
+constexpr auto kWriteLimit = std::chrono::seconds(10);
+
+// Until the writer has ended the write asked for; false when it still has not after kWriteLimit.
+bool WaitWritten(const UserLogWriter& writer)
+{
+    const auto deadline = std::chrono::steady_clock::now() + kWriteLimit;
+    while (writer.IsWritePending()) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return false;
+        }
+        std::this_thread::yield();
+    }
+    return true;
+}
+
+// The last `count` lines of a log file (UTF-16LE, CR LF), as ASCII; fewer when it has fewer.
+std::vector<std::string> LastLines(const std::filesystem::path& file, size_t count)
+{
+    constexpr std::streamoff kTail = 64 * 1024;
+    std::ifstream in(file, std::ios::binary | std::ios::ate);
+    const std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : 0;
+    // A character is two bytes from the file's start on.
+    const std::streamoff from = std::max<std::streamoff>(0, size - kTail) & ~std::streamoff(1);
+    in.seekg(from);
+    std::string bytes(static_cast<size_t>(size - from), '\0');
+    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    std::vector<std::string> lines(1);
+    for (size_t at = 0; at + 1 < bytes.size(); at += 2) {
+        const char c = bytes[at];
+        if (bytes[at + 1] != 0 || c == '\r') {
+            continue;
+        }
+        if (c == '\n') {
+            lines.emplace_back();
+        } else {
+            lines.back() += c;
+        }
+    }
+    lines.pop_back(); // after the last line end
+    const size_t kept = std::min(count, lines.size());
+    return std::vector<std::string>(lines.end() - static_cast<std::ptrdiff_t>(kept), lines.end());
+}
+
+constexpr int kBatch = 50;
+
+std::string BatchLine(int64_t batch, int line)
+{
+    return "Recipe " + std::to_string(batch) + "." + std::to_string(line) + " renamed";
+}
+
+// What is wrong with the file's last lines for the batch, if anything.
+std::string BatchFault(const UserLogWriter& writer, int64_t batch)
+{
+    const std::string name = writer.GetCurrentFileName();
+    if (name.empty()) {
+        return "batch " + std::to_string(batch) + ": the log has no file";
+    }
+    const std::vector<std::string> lines = LastLines(KTN::Utility::DeviceFileLocation(name), kBatch);
+    for (int line = 0; line < kBatch; ++line) {
+        // The line's last field, its text.
+        const std::string text = BatchLine(batch, line);
+        const std::string& read = static_cast<size_t>(line) < lines.size() ? lines[static_cast<size_t>(line)] : "";
+        if (read.size() <= text.size() || read[read.size() - text.size() - 1] != '\t' ||
+            read.compare(read.size() - text.size(), text.size(), text) != 0) {
+            return "batch " + std::to_string(batch) + ": the file's line " + std::to_string(line + 1) + " of the " +
+                   std::to_string(kBatch) + " last is not its line";
+        }
+    }
+    return {};
+}
 
 void LineHandedIn(benchmark::State& state)
 {
@@ -77,18 +195,29 @@ BENCHMARK(LineHandedIn);
 
 void BatchOf50Written(benchmark::State& state)
 {
-    BenchLog bench;
-    UserLogger& log = bench.Log();
+    BenchWriter bench;
+    UserLogWriter& writer = bench.Writer();
+    int64_t batch = 0;
     for (auto _ : state) {
-        for (int i = 0; i < 50; ++i) {
-            log.LogRenameRecipe("Recipe " + std::to_string(i), "Recipe " + std::to_string(i + 1));
-        }
-        log.Flush(true);
-        log.WaitWritten();
+        Untimed(state, [&] {
+            for (int line = 0; line + 1 < kBatch; ++line) {
+                writer.Enqueue("", UserLogCategory::Function, BatchLine(batch, line));
+            }
+        });
+        writer.Enqueue("", UserLogCategory::Function, BatchLine(batch, kBatch - 1));
+        const bool written = WaitWritten(writer);
+        Untimed(state, [&] {
+            if (!written || bench.Stopped()) {
+                FailCheck(state, written ? "the writer stopped the log" : "a batch was not written within 10 s");
+            } else if (const std::string fault = BatchFault(writer, batch); !fault.empty()) {
+                FailCheck(state, fault);
+            }
+            ++batch;
+        });
     }
-    state.SetItemsProcessed(state.iterations() * 50);
+    state.SetItemsProcessed(state.iterations() * kBatch);
 }
-BENCHMARK(BatchOf50Written);
+BENCHMARK(BatchOf50Written)->UseRealTime();
 
 } // namespace
 
