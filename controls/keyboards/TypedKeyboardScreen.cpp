@@ -225,6 +225,11 @@ void TypedKeyboardScreen::ShowEntry(const std::string& text)
         return;
     }
     GetEditValue()->SetFromText(text);
+    FollowEditValue();
+}
+
+void TypedKeyboardScreen::FollowEditValue()
+{
     if (!IsNumericDirect()) {
         ShowEditValueOnDisplay();
     }
@@ -365,7 +370,9 @@ void TypedKeyboardScreen::Backspace()
             text = "0";
         }
         value->SetFromText(text);
-        ShowEntry(text);
+        // Also an emptied text: the display would keep the last character while Enter wrote
+        // nothing.
+        FollowEditValue();
     }
     m_replacePending = false;
 }
@@ -386,14 +393,7 @@ void TypedKeyboardScreen::Clear()
         text = value->GetText(true);
     }
     UpdateModeIndicator(true);
-    if (text.empty()) {
-        // An emptied hidden entry: the edit value is empty, the display follows it.
-        if (!IsNumericDirect()) {
-            ShowEditValueOnDisplay();
-        }
-        return;
-    }
-    ShowEntry(text);
+    FollowEditValue();
 }
 
 void TypedKeyboardScreen::ToggleSign()
