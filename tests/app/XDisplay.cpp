@@ -81,6 +81,18 @@ bool ScreenShot::HasDarkPixel(int left, int top, int right, int bottom, int belo
     return false;
 }
 
+std::string ScreenShot::Pixels(int left, int top, int right, int bottom) const
+{
+    std::string pixels;
+    for (int y = top; y < bottom; ++y) {
+        for (int x = left; x < right; ++x) {
+            const Rgb p = At(x, y);
+            pixels += {static_cast<char>(p.r), static_cast<char>(p.g), static_cast<char>(p.b)};
+        }
+    }
+    return pixels;
+}
+
 std::optional<std::string> RunAndRead(const std::vector<std::string>& argv)
 {
     int fds[2];

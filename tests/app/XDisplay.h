@@ -31,6 +31,8 @@ public:
     // Whether a pixel of the box (right and bottom outside it) is dark in all three channels, as
     // the text of a field is.
     bool HasDarkPixel(int left, int top, int right, int bottom, int below = 100) const;
+    // The pixels of the box (right and bottom outside it), three bytes each, row after row.
+    std::string Pixels(int left, int top, int right, int bottom) const;
 
 private:
     int m_width = 0;
