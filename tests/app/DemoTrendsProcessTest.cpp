@@ -231,19 +231,19 @@ TEST_F(DemoTrendsTest, ADoubleTapZoomsAndTheNextGivesTheRangesAndTheWindowLength
 {
     ASSERT_TRUE(StartRuntime());
     ASSERT_TRUE(ClickUntil(TrendsButtonX, TrendsButtonY, TemperatureFrameX, TemperatureFrameY, TemperatureShown, shot));
-    // Nothing records: the window and the ranges stand still until the operator moves them.
+    // Nothing records: the window and the ranges stand still until the operator moves them; two
+    // shots in a row show the same labels.
     std::string labels;
     PlotBounds plot;
     int spacing = 0;
     ASSERT_TRUE(TestSupport::WaitFor(
         [&] {
-            const ScreenShot first = display.Shoot();
-            plot = FindPlot(first);
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));
-            const ScreenShot second = display.Shoot();
-            labels = ValueLabels(second, plot);
-            spacing = TimeTickSpacing(second, plot);
-            return labels == ValueLabels(first, plot) && spacing > 0;
+            const ScreenShot shot = display.Shoot();
+            const std::string before = labels;
+            plot = FindPlot(shot);
+            labels = ValueLabels(shot, plot);
+            spacing = TimeTickSpacing(shot, plot);
+            return labels == before && spacing > 0;
         },
         std::chrono::seconds(20)));
     ASSERT_GT(plot.left, GraphLeft + 20);

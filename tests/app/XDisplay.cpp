@@ -180,8 +180,12 @@ void XDisplay::Click(int x, int y) const
 
 void XDisplay::DoubleClick(int x, int y) const
 {
-    RunAndRead({"env", "DISPLAY=" + m_name, "xdotool", "mousemove", std::to_string(x), std::to_string(y), "click",
-                "--repeat", "2", "--delay", "80", "1"});
+    // Clicks sent back to back may reach the runtime in one pass, and a second press read in the
+    // same millisecond as the first is no double tap: the taps stand apart as a finger's do.
+    constexpr std::chrono::milliseconds kBetweenTaps{200};
+    Click(x, y);
+    std::this_thread::sleep_for(kBetweenTaps);
+    Click(x, y);
 }
 
 bool WaitForPixel(const XDisplay& display, int x, int y, Rgb colour, ScreenShot& last, std::chrono::milliseconds timeout)

@@ -57,7 +57,8 @@ public:
     // Empty when the shot could not be taken.
     ScreenShot Shoot() const;
     void Click(int x, int y) const;
-    // Two clicks 80 ms apart: a double tap.
+    // A double tap as an operator's: two taps a real interval apart, well inside the double-tap
+    // time (500 ms).
     void DoubleClick(int x, int y) const;
 
 private:
