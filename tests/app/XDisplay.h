@@ -57,8 +57,8 @@ public:
     // Empty when the shot could not be taken.
     ScreenShot Shoot() const;
     void Click(int x, int y) const;
-    // A double tap as an operator's: two taps a real interval apart, well inside the double-tap
-    // time (500 ms).
+    // A double tap as an operator's: two taps about 200 ms apart, well inside the double-tap time
+    // (500 ms).
     void DoubleClick(int x, int y) const;
 
 private:
