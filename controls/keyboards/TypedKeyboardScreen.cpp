@@ -228,6 +228,17 @@ void TypedKeyboardScreen::ShowEntry(const std::string& text)
     FollowEditValue();
 }
 
+std::string TypedKeyboardScreen::WithoutUnit(const std::string& text) const
+{
+    // Only the display of a direct numeric entry holds the unit, shown behind the number until
+    // the entry is edited.
+    const std::string unit = " " + m_edit->GetFormatText();
+    if (!IsNumericDirect() || unit.size() == 1 || !text.ends_with(unit)) {
+        return text;
+    }
+    return text.substr(0, text.size() - unit.size());
+}
+
 void TypedKeyboardScreen::FollowEditValue()
 {
     if (!IsNumericDirect()) {
@@ -358,7 +369,7 @@ void TypedKeyboardScreen::Backspace()
         return;
     }
     EntryChanged();
-    std::string text = value->GetText(true);
+    std::string text = WithoutUnit(value->GetText(true));
     if (!text.empty()) {
         if (m_typedPoint.Active()) {
             text = m_typedPoint.Backspace(text, Decimals());

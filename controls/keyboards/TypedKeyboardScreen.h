@@ -126,6 +126,8 @@ private:
     // The display shows the value being edited, as it is now (direct numeric text: the display
     // is that value).
     void FollowEditValue();
+    // The entry without the unit label behind it: Backspace takes the number's last character.
+    std::string WithoutUnit(const std::string& text) const;
     // False when the working value lay outside the limits and was clamped to one.
     bool CheckLimits();
     bool ClampTo(DisplayableValue& limit, bool above);

@@ -26,10 +26,9 @@ struct EntryField {
     int left, top, right, bottom;
     Point del;
     std::vector<Point> keys;
-    // Deleted one by one after the keyboard opened again on what the keys wrote; a number is
-    // shown there with its unit, and its keys are typed again first.
+    // Deleted one by one after the keyboard opened again on what the keys wrote (a number shown
+    // with its unit there: a deletion takes its last digit).
     std::size_t deletions;
-    bool typedAgain;
     std::string written;
     std::string emptied;
 };
@@ -37,10 +36,10 @@ struct EntryField {
 // The text keyboard (620 x 348) and the numeric keyboard (336 x 336), centred.
 const EntryField BatchName{"Batch name", {685, 342}, {646, 376}, {690, 392}, 108, 82, 692, 118, {408, 376},
     {{489, 322}, {549, 214}, {399, 268}, {249, 322}}, // n, i, g, x
-    4, false, "nigx", ""};
+    4, "nigx", ""};
 const EntryField LevelSetpoint{"Level setpoint", {380, 257}, {520, 367}, {540, 380}, 250, 88, 550, 124, {520, 199},
     {{280, 311}, {520, 255}, {280, 311}, {360, 311}}, // 1, Clear, 1, 2
-    2, true, "12", "0"};
+    2, "12", "0"};
 
 class DemoEmptiedEntryTest : public TestSupport::DemoParameterEntry {
 protected:
@@ -100,10 +99,6 @@ TEST_F(DemoEmptiedEntryTest, AfterEveryDeletionTheEntryShowsWhatEnterWrites)
         ASSERT_TRUE(Enter(*f));
 
         ASSERT_TRUE(ClickUntil(f->field, f->mark, EnterKey));
-        for (std::size_t k = 0; f->typedAgain && k < f->keys.size(); ++k) {
-            Touch(f->keys[k]);
-            ASSERT_TRUE(TestSupport::WaitFor([&] { return Entry(*f) == typed[k]; })) << "key " << k + 1 << " again";
-        }
         for (std::size_t d = 1; d <= f->deletions; ++d) {
             d % 2 == 1 ? Touch(f->del) : TypeBackSpace();
             const std::size_t left = f->keys.size() - d;

@@ -13,6 +13,7 @@
 #include "objects/text/TextInterface.h"
 #include "project/ProjectRoot.h"
 #include "tags/StringTagValue.h"
+#include "tests/fixtures/RunnerTextsFake.h"
 #include "tests/gui/GuiTestFactory.h"
 
 #include <map>
@@ -397,6 +398,35 @@ TEST_F(KeyboardShownEntryTest, AfterEveryKeyTheEntryShowsWhatEnterWrites)
         ASSERT_EQ(keyboard->AcceptEntry(true), AcceptOutcome::Written);
         EXPECT_EQ(tag->ToString(), c.shown.back()) << "Enter writes what the entry showed";
     }
+}
+
+// A number opened with its unit behind it on the keyboard that takes the text as typed: a deletion
+// takes the number's last digit, not the unit's last letter.
+TEST_F(KeyboardShownEntryTest, ADeletionTakesTheLastDigitOfANumberShownWithItsUnit)
+{
+    TestSupport::RunnerTextsFake texts;
+    texts.texts[77] = "%";
+    formats = DecimalsTable(0);
+    formats->formats.front()->unitTextId = 77;
+    NumericValue<std::uint16_t>& tag = MakeTag<std::uint16_t>(12, 0, 1000);
+    target = std::make_unique<DisplayableValue>(&tag, 0, formats.get(), 0, 4);
+    KeyboardScreenFactory::Screen screen;
+    screen.parent = &display;
+    screen.rect = CGUIRect(0, 0, 200 * kPx, 150 * kPx);
+    screen.screenId = 65009;
+    screen.kind = 6;
+    keyboard = KeyboardScreenFactory::CreateForValue(screen, target.get());
+    ChildrenKey& entry = AddKey(1185, 1);
+    keyboard->Open(&display, target.get(), nullptr, nullptr, nullptr);
+    keyboard->Activate();
+    keyboard->ReloadFromTarget();
+    ASSERT_EQ(entry.Text(), "12 %");
+    Type("\b");
+    EXPECT_EQ(entry.Text(), "1");
+    Type("\b");
+    EXPECT_EQ(entry.Text(), "0");
+    ASSERT_EQ(keyboard->AcceptEntry(true), AcceptOutcome::Written);
+    EXPECT_EQ(tag.GetValue(), 0);
 }
 
 class KeyboardRecipeTest : public KeyboardChildrenTest {
