@@ -1,7 +1,8 @@
 // What a keyboard's children show and keep: a layout kept aside comes back for the next opening,
 // the mode indicator of the keyboard's screen shows the mode and hands its option word to the
-// entry display, the selection list fills the entry when the keyboard opens, and the recipe keys
-// show the current recipe list's texts until the entry ends.
+// entry display, the selection list fills the entry when the keyboard opens, the entry display
+// shows after every key what Enter then writes, and the recipe keys show the current recipe
+// list's texts until the entry ends.
 
 #include "KeyboardTestSupport.h"
 
