@@ -771,7 +771,11 @@ BufferedNumericKeyboardScreen::BufferedNumericKeyboardScreen(CGUICompositeObject
 {
 }
 
-BufferedNumericKeyboardScreen::~BufferedNumericKeyboardScreen() = default;
+BufferedNumericKeyboardScreen::~BufferedNumericKeyboardScreen()
+{
+    // The entry display observes the edit line, which goes before the base class's end of entry.
+    UnbindSubscribers();
+}
 
 void BufferedNumericKeyboardScreen::Open(CGUICompositeObject* owner, DisplayableValue* targetValue,
                                          ScreenObjectCommon* targetObject, KeyboardCompletion* completion,

@@ -225,6 +225,22 @@ void TypedKeyboardScreen::ShowEntry(const std::string& text)
         return;
     }
     GetEditValue()->SetFromText(text);
+    FollowEditValue();
+}
+
+std::string TypedKeyboardScreen::WithoutUnit(const std::string& text) const
+{
+    // Only the display of a direct numeric entry holds the unit, shown behind the number until
+    // the entry is edited.
+    const std::string unit = " " + m_edit->GetFormatText();
+    if (!IsNumericDirect() || unit.size() == 1 || !text.ends_with(unit)) {
+        return text;
+    }
+    return text.substr(0, text.size() - unit.size());
+}
+
+void TypedKeyboardScreen::FollowEditValue()
+{
     if (!IsNumericDirect()) {
         ShowEditValueOnDisplay();
     }
@@ -353,7 +369,7 @@ void TypedKeyboardScreen::Backspace()
         return;
     }
     EntryChanged();
-    std::string text = value->GetText(true);
+    std::string text = WithoutUnit(value->GetText(true));
     if (!text.empty()) {
         if (m_typedPoint.Active()) {
             text = m_typedPoint.Backspace(text, Decimals());
@@ -365,7 +381,9 @@ void TypedKeyboardScreen::Backspace()
             text = "0";
         }
         value->SetFromText(text);
-        ShowEntry(text);
+        // Also an emptied text: the display would keep the last character while Enter wrote
+        // nothing.
+        FollowEditValue();
     }
     m_replacePending = false;
 }
@@ -386,14 +404,7 @@ void TypedKeyboardScreen::Clear()
         text = value->GetText(true);
     }
     UpdateModeIndicator(true);
-    if (text.empty()) {
-        // An emptied hidden entry: the edit value is empty, the display follows it.
-        if (!IsNumericDirect()) {
-            ShowEditValueOnDisplay();
-        }
-        return;
-    }
-    ShowEntry(text);
+    FollowEditValue();
 }
 
 void TypedKeyboardScreen::ToggleSign()

@@ -120,8 +120,14 @@ private:
     // The entry at Enter: minus zero is zero, and the working value is what the entry shows,
     // so that the limits are checked on what was typed. Answers the text to write.
     std::string TakeEntry(const std::string& entry);
-    // Parses the entry into the value being edited and shows it.
+    // Parses the entry into the value being edited and shows it; an empty text changes nothing
+    // (a key refused on an entry to be replaced leaves the old value, shown and written).
     void ShowEntry(const std::string& text);
+    // The display shows the value being edited, as it is now (direct numeric text: the display
+    // is that value).
+    void FollowEditValue();
+    // The entry without the unit label behind it: Backspace takes the number's last character.
+    std::string WithoutUnit(const std::string& text) const;
     // False when the working value lay outside the limits and was clamped to one.
     bool CheckLimits();
     bool ClampTo(DisplayableValue& limit, bool above);

@@ -126,23 +126,11 @@ TEST_F(DemoTrendsTest, ATapOnALegendRowSwitchesItsCurveOffAndOn)
 constexpr int RulerLevelLeft = 407, RulerLevelTop = 338, RulerLevelRight = 543, RulerLevelBottom = 360;
 constexpr int NewestX = 615, NewestY = 445, RulerOlderX = 290, RulerOlderY = 389;
 
-// The pixels of a box of the screen, three bytes each.
-std::string BoxPixels(const ScreenShot& shot, int left, int top, int right, int bottom)
-{
-    std::string pixels;
-    for (int y = top; y < bottom; ++y) {
-        for (int x = left; x < right; ++x) {
-            const Rgb p = shot.At(x, y);
-            pixels += {static_cast<char>(p.r), static_cast<char>(p.g), static_cast<char>(p.b)};
-        }
-    }
-    return pixels;
-}
 
 // The field's pixels, and how many of them are of the level curve's blue.
 std::string RulerLevelPixels(const ScreenShot& shot)
 {
-    return BoxPixels(shot, RulerLevelLeft, RulerLevelTop, RulerLevelRight, RulerLevelBottom);
+    return shot.Pixels(RulerLevelLeft, RulerLevelTop, RulerLevelRight, RulerLevelBottom);
 }
 int BluePixels(const std::string& pixels)
 {
@@ -243,19 +231,19 @@ TEST_F(DemoTrendsTest, ADoubleTapZoomsAndTheNextGivesTheRangesAndTheWindowLength
 {
     ASSERT_TRUE(StartRuntime());
     ASSERT_TRUE(ClickUntil(TrendsButtonX, TrendsButtonY, TemperatureFrameX, TemperatureFrameY, TemperatureShown, shot));
-    // Nothing records: the window and the ranges stand still until the operator moves them.
+    // Nothing records: the window and the ranges stand still until the operator moves them; two
+    // shots in a row show the same labels.
     std::string labels;
     PlotBounds plot;
     int spacing = 0;
     ASSERT_TRUE(TestSupport::WaitFor(
         [&] {
-            const ScreenShot first = display.Shoot();
-            plot = FindPlot(first);
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));
-            const ScreenShot second = display.Shoot();
-            labels = ValueLabels(second, plot);
-            spacing = TimeTickSpacing(second, plot);
-            return labels == ValueLabels(first, plot) && spacing > 0;
+            const ScreenShot shot = display.Shoot();
+            const std::string before = labels;
+            plot = FindPlot(shot);
+            labels = ValueLabels(shot, plot);
+            spacing = TimeTickSpacing(shot, plot);
+            return labels == before && spacing > 0;
         },
         std::chrono::seconds(20)));
     ASSERT_GT(plot.left, GraphLeft + 20);
@@ -286,7 +274,7 @@ constexpr int FirstRowX = 400, FirstRowY = 136, DialogEnterX = 533, DialogEnterY
 
 std::string StartTimePixels(const ScreenShot& shot)
 {
-    return BoxPixels(shot, StartTimeLeft, StartTimeTop, StartTimeRight, StartTimeBottom);
+    return shot.Pixels(StartTimeLeft, StartTimeTop, StartTimeRight, StartTimeBottom);
 }
 
 bool HasArchive(const std::filesystem::path& folder)

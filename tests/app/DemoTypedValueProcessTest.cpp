@@ -87,6 +87,33 @@ protected:
         }
         FAIL() << "no German key-text file in " << project;
     }
+    // The export's line once it holds the value: the PLC's value reaches the list a read after the
+    // row is drawn, so the list is saved until its line shows it (the taps on either end of Save,
+    // never two of a double tap).
+    bool WaitForExportedLine(const std::string& id, const std::string& line)
+    {
+        const std::filesystem::path csv = project / "data" / "params.csv";
+        int taps = 0;
+        std::string exported;
+        const bool held = TestSupport::WaitFor(
+            [&] {
+                std::filesystem::remove(csv);
+                display.Click(++taps % 2 == 0 ? SaveCsvButton.x - 60 : SaveCsvButton.x + 60, SaveCsvButton.y);
+                TestSupport::WaitFor(
+                    [&] {
+                        const std::string text = TestSupport::ReadFile(csv);
+                        const std::size_t at = text.find("\n" + id + ";");
+                        exported = at == std::string::npos ? std::string()
+                                                           : text.substr(at + 1, text.find('\n', at + 1) - at - 1);
+                        return !exported.empty();
+                    },
+                    std::chrono::seconds(10));
+                return exported == line;
+            },
+            std::chrono::seconds(60));
+        EXPECT_EQ(exported, line);
+        return held;
+    }
     // The pressure setpoint's row has just come open again: the level warning stays away for
     // more than half a minute.
     bool WaitForPressureRowJustOpen() { return WaitForPressureRow(true) && WaitForPressureRow(false); }
@@ -153,7 +180,7 @@ TEST_F(DemoTypedValueTest, FromOutsideItsLimitsAValueTypedInsideThemIsWrittenAsT
     ASSERT_TRUE(StartRuntime());
     ASSERT_TRUE(OpenParameters());
     ASSERT_TRUE(WaitForPressureRow(false));
-    EXPECT_EQ(ExportedLine("150"), "150;Pressure setpoint (locked on level warning);15.0");
+    ASSERT_TRUE(WaitForExportedLine("150", "150;Pressure setpoint (locked on level warning);15.0"));
     ASSERT_TRUE(OpenRow(PressureRow));
     Type({Key5});
     display.Click(KeyEnter.x, KeyEnter.y);

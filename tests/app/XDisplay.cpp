@@ -81,6 +81,18 @@ bool ScreenShot::HasDarkPixel(int left, int top, int right, int bottom, int belo
     return false;
 }
 
+std::string ScreenShot::Pixels(int left, int top, int right, int bottom) const
+{
+    std::string pixels;
+    for (int y = top; y < bottom; ++y) {
+        for (int x = left; x < right; ++x) {
+            const Rgb p = At(x, y);
+            pixels += {static_cast<char>(p.r), static_cast<char>(p.g), static_cast<char>(p.b)};
+        }
+    }
+    return pixels;
+}
+
 std::optional<std::string> RunAndRead(const std::vector<std::string>& argv)
 {
     int fds[2];
@@ -168,8 +180,12 @@ void XDisplay::Click(int x, int y) const
 
 void XDisplay::DoubleClick(int x, int y) const
 {
-    RunAndRead({"env", "DISPLAY=" + m_name, "xdotool", "mousemove", std::to_string(x), std::to_string(y), "click",
-                "--repeat", "2", "--delay", "80", "1"});
+    // Clicks sent back to back may reach the runtime in one pass, and a second press read in the
+    // same millisecond as the first is no double tap: the presses stand about 200 ms apart (the
+    // click's own 100 ms, then 100 ms more), as a finger's do, timed by one xdotool (a second one
+    // might start late on a busy machine).
+    RunAndRead({"env", "DISPLAY=" + m_name, "xdotool", "mousemove", std::to_string(x), std::to_string(y), "click", "1",
+                "sleep", "0.1", "click", "1"});
 }
 
 bool WaitForPixel(const XDisplay& display, int x, int y, Rgb colour, ScreenShot& last, std::chrono::milliseconds timeout)

@@ -31,6 +31,8 @@ public:
     // Whether a pixel of the box (right and bottom outside it) is dark in all three channels, as
     // the text of a field is.
     bool HasDarkPixel(int left, int top, int right, int bottom, int below = 100) const;
+    // The pixels of the box (right and bottom outside it), three bytes each, row after row.
+    std::string Pixels(int left, int top, int right, int bottom) const;
 
 private:
     int m_width = 0;
@@ -55,7 +57,8 @@ public:
     // Empty when the shot could not be taken.
     ScreenShot Shoot() const;
     void Click(int x, int y) const;
-    // Two clicks 80 ms apart: a double tap.
+    // A double tap as an operator's: two taps about 200 ms apart, well inside the double-tap time
+    // (500 ms).
     void DoubleClick(int x, int y) const;
 
 private:

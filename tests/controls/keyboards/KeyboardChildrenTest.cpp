@@ -1,10 +1,12 @@
 // What a keyboard's children show and keep: a layout kept aside comes back for the next opening,
 // the mode indicator of the keyboard's screen shows the mode and hands its option word to the
-// entry display, the selection list fills the entry when the keyboard opens, and the recipe keys
-// show the current recipe list's texts until the entry ends.
+// entry display, the selection list fills the entry when the keyboard opens, the entry display
+// shows after every key what Enter then writes, and the recipe keys show the current recipe
+// list's texts until the entry ends.
 
 #include "KeyboardTestSupport.h"
 
+#include "communication/CommunicationDirectory.h"
 #include "controls/keyboards/TextKeyboardScreens.h"
 #include "objects/pictures/PictureObject.h"
 #include "objects/popups/KeyboardChildPartsAbs.h"
@@ -12,6 +14,7 @@
 #include "objects/text/TextInterface.h"
 #include "project/ProjectRoot.h"
 #include "tags/StringTagValue.h"
+#include "tests/fixtures/RunnerTextsFake.h"
 #include "tests/gui/GuiTestFactory.h"
 
 #include <map>
@@ -329,6 +332,102 @@ TEST_F(KeyboardChildrenTest, TheEntryDisplayOfAnAlphaKeyboardShowsItsCursor)
     keyboard->Backspace();
     EXPECT_EQ(entry.Text(), "hlo") << "the two-byte character goes whole";
     EXPECT_EQ(cursor(), 1);
+}
+
+// After every key the entry display shows what Enter then writes: an emptied text shows nothing,
+// an emptied number 0. Both families: the typed keyboards, and the text keyboards a project may
+// choose instead. Keys as in Type ("\b" Backspace); the text tag holds "old", the number 7.
+struct ShownEntryCase {
+    const char* what;
+    bool textFamily;
+    std::uint16_t code;
+    bool textTag;
+    const char* keys;
+    std::vector<std::string> shown; // after each key
+};
+
+class KeyboardShownEntryTest : public KeyboardChildrenTest {
+protected:
+    KeyboardShownEntryTest()
+    {
+        CommunicationDirectory::Instance().SetAssignAndSyncWriteHelper(std::make_shared<Tag::AssignAndSyncWriteVRN>());
+    }
+    ~KeyboardShownEntryTest() override { CommunicationDirectory::Instance().SetAssignAndSyncWriteHelper(nullptr); }
+};
+
+TEST_F(KeyboardShownEntryTest, AfterEveryKeyTheEntryShowsWhatEnterWrites)
+{
+    const ShownEntryCase cases[] = {
+        {"typed text, typed and deleted", false, 65200, true, "ab\b\b", {"a", "ab", "a", ""}},
+        {"typed text, the old value deleted", false, 65200, true, "\b\b\b\b", {"ol", "o", "", ""}},
+        {"typed number", false, 65002, false, "12\b\b", {"1", "12", "1", "0"}},
+        {"typed number as typed", false, 65009, false, "12\b\b", {"1", "12", "1", "0"}},
+        {"alpha text", true, 65200, true, "ab\b\b", {"a", "ab", "a", ""}},
+        {"alpha text, the old value deleted", true, 65200, true, "\b\b\b\b", {"ol", "o", "", ""}},
+        {"numeric text", true, 65002, false, "12\b\b", {"1", "12", "1", "0"}},
+        {"buffered numeric text", true, 65009, false, "12\b\b", {"1", "12", "1", "0"}},
+    };
+    for (const ShownEntryCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        keyboard.reset();
+        TagValue* tag = nullptr;
+        if (c.textTag) {
+            tag = &StringTag(16);
+            tag->SetFromString("old");
+        } else {
+            tag = &MakeTag<std::uint16_t>(7, 0, 1000);
+        }
+        target = std::make_unique<DisplayableValue>(tag, 0, nullptr, 0, 0);
+        KeyboardScreenFactory::Screen screen;
+        screen.parent = &display;
+        screen.rect = CGUIRect(0, 0, 200 * kPx, 150 * kPx);
+        screen.screenId = c.code;
+        screen.kind = 6;
+        keyboard = c.textFamily ? CreateTextKeyboard(screen, c.code, target.get())
+                                : KeyboardScreenFactory::CreateForValue(screen, target.get());
+        ChildrenKey& entry = AddKey(1185, 1);
+        keyboard->Open(&display, target.get(), nullptr, nullptr, nullptr);
+        keyboard->Activate();
+        keyboard->ReloadFromTarget();
+        ASSERT_EQ(entry.Text(), c.textTag ? "old" : "7");
+        const std::string keys = c.keys;
+        ASSERT_EQ(keys.size(), c.shown.size());
+        for (std::size_t i = 0; i < keys.size(); ++i) {
+            Type(keys.substr(i, 1));
+            EXPECT_EQ(entry.Text(), c.shown[i]) << "after key " << i + 1;
+        }
+        ASSERT_EQ(keyboard->AcceptEntry(true), AcceptOutcome::Written);
+        EXPECT_EQ(tag->ToString(), c.shown.back()) << "Enter writes what the entry showed";
+    }
+}
+
+// A number opened with its unit behind it on the keyboard that takes the text as typed: a deletion
+// takes the number's last digit, not the unit's last letter.
+TEST_F(KeyboardShownEntryTest, ADeletionTakesTheLastDigitOfANumberShownWithItsUnit)
+{
+    TestSupport::RunnerTextsFake texts;
+    texts.texts[77] = "%";
+    formats = DecimalsTable(0);
+    formats->formats.front()->unitTextId = 77;
+    NumericValue<std::uint16_t>& tag = MakeTag<std::uint16_t>(12, 0, 1000);
+    target = std::make_unique<DisplayableValue>(&tag, 0, formats.get(), 0, 4);
+    KeyboardScreenFactory::Screen screen;
+    screen.parent = &display;
+    screen.rect = CGUIRect(0, 0, 200 * kPx, 150 * kPx);
+    screen.screenId = 65009;
+    screen.kind = 6;
+    keyboard = KeyboardScreenFactory::CreateForValue(screen, target.get());
+    ChildrenKey& entry = AddKey(1185, 1);
+    keyboard->Open(&display, target.get(), nullptr, nullptr, nullptr);
+    keyboard->Activate();
+    keyboard->ReloadFromTarget();
+    ASSERT_EQ(entry.Text(), "12 %");
+    Type("\b");
+    EXPECT_EQ(entry.Text(), "1");
+    Type("\b");
+    EXPECT_EQ(entry.Text(), "0");
+    ASSERT_EQ(keyboard->AcceptEntry(true), AcceptOutcome::Written);
+    EXPECT_EQ(tag.GetValue(), 0);
 }
 
 class KeyboardRecipeTest : public KeyboardChildrenTest {
