@@ -36,6 +36,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <sched.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -62,8 +63,9 @@ constexpr int RegistersPerRequest = 125;
 constexpr auto Slice = std::chrono::milliseconds(250);
 constexpr int Slices = 15;
 // The limit of every wait: for a connection and a first pass, for a side to start reading or to
-// fall quiet. Far above what a loaded machine needs; reached only when a side stopped.
-constexpr auto WaitLimit = std::chrono::seconds(10);
+// fall quiet. Above the longest reconnect back-off (10 s), after which a communication whose
+// answer came too late on a loaded machine reads again; reached only when a side stopped.
+constexpr auto WaitLimit = std::chrono::seconds(30);
 
 // Polls `done` until it holds or the wait limit is reached; whether it held.
 bool WaitUntil(const std::function<bool()>& done)
@@ -112,9 +114,47 @@ struct ThreadStats {
     }
 };
 
+// Where the threads run. Each connection's reading thread (a bare loop's, a communication's I/O
+// thread, the synchronous caller) and the server's thread that answers it share one CPU: the
+// connection's own slot among the two CPUs this program may use (communication c in slot c mod
+// 2). Left to the scheduler, some runs put a connection's two threads on one CPU and others on
+// two, where every answer is a wake-up across CPUs (on a virtual machine several times dearer
+// than a pass's work), and a side's rate changed fourfold from one run to the next.
+class Placement {
+public:
+    Placement()
+    {
+        cpu_set_t allowed;
+        if (sched_getaffinity(0, sizeof(allowed), &allowed) == 0) {
+            for (int cpu = 0; cpu < CPU_SETSIZE && m_cpus.size() < 2; ++cpu) {
+                if (CPU_ISSET(cpu, &allowed)) {
+                    m_cpus.push_back(cpu);
+                }
+            }
+        }
+    }
+    // Moves the thread (0: the calling one) to the slot's CPU; the threads it starts from now on
+    // start there too.
+    void Pin(pid_t thread, int slot) const
+    {
+        if (m_cpus.empty()) {
+            return;
+        }
+        cpu_set_t cpus;
+        CPU_ZERO(&cpus);
+        CPU_SET(m_cpus[static_cast<std::size_t>(slot) % m_cpus.size()], &cpus);
+        sched_setaffinity(thread, sizeof(cpus), &cpus);
+    }
+    std::size_t Cpus() const { return m_cpus.size(); }
+
+private:
+    std::vector<int> m_cpus;
+};
+
 class Server {
 public:
-    explicit Server(int registers) : m_sent(static_cast<std::size_t>(registers))
+    Server(int registers, const Placement& placement)
+        : m_sent(static_cast<std::size_t>(registers)), m_placement(placement)
     {
         m_mapping = modbus_mapping_new(0, 0, registers, 0);
         m_listen = socket(AF_INET, SOCK_STREAM, 0);
@@ -140,6 +180,10 @@ public:
         modbus_mapping_free(m_mapping);
     }
     int Port() const { return m_port; }
+    // From now on a connection's thread is placed in the slot of the registers it is asked for:
+    // `perSlot` registers a slot.
+    void PlaceBy(int perSlot) const { m_perSlot = perSlot; }
+    const Placement& Places() const { return m_placement; }
     // The value last sent for the register.
     std::uint16_t Sent(int reg) const { return m_sent[static_cast<std::size_t>(reg)].load(); }
 
@@ -164,6 +208,7 @@ private:
         const int header = modbus_get_header_length(context);
         std::uint8_t query[MODBUS_TCP_MAX_ADU_LENGTH];
         std::uint16_t generation = 0;
+        int slot = -1;
         for (;;) {
             const int length = modbus_receive(context, query);
             if (length < 0) {
@@ -172,6 +217,10 @@ private:
             if (length > header + 4 && query[header] == MODBUS_FC_READ_HOLDING_REGISTERS) {
                 const int first = (query[header + 1] << 8) | query[header + 2];
                 const int count = (query[header + 3] << 8) | query[header + 4];
+                if (const int wanted = first / m_perSlot.load(std::memory_order_relaxed); wanted != slot) {
+                    slot = wanted;
+                    m_placement.Pin(0, slot);
+                }
                 ++generation;
                 for (int i = first; i < first + count && i < m_mapping->nb_registers; ++i) {
                     m_mapping->tab_registers[i] = generation;
@@ -188,6 +237,8 @@ private:
 
     modbus_mapping_t* m_mapping = nullptr;
     std::vector<std::atomic<std::uint16_t>> m_sent;
+    const Placement& m_placement;
+    mutable std::atomic<int> m_perSlot{1 << 16};
     int m_listen = -1;
     int m_port = 0;
     std::mutex m_mutex;
@@ -407,6 +458,7 @@ private:
         const int base = c * m_registers;
         const std::vector<std::unique_ptr<DataModel::Data<std::uint16_t>>>& data = m_stored[static_cast<std::size_t>(c)]->data;
         m_tids[static_cast<std::size_t>(c)] = gettid();
+        m_server.Places().Pin(0, c);
         for (;;) {
             {
                 // Asleep until opened, as the library's quiet I/O threads are.
@@ -469,6 +521,9 @@ public:
                 m_fault = "library: no first pass over the registers";
                 return;
             }
+        }
+        for (std::size_t c = 0; c < m_all.size(); ++c) {
+            server.Places().Pin(m_all[c]->counter.Thread(), static_cast<int>(c));
         }
         Quiet(true);
     }
@@ -708,6 +763,7 @@ struct SyncSides {
 
 Windows Compare(const Case& c, const Server& server)
 {
+    server.PlaceBy(c.registers);
     Windows windows;
     if (c.cyclic) {
         BareLoop loop(server, c.communications, c.registers);
@@ -779,7 +835,9 @@ int main(int argc, char** argv)
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
         return 1;
     }
-    const Server server(10000);
+    const Placement placement;
+    placement.Pin(0, 0); // the synchronous caller's slot, and the first communication's
+    const Server server(10000, placement);
     for (const Case& c : cases) {
         benchmark::RegisterBenchmark(c.name, [&c, &server](benchmark::State& state) { RunCase(state, c, server); })
             ->Iterations(1)
@@ -791,8 +849,9 @@ int main(int argc, char** argv)
     benchmark::Shutdown();
 
     std::printf("\nModbus TCP on loopback; medians of %d library windows of %.2f s, each between two bare ones; per "
-                "pass on the reading thread\n",
-                Slices, std::chrono::duration<double>(Slice).count());
+                "pass on the reading thread; %s\n",
+                Slices, std::chrono::duration<double>(Slice).count(),
+                placement.Cpus() > 1 ? "each connection's two threads on one of two CPUs" : "all on one CPU");
     std::printf("%-36s %11s %11s %6s  %11s  %13s  %13s\n", "", "values/s", "values/s", "", "switches", "CPU us",
                 "CPU wait us");
     std::printf("%-36s %11s %11s %6s  %5s %5s  %6s %6s  %6s %6s\n", "", "bare", "library", "ratio", "bare", "lib",
@@ -802,6 +861,9 @@ int main(int argc, char** argv)
         if (reporter.Failed(name)) {
             std::printf("%-36s no figures (its check failed)\n", c.name);
             continue;
+        }
+        if (reporter.Counter(name, "ratio", -1) < 0) {
+            continue; // not run (--benchmark_filter)
         }
         const auto counter = [&](const char* which) { return reporter.Counter(name, which); };
         std::printf("%-36s %11.0f %11.0f %6.3f  %5.2f %5.2f  %6.0f %6.0f  %6.0f %6.0f\n", c.name, counter("bare/s"),
