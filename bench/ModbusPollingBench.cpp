@@ -1,6 +1,8 @@
 // PLC polling throughput against a local Modbus TCP server (libmodbus, one server thread per
-// connection), each library case side by side with a bare libmodbus loop over the same
-// registers in the same run, in the same requests of 125 registers:
+// connection, in this process and so on the same CPUs), each library case side by side with a
+// bare libmodbus loop over the same registers in the same run, in the same requests of 125
+// registers, which stores each value into a data object of its own through the typed store, as
+// the library stores it for the screens (a value read is there for that):
 //
 //  - cyclic: holding registers subscribed at the shortest cycle (DefaultPollMs=0), counted as
 //    values delivered to their data objects (every read changes every register, so every
@@ -16,10 +18,15 @@
 // median rates. Per pass over all registers of a communication, on the threads that read (the
 // library's I/O threads or the synchronous caller, the bare loop's own threads): context
 // switches (those beyond the bare loop's are hand-offs between threads), time on a CPU and time
-// waiting for one (the machine's load). Prints figures. A window in which a side delivered no
-// value at all (a communication that never connected or stopped) leaves its case without a ratio
-// and ends the program with 1.
+// waiting for one (the machine's load).
+//
+// Every window is checked after it closed, outside its timing: each reading thread delivered at
+// least one pass over its registers, and every register read back (the data object's value, the
+// bare loop's buffer) holds what the server sent last for it. Every wait (a first value, a
+// quiet communication, an idle bare loop) has a limit. A failed check or a wait that ran out
+// fails its case: it prints no figures and the program ends with 1.
 
+#include "bench/MedianReporter.h"
 #include "platform/lq/Command.h"
 #include "platform/lq/CommTag.h"
 #include "platform/lq/DataModel.h"
@@ -29,6 +36,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <sched.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -38,6 +46,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -53,6 +62,23 @@ constexpr int RegistersPerRequest = 125;
 // same on both sides of a comparison, and many, so that their median is steady.
 constexpr auto Slice = std::chrono::milliseconds(250);
 constexpr int Slices = 15;
+// The limit of every wait: for a connection and a first pass, for a side to start reading or to
+// fall quiet. Above the longest reconnect back-off (10 s), after which a communication whose
+// answer came too late on a loaded machine reads again; reached only when a side stopped.
+constexpr auto WaitLimit = std::chrono::seconds(30);
+
+// Polls `done` until it holds or the wait limit is reached; whether it held.
+bool WaitUntil(const std::function<bool()>& done)
+{
+    const auto end = SteadyClock::now() + WaitLimit;
+    while (!done()) {
+        if (SteadyClock::now() > end) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
 
 // What one thread of this process has had so far.
 struct ThreadStats {
@@ -88,9 +114,47 @@ struct ThreadStats {
     }
 };
 
+// Where the threads run. Each connection's reading thread (a bare loop's, a communication's I/O
+// thread, the synchronous caller) and the server's thread that answers it share one CPU: the
+// connection's own slot among the two CPUs this program may use (communication c in slot c mod
+// 2). Left to the scheduler, some runs put a connection's two threads on one CPU and others on
+// two, where every answer is a wake-up across CPUs (on a virtual machine several times dearer
+// than a pass's work), and a side's rate changed fourfold from one run to the next.
+class Placement {
+public:
+    Placement()
+    {
+        cpu_set_t allowed;
+        if (sched_getaffinity(0, sizeof(allowed), &allowed) == 0) {
+            for (int cpu = 0; cpu < CPU_SETSIZE && m_cpus.size() < 2; ++cpu) {
+                if (CPU_ISSET(cpu, &allowed)) {
+                    m_cpus.push_back(cpu);
+                }
+            }
+        }
+    }
+    // Moves the thread (0: the calling one) to the slot's CPU; the threads it starts from now on
+    // start there too.
+    void Pin(pid_t thread, int slot) const
+    {
+        if (m_cpus.empty()) {
+            return;
+        }
+        cpu_set_t cpus;
+        CPU_ZERO(&cpus);
+        CPU_SET(m_cpus[static_cast<std::size_t>(slot) % m_cpus.size()], &cpus);
+        sched_setaffinity(thread, sizeof(cpus), &cpus);
+    }
+    std::size_t Cpus() const { return m_cpus.size(); }
+
+private:
+    std::vector<int> m_cpus;
+};
+
 class Server {
 public:
-    explicit Server(int registers)
+    Server(int registers, const Placement& placement)
+        : m_sent(static_cast<std::size_t>(registers)), m_placement(placement)
     {
         m_mapping = modbus_mapping_new(0, 0, registers, 0);
         m_listen = socket(AF_INET, SOCK_STREAM, 0);
@@ -116,6 +180,12 @@ public:
         modbus_mapping_free(m_mapping);
     }
     int Port() const { return m_port; }
+    // From now on a connection's thread is placed in the slot of the registers it is asked for:
+    // `perSlot` registers a slot.
+    void PlaceBy(int perSlot) const { m_perSlot = perSlot; }
+    const Placement& Places() const { return m_placement; }
+    // The value last sent for the register.
+    std::uint16_t Sent(int reg) const { return m_sent[static_cast<std::size_t>(reg)].load(); }
 
 private:
     void Accept()
@@ -138,6 +208,7 @@ private:
         const int header = modbus_get_header_length(context);
         std::uint8_t query[MODBUS_TCP_MAX_ADU_LENGTH];
         std::uint16_t generation = 0;
+        int slot = -1;
         for (;;) {
             const int length = modbus_receive(context, query);
             if (length < 0) {
@@ -146,9 +217,14 @@ private:
             if (length > header + 4 && query[header] == MODBUS_FC_READ_HOLDING_REGISTERS) {
                 const int first = (query[header + 1] << 8) | query[header + 2];
                 const int count = (query[header + 3] << 8) | query[header + 4];
+                if (const int wanted = first / m_perSlot.load(std::memory_order_relaxed); wanted != slot) {
+                    slot = wanted;
+                    m_placement.Pin(0, slot);
+                }
                 ++generation;
                 for (int i = first; i < first + count && i < m_mapping->nb_registers; ++i) {
                     m_mapping->tab_registers[i] = generation;
+                    m_sent[static_cast<std::size_t>(i)].store(generation, std::memory_order_relaxed);
                 }
             }
             if (length > 0) {
@@ -160,6 +236,9 @@ private:
     }
 
     modbus_mapping_t* m_mapping = nullptr;
+    std::vector<std::atomic<std::uint16_t>> m_sent;
+    const Placement& m_placement;
+    mutable std::atomic<int> m_perSlot{1 << 16};
     int m_listen = -1;
     int m_port = 0;
     std::mutex m_mutex;
@@ -173,113 +252,27 @@ double Median(std::vector<double> values)
     return values.empty() ? 0.0 : values[values.size() / 2];
 }
 
-// What the reading threads of one side did in one window.
+// What the reading threads of one side did in one window; `fault` says what was wrong when its
+// check failed.
 struct Window {
     long long values = 0;
     double seconds = 0;
     ThreadStats stats;
+    std::string fault;
 };
 
-// One thread per communication, each reading its own registers in requests of 125 while its
-// side's window is open, and idle otherwise.
-class BareLoop {
-public:
-    BareLoop(int port, int communications, int registers) : m_registers(registers)
-    {
-        m_counts = std::vector<std::atomic<long long>>(static_cast<std::size_t>(communications));
-        m_tids = std::vector<std::atomic<pid_t>>(static_cast<std::size_t>(communications));
-        for (int c = 0; c < communications; ++c) {
-            m_threads.emplace_back([this, port, c] { Loop(port, c); });
-        }
-        for (auto& tid : m_tids) {
-            while (tid.load() == 0) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            }
+// Empty when each register from `base` holds what the server sent last for it.
+std::string ReadBack(const char* side, const Server& server, int base, int registers,
+                     const std::function<std::uint16_t(int)>& held)
+{
+    for (int i = 0; i < registers; ++i) {
+        if (held(i) != server.Sent(base + i)) {
+            return std::string(side) + ": register " + std::to_string(base + i) + " holds " +
+                std::to_string(held(i)) + ", the server sent " + std::to_string(server.Sent(base + i));
         }
     }
-    ~BareLoop()
-    {
-        m_stop = true;
-        Open(true);
-        for (std::thread& thread : m_threads) {
-            thread.join();
-        }
-    }
-
-    Window Measure(std::chrono::milliseconds length)
-    {
-        Open(true);
-        std::this_thread::sleep_for(std::chrono::milliseconds(20)); // every thread is reading
-        Window window = Take(length);
-        Open(false);
-        return window;
-    }
-
-private:
-    void Open(bool open)
-    {
-        {
-            const std::lock_guard<std::mutex> lock(m_mutex);
-            m_open = open;
-        }
-        m_cv.notify_all();
-    }
-
-    Window Take(std::chrono::milliseconds length)
-    {
-        std::vector<long long> counts;
-        std::vector<ThreadStats> stats;
-        for (std::size_t c = 0; c < m_tids.size(); ++c) {
-            counts.push_back(m_counts[c].load());
-            stats.push_back(ThreadStats::Of(m_tids[c].load()));
-        }
-        const auto start = SteadyClock::now();
-        std::this_thread::sleep_for(length);
-        Window window;
-        for (std::size_t c = 0; c < m_tids.size(); ++c) {
-            window.values += m_counts[c].load() - counts[c];
-            window.stats += ThreadStats::Of(m_tids[c].load()) - stats[c];
-        }
-        window.seconds = std::chrono::duration<double>(SteadyClock::now() - start).count();
-        return window;
-    }
-
-    void Loop(int port, int c)
-    {
-        modbus_t* context = modbus_new_tcp("127.0.0.1", port);
-        modbus_connect(context);
-        modbus_set_slave(context, 1);
-        std::vector<std::uint16_t> values(static_cast<std::size_t>(m_registers));
-        const int base = c * m_registers;
-        std::atomic<long long>& count = m_counts[static_cast<std::size_t>(c)];
-        m_tids[static_cast<std::size_t>(c)] = gettid();
-        while (!m_stop.load()) {
-            if (!m_open.load()) {
-                // Asleep until opened, as the library's quiet I/O threads are.
-                std::unique_lock<std::mutex> lock(m_mutex);
-                m_cv.wait(lock, [this] { return m_open.load(); });
-                continue;
-            }
-            for (int first = 0; first < m_registers; first += RegistersPerRequest) {
-                const int n = std::min(RegistersPerRequest, m_registers - first);
-                if (modbus_read_registers(context, base + first, n, values.data() + first) == n) {
-                    count.store(count.load(std::memory_order_relaxed) + n, std::memory_order_relaxed);
-                }
-            }
-        }
-        modbus_close(context);
-        modbus_free(context);
-    }
-
-    const int m_registers;
-    std::vector<std::atomic<long long>> m_counts;
-    std::vector<std::atomic<pid_t>> m_tids;
-    std::mutex m_mutex;
-    std::condition_variable m_cv;
-    std::atomic<bool> m_open{false};
-    std::atomic<bool> m_stop{false};
-    std::vector<std::thread> m_threads;
-};
+    return {};
+}
 
 class Leaf final : public lq::Core::Tag::Base {
 public:
@@ -358,30 +351,199 @@ std::unique_ptr<Subscribed> MakeCommunication(int port, int index, int base, int
     return result;
 }
 
+// One thread per communication, each reading its own registers in requests of 125 while its
+// side's window is open, and idle otherwise. As the library, it stores every value it read into
+// its own data object, through the typed store under the data object's lock, whose observer
+// counts it: the work a value read is there for.
+class BareLoop {
+public:
+    BareLoop(const Server& server, int communications, int registers)
+        : m_server(server), m_registers(registers), m_communications(communications)
+    {
+        m_tids = std::vector<pid_t>(static_cast<std::size_t>(communications));
+        for (int c = 0; c < communications; ++c) {
+            m_stored.push_back(std::make_unique<Stored>());
+            for (int i = 0; i < registers; ++i) {
+                m_stored.back()->data.push_back(std::make_unique<DataModel::Data<std::uint16_t>>());
+                m_stored.back()->data.back()->AddObserver(DataModel::ObserverWord::Borrowed(&m_stored.back()->counter));
+            }
+        }
+        for (int c = 0; c < communications; ++c) {
+            m_threads.emplace_back([this, c] { Loop(c); });
+        }
+        std::unique_lock<std::mutex> lock(m_mutex);
+        if (!m_idleCv.wait_for(lock, WaitLimit, [this] { return m_idle == m_communications; })) {
+            m_fault = "bare loop: a thread did not start";
+        }
+    }
+    ~BareLoop()
+    {
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            m_stop = true;
+        }
+        m_cv.notify_all();
+        for (std::thread& thread : m_threads) {
+            thread.join();
+        }
+    }
+    const std::string& Fault() const { return m_fault; }
+
+    Window Measure(std::chrono::milliseconds length)
+    {
+        Window window;
+        std::vector<long long> counts;
+        std::vector<ThreadStats> stats;
+        {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            for (const auto& stored : m_stored) {
+                counts.push_back(stored->counter.Count());
+            }
+            m_open = true;
+            m_cv.notify_all();
+            // Every thread is reading.
+            if (!m_idleCv.wait_for(lock, WaitLimit, [this] { return m_idle == 0; })) {
+                window.fault = "bare loop: a thread did not start reading";
+            }
+        }
+        if (window.fault.empty() && !WaitUntil([&] { return Started(counts); })) {
+            window.fault = "bare loop: a thread delivered no value";
+        }
+        for (std::size_t c = 0; c < m_tids.size(); ++c) {
+            counts[c] = m_stored[c]->counter.Count();
+            stats.push_back(ThreadStats::Of(m_tids[c]));
+        }
+        const auto start = SteadyClock::now();
+        std::this_thread::sleep_for(length);
+        for (std::size_t c = 0; c < m_tids.size(); ++c) {
+            const long long delivered = m_stored[c]->counter.Count() - counts[c];
+            window.values += delivered;
+            window.stats += ThreadStats::Of(m_tids[c]) - stats[c];
+            if (delivered < m_registers && window.fault.empty()) {
+                window.fault = "bare loop: " + std::to_string(delivered) + " values in a window, not one pass";
+            }
+        }
+        window.seconds = std::chrono::duration<double>(SteadyClock::now() - start).count();
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_open = false;
+        if (!m_idleCv.wait_for(lock, WaitLimit, [this] { return m_idle == m_communications; })) {
+            window.fault = "bare loop: a thread did not stop reading";
+            return window;
+        }
+        for (int c = 0; c < m_communications && window.fault.empty(); ++c) {
+            const Stored& stored = *m_stored[static_cast<std::size_t>(c)];
+            window.fault = ReadBack("bare loop", m_server, c * m_registers, m_registers,
+                                    [&](int i) { return stored.data[static_cast<std::size_t>(i)]->Get(); });
+        }
+        return window;
+    }
+
+private:
+    bool Started(const std::vector<long long>& counts) const
+    {
+        for (std::size_t c = 0; c < counts.size(); ++c) {
+            if (m_stored[c]->counter.Count() == counts[c]) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    void Loop(int c)
+    {
+        modbus_t* context = modbus_new_tcp("127.0.0.1", m_server.Port());
+        modbus_connect(context);
+        modbus_set_slave(context, 1);
+        std::vector<std::uint16_t> values(static_cast<std::size_t>(m_registers));
+        const int base = c * m_registers;
+        const std::vector<std::unique_ptr<DataModel::Data<std::uint16_t>>>& data = m_stored[static_cast<std::size_t>(c)]->data;
+        m_tids[static_cast<std::size_t>(c)] = gettid();
+        m_server.Places().Pin(0, c);
+        for (;;) {
+            {
+                // Asleep until opened, as the library's quiet I/O threads are.
+                std::unique_lock<std::mutex> lock(m_mutex);
+                if (!m_open) {
+                    ++m_idle;
+                    m_idleCv.notify_all();
+                    m_cv.wait(lock, [this] { return m_open || m_stop; });
+                    --m_idle;
+                    m_idleCv.notify_all();
+                }
+                if (m_stop) {
+                    break;
+                }
+            }
+            for (int first = 0; first < m_registers; first += RegistersPerRequest) {
+                const int n = std::min(RegistersPerRequest, m_registers - first);
+                if (modbus_read_registers(context, base + first, n, values.data() + first) == n) {
+                    for (int i = first; i < first + n; ++i) {
+                        data[static_cast<std::size_t>(i)]->Store(values[static_cast<std::size_t>(i)]);
+                    }
+                }
+            }
+        }
+        modbus_close(context);
+        modbus_free(context);
+    }
+
+    const Server& m_server;
+    const int m_registers;
+    const int m_communications;
+    struct Stored {
+        std::vector<std::unique_ptr<DataModel::Data<std::uint16_t>>> data;
+        DeliveryCounter counter;
+    };
+    std::vector<std::unique_ptr<Stored>> m_stored; // by communication
+    std::vector<pid_t> m_tids; // written before each thread's first count of the idle ones
+    std::string m_fault;
+    std::mutex m_mutex; // the three below
+    std::condition_variable m_cv;
+    std::condition_variable m_idleCv;
+    bool m_open = false;
+    bool m_stop = false;
+    int m_idle = 0;
+    std::vector<std::thread> m_threads;
+};
+
 // The library's side: subscribed holding registers polled at the shortest cycle, quiet between
 // its windows.
 class Cyclic {
 public:
-    Cyclic(int port, int communications, int registers)
+    Cyclic(const Server& server, int communications, int registers) : m_server(server), m_registers(registers)
     {
         for (int c = 0; c < communications; ++c) {
-            m_all.push_back(MakeCommunication(port, c, c * registers, registers, "0"));
+            m_all.push_back(MakeCommunication(server.Port(), c, c * registers, registers, "0"));
             m_all.back()->proxy.Subscribe(m_all.back()->list, {}, {});
         }
         for (const auto& one : m_all) {
-            while (one->counter.Count() < registers) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(5)); // until connected and read once
+            if (!WaitUntil([&] { return one->counter.Count() >= registers; })) { // connected and read once
+                m_fault = "library: no first pass over the registers";
+                return;
             }
+        }
+        for (std::size_t c = 0; c < m_all.size(); ++c) {
+            server.Places().Pin(m_all[c]->counter.Thread(), static_cast<int>(c));
         }
         Quiet(true);
     }
     ~Cyclic() { lq::Manager::Destroy(); }
+    const std::string& Fault() const { return m_fault; }
 
     Window Measure(std::chrono::milliseconds length)
     {
-        Quiet(false);
-        std::this_thread::sleep_for(std::chrono::milliseconds(20)); // every I/O thread is reading
+        Window window;
         std::vector<long long> counts;
+        for (const auto& one : m_all) {
+            counts.push_back(one->counter.Count());
+        }
+        Quiet(false);
+        for (std::size_t c = 0; c < m_all.size() && window.fault.empty(); ++c) { // every I/O thread is reading
+            if (!WaitUntil([&] { return m_all[c]->counter.Count() != counts[c]; })) {
+                window.fault = "library: a communication delivered no value";
+            }
+        }
+        counts.clear();
         std::vector<ThreadStats> stats;
         for (const auto& one : m_all) {
             counts.push_back(one->counter.Count());
@@ -389,13 +551,29 @@ public:
         }
         const auto start = SteadyClock::now();
         std::this_thread::sleep_for(length);
-        Window window;
         for (std::size_t c = 0; c < m_all.size(); ++c) {
-            window.values += m_all[c]->counter.Count() - counts[c];
+            const long long delivered = m_all[c]->counter.Count() - counts[c];
+            window.values += delivered;
             window.stats += ThreadStats::Of(m_all[c]->counter.Thread()) - stats[c];
+            if (delivered < m_registers && window.fault.empty()) {
+                window.fault = "library: " + std::to_string(delivered) + " values in a window, not one pass";
+            }
         }
         window.seconds = std::chrono::duration<double>(SteadyClock::now() - start).count();
         Quiet(true);
+        // Quiet once the pass under way is stored: then every data object holds the server's last.
+        for (std::size_t c = 0; c < m_all.size() && window.fault.empty(); ++c) {
+            const Subscribed& one = *m_all[c];
+            std::string fault;
+            const bool same = WaitUntil([&] {
+                fault = ReadBack("library", m_server, static_cast<int>(c) * m_registers, m_registers,
+                                 [&](int i) { return one.data[static_cast<std::size_t>(i)]->Get(); });
+                return fault.empty();
+            });
+            if (!same) {
+                window.fault = fault;
+            }
+        }
         return window;
     }
 
@@ -408,20 +586,28 @@ private:
         }
     }
 
+    const Server& m_server;
+    const int m_registers;
     std::vector<std::unique_ptr<Subscribed>> m_all;
+    std::string m_fault;
 };
 
 // The library's side: the registers read by synchronous priority reads on this thread; the bare
 // loop's side the same registers in requests of 125 on this thread too.
 class Synchronous {
 public:
-    Synchronous(int port, int registers) : m_registers(registers)
+    Synchronous(const Server& server, int registers)
+        : m_server(server), m_registers(registers), m_values(static_cast<std::size_t>(registers))
     {
-        m_one = MakeCommunication(port, 0, 0, registers, "1000");
-        while (!m_one->proxy.PriorityReadSync(m_one->list)) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(10)); // until connected
+        for (int i = 0; i < registers; ++i) {
+            m_bareData.push_back(std::make_unique<DataModel::Data<std::uint16_t>>());
+            m_bareData.back()->AddObserver(DataModel::ObserverWord::Borrowed(&m_bareCounter));
         }
-        m_bare = modbus_new_tcp("127.0.0.1", port);
+        m_one = MakeCommunication(server.Port(), 0, 0, registers, "1000");
+        if (!WaitUntil([this] { return m_one->proxy.PriorityReadSync(m_one->list); })) { // connected
+            m_fault = "library: no synchronous read answered";
+        }
+        m_bare = modbus_new_tcp("127.0.0.1", server.Port());
         modbus_connect(m_bare);
         modbus_set_slave(m_bare, 1);
     }
@@ -431,45 +617,73 @@ public:
         modbus_free(m_bare);
         lq::Manager::Destroy();
     }
+    const std::string& Fault() const { return m_fault; }
 
     Window Library(std::chrono::milliseconds length)
     {
-        return Loop(length, [this] { return m_one->proxy.PriorityReadSync(m_one->list); });
+        Window window = Loop(length, [this] { return m_one->proxy.PriorityReadSync(m_one->list); });
+        if (window.fault.empty()) {
+            window.fault = ReadBack("library", m_server, 0, m_registers,
+                                    [this](int i) { return m_one->data[static_cast<std::size_t>(i)]->Get(); });
+        }
+        return window;
     }
     Window Bare(std::chrono::milliseconds length)
     {
-        std::vector<std::uint16_t> values(static_cast<std::size_t>(m_registers));
-        return Loop(length, [&] {
+        Window window = Loop(length, [&] {
             bool all = true;
             for (int first = 0; first < m_registers; first += RegistersPerRequest) {
                 const int n = std::min(RegistersPerRequest, m_registers - first);
-                all = modbus_read_registers(m_bare, first, n, values.data() + first) == n && all;
+                if (modbus_read_registers(m_bare, first, n, m_values.data() + first) != n) {
+                    all = false;
+                    continue;
+                }
+                for (int i = first; i < first + n; ++i) {
+                    m_bareData[static_cast<std::size_t>(i)]->Store(m_values[static_cast<std::size_t>(i)]);
+                }
             }
             return all;
         });
+        if (window.fault.empty()) {
+            window.fault = ReadBack("bare loop", m_server, 0, m_registers,
+                                    [this](int i) { return m_bareData[static_cast<std::size_t>(i)]->Get(); });
+        }
+        return window;
     }
 
 private:
+    // Reads until the window closes; fails the window when its last read was not answered.
     template <class Read>
     Window Loop(std::chrono::milliseconds length, const Read& read)
     {
         const pid_t tid = gettid();
         const ThreadStats before = ThreadStats::Of(tid);
         Window window;
+        bool answered = false;
         const auto start = SteadyClock::now();
         while (SteadyClock::now() - start < length) {
-            if (read()) {
+            answered = read();
+            if (answered) {
                 window.values += m_registers;
             }
         }
         window.seconds = std::chrono::duration<double>(SteadyClock::now() - start).count();
         window.stats = ThreadStats::Of(tid) - before;
+        if (!answered) {
+            window.fault = "the last read of a window was not answered";
+        }
         return window;
     }
 
+    const Server& m_server;
     const int m_registers;
+    // The bare loop's: what it read, and the data objects it stores that into as the library does.
+    std::vector<std::uint16_t> m_values;
+    std::vector<std::unique_ptr<DataModel::Data<std::uint16_t>>> m_bareData;
+    DeliveryCounter m_bareCounter;
     std::unique_ptr<Subscribed> m_one;
     modbus_t* m_bare = nullptr;
+    std::string m_fault;
 };
 
 struct Case {
@@ -507,72 +721,155 @@ double Rate(const Window& window)
     return window.seconds > 0 ? static_cast<double>(window.values) / window.seconds : 0.0;
 }
 
-// False when a window of either side delivered no value.
-bool Run(const Case& c, int port)
-{
-    // Bare, library, bare, library, ..., bare: each library window against the mean of the bare
-    // windows on either side.
+// The windows of one case: bare, library, bare, library, ..., bare. Empty when a set-up failed;
+// ends with the first window whose check failed.
+struct Windows {
     std::vector<Window> bare, library;
-    if (c.cyclic) {
-        BareLoop loop(port, c.communications, c.registers);
-        Cyclic polled(port, c.communications, c.registers);
-        bare.push_back(loop.Measure(Slice));
+    std::string fault;
+
+    bool Take(Window window, std::vector<Window>& side)
+    {
+        fault = window.fault;
+        side.push_back(std::move(window));
+        return fault.empty();
+    }
+    template <class Side>
+    void Alternate(Side& side)
+    {
+        if (!Take(side.Bare(), bare)) {
+            return;
+        }
         for (int i = 0; i < Slices; ++i) {
-            library.push_back(polled.Measure(Slice));
-            bare.push_back(loop.Measure(Slice));
+            if (!Take(side.Library(), library) || !Take(side.Bare(), bare)) {
+                return;
+            }
+        }
+    }
+};
+
+// The cyclic case's two sides as Alternate takes them.
+struct CyclicSides {
+    BareLoop& loop;
+    Cyclic& polled;
+    Window Bare() { return loop.Measure(Slice); }
+    Window Library() { return polled.Measure(Slice); }
+};
+
+struct SyncSides {
+    Synchronous& reads;
+    Window Bare() { return reads.Bare(Slice); }
+    Window Library() { return reads.Library(Slice); }
+};
+
+Windows Compare(const Case& c, const Server& server)
+{
+    server.PlaceBy(c.registers);
+    Windows windows;
+    if (c.cyclic) {
+        BareLoop loop(server, c.communications, c.registers);
+        Cyclic polled(server, c.communications, c.registers);
+        windows.fault = !loop.Fault().empty() ? loop.Fault() : polled.Fault();
+        if (windows.fault.empty()) {
+            CyclicSides sides{loop, polled};
+            windows.Alternate(sides);
         }
     } else {
-        Synchronous reads(port, c.registers);
-        bare.push_back(reads.Bare(Slice));
-        for (int i = 0; i < Slices; ++i) {
-            library.push_back(reads.Library(Slice));
-            bare.push_back(reads.Bare(Slice));
+        Synchronous reads(server, c.registers);
+        windows.fault = reads.Fault();
+        if (windows.fault.empty()) {
+            SyncSides sides{reads};
+            windows.Alternate(sides);
         }
     }
-    std::vector<double> bareRates, libraryRates, ratios;
-    for (const Window& window : bare) {
-        bareRates.push_back(Rate(window));
+    return windows;
+}
+
+// One case, all its windows in one run of the library; its figures are counters, and a failed
+// check leaves it without them.
+void RunCase(benchmark::State& state, const Case& c, const Server& server)
+{
+    for (auto _ : state) {
+        const Windows windows = Compare(c, server);
+        if (!windows.fault.empty()) {
+            FailCheck(state, windows.fault);
+            state.SetIterationTime(1);
+            continue;
+        }
+        std::vector<double> bareRates, libraryRates, ratios;
+        double seconds = 0;
+        for (const Window& window : windows.bare) {
+            bareRates.push_back(Rate(window));
+        }
+        for (std::size_t i = 0; i < windows.library.size(); ++i) {
+            const double around = (Rate(windows.bare[i]) + Rate(windows.bare[i + 1])) / 2;
+            libraryRates.push_back(Rate(windows.library[i]));
+            ratios.push_back(Rate(windows.library[i]) / around);
+            seconds += windows.library[i].seconds;
+        }
+        state.SetIterationTime(seconds);
+        const PerPass b = PerPass::Of(windows.bare, c.registers);
+        const PerPass l = PerPass::Of(windows.library, c.registers);
+        state.counters["bare/s"] = Median(bareRates);
+        state.counters["library/s"] = Median(libraryRates);
+        state.counters["ratio"] = Median(ratios);
+        state.counters["switches bare"] = b.switches;
+        state.counters["switches lib"] = l.switches;
+        state.counters["cpu us bare"] = b.cpuUs;
+        state.counters["cpu us lib"] = l.cpuUs;
+        state.counters["wait us bare"] = b.waitUs;
+        state.counters["wait us lib"] = l.waitUs;
     }
-    for (std::size_t i = 0; i < library.size(); ++i) {
-        const double around = (Rate(bare[i]) + Rate(bare[i + 1])) / 2;
-        libraryRates.push_back(Rate(library[i]));
-        ratios.push_back(around > 0 ? Rate(library[i]) / around : 0.0);
-    }
-    const auto empty = [](const Window& window) { return window.values == 0; };
-    if (std::any_of(bare.begin(), bare.end(), empty) || std::any_of(library.begin(), library.end(), empty)) {
-        std::printf("%-36s FAILED: a window of the %s delivered no value\n", c.name,
-                    std::any_of(library.begin(), library.end(), empty) ? "library" : "bare loop");
-        return false;
-    }
-    const PerPass b = PerPass::Of(bare, c.registers);
-    const PerPass l = PerPass::Of(library, c.registers);
-    std::printf("%-36s %11.0f %11.0f %6.3f  %5.2f %5.2f  %6.0f %6.0f  %6.0f %6.0f\n", c.name, Median(bareRates),
-                Median(libraryRates), Median(ratios), b.switches, l.switches, b.cpuUs, l.cpuUs, b.waitUs, l.waitUs);
-    return true;
 }
 
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 {
-    const Case cases[] = {
-        {"100 registers, 1 comm, cyclic", 1, 100, true},
-        {"1,000 registers, 1 comm, cyclic", 1, 1000, true},
-        {"10,000 registers, 4 comms, cyclic", 4, 2500, true},
-        {"1,000 registers, sync priority read", 1, 1000, false},
+    static const Case cases[] = {
+        {"cyclic/100 registers, 1 comm", 1, 100, true},
+        {"cyclic/1,000 registers, 1 comm", 1, 1000, true},
+        {"cyclic/10,000 registers, 4 comms", 4, 2500, true},
+        {"sync/1,000 registers, priority read", 1, 1000, false},
     };
-    Server server(10000);
-    std::printf("Modbus TCP on loopback; medians of %d library windows of %.2f s, each between two bare ones; per "
-                "pass on the reading thread\n",
-                Slices, std::chrono::duration<double>(Slice).count());
-    std::printf("%-36s %11s %11s %6s  %11s  %13s  %13s\n", "", "values/s", "values/s", "", "switches",
-                "CPU us", "CPU wait us");
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    const Placement placement;
+    placement.Pin(0, 0); // the synchronous caller's slot, and the first communication's
+    const Server server(10000, placement);
+    for (const Case& c : cases) {
+        benchmark::RegisterBenchmark(c.name, [&c, &server](benchmark::State& state) { RunCase(state, c, server); })
+            ->Iterations(1)
+            ->UseManualTime()
+            ->Unit(benchmark::kSecond);
+    }
+    MedianReporter reporter(MedianReporter::Clock::Real);
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+
+    std::printf("\nModbus TCP on loopback; medians of %d library windows of %.2f s, each between two bare ones; per "
+                "pass on the reading thread; %s\n",
+                Slices, std::chrono::duration<double>(Slice).count(),
+                placement.Cpus() > 1 ? "each connection's two threads on one of two CPUs" : "all on one CPU");
+    std::printf("%-36s %11s %11s %6s  %11s  %13s  %13s\n", "", "values/s", "values/s", "", "switches", "CPU us",
+                "CPU wait us");
     std::printf("%-36s %11s %11s %6s  %5s %5s  %6s %6s  %6s %6s\n", "", "bare", "library", "ratio", "bare", "lib",
                 "bare", "lib", "bare", "lib");
-    bool delivered = true;
     for (const Case& c : cases) {
-        delivered = Run(c, server.Port()) && delivered;
+        const std::string name = c.name;
+        if (reporter.Failed(name)) {
+            std::printf("%-36s no figures (its check failed)\n", c.name);
+            continue;
+        }
+        if (reporter.Counter(name, "ratio", -1) < 0) {
+            continue; // not run (--benchmark_filter)
+        }
+        const auto counter = [&](const char* which) { return reporter.Counter(name, which); };
+        std::printf("%-36s %11.0f %11.0f %6.3f  %5.2f %5.2f  %6.0f %6.0f  %6.0f %6.0f\n", c.name, counter("bare/s"),
+                    counter("library/s"), counter("ratio"), counter("switches bare"), counter("switches lib"),
+                    counter("cpu us bare"), counter("cpu us lib"), counter("wait us bare"), counter("wait us lib"));
     }
     std::printf("goals: cyclic ratio at least 0.95, sync priority read at least 0.9\n");
-    return delivered ? 0 : 1;
+    return reporter.ReportFailures();
 }

@@ -18,6 +18,7 @@ class Communication::Delivery final : public ReadSinkAbs {
 public:
     Delivery(ReadResults& results, bool cyclic) : m_results(results), m_cyclic(cyclic) {}
     void Store(const Item& item, const Value& value) override { m_results.Store(item, value, m_cyclic); }
+    void StoreWord(const Item& item, std::uint16_t word) override { m_results.StoreWord(item, word, m_cyclic); }
     void Failed(const Item&) override { itemFailed = true; }
 
     bool itemFailed = false;
@@ -70,6 +71,7 @@ bool Communication::RegisterTag(const Core::Tag::Base& tag)
         item->cycle = leaf.cycle;
         item->address = leaf.address;
         item->store = LockedStoreFor(*leaf.data);
+        item->storeWord = WordStoreFor(*leaf.data);
         if (!known && WrittenOnChange(*item)) {
             m_localChanges.Watch(*leaf.data);
         }

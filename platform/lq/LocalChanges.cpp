@@ -4,10 +4,6 @@
 
 namespace lq::detail {
 
-namespace {
-thread_local const DataModel::DataAbs* t_ownStore = nullptr;
-} // namespace
-
 struct LocalChanges::State {
     std::mutex mutex;
     bool closed = false;
@@ -88,9 +84,5 @@ void LocalChanges::Close()
     m_state->wake = nullptr;
     m_state->isHeld = nullptr;
 }
-
-LocalChanges::OwnStore::OwnStore(const DataModel::DataAbs* data) : m_previous(t_ownStore) { t_ownStore = data; }
-
-LocalChanges::OwnStore::~OwnStore() { t_ownStore = m_previous; }
 
 } // namespace lq::detail

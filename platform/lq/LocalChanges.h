@@ -41,8 +41,9 @@ public:
     // Marks the calling thread as storing a value the communication read into the data object.
     class OwnStore {
     public:
-        explicit OwnStore(const DataModel::DataAbs* data);
-        ~OwnStore();
+        // Inline: every value read is stored under one.
+        explicit OwnStore(const DataModel::DataAbs* data) : m_previous(t_ownStore) { t_ownStore = data; }
+        ~OwnStore() { t_ownStore = m_previous; }
         OwnStore(const OwnStore&) = delete;
         OwnStore& operator=(const OwnStore&) = delete;
 
@@ -52,6 +53,8 @@ public:
 
 private:
     struct State;
+    // The data object the calling thread stores a read value into, if any.
+    static inline thread_local const DataModel::DataAbs* t_ownStore = nullptr;
     class Observer;
     bool IsPendingLocked(const DataModel::DataAbs* data) const;
 

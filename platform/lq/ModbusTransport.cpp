@@ -410,9 +410,17 @@ private:
 
     void DeliverRange(const Range& range, detail::ReadSinkAbs& sink) const
     {
+        const bool registers = !IsBitTable(range.table);
         for (const detail::Item* item : range.items) {
             const auto& address = static_cast<const Address&>(*item->address);
-            Deliver(*item, m_units.data() + (address.offset - range.first), sink);
+            const std::uint16_t* units = m_units.data() + (address.offset - range.first);
+            if (registers && item->storeWord && address.bit < 0) {
+                // A 16-bit tag in one register, the commonest: its word as it is, without a Value.
+                sink.StoreWord(*item, address.byteSwap ? static_cast<std::uint16_t>(units[0] >> 8 | units[0] << 8)
+                                                       : units[0]);
+                continue;
+            }
+            Deliver(*item, units, sink);
         }
     }
 

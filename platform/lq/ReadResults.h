@@ -29,21 +29,14 @@ public:
     // Inline: it runs once for every value read.
     void Store(const Item& item, const Value& value, bool cyclic)
     {
-        if (item.accessMode & Core::Tag::Access::LifeSign) {
-            return;
-        }
-        if (cyclic && m_scriptDepth.load() > 0 && KeepForScript(item, value)) {
-            return;
-        }
-        const DataModel::DataLock lock = item.data->Lock();
-        if (m_holdCount.load() != 0 && IsHeld(item.data)) {
-            return;
-        }
-        if (m_localChanges != nullptr && m_localChanges->IsPending(item.data)) {
-            return;
-        }
-        const LocalChanges::OwnStore own(item.data);
-        item.store(*item.data, value);
+        StoreAs(
+            item, cyclic, [&]() -> const Value& { return value; }, [&] { item.store(*item.data, value); });
+    }
+    // The same for one word into an item with a word store.
+    void StoreWord(const Item& item, std::uint16_t word, bool cyclic)
+    {
+        StoreAs(
+            item, cyclic, [&] { return WordValue(*item.data, word); }, [&] { item.storeWord(*item.data, word); });
     }
 
     // Whether a synchronous writer holds the data object now; under the data object's lock.
@@ -56,6 +49,27 @@ public:
     void Hold(DataModel::DataAbs& data, bool hold);
 
 private:
+    // `value` makes the value for a script's end, `put` stores it under the data object's lock.
+    template <class MakeValue, class Put>
+    void StoreAs(const Item& item, bool cyclic, const MakeValue& value, const Put& put)
+    {
+        if (item.accessMode & Core::Tag::Access::LifeSign) {
+            return;
+        }
+        if (cyclic && m_scriptDepth.load() > 0 && KeepForScript(item, value())) {
+            return;
+        }
+        const DataModel::DataLock lock = item.data->Lock();
+        if (m_holdCount.load() != 0 && IsHeld(item.data)) {
+            return;
+        }
+        if (m_localChanges != nullptr && m_localChanges->IsPending(item.data)) {
+            return;
+        }
+        const LocalChanges::OwnStore own(item.data);
+        put();
+    }
+
     // While a script runs: keeps a cyclic result for its end; false when none runs.
     bool KeepForScript(const Item& item, const Value& value);
     bool IsHeld(const DataModel::DataAbs* data) const;

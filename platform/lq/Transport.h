@@ -36,6 +36,7 @@ struct Item {
     std::uint16_t cycle = 0; // seconds (the tag's life-time cycle)
     std::shared_ptr<const ItemAddress> address;
     LockedStore store = &StoreValue; // under the data object's lock
+    WordStore storeWord = nullptr;   // the same for a 16-bit data object, from one word
     // The device refuses its address; no longer read cyclically. Set by the transport.
     mutable std::atomic<bool> faulty{false};
 };
@@ -85,6 +86,8 @@ private:
 class ReadSinkAbs {
 public:
     virtual void Store(const Item& item, const Value& value) = 0;
+    // A value that is one 16-bit word, for an item with a word store (Item::storeWord).
+    virtual void StoreWord(const Item& item, std::uint16_t word) { Store(item, WordValue(*item.data, word)); }
     // That item alone could not be read.
     virtual void Failed(const Item& item) = 0;
 

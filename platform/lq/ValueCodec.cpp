@@ -236,6 +236,33 @@ LockedStore LockedStoreFor(DataModel::DataAbs& data)
     return picker.store;
 }
 
+namespace {
+
+template <class T>
+bool StoreWordAs(DataModel::DataAbs& data, std::uint16_t word)
+{
+    return static_cast<DataModel::Data<T>&>(data).StoreLocked(static_cast<T>(word));
+}
+
+} // namespace
+
+WordStore WordStoreFor(const DataModel::DataAbs& data)
+{
+    switch (data.GetValueType()) {
+    case DataModel::TypeUInt16: return &StoreWordAs<std::uint16_t>;
+    case DataModel::TypeInt16: return &StoreWordAs<std::int16_t>;
+    default: return nullptr;
+    }
+}
+
+Value WordValue(const DataModel::DataAbs& data, std::uint16_t word)
+{
+    if (data.GetValueType() == DataModel::TypeInt16) {
+        return Value(static_cast<std::int16_t>(word));
+    }
+    return Value(word);
+}
+
 std::uint32_t WireBytes(const DataModel::DataAbs& data)
 {
     WireSize size;

@@ -26,6 +26,14 @@ bool StoreValue(DataModel::DataAbs& data, const Value& value);
 using LockedStore = bool (*)(DataModel::DataAbs& data, const Value& value);
 LockedStore LockedStoreFor(DataModel::DataAbs& data);
 
+// The store of one 16-bit word into a data object of 16 bits (signed: the word's bits), for a
+// caller that holds its lock: a register read into such a tag, the commonest value, is stored
+// without going through a Value. Null for data objects of any other type.
+using WordStore = bool (*)(DataModel::DataAbs& data, std::uint16_t word);
+WordStore WordStoreFor(const DataModel::DataAbs& data);
+// The word as the value WordStoreFor's store stores (for whoever needs it as a Value).
+Value WordValue(const DataModel::DataAbs& data, std::uint16_t word);
+
 // Bytes a value of this data object takes on the wire: numbers their width (bool one byte),
 // a duration its 64-bit count, a text its buffer length (DataModel::StringFormat).
 std::uint32_t WireBytes(const DataModel::DataAbs& data);

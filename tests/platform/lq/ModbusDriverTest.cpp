@@ -14,7 +14,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <iterator>
+#include <memory>
 #include <chrono>
 #include <thread>
 #include <vector>
@@ -247,6 +250,75 @@ TEST_F(ModbusDriverTest, AResponseIsStoredValueByValueUnderHoldsAndScriptFrames)
     EXPECT_EQ(7, first.Get());
     EXPECT_EQ(8, held.Get());
     EXPECT_EQ(9, last.Get());
+    lq::Manager::Destroy();
+}
+
+// Every layout of a value in one register reads as it decodes, the 16-bit ones through their
+// word store and the others through the general one, in a poll and kept for a script frame's end.
+TEST_F(ModbusDriverTest, EveryOneRegisterLayoutReadsAsItDecodesAlsoKeptForAScriptFrame)
+{
+    DataModel::Data<std::uint16_t> plain, swapped;
+    DataModel::Data<std::int16_t> negative, swappedSigned, wordsSwapped;
+    DataModel::Data<bool> flag;
+    DataModel::Data<std::uint8_t> low;
+    struct Case {
+        const char* what;
+        DataModel::DataAbs* data;
+        int bit;
+        int format;
+        std::uint16_t before, after; // the register
+        lq::detail::Value read, readAfter;
+    };
+    const Case cases[] = {
+        {"uint16", &plain, -1, 0, 0xFFFE, 0x0102, std::uint16_t{0xFFFE}, std::uint16_t{0x0102}},
+        {"int16", &negative, -1, 0, 0xFFFE, 0x7FFF, std::int16_t{-2}, std::int16_t{0x7FFF}},
+        {"uint16, bytes swapped", &swapped, -1, 2, 0x1234, 0xABCD, std::uint16_t{0x3412}, std::uint16_t{0xCDAB}},
+        {"int16, bytes swapped", &swappedSigned, -1, 2, 0x00FF, 0x0100, std::int16_t{-256}, std::int16_t{1}},
+        {"int16, words swapped: one word", &wordsSwapped, -1, 1, 0x8001, 0x0001, std::int16_t{-32767},
+         std::int16_t{1}},
+        {"bool at bit 3", &flag, 3, 0, 0x0008, 0xFFF7, true, false},
+        {"uint8 in the low byte", &low, -1, 0, 0x12AB, 0xAB12, std::uint8_t{0xAB}, std::uint8_t{0x12}},
+    };
+    std::vector<std::unique_ptr<Leaf>> tags;
+    lq::Core::DataList list;
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const int offset = 40 + static_cast<int>(i);
+        m_server.SetRegister(offset, cases[i].before);
+        tags.push_back(std::make_unique<Leaf>(cases[i].data, ModbusBag(4, offset, cases[i].bit, cases[i].format)));
+        ASSERT_TRUE(m_proxy.RegisterTag(*tags.back())) << cases[i].what;
+        list.push_back(cases[i].data);
+    }
+    const auto allRead = [&](bool after) {
+        return std::all_of(std::begin(cases), std::end(cases), [&](const Case& c) {
+            return lq::detail::ReadValue(*c.data) == (after ? c.readAfter : c.read);
+        });
+    };
+    const auto expectRead = [&](bool after, const char* when) {
+        for (const Case& c : cases) {
+            EXPECT_TRUE(lq::detail::ReadValue(*c.data) == (after ? c.readAfter : c.read)) << c.what << when;
+        }
+    };
+    ASSERT_TRUE(SwitchOnAndConnect());
+    ASSERT_TRUE(m_proxy.Subscribe(list, {}, {}));
+    WaitUntil([&] { return allRead(false); });
+    expectRead(false, "");
+    if (HasFailure()) {
+        return;
+    }
+
+    ASSERT_TRUE(m_schedule.AwaitWaiting());
+    lq::Core::Command::ScriptEnter enter;
+    ASSERT_TRUE(m_proxy.Execute(enter));
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        m_server.SetRegister(40 + static_cast<int>(i), cases[i].after);
+    }
+    const int requests = m_server.Requests();
+    ASSERT_TRUE(m_schedule.StepUntil([&] { return m_server.Requests() > requests; }));
+    ASSERT_TRUE(m_schedule.AwaitWaiting()); // the response was handled
+    expectRead(false, ", stored before the frame's end");
+    lq::Core::Command::ScriptLeave leave;
+    ASSERT_TRUE(m_proxy.Execute(leave));
+    expectRead(true, " after the frame");
     lq::Manager::Destroy();
 }
 
