@@ -9,10 +9,11 @@
 // object factory. The change itself only (the frame after it is drawn outside the timing, as the
 // GUI loop draws it), printed against one full redraw of the same screen, as ratios of the
 // medians' processor times.
-// The benchmark checks what it changed to: the screen shown after a change, its objects, and the
-// dark text pixels of its frame (the values, labels and captions); without them, or when a change
-// failed, no ratio is printed and the program ends with 1. HMI_BENCH_FRAMES=<folder> writes the
-// frames of both screens.
+// Every repetition checks, outside the timing, what it changed to: the screen shown after each
+// change, its objects, the title of its frame and the dark text pixels of its first rows of cells
+// (values, labels), against the frame of the same screen drawn before the benchmarks; the full
+// redraw checks its frames the same way. When a check or a change fails, no ratio is printed and
+// the program ends with 1. HMI_BENCH_FRAMES=<folder> writes the frames of both screens.
 
 #include "application/RuntimeApplication.h"
 #include "bench/BenchFrame.h"
@@ -20,6 +21,7 @@
 #include "factory/FactoryVRN.h"
 #include "gui/GuiLoop.h"
 #include "gui/RunnerGUIImpl.h"
+#include "objects/containers/SubscribedControl.h"
 #include "platform/kit/CGUICompositeObject.h"
 #include "platform/os/NamedMutex.h"
 #include "rendering/RendererInstall.h"
@@ -30,11 +32,14 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <regex>
 #include <string>
 #include <unistd.h>
 #include <utility>
@@ -104,20 +109,112 @@ int CountObjects(const CGUIObject& object)
     return count;
 }
 
-// What a screen shown showed: its objects (the screen itself left out) and the dark pixels of its
-// frame.
+// The band of the plant screens' title (the generator's layout: the title from (10, 5) to
+// (560, 45), nothing else there): the same pixels each time a screen is drawn, and other pixels
+// for another screen, whatever its values show. Below it, the first rows of cells (values,
+// labels, shapes). Only these bands are read, so that the check leaves most of what the change
+// uses in the caches.
+constexpr int kTitleRight = 560;
+constexpr int kTitleBottom = 48;
+constexpr int kCellsBottom = 120;
+
+// What a screen shown showed: its id and objects (the screen itself left out), the dark pixels of
+// its first rows of cells and a hash of its title band.
 struct Shown {
+    std::uint16_t id = 0;
     int objects = 0;
     long textPixels = 0;
+    std::uint64_t title = 0;
 };
+
+// The screen shown now, as the last frame drawn shows it, read from the screen bitmap in place.
+Shown ShownNow()
+{
+    Shown shown;
+    const SubscribedControl* screen = Screens().GetCurrentScreen();
+    shown.id = Screens().GetCurrentScreenId();
+    shown.objects = screen != nullptr ? CountObjects(*screen) - 1 : 0;
+    Rnd::RendererModel* model = Rnd::GetRendererModel();
+    auto* bitmap = model->GetScreenBitmap();
+    const int width = model->GetScreenWidth();
+    const int height = std::min(kCellsBottom, model->GetScreenHeight());
+    shown.title = 1469598103934665603u;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const std::uint32_t pixel = bitmap->GetPixel(x, y) | 0xFF000000u;
+            if (y < kTitleBottom) {
+                if (x < kTitleRight) {
+                    shown.title = (shown.title ^ pixel) * 1099511628211u;
+                }
+            } else {
+                shown.textPixels += BenchFrame::Dark(pixel, 100) ? 1 : 0;
+            }
+        }
+    }
+    return shown;
+}
+
+// What is wrong with the frame shown against the one drawn of the same screen outside the
+// benchmarks; empty when nothing is. The values change between frames: their dark pixels may
+// move, but not fall to less than half.
+std::string Mismatch(const Shown& shown, const Shown& expected)
+{
+    if (shown.id != expected.id) {
+        return "screen " + std::to_string(shown.id) + " is shown instead of " + std::to_string(expected.id);
+    }
+    if (shown.objects != expected.objects) {
+        return "screen " + std::to_string(shown.id) + " has " + std::to_string(shown.objects) + " objects, not " +
+               std::to_string(expected.objects);
+    }
+    if (shown.title != expected.title) {
+        return "the frame does not show the title of screen " + std::to_string(expected.id);
+    }
+    if (2 * shown.textPixels < expected.textPixels) {
+        return "the frame of screen " + std::to_string(shown.id) + " lacks its cells' texts (" +
+               std::to_string(shown.textPixels) + " dark pixels of " + std::to_string(expected.textPixels) + ")";
+    }
+    return {};
+}
+
+// Both screens as a change shows them and the frame after it is drawn in full, once per runtime
+// and before any benchmark of it runs: what every repetition is checked against.
 std::map<std::string, Shown> g_shown;
 
-// Runs what the GUI loop runs between two changes (posted calls, the frame with the new screen),
-// outside the timing.
-void BetweenChanges(benchmark::State& state, GuiLoop& loop)
+// Shows screen `id` and draws its frame in full; what the first such frame of it showed.
+const Shown& ShowExpected(const std::string& cache, std::uint16_t id, GuiLoop& loop)
+{
+    Screens().ChangeScreen(id, 0, false, false);
+    loop.Pass();
+    g_runner->Invalidate();
+    g_runner->RunOnce();
+    const std::string name = cache + "-screen" + std::to_string(id);
+    if (const auto found = g_shown.find(name); found != g_shown.end()) {
+        return found->second;
+    }
+    Rnd::RendererModel* model = Rnd::GetRendererModel();
+    BenchFrame(model->GetScreenWidth(), model->GetScreenHeight(), [model](int x, int y) {
+        return model->GetScreenBitmap()->GetPixel(x, y);
+    }).SaveIfAsked("ScreenChange-" + name);
+    return g_shown[name] = ShownNow();
+}
+
+// Runs what the GUI loop runs after a change (posted calls, the frame with the new screen) and
+// checks that frame against the screen changed to.
+void DrawAndCheck(benchmark::State& state, GuiLoop& loop, const Shown* changedTo)
+{
+    loop.Pass();
+    if (changedTo != nullptr) {
+        if (const std::string wrong = Mismatch(ShownNow(), *changedTo); !wrong.empty()) {
+            FailCheck(state, wrong);
+        }
+    }
+}
+
+// The same between two changes, outside the timing.
+void BetweenChanges(benchmark::State& state, GuiLoop& loop, const Shown* changedTo)
 {
     state.PauseTiming();
-    loop.Pass();
+    DrawAndCheck(state, loop, changedTo);
     state.ResumeTiming();
 }
 
@@ -125,34 +222,18 @@ void Change(benchmark::State& state, const std::string& cache)
 {
     ScreenManager& screens = Screens();
     GuiLoop loop(*g_runner);
-    std::uint16_t next = 2;
+    const Shown* expected[] = {&ShowExpected(cache, 2, loop), &ShowExpected(cache, 1, loop)};
+    const Shown* changedTo = nullptr;
+    int next = 0;
     for (auto _ : state) {
-        BetweenChanges(state, loop);
-        if (screens.ChangeScreen(next, 0, false, false) != 1 || screens.GetCurrentScreenId() != next) {
-            FailCheck(state, "the change to screen " + std::to_string(next) + " failed");
+        BetweenChanges(state, loop, changedTo);
+        changedTo = expected[next];
+        if (screens.ChangeScreen(changedTo->id, 0, false, false) != 1) {
+            FailCheck(state, "the change to screen " + std::to_string(changedTo->id) + " failed");
         }
-        next = next == 1 ? 2 : 1;
+        next = 1 - next;
     }
-    // Both screens as the change left them, drawn (once: the library runs a benchmark more than
-    // once).
-    if (g_shown.count(cache + "-screen1") != 0) {
-        return;
-    }
-    for (const std::uint16_t id : {std::uint16_t{1}, std::uint16_t{2}}) {
-        screens.ChangeScreen(id, 0, false, false);
-        loop.Pass();
-        g_runner->Invalidate();
-        g_runner->RunOnce();
-        Rnd::RendererModel* model = Rnd::GetRendererModel();
-        const BenchFrame frame(model->GetScreenWidth(), model->GetScreenHeight(),
-                               [model](int x, int y) { return model->GetScreenBitmap()->GetPixel(x, y); });
-        const std::string name = cache + "-screen" + std::to_string(id);
-        frame.SaveIfAsked("ScreenChange-" + name);
-        Shown& shown = g_shown[name];
-        shown.objects = screens.GetCurrentScreen() != nullptr ? CountObjects(*screens.GetCurrentScreen()) - 1 : 0;
-        shown.textPixels =
-            frame.Count(0, 0, frame.Width(), frame.Height(), [](std::uint32_t p) { return BenchFrame::Dark(p, 100); });
-    }
+    DrawAndCheck(state, loop, changedTo);
 }
 
 void BM_ScreenChangeKeptScreens(benchmark::State& state)
@@ -165,19 +246,43 @@ void BM_ScreenChangeReadFromFile(benchmark::State& state)
     Change(state, "file");
 }
 
+// The peer: the whole frame of the screen shown (screen 1) drawn again, checked as a change is.
 void BM_FullRedraw(benchmark::State& state)
 {
     GuiLoop loop(*g_runner);
-    loop.Pass();
+    const Shown& expected = ShowExpected("kept", 1, loop);
     for (auto _ : state) {
         g_runner->Invalidate();
         g_runner->RunOnce();
+        state.PauseTiming();
+        if (const std::string wrong = Mismatch(ShownNow(), expected); !wrong.empty()) {
+            FailCheck(state, wrong);
+        }
+        state.ResumeTiming();
     }
 }
 
-// Runs the benchmarks `filter` names in a runtime started on the project in `folder`.
+using BenchFunction = void (*)(benchmark::State&);
+const std::array<std::pair<const char*, BenchFunction>, 3> kBenchmarks = {
+    {{"BM_FullRedraw", BM_FullRedraw},
+     {"BM_ScreenChangeKeptScreens", BM_ScreenChangeKeptScreens},
+     {"BM_ScreenChangeReadFromFile", BM_ScreenChangeReadFromFile}}};
+
+// Runs the benchmarks `filter` names in a runtime started on the project in `folder`; none, and no
+// runtime, when the command line's filter leaves none of them in (a profile of one kind of
+// change: --benchmark_filter=ReadFromFile).
 bool RunInRuntime(const std::filesystem::path& folder, const std::string& filter, MedianReporter& reporter)
 {
+    const std::regex chosen(benchmark::GetBenchmarkFilter().empty() || benchmark::GetBenchmarkFilter() == "all"
+                                ? std::string(".")
+                                : benchmark::GetBenchmarkFilter());
+    const std::regex mine(filter);
+    const bool any = std::any_of(kBenchmarks.begin(), kBenchmarks.end(), [&](const auto& bench) {
+        return std::regex_search(bench.first, mine) && std::regex_search(bench.first, chosen);
+    });
+    if (!any) {
+        return true;
+    }
     BenchRuntime runtime(folder, [&](RunnerGUIImpl& runner) {
         g_runner = &runner;
         benchmark::RunSpecifiedBenchmarks(&reporter, filter);
@@ -196,11 +301,7 @@ bool RunInRuntime(const std::filesystem::path& folder, const std::string& filter
 int main(int argc, char** argv)
 {
     InitializeInterleaved(argc, argv);
-    using Function = void (*)(benchmark::State&);
-    const std::pair<const char*, Function> benches[] = {{"BM_FullRedraw", BM_FullRedraw},
-                                                        {"BM_ScreenChangeKeptScreens", BM_ScreenChangeKeptScreens},
-                                                        {"BM_ScreenChangeReadFromFile", BM_ScreenChangeReadFromFile}};
-    for (const auto& [name, function] : benches) {
+    for (const auto& [name, function] : kBenchmarks) {
         benchmark::RegisterBenchmark(name, function)
             ->Unit(benchmark::kMicrosecond)
             ->Repetitions(kRepetitions);
@@ -220,7 +321,7 @@ int main(int argc, char** argv)
     const bool ran = RunInRuntime(folder.Path() / "kept", "BM_FullRedraw|BM_ScreenChangeKeptScreens", reporter) &&
                      RunInRuntime(folder.Path() / "file", "BM_ScreenChangeReadFromFile", reporter);
     std::printf("\nscreens shown after the changes (plant generator, %u objects each):\n", size.objects);
-    bool drawn = ran && g_shown.size() == 4;
+    bool drawn = ran && !g_shown.empty();
     for (const auto& [name, shown] : g_shown) {
         std::printf("  %-13s %4d objects, %6ld text pixels\n", name.c_str(), shown.objects, shown.textPixels);
         drawn = drawn && shown.objects >= static_cast<int>(size.objects) && shown.textPixels > 0;

@@ -9,6 +9,7 @@
 #include "project/HelpEntryTable.h"
 #include "project/ProjectRoot.h"
 #include "project/ScreenDeserializer.h"
+#include "project/ScreenFileOpen.h"
 #include "screens/ScreenProjectAbs.h"
 #include "shell/ProjectStream.h"
 #include "shell/ScreenFileLayout.h"
@@ -76,8 +77,7 @@ bool HelpController::Show(std::uint16_t screenId, std::uint16_t entry, CGUIObjec
 
     const std::string path = m_project.GetScreenFilePath(screenId);
     ProjectStream stream;
-    const ProjectRoot* root = m_project.GetProjectRoot();
-    if ((root != nullptr && !root->HoldsScreenFile(path)) || !stream.Open(path)) {
+    if (!OpenScreenFile(m_project.GetProjectRoot(), path, stream)) {
         SystemMessage::PostFileNotReadable(path, SystemMessage::Action::None);
         m_target.reset();
         return false;

@@ -4,6 +4,7 @@
 #include "objects/reading/ScreenObjectFactory.h"
 #include "project/ProjectRoot.h"
 #include "project/ScreenDeserializer.h"
+#include "project/ScreenFileOpen.h"
 #include "screens/PopupDialog.h"
 #include "shell/ProjectStream.h"
 #include "utility/SystemMessagePosters.h"
@@ -40,8 +41,7 @@ std::unique_ptr<ScreenContainerAbs> PopupReadWhole(PopupScreenRead& read, const 
                                                    PopupReadFactory::MakeContainer make)
 {
     ProjectStream stream;
-    const ProjectRoot* root = read.environment.projectRoot;
-    if ((root != nullptr && !root->HoldsScreenFile(path)) || !stream.Open(path)) {
+    if (!OpenScreenFile(read.environment.projectRoot, path, stream)) {
         SystemMessage::PostFileNotReadable(path, SystemMessage::Action::None);
         return nullptr;
     }

@@ -2,6 +2,7 @@
 
 #include "objects/containers/SubscribedControl.h"
 #include "project/ProjectRoot.h"
+#include "project/ScreenFileOpen.h"
 #include "screens/ScreenProjectAbs.h"
 #include "shell/ScreenFileLayout.h"
 #include "utility/Logging.h"
@@ -38,8 +39,7 @@ bool ScreenLoader::Begin(std::uint16_t screenId, const std::string& path)
 {
     Close();
     m_path = path;
-    const ProjectRoot* root = m_project.GetProjectRoot();
-    if ((root != nullptr && !root->HoldsScreenFile(m_path)) || !m_stream.Open(m_path)) {
+    if (!OpenScreenFile(m_project.GetProjectRoot(), m_path, m_stream)) {
         SystemMessage::PostFileNotReadable(m_path, SystemMessage::Action::None);
         m_stream.Close();
         return false;

@@ -1,10 +1,14 @@
 #include "shell/ProjectStream.h"
 
+#include "platform/os/SystemCall.h"
 #include "utility/LowLevelFile.h"
 
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -29,7 +33,40 @@ bool ReadWholeFile(KTN::Utility::LowLevelFile& file, std::vector<uint8_t>& bytes
     return true;
 }
 
+// The same for a descriptor.
+bool ReadWholeFile(int fd, std::vector<uint8_t>& bytes)
+{
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) ||
+        static_cast<uint64_t>(status.st_size) > std::numeric_limits<size_t>::max()) {
+        return false;
+    }
+    bytes.resize(static_cast<size_t>(status.st_size));
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const auto got = Os::SystemCall([&] { return ::read(fd, bytes.data() + done, bytes.size() - done); });
+        if (!got || got.value == 0) {
+            return false;
+        }
+        done += static_cast<size_t>(got.value);
+    }
+    return true;
+}
+
 } // namespace
+
+bool ProjectStream::Open(KTN::Utility::FileHandle file, const std::string& path)
+{
+    Close();
+    m_path = path;
+    if (file.IsNull() || !Os::SystemCall([&] { return ::flock(file.Get(), LOCK_SH | LOCK_NB); }, {EWOULDBLOCK}) ||
+        !ReadWholeFile(file.Get(), m_bytes)) {
+        m_bytes.clear();
+        return false;
+    }
+    m_open = true;
+    return true;
+}
 
 bool ProjectStream::Open(const std::string& path)
 {

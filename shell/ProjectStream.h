@@ -6,6 +6,8 @@
 // The file is read whole when it is opened and every read is served from memory: readers take a
 // file field by field, and a system call per field cost more than the reading itself.
 
+#include "utility/Handle.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -13,6 +15,10 @@
 class ProjectStream {
 public:
     bool Open(const std::string& path);
+    // The same for a file opened already (beneath its folder); `path` names it in messages. The
+    // file is read under a shared lock, as Open takes it; a folder or a file another opener holds
+    // exclusively is not read. The file is closed when read.
+    bool Open(KTN::Utility::FileHandle file, const std::string& path);
     // Keeps the memory of the bytes for the next Open: a loader that reads one screen after
     // another then allocates nothing per file. The destructor frees it.
     void Close();

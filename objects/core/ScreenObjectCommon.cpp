@@ -443,6 +443,11 @@ void ScreenObjectCommon::AddBoundItem(std::unique_ptr<BoundItem> item)
     if (!item) {
         return;
     }
+    if (m_items.empty() && m_pageSize >= 2) {
+        // Paged objects mostly have three pages (a value's ranges): one allocation instead of
+        // one per doubling.
+        m_items.reserve(3 * std::size_t{m_pageSize});
+    }
     m_items.push_back(std::move(item));
     if (m_firstOfPage == -1) {
         m_firstOfPage = 0;
@@ -453,8 +458,10 @@ void ScreenObjectCommon::AddBoundItem(std::unique_ptr<BoundItem> item)
     const auto index = static_cast<int64_t>(m_items.size() - 1);
     if (m_firstOfPage <= index && index < int64_t{m_firstOfPage} + m_pageSize) {
         m_items.back()->SetActive(true);
+        ResetPageItems();
     }
-    ResetPageItems();
+    // An item of a page not shown leaves the shown page's items, and so the object's blinking,
+    // as they are: the object's pages are read one item after another.
 }
 
 void ScreenObjectCommon::ShowPage(uint32_t page)

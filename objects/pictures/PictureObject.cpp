@@ -13,6 +13,8 @@
 #include "rendering/FontRegistry.h"
 #include "tags/DisplayableValue.h"
 
+#include <typeinfo>
+
 PictureObjectMember::PictureObjectMember(PictureObject* picture, CGUIObject* owner, TagBinderAbs* tagBinder,
                                          DisplayableValue* holder, bool touchable, bool longClickMode,
                                          bool doubleClickMode)
@@ -228,7 +230,12 @@ void PictureObject::CancelPress()
 
 void ImageObject::SetPageText(uint32_t page, const std::string& text)
 {
-    if (auto* target = dynamic_cast<PageTextTarget*>(Common().LastItemOfPage(page))) {
+    BoundItem* item = Common().LastItemOfPage(page);
+    // Every value shown goes through here: the text holder (final) is told by its type, which
+    // costs a fraction of the cross-cast that any other page text target still takes.
+    if (item != nullptr && typeid(*item) == typeid(TextHolder)) {
+        static_cast<TextHolder*>(item)->SetText(text);
+    } else if (auto* target = dynamic_cast<PageTextTarget*>(item)) {
         target->SetText(text);
     }
     Invalidate();

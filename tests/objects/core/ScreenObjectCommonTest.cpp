@@ -308,6 +308,50 @@ TEST_F(ScreenObjectCommonTest, ShowingAPageActivatesItAndRefreshesItsTexts)
     EXPECT_EQ(Common().CurrentPage(), 1u);
 }
 
+// The object blinks while an item of the shown page blinks: items of other pages, added after
+// the shown page's, neither make it blink nor stop it.
+TEST_F(ScreenObjectCommonTest, OnlyTheShownPagesItemsDecideWhetherTheObjectBlinks)
+{
+    class BlinkingItem final : public BoundItem {
+    public:
+        BlinkingItem(ScreenObjectCommon* owner, bool blinks) : BoundItem(owner, false), m_blinks(blinks) {}
+        bool Draw(ObjectCanvas&) override { return false; }
+        void OnPageShown() override
+        {
+            if (m_blinks) {
+                ScreenServicesSlot::Get().GetBlinkSet().Add(GetOwner()->GetOwner());
+            }
+        }
+
+    private:
+        bool m_blinks;
+    };
+    struct BlinkCase {
+        std::vector<bool> blinks; // items of pages 0, 1 and 2, two a page
+        bool blinkingOnPage0;
+        bool blinkingOnPage1;
+    } const cases[] = {
+        {{false, true, false, false, false, false}, true, false},
+        {{false, false, false, true, true, false}, false, true},
+        {{false, false, false, false, true, true}, false, false},
+        {{true, false, false, true, false, false}, true, true},
+    };
+    for (const BlinkCase& c : cases) {
+        services.blink.Clear();
+        ScreenObjectBase o(&root, &binder);
+        o.Common().SetPageSize(2);
+        for (const bool blinks : c.blinks) {
+            o.Common().AddBoundItem(std::make_unique<BlinkingItem>(&o.Common(), blinks));
+        }
+        EXPECT_EQ(services.blink.members.count(&o), c.blinkingOnPage0 ? 1u : 0u)
+            << ::testing::PrintToString(c.blinks);
+        o.Common().ShowPage(1);
+        EXPECT_EQ(services.blink.members.count(&o), c.blinkingOnPage1 ? 1u : 0u)
+            << ::testing::PrintToString(c.blinks);
+        services.blink.Clear();
+    }
+}
+
 TEST_F(ScreenObjectCommonTest, TheObjectTagTellsScreenObjectsApart)
 {
     CGUIObject plain(nullptr, CGUIRect(0, 0, kPx, kPx));
