@@ -126,6 +126,41 @@ TEST(PasswordWorkerTest, StepsRunInOrderAndNothingRunsAfterClose)
     EXPECT_EQ(worker->Pending(), 0u);
 }
 
+// A result part that continues its step with more work: the steps after it wait for that work's
+// result part too, and a Close meanwhile drops it.
+TEST(PasswordWorkerTest, AContinuedStepHoldsTheStepsAfterItUntilItsLastPart)
+{
+    ManualGui gui;
+    std::vector<std::string> journal;
+    std::mutex journalMutex;
+    const auto note = [&](const std::string& what) {
+        const std::lock_guard<std::mutex> lock(journalMutex);
+        journal.push_back(what);
+    };
+    const auto noted = [&] {
+        const std::lock_guard<std::mutex> lock(journalMutex);
+        return journal;
+    };
+    Users::PasswordWorker worker(gui.Post());
+    worker.Queue([&]() -> Users::PasswordWorker::Offload {
+        return {[&] { note("a hash"); },
+                [&] {
+                    note("a applied");
+                    worker.Continue({[&] { note("a files"); }, [&] { note("a end"); }});
+                }};
+    });
+    worker.Queue([&]() -> Users::PasswordWorker::Offload {
+        note("b start");
+        return {{}, {}};
+    });
+    ASSERT_TRUE(gui.RunNext());
+    EXPECT_EQ(noted(), (std::vector<std::string>{"a hash", "a applied"}));
+    EXPECT_EQ(worker.Pending(), 2u);
+    ASSERT_TRUE(gui.RunNext());
+    EXPECT_EQ(noted(), (std::vector<std::string>{"a hash", "a applied", "a files", "a end", "b start"}));
+    EXPECT_EQ(worker.Pending(), 0u);
+}
+
 class PasswordStepsFixture : public UsersFixture {
 protected:
     // Starts a login and keeps its answer.
@@ -186,6 +221,33 @@ TEST_F(PasswordStepsFixture, UserManagementGoingMeanwhileEndsTheStepsUnanswered)
     // The files hold what was there before.
     Start();
     EXPECT_TRUE(Login("x", "x-secret"));
+}
+
+// The flushes of a password change's files do not hold the GUI thread: the change answers in a
+// later pass than the one that made it, once its files are written; a lock made on the GUI thread
+// in between is written after it (or holds it), and the files keep both.
+TEST_F(PasswordStepsFixture, AChangeAnswersOnceItsFilesAreWrittenOffTheGuiThread)
+{
+    ManualGui gui;
+    postToGui = gui.Post();
+    Start();
+    std::optional<bool> answer;
+    std::string password = "changed-pw";
+    users->ChangePassword("x", password, true, [&answer](bool result) { answer = result; });
+    ASSERT_TRUE(gui.RunNext());
+    EXPECT_FALSE(answer.has_value()) << "the files were written in the pass that made the change";
+    EXPECT_TRUE(Users::CheckPasswordHash(users->FindUser("x")->hash, "changed-pw"));
+    EXPECT_TRUE(users->LockUser("olduser", true));
+    ASSERT_TRUE(gui.RunNext());
+    EXPECT_EQ(answer, std::optional<bool>(true));
+    EXPECT_EQ(log.events.back(), "<Change Password> x");
+
+    Start();
+    ASSERT_NE(users->FindUser("x"), nullptr);
+    EXPECT_TRUE(Users::CheckPasswordHash(users->FindUser("x")->hash, "changed-pw"));
+    EXPECT_TRUE(users->FindUser("x")->passwordChanged);
+    EXPECT_TRUE(users->FindUser("olduser")->locked);
+    users.reset();
 }
 
 TEST_F(PasswordStepsFixture, AChangeRunsItsScriptOnlyWhenItSucceeds)
