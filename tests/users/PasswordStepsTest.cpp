@@ -141,12 +141,19 @@ TEST(PasswordWorkerTest, AContinuedStepHoldsTheStepsAfterItUntilItsLastPart)
         const std::lock_guard<std::mutex> lock(journalMutex);
         return journal;
     };
+    // The continued work waits for its gate, so the test sees the step between its parts.
+    std::promise<void> gate;
+    std::shared_future<void> open = gate.get_future().share();
     Users::PasswordWorker worker(gui.Post());
     worker.Queue([&]() -> Users::PasswordWorker::Offload {
         return {[&] { note("a hash"); },
                 [&] {
                     note("a applied");
-                    worker.Continue({[&] { note("a files"); }, [&] { note("a end"); }});
+                    worker.Continue({[&] {
+                                         open.wait();
+                                         note("a files");
+                                     },
+                                     [&] { note("a end"); }});
                 }};
     });
     worker.Queue([&]() -> Users::PasswordWorker::Offload {
@@ -156,6 +163,7 @@ TEST(PasswordWorkerTest, AContinuedStepHoldsTheStepsAfterItUntilItsLastPart)
     ASSERT_TRUE(gui.RunNext());
     EXPECT_EQ(noted(), (std::vector<std::string>{"a hash", "a applied"}));
     EXPECT_EQ(worker.Pending(), 2u);
+    gate.set_value();
     ASSERT_TRUE(gui.RunNext());
     EXPECT_EQ(noted(), (std::vector<std::string>{"a hash", "a applied", "a files", "a end", "b start"}));
     EXPECT_EQ(worker.Pending(), 0u);
