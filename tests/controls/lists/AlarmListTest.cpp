@@ -325,10 +325,18 @@ TEST_F(AlarmListTest, TheServicesTextFilterIgnoresCaseAndDropsEmptyTexts)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         state.service.current = {Entry(0, 1), Entry(1, 2), Entry(2, 3), Entry(3, 4)};
+        state.service.history.clear();
+        for (uint16_t number = 0; number < 4; ++number) {
+            state.service.history.push_back(Entry(number, 1u + number, 0, HistoryEntry::FlagPersistent));
+        }
         state.service.filterOn = c.on;
         state.service.filterText = c.text;
-        Make().Attach();
+        AlarmList& alarms = Make();
+        alarms.Attach();
         EXPECT_EQ(Numbers(), c.shown);
+        // The history view read from the history filters alike.
+        alarms.ShowHistory(false, 1);
+        EXPECT_EQ(Numbers(), c.shown) << "history view";
     }
 }
 
