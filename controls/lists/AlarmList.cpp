@@ -313,7 +313,7 @@ void AlarmList::AppendHistory()
                                                       Alarm::HistoryEntry::IsShownInView(entry, true, false) &&
                                                       PassesNumberFilter(entry);
         // A store that cannot grow has said so and stopped the runtime: one message is enough.
-        if (shown && (!textFiltered || PassesTextFilter(entry)) && !m_store.Append(entry, false)) {
+        if (shown && (!textFiltered || PassesTextFilter(entry)) && !m_store.AppendUngrouped(entry)) {
             return;
         }
     }
