@@ -20,6 +20,7 @@
 #include "tags/DisplayableValue.h"
 #include "tags/NumericValue.h"
 #include "tags/TagRegistry.h"
+#include "tests/platform/lq/LqTestSupport.h"
 
 #include <modbus.h>
 
@@ -149,24 +150,6 @@ private:
     std::thread m_thread;
 };
 
-class Leaf final : public lq::Core::Tag::Base {
-public:
-    Leaf(DataModel::DataAbs* data, std::shared_ptr<lq::Core::TagAddress::Bag> bag) : m_data(data), m_bag(std::move(bag)) {}
-    DataModel::DataAbs* GetData() const override { return m_data; }
-    const lq::Core::TagAddress::Bag* GetAddress() const override { return m_bag.get(); }
-    std::shared_ptr<lq::Core::TagAddress::Bag> GetAddressShared() const override { return m_bag; }
-    std::uint32_t GetAccessMode() const override { return 7; }
-    std::uint16_t GetLifeTimeCycle() const override { return 0; }
-    std::uint32_t GetSize() const override { return 16; }
-    bool IsLeaf() const override { return true; }
-    bool Accept(lq::Core::Tag::VisitorAbs& visitor) const override { return visitor.VisitLeaf(*this); }
-    std::unique_ptr<Base> Clone() const override { return std::make_unique<Leaf>(*this); }
-
-private:
-    DataModel::DataAbs* m_data;
-    std::shared_ptr<lq::Core::TagAddress::Bag> m_bag;
-};
-
 // The tag on holding register kRegister of communication 0, the communication on, the writes at
 // the operator's touch installed.
 class Plc {
@@ -192,7 +175,7 @@ public:
         address->SetValue<std::int32_t>(lq::Core::TagAddress::Key::Table, 4);
         address->SetValue<std::int32_t>(lq::Core::TagAddress::Key::Unit, 1);
         address->SetValue<std::int32_t>(lq::Core::TagAddress::Key::Offset, kRegister);
-        leaf = std::make_unique<Leaf>(tag->GetData(), address);
+        leaf = std::make_unique<LqTest::Leaf>(tag->GetData(), address);
         proxy.RegisterTag(*leaf);
         proxy.RegistrationFinished();
         CommunicationDirectory::Instance().SetCommunicationCount(1);
@@ -210,7 +193,7 @@ public:
 
     NumericValue<int16_t>* tag = nullptr;
     lq::CommunicationProxy proxy;
-    std::unique_ptr<Leaf> leaf;
+    std::unique_ptr<LqTest::Leaf> leaf;
 };
 
 // A horizontal slider of 0..100 over 200 px of travel, writing while dragging.

@@ -62,19 +62,31 @@ private:
     std::deque<std::function<void()>> m_calls;
 };
 
+// What the parts of the steps did, from the GUI thread and the worker.
+class Journal {
+public:
+    void Note(const std::string& what)
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_lines.push_back(what);
+    }
+    std::vector<std::string> Noted()
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        return m_lines;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::vector<std::string> m_lines;
+};
+
 TEST(PasswordWorkerTest, StepsRunInOrderAndNothingRunsAfterClose)
 {
     ManualGui gui;
-    std::vector<std::string> journal;
-    std::mutex journalMutex;
-    const auto note = [&](const std::string& what) {
-        const std::lock_guard<std::mutex> lock(journalMutex);
-        journal.push_back(what);
-    };
-    const auto noted = [&] {
-        const std::lock_guard<std::mutex> lock(journalMutex);
-        return journal;
-    };
+    Journal journal;
+    const auto note = [&journal](const std::string& what) { journal.Note(what); };
+    const auto noted = [&journal] { return journal.Noted(); };
     // Each step's work waits for its gate, so the test sees the worker between the parts.
     std::promise<void> gateA;
     std::promise<void> gateC;
@@ -131,16 +143,9 @@ TEST(PasswordWorkerTest, StepsRunInOrderAndNothingRunsAfterClose)
 TEST(PasswordWorkerTest, AContinuedStepHoldsTheStepsAfterItUntilItsLastPart)
 {
     ManualGui gui;
-    std::vector<std::string> journal;
-    std::mutex journalMutex;
-    const auto note = [&](const std::string& what) {
-        const std::lock_guard<std::mutex> lock(journalMutex);
-        journal.push_back(what);
-    };
-    const auto noted = [&] {
-        const std::lock_guard<std::mutex> lock(journalMutex);
-        return journal;
-    };
+    Journal journal;
+    const auto note = [&journal](const std::string& what) { journal.Note(what); };
+    const auto noted = [&journal] { return journal.Noted(); };
     // The continued work waits for its gate, so the test sees the step between its parts.
     std::promise<void> gate;
     std::shared_future<void> open = gate.get_future().share();
