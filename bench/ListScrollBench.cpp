@@ -8,6 +8,9 @@
 // frame / full redraw <= 1.5, 10,000 / 100 items <= 1.1, filling / its peer <= 1.5).
 // The text pixels of each list's first frame are counted (dark pixels on the rows' white); without
 // them the frames lack their main cost: no frame ratio is printed and the program ends with 1.
+// After its runs, untimed, each fill is read back (the last list box filled holds its 10,000
+// items with their texts, the history view all entries from the oldest to the newest with an
+// alarm's text, each peer the same count): a fill that missed its work fails its benchmark.
 // HMI_BENCH_FRAMES=<folder> writes the first frames.
 
 #include "bench/MedianReporter.h"
@@ -25,6 +28,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -168,18 +172,40 @@ void FullRedraw(benchmark::State& state)
 }
 BENCHMARK(FullRedraw);
 
+// The list box a fill made holds the 10,000 items, their texts as the peer formats them.
+void CheckFilledBox(benchmark::State& state, const Scene* scene)
+{
+    if (scene == nullptr) {
+        FailCheck(state, "the list box was not filled");
+        return;
+    }
+    const ListBoxList& list = scene->box->List();
+    if (list.Count() != 10000) {
+        FailCheck(state, "the list box holds " + std::to_string(list.Count()) + " items, not 10000");
+    } else if (list.ItemText(1) != "1.5" || list.ItemText(9999) != "14998.5") {
+        FailCheck(state, "the list box's items read \"" + list.ItemText(1) + "\", \"" + list.ItemText(9999) +
+                             "\", not \"1.5\", \"14998.5\"");
+    }
+}
+
 void FillItems(benchmark::State& state)
 {
     EnsureRenderer();
+    // The last fill stays until the next one replaces it (the earlier ones go within the timed
+    // part, as a scene of their own would) and is checked after the loop.
+    std::unique_ptr<Scene> last;
     for (auto _ : state) {
-        Scene scene(10000);
-        benchmark::DoNotOptimize(scene.box);
+        auto scene = std::make_unique<Scene>(10000);
+        benchmark::DoNotOptimize(scene->box);
+        last = std::move(scene);
     }
+    CheckFilledBox(state, last.get());
 }
 BENCHMARK(FillItems);
 
 void FormatTexts(benchmark::State& state)
 {
+    std::vector<std::string> last;
     for (auto _ : state) {
         std::vector<std::string> texts;
         for (int i = 0; i < 10000; ++i) {
@@ -188,6 +214,10 @@ void FormatTexts(benchmark::State& state)
             texts.push_back(text.str());
         }
         benchmark::DoNotOptimize(texts);
+        last.swap(texts);
+    }
+    if (last.size() != 10000 || last[1] != "1.5" || last[9999] != "14998.5") {
+        FailCheck(state, "the texts were not formatted");
     }
 }
 BENCHMARK(FormatTexts);
@@ -283,6 +313,27 @@ void AlarmFullRedraw(benchmark::State& state)
 }
 BENCHMARK(AlarmFullRedraw);
 
+// The history view shows every entry of the history, oldest and newest at its ends, and a row's
+// text is its alarm's.
+void CheckFilledAlarmList(benchmark::State& state, const AlarmList& list)
+{
+    if (list.EntryCount() != 10000) {
+        FailCheck(state, "the alarm list holds " + std::to_string(list.EntryCount()) + " entries, not 10000");
+        return;
+    }
+    const Alarm::HistoryEntry* first = list.EntryAtRow(0);
+    const Alarm::HistoryEntry* last = list.EntryAtRow(9999);
+    const std::uint32_t ends = first->GetTime() + last->GetTime();
+    if (ends != 1000u + 10999u || std::min(first->GetTime(), last->GetTime()) != 1000u) {
+        FailCheck(state, "the alarm list's rows do not begin and end with the history's ends");
+        return;
+    }
+    const std::string text = list.EntryText(*first);
+    if (text != "Alarm " + std::to_string(first->GetNumber())) {
+        FailCheck(state, "the alarm list's first row reads \"" + text + "\"");
+    }
+}
+
 void AlarmFill(benchmark::State& state)
 {
     EnsureRenderer();
@@ -293,6 +344,7 @@ void AlarmFill(benchmark::State& state)
         scene.list->ShowHistory(false, 1);
         benchmark::DoNotOptimize(scene.list->EntryCount());
     }
+    CheckFilledAlarmList(state, *scene.list);
 }
 BENCHMARK(AlarmFill);
 
@@ -302,6 +354,7 @@ void AlarmAppendPlain(benchmark::State& state)
 {
     EnsureRenderer();
     AlarmScene scene(10000);
+    std::vector<Alarm::HistoryEntry> last;
     for (auto _ : state) {
         std::vector<Alarm::HistoryEntry> entries;
         for (const Alarm::HistoryEntry& entry : scene.service.history) {
@@ -310,6 +363,10 @@ void AlarmAppendPlain(benchmark::State& state)
             }
         }
         benchmark::DoNotOptimize(entries.data());
+        last.swap(entries);
+    }
+    if (last.size() != 10000 || last.back().GetTime() != 10999u) {
+        FailCheck(state, "the entries were not appended");
     }
 }
 BENCHMARK(AlarmAppendPlain);

@@ -33,6 +33,8 @@
 #include <string>
 #include <thread>
 
+#include <unistd.h>
+
 namespace {
 
 constexpr double kFrameSeconds = 1.0 / 60.0;
@@ -74,7 +76,8 @@ Played Play(const std::function<void(UserManagementAbs::Done)>& start)
 }
 
 struct LoginProject {
-    std::filesystem::path dir = std::filesystem::temp_directory_path() / "login-bench";
+    // A folder of this run's own: two runs at once would otherwise read each other's files.
+    std::filesystem::path dir = std::filesystem::temp_directory_path() / ("login-bench-" + std::to_string(::getpid()));
     std::filesystem::path data = dir / "data";
     UserSettingsRecord settings;
     UserGroupRecords groups;

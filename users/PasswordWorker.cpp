@@ -27,6 +27,13 @@ void PasswordWorker::Queue(Step step)
     StartNext();
 }
 
+void PasswordWorker::Continue(Offload offload)
+{
+    if (*m_alive && m_running) {
+        m_next = std::move(offload);
+    }
+}
+
 void PasswordWorker::StartNext()
 {
     while (*m_alive && !m_running && !m_steps.empty()) {
@@ -34,37 +41,50 @@ void PasswordWorker::StartNext()
         m_steps.pop_front();
         // A step queued from inside a GUI part waits for this one.
         m_running = true;
-        Offload offload = step();
-        if (!offload.work) {
-            if (offload.then) {
-                offload.then();
-            }
-            m_running = false;
-            continue;
-        }
-        if (!IsRunning() && !Start()) {
-            // Without a thread the work runs here: slower for the screens, but never lost.
-            offload.work();
-            Finish(offload.then);
+        Hand(step());
+    }
+}
+
+void PasswordWorker::Hand(Offload offload)
+{
+    for (;;) {
+        if (!*m_alive) {
+            // Closed by a part of the step: Close has dropped the rest.
             return;
         }
-        std::function<void()> job = [this, alive = m_alive, post = m_post, work = std::move(offload.work),
-                                     then = std::move(offload.then)]() mutable {
-            work();
-            // The result part (and what it holds) goes to the GUI thread whole: nothing of the
-            // GUI side is released on this thread.
-            post([this, alive, then = std::move(then)] {
-                if (*alive) {
-                    Finish(then);
-                }
-            });
-        };
-        {
-            const std::lock_guard<std::mutex> lock(m_mutex);
-            m_work.push_back(std::move(job));
+        if (offload.work && (IsRunning() || Start())) {
+            break;
         }
-        m_wake.notify_one();
+        // Without a thread the work runs here: slower for the screens, but never lost.
+        if (offload.work) {
+            offload.work();
+        }
+        if (offload.then) {
+            offload.then();
+        }
+        if (!m_next) {
+            m_running = false;
+            return;
+        }
+        offload = std::move(*m_next);
+        m_next.reset();
     }
+    std::function<void()> job = [this, alive = m_alive, post = m_post, work = std::move(offload.work),
+                                 then = std::move(offload.then)]() mutable {
+        work();
+        // The result part (and what it holds) goes to the GUI thread whole: nothing of the
+        // GUI side is released on this thread.
+        post([this, alive, then = std::move(then)] {
+            if (*alive) {
+                Finish(then);
+            }
+        });
+    };
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_work.push_back(std::move(job));
+    }
+    m_wake.notify_one();
 }
 
 void PasswordWorker::Finish(const std::function<void()>& then)
@@ -72,7 +92,13 @@ void PasswordWorker::Finish(const std::function<void()>& then)
     if (then) {
         then();
     }
-    m_running = false;
+    if (m_next) {
+        Offload next = std::move(*m_next);
+        m_next.reset();
+        Hand(std::move(next));
+    } else {
+        m_running = false;
+    }
     StartNext();
 }
 
@@ -83,6 +109,7 @@ void PasswordWorker::Close()
     }
     *m_alive = false;
     m_steps.clear();
+    m_next.reset();
     m_running = false;
     Stop();
     const std::lock_guard<std::mutex> lock(m_mutex);

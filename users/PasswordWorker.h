@@ -18,6 +18,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 namespace Users {
 
@@ -38,6 +39,10 @@ public:
 
     // GUI thread. Runs the step now when nothing is queued or running, else after those.
     void Queue(Step step);
+    // GUI thread, from a step's result part: the step goes on with more work on the worker and
+    // another result part after it (a password change's file writes), and the steps after it
+    // wait for that too.
+    void Continue(Offload offload);
     // Steps queued or running.
     std::size_t Pending() const { return m_steps.size() + (m_running ? 1u : 0u); }
     bool IsClosed() const { return !*m_alive; }
@@ -49,12 +54,16 @@ protected:
 
 private:
     void StartNext();
+    // Hands the running step's work to the worker, or ends the step's parts here.
+    void Hand(Offload offload);
     void Finish(const std::function<void()>& then);
 
     Post m_post;
     // GUI side: the steps not started yet and whether one is between its parts.
     std::deque<Step> m_steps;
     bool m_running = false;
+    // What the running step's result part continues it with.
+    std::optional<Offload> m_next;
     // Shared with the posted result parts: false once closed, so a late one does nothing.
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 

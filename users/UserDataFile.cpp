@@ -283,27 +283,38 @@ bool UserDataFile::Load(DataFileContents& contents, std::string& problem) const
     return true;
 }
 
-bool UserDataFile::Save(const DataFileContents& contents, bool touchMarker) const
+UserDataFile::Bytes UserDataFile::Serialize(const DataFileContents& contents)
+{
+    return {SerializeKeys(contents.users), SerializeData(contents)};
+}
+
+bool UserDataFile::Write(const Bytes& bytes, bool touchMarker) const
 {
     try {
         // Both owner-only, whatever mode an earlier copy of them had.
-        KTN::Utility::WriteFileAtomically(m_keyPath, SerializeKeys(contents.users),
-                                          KTN::Utility::AtomicFileMode::OwnerOnly);
-        KTN::Utility::WriteFileAtomically(m_dataPath, SerializeData(contents),
-                                          KTN::Utility::AtomicFileMode::OwnerOnly);
+        KTN::Utility::WriteFileAtomically(m_keyPath, bytes.keys, KTN::Utility::AtomicFileMode::OwnerOnly);
+        KTN::Utility::WriteFileAtomically(m_dataPath, bytes.data, KTN::Utility::AtomicFileMode::OwnerOnly);
     } catch (const std::exception&) {
         return false;
     }
-    if (touchMarker && !m_markerPath.empty()) {
-        // Made new and renamed into place: a link or a second name planted at the marker is
-        // replaced, and what it led to is left as it was.
-        try {
-            KTN::Utility::WriteFileAtomically(m_markerPath, {});
-        } catch (const std::exception&) {
-            // The marker only tells that the data changed; the data itself is saved.
-        }
+    if (touchMarker) {
+        TouchMarker();
     }
     return true;
+}
+
+void UserDataFile::TouchMarker() const
+{
+    if (m_markerPath.empty()) {
+        return;
+    }
+    // Made new and renamed into place: a link or a second name planted at the marker is
+    // replaced, and what it led to is left as it was.
+    try {
+        KTN::Utility::WriteFileAtomically(m_markerPath, {});
+    } catch (const std::exception&) {
+        // The marker only tells that the data changed; the data itself is saved.
+    }
 }
 
 } // namespace Users

@@ -46,9 +46,19 @@ public:
     // False with the reason when the file is missing, short or inconsistent. A key file that
     // others may read is made owner-only first.
     bool Load(DataFileContents& contents, std::string& problem) const;
+    // Both files' bytes, made where the contents live (the GUI thread), so that the writes can
+    // happen elsewhere.
+    struct Bytes {
+        std::string keys;
+        std::string data;
+    };
+    static Bytes Serialize(const DataFileContents& contents);
     // Writes both files whole (key file first), then empties the marker; false when either write
     // failed, and the files on disk are then the old ones or, for the key file only, the new one.
-    bool Save(const DataFileContents& contents, bool touchMarker) const;
+    // Any thread: only the paths are read.
+    bool Write(const Bytes& bytes, bool touchMarker) const;
+    // Empties the marker, made new and renamed into place.
+    void TouchMarker() const;
 
     static std::string SerializeData(const DataFileContents& contents);
     static bool ParseData(const std::string& bytes, DataFileContents& contents, std::string& problem);

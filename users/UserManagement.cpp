@@ -264,7 +264,7 @@ bool UserManagement::CheckPassword(const UserRecord& user, const std::string& pa
 
 bool UserManagement::Commit(const std::vector<UserRecord>& before, bool touchMarker, const char* failure)
 {
-    if (m_file.Save(m_contents, touchMarker)) {
+    if (m_writer.Write(m_writer.Take(m_contents, touchMarker))) {
         return true;
     }
     m_contents.users = before;

@@ -8,6 +8,7 @@
 #include "users/CurrentUser.h"
 #include "users/PasswordWorker.h"
 #include "users/UserDataFile.h"
+#include "users/UserFileWriter.h"
 #include "users/UserGroups.h"
 #include "users/UserRecord.h"
 #include "users/UserStore.h"
@@ -132,6 +133,10 @@ public:
     // Writes both files whole; on failure memory goes back to `before` and `failure` is posted.
     bool Commit(const std::vector<UserRecord>& before, bool touchMarker,
                 const char* failure = "Cannot write to user data file");
+    // The writes of both files, for a change whose files are written on the password worker:
+    // the files' bytes as memory holds them now.
+    UserFileWriter& Files() { return m_writer; }
+    UserFileWriter::Snapshot TakeFiles(bool touchMarker) { return m_writer.Take(m_contents, touchMarker); }
     // After a delete: the project file's dynamic-password section with the users' new ids.
     bool WriteDynamicPasswordSection();
     std::vector<UserRecord>& MutableUsers() { return m_contents.users; }
@@ -145,6 +150,8 @@ private:
     UserEnvironment m_env;
     UserGroups m_groups;
     UserDataFile m_file;
+    // Before the worker, whose writes use it.
+    UserFileWriter m_writer{m_file};
     DataFileContents m_contents;
     // The active user by name: ids move when users are deleted.
     std::optional<std::string> m_active;

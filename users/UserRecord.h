@@ -77,6 +77,17 @@ struct UserRecord {
         version = kHashedVersion;
         verifier = Verifier{};
     }
+    // The password, its history and its age as `before` had them (a change that was not stored).
+    void RestorePassword(const UserRecord& before)
+    {
+        passwordChanged = before.passwordChanged;
+        version = before.version;
+        verifier = before.verifier;
+        history = before.history;
+        hash = before.hash;
+        hashHistory = before.hashHistory;
+        passwordAgeStart = before.passwordAgeStart;
+    }
     // A dynamic password was replaced: the hash of the text it had goes to the front of the
     // history (its current password stays the tag's text).
     void PushDynamicHash(std::string oldHash, std::size_t depth)

@@ -2,6 +2,7 @@
 
 #include "tags/StringTagValue.h"
 #include "tags/UserLoggerAbs.h"
+#include "users/UserFileWriter.h"
 #include "users/UserManagement.h"
 #include "utility/SystemMessagePosters.h"
 
@@ -132,6 +133,9 @@ struct UserStore::Change {
     // a stored password does.
     SecretCopy oldDynamic{std::string()};
     std::string oldDynamicHash;
+    // The user as he was before the change, and the files with it, written on the worker.
+    UserRecord before;
+    UserFileWriter::Snapshot files;
 
     // Worker thread: the new password must be neither the current one nor in the history.
     void Work()
@@ -172,7 +176,16 @@ void UserStore::ChangePassword(const std::string& name, std::string& password, b
             return {{}, [done] { done(false); }};
         }
         Change* raw = change.get();
-        return {[raw] { raw->Work(); }, [this, change, done] { done(FinishChange(*change)); }};
+        return {[raw] { raw->Work(); }, [this, change, done] {
+                    if (!ApplyChange(*change)) {
+                        done(false);
+                        return;
+                    }
+                    // The files' flushes wait on the worker; the change stands once they are stored.
+                    UserFileWriter* files = &m_users.Files();
+                    m_users.Worker().Continue({[files, change] { files->Write(change->files); },
+                                               [this, change, done] { done(FinishChange(*change)); }});
+                }};
     });
 }
 
@@ -223,9 +236,8 @@ bool UserStore::StartChange(Change& change)
     return true;
 }
 
-bool UserStore::FinishChange(Change& change)
+bool UserStore::ApplyChange(Change& change)
 {
-    WipeOnExit wipe{change.secret.text};
     // Only a delete can have come in between (changes and new users wait for each other).
     UserRecord* user = m_users.FindUser(change.name);
     if (user == nullptr) {
@@ -240,38 +252,58 @@ bool UserStore::FinishChange(Change& change)
         SystemMessage::PostPasswordInHistory(Action::None);
         return false;
     }
-    std::vector<UserRecord> before = m_users.Users();
-    StringTagValue* dynamicTag = nullptr;
     if (user->dynamicPassword) {
         if (user->passwordTag == nullptr || !user->passwordTag->IsString()) {
             SystemMessage::PostError("Failure: Cannot set new dynamic password", Action::None);
             return false;
         }
-        dynamicTag = static_cast<StringTagValue*>(user->passwordTag);
+    } else if (change.newHash.empty()) {
+        SystemMessage::PostError("Cannot write to user data file", Action::None);
+        return false;
+    }
+    change.before = *user;
+    if (user->dynamicPassword) {
         user->PushDynamicHash(std::move(change.oldDynamicHash), m_users.Header().depth);
     } else {
-        if (change.newHash.empty()) {
-            SystemMessage::PostError("Cannot write to user data file", Action::None);
-            return false;
-        }
         user->PushHash(std::move(change.newHash), m_users.Header().depth);
     }
     user->passwordChanged = true;
     user->passwordAgeStart = m_users.Today();
-    const std::string name = user->name;
     // The user files first: a PLC that took a password the files do not know would leave the
     // change reported as failed while the new password is in force.
-    if (!m_users.Commit(before, true)) {
+    change.files = m_users.TakeFiles(true);
+    return true;
+}
+
+bool UserStore::FinishChange(Change& change)
+{
+    WipeOnExit wipe{change.secret.text};
+    UserRecord* user = m_users.FindUser(change.name);
+    if (!m_users.Files().Stored(change.files)) {
+        // Neither this write nor a later one stored the change: memory goes back (the user's
+        // password alone; whatever else changed meanwhile was stored or put back by its own).
+        if (user != nullptr) {
+            user->RestorePassword(change.before);
+        }
+        SystemMessage::PostError("Cannot write to user data file", Action::None);
         return false;
     }
-    if (dynamicTag != nullptr && !dynamicTag->SetText(change.secret.text)) {
+    if (user == nullptr) {
+        // Deleted meanwhile: the change went with him.
+        SystemMessage::PostUserNotFound(change.name, Action::None);
+        return false;
+    }
+    if (user->dynamicPassword &&
+        (user->passwordTag == nullptr || !user->passwordTag->IsString() ||
+         !static_cast<StringTagValue*>(user->passwordTag)->SetText(change.secret.text))) {
         SystemMessage::PostError("Failure: Cannot set new dynamic password", Action::None);
         // The PLC keeps the old password: so do the files.
         std::vector<UserRecord> changed = m_users.Users();
-        m_users.MutableUsers() = std::move(before);
+        user->RestorePassword(change.before);
         m_users.Commit(changed, true);
         return false;
     }
+    const std::string name = user->name;
     SystemMessage::PostPasswordChanged(name);
     if (UserLoggerAbs* log = Log()) {
         log->LogChangePassword(name);

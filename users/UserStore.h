@@ -43,8 +43,10 @@ public:
 private:
     struct Change;
     struct Creation;
-    // The GUI parts of a password change: the checks before the hashes, the change after them.
+    // The GUI parts of a password change: the checks before the hashes, the change in memory
+    // after them (its files then written on the worker), and its end once they are.
     bool StartChange(Change& change);
+    bool ApplyChange(Change& change);
     bool FinishChange(Change& change);
     bool StartCreation(Creation& creation);
     bool FinishCreation(Creation& creation);

@@ -22,6 +22,16 @@ public:
     // grouped: the priority order is on and no history view is shown.
     bool Append(const Alarm::HistoryEntry& entry, bool grouped);
     bool Insert(const Alarm::HistoryEntry& entry, bool grouped);
+    // Append for a store without groups (a history view), kept inline for the fill of a whole
+    // view: one entry after another, where the store has room no more than the copy.
+    bool AppendUngrouped(const Alarm::HistoryEntry& entry)
+    {
+        if (m_entries.size() == m_entries.capacity() && !EnsureCapacity()) {
+            return false;
+        }
+        m_entries.push_back(entry);
+        return true;
+    }
     // The first entry of the entry's group with its number and kind; false when there is none.
     bool RemoveInGroup(const Alarm::HistoryEntry& entry, bool grouped);
     // The last entry of the same alarm (or system message); false when there is none.

@@ -292,21 +292,31 @@ void AlarmList::Rebuild()
         return;
     }
     if (IsAnyHistoryShown()) {
-        for (const Alarm::HistoryEntry* it = m_service->Begin(); it != m_service->End(); ++it) {
-            const Alarm::HistoryEntry& entry = *it;
-            if (m_systemHistoryShown ? entry.IsSystemEntry()
-                                     : !entry.IsSystemEntry() &&
-                                           Alarm::HistoryEntry::IsShownInView(entry, true, false) &&
-                                           PassesNumberFilter(entry)) {
-                AppendEntry(entry);
-            }
-        }
+        AppendHistory();
         FollowNewest(false);
     } else {
         m_service->RefreshWindow();
     }
     m_refreshed = true;
     Invalidate();
+}
+
+void AlarmList::AppendHistory()
+{
+    // The text filter is the same for every entry (and a history view is never grouped): it is
+    // asked once, so that an unfiltered view costs little more per entry than the copy.
+    const bool textFiltered = m_service->IsTextFilterOn() && !m_service->GetFilterText().empty();
+    for (const Alarm::HistoryEntry* it = m_service->Begin(); it != m_service->End(); ++it) {
+        const Alarm::HistoryEntry& entry = *it;
+        const bool shown = m_systemHistoryShown ? entry.IsSystemEntry()
+                                                : !entry.IsSystemEntry() &&
+                                                      Alarm::HistoryEntry::IsShownInView(entry, true, false) &&
+                                                      PassesNumberFilter(entry);
+        // A store that cannot grow has said so and stopped the runtime: one message is enough.
+        if (shown && (!textFiltered || PassesTextFilter(entry)) && !m_store.AppendUngrouped(entry)) {
+            return;
+        }
+    }
 }
 
 void AlarmList::RebuildIfHistoryShown()

@@ -119,6 +119,8 @@ private:
     bool HistoryAvailable() const;
     bool PassesTextFilter(const Alarm::HistoryEntry& entry) const;
     void Rebuild();
+    // The entries of the history view shown, appended to the store.
+    void AppendHistory();
     void Step(bool (ListBoxCore::*step)());
     // A click or a release at y: the row there is selected unless the touch dragged.
     bool Touched(int32_t y);

@@ -62,19 +62,31 @@ private:
     std::deque<std::function<void()>> m_calls;
 };
 
+// What the parts of the steps did, from the GUI thread and the worker.
+class Journal {
+public:
+    void Note(const std::string& what)
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_lines.push_back(what);
+    }
+    std::vector<std::string> Noted()
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        return m_lines;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::vector<std::string> m_lines;
+};
+
 TEST(PasswordWorkerTest, StepsRunInOrderAndNothingRunsAfterClose)
 {
     ManualGui gui;
-    std::vector<std::string> journal;
-    std::mutex journalMutex;
-    const auto note = [&](const std::string& what) {
-        const std::lock_guard<std::mutex> lock(journalMutex);
-        journal.push_back(what);
-    };
-    const auto noted = [&] {
-        const std::lock_guard<std::mutex> lock(journalMutex);
-        return journal;
-    };
+    Journal journal;
+    const auto note = [&journal](const std::string& what) { journal.Note(what); };
+    const auto noted = [&journal] { return journal.Noted(); };
     // Each step's work waits for its gate, so the test sees the worker between the parts.
     std::promise<void> gateA;
     std::promise<void> gateC;
@@ -124,6 +136,42 @@ TEST(PasswordWorkerTest, StepsRunInOrderAndNothingRunsAfterClose)
     gui.RunReady();
     EXPECT_EQ(noted().back(), "c work");
     EXPECT_EQ(worker->Pending(), 0u);
+}
+
+// A result part that continues its step with more work: the steps after it wait for that work's
+// result part too, and a Close meanwhile drops it.
+TEST(PasswordWorkerTest, AContinuedStepHoldsTheStepsAfterItUntilItsLastPart)
+{
+    ManualGui gui;
+    Journal journal;
+    const auto note = [&journal](const std::string& what) { journal.Note(what); };
+    const auto noted = [&journal] { return journal.Noted(); };
+    // The continued work waits for its gate, so the test sees the step between its parts.
+    std::promise<void> gate;
+    std::shared_future<void> open = gate.get_future().share();
+    Users::PasswordWorker worker(gui.Post());
+    worker.Queue([&]() -> Users::PasswordWorker::Offload {
+        return {[&] { note("a hash"); },
+                [&] {
+                    note("a applied");
+                    worker.Continue({[&] {
+                                         open.wait();
+                                         note("a files");
+                                     },
+                                     [&] { note("a end"); }});
+                }};
+    });
+    worker.Queue([&]() -> Users::PasswordWorker::Offload {
+        note("b start");
+        return {{}, {}};
+    });
+    ASSERT_TRUE(gui.RunNext());
+    EXPECT_EQ(noted(), (std::vector<std::string>{"a hash", "a applied"}));
+    EXPECT_EQ(worker.Pending(), 2u);
+    gate.set_value();
+    ASSERT_TRUE(gui.RunNext());
+    EXPECT_EQ(noted(), (std::vector<std::string>{"a hash", "a applied", "a files", "a end", "b start"}));
+    EXPECT_EQ(worker.Pending(), 0u);
 }
 
 class PasswordStepsFixture : public UsersFixture {
@@ -186,6 +234,33 @@ TEST_F(PasswordStepsFixture, UserManagementGoingMeanwhileEndsTheStepsUnanswered)
     // The files hold what was there before.
     Start();
     EXPECT_TRUE(Login("x", "x-secret"));
+}
+
+// The flushes of a password change's files do not hold the GUI thread: the change answers in a
+// later pass than the one that made it, once its files are written; a lock made on the GUI thread
+// in between is written after it (or holds it), and the files keep both.
+TEST_F(PasswordStepsFixture, AChangeAnswersOnceItsFilesAreWrittenOffTheGuiThread)
+{
+    ManualGui gui;
+    postToGui = gui.Post();
+    Start();
+    std::optional<bool> answer;
+    std::string password = "changed-pw";
+    users->ChangePassword("x", password, true, [&answer](bool result) { answer = result; });
+    ASSERT_TRUE(gui.RunNext());
+    EXPECT_FALSE(answer.has_value()) << "the files were written in the pass that made the change";
+    EXPECT_TRUE(Users::CheckPasswordHash(users->FindUser("x")->hash, "changed-pw"));
+    EXPECT_TRUE(users->LockUser("olduser", true));
+    ASSERT_TRUE(gui.RunNext());
+    EXPECT_EQ(answer, std::optional<bool>(true));
+    EXPECT_EQ(log.events.back(), "<Change Password> x");
+
+    Start();
+    ASSERT_NE(users->FindUser("x"), nullptr);
+    EXPECT_TRUE(Users::CheckPasswordHash(users->FindUser("x")->hash, "changed-pw"));
+    EXPECT_TRUE(users->FindUser("x")->passwordChanged);
+    EXPECT_TRUE(users->FindUser("olduser")->locked);
+    users.reset();
 }
 
 TEST_F(PasswordStepsFixture, AChangeRunsItsScriptOnlyWhenItSucceeds)

@@ -142,6 +142,7 @@ protected:
         env.currentLanguage = [this] { return runnerLanguage; };
         env.throttleAttempts = throttleAttempts;
         env.runScript = [this](uint16_t script) { scripts.push_back(script); };
+        env.postToGui = postToGui;
         users.reset();
         users = std::make_unique<Users::UserManagement>(project, env);
     }
@@ -207,6 +208,8 @@ protected:
     uint16_t configuredLanguage = 1;
     uint8_t runnerLanguage = 0;
     uint32_t throttleAttempts = 5;
+    // Where the password worker's results go; empty: the GUI call queue.
+    std::function<void(std::function<void()>)> postToGui;
     std::unique_ptr<Users::UserManagement> users;
 };
 

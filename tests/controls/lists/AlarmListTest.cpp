@@ -247,6 +247,25 @@ TEST(AlarmEntryStore, GroupBoundsFollowInsertsAndRemovalsOnlyWhileGrouped)
     EXPECT_EQ(store.Bounds(), (std::array<std::size_t, 6>{0, 0, 0, 0, 0, 1}));
 }
 
+// A history view longer than the store's first reserve: every entry in the history's order, the
+// storage grown in the store's steps.
+TEST_F(AlarmListTest, AHistoryViewBeyondTheReservedStorageShowsEveryEntry)
+{
+    constexpr std::size_t kEntries = 100 + AlarmEntryStore::kGrowStep + 44;
+    for (std::size_t i = 0; i < kEntries; ++i) {
+        state.service.history.push_back(
+            Entry(static_cast<uint16_t>(i % 12), 1000u + static_cast<uint32_t>(i), 0, HistoryEntry::FlagPersistent));
+    }
+    AlarmList& alarms = Make();
+    alarms.Attach();
+    alarms.ShowHistory(false, 1);
+    ASSERT_EQ(alarms.Store().Size(), kEntries);
+    for (std::size_t i = 0; i < kEntries; ++i) {
+        ASSERT_EQ(alarms.Store().At(i).GetTime(), 1000u + i) << i;
+    }
+    EXPECT_EQ(alarms.Store().Capacity(), 100 + 2 * AlarmEntryStore::kGrowStep);
+}
+
 TEST_F(AlarmListTest, CurrentAlarmsFollowThePriorityOrderAndItsSwitchIsStored)
 {
     // Alarms 1, 2, 3: an error, a warning and a message (their definitions' severities).
@@ -325,10 +344,18 @@ TEST_F(AlarmListTest, TheServicesTextFilterIgnoresCaseAndDropsEmptyTexts)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         state.service.current = {Entry(0, 1), Entry(1, 2), Entry(2, 3), Entry(3, 4)};
+        state.service.history.clear();
+        for (uint16_t number = 0; number < 4; ++number) {
+            state.service.history.push_back(Entry(number, 1u + number, 0, HistoryEntry::FlagPersistent));
+        }
         state.service.filterOn = c.on;
         state.service.filterText = c.text;
-        Make().Attach();
+        AlarmList& alarms = Make();
+        alarms.Attach();
         EXPECT_EQ(Numbers(), c.shown);
+        // The history view read from the history filters alike.
+        alarms.ShowHistory(false, 1);
+        EXPECT_EQ(Numbers(), c.shown) << "history view";
     }
 }
 
