@@ -41,11 +41,11 @@ void PasswordWorker::StartNext()
         m_steps.pop_front();
         // A step queued from inside a GUI part waits for this one.
         m_running = true;
-        Hand(step());
+        Hand(step(), false);
     }
 }
 
-void PasswordWorker::Hand(Offload offload)
+void PasswordWorker::Hand(Offload offload, bool mustEnd)
 {
     for (;;) {
         if (!*m_alive) {
@@ -68,6 +68,7 @@ void PasswordWorker::Hand(Offload offload)
         }
         offload = std::move(*m_next);
         m_next.reset();
+        mustEnd = true;
     }
     std::function<void()> job = [this, alive = m_alive, post = m_post, work = std::move(offload.work),
                                  then = std::move(offload.then)]() mutable {
@@ -82,7 +83,7 @@ void PasswordWorker::Hand(Offload offload)
     };
     {
         const std::lock_guard<std::mutex> lock(m_mutex);
-        m_work.push_back(std::move(job));
+        m_work.push_back({mustEnd, std::move(job)});
     }
     m_wake.notify_one();
 }
@@ -95,7 +96,7 @@ void PasswordWorker::Finish(const std::function<void()>& then)
     if (m_next) {
         Offload next = std::move(*m_next);
         m_next.reset();
-        Hand(std::move(next));
+        Hand(std::move(next), true);
     } else {
         m_running = false;
     }
@@ -133,9 +134,16 @@ uint32_t PasswordWorker::Run()
             std::unique_lock<std::mutex> lock(m_mutex);
             m_wake.wait(lock, [this] { return m_stop || !m_work.empty(); });
             if (m_stop) {
-                return 0;
+                // A continued step's work (a password change's files, whose change memory
+                // already holds) still lands; a hash nobody waits for any more is dropped.
+                while (!m_work.empty() && !m_work.front().mustEnd) {
+                    m_work.pop_front();
+                }
+                if (m_work.empty()) {
+                    return 0;
+                }
             }
-            job = std::move(m_work.front());
+            job = std::move(m_work.front().run);
             m_work.pop_front();
         }
         job();

@@ -8,7 +8,8 @@
 // asked for, exactly as if each had finished at once.
 //
 // Close (at the latest the destructor, when user management goes) drops the queued steps and
-// waits for the running work; no result part runs after it.
+// waits for the running work and for the work a result part continued its step with (a password
+// change's files: the change is in memory already); no result part runs after it.
 
 #include "utility/WorkerThread.h"
 
@@ -55,7 +56,8 @@ protected:
 private:
     void StartNext();
     // Hands the running step's work to the worker, or ends the step's parts here.
-    void Hand(Offload offload);
+    // `mustEnd`: work a result part continued its step with, which a Close does not drop.
+    void Hand(Offload offload, bool mustEnd);
     void Finish(const std::function<void()>& then);
 
     Post m_post;
@@ -70,7 +72,11 @@ private:
     // Worker side.
     std::mutex m_mutex;
     std::condition_variable m_wake;
-    std::deque<std::function<void()>> m_work;
+    struct Job {
+        bool mustEnd;
+        std::function<void()> run;
+    };
+    std::deque<Job> m_work;
     bool m_stop = false;
 };
 

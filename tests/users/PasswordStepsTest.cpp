@@ -139,7 +139,7 @@ TEST(PasswordWorkerTest, StepsRunInOrderAndNothingRunsAfterClose)
 }
 
 // A result part that continues its step with more work: the steps after it wait for that work's
-// result part too, and a Close meanwhile drops it.
+// result part too.
 TEST(PasswordWorkerTest, AContinuedStepHoldsTheStepsAfterItUntilItsLastPart)
 {
     ManualGui gui;
@@ -172,6 +172,27 @@ TEST(PasswordWorkerTest, AContinuedStepHoldsTheStepsAfterItUntilItsLastPart)
     ASSERT_TRUE(gui.RunNext());
     EXPECT_EQ(noted(), (std::vector<std::string>{"a hash", "a applied", "a files", "a end", "b start"}));
     EXPECT_EQ(worker.Pending(), 0u);
+}
+
+// A Close right after a result part continued its step (user management going while a password
+// change's files wait for the worker): the files are still written, its result part never runs.
+TEST(PasswordWorkerTest, ACloseLetsTheContinuedWorkEndAndRunsNoResultPart)
+{
+    for (int round = 0; round < 20; ++round) {
+        ManualGui gui;
+        Journal journal;
+        Users::PasswordWorker worker(gui.Post());
+        worker.Queue([&]() -> Users::PasswordWorker::Offload {
+            return {[&] { journal.Note("hash"); },
+                    [&] {
+                        worker.Continue({[&] { journal.Note("files"); }, [&] { journal.Note("end"); }});
+                    }};
+        });
+        ASSERT_TRUE(gui.RunNext());
+        worker.Close();
+        gui.RunReady();
+        EXPECT_EQ(journal.Noted(), (std::vector<std::string>{"hash", "files"})) << "round " << round;
+    }
 }
 
 class PasswordStepsFixture : public UsersFixture {
