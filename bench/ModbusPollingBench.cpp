@@ -26,6 +26,7 @@
 // quiet communication, an idle bare loop) has a limit. A failed check or a wait that ran out
 // fails its case: it prints no figures and the program ends with 1.
 
+#include "bench/LoopbackListener.h"
 #include "bench/MedianReporter.h"
 #include "platform/lq/Command.h"
 #include "platform/lq/CommTag.h"
@@ -157,15 +158,9 @@ public:
         : m_sent(static_cast<std::size_t>(registers)), m_placement(placement)
     {
         m_mapping = modbus_mapping_new(0, 0, registers, 0);
-        m_listen = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(m_listen, reinterpret_cast<sockaddr*>(&address), sizeof(address));
-        listen(m_listen, 16);
-        socklen_t length = sizeof(address);
-        getsockname(m_listen, reinterpret_cast<sockaddr*>(&address), &length);
-        m_port = ntohs(address.sin_port);
+        const Bench::LoopbackListener listener = Bench::ListenOnLoopback(16);
+        m_listen = listener.socket;
+        m_port = listener.port;
         m_acceptor = std::thread([this] { Accept(); });
     }
     ~Server()

@@ -9,6 +9,7 @@
 // it, and the value let go of must be there at the release. A value that does not arrive fails
 // the benchmark: it shows no figures and the program ends with 1.
 
+#include "bench/LoopbackListener.h"
 #include "bench/MedianReporter.h"
 #include "bench/RuntimeWorld.h"
 #include "communication/CommunicationDirectory.h"
@@ -75,15 +76,9 @@ public:
     Server()
     {
         m_mapping = modbus_mapping_new(0, 0, 64, 0);
-        m_listen = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(m_listen, reinterpret_cast<sockaddr*>(&address), sizeof(address));
-        listen(m_listen, 4);
-        socklen_t length = sizeof(address);
-        getsockname(m_listen, reinterpret_cast<sockaddr*>(&address), &length);
-        m_port = ntohs(address.sin_port);
+        const Bench::LoopbackListener listener = Bench::ListenOnLoopback(4);
+        m_listen = listener.socket;
+        m_port = listener.port;
         m_thread = std::thread([this] { Serve(); });
     }
     ~Server()
