@@ -231,11 +231,15 @@ TEST_F(DemoTrendsTest, ADoubleTapZoomsAndTheNextGivesTheRangesAndTheWindowLength
 {
     ASSERT_TRUE(StartRuntime());
     ASSERT_TRUE(ClickUntil(TrendsButtonX, TrendsButtonY, TemperatureFrameX, TemperatureFrameY, TemperatureShown, shot));
-    // Nothing records: the window and the ranges stand still until the operator moves them; two
-    // shots in a row show the same labels.
+    // Nothing records: the window and the ranges stand still until the operator moves them. The
+    // operator looks at the graph before tapping it: the labels have stood still for a while, so
+    // the screen change's work on the GUI thread (the screens it loads ahead) is over. Taps that
+    // wait in the window's queue meanwhile are read in one pass, and two presses read in the same
+    // millisecond are no double tap.
     std::string labels;
     PlotBounds plot;
     int spacing = 0;
+    auto stillSince = std::chrono::steady_clock::now();
     ASSERT_TRUE(TestSupport::WaitFor(
         [&] {
             const ScreenShot shot = display.Shoot();
@@ -243,9 +247,13 @@ TEST_F(DemoTrendsTest, ADoubleTapZoomsAndTheNextGivesTheRangesAndTheWindowLength
             plot = FindPlot(shot);
             labels = ValueLabels(shot, plot);
             spacing = TimeTickSpacing(shot, plot);
-            return labels == before && spacing > 0;
+            if (labels != before || spacing <= 0) {
+                stillSince = std::chrono::steady_clock::now();
+                return false;
+            }
+            return std::chrono::steady_clock::now() - stillSince >= std::chrono::milliseconds(1500);
         },
-        std::chrono::seconds(20)));
+        std::chrono::seconds(30)));
     ASSERT_GT(plot.left, GraphLeft + 20);
     ASSERT_LT(plot.right, GraphRight - 20);
     ASSERT_GT(plot.bottom - plot.top, 200);

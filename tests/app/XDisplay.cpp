@@ -180,12 +180,11 @@ void XDisplay::Click(int x, int y) const
 
 void XDisplay::DoubleClick(int x, int y) const
 {
-    // Clicks sent back to back may reach the runtime in one pass, and a second press read in the
-    // same millisecond as the first is no double tap: the presses stand about 200 ms apart (the
-    // click's own 100 ms, then 100 ms more), as a finger's do, timed by one xdotool (a second one
-    // might start late on a busy machine).
-    RunAndRead({"env", "DISPLAY=" + m_name, "xdotool", "mousemove", std::to_string(x), std::to_string(y), "click", "1",
-                "sleep", "0.1", "click", "1"});
+    // Taps as a finger gives them: each held for 80 ms, the second pressed 200 ms after the
+    // first, timed by one xdotool (a second one might start late on a busy machine). A press and
+    // its release sent back to back may reach the runtime in one pass.
+    RunAndRead({"env", "DISPLAY=" + m_name, "xdotool", "mousemove", std::to_string(x), std::to_string(y), "mousedown",
+                "1", "sleep", "0.08", "mouseup", "1", "sleep", "0.12", "mousedown", "1", "sleep", "0.08", "mouseup", "1"});
 }
 
 bool WaitForPixel(const XDisplay& display, int x, int y, Rgb colour, ScreenShot& last, std::chrono::milliseconds timeout)
