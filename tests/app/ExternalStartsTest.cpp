@@ -109,7 +109,13 @@ ExportRounds StartThenExportTwice(RunnerGUIImpl& runner, const std::vector<std::
             rounds.replaced.push_back("parameters " + std::to_string(round));
         }
     }
-    rounds.texts = messages.Texts();
+    // The communication's own notices (number 0, "Communication OK" once it is up) may come
+    // meanwhile on a slow run; they are no answer to an export.
+    for (const std::string& text : messages.Texts()) {
+        if (!text.starts_with("<0> ")) {
+            rounds.texts.push_back(text);
+        }
+    }
     return rounds;
 }
 

@@ -1081,7 +1081,13 @@ TEST_F(StartFormsStartupTest, NoExportReplacesWhatAStartRunsAndNoCaptureLeavesCo
             loop.Pass();
             return !messages.Texts().empty();
         });
-        captureTexts = messages.Texts();
+        // The communication's own notices (number 0, "Communication OK" once it is up) may come
+        // meanwhile on a slow run; only the capture's message counts here.
+        for (const std::string& text : messages.Texts()) {
+            if (!text.starts_with("<0> ")) {
+                captureTexts.push_back(text);
+            }
+        }
         snapshotAfterScript = fs::exists(project / kSnapshot) ? TestSupport::ReadFile(project / kSnapshot) : "";
         std::ofstream(image, std::ios::binary | std::ios::trunc) << picture;
         webcam.CaptureImageFile(root.GetProjectDirectory(), "tools\\snap");
