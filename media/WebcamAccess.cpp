@@ -452,22 +452,19 @@ bool WebcamAccess::WritePicture(const std::vector<uint8_t>& bytes)
 
 void WebcamAccess::CaptureImageFile(const std::string& folder, const std::string& name)
 {
-    // The file always carries the extension of the picture it holds, whatever the name gave: a
-    // capture is never written over a file of another kind.
+    // A name without an extension gets the picture's; one the operator gave is kept as given.
+    // What the name reaches is decided by the placement and the own-file check, not here.
     std::string file = name;
     const size_t dot = file.rfind('.');
     const size_t slash = file.find_last_of("/\\");
-    if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) {
-        file.erase(dot);
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) {
+        file += ImageKindExtension(m_kind);
     }
-    const std::string extension = ImageKindExtension(m_kind);
-    const std::optional<KTN::Utility::PlacedFile> placed =
-        extension.empty() ? std::nullopt : KTN::Utility::PlaceOperatorFileName(folder, file + extension);
+    const std::optional<KTN::Utility::PlacedFile> placed = KTN::Utility::PlaceOperatorFileName(folder, file);
     if (!placed) {
         SystemMessage::PostFileNotWritable(KTN::Utility::InvalidFileNameText, SystemMessage::Action::None);
         return;
     }
-    file += extension;
     // Written as a whole file beneath the folder: its folders are made there, and a link that
     // leads out is refused when it is opened.
     try {

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The README's test command. Sets up the machine, checks that every folder looks only down the
-# layers, builds once with clang, AddressSanitizer, UndefinedBehaviorSanitizer, libFuzzer's
-# coverage and warnings as errors, runs every suite there and every fuzzer of the same build for
-# a bounded time (FUZZ_SECONDS each, default 20, 5 below four cores), then builds the suites of
-# threaded code with ThreadSanitizer and runs them again.
+# layers and that no file cites an outside text by its sections, builds once with clang,
+# AddressSanitizer, UndefinedBehaviorSanitizer, libFuzzer's coverage and warnings as errors, runs
+# every suite there and every fuzzer of the same build for a bounded time (FUZZ_SECONDS each,
+# default 20, 5 below four cores), then builds the suites of threaded code with ThreadSanitizer
+# and runs them again.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 cd "$here"
@@ -25,6 +26,7 @@ export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-12G}
 relocatable="-ffile-prefix-map=$here/="
 
 python3 scripts/check-layers.py
+python3 scripts/check-wording.py
 
 # -g1 keeps the line tables the sanitizers' reports need and leaves out the rest of the debug
 # information, which costs compile and link time; unity batches and precompiled headers parse

@@ -1,6 +1,6 @@
 #pragma once
 // A colour that is a constant, the value of a tag, or chosen by a selection table from a tag.
-// The 8-byte colour specification: kind (0 constant, 1 the tag's value, other: a selection
+// The 8-byte colour record: kind (0 constant, 1 the tag's value, other: a selection
 // table), a spare byte, the table index (0xFFFF none) and the colour or the tag id.
 
 #include <array>

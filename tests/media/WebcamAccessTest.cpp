@@ -267,8 +267,8 @@ TEST_F(WebcamAccessTest, ImageFileLivesInThePictureFolderUntilClose)
     EXPECT_TRUE(recorder.reports.back().closed);
 }
 
-// A capture is never written over a file of another kind: the picture's extension replaces any.
-TEST_F(WebcamAccessTest, CaptureAlwaysCarriesThePicturesExtension)
+// A name without an extension gets the picture's; an extension the operator typed stays.
+TEST_F(WebcamAccessTest, CaptureAddsThePicturesExtensionOnlyWhereTheNameHasNone)
 {
     auto client = Client();
     ASSERT_TRUE(client->Open(8, camera.Url("/pic.jpg"), 0));
@@ -280,8 +280,8 @@ TEST_F(WebcamAccessTest, CaptureAlwaysCarriesThePicturesExtension)
     };
     // Targets are runtime paths, below the device root.
     Os::DeviceConfig::Instance().SetDeviceRoot(dir.Path());
-    for (const Case& c : {Case{"\\shot", "shot.jpg"}, Case{"\\shot.png", "shot.jpg"},
-                          Case{"\\Demo.vpj", "Demo.jpg"}, Case{"\\a.b\\shot", "a.b/shot.jpg"}}) {
+    for (const Case& c : {Case{"\\shot", "shot.jpg"}, Case{"\\shot.png", "shot.png"},
+                          Case{"\\snap.JPG", "snap.JPG"}, Case{"\\a.b\\shot", "a.b/shot.jpg"}}) {
         client->CaptureImageFile("", c.target);
         EXPECT_EQ(ReadAll((dir / c.written).string()), Frame(0, 64)) << c.target;
     }
