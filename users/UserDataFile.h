@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -55,8 +56,8 @@ public:
     static Bytes Serialize(const DataFileContents& contents);
     // Writes both files whole (key file first), then empties the marker; false when either write
     // failed, and the files on disk are then the old ones or, for the key file only, the new one.
-    // Any thread: only the paths are read.
-    bool Write(const Bytes& bytes, bool touchMarker) const;
+    // Any thread: only the paths are read. `betweenFiles` runs once the key file is written.
+    bool Write(const Bytes& bytes, bool touchMarker, const std::function<void()>& betweenFiles = {}) const;
     // Empties the marker, made new and renamed into place.
     void TouchMarker() const;
 

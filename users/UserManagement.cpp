@@ -98,6 +98,11 @@ UserManagement::~UserManagement()
     }
 }
 
+void UserManagement::FinishConfirmedChanges()
+{
+    m_worker.Drain(std::chrono::steady_clock::now() + kCloseBound);
+}
+
 void UserManagement::Load()
 {
     std::string problem;
