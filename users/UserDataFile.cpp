@@ -306,6 +306,15 @@ bool UserDataFile::Write(const Bytes& bytes, bool touchMarker, const std::functi
     return true;
 }
 
+void UserDataFile::RemoveLeftovers() const
+{
+    for (const std::string* path : {&m_keyPath, &m_dataPath, &m_markerPath}) {
+        if (!path->empty()) {
+            KTN::Utility::RemoveAtomicWriteLeftovers(*path);
+        }
+    }
+}
+
 void UserDataFile::TouchMarker() const
 {
     if (m_markerPath.empty()) {

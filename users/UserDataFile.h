@@ -60,6 +60,9 @@ public:
     bool Write(const Bytes& bytes, bool touchMarker, const std::function<void()>& betweenFiles = {}) const;
     // Empties the marker, made new and renamed into place.
     void TouchMarker() const;
+    // At the start: the temporaries that writes of the three files left when they were killed
+    // before their rename (they hold user data); a write under way in this process keeps its own.
+    void RemoveLeftovers() const;
 
     static std::string SerializeData(const DataFileContents& contents);
     static bool ParseData(const std::string& bytes, DataFileContents& contents, std::string& problem);
