@@ -1,7 +1,8 @@
 // User management as the module factory wires it into the runtime's own start-up and shut-down:
 // a password change that does not skip the check needs the right even for the user's own
 // password, a dynamic password's old text goes into the history, and at shut-down the PLC is told
-// that nobody is logged in any more (the current-group and current-user tags written to it).
+// that nobody is logged in any more (the current-group and current-user tags written to it). A
+// password change confirmed just before a close is made whole before the runtime ends.
 
 #include "tests/app/ActingRuntime.h"
 #include "factory/FactoryVRN.h"

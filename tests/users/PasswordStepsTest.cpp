@@ -178,23 +178,38 @@ TEST(PasswordWorkerTest, AContinuedStepHoldsTheStepsAfterItUntilItsLastPart)
 }
 
 // A Close right after a result part continued its step (user management going while a password
-// change's files wait for the worker): the files are still written, its result part never runs.
+// change's files wait for the worker): the continued work still runs, told by Abandoned to begin
+// no writes, and its result part never runs.
 TEST(PasswordWorkerTest, ACloseLetsTheContinuedWorkEndAndRunsNoResultPart)
 {
     for (int round = 0; round < 20; ++round) {
         ManualGui gui;
         Journal journal;
         Users::PasswordWorker worker(gui.Post());
+        // The continued work waits until the close has begun.
+        std::promise<void> gate;
+        std::shared_future<void> open = gate.get_future().share();
         worker.Queue([&]() -> Users::PasswordWorker::Offload {
             return {[&] { journal.Note("hash"); },
                     [&] {
-                        worker.Continue({[&] { journal.Note("files"); }, [&] { journal.Note("end"); }});
+                        worker.Continue({[&, open] {
+                                             open.wait();
+                                             journal.Note(worker.Abandoned() ? "files left out" : "files written");
+                                         },
+                                         [&] { journal.Note("end"); }});
                     }};
         });
         ASSERT_TRUE(gui.RunNext());
+        std::thread opener([&worker, &gate] {
+            while (!worker.Abandoned()) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            gate.set_value();
+        });
         worker.Close();
+        opener.join();
         gui.RunReady();
-        EXPECT_EQ(journal.Noted(), (std::vector<std::string>{"hash", "files"})) << "round " << round;
+        EXPECT_EQ(journal.Noted(), (std::vector<std::string>{"hash", "files left out"})) << "round " << round;
     }
 }
 
