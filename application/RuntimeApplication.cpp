@@ -12,6 +12,7 @@
 #include "project/ProjectRoot.h"
 #include "project/ProjectSectionReadersAbs.h"
 #include "project/EventManagerAbs.h"
+#include "project/UserManagementAbs.h"
 #include "services/BootErrorLog.h"
 #include "services/DeviceInfo.h"
 #include "services/OsObserver.h"
@@ -616,6 +617,11 @@ void RuntimeApplication::ShowStartScreen()
 void RuntimeApplication::StopAfterLoop()
 {
     if (m_projectRoot) {
+        // A password change confirmed just before the close needs the user log, the scripts and
+        // the PLC, which go with the runner and the project.
+        if (UserManagementAbs* users = m_projectRoot->GetUserManagement()) {
+            users->FinishConfirmedChanges();
+        }
         m_projectRoot->GetEventManager()->DeactivateTriggers();
     }
     m_shutdownBacklight.reset();

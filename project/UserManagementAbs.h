@@ -59,4 +59,9 @@ public:
     // of his own, it is stored in his record and the answer is true (the change is then his, not
     // the device's). Without user management the language is always the device's.
     virtual bool CallHandlerLanguageChanged(uint8_t /*language*/) { return false; }
+
+    // At a close, before the user log, the scripts and the communications go: the changes the
+    // operator confirmed end whole here (files, message, log line, script, PLC tag) or, past a
+    // bound, are left out whole; the logins and checks still asked for are dropped.
+    virtual void FinishConfirmedChanges() {}
 };

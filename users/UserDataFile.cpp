@@ -288,11 +288,14 @@ UserDataFile::Bytes UserDataFile::Serialize(const DataFileContents& contents)
     return {SerializeKeys(contents.users), SerializeData(contents)};
 }
 
-bool UserDataFile::Write(const Bytes& bytes, bool touchMarker) const
+bool UserDataFile::Write(const Bytes& bytes, bool touchMarker, const std::function<void()>& betweenFiles) const
 {
     try {
         // Both owner-only, whatever mode an earlier copy of them had.
         KTN::Utility::WriteFileAtomically(m_keyPath, bytes.keys, KTN::Utility::AtomicFileMode::OwnerOnly);
+        if (betweenFiles) {
+            betweenFiles();
+        }
         KTN::Utility::WriteFileAtomically(m_dataPath, bytes.data, KTN::Utility::AtomicFileMode::OwnerOnly);
     } catch (const std::exception&) {
         return false;
@@ -301,6 +304,15 @@ bool UserDataFile::Write(const Bytes& bytes, bool touchMarker) const
         TouchMarker();
     }
     return true;
+}
+
+void UserDataFile::RemoveLeftovers() const
+{
+    for (const std::string* path : {&m_keyPath, &m_dataPath, &m_markerPath}) {
+        if (!path->empty()) {
+            KTN::Utility::RemoveAtomicWriteLeftovers(*path);
+        }
+    }
 }
 
 void UserDataFile::TouchMarker() const

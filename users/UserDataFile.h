@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -55,10 +56,13 @@ public:
     static Bytes Serialize(const DataFileContents& contents);
     // Writes both files whole (key file first), then empties the marker; false when either write
     // failed, and the files on disk are then the old ones or, for the key file only, the new one.
-    // Any thread: only the paths are read.
-    bool Write(const Bytes& bytes, bool touchMarker) const;
+    // Any thread: only the paths are read. `betweenFiles` runs once the key file is written.
+    bool Write(const Bytes& bytes, bool touchMarker, const std::function<void()>& betweenFiles = {}) const;
     // Empties the marker, made new and renamed into place.
     void TouchMarker() const;
+    // At the start: the temporaries that writes of the three files left when they were killed
+    // before their rename (they hold user data); a write under way in this process keeps its own.
+    void RemoveLeftovers() const;
 
     static std::string SerializeData(const DataFileContents& contents);
     static bool ParseData(const std::string& bytes, DataFileContents& contents, std::string& problem);

@@ -7,7 +7,7 @@ UserFileWriter::Snapshot UserFileWriter::Take(const DataFileContents& contents, 
     return {UserDataFile::Serialize(contents), touchMarker, ++m_taken};
 }
 
-bool UserFileWriter::Write(const Snapshot& snapshot)
+bool UserFileWriter::Write(const Snapshot& snapshot, const std::function<void()>& betweenFiles)
 {
     const std::lock_guard<std::mutex> lock(m_mutex);
     if (snapshot.number < m_stored) {
@@ -17,7 +17,7 @@ bool UserFileWriter::Write(const Snapshot& snapshot)
         }
         return true;
     }
-    if (!m_file.Write(snapshot.bytes, snapshot.touchMarker)) {
+    if (!m_file.Write(snapshot.bytes, snapshot.touchMarker, betweenFiles)) {
         return false;
     }
     m_stored = snapshot.number;

@@ -9,6 +9,7 @@
 #include "users/UserDataFile.h"
 
 #include <cstdint>
+#include <functional>
 #include <mutex>
 
 namespace Users {
@@ -26,8 +27,8 @@ public:
     // GUI thread: the contents' bytes, numbered after every snapshot taken before.
     Snapshot Take(const DataFileContents& contents, bool touchMarker);
     // Any thread: writes the snapshot unless the files hold a later one; false when it was
-    // written and failed.
-    bool Write(const Snapshot& snapshot);
+    // written and failed. `betweenFiles` as for UserDataFile::Write.
+    bool Write(const Snapshot& snapshot, const std::function<void()>& betweenFiles = {});
     // Whether the files hold the snapshot's contents or later ones.
     bool Stored(const Snapshot& snapshot);
 

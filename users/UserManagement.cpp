@@ -73,6 +73,11 @@ UserManagement::UserManagement(UserProject project, UserEnvironment environment)
       m_session(*this),
       m_worker(m_env.postToGui)
 {
+    // What killed writes left beside the user files and the project file holds user data.
+    m_file.RemoveLeftovers();
+    if (!m_project.projectFilePath.empty()) {
+        KTN::Utility::RemoveAtomicWriteLeftovers(m_project.projectFilePath);
+    }
     m_session.Attach();
     if (m_groups.Count() != 0) {
         Load();
@@ -96,6 +101,11 @@ UserManagement::~UserManagement()
             }
         }
     }
+}
+
+void UserManagement::FinishConfirmedChanges()
+{
+    m_worker.Drain(std::chrono::steady_clock::now() + kCloseBound);
 }
 
 void UserManagement::Load()

@@ -14,6 +14,7 @@
 #include "users/UserStore.h"
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -96,6 +97,10 @@ public:
     bool RefreshLogoutTime(const std::string& group) override;
     uint32_t GetLogoutTimeSeconds() const override { return m_logoutSeconds.load(); }
     bool CallHandlerLanguageChanged(uint8_t language) override;
+    void FinishConfirmedChanges() override;
+    // How long a close waits for a confirmed change before it drops one that has not reached
+    // the files.
+    static constexpr std::chrono::seconds kCloseBound{10};
 
     // The model, for the store, the login session and the tests.
     UserRecord* FindUser(const std::string& name);

@@ -1,13 +1,16 @@
 #include "users/UserStore.h"
 
+#include "rendering/LoadingAnimation.h"
 #include "tags/StringTagValue.h"
 #include "tags/UserLoggerAbs.h"
+#include "users/PasswordChangeStages.h"
 #include "users/UserFileWriter.h"
 #include "users/UserManagement.h"
 #include "utility/SystemMessagePosters.h"
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 namespace Users {
 
@@ -30,6 +33,23 @@ bool ValidName(const std::string& name)
            std::all_of(name.begin() + 1, name.end(), [&](char c) { return letter(c) || digit(c); });
 }
 
+// The busy sign from the operator's OK until the change has ended, however it ends.
+class BusySign {
+public:
+    BusySign() { Rnd::LoadingAnimation::Acquire(); }
+    ~BusySign() { End(); }
+    BusySign(const BusySign&) = delete;
+    BusySign& operator=(const BusySign&) = delete;
+    void End()
+    {
+        if (std::exchange(m_shown, false)) {
+            Rnd::LoadingAnimation::Release();
+        }
+    }
+
+private:
+    bool m_shown = true;
+};
 
 } // namespace
 
@@ -136,6 +156,7 @@ struct UserStore::Change {
     // The user as he was before the change, and the files with it, written on the worker.
     UserRecord before;
     UserFileWriter::Snapshot files;
+    BusySign busy;
 
     // Worker thread: the new password must be neither the current one nor in the history.
     void Work()
@@ -167,26 +188,47 @@ struct UserStore::Change {
 
 void UserStore::ChangePassword(const std::string& name, std::string& password, bool skipRightCheck, Done done)
 {
-    if (!done) {
-        done = [](bool) {};
-    }
     auto change = std::make_shared<Change>(name, password, skipRightCheck, m_users.TakeScriptAfterPasswordChange());
-    m_users.Worker().Queue([this, change, done]() -> PasswordWorker::Offload {
-        if (!StartChange(*change)) {
-            return {{}, [done] { done(false); }};
+    const Done answer = [change, done = std::move(done)](bool result) {
+        change->busy.End();
+        if (done) {
+            done(result);
         }
-        Change* raw = change.get();
-        return {[raw] { raw->Work(); }, [this, change, done] {
-                    if (!ApplyChange(*change)) {
-                        done(false);
-                        return;
-                    }
-                    // The files' flushes wait on the worker; the change stands once they are stored.
-                    UserFileWriter* files = &m_users.Files();
-                    m_users.Worker().Continue({[files, change] { files->Write(change->files); },
-                                               [this, change, done] { done(FinishChange(*change)); }});
-                }};
-    });
+    };
+    // Confirmed by the operator: a close lets it end whole before the user log, the scripts and
+    // the communications go.
+    m_users.Worker().Queue(
+        [this, change, answer]() -> PasswordWorker::Offload {
+            if (!StartChange(*change)) {
+                return {{}, [answer] { answer(false); }};
+            }
+            Change* raw = change.get();
+            return {[raw] { raw->Work(); }, [this, change, answer] {
+                        if (!ApplyChange(*change)) {
+                            answer(false);
+                            return;
+                        }
+                        // The files' flushes wait on the worker; the change stands once they are stored.
+                        m_users.Worker().Continue({[files = &m_users.Files(), worker = &m_users.Worker(), change] {
+                                                       WriteFiles(*files, *worker, change->files);
+                                                   },
+                                                   [this, change, answer] { answer(FinishChange(*change)); }});
+                    }};
+        },
+        PasswordWorker::AtClose::Ended);
+}
+
+void UserStore::WriteFiles(UserFileWriter& files, const PasswordWorker& worker, const UserFileWriter::Snapshot& snapshot)
+{
+    using Stage = PasswordChangeStages::Stage;
+    PasswordChangeStages& stages = PasswordChangeStagesSlot::Get();
+    stages.Reached(Stage::BeforeFiles);
+    // A close that could not wait any longer: the change is left out of the files whole, and its
+    // result part puts memory back.
+    if (!worker.Abandoned()) {
+        files.Write(snapshot, [&stages] { stages.Reached(Stage::BetweenFiles); });
+    }
+    stages.Reached(Stage::AfterFiles);
 }
 
 bool UserStore::StartChange(Change& change)
@@ -293,9 +335,7 @@ bool UserStore::FinishChange(Change& change)
         SystemMessage::PostUserNotFound(change.name, Action::None);
         return false;
     }
-    if (user->dynamicPassword &&
-        (user->passwordTag == nullptr || !user->passwordTag->IsString() ||
-         !static_cast<StringTagValue*>(user->passwordTag)->SetText(change.secret.text))) {
+    if (user->dynamicPassword && !SetDynamicPassword(*user, change.secret.text)) {
         SystemMessage::PostError("Failure: Cannot set new dynamic password", Action::None);
         // The PLC keeps the old password: so do the files.
         std::vector<UserRecord> changed = m_users.Users();
@@ -311,6 +351,26 @@ bool UserStore::FinishChange(Change& change)
     // The script the password-change pop-up carried runs to its end before the change reports.
     if (change.script != 0xFFFF && m_users.Environment().runScript) {
         m_users.Environment().runScript(change.script);
+    }
+    return true;
+}
+
+bool UserStore::SetDynamicPassword(UserRecord& user, const std::string& text)
+{
+    if (user.passwordTag == nullptr || !user.passwordTag->IsString()) {
+        return false;
+    }
+    auto* tag = static_cast<StringTagValue*>(user.passwordTag);
+    std::string before = tag->GetText();
+    WipeOnExit wipe{before};
+    if (!tag->SetText(text)) {
+        return false;
+    }
+    // Written at once and waited for: a close right after the change must not leave the new
+    // password in the files only.
+    if (m_users.Environment().writeTagSync && !m_users.Environment().writeTagSync(*tag)) {
+        tag->SetText(before);
+        return false;
     }
     return true;
 }

@@ -5,12 +5,15 @@
 // message and records the action in the user action log. A change that cannot be written is
 // undone in memory and reported.
 
+#include "users/UserFileWriter.h"
+
 #include <cstdint>
 #include <functional>
 #include <string>
 
 namespace Users {
 
+class PasswordWorker;
 class UserManagement;
 struct UserRecord;
 
@@ -48,6 +51,11 @@ private:
     bool StartChange(Change& change);
     bool ApplyChange(Change& change);
     bool FinishChange(Change& change);
+    // Worker thread: a change's files, unless a close has abandoned it.
+    static void WriteFiles(UserFileWriter& files, const PasswordWorker& worker, const UserFileWriter::Snapshot& snapshot);
+    // The new text of a dynamic password, in its tag and written to its PLC; false (and the tag
+    // as it was) when either refuses it.
+    bool SetDynamicPassword(UserRecord& user, const std::string& text);
     bool StartCreation(Creation& creation);
     bool FinishCreation(Creation& creation);
 

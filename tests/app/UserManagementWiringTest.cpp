@@ -1,7 +1,8 @@
 // User management as the module factory wires it into the runtime's own start-up and shut-down:
 // a password change that does not skip the check needs the right even for the user's own
 // password, a dynamic password's old text goes into the history, and at shut-down the PLC is told
-// that nobody is logged in any more (the current-group and current-user tags written to it).
+// that nobody is logged in any more (the current-group and current-user tags written to it). A
+// password change confirmed just before a close is made whole before the runtime ends.
 
 #include "tests/app/ActingRuntime.h"
 #include "factory/FactoryVRN.h"
@@ -18,13 +19,19 @@
 #include "tools/projectwriter/ProjectTableSections.h"
 #include "tools/projectwriter/TagDefinitionWriter.h"
 #include "tools/projectwriter/UserDataFileWriter.h"
+#include "utility/SystemMessageObserver.h"
+#include "tests/users/PasswordStageHold.h"
+#include "users/PasswordVerifier.h"
+#include "users/UserDataFile.h"
 #include "utility/GuiCallQueue.h"
 #include "utility/SystemMessageDispatcher.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <mutex>
 #include <optional>
 
 // A named namespace: the suite's files are compiled together.
@@ -108,12 +115,15 @@ std::string UserDataFile()
 
 class UserManagementWiringTest : public TestSupport::ActingRuntimeTest {
 protected:
-    // "Line2" in "p", with its PLC, its users and their data file.
+    // "Line2" in "p", with its PLC, its users and their data file; the user log in "p/userlog".
     void WriteProject()
     {
         ProjectFolder project("Line2");
         AddPlc(project);
         AddUsers(project);
+        ProjectFolder::UserLogSettings log;
+        log.directory = "userlog";
+        project.SetUserLog(log);
         project.Write(dir / "p");
         std::filesystem::create_directories(dir / "p" / "data");
         std::ofstream(dir / "p" / "data" / "Line2.pwm", std::ios::binary) << UserDataFile();
@@ -280,5 +290,146 @@ TEST_F(UserManagementWiringTest, TheChangeMarkerAndAKeyFileWithASecondNameLeaveW
     EXPECT_EQ(TestSupport::ReadFile(elsewhere / "marker"), "elsewhere");
     EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(data / "Line2.umod")));
 }
+
+// The moment of the close after the operator's OK, and whose password it changes.
+struct CloseMoment {
+    const char* name;
+    // Where the worker is held when the close comes; none: at once, the hash still running.
+    std::optional<Users::PasswordChangeStages::Stage> heldAt;
+    const char* user;
+    const char* oldPassword;
+    const char* newPassword;
+};
+
+// The system messages' texts, beside the runner's own observers.
+class MessageTexts : public SystemMessage::Observer {
+public:
+    void OnMessage(uint32_t, const std::string& text, SystemMessage::Level, SystemMessage::Action) override
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_texts.push_back(text);
+    }
+    std::vector<std::string> Texts()
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        return m_texts;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::vector<std::string> m_texts;
+};
+
+std::ostream& operator<<(std::ostream& out, const CloseMoment& moment)
+{
+    return out << moment.name;
+}
+
+class PasswordChangeCloseTest : public UserManagementWiringTest, public ::testing::WithParamInterface<CloseMoment> {
+protected:
+    // The lines of the user log's files (UTF-16 of ASCII letters: their zero bytes left out).
+    std::string UserLogText() const
+    {
+        std::string text;
+        const std::filesystem::path folder = dir / "p" / "userlog";
+        if (std::filesystem::is_directory(folder)) {
+            for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+                text += TestSupport::ReadFile(entry.path());
+            }
+        }
+        std::erase(text, '\0');
+        return text;
+    }
+    // The user as the files hold him after the run.
+    std::optional<Users::UserRecord> Stored(const std::string& name) const
+    {
+        const std::filesystem::path data = dir / "p" / "data";
+        const Users::UserDataFile file((data / "Line2.pwm").string(), (data / "Line2.pwk").string(), {});
+        Users::DataFileContents contents;
+        std::string problem;
+        if (!file.Load(contents, problem)) {
+            return std::nullopt;
+        }
+        for (const Users::UserRecord& user : contents.users) {
+            if (user.name == name) {
+                return user;
+            }
+        }
+        return std::nullopt;
+    }
+};
+
+// The operator confirms a new password and the runtime is closed at once, at moments from the
+// hash to the change's result part: when the runtime has ended, the change is whole. The files
+// hold the new password (not the old), the user log has its line, the operator was told, and a
+// PLC password's tag holds the new text.
+TEST_P(PasswordChangeCloseTest, AChangeConfirmedJustBeforeACloseIsMadeWhole)
+{
+    const CloseMoment& moment = GetParam();
+    WriteProject();
+    std::shared_ptr<lq::Sim::Plc> plc;
+    TestSupport::PasswordStageHold hold(moment.heldAt);
+    const auto messages = std::make_shared<MessageTexts>();
+    std::optional<bool> answer;
+    bool held = false;
+    {
+        TestSupport::ActingRuntime application({"/opt/vrn", "-project", (dir / "p").string()}, [&](RunnerGUIImpl& runner) {
+            UserManagementAbs* users = runner.GetProject().GetUserManagement();
+            ASSERT_NE(users, nullptr);
+            plc = lq::Sim::Plc::Get(0);
+            ASSERT_NE(plc, nullptr);
+            plc->SetManualPolling(true);
+            ASSERT_TRUE(plc->Write("M", kPasswordOffset, {'4', '7', '1', '1', 0}));
+            SystemMessage::Dispatcher::AddObserver(messages);
+            std::string password = moment.newPassword;
+            users->ChangePassword(moment.user, password, true, [&answer](bool result) { answer = result; });
+            if (moment.heldAt) {
+                // The result parts before the files come through the GUI call queue.
+                held = TestSupport::WaitFor([&] {
+                    GuiCallQueue::Instance().RunAll();
+                    return hold.IsHeld();
+                });
+            }
+            // Let go once the close is under way (the runner's loop ends right after this).
+            hold.ReleaseAfter(std::chrono::milliseconds(300));
+        });
+        EXPECT_EQ(application.Run(), 0);
+        EXPECT_TRUE(application.acted);
+    }
+    EXPECT_EQ(held, moment.heldAt.has_value());
+    EXPECT_EQ(answer, true);
+    const std::vector<std::string> texts = messages->Texts();
+    const std::string told = "Successfully changed password of user '" + std::string(moment.user) + "'";
+    EXPECT_TRUE(std::any_of(texts.begin(), texts.end(),
+                            [&told](const std::string& text) { return text.find(told) != std::string::npos; }))
+        << ::testing::PrintToString(texts);
+    EXPECT_NE(UserLogText().find("<Change Password>\t\t" + std::string(moment.user)), std::string::npos)
+        << UserLogText();
+    const std::optional<Users::UserRecord> user = Stored(moment.user);
+    ASSERT_TRUE(user.has_value());
+    EXPECT_TRUE(user->passwordChanged);
+    if (user->dynamicPassword) {
+        ASSERT_NE(plc, nullptr);
+        const std::string expected = std::string(moment.newPassword) + '\0';
+        EXPECT_EQ(plc->Read("M", kPasswordOffset, static_cast<std::uint32_t>(expected.size())),
+                  std::vector<std::uint8_t>(expected.begin(), expected.end()));
+        ASSERT_FALSE(user->hashHistory.empty());
+        EXPECT_TRUE(Users::CheckPasswordHash(user->hashHistory.front(), moment.oldPassword));
+    } else {
+        EXPECT_TRUE(Users::CheckPasswordHash(user->hash, moment.newPassword));
+        EXPECT_FALSE(Users::CheckPasswordHash(user->hash, moment.oldPassword));
+    }
+}
+
+using Stage = Users::PasswordChangeStages::Stage;
+INSTANTIATE_TEST_SUITE_P(
+    Moments, PasswordChangeCloseTest,
+    ::testing::Values(CloseMoment{"AtOnce", std::nullopt, "alice", "alice-pw1", "alice-pw2"},
+                      CloseMoment{"BeforeFiles", Stage::BeforeFiles, "alice", "alice-pw1", "alice-pw2"},
+                      CloseMoment{"BetweenFiles", Stage::BetweenFiles, "alice", "alice-pw1", "alice-pw2"},
+                      CloseMoment{"AfterFiles", Stage::AfterFiles, "alice", "alice-pw1", "alice-pw2"},
+                      CloseMoment{"PlcPasswordAtOnce", std::nullopt, "shift", "4711", "4712"},
+                      CloseMoment{"PlcPasswordAfterFiles", Stage::AfterFiles, "shift", "4711", "4712"}),
+    [](const ::testing::TestParamInfo<CloseMoment>& info) { return std::string(info.param.name); });
 
 } // namespace UserManagementWiring

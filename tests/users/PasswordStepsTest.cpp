@@ -1,8 +1,11 @@
 // The password hashes off the GUI thread: steps act in the order they were asked for, a logout
 // or the end of user management meanwhile, and what a password change runs afterwards.
 
+#include "PasswordStageHold.h"
 #include "UserFixture.h"
 
+#include "platform/kit/CGUICommand.h"
+#include "rendering/LoadingAnimation.h"
 #include "users/PasswordWorker.h"
 
 #include <deque>
@@ -175,23 +178,136 @@ TEST(PasswordWorkerTest, AContinuedStepHoldsTheStepsAfterItUntilItsLastPart)
 }
 
 // A Close right after a result part continued its step (user management going while a password
-// change's files wait for the worker): the files are still written, its result part never runs.
+// change's files wait for the worker): the continued work still runs, told by Abandoned to begin
+// no writes, and its result part never runs.
 TEST(PasswordWorkerTest, ACloseLetsTheContinuedWorkEndAndRunsNoResultPart)
 {
     for (int round = 0; round < 20; ++round) {
         ManualGui gui;
         Journal journal;
         Users::PasswordWorker worker(gui.Post());
+        // The continued work waits until the close has begun.
+        std::promise<void> gate;
+        std::shared_future<void> open = gate.get_future().share();
         worker.Queue([&]() -> Users::PasswordWorker::Offload {
             return {[&] { journal.Note("hash"); },
                     [&] {
-                        worker.Continue({[&] { journal.Note("files"); }, [&] { journal.Note("end"); }});
+                        worker.Continue({[&, open] {
+                                             open.wait();
+                                             journal.Note(worker.Abandoned() ? "files left out" : "files written");
+                                         },
+                                         [&] { journal.Note("end"); }});
                     }};
         });
         ASSERT_TRUE(gui.RunNext());
+        std::thread opener([&worker, &gate] {
+            while (!worker.Abandoned()) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            gate.set_value();
+        });
         worker.Close();
+        opener.join();
         gui.RunReady();
-        EXPECT_EQ(journal.Noted(), (std::vector<std::string>{"hash", "files"})) << "round " << round;
+        EXPECT_EQ(journal.Noted(), (std::vector<std::string>{"hash", "files left out"})) << "round " << round;
+    }
+}
+
+// A close drains the worker: the steps it ends (a confirmed change) run whole, their result parts
+// called from the drain (nothing runs the GUI queue meanwhile); a login running ahead of them and
+// one queued are dropped unanswered.
+TEST(PasswordWorkerTest, ADrainEndsTheConfirmedStepsAndDropsTheOthers)
+{
+    ManualGui gui;
+    Journal journal;
+    const auto note = [&journal](const std::string& what) { journal.Note(what); };
+    std::promise<void> gate;
+    std::shared_future<void> open = gate.get_future().share();
+    Users::PasswordWorker worker(gui.Post());
+    worker.Queue([&]() -> Users::PasswordWorker::Offload {
+        note("login start");
+        return {[&, open] {
+                    open.wait();
+                    note("login work");
+                },
+                [&] { note("login end"); }};
+    });
+    worker.Queue(
+        [&]() -> Users::PasswordWorker::Offload {
+            note("change start");
+            return {[&] { note("change hash"); },
+                    [&] {
+                        note("change applied");
+                        worker.Continue({[&] { note("change files"); }, [&] { note("change end"); }});
+                    }};
+        },
+        Users::PasswordWorker::AtClose::Ended);
+    worker.Queue([&]() -> Users::PasswordWorker::Offload {
+        note("later login start");
+        return {};
+    });
+    std::thread opener([&gate] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        gate.set_value();
+    });
+    worker.Drain(std::chrono::steady_clock::now() + std::chrono::seconds(30));
+    opener.join();
+    EXPECT_TRUE(worker.IsClosed());
+    EXPECT_EQ(journal.Noted(), (std::vector<std::string>{"login start", "login work", "change start", "change hash",
+                                                         "change applied", "change files", "change end"}));
+    gui.RunReady();
+    EXPECT_EQ(journal.Noted().size(), 7u) << "a posted result part ran after the close";
+}
+
+// Past its deadline a drain waits no more for a confirmed step that has not reached its files
+// (the hash is dropped with its result part), and work continued for files that has not begun
+// them is told so (Abandoned) and its result part still runs, so memory follows the files.
+TEST(PasswordWorkerTest, PastItsDeadlineADrainLeavesOutWhatHasNotReachedTheFiles)
+{
+    struct Case {
+        const char* name;
+        bool gateTheHash;
+        std::vector<std::string> noted;
+    };
+    const Case cases[] = {
+        {"a hash still running", true, {"hash"}},
+        {"files not begun", false, {"hash", "applied", "files abandoned", "end"}},
+    };
+    for (const Case& c : cases) {
+        ManualGui gui;
+        Journal journal;
+        std::promise<void> gate;
+        std::shared_future<void> open = gate.get_future().share();
+        Users::PasswordWorker worker(gui.Post());
+        const auto wait = [&](bool here) {
+            if (here) {
+                open.wait();
+            }
+        };
+        worker.Queue(
+            [&]() -> Users::PasswordWorker::Offload {
+                return {[&] {
+                            wait(c.gateTheHash);
+                            journal.Note("hash");
+                        },
+                        [&] {
+                            journal.Note("applied");
+                            worker.Continue({[&] {
+                                                 wait(!c.gateTheHash);
+                                                 journal.Note(worker.Abandoned() ? "files abandoned" : "files");
+                                             },
+                                             [&] { journal.Note("end"); }});
+                        }};
+            },
+            Users::PasswordWorker::AtClose::Ended);
+        std::thread opener([&gate] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            gate.set_value();
+        });
+        worker.Drain(std::chrono::steady_clock::now() + std::chrono::milliseconds(50));
+        opener.join();
+        gui.RunReady();
+        EXPECT_EQ(journal.Noted(), c.noted) << c.name;
     }
 }
 
@@ -311,6 +427,70 @@ TEST_F(PasswordStepsFixture, AChangeRunsItsScriptOnlyWhenItSucceeds)
     EXPECT_TRUE(Change("x", "third-pw-3")) << LastText();
     EXPECT_EQ(ranScripts, std::vector<uint16_t>{13});
     EXPECT_EQ(users->TakeScriptAfterPasswordChange(), 0xFFFF);
+}
+
+// The operator's OK and then a close, with the worker held at each stage of the change's files:
+// within the close's bound the change ends whole (files, message, log line, script); past it, a
+// change whose files have not begun is left out whole (files and memory as before, the operator
+// told). The busy sign stands from the OK until the change has ended.
+TEST_F(PasswordStepsFixture, ACloseEndsAConfirmedChangeWholeOrLeavesItOutWhole)
+{
+    using Stage = Users::PasswordChangeStages::Stage;
+    struct Case {
+        const char* name;
+        Stage heldAt;
+        std::chrono::milliseconds bound;
+        bool made;
+    };
+    const Case cases[] = {
+        {"held before the files", Stage::BeforeFiles, std::chrono::seconds(30), true},
+        {"held between the files", Stage::BetweenFiles, std::chrono::seconds(30), true},
+        {"held after the files", Stage::AfterFiles, std::chrono::seconds(30), true},
+        {"held before the files past the bound", Stage::BeforeFiles, std::chrono::milliseconds(50), false},
+    };
+    Rnd::LoadingAnimation busy(800, 480);
+    Rnd::LoadingAnimation* const previous = Rnd::LoadingAnimation::Slot::Install(&busy);
+    for (const Case& c : cases) {
+        std::filesystem::remove(KeyPath());
+        std::filesystem::remove(DataPath());
+        Start();
+        Forget();
+        scripts.clear();
+        const std::string keysBefore = ReadFile(KeyPath());
+        const std::string dataBefore = ReadFile(DataPath());
+        std::optional<bool> answer;
+        {
+            TestSupport::PasswordStageHold hold(c.heldAt);
+            users->SetScriptAfterPasswordChange(12);
+            std::string password = "changed-pw";
+            users->ChangePassword("x", password, true, [&answer](bool result) { answer = result; });
+            RunGuiUntil([&hold] { return hold.IsHeld(); });
+            ASSERT_TRUE(hold.IsHeld()) << c.name;
+            EXPECT_EQ(busy.GetUserCount(), 1) << c.name;
+            hold.ReleaseAfter(std::chrono::milliseconds(300));
+            users->Worker().Drain(std::chrono::steady_clock::now() + c.bound);
+        }
+        EXPECT_EQ(answer, c.made) << c.name;
+        EXPECT_EQ(busy.GetUserCount(), 0) << c.name;
+        EXPECT_EQ(users->Worker().Pending(), 0u) << c.name;
+        EXPECT_EQ(Users::CheckPasswordHash(users->FindUser("x")->hash, "changed-pw"), c.made) << c.name;
+        if (c.made) {
+            EXPECT_EQ(log.events, std::vector<std::string>{"<Change Password> x"}) << c.name;
+            EXPECT_EQ(scripts, std::vector<uint16_t>{12}) << c.name;
+            EXPECT_EQ(LastText(), "Successfully changed password of user 'x'") << c.name;
+        } else {
+            EXPECT_TRUE(log.events.empty()) << c.name;
+            EXPECT_TRUE(scripts.empty()) << c.name;
+            EXPECT_EQ(LastText(), "Cannot write to user data file") << c.name;
+            EXPECT_EQ(ReadFile(KeyPath()), keysBefore) << c.name;
+            EXPECT_EQ(ReadFile(DataPath()), dataBefore) << c.name;
+        }
+        Start();
+        EXPECT_TRUE(Login("x", c.made ? "changed-pw" : "x-secret")) << c.name;
+    }
+    Rnd::LoadingAnimation::Slot::Remove(&busy, previous);
+    // The box's updates asked for meanwhile: no GUI loop runs them here.
+    CGUICommandHandler::GetInstance().Clear();
 }
 
 } // namespace

@@ -143,6 +143,7 @@ protected:
         env.throttleAttempts = throttleAttempts;
         env.runScript = [this](uint16_t script) { scripts.push_back(script); };
         env.postToGui = postToGui;
+        env.writeTagSync = writeTagSync;
         users.reset();
         users = std::make_unique<Users::UserManagement>(project, env);
     }
@@ -208,6 +209,8 @@ protected:
     uint16_t configuredLanguage = 1;
     uint8_t runnerLanguage = 0;
     uint32_t throttleAttempts = 5;
+    // The PLC's answer to a tag written and waited for; empty: none is written.
+    std::function<bool(TagValue&)> writeTagSync;
     // Where the password worker's results go; empty: the GUI call queue.
     std::function<void(std::function<void()>)> postToGui;
     std::unique_ptr<Users::UserManagement> users;

@@ -538,11 +538,13 @@ TEST_F(UsersFixture, ADynamicPasswordReachesThePlcOnlyAfterTheFilesAreSaved)
         bool filesFail;
         std::string password;
         std::string message;
+        bool plcRefuses = false;
     };
     const Case cases[] = {
         {"the files cannot be saved", true, "second-text", "Cannot write to user data file"},
         {"the PLC cannot take the text", false, "\u5BC6\u7801\u5BC6\u7801\u5BC6\u7801",
          "Failure: Cannot set new dynamic password"},
+        {"the PLC refuses the write", false, "second-text", "Failure: Cannot set new dynamic password", true},
     };
     spec.users.push_back({"plc", 0, "", 1, false, 0, true});
     for (const Case& c : cases) {
@@ -553,6 +555,7 @@ TEST_F(UsersFixture, ADynamicPasswordReachesThePlcOnlyAfterTheFilesAreSaved)
         tag->SetText("first-text");
         dynamic.read = true;
         dynamic.entries = {{3, 0x4d, tag.get()}};
+        writeTagSync = [&c, &tag](TagValue& written) { return !(c.plcRefuses && &written == tag.get()); };
         Start();
         ASSERT_NE(users->FindUser("plc"), nullptr);
         const std::vector<std::string> hashesBefore = users->FindUser("plc")->hashHistory;
