@@ -5,6 +5,7 @@
 // opened with the desktop's opener otherwise, whatever its mode says.
 
 #include "gui/GuiLoop.h"
+#include "platform/logger/LogCapture.h"
 #include "gui/RunnerGUIImpl.h"
 #include "gui/SpecialFunctionsAbs.h"
 #include "project/AlarmHistoryEntry.h"
@@ -17,10 +18,12 @@
 #include "tests/fixtures/files/MessageRecorder.h"
 #include "tools/projectwriter/ProjectFolder.h"
 #include "tools/projectwriter/ProjectTableSections.h"
+#include "utility/Logging.h"
 #include "utility/ProcessStart.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -311,6 +314,52 @@ TEST_F(ExecuteExternalTest, ADocumentIsOpenedAndAProgramIsStartedWhateverTheirMo
     })) << TestSupport::ReadFile(opened);
     EXPECT_TRUE(TestSupport::WaitFor([&] { return TestSupport::ReadFile(dir / "ran.txt") == "ran\n"; }));
     EXPECT_TRUE(TestSupport::WaitFor([&] { return fs::exists(dir / "marked"); }));
+}
+
+// "Execute external" on a document with the desktop's opener installed but no desktop to open it
+// on: the opener (a stand-in that ends as the real one does then, with exit status 3) is started,
+// and its failure leaves its line in the debug log once it has ended, without the GUI thread
+// waiting for it.
+TEST_F(ExecuteExternalTest, AnOpenerThatCannotOpenLeavesItsFailureInTheDebugLog)
+{
+    const fs::path project = dir / "p";
+    ProjectWriter::ProjectFolder folder("Line1");
+    WriteProject(folder, project);
+    fs::create_directories(dir / "bin");
+    std::ofstream(dir / "bin" / DocumentOpener) << "#!/bin/sh\nexit 3\n";
+    fs::permissions(dir / "bin" / DocumentOpener, fs::perms(0755));
+    std::ofstream(project / "data" / "report.csv") << "a;b\n1;2\n";
+    const SearchPathFirst path(dir / "bin");
+
+    int answer = 0;
+    std::vector<std::string> lines;
+    TestSupport::ActingRuntime runtime({"/opt/vrn", "-project", project.string()}, [&](RunnerGUIImpl& runner) {
+        SF::SpecialFunctionsAbs* functions = runner.GetSpecialFunctions();
+        ASSERT_NE(functions, nullptr);
+        lq::Logger::LogCapture capture;
+        lq::Logger::Filter::ClearForTest();
+        SetLogOutput((dir / "VrnDebug.log").string());
+        SetLogReportingLevel(lq::Logger::Log::Error);
+        answer = functions->Execute(kExecuteExternal, SF::Argument::FromText(0, "data/report.csv"), {}, nullptr,
+                                    SF::ModeScript, 1);
+        TestSupport::WaitFor([&] {
+            lines = capture.Lines();
+            return std::any_of(lines.begin(), lines.end(),
+                               [](const std::string& line) { return line.find("Error[Process]") != std::string::npos; });
+        });
+        CloseLogOutput();
+        lq::Logger::Filter::ClearForTest();
+    });
+    EXPECT_EQ(runtime.Run(), 0);
+    EXPECT_TRUE(runtime.acted);
+    EXPECT_EQ(answer, 1) << "the opener was started";
+    // The document as the runtime names it (a path relative to its working folder may lead there).
+    const std::string expected = std::string("/p/data/report.csv\" with the desktop's opener \"") + DocumentOpener +
+                                 "\": it ended with exit status 3\n";
+    const bool logged = std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
+        return line.find("Error[Process]: Could not open \"") != std::string::npos && line.ends_with(expected);
+    });
+    EXPECT_TRUE(logged) << ::testing::PrintToString(lines);
 }
 
 } // namespace ExternalStarts
