@@ -2,19 +2,22 @@
 // export handed to a program (to mail, show, copy or open it) is the operator's file: the exports
 // replace it again and again, whether the project names the program on a button or the PLC names
 // it through tags. A file "Execute external" is given is started when the system can run it and
-// opened with the desktop's opener otherwise, whatever its mode says.
+// opened with the desktop's opener otherwise, whatever its mode says; an opener that cannot open
+// it leaves its failure in the debug log. What a wrapper runs stays as it is, on a stick too.
 
 #include "gui/GuiLoop.h"
-#include "platform/logger/LogCapture.h"
 #include "gui/RunnerGUIImpl.h"
 #include "gui/SpecialFunctionsAbs.h"
+#include "platform/logger/LogCapture.h"
 #include "project/AlarmHistoryEntry.h"
 #include "project/AlarmServiceAbs.h"
 #include "project/ParameterListModel.h"
 #include "project/ProjectRoot.h"
 #include "specialfunctions/ParameterListFunctions.h"
 #include "tests/app/ActingRuntime.h"
+#include "tests/app/MountedMedium.h"
 #include "tests/app/ProgramButtons.h"
+#include "tests/fixtures/files/DeviceSandbox.h"
 #include "tests/fixtures/files/MessageRecorder.h"
 #include "tools/projectwriter/ProjectFolder.h"
 #include "tools/projectwriter/ProjectTableSections.h"
@@ -24,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -361,5 +365,90 @@ TEST_F(ExecuteExternalTest, AnOpenerThatCannotOpenLeavesItsFailureInTheDebugLog)
     });
     EXPECT_TRUE(logged) << ::testing::PrintToString(lines);
 }
+
+// On a stick every file shows mode 0777, and a wrapper ("nohup") runs a file without a "#!" line
+// as shell commands: its script there, and the one it names that is not there yet, stay as they
+// are while the alarm history's text export is aimed at them by rooted names, before the start
+// and after it.
+class WrapperScriptOnMediaTest : public TestSupport::ActingRuntimeTest,
+                                 public ::testing::WithParamInterface<TestSupport::MediumKind> {};
+
+TEST_P(WrapperScriptOnMediaTest, NoExportReplacesWhatAWrapperRunsThereOrNot)
+{
+    const TestSupport::DeviceSandbox device;
+    const fs::path project = device.Root();
+    const char* const scripts[] = {"tools/plain.sh", "tools/gone.sh"};
+    ProjectWriter::ProjectFolder folder("Line1");
+    TestSupport::AddProgramButtons(folder, 7, kFirstText,
+                                   {{kExecuteExternal, "nohup", std::string(scripts[0])},
+                                    {kExecuteExternal, "nohup", std::string(scripts[1])}});
+    WriteProject(folder, project);
+    std::optional<TestSupport::MountedMedium> stick;
+    stick.emplace(GetParam(), dir / "stick.img", project / "tools");
+    if (!stick->Reason().empty()) {
+        GTEST_SKIP() << stick->Reason();
+    }
+    std::ofstream(project / scripts[0]) << "echo plain\n";
+    std::vector<std::string> names;
+    for (const std::string script : {"plain.sh", "gone.sh"}) {
+        std::string upper = script;
+        std::transform(upper.begin(), upper.end(), upper.begin(), [](unsigned char c) { return std::toupper(c); });
+        for (const std::string& name : {"/tools/" + script, "\\tools\\" + script, "\\TOOLS\\" + upper,
+                                        "\\x\\..\\tools\\" + script}) {
+            names.push_back(name);
+        }
+    }
+
+    const ProcessStartRecorder starts;
+    std::vector<std::string> changed;
+    TestSupport::ActingRuntime runtime({"/opt/vrn", "-project", project.string()}, [&](RunnerGUIImpl& runner) {
+        ProjectRoot& root = runner.GetProject();
+        SF::SpecialFunctionsAbs* functions = runner.GetSpecialFunctions();
+        ASSERT_NE(functions, nullptr);
+        ASSERT_NE(root.GetAlarmService(), nullptr);
+        Alarm::HistoryEntry entry = Alarm::HistoryEntry::FromSystemMessage(0, 11, 1000);
+        entry.SetPersistent();
+        root.GetAlarmService()->AppendEntry(entry);
+        GuiLoop loop(runner);
+        const auto exportAll = [&](const std::string& phase) {
+            for (const std::string& name : names) {
+                functions->Execute(kAlarmHistoryAsText, SF::Argument::FromText(0, name), {}, nullptr, SF::ModeScript,
+                                   1);
+            }
+            // The exports run one after the other under the loading animation; the last, to a
+            // plain name, marks the end of the others.
+            const fs::path marker = project / "data" / (phase + ".txt");
+            functions->Execute(kAlarmHistoryAsText, SF::Argument::FromText(0, marker.filename().string()), {},
+                               nullptr, SF::ModeScript, 1);
+            EXPECT_TRUE(TestSupport::WaitFor([&] {
+                loop.Pass();
+                return fs::exists(marker);
+            })) << phase;
+            if (TestSupport::ReadFile(project / scripts[0]) != "echo plain\n") {
+                changed.push_back(phase + ": " + scripts[0]);
+            }
+            if (fs::exists(project / scripts[1])) {
+                changed.push_back(phase + ": " + scripts[1]);
+            }
+        };
+        exportAll("before-start");
+        for (const char* script : scripts) {
+            EXPECT_EQ(functions->Execute(kExecuteExternal, SF::Argument::FromText(0, "nohup"),
+                                         SF::Argument::FromText(0, script), nullptr, SF::ModeScript, 1),
+                      1);
+        }
+        exportAll("after-start");
+    });
+    EXPECT_EQ(runtime.Run(), 0);
+    EXPECT_TRUE(runtime.acted);
+    EXPECT_TRUE(changed.empty()) << ::testing::PrintToString(changed);
+    EXPECT_EQ(starts.Requests().size(), 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(ExfatAndFat, WrapperScriptOnMediaTest,
+                         ::testing::Values(TestSupport::MediumKind::Exfat, TestSupport::MediumKind::Fat),
+                         [](const ::testing::TestParamInfo<TestSupport::MediumKind>& p) {
+                             return std::string(p.param == TestSupport::MediumKind::Exfat ? "Exfat" : "Fat");
+                         });
 
 } // namespace ExternalStarts
