@@ -2,6 +2,7 @@
 
 #include "platform/os/SystemCall.h"
 
+#include <algorithm>
 #include <optional>
 #include <span>
 #include <sys/stat.h>
@@ -10,7 +11,7 @@
 namespace {
 
 // What an option's next word (or its value after "=") is.
-enum class Takes { Value, Script, Program, Command };
+enum class Takes { Value, Script, Program, Command, ClassPath };
 
 // An option matched as a whole word ("--rcfile", java's "-jar"), before its letters are read.
 struct WordOption {
@@ -22,6 +23,7 @@ struct WordOption {
 enum class Operand {
     Script,  // an interpreter's script
     Program, // a wrapper's program, with arguments of its own
+    Applet,  // a multi-call program's applet: no file, read by its own entry in the list
     Text,    // a program text (awk): no file
     None,    // not looked at (xterm: only "-e" names a program)
 };
@@ -44,8 +46,8 @@ constexpr WordOption kNodeWords[] = {{"--require", Takes::Value}, {"--import", T
 constexpr WordOption kAwkWords[] = {{"--file", Takes::Script}, {"--field-separator", Takes::Value},
                                     {"--assign", Takes::Value}};
 constexpr WordOption kJavaWords[] = {
-    {"-jar", Takes::Script},          {"-cp", Takes::Value},       {"-classpath", Takes::Value},
-    {"--class-path", Takes::Value},   {"-p", Takes::Value},        {"--module-path", Takes::Value},
+    {"-jar", Takes::Script},            {"-cp", Takes::ClassPath},   {"-classpath", Takes::ClassPath},
+    {"--class-path", Takes::ClassPath}, {"-p", Takes::ClassPath},    {"--module-path", Takes::ClassPath},
     {"--add-modules", Takes::Value},  {"--source", Takes::Value},  {"-m", Takes::Command},
     {"--module", Takes::Command},
 };
@@ -65,6 +67,8 @@ constexpr Interpreter kInterpreters[] = {
     {"sh", Operand::Script, "cs", "o", {}, {}, true},
     {"bash", Operand::Script, "cs", "oO", {}, kBashWords, true},
     {"dash", Operand::Script, "cs", "o", {}, {}, true},
+    {"ash", Operand::Script, "cs", "o", {}, {}, true},
+    {"hush", Operand::Script, "cs", "o", {}, {}, true},
     {"ksh", Operand::Script, "cs", "o", {}, {}, true},
     {"mksh", Operand::Script, "cs", "o", {}, {}, true},
     {"zsh", Operand::Script, "cs", "o", {}, {}, true},
@@ -91,7 +95,8 @@ constexpr Interpreter kInterpreters[] = {
     {"sudo", Operand::Program, {}, "ugCDprtTU", {}, kSudoWords},
     {"stdbuf", Operand::Program, {}, "ioe", {}, kStdbufWords},
     {"setsid", Operand::Program},
-    {"busybox", Operand::Program},
+    {"busybox", Operand::Applet},
+    {"wine", Operand::Program},
     {"xterm", Operand::None, {}, {}, {}, kXtermWords},
 };
 
@@ -115,10 +120,13 @@ bool IsCommandLongOption(std::string_view word)
     return false;
 }
 
-// What one interpreter's command line gives: its scripts, and the program it hands on to.
+// What one interpreter's command line gives: its scripts and class path, and the program (or
+// applet) it hands on to.
 struct Reading {
     std::vector<std::string> scripts;
+    std::vector<std::string> classPath;
     std::optional<std::size_t> program;
+    bool applet = false;
     bool done = false; // nothing more to read: a command text, the standard input, the operand
 };
 
@@ -198,7 +206,9 @@ private:
         if (!attached && m_at + 1 < m_arguments.size()) {
             index = ++m_at;
         }
-        if (takes == Takes::Script && (attached || index)) {
+        if (takes == Takes::ClassPath && (attached || index)) {
+            AddClassPath(attached ? *attached : m_arguments[*index]);
+        } else if (takes == Takes::Script && (attached || index)) {
             m_reading.scripts.push_back(attached ? *attached : m_arguments[*index]);
             // In the place of the script operand ("java -jar x.jar", "php -f x.php"): what
             // follows is the script's; awk reads every "-f".
@@ -206,6 +216,19 @@ private:
         } else if (takes == Takes::Program) {
             m_reading.program = attached ? std::nullopt : index;
             m_reading.done = true;
+        }
+    }
+
+    // A class path: jars and folders, separated by ":" ("lib/*" is every jar in "lib").
+    void AddClassPath(const std::string& value)
+    {
+        std::size_t start = 0;
+        while (start <= value.size()) {
+            const std::size_t end = std::min(value.find(':', start), value.size());
+            if (end > start) {
+                m_reading.classPath.push_back(value.substr(start, end - start));
+            }
+            start = end + 1;
         }
     }
 
@@ -223,8 +246,9 @@ private:
         }
         if (m_interpreter.operand == Operand::Script) {
             m_reading.scripts.push_back(word);
-        } else if (m_interpreter.operand == Operand::Program) {
+        } else if (m_interpreter.operand != Operand::Text) {
             m_reading.program = m_at;
+            m_reading.applet = m_interpreter.operand == Operand::Applet;
         }
         m_reading.done = true;
     }
@@ -251,19 +275,24 @@ StartCode CodeOfStart(const std::string& program, const std::vector<std::string>
 {
     StartCode code;
     std::string current = program;
+    bool applet = false; // an applet runs inside the program before it: no file of its own
     std::size_t next = 0;
     while (!current.empty()) {
-        code.programs.push_back(current);
+        if (!applet) {
+            code.programs.push_back(current);
+        }
         const Interpreter* interpreter = FindInterpreter(ProgramFamily(current));
         if (interpreter == nullptr) {
             break;
         }
         Reading reading = CommandLineReader(*interpreter, arguments).Read(next);
         code.scripts.insert(code.scripts.end(), reading.scripts.begin(), reading.scripts.end());
+        code.classPath.insert(code.classPath.end(), reading.classPath.begin(), reading.classPath.end());
         if (!reading.program) {
             break;
         }
         current = arguments[*reading.program];
+        applet = reading.applet;
         next = *reading.program + 1;
     }
     return code;

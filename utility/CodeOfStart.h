@@ -1,8 +1,10 @@
 #pragma once
 // What a start runs as code, told from what it only reads. The program is code, whatever it
 // holds; so is the script an interpreter is given ("sh tools/mail.sh", "python3 -u x.py",
-// "awk -f x.awk", "java -jar x.jar"), and the program a wrapper hands on to ("nohup", "nice -n 5",
-// "timeout 60", "sudo", "xterm -e", "busybox sh"), with its own script in turn. Every other
+// "awk -f x.awk", "java -jar x.jar"), the jars and folders of java's class path ("java -cp
+// tools/app.jar com.acme.Main"), and the program a wrapper hands on to ("nohup", "nice -n 5",
+// "timeout 60", "sudo", "xterm -e", "wine"), with its own script in turn. A multi-call program's
+// applet ("busybox ash tools/s.sh") is read by the applet's own entry, and is no file. Every other
 // argument is data the program reads or writes: a document handed to an opener or a viewer, an
 // export to mail, copy or print. A command text ("sh -c ...", "perl -e ...", awk's program text)
 // is no file at all.
@@ -13,7 +15,9 @@
 //
 // What a file is, is told by what it holds (HoldsCode): an executable image or a "#!" script.
 // The launcher starts such a file (with execute permission) and opens every other one as a
-// document; the runtime's own-file check keeps a program's place while code lies there.
+// document; the runtime's own-file check keeps a program's place while code lies there. What a
+// wrapper hands on to is run whatever it holds: a wrapper starts it with execvp, which runs a
+// file without "#!" line as shell commands.
 
 #include <cstddef>
 #include <string>
@@ -21,8 +25,11 @@
 #include <vector>
 
 struct StartCode {
-    std::vector<std::string> programs; // as named: a bare name is looked up on the search path
-    std::vector<std::string> scripts;  // the interpreters' scripts, as named
+    // As named (a bare name is looked up on the search path): the program started, then each
+    // one a wrapper before it hands on to.
+    std::vector<std::string> programs;
+    std::vector<std::string> scripts;   // the interpreters' scripts, as named
+    std::vector<std::string> classPath; // java's jars and folders of code, as named ("lib/*": lib's jars)
 };
 
 StartCode CodeOfStart(const std::string& program, const std::vector<std::string>& arguments);

@@ -1,5 +1,6 @@
 #include "utility/ProcessStart.h"
 #include "utility/CodeOfStart.h"
+#include "utility/ProcessEndWatch.h"
 #include "utility/RuntimeOwnFiles.h"
 
 #include "utility/Logging.h"
@@ -10,6 +11,7 @@
 #include "platform/os/SystemCall.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
@@ -20,9 +22,25 @@
 
 namespace {
 
+// How long an opener is watched for a failure: it hands the document over and ends, or runs on
+// as the program it started.
+constexpr std::chrono::seconds kOpenerWatched{60};
+
+// The debug log's line for an opener that ended with a failure (no desktop, no program for the
+// document's kind).
+void LogFailedOpener(const std::string& document, std::uint32_t exitStatus) {
+    if (IsLogLineEnabled(lq::Logger::Log::Error, "Process")) {
+        LogLine(lq::Logger::Log::Error, "Process") << "Could not open \"" << document << "\" with the desktop's opener \""
+                                                  << DocumentOpener << "\": it ended with exit status " << exitStatus
+                                                  << "\n";
+    }
+}
+
 struct LauncherHolder {
     std::mutex lock;
     ProcessLauncher launcher;
+    // The openers the default launcher started, watched off the GUI thread until they end.
+    ProcessEndWatch openers{kOpenerWatched, LogFailedOpener};
 };
 
 LauncherHolder& TheLauncher() {
@@ -92,6 +110,23 @@ std::optional<std::filesystem::path> FindOnSearchPath(const std::string& name, c
     return std::nullopt;
 }
 
+// A class path's entry: every jar of a folder ("lib/*"), a folder of classes, or a jar (also
+// one not there yet, whatever its name).
+void KeepClassPathEntry(const std::string& entry, const std::string& workingFolder) {
+    if (entry == "*" || entry.ends_with("/*")) {
+        const std::string folder = entry.substr(0, entry.size() - 1);
+        KTN::Utility::KeepAsRuntimeFolder(PlaceOfStart(folder.empty() ? "." : folder, workingFolder));
+        return;
+    }
+    const std::filesystem::path place = PlaceOfStart(entry, workingFolder);
+    std::error_code error;
+    if (std::filesystem::is_directory(place, error)) {
+        KTN::Utility::KeepAsRuntimeFolder(place);
+    } else {
+        KTN::Utility::KeepAsRuntimeFile(place);
+    }
+}
+
 // The interpreter a "#!" script names when it is not there; empty otherwise.
 std::string MissingInterpreter(const std::filesystem::path& script) {
     std::ifstream in(script, std::ios::binary);
@@ -150,6 +185,9 @@ bool DefaultProcessLauncher(const LaunchRequest& request, ProcessInformation* in
         LogFailedStart(request, spawn, GetLastErrorText());
         Os::SetLastError(error);
         return false;
+    }
+    if (spawn.program != request.program) {
+        TheLauncher().openers.Watch(Os::DuplicateHandle(process), request.program);
     }
     if (information != nullptr) {
         information->process = KTN::Utility::KernelHandle(process, &KTN::Utility::CloseKernelHandle);
@@ -237,13 +275,22 @@ std::vector<std::string> SplitCommandLine(const std::string& text) {
 void KeepFilesOfStart(const std::string& program, const std::vector<std::string>& arguments,
                       const std::string& workingFolder) {
     const StartCode code = CodeOfStart(program, arguments);
-    // A bare program name is the file the search path gives, the one the start runs.
-    for (const std::string& name : code.programs) {
+    for (std::size_t at = 0; at < code.programs.size(); ++at) {
+        const std::string& name = code.programs[at];
+        // A bare program name is the file the search path gives, the one the start runs.
         const std::optional<std::filesystem::path> place =
             name.find('/') != std::string::npos ? std::optional(PlaceOfStart(name, workingFolder))
                                                 : FindOnSearchPath(name, workingFolder);
-        if (place && !name.empty()) {
+        if (!place || name.empty()) {
+            continue;
+        }
+        // The program started is kept while code lies there (a project may name a document for
+        // the opener). What a wrapper hands on to runs whatever it holds: execvp runs a file
+        // without a "#!" line as shell commands.
+        if (at == 0) {
             KTN::Utility::KeepAsRuntimeProgram(*place);
+        } else {
+            KTN::Utility::KeepAsRuntimeFile(*place);
         }
     }
     // An interpreter runs its script whatever it holds.
@@ -251,6 +298,9 @@ void KeepFilesOfStart(const std::string& program, const std::vector<std::string>
         if (!script.empty()) {
             KTN::Utility::KeepAsRuntimeFile(PlaceOfStart(script, workingFolder));
         }
+    }
+    for (const std::string& entry : code.classPath) {
+        KeepClassPathEntry(entry, workingFolder);
     }
     // Every other argument that names a file of code is kept while it is code, whatever program
     // it is handed to: a wrapper no list knows runs a script that says what it is. Data stays

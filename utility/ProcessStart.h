@@ -43,10 +43,12 @@ std::vector<std::string> SplitCommandLine(const std::string& text);
 // Keeps what a start runs as code (utility/CodeOfStart.h) as the runtime's own files
 // (utility/RuntimeOwnFiles.h), whether or not it exists yet, placed as the started program finds
 // it: a relative path against `workingFolder`, or the runtime's working folder when that is
-// empty; a bare program name is the file the search path gives. An interpreter's script is kept
-// whatever it holds; a program's place, and every other argument that names a file of code (an
-// executable image or a "#!" script), while code lies there; no writer leaves code at a program's
-// place. The runtime's exports handed to programs to mail, copy, print or show them stay free.
+// empty; a bare program name is the file the search path gives. An interpreter's script, java's
+// class path and the program a wrapper hands on to (run with execvp, which runs a text as shell
+// commands) are kept whatever they hold; the program started, and every other argument that
+// names a file of code (an executable image or a "#!" script), while code lies there; no writer
+// leaves code at a program's place. The runtime's exports handed to programs to mail, copy, print
+// or show them stay free.
 void KeepFilesOfStart(const std::string& program, const std::vector<std::string>& arguments,
                       const std::string& workingFolder);
 
@@ -63,7 +65,9 @@ using ProcessLauncher = std::function<bool(const LaunchRequest& request, Process
 ProcessLauncher SetProcessLauncher(ProcessLauncher launcher);
 // Starts a program, or hands a document to the desktop's opener (DocumentOpener). A start that
 // fails leaves a line in the debug log with what was started and why not (no program there, a
-// bare name not on the search path, a "#!" script whose interpreter is missing, no opener).
+// bare name not on the search path, a "#!" script whose interpreter is missing, no opener); so
+// does an opener that ends with a failure (no desktop), watched off the caller's thread by the
+// launcher's own thread for a bounded time and joined at the process's end.
 bool DefaultProcessLauncher(const LaunchRequest& request, ProcessInformation* information);
 
 // The desktop's opener for documents, looked up on the search path.

@@ -2,25 +2,32 @@
 // export handed to a program (to mail, show, copy or open it) is the operator's file: the exports
 // replace it again and again, whether the project names the program on a button or the PLC names
 // it through tags. A file "Execute external" is given is started when the system can run it and
-// opened with the desktop's opener otherwise, whatever its mode says.
+// opened with the desktop's opener otherwise, whatever its mode says; an opener that cannot open
+// it leaves its failure in the debug log. What a wrapper runs stays as it is, on a stick too.
 
 #include "gui/GuiLoop.h"
 #include "gui/RunnerGUIImpl.h"
 #include "gui/SpecialFunctionsAbs.h"
+#include "platform/logger/LogCapture.h"
 #include "project/AlarmHistoryEntry.h"
 #include "project/AlarmServiceAbs.h"
 #include "project/ParameterListModel.h"
 #include "project/ProjectRoot.h"
 #include "specialfunctions/ParameterListFunctions.h"
 #include "tests/app/ActingRuntime.h"
+#include "tests/app/MountedMedium.h"
 #include "tests/app/ProgramButtons.h"
+#include "tests/fixtures/files/DeviceSandbox.h"
 #include "tests/fixtures/files/MessageRecorder.h"
 #include "tools/projectwriter/ProjectFolder.h"
 #include "tools/projectwriter/ProjectTableSections.h"
+#include "utility/Logging.h"
 #include "utility/ProcessStart.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -312,5 +319,136 @@ TEST_F(ExecuteExternalTest, ADocumentIsOpenedAndAProgramIsStartedWhateverTheirMo
     EXPECT_TRUE(TestSupport::WaitFor([&] { return TestSupport::ReadFile(dir / "ran.txt") == "ran\n"; }));
     EXPECT_TRUE(TestSupport::WaitFor([&] { return fs::exists(dir / "marked"); }));
 }
+
+// "Execute external" on a document with the desktop's opener installed but no desktop to open it
+// on: the opener (a stand-in that ends as the real one does then, with exit status 3) is started,
+// and its failure leaves its line in the debug log once it has ended, without the GUI thread
+// waiting for it.
+TEST_F(ExecuteExternalTest, AnOpenerThatCannotOpenLeavesItsFailureInTheDebugLog)
+{
+    const fs::path project = dir / "p";
+    ProjectWriter::ProjectFolder folder("Line1");
+    WriteProject(folder, project);
+    fs::create_directories(dir / "bin");
+    std::ofstream(dir / "bin" / DocumentOpener) << "#!/bin/sh\nexit 3\n";
+    fs::permissions(dir / "bin" / DocumentOpener, fs::perms(0755));
+    std::ofstream(project / "data" / "report.csv") << "a;b\n1;2\n";
+    const SearchPathFirst path(dir / "bin");
+
+    int answer = 0;
+    std::vector<std::string> lines;
+    TestSupport::ActingRuntime runtime({"/opt/vrn", "-project", project.string()}, [&](RunnerGUIImpl& runner) {
+        SF::SpecialFunctionsAbs* functions = runner.GetSpecialFunctions();
+        ASSERT_NE(functions, nullptr);
+        lq::Logger::LogCapture capture;
+        lq::Logger::Filter::ClearForTest();
+        SetLogOutput((dir / "VrnDebug.log").string());
+        SetLogReportingLevel(lq::Logger::Log::Error);
+        answer = functions->Execute(kExecuteExternal, SF::Argument::FromText(0, "data/report.csv"), {}, nullptr,
+                                    SF::ModeScript, 1);
+        TestSupport::WaitFor([&] {
+            lines = capture.Lines();
+            return std::any_of(lines.begin(), lines.end(),
+                               [](const std::string& line) { return line.find("Error[Process]") != std::string::npos; });
+        });
+        CloseLogOutput();
+        lq::Logger::Filter::ClearForTest();
+    });
+    EXPECT_EQ(runtime.Run(), 0);
+    EXPECT_TRUE(runtime.acted);
+    EXPECT_EQ(answer, 1) << "the opener was started";
+    // The document as the runtime names it (a path relative to its working folder may lead there).
+    const std::string expected = std::string("/p/data/report.csv\" with the desktop's opener \"") + DocumentOpener +
+                                 "\": it ended with exit status 3\n";
+    const bool logged = std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
+        return line.find("Error[Process]: Could not open \"") != std::string::npos && line.ends_with(expected);
+    });
+    EXPECT_TRUE(logged) << ::testing::PrintToString(lines);
+}
+
+// On a stick every file shows mode 0777, and a wrapper ("nohup") runs a file without a "#!" line
+// as shell commands: its script there, and the one it names that is not there yet, stay as they
+// are while the alarm history's text export is aimed at them by rooted names, before the start
+// and after it.
+class WrapperScriptOnMediaTest : public TestSupport::ActingRuntimeTest,
+                                 public ::testing::WithParamInterface<TestSupport::MediumKind> {};
+
+TEST_P(WrapperScriptOnMediaTest, NoExportReplacesWhatAWrapperRunsThereOrNot)
+{
+    const TestSupport::DeviceSandbox device;
+    const fs::path project = device.Root();
+    const char* const scripts[] = {"tools/plain.sh", "tools/gone.sh"};
+    ProjectWriter::ProjectFolder folder("Line1");
+    TestSupport::AddProgramButtons(folder, 7, kFirstText,
+                                   {{kExecuteExternal, "nohup", std::string(scripts[0])},
+                                    {kExecuteExternal, "nohup", std::string(scripts[1])}});
+    WriteProject(folder, project);
+    std::optional<TestSupport::MountedMedium> stick;
+    stick.emplace(GetParam(), dir / "stick.img", project / "tools");
+    if (!stick->Reason().empty()) {
+        GTEST_SKIP() << stick->Reason();
+    }
+    std::ofstream(project / scripts[0]) << "echo plain\n";
+    std::vector<std::string> names;
+    for (const std::string script : {"plain.sh", "gone.sh"}) {
+        std::string upper = script;
+        std::transform(upper.begin(), upper.end(), upper.begin(), [](unsigned char c) { return std::toupper(c); });
+        for (const std::string& name : {"/tools/" + script, "\\tools\\" + script, "\\TOOLS\\" + upper,
+                                        "\\x\\..\\tools\\" + script}) {
+            names.push_back(name);
+        }
+    }
+
+    const ProcessStartRecorder starts;
+    std::vector<std::string> changed;
+    TestSupport::ActingRuntime runtime({"/opt/vrn", "-project", project.string()}, [&](RunnerGUIImpl& runner) {
+        ProjectRoot& root = runner.GetProject();
+        SF::SpecialFunctionsAbs* functions = runner.GetSpecialFunctions();
+        ASSERT_NE(functions, nullptr);
+        ASSERT_NE(root.GetAlarmService(), nullptr);
+        Alarm::HistoryEntry entry = Alarm::HistoryEntry::FromSystemMessage(0, 11, 1000);
+        entry.SetPersistent();
+        root.GetAlarmService()->AppendEntry(entry);
+        GuiLoop loop(runner);
+        const auto exportAll = [&](const std::string& phase) {
+            for (const std::string& name : names) {
+                functions->Execute(kAlarmHistoryAsText, SF::Argument::FromText(0, name), {}, nullptr, SF::ModeScript,
+                                   1);
+            }
+            // The exports run one after the other under the loading animation; the last, to a
+            // plain name, marks the end of the others.
+            const fs::path marker = project / "data" / (phase + ".txt");
+            functions->Execute(kAlarmHistoryAsText, SF::Argument::FromText(0, marker.filename().string()), {},
+                               nullptr, SF::ModeScript, 1);
+            EXPECT_TRUE(TestSupport::WaitFor([&] {
+                loop.Pass();
+                return fs::exists(marker);
+            })) << phase;
+            if (TestSupport::ReadFile(project / scripts[0]) != "echo plain\n") {
+                changed.push_back(phase + ": " + scripts[0]);
+            }
+            if (fs::exists(project / scripts[1])) {
+                changed.push_back(phase + ": " + scripts[1]);
+            }
+        };
+        exportAll("before-start");
+        for (const char* script : scripts) {
+            EXPECT_EQ(functions->Execute(kExecuteExternal, SF::Argument::FromText(0, "nohup"),
+                                         SF::Argument::FromText(0, script), nullptr, SF::ModeScript, 1),
+                      1);
+        }
+        exportAll("after-start");
+    });
+    EXPECT_EQ(runtime.Run(), 0);
+    EXPECT_TRUE(runtime.acted);
+    EXPECT_TRUE(changed.empty()) << ::testing::PrintToString(changed);
+    EXPECT_EQ(starts.Requests().size(), 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(ExfatAndFat, WrapperScriptOnMediaTest,
+                         ::testing::Values(TestSupport::MediumKind::Exfat, TestSupport::MediumKind::Fat),
+                         [](const ::testing::TestParamInfo<TestSupport::MediumKind>& p) {
+                             return std::string(p.param == TestSupport::MediumKind::Exfat ? "Exfat" : "Fat");
+                         });
 
 } // namespace ExternalStarts

@@ -943,8 +943,9 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 // Every way a project starts a script or a program, with the project at the device root: behind an
-// interpreter's option that takes the next word, a wrapper or a launcher of its own, and through a
-// wrapper no list knows when the script says what it is. The alarm and system histories' exports
+// interpreter's option that takes the next word, a wrapper or a launcher of its own (java's class
+// path, a busybox shell, wine's program, a wrapper's script without "#!" there or not there yet),
+// and through a wrapper no list knows when the script says what it is. The alarm and system histories' exports
 // through the special functions, and every other writer of names from outside, by plain, rooted,
 // other-case and "x/../" names replace, remove or plant none of them, before the start nor after
 // it. A picture may land at a program's place that is empty; a capture whose bytes are a script
@@ -955,7 +956,7 @@ struct StartForm {
     const char* program;
     const char* arguments;
     const char* file; // what it runs, below the project
-    const char* holds;
+    const char* holds; // null: not there
 };
 
 TEST_F(StartFormsStartupTest, NoExportReplacesWhatAStartRunsAndNoCaptureLeavesCodeAtAProgramsPlace)
@@ -979,6 +980,11 @@ TEST_F(StartFormsStartupTest, NoExportReplacesWhatAStartRunsAndNoCaptureLeavesCo
         {"setsid", "sh tools/setsid.sh", "tools/setsid.sh", "echo setsid\n"},
         {"bash", "--rcfile tools/rc tools/rcfile.sh", "tools/rcfile.sh", "echo rcfile\n"},
         {"unknown-wrapper", "tools/says.sh", "tools/says.sh", "#!/bin/sh\necho says\n"},
+        {"java", "-cp tools/app.jar com.acme.Main", "tools/app.jar", "PK\x03\x04"},
+        {"busybox", "ash tools/ash.sh", "tools/ash.sh", "echo ash\n"},
+        {"wine", "tools/viewer.exe", "tools/viewer.exe", "MZ\x90"},
+        {"nohup", "tools/plain.sh", "tools/plain.sh", "echo plain\n"}, // no "#!": run as shell
+        {"nohup", "tools/gone.sh", "tools/gone.sh", nullptr},              // not there yet
     };
     constexpr const char* kSnapshot = "tools/snap.jpg"; // a program's place with nothing there
     const TestSupport::DeviceSandbox device;
@@ -1001,7 +1007,9 @@ TEST_F(StartFormsStartupTest, NoExportReplacesWhatAStartRunsAndNoCaptureLeavesCo
     fs::create_directories(project / "data");
     fs::create_directories(project / "tools");
     for (const StartForm& form : forms) {
-        std::ofstream(project / form.file, std::ios::binary) << form.holds;
+        if (form.holds != nullptr) {
+            std::ofstream(project / form.file, std::ios::binary) << form.holds;
+        }
     }
     fs::copy_file("/bin/true", project / "tools" / "prog", fs::copy_options::overwrite_existing);
     fs::permissions(project / "tools" / "run.sh", fs::perms(0755));
@@ -1015,8 +1023,8 @@ TEST_F(StartFormsStartupTest, NoExportReplacesWhatAStartRunsAndNoCaptureLeavesCo
     for (const StartForm& form : forms) {
         std::string rooted = std::string("\\") + form.file;
         std::replace(rooted.begin(), rooted.end(), '/', '\\');
-        for (const std::string& name : {"../" + std::string(form.file), rooted, "\\x\\.." + rooted,
-                                        "x/../../" + std::string(form.file)}) {
+        for (const std::string& name : {"../" + std::string(form.file), "/" + std::string(form.file), rooted,
+                                        "\\x\\.." + rooted, "x/../../" + std::string(form.file)}) {
             const std::vector<std::string> spelled = InEveryCase(name);
             names.insert(names.end(), spelled.begin(), spelled.end());
         }

@@ -12,13 +12,14 @@
 
 namespace {
 
-TEST(CodeOfStart, TheProgramAndAnInterpretersScriptAreCodeEveryOtherArgumentIsData)
+TEST(CodeOfStart, TheProgramAndWhatItRunsAreCodeEveryOtherArgumentIsData)
 {
     struct Case {
         const char* program;
         const char* arguments;
         std::vector<std::string> programs;
         std::vector<std::string> scripts;
+        std::vector<std::string> classPath = {};
     };
     const Case cases[] = {
         // Exports handed to programs: only the program is code.
@@ -57,15 +58,33 @@ TEST(CodeOfStart, TheProgramAndAnInterpretersScriptAreCodeEveryOtherArgumentIsDa
         {"php", "-c php.ini -f tools/x.php", {"php"}, {"tools/x.php"}},
         {"php", "-r \"echo 1;\" data/a.csv", {"php"}, {}},
         {"java", "-jar tools/x.jar data/a.csv", {"java"}, {"tools/x.jar"}},
-        {"java", "-cp lib -jar tools/x.jar", {"java"}, {"tools/x.jar"}},
+        {"java", "-cp lib -jar tools/x.jar", {"java"}, {"tools/x.jar"}, {"lib"}},
         {"java", "-m app/main data/a.csv", {"java"}, {}},
+        // java's class path: jars and folders of code, the main class after it.
+        {"java", "-cp tools/app.jar com.acme.Main data/a.csv", {"java"}, {"com.acme.Main"}, {"tools/app.jar"}},
+        {"java", "-classpath classes:tools/app.jar::lib/* com.acme.Main", {"java"}, {"com.acme.Main"},
+         {"classes", "tools/app.jar", "lib/*"}},
+        {"java", "--class-path=tools/app.jar -jar tools/x.jar", {"java"}, {"tools/x.jar"}, {"tools/app.jar"}},
         // awk runs the files of -f; without one its first operand is a program text.
         {"awk", "-f tools/x.awk data/a.csv", {"awk"}, {"tools/x.awk"}},
         {"/usr/bin/gawk", "-F ; -f tools/a.awk --file=tools/b.awk data/a.csv", {"/usr/bin/gawk"},
          {"tools/a.awk", "tools/b.awk"}},
         {"awk", "-v x=1 {print} data/a.csv", {"awk"}, {}},
         // Wrappers hand on to the program they name, past their options and leading operands.
-        {"busybox", "sh tools/s.sh data/a.csv", {"busybox", "sh"}, {"tools/s.sh"}},
+        // busybox's applets run inside it: each shell applet's script, a wrapper applet's program.
+        {"busybox", "sh tools/s.sh data/a.csv", {"busybox"}, {"tools/s.sh"}},
+        {"busybox", "ash tools/s.sh data/a.csv", {"busybox"}, {"tools/s.sh"}},
+        {"/bin/busybox", "hush -e tools/s.sh", {"/bin/busybox"}, {"tools/s.sh"}},
+        {"busybox", "bash -c \"x tools/s.sh\"", {"busybox"}, {}},
+        {"busybox", "nohup tools/s.sh data/a.csv", {"busybox", "tools/s.sh"}, {}},
+        {"busybox", "cat tools/s.sh", {"busybox"}, {}},
+        {"ash", "tools/s.sh", {"ash"}, {"tools/s.sh"}},
+        // wine runs the program it is given; what follows is that program's.
+        {"wine", "tools/viewer.exe data/a.csv", {"wine", "tools/viewer.exe"}, {}},
+        {"/usr/bin/wine64", "tools/viewer.exe", {"/usr/bin/wine64", "tools/viewer.exe"}, {}},
+        // A script without "#!" handed to a wrapper is its program (execvp runs it as shell).
+        {"nohup", "tools/s.sh data/a.csv", {"nohup", "tools/s.sh"}, {}},
+        {"nohup", "tools/gone.sh", {"nohup", "tools/gone.sh"}, {}},
         {"nohup", "sh tools/x.sh", {"nohup", "sh"}, {"tools/x.sh"}},
         {"nice", "-n 5 python3 tools/x.py", {"nice", "python3"}, {"tools/x.py"}},
         {"timeout", "60 sh tools/x.sh", {"timeout", "sh"}, {"tools/x.sh"}},
@@ -83,6 +102,7 @@ TEST(CodeOfStart, TheProgramAndAnInterpretersScriptAreCodeEveryOtherArgumentIsDa
         const StartCode code = CodeOfStart(c.program, SplitCommandLine(c.arguments));
         EXPECT_EQ(code.programs, c.programs) << c.program << " " << c.arguments;
         EXPECT_EQ(code.scripts, c.scripts) << c.program << " " << c.arguments;
+        EXPECT_EQ(code.classPath, c.classPath) << c.program << " " << c.arguments;
     }
 }
 

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <thread>
 
 namespace {
 
@@ -151,35 +152,112 @@ TEST(ProcessStart, AStartKeepsTheFileThatRunsAndEveryArgumentThatIsCode) {
     }
 }
 
+// What a wrapper hands on to runs whatever it holds (execvp runs a file without "#!" as shell
+// commands), and so do java's class path, a busybox shell's script and wine's program: each is
+// kept as it is, there or not there yet. The program started is kept only while code lies there,
+// and the data handed to a viewer or an opener stays free.
+TEST(ProcessStart, WhatAWrapperOrALauncherRunsIsKeptWhateverItHoldsThereOrNot) {
+    namespace fs = std::filesystem;
+    using KTN::Utility::PlaceRule;
+    TestSupport::TempDir dir;
+    for (const char* folder : {"tools", "classes/com/acme", "lib", "data"}) {
+        fs::create_directories(dir / folder);
+    }
+    const auto make = [&dir](const char* name, const std::string& bytes) {
+        std::ofstream(dir / name, std::ios::binary) << bytes;
+        fs::permissions(dir / name, fs::perms::all);
+    };
+    make("tools/s.sh", "echo s\n");
+    make("tools/app.jar", std::string("PK\x03\x04", 4));
+    make("tools/ash.sh", "echo ash\n");
+    make("tools/viewer.exe", "MZ\x90");
+    make("classes/com/acme/Main.class", "\xca\xfe\xba\xbe");
+    make("lib/a.jar", std::string("PK\x03\x04", 4));
+    make("data/hist.csv", "a;b\n");
+    make("data/pic.jpg", "\xff\xd8\xff\xe0");
+    make("data/report.txt", "report\n");
+    KTN::Utility::RuntimeOwnFiles own;
+    KTN::Utility::RuntimeOwnFilesSlot::Install(&own);
+    const std::pair<const char*, const char*> starts[] = {
+        {"nohup", "tools/s.sh data/hist.csv"},
+        {"nohup", "tools/gone.sh"},
+        {"timeout", "60 tools/later"},
+        {"java", "-cp tools/app.jar:classes:lib/* com.acme.Main data/hist.csv"},
+        {"java", "-classpath tools/new.jar com.acme.Main"},
+        {"busybox", "ash tools/ash.sh data/hist.csv"},
+        {"wine", "tools/viewer.exe data/hist.csv"},
+        {"xdg-open", "data/pic.jpg"},
+        {"data/report.txt", ""},
+    };
+    for (const auto& [program, arguments] : starts) {
+        KeepFilesOfStart(program, SplitCommandLine(arguments), dir.Path().string());
+    }
+    KTN::Utility::RuntimeOwnFilesSlot::Remove(&own);
+    const struct {
+        const char* folder;
+        const char* name;
+        PlaceRule rule;
+    } cases[] = {
+        {"tools", "s.sh", PlaceRule::Kept},
+        {"tools", "gone.sh", PlaceRule::Kept},
+        {"tools", "later", PlaceRule::Kept},
+        {"tools", "app.jar", PlaceRule::Kept},
+        {"tools", "new.jar", PlaceRule::Kept},
+        {"classes/com/acme", "Main.class", PlaceRule::Kept},
+        {"classes/com/acme", "Other.class", PlaceRule::Kept},
+        {"lib", "b.jar", PlaceRule::Kept},
+        {"tools", "ash.sh", PlaceRule::Kept},
+        {"tools", "viewer.exe", PlaceRule::Kept},
+        {"data", "hist.csv", PlaceRule::Free},
+        {"data", "pic.jpg", PlaceRule::Free},
+        {"data", "report.txt", PlaceRule::NoCode},
+    };
+    for (const auto& c : cases) {
+        const int fd = ::open((dir / c.folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        EXPECT_EQ(own.RuleAt(fd, c.name), c.rule) << c.folder << "/" << c.name;
+        ::close(fd);
+    }
+}
+
 // A start that fails leaves a line in the debug log that says what was started and why not:
 // the program is not there, a bare name is not on the search path, a "#!" script's interpreter
-// is missing, no desktop opener is there for a document.
+// is missing, no desktop opener is there for a document, or the opener could not open it (no
+// desktop: it ends with exit status 3, after the start has returned).
 TEST(ProcessStart, AFailedStartSaysInTheDebugLogWhatAndWhy) {
     namespace fs = std::filesystem;
     TestSupport::TempDir dir;
     fs::create_directories(dir / "bin");
+    fs::create_directories(dir / "no-desktop");
+    std::ofstream(dir / "no-desktop" / DocumentOpener) << "#!/bin/sh\nexit 3\n";
+    fs::permissions(dir / "no-desktop" / DocumentOpener, fs::perms(0755));
     std::ofstream(dir / "orphan.sh") << "#!/nonexistent/interpreter -e\necho\n";
     fs::permissions(dir / "orphan.sh", fs::perms(0755));
     std::ofstream(dir / "report.csv") << "a;b\n";
     const std::string orphan = (dir / "orphan.sh").string();
     const std::string report = (dir / "report.csv").string();
+    // The folder searched for the opener: the system's, the test's empty one, or one whose
+    // opener finds no desktop.
+    enum class Opener { System, None, NoDesktop };
     struct Case {
         LaunchRequest::Kind kind;
         std::string program;
         std::vector<std::string> arguments;
-        bool openerOnPath;
+        Opener opener;
         std::string line;
     };
     const Case cases[] = {
-        {LaunchRequest::Kind::Shell, "/nonexistent/tool", {"-x", "a b"}, true,
+        {LaunchRequest::Kind::Shell, "/nonexistent/tool", {"-x", "a b"}, Opener::System,
          "Could not start \"/nonexistent/tool\" \"-x\" \"a b\": "},
-        {LaunchRequest::Kind::Process, "no-such-program-on-the-path", {}, true,
+        {LaunchRequest::Kind::Process, "no-such-program-on-the-path", {}, Opener::System,
          "Could not start \"no-such-program-on-the-path\": \"no-such-program-on-the-path\" is not on the search path"},
-        {LaunchRequest::Kind::Shell, orphan, {}, true,
+        {LaunchRequest::Kind::Shell, orphan, {}, Opener::System,
          "Could not start \"" + orphan + "\": its interpreter \"/nonexistent/interpreter\" is not there"},
-        {LaunchRequest::Kind::Shell, report, {}, false,
+        {LaunchRequest::Kind::Shell, report, {}, Opener::None,
          "Could not open \"" + report + "\" with the desktop's opener \"" + DocumentOpener + "\": \"" + DocumentOpener +
              "\" is not on the search path"},
+        {LaunchRequest::Kind::Shell, report, {}, Opener::NoDesktop,
+         "Could not open \"" + report + "\" with the desktop's opener \"" + DocumentOpener +
+             "\": it ended with exit status 3"},
     };
     lq::Logger::LogCapture capture;
     lq::Logger::Filter::ClearForTest();
@@ -195,13 +273,18 @@ TEST(ProcessStart, AFailedStartSaysInTheDebugLogWhatAndWhy) {
         {
             // Only the test's empty folder is searched: no opener there.
             const TestSupport::ScopedEnv path("PATH");
-            if (!c.openerOnPath) {
-                ::setenv("PATH", (dir / "bin").c_str(), 1);
+            if (c.opener != Opener::System) {
+                ::setenv("PATH", (dir / (c.opener == Opener::None ? "bin" : "no-desktop")).c_str(), 1);
             }
             started = DefaultProcessLauncher(request, nullptr);
         }
-        EXPECT_FALSE(started) << c.program;
-        const std::vector<std::string> lines = capture.Lines();
+        // The opener's start succeeds; its failure comes when it ends.
+        EXPECT_EQ(started, c.opener == Opener::NoDesktop) << c.program;
+        std::vector<std::string> lines = capture.Lines();
+        for (int waited = 0; lines.empty() && waited < 1000; ++waited) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            lines = capture.Lines();
+        }
         ASSERT_EQ(lines.size(), 1u) << c.program << ": " << ::testing::PrintToString(lines);
         const std::string prefix = "Error[Process]: ";
         const std::size_t at = lines[0].find(prefix);
