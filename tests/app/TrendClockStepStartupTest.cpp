@@ -249,9 +249,11 @@ TEST_F(TrendClockStepStartupTest, AfterTheClockIsSetBackAndOnAgainOlderDrawsTheS
         beforeColumns += drawn[static_cast<std::size_t>(x)] ? 1 : 0;
     }
     EXPECT_GT(beforeColumns, (static_cast<int>(column(before)) - 6) * 8 / 10) << "the samples before the steps are drawn";
+    int gapColumns = 0;
     for (int x = static_cast<int>(column(before)) + 3; x < static_cast<int>(column(after)) - 3; ++x) {
-        EXPECT_FALSE(drawn[static_cast<std::size_t>(x)]) << "a line over the gap at column " << x << " of " << width;
+        gapColumns += drawn[static_cast<std::size_t>(x)] ? 1 : 0;
     }
+    EXPECT_EQ(gapColumns, 0) << "a line over the gap, from column " << column(before) << " to " << column(after);
 }
 
 } // namespace TrendClockStepStartup
