@@ -238,16 +238,22 @@ protected:
         }
         RunGuiCalls();
     }
-    // The plot's columns that show the curve in a band of values (0-100 from the plot's bottom).
-    int CurveColumns(TrendGraph& graph, double lowest, double highest)
+    // The plot in whole pixels.
+    struct PixelPlot {
+        int left, right, top, bottom;
+    };
+    // Draws the whole graph as a frame would, and answers where its plot lies.
+    static PixelPlot Draw(TrendGraph& graph)
     {
         GetDrawRenderer()->SetClipRect(CGUIRect(0, 0, 400 * 0x10000, 300 * 0x10000));
         EXPECT_TRUE(graph.DoDraw());
         const auto plot = graph.PlotRect();
-        const int left = plot.left >> 16;
-        const int right = plot.right >> 16;
-        const int top = plot.top >> 16;
-        const int bottom = plot.bottom >> 16;
+        return {plot.left >> 16, plot.right >> 16, plot.top >> 16, plot.bottom >> 16};
+    }
+    // The plot's columns that show the curve in a band of values (0-100 from the plot's bottom).
+    int CurveColumns(TrendGraph& graph, double lowest, double highest)
+    {
+        const auto [left, right, top, bottom] = Draw(graph);
         const int from = bottom - static_cast<int>(highest / 100.0 * (bottom - top));
         const int to = bottom - static_cast<int>(lowest / 100.0 * (bottom - top));
         int columns = 0;
@@ -262,6 +268,14 @@ protected:
         }
         return columns;
     }
+    // The graph shown over the block, and the block recording.
+    std::unique_ptr<TrendGraph> ShowRecording(GraphBlock& block)
+    {
+        auto graph = MakeGraph();
+        graph->OnActivating();
+        block.StartStop(true);
+        return graph;
+    }
     int PlotWidth(TrendGraph& graph) { return (graph.PlotRect().right - graph.PlotRect().left) >> 16; }
 
     Rnd::ModuleVRN module{std::make_shared<RenderingTest::HeadlessDisplay>(400, 300), ControlDefaults(), false};
@@ -272,10 +286,8 @@ protected:
 TEST_F(TrendClockStepTest, AfterTheClockIsSetBackTheRecentSamplesStayInSightAndOlderScrollsBackOverThem)
 {
     GraphBlock& block = Make(Block(1, {Level}, 400));
-    auto graph = MakeGraph();
-    graph->OnActivating();
+    auto graph = ShowRecording(block);
     GraphBlockThread thread = Driver(block);
-    block.StartStop(true);
     Record(thread, 100, 20);
     GraphColumn& times = *block.GetXColumn(false);
 
@@ -330,10 +342,8 @@ TEST_F(TrendClockStepTest, AScrollBackLeavesAutoScrollOnOnlyWhileTheWindowStillR
         manager = std::make_unique<GraphBlockManager>();
         manager->SetSettings(settings);
         GraphBlock& block = Make(Block(1, {Level}, 400));
-        auto graph = MakeGraph();
-        graph->OnActivating();
+        auto graph = ShowRecording(block);
         GraphBlockThread thread = Driver(block);
-        block.StartStop(true);
         Record(thread, 20, 50);
         ASSERT_TRUE(graph->IsAutoScroll());
         graph->ScrollBy(c.fraction);
@@ -414,13 +424,11 @@ protected:
     // marked. Problems go to `problems`.
     void CheckWindow(TrendGraph& graph, const Ring& ring, std::vector<bool>& seen, std::vector<std::string>& problems)
     {
-        GetDrawRenderer()->SetClipRect(CGUIRect(0, 0, 400 * 0x10000, 300 * 0x10000));
-        ASSERT_TRUE(graph.DoDraw());
-        const auto plot = graph.PlotRect();
-        const int left = plot.left >> 16;
-        const int right = plot.right >> 16;
-        const int top = plot.top >> 16;
-        const int bottom = plot.bottom >> 16;
+        const PixelPlot plot = Draw(graph);
+        const int left = plot.left;
+        const int right = plot.right;
+        const int top = plot.top;
+        const int bottom = plot.bottom;
         // The plot is opaque: its 32-bit pixels are read as they are, once drawn.
         const eGML_Screen& screen = *Rnd::GetRendererModel()->GetScreenBitmap();
         ASSERT_EQ(screen.GetBytesPerPixel(), 4);
@@ -508,8 +516,7 @@ protected:
         for (std::size_t k = 0; k < inside.size(); k += std::max<std::size_t>(1, inside.size() / 3)) {
             const double t = ring.times[inside[k]];
             graph.MoveRulerBy((t - graph.Ruler()->Position()) / window.Span());
-            GetDrawRenderer()->SetClipRect(CGUIRect(0, 0, 400 * 0x10000, 300 * 0x10000));
-            ASSERT_TRUE(graph.DoDraw());
+            Draw(graph);
             bool shown = false;
             for (std::size_t age = 0; age < ring.times.size(); ++age) {
                 shown = shown || (ring.times[age] == t && ring.values[age] == pressure->AsDouble());
@@ -527,10 +534,8 @@ protected:
 TEST_P(ClockStepScenarioTest, OlderAndNewerShowEverySampleAtItsTimeAndNoLineOverTheEmptySpan)
 {
     GraphBlock& block = Make(Block(1, {Level}, 400));
-    auto graph = MakeGraph();
-    graph->OnActivating();
+    auto graph = ShowRecording(block);
     GraphBlockThread thread = Driver(block);
-    block.StartStop(true);
     RecordScenario(block, thread);
     const Ring ring = ReadRing(*graph);
     std::vector<bool> seen(ring.times.size(), false);
