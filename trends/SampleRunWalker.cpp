@@ -30,10 +30,12 @@ bool SampleRunWalker::NextStretch()
         if (inside == run.end) {
             continue; // the run's remaining samples (the limit cut it) all lie after the window
         }
-        const std::uint32_t left = SampleTimeRuns::FirstAtOrBefore(m_times, run, inside, std::nextafter(m_start, -std::numeric_limits<double>::infinity()));
+        // The first sample left of the window: the first not later than the time just before it.
+        const double beforeStart = std::nextafter(m_start, -std::numeric_limits<double>::infinity());
+        const std::uint32_t left = SampleTimeRuns::FirstAtOrBefore(m_times, run, inside, beforeStart);
         // Only a neighbour the line reaches from inside is walked.
         const auto joined = [&](std::uint32_t age) {
-            return m_runs.JoinOf(m_times, age, m_period) != SampleTimeRuns::Join::None;
+            return SampleTimeRuns::JoinInRun(m_times, age, m_period) != SampleTimeRuns::Join::None;
         };
         if (left == inside && (inside == run.first || !joined(inside))) {
             continue; // no sample inside and no line across the window
@@ -57,7 +59,10 @@ bool SampleRunWalker::Next(Sample& sample)
     }
     sample.age = m_age;
     sample.time = m_times.GetValue(m_age);
-    sample.join = m_first ? SampleTimeRuns::Join::None : m_runs.JoinOf(m_times, m_age, m_period);
+    // A stretch lies within one run.
+    sample.join = m_first ? SampleTimeRuns::Join::None
+                          : SampleTimeRuns::JoinInRun(m_times, m_age, m_previousTime, sample.time, m_period);
+    m_previousTime = sample.time;
     m_first = false;
     ++m_age;
     return true;

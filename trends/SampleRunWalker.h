@@ -3,9 +3,9 @@
 // joins the one before it. Each run of the recording (SampleTimeRuns) that reaches into the window
 // is walked from its newest sample after the window's end (so that the line enters the plot) to
 // its first sample left of the window (so that it leaves it), both found by bisection and taken
-// only when the line reaches them; a run with nothing to show in the window is skipped. The first sample of each run's stretch is joined to
-// nothing; inside it the runs' rule decides (a line, a dotted joint over a recording gap, or none
-// over a span where nothing was recorded).
+// only when the line reaches them; a run with nothing to show in the window is skipped. The first
+// sample of each run's stretch is joined to nothing; inside it the runs' rule decides (a line, a
+// dotted joint over a recording gap, or none over a span where nothing was recorded).
 
 #include "trends/SampleTimeRuns.h"
 
@@ -43,6 +43,7 @@ private:
     // The stretch being walked: ages [m_age, m_last].
     std::uint32_t m_age = 0;
     std::uint32_t m_last = 0;
+    double m_previousTime = 0.0;
     bool m_inStretch = false;
     bool m_first = true;
 };

@@ -48,11 +48,22 @@ SampleTimeRuns::Join SampleTimeRuns::JoinOf(const GraphColumn& times, std::uint3
     if (age == 0 || m_runs.empty() || RunOf(age).first == age) {
         return Join::None;
     }
+    return JoinInRun(times, age, period);
+}
+
+SampleTimeRuns::Join SampleTimeRuns::JoinInRun(const GraphColumn& times, std::uint32_t age, double period)
+{
+    return JoinInRun(times, age, times.GetValue(age - 1), times.GetValue(age), period);
+}
+
+SampleTimeRuns::Join SampleTimeRuns::JoinInRun(const GraphColumn& times, std::uint32_t age, double newerTime,
+                                               double time, double period)
+{
     // The newer sample begins a recording segment: the block was stopped in between.
     if (times.IsSegmentStart(age - 1)) {
         return Join::Dotted;
     }
-    return times.GetValue(age - 1) - times.GetValue(age) > kBreakPeriods * period ? Join::None : Join::Line;
+    return newerTime - time > kBreakPeriods * period ? Join::None : Join::Line;
 }
 
 std::uint32_t SampleTimeRuns::FirstAtOrBefore(const GraphColumn& times, const Run& run, std::uint32_t from,

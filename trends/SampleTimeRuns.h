@@ -51,6 +51,10 @@ public:
 
     // How the sample of this age (at least 1) joins the next newer one at the given sample period.
     Join JoinOf(const GraphColumn& times, std::uint32_t age, double period) const;
+    // The same for a sample known not to begin its run; with its and the newer sample's times
+    // when the caller has read them.
+    static Join JoinInRun(const GraphColumn& times, std::uint32_t age, double period);
+    static Join JoinInRun(const GraphColumn& times, std::uint32_t age, double newerTime, double time, double period);
 
     // The sample nearest the time: in each run the sample within half a period after it or a full
     // period before it, or the nearer of the two around it; of the runs' answers the nearest, on a

@@ -195,7 +195,7 @@ TEST_F(TrendClockStepStartupTest, AfterTheClockIsSetBackTheTrendDrawsItsRecentSa
     EXPECT_GT(olderColumns, width * 3 / 10);
 }
 
-TEST_F(TrendClockStepStartupTest, AfterTheClockIsSetBackAndOnAgainOlderDrawsTheSecondsBeforeTheStepsAndNothingOverTheGap)
+TEST_F(TrendClockStepStartupTest, AfterTheClockIsSetBackAndOnAgainOlderDrawsTheSecondsBeforeAndNothingOverTheGap)
 {
     // The newest sample before the steps and the oldest after them (a whole hour later than the
     // seconds recorded while the clock was back), and the window with the plot's columns drawn.
@@ -248,7 +248,8 @@ TEST_F(TrendClockStepStartupTest, AfterTheClockIsSetBackAndOnAgainOlderDrawsTheS
     for (int x = 3; x < static_cast<int>(column(before)) - 3; ++x) {
         beforeColumns += drawn[static_cast<std::size_t>(x)] ? 1 : 0;
     }
-    EXPECT_GT(beforeColumns, (static_cast<int>(column(before)) - 6) * 8 / 10) << "the samples before the steps are drawn";
+    EXPECT_GT(beforeColumns, (static_cast<int>(column(before)) - 6) * 8 / 10)
+        << "the samples before the steps are drawn";
     int gapColumns = 0;
     for (int x = static_cast<int>(column(before)) + 3; x < static_cast<int>(column(after)) - 3; ++x) {
         gapColumns += drawn[static_cast<std::size_t>(x)] ? 1 : 0;

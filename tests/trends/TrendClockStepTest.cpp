@@ -227,7 +227,8 @@ protected:
         ObjectHeader header;
         header.right = 400;
         header.bottom = 300;
-        return std::make_unique<TrendGraph>(&root, &binder, header, h, std::vector<std::vector<std::uint8_t>>{curve}, manager.get());
+        return std::make_unique<TrendGraph>(&root, &binder, header, h, std::vector<std::vector<std::uint8_t>>{curve},
+                                            manager.get());
     }
     void Record(GraphBlockThread& thread, int samples, std::int16_t value)
     {
@@ -437,7 +438,8 @@ protected:
         // Column by column: blue[(x - left) * height + y - top].
         std::vector<std::uint8_t> blue(static_cast<std::size_t>((right - left) * height));
         for (int y = top; y < bottom; ++y) {
-            const auto* row = reinterpret_cast<const std::uint32_t*>(screen.GetBuffer() + static_cast<std::size_t>(y) * screen.GetPitch());
+            const std::uint8_t* bytes = screen.GetBuffer() + static_cast<std::size_t>(y) * screen.GetPitch();
+            const auto* row = reinterpret_cast<const std::uint32_t*>(bytes);
             for (int x = left; x < right; ++x) {
                 const std::uint32_t p = row[x];
                 blue[static_cast<std::size_t>((x - left) * height + y - top)] =
@@ -448,8 +450,10 @@ protected:
         const auto X = [&](double t) { return left + (t - window.start) / window.Span() * (right - left); };
         const auto Y = [&](double v) { return bottom - v / 100.0 * (bottom - top); };
         const auto blueNear = [&](double x, double y) {
-            for (int c = std::max(left, static_cast<int>(x) - kNear); c <= std::min(right - 1, static_cast<int>(x) + kNear); ++c) {
-                for (int r = std::max(top, static_cast<int>(y) - kNear); r <= std::min(bottom - 1, static_cast<int>(y) + kNear); ++r) {
+            const int column = static_cast<int>(x);
+            const int row = static_cast<int>(y);
+            for (int c = std::max(left, column - kNear); c <= std::min(right - 1, column + kNear); ++c) {
+                for (int r = std::max(top, row - kNear); r <= std::min(bottom - 1, row + kNear); ++r) {
                     if (blue[static_cast<std::size_t>((c - left) * height + r - top)] != 0) {
                         return true;
                     }
@@ -464,7 +468,8 @@ protected:
         };
         std::vector<bool> covered(static_cast<std::size_t>(right - left), false);
         const auto cover = [&](double from, double to) {
-            for (int c = std::max(left, static_cast<int>(from) - 3); c <= std::min(right - 1, static_cast<int>(to) + 3); ++c) {
+            const int last = std::min(right - 1, static_cast<int>(to) + 3);
+            for (int c = std::max(left, static_cast<int>(from) - 3); c <= last; ++c) {
                 covered[c - left] = true;
             }
         };
@@ -521,11 +526,12 @@ protected:
             for (std::size_t age = 0; age < ring.times.size(); ++age) {
                 shown = shown || (ring.times[age] == t && ring.values[age] == pressure->AsDouble());
             }
-            if (graph.Ruler()->Position() != t || !shown) {
+            const double at = graph.Ruler()->Position();
+            if (at != t || !shown) {
                 problems.push_back("the ruler put on the sample at " +
                                    std::to_string(static_cast<long long>(t - ring.times.back())) + " ms stands at " +
-                                   std::to_string(static_cast<long long>(graph.Ruler()->Position() - ring.times.back())) +
-                                   " and shows " + std::to_string(pressure->AsDouble()));
+                                   std::to_string(static_cast<long long>(at - ring.times.back())) + " and shows " +
+                                   std::to_string(pressure->AsDouble()));
             }
         }
     }
