@@ -89,33 +89,6 @@ Chart ChartOf(std::uint8_t chartType)
     }
 }
 
-std::uint32_t FindFirstVisible(std::uint32_t count, const WindowTest& test)
-{
-    if (count == 0 || test(0) <= 0) {
-        return 0;
-    }
-    std::uint32_t lo = 0;
-    std::uint32_t hi = count - 1;
-    std::uint32_t probe = hi / 2;
-    while (hi - lo > 1) {
-        const int where = test(probe);
-        if (where < 0) {
-            hi = probe;
-        } else if (where > 0) {
-            lo = probe;
-        } else {
-            // Inside: the newer neighbours up to the first one after the window's end.
-            std::uint32_t age = probe;
-            while (age > 0 && test(age) <= 0) {
-                --age;
-            }
-            return age;
-        }
-        probe = lo + (hi - lo) / 2;
-    }
-    return 0;
-}
-
 int Band(std::int32_t y, std::int32_t row1, std::int32_t row2)
 {
     if (y > row1) {

@@ -9,7 +9,6 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <vector>
 
 // The style of a curve from its 40-byte record.
@@ -48,14 +47,6 @@ namespace CurvePainter {
 
 enum class Chart : std::uint8_t { Line = 0, Area = 1, StackedArea = 2, Bars = 3 };
 Chart ChartOf(std::uint8_t chartType);
-
-// Where a sample lies against the window: -1 before it, 0 inside, 1 after it; by age (0 the newest).
-using WindowTest = std::function<int(std::uint32_t age)>;
-// The age a time-ordered curve starts drawing at: 0 when the newest sample is not after the
-// window, else the newest sample after the window's end next to one inside it, found by
-// bisection so that a window scrolled far back does not walk every newer sample (0 when no
-// probe falls inside the window).
-std::uint32_t FindFirstVisible(std::uint32_t count, const WindowTest& test);
 
 // The band of a point's row against the two threshold rows (16.16; row 1 is the low threshold,
 // lower on the screen, so its row is the larger).

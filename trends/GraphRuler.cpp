@@ -33,6 +33,12 @@ int32_t GraphRuler::FindSampleIndex(double time) const
     if (n == 0) {
         return -1;
     }
+    if (m_runs) {
+        const SampleTimeRuns& runs = m_runs();
+        if (runs.HasSteps()) {
+            return runs.Nearest(*m_times, time, m_halfPeriod, m_index);
+        }
+    }
     uint32_t lo = 0;
     uint32_t hi = n - 1;
     uint32_t probe = m_index < 0 || static_cast<uint32_t>(m_index) >= n ? n / 2 : static_cast<uint32_t>(m_index);
@@ -73,6 +79,13 @@ void GraphRuler::MoveTo(double time)
     Publish();
 }
 
+void GraphRuler::MoveToSample(uint32_t age)
+{
+    m_position = TimeOf(age);
+    m_index = static_cast<int32_t>(age);
+    Publish();
+}
+
 void GraphRuler::FollowWindow()
 {
     if (m_index == -1) {
@@ -98,14 +111,14 @@ void GraphRuler::Step(bool toNewer)
     if (m_index >= 0 && static_cast<uint32_t>(m_index) < n) {
         target = toNewer ? static_cast<uint32_t>(m_index) - 1 : static_cast<uint32_t>(m_index) + 1;
     }
-    MoveTo(TimeOf(target));
+    MoveToSample(target);
     FollowWindow();
 }
 
 void GraphRuler::ToOldest()
 {
     if (Count() > 0) {
-        MoveTo(TimeOf(Count() - 1));
+        MoveToSample(Count() - 1);
         FollowWindow();
     }
 }
@@ -113,7 +126,7 @@ void GraphRuler::ToOldest()
 void GraphRuler::ToNewest()
 {
     if (Count() > 0) {
-        MoveTo(TimeOf(0));
+        MoveToSample(0);
         FollowWindow();
     }
 }
@@ -122,7 +135,7 @@ void GraphRuler::MoveBy(double fraction)
 {
     MoveTo(m_position + fraction * m_window.Span());
     if (m_index != -1) {
-        MoveTo(TimeOf(static_cast<uint32_t>(m_index)));
+        MoveToSample(static_cast<uint32_t>(m_index));
     }
     FollowWindow();
 }
@@ -149,11 +162,11 @@ void GraphRuler::KeepInWindow()
             const auto at = static_cast<uint32_t>(j);
             const double t = TimeOf(at);
             if (t <= end && t >= start) {
-                MoveTo(t);
+                MoveToSample(at);
             } else if (beyondEnd && t > end && at + 1 < n && TimeOf(at + 1) >= start) {
-                MoveTo(TimeOf(at + 1));
+                MoveToSample(at + 1);
             } else if (!beyondEnd && t < start && at > 0 && TimeOf(at - 1) <= end) {
-                MoveTo(TimeOf(at - 1));
+                MoveToSample(at - 1);
             } else {
                 // No sample lies in the window (it shows a gap in the recording, or is narrower
                 // than a period): the ruler waits at the edge it left by, never outside.

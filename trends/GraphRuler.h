@@ -3,10 +3,12 @@
 // the graph keys. It snaps to the nearest sample, keeps itself inside the window, writes its time
 // to an optional string tag and tells the graph (the time buttons and the curves' ruler values
 // read it there). Samples are read by age (0 = newest); times are milliseconds since 1601 and
-// fall as the age grows. GUI thread only.
+// fall as the age grows, except across a clock set back while recording: then the runs of the
+// recording are searched each on its own. GUI thread only.
 
 #include "trends/AxisScale.h"
 #include "trends/GraphTimeFormat.h"
+#include "trends/SampleTimeRuns.h"
 
 #include <cstdint>
 #include <functional>
@@ -46,12 +48,15 @@ public:
     // What the ruler publishes: its position whenever it moves.
     void SetPublisher(std::function<void(double)> publish) { m_publish = std::move(publish); }
     void SetTimes(const GraphColumn* times) { m_times = times; }
+    // The runs of the times as they are when asked; without them the times are taken as falling.
+    void SetRuns(std::function<const SampleTimeRuns&()> runs) { m_runs = std::move(runs); }
     // On a data array the ruler stands on a position, not a time: its save-time tag takes the
     // position as the index axis labels it.
     void SetPositionLabel(std::function<std::string(double)> label) { m_label = std::move(label); }
 
     // The age of the sample within half a period of the time (a full period older than the
-    // oldest); -1 when there is none.
+    // oldest); -1 when there is none. After a clock step the nearest of each run's answers,
+    // preferring the run the ruler stands in.
     int32_t FindSampleIndex(double time) const;
 
     void Step(bool toNewer);
@@ -85,6 +90,9 @@ private:
     uint32_t Count() const;
     double TimeOf(uint32_t age) const;
     void MoveTo(double time);
+    // Onto the sample itself: of samples stamped alike (two runs over the same times, two samples
+    // of one second) a search might find another one.
+    void MoveToSample(uint32_t age);
     void FollowWindow();
 
     Settings m_settings;
@@ -93,6 +101,7 @@ private:
     StringTagValue* m_saveTag;
     GraphTimeFormat m_format;
     std::function<void(double)> m_publish;
+    std::function<const SampleTimeRuns&()> m_runs;
     std::function<std::string(double)> m_label;
     double m_halfPeriod;
     double m_position = 0.0;

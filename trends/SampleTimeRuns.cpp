@@ -3,13 +3,7 @@
 #include "trends/GraphColumn.h"
 
 #include <algorithm>
-#include <limits>
-
-namespace {
-
-constexpr double kNone = std::numeric_limits<double>::infinity();
-
-} // namespace
+#include <cmath>
 
 void SampleTimeRuns::Update(const GraphColumn& times)
 {
@@ -21,55 +15,101 @@ void SampleTimeRuns::Update(const GraphColumn& times)
     }
     m_scanned = true;
     m_key = key;
-    m_runs.assign(1, Run{0, kNone, -kNone});
+    m_runs.clear();
     m_earliest = key.newest;
     m_latest = key.newest;
-    // The span of the run being read and of the runs before it.
-    double runLow = key.newest;
-    double runHigh = key.newest;
-    double newerLow = kNone;
-    double newerHigh = -kNone;
+    if (count == 0) {
+        return;
+    }
+    Run run{0, 1, key.newest, key.newest};
     for (std::uint32_t age = 1; age < count; ++age) {
         const double t = times.GetValue(age);
-        if (t >= runLow) {
-            newerLow = std::min(newerLow, runLow);
-            newerHigh = std::max(newerHigh, runHigh);
-            m_runs.push_back(Run{age, newerLow, newerHigh});
-            runHigh = t;
+        if (t > run.low) {
+            m_runs.push_back(run);
+            run = Run{age, age, t, t};
         }
-        runLow = t;
+        run.low = t;
+        run.end = age + 1;
         m_earliest = std::min(m_earliest, t);
         m_latest = std::max(m_latest, t);
     }
+    m_runs.push_back(run);
 }
 
 const SampleTimeRuns::Run& SampleTimeRuns::RunOf(std::uint32_t age) const
 {
     const auto after = std::upper_bound(m_runs.begin() + 1, m_runs.end(), age,
-                                        [](std::uint32_t a, const Run& run) { return a < run.start; });
+                                        [](std::uint32_t a, const Run& run) { return a < run.first; });
     return *(after - 1);
 }
 
-bool SampleTimeRuns::StartsRun(std::uint32_t age) const
+SampleTimeRuns::Join SampleTimeRuns::JoinOf(const GraphColumn& times, std::uint32_t age, double period) const
 {
-    return HasSteps() && age > 0 && RunOf(age).start == age;
+    if (age == 0 || m_runs.empty() || RunOf(age).first == age) {
+        return Join::None;
+    }
+    return JoinInRun(times, age, period);
 }
 
-std::uint32_t SampleTimeRuns::NextRun(std::uint32_t age, std::uint32_t count) const
+SampleTimeRuns::Join SampleTimeRuns::JoinInRun(const GraphColumn& times, std::uint32_t age, double period)
 {
-    if (!HasSteps()) {
-        return count;
-    }
-    const auto next = std::upper_bound(m_runs.begin() + 1, m_runs.end(), age,
-                                       [](std::uint32_t a, const Run& run) { return a < run.start; });
-    return next != m_runs.end() ? std::min(next->start, count) : count;
+    return JoinInRun(times, age, times.GetValue(age - 1), times.GetValue(age), period);
 }
 
-bool SampleTimeRuns::Joined(std::uint32_t age, double newerTime, double olderTime) const
+SampleTimeRuns::Join SampleTimeRuns::JoinInRun(const GraphColumn& times, std::uint32_t age, double newerTime,
+                                               double time, double period)
 {
-    if (!HasSteps()) {
-        return true;
+    // The newer sample begins a recording segment: the block was stopped in between.
+    if (times.IsSegmentStart(age - 1)) {
+        return Join::Dotted;
     }
-    const Run& run = RunOf(age);
-    return run.start != age && !(olderTime < run.newerHigh && newerTime > run.newerLow);
+    return newerTime - time > kBreakPeriods * period ? Join::None : Join::Line;
+}
+
+std::uint32_t SampleTimeRuns::FirstAtOrBefore(const GraphColumn& times, const Run& run, std::uint32_t from,
+                                              double time)
+{
+    std::uint32_t lo = std::max(from, run.first);
+    std::uint32_t hi = run.end;
+    while (lo < hi) {
+        const std::uint32_t mid = lo + (hi - lo) / 2;
+        if (times.GetValue(mid) <= time) {
+            hi = mid;
+        } else {
+            lo = mid + 1;
+        }
+    }
+    return lo;
+}
+
+std::int32_t SampleTimeRuns::Nearest(const GraphColumn& times, double time, double halfPeriod,
+                                     std::int32_t keep) const
+{
+    std::int32_t best = -1;
+    double bestDistance = 0.0;
+    bool bestKept = false;
+    const std::uint32_t count = times.GetCount();
+    for (const Run& run : m_runs) {
+        if (run.first >= count || time >= run.high + halfPeriod || time <= run.low - 2 * halfPeriod) {
+            continue;
+        }
+        const Run shown{run.first, std::min(run.end, count), run.low, run.high};
+        const std::uint32_t older = FirstAtOrBefore(times, shown, shown.first, time);
+        std::uint32_t age = older;
+        if (older == shown.first) {
+            age = shown.first; // at or after the run's newest sample
+        } else if (older == shown.end) {
+            age = shown.end - 1; // before its oldest
+        } else if ((times.GetValue(older - 1) + times.GetValue(older)) * 0.5 <= time) {
+            age = older - 1;
+        }
+        const double distance = std::fabs(times.GetValue(age) - time);
+        const bool kept = keep >= static_cast<std::int32_t>(shown.first) && keep < static_cast<std::int32_t>(shown.end);
+        if (best < 0 || distance < bestDistance || (distance == bestDistance && kept && !bestKept)) {
+            best = static_cast<std::int32_t>(age);
+            bestDistance = distance;
+            bestKept = kept;
+        }
+    }
+    return best;
 }

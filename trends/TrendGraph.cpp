@@ -20,8 +20,10 @@
 #include "tags/StringTagValue.h"
 #include "tags/TagRegistry.h"
 #include "tags/TagValue.h"
+#include "trends/ColumnReducer.h"
 #include "trends/GraphBlock.h"
 #include "trends/PlotClip.h"
+#include "trends/SampleRunWalker.h"
 #include "trends/GraphBlockManager.h"
 #include "trends/GraphBlockSettings.h"
 #include "trends/TagArrayGraphData.h"
@@ -68,63 +70,6 @@ double F64(const uint8_t* p)
     std::memcpy(&value, p, sizeof value);
     return std::isfinite(value) ? value : 0.0;
 }
-
-// Turns the points of a curve into line segments with at most a handful per pixel column: the
-// samples that fall into one column become one vertical stroke from their lowest to their
-// highest row, joined to the neighbouring columns, which draws the same pixels as every sample's
-// segment would while a window holds many more samples than the plot has columns.
-class ColumnReducer {
-public:
-    ColumnReducer(std::vector<int32_t>& segments, const PlotBox& box) : m_segments(segments), m_box(box) {}
-
-    void Add(double x, double y, bool breakBefore)
-    {
-        const double column = std::floor(x / 65536.0);
-        if (breakBefore) {
-            Flush();
-            m_havePrevious = false;
-        } else if (m_haveColumn && column == m_column) {
-            m_min = std::min(m_min, y);
-            m_max = std::max(m_max, y);
-            m_last = y;
-            return;
-        }
-        Flush();
-        m_haveColumn = true;
-        m_column = column;
-        m_x = x;
-        m_first = m_last = m_min = m_max = y;
-    }
-
-    void Finish() { Flush(); }
-
-private:
-    void Flush()
-    {
-        if (!m_haveColumn) {
-            return;
-        }
-        if (m_havePrevious) {
-            PlotClip::AppendSegment(m_segments, m_box, m_previousX, m_previousY, m_x, m_first);
-        }
-        if (m_min != m_max) {
-            PlotClip::AppendSegment(m_segments, m_box, m_x, m_min, m_x, m_max);
-        }
-        m_previousX = m_x;
-        m_previousY = m_last;
-        m_havePrevious = true;
-        m_haveColumn = false;
-    }
-
-    std::vector<int32_t>& m_segments;
-    const PlotBox& m_box;
-    double m_column = 0.0;
-    double m_x = 0.0;
-    double m_first = 0.0, m_last = 0.0, m_min = 0.0, m_max = 0.0;
-    double m_previousX = 0.0, m_previousY = 0.0;
-    bool m_haveColumn = false;
-    bool m_havePrevious = false;
-};
 
 } // namespace
 
@@ -669,6 +614,7 @@ void TrendGraph::MakeRuler()
     settings.colour = m_layout.rulerColour;
     m_ruler = std::make_unique<GraphRuler>(settings, Interval(), m_window, m_times, saveTag, m_timeFormat);
     m_ruler->SetPublisher([this](double time) { m_rulerTime = time; });
+    m_ruler->SetRuns([this]() -> const SampleTimeRuns& { return TimeRuns(); });
     if (m_arrayData) {
         m_ruler->SetPositionLabel([this](double position) { return IndexLabel(position); });
     }
@@ -1122,10 +1068,15 @@ void TrendGraph::ClampWindow()
 
 const SampleTimeRuns& TrendGraph::TimeRuns() const
 {
-    if (m_times != nullptr && m_block != nullptr && !IsXYGraph() && !m_arrayData) {
+    if (m_times != nullptr && !IsXYGraph()) {
         m_runs.Update(*m_times);
     }
     return m_runs;
+}
+
+SampleRunWalker TrendGraph::Walk(uint32_t count) const
+{
+    return SampleRunWalker(TimeRuns(), *m_times, m_window.start, m_window.end, count, Interval());
 }
 
 void TrendGraph::Refresh()
@@ -1177,12 +1128,10 @@ void TrendGraph::AfterPan()
     if (runs.Earliest() > m_window.start || runs.Latest() - Interval() < m_window.start) {
         m_flickStopRequested = true;
     }
-    // Auto-scroll stays on while the window, kept on the samples, holds the sample recorded last
-    // (after the clock was set back, later samples lie beyond it).
+    // Auto-scroll stays on while the window reaches the sample recorded last, unless it lies wholly
+    // after it over the later times of samples recorded before the clock was set back.
     const double newest = m_times->GetValue(0);
-    m_autoScroll = false;
-    ClampWindow();
-    m_autoScroll = m_window.start <= newest && newest <= m_window.end;
+    m_autoScroll = newest <= m_window.end && (m_window.start <= newest || newest >= runs.Latest());
 }
 
 void TrendGraph::Zoom(double factor, int32_t x, int32_t y)
@@ -1663,18 +1612,6 @@ std::uint32_t CurvePointLimit::GetPointLimit() const
                                                                       : static_cast<std::uint32_t>(std::max(0.0, value));
 }
 
-uint32_t TrendGraph::FirstVisible(uint32_t count) const
-{
-    // Bisection needs falling times; after a clock was set back the walk starts at the newest.
-    if (TimeRuns().HasSteps()) {
-        return 0;
-    }
-    return CurvePainter::FindFirstVisible(count, [this](uint32_t age) {
-        const double t = m_times->GetValue(age);
-        return t < m_window.start ? -1 : t > m_window.end ? 1 : 0;
-    });
-}
-
 uint32_t TrendGraph::DrawnCount(const Curve& curve) const
 {
     return std::min(m_times->GetCount(), curve.limit->GetPointLimit());
@@ -1823,43 +1760,34 @@ void TrendGraph::DrawLineCurve(const Curve& curve, AxisScale& scale, uint32_t co
     m_markerPoints.clear();
     double lastX = 0.0;
     double lastY = 0.0;
-    double lastT = 0.0;
-    const std::uint32_t start = FirstVisible(count);
-    for (std::uint32_t age = start; age < count; ++age) {
-        const double t = m_times->GetValue(age);
-        const double value = OnAxis(scale, curve.values->GetValue(age), *curve.values);
+    SampleRunWalker walk = Walk(count);
+    for (SampleRunWalker::Sample sample; walk.Next(sample);) {
+        const double value = OnAxis(scale, curve.values->GetValue(sample.age), *curve.values);
         scale.Track(value);
-        const double x = XAt(t);
+        const double x = XAt(sample.time);
         const double y = YAt(scale, value);
         if (curve.marker) {
             m_markerPoints.insert(m_markerPoints.end(), {PointX(x), std::isfinite(value) ? PointY(y) : 0});
         }
-        // A sample that starts a recording segment is not joined to the older one; a dotted joint
-        // spans the gap. Nor is one across a clock set back (no joint: the line would run
-        // backwards, or over the samples recorded after the step).
-        const bool gap = age > start && m_times->IsSegmentStart(age - 1);
-        const bool step = age > start && !m_runs.Joined(age, lastT, t);
-        if (gap && !step) {
+        // A dotted joint spans a gap in the recording.
+        if (sample.join == SampleTimeRuns::Join::Dotted) {
             PlotClip::AppendSegment(m_run, box, lastX, lastY, x, y);
         }
+        const bool joined = sample.join == SampleTimeRuns::Join::Line;
         if (style.thresholds) {
             double x1 = lastX;
             double y1 = lastY;
             double x2 = x;
             double y2 = y;
-            if (age > start && !gap && !step && PlotClip::Segment(box, x1, y1, x2, y2)) {
+            if (joined && PlotClip::Segment(box, x1, y1, x2, y2)) {
                 CurvePainter::AddSegment(bands, box.PixelX(x1), box.PixelY(y1), box.PixelX(x2), box.PixelY(y2), row1,
                                          row2);
             }
         } else {
-            reducer.Add(x, y, gap || step);
+            reducer.Add(x, y, !joined);
         }
         lastX = x;
         lastY = y;
-        lastT = t;
-        if (t < m_window.start) {
-            age = m_runs.NextRun(age, count) - 1; // the first sample left of the window closes its run
-        }
     }
     reducer.Finish();
     DrawMarkers(curve, m_markerPoints, row1, row2);
@@ -1902,27 +1830,22 @@ void TrendGraph::DrawAreaCurve(const Curve& curve, AxisScale& scale, uint32_t co
     m_run.clear();
     double jointX = 0.0;
     double jointY = 0.0;
-    double lastT = 0.0;
-    const std::uint32_t start = FirstVisible(count);
-    for (std::uint32_t age = start; age < count; ++age) {
-        const double t = m_times->GetValue(age);
-        const bool gap = age > start && m_times->IsSegmentStart(age - 1);
-        const bool step = age > start && !m_runs.Joined(age, lastT, t);
-        lastT = t;
-        const bool joint = gap && !step && m_areaRun.size() >= 2;
+    SampleRunWalker walk = Walk(count);
+    for (SampleRunWalker::Sample sample; walk.Next(sample);) {
+        const bool joint = sample.join == SampleTimeRuns::Join::Dotted && m_areaRun.size() >= 2;
         if (joint) {
             jointX = m_areaRun[m_areaRun.size() - 2];
             jointY = m_areaRun.back();
         }
-        if (gap || step) {
+        if (sample.join != SampleTimeRuns::Join::Line) {
             fill();
         }
-        double value = curve.values->GetValue(age);
-        const double x = XAt(t);
-        if (stacked && age < m_stack.size()) {
-            m_areaBelow.insert(m_areaBelow.end(), {x, YAt(scale, OnAxis(scale, m_stack[age], *curve.values))});
-            m_stack[age] += value;
-            value = m_stack[age];
+        double value = curve.values->GetValue(sample.age);
+        const double x = XAt(sample.time);
+        if (stacked && sample.age < m_stack.size()) {
+            m_areaBelow.insert(m_areaBelow.end(), {x, YAt(scale, OnAxis(scale, m_stack[sample.age], *curve.values))});
+            m_stack[sample.age] += value;
+            value = m_stack[sample.age];
         }
         value = OnAxis(scale, value, *curve.values);
         scale.Track(value);
@@ -1930,9 +1853,6 @@ void TrendGraph::DrawAreaCurve(const Curve& curve, AxisScale& scale, uint32_t co
         m_areaRun.insert(m_areaRun.end(), {x, y});
         if (joint) {
             PlotClip::AppendSegment(m_run, box, jointX, jointY, x, y);
-        }
-        if (t < m_window.start) {
-            age = m_runs.NextRun(age, count) - 1;
         }
     }
     fill();
@@ -1952,20 +1872,17 @@ void TrendGraph::DrawBarCurve(const Curve& curve, AxisScale& scale, uint32_t cou
     const int32_t row1 = YOf(scale, OnAxis(scale, low, *curve.values));
     const int32_t row2 = YOf(scale, OnAxis(scale, high, *curve.values));
     // The slot of a sample begins at its time.
-    for (std::uint32_t age = FirstVisible(count); age < count && curve.style.lineVisible; ++age) {
-        const double t = m_times->GetValue(age);
-        const double value = OnAxis(scale, curve.values->GetValue(age), *curve.values);
+    SampleRunWalker walk = Walk(count);
+    for (SampleRunWalker::Sample sample; curve.style.lineVisible && walk.Next(sample);) {
+        const double value = OnAxis(scale, curve.values->GetValue(sample.age), *curve.values);
         scale.Track(value);
-        const int32_t left = XOf(t) + (index * bars.width + bars.offset) * kPx;
+        const int32_t left = XOf(sample.time) + (index * bars.width + bars.offset) * kPx;
         const int32_t y = YOf(scale, value);
         uint32_t colour = curve.style.colours[1];
         if (curve.style.thresholds) {
             colour = curve.style.colours[static_cast<std::size_t>(CurvePainter::Band(y, row1, row2))];
         }
         draw.FillRect(left, std::min(y, zeroRow), left + bars.drawn * kPx, std::max(y, zeroRow), colour);
-        if (t < m_window.start) {
-            age = m_runs.NextRun(age, count) - 1;
-        }
     }
 }
 

@@ -25,6 +25,7 @@
 #include "trends/GraphDataSource.h"
 #include "trends/GraphRuler.h"
 #include "trends/GraphTimeFormat.h"
+#include "trends/SampleRunWalker.h"
 #include "trends/SampleTimeRuns.h"
 
 #include <array>
@@ -331,8 +332,8 @@ private:
     void PanWindow(double fraction);
     // An X/Y graph writes its window into its X operands; other graphs have none.
     void WriteBackWindow();
-    // After every pan of the time window: auto-scroll while the window, kept on the samples, holds
-    // the sample recorded last.
+    // After every pan of the time window: auto-scroll while the panned window reaches the sample
+    // recorded last (and, after the clock was set back, does not lie wholly after it).
     void AfterPan();
     // A time trend's first window, over the samples the block holds when the graph is built.
     void InitWindow();
@@ -351,8 +352,8 @@ private:
     // What the horizontal axis shows now: its window and how a position is labelled.
     GraphAxes::HorizontalView HorizontalView() const;
     void ClampWindow();
-    // The runs of falling times of a time trend's samples, scanned when the block took a sample
-    // (none on other graphs: their positions are not a recording).
+    // The runs of falling times of the samples (or a data array's positions), scanned when the
+    // block took a sample; none on X/Y graphs, whose X values are no recording.
     const SampleTimeRuns& TimeRuns() const;
     double Interval() const;
     void DrawFrame() const;
@@ -362,8 +363,8 @@ private:
     void DrawCurves();
     // The samples of a curve drawn this paint, counted from the newest.
     uint32_t DrawnCount(const Curve& curve) const;
-    // The age the curves start drawing at this paint (the newest after the window's end).
-    uint32_t FirstVisible(uint32_t count) const;
+    // The samples of the first `count` a curve draws over the window, run by run.
+    SampleRunWalker Walk(uint32_t count) const;
     void DrawLineCurve(const Curve& curve, AxisScale& scale, uint32_t count);
     void DrawAreaCurve(const Curve& curve, AxisScale& scale, uint32_t count, bool stacked);
     void DrawBarCurve(const Curve& curve, AxisScale& scale, uint32_t count, const CurvePainter::BarGeometry& bars,

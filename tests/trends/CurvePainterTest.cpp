@@ -77,35 +77,3 @@ TEST(CurvePainterTest, TheRecordGivesColoursLimitedInAlphaAndTheSampleLimit)
 }
 
 } // namespace
-
-namespace {
-
-TEST(CurvePainterTest, TheFirstVisibleSampleIsTheNewestAfterTheWindowNextToOneInsideIt)
-{
-    // Samples at 100, 99, 98, ... by age (one per second, the newest first).
-    const auto window = [](double start, double end) {
-        return [start, end](std::uint32_t age) {
-            const double t = 100.0 - age;
-            return t < start ? -1 : t > end ? 1 : 0;
-        };
-    };
-    const struct {
-        const char* name;
-        std::uint32_t count;
-        double start, end;
-        std::uint32_t first;
-    } cases[] = {
-        {"the newest sample inside the window", 101, 90, 110, 0},
-        {"the window scrolled back", 101, 20, 30, 69},
-        {"the window at the oldest samples", 101, 0, 5, 94},
-        {"no probe falls inside a window between two samples", 101, 50.2, 50.8, 0},
-        {"the whole history after the window", 101, -20, -10, 0},
-        {"no samples", 0, 20, 30, 0},
-        {"two samples", 2, 98, 99.5, 0},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(CurvePainter::FindFirstVisible(c.count, window(c.start, c.end)), c.first) << c.name;
-    }
-}
-
-} // namespace
