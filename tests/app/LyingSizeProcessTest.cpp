@@ -19,15 +19,6 @@ using TestSupport::VrnProcess;
 
 namespace {
 
-// The demo project as the build generated it, copied so that the run writes only its copy.
-std::filesystem::path CopyOfDemo(const TestSupport::TempDir& dir)
-{
-    const std::filesystem::path demo = std::filesystem::path(HMI_BINARY_DIR) / "examples" / "demo" / "project";
-    const std::filesystem::path copy = dir / "demo";
-    std::filesystem::copy(demo, copy, std::filesystem::copy_options::recursive);
-    return copy;
-}
-
 // Starts the runtime on the project, waits for its first screen and asks it to close; the exit
 // code, or nothing when it did not end within 30 s of the request.
 std::optional<int> RunUntilClosed(VrnProcess& vrn, const std::filesystem::path& debugLog)
@@ -58,7 +49,9 @@ std::vector<std::filesystem::path> FilesIn(const std::filesystem::path& folder)
 TEST(LyingSizeProcessTest, TheRuntimeClosesOnALogFileWhoseSizeSaysMoreThanItHolds)
 {
     TestSupport::TempDir dir;
-    const std::filesystem::path demo = CopyOfDemo(dir);
+    const std::filesystem::path demo = dir / "demo";
+    std::filesystem::copy(std::filesystem::path(HMI_BINARY_DIR) / "examples" / "demo" / "project", demo,
+                          std::filesystem::copy_options::recursive);
     const std::filesystem::path userlog = demo / "userlog";
     std::filesystem::remove_all(userlog);
     const std::vector<std::string> arguments{"-project", demo.string(), "-debug", "Test", "-dbglogpath"};
