@@ -65,8 +65,6 @@ void FileSaver::Save(const std::vector<HistoryEntry>& entries, const KTN::Utilit
     if (!KTN::Utility::CheckFreeDiskSpace(shown, BytesPerEntry * entries.size())) {
         return;
     }
-    // What a killed export of this file left beside it goes before the file is written again.
-    KTN::Utility::RemoveAtomicWriteLeftoversAt(path);
     const KTN::Utility::DateTime dayRecord = KTN::Utility::DateTime::ConstructFromSeconds(day);
     std::string content(ByteOrderMark);
     for (const HistoryEntry& entry : entries) {
@@ -80,6 +78,9 @@ void FileSaver::Save(const std::vector<HistoryEntry>& entries, const KTN::Utilit
     }
     try {
         KTN::Utility::AtomicFileWriter file(KTN::Utility::OnDevice(path));
+        // What a killed export of this file left beside it goes, once the writer was let write
+        // at the name: a name the own-file rule refuses (a log file's) is never cleaned.
+        file.RemoveLeftovers();
         file.Write(content);
         file.Commit();
     } catch (const KTN::Utility::SystemError& error) {

@@ -12,7 +12,8 @@
 
 namespace {
 
-// The whole file in as few system reads as it takes; false when it cannot be read to its end.
+// The whole file in as few system reads as it takes; false when a read fails. A read that returns
+// nothing is the end, whatever the size said: the bytes read until then are the file.
 bool ReadWholeFile(KTN::Utility::LowLevelFile& file, std::vector<uint8_t>& bytes)
 {
     uint64_t size = 0;
@@ -25,8 +26,11 @@ bool ReadWholeFile(KTN::Utility::LowLevelFile& file, std::vector<uint8_t>& bytes
         const size_t left = bytes.size() - done;
         const auto chunk = static_cast<uint32_t>(std::min<size_t>(left, 1u << 30));
         uint32_t got = 0;
-        if (!file.Read(bytes.data() + done, chunk, &got) || got == 0) {
+        if (!file.Read(bytes.data() + done, chunk, &got)) {
             return false;
+        }
+        if (got == 0) {
+            bytes.resize(done);
         }
         done += got;
     }
@@ -45,8 +49,11 @@ bool ReadWholeFile(int fd, std::vector<uint8_t>& bytes)
     size_t done = 0;
     while (done < bytes.size()) {
         const auto got = Os::SystemCall([&] { return ::read(fd, bytes.data() + done, bytes.size() - done); });
-        if (!got || got.value == 0) {
+        if (!got) {
             return false;
+        }
+        if (got.value == 0) {
+            bytes.resize(done);
         }
         done += static_cast<size_t>(got.value);
     }

@@ -25,7 +25,8 @@ public:
     bool IsOpen() const { return m_open; }
     const std::string& Path() const { return m_path; }
 
-    // The file's size in bytes, taken when it was opened.
+    // The file's size in bytes: what could be read of it when it was opened (a read that returns
+    // nothing is its end, whatever the size the medium lists).
     uint64_t Size() const { return m_bytes.size(); }
     // Any position of an open stream may be taken (past the end too); reads there fail.
     bool Seek(uint64_t position);

@@ -139,3 +139,18 @@ std::optional<uint64_t> UserLogFileSize(const std::string& path)
     }
     return size;
 }
+
+std::optional<uint64_t> UserLogOverstatedSize(const std::string& path)
+{
+    LowLevelFile file;
+    uint64_t size = 0;
+    if (!file.Open(path, Mode::Read | Mode::OpenExisting | Mode::ShareRead) || !file.GetSize(size) || size == 0) {
+        return std::nullopt;
+    }
+    uint8_t last = 0;
+    uint32_t got = 0;
+    if (!file.Seek(size - 1) || !file.Read(&last, 1, &got) || got != 0) {
+        return std::nullopt;
+    }
+    return size;
+}

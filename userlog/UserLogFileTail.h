@@ -27,3 +27,8 @@ bool UserLogFileHasText(const std::string& path);
 // writes), or zero bytes near the start of a file without a mark (UTF-16 text that lost its
 // mark). Such a file cannot be continued in its own encoding. False when it cannot be read.
 bool UserLogHasDamagedMark(const std::string& path);
+
+// The size the file's medium states when that size says more than can be read (a read at its
+// last byte returns nothing); none when the size is true or the file cannot be opened. Lines
+// appended behind such an end would land where no read finds them.
+std::optional<uint64_t> UserLogOverstatedSize(const std::string& path);

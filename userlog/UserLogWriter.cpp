@@ -395,12 +395,12 @@ void UserLogWriter::WriteBatch(std::deque<UserLogRecord>& batch)
     }
 }
 
-int UserLogWriter::LeaveDamagedFile()
+int UserLogWriter::LeaveDamagedFile(const std::string& fault)
 {
-    // A log whose byte-order mark is damaged has no encoding its new lines could follow: it is
-    // kept as it is, and the log goes on in a new file.
-    SystemMessage::PostError("User log: the byte-order mark of " + m_openPath +
-                                 " is damaged; the file is kept and the log goes on in a new file",
+    // A log whose byte-order mark is damaged has no encoding its new lines could follow, and one
+    // whose size says more than can be read no end they could follow: it is kept as it is, and
+    // the log goes on in a new file.
+    SystemMessage::PostError("User log: " + fault + "; the file is kept and the log goes on in a new file",
                              SystemMessage::Action::None);
     if (m_leavingDamaged) {
         return Failed; // no new file could be had: the damaged one stays untouched
@@ -476,7 +476,11 @@ int UserLogWriter::OpenLogFile(bool newFile, int32_t index)
         // An existing log goes on in the encoding its mark names: UTF-16LE, UTF-8, or 8-bit
         // text without a mark (a log of an earlier tool or version).
         if (UserLogHasDamagedMark(m_openPath)) {
-            return LeaveDamagedFile();
+            return LeaveDamagedFile("the byte-order mark of " + m_openPath + " is damaged");
+        }
+        if (const std::optional<uint64_t> stated = UserLogOverstatedSize(m_openPath)) {
+            return LeaveDamagedFile(m_openPath + " is listed as " + std::to_string(*stated) +
+                                    " bytes, but its end cannot be read");
         }
         if (!UserLogEndTornLine(m_openPath)) {
             return Failed;

@@ -9,7 +9,8 @@
 // A batch takes the queue out under the lock: lines handed in while it is written wait for the
 // next batch. A file that is continued keeps the encoding its byte-order mark names (UTF-16LE,
 // UTF-8, none: 8-bit) and gets its first new line on a line of its own, even when the runtime
-// was killed in the middle of a line; one whose mark is damaged is kept and a new file started.
+// was killed in the middle of a line; one whose mark is damaged, or whose size says more than can
+// be read, is kept and a new file started.
 
 #include "userlog/UserLogFileList.h"
 #include "userlog/UserLogRecord.h"
@@ -93,8 +94,9 @@ private:
     enum OpenResult : int { Failed = 0, Opened = 1, NoSpace = 255 };
 
     void SetDirectory(const std::string& text);
-    // Keeps a log file with a damaged mark as it is, says so, and opens a new file instead.
-    int LeaveDamagedFile();
+    // Keeps a log file that cannot be continued (a damaged mark, a size that says more than can
+    // be read) as it is, says so (`fault`), and opens a new file instead.
+    int LeaveDamagedFile(const std::string& fault);
     // A file of the log is kept as the runtime's own (utility/RuntimeOwnFiles.h) until the log
     // removes it. Its folder is not: wherever it lies (its own folder, the data or project folder,
     // a folder on a stick), an operator may export into it beside the log's files.

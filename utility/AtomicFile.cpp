@@ -194,23 +194,52 @@ void RemoveAtomicWriteLeftovers(const std::filesystem::path& path) noexcept
     }
 }
 
-void RemoveAtomicWriteLeftoversAt(const FileDestination& destination) noexcept
+TemporaryNameClaim::TemporaryNameClaim(dev_t folderDevice, ino_t folderInode, std::string_view target)
+    : m_folderDevice(folderDevice), m_folderInode(folderInode)
 {
-    try {
-        const FileDestination placedOrMapped = OnDevice(destination);
-        const std::optional<PlacedFile>& placed = placedOrMapped.Placed();
-        if (!placed) {
-            RemoveAtomicWriteLeftovers(std::filesystem::path(placedOrMapped.RuntimePath()));
-            return;
-        }
-        const std::pair<std::string, std::string> parts = SplitPlacedPath(placed->relative);
-        const std::optional<FolderBeneath> root = FolderBeneath::Open(placed->folder);
-        const std::optional<FolderBeneath> folder = root ? root->Folder(parts.first) : std::nullopt;
-        if (folder && !parts.second.empty()) {
-            RemoveAtomicWriteLeftovers(*folder, [&](const std::string& target) { return target == parts.second; });
-        }
-    } catch (const std::exception&) {
-        // A destination that cannot be placed has no temporaries of ours.
+    // Six letters or digits seldom repeat; a name another write of this process holds is drawn again.
+    do {
+        m_name = AtomicWriteTemporaryName(target);
+    } while (!WritesUnderWay::Instance().Add({m_folderDevice, m_folderInode, m_name}));
+}
+
+std::optional<TemporaryNameClaim> TemporaryNameClaim::Beside(const std::filesystem::path& target)
+{
+    struct stat folder {};
+    if (target.filename().empty() || ::stat(FolderOf(target).c_str(), &folder) != 0) {
+        return std::nullopt;
+    }
+    return TemporaryNameClaim(folder.st_dev, folder.st_ino, target.filename().string());
+}
+
+TemporaryNameClaim::~TemporaryNameClaim()
+{
+    Release();
+}
+
+TemporaryNameClaim::TemporaryNameClaim(TemporaryNameClaim&& other) noexcept
+    : m_folderDevice(other.m_folderDevice), m_folderInode(other.m_folderInode), m_name(std::move(other.m_name))
+{
+    other.m_name.clear();
+}
+
+TemporaryNameClaim& TemporaryNameClaim::operator=(TemporaryNameClaim&& other) noexcept
+{
+    if (this != &other) {
+        Release();
+        m_folderDevice = other.m_folderDevice;
+        m_folderInode = other.m_folderInode;
+        m_name = std::move(other.m_name);
+        other.m_name.clear();
+    }
+    return *this;
+}
+
+void TemporaryNameClaim::Release() noexcept
+{
+    if (!m_name.empty()) {
+        WritesUnderWay::Instance().Remove({m_folderDevice, m_folderInode, m_name});
+        m_name.clear();
     }
 }
 
@@ -289,23 +318,16 @@ void AtomicFileWriter::Start(FolderBeneath folder, std::string name, AtomicFileM
     if (!identity) {
         ThrowErrno(errno);
     }
-    m_folderDevice = identity->first;
-    m_folderInode = identity->second;
     for (int attempt = 0; attempt < 100 && m_fd < 0; ++attempt) {
-        std::string candidate = AtomicWriteTemporaryName(m_name);
-        // Named among the writes under way before it exists, so no clean-up takes it meanwhile.
-        if (!WritesUnderWay::Instance().Add({m_folderDevice, m_folderInode, candidate})) {
-            continue;
-        }
-        m_fd = ::openat(m_folder->Fd(), candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+        // Claimed before the file exists, so no clean-up takes it meanwhile.
+        TemporaryNameClaim claim(identity->first, identity->second, m_name);
+        m_fd = ::openat(m_folder->Fd(), claim.Name().c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                         createMode);
         const int code = errno;
         if (m_fd >= 0) {
-            m_tempName = std::move(candidate);
-            continue;
-        }
-        WritesUnderWay::Instance().Remove({m_folderDevice, m_folderInode, candidate});
-        if (code != EEXIST) {
+            m_tempName = claim.Name();
+            m_claim = std::move(claim);
+        } else if (code != EEXIST) {
             ThrowErrno(code);
         }
     }
@@ -379,11 +401,16 @@ void AtomicFileWriter::Discard() noexcept
     ForgetTemporary();
 }
 
+void AtomicFileWriter::RemoveLeftovers() const noexcept
+{
+    if (m_folder) {
+        RemoveAtomicWriteLeftovers(*m_folder, [this](const std::string& target) { return target == m_name; });
+    }
+}
+
 void AtomicFileWriter::ForgetTemporary() noexcept
 {
-    if (!m_tempName.empty()) {
-        WritesUnderWay::Instance().Remove({m_folderDevice, m_folderInode, m_tempName});
-    }
+    m_claim.reset();
     m_tempName.clear();
     m_tempPath.clear();
 }

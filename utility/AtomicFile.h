@@ -60,14 +60,38 @@ std::optional<std::string> AtomicWriteTarget(std::string_view name);
 // under way in this process stays; a second runtime on the same data is kept out by the
 // project's lock.
 void RemoveAtomicWriteLeftovers(const std::filesystem::path& path) noexcept;
-// The same for a FileDestination: a placed file's temporaries are removed in its folder opened
-// beneath its placed folder.
-void RemoveAtomicWriteLeftoversAt(const FileDestination& destination) noexcept;
 // The same for every file of `folder` whose name `isOwnFile` accepts (a writer whose file names
 // change: the user log's days, the trend archives). Each is removed by its name in the folder's
 // descriptor, never through a link and never a folder.
 void RemoveAtomicWriteLeftovers(const FolderBeneath& folder,
                                 const std::function<bool(const std::string& target)>& isOwnFile) noexcept;
+
+// A temporary's name counted among this process's writes under way from before its file is made
+// until the claim ends: no clean-up of this process takes a file of that name meanwhile. A writer
+// that makes its temporary itself (StreamFile's new files) holds one for as long as it writes.
+class TemporaryNameClaim {
+public:
+    // A new temporary name for `target` (".<target>.tmp-" and six letters or digits) in the
+    // folder of that device and inode, unused by any other write of this process.
+    TemporaryNameClaim(dev_t folderDevice, ino_t folderInode, std::string_view target);
+    // The same in the folder that holds `target` (a Linux path); nothing when that folder cannot
+    // be looked at.
+    static std::optional<TemporaryNameClaim> Beside(const std::filesystem::path& target);
+    ~TemporaryNameClaim();
+    TemporaryNameClaim(TemporaryNameClaim&& other) noexcept;
+    TemporaryNameClaim& operator=(TemporaryNameClaim&& other) noexcept;
+    TemporaryNameClaim(const TemporaryNameClaim&) = delete;
+    TemporaryNameClaim& operator=(const TemporaryNameClaim&) = delete;
+
+    const std::string& Name() const { return m_name; }
+
+private:
+    void Release() noexcept;
+
+    dev_t m_folderDevice = 0;
+    ino_t m_folderInode = 0;
+    std::string m_name;
+};
 
 // The same, for writers that produce their output in pieces (CSV exports, trend files). Nothing is
 // visible at `path` until Commit(); an object destroyed without Commit() removes its temporary file.
@@ -88,6 +112,9 @@ public:
     void Commit();
     // Drops the temporary file; the old file stays. Called by the destructor.
     void Discard() noexcept;
+    // Removes what killed writes of this target left in its folder (see RemoveAtomicWriteLeftovers);
+    // this write's own temporary stays. Only a writer that was let write at the name cleans there.
+    void RemoveLeftovers() const noexcept;
 
     const std::filesystem::path& Path() const { return m_path; }
     const std::filesystem::path& TemporaryPath() const { return m_tempPath; }
@@ -107,9 +134,8 @@ private:
     std::unique_ptr<FolderBeneath> m_folder;
     std::string m_name;
     std::string m_tempName;
-    // The folder's device and inode, by which a clean-up knows this write's temporary as live.
-    dev_t m_folderDevice = 0;
-    ino_t m_folderInode = 0;
+    // Keeps the temporary from every clean-up while it is written.
+    std::optional<TemporaryNameClaim> m_claim;
     int m_fd = -1;
     bool m_leavesNoCode = false; // a program's place: refused at Commit when the bytes are code
 };

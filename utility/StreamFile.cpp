@@ -20,16 +20,9 @@ namespace {
 
 constexpr uint32_t WindowUnits = 8192;
 
-// A name beside the target that no other writer of this or another process picks, of the form
-// every whole-file writer's temporaries take, so that a clean-up after a kill finds it.
-std::string TemporaryNameBeside(const std::string& path)
-{
-    const std::string name = GetFileName(path);
-    const std::string folder = path.substr(0, path.size() - name.size());
-    return folder + AtomicWriteTemporaryName(name);
-}
-
 } // namespace
+
+StreamFile::StreamFile() = default;
 
 StreamFile::~StreamFile()
 {
@@ -83,6 +76,7 @@ bool StreamFile::Open(const std::string& path, uint32_t mode, uint32_t encoding)
     m_mode = mode;
     m_pending = 0;
     m_writeFailed = false;
+    m_readFoundEnd = false;
     m_writePath.clear();
     m_finalPath.clear();
     ForgetWindow();
@@ -102,11 +96,19 @@ bool StreamFile::Open(const std::string& path, uint32_t mode, uint32_t encoding)
             ok = m_file.SeekToEnd();
         }
     } else if ((mode & ModeCreate) != 0) {
-        // The temporary name can be foreseen: what lies there (a left-over, or a link planted
-        // there) is removed, never opened, and the file is made new.
-        m_writePath = TemporaryNameBeside(path);
-        DeleteFileUtf8(m_writePath);
-        ok = m_file.Open(m_writePath, LowLevelMode::Read | LowLevelMode::Write | LowLevelMode::CreateNew);
+        // The temporary takes the form of every whole-file writer's, so that a clean-up after a
+        // kill finds it, and is claimed among this process's writes under way until it is renamed
+        // or removed, so that no clean-up takes it meanwhile. Its name can be foreseen: what lies
+        // there (a left-over, or a link planted there) is removed, never opened, and the file is
+        // made new.
+        const std::optional<std::string> place = Os::ResolveDevicePath(path);
+        std::optional<TemporaryNameClaim> claim = place ? TemporaryNameClaim::Beside(*place) : std::nullopt;
+        if (claim) {
+            m_writePath = path.substr(0, path.size() - GetFileName(path).size()) + claim->Name();
+            m_claim = std::make_unique<TemporaryNameClaim>(std::move(*claim));
+            DeleteFileUtf8(m_writePath);
+            ok = m_file.Open(m_writePath, LowLevelMode::Read | LowLevelMode::Write | LowLevelMode::CreateNew);
+        }
         if (ok) {
             m_finalPath = path;
             m_encoding = encoding;
@@ -164,6 +166,11 @@ bool StreamFile::WriteMark()
     return m_file.WriteAll(m_markScratch, length);
 }
 
+bool StreamFile::AtFileEnd()
+{
+    return m_readFoundEnd || m_file.IsAtEnd();
+}
+
 void StreamFile::ForgetWindow()
 {
     m_windowOffset = -1;
@@ -190,6 +197,7 @@ bool StreamFile::LoadWindow()
         return false;
     }
     m_windowLength = got;
+    m_readFoundEnd = got == 0;
     if (got > 0) {
         m_windowOffset = 0;
     }
@@ -240,6 +248,7 @@ uint32_t StreamFile::Flush()
     }
     std::memset(m_buffer.get(), 0, BufferSize);
     m_pending = 0;
+    m_readFoundEnd = false;
     return bytes;
 }
 
@@ -251,6 +260,7 @@ bool StreamFile::WriteOutBuffer(uint32_t units)
     }
     std::memset(m_buffer.get(), 0, BufferSize);
     m_pending = 0;
+    m_readFoundEnd = false;
     return true;
 }
 
@@ -322,7 +332,7 @@ bool StreamFile::Read(void* destination, uint32_t count, uint32_t* countRead)
     if (!CanRead() || IsUtf16()) {
         return false;
     }
-    if (LowLevelAtEnd() && !HasWindow()) {
+    if (AtFileEnd() && !HasWindow()) {
         return true;
     }
     auto* out = static_cast<uint8_t*>(destination);
@@ -346,7 +356,7 @@ bool StreamFile::Read(void* destination, uint32_t count, uint32_t* countRead)
         } else {
             m_windowOffset = static_cast<int32_t>(offset + take);
         }
-        if (LowLevelAtEnd() && !HasWindow()) {
+        if (AtFileEnd() && !HasWindow()) {
             break;
         }
     }
@@ -358,7 +368,7 @@ bool StreamFile::Read(void* destination, uint32_t count, uint32_t* countRead)
     if (Seek(m_position + count)) {
         return true;
     }
-    return LowLevelAtEnd() && !HasWindow();
+    return AtFileEnd() && !HasWindow();
 }
 
 bool StreamFile::Seek(uint32_t target)
@@ -366,6 +376,7 @@ bool StreamFile::Seek(uint32_t target)
     if (m_file.IsClosed() || m_buffer == nullptr) {
         return false;
     }
+    m_readFoundEnd = false;
     if ((m_mode & ModeRead) != 0) {
         if (HasWindow() && target >= m_windowStart && target - m_windowStart < WindowBytes() &&
             (target - m_windowStart) < m_windowLength) {
@@ -401,14 +412,16 @@ bool StreamFile::ReadLine(std::string& text)
     }
     char previous = '0';
     for (;;) {
-        if (LowLevelAtEnd() && !HasWindow()) {
+        if (AtFileEnd() && !HasWindow()) {
             return !text.empty();
         }
         if (!LoadWindow()) {
             return false;
         }
         if (!HasWindow()) {
-            continue; // the end was reached; the check above ends the line
+            // A read that returns nothing is the end, whatever the size says: a medium whose size
+            // says more than it holds kept this loop reading nothing for good.
+            return !text.empty();
         }
         const auto offset = static_cast<uint32_t>(m_windowOffset);
         const uint32_t units = WindowTextUnits();
@@ -448,14 +461,14 @@ bool StreamFile::ReadUntil(std::string& text, char delimiter)
         unit = wide[0];
     }
     for (;;) {
-        if (LowLevelAtEnd() && !HasWindow()) {
+        if (AtFileEnd() && !HasWindow()) {
             return false;
         }
         if (!LoadWindow()) {
             return false;
         }
         if (!HasWindow()) {
-            continue;
+            return false; // nothing more could be read
         }
         const auto offset = static_cast<uint32_t>(m_windowOffset);
         const uint32_t units = WindowTextUnits();
@@ -534,7 +547,7 @@ bool StreamFile::GetSize(uint64_t& size)
 
 bool StreamFile::IsAtEnd()
 {
-    return !m_file.IsClosed() && LowLevelAtEnd() && !HasWindow();
+    return !m_file.IsClosed() && AtFileEnd() && !HasWindow();
 }
 
 bool StreamFile::CommitNewFile()
@@ -547,6 +560,7 @@ bool StreamFile::CommitNewFile()
     }
     m_writePath.clear();
     m_finalPath.clear();
+    m_claim.reset();
     return ok;
 }
 
@@ -557,6 +571,7 @@ void StreamFile::DiscardNewFile()
     }
     m_writePath.clear();
     m_finalPath.clear();
+    m_claim.reset();
 }
 
 bool StreamFile::Close()

@@ -8,6 +8,9 @@
 // A file created anew (mode 4) is written beside its final name and takes that name only when it
 // is closed with everything written, so that a crash or a full disk never leaves a cut-off file
 // where the old one was.
+//
+// A read that returns nothing is the end of the file, whatever its size says: a medium may
+// report more bytes than it gives.
 
 #include <cstdint>
 #include <memory>
@@ -16,6 +19,8 @@
 #include "utility/LowLevelFile.h"
 
 namespace KTN::Utility {
+
+class TemporaryNameClaim;
 
 class StreamFile {
 public:
@@ -37,7 +42,7 @@ public:
     static constexpr uint32_t BufferSize = 16388;
     static constexpr uint32_t OutputBytes = 16384;
 
-    StreamFile() = default;
+    StreamFile();
     ~StreamFile();
     StreamFile(const StreamFile&) = delete;
     StreamFile& operator=(const StreamFile&) = delete;
@@ -75,6 +80,7 @@ public:
     // Size with the mark / without it.
     bool GetRawSize(uint64_t& size);
     bool GetSize(uint64_t& size);
+    // At the end the size names, or where a read returned nothing, whatever the size says.
     bool IsAtEnd();
     bool IsUtf16() const { return m_encoding == Utf16LE || m_encoding == Utf16BE; }
     uint32_t MarkLength() const;
@@ -97,7 +103,9 @@ private:
     std::string WindowTextToUtf8(uint32_t startUnit, uint32_t units) const;
     bool BufferUnits(const uint8_t* data, uint32_t units);
     bool WriteOutBuffer(uint32_t units);
-    bool LowLevelAtEnd() { return m_file.IsAtEnd(); }
+    // At the end the size names, or where a read returned nothing (a medium may say more than it
+    // holds).
+    bool AtFileEnd();
     bool CommitNewFile();
     void DiscardNewFile();
 
@@ -114,7 +122,11 @@ private:
     // A file created anew: where it is written and the name it takes at Close.
     std::string m_writePath;
     std::string m_finalPath;
+    // Keeps the new file's temporary from every clean-up of this process while it is written.
+    std::unique_ptr<TemporaryNameClaim> m_claim;
     bool m_writeFailed = false;
+    // The last read at the current place returned nothing.
+    bool m_readFoundEnd = false;
 };
 
 // Creates a file, or cuts an existing one to length zero; a failure is silent.

@@ -2,9 +2,13 @@
 
 #include "alarms/AlarmEvent.h"
 #include "platform/os/FileCalls.h"
+#include "utility/AtomicFile.h"
+#include "utility/RuntimeOwnFiles.h"
+#include "utility/StreamFile.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 #include <sys/mount.h>
@@ -112,6 +116,52 @@ TEST_F(FileSaverTest, AFailedExportKeepsWhatWasThereAndSaysSo)
     }
     EXPECT_EQ(files, 1u);
     EXPECT_EQ(ReadFile(env.Dir() / "hist.csv"), first);
+}
+
+// An export cleans what killed exports of its own file left, and only once the own-file rule let
+// it write there: at a name the rule refuses (the user log's current file) nothing is cleaned,
+// neither a killed write's temporary nor the one of the log's new file being written meanwhile,
+// which still takes its name when the log closes it.
+TEST_F(FileSaverTest, AnExportCleansOnlyItsOwnLeftoversAndOnlyAtANameItMayWrite)
+{
+    Add(0, Alarm::Event::Came, HistoryTime(2024, 3, 1, 10, 0, 0));
+    const std::filesystem::path dir = env.Dir();
+    KTN::Utility::RuntimeOwnFiles own;
+    KTN::Utility::RuntimeOwnFilesSlot::Install(&own);
+    KTN::Utility::KeepAsRuntimeFile(dir / "LOG_000.csv");
+    for (const char* name : {".LOG_000.csv.tmp-Killed", ".hist.csv.tmp-Killed", ".other.csv.tmp-Killed"}) {
+        std::ofstream(dir / name) << "left by a kill";
+    }
+    KTN::Utility::StreamFile log;
+    ASSERT_TRUE(log.Open((dir / "LOG_000.csv").string(), KTN::Utility::StreamFile::ModeCreate,
+                         KTN::Utility::StreamFile::Plain));
+    ASSERT_TRUE(log.WriteText("line\r\n"));
+    ASSERT_EQ(log.Flush(), 6u);
+
+    const std::size_t before = env.Log().Messages().size();
+    s.service->ExportHistory(false, KTN::Utility::PlacedFile{dir.string(), "LOG_000.csv"}, ';', 0, false);
+    s.service->ExportHistory(false, KTN::Utility::PlacedFile{dir.string(), "hist.csv"}, ';', 0, false);
+
+    EXPECT_EQ(env.Log().Messages().size(), before + 1) << "the log's name is refused";
+    std::vector<std::string> temporaries;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+        if (KTN::Utility::AtomicWriteTarget(entry.path().filename().string())) {
+            temporaries.push_back(entry.path().filename().string());
+        }
+    }
+    const auto kept = [&](const std::string& name) {
+        return std::find(temporaries.begin(), temporaries.end(), name) != temporaries.end();
+    };
+    const auto logs = std::count_if(temporaries.begin(), temporaries.end(),
+                                    [](const std::string& name) { return name.rfind(".LOG_000.csv.tmp-", 0) == 0; });
+    EXPECT_EQ(temporaries.size(), 3u) << ::testing::PrintToString(temporaries);
+    EXPECT_TRUE(kept(".LOG_000.csv.tmp-Killed")) << "at a refused name nothing is cleaned";
+    EXPECT_EQ(logs, 2) << "the log's new file is written on";
+    EXPECT_TRUE(kept(".other.csv.tmp-Killed")) << "another file's";
+    EXPECT_TRUE(log.Close());
+    EXPECT_EQ(ReadFile(dir / "LOG_000.csv"), "line\r\n");
+    EXPECT_EQ(ReadFile(dir / "hist.csv").rfind("\xEF\xBB\xBF", 0), 0u);
+    KTN::Utility::RuntimeOwnFilesSlot::Remove(&own);
 }
 
 // A folder on a small file system of its own, filled up: every write there fails with ENOSPC.

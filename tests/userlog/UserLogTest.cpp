@@ -2,6 +2,8 @@
 
 #include "UserLogSupport.h"
 
+#include "tests/fixtures/lyingsize/LyingSize.h"
+
 #include "userlog/UserLogRecord.h"
 #include "tags/NumericValue.h"
 #include "tags/RunnerTextsAbs.h"
@@ -213,6 +215,46 @@ TEST_F(UserLog, ALogWhoseMarkIsDamagedIsKeptAndANewFileStarted)
         EXPECT_NE(texts.back().find("damaged"), std::string::npos) << texts.back();
         Stop();
     }
+}
+
+// A stick's driver answered a write with success but never made it: the log file's size says 4
+// bytes more than can be read. The log starts and closes on it (its lines were counted by reading
+// the lying end for good, and the close waited for that), keeps the file as it is with every line
+// it holds, says what it found, and goes on in a new file.
+TEST_F(UserLog, ALogWhoseSizeSaysMoreThanCanBeReadIsKeptAndTheLogCloses)
+{
+    const std::string path = FilePath(Today, 0);
+    std::u16string text = u"Log File :\tx\r\nProject :\ty\r\nProgram Version :\tz\r\n"
+                          u"Timestamp \tUser\tEvent\tTag/Function Name\told Value\tnew Value\tUnit/Text\r\n"
+                          u"2019-03-07 09:00:00\tanna\t<Info>\t<one>\t\t\t\r\n"
+                          u"2019-03-07 09:00:01\tanna\t<Info>\t<two>\t\t\t\r\n";
+    std::string before = "\xFF\xFE";
+    for (char16_t unit : text) {
+        before.push_back(static_cast<char>(unit & 0xFF));
+        before.push_back(static_cast<char>(unit >> 8));
+    }
+    device.Put(path, before);
+    const TestSupport::LyingSize lie("LINE4_2019-03-07_000.csv");
+    TestSupport::EndsOrQuit(
+        [this] {
+            UserLogger& log = Start();
+            log.LogText("after");
+            WriteOut(log);
+            Stop();
+        },
+        std::chrono::seconds(30), "the log on a file whose size says more than it holds");
+
+    EXPECT_EQ(Bytes(path), before) << "kept as it was";
+    const std::vector<std::string> data = Data(FilePath(Today, 1));
+    ASSERT_GE(data.size(), 2u);
+    EXPECT_EQ(data[0], "\t<Info>\t<Start Logging at Startup>");
+    EXPECT_EQ(data[1], "\t<Info>\t<after>\t\t\t");
+    const std::vector<std::string> texts = messages.Texts();
+    ASSERT_EQ(texts.size(), 1u) << ::testing::PrintToString(texts);
+    EXPECT_NE(texts[0].find("LINE4_2019-03-07_000.csv is listed as " + std::to_string(before.size() + 4) +
+                            " bytes, but its end cannot be read"),
+              std::string::npos)
+        << texts[0];
 }
 
 TEST_F(UserLog, NoFreeIndexContinuesTheNewestFileInsteadOfReplacingOne)

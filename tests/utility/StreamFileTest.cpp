@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstring>
 #include <sys/resource.h>
 
 #include "tests/fixtures/files/DeviceSandbox.h"
+#include "tests/fixtures/lyingsize/LyingSize.h"
+#include "utility/AtomicFile.h"
 #include "utility/DirectoryListing.h"
+#include "utility/FolderBeneath.h"
 #include "utility/StorageVolumes.h"
 #include "utility/StreamFile.h"
 
@@ -371,4 +375,87 @@ TEST_F(StreamFileTest, CreateEmptyFileCutsToZero)
     EXPECT_EQ(device.Get("\\e.txt"), "");
     CreateEmptyFile("\\new.txt");
     EXPECT_TRUE(std::filesystem::exists(device.Linux("\\new.txt")));
+}
+
+// A medium whose size says 4 bytes more than it gives (a stick's driver after a write it answered
+// but never made): a read that returns nothing is the end. Every reader of lines, delimited text
+// and counted units ends there with what it read, in each encoding; the lines read before it
+// are all there.
+TEST_F(StreamFileTest, AReadThatReturnsNothingIsTheEndWhateverTheSizeSays)
+{
+    struct Case {
+        const char* what;
+        std::string bytes;
+    };
+    const std::string text = "first\r\nsecond;\r\nthird";
+    std::u16string wide;
+    for (char c : text) {
+        wide.push_back(static_cast<char16_t>(c));
+    }
+    const Case cases[] = {
+        {"8-bit", text},
+        {"UTF-8", Utf8Mark + text},
+        {"UTF-16", Utf16Mark + Utf16Bytes(wide)},
+    };
+    const TestSupport::LyingSize lie("lying.txt");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        device.Put("\\lying.txt", c.bytes);
+        auto results = std::make_shared<std::vector<std::string>>();
+        TestSupport::EndsOrQuit(
+            [results] {
+                StreamFile file;
+                if (!file.Open("\\lying.txt", StreamFile::ModeRead)) {
+                    return;
+                }
+                uint64_t size = 0;
+                file.GetRawSize(size);
+                results->push_back("size " + std::to_string(size));
+                for (const std::string& line : AllLines(file)) {
+                    results->push_back(line);
+                }
+                results->push_back(file.IsAtEnd() ? "at the end" : "not at the end");
+                std::string rest;
+                results->push_back(file.ReadUntil(rest, ';') ? "delimiter" : "no delimiter");
+                results->push_back(file.ReadUnits(rest, 1) ? "a unit" : "no unit");
+                file.Seek(0);
+                rest.clear();
+                results->push_back(file.ReadUntil(rest, 'X') ? "X" : "no X: " + rest.substr(0, 5));
+            },
+            std::chrono::seconds(30), "reading the file whose size says more than it holds");
+        EXPECT_EQ(*results, (std::vector<std::string>{"size " + std::to_string(c.bytes.size() + 4), "first",
+                                                      "second;", "third", "at the end", "no delimiter", "no unit",
+                                                      "no X: first"}));
+    }
+}
+
+// A new file is written under a temporary name that a clean-up of left-overs knows: the clean-up
+// takes a killed write's temporary of that file and nothing else, and never the temporary of the
+// new file being written, which still takes its name at Close.
+TEST_F(StreamFileTest, ACleanUpTakesAKilledWritesTemporaryButNeverTheOneBeingWritten)
+{
+    device.Put("\\log.csv", "old");
+    device.Put("\\.log.csv.tmp-Killed", "left by a kill");
+    device.Put("\\.other.csv.tmp-Killed", "another file's");
+    StreamFile file;
+    ASSERT_TRUE(file.Open("\\log.csv", StreamFile::ModeCreate, StreamFile::Plain));
+    ASSERT_TRUE(file.WriteText("new"));
+    ASSERT_EQ(file.Flush(), 3u);
+
+    const std::optional<FolderBeneath> folder = FolderBeneath::Open(device.Linux("\\").string());
+    ASSERT_TRUE(folder);
+    RemoveAtomicWriteLeftovers(*folder, [](const std::string& target) { return target == "log.csv"; });
+
+    std::vector<std::string> temporaries;
+    for (const auto& entry : std::filesystem::directory_iterator(device.Linux("\\"))) {
+        if (AtomicWriteTarget(entry.path().filename().string())) {
+            temporaries.push_back(entry.path().filename().string());
+        }
+    }
+    std::sort(temporaries.begin(), temporaries.end());
+    ASSERT_EQ(temporaries.size(), 2u) << ::testing::PrintToString(temporaries);
+    EXPECT_EQ(temporaries[0].rfind(".log.csv.tmp-", 0), 0u) << "the one being written";
+    EXPECT_EQ(temporaries[1], ".other.csv.tmp-Killed");
+    EXPECT_TRUE(file.Close());
+    EXPECT_EQ(device.Get("\\log.csv"), "new");
 }
