@@ -37,6 +37,9 @@ void LogFailedOpener(const std::string& document, std::uint32_t exitStatus) {
 }
 
 struct LauncherHolder {
+    // The debug log's writer is made before the watch, so that at the process's end it is
+    // destroyed after the watch has joined its thread, which may be writing a line.
+    bool logWriterMade = (lq::Logger::OutputPolicy::Dynamic::IsOpen(), true);
     std::mutex lock;
     ProcessLauncher launcher;
     // The openers the default launcher started, watched off the GUI thread until they end.
