@@ -40,6 +40,20 @@ std::optional<std::filesystem::path> PlaceOf(const std::filesystem::path& path)
     return place;
 }
 
+// The place as its medium stores it: its folder, and an own folder's name too, spelled as the
+// folders above list them. On a medium that ignores case a driver may give each spelling of a
+// folder an identity of its own; a name from outside is placed the same way
+// (utility/OperatorFileName.h), so both reach one folder by one spelling. A file's own name is
+// compared in small letters and kept as given: spelling it would read its folder at every save.
+std::filesystem::path Stored(const std::filesystem::path& place, bool withName)
+{
+    const std::optional<std::string> stored = Os::StoredLinuxPath((withName ? place : place.parent_path()).string());
+    if (!stored) {
+        return place;
+    }
+    return withName ? std::filesystem::path(*stored) : std::filesystem::path(*stored) / place.filename();
+}
+
 std::string Join(const std::string& folder, const std::string& name)
 {
     return folder.ends_with('/') ? folder + name : folder + "/" + name;
@@ -70,13 +84,14 @@ bool CodeLiesAt(int folderFd, const std::string& name, bool follow)
 void RuntimeOwnFiles::Add(const std::filesystem::path& path, Kind kind)
 {
     const bool ownFolder = kind == Kind::Folder;
-    const std::optional<std::filesystem::path> place = PlaceOf(path);
-    if (!place) {
+    const std::optional<std::filesystem::path> given = PlaceOf(path);
+    if (!given) {
         return;
     }
-    const std::string folder = place->parent_path().string();
-    const std::string name = place->filename().string();
-    const std::string full = place->string();
+    const std::filesystem::path place = Stored(*given, ownFolder);
+    const std::string folder = place.parent_path().string();
+    const std::string name = place.filename().string();
+    const std::string full = place.string();
     const std::string lowered = StringToLower(name);
     const bool link = IsLink(full);
     std::lock_guard lock(m_lock);
@@ -155,12 +170,13 @@ void RuntimeOwnFiles::AddProgram(const std::filesystem::path& linuxPath)
 
 void RuntimeOwnFiles::DropFile(const std::filesystem::path& linuxPath)
 {
-    const std::optional<std::filesystem::path> place = PlaceOf(linuxPath);
-    if (!place) {
+    const std::optional<std::filesystem::path> given = PlaceOf(linuxPath);
+    if (!given) {
         return;
     }
-    const std::string folder = place->parent_path().string();
-    const std::string lowered = StringToLower(place->filename().string());
+    const std::filesystem::path place = Stored(*given, false);
+    const std::string folder = place.parent_path().string();
+    const std::string lowered = StringToLower(place.filename().string());
     std::lock_guard lock(m_lock);
     Erase(folder, lowered, true);
 }

@@ -11,7 +11,10 @@
 //
 // A name from outside that would write or remove one of them, or make a folder in its place, is
 // refused however it is spelled, in any letter case and through any link that stays inside its
-// folder: the check is made on the descriptor of the folder the writer has already opened.
+// folder: the check is made on the descriptor of the folder the writer has already opened. A
+// place's folder is registered spelled as its medium lists it (Os::StoredLinuxPath), as a name from
+// outside is placed (utility/OperatorFileName.h): a driver of a medium that ignores case gives each
+// spelling of a folder an identity of its own, and the folders are compared by identity.
 //
 // A check costs what the name needs, not what the set holds: the folders that have a place of
 // that name, the own folders and the folders above the opened one are looked at; the other places
