@@ -218,15 +218,16 @@ TEST_P(OtherCaseOnMediaTest, NoFolderSpelledInAnotherCaseReachesTheRuntimesOwnFi
             }
         }
         const fs::path empty = stick / kEmptyProgram;
-        if (fs::exists(fs::symlink_status(empty))) {
-            const std::string held = fs::is_regular_file(empty) ? TestSupport::ReadFile(empty) : "a folder";
+        std::error_code error;
+        if (fs::exists(fs::symlink_status(empty, error))) {
+            const std::string held = fs::is_regular_file(empty, error) ? TestSupport::ReadFile(empty) : "a folder";
             if (held == "a folder" || held.starts_with("#!") || held.starts_with("\x7f" "ELF")) {
                 failures.push_back("planted at " + empty.string() + ": " + held);
             }
         }
 
         // A capture of a script into "TOOLS/SNAP" is refused with the message for a refused name.
-        fs::remove(empty);
+        fs::remove(empty, error);
         GuiLoop loop(runner);
         const TestSupport::MessageRecorder messages;
         camera.Hold("#!/bin/sh\necho planted\n");
@@ -240,7 +241,7 @@ TEST_P(OtherCaseOnMediaTest, NoFolderSpelledInAnotherCaseReachesTheRuntimesOwnFi
                 captureTexts.push_back(text);
             }
         }
-        snapshotAfterScript = fs::exists(empty) ? TestSupport::ReadFile(empty) : "";
+        snapshotAfterScript = fs::exists(empty, error) ? TestSupport::ReadFile(empty) : "";
 
         // The operator's data, by another spelling of its folder and name, is written.
         exportTo("\\DATA\\NOTES.TXT");
