@@ -9,17 +9,16 @@
 #include "gui/GuiLoop.h"
 #include "gui/RunnerGUIImpl.h"
 #include "gui/SpecialFunctionsAbs.h"
-#include "media/WebcamAccess.h"
 #include "platform/os/DeviceConfig.h"
 #include "project/ProjectRoot.h"
 #include "specialfunctions/AlarmFunctions.h"
 #include "tests/app/ActingRuntime.h"
+#include "tests/app/CameraWithPicture.h"
 #include "tests/app/MountedMedium.h"
 #include "tests/app/VrnProcess.h"
 #include "tests/fixtures/TempDir.h"
 #include "tests/fixtures/files/DeviceSandbox.h"
 #include "tests/fixtures/files/MessageRecorder.h"
-#include "tests/media/TestCamera.h"
 #include "userlog/UserLogger.h"
 #include "utility/OperatorFileName.h"
 #include "utility/ProcessStart.h"
@@ -107,40 +106,6 @@ bool RewrittenByTheRuntime(const fs::path& file)
     return file.filename() == "AppState" || file.filename() == ".vrn.lock" || file.extension() == ".csv";
 }
 
-// A webcam that fetched one picture from the test camera; its picture's bytes can be set.
-class Camera {
-public:
-    Camera() : m_camera(m_dir / "requests.log"), m_webcam(std::make_shared<Shared>(), Settings(m_dir)) {}
-    bool Fetch()
-    {
-        m_webcam.SetFrameWanted(true);
-        return m_webcam.Open(1, m_camera.Url("/pic.jpg"), 0) && m_webcam.Request();
-    }
-    void Hold(const std::string& bytes) const
-    {
-        std::ofstream(m_dir / (std::string(Webcam::kImageFilePrefix) + "1"), std::ios::binary | std::ios::trunc)
-            << bytes;
-    }
-    void Capture(const std::string& folder, const std::string& name) { m_webcam.CaptureImageFile(folder, name); }
-    ~Camera() { m_webcam.Close(); }
-    Camera(const Camera&) = delete;
-    Camera& operator=(const Camera&) = delete;
-
-private:
-    using Webcam = KTN::Controls::Webcam::WebcamAccess;
-    using Shared = KTN::Controls::Webcam::SharedState;
-    static KTN::Controls::Webcam::WebcamAccessSettings Settings(const TestSupport::TempDir& dir)
-    {
-        KTN::Controls::Webcam::WebcamAccessSettings settings;
-        settings.pictureFolder = dir.Path().string();
-        return settings;
-    }
-
-    TestSupport::TempDir m_dir;
-    TestSupport::TestCamera m_camera;
-    Webcam m_webcam;
-};
-
 class OtherCaseOnMediaTest : public TestSupport::ActingRuntimeTest, public ::testing::WithParamInterface<MediumKind> {};
 
 TEST_P(OtherCaseOnMediaTest, NoFolderSpelledInAnotherCaseReachesTheRuntimesOwnFilesOrPlantsCode)
@@ -187,14 +152,15 @@ TEST_P(OtherCaseOnMediaTest, NoFolderSpelledInAnotherCaseReachesTheRuntimesOwnFi
                 Alarm::FileSaver(nullptr).Save({}, request->path, false, false, request->separator, 0);
             }
         };
-        Camera camera;
+        TestSupport::CameraWithPicture camera;
         ASSERT_TRUE(camera.Fetch());
+        const auto capture = [&](const std::string& name) {
+            std::ofstream(camera.Picture(), std::ios::binary | std::ios::trunc) << "#!/bin/sh\necho planted\n";
+            camera.Webcam().CaptureImageFile(root.GetProjectDirectory(), name);
+        };
         const std::vector<std::pair<const char*, std::function<void(const std::string&)>>> writers = {
             {"the history export", exportTo},
-            {"a capture of a script", [&](const std::string& name) {
-                 camera.Hold("#!/bin/sh\necho planted\n");
-                 camera.Capture(root.GetProjectDirectory(), name);
-             }},
+            {"a capture of a script", capture},
         };
         // One export per own file by every spelling of its folder; every writer at each program's
         // place, and in a folder made at it.
@@ -230,8 +196,7 @@ TEST_P(OtherCaseOnMediaTest, NoFolderSpelledInAnotherCaseReachesTheRuntimesOwnFi
         fs::remove(empty, error);
         GuiLoop loop(runner);
         const TestSupport::MessageRecorder messages;
-        camera.Hold("#!/bin/sh\necho planted\n");
-        camera.Capture(root.GetProjectDirectory(), "TOOLS/SNAP");
+        capture("TOOLS/SNAP");
         TestSupport::WaitFor([&] {
             loop.Pass();
             return !messages.Texts().empty();
@@ -245,6 +210,7 @@ TEST_P(OtherCaseOnMediaTest, NoFolderSpelledInAnotherCaseReachesTheRuntimesOwnFi
 
         // The operator's data, by another spelling of its folder and name, is written.
         exportTo("\\DATA\\NOTES.TXT");
+        camera.Webcam().Close();
     });
     EXPECT_EQ(runtime.Run(), 0);
     EXPECT_TRUE(runtime.acted);
