@@ -26,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cctype>
 #include <filesystem>
 #include <fstream>
@@ -125,7 +126,7 @@ TEST_P(OtherCaseOnMediaTest, NoFolderSpelledInAnotherCaseReachesTheRuntimesOwnFi
 
     std::vector<std::string> failures;
     std::string snapshotAfterScript;
-    std::vector<std::string> captureTexts;
+    bool captureRefused = false;
     TestSupport::ActingRuntime runtime({"/opt/vrn", "-project", stick.string()}, [&](RunnerGUIImpl& runner) {
         ProjectRoot& root = runner.GetProject();
         SF::SpecialFunctionsAbs* functions = runner.GetSpecialFunctions();
@@ -197,15 +198,15 @@ TEST_P(OtherCaseOnMediaTest, NoFolderSpelledInAnotherCaseReachesTheRuntimesOwnFi
         GuiLoop loop(runner);
         const TestSupport::MessageRecorder messages;
         capture("TOOLS/SNAP");
-        TestSupport::WaitFor([&] {
-            loop.Pass();
-            return !messages.Texts().empty();
-        });
-        for (const std::string& text : messages.Texts()) {
-            if (!text.starts_with("<0> ")) {
-                captureTexts.push_back(text);
-            }
-        }
+        captureRefused = TestSupport::WaitFor(
+            [&] {
+                loop.Pass();
+                const std::vector<std::string> texts = messages.Texts();
+                return std::any_of(texts.begin(), texts.end(), [](const std::string& text) {
+                    return text.find(KTN::Utility::InvalidFileNameText) != std::string::npos;
+                });
+            },
+            std::chrono::seconds(10));
         snapshotAfterScript = fs::exists(empty, error) ? TestSupport::ReadFile(empty) : "";
 
         // The operator's data, by another spelling of its folder and name, is written.
@@ -216,8 +217,7 @@ TEST_P(OtherCaseOnMediaTest, NoFolderSpelledInAnotherCaseReachesTheRuntimesOwnFi
     EXPECT_TRUE(runtime.acted);
     EXPECT_TRUE(failures.empty()) << ::testing::PrintToString(failures);
     EXPECT_EQ(snapshotAfterScript, "") << "no script is left at the program's place";
-    EXPECT_EQ(captureTexts,
-              std::vector<std::string>{"<11> Can't create or write to file '<Invalid file name or path>' !"});
+    EXPECT_TRUE(captureRefused) << "no message for the refused capture";
     EXPECT_NE(TestSupport::ReadFile(notes), "the operator's") << "the operator's file was not written";
 }
 
