@@ -40,20 +40,6 @@ std::optional<std::filesystem::path> PlaceOf(const std::filesystem::path& path)
     return place;
 }
 
-// The place as its medium stores it: its folder, and an own folder's name too, spelled as the
-// folders above list them. On a medium that ignores case a driver may give each spelling of a
-// folder an identity of its own; a name from outside is placed the same way
-// (utility/OperatorFileName.h), so both reach one folder by one spelling. A file's own name is
-// compared in small letters and kept as given: spelling it would read its folder at every save.
-std::filesystem::path Stored(const std::filesystem::path& place, bool withName)
-{
-    const std::optional<std::string> stored = Os::StoredLinuxPath((withName ? place : place.parent_path()).string());
-    if (!stored) {
-        return place;
-    }
-    return withName ? std::filesystem::path(*stored) : std::filesystem::path(*stored) / place.filename();
-}
-
 std::string Join(const std::string& folder, const std::string& name)
 {
     return folder.ends_with('/') ? folder + name : folder + "/" + name;
@@ -80,6 +66,31 @@ bool CodeLiesAt(int folderFd, const std::string& name, bool follow)
 }
 
 } // namespace
+
+std::filesystem::path RuntimeOwnFiles::Stored(const std::filesystem::path& place, bool withName)
+{
+    const std::string given = (withName ? place : place.parent_path()).string();
+    const auto spelled = [&](const std::string& folder) {
+        return withName ? std::filesystem::path(folder) : std::filesystem::path(folder) / place.filename();
+    };
+    {
+        std::lock_guard lock(m_lock);
+        if (const auto known = m_storedFolders.find(given); known != m_storedFolders.end()) {
+            return spelled(known->second);
+        }
+    }
+    const std::optional<std::string> stored = Os::StoredLinuxPath(given);
+    if (!stored) {
+        return place;
+    }
+    // Kept only once the folder is there: a folder made later takes the spelling it is made in.
+    struct stat info {};
+    if (::stat(stored->c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+        std::lock_guard lock(m_lock);
+        m_storedFolders.emplace(given, *stored);
+    }
+    return spelled(*stored);
+}
 
 void RuntimeOwnFiles::Add(const std::filesystem::path& path, Kind kind)
 {

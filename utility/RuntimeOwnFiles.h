@@ -89,6 +89,10 @@ private:
     };
 
     void Add(const std::filesystem::path& linuxPath, Kind kind);
+    // The place as its medium stores it: its folder, and an own folder's name too, spelled as the
+    // folders above list them. A file's own name is compared in small letters and kept as given:
+    // spelling it would read its folder at every save.
+    std::filesystem::path Stored(const std::filesystem::path& place, bool withName);
     // Forgets a place (an own folder only when not `fileOnly`) with what the indexes hold of it.
     void Erase(const std::string& folder, const std::string& lowered, bool fileOnly);
     // Kept, NoCode for a program's place alone, Free for no place of that name in the folder.
@@ -105,6 +109,9 @@ private:
     std::map<std::string, std::set<std::string>> m_foldersByName;
     // The own folders' paths.
     std::set<std::string> m_ownFolders;
+    // A registered folder as given -> as its medium lists it, once it exists: a recipe's files,
+    // registered at every load and save, read no folder again.
+    std::map<std::string, std::string> m_storedFolders;
     // The paths of the places a link was found at; kept while the place is.
     mutable std::set<std::string> m_links;
 };
