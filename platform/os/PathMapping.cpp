@@ -211,15 +211,17 @@ StoredName FromListing(int at, const std::string& folder, std::string_view name,
 
 StoredName StoredNameAt(int at, const std::string& folder, std::string_view name)
 {
-    const bool answers = Answers(at, Inside(folder, name));
+    if (!Answers(at, Inside(folder, name))) {
+        return FromListing(at, folder, name, false);
+    }
     // Where no other spelling answers, the exact name is the listed one (a medium that keeps
     // case). A short alias may hold no letter, but always a "~".
     const bool otherSpellingAnswers = name.find('~') != std::string_view::npos ||
                                       (HasAsciiLetter(name) && Answers(at, Inside(folder, SwappedCase(name))));
-    if (answers && !otherSpellingAnswers) {
-        return {StoredName::Found::Listed, std::string(name)};
+    if (otherSpellingAnswers) {
+        return FromListing(at, folder, name, true);
     }
-    return FromListing(at, folder, name, answers);
+    return {StoredName::Found::Listed, std::string(name)};
 }
 
 enum class Spelling {
