@@ -1,5 +1,6 @@
 #include "utility/FolderBeneath.h"
 
+#include "platform/os/PathMapping.h"
 #include "utility/Logging.h"
 #include "utility/RuntimeOwnFiles.h"
 
@@ -192,6 +193,27 @@ bool FolderBeneath::Unlink(std::string_view relative) const
         return false;
     }
     return ::unlinkat(parent->Fd(), name.c_str(), 0) == 0;
+}
+
+std::string FolderBeneath::Spelled(std::string_view relative) const
+{
+    const std::vector<std::string_view> parts = BeneathParts(relative);
+    std::string spelled;
+    std::optional<FolderBeneath> at; // the folder the next part lies in, when not this one
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        Os::StoredName stored = Os::StoredNameIn(at ? at->Fd() : m_fd, parts[i]);
+        if (stored.found == Os::StoredName::Found::Listed && i + 1 < parts.size()) {
+            at = Folder(spelled.empty() ? stored.name : spelled + "/" + stored.name);
+        }
+        if (stored.found != Os::StoredName::Found::Listed || (i + 1 < parts.size() && !at)) {
+            for (std::size_t rest = i; rest < parts.size(); ++rest) {
+                spelled += (spelled.empty() ? "" : "/") + std::string(parts[rest]);
+            }
+            return spelled;
+        }
+        spelled += (spelled.empty() ? "" : "/") + stored.name;
+    }
+    return spelled;
 }
 
 std::optional<std::vector<std::string>> FolderBeneath::List(std::string_view relative) const

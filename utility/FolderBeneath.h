@@ -48,6 +48,10 @@ public:
     int OpenFile(std::string_view relative, int flags, mode_t mode = 0) const;
     // Removes the file `relative` (never a folder, never the target of a final link).
     bool Unlink(std::string_view relative) const;
+    // `relative` with each part that exists spelled as its folder lists it (Os::StoredNameIn), every
+    // look-up made beneath this folder; from the first part found in no listed spelling on, the
+    // rest as given.
+    std::string Spelled(std::string_view relative) const;
     // The names in the folder `relative` ("." and ".." left out); nothing when it cannot be read.
     std::optional<std::vector<std::string>> List(std::string_view relative) const;
 

@@ -145,9 +145,13 @@ std::optional<PlacedFile> Place(std::string_view folder, std::string_view name)
     for (const std::string& part : *parts) {
         joined += (joined.back() == '/' || joined.back() == '\\' ? "" : "/") + part;
     }
-    // The device mapping places both (device root, letter case); the file is the part below.
-    const std::optional<std::string> mappedFolder = Os::ResolveDevicePath(base);
-    const std::optional<std::string> mappedFile = Os::ResolveDevicePath(joined);
+    // The device mapping places both (device root), each part spelled as its folder lists it:
+    // on a medium that ignores case every spelling of a folder exists, and a driver may give each
+    // one an identity of its own, which the check of the runtime's own files compares
+    // (utility/RuntimeOwnFiles.h registers its places spelled the same way). The file is the part
+    // below; a part the folder lists in no spelling (a short alias) is refused.
+    const std::optional<std::string> mappedFolder = Os::StoredDevicePath(base);
+    const std::optional<std::string> mappedFile = Os::StoredDevicePath(joined);
     if (!mappedFolder || !mappedFile) {
         return std::nullopt;
     }

@@ -24,8 +24,8 @@ inline constexpr std::size_t DevicePathLimit = 260;
 // as this value from its placement to its opening, never as one string: any text of a path may
 // be a real folder's name.
 struct PlacedFile {
-    std::string folder;   // the Linux folder the file must stay beneath, opened as it is
-    std::string relative; // "/"-separated, placed as the file calls place names (letter case), no "." or ".."
+    std::string folder;   // the Linux folder the file must stay beneath, spelled as stored
+    std::string relative; // "/"-separated, each existing part spelled as its folder lists it, no "." or ".."
 
     // The folder and the name below it as one path: to compare and show, never to open.
     std::string Shown() const;
@@ -71,6 +71,9 @@ bool HasControlCharacter(std::string_view text);
 //   text, as the device resolves them, and may not climb above it;
 // - a device-rooted name ("\Storage Card\x") lies below the device root;
 // - a network or drive name has no place on this system and is refused;
+// - every part that exists is spelled as its folder lists it (Os::StoredDevicePath), a part that
+//   answers but is listed in no spelling (a FAT short alias) is refused, and missing parts keep
+//   the given case;
 // - a path longer than DevicePathLimit is refused.
 // Links and the runtime's own files are not judged here: the file is opened beneath the folder,
 // where the kernel judges the links and the opened folder is compared with the runtime's own

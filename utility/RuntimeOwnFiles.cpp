@@ -67,16 +67,42 @@ bool CodeLiesAt(int folderFd, const std::string& name, bool follow)
 
 } // namespace
 
+std::filesystem::path RuntimeOwnFiles::Stored(const std::filesystem::path& place, bool withName)
+{
+    const std::string given = (withName ? place : place.parent_path()).string();
+    const auto spelled = [&](const std::string& folder) {
+        return withName ? std::filesystem::path(folder) : std::filesystem::path(folder) / place.filename();
+    };
+    {
+        std::lock_guard lock(m_lock);
+        if (const auto known = m_storedFolders.find(given); known != m_storedFolders.end()) {
+            return spelled(known->second);
+        }
+    }
+    const std::optional<std::string> stored = Os::StoredLinuxPath(given);
+    if (!stored) {
+        return place;
+    }
+    // Kept only once the folder is there: a folder made later takes the spelling it is made in.
+    struct stat info {};
+    if (::stat(stored->c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+        std::lock_guard lock(m_lock);
+        m_storedFolders.emplace(given, *stored);
+    }
+    return spelled(*stored);
+}
+
 void RuntimeOwnFiles::Add(const std::filesystem::path& path, Kind kind)
 {
     const bool ownFolder = kind == Kind::Folder;
-    const std::optional<std::filesystem::path> place = PlaceOf(path);
-    if (!place) {
+    const std::optional<std::filesystem::path> given = PlaceOf(path);
+    if (!given) {
         return;
     }
-    const std::string folder = place->parent_path().string();
-    const std::string name = place->filename().string();
-    const std::string full = place->string();
+    const std::filesystem::path place = Stored(*given, ownFolder);
+    const std::string folder = place.parent_path().string();
+    const std::string name = place.filename().string();
+    const std::string full = place.string();
     const std::string lowered = StringToLower(name);
     const bool link = IsLink(full);
     std::lock_guard lock(m_lock);
@@ -155,12 +181,13 @@ void RuntimeOwnFiles::AddProgram(const std::filesystem::path& linuxPath)
 
 void RuntimeOwnFiles::DropFile(const std::filesystem::path& linuxPath)
 {
-    const std::optional<std::filesystem::path> place = PlaceOf(linuxPath);
-    if (!place) {
+    const std::optional<std::filesystem::path> given = PlaceOf(linuxPath);
+    if (!given) {
         return;
     }
-    const std::string folder = place->parent_path().string();
-    const std::string lowered = StringToLower(place->filename().string());
+    const std::filesystem::path place = Stored(*given, false);
+    const std::string folder = place.parent_path().string();
+    const std::string lowered = StringToLower(place.filename().string());
     std::lock_guard lock(m_lock);
     Erase(folder, lowered, true);
 }

@@ -11,7 +11,10 @@
 //
 // A name from outside that would write or remove one of them, or make a folder in its place, is
 // refused however it is spelled, in any letter case and through any link that stays inside its
-// folder: the check is made on the descriptor of the folder the writer has already opened.
+// folder: the check is made on the descriptor of the folder the writer has already opened. A
+// place's folder is registered spelled as its medium lists it (Os::StoredLinuxPath), as a name from
+// outside is placed (utility/OperatorFileName.h): a driver of a medium that ignores case gives each
+// spelling of a folder an identity of its own, and the folders are compared by identity.
 //
 // A check costs what the name needs, not what the set holds: the folders that have a place of
 // that name, the own folders and the folders above the opened one are looked at; the other places
@@ -86,6 +89,10 @@ private:
     };
 
     void Add(const std::filesystem::path& linuxPath, Kind kind);
+    // The place as its medium stores it: its folder, and an own folder's name too, spelled as the
+    // folders above list them. A file's own name is compared in small letters and kept as given:
+    // spelling it would read its folder at every save.
+    std::filesystem::path Stored(const std::filesystem::path& place, bool withName);
     // Forgets a place (an own folder only when not `fileOnly`) with what the indexes hold of it.
     void Erase(const std::string& folder, const std::string& lowered, bool fileOnly);
     // Kept, NoCode for a program's place alone, Free for no place of that name in the folder.
@@ -102,6 +109,9 @@ private:
     std::map<std::string, std::set<std::string>> m_foldersByName;
     // The own folders' paths.
     std::set<std::string> m_ownFolders;
+    // A registered folder as given -> as its medium lists it, once it exists: a recipe's files,
+    // registered at every load and save, read no folder again.
+    std::map<std::string, std::string> m_storedFolders;
     // The paths of the places a link was found at; kept while the place is.
     mutable std::set<std::string> m_links;
 };

@@ -1,6 +1,8 @@
 #include "platform/os/PathMapping.h"
 
+#include <algorithm>
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <vector>
 
@@ -143,22 +145,124 @@ bool Exists(const std::string& path)
     return ::lstat(path.c_str(), &info) == 0;
 }
 
-// The entry of `folder` that equals `name` but for ASCII case, or nothing.
-std::optional<std::string> FindIgnoringCase(const std::string& folder, const std::string& name)
+bool Answers(int at, const std::string& path)
 {
-    DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
-    if (dir == nullptr) {
-        return std::nullopt;
+    struct stat info {};
+    return ::fstatat(at, path.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+// `name` in `folder` ("." for `at` itself), as fstatat takes it.
+std::string Inside(const std::string& folder, std::string_view name)
+{
+    if (folder.empty() || folder == ".") {
+        return std::string(name);
     }
-    std::optional<std::string> found;
-    while (dirent* entry = ::readdir(dir)) {
-        if (EqualsIgnoreAsciiCase(entry->d_name, name)) {
-            found = entry->d_name;
-            break;
+    return folder.back() == '/' ? folder + std::string(name) : folder + "/" + std::string(name);
+}
+
+bool HasAsciiLetter(std::string_view name)
+{
+    return std::any_of(name.begin(), name.end(), IsAsciiLetter);
+}
+
+std::string SwappedCase(std::string_view name)
+{
+    std::string swapped(name);
+    for (char& c : swapped) {
+        if (c >= 'a' && c <= 'z') {
+            c = static_cast<char>(c - 'a' + 'A');
+        } else if (c >= 'A' && c <= 'Z') {
+            c = static_cast<char>(c - 'A' + 'a');
+        }
+    }
+    return swapped;
+}
+
+// The folder's own list: the exact name when listed, else the first entry equal to it but for
+// ASCII case. `answers`: whether something answers to the name as given.
+StoredName FromListing(int at, const std::string& folder, std::string_view name, bool answers)
+{
+    const int fd = ::openat(at, folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* dir = fd >= 0 ? ::fdopendir(fd) : nullptr;
+    if (dir == nullptr) {
+        if (fd >= 0) {
+            ::close(fd);
+        }
+        // A folder that may be searched but not read: the name as it answers.
+        return {answers ? StoredName::Found::Listed : StoredName::Found::Missing, std::string(name)};
+    }
+    std::optional<std::string> other;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string_view listed = entry->d_name;
+        if (listed == name) {
+            ::closedir(dir);
+            return {StoredName::Found::Listed, std::string(name)};
+        }
+        if (!other && EqualsIgnoreAsciiCase(listed, name)) {
+            other = std::string(listed);
         }
     }
     ::closedir(dir);
-    return found;
+    if (other) {
+        return {StoredName::Found::Listed, std::move(*other)};
+    }
+    return {answers ? StoredName::Found::Unlisted : StoredName::Found::Missing, std::string(name)};
+}
+
+StoredName StoredNameAt(int at, const std::string& folder, std::string_view name)
+{
+    if (!Answers(at, Inside(folder, name))) {
+        return FromListing(at, folder, name, false);
+    }
+    // Where no other spelling answers, the exact name is the listed one (a medium that keeps
+    // case). A short alias may hold no letter, but always a "~".
+    const bool otherSpellingAnswers = name.find('~') != std::string_view::npos ||
+                                      (HasAsciiLetter(name) && Answers(at, Inside(folder, SwappedCase(name))));
+    if (otherSpellingAnswers) {
+        return FromListing(at, folder, name, true);
+    }
+    return {StoredName::Found::Listed, std::string(name)};
+}
+
+enum class Spelling {
+    MissingOnly, // a component that exists as written is kept as written
+    Every,       // every component as its folder lists it
+};
+
+// The mapped path with its components spelled; from the first component missing in every
+// spelling on, the rest as given. Nothing for an unlisted component.
+std::optional<std::string> Spelled(const Mapped& mapped, Spelling spelling)
+{
+    if (spelling == Spelling::MissingOnly) {
+        std::string full = Join(mapped, mapped.parts.size());
+        if (Exists(full)) {
+            return full;
+        }
+    }
+    Mapped resolved{mapped.base, mapped.rooted, {}};
+    for (size_t i = 0; i < mapped.parts.size(); ++i) {
+        const std::string& part = mapped.parts[i];
+        const std::string folder = Join(resolved, resolved.parts.size());
+        StoredName stored;
+        if (spelling == Spelling::Every) {
+            stored = StoredNameAt(AT_FDCWD, folder, part);
+        } else if (Exists(Inside(folder, part))) {
+            stored = {StoredName::Found::Listed, part};
+        } else {
+            stored = FromListing(AT_FDCWD, folder, part, false);
+        }
+        if (stored.found == StoredName::Found::Unlisted) {
+            SetLastError(ErrorInvalidName);
+            return std::nullopt;
+        }
+        if (stored.found == StoredName::Found::Missing) {
+            resolved.parts.insert(resolved.parts.end(), mapped.parts.begin() + static_cast<std::ptrdiff_t>(i),
+                                  mapped.parts.end());
+            break;
+        }
+        resolved.parts.push_back(std::move(stored.name));
+    }
+    return Join(resolved, resolved.parts.size());
 }
 
 void AppendUtf8(char32_t code, std::string& out)
@@ -207,35 +311,38 @@ std::optional<std::string> MapDevicePath(std::string_view devicePath)
 
 std::optional<std::string> ResolveDevicePath(std::string_view devicePath)
 {
-    std::optional<Mapped> mapped = MapParts(devicePath);
-    if (!mapped) {
+    const std::optional<Mapped> mapped = MapParts(devicePath);
+    return mapped ? Spelled(*mapped, Spelling::MissingOnly) : std::nullopt;
+}
+
+StoredName StoredNameIn(int folderFd, std::string_view name)
+{
+    return StoredNameAt(folderFd, ".", name);
+}
+
+std::optional<std::string> StoredDevicePath(std::string_view devicePath)
+{
+    const std::optional<Mapped> mapped = MapParts(devicePath);
+    return mapped ? Spelled(*mapped, Spelling::Every) : std::nullopt;
+}
+
+std::optional<std::string> StoredLinuxPath(std::string_view linuxPath)
+{
+    if (linuxPath.empty()) {
         return std::nullopt;
     }
-    std::string full = Join(*mapped, mapped->parts.size());
-    if (Exists(full)) {
-        return full;
-    }
-    // Walk down from the base; the first component found in neither spelling ends the walk.
-    Mapped resolved{mapped->base, mapped->rooted, {}};
-    for (size_t i = 0; i < mapped->parts.size(); ++i) {
-        const std::string& part = mapped->parts[i];
-        std::string folder = Join(resolved, resolved.parts.size());
-        Mapped trial = resolved;
-        trial.parts.push_back(part);
-        std::string candidate = Join(trial, trial.parts.size());
-        if (Exists(candidate)) {
-            resolved.parts.push_back(part);
-            continue;
+    // As it is: "\\" is a character of a Linux name, and ".." may pass a link.
+    Mapped mapped{"", linuxPath.front() == '/', {}};
+    size_t start = 0;
+    for (size_t i = 0; i <= linuxPath.size(); ++i) {
+        if (i == linuxPath.size() || linuxPath[i] == '/') {
+            if (i > start) {
+                mapped.parts.emplace_back(linuxPath.substr(start, i - start));
+            }
+            start = i + 1;
         }
-        std::optional<std::string> other = FindIgnoringCase(folder, part);
-        if (!other) {
-            resolved.parts.insert(resolved.parts.end(), mapped->parts.begin() + static_cast<std::ptrdiff_t>(i),
-                                  mapped->parts.end());
-            break;
-        }
-        resolved.parts.push_back(*other);
     }
-    return Join(resolved, resolved.parts.size());
+    return Spelled(mapped, Spelling::Every);
 }
 
 std::optional<std::string> ResolveDevicePath(std::u16string_view devicePath)

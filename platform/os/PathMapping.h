@@ -15,6 +15,12 @@
 // The device's file system ignores case: when a component of the path does not exist as
 // written, a component that differs only in ASCII case is taken instead. Names that exist in
 // neither form are kept as written, so that new files are created in the given case.
+//
+// On a medium that ignores case every spelling of a name exists, and a driver in user space
+// (exFAT, FAT) gives each spelling a folder or file of its own identity (device and inode). Where
+// the place a path reaches is compared by identity (utility/RuntimeOwnFiles.h), the path is first
+// spelled as its folders list it (StoredDevicePath, StoredLinuxPath): then one place has one
+// spelling, hence one identity, whoever names it.
 
 #include <cstdint>
 #include <optional>
@@ -43,6 +49,32 @@ std::optional<std::string> ResolveDevicePath(std::string_view devicePath);
 // The same for a UTF-16 path as the system calls take it. A path that is not valid UTF-16
 // (an unpaired surrogate) fails with last error 123 rather than naming some other file.
 std::optional<std::string> ResolveDevicePath(std::u16string_view devicePath);
+
+// How a folder lists a name (StoredNameIn).
+struct StoredName {
+    enum class Found {
+        Listed,   // `name` is the entry as the folder lists it
+        Missing,  // no entry of that name in any letter case
+        Unlisted, // something answers to the name, but the folder lists it in no spelling (a FAT
+                  // short alias "PROGRA~1", a trailing dot a driver drops): no place to compare
+    };
+    Found found = Found::Missing;
+    std::string name;
+};
+
+// `name` as the opened folder `folderFd` (O_PATH will do) lists it: the exact spelling when it is
+// listed, else the one entry that equals it but for ASCII letter case. The folder is read only
+// where another spelling than the given one answers (a medium that ignores case, two entries that
+// differ in case) or the name is missing: an exact name on a medium that keeps case costs two
+// look-ups and no listing.
+StoredName StoredNameIn(int folderFd, std::string_view name);
+
+// ResolveDevicePath with every component that exists spelled as its folder lists it; from the
+// first component missing in every spelling on, the rest as given. Nothing (last error 123) where a
+// component is unlisted (see StoredName).
+std::optional<std::string> StoredDevicePath(std::string_view devicePath);
+// The same for a Linux path as it is (no device mapping; relative to the working folder).
+std::optional<std::string> StoredLinuxPath(std::string_view linuxPath);
 
 // The device path ("\" + the part below the root, "\"-separated) of a Linux path inside the
 // device root; nothing for a path outside it.

@@ -20,6 +20,7 @@
 #include "specialfunctions/ParameterListFunctions.h"
 #include "specialfunctions/ScriptFunctions.h"
 #include "tests/app/ActingRuntime.h"
+#include "tests/app/CameraWithPicture.h"
 #include "tests/app/ProgramButtons.h"
 #include "tests/app/VrnProcess.h"
 #include "tests/fixtures/TempDir.h"
@@ -557,40 +558,7 @@ std::pair<dev_t, ino_t> Identity(const fs::path& file)
                                             : std::pair<dev_t, ino_t>{};
 }
 
-// A webcam that has fetched one picture from the test camera into a picture folder of its own.
-class CameraWithPicture {
-public:
-    CameraWithPicture() : m_camera(m_dir / "requests.log"), m_webcam(std::make_shared<SharedState>(), Settings(m_dir))
-    {
-    }
-    bool Fetch()
-    {
-        if (!m_webcam.Open(1, m_camera.Url("/pic.jpg"), 0)) {
-            return false;
-        }
-        m_webcam.SetFrameWanted(true);
-        return m_webcam.Request();
-    }
-    KTN::Controls::Webcam::WebcamAccess& Webcam() { return m_webcam; }
-    // Where the webcam keeps the picture it fetched.
-    fs::path Picture() const
-    {
-        return m_dir / (std::string(KTN::Controls::Webcam::WebcamAccess::kImageFilePrefix) + "1");
-    }
-
-private:
-    using SharedState = KTN::Controls::Webcam::SharedState;
-    static KTN::Controls::Webcam::WebcamAccessSettings Settings(const TestSupport::TempDir& dir)
-    {
-        KTN::Controls::Webcam::WebcamAccessSettings settings;
-        settings.pictureFolder = dir.Path().string();
-        return settings;
-    }
-
-    TestSupport::TempDir m_dir;
-    TestSupport::TestCamera m_camera;
-    KTN::Controls::Webcam::WebcamAccess m_webcam;
-};
+using TestSupport::CameraWithPicture;
 
 // Every writer of names from outside in the running runtime: on its archiving graph block and a
 // webcam with a picture.

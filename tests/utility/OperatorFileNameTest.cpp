@@ -99,6 +99,7 @@ TEST_F(OperatorFileNameTest, NamesThatStayBelowTheirFolderArePlacedThere)
         // Device paths lie below the device root.
         {"\\Storage Card\\hist.csv", {Root().string(), "Storage Card/hist.csv"}},
         {"\\..\\..\\hist.csv", {Root().string(), "hist.csv"}},
+        {"\\PROJECT\\Data\\SUB\\Hist.csv", {Root().string(), "project/data/sub/Hist.csv"}},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(PlaceOperatorFileName(DataFolder(), c.name), c.expected) << c.name;

@@ -98,6 +98,25 @@ TEST_F(RuntimeOwnFilesTest, ALinkAtAPlaceIsFollowedAsItIsNow)
     EXPECT_TRUE(Reaches("project/tools", "real.sh"));
 }
 
+// A place registered by a folder name of another case than its folder's is registered as the
+// folder is stored: an export into that folder, by any spelling of the file, is refused, and so is
+// any name inside an own folder named so.
+TEST_F(RuntimeOwnFilesTest, APlaceNamedInAnotherCaseIsKeptWhereItsFolderIsStored)
+{
+    RuntimeOwnFiles own;
+    own.AddFile(m_dir / "PROJECT" / "Data" / "AppState");
+    own.AddFolder(m_dir / "Project" / "TOOLS");
+    const int data = ::open((Project() / "data").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int tools = ::open((Project() / "tools").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    EXPECT_TRUE(own.Reaches(data, "appstate"));
+    EXPECT_TRUE(own.Reaches(tools, "new.sh"));
+    EXPECT_FALSE(own.Reaches(data, "notes.txt"));
+    ::close(data);
+    ::close(tools);
+    own.DropFile(m_dir / "project" / "DATA" / "AppState");
+    EXPECT_EQ(own.Count(), 1u) << "dropped by another spelling too";
+}
+
 // Files directly in an own folder are left to it, before and after it is made one; a deeper one,
 // and a link in it, keep their places. A dropped file's name is free, an own folder stays.
 TEST_F(RuntimeOwnFilesTest, PlacesInAnOwnFolderAreLeftToItAndDroppedFilesAreFree)

@@ -4,6 +4,9 @@
 #include "platform/os/PathMapping.h"
 #include "tests/fixtures/files/DeviceSandbox.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace {
 
 struct MapCase {
@@ -64,6 +67,37 @@ TEST(PathMapping, MissingComponentsAreFoundIgnoringCase)
     // A new name keeps its case below the existing folders it was found in.
     EXPECT_EQ(Os::ResolveDevicePath(std::string_view("\\FLASH\\appl\\New\\File.txt")).value(),
               root + "/Flash/Appl/New/File.txt");
+}
+
+// Every part that exists as its folder lists it; where two entries differ only in case, the one
+// named exactly. From the first missing part on, the rest as given.
+TEST(PathMapping, StoredPathsSpellEveryPartAsItsFolderListsIt)
+{
+    TestSupport::DeviceSandbox device;
+    device.Put("\\Flash\\Appl\\LASER.PCL", "x");
+    device.Put("\\Flash\\appl\\other.pcl", "x");
+    const std::string root = device.Root().string();
+    const struct {
+        const char* given;
+        const char* stored; // below the root
+    } cases[] = {
+        {"\\flash\\Appl\\laser.pcl", "/Flash/Appl/LASER.PCL"},
+        {"\\FLASH\\appl\\OTHER.PCL", "/Flash/appl/other.pcl"},
+        {"\\Flash\\Appl\\New\\laser.pcl", "/Flash/Appl/New/laser.pcl"},
+        {"\\Flash\\Appl\\..\\appl\\x~1", "/Flash/appl/x~1"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Os::StoredDevicePath(c.given).value(), root + c.stored) << c.given;
+    }
+    EXPECT_EQ(Os::StoredLinuxPath(root + "/FLASH/Appl/laser.pcl").value(), root + "/Flash/Appl/LASER.PCL");
+    EXPECT_EQ(Os::StoredLinuxPath("FLASH").value(), "FLASH") << "relative to the working folder, missing there";
+
+    const int flash = ::open((device.Root() / "Flash").c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(flash, 0);
+    EXPECT_EQ(Os::StoredNameIn(flash, "appl").name, "appl");
+    EXPECT_EQ(Os::StoredNameIn(flash, "APPL").found, Os::StoredName::Found::Listed);
+    EXPECT_EQ(Os::StoredNameIn(flash, "nothing").found, Os::StoredName::Found::Missing);
+    ::close(flash);
 }
 
 TEST(PathMapping, InvalidUtf16PathFails)
