@@ -1,8 +1,9 @@
 // PLC polling throughput against a local Modbus TCP server (libmodbus, one server thread per
 // connection, in this process and so on the same CPUs), each library case side by side with a
 // bare libmodbus loop over the same registers in the same run, in the same requests of 125
-// registers, which stores each value into a data object of its own through the typed store, as
-// the library stores it for the screens (a value read is there for that):
+// registers. The bare loop is the program a plant engineer writes with libmodbus to show values
+// on a screen: it keeps the values where its screen reads them, a block copy of each answer
+// under one lock and a generation counter the screen looks at to see a change.
 //
 //  - cyclic: holding registers subscribed at the shortest cycle (DefaultPollMs=0), counted as
 //    values delivered to their data objects (every read changes every register, so every
@@ -22,7 +23,7 @@
 //
 // Every window is checked after it closed, outside its timing: each reading thread delivered at
 // least one pass over its registers, and every register read back (the data object's value, the
-// bare loop's buffer) holds what the server sent last for it. Every wait (a first value, a
+// bare loop's screen block) holds what the server sent last for it. Every wait (a first value, a
 // quiet communication, an idle bare loop) has a limit. A failed check or a wait that ran out
 // fails its case: it prints no figures and the program ends with 1.
 
@@ -59,6 +60,11 @@ namespace {
 using SteadyClock = std::chrono::steady_clock;
 
 constexpr int RegistersPerRequest = 125;
+
+constexpr std::uint64_t RequestsPerPass(int registers)
+{
+    return static_cast<std::uint64_t>((registers + RegistersPerRequest - 1) / RegistersPerRequest);
+}
 // Library windows, each between two bare ones: short, so that the machine's load is nearly the
 // same on both sides of a comparison, and many, so that their median is steady.
 constexpr auto Slice = std::chrono::milliseconds(250);
@@ -269,6 +275,35 @@ std::string ReadBack(const char* side, const Server& server, int base, int regis
     return {};
 }
 
+// The bare program's values as its screen reads them: each answer copied in as a block under
+// one lock, with a generation counter the screen compares to know whether to draw again.
+class ScreenBlock {
+public:
+    explicit ScreenBlock(int registers) : m_values(static_cast<std::size_t>(registers)) {}
+
+    void Put(int first, const std::uint16_t* values, int count)
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        std::copy_n(values, count, m_values.begin() + first);
+        m_generation.store(m_generation.load(std::memory_order_relaxed) + 1, std::memory_order_release);
+        m_delivered.store(m_delivered.load(std::memory_order_relaxed) + count, std::memory_order_relaxed);
+    }
+    std::uint16_t Get(int reg) const
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        return m_values[static_cast<std::size_t>(reg)];
+    }
+    std::uint64_t Generation() const { return m_generation.load(std::memory_order_acquire); }
+    // Values copied in so far: the benchmark's count, as the library's observer counts its.
+    long long Delivered() const { return m_delivered.load(std::memory_order_relaxed); }
+
+private:
+    mutable std::mutex m_mutex;
+    std::vector<std::uint16_t> m_values;
+    std::atomic<std::uint64_t> m_generation{0};
+    std::atomic<long long> m_delivered{0};
+};
+
 class Leaf final : public lq::Core::Tag::Base {
 public:
     Leaf(DataModel::DataAbs* data, std::shared_ptr<lq::Core::TagAddress::Bag> bag) : m_data(data), m_bag(std::move(bag)) {}
@@ -347,9 +382,8 @@ std::unique_ptr<Subscribed> MakeCommunication(int port, int index, int base, int
 }
 
 // One thread per communication, each reading its own registers in requests of 125 while its
-// side's window is open, and idle otherwise. As the library, it stores every value it read into
-// its own data object, through the typed store under the data object's lock, whose observer
-// counts it: the work a value read is there for.
+// side's window is open, and idle otherwise. Each answer is copied into the connection's screen
+// block: the work a value read is there for.
 class BareLoop {
 public:
     BareLoop(const Server& server, int communications, int registers)
@@ -357,11 +391,7 @@ public:
     {
         m_tids = std::vector<pid_t>(static_cast<std::size_t>(communications));
         for (int c = 0; c < communications; ++c) {
-            m_stored.push_back(std::make_unique<Stored>());
-            for (int i = 0; i < registers; ++i) {
-                m_stored.back()->data.push_back(std::make_unique<DataModel::Data<std::uint16_t>>());
-                m_stored.back()->data.back()->AddObserver(DataModel::ObserverWord::Borrowed(&m_stored.back()->counter));
-            }
+            m_screens.push_back(std::make_unique<ScreenBlock>(registers));
         }
         for (int c = 0; c < communications; ++c) {
             m_threads.emplace_back([this, c] { Loop(c); });
@@ -388,11 +418,12 @@ public:
     {
         Window window;
         std::vector<long long> counts;
+        std::vector<std::uint64_t> generations;
         std::vector<ThreadStats> stats;
         {
             std::unique_lock<std::mutex> lock(m_mutex);
-            for (const auto& stored : m_stored) {
-                counts.push_back(stored->counter.Count());
+            for (const auto& screen : m_screens) {
+                counts.push_back(screen->Delivered());
             }
             m_open = true;
             m_cv.notify_all();
@@ -405,17 +436,20 @@ public:
             window.fault = "bare loop: a thread delivered no value";
         }
         for (std::size_t c = 0; c < m_tids.size(); ++c) {
-            counts[c] = m_stored[c]->counter.Count();
+            counts[c] = m_screens[c]->Delivered();
+            generations.push_back(m_screens[c]->Generation());
             stats.push_back(ThreadStats::Of(m_tids[c]));
         }
         const auto start = SteadyClock::now();
         std::this_thread::sleep_for(length);
         for (std::size_t c = 0; c < m_tids.size(); ++c) {
-            const long long delivered = m_stored[c]->counter.Count() - counts[c];
+            const long long delivered = m_screens[c]->Delivered() - counts[c];
+            const std::uint64_t requests = m_screens[c]->Generation() - generations[c];
             window.values += delivered;
             window.stats += ThreadStats::Of(m_tids[c]) - stats[c];
-            if (delivered < m_registers && window.fault.empty()) {
-                window.fault = "bare loop: " + std::to_string(delivered) + " values in a window, not one pass";
+            if ((delivered < m_registers || requests < RequestsPerPass(m_registers)) && window.fault.empty()) {
+                window.fault = "bare loop: " + std::to_string(delivered) + " values in " + std::to_string(requests) +
+                    " generations of a window, not one pass";
             }
         }
         window.seconds = std::chrono::duration<double>(SteadyClock::now() - start).count();
@@ -426,9 +460,9 @@ public:
             return window;
         }
         for (int c = 0; c < m_communications && window.fault.empty(); ++c) {
-            const Stored& stored = *m_stored[static_cast<std::size_t>(c)];
+            const ScreenBlock& screen = *m_screens[static_cast<std::size_t>(c)];
             window.fault = ReadBack("bare loop", m_server, c * m_registers, m_registers,
-                                    [&](int i) { return stored.data[static_cast<std::size_t>(i)]->Get(); });
+                                    [&](int i) { return screen.Get(i); });
         }
         return window;
     }
@@ -437,7 +471,7 @@ private:
     bool Started(const std::vector<long long>& counts) const
     {
         for (std::size_t c = 0; c < counts.size(); ++c) {
-            if (m_stored[c]->counter.Count() == counts[c]) {
+            if (m_screens[c]->Delivered() == counts[c]) {
                 return false;
             }
         }
@@ -449,9 +483,9 @@ private:
         modbus_t* context = modbus_new_tcp("127.0.0.1", m_server.Port());
         modbus_connect(context);
         modbus_set_slave(context, 1);
-        std::vector<std::uint16_t> values(static_cast<std::size_t>(m_registers));
+        std::uint16_t values[RegistersPerRequest];
         const int base = c * m_registers;
-        const std::vector<std::unique_ptr<DataModel::Data<std::uint16_t>>>& data = m_stored[static_cast<std::size_t>(c)]->data;
+        ScreenBlock& screen = *m_screens[static_cast<std::size_t>(c)];
         m_tids[static_cast<std::size_t>(c)] = gettid();
         m_server.Places().Pin(0, c);
         for (;;) {
@@ -471,10 +505,8 @@ private:
             }
             for (int first = 0; first < m_registers; first += RegistersPerRequest) {
                 const int n = std::min(RegistersPerRequest, m_registers - first);
-                if (modbus_read_registers(context, base + first, n, values.data() + first) == n) {
-                    for (int i = first; i < first + n; ++i) {
-                        data[static_cast<std::size_t>(i)]->Store(values[static_cast<std::size_t>(i)]);
-                    }
+                if (modbus_read_registers(context, base + first, n, values) == n) {
+                    screen.Put(first, values, n);
                 }
             }
         }
@@ -485,11 +517,7 @@ private:
     const Server& m_server;
     const int m_registers;
     const int m_communications;
-    struct Stored {
-        std::vector<std::unique_ptr<DataModel::Data<std::uint16_t>>> data;
-        DeliveryCounter counter;
-    };
-    std::vector<std::unique_ptr<Stored>> m_stored; // by communication
+    std::vector<std::unique_ptr<ScreenBlock>> m_screens; // by communication
     std::vector<pid_t> m_tids; // written before each thread's first count of the idle ones
     std::string m_fault;
     std::mutex m_mutex; // the three below
@@ -592,12 +620,8 @@ private:
 class Synchronous {
 public:
     Synchronous(const Server& server, int registers)
-        : m_server(server), m_registers(registers), m_values(static_cast<std::size_t>(registers))
+        : m_server(server), m_registers(registers), m_screen(registers)
     {
-        for (int i = 0; i < registers; ++i) {
-            m_bareData.push_back(std::make_unique<DataModel::Data<std::uint16_t>>());
-            m_bareData.back()->AddObserver(DataModel::ObserverWord::Borrowed(&m_bareCounter));
-        }
         m_one = MakeCommunication(server.Port(), 0, 0, registers, "1000");
         if (!WaitUntil([this] { return m_one->proxy.PriorityReadSync(m_one->list); })) { // connected
             m_fault = "library: no synchronous read answered";
@@ -625,23 +649,25 @@ public:
     }
     Window Bare(std::chrono::milliseconds length)
     {
+        const std::uint64_t generation = m_screen.Generation();
         Window window = Loop(length, [&] {
             bool all = true;
+            std::uint16_t values[RegistersPerRequest];
             for (int first = 0; first < m_registers; first += RegistersPerRequest) {
                 const int n = std::min(RegistersPerRequest, m_registers - first);
-                if (modbus_read_registers(m_bare, first, n, m_values.data() + first) != n) {
+                if (modbus_read_registers(m_bare, first, n, values) != n) {
                     all = false;
                     continue;
                 }
-                for (int i = first; i < first + n; ++i) {
-                    m_bareData[static_cast<std::size_t>(i)]->Store(m_values[static_cast<std::size_t>(i)]);
-                }
+                m_screen.Put(first, values, n);
             }
             return all;
         });
+        if (window.fault.empty() && m_screen.Generation() - generation < RequestsPerPass(m_registers)) {
+            window.fault = "bare loop: the screen block's generation did not advance by a pass";
+        }
         if (window.fault.empty()) {
-            window.fault = ReadBack("bare loop", m_server, 0, m_registers,
-                                    [this](int i) { return m_bareData[static_cast<std::size_t>(i)]->Get(); });
+            window.fault = ReadBack("bare loop", m_server, 0, m_registers, [this](int i) { return m_screen.Get(i); });
         }
         return window;
     }
@@ -672,10 +698,7 @@ private:
 
     const Server& m_server;
     const int m_registers;
-    // The bare loop's: what it read, and the data objects it stores that into as the library does.
-    std::vector<std::uint16_t> m_values;
-    std::vector<std::unique_ptr<DataModel::Data<std::uint16_t>>> m_bareData;
-    DeliveryCounter m_bareCounter;
+    ScreenBlock m_screen; // the bare loop's
     std::unique_ptr<Subscribed> m_one;
     modbus_t* m_bare = nullptr;
     std::string m_fault;

@@ -19,6 +19,12 @@ public:
     Delivery(ReadResults& results, bool cyclic) : m_results(results), m_cyclic(cyclic) {}
     void Store(const Item& item, const Value& value) override { m_results.Store(item, value, m_cyclic); }
     void StoreWord(const Item& item, std::uint16_t word) override { m_results.StoreWord(item, word, m_cyclic); }
+    void StoreWords(const Item* const* items, const std::uint16_t* words, std::size_t count) override
+    {
+        for (std::size_t i = 0; i < count; ++i) {
+            m_results.StoreWord(*items[i], words[i], m_cyclic);
+        }
+    }
     void Failed(const Item&) override { itemFailed = true; }
 
     bool itemFailed = false;

@@ -411,17 +411,36 @@ private:
     void DeliverRange(const Range& range, detail::ReadSinkAbs& sink) const
     {
         const bool registers = !IsBitTable(range.table);
-        for (const detail::Item* item : range.items) {
+        // A run of 16-bit tags in one register each, the commonest, goes to the sink in one call,
+        // each its word as it is, without a Value.
+        constexpr std::size_t RunMost = 128;
+        std::uint16_t words[RunMost];
+        std::size_t runStart = 0;
+        std::size_t run = 0;
+        const auto flush = [&] {
+            if (run > 0) {
+                sink.StoreWords(range.items.data() + runStart, words, run);
+                run = 0;
+            }
+        };
+        for (std::size_t i = 0; i < range.items.size(); ++i) {
+            const detail::Item* item = range.items[i];
             const auto& address = static_cast<const Address&>(*item->address);
             const std::uint16_t* units = m_units.data() + (address.offset - range.first);
             if (registers && item->storeWord && address.bit < 0) {
-                // A 16-bit tag in one register, the commonest: its word as it is, without a Value.
-                sink.StoreWord(*item, address.byteSwap ? static_cast<std::uint16_t>(units[0] >> 8 | units[0] << 8)
-                                                       : units[0]);
+                if (run == 0) {
+                    runStart = i;
+                }
+                words[run++] = address.byteSwap ? static_cast<std::uint16_t>(units[0] >> 8 | units[0] << 8) : units[0];
+                if (run == RunMost) {
+                    flush();
+                }
                 continue;
             }
+            flush();
             Deliver(*item, units, sink);
         }
+        flush();
     }
 
     // How many bits or registers of the table one read request carries.

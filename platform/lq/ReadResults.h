@@ -59,7 +59,8 @@ private:
         if (cyclic && m_scriptDepth.load() > 0 && KeepForScript(item, value())) {
             return;
         }
-        const DataModel::DataLock lock = item.data->Lock();
+        // The lock itself rather than a DataLock: its release is inlined here, once for every value.
+        const std::lock_guard<DataModel::DataMutex> lock(item.data->GetLock());
         if (m_holdCount.load() != 0 && IsHeld(item.data)) {
             return;
         }

@@ -88,6 +88,14 @@ public:
     virtual void Store(const Item& item, const Value& value) = 0;
     // A value that is one 16-bit word, for an item with a word store (Item::storeWord).
     virtual void StoreWord(const Item& item, std::uint16_t word) { Store(item, WordValue(*item.data, word)); }
+    // Several of those at once, item i's word in words[i]: one call for a run of a read's
+    // values rather than one for each.
+    virtual void StoreWords(const Item* const* items, const std::uint16_t* words, std::size_t count)
+    {
+        for (std::size_t i = 0; i < count; ++i) {
+            StoreWord(*items[i], words[i]);
+        }
+    }
     // That item alone could not be read.
     virtual void Failed(const Item& item) = 0;
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -234,6 +235,72 @@ TEST(DataModelData, ObserversRunOnTheStoringThreadAndMayReadWhileAnotherThreadSt
     for (const auto& id : observer.threads) {
         EXPECT_NE(id, std::this_thread::get_id());
     }
+}
+
+// Several threads each do read-modify-writes under the object's lock, taking it a second time
+// inside (as an observer that reads does) and storing through the typed store in between: a lock
+// that let two in at once, or let go at the inner release, loses increments.
+TEST(DataModelData, TheLockIsReentrantAndExcludesOtherThreads)
+{
+    Counts counts; // outlives the data object, which deletes its observer
+    Data<std::int64_t> data(0);
+    data.AddObserver(ObserverWord::Owned(std::make_unique<CountingObserver>(counts)));
+    constexpr int threads = 4;
+    constexpr int rounds = 20000;
+    std::atomic<int> ready{0};
+    std::vector<std::thread> workers;
+    for (int t = 0; t < threads; ++t) {
+        workers.emplace_back([&] {
+            ++ready;
+            while (ready.load() < threads) {
+            }
+            for (int i = 0; i < rounds; ++i) {
+                const DataLock outer = data.Lock();
+                const std::int64_t before = data.GetUnlocked();
+                {
+                    const DataLock inner = data.Lock();
+                    data.StoreLocked(before + 1);
+                }
+                // Still held after the inner release: nobody stored in between.
+                data.Store(data.Get() + 1);
+                ASSERT_EQ(data.GetUnlocked(), before + 2);
+            }
+        });
+    }
+    for (std::thread& worker : workers) {
+        worker.join();
+    }
+    EXPECT_EQ(data.Get(), std::int64_t{2} * threads * rounds);
+    EXPECT_EQ(counts.updates, 2 * threads * rounds); // every store changed the value and told its observer
+}
+
+// A thread that finds the lock held sleeps until the holder lets go, and then stores.
+TEST(DataModelData, AStoreWaitsForTheHolderAndGoesOnWhenItLetsGo)
+{
+    // Shared with the writer: a writer never woken is left behind, not joined for ever.
+    const auto data = std::make_shared<Data<std::int32_t>>(0);
+    const auto stored = std::make_shared<std::atomic<bool>>(false);
+    std::thread writer;
+    {
+        const DataLock held = data->Lock();
+        writer = std::thread([data, stored] {
+            data->Store(7);
+            *stored = true;
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_FALSE(stored->load()) << "stored while another thread held the lock";
+        EXPECT_EQ(data->GetUnlocked(), 0);
+    }
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!stored->load() && std::chrono::steady_clock::now() < end) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    if (!stored->load()) {
+        writer.detach();
+        FAIL() << "the waiting store was not woken when the lock was let go";
+    }
+    writer.join();
+    EXPECT_EQ(data->Get(), 7);
 }
 
 struct TypeRecorder : VisitorAbs {
