@@ -13,8 +13,11 @@
 // are not printed and the program ends with 1. Every round is checked, untimed, likewise: a full
 // redraw (the kit's and the peer's) must have painted over marks left at points spread over the
 // frame; a value change must have changed the pixels across its cell's text and left white text
-// there; the frame copy must have copied the words marked in its target. Prints the times and the
-// ratios.
+// there; the frame copy must have copied the words marked in its target. The clock is paused
+// once for each check (the marks for the next round are left in the same pause), and the one-value
+// change, a few microseconds, is checked once a batch: a pause and resume of the clock costs
+// about 1.5 us where the thread's clock is a system call, which would otherwise be timed with it.
+// Prints the times and the ratios.
 
 #include "bench/BenchFrame.h"
 #include "bench/MedianReporter.h"
@@ -341,33 +344,67 @@ void FullRedraw(benchmark::State& state) {
     }
     eGML_Screen* screen = scene.gfx.GetScreen();
     const std::vector<std::pair<int, int>> points = MarkPoints();
+    const auto mark = [&] { Mark(points, [screen](int x, int y, uint32_t c) { screen->SetPixel(x, y, c); }); };
+    mark();
     for (auto _ : state) {
-        Untimed(state, [&] { Mark(points, [screen](int x, int y, uint32_t c) { screen->SetPixel(x, y, c); }); });
         scene.root.Invalidate();
         scene.root.RunOnce();
         Untimed(state, [&] {
             CheckMarks(state, MarksLeft(points, [screen](int x, int y) { return screen->GetPixel(x, y); }),
                        points.size());
+            mark();
         });
     }
     state.counters["pixels/frame"] = static_cast<double>(kWidth * kHeight);
     CheckTexts(state, true);
 }
 
+// The cells a round of a batch changes, one each, spread over the screen from its middle on.
+constexpr size_t kBatch = 16;
+
+std::vector<size_t> BatchCells(size_t count) {
+    size_t step = 7;
+    while (std::gcd(step, count) != 1) {
+        ++step;
+    }
+    std::vector<size_t> cells;
+    for (size_t i = 0; i < std::min(kBatch, count); ++i) {
+        cells.push_back((count / 2 + i * step) % count);
+    }
+    return cells;
+}
+
+// Each round changes one value, in the next cell of a batch (8 at 10 objects, 16 on the others);
+// after the batch's last round the batch's cells are checked at once, the clock paused once, and
+// the cells of a last batch cut short after the loop. A round that did not redraw its cell leaves
+// it as the batch found it.
 void SingleValueRedraw(benchmark::State& state) {
     Scene& scene = TheScene(static_cast<int>(state.range(0)));
-    const size_t cell = scene.cells.size() / 2;
+    const std::vector<size_t> cells = BatchCells(scene.cells.size());
     const eGML_Screen& screen = *scene.gfx.GetScreen();
-    CellPixels shown = ReadCell(screen, scene.cellItems[cell]);
+    std::vector<CellPixels> shown;
+    for (const size_t cell : cells) {
+        shown.push_back(ReadCell(screen, scene.cellItems[cell]));
+    }
+    const auto check = [&](size_t changed) {
+        for (size_t i = 0; i < changed; ++i) {
+            const CellPixels now = ReadCell(screen, scene.cellItems[cells[i]]);
+            CheckCell(state, shown[i], now, cells[i]);
+            shown[i] = now;
+        }
+    };
+    size_t next = 0;
     for (auto _ : state) {
+        const size_t cell = cells[next];
         scene.cells[cell]->SetText(CellText(scene.layout, cell, ++scene.value));
         scene.root.RunOnce();
-        Untimed(state, [&] {
-            const CellPixels now = ReadCell(screen, scene.cellItems[cell]);
-            CheckCell(state, shown, now, cell);
-            shown = now;
-        });
+        if (++next == cells.size()) {
+            Untimed(state, [&] { check(next); });
+            next = 0;
+        }
     }
+    check(next);
+    state.counters["batch"] = static_cast<double>(cells.size());
 }
 
 // Up to 40 of the cells change in one frame step; stepping by a number prime to the cell count
@@ -562,16 +599,18 @@ void PeerFullRedraw(benchmark::State& state) {
     const auto pixel = [data, stride](int x, int y) -> uint32_t& {
         return reinterpret_cast<uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride)[x];
     };
+    const auto mark = [&] {
+        cairo_surface_flush(peer.surface);
+        Mark(points, [&pixel](int x, int y, uint32_t c) { pixel(x, y) = c; });
+        cairo_surface_mark_dirty(peer.surface);
+    };
+    mark();
     for (auto _ : state) {
-        Untimed(state, [&] {
-            cairo_surface_flush(peer.surface);
-            Mark(points, [&pixel](int x, int y, uint32_t c) { pixel(x, y) = c; });
-            cairo_surface_mark_dirty(peer.surface);
-        });
         peer.Draw();
         benchmark::DoNotOptimize(data);
         Untimed(state, [&] {
             CheckMarks(state, MarksLeft(points, [&pixel](int x, int y) { return pixel(x, y); }), points.size());
+            mark();
         });
     }
     CheckTexts(state, false);
@@ -582,12 +621,13 @@ void MemcpyFrame(benchmark::State& state) {
     std::vector<uint32_t> to(kWidth * kHeight);
     // Words over the whole frame, one a page, marked before each copy.
     constexpr size_t kEvery = 1024;
+    const auto mark = [&] {
+        for (size_t at = 0; at < to.size(); at += kEvery) {
+            to[at] = kMark;
+        }
+    };
+    mark();
     for (auto _ : state) {
-        Untimed(state, [&] {
-            for (size_t at = 0; at < to.size(); at += kEvery) {
-                to[at] = kMark;
-            }
-        });
         std::memcpy(to.data(), from.data(), from.size() * 4);
         benchmark::DoNotOptimize(to.data());
         benchmark::ClobberMemory();
@@ -598,6 +638,7 @@ void MemcpyFrame(benchmark::State& state) {
                     break;
                 }
             }
+            mark();
         });
     }
 }

@@ -8,10 +8,12 @@
 // The project's user files lie where the runtime keeps them (the data folder's user data file,
 // key file and change marker), and after every password change, untimed, the bench reads them
 // back: the data file holds the day of the change, the key file a hash of the new password, and
-// the marker was written anew. A login or change refused, or files without the change, fail the
-// benchmark: it shows no figures and the program ends with 1.
+// the marker was written anew. A login or change refused or unanswered within 30 s (all of a
+// benchmark's waits within 300 s), or files without the change, end the benchmark with that cause:
+// it shows no figures and the program ends with 1.
 
 #include "bench/MedianReporter.h"
+#include "bench/WaitBudget.h"
 #include "tags/StandAloneValues.h"
 #include "tags/StringTagValue.h"
 #include "tools/projectwriter/UserDataFileWriter.h"
@@ -29,7 +31,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <thread>
 
@@ -46,22 +47,37 @@ double Seconds(Clock::duration span)
     return std::chrono::duration<double>(span).count();
 }
 
+// How long a step may take to answer (the hash takes well under a second on two loaded CPUs), and
+// all the waits of one of the two benchmarks together (both below report.sh's 900 s).
+constexpr auto kAnswerLimit = std::chrono::seconds(30);
+constexpr auto kAllWaits = std::chrono::seconds(300);
+
 struct Played {
+    // Why the step gave no answer ("" when it did).
+    std::string late;
     bool result = false;
     double longestStall = 0;
     double total = 0;
 };
 
 // Plays the GUI thread for one step with a password: the call, then the GUI call queue's passes
-// (a loop that looks every 0.1 ms) until the step answered.
-Played Play(const std::function<void(UserManagementAbs::Done)>& start)
+// (a loop that looks every 0.1 ms) until the step answered, for at most kAnswerLimit and within
+// the budget. The answer is shared with the step, which may still give it after the wait ran out.
+Played Play(const WaitBudget& waits, const std::function<void(UserManagementAbs::Done)>& start)
 {
     Played played;
-    std::optional<bool> answer;
+    const auto answer = std::make_shared<std::optional<bool>>();
     const Clock::time_point begin = Clock::now();
-    start([&answer](bool result) { answer = result; });
+    start([answer](bool result) { *answer = result; });
     played.longestStall = Seconds(Clock::now() - begin);
-    while (!answer) {
+    const Clock::time_point end = waits.EndOf(kAnswerLimit);
+    while (!*answer) {
+        if (Clock::now() >= end) {
+            played.total = Seconds(Clock::now() - begin);
+            played.late = waits.Spent() ? "before " + waits.SpentFault()
+                                        : "within " + std::to_string(kAnswerLimit.count()) + " s";
+            return played;
+        }
         if (GuiCallQueue::Instance().Pending() == 0) {
             std::this_thread::sleep_for(std::chrono::microseconds(100));
             continue;
@@ -71,8 +87,17 @@ Played Play(const std::function<void(UserManagementAbs::Done)>& start)
         played.longestStall = std::max(played.longestStall, Seconds(Clock::now() - pass));
     }
     played.total = Seconds(Clock::now() - begin);
-    played.result = *answer;
+    played.result = **answer;
     return played;
+}
+
+// What is wrong with a step's answer, if anything.
+std::string Unanswered(const Played& played, const std::string& step)
+{
+    if (!played.late.empty()) {
+        return step + " gave no answer " + played.late;
+    }
+    return played.result ? std::string() : step + " was refused";
 }
 
 struct LoginProject {
@@ -85,6 +110,9 @@ struct LoginProject {
     // The day the runtime's clock gives (days since 1 January 1997).
     std::uint32_t today = 10000;
     std::unique_ptr<Users::UserManagement> users;
+    WaitBudget waits{kAllWaits};
+    // What kept the set-up from its first login, if anything.
+    std::string fault;
 
     LoginProject()
     {
@@ -113,13 +141,14 @@ struct LoginProject {
         env.today = [this] { return today; };
         users = std::make_unique<Users::UserManagement>(project, env);
         // The first login replaces the old verifier by the hash.
-        if (!Play([this](UserManagementAbs::Done done) {
-                std::string password = "bench-password";
-                users->Login("operator", password, std::move(done));
-            }).result) {
-            throw std::runtime_error("the bench user cannot log in");
+        fault = Unanswered(Play(waits, [this](UserManagementAbs::Done done) {
+                               std::string password = "bench-password";
+                               users->Login("operator", password, std::move(done));
+                           }),
+                           "the bench user's first login");
+        if (fault.empty()) {
+            users->Logout(true, false);
         }
-        users->Logout(true, false);
     }
     ~LoginProject()
     {
@@ -167,15 +196,20 @@ void Report(benchmark::State& state, double longest, double total)
 void BM_LoginLongestGuiStall(benchmark::State& state)
 {
     LoginProject project;
+    if (!project.fault.empty()) {
+        EndRun(state, project.fault);
+        return;
+    }
     double longest = 0;
     double total = 0;
     for (auto _ : state) {
-        const Played played = Play([&project](UserManagementAbs::Done done) {
+        const Played played = Play(project.waits, [&project](UserManagementAbs::Done done) {
             std::string password = "bench-password";
             project.users->Login("operator", password, std::move(done));
         });
-        if (!played.result) {
-            FailCheck(state, "the login was refused");
+        if (const std::string fault = Unanswered(played, "the login"); !fault.empty()) {
+            EndRun(state, fault);
+            break;
         }
         state.SetIterationTime(played.longestStall);
         longest = std::max(longest, played.longestStall);
@@ -189,6 +223,10 @@ BENCHMARK(BM_LoginLongestGuiStall)->UseManualTime()->Unit(benchmark::kMillisecon
 void BM_PasswordChangeLongestGuiStall(benchmark::State& state)
 {
     LoginProject project;
+    if (!project.fault.empty()) {
+        EndRun(state, project.fault);
+        return;
+    }
     double longest = 0;
     double total = 0;
     int round = 0;
@@ -197,14 +235,17 @@ void BM_PasswordChangeLongestGuiStall(benchmark::State& state)
         ++project.today;
         std::filesystem::remove(project.MarkerPath());
         const std::string password = "bench-new-" + std::to_string(++round);
-        const Played played = Play([&project, password](UserManagementAbs::Done done) {
+        const Played played = Play(project.waits, [&project, password](UserManagementAbs::Done done) {
             std::string typed = password;
             project.users->ChangePassword("operator", typed, true, std::move(done));
         });
-        if (!played.result) {
-            FailCheck(state, "change " + std::to_string(round) + " was refused");
-        } else if (const std::string missing = project.FilesWithout(password); !missing.empty()) {
-            FailCheck(state, "change " + std::to_string(round) + " did not reach the files: " + missing);
+        if (const std::string fault = Unanswered(played, "change " + std::to_string(round)); !fault.empty()) {
+            EndRun(state, fault);
+            break;
+        }
+        if (const std::string missing = project.FilesWithout(password); !missing.empty()) {
+            EndRun(state, "change " + std::to_string(round) + " did not reach the files: " + missing);
+            break;
         }
         state.SetIterationTime(played.longestStall);
         longest = std::max(longest, played.longestStall);

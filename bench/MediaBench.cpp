@@ -5,9 +5,12 @@
 // plays (the goal is at least 4 times that), and the time to open the file and show its first
 // frame. Each is checked, untimed: the stream gave every frame the camera sent; every decode gave
 // the video's 250 frames of 640 x 480, each other than the one before; every open showed a first
-// frame of that size. A run that fails prints no figure and the program ends with 1.
+// frame of that size. A run that fails prints no figure and the program ends with 1. A request
+// waits at most 10 s for the camera's next byte, and each stream's requests end within 300 s in
+// all (both streams below report.sh's 900 s for the program).
 
 #include "bench/MedianReporter.h"
+#include "bench/WaitBudget.h"
 #include "media/MjpegFrameParser.h"
 #include "media/VideoFile.h"
 #include "media/WebcamAccess.h"
@@ -35,6 +38,7 @@ void StreamFromTestCamera(benchmark::State& state)
     TestSupport::TestCamera camera(dir / "requests.log");
     double ratio = 0;
     double taken = 0;
+    const WaitBudget waits(std::chrono::seconds(300));
     for (auto _ : state) {
         WebcamAccessSettings settings;
         settings.pictureFolder = dir.string();
@@ -46,7 +50,7 @@ void StreamFromTestCamera(benchmark::State& state)
         // and one period too few).
         std::chrono::steady_clock::time_point first;
         int count = 0;
-        for (; count < frames; ++count) {
+        for (; count < frames && !waits.Spent(); ++count) {
             client.SetFrameWanted(true);
             if (!client.Request()) {
                 break;
@@ -61,7 +65,7 @@ void StreamFromTestCamera(benchmark::State& state)
         CGUICommandHandler::GetInstance().Clear();
         if (count != frames) {
             FailCheck(state, "the stream gave " + std::to_string(count) + " of the " + std::to_string(frames) +
-                                 " frames sent");
+                                 " frames sent" + (waits.Spent() ? " before " + waits.SpentFault() : ""));
         }
     }
     state.counters["frames_per_s"] = taken;

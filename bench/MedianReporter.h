@@ -33,6 +33,16 @@ inline void FailCheck(benchmark::State& state, const std::string& what)
     }
 }
 
+// Ends the run at a failed check, with what was wrong, where going on would only wait again (each
+// round waits, within a bound, for a server, a writer or a child process): the run stops with the
+// library's error, so the benchmark shows no figure and the program ends with 1 after one wait
+// that ran out, not one a round. The caller leaves its loop (break) right after. Only for a
+// benchmark run once, without repetitions (see FailCheck).
+inline void EndRun(benchmark::State& state, const std::string& what)
+{
+    state.SkipWithError(what.c_str());
+}
+
 // Runs `check`, a benchmark's check of the work its last round did, with the clock stopped: every
 // round is checked and none of the checking is timed.
 template <class Check>

@@ -16,6 +16,7 @@
 
 #include "bench/MedianReporter.h"
 #include "bench/ParameterListScene.h"
+#include "bench/WaitBudget.h"
 #include "platform/os/DeviceConfig.h"
 #include "project/ParameterListModel.h"
 #include "tags/RunnerTextsAbs.h"
@@ -28,6 +29,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -110,8 +112,17 @@ private:
     KTN::Utility::RuntimeOwnFiles m_own;
 };
 
-// A traced child whose work has not ended after this long is ended by its alarm.
+// A traced child whose work has not ended after this long is ended by its alarm; all the traced
+// children of the program (four a repetition, 240 in all) end within the budget, below
+// report.sh's 900 s for the program: once it is spent, no child is made and the count fails.
 constexpr unsigned kTracedLimitSeconds = 60;
+constexpr auto kAllTraced = std::chrono::seconds(600);
+
+const WaitBudget& TracedWaits()
+{
+    static const WaitBudget waits(kAllTraced);
+    return waits;
+}
 
 struct Counted {
     // Nothing where the process may not trace its child or the work did not end.
@@ -122,9 +133,14 @@ struct Counted {
 // The system calls `work` makes.
 Counted CountedCalls(const std::function<void()>& work)
 {
+    const auto left = std::chrono::ceil<std::chrono::seconds>(
+        TracedWaits().EndOf(std::chrono::seconds(kTracedLimitSeconds)) - WaitBudget::Clock::now());
+    if (left.count() <= 0) {
+        return {std::nullopt, true};
+    }
     const pid_t child = ::fork();
     if (child == 0) {
-        ::alarm(kTracedLimitSeconds);
+        ::alarm(static_cast<unsigned>(left.count()));
         ::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);
         std::raise(SIGSTOP);
         std::raise(SIGUSR1);
@@ -203,7 +219,8 @@ void Export(benchmark::State& state, int recipes, bool registered)
     state.counters["export calls"] = whole.calls ? static_cast<double>(*whole.calls) : -1;
     if (check.timedOut || whole.timedOut) {
         FailCheck(state, "the traced " + std::string(check.timedOut ? "check" : "export") + " did not end within " +
-                             std::to_string(kTracedLimitSeconds) + " s");
+                             std::to_string(kTracedLimitSeconds) + " s, or the " + std::to_string(kAllTraced.count()) +
+                             " s for all traced children ran out");
     }
 }
 

@@ -6,12 +6,15 @@
 // knob) is timed and the longest is the iteration's time. The "frames" counter is the longest
 // step of all iterations in frames of 60 Hz (goal: at most 1). After every step, untimed, the
 // server is asked for the register, within a bound: each value the step gave the tag must reach
-// it, and the value let go of must be there at the release. A value that does not arrive fails
-// the benchmark: it shows no figures and the program ends with 1.
+// it, and the value let go of must be there at the release. The first value that does not arrive
+// ends the benchmark with its cause: it shows no figures and the program ends with 1, after at
+// most two waits of 5 s (the first value, then the one that did not come); the waits of the
+// whole run end within 600 s.
 
 #include "bench/LoopbackListener.h"
 #include "bench/MedianReporter.h"
 #include "bench/RuntimeWorld.h"
+#include "bench/WaitBudget.h"
 #include "communication/CommunicationDirectory.h"
 #include "controls/valuefields/SliderFactory.h"
 #include "platform/lq/CommTag.h"
@@ -34,7 +37,6 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
-#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -49,25 +51,14 @@ constexpr int32_t kPx = 0x10000;
 constexpr uint32_t kTagId = 1;
 constexpr int kRegister = 10;
 constexpr int kSteps = 20;
-// How long a value may take to reach the server before the benchmark fails.
+// How long a value may take to reach the server before the benchmark fails, and all of the run's
+// waits together (below report.sh's 900 s for the program).
 constexpr auto kArrival = std::chrono::seconds(5);
+constexpr auto kAllWaits = std::chrono::seconds(600);
 
 double Seconds(Clock::duration duration)
 {
     return std::chrono::duration<double>(duration).count();
-}
-
-// Waits for `ready` within the bound; its answer at the end.
-bool WaitUntil(const std::function<bool()>& ready, Clock::duration bound)
-{
-    const Clock::time_point end = Clock::now() + bound;
-    while (!ready()) {
-        if (Clock::now() >= end) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
-    return true;
 }
 
 // The PLC: holding registers served by libmodbus, one connection at a time.
@@ -226,58 +217,72 @@ struct Scene {
     Plc plc;
 };
 
+// What is wrong with one drag (press, the steps, release), if anything; the longest step into
+// `stall`. It stops at the first fault: after one, every later wait would run out as well.
+std::string Drag(Scene& scene, Slider& slider, const WaitBudget& waits, bool right, double& stall)
+{
+    const int32_t y = 35 * kPx;
+    const int from = right ? 30 : 230;
+    const int to = right ? 230 : 30;
+    int32_t x = (right ? 20 + 10 : 20 + 210) * kPx;
+    slider.OnButtonDown(x, y);
+    if (!slider.Knob().Common().IsSelected()) {
+        return "the press missed the knob";
+    }
+    int shown = static_cast<int>(slider.Shadow().GetValue()->AsInt64());
+    for (int step = 1; step <= kSteps; ++step) {
+        const int32_t next = (from + (to - from) * step / kSteps) * kPx;
+        const Clock::time_point begin = Clock::now();
+        slider.DoDrag(next - x, 0, next, y);
+        stall = std::max(stall, Seconds(Clock::now() - begin));
+        x = next;
+        // The value the knob's place gives (the slider's copy of it), new at every step.
+        const auto value = static_cast<int>(slider.Shadow().GetValue()->AsInt64());
+        if (value == shown) {
+            return "step " + std::to_string(step) + " did not move the value";
+        }
+        shown = value;
+        if (const std::string late = waits.Wait([&] { return scene.server.Register(kRegister) == value; }, kArrival);
+            !late.empty()) {
+            return "step " + std::to_string(step) + "'s value " + std::to_string(value) + " did not reach the PLC " +
+                   late + " (it holds " + std::to_string(scene.server.Register(kRegister)) + ")";
+        }
+    }
+    slider.OnButtonUp(x, y);
+    const int value = scene.plc.tag->GetValue();
+    if (value != (right ? 100 : 0) || scene.server.Register(kRegister) != value) {
+        return "the value let go of (" + std::to_string(value) + ") is not the PLC's (" +
+               std::to_string(scene.server.Register(kRegister)) + ")";
+    }
+    return {};
+}
+
+// The first fault ends the run (EndRun): a run that went on would wait up to kArrival at each of
+// its 400 steps. All the waits together end within kAllWaits.
 void BM_SliderDragStepStall(benchmark::State& state)
 {
+    const WaitBudget waits(kAllWaits);
     Scene scene;
     std::unique_ptr<Slider> slider = MakeSlider(scene.world.root);
     if (slider == nullptr) {
-        FailCheck(state, "the slider was not made");
-        for (auto _ : state) {
-        }
+        EndRun(state, "the slider was not made");
         return;
     }
     // The communication connects with its first write.
     scene.plc.tag->SetFromInt32(1);
-    if (!WaitUntil([&] { return scene.server.Register(kRegister) == 1; }, kArrival)) {
-        FailCheck(state, "the PLC never took a first value");
+    if (const std::string late = waits.Wait([&] { return scene.server.Register(kRegister) == 1; }, kArrival);
+        !late.empty()) {
+        EndRun(state, "the PLC took no first value " + late);
+        return;
     }
-    const int32_t y = 35 * kPx;
     double longest = 0;
     int round = 0;
     for (auto _ : state) {
         // Right along the track, then back, so that every step changes the value.
-        const bool right = ++round % 2 == 1;
-        const int from = right ? 30 : 230;
-        const int to = right ? 230 : 30;
-        int32_t x = (right ? 20 + 10 : 20 + 210) * kPx;
-        slider->OnButtonDown(x, y);
-        if (!slider->Knob().Common().IsSelected()) {
-            FailCheck(state, "the press missed the knob");
-        }
         double stall = 0;
-        int shown = static_cast<int>(slider->Shadow().GetValue()->AsInt64());
-        for (int step = 1; step <= kSteps; ++step) {
-            const int32_t next = (from + (to - from) * step / kSteps) * kPx;
-            const Clock::time_point begin = Clock::now();
-            slider->DoDrag(next - x, 0, next, y);
-            stall = std::max(stall, Seconds(Clock::now() - begin));
-            x = next;
-            // The value the knob's place gives (the slider's copy of it), new at every step.
-            const auto value = static_cast<int>(slider->Shadow().GetValue()->AsInt64());
-            if (value == shown) {
-                FailCheck(state, "step " + std::to_string(step) + " did not move the value");
-            }
-            shown = value;
-            if (!WaitUntil([&] { return scene.server.Register(kRegister) == value; }, kArrival)) {
-                FailCheck(state, "step " + std::to_string(step) + "'s value " + std::to_string(value) +
-                                     " did not reach the PLC");
-            }
-        }
-        slider->OnButtonUp(x, y);
-        const int value = scene.plc.tag->GetValue();
-        if (value != (right ? 100 : 0) || scene.server.Register(kRegister) != value) {
-            FailCheck(state, "the value let go of (" + std::to_string(value) + ") is not the PLC's (" +
-                                 std::to_string(scene.server.Register(kRegister)) + ")");
+        if (const std::string fault = Drag(scene, *slider, waits, ++round % 2 == 1, stall); !fault.empty()) {
+            EndRun(state, "drag " + std::to_string(round) + ": " + fault);
+            break;
         }
         state.SetIterationTime(stall);
         longest = std::max(longest, stall);

@@ -11,19 +11,24 @@
 // start on the same project with 1,000, 10,000 and 20,000 tags, and what each tag above 1,000
 // adds. Every runtime runs in a working, runtime and temporary folder of the benchmark's own, so
 // that a runtime started elsewhere on the machine (its single-instance mutex) cannot stop it.
-// Medians of several runs with a warm page cache; prints the ratios. A start whose first frame
-// never came shows "no frame" in its row and ends the program with 1.
+// Medians of several runs with a warm page cache; prints the ratios. Every wait on a child is
+// bounded (a first frame 60 s, an end 60 s, the end asked for 10 s before it is killed; all of the
+// program's waits 1,500 s, below report.sh's 1,800 s for it): the first start that showed no
+// frame, or a child that did not end in time, ends the program with its cause and 1.
 //   bench_StartupBench [path of vrn]
 
+#include "bench/WaitBudget.h"
 #include "tools/projectwriter/PlantProject.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <poll.h>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -34,6 +39,40 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr int kRuns = 7;
 constexpr int kSignalFd = 3;
+constexpr auto kStartLimit = std::chrono::seconds(60);
+constexpr auto kEndLimit = std::chrono::seconds(10);
+
+// The program's waits on its children, and the first thing that went wrong with one ("" while
+// none did): after it, no start is made.
+WaitBudget& Waits()
+{
+    static WaitBudget waits(std::chrono::seconds(1500));
+    return waits;
+}
+std::string g_fault;
+
+void Fail(const std::string& fault)
+{
+    if (g_fault.empty()) {
+        g_fault = fault;
+    }
+}
+
+// Waits for the child to end, for at most `limit` (within the budget); kills it when it has not
+// and says so.
+bool Reap(pid_t pid, std::chrono::seconds limit, const std::string& what)
+{
+    int status = 0;
+    const std::string late = Waits().Wait([&] { return waitpid(pid, &status, WNOHANG) == pid; }, limit,
+                                          std::chrono::milliseconds(1));
+    if (late.empty()) {
+        return true;
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    Fail(what + " did not end " + late + ", and was killed");
+    return false;
+}
 
 double Median(std::vector<double> values)
 {
@@ -80,7 +119,7 @@ struct Child {
     _exit(127);
 }
 
-// Exec to exit.
+// Exec to exit; negative when it did not end within kStartLimit.
 double TimeToExit(const Child& child)
 {
     const Clock::time_point start = Clock::now();
@@ -88,8 +127,9 @@ double TimeToExit(const Child& child)
     if (pid == 0) {
         ExecChild(child, -1);
     }
-    int status = 0;
-    waitpid(pid, &status, 0);
+    if (!Reap(pid, kStartLimit, "\"" + child.arguments.front() + "\"")) {
+        return -1;
+    }
     return MillisecondsSince(start);
 }
 
@@ -108,13 +148,29 @@ double TimeToFirstFrame(const Child& child)
         ExecChild(child, fds[1]);
     }
     close(fds[1]);
+    // The byte, or the end of the pipe when the runtime ended without a frame.
+    const WaitBudget::Clock::time_point end = Waits().EndOf(kStartLimit);
+    pollfd ready{fds[0], POLLIN, 0};
+    int polled = 0;
+    do {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now());
+        polled = poll(&ready, 1, static_cast<int>(std::max<std::int64_t>(left.count(), 0)));
+    } while (polled < 0 && errno == EINTR);
     char byte = 0;
-    const bool shown = read(fds[0], &byte, 1) == 1;
+    const bool shown = polled > 0 && read(fds[0], &byte, 1) == 1;
     const double elapsed = MillisecondsSince(start);
     close(fds[0]);
     kill(pid, SIGTERM);
-    int status = 0;
-    waitpid(pid, &status, 0);
+    const std::string what =
+        "the runtime (" + (child.environment.empty() ? std::string("?") : child.environment.front().second) + ")";
+    if (!shown && polled > 0) {
+        Fail(what + " ended without a first frame");
+    } else if (!shown) {
+        Fail(what + " showed no first frame " +
+             (Waits().Spent() ? "before " + Waits().SpentFault()
+                              : "within " + std::to_string(kStartLimit.count()) + " s"));
+    }
+    Reap(pid, kEndLimit, what + ", asked to end,");
     return shown ? elapsed : -1;
 }
 
@@ -175,10 +231,14 @@ struct Row {
 
 // Round by round, every start once: a load that comes and goes on the machine meets `cat` and
 // the runtime alike.
+// A start that went wrong ends the rounds.
 void MeasureRounds(std::vector<Row>& rows, std::size_t first, std::size_t end)
 {
     for (int round = 0; round < kRuns; ++round) {
         for (std::size_t row = first; row < end; ++row) {
+            if (!g_fault.empty()) {
+                return;
+            }
             rows[row].times.push_back(rows[row].measure());
         }
     }
@@ -208,6 +268,9 @@ bool MeasureTagCurve(const std::string& vrn, const std::filesystem::path& folder
         rows.push_back({"first frame", "", [&headless] { return TimeToFirstFrame(headless); }, {}});
     }
     MeasureRounds(rows, 0, rows.size());
+    if (!g_fault.empty()) {
+        return false;
+    }
     std::printf("headless first frame by tag count (the same screens):\n");
     std::vector<double> frames;
     for (std::size_t i = 0; i < std::size(counts); ++i) {
@@ -270,6 +333,12 @@ int main(int argc, char** argv)
     // start (its hundred libraries) in the same round came a third later.
     MeasureRounds(rows, 0, 3);
     MeasureRounds(rows, 3, rows.size());
+    if (!g_fault.empty()) {
+        std::filesystem::current_path(folder.parent_path());
+        std::filesystem::remove_all(folder);
+        std::printf("FAILED, no figures: %s\n", g_fault.c_str());
+        return 1;
+    }
 
     std::printf("plant project: %u tags, %u screens of %u objects; %zu files, %ju bytes; medians of %d runs\n",
                 size.tags, size.screens, size.objects, files, bytes, kRuns);
@@ -286,8 +355,8 @@ int main(int argc, char** argv)
     shown = MeasureTagCurve(vrn, folder) && shown;
     std::filesystem::current_path(folder.parent_path());
     std::filesystem::remove_all(folder);
-    if (!shown) {
-        std::printf("FAILED: a start showed no first frame\n");
+    if (!g_fault.empty() || !shown) {
+        std::printf("FAILED: %s\n", g_fault.empty() ? "a start showed no first frame" : g_fault.c_str());
         return 1;
     }
     return 0;

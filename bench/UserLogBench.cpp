@@ -3,9 +3,11 @@
 // into its file. The batch is timed from the 50th line, which asks the writer thread for the
 // write, until the writer has ended it (waited for without a pause between looks, at most 10 s);
 // the 49 lines before are handed in untimed. After each batch, untimed, the file's last 50 lines
-// must be that batch's, else no figure is printed and the program ends with 1.
+// must be that batch's; the first batch that is not ends the benchmark with that cause (no figure,
+// the program ends with 1), and all of the run's waits together end within 600 s.
 
 #include "bench/MedianReporter.h"
+#include "bench/WaitBudget.h"
 #include "userlog/UserLogger.h"
 #include "userlog/UserLogWriter.h"
 #include "platform/os/DeviceConfig.h"
@@ -111,19 +113,23 @@ private:
     UserLogWriter m_writer;
 };
 
+// How long one write may take, and all of the run's waits together (below report.sh's 900 s).
 constexpr auto kWriteLimit = std::chrono::seconds(10);
+constexpr auto kAllWaits = std::chrono::seconds(600);
 
-// Until the writer has ended the write asked for; false when it still has not after kWriteLimit.
-bool WaitWritten(const UserLogWriter& writer)
+// Until the writer has ended the write asked for; the bound that ran out ("within 10 s", or before
+// the run's waits were spent) when it still has not at the end of kWriteLimit or of the budget.
+std::string WaitWritten(const UserLogWriter& writer, const WaitBudget& waits)
 {
-    const auto deadline = std::chrono::steady_clock::now() + kWriteLimit;
+    const WaitBudget::Clock::time_point end = waits.EndOf(kWriteLimit);
     while (writer.IsWritePending()) {
-        if (std::chrono::steady_clock::now() >= deadline) {
-            return false;
+        if (WaitBudget::Clock::now() >= end) {
+            return waits.Spent() ? "before " + waits.SpentFault()
+                                 : "within " + std::to_string(kWriteLimit.count()) + " s";
         }
         std::this_thread::yield();
     }
-    return true;
+    return {};
 }
 
 // The last `count` lines of a log file (UTF-16LE, CR LF), as ASCII; fewer when it has fewer.
@@ -195,6 +201,7 @@ BENCHMARK(LineHandedIn);
 
 void BatchOf50Written(benchmark::State& state)
 {
+    const WaitBudget waits(kAllWaits);
     BenchWriter bench;
     UserLogWriter& writer = bench.Writer();
     int64_t batch = 0;
@@ -205,15 +212,24 @@ void BatchOf50Written(benchmark::State& state)
             }
         });
         writer.Enqueue("", UserLogCategory::Function, BatchLine(batch, kBatch - 1));
-        const bool written = WaitWritten(writer);
+        const std::string late = WaitWritten(writer, waits);
+        // The first fault ends the run: after a write that never ended, every later batch would
+        // wait its 10 s as well.
+        std::string fault;
         Untimed(state, [&] {
-            if (!written || bench.Stopped()) {
-                FailCheck(state, written ? "the writer stopped the log" : "a batch was not written within 10 s");
-            } else if (const std::string fault = BatchFault(writer, batch); !fault.empty()) {
-                FailCheck(state, fault);
+            if (!late.empty()) {
+                fault = "batch " + std::to_string(batch) + " was not written " + late;
+            } else if (bench.Stopped()) {
+                fault = "the writer stopped the log";
+            } else {
+                fault = BatchFault(writer, batch);
             }
             ++batch;
         });
+        if (!fault.empty()) {
+            EndRun(state, fault);
+            break;
+        }
     }
     state.SetItemsProcessed(state.iterations() * kBatch);
 }

@@ -14,6 +14,7 @@
 #include "services/SystemMessageToViewRouter.h"
 #include "services/Touchscreen.h"
 #include "services/Trace.h"
+#include "shell/ConfigAbs.h"
 #include "shell/SplashScreen.h"
 #include "shell/WindowWin.h"
 #include "tags/UserLoggerAbs.h"
@@ -83,6 +84,8 @@ RunnerGUIImpl::RunnerGUIImpl(ProjectRoot& root, std::shared_ptr<Wnd::WindowWin> 
 {
     m_clock.SetToNow();
     m_clockModel.InitAccessorTable();
+    const ConfigAbs* configuration = root.GetConfiguration();
+    m_textsKeepNaturalSize = configuration != nullptr && configuration->GetUseQ8StringHandling() != 0;
     try {
         SetUpKitRoot();
         if (!SwitchLanguage(m_project->GetStartLanguage(), false)) {

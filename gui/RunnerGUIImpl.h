@@ -105,6 +105,11 @@ public:
     // The screen manager hooks in what must close before the texts change.
     Rnd::LanguageSwitch& GetLanguageSwitch() { return m_texts; }
 
+    // Whether texts keep their natural size where it exceeds their area
+    // ("General.UseQ8StringHandling"): read from the configuration once, at creation, for every
+    // text object a screen makes.
+    bool TextsKeepNaturalSize() const { return m_textsKeepNaturalSize; }
+
     Rnd::FontRegistry& GetFontRegistry() { return m_fonts; }
     uint32_t FontRegistryLookup(const Rnd::FontRequest& request) { return m_fonts.GetFontId(request); }
     uint32_t FontRegistryDefault() { return m_fonts.GetDefaultFontId(); }
@@ -193,6 +198,7 @@ private:
     std::weak_ptr<JX::InputSuspension> m_input;
     ShutdownCommand::Body m_previousShutdownBody;
     bool m_shuttingDown = false;
+    bool m_textsKeepNaturalSize = false;
 };
 
 // The runner of the process; null before one was created and after it went.

@@ -6,7 +6,6 @@
 #include "platform/kit/CGUIResourceManager.h"
 #include "project/ProjectRoot.h"
 #include "rendering/ProjectFileName.h"
-#include "shell/ConfigAbs.h"
 #include "utility/CharsetConversion.h"
 
 namespace {
@@ -40,9 +39,8 @@ std::string TextObjectNativeFace(Rnd::FontRegistry& registry, int32_t family, co
 
 bool ReadTextFitFlag()
 {
-    RunnerGUIImpl* runner = GetRunnerGUI();
-    const ConfigAbs* config = runner == nullptr ? nullptr : runner->GetProject().GetConfiguration();
-    return config != nullptr && config->GetUseQ8StringHandling() != 0;
+    const RunnerGUIImpl* runner = GetRunnerGUI();
+    return runner != nullptr && runner->TextsKeepNaturalSize();
 }
 
 int32_t KitFontSize(uint32_t fontId)

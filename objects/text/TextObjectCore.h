@@ -14,7 +14,9 @@
 #include <cstdint>
 #include <utility>
 
-// Whether texts keep their natural size when it exceeds their area ("General.UseQ8StringHandling").
+// Whether texts keep their natural size when it exceeds their area ("General.UseQ8StringHandling"):
+// the runner's, read from the configuration once at its start (a screen change makes hundreds of
+// text objects).
 bool ReadTextFitFlag();
 // The native font description of a kit font for large texts: face, height, weight, slant; a
 // project font file that is not yet known to the native drawing is made known (once).

@@ -73,7 +73,11 @@ public:
     int GetQWSMemoryThreshold() const override { return {}; }
     int GetWebcamTimeout() const override { return {}; }
     uint8_t GetPrefetchingAfterDataSync() const override { return prefetchingAfterDataSync; }
-    uint8_t GetUseQ8StringHandling() const override { return {}; }
+    uint8_t GetUseQ8StringHandling() const override
+    {
+        ++useQ8StringHandlingAsked;
+        return useQ8StringHandling;
+    }
     uint8_t GetStreamButtonSecureWin32Touch() const override { return {}; }
     uint8_t GetAllowDataStoringOnBootDevice() const override { return {}; }
     bool GetSdoNodeOff(uint16_t index) const override { return sdoNodeOff.count(index) != 0; }
@@ -91,6 +95,8 @@ public:
     std::set<std::uint16_t> sdoNodeOff;
     std::uint8_t pdoOff = 0;
     std::uint8_t prefetchingAfterDataSync = 0;
+    std::uint8_t useQ8StringHandling = 0;
+    mutable int useQ8StringHandlingAsked = 0;
 };
 
 } // namespace CommTest

@@ -10,11 +10,13 @@
 #include "platform/kit/CGUICommand.h"
 #include "project/PrinterAbs.h"
 #include "platform/kit/gfx/CGfxWrapeGMLwin.h"
+#include "tests/communication/FakeConfig.h"
 #include "tests/fixtures/CommandOutput.h"
 #include "tests/platform/kit/KitTestSupport.h"
 #include "tools/projectwriter/ProjectFolder.h"
 #include "objects/scroll/SubscribedScrollComposite.h"
 #include "objects/scroll/TouchScrollView.h"
+#include "objects/text/TextObject.h"
 #include "services/SystemMessageList.h"
 #include "services/SystemMessagePopup.h"
 #include "tests/screens/ScreensTestSupport.h"
@@ -98,6 +100,38 @@ TEST(RuntimeScreensTest, TheFactoryMadeManagerShowsTheProjectsStartScreen)
     EXPECT_TRUE(runner->GetGuiScreens().HasCurrentMainScreen()) << "the runner asks the same manager";
     EXPECT_TRUE(messages.Texts().empty()) << messages.Texts().front();
     runner.reset(); // the manager goes with the runner, before the kit root's other children
+}
+
+// Whether texts keep their natural size where it exceeds their area is read from the
+// configuration once, when the runner starts: every text object made after (hundreds a screen
+// change) takes it from the runner.
+TEST(RuntimeScreensTest, TheTextFitSettingIsAskedOnceHoweverManyTextsAreMade)
+{
+    ScreensTest::LinuxPaths paths;
+    TestSupport::TempDir dir;
+    TestSupport::MessageRecorder messages;
+    ScreensTest::TestProject screens(dir.Path());
+    screens.AddScreen(4);
+    std::ofstream(dir.Path() / "appl" / "panel.pcl") << "#T1# <LPT1:>\r\n";
+    for (const std::uint8_t setting : {std::uint8_t{0}, std::uint8_t{1}}) {
+        SCOPED_TRACE(setting);
+        auto rootOwner = MakeRoot(dir.Path(), {{4, "Screen_4.mgf"}});
+        auto configuration = std::make_shared<CommTest::FakeConfig>();
+        configuration->useQ8StringHandling = setting;
+        rootOwner->SetConfiguration(configuration);
+        auto runner = MakeRunner(*rootOwner);
+        EXPECT_EQ(runner->TextsKeepNaturalSize(), setting != 0);
+        const int asked = configuration->useQ8StringHandlingAsked;
+        EXPECT_EQ(asked, 1);
+
+        CGUIObject parent(nullptr, CGUIRect::FromSize(0, 0, 20 * 0x10000, 20 * 0x10000));
+        for (int i = 0; i < 3; ++i) {
+            TextObject text(&parent, "a text", nullptr, 0, 0, 0);
+            text.SetSingleLine(true);
+        }
+        EXPECT_EQ(configuration->useQ8StringHandlingAsked, asked);
+        runner.reset();
+    }
 }
 
 TEST(RuntimeScreensTest, ThePlcsScreenChangeGoesIntoTheHistoryAndReportsItsEnd)
