@@ -107,7 +107,28 @@ void MakeFolders(const std::filesystem::path& folder) {
     }
 }
 
-// Makes the block file complete aside and links it into place; never replaces an existing
+// Puts the complete temporary at the block's name unless a block lies there. A hard link is
+// the plain way; FAT and exFAT have no hard links (EPERM), so there the rename that refuses to
+// replace is taken, and where the driver cannot refuse either (FUSE drivers answer EINVAL) a
+// plain rename once nothing lies at the name: the project lock keeps a second runtime away.
+bool PublishWithoutReplacing(const std::filesystem::path& temporary, const std::filesystem::path& file) {
+    if (::link(temporary.c_str(), file.c_str()) == 0) {
+        return true;
+    }
+    if (errno != EPERM && errno != EOPNOTSUPP && errno != ENOSYS) {
+        return false; // also EEXIST: the block exists already
+    }
+    if (::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, file.c_str(), RENAME_NOREPLACE) == 0) {
+        return true;
+    }
+    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) {
+        return false;
+    }
+    struct stat existing {};
+    return ::lstat(file.c_str(), &existing) != 0 && errno == ENOENT && ::rename(temporary.c_str(), file.c_str()) == 0;
+}
+
+// Makes the block file complete aside and puts it into place; never replaces an existing
 // block. 0, 19 (no room) or 9.
 Result CreateBlockFile(const std::filesystem::path& file, uint32_t size) {
     MakeFolders(file.parent_path());
@@ -128,7 +149,7 @@ Result CreateBlockFile(const std::filesystem::path& file, uint32_t size) {
     Result result = HWAPI_Success;
     if (!complete) {
         result = noRoom ? HWAPI_OutOfMemory : HWAPI_AllocationFailure;
-    } else if (::link(temporary.c_str(), file.c_str()) != 0) {
+    } else if (!PublishWithoutReplacing(temporary, file)) {
         result = HWAPI_AllocationFailure; // also when the block exists already
     }
     ::unlink(temporary.c_str());

@@ -9,12 +9,15 @@
 #include "gui/GuiLoop.h"
 #include "gui/RunnerGUIImpl.h"
 #include "gui/SpecialFunctionsAbs.h"
+#include "platform/hwservices/FakeDevice.h"
 #include "platform/os/DeviceConfig.h"
 #include "project/ProjectRoot.h"
 #include "specialfunctions/AlarmFunctions.h"
 #include "tests/app/ActingRuntime.h"
 #include "tests/app/CameraWithPicture.h"
 #include "tests/app/MountedMedium.h"
+
+#include "platform/hwservices/FakeDevice.h"
 #include "tests/app/VrnProcess.h"
 #include "tests/fixtures/TempDir.h"
 #include "tests/fixtures/files/DeviceSandbox.h"
@@ -122,6 +125,9 @@ TEST_P(OtherCaseOnMediaTest, NoFolderSpelledInAnotherCaseReachesTheRuntimesOwnFi
     std::ofstream(notes) << "the operator's";
     const TestSupport::DeviceSandbox device;
     Os::DeviceConfig::Instance().SetDeviceRoot(stick);
+    // The alarm history's memory blocks lie on the stick too, as below any device root; FAT and
+    // exFAT have no hard links to put a new block in place with.
+    HwApi::FakeDevice::SetPersistentFolder(stick / "PersistentMemory");
     const ProcessStartRecorder starts;
 
     std::vector<std::string> failures;
@@ -219,6 +225,8 @@ TEST_P(OtherCaseOnMediaTest, NoFolderSpelledInAnotherCaseReachesTheRuntimesOwnFi
     EXPECT_EQ(snapshotAfterScript, "") << "no script is left at the program's place";
     EXPECT_TRUE(captureRefused) << "no message for the refused capture";
     EXPECT_NE(TestSupport::ReadFile(notes), "the operator's") << "the operator's file was not written";
+    std::error_code error;
+    EXPECT_FALSE(fs::is_empty(stick / "PersistentMemory" / "type0", error)) << "no history block on the stick";
 }
 
 INSTANTIATE_TEST_SUITE_P(EachStick, OtherCaseOnMediaTest, ::testing::Values(MediumKind::Exfat, MediumKind::Fat32),
