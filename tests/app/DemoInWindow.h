@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -46,6 +47,13 @@ protected:
     bool ClickUntil(int clickX, int clickY, int x, int y, Rgb colour, ScreenShot& shot);
     // The first PDF the runtime printed into the copy's "data/print", within 30 s; empty if none.
     std::filesystem::path WaitForPrintedDocument() const;
+    // Touches the print key until a document comes (a touch while a screen change holds input
+    // back is dropped): the first PDF, as WaitForPrintedDocument gives it; empty if none came.
+    std::filesystem::path ClickUntilPrinted(int clickX, int clickY) const;
+    // Sets the message band's display time in the copy's project file, before the start: a test
+    // that looks at a band while it stands gives it far longer than its steps take on a loaded
+    // machine, instead of racing the demo's few seconds.
+    void SetMessageBandSeconds(std::uint16_t seconds) const;
 
     XDisplay display{800, 480};
     TempDir dir;
