@@ -158,7 +158,7 @@ TEST_F(DemoActivationTest, TheStartedProgramComesUpInFrontOfTheRuntime)
     bool ran = false;
     for (int attempt = 0; attempt < 3 && !ran; ++attempt) {
         display.Click(RunX, RunY);
-        ran = TestSupport::WaitFor([&] { return std::filesystem::exists(stamp); }, std::chrono::seconds(20));
+        ran = TestSupport::WaitFor([&] { return std::filesystem::exists(stamp); }, TouchAnswer);
     }
     EXPECT_TRUE(ran) << "the program ran";
     EXPECT_TRUE(TestSupport::WaitFor([&] { return ProgramAboveRuntime(); }, std::chrono::seconds(20)))

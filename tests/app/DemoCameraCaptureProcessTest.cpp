@@ -129,7 +129,7 @@ TEST(DemoCameraCapture, CaptureAndSaveAsWriteIntoTheProjectsCapturesFolder)
     bool keyboard = false;
     for (int attempt = 0; attempt < 3 && !keyboard; ++attempt) {
         display.Click(SaveAsX, SaveAsY);
-        keyboard = WaitForPixel(display, KeyboardMarkX, KeyboardMarkY, EnterKey, shot, std::chrono::seconds(20));
+        keyboard = WaitForPixel(display, KeyboardMarkX, KeyboardMarkY, EnterKey, shot, std::chrono::seconds(45));
     }
     ASSERT_TRUE(keyboard) << "Save as opens no keyboard\n" << vrn.Stderr();
     display.Click(KeyXX, KeyXY);

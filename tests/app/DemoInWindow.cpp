@@ -95,7 +95,7 @@ bool DemoInWindow::ClickUntil(int clickX, int clickY, int x, int y, Rgb colour, 
 {
     for (int attempt = 0; attempt < 3; ++attempt) {
         display.Click(clickX, clickY);
-        if (WaitForPixel(display, x, y, colour, into, std::chrono::seconds(20))) {
+        if (WaitForPixel(display, x, y, colour, into, TouchAnswer)) {
             return true;
         }
     }

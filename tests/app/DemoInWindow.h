@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -42,6 +43,9 @@ protected:
                       const std::vector<std::pair<std::string, std::string>>& environment = {});
     // Asks the runtime to close and expects the exit code 0.
     void StopRuntime();
+    // How long the answer to a touch may take on a loaded machine before the touch is repeated: a
+    // touch repeated too soon toggles a switch back.
+    static constexpr std::chrono::seconds TouchAnswer{45};
     // Clicks until the pixel shows the colour: a click while a screen change holds input back is
     // dropped.
     bool ClickUntil(int clickX, int clickY, int x, int y, Rgb colour, ScreenShot& shot);

@@ -89,7 +89,7 @@ protected:
                         shot = display.Shoot();
                         return !shot.Empty() && !(shot.At(MiddleBand.x, MiddleBand.y) == MessageBand);
                     },
-                    std::chrono::seconds(20))) {
+                    TouchAnswer)) {
                 return true;
             }
         }
@@ -119,7 +119,7 @@ protected:
                         const std::string now = text(display.Shoot());
                         return !now.empty() && now != before;
                     },
-                    std::chrono::seconds(20))) {
+                    TouchAnswer)) {
                 return true;
             }
         }

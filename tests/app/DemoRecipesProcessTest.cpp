@@ -211,7 +211,7 @@ TEST_F(DemoRecipesTest, APlainSaveAsksBeforeItOverwritesTheEntryAndWritesNoLogEv
     const std::string before = Table();
     ASSERT_NE(before.find("Morning batch"), std::string::npos) << before;
     ScreenShot shot;
-    ASSERT_TRUE(TouchUntil(SaveX, SaveY, [&] { return WaitForPixel(display, YesX, YesY, YesFace, shot, std::chrono::seconds(20)); }))
+    ASSERT_TRUE(TouchUntil(SaveX, SaveY, [&] { return WaitForPixel(display, YesX, YesY, YesFace, shot, std::chrono::seconds(45)); }))
         << "no question";
     display.Click(CancelX, CancelY);
     ASSERT_TRUE(TestSupport::WaitFor([&] { return display.Shoot().At(YesX, YesY) != YesFace; },

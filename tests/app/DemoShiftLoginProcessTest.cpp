@@ -95,7 +95,7 @@ TEST(DemoShiftLogin, TheShiftUserLogsInWithThePlcsPassword)
         bool opened = false;
         for (int attempt = 0; attempt < 3 && !opened; ++attempt) {
             display.Click(field.first, field.second);
-            opened = TestSupport::WaitFor(keyboardShown, std::chrono::seconds(20));
+            opened = TestSupport::WaitFor(keyboardShown, std::chrono::seconds(45));
         }
         ASSERT_TRUE(opened) << "the field opens no keyboard";
         for (const Point& key : keys) {

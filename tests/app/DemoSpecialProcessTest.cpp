@@ -125,7 +125,7 @@ TEST_F(DemoSpecialTest, ProgramClockListAndNoteActInTheRunningRuntime)
     for (int attempt = 0; attempt < 3 && !ran; ++attempt) {
         display.Click(RunX, RunY);
         ran = TestSupport::WaitFor([&] { return std::filesystem::exists(project / "tools" / "external-run.txt"); },
-                                   std::chrono::seconds(20));
+                                   TouchAnswer);
     }
     EXPECT_TRUE(ran) << "the program the demo ships ran";
     // An hour on before noon, back after it: the hour stays within the day.

@@ -70,13 +70,12 @@ protected:
                    std::chrono::seconds(30));
     }
     // Taps the point until the pixel leaves the colour: a tap while the screen change still holds
-    // input back is dropped, and one that was taken is never repeated within 20 s.
+    // input back is dropped, and one that was taken is not repeated (TouchAnswer).
     bool TapUntilNot(int x, int y, int pixelX, int pixelY, Rgb colour)
     {
         for (int attempt = 0; attempt < 3; ++attempt) {
             display.Click(x, y);
-            if (TestSupport::WaitFor([&] { return !(display.Shoot().At(pixelX, pixelY) == colour); },
-                                     std::chrono::seconds(20))) {
+            if (TestSupport::WaitFor([&] { return !(display.Shoot().At(pixelX, pixelY) == colour); }, TouchAnswer)) {
                 return true;
             }
         }

@@ -28,7 +28,7 @@ std::filesystem::path CopyOfDemoForWindow(const TestSupport::TempDir& dir)
 }
 
 // Clicks until the pixel shows the colour: a click that comes while a screen change still holds
-// input back is dropped.
+// input back is dropped, and one repeated before a loaded machine answered toggles a switch back.
 bool ClickUntilPixel(const XDisplay& display, int clickX, int clickY, int x, int y, Rgb colour, ScreenShot& last)
 {
     for (int attempt = 0; attempt < 3; ++attempt) {
@@ -38,7 +38,7 @@ bool ClickUntilPixel(const XDisplay& display, int clickX, int clickY, int x, int
                 last = display.Shoot();
                 return !last.Empty() && last.At(x, y) == colour;
             },
-            std::chrono::seconds(20));
+            std::chrono::seconds(45));
         if (shown) {
             return true;
         }

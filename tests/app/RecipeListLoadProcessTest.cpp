@@ -38,25 +38,25 @@ TEST_F(RecipeListLoadTest, TheLoadOnAShownListTakesItsSelectedRow)
 {
     std::filesystem::remove_all(project / "userlog");
     ASSERT_TRUE(StartRuntime());
-    const auto shows = [&](int x, int y, bool (*wanted)(Rgb)) {
+    const auto shows = [&](int x, int y, bool (*wanted)(Rgb), std::chrono::seconds within) {
         return TestSupport::WaitFor(
             [&] {
                 shot = display.Shoot();
                 return !shot.Empty() && wanted(shot.At(x, y));
             },
-            std::chrono::seconds(20));
+            within);
     };
     bool onRecipes = false;
     for (int attempt = 0; attempt < 3 && !onRecipes; ++attempt) {
         display.Click(RecipesX, RecipesY);
-        onRecipes = shows(EveningRowX, EveningRowY, Light);
+        onRecipes = shows(EveningRowX, EveningRowY, Light, std::chrono::seconds(20));
     }
     ASSERT_TRUE(onRecipes) << "the Recipes screen with its entry list";
     // A touch while the screen change still holds input back is dropped.
     bool selected = false;
     for (int attempt = 0; attempt < 3 && !selected; ++attempt) {
         display.Click(EveningRowX, EveningRowY);
-        selected = shows(EveningRowX, EveningRowY, Dark);
+        selected = shows(EveningRowX, EveningRowY, Dark, TouchAnswer);
     }
     ASSERT_TRUE(selected) << "the operator selects Evening";
     display.Click(LoadSelectedX, LoadSelectedY);
