@@ -153,9 +153,14 @@ TEST_F(DemoActivationTest, TheStartedProgramComesUpInFrontOfTheRuntime)
     ASSERT_FALSE(IsRuntimeWindow(FocusedWindow())) << FocusedWindow();
 
     const std::filesystem::path stamp = project / "tools" / "external-run.txt";
-    display.Click(RunX, RunY);
-    EXPECT_TRUE(TestSupport::WaitFor([&] { return std::filesystem::exists(stamp); }, std::chrono::seconds(20)))
-        << "the program ran";
+    // A touch while the screen change still holds input back is dropped: touched again if nothing
+    // ran.
+    bool ran = false;
+    for (int attempt = 0; attempt < 3 && !ran; ++attempt) {
+        display.Click(RunX, RunY);
+        ran = TestSupport::WaitFor([&] { return std::filesystem::exists(stamp); }, TouchAnswer);
+    }
+    EXPECT_TRUE(ran) << "the program ran";
     EXPECT_TRUE(TestSupport::WaitFor([&] { return ProgramAboveRuntime(); }, std::chrono::seconds(20)))
         << "the program's window is above the runtime's; " << Windows();
     // The runtime's answer to the key took the focus, if it did, right after starting the program,

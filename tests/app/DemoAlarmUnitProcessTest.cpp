@@ -53,7 +53,8 @@ protected:
     std::string RaiseAndExport()
     {
         EXPECT_TRUE(ClickUntil(AlarmsButtonX, AlarmsButtonY, LampX, LampY, LampOff, shot));
-        display.Click(LevelSwitchX, LevelSwitchY);
+        // The first touch on the screen is repeated if the screen change still held input back.
+        EXPECT_TRUE(ClickUntil(LevelSwitchX, LevelSwitchY, SwitchPixelX, SwitchPixelY, SwitchOn, shot));
         EXPECT_TRUE(Lamp(LampOn));
         display.Click(LevelSwitchX, LevelSwitchY);
         EXPECT_TRUE(TestSupport::WaitForPixel(display, SwitchPixelX, SwitchPixelY, SwitchOff, shot));

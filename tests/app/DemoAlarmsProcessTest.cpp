@@ -119,8 +119,9 @@ TEST_F(DemoAlarmsTest, AnAlarmIsRecordedAcknowledgedExportedAndKeptOverAKill)
 
     // Came: the lamp lights once the alarms are published and the alarm list shows the alarm;
     // gone: the lamp stays lit until acknowledged.
-    display.Click(LevelSwitchX, LevelSwitchY);
-    ASSERT_TRUE(WaitForPixel(display, SwitchPixelX, SwitchPixelY, SwitchOn, shot)) << Describe(shot, 60, 100);
+    // The first touch on the screen is repeated if the screen change still held input back.
+    ASSERT_TRUE(ClickUntil(LevelSwitchX, LevelSwitchY, SwitchPixelX, SwitchPixelY, SwitchOn, shot))
+        << Describe(shot, 60, 100);
     ASSERT_TRUE(WaitForPixel(display, LampX, LampY, LampOn, shot)) << Describe(shot, LampX, LampY);
     EXPECT_TRUE(WaitForPixel(display, FirstRowX, FirstRowY, SelectedErrorRow, shot))
         << Describe(shot, FirstRowX, FirstRowY);
@@ -152,7 +153,8 @@ TEST_F(DemoAlarmsTest, TheHistoryPrintoutNumbersTheEntriesByTheirRunningNumber)
 {
     StartOnAlarmsScreen();
     ASSERT_TRUE(WaitForPixel(display, LampX, LampY, LampOff, shot)) << Describe(shot, LampX, LampY);
-    display.Click(LevelSwitchX, LevelSwitchY);
+    ASSERT_TRUE(ClickUntil(LevelSwitchX, LevelSwitchY, SwitchPixelX, SwitchPixelY, SwitchOn, shot))
+        << Describe(shot, 60, 100);
     ASSERT_TRUE(WaitForPixel(display, LampX, LampY, LampOn, shot)) << Describe(shot, LampX, LampY);
     display.Click(LevelSwitchX, LevelSwitchY);
     ASSERT_TRUE(WaitForPixel(display, SwitchPixelX, SwitchPixelY, SwitchOff, shot)) << Describe(shot, 60, 100);

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <fstream>
+#include <string>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -62,6 +64,15 @@ TEST_F(DemoCameraBusyTest, TheBusyPictureShowsWhileTheStartWaitsForTheCamera)
     if (!camera.Listening()) {
         GTEST_SKIP() << "the demo's camera port " << DemoCameraPort << " is taken";
     }
+    // The start gives up on a camera that sends nothing for the project's time-out (the demo's 10
+    // s): the copy's time-out is far longer than the steps to the sign take on a loaded machine.
+    const std::filesystem::path ini = project / "appl" / "vrn.ini";
+    std::string settings = TestSupport::ReadFile(ini);
+    const std::string timeout = "WebcamTimeout=10";
+    const std::size_t at = settings.find(timeout);
+    ASSERT_NE(at, std::string::npos) << settings;
+    settings.replace(at, timeout.size(), "WebcamTimeout=120");
+    std::ofstream(ini, std::ios::binary | std::ios::trunc) << settings;
     ASSERT_TRUE(StartRuntime());
     EXPECT_TRUE(ClickUntil(CameraButtonX, CameraButtonY, SignX, SignY, SignGround, shot)) << vrn->Stderr();
     StopRuntime();

@@ -29,6 +29,9 @@ constexpr int CaptureX = 242, CaptureY = 330;
 constexpr int SaveAsX = 335, SaveAsY = 330;
 constexpr int KeyXX = 248, KeyXY = 322;
 constexpr int EnterX = 645, EnterY = 376;
+// A point of the text keyboard's Enter key away from its caption, and the key's face.
+constexpr int KeyboardMarkX = 690, KeyboardMarkY = 392;
+constexpr Rgb EnterKey{60, 160, 80};
 
 // The test camera on the demo's port, sending red frames.
 class DemoCamera {
@@ -122,8 +125,13 @@ TEST(DemoCameraCapture, CaptureAndSaveAsWriteIntoTheProjectsCapturesFolder)
     EXPECT_TRUE(TestSupport::WaitFor([&] { return std::filesystem::exists(project / "captures" / "camera.jpg"); }))
         << vrn.Stderr();
 
-    display.Click(SaveAsX, SaveAsY);
-    std::this_thread::sleep_for(std::chrono::seconds(1));
+    // The name is typed once the keyboard for it shows.
+    bool keyboard = false;
+    for (int attempt = 0; attempt < 3 && !keyboard; ++attempt) {
+        display.Click(SaveAsX, SaveAsY);
+        keyboard = WaitForPixel(display, KeyboardMarkX, KeyboardMarkY, EnterKey, shot, std::chrono::seconds(45));
+    }
+    ASSERT_TRUE(keyboard) << "Save as opens no keyboard\n" << vrn.Stderr();
     display.Click(KeyXX, KeyXY);
     display.Click(EnterX, EnterY);
     EXPECT_TRUE(TestSupport::WaitFor([&] { return std::filesystem::exists(project / "captures" / "x.jpg"); }))

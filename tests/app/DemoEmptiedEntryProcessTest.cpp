@@ -7,7 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 // A named namespace: the suite's files are compiled together.
@@ -43,7 +46,24 @@ const EntryField LevelSetpoint{"Level setpoint", {380, 257}, {520, 367}, {540, 3
 
 class DemoEmptiedEntryTest : public TestSupport::DemoParameterEntry {
 protected:
-    std::string Entry(const EntryField& f) { return display.Shoot().Pixels(f.left, f.top, f.right, f.bottom); }
+    std::string Entry(const EntryField& f)
+    {
+        ScreenShot now;
+        TestSupport::WaitFor([&] { return !(now = display.Shoot()).Empty(); });
+        return now.Pixels(f.left, f.top, f.right, f.bottom);
+    }
+    // The entry once it stands: the same in two shots half a second apart (a keyboard may draw
+    // its entry a frame after its keys).
+    std::string SettledEntry(const EntryField& f)
+    {
+        std::string last = Entry(f);
+        TestSupport::WaitFor([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            const std::string now = Entry(f);
+            return std::exchange(last, now) == now;
+        });
+        return last;
+    }
     bool KeyboardShown(const EntryField& f) { return display.Shoot().At(f.mark.x, f.mark.y) == EnterKey; }
     // A key touched once the start-up's message band has left the keyboard's middle row.
     void Touch(Point key)
@@ -89,12 +109,10 @@ TEST_F(DemoEmptiedEntryTest, AfterEveryDeletionTheEntryShowsWhatEnterWrites)
         ASSERT_TRUE(ClickUntil(f->field, f->mark, EnterKey));
         std::vector<std::string> typed;
         for (const Point key : f->keys) {
-            const std::string before = typed.empty() ? Entry(*f) : typed.back();
+            const std::string before = typed.empty() ? SettledEntry(*f) : typed.back();
             Touch(key);
-            std::string now;
-            ASSERT_TRUE(TestSupport::WaitFor([&] { return (now = Entry(*f)) != before; }))
-                << "key " << typed.size() + 1;
-            typed.push_back(now);
+            ASSERT_TRUE(TestSupport::WaitFor([&] { return Entry(*f) != before; })) << "key " << typed.size() + 1;
+            typed.push_back(SettledEntry(*f));
         }
         ASSERT_TRUE(Enter(*f));
 
@@ -103,9 +121,9 @@ TEST_F(DemoEmptiedEntryTest, AfterEveryDeletionTheEntryShowsWhatEnterWrites)
             d % 2 == 1 ? Touch(f->del) : TypeBackSpace();
             const std::size_t left = f->keys.size() - d;
             EXPECT_TRUE(TestSupport::WaitFor([&] {
-                const ScreenShot shot = display.Shoot();
-                return left > 0 ? shot.Pixels(f->left, f->top, f->right, f->bottom) == typed[left - 1]
-                                : !shot.HasDarkPixel(f->left, f->top, f->right, f->bottom);
+                const ScreenShot now = display.Shoot();
+                return left > 0 ? now.Pixels(f->left, f->top, f->right, f->bottom) == typed[left - 1]
+                                : !now.HasDarkPixel(f->left, f->top, f->right, f->bottom);
             })) << "deletion " << d << ": the entry shows what its first " << left << " keys typed, or nothing";
         }
         ASSERT_TRUE(Enter(*f));

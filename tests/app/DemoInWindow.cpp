@@ -1,9 +1,12 @@
 #include "tests/app/DemoInWindow.h"
 
+#include "shell/ProjectHeaderLayout.h"
+#include "tests/app/ProjectFileDamage.h"
 #include "utility/CharsetConversion.h"
 
 #include <chrono>
 #include <csignal>
+#include <fstream>
 #include <set>
 
 namespace TestSupport {
@@ -92,7 +95,7 @@ bool DemoInWindow::ClickUntil(int clickX, int clickY, int x, int y, Rgb colour, 
 {
     for (int attempt = 0; attempt < 3; ++attempt) {
         display.Click(clickX, clickY);
-        if (WaitForPixel(display, x, y, colour, into, std::chrono::seconds(20))) {
+        if (WaitForPixel(display, x, y, colour, into, TouchAnswer)) {
             return true;
         }
     }
@@ -118,6 +121,35 @@ std::filesystem::path DemoInWindow::WaitForPrintedDocument() const
         },
         std::chrono::seconds(30));
     return found;
+}
+
+std::filesystem::path DemoInWindow::ClickUntilPrinted(int clickX, int clickY) const
+{
+    std::filesystem::path document;
+    for (int attempt = 0; attempt < 3 && document.empty(); ++attempt) {
+        display.Click(clickX, clickY);
+        document = WaitForPrintedDocument();
+    }
+    return document;
+}
+
+void DemoInWindow::SetMessageBandSeconds(std::uint16_t seconds) const
+{
+    // The system messages' settings section starts with the band's display time.
+    for (const auto& entry : std::filesystem::directory_iterator(project / "appl")) {
+        if (entry.path().extension() != ".vpj") {
+            continue;
+        }
+        const std::string file = ReadFile(entry.path());
+        ProjectFileDamage::Bytes bytes(file.begin(), file.end());
+        const std::uint32_t settings =
+            ProjectFileDamage::SectionStart(bytes, ProjectHeaderLayout::Slot::SystemMessageSettings.positionOffset);
+        ProjectFileDamage::PutU16(bytes, settings, seconds);
+        std::ofstream(entry.path(), std::ios::binary | std::ios::trunc)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        return;
+    }
+    ADD_FAILURE() << "no project file in " << project / "appl";
 }
 
 } // namespace TestSupport

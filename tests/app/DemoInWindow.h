@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -41,11 +43,21 @@ protected:
                       const std::vector<std::pair<std::string, std::string>>& environment = {});
     // Asks the runtime to close and expects the exit code 0.
     void StopRuntime();
+    // How long the answer to a touch may take on a loaded machine before the touch is repeated: a
+    // touch repeated too soon toggles a switch back.
+    static constexpr std::chrono::seconds TouchAnswer{45};
     // Clicks until the pixel shows the colour: a click while a screen change holds input back is
     // dropped.
     bool ClickUntil(int clickX, int clickY, int x, int y, Rgb colour, ScreenShot& shot);
     // The first PDF the runtime printed into the copy's "data/print", within 30 s; empty if none.
     std::filesystem::path WaitForPrintedDocument() const;
+    // Touches the print key until a document comes (a touch while a screen change holds input
+    // back is dropped): the first PDF, as WaitForPrintedDocument gives it; empty if none came.
+    std::filesystem::path ClickUntilPrinted(int clickX, int clickY) const;
+    // Sets the message band's display time in the copy's project file, before the start: a test
+    // that looks at a band while it stands gives it far longer than its steps take on a loaded
+    // machine, instead of racing the demo's few seconds.
+    void SetMessageBandSeconds(std::uint16_t seconds) const;
 
     XDisplay display{800, 480};
     TempDir dir;

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -21,8 +22,10 @@ using TestSupport::ScreenShot;
 
 // Bands span the window: the left edge's column shows every place one can lie.
 constexpr int BandColumnX = 30;
-// How soon the bands of a keyboard go once it has closed: far less than one band's display time.
-constexpr std::chrono::seconds KeyboardBandsGone{1};
+// A band's display time here, and how soon the bands of a keyboard go once it has closed: far
+// less than that time, and far more than a frame takes on a loaded machine.
+constexpr std::uint16_t BandSeconds = 60;
+constexpr std::chrono::seconds KeyboardBandsGone{15};
 // The Parameters list's row across the window's middle, where a band lies while no keyboard is open.
 constexpr Point PieceCounterRow{200, 233};
 
@@ -34,7 +37,9 @@ protected:
         if (IsSkipped() || HasFatalFailure()) {
             return;
         }
+        SetMessageBandSeconds(BandSeconds);
         ASSERT_TRUE(StartRuntime());
+        ASSERT_TRUE(TouchAwayCommunicationOk());
     }
 
     static bool ColumnShows(const ScreenShot& picture, Rgb colour)

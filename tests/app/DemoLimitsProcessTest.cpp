@@ -207,9 +207,8 @@ TEST_F(DemoLimitsTest, EveryKeyboardShowsItsLimitsWholeInEnglishWithDegreesCelsi
 
 TEST_F(DemoLimitsTest, EveryKeyboardShowsItsLimitsWholeInGermanWithDegreesFahrenheit)
 {
-    constexpr Point UnitButton{370, 400};
     ASSERT_TRUE(ClickUntil(MoreButton, MoreMark, ActiveKey));
-    display.Click(UnitButton.x, UnitButton.y);
+    ASSERT_TRUE(SwitchTemperatureUnit());
     ASSERT_TRUE(ClickUntil(GermanButton, GermanButton, ActiveKey));
     ASSERT_TRUE(ClickUntil(BackButton, OverviewMark, ActiveKey));
     ExpectEveryKeyboardsLimitsWhole({German,

@@ -41,6 +41,8 @@ struct Box {
     int left, top, right, bottom;
 };
 constexpr Box TextCell{195, 293, 555, 309}, DateCell{25, 293, 135, 309};
+// The list's ground where it has no row.
+constexpr Rgb EmptyRow{255, 255, 255};
 
 std::string Describe(const ScreenShot& shot, Point p)
 {
@@ -85,8 +87,7 @@ TEST_F(DemoListsTest, APicturePickedFromTheListOverItsPictureStaysWhenTheScreenC
     ASSERT_TRUE(ClickUntil(ListEnter, PictureCentre, Sun)) << Describe(shot, PictureCentre);
 
     ASSERT_TRUE(ClickUntil(BackButton, OverviewMark, ActiveKey));
-    display.Click(CameraButton.x, CameraButton.y);
-    EXPECT_TRUE(WaitForPixel(display, PictureCentre.x, PictureCentre.y, Sun, shot, std::chrono::seconds(20)))
+    EXPECT_TRUE(ClickUntil(CameraButton, PictureCentre, Sun))
         << "the picked picture is kept: " << Describe(shot, PictureCentre);
     StopRuntime();
 }
@@ -95,21 +96,37 @@ TEST_F(DemoListsTest, TheSelectedAlarmsLongTextRunsInsideItsCell)
 {
     ASSERT_TRUE(ClickUntil(AlarmsButton, Lamp, LampOff));
     ASSERT_TRUE(ClickUntil(MessageSwitch, MessageSwitchPixel, SwitchOn));
-    // The newest alarm is selected; its text starts to run once the list has settled.
-    std::this_thread::sleep_for(std::chrono::seconds(2));
-    bool runs = false;
+    // The newest alarm is selected; its text starts to run once the list has settled: its row's
+    // date has stood still for a while.
     ScreenShot before;
-    for (int attempt = 0; attempt < 10 && !runs; ++attempt) {
-        before = display.Shoot();
-        std::this_thread::sleep_for(std::chrono::milliseconds(400));
-        shot = display.Shoot();
-        ASSERT_FALSE(before.Empty() || shot.Empty());
-        runs = DifferingPixels(before, shot, TextCell) > 20;
-        if (runs) {
-            EXPECT_EQ(DifferingPixels(before, shot, DateCell), 0) << "the running text stays in its cell";
-        }
+    auto stillSince = std::chrono::steady_clock::now();
+    ASSERT_TRUE(TestSupport::WaitFor(
+        [&] {
+            before = shot;
+            shot = display.Shoot();
+            if (before.Empty() || shot.Empty() || DifferingPixels(before, shot, DateCell) != 0 ||
+                shot.At(DateCell.left, DateCell.top) == EmptyRow) {
+                stillSince = std::chrono::steady_clock::now();
+                return false;
+            }
+            return std::chrono::steady_clock::now() - stillSince >= std::chrono::milliseconds(1500);
+        },
+        std::chrono::seconds(30)))
+        << "the alarm's row does not show its date";
+    bool runs = false;
+    EXPECT_TRUE(TestSupport::WaitFor(
+        [&] {
+            before = display.Shoot();
+            std::this_thread::sleep_for(std::chrono::milliseconds(400));
+            shot = display.Shoot();
+            runs = !before.Empty() && !shot.Empty() && DifferingPixels(before, shot, TextCell) > 20;
+            return runs;
+        },
+        std::chrono::seconds(30)))
+        << "the selected alarm's text runs";
+    if (runs) {
+        EXPECT_EQ(DifferingPixels(before, shot, DateCell), 0) << "the running text stays in its cell";
     }
-    EXPECT_TRUE(runs) << "the selected alarm's text runs";
     StopRuntime();
 }
 

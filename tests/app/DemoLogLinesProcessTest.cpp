@@ -94,8 +94,10 @@ constexpr Rgb TemperatureShown{208, 64, 32};
 constexpr int ArraysX = 695, ArraysY = 445, ArrayGroundX = 25, ArrayGroundY = 405;
 constexpr Rgb ArrayGround{232, 232, 232};
 constexpr int SecondValueX = 714, SecondValueY = 188;
-// The numeric keyboard's 6, 0 and Enter.
+// The numeric keyboard's 6, 0 and Enter, and a point of its Enter key's face.
 constexpr int KeySixX = 440, KeySixY = 255, KeyZeroX = 360, KeyZeroY = 367, KeyEnterX = 520, KeyEnterY = 367;
+constexpr int KeyboardMarkX = 540, KeyboardMarkY = 380;
+constexpr Rgb EnterKey{60, 160, 80};
 
 TEST_F(DemoLogLinesTest, AValueTypedIntoAnArrayElementIsLoggedUnderTheArraysNameAndIndex)
 {
@@ -103,13 +105,17 @@ TEST_F(DemoLogLinesTest, AValueTypedIntoAnArrayElementIsLoggedUnderTheArraysName
     ASSERT_TRUE(StartRuntime());
     ASSERT_TRUE(ClickUntil(TrendsX, TrendsY, TemperatureFrameX, TemperatureFrameY, TemperatureShown, shot)) << "Trends";
     ASSERT_TRUE(ClickUntil(ArraysX, ArraysY, ArrayGroundX, ArrayGroundY, ArrayGround, shot)) << "Arrays";
-    for (const auto& [x, y] : {std::pair{SecondValueX, SecondValueY}, std::pair{KeySixX, KeySixY},
-                               std::pair{KeyZeroX, KeyZeroY}, std::pair{KeyEnterX, KeyEnterY}}) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    // The keys are touched once the keyboard shows; the log is written out when the runtime ends,
+    // after the keyboard took the value and closed.
+    ASSERT_TRUE(ClickUntil(SecondValueX, SecondValueY, KeyboardMarkX, KeyboardMarkY, EnterKey, shot));
+    for (const auto& [x, y] : {std::pair{KeySixX, KeySixY}, std::pair{KeyZeroX, KeyZeroY}, std::pair{KeyEnterX, KeyEnterY}}) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
         display.Click(x, y);
     }
-    // The log is written out when the runtime ends.
-    std::this_thread::sleep_for(std::chrono::seconds(1));
+    ASSERT_TRUE(TestSupport::WaitFor([&] {
+        shot = display.Shoot();
+        return !shot.Empty() && !(shot.At(KeyboardMarkX, KeyboardMarkY) == EnterKey);
+    })) << "the keyboard stays open";
     StopRuntime();
 
     const auto changes = ChangesOf("Recipe values[1]");

@@ -32,8 +32,7 @@ TEST_F(DemoParamListPrintTest, TheListPrintsInItsControlsColumnsAndWidths)
     ASSERT_TRUE(StartRuntime());
     ASSERT_TRUE(ClickUntil(MoreX, MoreY, MoreMarkX, MoreMarkY, ActiveKey, shot)) << vrn->Stderr();
     ASSERT_TRUE(ClickUntil(ParametersX, ParametersY, ParametersMarkX, ParametersMarkY, ActiveKey, shot));
-    display.Click(PrintX, PrintY);
-    const std::filesystem::path document = WaitForPrintedDocument();
+    const std::filesystem::path document = ClickUntilPrinted(PrintX, PrintY);
     ASSERT_FALSE(document.empty()) << vrn->Stderr();
     StopRuntime();
     if (!TestSupport::HasProgram("pdftotext")) {

@@ -31,6 +31,9 @@ protected:
     static constexpr Point MoreMark{100, 165};       // "English", active
     static constexpr Point ParametersMark{600, 140}; // "Sort by name", active
     static constexpr Point GermanButton{330, 165};   // More's "Deutsch"
+    // More's unit key, and the inside of the temperature's field beside it.
+    static constexpr Point UnitKey{370, 400};
+    static constexpr int TemperatureLeft = 176, TemperatureTop = 384, TemperatureRight = 294, TemperatureBottom = 416;
     static constexpr Point SaveCsvButton{680, 332};
     static constexpr Point OvenRow{200, 197}, PressureRow{200, 269};
     // The numeric keyboard, centred on the display (336 px high).
@@ -39,8 +42,8 @@ protected:
     static constexpr Point Key5{360, 255}, Key6{440, 255}, Key7{280, 199}, Key9{440, 199};
     static constexpr Point KeyPoint{440, 367}, KeySign{280, 367};
     static constexpr Point KeyEnter{520, 367}, KeyCancel{520, 311}, KeyClear{520, 255};
-    // The message band, above the open keyboard.
-    static constexpr Point BandMark{30, 36};
+    // The message band, above the open keyboard, and across the middle while none is open.
+    static constexpr Point BandMark{30, 36}, MiddleBand{30, 240};
     // A point of the pressure setpoint's row right of its value, and the row's backgrounds: open
     // or locked, each also selected (its colours exchanged).
     static constexpr int RowSpaceX = 530;
@@ -68,6 +71,59 @@ protected:
             display.Click(key.x, key.y);
             std::this_thread::sleep_for(std::chrono::milliseconds(300));
         }
+    }
+    // The PLC's "Communication OK", which comes in a band a while after the start, touched away
+    // as an operator does: a test that gave bands a long display time (SetMessageBandSeconds)
+    // calls this before its first touch, so that the band neither stands in its way nor waits
+    // in front of the band it looks at. A touch is repeated only while the band stands, so that
+    // none reaches the screen below.
+    bool TouchAwayCommunicationOk()
+    {
+        if (!WaitForPixel(display, MiddleBand.x, MiddleBand.y, MessageBand, shot, std::chrono::seconds(90))) {
+            return false;
+        }
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            display.Click(MiddleBand.x, MiddleBand.y);
+            if (WaitFor(
+                    [&] {
+                        shot = display.Shoot();
+                        return !shot.Empty() && !(shot.At(MiddleBand.x, MiddleBand.y) == MessageBand);
+                    },
+                    TouchAnswer)) {
+                return true;
+            }
+        }
+        return false;
+    }
+    // On More: touches the unit key until the temperature beside it shows in the other unit (a
+    // touch while the screen change still holds input back is dropped; one that was taken is
+    // not repeated within 20 s).
+    bool SwitchTemperatureUnit()
+    {
+        const auto text = [](const ScreenShot& from) {
+            return from.Empty() ? std::string()
+                                : from.Pixels(TemperatureLeft, TemperatureTop, TemperatureRight, TemperatureBottom);
+        };
+        std::string before;
+        if (!WaitFor([&] {
+                shot = display.Shoot();
+                before = text(shot);
+                return shot.HasDarkPixel(TemperatureLeft, TemperatureTop, TemperatureRight, TemperatureBottom);
+            })) {
+            return false;
+        }
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            display.Click(UnitKey.x, UnitKey.y);
+            if (WaitFor(
+                    [&] {
+                        const std::string now = text(display.Shoot());
+                        return !now.empty() && now != before;
+                    },
+                    TouchAnswer)) {
+                return true;
+            }
+        }
+        return false;
     }
     // Selects the row, and a second touch opens its keyboard.
     bool OpenRow(Point row)

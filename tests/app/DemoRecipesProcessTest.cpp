@@ -11,6 +11,7 @@
 
 #include <csignal>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <thread>
 
@@ -101,6 +102,18 @@ protected:
         std::vector<std::string> argv = {"env", "DISPLAY=" + display.Name(), "xdotool"};
         argv.insert(argv.end(), xdotool.begin(), xdotool.end());
         TestSupport::RunAndRead(argv);
+    }
+    // Touches until the wait sees what the touch brings: the first touch after the screen came may
+    // be dropped while its change still holds input back.
+    bool TouchUntil(int x, int y, const std::function<bool()>& wait)
+    {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            display.Click(x, y);
+            if (wait()) {
+                return true;
+            }
+        }
+        return false;
     }
     // The name keyboard is open once its Enter key shows green.
     bool WaitForKeyboard()
@@ -197,9 +210,9 @@ TEST_F(DemoRecipesTest, APlainSaveAsksBeforeItOverwritesTheEntryAndWritesNoLogEv
 {
     const std::string before = Table();
     ASSERT_NE(before.find("Morning batch"), std::string::npos) << before;
-    display.Click(SaveX, SaveY);
     ScreenShot shot;
-    ASSERT_TRUE(WaitForPixel(display, YesX, YesY, YesFace, shot, std::chrono::seconds(30))) << "no question";
+    ASSERT_TRUE(TouchUntil(SaveX, SaveY, [&] { return WaitForPixel(display, YesX, YesY, YesFace, shot, std::chrono::seconds(45)); }))
+        << "no question";
     display.Click(CancelX, CancelY);
     ASSERT_TRUE(TestSupport::WaitFor([&] { return display.Shoot().At(YesX, YesY) != YesFace; },
                                      std::chrono::seconds(30)));
@@ -219,10 +232,22 @@ TEST_F(DemoRecipesTest, APlainSaveAsksBeforeItOverwritesTheEntryAndWritesNoLogEv
 // message says that the name exists.
 TEST_F(DemoRecipesTest, SaveNextWithTheOfferedNameSaysTheNameExists)
 {
-    display.Click(SaveNextX, SaveNextY);
-    ASSERT_TRUE(WaitForKeyboard()) << "no keyboard";
+    ASSERT_TRUE(TouchUntil(SaveNextX, SaveNextY, [&] { return WaitForKeyboard(); })) << "no keyboard";
     Run({"key", "Return"});
-    std::this_thread::sleep_for(std::chrono::seconds(2));
+    // The refusal is an error band, somewhere in the window's left column (beside the keyboard if
+    // it stayed open); the runtime is asked to close once it came.
+    EXPECT_TRUE(TestSupport::WaitFor(
+        [&] {
+            const ScreenShot now = display.Shoot();
+            for (int y = 0; y < 480; ++y) {
+                if (now.At(30, y) == Rgb{255, 0, 0}) {
+                    return true;
+                }
+            }
+            return false;
+        },
+        std::chrono::seconds(30)))
+        << "no error band";
     const std::string log = StopAndReadLog();
     EXPECT_EQ(TestSupport::Occurrences(log, "not accepted"), 0u) << log;
     EXPECT_EQ(TestSupport::Occurrences(log, "The recipe name 'Morning' already exist"), 1u) << log;

@@ -28,8 +28,7 @@ TEST_F(DemoReportPdfTest, TheReportsPagesAreTextAndShapesInTheDocument)
 {
     ASSERT_TRUE(StartRuntime());
     ASSERT_TRUE(ClickUntil(SettingsX, SettingsY, 240, 150, SettingsGround, shot)) << vrn->Stderr();
-    display.Click(ReportX, ReportY);
-    const std::filesystem::path document = WaitForPrintedDocument();
+    const std::filesystem::path document = ClickUntilPrinted(ReportX, ReportY);
     ASSERT_FALSE(document.empty()) << vrn->Stderr();
     StopRuntime();
     if (!TestSupport::HasProgram("pdftotext")) {

@@ -10,6 +10,7 @@
 
 #include <csignal>
 #include <fstream>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -34,6 +35,9 @@ constexpr int PlcPasswordLeft = 250, PlcPasswordRight = 450;
 constexpr int PlcPasswordMaskTop = 410, PlcPasswordLowerTop = 418, PlcPasswordLowerBottom = 426;
 constexpr Point LoginButton{580, 115};
 constexpr Point EnterKey{645, 376};
+// A point of the text keyboard's Enter key away from its caption, and the key's face.
+constexpr Point KeyboardMark{690, 392};
+constexpr Rgb EnterFace{60, 160, 80};
 // The text keyboard's keys.
 const std::vector<Point> Digits4711{{308, 160}, {488, 160}, {128, 160}, {128, 160}};
 const std::vector<Point> LettersShift{{218, 268}, {458, 268}, {548, 214}, {338, 268}, {368, 214}};
@@ -82,25 +86,36 @@ TEST(DemoShiftLogin, TheShiftUserLogsInWithThePlcsPassword)
     ASSERT_TRUE(onUsers());
     ASSERT_FALSE(HasText(shot)) << "nobody is logged in yet";
 
+    // The keys are touched once the field's keyboard shows, and the field is read once it closed.
+    const auto keyboardShown = [&] {
+        shot = display.Shoot();
+        return !shot.Empty() && shot.At(KeyboardMark.first, KeyboardMark.second) == EnterFace;
+    };
     const auto type = [&](Point field, const std::vector<Point>& keys) {
-        display.Click(field.first, field.second);
-        std::this_thread::sleep_for(std::chrono::seconds(1));
+        bool opened = false;
+        for (int attempt = 0; attempt < 3 && !opened; ++attempt) {
+            display.Click(field.first, field.second);
+            opened = TestSupport::WaitFor(keyboardShown, std::chrono::seconds(45));
+        }
+        ASSERT_TRUE(opened) << "the field opens no keyboard";
         for (const Point& key : keys) {
             display.Click(key.first, key.second);
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
         }
         display.Click(EnterKey.first, EnterKey.second);
-        std::this_thread::sleep_for(std::chrono::seconds(1));
+        ASSERT_TRUE(TestSupport::WaitFor([&] { return !keyboardShown() && !shot.Empty(); })) << "Enter closes the keyboard";
     };
-    type(PlcPasswordField, Digits4711);
+    ASSERT_NO_FATAL_FAILURE(type(PlcPasswordField, Digits4711));
     // The PLC's password is shown masked: asterisks in the upper half of the text line, nothing of
     // the digits' lower half.
-    shot = display.Shoot();
-    EXPECT_TRUE(shot.HasDarkPixel(PlcPasswordLeft, PlcPasswordMaskTop, PlcPasswordRight, PlcPasswordLowerTop));
+    ASSERT_TRUE(TestSupport::WaitFor([&] {
+        shot = display.Shoot();
+        return shot.HasDarkPixel(PlcPasswordLeft, PlcPasswordMaskTop, PlcPasswordRight, PlcPasswordLowerTop);
+    })) << "the field shows nothing";
     EXPECT_FALSE(shot.HasDarkPixel(PlcPasswordLeft, PlcPasswordLowerTop, PlcPasswordRight, PlcPasswordLowerBottom))
         << "the password is shown in clear";
-    type(NameField, LettersShift);
-    type(PasswordField, Digits4711);
+    ASSERT_NO_FATAL_FAILURE(type(NameField, LettersShift));
+    ASSERT_NO_FATAL_FAILURE(type(PasswordField, Digits4711));
     display.Click(LoginButton.first, LoginButton.second);
     EXPECT_TRUE(TestSupport::WaitFor([&] {
         shot = display.Shoot();

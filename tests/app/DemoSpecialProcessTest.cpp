@@ -119,10 +119,15 @@ TEST_F(DemoSpecialTest, ProgramClockListAndNoteActInTheRunningRuntime)
     ASSERT_TRUE(ClickUntil(LogX, LogY, SpecialX, SpecialY, Is(KeyFace)));
     ASSERT_TRUE(ClickUntil(SpecialX, SpecialY, NoteX, NoteY, Is(White)));
 
-    display.Click(RunX, RunY);
-    EXPECT_TRUE(TestSupport::WaitFor([&] { return std::filesystem::exists(project / "tools" / "external-run.txt"); },
-                                     std::chrono::seconds(20)))
-        << "the program the demo ships ran";
+    // A touch while the screen change still holds input back is dropped: touched again if nothing
+    // ran.
+    bool ran = false;
+    for (int attempt = 0; attempt < 3 && !ran; ++attempt) {
+        display.Click(RunX, RunY);
+        ran = TestSupport::WaitFor([&] { return std::filesystem::exists(project / "tools" / "external-run.txt"); },
+                                   TouchAnswer);
+    }
+    EXPECT_TRUE(ran) << "the program the demo ships ran";
     // An hour on before noon, back after it: the hour stays within the day.
     const std::time_t now = std::time(nullptr);
     std::tm local{};

@@ -20,8 +20,6 @@ using TestSupport::Point;
 constexpr Rgb KeyOff{220, 225, 235};
 constexpr Point LogButton{640, 320}, PlcButton{140, 325}, PlcMark{60, 325};
 constexpr Point TanksStepUp{422, 299};
-// The message band without a keyboard lies across the middle of the display.
-constexpr Point MiddleBand{30, 240};
 
 class DemoStepPlcOffTest : public TestSupport::DemoParameterEntry {};
 

@@ -50,8 +50,36 @@ protected:
     {
         ASSERT_TRUE(StartRuntime());
         ASSERT_TRUE(ClickUntil(TrendsButtonX, TrendsButtonY, RecordingPixelX, RecordingPixelY, RecordingOff, shot));
-        display.Click(RecordingX, RecordingY);
-        ASSERT_TRUE(WaitForPixel(display, RecordingPixelX, RecordingPixelY, RecordingOn, shot));
+        ASSERT_TRUE(ClickUntil(RecordingX, RecordingY, RecordingPixelX, RecordingPixelY, RecordingOn, shot));
+    }
+    // Waits until the recorded level curve shows and has moved: two samples at least.
+    bool WaitForMovingCurve()
+    {
+        std::string first;
+        return TestSupport::WaitFor(
+                   [&] {
+                       first = CurvePixels(display.Shoot());
+                       return first.find('1') != std::string::npos;
+                   },
+                   std::chrono::seconds(30)) &&
+            TestSupport::WaitFor(
+                   [&] {
+                       const std::string later = CurvePixels(display.Shoot());
+                       return later.find('1') != std::string::npos && later != first;
+                   },
+                   std::chrono::seconds(30));
+    }
+    // Taps the point until the pixel leaves the colour: a tap while the screen change still holds
+    // input back is dropped, and one that was taken is not repeated (TouchAnswer).
+    bool TapUntilNot(int x, int y, int pixelX, int pixelY, Rgb colour)
+    {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            display.Click(x, y);
+            if (TestSupport::WaitFor([&] { return !(display.Shoot().At(pixelX, pixelY) == colour); }, TouchAnswer)) {
+                return true;
+            }
+        }
+        return false;
     }
 };
 
@@ -64,23 +92,9 @@ TEST_F(DemoTrendsTest, TheRecordedCurveMovesAndATapOpensTheMenu)
     }
     ASSERT_EQ(shot.At(RecordingPixelX, RecordingPixelY), RecordingOff);
 
-    display.Click(RecordingX, RecordingY);
-    ASSERT_TRUE(WaitForPixel(display, RecordingPixelX, RecordingPixelY, RecordingOn, shot));
+    ASSERT_TRUE(ClickUntil(RecordingX, RecordingY, RecordingPixelX, RecordingPixelY, RecordingOn, shot));
     // The simulated PLC moves the tank level; each second brings a sample that moves the curve.
-    std::string first;
-    ASSERT_TRUE(TestSupport::WaitFor(
-        [&] {
-            first = CurvePixels(display.Shoot());
-            return first.find('1') != std::string::npos;
-        },
-        std::chrono::seconds(20)));
-    EXPECT_TRUE(TestSupport::WaitFor(
-        [&] {
-            const std::string later = CurvePixels(display.Shoot());
-            return later.find('1') != std::string::npos && later != first;
-        },
-        std::chrono::seconds(20)))
-        << "the curve did not move";
+    EXPECT_TRUE(WaitForMovingCurve()) << "the curve did not move";
 
     // A tap in the plot, away from the ruler, opens the menu once the double-tap time is over.
     display.Click(650, 150);
@@ -108,11 +122,8 @@ TEST_F(DemoTrendsTest, ATapOnALegendRowSwitchesItsCurveOffAndOn)
 
     for (const LegendRow& row : LegendRows) {
         SCOPED_TRACE(row.curve);
-        ASSERT_EQ(display.Shoot().At(LegendFrameX, row.frameY), row.shown);
-        display.Click(LegendRowX, row.rowY);
-        ASSERT_TRUE(TestSupport::WaitFor([&] { return !(display.Shoot().At(LegendFrameX, row.frameY) == row.shown); },
-                                         std::chrono::seconds(10)))
-            << "the curve stayed on";
+        ASSERT_TRUE(WaitForPixel(display, LegendFrameX, row.frameY, row.shown, shot));
+        ASSERT_TRUE(TapUntilNot(LegendRowX, row.rowY, LegendFrameX, row.frameY, row.shown)) << "the curve stayed on";
         // Past the double-tap time: two taps, not one double tap.
         std::this_thread::sleep_for(std::chrono::milliseconds(700));
         display.Click(LegendRowX, row.rowY);
@@ -144,10 +155,10 @@ int BluePixels(const std::string& pixels)
 TEST_F(DemoTrendsTest, TheValuesAtTheRulerFollowItsSteps)
 {
     ASSERT_NO_FATAL_FAILURE(StartRecordingOnTrends());
-    // A few samples of the level, which the simulated PLC moves by 5 % a second.
-    std::this_thread::sleep_for(std::chrono::seconds(6));
-    display.Click(RecordingX, RecordingY);
-    ASSERT_TRUE(WaitForPixel(display, RecordingPixelX, RecordingPixelY, RecordingOff, shot));
+    // A few samples of the level, which the simulated PLC moves by 5 % a second: the curve has
+    // moved once more after it first moved.
+    ASSERT_TRUE(WaitForMovingCurve() && WaitForMovingCurve()) << "no samples were recorded";
+    ASSERT_TRUE(ClickUntil(RecordingX, RecordingY, RecordingPixelX, RecordingPixelY, RecordingOff, shot));
 
     display.Click(NewestX, NewestY);
     std::string newest;
@@ -242,11 +253,11 @@ TEST_F(DemoTrendsTest, ADoubleTapZoomsAndTheNextGivesTheRangesAndTheWindowLength
     auto stillSince = std::chrono::steady_clock::now();
     ASSERT_TRUE(TestSupport::WaitFor(
         [&] {
-            const ScreenShot shot = display.Shoot();
+            const ScreenShot now = display.Shoot();
             const std::string before = labels;
-            plot = FindPlot(shot);
-            labels = ValueLabels(shot, plot);
-            spacing = TimeTickSpacing(shot, plot);
+            plot = FindPlot(now);
+            labels = ValueLabels(now, plot);
+            spacing = TimeTickSpacing(now, plot);
             if (labels != before || spacing <= 0) {
                 stillSince = std::chrono::steady_clock::now();
                 return false;
@@ -318,8 +329,7 @@ TEST_F(DemoTrendsTest, AnArchiveLoadedFromTheListShowsItsOldestSamplesAfterTheNe
     ASSERT_TRUE(TestSupport::WaitFor([&] { return HasArchive(project / "data"); }, std::chrono::seconds(20)))
         << "no archive was saved";
     // A block that records takes no load: stop it first.
-    display.Click(RecordingX, RecordingY);
-    ASSERT_TRUE(WaitForPixel(display, RecordingPixelX, RecordingPixelY, RecordingOff, shot));
+    ASSERT_TRUE(ClickUntil(RecordingX, RecordingY, RecordingPixelX, RecordingPixelY, RecordingOff, shot));
     ASSERT_NE(StartTimePixels(display.Shoot()), first);
 
     ASSERT_TRUE(ClickUntil(LoadArchiveX, ArchiveKeysY, DialogKeyX, DialogKeyY, DialogKey, shot))
@@ -339,8 +349,10 @@ constexpr int ArraysButtonX = 695, ArraysButtonY = 445;
 constexpr Rgb ArrayGraphGround{232, 232, 232};
 constexpr int ArrayGraphGroundX = 25, ArrayGraphGroundY = 405;
 constexpr int SecondValueX = 714, SecondValueY = 188;
-// Keys of the numeric keyboard that opens over the screen.
+// Keys of the numeric keyboard that opens over the screen, and a point of its Enter key's face.
 constexpr int KeySixX = 440, KeySixY = 255, KeyZeroX = 360, KeyZeroY = 367, KeyEnterX = 520, KeyEnterY = 367;
+constexpr int KeyboardMarkX = 540, KeyboardMarkY = 380;
+constexpr Rgb EnterKey{60, 160, 80};
 
 // Pixels of the array curve in the plot, above the row of the value 0.
 int ArrayCurvePixelsAboveZero(const ScreenShot& shot)
@@ -363,8 +375,8 @@ TEST_F(DemoTrendsTest, ADataArrayGraphFollowsTheElementsOfItsArray)
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     EXPECT_EQ(ArrayCurvePixelsAboveZero(display.Shoot()), 0);
 
-    display.Click(SecondValueX, SecondValueY);
-    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    // The keys are touched once the keyboard shows.
+    ASSERT_TRUE(ClickUntil(SecondValueX, SecondValueY, KeyboardMarkX, KeyboardMarkY, EnterKey, shot));
     display.Click(KeySixX, KeySixY);
     std::this_thread::sleep_for(std::chrono::milliseconds(700));
     display.Click(KeyZeroX, KeyZeroY);

@@ -32,7 +32,7 @@ using TestSupport::Point;
 
 constexpr Rgb KeyOff{220, 225, 235};
 // Buttons and fields beyond those the entry tests share.
-constexpr Point LogButton{640, 320}, UnitButton{370, 400};
+constexpr Point LogButton{640, 320};
 constexpr Point SetpointRow{200, 161};
 constexpr Point PlcButton{140, 325}, PlcMark{60, 325};
 constexpr Point SetpointField{615, 107};
@@ -182,7 +182,7 @@ TEST_F(DemoValueEntryTest, ADecimalEntryIsTakenAsTypedAndShownExportedAndLoggedW
 
     // In degrees Fahrenheit the entry is taken in the shown unit and logged converted.
     ASSERT_TRUE(ClickUntil(BackButton, MoreMark, ActiveKey));
-    display.Click(UnitButton.x, UnitButton.y);
+    ASSERT_TRUE(SwitchTemperatureUnit());
     ASSERT_TRUE(ClickUntil(ParametersButton, ParametersMark, ActiveKey));
     ASSERT_TRUE(OpenRow(OvenRow));
     Type({Key1, Key2, KeyPoint, Key5});
@@ -314,9 +314,26 @@ TEST_F(DemoValueEntryTest, AFloatRefusesADigitItCannotHoldAndAWholeNumberBeyondI
     EXPECT_EQ(CountLinesWith(lines, "The value entered is outside its limits"), 1u) << "the setpoint's Enter";
 }
 
+// The band stands for a minute: the keys are touched while it is up however slowly the steps
+// go, and the start's "Communication OK" is touched away first, so that it does not stand in
+// front of the band.
+class DemoValueEntryBandTest : public DemoValueEntryTest {
+protected:
+    void SetUp() override
+    {
+        DemoInWindow::SetUp();
+        if (IsSkipped() || HasFatalFailure()) {
+            return;
+        }
+        SetMessageBandSeconds(60);
+        ASSERT_TRUE(StartRuntime());
+        ASSERT_TRUE(TouchAwayCommunicationOk());
+    }
+};
+
 // The band of a refused key lies beside the open keyboard: the keys of its second row (4 5 6
 // Clear), where the band used to lie, take the operator's touches while it is up.
-TEST_F(DemoValueEntryTest, ABandOverTheOpenKeyboardLeavesItsKeysToTheOperator)
+TEST_F(DemoValueEntryBandTest, ABandOverTheOpenKeyboardLeavesItsKeysToTheOperator)
 {
     ASSERT_TRUE(ClickUntil(TanksButton, TanksMark, TankColour));
     ASSERT_TRUE(ClickUntil(TanksSetpointField, KeyboardMark, EnterKey));
@@ -395,7 +412,7 @@ TEST_F(DemoValueEntryTest, MeasuredValuesAreShownInFieldsThatTakeNoEntry)
 TEST_F(DemoValueEntryTest, TheLevelWarningLocksThePressureSetpointsRowAndItsEntryIsExportedAndLogged)
 {
     ASSERT_TRUE(ClickUntil(MoreButton, MoreMark, ActiveKey));
-    display.Click(UnitButton.x, UnitButton.y);
+    ASSERT_TRUE(SwitchTemperatureUnit());
     ASSERT_TRUE(ClickUntil(ParametersButton, ParametersMark, ActiveKey));
     ASSERT_TRUE(WaitForPressureRow(true)) << "the level warning never locked the pressure setpoint";
     EXPECT_GT(CountInk(shot, EighthRowId), 0) << "the tank level's row stays in its place";

@@ -28,7 +28,7 @@ std::filesystem::path CopyOfDemoForWindow(const TestSupport::TempDir& dir)
 }
 
 // Clicks until the pixel shows the colour: a click that comes while a screen change still holds
-// input back is dropped.
+// input back is dropped, and one repeated before a loaded machine answered toggles a switch back.
 bool ClickUntilPixel(const XDisplay& display, int clickX, int clickY, int x, int y, Rgb colour, ScreenShot& last)
 {
     for (int attempt = 0; attempt < 3; ++attempt) {
@@ -38,7 +38,7 @@ bool ClickUntilPixel(const XDisplay& display, int clickX, int clickY, int x, int
                 last = display.Shoot();
                 return !last.Empty() && last.At(x, y) == colour;
             },
-            std::chrono::seconds(20));
+            std::chrono::seconds(45));
         if (shown) {
             return true;
         }
@@ -98,13 +98,12 @@ TEST_F(DemoWindowTest, StartScreenShowsAndItsButtonsChangeScreens)
     // The logo in the title bar: its picture, not the grey of a picture area without one.
     EXPECT_NE(shot.At(726, 30), (Rgb{192, 192, 192})) << Describe(shot, 726, 30);
 
-    display.Click(280, 445);
     // The tanks screen: the tank's fill, and its own button marked as the current screen.
-    ASSERT_TRUE(WaitForPixel(display, 180, 200, Rgb{180, 210, 240}, shot)) << Describe(shot, 180, 200);
+    ASSERT_TRUE(ClickUntilPixel(display, 280, 445, 180, 200, Rgb{180, 210, 240}, shot)) << Describe(shot, 180, 200);
     EXPECT_EQ(shot.At(210, 430), (Rgb{60, 90, 160})) << Describe(shot, 210, 430);
 
-    display.Click(710, 445); // "Back"
-    EXPECT_TRUE(WaitForPixel(display, 50, 150, Rgb{190, 190, 190}, shot)) << Describe(shot, 50, 150);
+    // "Back".
+    EXPECT_TRUE(ClickUntilPixel(display, 710, 445, 50, 150, Rgb{190, 190, 190}, shot)) << Describe(shot, 50, 150);
 }
 
 TEST_F(DemoWindowTest, SettingsOpensItsDetailsDialogAndTheDialogsButtonClosesIt)

@@ -38,22 +38,27 @@ TEST_F(RecipeListLoadTest, TheLoadOnAShownListTakesItsSelectedRow)
 {
     std::filesystem::remove_all(project / "userlog");
     ASSERT_TRUE(StartRuntime());
-    const auto shows = [&](int x, int y, bool (*wanted)(Rgb)) {
+    const auto shows = [&](int x, int y, bool (*wanted)(Rgb), std::chrono::seconds within) {
         return TestSupport::WaitFor(
             [&] {
                 shot = display.Shoot();
                 return !shot.Empty() && wanted(shot.At(x, y));
             },
-            std::chrono::seconds(20));
+            within);
     };
     bool onRecipes = false;
     for (int attempt = 0; attempt < 3 && !onRecipes; ++attempt) {
         display.Click(RecipesX, RecipesY);
-        onRecipes = shows(EveningRowX, EveningRowY, Light);
+        onRecipes = shows(EveningRowX, EveningRowY, Light, std::chrono::seconds(20));
     }
     ASSERT_TRUE(onRecipes) << "the Recipes screen with its entry list";
-    display.Click(EveningRowX, EveningRowY);
-    ASSERT_TRUE(shows(EveningRowX, EveningRowY, Dark)) << "the operator selects Evening";
+    // A touch while the screen change still holds input back is dropped.
+    bool selected = false;
+    for (int attempt = 0; attempt < 3 && !selected; ++attempt) {
+        display.Click(EveningRowX, EveningRowY);
+        selected = shows(EveningRowX, EveningRowY, Dark, TouchAnswer);
+    }
+    ASSERT_TRUE(selected) << "the operator selects Evening";
     display.Click(LoadSelectedX, LoadSelectedY);
     // The click is handled in a frame step; the log is written out when the runtime ends.
     std::this_thread::sleep_for(std::chrono::seconds(2));
@@ -72,10 +77,7 @@ TEST_F(RecipeListLoadTest, ALoadThePlcDidNotTakeWritesNoEnd)
     ASSERT_TRUE(StartRuntime());
     // The switch's face is blue while the communication is on.
     ASSERT_TRUE(ClickUntil(LogX, LogY, PlcOffOnX, PlcOffOnY - 20, ActiveFace, shot)) << "the Log screen";
-    display.Click(PlcOffOnX, PlcOffOnY);
-    ASSERT_TRUE(TestSupport::WaitFor(
-        [&] { return display.Shoot().At(PlcOffOnX, PlcOffOnY - 20) == Rgb{220, 225, 235}; }, std::chrono::seconds(20)))
-        << "PLC off";
+    ASSERT_TRUE(ClickUntil(PlcOffOnX, PlcOffOnY, PlcOffOnX, PlcOffOnY - 20, Rgb{220, 225, 235}, shot)) << "PLC off";
     ASSERT_TRUE(ClickUntil(BackX, BackY, OverviewTabX, OverviewTabY, ActiveFace, shot));
     const auto lightRow = [&] {
         shot = display.Shoot();
