@@ -128,7 +128,9 @@ const char kVrn[] = \"$<TARGET_FILE:vrn>\";
     math(EXPR part "${index} + 1")
     set(test ${target}_${part}of${ARG_SHARDS})
     add_test(NAME ${test} COMMAND ${target} --gtest_brief=1 WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
-    set_tests_properties(${test} PROPERTIES ${properties} COST 1000
+    # A part of the process suite on a loaded two-core machine took 731 s of the 900 every other
+    # suite gets: its steps wait for the runtime, whose sanitized build is slow there.
+    set_tests_properties(${test} PROPERTIES ${properties} TIMEOUT 1800 COST 1000
       ENVIRONMENT "GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${index}")
   endforeach()
 endfunction()
