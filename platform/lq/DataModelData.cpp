@@ -1,28 +1,8 @@
 #include "platform/lq/DataModelData.h"
 
-#include <linux/futex.h>
-#include <sys/syscall.h>
-#include <unistd.h>
-
 #include <algorithm>
 
 namespace DataModel {
-
-void DataMutex::LockContended()
-{
-    // Whoever passes here leaves the word marked as waited for, so that the owner's unlock wakes
-    // a sleeper; the exchange that finds the word free takes the lock.
-    // The kernel's futex on the word itself, with nothing in between that could lose a wake-up.
-    static_assert(sizeof(std::atomic<int>) == sizeof(int), "the futex is the atomic's own word");
-    while (m_state.exchange(Waited, std::memory_order_acquire) != Free) {
-        syscall(SYS_futex, reinterpret_cast<int*>(&m_state), FUTEX_WAIT_PRIVATE, int{Waited}, nullptr, nullptr, 0);
-    }
-}
-
-void DataMutex::WakeOne()
-{
-    syscall(SYS_futex, reinterpret_cast<int*>(&m_state), FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0);
-}
 
 DataAbs::~DataAbs()
 {

@@ -3,18 +3,18 @@
 // it through the typed operations, the communication library through the visitor, and
 // observers are told about every change on the storing thread, under the object's lock.
 //
-// Locking: each object has its own re-entrant lock (DataMutex) guarding the value and the observer list.
+// Locking: each object has its own re-entrant lock guarding the value and the observer list.
 // A typed store compares, stores and notifies while it holds the lock, so an observer sees the
 // new value and may read it again (same thread, same lock). Never hold one data lock while
 // taking another object's lock from a different thread in the opposite order; an observer that
 // writes another data object chains the locks in notification order only.
 
 #include "platform/lq/DataModelDuration.h"
-#include "platform/lq/DataModelMutex.h"
 #include "platform/lq/DataModelObserver.h"
 #include "platform/lq/DataModelSize.h"
 #include "platform/lq/DataModelString.h"
 #include "platform/lq/DataModelVisitor.h"
+#include "platform/os/CriticalSection.h"
 
 #include <atomic>
 #include <cmath>
@@ -42,7 +42,7 @@ enum ValueTypeCode : int {
     TypeDuration = 14,
 };
 
-using DataLock = std::unique_lock<DataMutex>;
+using DataLock = std::unique_lock<Os::CriticalSection>;
 
 class DataAbs {
 public:
@@ -80,7 +80,7 @@ public:
 
     // Holds the object's lock for several steps (read-modify-write of a status word).
     DataLock Lock() const { return DataLock(m_lock); }
-    DataMutex& GetLock() const { return m_lock; }
+    Os::CriticalSection& GetLock() const { return m_lock; }
 
     std::size_t GetObserverCount() const;
 
@@ -96,7 +96,7 @@ private:
     unsigned m_notifyDepth = 0;
     bool m_hasClearedWords = false; // removed observers still in the list as 0 words
     std::atomic<std::uint32_t> m_flag{0};
-    mutable DataMutex m_lock; // re-entrant
+    mutable Os::CriticalSection m_lock; // re-entrant
 };
 
 namespace detail {

@@ -59,8 +59,7 @@ private:
         if (cyclic && m_scriptDepth.load() > 0 && KeepForScript(item, value())) {
             return;
         }
-        // The lock itself rather than a DataLock: its release is inlined here, once for every value.
-        const std::lock_guard<DataModel::DataMutex> lock(item.data->GetLock());
+        const DataModel::DataLock lock = item.data->Lock();
         if (m_holdCount.load() != 0 && IsHeld(item.data)) {
             return;
         }
