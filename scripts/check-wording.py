@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Lists every line of the repository's tracked text files that cites an outside requirements
-text by its numbered sections ("Part 3.102", "its Parts") or by name, and exits 1 when there is
-one. The code, its comments, tests and documents explain themselves; a citation means nothing to
-a reader without that text and goes stale with it. Run by the test command."""
+text by its numbered sections or by name, and exits 1 when there is one. The code, its
+comments, tests and documents explain themselves; a citation means nothing to a reader without
+that text and goes stale with it. Run by the test command."""
 
 import re
 import subprocess

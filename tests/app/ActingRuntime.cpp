@@ -1,6 +1,8 @@
 #include "tests/app/ActingRuntime.h"
 
 #include "factory/FactoryVRN.h"
+#include "project/AlarmServiceAbs.h"
+#include "project/ProjectRoot.h"
 #include "platform/hwservices/FakeDevice.h"
 #include "platform/os/NamedMutex.h"
 #include "services/SystemMessageList.h"
@@ -73,6 +75,14 @@ ActingRuntimeTest::~ActingRuntimeTest()
     GuiCallQueue::Instance().Clear();
     HwApi::FakeDevice::SetPersistentFolder(m_memoryBefore);
     Os::SetNamedObjectFolder({});
+}
+
+void AppendOneHistoryEntry(ProjectRoot& root, std::uint32_t time)
+{
+    ASSERT_NE(root.GetAlarmService(), nullptr);
+    Alarm::HistoryEntry entry = Alarm::HistoryEntry::FromSystemMessage(0, 11, time);
+    entry.SetPersistent();
+    root.GetAlarmService()->AppendEntry(entry);
 }
 
 } // namespace TestSupport

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -68,5 +69,9 @@ protected:
 private:
     std::filesystem::path m_memoryBefore;
 };
+
+// Gives the started runtime's alarm history one persistent entry (a system message at `time`),
+// so that its exports have a line to write.
+void AppendOneHistoryEntry(ProjectRoot& root, std::uint32_t time);
 
 } // namespace TestSupport

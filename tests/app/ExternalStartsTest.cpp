@@ -405,10 +405,7 @@ TEST_P(WrapperScriptOnMediaTest, NoExportReplacesWhatAWrapperRunsThereOrNot)
         ProjectRoot& root = runner.GetProject();
         SF::SpecialFunctionsAbs* functions = runner.GetSpecialFunctions();
         ASSERT_NE(functions, nullptr);
-        ASSERT_NE(root.GetAlarmService(), nullptr);
-        Alarm::HistoryEntry entry = Alarm::HistoryEntry::FromSystemMessage(0, 11, 1000);
-        entry.SetPersistent();
-        root.GetAlarmService()->AppendEntry(entry);
+        TestSupport::AppendOneHistoryEntry(root, 1000);
         GuiLoop loop(runner);
         const auto exportAll = [&](const std::string& phase) {
             for (const std::string& name : names) {

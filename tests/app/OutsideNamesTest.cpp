@@ -1006,10 +1006,7 @@ TEST_F(StartFormsStartupTest, NoExportReplacesWhatAStartRunsAndNoCaptureLeavesCo
         ProjectRoot& root = runner.GetProject();
         SF::SpecialFunctionsAbs* functions = runner.GetSpecialFunctions();
         ASSERT_NE(functions, nullptr);
-        ASSERT_NE(root.GetAlarmService(), nullptr);
-        Alarm::HistoryEntry entry = Alarm::HistoryEntry::FromSystemMessage(0, 11, 1000);
-        entry.SetPersistent();
-        root.GetAlarmService()->AppendEntry(entry);
+        TestSupport::AppendOneHistoryEntry(root, 1000);
         GuiLoop loop(runner);
         EveryWriter writers(root);
         ASSERT_TRUE(writers.Ready());
